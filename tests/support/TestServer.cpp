@@ -1,0 +1,64 @@
+#include "TestServer.h"
+
+#include <QDeadlineTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+TestServer::TestServer(QStringList extraArguments) : m_extraArguments(std::move(extraArguments)) {}
+
+TestServer::~TestServer()
+{
+    stop();
+}
+
+QString TestServer::dataFile() const
+{
+    return m_folder.filePath(QStringLiteral("server.db"));
+}
+
+bool TestServer::start()
+{
+    const QString program = qEnvironmentVariable("VORNELO_SERVER");
+    if (program.isEmpty()) {
+        m_error = QStringLiteral("VORNELO_SERVER is not set");
+        return false;
+    }
+    QStringList arguments{QStringLiteral("--data"), dataFile(), QStringLiteral("--port"),
+                          QStringLiteral("0")};
+    arguments += m_extraArguments;
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(program, arguments);
+    if (!m_process.waitForStarted(10000)) {
+        m_error = m_process.errorString();
+        return false;
+    }
+    const QDeadlineTimer deadline(15000);
+    while (!m_process.canReadLine()) {
+        if (m_process.state() != QProcess::Running || deadline.hasExpired()) {
+            m_error = QStringLiteral("server did not start (see its log above)");
+            return false;
+        }
+        m_process.waitForReadyRead(100);
+    }
+    const QJsonObject started = QJsonDocument::fromJson(m_process.readLine()).object();
+    m_process.closeReadChannel(QProcess::StandardOutput);
+    m_url = QUrl(started.value(QStringLiteral("url")).toString());
+    m_anonKey = started.value(QStringLiteral("anon_key")).toString();
+    if (!m_url.isValid() || m_anonKey.isEmpty()) {
+        m_error = QStringLiteral("unexpected start-up line");
+        return false;
+    }
+    return true;
+}
+
+void TestServer::stop()
+{
+    if (m_process.state() == QProcess::NotRunning) {
+        return;
+    }
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
