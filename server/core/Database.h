@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A failed SQLite call; code() is SQLite's extended result code.
+class DatabaseError : public std::runtime_error
+{
+public:
+    DatabaseError(int code, const QString& message);
+    int code() const { return m_code; }
+    QString message() const { return QString::fromUtf8(what()); }
+
+private:
+    int m_code;
+};
+
+// One prepared statement. Values are bound by 1-based index and read by
+// 0-based column, as SQLite counts them.
+class Statement
+{
+public:
+    Statement(sqlite3* db, const QString& sql);
+    ~Statement();
+    Statement(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    Statement& operator=(Statement&&) = delete;
+
+    Statement& bind(int index, const QString& text);
+    Statement& bind(int index, const QByteArray& blob);
+    Statement& bind(int index, qint64 number);
+    Statement& bind(int index, int number) { return bind(index, qint64(number)); }
+    Statement& bind(int index, double number);
+    Statement& bind(int index, bool value) { return bind(index, qint64(value ? 1 : 0)); }
+    Statement& bindNull(int index);
+    // Strings, numbers, booleans and null as themselves; arrays and objects as JSON text.
+    Statement& bind(int index, const QJsonValue& value);
+
+    // Advances to the next row; false when there are no more.
+    bool step();
+    // Runs a statement that returns no rows.
+    void run();
+    void reset();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    bool isNull(int column) const;
+    QString text(int column) const;
+    QByteArray blob(int column) const;
+    qint64 integer(int column) const;
+    double real(int column) const;
+    // The column as JSON: null, a number or a string.
+    QJsonValue json(int column) const;
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+// The server's single SQLite connection (foreign keys on, write-ahead log).
+class Database
+{
+public:
+    explicit Database(const QString& path);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    Statement prepare(const QString& sql) { return Statement(m_db, sql); }
+    // Runs one or more statements without parameters (schema, pragmas).
+    void execute(const QString& sql);
+    int changes() const;
+    sqlite3* handle() const { return m_db; }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+// Begins an immediate transaction and rolls it back unless commit() is called.
+class Transaction
+{
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+
+private:
+    Database& m_db;
+    bool m_done = false;
+};

@@ -1,0 +1,78 @@
+#include "ServerContext.h"
+
+#include "HttpServer.h"
+#include "Jwt.h"
+
+#include <sodium.h>
+
+ServerContext::ServerContext(ServerOptions options, Database& db) : m_options(std::move(options)), m_db(db)
+{
+    m_db.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS server_settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)"));
+    m_jwtSecret = loadOrCreateSecret();
+    // A fixed issue time keeps the anon key the same for every start on one data file.
+    m_anonKey = Jwt::sign({{QStringLiteral("iss"), QStringLiteral("vornelo-server")},
+                           {QStringLiteral("role"), QStringLiteral("anon")},
+                           {QStringLiteral("iat"), 1767225600}},
+                          m_jwtSecret);
+}
+
+QByteArray ServerContext::loadOrCreateSecret()
+{
+    Statement select =
+        m_db.prepare(QStringLiteral("SELECT value FROM server_settings WHERE key = 'jwt_secret'"));
+    if (select.step()) {
+        return select.text(0).toLatin1();
+    }
+    QByteArray random(32, Qt::Uninitialized);
+    randombytes_buf(random.data(), size_t(random.size()));
+    const QByteArray secret = random.toHex();
+    m_db.prepare(QStringLiteral("INSERT INTO server_settings (key, value) VALUES ('jwt_secret', ?1)"))
+        .bind(1, QString::fromLatin1(secret))
+        .run();
+    return secret;
+}
+
+QUrl ServerContext::siteUrl() const
+{
+    return m_options.siteUrl.isEmpty() ? m_baseUrl : m_options.siteUrl;
+}
+
+Caller ServerContext::caller(const HttpRequest& request) const
+{
+    if (request.header("apikey") != m_anonKey) {
+        return {};
+    }
+    const QByteArray token = request.bearerToken();
+    if (token.isEmpty()) {
+        Caller anonymous;
+        anonymous.kind = Caller::Kind::anonymous;
+        return anonymous;
+    }
+    return callerForToken(token);
+}
+
+Caller ServerContext::callerForToken(const QByteArray& token) const
+{
+    Caller result;
+    if (token == m_anonKey) {
+        result.kind = Caller::Kind::anonymous;
+        return result;
+    }
+    const Jwt::Verified verified = Jwt::verify(token, m_jwtSecret, QDateTime::currentDateTimeUtc());
+    if (!verified.claims) {
+        result.kind = verified.failure == Jwt::Failure::expired ? Caller::Kind::expiredToken
+                                                                : Caller::Kind::invalidToken;
+        return result;
+    }
+    const QJsonObject& claims = *verified.claims;
+    if (claims.value(QStringLiteral("role")).toString() != QStringLiteral("authenticated")) {
+        result.kind = Caller::Kind::invalidToken;
+        return result;
+    }
+    result.kind = Caller::Kind::user;
+    result.userId = claims.value(QStringLiteral("sub")).toString();
+    result.email = claims.value(QStringLiteral("email")).toString();
+    result.sessionId = claims.value(QStringLiteral("session_id")).toString();
+    return result;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "ChangeBus.h"
+#include "Database.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+struct HttpRequest;
+
+struct ServerOptions
+{
+    QString dataFile;
+    quint16 port = 0;
+    QUrl siteUrl;              // where confirmation and reset links lead; the server itself when empty
+    bool confirmEmail = false; // sign-up waits for the e-mail link before sign-in works
+    QString companyDataFile;   // answers of the company search, when given
+    QUrl aiUpstream;           // where the AI function forwards, when given
+    QString aiKey;
+    int accessTokenSeconds = 3600;
+};
+
+// Who sent a request, as its "apikey" header and bearer token tell.
+struct Caller
+{
+    enum class Kind {
+        noApiKey,     // the apikey header is missing or wrong
+        invalidToken, // the bearer token is malformed or badly signed
+        expiredToken,
+        anonymous, // the anon key alone
+        user,      // a signed-in user's access token
+    };
+    Kind kind = Kind::noApiKey;
+    QString userId; // for Kind::user
+    QString email;
+    QString sessionId;
+
+    bool isUser() const { return kind == Kind::user; }
+};
+
+// What every part of the server shares: the database, the signing secret
+// (generated once per data file and kept in it), the options and the change bus.
+class ServerContext
+{
+public:
+    ServerContext(ServerOptions options, Database& db);
+
+    Database& db() { return m_db; }
+    const ServerOptions& options() const { return m_options; }
+    ChangeBus& changes() { return m_changes; }
+
+    const QByteArray& jwtSecret() const { return m_jwtSecret; }
+    const QByteArray& anonKey() const { return m_anonKey; }
+
+    // The server's own address, known once it listens.
+    QUrl baseUrl() const { return m_baseUrl; }
+    void setBaseUrl(const QUrl& url) { m_baseUrl = url; }
+    // The site that e-mail links lead to: --site-url, else the server itself.
+    QUrl siteUrl() const;
+
+    Caller caller(const HttpRequest& request) const;
+    // Same as caller(), for a token that arrives without an HTTP request (the realtime socket).
+    Caller callerForToken(const QByteArray& token) const;
+
+private:
+    QByteArray loadOrCreateSecret();
+
+    ServerOptions m_options;
+    Database& m_db;
+    ChangeBus m_changes;
+    QByteArray m_jwtSecret;
+    QByteArray m_anonKey;
+    QUrl m_baseUrl;
+};

@@ -1,0 +1,59 @@
+#include "Timestamps.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+namespace Timestamps {
+
+QString format(const QDateTime& instant)
+{
+    const QDateTime utc = instant.toUTC();
+    // Qt keeps milliseconds; the last three of the six digits are always zero.
+    return utc.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")) + QStringLiteral("000+00:00");
+}
+
+QString now()
+{
+    return format(QDateTime::currentDateTimeUtc());
+}
+
+std::optional<QString> normalize(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^(\d{4})-(\d{2})-(\d{2})[T ](\d{2}):(\d{2}):(\d{2})(?:\.(\d{1,9}))?(Z|[+-]\d{2}(?::?\d{2})?)$)"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt());
+    if (!date.isValid() || !time.isValid()) {
+        return std::nullopt;
+    }
+    const QString fraction = (match.captured(7) + QStringLiteral("000000")).left(6);
+    const QString zone = match.captured(8);
+    int offsetSeconds = 0;
+    if (zone != QStringLiteral("Z")) {
+        const QString digits = QString(zone).remove(QLatin1Char(':'));
+        const int hours = digits.mid(1, 2).toInt();
+        const int minutes = digits.size() > 3 ? digits.mid(3, 2).toInt() : 0;
+        if (hours > 23 || minutes > 59) {
+            return std::nullopt;
+        }
+        offsetSeconds = (hours * 3600 + minutes * 60) * (zone.startsWith(QLatin1Char('-')) ? -1 : 1);
+    }
+    const QDateTime utc = QDateTime(date, time, QTimeZone(offsetSeconds)).toUTC();
+    return utc.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.")) + fraction + QStringLiteral("+00:00");
+}
+
+std::optional<QString> normalizeDate(const QString& text)
+{
+    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid() ||
+        (text.size() > 10 && text.at(10) != QLatin1Char('T') && text.at(10) != QLatin1Char(' '))) {
+        return std::nullopt;
+    }
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace Timestamps

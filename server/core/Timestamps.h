@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// Timestamps as Postgres writes them to JSON: "2026-12-13T06:49:19.123456+00:00",
+// always UTC with six fraction digits, so that text order is time order.
+namespace Timestamps {
+
+QString format(const QDateTime& instant);
+QString now();
+// Reads an ISO 8601 date-time with a zone ("Z" or +hh:mm, fraction optional,
+// "T" or a blank) and writes it in the stored form; none when it is no such text.
+std::optional<QString> normalize(const QString& text);
+// Accepts "yyyy-MM-dd" or a longer text starting with a date; none otherwise.
+std::optional<QString> normalizeDate(const QString& text);
+
+} // namespace Timestamps
