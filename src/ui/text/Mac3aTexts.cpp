@@ -1,0 +1,178 @@
+#include "ui/text/FeatureTexts.h"
+
+namespace {
+
+// Checks of typed rates, prices and numbers, the note on a task with its own price,
+// sign-in errors and the resend-confirmation button. "{section}" and "{n}" are
+// filled by the caller.
+
+constexpr TextEntry english[] = {
+    {u"rateInvalid", u"Enter a valid rate, for example 62.50."},
+    {u"priceInvalid", u"Enter a valid amount, for example 1250.50."},
+    {u"numberInvalid", u"Enter a valid number, for example 12.5."},
+    {u"rateOwnPrice", u"This task has its own price. Change it under {section}."},
+    {u"errInvalidCredentials", u"Wrong email or password."},
+    {u"errEmailNotConfirmed", u"Confirm your email address first. Check your inbox and your spam folder."},
+    {u"errEmailRateLimit", u"Too many emails were sent. Wait a minute, then try again."},
+    {u"errRateLimit", u"Too many attempts. Wait a moment, then try again."},
+    {u"errNetwork", u"No connection. Check your internet and try again."},
+    {u"errServer", u"Vornelo cannot be reached right now. Try again in a moment."},
+    {u"resendVerification", u"Resend confirmation email"},
+    {u"resendIn", u"Resend in {n} s"},
+    {u"resendSent", u"Confirmation email sent. Check your inbox and your spam folder."},
+};
+
+constexpr TextEntry dutch[] = {
+    {u"rateInvalid", u"Vul een geldig tarief in, bijvoorbeeld 62,50."},
+    {u"priceInvalid", u"Vul een geldig bedrag in, bijvoorbeeld 1.250,50."},
+    {u"numberInvalid", u"Vul een geldig getal in, bijvoorbeeld 12,5."},
+    {u"rateOwnPrice", u"Deze taak heeft een eigen prijs. Wijzig die bij {section}."},
+    {u"errInvalidCredentials", u"Onjuist e-mailadres of wachtwoord."},
+    {u"errEmailNotConfirmed", u"Bevestig eerst je e-mailadres. Kijk in je inbox en in je spammap."},
+    {u"errEmailRateLimit",
+     u"Er zijn te veel e-mails verstuurd. Wacht een minuut en probeer het dan opnieuw."},
+    {u"errRateLimit", u"Te veel pogingen. Wacht even en probeer het dan opnieuw."},
+    {u"errNetwork", u"Geen verbinding. Controleer je internet en probeer het opnieuw."},
+    {u"errServer", u"Vornelo is nu niet bereikbaar. Probeer het zo opnieuw."},
+    {u"resendVerification", u"Stuur bevestigingsmail opnieuw"},
+    {u"resendIn", u"Opnieuw versturen over {n} s"},
+    {u"resendSent", u"Bevestigingsmail verstuurd. Kijk in je inbox en in je spammap."},
+};
+
+constexpr TextEntry german[] = {
+    {u"rateInvalid", u"Gib einen gültigen Satz ein, zum Beispiel 62,50."},
+    {u"priceInvalid", u"Gib einen gültigen Betrag ein, zum Beispiel 1.250,50."},
+    {u"numberInvalid", u"Gib eine gültige Zahl ein, zum Beispiel 12,5."},
+    {u"rateOwnPrice", u"Diese Aufgabe hat einen eigenen Preis. Ändere ihn unter {section}."},
+    {u"errInvalidCredentials", u"Falsche E-Mail-Adresse oder falsches Passwort."},
+    {u"errEmailNotConfirmed",
+     u"Bestätige zuerst deine E-Mail-Adresse. Sieh in deinem Posteingang und im Spam-Ordner nach."},
+    {u"errEmailRateLimit",
+     u"Es wurden zu viele E-Mails gesendet. Warte eine Minute und versuche es dann erneut."},
+    {u"errRateLimit", u"Zu viele Versuche. Warte einen Moment und versuche es dann erneut."},
+    {u"errNetwork", u"Keine Verbindung. Prüfe deine Internetverbindung und versuche es erneut."},
+    {u"errServer", u"Vornelo ist gerade nicht erreichbar. Versuche es gleich noch einmal."},
+    {u"resendVerification", u"Bestätigungs-E-Mail erneut senden"},
+    {u"resendIn", u"Erneut senden in {n} s"},
+    {u"resendSent", u"Bestätigungs-E-Mail gesendet. Sieh in deinem Posteingang und im Spam-Ordner nach."},
+};
+
+constexpr TextEntry french[] = {
+    {u"rateInvalid", u"Saisissez un tarif valide, par exemple 62,50."},
+    {u"priceInvalid", u"Saisissez un montant valide, par exemple 1 250,50."},
+    {u"numberInvalid", u"Saisissez un nombre valide, par exemple 12,5."},
+    {u"rateOwnPrice", u"Cette tâche a son propre prix. Modifiez-le dans {section}."},
+    {u"errInvalidCredentials", u"E-mail ou mot de passe incorrect."},
+    {u"errEmailNotConfirmed", u"Confirmez d'abord votre adresse e-mail. Vérifiez votre boîte de réception et "
+                              u"vos courriers indésirables."},
+    {u"errEmailRateLimit", u"Trop d'e-mails ont été envoyés. Attendez une minute, puis réessayez."},
+    {u"errRateLimit", u"Trop de tentatives. Patientez un instant, puis réessayez."},
+    {u"errNetwork", u"Pas de connexion. Vérifiez votre connexion Internet et réessayez."},
+    {u"errServer", u"Vornelo est injoignable pour le moment. Réessayez dans un instant."},
+    {u"resendVerification", u"Renvoyer l'e-mail de confirmation"},
+    {u"resendIn", u"Renvoyer dans {n} s"},
+    {u"resendSent",
+     u"E-mail de confirmation envoyé. Vérifiez votre boîte de réception et vos courriers indésirables."},
+};
+
+constexpr TextEntry spanish[] = {
+    {u"rateInvalid", u"Introduce una tarifa válida, por ejemplo 62,50."},
+    {u"priceInvalid", u"Introduce un importe válido, por ejemplo 1.250,50."},
+    {u"numberInvalid", u"Introduce un número válido, por ejemplo 12,5."},
+    {u"rateOwnPrice", u"Esta tarea tiene su propio precio. Cámbialo en {section}."},
+    {u"errInvalidCredentials", u"Correo o contraseña incorrectos."},
+    {u"errEmailNotConfirmed",
+     u"Confirma primero tu correo electrónico. Revisa tu bandeja de entrada y la carpeta de spam."},
+    {u"errEmailRateLimit", u"Se han enviado demasiados correos. Espera un minuto y vuelve a intentarlo."},
+    {u"errRateLimit", u"Demasiados intentos. Espera un momento y vuelve a intentarlo."},
+    {u"errNetwork", u"Sin conexión. Comprueba tu conexión a internet y vuelve a intentarlo."},
+    {u"errServer", u"No se puede acceder a Vornelo ahora mismo. Inténtalo de nuevo en un momento."},
+    {u"resendVerification", u"Reenviar correo de confirmación"},
+    {u"resendIn", u"Reenviar en {n} s"},
+    {u"resendSent", u"Correo de confirmación enviado. Revisa tu bandeja de entrada y la carpeta de spam."},
+};
+
+constexpr TextEntry italian[] = {
+    {u"rateInvalid", u"Inserisci una tariffa valida, per esempio 62,50."},
+    {u"priceInvalid", u"Inserisci un importo valido, per esempio 1.250,50."},
+    {u"numberInvalid", u"Inserisci un numero valido, per esempio 12,5."},
+    {u"rateOwnPrice", u"Questa attività ha un prezzo proprio. Modificalo in {section}."},
+    {u"errInvalidCredentials", u"Email o password errati."},
+    {u"errEmailNotConfirmed",
+     u"Conferma prima il tuo indirizzo email. Controlla la posta in arrivo e la cartella spam."},
+    {u"errEmailRateLimit", u"Sono state inviate troppe email. Attendi un minuto, poi riprova."},
+    {u"errRateLimit", u"Troppi tentativi. Attendi un momento, poi riprova."},
+    {u"errNetwork", u"Nessuna connessione. Controlla la connessione a internet e riprova."},
+    {u"errServer", u"Vornelo non è raggiungibile in questo momento. Riprova tra poco."},
+    {u"resendVerification", u"Invia di nuovo l'email di conferma"},
+    {u"resendIn", u"Invia di nuovo tra {n} s"},
+    {u"resendSent", u"Email di conferma inviata. Controlla la posta in arrivo e la cartella spam."},
+};
+
+constexpr TextEntry portuguese[] = {
+    {u"rateInvalid", u"Introduz uma tarifa válida, por exemplo 62,50."},
+    {u"priceInvalid", u"Introduz um valor válido, por exemplo 1.250,50."},
+    {u"numberInvalid", u"Introduz um número válido, por exemplo 12,5."},
+    {u"rateOwnPrice", u"Esta tarefa tem um preço próprio. Altera-o em {section}."},
+    {u"errInvalidCredentials", u"E-mail ou palavra-passe incorretos."},
+    {u"errEmailNotConfirmed",
+     u"Confirma primeiro o teu endereço de e-mail. Verifica a caixa de entrada e a pasta de spam."},
+    {u"errEmailRateLimit", u"Foram enviados demasiados e-mails. Espera um minuto e tenta novamente."},
+    {u"errRateLimit", u"Demasiadas tentativas. Espera um momento e tenta novamente."},
+    {u"errNetwork", u"Sem ligação. Verifica a tua ligação à internet e tenta novamente."},
+    {u"errServer", u"Não é possível contactar o Vornelo neste momento. Tenta novamente daqui a pouco."},
+    {u"resendVerification", u"Reenviar e-mail de confirmação"},
+    {u"resendIn", u"Reenviar dentro de {n} s"},
+    {u"resendSent", u"E-mail de confirmação enviado. Verifica a caixa de entrada e a pasta de spam."},
+};
+
+constexpr TextEntry japanese[] = {
+    {u"rateInvalid", u"有効な単価を入力してください（例：62.50）。"},
+    {u"priceInvalid", u"有効な金額を入力してください（例：1250.50）。"},
+    {u"numberInvalid", u"有効な数値を入力してください（例：12.5）。"},
+    {u"rateOwnPrice", u"このタスクには独自の価格があります。{section}で変更してください。"},
+    {u"errInvalidCredentials", u"メールアドレスまたはパスワードが正しくありません。"},
+    {u"errEmailNotConfirmed",
+     u"先にメールアドレスを確認してください。受信トレイと迷惑メールフォルダをご確認ください。"},
+    {u"errEmailRateLimit", u"送信されたメールが多すぎます。1分待ってからもう一度お試しください。"},
+    {u"errRateLimit", u"試行回数が多すぎます。しばらく待ってからもう一度お試しください。"},
+    {u"errNetwork", u"接続がありません。インターネット接続を確認して、もう一度お試しください。"},
+    {u"errServer", u"現在Vorneloに接続できません。しばらくしてからもう一度お試しください。"},
+    {u"resendVerification", u"確認メールを再送信"},
+    {u"resendIn", u"{n}秒後に再送信"},
+    {u"resendSent", u"確認メールを送信しました。受信トレイと迷惑メールフォルダをご確認ください。"},
+};
+
+constexpr TextEntry thai[] = {
+    {u"rateInvalid", u"กรอกเรตที่ถูกต้อง เช่น 62.50"},
+    {u"priceInvalid", u"กรอกจำนวนเงินที่ถูกต้อง เช่น 1250.50"},
+    {u"numberInvalid", u"กรอกตัวเลขที่ถูกต้อง เช่น 12.5"},
+    {u"rateOwnPrice", u"งานนี้มีราคาของตัวเอง เปลี่ยนได้ที่ {section}"},
+    {u"errInvalidCredentials", u"อีเมลหรือรหัสผ่านไม่ถูกต้อง"},
+    {u"errEmailNotConfirmed", u"ยืนยันที่อยู่อีเมลของคุณก่อน ตรวจสอบกล่องจดหมายและโฟลเดอร์สแปม"},
+    {u"errEmailRateLimit", u"มีการส่งอีเมลมากเกินไป รอหนึ่งนาทีแล้วลองอีกครั้ง"},
+    {u"errRateLimit", u"ลองหลายครั้งเกินไป รอสักครู่แล้วลองอีกครั้ง"},
+    {u"errNetwork", u"ไม่มีการเชื่อมต่อ ตรวจสอบอินเทอร์เน็ตแล้วลองอีกครั้ง"},
+    {u"errServer", u"ไม่สามารถเชื่อมต่อ Vornelo ได้ในขณะนี้ ลองอีกครั้งในอีกสักครู่"},
+    {u"resendVerification", u"ส่งอีเมลยืนยันอีกครั้ง"},
+    {u"resendIn", u"ส่งอีกครั้งใน {n} วินาที"},
+    {u"resendSent", u"ส่งอีเมลยืนยันแล้ว ตรวจสอบกล่องจดหมายและโฟลเดอร์สแปม"},
+};
+
+} // namespace
+
+const LanguageTables& mac3aLocales()
+{
+    static const LanguageTables tables = makeLanguageTables({
+        {u"en", english},
+        {u"nl", dutch},
+        {u"de", german},
+        {u"fr", french},
+        {u"es", spanish},
+        {u"it", italian},
+        {u"pt", portuguese},
+        {u"ja", japanese},
+        {u"th", thai},
+    });
+    return tables;
+}

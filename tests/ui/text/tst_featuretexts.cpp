@@ -1,0 +1,290 @@
+#include "ui/text/ComposerFormat.h"
+#include "ui/text/FeatureTexts.h"
+#include "ui/text/Loc.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using TablesFunction = const LanguageTables& (*)();
+using LookupFunction = QString (*)(const QString&, const QString&);
+
+QString composerWithoutValues(const QString& key, const QString& lang)
+{
+    return composerText(key, lang);
+}
+
+struct FeatureTable
+{
+    TablesFunction tables;
+    LookupFunction lookup;
+};
+
+FeatureTable featureTable(const QString& name)
+{
+    if (name == u"composer") {
+        return {&composerLocales, &composerWithoutValues};
+    }
+    if (name == u"consent") {
+        return {&consentLocales, &consentText};
+    }
+    if (name == u"mac3a") {
+        return {&mac3aLocales, &mac3aText};
+    }
+    return {&mac3bLocales, &mac3bText};
+}
+
+// The values a text takes, in order, so that a translation cannot lose one.
+QStringList placeholders(const QString& text)
+{
+    static const QRegularExpression placeholder(u"\\{[A-Za-z]+\\}|%@|%ld|%d|%%"_s);
+    QStringList found;
+    for (const QRegularExpressionMatch& match : placeholder.globalMatch(text)) {
+        found << match.captured();
+    }
+    found.sort();
+    return found;
+}
+
+} // namespace
+
+class TestFeatureTexts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyTableIsComplete_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("keyCount");
+
+        QTest::newRow("composer") << "composer" << 53;
+        QTest::newRow("consent") << "consent" << 26;
+        QTest::newRow("mac3a") << "mac3a" << 13;
+        QTest::newRow("mac3b") << "mac3b" << 30;
+    }
+
+    void everyTableIsComplete()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, keyCount);
+
+        const LanguageTables& tables = featureTable(table).tables();
+        QCOMPARE(tables.size(), Loc::supported().size());
+        const TextTable english = tables.value(u"en"_s);
+        QCOMPARE(english.size(), keyCount);
+        for (const Loc::Language& language : Loc::supported()) {
+            QVERIFY2(tables.contains(language.code), qPrintable(language.code));
+            const TextTable& texts = tables[language.code];
+            QCOMPARE(texts.size(), english.size());
+            for (auto text = english.cbegin(); text != english.cend(); ++text) {
+                const QString where = language.code + u' ' + text.key();
+                QVERIFY2(!texts.value(text.key()).trimmed().isEmpty(), qPrintable(where));
+                QVERIFY2(placeholders(texts.value(text.key())) == placeholders(text.value()),
+                         qPrintable(where));
+            }
+        }
+    }
+
+    void lookup_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("Dutch") << "consent"
+                               << "aiConsentAllow"
+                               << "nl"
+                               << "AI toestaan";
+        QTest::newRow("German") << "consent"
+                                << "aiConsentAllow"
+                                << "de"
+                                << "KI erlauben";
+        QTest::newRow("unknown language") << "consent"
+                                          << "aiConsentAllow"
+                                          << "xx"
+                                          << "Allow AI";
+        QTest::newRow("language with region") << "consent"
+                                              << "aiConsentAllow"
+                                              << "nl-NL"
+                                              << "Allow AI";
+        QTest::newRow("unknown key") << "composer"
+                                     << "noSuchKey"
+                                     << "nl"
+                                     << "noSuchKey";
+        QTest::newRow("two sentences joined by a blank")
+            << "consent"
+            << "deleteAccountConfirm"
+            << "en"
+            << "Your account and all your data are deleted permanently. This cannot be undone. If you own a "
+               "team, "
+               "its projects are deleted for its members too.";
+        QTest::newRow("placeholder left for the caller")
+            << "mac3a"
+            << "rateOwnPrice"
+            << "nl"
+            << "Deze taak heeft een eigen prijs. Wijzig die bij {section}.";
+        QTest::newRow("printf value left for the caller") << "mac3b"
+                                                          << "calNewTaskIn"
+                                                          << "nl"
+                                                          << "Nieuwe taak in %@";
+        QTest::newRow("void is final")
+            << "mac3b"
+            << "invoiceErrVoidFinal"
+            << "nl"
+            << "Deze factuur is ongeldig gemaakt. Dat kan niet worden teruggedraaid.";
+        QTest::newRow("menu text with full stop") << "mac3b"
+                                                  << "menuWeeklyRecap"
+                                                  << "en"
+                                                  << "Weekly recap.";
+
+        const QStringList rateInvalid = {
+            u"Enter a valid rate, for example 62.50."_s,
+            u"Vul een geldig tarief in, bijvoorbeeld 62,50."_s,
+            u"Gib einen gültigen Satz ein, zum Beispiel 62,50."_s,
+            u"Saisissez un tarif valide, par exemple 62,50."_s,
+            u"Introduce una tarifa válida, por ejemplo 62,50."_s,
+            u"Inserisci una tariffa valida, per esempio 62,50."_s,
+            u"Introduz uma tarifa válida, por exemplo 62,50."_s,
+            u"有効な単価を入力してください（例：62.50）。"_s,
+            u"กรอกเรตที่ถูกต้อง เช่น 62.50"_s,
+        };
+        for (qsizetype i = 0; i < rateInvalid.size(); ++i) {
+            const QString lang = Loc::supported().at(i).code;
+            QTest::addRow("rate check in %s", qPrintable(lang)) << "mac3a"
+                                                                << "rateInvalid" << lang << rateInvalid[i];
+        }
+    }
+
+    void lookup()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, key);
+        QFETCH(QString, lang);
+        QFETCH(QString, expected);
+
+        QCOMPARE(featureTable(table).lookup(key, lang), expected);
+    }
+
+    void composerFillsPlaceholders_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QVariantHash>("values");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("days") << "macDays"
+                              << "nl" << QVariantHash{{u"n"_s, u"14"_s}} << "14 dagen";
+        QTest::newRow("no value") << "macDays"
+                                  << "nl" << QVariantHash{} << "{n} dagen";
+        QTest::newRow("extra names change nothing")
+            << "macSavedInvoice"
+            << "en" << QVariantHash{{u"number"_s, u"42"_s}, {u"n"_s, u"3"_s}} << "Invoice 42 saved";
+        QTest::newRow("English for an unknown language")
+            << "macTasksMany"
+            << "xx" << QVariantHash{{u"n"_s, u"5"_s}} << "5 tasks";
+        QTest::newRow("invoice number holding a placeholder")
+            << "macSavedInvoice"
+            << "nl" << QVariantHash{{u"number"_s, u"{n}-%@"_s}, {u"n"_s, u"7"_s}}
+            << "Factuur {n}-%@ opgeslagen";
+    }
+
+    void composerFillsPlaceholders()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, lang);
+        QFETCH(QVariantHash, values);
+        QFETCH(QString, expected);
+
+        QHash<QString, QString> texts;
+        for (auto value = values.cbegin(); value != values.cend(); ++value) {
+            texts.insert(value.key(), value.value().toString());
+        }
+        QCOMPARE(composerText(key, lang, texts), expected);
+    }
+
+    void money_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("English as en_GB") << 1234.5 << "EUR"
+                                          << "en" << u"€1,234.50"_s;
+        QTest::newRow("en_GB, not en_US") << 1234.5 << "USD"
+                                          << "en" << u"US$1,234.50"_s;
+        QTest::newRow("Dutch") << 1234.5 << "EUR"
+                               << "nl" << u"€\u00A01.234,50"_s;
+        QTest::newRow("German") << 1234.5 << "EUR"
+                                << "de" << u"1.234,50\u00A0€"_s;
+        QTest::newRow("French") << 1234.5 << "EUR"
+                                << "fr" << u"1\u202F234,50\u00A0€"_s;
+        QTest::newRow("pt-BR as pt_PT") << 1234.5 << "EUR"
+                                        << "pt-BR" << u"1\u00A0234,50\u00A0€"_s;
+        QTest::newRow("upper-case language") << 1234.5 << "EUR"
+                                             << "NL" << u"€\u00A01.234,50"_s;
+        QTest::newRow("Japanese yen keeps two digits") << 12.0 << "JPY"
+                                                       << "ja" << u"￥12.00"_s;
+        QTest::newRow("Thai") << 1234.5 << "EUR"
+                              << "th" << u"€1,234.50"_s;
+        QTest::newRow("unknown language as en_GB") << 1234.5 << "USD"
+                                                   << "xx" << u"US$1,234.50"_s;
+        QTest::newRow("no language") << 1234.5 << "USD"
+                                     << "" << u"US$1,234.50"_s;
+        QTest::newRow("negative, rounded to cents") << -1234.567 << "EUR"
+                                                    << "en" << u"-€1,234.57"_s;
+        QTest::newRow("lower-case currency") << 5.0 << "eur"
+                                             << "de" << u"5,00\u00A0€"_s;
+        QTest::newRow("currency code that is not three letters") << 1234.5 << "EURO"
+                                                                 << "en" << u"EURO 1234.50"_s;
+        QTest::newRow("no currency code") << 1234.5 << ""
+                                          << "nl" << u"1234.50"_s;
+    }
+
+    void money()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, currency);
+        QFETCH(QString, lang);
+        QFETCH(QString, expected);
+
+        QCOMPARE(ComposerFormat::money(amount, currency, lang), expected);
+    }
+
+    void quantity_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("almost whole") << 2.004 << "2";
+        QTest::newRow("brought to cents first") << 1.005 << "1.01";
+        QTest::newRow("half") << 0.5 << "0.5";
+        QTest::newRow("two decimals") << 1.25 << "1.25";
+        QTest::newRow("negative") << -1.5 << "-1.5";
+        QTest::newRow("one tenth") << 0.1 << "0.1";
+        QTest::newRow("rounds up to whole") << 1.999 << "2";
+        QTest::newRow("rounds to zero") << -0.001 << "0";
+        QTest::newRow("large") << 1e6 << "1000000";
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << "0";
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << "0";
+    }
+
+    void quantity()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+
+        QCOMPARE(ComposerFormat::quantity(value), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFeatureTexts)
+#include "tst_featuretexts.moc"
