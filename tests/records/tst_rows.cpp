@@ -1,5 +1,8 @@
 #include "JsonText.h"
 #include "records/Billing.h"
+#include "records/Client.h"
+#include "records/Invoice.h"
+#include "records/InvoiceTemplate.h"
 #include "records/Json.h"
 #include "records/Profile.h"
 #include "records/Project.h"
@@ -24,6 +27,11 @@ QString readAndWriteBack(const QString& record, const QByteArray& row)
         {u"Team"_s, [](const QJsonValue& v) { return Team::fromJson(v).toJson(); }},
         {u"TeamMember"_s, [](const QJsonValue& v) { return TeamMember::fromJson(v).toJson(); }},
         {u"Profile"_s, [](const QJsonValue& v) { return Profile::fromJson(v).toJson(); }},
+        {u"Client"_s, [](const QJsonValue& v) { return Client::fromJson(v).toJson(); }},
+        {u"Invoice"_s, [](const QJsonValue& v) { return Invoice::fromJson(v).toJson(); }},
+        {u"InvoiceLine"_s, [](const QJsonValue& v) { return InvoiceLine::fromJson(v).toJson(); }},
+        {u"InvoiceEntryLink"_s, [](const QJsonValue& v) { return InvoiceEntryLink::fromJson(v).toJson(); }},
+        {u"InvoiceTemplate"_s, [](const QJsonValue& v) { return InvoiceTemplate::fromJson(v).toJson(); }},
     };
     try {
         return QString::fromUtf8(Json::serialize(roundTrips.value(record)(json(row))));
@@ -37,6 +45,14 @@ QString readAndWriteBack(const QString& record, const QByteArray& row)
 class TestRows : public QObject
 {
     Q_OBJECT
+
+    void compareWrittenBack()
+    {
+        QFETCH(QString, record);
+        QFETCH(QByteArray, row);
+        QFETCH(QString, expected);
+        QCOMPARE(readAndWriteBack(record, row), expected);
+    }
 
 private slots:
     void readsStrictlyAndWritesPresentFieldsOnly_data()
@@ -152,13 +168,99 @@ private slots:
             "Profile.default_hourly_rate: expected a number, got a string");
     }
 
-    void readsStrictlyAndWritesPresentFieldsOnly()
+    void clientAndInvoiceRowsReadStrictly_data()
     {
-        QFETCH(QString, record);
-        QFETCH(QByteArray, row);
-        QFETCH(QString, expected);
-        QCOMPARE(readAndWriteBack(record, row), expected);
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<QString>("expected"); // the row as written back, or the error
+
+        auto row = [](const char* name, const char* record, const char* input, const char* expected) {
+            QTest::newRow(name) << QString::fromLatin1(record) << QByteArray(input)
+                                << QString::fromUtf8(jsonText(expected));
+        };
+
+        row("client minimal", "Client", "{'id':'c','user_id':'u','name':'Acme'}",
+            "{'id':'c','name':'Acme','user_id':'u'}");
+        row("client archived null", "Client",
+            "{'id':'c','user_id':'u','name':'Acme','archived':null,'email':null}",
+            "{'id':'c','name':'Acme','user_id':'u'}");
+        row("client archived false", "Client", "{'id':'c','user_id':'u','name':'Acme','archived':false}",
+            "{'archived':false,'id':'c','name':'Acme','user_id':'u'}");
+        row("client whole latitude", "Client",
+            "{'id':'c','user_id':'u','name':'Acme','lat':52,'lng':4.9,'kvk':'1'}",
+            "{'id':'c','kvk':'1','lat':52,'lng':4.9,'name':'Acme','user_id':'u'}");
+        row("client extra columns", "Client",
+            "{'id':'c','user_id':'u','name':'Acme','owner':{'x':1},'rank':3}",
+            "{'id':'c','name':'Acme','user_id':'u'}");
+        row("client name null", "Client", "{'id':'c','user_id':'u','name':null}", "Client.name: null");
+        row("client without id", "Client", "{'user_id':'u','name':'Acme'}", "Client.id: missing");
+        row("client latitude as text", "Client", "{'id':'c','user_id':'u','name':'Acme','lat':'52.1'}",
+            "Client.lat: expected a number, got a string");
+        row("client archived as 1", "Client", "{'id':'c','user_id':'u','name':'Acme','archived':1}",
+            "Client.archived: expected true or false, got 1");
+
+        const char* invoiceHead =
+            "'id':'i','user_id':'u','number':'2026-001','issued_at':'2026-12-13','currency':'EUR',"
+            "'subtotal':100,'vat_amount':21,'total':121";
+        auto invoiceRow = [&](const char* name, const char* rest, const char* expected) {
+            row(name, "Invoice", ("{" + QByteArray(invoiceHead) + rest + "}").constData(), expected);
+        };
+        invoiceRow("invoice void", ",'status':'void','client_id':'c','due_at':null",
+                   "{'currency':'EUR','id':'i','issued_at':'2026-12-13','number':'2026-001','status':'void',"
+                   "'subtotal':100,'total':121,'user_id':'u','vat_amount':21}");
+        invoiceRow("invoice status capitalised", ",'status':'Paid'", "Invoice.status: unknown value 'Paid'");
+        invoiceRow("invoice status empty", ",'status':''", "Invoice.status: unknown value ''");
+        invoiceRow("invoice subtotal null", ",'status':'draft','subtotal':null", "Invoice.subtotal: null");
+        invoiceRow("invoice total as text", ",'status':'draft','total':'121'",
+                   "Invoice.total: expected a number, got a string");
+
+        const char* line =
+            "'id':'l','invoice_id':'i','title':'Work','quantity':1.5,'unit_price':80,'amount':120";
+        row("line without unit and description", "InvoiceLine",
+            ("{" + QByteArray(line) + ",'order_index':0,'unit':null}").constData(),
+            "{'amount':120,'id':'l','invoice_id':'i','order_index':0,'quantity':1.5,'title':'Work','unit_"
+            "price':80}");
+        row("line without order", "InvoiceLine", ("{" + QByteArray(line) + "}").constData(),
+            "InvoiceLine.order_index: missing");
+        row("line order fractional", "InvoiceLine",
+            ("{" + QByteArray(line) + ",'order_index':0.5}").constData(),
+            "InvoiceLine.order_index: expected a whole number within 64 bits, got 0.5");
+
+        row("entry link without creation time", "InvoiceEntryLink",
+            "{'id':'x','invoice_id':'i','time_entry_id':'e'}",
+            "{'id':'x','invoice_id':'i','time_entry_id':'e'}");
+        row("entry link without entry", "InvoiceEntryLink", "{'id':'x','invoice_id':'i'}",
+            "InvoiceEntryLink.time_entry_id: missing");
+
+        row("template with empty style", "InvoiceTemplate",
+            "{'id':'t','user_id':'u','name':'Plain','style':{}}",
+            "{'id':'t','name':'Plain','style':{},'user_id':'u'}");
+        row("template style null", "InvoiceTemplate",
+            "{'id':'t','user_id':'u','name':'Plain','style':null,'is_default':null}",
+            "{'id':'t','name':'Plain','user_id':'u'}");
+        row("template style kept", "InvoiceTemplate",
+            "{'id':'t','user_id':'u','name':'Brand','is_default':true,'style':{'company':'Acme','vat_rate':"
+            "21,"
+            "'payment_terms_days':14,'header_dark':false,'html_template':'boldDark','unknown':1}}",
+            "{'id':'t','is_default':true,'name':'Brand','style':{'company':'Acme','header_dark':false,"
+            "'html_template':'boldDark','payment_terms_days':14,'vat_rate':21},'user_id':'u'}");
+        row("template dark header as text", "InvoiceTemplate",
+            "{'id':'t','user_id':'u','name':'Brand','style':{'header_dark':'yes'}}",
+            "InvoiceTemplate.style.header_dark: expected true or false, got a string");
+        row("template fractional payment term", "InvoiceTemplate",
+            "{'id':'t','user_id':'u','name':'Brand','style':{'payment_terms_days':14.5}}",
+            "InvoiceTemplate.style.payment_terms_days: expected a whole number within 64 bits, got 14.5");
+        row("template style as array", "InvoiceTemplate",
+            "{'id':'t','user_id':'u','name':'Brand','style':[]}",
+            "InvoiceTemplate.style: expected an object, got an array");
+        row("template default as text", "InvoiceTemplate",
+            "{'id':'t','user_id':'u','name':'Brand','is_default':'true'}",
+            "InvoiceTemplate.is_default: expected true or false, got a string");
     }
+
+    void clientAndInvoiceRowsReadStrictly() { compareWrittenBack(); }
+
+    void readsStrictlyAndWritesPresentFieldsOnly() { compareWrittenBack(); }
 
     void profileTravelKeepsItsValue()
     {
@@ -211,6 +313,26 @@ private slots:
         QCOMPARE(first.id(), u"t1:u"_s);
         QVERIFY(first.id() != second.id());
         QCOMPARE(TeamMember::fromJson(first.toJson()).id(), first.id());
+    }
+
+    void clientInsertLeavesOutAbsentFields()
+    {
+        ClientInsert insert;
+        insert.user_id = u"u"_s;
+        insert.name = u"Acme"_s;
+        insert.place_label = u"Amsterdam"_s;
+        QCOMPARE(Json::serialize(insert.toJson()),
+                 jsonText("{'name':'Acme','place_label':'Amsterdam','user_id':'u'}"));
+    }
+
+    void clientsDifferingInPlaceLabelDiffer()
+    {
+        const Client client =
+            Client::fromJson(json("{'id':'c','user_id':'u','name':'Acme','place_label':'A'}"));
+        Client moved = client;
+        moved.place_label = u"B"_s;
+        QVERIFY(client != moved);
+        QVERIFY(qHash(client) != qHash(moved));
     }
 
     void recordsGoInSets()
