@@ -1,3 +1,5 @@
+#include "auth/AuthSchema.h"
+#include "auth/AuthService.h"
 #include "core/Database.h"
 #include "core/HttpServer.h"
 #include "core/ServerContext.h"
@@ -77,7 +79,10 @@ int main(int argc, char** argv)
     try {
         Database db(options->dataFile);
         ServerContext context(*options, db);
+        createAuthSchema(db);
         HttpServer server;
+        AuthService auth(context);
+        auth.registerRoutes(server);
 
         if (server.listenOnLoopback(options->port) == 0) {
             std::fprintf(stderr, "vornelo-server: cannot listen on port %u\n", unsigned(options->port));

@@ -1,0 +1,143 @@
+#include "SessionStore.h"
+
+#include "AuthFailure.h"
+#include "AuthSecrets.h"
+#include "UserStore.h"
+#include "core/Database.h"
+#include "core/Jwt.h"
+#include "core/ServerContext.h"
+#include "core/Timestamps.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+
+using namespace Qt::StringLiterals;
+
+QJsonObject SessionStore::start(const QString& userId, const QString& method)
+{
+    const QString sessionId = AuthSecrets::newUuid();
+    const QString now = Timestamps::now();
+    m_context.db()
+        .prepare(u"INSERT INTO auth_sessions (id, user_id, sign_in_method, created_at, updated_at) "
+                 "VALUES (?1, ?2, ?3, ?4, ?4)"_s)
+        .bind(1, sessionId)
+        .bind(2, userId)
+        .bind(3, method)
+        .bind(4, now)
+        .run();
+    const QString refreshToken = issueRefreshToken(sessionId, userId, QString());
+    return answer(userId, sessionId, method, refreshToken);
+}
+
+QJsonObject SessionStore::refresh(const QString& refreshToken)
+{
+    Database& db = m_context.db();
+    Transaction transaction(db);
+    const QString digest = AuthSecrets::tokenDigest(refreshToken);
+    Statement select =
+        db.prepare(u"SELECT t.session_id, t.user_id, t.revoked, s.sign_in_method FROM auth_refresh_tokens t "
+                   "JOIN auth_sessions s ON s.id = t.session_id WHERE t.token_hash = ?1"_s);
+    select.bind(1, digest);
+    if (!select.step()) {
+        throw AuthFailure(400, u"refresh_token_not_found"_s,
+                          u"Invalid Refresh Token: Refresh Token Not Found"_s);
+    }
+    const QString sessionId = select.text(0);
+    const QString userId = select.text(1);
+    const bool revoked = select.integer(2) != 0;
+    const QString method = select.text(3);
+    if (revoked) {
+        // A used token came back: whoever holds it is not the session's
+        // rightful owner, or the owner lost track. Either way the session ends.
+        end(sessionId);
+        transaction.commit();
+        throw AuthFailure(400, u"refresh_token_already_used"_s, u"Invalid Refresh Token: Already Used"_s);
+    }
+    const QString now = Timestamps::now();
+    db.prepare(u"UPDATE auth_refresh_tokens SET revoked = 1, updated_at = ?2 WHERE token_hash = ?1"_s)
+        .bind(1, digest)
+        .bind(2, now)
+        .run();
+    db.prepare(u"UPDATE auth_sessions SET refreshed_at = ?2, updated_at = ?2 WHERE id = ?1"_s)
+        .bind(1, sessionId)
+        .bind(2, now)
+        .run();
+    const QString next = issueRefreshToken(sessionId, userId, digest);
+    QJsonObject result = answer(userId, sessionId, method, next);
+    transaction.commit();
+    return result;
+}
+
+bool SessionStore::exists(const QString& sessionId)
+{
+    Statement select = m_context.db().prepare(u"SELECT 1 FROM auth_sessions WHERE id = ?1"_s);
+    select.bind(1, sessionId);
+    return select.step();
+}
+
+void SessionStore::end(const QString& sessionId)
+{
+    m_context.db().prepare(u"DELETE FROM auth_sessions WHERE id = ?1"_s).bind(1, sessionId).run();
+}
+
+void SessionStore::endAll(const QString& userId)
+{
+    m_context.db().prepare(u"DELETE FROM auth_sessions WHERE user_id = ?1"_s).bind(1, userId).run();
+}
+
+void SessionStore::endAllExcept(const QString& userId, const QString& keptSessionId)
+{
+    m_context.db()
+        .prepare(u"DELETE FROM auth_sessions WHERE user_id = ?1 AND id <> ?2"_s)
+        .bind(1, userId)
+        .bind(2, keptSessionId)
+        .run();
+}
+
+QString SessionStore::issueRefreshToken(const QString& sessionId, const QString& userId,
+                                        const QString& parentDigest)
+{
+    const QString token = AuthSecrets::randomToken();
+    Statement insert = m_context.db().prepare(u"INSERT INTO auth_refresh_tokens (token_hash, parent_hash, "
+                                              u"session_id, user_id, created_at, updated_at) "
+                                              "VALUES (?1, ?2, ?3, ?4, ?5, ?5)"_s);
+    insert.bind(1, AuthSecrets::tokenDigest(token));
+    if (parentDigest.isEmpty()) {
+        insert.bindNull(2);
+    } else {
+        insert.bind(2, parentDigest);
+    }
+    insert.bind(3, sessionId).bind(4, userId).bind(5, Timestamps::now()).run();
+    return token;
+}
+
+QJsonObject SessionStore::answer(const QString& userId, const QString& sessionId, const QString& method,
+                                 const QString& refreshToken)
+{
+    const QJsonObject user = m_users.toJson(userId);
+    const qint64 issuedAt = QDateTime::currentSecsSinceEpoch();
+    const int lifetime = m_context.options().accessTokenSeconds;
+    const qint64 expiresAt = issuedAt + lifetime;
+    const QJsonObject claims{
+        {u"iss"_s, m_context.baseUrl().toString() + u"/auth/v1"_s},
+        {u"sub"_s, userId},
+        {u"aud"_s, u"authenticated"_s},
+        {u"exp"_s, expiresAt},
+        {u"iat"_s, issuedAt},
+        {u"email"_s, user.value(u"email"_s)},
+        {u"phone"_s, QString()},
+        {u"app_metadata"_s, user.value(u"app_metadata"_s)},
+        {u"user_metadata"_s, user.value(u"user_metadata"_s)},
+        {u"role"_s, u"authenticated"_s},
+        {u"aal"_s, u"aal1"_s},
+        {u"amr"_s, QJsonArray{QJsonObject{{u"method"_s, method}, {u"timestamp"_s, issuedAt}}}},
+        {u"session_id"_s, sessionId},
+        {u"is_anonymous"_s, false},
+    };
+    return {{u"access_token"_s, QString::fromLatin1(Jwt::sign(claims, m_context.jwtSecret()))},
+            {u"token_type"_s, u"bearer"_s},
+            {u"expires_in"_s, lifetime},
+            {u"expires_at"_s, expiresAt},
+            {u"refresh_token"_s, refreshToken},
+            {u"user"_s, user}};
+}

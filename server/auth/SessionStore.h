@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+class ServerContext;
+class UserStore;
+
+// Sign-in sessions and their rotating refresh tokens. A refresh token is
+// good for one refresh; presenting a used one again ends its whole session.
+// Tokens are kept only as SHA-256 digests.
+class SessionStore
+{
+public:
+    SessionStore(ServerContext& context, UserStore& users) : m_context(context), m_users(users) {}
+
+    // Opens a session inside the caller's transaction and returns the token
+    // answer: access_token, token_type, expires_in, expires_at, refresh_token, user.
+    // method is how the user proved who they are: "password", "oauth", "otp" or "recovery".
+    QJsonObject start(const QString& userId, const QString& method);
+    // Swaps a refresh token for a new pair in a transaction of its own; throws AuthFailure.
+    QJsonObject refresh(const QString& refreshToken);
+
+    bool exists(const QString& sessionId);
+    // These run inside the caller's transaction.
+    void end(const QString& sessionId);
+    void endAll(const QString& userId);
+    void endAllExcept(const QString& userId, const QString& keptSessionId);
+
+private:
+    QString issueRefreshToken(const QString& sessionId, const QString& userId, const QString& parentDigest);
+    QJsonObject answer(const QString& userId, const QString& sessionId, const QString& method,
+                       const QString& refreshToken);
+
+    ServerContext& m_context;
+    UserStore& m_users;
+};

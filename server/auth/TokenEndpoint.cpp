@@ -1,0 +1,100 @@
+#include "TokenEndpoint.h"
+
+#include "AuthFailure.h"
+#include "AuthParts.h"
+#include "AuthSecrets.h"
+#include "RequestInput.h"
+#include "core/Database.h"
+#include "core/ServerContext.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+AuthFailure invalidCredentials()
+{
+    return AuthFailure(400, u"invalid_credentials"_s, u"Invalid login credentials"_s);
+}
+
+} // namespace
+
+HttpResponse TokenEndpoint::handle(const HttpRequest& request)
+{
+    try {
+        requireMethod(request, "POST");
+        const QString grantType = request.queryValue(u"grant_type"_s);
+        const QJsonObject body = RequestInput::jsonObject(request);
+        if (grantType == u"password"_s) {
+            return HttpResponse::json(200, passwordGrant(body));
+        }
+        if (grantType == u"refresh_token"_s) {
+            return HttpResponse::json(200, refreshGrant(body));
+        }
+        if (grantType == u"pkce"_s) {
+            return HttpResponse::json(200, pkceGrant(body));
+        }
+        throw AuthFailure::validation(u"unsupported_grant_type: use password, refresh_token or pkce"_s);
+    } catch (const AuthFailure& failure) {
+        return failure.toGrantResponse();
+    }
+}
+
+QJsonObject TokenEndpoint::passwordGrant(const QJsonObject& body)
+{
+    const QString email = RequestInput::text(body, u"email"_s).trimmed().toLower();
+    const QString password = RequestInput::text(body, u"password"_s);
+    if (email.isEmpty()) {
+        throw AuthFailure::validation(u"missing email or phone"_s);
+    }
+    if (password.isEmpty()) {
+        throw AuthFailure::validation(u"missing password"_s);
+    }
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (m_parts.throttle.isBlocked(email, now)) {
+        throw AuthFailure(429, u"over_request_rate_limit"_s, u"Request rate limit reached"_s);
+    }
+    const std::optional<UserRecord> user = m_parts.users.findByEmail(email);
+    if (!user || user->passwordHash.isEmpty()) {
+        AuthSecrets::verifyAgainstNothing(password);
+        m_parts.throttle.recordFailure(email, now);
+        throw invalidCredentials();
+    }
+    if (!AuthSecrets::verifyPassword(user->passwordHash, password)) {
+        m_parts.throttle.recordFailure(email, now);
+        throw invalidCredentials();
+    }
+    m_parts.throttle.clear(email);
+    if (!user->emailConfirmed) {
+        throw AuthFailure(400, u"email_not_confirmed"_s, u"Email not confirmed"_s);
+    }
+    Transaction transaction(m_parts.context.db());
+    m_parts.users.noteSignIn(user->id, u"email"_s);
+    const QJsonObject answer = m_parts.sessions.start(user->id, u"password"_s);
+    transaction.commit();
+    return answer;
+}
+
+QJsonObject TokenEndpoint::refreshGrant(const QJsonObject& body)
+{
+    const QString refreshToken = RequestInput::text(body, u"refresh_token"_s);
+    if (refreshToken.isEmpty()) {
+        throw AuthFailure::validation(u"refresh_token required"_s);
+    }
+    return m_parts.sessions.refresh(refreshToken);
+}
+
+QJsonObject TokenEndpoint::pkceGrant(const QJsonObject& body)
+{
+    const QString authCode = RequestInput::text(body, u"auth_code"_s);
+    const QString verifier = RequestInput::text(body, u"code_verifier"_s);
+    if (authCode.isEmpty() || verifier.isEmpty()) {
+        throw AuthFailure::validation(
+            u"invalid request: both auth code and code verifier should be non-empty"_s);
+    }
+    Transaction transaction(m_parts.context.db());
+    const PkceFlows::Redeemed flow = m_parts.flows.redeem(authCode, verifier);
+    m_parts.users.noteSignIn(flow.userId, flow.provider);
+    const QJsonObject answer = m_parts.sessions.start(flow.userId, u"oauth"_s);
+    transaction.commit();
+    return answer;
+}
