@@ -1,0 +1,143 @@
+#include "Symbols.h"
+
+#include <QHash>
+#include <QLoggingCategory>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <cmath>
+#include <map>
+
+static void initSymbolResources()
+{
+    Q_INIT_RESOURCE(symbols);
+}
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcSymbols, "com.ostrivagen.vornelo.symbols")
+
+// System-symbol name to icon file under the resource prefix /symbols.
+const std::map<QString, QString>& registry()
+{
+    static const std::map<QString, QString> files = [] {
+        initSymbolResources();
+        return std::map<QString, QString>{
+            {QStringLiteral("arrow.clockwise"), QStringLiteral("adwaita/view-refresh-symbolic.svg")},
+            {QStringLiteral("arrow.up.forward.app"), QStringLiteral("adwaita/send-to-symbolic.svg")},
+            {QStringLiteral("arrow.uturn.left"), QStringLiteral("adwaita/edit-undo-symbolic.svg")},
+            {QStringLiteral("checkmark"), QStringLiteral("adwaita/object-select-symbolic.svg")},
+            {QStringLiteral("checkmark.circle.fill"), QStringLiteral("adwaita/emblem-default-symbolic.svg")},
+            {QStringLiteral("chevron.down"), QStringLiteral("adwaita/go-down-symbolic.svg")},
+            {QStringLiteral("chevron.left"), QStringLiteral("adwaita/go-previous-symbolic.svg")},
+            {QStringLiteral("chevron.right"), QStringLiteral("adwaita/go-next-symbolic.svg")},
+            {QStringLiteral("chevron.up.chevron.down"),
+             QStringLiteral("vornelo/chevron-up-chevron-down.svg")},
+            {QStringLiteral("doc.badge.plus"), QStringLiteral("adwaita/document-new-symbolic.svg")},
+            {QStringLiteral("folder"), QStringLiteral("adwaita/folder-symbolic.svg")},
+            {QStringLiteral("lock.shield"), QStringLiteral("adwaita/security-high-symbolic.svg")},
+            {QStringLiteral("stopwatch"), QStringLiteral("vornelo/stopwatch.svg")},
+            {QStringLiteral("trash"), QStringLiteral("adwaita/user-trash-symbolic.svg")},
+            {QStringLiteral("xmark"), QStringLiteral("adwaita/window-close-symbolic.svg")},
+        };
+    }();
+    return files;
+}
+
+QSvgRenderer* renderer(const QString& name)
+{
+    static QHash<QString, QSvgRenderer*> renderers;
+    if (auto found = renderers.constFind(name); found != renderers.constEnd()) {
+        return found.value();
+    }
+    const QString path = Symbols::resourcePath(name);
+    if (path.isEmpty()) {
+        qCWarning(lcSymbols) << "no icon for the symbol" << name;
+        return nullptr;
+    }
+    auto* svg = new QSvgRenderer(path);
+    if (!svg->isValid()) {
+        qCWarning(lcSymbols) << "the icon of the symbol" << name << "is not a valid SVG";
+        delete svg;
+        svg = nullptr;
+    }
+    renderers.insert(name, svg);
+    return svg;
+}
+
+} // namespace
+
+namespace Symbols {
+
+QStringList names()
+{
+    QStringList all;
+    for (const auto& entry : registry()) {
+        all.append(entry.first);
+    }
+    return all;
+}
+
+bool contains(const QString& name)
+{
+    return registry().count(name) == 1;
+}
+
+QString resourcePath(const QString& name)
+{
+    const auto found = registry().find(name);
+    return found == registry().end() ? QString() : QStringLiteral(":/symbols/") + found->second;
+}
+
+QImage image(SymbolName name, int pixels, const QColor& color)
+{
+    QSvgRenderer* svg = renderer(name.toString());
+    if (!svg || pixels <= 0) {
+        return {};
+    }
+    QImage canvas(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QSizeF shape = svg->viewBoxF().size();
+    shape.scale(pixels, pixels, Qt::KeepAspectRatio);
+    svg->render(&painter,
+                QRectF(QPointF((pixels - shape.width()) / 2, (pixels - shape.height()) / 2), shape));
+    // Keep the drawn shape's coverage, replace its colour.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(canvas.rect(), color);
+    return canvas;
+}
+
+QPixmap pixmap(SymbolName name, int size, const QColor& color, qreal devicePixelRatio)
+{
+    QPixmap result = QPixmap::fromImage(image(name, int(std::lround(size * devicePixelRatio)), color));
+    result.setDevicePixelRatio(devicePixelRatio);
+    return result;
+}
+
+QIcon icon(SymbolName name, const QColor& color)
+{
+    QIcon result;
+    for (const int size : {16, 24, 32, 48}) {
+        for (const qreal ratio : {1.0, 2.0}) {
+            result.addPixmap(pixmap(name, size, color, ratio));
+        }
+    }
+    return result;
+}
+
+void paint(QPainter& painter, SymbolName name, const QRectF& box, const QColor& color)
+{
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const qreal side = std::min(box.width(), box.height());
+    const QImage drawn = image(name, int(std::lround(side * ratio)), color);
+    if (drawn.isNull()) {
+        return;
+    }
+    const QRectF target(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+    painter.drawImage(target, drawn);
+}
+
+} // namespace Symbols
