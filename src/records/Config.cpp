@@ -1,0 +1,108 @@
+#include "records/Config.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSettings>
+
+using namespace Qt::StringLiterals;
+
+namespace Config {
+
+namespace {
+
+QMutex pathMutex;
+QString overriddenBundleSettingsPath;
+
+// A text value that is not empty, or an empty text for anything else.
+QString usableText(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+
+QString lookUp(QSettings& bundle, const QProcessEnvironment& environment, const QString& key)
+{
+    QString value = usableText(bundle.value(u"bundle/"_s + key));
+    if (value.isEmpty())
+        value = environment.value(key);
+    if (value.isEmpty())
+        value = usableText(bundle.value(u"builtin/"_s + key));
+    return value;
+}
+
+bool isExecutableFile(const QString& path)
+{
+    const QFileInfo file(path);
+    return file.isFile() && file.isExecutable();
+}
+
+const Backend& backend()
+{
+    static const Backend value = readBackend(bundleSettingsPath(), QProcessEnvironment::systemEnvironment());
+    return value;
+}
+
+} // namespace
+
+QString supabaseURL()
+{
+    return backend().url;
+}
+
+QString supabaseAnonKey()
+{
+    return backend().anonKey;
+}
+
+QString claudeCLIPath()
+{
+    const QSettings userSettings(u"ostrivagen"_s, u"vornelo"_s);
+    return findClaudeCLI(usableText(userSettings.value(u"ai.cliPath"_s)),
+                         qEnvironmentVariable("CLAUDE_CLI_PATH"), claudeCLICandidates());
+}
+
+QString bundleSettingsPath()
+{
+    const QMutexLocker lock(&pathMutex);
+    if (!overriddenBundleSettingsPath.isEmpty())
+        return overriddenBundleSettingsPath;
+    if (!QCoreApplication::instance())
+        return QString();
+    return QDir(QCoreApplication::applicationDirPath()).filePath(u"vornelo-bundle.ini"_s);
+}
+
+void setBundleSettingsPath(const QString& path)
+{
+    const QMutexLocker lock(&pathMutex);
+    overriddenBundleSettingsPath = path;
+}
+
+Backend readBackend(const QString& bundleSettingsPath, const QProcessEnvironment& environment)
+{
+    QSettings bundle(bundleSettingsPath, QSettings::IniFormat);
+    return {lookUp(bundle, environment, u"SUPABASE_URL"_s),
+            lookUp(bundle, environment, u"SUPABASE_ANON_KEY"_s)};
+}
+
+QStringList claudeCLICandidates()
+{
+    return {u"/opt/homebrew/bin/claude"_s, u"/usr/local/bin/claude"_s, u"/usr/bin/claude"_s,
+            QDir::homePath() + u"/.local/bin/claude"_s};
+}
+
+QString findClaudeCLI(const QString& userSetting, const QString& environmentValue,
+                      const QStringList& candidates)
+{
+    if (!userSetting.isEmpty() && isExecutableFile(userSetting))
+        return userSetting;
+    if (!environmentValue.isEmpty())
+        return environmentValue;
+    for (const QString& candidate : candidates) {
+        if (isExecutableFile(candidate))
+            return candidate;
+    }
+    return candidates.value(0);
+}
+
+} // namespace Config

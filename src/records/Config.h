@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// Where the backend lives, its anonymous client key, and where the `claude`
+// tool is installed. No lookup fails; a source without a usable value falls
+// through to the next.
+namespace Config {
+
+// The backend's base URL (scheme and host, no trailing slash). Worked out
+// once per process: the bundle settings' [bundle] "SUPABASE_URL", else the
+// environment variable "SUPABASE_URL", else the bundle settings' [builtin]
+// value. An empty or non-text value counts as absent.
+QString supabaseURL();
+
+// The backend's anonymous client key, looked up like supabaseURL() under "SUPABASE_ANON_KEY".
+QString supabaseAnonKey();
+
+// The `claude` executable, worked out at every read: the user setting
+// "ai.cliPath" when it names an executable file, else the environment
+// variable "CLAUDE_CLI_PATH" as it stands, else the first executable of
+// claudeCLICandidates(), else the first candidate whether or not it exists.
+QString claudeCLIPath();
+
+// The bundle settings file: "vornelo-bundle.ini" beside the executable,
+// unless another path is set before the first read (tests).
+QString bundleSettingsPath();
+void setBundleSettingsPath(const QString& path);
+
+struct Backend
+{
+    QString url;
+    QString anonKey;
+};
+
+// The backend settings from a bundle settings file and an environment, without keeping them.
+Backend readBackend(const QString& bundleSettingsPath, const QProcessEnvironment& environment);
+
+// The fixed places where `claude` is looked for, in order.
+QStringList claudeCLICandidates();
+
+// The claudeCLIPath() rule over given sources.
+QString findClaudeCLI(const QString& userSetting, const QString& environmentValue,
+                      const QStringList& candidates);
+
+} // namespace Config
