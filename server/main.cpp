@@ -3,6 +3,7 @@
 #include "core/Database.h"
 #include "core/HttpServer.h"
 #include "core/ServerContext.h"
+#include "rest/RestSchema.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -80,6 +81,7 @@ int main(int argc, char** argv)
         Database db(options->dataFile);
         ServerContext context(*options, db);
         createAuthSchema(db);
+        RestSchema::create(db);
         HttpServer server;
         AuthService auth(context);
         auth.registerRoutes(server);

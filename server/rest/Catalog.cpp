@@ -1,0 +1,113 @@
+#include "Catalog.h"
+
+#include "core/Database.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+ColumnType typeOf(const QString& declared)
+{
+    static const QHash<QString, ColumnType> types{
+        {QStringLiteral("text"), ColumnType::text},
+        {QStringLiteral("uuid"), ColumnType::uuid},
+        {QStringLiteral("timestamptz"), ColumnType::timestamp},
+        {QStringLiteral("date"), ColumnType::date},
+        {QStringLiteral("bigint"), ColumnType::integer},
+        {QStringLiteral("double precision"), ColumnType::number},
+        {QStringLiteral("boolean"), ColumnType::boolean},
+        {QStringLiteral("jsonb"), ColumnType::json},
+    };
+    const auto found = types.find(declared.toLower());
+    if (found == types.end()) {
+        throw std::logic_error("row interface: column type not served: " + declared.toStdString());
+    }
+    return *found;
+}
+
+QString postgresName(ColumnType type)
+{
+    switch (type) {
+    case ColumnType::text:
+        return QStringLiteral("text");
+    case ColumnType::uuid:
+        return QStringLiteral("uuid");
+    case ColumnType::timestamp:
+        return QStringLiteral("timestamp with time zone");
+    case ColumnType::date:
+        return QStringLiteral("date");
+    case ColumnType::integer:
+        return QStringLiteral("bigint");
+    case ColumnType::number:
+        return QStringLiteral("double precision");
+    case ColumnType::boolean:
+        return QStringLiteral("boolean");
+    case ColumnType::json:
+        return QStringLiteral("jsonb");
+    }
+    return {};
+}
+
+TableInfo describe(Database& db, const QString& name)
+{
+    TableInfo table;
+    table.name = name;
+    Statement kind = db.prepare(QStringLiteral("SELECT type FROM sqlite_schema WHERE name = ?1"));
+    kind.bind(1, name);
+    if (!kind.step()) {
+        throw std::logic_error("row interface: missing relation " + name.toStdString());
+    }
+    table.isView = kind.text(0) == QStringLiteral("view");
+
+    Statement columns =
+        db.prepare(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?1) ORDER BY cid"));
+    columns.bind(1, name);
+    QList<std::pair<qint64, QString>> keyColumns;
+    while (columns.step()) {
+        const ColumnType type = typeOf(columns.text(1));
+        table.columns.append({columns.text(0), type, postgresName(type)});
+        if (columns.integer(2) > 0) {
+            keyColumns.append({columns.integer(2), columns.text(0)});
+        }
+    }
+    std::sort(keyColumns.begin(), keyColumns.end());
+    for (const auto& [position, column] : keyColumns) {
+        table.primaryKey.append(column);
+    }
+    Statement keys =
+        db.prepare(QStringLiteral("SELECT \"from\", \"table\", \"to\" FROM pragma_foreign_key_list(?1)"));
+    keys.bind(1, name);
+    while (keys.step()) {
+        table.foreignKeys.append({keys.text(0), keys.text(1), keys.text(2)});
+    }
+    return table;
+}
+
+} // namespace
+
+const ColumnInfo* TableInfo::column(const QString& name) const
+{
+    for (const ColumnInfo& info : columns) {
+        if (info.name == name) {
+            return &info;
+        }
+    }
+    return nullptr;
+}
+
+Catalog Catalog::load(Database& db, const QStringList& relations)
+{
+    Catalog catalog;
+    for (const QString& name : relations) {
+        catalog.m_index.insert(name, catalog.m_tables.size());
+        catalog.m_tables.append(describe(db, name));
+    }
+    return catalog;
+}
+
+const TableInfo* Catalog::table(const QString& name) const
+{
+    const auto found = m_index.find(name);
+    return found == m_index.end() ? nullptr : &m_tables.at(*found);
+}

@@ -1,0 +1,327 @@
+#include "RestSchema.h"
+
+#include "core/Database.h"
+
+namespace {
+
+// {now} and {uuid} stand for the expressions below. Timestamps are stored in
+// the form the answers show ("2026-12-13T06:49:19.123000+00:00"), so that text
+// order is time order; UUIDs in lower case.
+//
+// Deleting a user (auth_users) deletes all of their rows. Deleting a project
+// deletes its tasks and their time entries; deleting an invoice deletes its
+// lines and its entry and trip links. Other references are cleared.
+const char* const schemaSql = R"sql(
+CREATE TABLE IF NOT EXISTS profiles (
+    id uuid NOT NULL PRIMARY KEY REFERENCES auth_users(id) ON DELETE CASCADE,
+    email text,
+    display_name text,
+    default_hourly_rate double precision,
+    currency text,
+    language text,
+    travel jsonb,
+    onboarding jsonb,
+    onboarding_complete boolean NOT NULL DEFAULT 0,
+    timezone text,
+    created_at timestamptz NOT NULL DEFAULT ({now}),
+    updated_at timestamptz NOT NULL DEFAULT ({now})
+);
+
+CREATE TABLE IF NOT EXISTS teams (
+    id uuid NOT NULL PRIMARY KEY DEFAULT ({uuid}),
+    owner_id uuid NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
+    name text NOT NULL,
+    created_at timestamptz NOT NULL DEFAULT ({now})
+);
+
+CREATE TABLE IF NOT EXISTS team_members (
+    team_id uuid NOT NULL REFERENCES teams(id) ON DELETE CASCADE,
+    user_id uuid NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
+    email text NOT NULL,
+    role text NOT NULL DEFAULT 'viewer'
+        CONSTRAINT team_members_role_check CHECK (role IN ('owner', 'editor', 'viewer')),
+    invited_at timestamptz DEFAULT ({now}),
+    accepted_at timestamptz,
+    PRIMARY KEY (team_id, user_id)
+);
+
+CREATE TABLE IF NOT EXISTS projects (
+    id uuid NOT NULL PRIMARY KEY DEFAULT ({uuid}),
+    user_id uuid NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
+    team_id uuid REFERENCES teams(id) ON DELETE SET NULL,
+    name text NOT NULL,
+    description text,
+    hourly_rate double precision,
+    total_price double precision,
+    status text NOT NULL DEFAULT 'active'
+        CONSTRAINT projects_status_check CHECK (status IN ('active', 'archived', 'completed')),
+    billing jsonb,
+    created_at timestamptz NOT NULL DEFAULT ({now}),
+    updated_at timestamptz NOT NULL DEFAULT ({now})
+);
+
+CREATE TABLE IF NOT EXISTS tasks (
+    id uuid NOT NULL PRIMARY KEY DEFAULT ({uuid}),
+    user_id uuid NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
+    project_id uuid NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+    title text NOT NULL,
+    description text,
+    status text NOT NULL DEFAULT 'not_started'
+        CONSTRAINT tasks_status_check CHECK (status IN ('not_started', 'in_progress', 'completed')),
+    priority text NOT NULL DEFAULT 'medium'
+        CONSTRAINT tasks_priority_check CHECK (priority IN ('low', 'medium', 'high')),
+    due_date date,
+    hourly_rate double precision,
+    total_price double precision,
+    time_spent_seconds bigint NOT NULL DEFAULT 0
+        CONSTRAINT tasks_time_spent_seconds_check CHECK (time_spent_seconds >= 0),
+    started_at timestamptz,
+    attachments jsonb,
+    billing jsonb,
+    created_at timestamptz NOT NULL DEFAULT ({now}),
+    updated_at timestamptz NOT NULL DEFAULT ({now})
+);
+
+-- One entry per user, task and start: a timer stop that is sent twice is refused (23505).
+CREATE TABLE IF NOT EXISTS time_entries (
+    id uuid NOT NULL PRIMARY KEY DEFAULT ({uuid}),
+    user_id uuid NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
+    task_id uuid NOT NULL REFERENCES tasks(id) ON DELETE CASCADE,
+    project_id uuid NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+    started_at timestamptz NOT NULL,
+    ended_at timestamptz NOT NULL,
+    duration_seconds bigint NOT NULL DEFAULT 0
+        CONSTRAINT time_entries_duration_seconds_check CHECK (duration_seconds >= 0),
+    logged_by_user_id uuid REFERENCES auth_users(id) ON DELETE SET NULL,
+    logged_by_email text,
+    created_at timestamptz NOT NULL DEFAULT ({now}),
+    updated_at timestamptz NOT NULL DEFAULT ({now}),
+    CONSTRAINT time_entries_ended_after_started_check CHECK (ended_at >= started_at),
+    UNIQUE (user_id, task_id, started_at)
+);
+
+CREATE TABLE IF NOT EXISTS clients (
+    id uuid NOT NULL PRIMARY KEY DEFAULT ({uuid}),
+    user_id uuid NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
+    team_id uuid REFERENCES teams(id) ON DELETE SET NULL,
+    name text NOT NULL,
+    email text,
+    phone text,
+    address text,
+    vat_id text,
+    kvk text,
+    iban text,
+    notes text,
+    color_hex text,
+    archived boolean NOT NULL DEFAULT 0,
+    lat double precision,
+    lng double precision,
+    place_label text,
+    created_at timestamptz NOT NULL DEFAULT ({now}),
+    updated_at timestamptz NOT NULL DEFAULT ({now})
+);
+
+-- mode and kind stay free text: rows recorded by the phone application may carry other values.
+CREATE TABLE IF NOT EXISTS trips (
+    id uuid NOT NULL PRIMARY KEY DEFAULT ({uuid}),
+    user_id uuid NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
+    project_id uuid REFERENCES projects(id) ON DELETE SET NULL,
+    task_id uuid REFERENCES tasks(id) ON DELETE SET NULL,
+    client_id uuid REFERENCES clients(id) ON DELETE SET NULL,
+    started_at timestamptz NOT NULL,
+    ended_at timestamptz,
+    start_lat double precision,
+    start_lng double precision,
+    start_label text,
+    end_lat double precision,
+    end_lng double precision,
+    end_label text,
+    distance_m bigint NOT NULL DEFAULT 0
+        CONSTRAINT trips_distance_m_check CHECK (distance_m >= 0),
+    route text,
+    mode text NOT NULL DEFAULT 'car',
+    source text NOT NULL DEFAULT 'manual',
+    kind text NOT NULL DEFAULT 'business',
+    billable boolean NOT NULL DEFAULT 0,
+    purpose text,
+    created_at timestamptz NOT NULL DEFAULT ({now}),
+    updated_at timestamptz NOT NULL DEFAULT ({now})
+);
+
+CREATE TABLE IF NOT EXISTS invoice_templates (
+    id uuid NOT NULL PRIMARY KEY DEFAULT ({uuid}),
+    user_id uuid NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
+    team_id uuid REFERENCES teams(id) ON DELETE SET NULL,
+    name text NOT NULL,
+    source_path text,
+    content_type text,
+    style jsonb,
+    is_default boolean NOT NULL DEFAULT 0,
+    created_at timestamptz NOT NULL DEFAULT ({now}),
+    updated_at timestamptz NOT NULL DEFAULT ({now})
+);
+
+CREATE TABLE IF NOT EXISTS invoices (
+    id uuid NOT NULL PRIMARY KEY DEFAULT ({uuid}),
+    user_id uuid NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
+    team_id uuid REFERENCES teams(id) ON DELETE SET NULL,
+    project_id uuid REFERENCES projects(id) ON DELETE SET NULL,
+    template_id uuid REFERENCES invoice_templates(id) ON DELETE SET NULL,
+    client_id uuid REFERENCES clients(id) ON DELETE SET NULL,
+    number text NOT NULL,
+    issued_at date NOT NULL DEFAULT (date('now')),
+    due_at date,
+    currency text NOT NULL DEFAULT 'EUR',
+    subtotal double precision NOT NULL DEFAULT 0,
+    vat_amount double precision NOT NULL DEFAULT 0,
+    total double precision NOT NULL DEFAULT 0,
+    status text NOT NULL DEFAULT 'draft'
+        CONSTRAINT invoices_status_check CHECK (status IN ('draft', 'sent', 'paid', 'void')),
+    client_name text,
+    client_email text,
+    client_address text,
+    notes text,
+    cover_note text,
+    pdf_path text,
+    created_at timestamptz NOT NULL DEFAULT ({now}),
+    updated_at timestamptz NOT NULL DEFAULT ({now})
+);
+
+-- pool_project_id: a line that bills a project's pool of tasks priced by the project.
+CREATE TABLE IF NOT EXISTS invoice_lines (
+    id uuid NOT NULL PRIMARY KEY DEFAULT ({uuid}),
+    invoice_id uuid NOT NULL REFERENCES invoices(id) ON DELETE CASCADE,
+    task_id uuid REFERENCES tasks(id) ON DELETE SET NULL,
+    pool_project_id uuid REFERENCES projects(id) ON DELETE SET NULL,
+    title text NOT NULL,
+    description text,
+    quantity double precision NOT NULL DEFAULT 0,
+    unit text,
+    unit_price double precision NOT NULL DEFAULT 0,
+    amount double precision NOT NULL DEFAULT 0,
+    order_index bigint NOT NULL DEFAULT 0,
+    created_at timestamptz NOT NULL DEFAULT ({now})
+);
+
+-- A time entry or a trip is on at most one invoice; voiding an invoice releases them.
+CREATE TABLE IF NOT EXISTS invoice_entries (
+    id uuid NOT NULL PRIMARY KEY DEFAULT ({uuid}),
+    invoice_id uuid NOT NULL REFERENCES invoices(id) ON DELETE CASCADE,
+    time_entry_id uuid NOT NULL UNIQUE REFERENCES time_entries(id) ON DELETE CASCADE,
+    created_at timestamptz NOT NULL DEFAULT ({now})
+);
+
+CREATE TABLE IF NOT EXISTS invoice_trips (
+    id uuid NOT NULL PRIMARY KEY DEFAULT ({uuid}),
+    invoice_id uuid NOT NULL REFERENCES invoices(id) ON DELETE CASCADE,
+    trip_id uuid NOT NULL UNIQUE REFERENCES trips(id) ON DELETE CASCADE,
+    created_at timestamptz NOT NULL DEFAULT ({now})
+);
+
+-- Invoice numbers handed out per user and year (next_invoice_number); not served as rows.
+CREATE TABLE IF NOT EXISTS invoice_number_counters (
+    user_id uuid NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
+    year bigint NOT NULL,
+    last_number bigint NOT NULL,
+    PRIMARY KEY (user_id, year)
+);
+
+CREATE VIEW IF NOT EXISTS unbilled_time_entries AS
+SELECT te.* FROM time_entries te
+WHERE NOT EXISTS (
+    SELECT 1 FROM invoice_entries ie JOIN invoices i ON i.id = ie.invoice_id
+    WHERE ie.time_entry_id = te.id AND i.status <> 'void');
+
+CREATE INDEX IF NOT EXISTS team_members_user_id_idx ON team_members (user_id);
+CREATE INDEX IF NOT EXISTS projects_user_id_idx ON projects (user_id);
+CREATE INDEX IF NOT EXISTS projects_team_id_idx ON projects (team_id);
+CREATE INDEX IF NOT EXISTS tasks_project_id_idx ON tasks (project_id);
+CREATE INDEX IF NOT EXISTS tasks_user_id_idx ON tasks (user_id);
+CREATE INDEX IF NOT EXISTS time_entries_task_id_idx ON time_entries (task_id);
+CREATE INDEX IF NOT EXISTS time_entries_ended_at_idx ON time_entries (ended_at);
+CREATE INDEX IF NOT EXISTS clients_user_id_idx ON clients (user_id);
+CREATE INDEX IF NOT EXISTS trips_user_id_idx ON trips (user_id);
+CREATE INDEX IF NOT EXISTS invoice_templates_user_id_idx ON invoice_templates (user_id);
+CREATE INDEX IF NOT EXISTS invoices_user_id_idx ON invoices (user_id);
+CREATE INDEX IF NOT EXISTS invoice_lines_invoice_id_idx ON invoice_lines (invoice_id);
+CREATE INDEX IF NOT EXISTS invoice_entries_invoice_id_idx ON invoice_entries (invoice_id);
+CREATE INDEX IF NOT EXISTS invoice_trips_invoice_id_idx ON invoice_trips (invoice_id);
+
+-- A trigger's refusal starts with the Postgres error code that the row interface answers.
+CREATE TRIGGER IF NOT EXISTS invoices_void_is_final
+BEFORE UPDATE ON invoices WHEN OLD.status = 'void'
+BEGIN
+    SELECT RAISE(ABORT, 'P0001 invoice_void_final: a void invoice cannot be changed');
+END;
+
+CREATE TRIGGER IF NOT EXISTS invoices_void_releases_links
+AFTER UPDATE OF status ON invoices WHEN NEW.status = 'void'
+BEGIN
+    DELETE FROM invoice_entries WHERE invoice_id = NEW.id;
+    DELETE FROM invoice_trips WHERE invoice_id = NEW.id;
+END;
+
+CREATE TRIGGER IF NOT EXISTS teams_owner_is_member
+AFTER INSERT ON teams
+BEGIN
+    INSERT INTO team_members (team_id, user_id, email, role, invited_at, accepted_at)
+    VALUES (NEW.id, NEW.owner_id,
+            COALESCE((SELECT email FROM auth_users WHERE id = NEW.owner_id), ''),
+            'owner', {now}, {now});
+END;
+
+CREATE TRIGGER IF NOT EXISTS team_members_limit
+BEFORE INSERT ON team_members
+WHEN (SELECT count(*) FROM team_members WHERE team_id = NEW.team_id) >= 10
+BEGIN
+    SELECT RAISE(ABORT, '23514 team member limit reached: a team has at most 10 members');
+END;
+)sql";
+
+} // namespace
+
+namespace RestSchema {
+
+QString nowExpression()
+{
+    return QStringLiteral("(strftime('%Y-%m-%dT%H:%M:%f', 'now') || '000+00:00')");
+}
+
+QString uuidExpression()
+{
+    return QStringLiteral(
+        "(lower(hex(randomblob(4))) || '-' || lower(hex(randomblob(2))) || '-4' || "
+        "substr(lower(hex(randomblob(2))), 2) || '-' || substr('89ab', 1 + (random() & 3), 1) || "
+        "substr(lower(hex(randomblob(2))), 2) || '-' || lower(hex(randomblob(6))))");
+}
+
+void create(Database& db)
+{
+    QString sql = QString::fromUtf8(schemaSql);
+    sql.replace(QStringLiteral("{now}"), nowExpression());
+    sql.replace(QStringLiteral("{uuid}"), uuidExpression());
+    db.execute(sql);
+}
+
+const QStringList& relations()
+{
+    static const QStringList names{
+        QStringLiteral("profiles"),
+        QStringLiteral("teams"),
+        QStringLiteral("team_members"),
+        QStringLiteral("projects"),
+        QStringLiteral("tasks"),
+        QStringLiteral("time_entries"),
+        QStringLiteral("clients"),
+        QStringLiteral("trips"),
+        QStringLiteral("invoice_templates"),
+        QStringLiteral("invoices"),
+        QStringLiteral("invoice_lines"),
+        QStringLiteral("invoice_entries"),
+        QStringLiteral("invoice_trips"),
+        QStringLiteral("unbilled_time_entries"),
+    };
+    return names;
+}
+
+} // namespace RestSchema

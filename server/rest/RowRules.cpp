@@ -1,0 +1,310 @@
+#include "RowRules.h"
+
+#include "core/ServerContext.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace RowRules {
+namespace {
+
+enum class Roles { any, writers, owners };
+
+QString roleFilter(Roles roles)
+{
+    switch (roles) {
+    case Roles::any:
+        return {};
+    case Roles::writers:
+        return QStringLiteral(" AND rm.role IN ('owner', 'editor')");
+    case Roles::owners:
+        return QStringLiteral(" AND rm.role = 'owner'");
+    }
+    return {};
+}
+
+// The caller owns the team or is a member with one of the roles.
+QString teamMember(const QString& team, Roles roles)
+{
+    return QStringLiteral(
+               "(EXISTS (SELECT 1 FROM teams rt WHERE rt.id = %1 AND rt.owner_id = ?1) OR "
+               "EXISTS (SELECT 1 FROM team_members rm WHERE rm.team_id = %1 AND rm.user_id = ?1%2))")
+        .arg(team, roleFilter(roles));
+}
+
+// The row is the caller's, or shared with a team where the caller has one of the roles.
+QString ownedOrTeam(const QString& row, Roles roles)
+{
+    return QStringLiteral("(%1.user_id = ?1 OR (%1.team_id IS NOT NULL AND %2))")
+        .arg(row, teamMember(row + QStringLiteral(".team_id"), roles));
+}
+
+QString projectAccess(const QString& project, Roles roles)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM projects rp WHERE rp.id = %1 AND %2)")
+        .arg(project, ownedOrTeam(QStringLiteral("rp"), roles));
+}
+
+QString taskAccess(const QString& task, Roles roles)
+{
+    const QString projectRule = projectAccess(QStringLiteral("rk.project_id"), roles);
+    return QStringLiteral("EXISTS (SELECT 1 FROM tasks rk WHERE rk.id = %1 AND %2)")
+        .arg(task,
+             roles == Roles::any ? QStringLiteral("(rk.user_id = ?1 OR %1)").arg(projectRule) : projectRule);
+}
+
+QString clientAccess(const QString& client)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM clients rc WHERE rc.id = %1 AND %2)")
+        .arg(client, ownedOrTeam(QStringLiteral("rc"), Roles::any));
+}
+
+QString templateAccess(const QString& invoiceTemplate)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM invoice_templates rv WHERE rv.id = %1 AND %2)")
+        .arg(invoiceTemplate, ownedOrTeam(QStringLiteral("rv"), Roles::any));
+}
+
+QString invoiceAccess(const QString& invoice, Roles roles)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM invoices ri WHERE ri.id = %1 AND %2)")
+        .arg(invoice, ownedOrTeam(QStringLiteral("ri"), roles));
+}
+
+QString entryAccess(const QString& entry)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM time_entries re WHERE re.id = %1 AND "
+                          "(re.user_id = ?1 OR %2))")
+        .arg(entry, projectAccess(QStringLiteral("re.project_id"), Roles::any));
+}
+
+QString tripAccess(const QString& trip)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM trips rr WHERE rr.id = %1 AND (rr.user_id = ?1 OR "
+                          "(rr.project_id IS NOT NULL AND %2)))")
+        .arg(trip, projectAccess(QStringLiteral("rr.project_id"), Roles::any));
+}
+
+// Both users belong to one team.
+QString sharesTeam(const QString& user)
+{
+    return QStringLiteral(
+               "EXISTS (SELECT 1 FROM team_members ra JOIN team_members rb ON rb.team_id = ra.team_id "
+               "WHERE ra.user_id = %1 AND rb.user_id = ?1)")
+        .arg(user);
+}
+
+// The reference is empty or meets the condition.
+QString optional(const QString& column, const QString& condition)
+{
+    return QStringLiteral("(%1 IS NULL OR %2)").arg(column, condition);
+}
+
+QString isCaller(const QString& column)
+{
+    return column + QStringLiteral(" = ?1");
+}
+
+QString c(const QString& alias, const char* column)
+{
+    return alias + QLatin1Char('.') + QLatin1String(column);
+}
+
+Policy ownedTopLevel(Condition extraCheck)
+{
+    Policy rules;
+    rules.ownerColumn = QStringLiteral("user_id");
+    rules.read = [](const QString& row) { return ownedOrTeam(row, Roles::any); };
+    rules.update = [](const QString& row) { return ownedOrTeam(row, Roles::writers); };
+    rules.remove = [](const QString& row) { return ownedOrTeam(row, Roles::owners); };
+    rules.check = [extraCheck](const QString& row) {
+        const QString team = optional(c(row, "team_id"), teamMember(c(row, "team_id"), Roles::writers));
+        return extraCheck ? team + QStringLiteral(" AND ") + extraCheck(row) : team;
+    };
+    return rules;
+}
+
+Policy invoicePart(Condition extraCheck)
+{
+    Policy rules;
+    rules.read = [](const QString& row) { return invoiceAccess(c(row, "invoice_id"), Roles::any); };
+    rules.update = [](const QString& row) { return invoiceAccess(c(row, "invoice_id"), Roles::writers); };
+    rules.remove = rules.update;
+    rules.check = [extraCheck](const QString& row) {
+        return invoiceAccess(c(row, "invoice_id"), Roles::writers) + QStringLiteral(" AND ") +
+               extraCheck(row);
+    };
+    return rules;
+}
+
+QHash<QString, Policy> makePolicies()
+{
+    QHash<QString, Policy> policies;
+
+    Policy profiles;
+    profiles.ownerColumn = QStringLiteral("id");
+    profiles.read = [](const QString& row) {
+        return QStringLiteral("(%1 OR %2)").arg(isCaller(c(row, "id")), sharesTeam(c(row, "id")));
+    };
+    profiles.update = [](const QString& row) { return isCaller(c(row, "id")); };
+    profiles.remove = profiles.update;
+    profiles.check = [](const QString&) { return QStringLiteral("1"); };
+    policies.insert(QStringLiteral("profiles"), profiles);
+
+    Policy teams;
+    teams.ownerColumn = QStringLiteral("owner_id");
+    teams.read = [](const QString& row) {
+        return QStringLiteral("(%1 OR %2)")
+            .arg(isCaller(c(row, "owner_id")), teamMember(c(row, "id"), Roles::any));
+    };
+    teams.update = [](const QString& row) { return teamMember(c(row, "id"), Roles::owners); };
+    teams.remove = teams.update;
+    teams.check = profiles.check;
+    policies.insert(QStringLiteral("teams"), teams);
+
+    Policy members;
+    members.read = [](const QString& row) {
+        return QStringLiteral("(%1 OR %2)")
+            .arg(isCaller(c(row, "user_id")), teamMember(c(row, "team_id"), Roles::any));
+    };
+    members.update = [](const QString& row) { return teamMember(c(row, "team_id"), Roles::owners); };
+    members.remove = [](const QString& row) {
+        return QStringLiteral("(%1 OR %2)")
+            .arg(isCaller(c(row, "user_id")), teamMember(c(row, "team_id"), Roles::owners));
+    };
+    members.check = members.update;
+    policies.insert(QStringLiteral("team_members"), members);
+
+    policies.insert(QStringLiteral("projects"), ownedTopLevel({}));
+    policies.insert(QStringLiteral("clients"), ownedTopLevel({}));
+    policies.insert(QStringLiteral("invoice_templates"), ownedTopLevel({}));
+    policies.insert(QStringLiteral("invoices"), ownedTopLevel([](const QString& row) {
+                        return optional(c(row, "project_id"),
+                                        projectAccess(c(row, "project_id"), Roles::any)) +
+                               QStringLiteral(" AND ") +
+                               optional(c(row, "client_id"), clientAccess(c(row, "client_id"))) +
+                               QStringLiteral(" AND ") +
+                               optional(c(row, "template_id"), templateAccess(c(row, "template_id")));
+                    }));
+
+    Policy tasks;
+    tasks.ownerColumn = QStringLiteral("user_id");
+    tasks.read = [](const QString& row) {
+        return QStringLiteral("(%1 OR %2)")
+            .arg(isCaller(c(row, "user_id")), projectAccess(c(row, "project_id"), Roles::any));
+    };
+    tasks.update = [](const QString& row) { return projectAccess(c(row, "project_id"), Roles::writers); };
+    tasks.remove = tasks.update;
+    tasks.check = tasks.update;
+    policies.insert(QStringLiteral("tasks"), tasks);
+
+    Policy entries;
+    entries.ownerColumn = QStringLiteral("user_id");
+    entries.read = tasks.read;
+    entries.update = [](const QString& row) {
+        return isCaller(c(row, "user_id")) + QStringLiteral(" AND ") +
+               projectAccess(c(row, "project_id"), Roles::writers);
+    };
+    entries.remove = entries.update;
+    entries.check = [](const QString& row) {
+        return projectAccess(c(row, "project_id"), Roles::writers) + QStringLiteral(" AND ") +
+               taskAccess(c(row, "task_id"), Roles::writers);
+    };
+    policies.insert(QStringLiteral("time_entries"), entries);
+
+    Policy unbilled = entries;
+    unbilled.writable = false;
+    policies.insert(QStringLiteral("unbilled_time_entries"), unbilled);
+
+    Policy trips;
+    trips.ownerColumn = QStringLiteral("user_id");
+    trips.read = [](const QString& row) {
+        return QStringLiteral("(%1 OR (%2 IS NOT NULL AND %3))")
+            .arg(isCaller(c(row, "user_id")), c(row, "project_id"),
+                 projectAccess(c(row, "project_id"), Roles::any));
+    };
+    trips.update = [](const QString& row) { return isCaller(c(row, "user_id")); };
+    trips.remove = trips.update;
+    trips.check = [](const QString& row) {
+        return optional(c(row, "project_id"), projectAccess(c(row, "project_id"), Roles::writers)) +
+               QStringLiteral(" AND ") +
+               optional(c(row, "task_id"), taskAccess(c(row, "task_id"), Roles::writers)) +
+               QStringLiteral(" AND ") + optional(c(row, "client_id"), clientAccess(c(row, "client_id")));
+    };
+    policies.insert(QStringLiteral("trips"), trips);
+
+    policies.insert(QStringLiteral("invoice_lines"), invoicePart([](const QString& row) {
+                        return optional(c(row, "task_id"), taskAccess(c(row, "task_id"), Roles::any)) +
+                               QStringLiteral(" AND ") +
+                               optional(c(row, "pool_project_id"),
+                                        projectAccess(c(row, "pool_project_id"), Roles::any));
+                    }));
+    policies.insert(QStringLiteral("invoice_entries"),
+                    invoicePart([](const QString& row) { return entryAccess(c(row, "time_entry_id")); }));
+    policies.insert(QStringLiteral("invoice_trips"),
+                    invoicePart([](const QString& row) { return tripAccess(c(row, "trip_id")); }));
+    return policies;
+}
+
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+} // namespace
+
+const Policy* policy(const QString& table)
+{
+    static const QHash<QString, Policy> policies = makePolicies();
+    const auto found = policies.find(table);
+    return found == policies.end() ? nullptr : &*found;
+}
+
+QString insertCheck(const Policy& rules, const QString& alias)
+{
+    const QString check = QLatin1Char('(') + rules.check(alias) + QLatin1Char(')');
+    if (rules.ownerColumn.isEmpty()) {
+        return check;
+    }
+    return isCaller(alias + QLatin1Char('.') + rules.ownerColumn) + QStringLiteral(" AND ") + check;
+}
+
+QString updateCheck(const Policy& rules, const QString& alias)
+{
+    return QStringLiteral("(%1) AND (%2)").arg(rules.update(alias), rules.check(alias));
+}
+
+bool canRead(ServerContext& context, const QString& userId, const QString& table, const QJsonObject& row)
+{
+    const Policy* rules = policy(table);
+    if (!rules || userId.isEmpty()) {
+        return false;
+    }
+    // Only plain column names become part of the statement; values are bound.
+    static const QRegularExpression plainName(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
+    QStringList columns;
+    QList<QJsonValue> values;
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        if (plainName.match(it.key()).hasMatch()) {
+            columns.append(QStringLiteral("?%1 AS %2").arg(values.size() + 2).arg(quoted(it.key())));
+            values.append(it.value());
+        }
+    }
+    if (columns.isEmpty()) {
+        return false;
+    }
+    try {
+        Statement statement = context.db().prepare(
+            QStringLiteral("SELECT 1 FROM (SELECT %1) AS t0 WHERE %2")
+                .arg(columns.join(QStringLiteral(", ")), rules->read(QStringLiteral("t0"))));
+        statement.bind(1, userId);
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            statement.bind(int(i + 2), values.at(i));
+        }
+        return statement.step();
+    } catch (const DatabaseError&) {
+        return false; // the row lacks a column that the rule needs
+    }
+}
+
+} // namespace RowRules

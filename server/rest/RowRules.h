@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include <functional>
+
+class ServerContext;
+
+// The row-level rules of every table the row interface serves, keyed on the
+// caller's user id: a user reaches their own rows and the rows of teams in
+// which their membership allows it (owners and editors change, viewers only
+// read). The realtime feed asks the same rules before it hands a row on.
+namespace RowRules {
+
+// True when the user may read this row of the table, given as the row
+// interface answers it (a deleted row as it was). Unknown tables: false.
+bool canRead(ServerContext& context, const QString& userId, const QString& table, const QJsonObject& row);
+
+// SQL conditions on the row that the alias names; ?1 stands for the caller's id.
+using Condition = std::function<QString(const QString& alias)>;
+
+struct Policy
+{
+    // The column that names the row's owner: a new row gets the caller when
+    // it leaves it out, and no write may set it to anyone else. Empty: none.
+    QString ownerColumn;
+    bool writable = true;
+    Condition read;
+    Condition update; // rows that may be changed
+    Condition remove; // rows that may be deleted
+    // Every new or changed row must meet it (besides the owner rule on inserts
+    // and the update condition after an update).
+    Condition check;
+};
+
+const Policy* policy(const QString& table);
+
+// The condition that a newly inserted row must meet.
+QString insertCheck(const Policy& policy, const QString& alias);
+// The condition that a row must meet after an update.
+QString updateCheck(const Policy& policy, const QString& alias);
+
+} // namespace RowRules
