@@ -510,7 +510,9 @@ void TestAuth::mailRateLimit()
 void TestAuth::failedSignInRateLimit()
 {
     const QString email = uniqueEmail(u"guessed"_s);
+    const QString neighbour = uniqueEmail(u"neighbour"_s);
     QCOMPARE(m_client->signUp(email, u"the-right-one"_s).status, 200);
+    QCOMPARE(m_client->signUp(neighbour, u"neighbour-pass"_s).status, 200);
     for (int attempt = 0; attempt < 10; ++attempt) {
         QCOMPARE(m_client->signIn(email, u"guess-%1"_s.arg(attempt)).errorCode(), u"invalid_credentials"_s);
     }
@@ -518,7 +520,7 @@ void TestAuth::failedSignInRateLimit()
     QCOMPARE(blocked.status, 429);
     QCOMPARE(blocked.errorCode(), u"over_request_rate_limit"_s);
     // Other addresses are not affected.
-    QCOMPARE(m_client->signIn(u"refusal@example.test"_s, u"right-pass"_s).status, 200);
+    QCOMPARE(m_client->signIn(neighbour, u"neighbour-pass"_s).status, 200);
 }
 
 void TestAuth::badRequestsChangeNothing_data()
