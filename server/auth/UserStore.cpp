@@ -111,12 +111,6 @@ QString UserStore::create(const NewUser& user)
 
 void UserStore::insertProfile(const QString& userId, const QString& email)
 {
-    // The row interface owns "profiles"; a data file made before it has none.
-    Statement exists =
-        m_db.prepare(u"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'profiles'"_s);
-    if (!exists.step()) {
-        return;
-    }
     m_db.prepare(u"INSERT INTO profiles (id, email) VALUES (?1, ?2)"_s).bind(1, userId).bind(2, email).run();
 }
 

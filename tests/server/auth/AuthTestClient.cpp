@@ -199,6 +199,14 @@ int userCount(const TestServer& server)
     return count;
 }
 
+std::optional<QString> profileEmail(const TestServer& server, const QString& userId)
+{
+    std::optional<QString> email;
+    ReadConnection(server).query("SELECT email FROM profiles WHERE id = ?1", userId,
+                                 [&email](sqlite3_stmt* row) { email = columnText(row, 0); });
+    return email;
+}
+
 } // namespace AuthData
 
 QJsonObject tokenClaims(const QString& token)

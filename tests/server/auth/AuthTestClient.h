@@ -68,6 +68,8 @@ struct Mail
 std::optional<Mail> lastMail(const TestServer& server, const QString& recipient);
 int mailCount(const TestServer& server, const QString& recipient);
 int userCount(const TestServer& server);
+// The e-mail of the profile row with that id; none when there is no row.
+std::optional<QString> profileEmail(const TestServer& server, const QString& userId);
 
 } // namespace AuthData
 

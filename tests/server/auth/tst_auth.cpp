@@ -138,6 +138,7 @@ void TestAuth::signUpWithoutConfirmationOpensSession()
              u"Ada Lovelace"_s);
     QCOMPARE(user.value(u"user_metadata"_s).toObject().value(u"timezone"_s).toString(),
              u"Europe/Amsterdam"_s);
+    QCOMPARE(AuthData::profileEmail(*m_server, user.value(u"id"_s).toString()), email.toLower());
 
     const QString accessToken = reply.json.value(u"access_token"_s).toString();
     const QJsonObject claims = tokenClaims(accessToken);
@@ -170,6 +171,7 @@ void TestAuth::signUpWithConfirmationWaitsForTheMailLink()
     QCOMPARE(reply.json.value(u"email"_s).toString(), email);
     QCOMPARE(reply.json.value(u"identities"_s).toArray().size(), 1);
     QVERIFY(!reply.json.contains(u"email_confirmed_at"_s));
+    QCOMPARE(AuthData::profileEmail(*m_confirming, reply.json.value(u"id"_s).toString()), email);
 
     const AuthReply early = m_confirmingClient->signIn(email, u"s3cret-pass"_s);
     QCOMPARE(early.status, 400);
@@ -369,6 +371,7 @@ void TestAuth::browserSignInWithPkce()
     QCOMPARE(user.value(u"user_metadata"_s).toObject().value(u"full_name"_s).toString(), u"Grace Hopper"_s);
     QCOMPARE(user.value(u"identities"_s).toArray().first().toObject().value(u"provider"_s).toString(),
              u"google"_s);
+    QCOMPARE(AuthData::profileEmail(*m_server, user.value(u"id"_s).toString()), email);
 
     const AuthReply reused = m_client->postJson(
         u"token"_s, {{u"auth_code"_s, code}, {u"code_verifier"_s, pkce.verifier}}, pkceGrant);
