@@ -1,0 +1,115 @@
+#include "platform/keychain/Keychain.h"
+
+#include <QLoggingCategory>
+#include <QStringDecoder>
+
+#include <libsecret/secret.h>
+
+namespace Keychain {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcKeychain, "com.ostrivagen.vornelo.keychain")
+
+constexpr const char* service = "com.ostrivagen.quelmarintijdlijst";
+
+// Items are generic passwords found by their service and account attributes.
+SecretSchema makeSchema()
+{
+    SecretSchema schema{};
+    schema.name = "org.freedesktop.Secret.Generic";
+    schema.flags = SECRET_SCHEMA_NONE;
+    schema.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    schema.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    return schema;
+}
+
+const SecretSchema* schema()
+{
+    static const SecretSchema genericPassword = makeSchema();
+    return &genericPassword;
+}
+
+// Takes ownership of a GError and tells whether there was one.
+class Failure
+{
+public:
+    Failure() = default;
+    Failure(const Failure&) = delete;
+    Failure& operator=(const Failure&) = delete;
+    ~Failure()
+    {
+        if (m_error)
+            g_error_free(m_error);
+    }
+
+    GError** out() { return &m_error; }
+    explicit operator bool() const { return m_error != nullptr; }
+    int code() const { return m_error->code; }
+    QString message() const { return QString::fromUtf8(m_error->message); }
+
+private:
+    GError* m_error = nullptr;
+};
+
+} // namespace
+
+std::optional<QString> get(const QString& name)
+{
+    const QByteArray account = name.toUtf8();
+    Failure failure;
+    SecretValue* secret = secret_password_lookup_binary_sync(
+        schema(), nullptr, failure.out(), "service", service, "account", account.constData(), nullptr);
+    if (failure) {
+        qCWarning(lcKeychain).noquote() << "Keychain get failed:" << failure.message() << "for" << name;
+        return std::nullopt;
+    }
+    if (!secret)
+        return std::nullopt;
+
+    gsize length = 0;
+    const gchar* data = secret_value_get(secret, &length);
+    const QByteArray bytes(data, qsizetype(length));
+    secret_value_unref(secret);
+
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        qCWarning(lcKeychain).noquote() << "Keychain item is not UTF-8 text:" << name;
+        return std::nullopt;
+    }
+    return text;
+}
+
+bool set(const QString& name, const QString& value)
+{
+    const QByteArray account = name.toUtf8();
+    const QByteArray bytes = value.toUtf8();
+    const QByteArray label = QByteArray(service) + ": " + account;
+    SecretValue* secret = secret_value_new(bytes.constData(), gssize(bytes.size()), "text/plain");
+    Failure failure;
+    // An item with the same attributes is updated in place.
+    const gboolean stored = secret_password_store_binary_sync(
+        schema(), SECRET_COLLECTION_DEFAULT, label.constData(), secret, nullptr, failure.out(), "service",
+        service, "account", account.constData(), nullptr);
+    secret_value_unref(secret);
+    if (!stored) {
+        qCWarning(lcKeychain).noquote() << "Keychain set failed:" << (failure ? failure.code() : 0)
+                                        << (failure ? failure.message() : QString()) << "for" << name;
+        return false;
+    }
+    return true;
+}
+
+void remove(const QString& name)
+{
+    const QByteArray account = name.toUtf8();
+    Failure failure;
+    secret_password_clear_sync(schema(), nullptr, failure.out(), "service", service, "account",
+                               account.constData(), nullptr);
+    if (failure)
+        qCWarning(lcKeychain).noquote() << "Keychain delete failed:" << failure.message() << "for" << name;
+}
+
+} // namespace Keychain
