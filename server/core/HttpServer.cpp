@@ -14,6 +14,65 @@ Q_LOGGING_CATEGORY(lcHttp, "vornelo.server.http")
 
 namespace {
 
+// Looks at the request head of every new connection before the HTTP server
+// does: connections taken over elsewhere never reach the HTTP parser, the
+// rest are queued for it with their request still unread.
+class RequestHeadSplitter : public QTcpServer
+{
+public:
+    using TakeOver = std::function<bool(QTcpSocket* socket, const QByteArray& head)>;
+
+    RequestHeadSplitter(TakeOver takeOver, QObject* parent)
+        : QTcpServer(parent), m_takeOver(std::move(takeOver))
+    {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto* socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { inspect(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [socket] { socket->deleteLater(); });
+    }
+
+private:
+    static constexpr qsizetype longestHead = 16 * 1024;
+
+    void inspect(QTcpSocket* socket)
+    {
+        const QByteArray start = socket->peek(longestHead);
+        const qsizetype headEnd = start.indexOf("\r\n\r\n");
+        if (headEnd < 0 && start.size() < longestHead) {
+            return; // the head is not complete yet
+        }
+        disconnect(socket, nullptr, this, nullptr);
+        if (headEnd >= 0 && m_takeOver(socket, start.left(headEnd))) {
+            return;
+        }
+        addPendingConnection(socket);
+        emit newConnection();
+        // The HTTP server listens for readyRead from now on; the request is buffered already.
+        QMetaObject::invokeMethod(socket, &QIODevice::readyRead, Qt::QueuedConnection);
+    }
+
+    TakeOver m_takeOver;
+};
+
+// Whether the request head asks to upgrade the connection to a websocket.
+bool asksForWebSocket(const QList<QByteArray>& headLines)
+{
+    for (const QByteArray& line : headLines) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().compare("Upgrade", Qt::CaseInsensitive) == 0) {
+            return line.mid(colon + 1).trimmed().compare("websocket", Qt::CaseInsensitive) == 0;
+        }
+    }
+    return false;
+}
+
 QByteArray methodName(QHttpServerRequest::Method method)
 {
     switch (method) {
@@ -193,13 +252,43 @@ void HttpServer::addRoute(const QString& pathPrefix, std::function<HttpResponse(
     });
 }
 
+void HttpServer::addConnectionRoute(const QString& path, ConnectionHandler handler)
+{
+    m_connectionRoutes.append({path, std::move(handler)});
+}
+
 quint16 HttpServer::listenOnLoopback(quint16 port)
 {
-    const quint16 bound = listen(QHostAddress::LocalHost, port);
-    if (bound != 0) {
-        m_baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(bound));
+    auto* tcpServer = new RequestHeadSplitter(
+        [this](QTcpSocket* socket, const QByteArray& head) { return takeOverConnection(socket, head); },
+        this);
+    if (!tcpServer->listen(QHostAddress::LocalHost, port)) {
+        qCWarning(lcHttp) << "cannot listen:" << tcpServer->errorString();
+        delete tcpServer;
+        return 0;
     }
+    bind(tcpServer);
+    const quint16 bound = tcpServer->serverPort();
+    m_baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(bound));
     return bound;
+}
+
+bool HttpServer::takeOverConnection(QTcpSocket* socket, const QByteArray& head) const
+{
+    const QList<QByteArray> lines = head.split('\n');
+    // "GET /path?query HTTP/1.1"
+    const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+    if (requestLine.size() != 3 || requestLine[0] != "GET" || !asksForWebSocket(lines)) {
+        return false;
+    }
+    const QUrl target = QUrl::fromEncoded(requestLine[1]);
+    for (const auto& [path, handler] : m_connectionRoutes) {
+        if (target.path() == path) {
+            handler(socket, target);
+            return true;
+        }
+    }
+    return false;
 }
 
 const RouteHandler* HttpServer::findRoute(const QString& path) const

@@ -11,6 +11,7 @@
 #include <utility>
 
 class QTcpServer;
+class QTcpSocket;
 
 using HeaderPairs = QList<std::pair<QByteArray, QByteArray>>;
 
@@ -48,6 +49,8 @@ struct HttpResponse
 };
 
 using ReplyCallback = std::function<void(HttpResponse)>;
+// Takes over a connection whose first request is still unread in the socket.
+using ConnectionHandler = std::function<void(QTcpSocket* socket, const QUrl& target)>;
 // A handler answers exactly once through the callback, now or later.
 using RouteHandler = std::function<void(const HttpRequest&, ReplyCallback)>;
 
@@ -63,6 +66,9 @@ public:
     void addRoute(const QString& pathPrefix, RouteHandler handler);
     // A handler that answers at once.
     void addRoute(const QString& pathPrefix, std::function<HttpResponse(const HttpRequest&)> handler);
+    // Connections whose first request is a websocket upgrade for exactly this
+    // path go to the handler instead of the HTTP dispatch.
+    void addConnectionRoute(const QString& path, ConnectionHandler handler);
 
     // Listens on 127.0.0.1; port 0 picks a free one. Returns the port, or 0.
     quint16 listenOnLoopback(quint16 port);
@@ -74,7 +80,9 @@ protected:
 
 private:
     const RouteHandler* findRoute(const QString& path) const;
+    bool takeOverConnection(QTcpSocket* socket, const QByteArray& head) const;
 
     QList<std::pair<QString, RouteHandler>> m_routes;
+    QList<std::pair<QString, ConnectionHandler>> m_connectionRoutes;
     QUrl m_baseUrl;
 };
