@@ -3,6 +3,7 @@
 #include "core/Database.h"
 #include "core/HttpServer.h"
 #include "core/ServerContext.h"
+#include "realtime/RealtimeFeed.h"
 #include "rest/RestSchema.h"
 
 #include <QCommandLineParser>
@@ -85,6 +86,8 @@ int main(int argc, char** argv)
         HttpServer server;
         AuthService auth(context);
         auth.registerRoutes(server);
+        RealtimeFeed realtime(context);
+        realtime.attachTo(server);
 
         if (server.listenOnLoopback(options->port) == 0) {
             std::fprintf(stderr, "vornelo-server: cannot listen on port %u\n", unsigned(options->port));

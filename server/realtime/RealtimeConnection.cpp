@@ -1,0 +1,259 @@
+#include "RealtimeConnection.h"
+
+#include "RowChange.h"
+#include "TableColumns.h"
+#include "core/ServerContext.h"
+#include "rest/RestSchema.h"
+#include "rest/RowRules.h"
+
+#include <QJsonArray>
+#include <QLoggingCategory>
+#include <QWebSocket>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcRealtimeConnection, "vornelo.server.realtime")
+
+namespace {
+
+const QString topicPrefix = QStringLiteral("realtime:");
+// Tokens that live longer are looked at again after this wait.
+constexpr std::chrono::milliseconds longestExpiryWait = std::chrono::hours(1);
+
+// Only the tables behind the row interface have changes to follow.
+TableColumns followableColumns(Database& db, const QString& table)
+{
+    return RestSchema::relations().contains(table) ? TableColumns::load(db, table) : TableColumns();
+}
+
+PhoenixMessage refusal(const PhoenixMessage& message, const QString& reason)
+{
+    return PhoenixMessage::reply(message.topic, message.ref, QStringLiteral("error"),
+                                 {{QStringLiteral("reason"), reason}});
+}
+
+PhoenixMessage systemMessage(const QString& topic, const QString& extension, const QString& status,
+                             const QString& text)
+{
+    return PhoenixMessage::push(topic, QStringLiteral("system"),
+                                {{QStringLiteral("extension"), extension},
+                                 {QStringLiteral("status"), status},
+                                 {QStringLiteral("message"), text},
+                                 {QStringLiteral("channel"), topic.mid(topicPrefix.size())}});
+}
+
+} // namespace
+
+RealtimeConnection::RealtimeConnection(ServerContext& context, QWebSocket* socket,
+                                       std::chrono::milliseconds idleTimeout, QObject* parent)
+    : QObject(parent), m_context(context), m_socket(socket)
+{
+    m_socket->setParent(this);
+    connect(m_socket, &QWebSocket::textMessageReceived, this,
+            [this](const QString& text) { receive(text.toUtf8()); });
+    connect(m_socket, &QWebSocket::binaryMessageReceived, this, &RealtimeConnection::receive);
+    connect(m_socket, &QWebSocket::disconnected, this, &RealtimeConnection::closed);
+
+    m_idleTimer.setSingleShot(true);
+    m_idleTimer.setInterval(idleTimeout);
+    connect(&m_idleTimer, &QTimer::timeout, this, [this] {
+        qCInfo(lcRealtimeConnection) << "closing a socket that sent nothing for" << m_idleTimer.interval()
+                                     << "ms";
+        m_socket->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("heartbeat timeout"));
+    });
+    m_idleTimer.start();
+
+    m_expiryTimer.setSingleShot(true);
+    connect(&m_expiryTimer, &QTimer::timeout, this, &RealtimeConnection::closeExpiredChannels);
+}
+
+void RealtimeConnection::deliver(const RowChange& change, const QJsonObject& data)
+{
+    closeExpiredChannels();
+    const QJsonObject& row = change.visibleRow();
+    for (const auto& [topic, channel] : m_channels) {
+        if (!channel.grant.caller.isUser()) {
+            continue;
+        }
+        QJsonArray ids;
+        for (const ChangeSubscription& subscription : channel.subscriptions) {
+            if (subscription.matches(change.table, change.type, row)) {
+                ids.append(subscription.id());
+            }
+        }
+        if (ids.isEmpty() || !RowRules::canRead(m_context, channel.grant.caller.userId, change.table, row)) {
+            continue;
+        }
+        send(PhoenixMessage::push(topic, QStringLiteral("postgres_changes"),
+                                  {{QStringLiteral("ids"), ids}, {QStringLiteral("data"), data}}));
+    }
+}
+
+void RealtimeConnection::receive(const QByteArray& text)
+{
+    m_idleTimer.start();
+    const std::optional<PhoenixMessage> message = PhoenixMessage::parse(text);
+    if (!message) {
+        qCWarning(lcRealtimeConnection) << "closing a socket that sent a frame that is no Phoenix message";
+        m_socket->close(QWebSocketProtocol::CloseCodeProtocolError,
+                        QStringLiteral("expected a JSON object with topic, event, payload and ref"));
+        return;
+    }
+    if (message->topic == QStringLiteral("phoenix") && message->event == QStringLiteral("heartbeat")) {
+        send(PhoenixMessage::reply(message->topic, message->ref, QStringLiteral("ok")));
+    } else if (message->event == QStringLiteral("phx_join")) {
+        join(*message);
+    } else if (!m_channels.contains(message->topic)) {
+        send(refusal(*message, QStringLiteral("unmatched topic")));
+    } else if (message->event == QStringLiteral("phx_leave")) {
+        leave(*message);
+    } else if (message->event == QStringLiteral("access_token")) {
+        renewToken(*message);
+    } else {
+        qCDebug(lcRealtimeConnection) << "ignoring" << message->event << "on" << message->topic;
+    }
+}
+
+void RealtimeConnection::join(const PhoenixMessage& message)
+{
+    if (!message.topic.startsWith(topicPrefix)) {
+        send(refusal(message, QStringLiteral("unmatched topic")));
+        return;
+    }
+    // A second join on a topic replaces the first.
+    m_channels.erase(message.topic);
+    std::variant<Channel, QString> channel = channelFromJoin(message);
+    if (const QString* reason = std::get_if<QString>(&channel)) {
+        qCInfo(lcRealtimeConnection) << "join refused on" << message.topic << *reason;
+        send(refusal(message, *reason));
+        scheduleExpiryCheck();
+        return;
+    }
+    const Channel& joined =
+        m_channels.emplace(message.topic, std::get<Channel>(std::move(channel))).first->second;
+    QJsonArray subscriptions;
+    for (const ChangeSubscription& subscription : joined.subscriptions) {
+        subscriptions.append(subscription.toJson());
+    }
+    send(PhoenixMessage::reply(message.topic, message.ref, QStringLiteral("ok"),
+                               {{QStringLiteral("postgres_changes"), subscriptions}}));
+    if (!joined.subscriptions.isEmpty()) {
+        send(systemMessage(message.topic, QStringLiteral("postgres_changes"), QStringLiteral("ok"),
+                           QStringLiteral("Subscribed to PostgreSQL")));
+    }
+    scheduleExpiryCheck();
+}
+
+std::variant<RealtimeConnection::Channel, QString>
+RealtimeConnection::channelFromJoin(const PhoenixMessage& message) const
+{
+    const QJsonValue config = message.payload.value(QStringLiteral("config"));
+    if (!config.isUndefined() && !config.isObject()) {
+        return QStringLiteral("\"config\" must be an object");
+    }
+    const QJsonValue changes = config.toObject().value(QStringLiteral("postgres_changes"));
+    if (!changes.isUndefined() && !changes.isArray()) {
+        return QStringLiteral("\"postgres_changes\" must be a list");
+    }
+    const QJsonValue token = message.payload.value(QStringLiteral("access_token"));
+    if (!token.isUndefined() && !token.isNull() && !token.isString()) {
+        return QStringLiteral("\"access_token\" must be text");
+    }
+
+    Channel channel;
+    channel.joinRef = message.ref;
+    // Without a token of its own the channel acts with the anon key it connected with.
+    const QByteArray tokenText = token.isString() ? token.toString().toUtf8() : m_context.anonKey();
+    auto checked = ChannelToken::check(m_context, tokenText, QDateTime::currentDateTimeUtc());
+    if (const auto* refused = std::get_if<ChannelToken::Refusal>(&checked)) {
+        return refused->reason();
+    }
+    channel.grant = std::get<ChannelToken::Grant>(std::move(checked));
+
+    for (const QJsonValue& entry : changes.toArray()) {
+        QString error;
+        std::optional<ChangeSubscription> subscription = ChangeSubscription::parse(entry, error);
+        if (!subscription) {
+            return error;
+        }
+        if (const auto mismatch =
+                subscription->mismatchWith(followableColumns(m_context.db(), subscription->table()))) {
+            return *mismatch;
+        }
+        channel.subscriptions.append(std::move(*subscription));
+    }
+    return channel;
+}
+
+void RealtimeConnection::leave(const PhoenixMessage& message)
+{
+    const QJsonValue joinRef = m_channels.at(message.topic).joinRef;
+    m_channels.erase(message.topic);
+    send(PhoenixMessage::reply(message.topic, message.ref, QStringLiteral("ok")));
+    send(PhoenixMessage{message.topic, QStringLiteral("phx_close"), {}, joinRef});
+    scheduleExpiryCheck();
+}
+
+void RealtimeConnection::renewToken(const PhoenixMessage& message)
+{
+    const QJsonValue token = message.payload.value(QStringLiteral("access_token"));
+    if (!token.isString()) {
+        qCDebug(lcRealtimeConnection)
+            << "ignoring an access_token message without a token on" << message.topic;
+        return;
+    }
+    auto checked = ChannelToken::check(m_context, token.toString().toUtf8(), QDateTime::currentDateTimeUtc());
+    if (const auto* refused = std::get_if<ChannelToken::Refusal>(&checked)) {
+        shutDownChannel(message.topic, refused->message);
+        return;
+    }
+    m_channels.at(message.topic).grant = std::get<ChannelToken::Grant>(std::move(checked));
+    scheduleExpiryCheck();
+}
+
+void RealtimeConnection::shutDownChannel(const QString& topic, const QString& reason)
+{
+    qCInfo(lcRealtimeConnection) << "closing channel" << topic << reason;
+    const QJsonValue joinRef = m_channels.at(topic).joinRef;
+    m_channels.erase(topic);
+    send(systemMessage(topic, QStringLiteral("system"), QStringLiteral("error"), reason));
+    send(PhoenixMessage{topic, QStringLiteral("phx_close"), {}, joinRef});
+    scheduleExpiryCheck();
+}
+
+void RealtimeConnection::closeExpiredChannels()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QList<std::pair<QString, QDateTime>> expired;
+    for (const auto& [topic, channel] : m_channels) {
+        if (channel.grant.expiresAt && *channel.grant.expiresAt <= now) {
+            expired.append({topic, *channel.grant.expiresAt});
+        }
+    }
+    for (const auto& [topic, expiresAt] : expired) {
+        shutDownChannel(topic, ChannelToken::expiredMessage(expiresAt, now));
+    }
+    scheduleExpiryCheck();
+}
+
+void RealtimeConnection::scheduleExpiryCheck()
+{
+    std::optional<QDateTime> earliest;
+    for (const auto& [topic, channel] : m_channels) {
+        if (channel.grant.expiresAt && (!earliest || *channel.grant.expiresAt < *earliest)) {
+            earliest = channel.grant.expiresAt;
+        }
+    }
+    if (!earliest) {
+        m_expiryTimer.stop();
+        return;
+    }
+    const qint64 wait = QDateTime::currentDateTimeUtc().msecsTo(*earliest);
+    m_expiryTimer.start(
+        std::clamp(std::chrono::milliseconds(wait), std::chrono::milliseconds(0), longestExpiryWait));
+}
+
+void RealtimeConnection::send(const PhoenixMessage& message)
+{
+    m_socket->sendTextMessage(message.toJson());
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "ChangeSubscription.h"
+#include "ChannelToken.h"
+#include "PhoenixMessage.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <map>
+
+class QWebSocket;
+class ServerContext;
+struct RowChange;
+
+// One client socket of the realtime feed: its joined channels with their
+// tokens and subscriptions, heartbeats, token renewal and expiry.
+class RealtimeConnection : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Takes ownership of the socket. A socket that sends nothing for
+    // idleTimeout is closed.
+    RealtimeConnection(ServerContext& context, QWebSocket* socket, std::chrono::milliseconds idleTimeout,
+                       QObject* parent = nullptr);
+
+    // Pushes the change to every channel that subscribed to it and whose token
+    // may read the row; data is the change's payload data.
+    void deliver(const RowChange& change, const QJsonObject& data);
+
+signals:
+    void closed();
+
+private:
+    struct Channel
+    {
+        QJsonValue joinRef;
+        ChannelToken::Grant grant;
+        QList<ChangeSubscription> subscriptions;
+    };
+
+    void receive(const QByteArray& text);
+    void join(const PhoenixMessage& message);
+    void leave(const PhoenixMessage& message);
+    void renewToken(const PhoenixMessage& message);
+    // Reads the join payload into a channel, or answers why it cannot.
+    std::variant<Channel, QString> channelFromJoin(const PhoenixMessage& message) const;
+    // Sends a system error and closes the channel, as a failed token does.
+    void shutDownChannel(const QString& topic, const QString& reason);
+    void closeExpiredChannels();
+    void scheduleExpiryCheck();
+    void send(const PhoenixMessage& message);
+
+    ServerContext& m_context;
+    QWebSocket* m_socket;
+    QTimer m_idleTimer;
+    QTimer m_expiryTimer;
+    std::map<QString, Channel> m_channels;
+};

@@ -1,0 +1,646 @@
+#include "BackendHttp.h"
+#include "PhoenixTestClient.h"
+#include "support/TestServer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+#include <QUrlQuery>
+
+namespace {
+
+QJsonObject subscription(const QString& table, const QString& filter = {},
+                         const QString& event = QStringLiteral("*"))
+{
+    QJsonObject entry{{QStringLiteral("event"), event},
+                      {QStringLiteral("schema"), QStringLiteral("public")},
+                      {QStringLiteral("table"), table}};
+    if (!filter.isEmpty()) {
+        entry.insert(QStringLiteral("filter"), filter);
+    }
+    return entry;
+}
+
+QJsonObject joinPayload(const QJsonArray& changes, const QString& token)
+{
+    return {{QStringLiteral("config"), QJsonObject{{QStringLiteral("postgres_changes"), changes}}},
+            {QStringLiteral("access_token"), token}};
+}
+
+QString status(const QJsonObject& reply)
+{
+    return reply.value(QStringLiteral("payload")).toObject().value(QStringLiteral("status")).toString();
+}
+
+QJsonObject response(const QJsonObject& reply)
+{
+    return reply.value(QStringLiteral("payload")).toObject().value(QStringLiteral("response")).toObject();
+}
+
+QJsonObject dataOf(const QJsonObject& message)
+{
+    return message.value(QStringLiteral("payload")).toObject().value(QStringLiteral("data")).toObject();
+}
+
+// A change pushed on the topic for the row with that id.
+PhoenixTestClient::Match changeOf(const QString& topic, const QString& id)
+{
+    return [topic, id](const QJsonObject& message) {
+        const QJsonObject data = dataOf(message);
+        const QString rowId = data.value(QStringLiteral("record"))
+                                  .toObject()
+                                  .value(QStringLiteral("id"))
+                                  .toString(data.value(QStringLiteral("old_record"))
+                                                .toObject()
+                                                .value(QStringLiteral("id"))
+                                                .toString());
+        return message.value(QStringLiteral("topic")) == topic &&
+               message.value(QStringLiteral("event")) == QStringLiteral("postgres_changes") && rowId == id;
+    };
+}
+
+PhoenixTestClient::Match systemError(const QString& topic)
+{
+    return [topic](const QJsonObject& message) {
+        return message.value(QStringLiteral("topic")) == topic &&
+               message.value(QStringLiteral("event")) == QStringLiteral("system") &&
+               message.value(QStringLiteral("payload")).toObject().value(QStringLiteral("status")) ==
+                   QStringLiteral("error");
+    };
+}
+
+bool mentions(const QList<QJsonObject>& messages, const QString& id)
+{
+    return std::any_of(messages.cbegin(), messages.cend(), [&id](const QJsonObject& message) {
+        return QJsonDocument(message).toJson().contains(id.toUtf8());
+    });
+}
+
+const QString tasksTopic = QStringLiteral("realtime:public:tasks");
+const QString projectsTopic = QStringLiteral("realtime:public:projects");
+const QString entriesTopic = QStringLiteral("realtime:public:time_entries");
+
+} // namespace
+
+// The realtime feed of a running server, driven over its websocket and its
+// HTTP side: connecting, joining, heartbeats, delivery of row changes under
+// the row rules and filters, token renewal and expiry.
+class TestRealtimeFeed : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void connecting_data();
+    void connecting();
+    void plainHttpOnTheSamePort();
+
+    void join_data();
+    void join();
+    void heartbeatLeaveAndUnjoinedTopics();
+    void malformedFrameClosesTheSocket();
+
+    void ownChangesAreDelivered();
+    void rowsOfOthersAreNotDelivered();
+    void teammateSeesSharedProjectTasks();
+    void filtersAndEventsNarrowDelivery();
+
+    void tokenRenewal();
+    void expiredTokenClosesTheChannel();
+
+private:
+    QUrl socketUrl(const TestServer& server, const QString& apiKey = {}, const QString& version = {}) const;
+    std::unique_ptr<PhoenixTestClient> connectedClient();
+    QJsonObject newProject(const BackendHttp::Session& owner, const QString& teamId = {});
+    QJsonObject newTask(const BackendHttp::Session& author, const QString& projectId, const QString& title);
+
+    TestServer m_server;
+    std::unique_ptr<BackendHttp> m_http;
+    BackendHttp::Session m_ada; // owns the team
+    BackendHttp::Session m_bob; // editor in Ada's team
+    BackendHttp::Session m_cy;  // in no team
+    QString m_teamId;
+};
+
+void TestRealtimeFeed::initTestCase()
+{
+    QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
+    m_http = std::make_unique<BackendHttp>(m_server.url(), m_server.anonKey());
+    m_ada = m_http->signUp(QStringLiteral("ada@example.com"));
+    m_bob = m_http->signUp(QStringLiteral("bob@example.com"));
+    m_cy = m_http->signUp(QStringLiteral("cy@example.com"));
+    QVERIFY(!m_ada.accessToken.isEmpty() && !m_bob.accessToken.isEmpty() && !m_cy.accessToken.isEmpty());
+
+    const QJsonObject team = m_http->insert(
+        QStringLiteral("teams"),
+        {{QStringLiteral("owner_id"), m_ada.userId}, {QStringLiteral("name"), QStringLiteral("Studio")}},
+        m_ada);
+    m_teamId = team.value(QStringLiteral("id")).toString();
+    QVERIFY(!m_teamId.isEmpty());
+    const BackendHttp::Answer invited =
+        m_http->call("POST", QStringLiteral("/rest/v1/rpc/invite_team_member_by_email"),
+                     QJsonObject{{QStringLiteral("team_id_param"), m_teamId},
+                                 {QStringLiteral("invitee_email"), m_bob.email},
+                                 {QStringLiteral("member_role"), QStringLiteral("editor")}},
+                     m_ada.accessToken);
+    QCOMPARE(invited.status, 200);
+}
+
+QUrl TestRealtimeFeed::socketUrl(const TestServer& server, const QString& apiKey,
+                                 const QString& version) const
+{
+    QUrl url = server.url();
+    url.setScheme(QStringLiteral("ws"));
+    url.setPath(QStringLiteral("/realtime/v1/websocket"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("apikey"), apiKey.isNull() ? server.anonKey() : apiKey);
+    query.addQueryItem(QStringLiteral("vsn"), version.isNull() ? QStringLiteral("1.0.0") : version);
+    url.setQuery(query);
+    return url;
+}
+
+std::unique_ptr<PhoenixTestClient> TestRealtimeFeed::connectedClient()
+{
+    auto client = std::make_unique<PhoenixTestClient>();
+    if (!client->open(socketUrl(m_server))) {
+        qWarning() << "cannot connect:" << client->errorString();
+        return nullptr;
+    }
+    return client;
+}
+
+QJsonObject TestRealtimeFeed::newProject(const BackendHttp::Session& owner, const QString& teamId)
+{
+    QJsonObject row{{QStringLiteral("user_id"), owner.userId},
+                    {QStringLiteral("name"), QStringLiteral("Site")}};
+    if (!teamId.isEmpty()) {
+        row.insert(QStringLiteral("team_id"), teamId);
+    }
+    return m_http->insert(QStringLiteral("projects"), row, owner);
+}
+
+QJsonObject TestRealtimeFeed::newTask(const BackendHttp::Session& author, const QString& projectId,
+                                      const QString& title)
+{
+    return m_http->insert(QStringLiteral("tasks"),
+                          {{QStringLiteral("user_id"), author.userId},
+                           {QStringLiteral("project_id"), projectId},
+                           {QStringLiteral("title"), title}},
+                          author);
+}
+
+void TestRealtimeFeed::connecting_data()
+{
+    QTest::addColumn<QString>("apiKey"); // null: the anon key
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("refusal"); // empty: connects
+
+    QTest::newRow("anon key") << QString() << QStringLiteral("1.0.0") << QString();
+    QTest::newRow("no version") << QString() << QStringLiteral("") << QString();
+    QTest::newRow("wrong key") << QStringLiteral("not-the-key") << QStringLiteral("1.0.0")
+                               << QStringLiteral("403");
+    QTest::newRow("empty key") << QStringLiteral("") << QStringLiteral("1.0.0") << QStringLiteral("403");
+    QTest::newRow("array protocol") << QString() << QStringLiteral("2.0.0") << QStringLiteral("403");
+}
+
+void TestRealtimeFeed::connecting()
+{
+    QFETCH(QString, apiKey);
+    QFETCH(QString, version);
+    QFETCH(QString, refusal);
+
+    QUrl url = socketUrl(m_server, apiKey, version);
+    if (version.isEmpty()) {
+        QUrlQuery query(url);
+        query.removeQueryItem(QStringLiteral("vsn"));
+        url.setQuery(query);
+    }
+    PhoenixTestClient client;
+    const bool opened = client.open(url);
+    QCOMPARE(opened, refusal.isEmpty());
+    if (!opened) {
+        QVERIFY2(client.errorString().contains(refusal), qPrintable(client.errorString()));
+    }
+}
+
+void TestRealtimeFeed::plainHttpOnTheSamePort()
+{
+    // The row interface still answers on the port that carries the socket.
+    const BackendHttp::Answer rows =
+        m_http->call("GET", QStringLiteral("/rest/v1/teams?select=id"), {}, m_ada.accessToken);
+    QCOMPARE(rows.status, 200);
+    QCOMPARE(rows.body.toArray().size(), 1);
+
+    // A request line that arrives in pieces still reaches the HTTP side.
+    QTcpSocket raw;
+    raw.connectToHost(m_server.url().host(), quint16(m_server.url().port()));
+    QVERIFY(raw.waitForConnected(5000));
+    raw.write("GET /no-such-pa");
+    raw.flush();
+    QTest::qWait(50); // the server sees the first piece alone
+    raw.write("th HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    QVERIFY(QTest::qWaitFor([&] { return raw.canReadLine(); }, 5000));
+    QCOMPARE(raw.readLine().trimmed(), QByteArray("HTTP/1.1 404 Not Found"));
+
+    // The socket's path without an upgrade is left to the HTTP side, which has no route for it.
+    QTcpSocket plain;
+    plain.connectToHost(m_server.url().host(), quint16(m_server.url().port()));
+    QVERIFY(plain.waitForConnected(5000));
+    plain.write("GET /realtime/v1/websocket?apikey=" + m_server.anonKey().toUtf8() +
+                " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QVERIFY(QTest::qWaitFor([&] { return plain.canReadLine(); }, 5000));
+    QCOMPARE(plain.readLine().trimmed(), QByteArray("HTTP/1.1 404 Not Found"));
+}
+
+void TestRealtimeFeed::join_data()
+{
+    QTest::addColumn<QString>("topic");
+    QTest::addColumn<QJsonObject>("payload"); // "{token}" in the access token stands for Ada's
+    QTest::addColumn<QString>("refusal");     // empty: joins
+
+    const QString token = QStringLiteral("{token}");
+    const auto changes = [&](const QJsonObject& entry) { return joinPayload(QJsonArray{entry}, token); };
+
+    QTest::newRow("table") << tasksTopic << changes(subscription(QStringLiteral("tasks"))) << QString();
+    QTest::newRow("filtered table") << entriesTopic
+                                    << changes(subscription(QStringLiteral("time_entries"),
+                                                            QStringLiteral("user_id=eq.x")))
+                                    << QString();
+    QTest::newRow("two tables") << QStringLiteral("realtime:any")
+                                << joinPayload({subscription(QStringLiteral("tasks")),
+                                                subscription(QStringLiteral("projects"), {},
+                                                             QStringLiteral("DELETE"))},
+                                               token)
+                                << QString();
+    QTest::newRow("no changes") << QStringLiteral("realtime:room")
+                                << QJsonObject{{QStringLiteral("access_token"), token}} << QString();
+
+    QTest::newRow("not a realtime topic")
+        << QStringLiteral("public:tasks") << changes(subscription(QStringLiteral("tasks")))
+        << QStringLiteral("unmatched topic");
+    QTest::newRow("config not an object") << tasksTopic
+                                          << QJsonObject{{QStringLiteral("config"), QStringLiteral("tasks")},
+                                                         {QStringLiteral("access_token"), token}}
+                                          << QStringLiteral("config");
+    QTest::newRow("changes not a list")
+        << tasksTopic
+        << QJsonObject{{QStringLiteral("config"), QJsonObject{{QStringLiteral("postgres_changes"),
+                                                               subscription(QStringLiteral("tasks"))}}},
+                       {QStringLiteral("access_token"), token}}
+        << QStringLiteral("postgres_changes");
+    QTest::newRow("unknown table") << tasksTopic << changes(subscription(QStringLiteral("chores")))
+                                   << QStringLiteral("\"chores\" does not exist");
+    QTest::newRow("account table") << tasksTopic << changes(subscription(QStringLiteral("auth_users")))
+                                   << QStringLiteral("does not exist");
+    QTest::newRow("view") << tasksTopic << changes(subscription(QStringLiteral("unbilled_time_entries")))
+                          << QStringLiteral("does not exist");
+    QTest::newRow("unknown filter column")
+        << tasksTopic << changes(subscription(QStringLiteral("tasks"), QStringLiteral("owner=eq.x")))
+        << QStringLiteral("\"owner\"");
+    QTest::newRow("bad event") << tasksTopic
+                               << changes(subscription(QStringLiteral("tasks"), {}, QStringLiteral("UPSERT")))
+                               << QStringLiteral("event");
+    QTest::newRow("garbage token") << tasksTopic
+                                   << joinPayload({subscription(QStringLiteral("tasks"))},
+                                                  QStringLiteral("x.y"))
+                                   << QStringLiteral("MalformedJWT");
+    QTest::newRow("forged token") << tasksTopic
+                                  << joinPayload({subscription(QStringLiteral("tasks"))},
+                                                 QStringLiteral("{forged}"))
+                                  << QStringLiteral("JwtSignatureError");
+    QTest::newRow("token not text") << tasksTopic
+                                    << QJsonObject{{QStringLiteral("config"), QJsonObject{}},
+                                                   {QStringLiteral("access_token"), 42}}
+                                    << QStringLiteral("access_token");
+}
+
+void TestRealtimeFeed::join()
+{
+    QFETCH(QString, topic);
+    QFETCH(QJsonObject, payload);
+    QFETCH(QString, refusal);
+
+    QString token = payload.value(QStringLiteral("access_token")).toString();
+    if (token == QStringLiteral("{token}")) {
+        token = m_ada.accessToken;
+    } else if (token == QStringLiteral("{forged}")) {
+        // Ada's claims under another signature.
+        token = m_ada.accessToken.section(QLatin1Char('.'), 0, 1) + QStringLiteral(".c2lnbmVkIGVsc2V3aGVyZQ");
+    }
+    if (payload.value(QStringLiteral("access_token")).isString()) {
+        payload.insert(QStringLiteral("access_token"), token);
+    }
+
+    const auto client = connectedClient();
+    QVERIFY(client);
+    const auto reply = client->join(topic, payload);
+    QVERIFY(reply);
+    QCOMPARE(reply->value(QStringLiteral("topic")).toString(), topic);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(status(*reply), QStringLiteral("error"));
+        const QString reason = response(*reply).value(QStringLiteral("reason")).toString();
+        QVERIFY2(reason.contains(refusal), qPrintable(reason));
+        return;
+    }
+    QCOMPARE(status(*reply), QStringLiteral("ok"));
+    // The reply lists the subscriptions as sent, each with its id.
+    const QJsonArray sent = payload.value(QStringLiteral("config"))
+                                .toObject()
+                                .value(QStringLiteral("postgres_changes"))
+                                .toArray();
+    const QJsonArray answered = response(*reply).value(QStringLiteral("postgres_changes")).toArray();
+    QCOMPARE(answered.size(), sent.size());
+    for (qsizetype i = 0; i < sent.size(); ++i) {
+        QJsonObject withoutId = answered.at(i).toObject();
+        QVERIFY(withoutId.take(QStringLiteral("id")).isDouble());
+        QCOMPARE(withoutId, sent.at(i).toObject());
+    }
+    if (!sent.isEmpty()) {
+        const auto subscribed = client->takeEvent(topic, QStringLiteral("system"));
+        QVERIFY(subscribed);
+        QCOMPARE(subscribed->value(QStringLiteral("payload")).toObject().value(QStringLiteral("status")),
+                 QJsonValue(QStringLiteral("ok")));
+    }
+}
+
+void TestRealtimeFeed::heartbeatLeaveAndUnjoinedTopics()
+{
+    const auto client = connectedClient();
+    QVERIFY(client);
+
+    const QString ref = client->send(QStringLiteral("phoenix"), QStringLiteral("heartbeat"));
+    const auto beat = client->takeReply(ref);
+    QVERIFY(beat);
+    QCOMPARE(*beat, (QJsonObject{{QStringLiteral("topic"), QStringLiteral("phoenix")},
+                                 {QStringLiteral("event"), QStringLiteral("phx_reply")},
+                                 {QStringLiteral("ref"), ref},
+                                 {QStringLiteral("payload"),
+                                  QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")},
+                                              {QStringLiteral("response"), QJsonObject{}}}}}));
+
+    // Leaving a channel answers ok and closes it.
+    const auto joined =
+        client->join(tasksTopic, joinPayload({subscription(QStringLiteral("tasks"))}, m_ada.accessToken));
+    QVERIFY(joined);
+    const auto left = client->takeReply(client->send(tasksTopic, QStringLiteral("phx_leave")));
+    QVERIFY(left);
+    QCOMPARE(status(*left), QStringLiteral("ok"));
+    const auto closed = client->takeEvent(tasksTopic, QStringLiteral("phx_close"));
+    QVERIFY(closed);
+    QCOMPARE(closed->value(QStringLiteral("ref")), joined->value(QStringLiteral("ref")));
+
+    // Messages for a channel that is not joined.
+    const QString renewal = client->send(tasksTopic, QStringLiteral("access_token"),
+                                         {{QStringLiteral("access_token"), m_ada.accessToken}});
+    const auto unmatched = client->takeReply(renewal);
+    QVERIFY(unmatched);
+    QCOMPARE(status(*unmatched), QStringLiteral("error"));
+    QCOMPARE(response(*unmatched).value(QStringLiteral("reason")),
+             QJsonValue(QStringLiteral("unmatched topic")));
+}
+
+void TestRealtimeFeed::malformedFrameClosesTheSocket()
+{
+    const auto client = connectedClient();
+    QVERIFY(client);
+    QSignalSpy disconnected(&client->socket(), &QWebSocket::disconnected);
+    client->sendRaw(QStringLiteral("[null,\"1\",\"phoenix\",\"heartbeat\",{}]"));
+    QVERIFY(disconnected.wait(5000));
+    QCOMPARE(client->socket().closeCode(), QWebSocketProtocol::CloseCodeProtocolError);
+}
+
+void TestRealtimeFeed::ownChangesAreDelivered()
+{
+    const auto client = connectedClient();
+    QVERIFY(client);
+    const auto tasksJoin =
+        client->join(tasksTopic, joinPayload({subscription(QStringLiteral("tasks"))}, m_ada.accessToken));
+    const auto projectsJoin = client->join(
+        projectsTopic, joinPayload({subscription(QStringLiteral("projects"))}, m_ada.accessToken));
+    QVERIFY(tasksJoin && projectsJoin);
+    const QJsonValue tasksId = response(*tasksJoin)
+                                   .value(QStringLiteral("postgres_changes"))
+                                   .toArray()
+                                   .first()
+                                   .toObject()
+                                   .value(QStringLiteral("id"));
+
+    const QJsonObject project = newProject(m_ada);
+    const QString projectId = project.value(QStringLiteral("id")).toString();
+    const auto projectInserted = client->take(changeOf(projectsTopic, projectId));
+    QVERIFY(projectInserted);
+    QCOMPARE(dataOf(*projectInserted).value(QStringLiteral("record")).toObject(), project);
+
+    // Insert: the whole row as the row interface answers it, and no old record.
+    const QJsonObject task = newTask(m_ada, projectId, QStringLiteral("Sketch"));
+    const QString taskId = task.value(QStringLiteral("id")).toString();
+    const auto inserted = client->take(changeOf(tasksTopic, taskId));
+    QVERIFY(inserted);
+    QCOMPARE(inserted->value(QStringLiteral("ref")), QJsonValue(QJsonValue::Null));
+    QCOMPARE(inserted->value(QStringLiteral("payload")).toObject().value(QStringLiteral("ids")),
+             QJsonValue(QJsonArray{tasksId}));
+    QJsonObject data = dataOf(*inserted);
+    QCOMPARE(data.value(QStringLiteral("type")), QJsonValue(QStringLiteral("INSERT")));
+    QCOMPARE(data.value(QStringLiteral("table")), QJsonValue(QStringLiteral("tasks")));
+    QCOMPARE(data.value(QStringLiteral("schema")), QJsonValue(QStringLiteral("public")));
+    QCOMPARE(data.value(QStringLiteral("record")).toObject(), task);
+    QVERIFY(!data.contains(QStringLiteral("old_record")));
+    QVERIFY(
+        QDateTime::fromString(data.value(QStringLiteral("commit_timestamp")).toString(), Qt::ISODateWithMs)
+            .isValid());
+    QVERIFY(data.value(QStringLiteral("columns"))
+                .toArray()
+                .contains(QJsonObject{{QStringLiteral("name"), QStringLiteral("id")},
+                                      {QStringLiteral("type"), QStringLiteral("uuid")}}));
+
+    // Update: the new row, and the old one by its key only.
+    const QJsonObject changed = m_http->update(
+        QStringLiteral("tasks"), taskId, {{QStringLiteral("status"), QStringLiteral("in_progress")}}, m_ada);
+    QCOMPARE(changed.value(QStringLiteral("status")), QJsonValue(QStringLiteral("in_progress")));
+    const auto updated = client->take(changeOf(tasksTopic, taskId));
+    QVERIFY(updated);
+    data = dataOf(*updated);
+    QCOMPARE(data.value(QStringLiteral("type")), QJsonValue(QStringLiteral("UPDATE")));
+    QCOMPARE(data.value(QStringLiteral("record")).toObject(), changed);
+    QCOMPARE(data.value(QStringLiteral("old_record")).toObject(),
+             (QJsonObject{{QStringLiteral("id"), taskId}}));
+
+    // Delete: the old row by its key only, no record.
+    QVERIFY(m_http->remove(QStringLiteral("tasks"), taskId, m_ada));
+    const auto deleted = client->take(changeOf(tasksTopic, taskId));
+    QVERIFY(deleted);
+    data = dataOf(*deleted);
+    QCOMPARE(data.value(QStringLiteral("type")), QJsonValue(QStringLiteral("DELETE")));
+    QVERIFY(!data.contains(QStringLiteral("record")));
+    QCOMPARE(data.value(QStringLiteral("old_record")).toObject(),
+             (QJsonObject{{QStringLiteral("id"), taskId}}));
+}
+
+void TestRealtimeFeed::rowsOfOthersAreNotDelivered()
+{
+    const auto client = connectedClient();
+    QVERIFY(client);
+    QVERIFY(
+        client->join(tasksTopic, joinPayload({subscription(QStringLiteral("tasks"))}, m_ada.accessToken)));
+    QVERIFY(client->join(projectsTopic,
+                         joinPayload({subscription(QStringLiteral("projects"))}, m_ada.accessToken)));
+
+    const QJsonObject cyProject = newProject(m_cy);
+    const QJsonObject cyTask =
+        newTask(m_cy, cyProject.value(QStringLiteral("id")).toString(), QStringLiteral("Secret"));
+    QVERIFY(!cyTask.isEmpty());
+    QVERIFY(m_http->remove(QStringLiteral("tasks"), cyTask.value(QStringLiteral("id")).toString(), m_cy));
+
+    // Ada's own change comes after Cy's on the same socket; Cy's never arrived.
+    const QJsonObject marker = newProject(m_ada);
+    QVERIFY(client->take(changeOf(projectsTopic, marker.value(QStringLiteral("id")).toString())));
+    QVERIFY(!mentions(client->pending(), cyProject.value(QStringLiteral("id")).toString()));
+    QVERIFY(!mentions(client->pending(), cyTask.value(QStringLiteral("id")).toString()));
+}
+
+void TestRealtimeFeed::teammateSeesSharedProjectTasks()
+{
+    const auto bob = connectedClient();
+    QVERIFY(bob);
+    QVERIFY(bob->join(tasksTopic, joinPayload({subscription(QStringLiteral("tasks"))}, m_bob.accessToken)));
+
+    const QJsonObject shared = newProject(m_ada, m_teamId);
+    const QJsonObject task =
+        newTask(m_ada, shared.value(QStringLiteral("id")).toString(), QStringLiteral("Plan"));
+    const QString taskId = task.value(QStringLiteral("id")).toString();
+    const auto inserted = bob->take(changeOf(tasksTopic, taskId));
+    QVERIFY(inserted);
+    QCOMPARE(dataOf(*inserted).value(QStringLiteral("record")).toObject(), task);
+
+    QVERIFY(m_http->remove(QStringLiteral("tasks"), taskId, m_ada));
+    const auto deleted = bob->take(changeOf(tasksTopic, taskId));
+    QVERIFY(deleted);
+    QCOMPARE(dataOf(*deleted).value(QStringLiteral("type")), QJsonValue(QStringLiteral("DELETE")));
+}
+
+void TestRealtimeFeed::filtersAndEventsNarrowDelivery()
+{
+    const QJsonObject shared = newProject(m_ada, m_teamId);
+    const QString projectId = shared.value(QStringLiteral("id")).toString();
+    const QString taskId =
+        newTask(m_ada, projectId, QStringLiteral("Build")).value(QStringLiteral("id")).toString();
+
+    const auto bob = connectedClient();
+    QVERIFY(bob);
+    QVERIFY(bob->join(entriesTopic, joinPayload({subscription(QStringLiteral("time_entries"),
+                                                              QStringLiteral("user_id=eq.") + m_bob.userId)},
+                                                m_bob.accessToken)));
+    QVERIFY(bob->join(tasksTopic,
+                      joinPayload({subscription(QStringLiteral("tasks"), {}, QStringLiteral("DELETE"))},
+                                  m_bob.accessToken)));
+
+    const auto entry = [&](const BackendHttp::Session& who, const QString& start) {
+        return m_http->insert(QStringLiteral("time_entries"),
+                              {{QStringLiteral("user_id"), who.userId},
+                               {QStringLiteral("task_id"), taskId},
+                               {QStringLiteral("project_id"), projectId},
+                               {QStringLiteral("started_at"), start},
+                               {QStringLiteral("ended_at"), QStringLiteral("2026-12-13T10:00:00Z")},
+                               {QStringLiteral("duration_seconds"), 600}},
+                              who);
+    };
+    // Bob may read Ada's entry on the shared project, but his filter leaves it out.
+    const QJsonObject adasEntry = entry(m_ada, QStringLiteral("2026-12-13T09:50:00Z"));
+    const QJsonObject bobsEntry = entry(m_bob, QStringLiteral("2026-12-13T09:40:00Z"));
+    QVERIFY(!adasEntry.isEmpty() && !bobsEntry.isEmpty());
+    // An update of the task is not among the events his tasks channel asked for.
+    m_http->update(QStringLiteral("tasks"), taskId, {{QStringLiteral("title"), QStringLiteral("Rebuild")}},
+                   m_ada);
+    QVERIFY(m_http->remove(QStringLiteral("time_entries"), bobsEntry.value(QStringLiteral("id")).toString(),
+                           m_bob));
+    QVERIFY(m_http->remove(QStringLiteral("tasks"), taskId, m_ada));
+
+    QVERIFY(bob->take(changeOf(entriesTopic, bobsEntry.value(QStringLiteral("id")).toString()))); // insert
+    QVERIFY(bob->take(changeOf(entriesTopic, bobsEntry.value(QStringLiteral("id")).toString()))); // delete
+    const auto taskDeleted = bob->take(changeOf(tasksTopic, taskId));
+    QVERIFY(taskDeleted);
+    QCOMPARE(dataOf(*taskDeleted).value(QStringLiteral("type")), QJsonValue(QStringLiteral("DELETE")));
+    QVERIFY(!mentions(bob->pending(), adasEntry.value(QStringLiteral("id")).toString()));
+    QVERIFY(!mentions(bob->pending(), QStringLiteral("Rebuild")));
+}
+
+void TestRealtimeFeed::tokenRenewal()
+{
+    const auto client = connectedClient();
+    QVERIFY(client);
+    const auto joined = client->join(
+        projectsTopic, joinPayload({subscription(QStringLiteral("projects"))}, m_ada.accessToken));
+    QVERIFY(joined);
+    const QJsonValue joinRef = joined->value(QStringLiteral("ref"));
+
+    // A fresh token of the same user: the channel goes on.
+    const BackendHttp::Session again = m_http->signIn(m_ada.email);
+    QVERIFY(!again.accessToken.isEmpty());
+    client->send(projectsTopic, QStringLiteral("access_token"),
+                 {{QStringLiteral("access_token"), again.accessToken}});
+    const QString projectId = newProject(m_ada).value(QStringLiteral("id")).toString();
+    QVERIFY(client->take(changeOf(projectsTopic, projectId)));
+
+    // A token that fails verification ends the channel.
+    client->send(projectsTopic, QStringLiteral("access_token"),
+                 {{QStringLiteral("access_token"), QStringLiteral("x.y.z")}});
+    const auto error = client->take(systemError(projectsTopic));
+    QVERIFY(error);
+    QCOMPARE(error->value(QStringLiteral("payload")).toObject(),
+             (QJsonObject{{QStringLiteral("extension"), QStringLiteral("system")},
+                          {QStringLiteral("status"), QStringLiteral("error")},
+                          {QStringLiteral("message"), QStringLiteral("Failed to validate JWT signature")},
+                          {QStringLiteral("channel"), QStringLiteral("public:projects")}}));
+    const auto closed = client->takeEvent(projectsTopic, QStringLiteral("phx_close"));
+    QVERIFY(closed);
+    QCOMPARE(closed->value(QStringLiteral("ref")), joinRef);
+
+    // Nothing more arrives on the closed channel; the socket still works.
+    const QString later = newProject(m_ada).value(QStringLiteral("id")).toString();
+    const QString ref = client->send(QStringLiteral("phoenix"), QStringLiteral("heartbeat"));
+    QVERIFY(client->takeReply(ref));
+    QVERIFY(!mentions(client->pending(), later));
+}
+
+void TestRealtimeFeed::expiredTokenClosesTheChannel()
+{
+    TestServer shortLived({QStringLiteral("--access-token-seconds"), QStringLiteral("2")});
+    QVERIFY2(shortLived.start(), qPrintable(shortLived.errorString()));
+    BackendHttp http(shortLived.url(), shortLived.anonKey());
+    const BackendHttp::Session dee = http.signUp(QStringLiteral("dee@example.com"));
+    QVERIFY(!dee.accessToken.isEmpty());
+
+    PhoenixTestClient client;
+    QVERIFY2(client.open(socketUrl(shortLived)), qPrintable(client.errorString()));
+    const auto joined =
+        client.join(tasksTopic, joinPayload({subscription(QStringLiteral("tasks"))}, dee.accessToken));
+    QVERIFY(joined);
+    QCOMPARE(status(*joined), QStringLiteral("ok"));
+
+    const auto expired = client.take(systemError(tasksTopic), 10000);
+    QVERIFY(expired);
+    QVERIFY(expired->value(QStringLiteral("payload"))
+                .toObject()
+                .value(QStringLiteral("message"))
+                .toString()
+                .startsWith(QStringLiteral("Token has expired")));
+    const auto closed = client.takeEvent(tasksTopic, QStringLiteral("phx_close"));
+    QVERIFY(closed);
+    QCOMPARE(closed->value(QStringLiteral("ref")), joined->value(QStringLiteral("ref")));
+
+    // Joining again with the expired token is refused.
+    const auto rejoined =
+        client.join(tasksTopic, joinPayload({subscription(QStringLiteral("tasks"))}, dee.accessToken));
+    QVERIFY(rejoined);
+    QCOMPARE(status(*rejoined), QStringLiteral("error"));
+    QVERIFY(response(*rejoined)
+                .value(QStringLiteral("reason"))
+                .toString()
+                .contains(QStringLiteral("Token has expired")));
+}
+
+QTEST_GUILESS_MAIN(TestRealtimeFeed)
+#include "tst_realtimefeed.moc"
