@@ -1,0 +1,145 @@
+#include "Painting.h"
+
+#include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Where a continuous corner of radius 1 starts its curve along each edge.
+constexpr qreal cornerReach = 1.52866483;
+
+// One pass of a box blur over premultiplied ARGB rows (or columns).
+void boxBlurLine(uchar* start, int count, int stride, int radius, std::vector<int>& line)
+{
+    line.assign(size_t(count) * 4, 0);
+    for (int i = 0; i < count; ++i) {
+        for (int c = 0; c < 4; ++c) {
+            line[size_t(i) * 4 + c] = start[size_t(i) * stride + c];
+        }
+    }
+    const int window = 2 * radius + 1;
+    for (int c = 0; c < 4; ++c) {
+        int sum = 0;
+        for (int i = -radius; i <= radius; ++i) {
+            if (i >= 0 && i < count) {
+                sum += line[size_t(i) * 4 + c];
+            }
+        }
+        for (int i = 0; i < count; ++i) {
+            start[size_t(i) * stride + c] = uchar(sum / window);
+            const int leaving = i - radius;
+            const int entering = i + radius + 1;
+            if (leaving >= 0) {
+                sum -= line[size_t(leaving) * 4 + c];
+            }
+            if (entering < count) {
+                sum += line[size_t(entering) * 4 + c];
+            }
+        }
+    }
+}
+
+// Three box blurs approximate a Gaussian of the given standard deviation.
+void blur(QImage& image, qreal sigma)
+{
+    const int radius = std::max(1, int(std::lround(sigma * 0.94)));
+    std::vector<int> line;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < image.height(); ++y) {
+            boxBlurLine(image.scanLine(y), image.width(), 4, radius, line);
+        }
+        for (int x = 0; x < image.width(); ++x) {
+            boxBlurLine(image.bits() + size_t(x) * 4, image.height(), int(image.bytesPerLine()), radius,
+                        line);
+        }
+    }
+}
+
+} // namespace
+
+namespace Painting {
+
+QPainterPath roundedRect(const QRectF& rect, qreal radius)
+{
+    const qreal r = std::min(radius, std::min(rect.width(), rect.height()) / 2);
+    QPainterPath path;
+    path.addRoundedRect(rect, r, r);
+    return path;
+}
+
+QPainterPath continuousRoundedRect(const QRectF& rect, qreal radius)
+{
+    const qreal limit = std::min(rect.width(), rect.height()) / 2;
+    const qreal r = std::min(radius, limit);
+    if (r <= 0 || r * cornerReach > limit) {
+        return roundedRect(rect, r);
+    }
+    const qreal left = rect.left();
+    const qreal top = rect.top();
+    const qreal right = rect.right();
+    const qreal bottom = rect.bottom();
+    // One corner, drawn from the end of the edge before it; dx and dy point
+    // from the corner into the rectangle along that edge and the next.
+    auto corner = [&](QPainterPath& path, QPointF at, QPointF alongIn, QPointF alongOut) {
+        auto point = [&](qreal a, qreal b) { return at + alongIn * a + alongOut * b; };
+        path.lineTo(point(cornerReach * r, 0));
+        path.cubicTo(point(1.08849323 * r, 0), point(0.86840689 * r, 0),
+                     point(0.66993427 * r, 0.06549600 * r));
+        path.lineTo(point(0.63149399 * r, 0.07491100 * r));
+        path.cubicTo(point(0.37282392 * r, 0.16905899 * r), point(0.16906013 * r, 0.37282401 * r),
+                     point(0.07491176 * r, 0.63149399 * r));
+        path.lineTo(point(0.06549569 * r, 0.66993396 * r));
+        path.cubicTo(point(0, 0.86840701 * r), point(0, 1.08849299 * r), point(0, cornerReach * r));
+    };
+    QPainterPath path;
+    path.moveTo(left + cornerReach * r, top);
+    corner(path, {right, top}, {-1, 0}, {0, 1});
+    corner(path, {right, bottom}, {0, -1}, {-1, 0});
+    corner(path, {left, bottom}, {1, 0}, {0, -1});
+    corner(path, {left, top}, {0, 1}, {1, 0});
+    path.closeSubpath();
+    return path;
+}
+
+QMarginsF shadowMargins(qreal radius, const QPointF& offset)
+{
+    return QMarginsF(std::max(0.0, radius - offset.x()), std::max(0.0, radius - offset.y()),
+                     std::max(0.0, radius + offset.x()), std::max(0.0, radius + offset.y()));
+}
+
+void paintShadow(QPainter& painter, const QPainterPath& shape, const QColor& color, qreal radius,
+                 const QPointF& offset)
+{
+    if (color.alpha() == 0 || shape.isEmpty()) {
+        return;
+    }
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const qreal scale = ratio * std::max(std::abs(painter.transform().m11()), 1e-3);
+    const QRectF area =
+        shape.boundingRect().adjusted(-radius * 1.5, -radius * 1.5, radius * 1.5, radius * 1.5);
+    const QSize pixels(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale)));
+    if (pixels.isEmpty()) {
+        return;
+    }
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter shadowPainter(&image);
+        shadowPainter.setRenderHint(QPainter::Antialiasing);
+        shadowPainter.scale(scale, scale);
+        shadowPainter.translate(-area.topLeft());
+        shadowPainter.fillPath(shape, color);
+    }
+    // The blur radius of the design counts as two standard deviations.
+    if (radius > 0) {
+        blur(image, radius / 2 * scale);
+    }
+    painter.drawImage(QRectF(area.topLeft() + offset, area.size()), image);
+}
+
+} // namespace Painting

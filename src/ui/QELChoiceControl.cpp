@@ -1,0 +1,75 @@
+#include "QELChoiceControl.h"
+
+#include <QFocusEvent>
+
+QELChoiceControl::QELChoiceControl(QWidget* parent) : QWidget(parent) {}
+
+void QELChoiceControl::setOptions(const QList<Option>& options)
+{
+    const int previous = currentIndex();
+    m_options = options;
+    updateGeometry();
+    selectionUpdated(previous, false);
+}
+
+void QELChoiceControl::setSelection(const QVariant& value)
+{
+    write(value, false);
+}
+
+int QELChoiceControl::indexOf(const QVariant& value) const
+{
+    for (int i = 0; i < m_options.size(); ++i) {
+        if (m_options.at(i).second == value) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int QELChoiceControl::currentIndex() const
+{
+    return indexOf(m_selection);
+}
+
+QString QELChoiceControl::currentLabel() const
+{
+    const int index = currentIndex();
+    return index < 0 ? QString() : m_options.at(index).first;
+}
+
+void QELChoiceControl::choose(const QVariant& value, bool animated)
+{
+    write(value, animated);
+    emit activated(value);
+}
+
+void QELChoiceControl::selectionUpdated(int, bool)
+{
+    update();
+}
+
+void QELChoiceControl::write(const QVariant& value, bool animated)
+{
+    const bool changed = !(value == m_selection);
+    const int previous = currentIndex();
+    m_selection = value;
+    if (changed) {
+        selectionUpdated(previous, animated);
+        emit selectionChanged(m_selection);
+    }
+}
+
+void QELChoiceControl::focusInEvent(QFocusEvent* event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
+                      event->reason() == Qt::ShortcutFocusReason;
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void QELChoiceControl::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}

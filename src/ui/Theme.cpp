@@ -1,0 +1,29 @@
+#include "Theme.h"
+
+#include "platform/appearance/Appearance.h"
+
+#include <QGuiApplication>
+
+QColor ThemeColor::operator()() const
+{
+    return in(Appearance::shared().scheme());
+}
+
+QColor ThemeColor::withOpacity(qreal opacity) const
+{
+    QColor color = (*this)();
+    color.setAlphaF(color.alphaF() * opacity);
+    return color;
+}
+
+namespace Theme {
+
+QFont systemFont(qreal pixels, QFont::Weight weight)
+{
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(qRound(pixels));
+    font.setWeight(weight);
+    return font;
+}
+
+} // namespace Theme

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "platform/appearance/Appearance.h"
+
+#include <QColor>
+#include <QImage>
+#include <QTest>
+#include <QWidget>
+
+namespace UiTest {
+
+// Forces a look for the life of the object.
+class SchemeScope
+{
+public:
+    explicit SchemeScope(ColorScheme scheme)
+    {
+        Appearance::shared().setPreference(scheme == ColorScheme::dark ? AppearancePreference::dark
+                                                                       : AppearancePreference::light);
+    }
+    ~SchemeScope() { Appearance::shared().setPreference(AppearancePreference::light); }
+    SchemeScope(const SchemeScope&) = delete;
+    SchemeScope& operator=(const SchemeScope&) = delete;
+};
+
+inline void addSchemeRows()
+{
+    QTest::addColumn<ColorScheme>("scheme");
+    QTest::newRow("light") << ColorScheme::light;
+    QTest::newRow("dark") << ColorScheme::dark;
+}
+
+// What the widget itself paints, on a transparent ground, one pixel per point.
+inline QImage picture(QWidget* widget)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+inline QColor pixel(const QImage& image, QPointF at)
+{
+    return QColor::fromRgba(image.pixel(at.toPoint()));
+}
+
+inline bool near(const QColor& actual, const QColor& expected, int tolerance = 6)
+{
+    return qAbs(actual.red() - expected.red()) <= tolerance &&
+           qAbs(actual.green() - expected.green()) <= tolerance &&
+           qAbs(actual.blue() - expected.blue()) <= tolerance &&
+           qAbs(actual.alpha() - expected.alpha()) <= tolerance;
+}
+
+inline QByteArray describe(const QColor& actual, const QColor& expected)
+{
+    return QStringLiteral("got %1 expected %2")
+        .arg(actual.name(QColor::HexArgb), expected.name(QColor::HexArgb))
+        .toUtf8();
+}
+
+// Whether any pixel of the area has roughly the colour.
+inline bool contains(const QImage& image, const QRect& area, const QColor& color, int tolerance = 30)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (near(QColor::fromRgba(image.pixel(x, y)), color, tolerance)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+} // namespace UiTest
+
+#define QCOMPARE_COLOR(actual, expected)                                                                     \
+    QVERIFY2(UiTest::near((actual), (expected)), UiTest::describe((actual), (expected)).constData())
+
+// Waits until the widget shows roughly the colour at the point.
+#define QTRY_COMPARE_COLOR_AT(widget, at, expected)                                                          \
+    QTRY_VERIFY2(UiTest::near(UiTest::pixel(UiTest::picture(&(widget)), (at)), (expected)),                  \
+                 UiTest::describe(UiTest::pixel(UiTest::picture(&(widget)), (at)), (expected)).constData())

@@ -1,0 +1,211 @@
+#include "UiTestSupport.h"
+#include "ui/BrandMark.h"
+#include "ui/ButtonStyles.h"
+#include "ui/Card.h"
+#include "ui/PermissionDeniedCard.h"
+#include "ui/PersonColor.h"
+#include "ui/QELCycler.h"
+#include "ui/QELDropdown.h"
+#include "ui/QELSegmentedPicker.h"
+#include "ui/QELTextFieldStyle.h"
+#include "ui/QELToggle.h"
+#include "ui/SymbolView.h"
+#include "ui/Tag.h"
+#include "ui/Theme.h"
+#include "ui/ThemedText.h"
+
+#include <QDir>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+
+using namespace SymbolLiterals;
+
+namespace {
+
+// A row of swatches in the person colours.
+class Swatches : public QWidget
+{
+public:
+    QSize sizeHint() const override { return QSize(12 * 22, 18); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (int i = 0; i < PersonColor::palette().size(); ++i) {
+            painter.setBrush(PersonColor::palette().at(i));
+            painter.setPen(Qt::NoPen);
+            painter.drawEllipse(QRectF(i * 22, 0, 18, 18));
+        }
+    }
+};
+
+QWidget* row(const QList<QWidget*>& widgets)
+{
+    auto* holder = new QWidget;
+    auto* layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    for (QWidget* widget : widgets) {
+        layout->addWidget(widget);
+    }
+    layout->addStretch(1);
+    return holder;
+}
+
+QPushButton* button(const QString& title, void (*apply)(QPushButton*), bool down = false, bool enabled = true)
+{
+    auto* made = new QPushButton(title);
+    apply(made);
+    made->setDown(down);
+    made->setEnabled(enabled);
+    return made;
+}
+
+QPushButton* pill(const QString& title, bool selected)
+{
+    auto* made = new QPushButton(title);
+    PillButtonStyle::apply(made, selected);
+    return made;
+}
+
+QLineEdit* field(const QString& text, const QString& placeholder, bool focused = false)
+{
+    auto* made = new QLineEdit(text);
+    made->setPlaceholderText(placeholder);
+    QELTextFieldStyle::apply(made, focused);
+    made->setFixedWidth(180);
+    return made;
+}
+
+QList<QELChoiceControl::Option> statuses()
+{
+    return {{QStringLiteral("Active"), QStringLiteral("active")},
+            {QStringLiteral("Done"), QStringLiteral("done")},
+            {QStringLiteral("Archived"), QStringLiteral("archived")}};
+}
+
+template <class Control>
+Control* choice(const QVariant& selection, int width)
+{
+    auto* made = new Control;
+    made->setOptions(statuses());
+    made->setSelection(selection);
+    made->setFixedWidth(width);
+    return made;
+}
+
+QELToggle* toggle(bool on)
+{
+    auto* made = new QELToggle;
+    made->setOn(on);
+    return made;
+}
+
+// Every control of the design system in its main states on the window background.
+QWidget* gallery()
+{
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::Window, Theme::background());
+    page->setPalette(palette);
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(20, 20, 20, 20);
+    grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(12);
+    int line = 0;
+    const auto add = [&](const QString& caption, QWidget* content) {
+        auto* label = new QLabel(caption);
+        applyTextStyle(label, Theme::systemFont(11, QFont::DemiBold), Theme::textMuted);
+        grid->addWidget(label, line, 0, Qt::AlignTop | Qt::AlignLeft);
+        grid->addWidget(content, line, 1);
+        ++line;
+    };
+
+    add(QStringLiteral("Buttons"),
+        row({button(QStringLiteral("Create invoice"), PrimaryButtonStyle::apply),
+             button(QStringLiteral("Pressed"), PrimaryButtonStyle::apply, true),
+             button(QStringLiteral("Disabled"), PrimaryButtonStyle::apply, false, false),
+             button(QStringLiteral("Cancel"), GhostButtonStyle::apply),
+             button(QStringLiteral("Pressed"), GhostButtonStyle::apply, true)}));
+    add(QStringLiteral("Pills"),
+        row({pill(QStringLiteral("All"), true), pill(QStringLiteral("Active"), false),
+             pill(QStringLiteral("Done"), false)}));
+    add(QStringLiteral("Tags"), row({new Tag(QStringLiteral("BILLABLE"), Theme::success),
+                                     new Tag(QStringLiteral("Overdue"), Theme::danger),
+                                     new Tag(QStringLiteral("Team"), Theme::primary),
+                                     new Tag(QStringLiteral("internal"), Theme::textMuted)}));
+    add(QStringLiteral("Text fields"),
+        row({field(QString(), QStringLiteral("Hourly rate")), field(QStringLiteral("62,50"), QString()),
+             field(QStringLiteral("Focused look"), QString(), true)}));
+    add(QStringLiteral("Segmented"), row({choice<QELSegmentedPicker>(QStringLiteral("done"), 300),
+                                          choice<QELSegmentedPicker>(QStringLiteral("none"), 300)}));
+    add(QStringLiteral("Dropdown"), row({choice<QELDropdown>(QStringLiteral("active"), 200),
+                                         choice<QELDropdown>(QStringLiteral("none"), 200)}));
+    add(QStringLiteral("Cycler"), row({choice<QELCycler>(QStringLiteral("archived"), 220)}));
+    add(QStringLiteral("Toggle"), row({toggle(false), toggle(true)}));
+    add(QStringLiteral("Brand"),
+        row({new BrandMark(64), new BrandMark(32), new BrandMark(40, true, Theme::primary()),
+             new BrandMark(40, true, Theme::textPrimary())}));
+    add(QStringLiteral("Symbols"), row({new SymbolView("stopwatch"_sym, 18, Theme::primary),
+                                        new SymbolView("checkmark"_sym, 18, Theme::textPrimary),
+                                        new SymbolView("xmark"_sym, 18, Theme::textPrimary),
+                                        new SymbolView("trash"_sym, 18, Theme::danger),
+                                        new SymbolView("folder"_sym, 18, Theme::textMuted),
+                                        new SymbolView("lock.shield"_sym, 18, Theme::danger)}));
+    add(QStringLiteral("Person colours"), new Swatches);
+
+    auto* cardText = new QLabel(QStringLiteral("A plain card holds any content with 16 points around it."));
+    applyTextStyle(cardText, Theme::systemFont(13), Theme::textPrimary);
+    auto* tintedText = new QLabel(QStringLiteral("A tinted card uses the warm surface."));
+    applyTextStyle(tintedText, Theme::systemFont(13), Theme::textPrimary);
+    add(QStringLiteral("Cards"), row({new Card(cardText), new Card(tintedText, true)}));
+    add(QStringLiteral("Permission"),
+        new PermissionDeniedCard(
+            QStringLiteral("Microphone access is turned off"),
+            QStringLiteral("Vornelo needs the microphone to record meetings. Allow it in the "
+                           "system settings, then check again."),
+            {PrivacyPane::microphone, PrivacyPane::speechRecognition}));
+    grid->setColumnStretch(1, 1);
+    return page;
+}
+
+} // namespace
+
+// Pictures of every control in light and dark, for people to look at.
+class TestGallery : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writePictures_data() { UiTest::addSchemeRows(); }
+    void writePictures();
+};
+
+void TestGallery::writePictures()
+{
+    QFETCH(ColorScheme, scheme);
+    UiTest::SchemeScope look(scheme);
+    std::unique_ptr<QWidget> page(gallery());
+    page->resize(page->sizeHint().expandedTo(QSize(980, 0)));
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+
+    const QString folder =
+        qEnvironmentVariable("VORNELO_BUILD_DIR", QDir::currentPath()) + QStringLiteral("/ui-gallery");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path =
+        folder + QStringLiteral("/controls-%1.png")
+                     .arg(scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    const QImage shown = page->grab().toImage();
+    QVERIFY(shown.save(path));
+    QCOMPARE(UiTest::pixel(shown, QPoint(5, 5)), Theme::background.in(scheme));
+}
+
+QTEST_MAIN(TestGallery)
+#include "tst_gallery.moc"
