@@ -1,7 +1,9 @@
 #include "UiTestSupport.h"
+#include "ui/BrandLoader.h"
 #include "ui/BrandMark.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Card.h"
+#include "ui/LanguagePickerDropdown.h"
 #include "ui/PermissionDeniedCard.h"
 #include "ui/PersonColor.h"
 #include "ui/QELCycler.h"
@@ -106,6 +108,14 @@ QELToggle* toggle(bool on)
     return made;
 }
 
+LanguagePickerDropdown* language(const QString& code)
+{
+    auto* made = new LanguagePickerDropdown;
+    made->setSelection(code);
+    made->setFixedWidth(220);
+    return made;
+}
+
 // Every control of the design system in its main states on the window background.
 QWidget* gallery()
 {
@@ -152,6 +162,8 @@ QWidget* gallery()
     add(QStringLiteral("Brand"),
         row({new BrandMark(64), new BrandMark(32), new BrandMark(40, true, Theme::primary()),
              new BrandMark(40, true, Theme::textPrimary())}));
+    add(QStringLiteral("Language"), row({language(QStringLiteral("nl")), language(QStringLiteral("xx"))}));
+    add(QStringLiteral("Loader"), new BrandLoader);
     add(QStringLiteral("Symbols"), row({new SymbolView("stopwatch"_sym, 18, Theme::primary),
                                         new SymbolView("checkmark"_sym, 18, Theme::textPrimary),
                                         new SymbolView("xmark"_sym, 18, Theme::textPrimary),
@@ -205,6 +217,13 @@ void TestGallery::writePictures()
     const QImage shown = page->grab().toImage();
     QVERIFY(shown.save(path));
     QCOMPARE(UiTest::pixel(shown, QPoint(5, 5)), Theme::background.in(scheme));
+
+    // The language list opens in a window of its own.
+    auto* picker = page->findChild<LanguagePickerDropdown*>();
+    picker->setOpen(true);
+    QVERIFY(picker->popover()->grab().save(
+        QString(path).replace(QStringLiteral("controls-"), QStringLiteral("language-popover-"))));
+    picker->setOpen(false);
 }
 
 QTEST_MAIN(TestGallery)
