@@ -21,6 +21,8 @@ int digits(QStringView text, qsizetype from, qsizetype count)
 
 QString key(const QDateTime& moment, const QTimeZone& zone)
 {
+    if (!moment.isValid())
+        return QString();
     const QDate day = moment.toTimeZone(zone).date();
     return QString::asprintf("%04d-%02d-%02d", day.year(), day.month(), day.day());
 }

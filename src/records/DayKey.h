@@ -11,7 +11,7 @@
 // and UTC for a day independent of any zone.
 namespace DayKey {
 
-// The key of the day that contains `moment` in `zone`.
+// The key of the day that contains `moment` in `zone`; empty for an invalid moment.
 QString key(const QDateTime& moment, const QTimeZone& zone);
 
 // The start, in `zone`, of the day named by the first ten characters of

@@ -157,7 +157,7 @@ qint64 readWholeNumber(const QJsonValue& json, const char* record, const Path& p
 
 // Reads one JSON value as T by the rules above; `record` and `path` name it in errors.
 template <typename T>
-T decodeValue(const QJsonValue& json, const char* record, const detail::Path& path)
+T decodeValue(const QJsonValue& json, const char* record, const detail::Path& path = {})
 {
     if constexpr (std::is_same_v<T, QString>) {
         if (!json.isString())
@@ -200,7 +200,7 @@ T decodeValue(const QJsonValue& json, const char* record, const detail::Path& pa
 
 // Writes one value as JSON; `record` and `path` name it in errors.
 template <typename T>
-QJsonValue encodeValue(const T& value, const char* record, const detail::Path& path)
+QJsonValue encodeValue(const T& value, const char* record, const detail::Path& path = {})
 {
     if constexpr (std::is_same_v<T, QString> || std::is_same_v<T, bool> || std::is_same_v<T, qint64>) {
         return QJsonValue(value);

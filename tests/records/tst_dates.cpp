@@ -109,6 +109,8 @@ private slots:
         QCOMPARE(DayKey::key(lateEvening, zone(zoneId)), key);
     }
 
+    void dayKeyOfNoMomentIsEmpty() { QCOMPARE(DayKey::key(QDateTime(), QTimeZone::utc()), QString()); }
+
     void dayKeyStartsTheDayInTheZone_data()
     {
         QTest::addColumn<QString>("text");
