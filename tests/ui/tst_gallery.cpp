@@ -1,9 +1,11 @@
 #include "UiTestSupport.h"
 #include "ui/BrandLoader.h"
 #include "ui/BrandMark.h"
+#include "ui/BulkActionBar.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Card.h"
 #include "ui/LanguagePickerDropdown.h"
+#include "ui/MoneyField.h"
 #include "ui/PermissionDeniedCard.h"
 #include "ui/PersonColor.h"
 #include "ui/QELCycler.h"
@@ -108,6 +110,16 @@ QELToggle* toggle(bool on)
     return made;
 }
 
+MoneyField* money(std::optional<double> value, bool required, const QString& typed = QString())
+{
+    auto* made = new MoneyField(QStringLiteral("Amount"), value, MoneyInput::Kind::amount, required);
+    if (!typed.isEmpty()) {
+        made->lineEdit()->setText(typed);
+    }
+    made->setFixedWidth(220);
+    return made;
+}
+
 LanguagePickerDropdown* language(const QString& code)
 {
     auto* made = new LanguagePickerDropdown;
@@ -153,6 +165,8 @@ QWidget* gallery()
     add(QStringLiteral("Text fields"),
         row({field(QString(), QStringLiteral("Hourly rate")), field(QStringLiteral("62,50"), QString()),
              field(QStringLiteral("Focused look"), QString(), true)}));
+    add(QStringLiteral("Amounts"),
+        row({money(1250.5, false), money(std::nullopt, true), money(62.5, false, QStringLiteral("62,5O"))}));
     add(QStringLiteral("Segmented"), row({choice<QELSegmentedPicker>(QStringLiteral("done"), 300),
                                           choice<QELSegmentedPicker>(QStringLiteral("none"), 300)}));
     add(QStringLiteral("Dropdown"), row({choice<QELDropdown>(QStringLiteral("active"), 200),
@@ -183,6 +197,9 @@ QWidget* gallery()
             QStringLiteral("Vornelo needs the microphone to record meetings. Allow it in the "
                            "system settings, then check again."),
             {PrivacyPane::microphone, PrivacyPane::speechRecognition}));
+    auto* bar = new BulkActionBar;
+    bar->setSelectedTaskIds({QStringLiteral("t1"), QStringLiteral("t2"), QStringLiteral("t3")});
+    add(QStringLiteral("Bulk actions"), bar);
     grid->setColumnStretch(1, 1);
     return page;
 }
