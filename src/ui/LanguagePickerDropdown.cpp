@@ -56,6 +56,11 @@ public:
 
     QString code() const { return m_language.code; }
     bool isSelectedRow() const { return m_selected; }
+    void setSelectedRow(bool selected)
+    {
+        m_selected = selected;
+        update();
+    }
 
     QSize sizeHint() const override
     {
@@ -142,6 +147,14 @@ LanguagePopover::LanguagePopover(const QString& selection, QWidget* owner)
     }
 }
 
+void LanguagePopover::setSelection(const QString& code)
+{
+    for (QAbstractButton* row : m_rows) {
+        auto* language = static_cast<LanguageRow*>(row);
+        language->setSelectedRow(language->code() == code);
+    }
+}
+
 void LanguagePopover::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -215,6 +228,9 @@ void LanguagePickerDropdown::setSelection(const QString& code)
         return;
     }
     m_selection = code;
+    if (m_popover) {
+        m_popover->setSelection(code);
+    }
     update();
     emit selectionChanged(m_selection);
 }

@@ -81,6 +81,8 @@ public:
     LanguagePopover(const QString& selection, QWidget* owner);
 
     const QList<QAbstractButton*>& rows() const { return m_rows; }
+    // Moves the highlight and the check mark to the row of `code`, if any.
+    void setSelection(const QString& code);
 
 signals:
     void chosen(const QString& code);

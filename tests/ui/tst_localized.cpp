@@ -205,6 +205,13 @@ void TestLocalized::pickerPopoverListsEveryLanguage()
                 !UiTest::contains(row, QRect(row.width() - 26, 0, 26, row.height()), Theme::primary(), 30));
         }
     }
+    // A change from outside while open moves the highlight at once.
+    picker.setSelection(QStringLiteral("it"));
+    QCOMPARE_COLOR(pixel(picture(rows.at(5)), QPoint(2, 2)), Theme::highlight.in(ColorScheme::light));
+    if (selectedRow >= 0) {
+        QVERIFY(!UiTest::near(pixel(picture(rows.at(selectedRow)), QPoint(2, 2)),
+                              Theme::highlight.in(ColorScheme::light), 2));
+    }
     picker.setOpen(false);
     QVERIFY(!picker.isOpen());
 }
