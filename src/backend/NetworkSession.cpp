@@ -1,0 +1,101 @@
+#include "backend/NetworkSession.h"
+
+#include "backend/Reachability.h"
+#include "backend/SupabaseError.h"
+
+#include <QCoro/QCoroSignal>
+#include <QDeadlineTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+struct LaterDeleter
+{
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+QString timeoutText()
+{
+    return QStringLiteral("The request timed out.");
+}
+
+// Waits while the machine has no network, until `deadline`.
+QCoro::Task<void> waitForNetwork(QDeadlineTimer deadline)
+{
+    QNetworkInformation* info = Reachability::monitor();
+    while (info && !Reachability::isUsable(info->reachability()) && !deadline.hasExpired()) {
+        co_await qCoro(info, &QNetworkInformation::reachabilityChanged,
+                       std::chrono::milliseconds(deadline.remainingTime()));
+    }
+}
+
+// Errors of the connection itself, below any HTTP answer.
+bool isTransferFailure(QNetworkReply::NetworkError error)
+{
+    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
+
+} // namespace
+
+QByteArray HttpAnswer::checkedBody() const
+{
+    if (status == 0)
+        throw SupabaseError::httpStatus(0, QStringLiteral("no-response"));
+    if (status < 200 || status > 299)
+        throw SupabaseError::httpStatus(status, text());
+    return body;
+}
+
+QString HttpAnswer::text() const
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString decoded = decoder(body);
+    return decoder.hasError() ? QString() : decoded;
+}
+
+NetworkSession::NetworkSession(QNetworkAccessManager& manager, Limits limits)
+    : m_manager(manager), m_limits(limits)
+{}
+
+QCoro::Task<HttpAnswer> NetworkSession::exchange(QNetworkRequest request, QByteArray method,
+                                                 QByteArray body) const
+{
+    QNetworkAccessManager& manager = m_manager;
+    const Limits limits = m_limits;
+    const QDeadlineTimer deadline(limits.total);
+
+    if (limits.waitsForConnectivity && Reachability::needsRoute(request.url())) {
+        co_await waitForNetwork(deadline);
+        if (deadline.hasExpired())
+            throw TransferError(QNetworkReply::TimeoutError, timeoutText());
+    }
+
+    request.setTransferTimeout(int(limits.stall.count()));
+    const std::unique_ptr<QNetworkReply, LaterDeleter> reply(
+        manager.sendCustomRequest(request, method, body));
+    QTimer totalTimer;
+    totalTimer.setSingleShot(true);
+    QObject::connect(&totalTimer, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
+    totalTimer.start(std::chrono::milliseconds(deadline.remainingTime()));
+    if (!reply->isFinished())
+        co_await qCoro(reply.get(), &QNetworkReply::finished);
+
+    const QNetworkReply::NetworkError error = reply->error();
+    // Nothing else cancels a request: an abort is the stall or the total time-out.
+    if (error == QNetworkReply::OperationCanceledError)
+        throw TransferError(QNetworkReply::TimeoutError, timeoutText());
+    if (isTransferFailure(error))
+        throw TransferError(error, reply->errorString());
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        if (error != QNetworkReply::NoError)
+            throw TransferError(error, reply->errorString());
+        co_return HttpAnswer{};
+    }
+    co_return HttpAnswer{status.toInt(), reply->readAll()};
+}

@@ -1,0 +1,47 @@
+#include "backend/SupabaseError.h"
+
+SupabaseError::SupabaseError(Kind kind, qint64 status, QString text)
+    : m_kind(kind), m_status(status), m_text(std::move(text))
+{
+    m_what = description().toUtf8();
+}
+
+SupabaseError SupabaseError::httpStatus(qint64 status, QString body)
+{
+    return SupabaseError(Kind::httpStatus, status, std::move(body));
+}
+
+SupabaseError SupabaseError::decoding(QString detail)
+{
+    return SupabaseError(Kind::decoding, 0, std::move(detail));
+}
+
+SupabaseError SupabaseError::noAuth()
+{
+    return SupabaseError(Kind::noAuth, 0, {});
+}
+
+SupabaseError SupabaseError::invalidURL()
+{
+    return SupabaseError(Kind::invalidURL, 0, {});
+}
+
+QString SupabaseError::description() const
+{
+    switch (m_kind) {
+    case Kind::httpStatus:
+        return QStringLiteral("HTTP ") + QString::number(m_status) + QStringLiteral(": ") + m_text;
+    case Kind::decoding:
+        return QStringLiteral("Decode: ") + m_text;
+    case Kind::noAuth:
+        return QStringLiteral("Not signed in.");
+    case Kind::invalidURL:
+        return QStringLiteral("Invalid URL");
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+TransferError::TransferError(QNetworkReply::NetworkError code, QString text)
+    : m_code(code), m_text(std::move(text)), m_what(m_text.toUtf8())
+{}

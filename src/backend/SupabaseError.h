@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkReply>
+#include <QString>
+
+#include <exception>
+
+// The backend client's own error: a failed answer, or one of the few
+// conditions the client's callers report in its name.
+class SupabaseError : public std::exception
+{
+public:
+    enum class Kind {
+        httpStatus, // an answer outside 200-299, or no HTTP answer at all (status 0)
+        decoding,
+        noAuth,
+        invalidURL,
+    };
+
+    // `body` is the answer's text, kept whole: callers read the database
+    // error code from it (Supabase::errorCode).
+    static SupabaseError httpStatus(qint64 status, QString body);
+    static SupabaseError decoding(QString detail);
+    static SupabaseError noAuth();
+    static SupabaseError invalidURL();
+
+    Kind kind() const { return m_kind; }
+    // For httpStatus.
+    qint64 status() const { return m_status; }
+    const QString& body() const { return m_text; }
+    // For decoding.
+    const QString& detail() const { return m_text; }
+
+    // The text shown to the user: "HTTP 404: ...", "Decode: ...",
+    // "Not signed in.", "Invalid URL".
+    QString description() const;
+    const char* what() const noexcept override { return m_what.constData(); }
+
+private:
+    SupabaseError(Kind kind, qint64 status, QString text);
+
+    Kind m_kind;
+    qint64 m_status = 0;
+    QString m_text;
+    QByteArray m_what;
+};
+
+// A request that got no answer: no connection, a time-out, a connection
+// lost half-way. Carries the network layer's own code and text.
+class TransferError : public std::exception
+{
+public:
+    TransferError(QNetworkReply::NetworkError code, QString text);
+
+    QNetworkReply::NetworkError code() const { return m_code; }
+    QString description() const { return m_text; }
+    const char* what() const noexcept override { return m_what.constData(); }
+
+private:
+    QNetworkReply::NetworkError m_code;
+    QString m_text;
+    QByteArray m_what;
+};
