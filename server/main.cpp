@@ -4,6 +4,7 @@
 #include "core/HttpServer.h"
 #include "core/ServerContext.h"
 #include "realtime/RealtimeFeed.h"
+#include "rest/RestApi.h"
 #include "rest/RestSchema.h"
 
 #include <QCommandLineParser>
@@ -84,6 +85,8 @@ int main(int argc, char** argv)
         createAuthSchema(db);
         RestSchema::create(db);
         HttpServer server;
+        RestApi rest(context);
+        rest.registerRoutes(server);
         AuthService auth(context);
         auth.registerRoutes(server);
         RealtimeFeed realtime(context);

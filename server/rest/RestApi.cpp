@@ -1,0 +1,100 @@
+#include "RestApi.h"
+
+#include "LikeFunction.h"
+#include "PgError.h"
+#include "QueryGrammar.h"
+#include "RestSchema.h"
+#include "core/ServerContext.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcRest, "vornelo.server.rest")
+
+namespace {
+
+const QString routePrefix = QStringLiteral("/rest/v1/");
+
+Catalog loadCatalog(ServerContext& context)
+{
+    LikeFunction::install(context.db());
+    return Catalog::load(context.db(), RestSchema::relations());
+}
+
+// Answers for callers that are not a signed-in user.
+std::optional<HttpResponse> refusal(const HttpRequest& request, const Caller& caller, const QString& target)
+{
+    switch (caller.kind) {
+    case Caller::Kind::user:
+        return std::nullopt;
+    case Caller::Kind::noApiKey: {
+        const bool sent = request.hasHeader("apikey");
+        return HttpResponse::json(
+            401,
+            QJsonObject{
+                {QStringLiteral("message"),
+                 sent ? QStringLiteral("Invalid API key") : QStringLiteral("No API key found in request")},
+                {QStringLiteral("hint"), sent ? QStringLiteral("Double check your apikey header.")
+                                              : QStringLiteral("No `apikey` request header was found.")}});
+    }
+    case Caller::Kind::invalidToken:
+        return HttpResponse::json(401, PgError(401, QStringLiteral("PGRST301"),
+                                               QStringLiteral("The JWT is malformed or badly signed"))
+                                           .body());
+    case Caller::Kind::expiredToken:
+        return HttpResponse::json(
+            401, PgError(401, QStringLiteral("PGRST303"), QStringLiteral("JWT expired")).body());
+    case Caller::Kind::anonymous:
+        return HttpResponse::json(
+            401, PgError(401, QStringLiteral("42501"), QStringLiteral("permission denied for %1").arg(target))
+                     .body());
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+RestApi::RestApi(ServerContext& context)
+    : m_context(context)
+    , m_catalog(loadCatalog(context))
+    , m_statements(context.db())
+    , m_rows(m_catalog, m_statements)
+{}
+
+void RestApi::registerRoutes(HttpServer& server)
+{
+    server.addRoute(routePrefix, [this](const HttpRequest& request) { return handle(request); });
+}
+
+HttpResponse RestApi::handle(const HttpRequest& request)
+{
+    const QString name = request.path.mid(routePrefix.size());
+    try {
+        const Caller caller = m_context.caller(request);
+        if (auto refused = refusal(request, caller, QStringLiteral("table ") + name)) {
+            return *refused;
+        }
+        return handleTable(request, name, caller.userId);
+    } catch (const PgError& error) {
+        return HttpResponse::json(error.status(), error.body());
+    } catch (const DatabaseError& error) {
+        qCWarning(lcRest) << request.method << request.path << "failed:" << error.code() << error.message();
+        return HttpResponse::json(
+            500, PgError(500, QStringLiteral("XX000"), QStringLiteral("internal database error")).body());
+    }
+}
+
+HttpResponse RestApi::handleTable(const HttpRequest& request, const QString& name, const QString& userId)
+{
+    const TableInfo* table = m_catalog.table(name);
+    if (!table) {
+        throw PgError(404, QStringLiteral("PGRST205"),
+                      QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(name));
+    }
+    const RowRequest rowRequest{*table, *RowRules::policy(table->name), QueryGrammar::parse(request.query),
+                                userId};
+    if (request.method != "GET") {
+        throw PgError(405, QStringLiteral("PGRST117"),
+                      QStringLiteral("Unsupported HTTP method: %1").arg(QString::fromLatin1(request.method)));
+    }
+    return m_rows.select(rowRequest);
+}

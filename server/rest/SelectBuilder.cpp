@@ -1,0 +1,210 @@
+#include "SelectBuilder.h"
+
+#include "PgError.h"
+#include "RowJson.h"
+#include "RowRules.h"
+#include "SqlParams.h"
+
+#include <QStringList>
+
+namespace {
+
+// SQLite's functions take at most 127 arguments.
+constexpr qsizetype largestObject = 63;
+
+QString columnReference(const QString& alias, const ColumnInfo& column)
+{
+    return alias + QLatin1Char('.') + RowJson::quoted(column.name);
+}
+
+QString sqlOperator(const QString& op)
+{
+    if (op == QStringLiteral("eq")) {
+        return QStringLiteral("=");
+    }
+    if (op == QStringLiteral("neq")) {
+        return QStringLiteral("<>");
+    }
+    if (op == QStringLiteral("gt")) {
+        return QStringLiteral(">");
+    }
+    if (op == QStringLiteral("gte")) {
+        return QStringLiteral(">=");
+    }
+    if (op == QStringLiteral("lt")) {
+        return QStringLiteral("<");
+    }
+    return QStringLiteral("<=");
+}
+
+} // namespace
+
+const ColumnInfo& SelectBuilder::column(const TableInfo& table, const QString& name) const
+{
+    const ColumnInfo* info = table.column(name);
+    if (!info) {
+        throw PgError::unknownColumn(table.name, name);
+    }
+    return *info;
+}
+
+QString SelectBuilder::object(const TableInfo& table, const QString& alias, const QList<SelectItem>& items)
+{
+    QStringList pairs;
+    for (const SelectItem& item : items) {
+        switch (item.kind) {
+        case SelectItem::Kind::allColumns:
+            for (const ColumnInfo& info : table.columns) {
+                pairs.append(QStringLiteral("'%1', %2").arg(info.name, RowJson::value(info, alias)));
+            }
+            break;
+        case SelectItem::Kind::column: {
+            const ColumnInfo& info = column(table, item.name);
+            const QString key =
+                item.alias.isEmpty() ? QStringLiteral("'%1'").arg(info.name) : m_params.add(item.alias);
+            pairs.append(key + QStringLiteral(", ") + RowJson::value(info, alias));
+            break;
+        }
+        case SelectItem::Kind::embed:
+            pairs.append(embed(table, alias, item));
+            break;
+        }
+    }
+    if (pairs.size() > largestObject) {
+        throw PgError::badRequest(
+            QStringLiteral("too many columns selected (at most %1)").arg(largestObject));
+    }
+    return QStringLiteral("json_object(%1)").arg(pairs.join(QStringLiteral(", ")));
+}
+
+QString SelectBuilder::embed(const TableInfo& parent, const QString& parentAlias, const SelectItem& item)
+{
+    const TableInfo* related = m_catalog.table(item.name);
+    QList<ForeignKey> matches;
+    for (const ForeignKey& key : parent.foreignKeys) {
+        if (related && key.table == related->name && (item.hint.isEmpty() || key.column == item.hint)) {
+            matches.append(key);
+        }
+    }
+    if (matches.isEmpty()) {
+        throw PgError(
+            400, QStringLiteral("PGRST200"),
+            QStringLiteral("Could not find a relationship between '%1' and '%2' in the schema cache")
+                .arg(parent.name, item.name),
+            QStringLiteral("Only related rows that a foreign key of '%1' points to can be embedded.")
+                .arg(parent.name));
+    }
+    if (matches.size() > 1) {
+        throw PgError(300, QStringLiteral("PGRST201"),
+                      QStringLiteral("Could not embed because more than one relationship was found for '%1' "
+                                     "and '%2'")
+                          .arg(parent.name, item.name),
+                      {},
+                      QStringLiteral("Name the foreign key column, as in %1!%2(...)")
+                          .arg(item.name, matches.first().column));
+    }
+    const ForeignKey& key = matches.first();
+    const QString alias = QStringLiteral("t%1").arg(++m_aliases);
+    const QString outputKey =
+        item.alias.isEmpty() ? QStringLiteral("'%1'").arg(related->name) : m_params.add(item.alias);
+    const RowRules::Policy* rules = RowRules::policy(related->name);
+    return QStringLiteral("%1, json((SELECT %2 FROM %3 AS %4 WHERE %5 = %6 AND (%7)))")
+        .arg(outputKey, object(*related, alias, item.children), RowJson::quoted(related->name), alias,
+             columnReference(alias, column(*related, key.referencedColumn)),
+             columnReference(parentAlias, column(parent, key.column)), rules->read(alias));
+}
+
+QString SelectBuilder::condition(const TableInfo& table, const QString& alias, const Filter& filter)
+{
+    QString sql;
+    if (filter.kind == Filter::Kind::condition) {
+        sql = comparison(table, alias, filter);
+    } else if (filter.members.isEmpty()) {
+        sql = QStringLiteral("1");
+    } else {
+        QStringList parts;
+        for (const Filter& member : filter.members) {
+            parts.append(condition(table, alias, member));
+        }
+        sql =
+            QLatin1Char('(') +
+            parts.join(filter.kind == Filter::Kind::all ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) +
+            QLatin1Char(')');
+    }
+    return filter.negated ? QStringLiteral("NOT (%1)").arg(sql) : sql;
+}
+
+QString SelectBuilder::comparison(const TableInfo& table, const QString& alias, const Filter& filter)
+{
+    const ColumnInfo& info = column(table, filter.column);
+    const QString reference = columnReference(alias, info);
+    if (filter.op == QStringLiteral("is")) {
+        if (filter.operand == QStringLiteral("null")) {
+            return reference + QStringLiteral(" IS NULL");
+        }
+        if (filter.operand == QStringLiteral("not_null")) {
+            return reference + QStringLiteral(" IS NOT NULL");
+        }
+        if (info.type != ColumnType::boolean) {
+            throw PgError::database(QStringLiteral("42804"),
+                                    QStringLiteral("argument of IS %1 must be type boolean, not type %2")
+                                        .arg(filter.operand.toUpper(), info.typeName));
+        }
+        if (filter.operand == QStringLiteral("unknown")) {
+            return reference + QStringLiteral(" IS NULL");
+        }
+        return reference +
+               (filter.operand == QStringLiteral("true") ? QStringLiteral(" IS 1") : QStringLiteral(" IS 0"));
+    }
+    if (filter.op == QStringLiteral("like") || filter.op == QStringLiteral("ilike")) {
+        if (info.type != ColumnType::text) {
+            throw PgError::database(
+                QStringLiteral("42883"),
+                QStringLiteral("operator does not exist: %1 ~~ unknown").arg(info.typeName));
+        }
+        QString pattern = filter.operand;
+        pattern.replace(QLatin1Char('*'), QLatin1Char('%'));
+        return QStringLiteral("rest_like(%1, %2, %3)")
+            .arg(reference, m_params.add(pattern),
+                 filter.op == QStringLiteral("ilike") ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    // Values of json columns compare in their compact form.
+    const bool json = info.type == ColumnType::json;
+    const QString left = json ? QStringLiteral("json(%1)").arg(reference) : reference;
+    if (filter.op == QStringLiteral("in")) {
+        if (filter.list.isEmpty()) {
+            return QStringLiteral("0");
+        }
+        QStringList placeholders;
+        for (const QString& value : filter.list) {
+            placeholders.append(m_params.add(ColumnValue::fromText(info, value)));
+        }
+        return QStringLiteral("%1 IN (%2)").arg(left, placeholders.join(QStringLiteral(", ")));
+    }
+    return QStringLiteral("%1 %2 %3")
+        .arg(left, sqlOperator(filter.op), m_params.add(ColumnValue::fromText(info, filter.operand)));
+}
+
+QString SelectBuilder::orderBy(const TableInfo& table, const QString& alias, const QList<OrderTerm>& terms)
+{
+    QStringList parts;
+    for (const OrderTerm& term : terms) {
+        // Postgres sorts nulls as the largest values unless told otherwise.
+        const bool nullsFirst = term.nullsFirst.value_or(term.descending);
+        parts.append(QStringLiteral("%1 %2 NULLS %3")
+                         .arg(columnReference(alias, column(table, term.column)),
+                              term.descending ? QStringLiteral("DESC") : QStringLiteral("ASC"),
+                              nullsFirst ? QStringLiteral("FIRST") : QStringLiteral("LAST")));
+    }
+    return parts.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
+}
+
+QString SelectBuilder::window(const RowQuery& query)
+{
+    if (!query.limit && !query.offset) {
+        return {};
+    }
+    const QString limit = m_params.add(query.limit.value_or(-1));
+    const QString offset = m_params.add(query.offset.value_or(0));
+    return QStringLiteral(" LIMIT %1 OFFSET %2").arg(limit, offset);
+}
