@@ -6,6 +6,7 @@
 #include "RestSchema.h"
 #include "core/ServerContext.h"
 
+#include <QJsonDocument>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcRest, "vornelo.server.rest")
@@ -18,6 +19,38 @@ Catalog loadCatalog(ServerContext& context)
 {
     LikeFunction::install(context.db());
     return Catalog::load(context.db(), RestSchema::relations());
+}
+
+bool wantsRows(const HttpRequest& request)
+{
+    const QList<QByteArray> preferences = request.header("Prefer").split(',');
+    for (const QByteArray& preference : preferences) {
+        if (preference.trimmed() == "return=representation") {
+            return true;
+        }
+    }
+    return false;
+}
+
+void requireJsonContent(const HttpRequest& request)
+{
+    const QByteArray type = request.header("Content-Type").toLower();
+    if (!type.isEmpty() && !type.startsWith("application/json")) {
+        throw PgError(
+            415, QStringLiteral("PGRST107"),
+            QStringLiteral("The request's Content-Type \"%1\" is not supported; send application/json")
+                .arg(QString::fromUtf8(type)));
+    }
+}
+
+QJsonValue parseBody(const QByteArray& body)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || document.isNull()) {
+        throw PgError::invalidBody(QStringLiteral("Empty or invalid json"));
+    }
+    return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
 }
 
 // Answers for callers that are not a signed-in user.
@@ -57,7 +90,8 @@ RestApi::RestApi(ServerContext& context)
     : m_context(context)
     , m_catalog(loadCatalog(context))
     , m_statements(context.db())
-    , m_rows(m_catalog, m_statements)
+    , m_recorder(context, m_catalog)
+    , m_rows(context.db(), m_catalog, m_statements, m_recorder)
 {}
 
 void RestApi::registerRoutes(HttpServer& server)
@@ -90,11 +124,31 @@ HttpResponse RestApi::handleTable(const HttpRequest& request, const QString& nam
         throw PgError(404, QStringLiteral("PGRST205"),
                       QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(name));
     }
-    const RowRequest rowRequest{*table, *RowRules::policy(table->name), QueryGrammar::parse(request.query),
-                                userId};
-    if (request.method != "GET") {
+    const RowRules::Policy& rules = *RowRules::policy(table->name);
+    RowRequest rowRequest{*table, rules, QueryGrammar::parse(request.query), userId, wantsRows(request)};
+    if (request.method == "GET") {
+        return m_rows.select(rowRequest);
+    }
+    const bool write = request.method == "POST" || request.method == "PATCH" || request.method == "DELETE";
+    if (!write) {
         throw PgError(405, QStringLiteral("PGRST117"),
                       QStringLiteral("Unsupported HTTP method: %1").arg(QString::fromLatin1(request.method)));
     }
-    return m_rows.select(rowRequest);
+    if (!rules.writable) {
+        throw PgError(
+            405, QStringLiteral("42809"),
+            QStringLiteral("cannot insert into, update or delete from view \"%1\"").arg(table->name));
+    }
+    if (request.method == "DELETE") {
+        return m_rows.remove(rowRequest);
+    }
+    requireJsonContent(request);
+    const QJsonValue body = parseBody(request.body);
+    if (request.method == "POST") {
+        return m_rows.insert(rowRequest, body);
+    }
+    if (!body.isObject()) {
+        throw PgError::invalidBody(QStringLiteral("An update takes one JSON object"));
+    }
+    return m_rows.update(rowRequest, body.toObject());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Catalog.h"
+#include "ChangeRecorder.h"
 #include "RowService.h"
 #include "StatementCache.h"
 #include "core/HttpServer.h"
@@ -24,5 +25,6 @@ private:
     ServerContext& m_context;
     Catalog m_catalog;
     StatementCache m_statements;
+    ChangeRecorder m_recorder;
     RowService m_rows;
 };

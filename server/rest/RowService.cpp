@@ -1,15 +1,44 @@
 #include "RowService.h"
 
+#include "ChangeRecorder.h"
 #include "PgError.h"
+#include "RestSchema.h"
 #include "RowJson.h"
 #include "SelectBuilder.h"
 #include "SqlParams.h"
 #include "StatementCache.h"
 #include "core/Database.h"
 
+#include <QJsonArray>
+#include <QStringList>
+
 namespace {
 
 const QString rowAlias = QStringLiteral("t0");
+
+QString displayed(const SqlValue& value)
+{
+    if (const auto* text = std::get_if<QString>(&value)) {
+        return *text;
+    }
+    if (const auto* number = std::get_if<qint64>(&value)) {
+        return QString::number(*number);
+    }
+    if (const auto* number = std::get_if<double>(&value)) {
+        return QString::number(*number);
+    }
+    return QStringLiteral("null");
+}
+
+QString rowList(const QList<qint64>& rows)
+{
+    QStringList numbers;
+    numbers.reserve(rows.size());
+    for (const qint64 row : rows) {
+        numbers.append(QString::number(row));
+    }
+    return QLatin1Char('[') + numbers.join(QLatin1Char(',')) + QLatin1Char(']');
+}
 
 HttpResponse jsonAnswer(int status, QByteArray body)
 {
@@ -17,6 +46,21 @@ HttpResponse jsonAnswer(int status, QByteArray body)
     response.status = status;
     response.body = std::move(body);
     return response;
+}
+
+PgError needsFilter(const char* verb)
+{
+    return PgError(400, QStringLiteral("21000"),
+                   QStringLiteral("%1 requires a WHERE clause").arg(QLatin1String(verb)), {},
+                   QStringLiteral("Add a filter, such as id=eq.<id>."));
+}
+
+void refuseWindow(const RowQuery& query)
+{
+    if (query.limit || query.offset) {
+        throw PgError::badRequest(
+            QStringLiteral("limit and offset are not supported on updates and deletes"));
+    }
 }
 
 } // namespace
@@ -60,4 +104,236 @@ HttpResponse RowService::select(const RowRequest& request)
     } catch (const DatabaseError& error) {
         throw PgError::fromSqlite(error, request.table.name);
     }
+}
+
+RowService::Assignments RowService::assignments(const RowRequest& request, const QJsonObject& body,
+                                                bool inserting)
+{
+    const TableInfo& table = request.table;
+    const QString& owner = request.rules.ownerColumn;
+    Assignments values;
+    for (auto it = body.begin(); it != body.end(); ++it) {
+        const ColumnInfo* column = table.column(it.key());
+        if (!column) {
+            throw PgError(400, QStringLiteral("PGRST204"),
+                          QStringLiteral("Could not find the '%1' column of '%2' in the schema cache")
+                              .arg(it.key(), table.name));
+        }
+        if (!inserting && column->name == QStringLiteral("updated_at")) {
+            continue; // stamped by every update
+        }
+        const SqlValue value = ColumnValue::fromJson(*column, it.value());
+        if (column->name == owner && value != SqlValue(request.userId)) {
+            throw PgError::forbidden(table.name);
+        }
+        values.append({column, value});
+    }
+    if (inserting && !owner.isEmpty() && !body.contains(owner)) {
+        values.append({table.column(owner), request.userId});
+    }
+    return values;
+}
+
+void RowService::checkReferences(const TableInfo& table, const Assignments& values)
+{
+    for (const auto& [column, value] : values) {
+        if (std::holds_alternative<std::monostate>(value)) {
+            continue;
+        }
+        for (const ForeignKey& key : table.foreignKeys) {
+            if (key.column != column->name) {
+                continue;
+            }
+            StatementCache::Lease statement = m_statements.statement(
+                QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?1")
+                    .arg(RowJson::quoted(key.table), RowJson::quoted(key.referencedColumn)));
+            bindValue(*statement, 1, value);
+            if (!statement->step()) {
+                throw PgError::database(
+                    QStringLiteral("23503"),
+                    QStringLiteral(
+                        "insert or update on table \"%1\" violates foreign key constraint \"%1_%2_fkey\"")
+                        .arg(table.name, key.column),
+                    QStringLiteral("Key (%1)=(%2) is not present in table \"%3\".")
+                        .arg(key.column, displayed(value), key.table));
+            }
+        }
+    }
+}
+
+QList<qint64> RowService::matchingRows(const RowRequest& request, const RowRules::Condition& rule)
+{
+    SqlParams params(request.userId);
+    SelectBuilder builder(m_catalog, params);
+    const QString sql =
+        QStringLiteral("SELECT %1.rowid FROM %2 AS %1 WHERE %3 AND (%4)")
+            .arg(rowAlias, RowJson::quoted(request.table.name),
+                 builder.condition(request.table, rowAlias, request.query.where), rule(rowAlias));
+    StatementCache::Lease statement = m_statements.statement(sql);
+    params.bindTo(*statement);
+    QList<qint64> rows;
+    while (statement->step()) {
+        rows.append(statement->integer(0));
+    }
+    return rows;
+}
+
+void RowService::requireAll(const RowRequest& request, const QList<qint64>& rows, const QString& condition)
+{
+    SqlParams params(request.userId);
+    const QString sql =
+        QStringLiteral(
+            "SELECT 1 FROM %1 AS %2 WHERE %2.rowid IN (SELECT value FROM json_each(%3)) AND NOT (%4)")
+            .arg(RowJson::quoted(request.table.name), rowAlias, params.add(rowList(rows)), condition);
+    StatementCache::Lease statement = m_statements.statement(sql);
+    params.bindTo(*statement);
+    if (statement->step()) {
+        throw PgError::forbidden(request.table.name);
+    }
+}
+
+QByteArray RowService::rowsAsJson(const RowRequest& request, const QList<qint64>& rows)
+{
+    SqlParams params(request.userId);
+    SelectBuilder builder(m_catalog, params);
+    const QString object = builder.object(request.table, rowAlias, request.query.select);
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM json_each(%2) AS written JOIN %3 AS %4 "
+                       "ON %4.rowid = written.value ORDER BY written.key")
+            .arg(object, params.add(rowList(rows)), RowJson::quoted(request.table.name), rowAlias);
+    return collect(sql, params);
+}
+
+HttpResponse RowService::insert(const RowRequest& request, const QJsonValue& body)
+{
+    QList<QJsonObject> objects;
+    if (body.isObject()) {
+        objects.append(body.toObject());
+    } else if (body.isArray()) {
+        for (const QJsonValue& element : body.toArray()) {
+            if (!element.isObject()) {
+                throw PgError::invalidBody(
+                    QStringLiteral("Every element of an inserted array must be an object"));
+            }
+            objects.append(element.toObject());
+        }
+    } else {
+        throw PgError::invalidBody(QStringLiteral("Empty or invalid json"));
+    }
+    QList<Assignments> rows;
+    for (const QJsonObject& object : objects) {
+        rows.append(assignments(request, object, true));
+    }
+    const TableInfo& table = request.table;
+    QByteArray answer;
+    try {
+        Transaction transaction(m_db);
+        QList<qint64> written;
+        for (const Assignments& values : rows) {
+            checkReferences(table, values);
+            SqlParams params(request.userId);
+            QStringList columns;
+            QStringList placeholders;
+            for (const auto& [column, value] : values) {
+                columns.append(RowJson::quoted(column->name));
+                placeholders.append(params.add(value));
+            }
+            const QString sql =
+                columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING rowid")
+                                        .arg(RowJson::quoted(table.name))
+                                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING rowid")
+                                        .arg(RowJson::quoted(table.name), columns.join(QStringLiteral(", ")),
+                                             placeholders.join(QStringLiteral(", ")));
+            StatementCache::Lease statement = m_statements.statement(sql);
+            params.bindTo(*statement);
+            if (statement->step()) {
+                written.append(statement->integer(0));
+            }
+        }
+        if (!written.isEmpty()) {
+            requireAll(request, written, RowRules::insertCheck(request.rules, rowAlias));
+        }
+        if (request.returnRows) {
+            answer = written.isEmpty() ? QByteArray("[]") : rowsAsJson(request, written);
+        }
+        transaction.commit();
+    } catch (const DatabaseError& error) {
+        throw PgError::fromSqlite(error, table.name);
+    }
+    m_recorder.publish();
+    return request.returnRows ? jsonAnswer(201, answer) : HttpResponse::noContent(201);
+}
+
+HttpResponse RowService::update(const RowRequest& request, const QJsonObject& body)
+{
+    if (!request.query.hasFilters()) {
+        throw needsFilter("UPDATE");
+    }
+    refuseWindow(request.query);
+    const Assignments values = assignments(request, body, false);
+    const TableInfo& table = request.table;
+    QByteArray answer = "[]";
+    try {
+        Transaction transaction(m_db);
+        const QList<qint64> rows =
+            values.isEmpty() ? QList<qint64>() : matchingRows(request, request.rules.update);
+        if (!rows.isEmpty()) {
+            checkReferences(table, values);
+            SqlParams params(request.userId);
+            QStringList sets;
+            for (const auto& [column, value] : values) {
+                sets.append(RowJson::quoted(column->name) + QStringLiteral(" = ") + params.add(value));
+            }
+            if (table.hasColumn(QStringLiteral("updated_at"))) {
+                sets.append(QStringLiteral("\"updated_at\" = ") + RestSchema::nowExpression());
+            }
+            const QString sql =
+                QStringLiteral("UPDATE %1 SET %2 WHERE rowid IN (SELECT value FROM json_each(%3))")
+                    .arg(RowJson::quoted(table.name), sets.join(QStringLiteral(", ")),
+                         params.add(rowList(rows)));
+            StatementCache::Lease statement = m_statements.statement(sql);
+            params.bindTo(*statement);
+            statement->run();
+            requireAll(request, rows, RowRules::updateCheck(request.rules, rowAlias));
+            if (request.returnRows) {
+                answer = rowsAsJson(request, rows);
+            }
+        }
+        transaction.commit();
+    } catch (const DatabaseError& error) {
+        throw PgError::fromSqlite(error, table.name);
+    }
+    m_recorder.publish();
+    return request.returnRows ? jsonAnswer(200, answer) : HttpResponse::noContent(204);
+}
+
+HttpResponse RowService::remove(const RowRequest& request)
+{
+    if (!request.query.hasFilters()) {
+        throw needsFilter("DELETE");
+    }
+    refuseWindow(request.query);
+    const TableInfo& table = request.table;
+    QByteArray answer = "[]";
+    try {
+        Transaction transaction(m_db);
+        const QList<qint64> rows = matchingRows(request, request.rules.remove);
+        if (!rows.isEmpty()) {
+            if (request.returnRows) {
+                answer = rowsAsJson(request, rows);
+            }
+            SqlParams params(request.userId);
+            const QString sql =
+                QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT value FROM json_each(%2))")
+                    .arg(RowJson::quoted(table.name), params.add(rowList(rows)));
+            StatementCache::Lease statement = m_statements.statement(sql);
+            params.bindTo(*statement);
+            statement->run();
+        }
+        transaction.commit();
+    } catch (const DatabaseError& error) {
+        throw PgError::fromSqlite(error, table.name);
+    }
+    m_recorder.publish();
+    return request.returnRows ? jsonAnswer(200, answer) : HttpResponse::noContent(204);
 }

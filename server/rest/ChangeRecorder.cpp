@@ -1,0 +1,116 @@
+#include "ChangeRecorder.h"
+
+#include "RowJson.h"
+#include "core/ServerContext.h"
+
+#include <QJsonDocument>
+#include <QTimer>
+
+#include <sqlite3.h>
+
+namespace {
+
+QJsonObject objectOf(sqlite3_value* value)
+{
+    if (sqlite3_value_type(value) == SQLITE_NULL) {
+        return {};
+    }
+    const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
+    return QJsonDocument::fromJson(QByteArray(data, sqlite3_value_bytes(value))).object();
+}
+
+QString textOf(sqlite3_value* value)
+{
+    const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return QString::fromUtf8(data, sqlite3_value_bytes(value));
+}
+
+const QStringList kinds{QStringLiteral("insert"), QStringLiteral("update"), QStringLiteral("delete")};
+
+// One temporary trigger per table and kind of change: they live with this
+// connection only and hand the row to rest_capture().
+QString triggers(const TableInfo& table)
+{
+    const QString newRow = RowJson::object(table, QStringLiteral("NEW"));
+    const QString oldRow = RowJson::object(table, QStringLiteral("OLD"));
+    const QString name = table.name;
+    return QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS rest_capture_%1_insert AFTER INSERT ON main.%1 "
+                          "BEGIN SELECT rest_capture('%1', 'INSERT', %2, NULL); END;\n"
+                          "CREATE TEMP TRIGGER IF NOT EXISTS rest_capture_%1_update AFTER UPDATE ON main.%1 "
+                          "BEGIN SELECT rest_capture('%1', 'UPDATE', %2, %3); END;\n"
+                          "CREATE TEMP TRIGGER IF NOT EXISTS rest_capture_%1_delete AFTER DELETE ON main.%1 "
+                          "BEGIN SELECT rest_capture('%1', 'DELETE', NULL, %3); END;\n")
+        .arg(name, newRow, oldRow);
+}
+
+} // namespace
+
+ChangeRecorder::ChangeRecorder(ServerContext& context, const Catalog& catalog) : m_context(context)
+{
+    sqlite3* db = context.db().handle();
+    const int rc = sqlite3_create_function_v2(db, "rest_capture", 4, SQLITE_UTF8, this, capture, nullptr,
+                                              nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        throw DatabaseError(rc, QStringLiteral("cannot register rest_capture"));
+    }
+    QString sql;
+    for (const TableInfo& table : catalog.tables()) {
+        if (!table.isView) {
+            sql += triggers(table);
+            for (const QString& kind : kinds) {
+                m_triggers.append(QStringLiteral("rest_capture_%1_%2").arg(table.name, kind));
+            }
+        }
+    }
+    context.db().execute(sql);
+    sqlite3_commit_hook(db, committed, this);
+    sqlite3_rollback_hook(db, rolledBack, this);
+}
+
+ChangeRecorder::~ChangeRecorder()
+{
+    sqlite3* db = m_context.db().handle();
+    sqlite3_commit_hook(db, nullptr, nullptr);
+    sqlite3_rollback_hook(db, nullptr, nullptr);
+    // Later writes go on unrecorded.
+    for (const QString& name : std::as_const(m_triggers)) {
+        try {
+            m_context.db().execute(QStringLiteral("DROP TRIGGER IF EXISTS temp.%1").arg(name));
+        } catch (const DatabaseError&) {
+            // A closing connection keeps its temporary triggers no longer anyway.
+        }
+    }
+}
+
+void ChangeRecorder::capture(sqlite3_context* context, int, sqlite3_value** values)
+{
+    auto* recorder = static_cast<ChangeRecorder*>(sqlite3_user_data(context));
+    recorder->m_pending.append(
+        {textOf(values[0]), textOf(values[1]), objectOf(values[2]), objectOf(values[3])});
+    sqlite3_result_null(context);
+}
+
+int ChangeRecorder::committed(void* data)
+{
+    auto* recorder = static_cast<ChangeRecorder*>(data);
+    if (!recorder->m_pending.isEmpty()) {
+        recorder->m_committed += std::exchange(recorder->m_pending, {});
+        // No statement may run inside the hook; whoever committed may publish
+        // first, else the event loop does.
+        QTimer::singleShot(0, &recorder->m_queue, [recorder] { recorder->publish(); });
+    }
+    return 0;
+}
+
+void ChangeRecorder::rolledBack(void* data)
+{
+    static_cast<ChangeRecorder*>(data)->m_pending.clear();
+}
+
+void ChangeRecorder::publish()
+{
+    const QList<Change> changes = std::exchange(m_committed, {});
+    for (const Change& change : changes) {
+        emit m_context.changes().rowChanged(change.table, change.type, change.record, change.oldRecord);
+    }
+}

@@ -1,0 +1,227 @@
+#include "core/Database.h"
+#include "core/HttpServer.h"
+#include "core/Jwt.h"
+#include "core/ServerContext.h"
+#include "rest/RestApi.h"
+#include "rest/RestSchema.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString alice = QStringLiteral("11111111-1111-4111-8111-111111111111");
+
+struct Change
+{
+    QString table;
+    QString type;
+    QJsonObject record;
+    QJsonObject oldRecord;
+};
+
+QList<Change> changesOf(const QSignalSpy& spy)
+{
+    QList<Change> changes;
+    for (const QList<QVariant>& arguments : spy) {
+        changes.append({arguments.at(0).toString(), arguments.at(1).toString(),
+                        arguments.at(2).toJsonObject(), arguments.at(3).toJsonObject()});
+    }
+    return changes;
+}
+
+} // namespace
+
+// What the row interface announces on the change bus for the realtime feed:
+// one change per row after the commit, with the row as the answers show it;
+// rows changed by cascades, triggers and other parts of the server included;
+// nothing for writes that fail or change nothing.
+class TestRestChanges : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void writesAnnounceTheirRows();
+    void cascadesAndTriggersAnnounceTheirRows();
+    void failedWritesAnnounceNothing();
+    void otherWritersAreAnnouncedAfterTheirCommit();
+
+private:
+    HttpResponse call(const QByteArray& method, const QString& path,
+                      const QList<std::pair<QString, QString>>& query, const QJsonValue& body = {});
+    QJsonArray rows(const HttpResponse& response) const;
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<ServerContext> m_context;
+    std::unique_ptr<RestApi> m_api;
+    QByteArray m_token;
+};
+
+void TestRestChanges::init()
+{
+    m_db = std::make_unique<Database>(m_folder.filePath(QStringLiteral("changes.db")));
+    m_context = std::make_unique<ServerContext>(ServerOptions{}, *m_db);
+    m_db->execute(QStringLiteral("CREATE TABLE auth_users (id TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE "
+                                 "COLLATE NOCASE); INSERT INTO auth_users VALUES ('%1', 'alice@example.com')")
+                      .arg(alice));
+    RestSchema::create(*m_db);
+    m_api = std::make_unique<RestApi>(*m_context);
+    m_token = Jwt::sign({{QStringLiteral("sub"), alice},
+                         {QStringLiteral("role"), QStringLiteral("authenticated")},
+                         {QStringLiteral("exp"), QDateTime::currentSecsSinceEpoch() + 3600}},
+                        m_context->jwtSecret());
+}
+
+void TestRestChanges::cleanup()
+{
+    m_api.reset();
+    m_context.reset();
+    m_db.reset();
+    QFile::remove(m_folder.filePath(QStringLiteral("changes.db")));
+}
+
+HttpResponse TestRestChanges::call(const QByteArray& method, const QString& path,
+                                   const QList<std::pair<QString, QString>>& query, const QJsonValue& body)
+{
+    HttpRequest request;
+    request.method = method;
+    request.path = QStringLiteral("/rest/v1/") + path;
+    request.query = query;
+    request.headers = {{"apikey", m_context->anonKey()},
+                       {"Authorization", "Bearer " + m_token},
+                       {"Content-Type", "application/json"},
+                       {"Prefer", "return=representation"}};
+    if (body.isObject()) {
+        request.body = QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
+    } else if (body.isArray()) {
+        request.body = QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
+    }
+    return m_api->handle(request);
+}
+
+QJsonArray TestRestChanges::rows(const HttpResponse& response) const
+{
+    return QJsonDocument::fromJson(response.body).array();
+}
+
+void TestRestChanges::writesAnnounceTheirRows()
+{
+    QSignalSpy spy(&m_context->changes(), &ChangeBus::rowChanged);
+    const HttpResponse inserted = call("POST", QStringLiteral("projects"), {},
+                                       QJsonObject{{QStringLiteral("name"), QStringLiteral("Garden")}});
+    QCOMPARE(inserted.status, 201);
+    const QJsonObject project = rows(inserted).first().toObject();
+    QCOMPARE(spy.count(), 1);
+    Change change = changesOf(spy).first();
+    QCOMPARE(change.table, QStringLiteral("projects"));
+    QCOMPARE(change.type, QStringLiteral("INSERT"));
+    QCOMPARE(change.record, project);
+    QVERIFY(change.oldRecord.isEmpty());
+
+    spy.clear();
+    const QString id = project.value(QStringLiteral("id")).toString();
+    const HttpResponse updated =
+        call("PATCH", QStringLiteral("projects"), {{QStringLiteral("id"), QStringLiteral("eq.") + id}},
+             QJsonObject{{QStringLiteral("billing"),
+                          QJsonObject{{QStringLiteral("model"), QStringLiteral("fixed")}}}});
+    QCOMPARE(updated.status, 200);
+    QCOMPARE(spy.count(), 1);
+    change = changesOf(spy).first();
+    QCOMPARE(change.type, QStringLiteral("UPDATE"));
+    QCOMPARE(change.record, rows(updated).first().toObject());
+    QCOMPARE(change.oldRecord, project);
+
+    spy.clear();
+    const HttpResponse deleted =
+        call("DELETE", QStringLiteral("projects"), {{QStringLiteral("id"), QStringLiteral("eq.") + id}});
+    QCOMPARE(deleted.status, 200);
+    QCOMPARE(spy.count(), 1);
+    change = changesOf(spy).first();
+    QCOMPARE(change.type, QStringLiteral("DELETE"));
+    QVERIFY(change.record.isEmpty());
+    QCOMPARE(change.oldRecord, rows(deleted).first().toObject());
+}
+
+void TestRestChanges::cascadesAndTriggersAnnounceTheirRows()
+{
+    QSignalSpy spy(&m_context->changes(), &ChangeBus::rowChanged);
+    const HttpResponse team = call("POST", QStringLiteral("teams"), {},
+                                   QJsonObject{{QStringLiteral("name"), QStringLiteral("Studio")}});
+    QCOMPARE(team.status, 201);
+    QStringList seen;
+    for (const Change& change : changesOf(spy)) {
+        seen.append(change.type + QLatin1Char(' ') + change.table);
+    }
+    QCOMPARE(seen, (QStringList{QStringLiteral("INSERT teams"), QStringLiteral("INSERT team_members")}));
+    QCOMPARE(changesOf(spy).last().record.value(QStringLiteral("role")).toString(), QStringLiteral("owner"));
+
+    const QString project = rows(call("POST", QStringLiteral("projects"), {},
+                                      QJsonObject{{QStringLiteral("name"), QStringLiteral("Doomed")}}))
+                                .first()
+                                .toObject()
+                                .value(QStringLiteral("id"))
+                                .toString();
+    QJsonArray tasks;
+    for (const char* title : {"one", "two"}) {
+        tasks.append(QJsonObject{{QStringLiteral("project_id"), project},
+                                 {QStringLiteral("title"), QLatin1String(title)}});
+    }
+    QCOMPARE(call("POST", QStringLiteral("tasks"), {}, tasks).status, 201);
+    spy.clear();
+    QCOMPARE(
+        call("DELETE", QStringLiteral("projects"), {{QStringLiteral("id"), QStringLiteral("eq.") + project}})
+            .status,
+        200);
+    seen.clear();
+    for (const Change& change : changesOf(spy)) {
+        seen.append(change.type + QLatin1Char(' ') + change.table + QLatin1Char(' ') +
+                    change.oldRecord.value(QStringLiteral("title"))
+                        .toString(change.oldRecord.value(QStringLiteral("name")).toString()));
+    }
+    seen.sort();
+    QCOMPARE(seen, (QStringList{QStringLiteral("DELETE projects Doomed"), QStringLiteral("DELETE tasks one"),
+                                QStringLiteral("DELETE tasks two")}));
+}
+
+void TestRestChanges::failedWritesAnnounceNothing()
+{
+    QSignalSpy spy(&m_context->changes(), &ChangeBus::rowChanged);
+    const QJsonArray projects{QJsonObject{{QStringLiteral("name"), QStringLiteral("fine")}},
+                              QJsonObject{{QStringLiteral("name"), QStringLiteral("bad")},
+                                          {QStringLiteral("status"), QStringLiteral("paused")}}};
+    QCOMPARE(call("POST", QStringLiteral("projects"), {}, projects).status, 400);
+    const HttpResponse none =
+        call("PATCH", QStringLiteral("projects"), {{QStringLiteral("name"), QStringLiteral("eq.fine")}},
+             QJsonObject{{QStringLiteral("name"), QStringLiteral("still nothing")}});
+    QCOMPARE(none.status, 200);
+    QCOMPARE(rows(none).size(), 0);
+    QTest::qWait(10);
+    QCOMPARE(spy.count(), 0);
+}
+
+void TestRestChanges::otherWritersAreAnnouncedAfterTheirCommit()
+{
+    QSignalSpy spy(&m_context->changes(), &ChangeBus::rowChanged);
+    {
+        Transaction transaction(*m_db);
+        m_db->execute(
+            QStringLiteral("INSERT INTO projects (user_id, name) VALUES ('%1', 'rolled back')").arg(alice));
+    }
+    m_db->execute(
+        QStringLiteral("INSERT INTO profiles (id, email) VALUES ('%1', 'alice@example.com')").arg(alice));
+    QCOMPARE(spy.count(), 0); // not before the event loop runs
+    QVERIFY(spy.wait(1000));
+    QCOMPARE(spy.count(), 1);
+    const Change change = changesOf(spy).first();
+    QCOMPARE(change.table, QStringLiteral("profiles"));
+    QCOMPARE(change.record.value(QStringLiteral("onboarding_complete")), QJsonValue(false));
+}
+
+QTEST_GUILESS_MAIN(TestRestChanges)
+#include "tst_restchanges.moc"
