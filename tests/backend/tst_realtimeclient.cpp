@@ -1,0 +1,381 @@
+#include "Await.h"
+#include "backend/RealtimeClient.h"
+#include "backend/Supabase.h"
+#include "backend/SystemEvents.h"
+#include "support/TestServer.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QJsonArray>
+#include <QTest>
+#include <QUrlQuery>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Account
+{
+    QString userId;
+    QString accessToken;
+    QString refreshToken;
+};
+
+// Signs a new account up on `server`.
+Account signUp(const TestServer& server)
+{
+    static int counter = 0;
+    Supabase client(BackendAddress{server.url().toString(), server.anonKey(), {}});
+    const Supabase::SignUpOutcome outcome =
+        awaitTask(client.signUp(QStringLiteral("live%1@example.com").arg(++counter),
+                                QStringLiteral("a long password"), std::nullopt, QString()));
+    const AuthTokens tokens = outcome.tokens().value();
+    return Account{tokens.user->id, tokens.access_token, tokens.refresh_token};
+}
+
+RealtimeClient::TokenProvider fixedToken(std::optional<QString> token)
+{
+    return [token]() -> QCoro::Task<std::optional<QString>> { co_return token; };
+}
+
+// A provider that asks the server for a fresh access token at every call.
+struct RefreshingSession
+{
+    std::unique_ptr<Supabase> client;
+    QString refreshToken;
+    int calls = 0;
+};
+
+QCoro::Task<std::optional<QString>> refreshedToken(std::shared_ptr<RefreshingSession> session)
+{
+    ++session->calls;
+    const RefreshResponse response = co_await session->client->refresh(session->refreshToken);
+    session->refreshToken = response.refresh_token;
+    co_return response.access_token;
+}
+
+// What the client reported through its callbacks.
+struct Reports
+{
+    QList<bool> statuses;
+    int resyncs = 0;
+
+    void attach(RealtimeClient& client)
+    {
+        client.onStatus = [this](bool live) { statuses.append(live); };
+        client.onResync = [this] { ++resyncs; };
+    }
+};
+
+RealtimeClient::Timing quickTiming()
+{
+    RealtimeClient::Timing timing;
+    timing.heartbeat = 150ms;
+    timing.tokenCheck = 300ms;
+    timing.backoff = {50ms, 100ms, 200ms};
+    return timing;
+}
+
+} // namespace
+
+class RealtimeClientTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void socketURL_data();
+    void socketURL();
+    void joinMessages();
+
+    void goesLiveAndStaysLive();
+    void stopReportsOnlyALiveFeed();
+    void startForRunningUserKeepsConnection();
+    void retriesUntilTokenIsAccepted();
+    void tokenRenewal_data();
+    void tokenRenewal();
+    void reconnectsAfterServerRestart();
+    void reconnectsWhenNetworkComesBack();
+    void reconnectsAfterWakeSignal();
+
+private:
+    BackendAddress addressOf(const TestServer& server) const;
+
+    TestServer m_server;
+    Account m_account;
+    SystemEvents m_events{QDBusConnection(QStringLiteral("none"))};
+};
+
+void RealtimeClientTest::initTestCase()
+{
+    QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
+    m_account = signUp(m_server);
+}
+
+BackendAddress RealtimeClientTest::addressOf(const TestServer& server) const
+{
+    return BackendAddress{server.url().toString(), server.anonKey(), {}};
+}
+
+void RealtimeClientTest::socketURL_data()
+{
+    QTest::addColumn<QString>("baseUrl");
+    QTest::addColumn<QString>("expected"); // empty: none
+
+    QTest::newRow("hosted") << QStringLiteral("https://api.example.com")
+                            << QStringLiteral(
+                                   "wss://api.example.com/realtime/v1/websocket?apikey=k%2By&vsn=1.0.0");
+    QTest::newRow("local with port")
+        << QStringLiteral("http://127.0.0.1:5432")
+        << QStringLiteral("ws://127.0.0.1:5432/realtime/v1/websocket?apikey=k%2By&vsn=1.0.0");
+    QTest::newRow("path ignored")
+        << QStringLiteral("https://api.example.com/base/")
+        << QStringLiteral("wss://api.example.com/realtime/v1/websocket?apikey=k%2By&vsn=1.0.0");
+    QTest::newRow("no host") << QStringLiteral("not a url") << QString();
+}
+
+void RealtimeClientTest::socketURL()
+{
+    QFETCH(QString, baseUrl);
+    QFETCH(QString, expected);
+    const std::optional<QUrl> url =
+        RealtimeClient::socketURL(BackendAddress{baseUrl, QStringLiteral("k+y"), {}});
+    QCOMPARE(url ? QString::fromLatin1(url->toEncoded()) : QString(), expected);
+}
+
+void RealtimeClientTest::joinMessages()
+{
+    const QList<RealtimeClient::Topic>& topics = RealtimeClient::topics();
+    QCOMPARE(topics.size(), 4);
+    QStringList filters;
+    for (const RealtimeClient::Topic& topic : topics) {
+        const QJsonObject join = RealtimeClient::joinMessage(topic, QStringLiteral("u1"),
+                                                             QStringLiteral("tok"), QStringLiteral("7"));
+        QCOMPARE(join.value(QLatin1String("topic")).toString(), topic.topic);
+        QCOMPARE(join.value(QLatin1String("event")).toString(), QStringLiteral("phx_join"));
+        QCOMPARE(join.value(QLatin1String("ref")).toString(), QStringLiteral("7"));
+        QVERIFY(!join.contains(QLatin1String("join_ref")));
+        const QJsonObject payload = join.value(QLatin1String("payload")).toObject();
+        QCOMPARE(payload.value(QLatin1String("access_token")).toString(), QStringLiteral("tok"));
+        const QJsonArray changes = payload.value(QLatin1String("config"))
+                                       .toObject()
+                                       .value(QLatin1String("postgres_changes"))
+                                       .toArray();
+        QCOMPARE(changes.size(), 1);
+        const QJsonObject subscription = changes.first().toObject();
+        QCOMPARE(subscription.value(QLatin1String("event")).toString(), QStringLiteral("*"));
+        QCOMPARE(subscription.value(QLatin1String("schema")).toString(), QStringLiteral("public"));
+        QCOMPARE(subscription.value(QLatin1String("table")).toString(), topic.table);
+        filters.append(topic.table + u'=' +
+                       subscription.value(QLatin1String("filter")).toString(QStringLiteral("-")));
+    }
+    QCOMPARE(filters, (QStringList{QStringLiteral("tasks=-"), QStringLiteral("time_entries=user_id=eq.u1"),
+                                   QStringLiteral("projects=-"), QStringLiteral("trips=user_id=eq.u1")}));
+}
+
+void RealtimeClientTest::goesLiveAndStaysLive()
+{
+    RealtimeClient client(addressOf(m_server), m_events);
+    client.setTiming(quickTiming());
+    Reports reports;
+    reports.attach(client);
+
+    client.start(m_account.userId, fixedToken(m_account.accessToken));
+    QTRY_COMPARE(reports.statuses, QList<bool>{true});
+    QVERIFY(client.isConnected());
+    // Several heartbeats later the feed is still live and asked for no reload.
+    QTest::qWait(600);
+    QCOMPARE(reports.statuses, QList<bool>{true});
+    QCOMPARE(reports.resyncs, 0);
+}
+
+void RealtimeClientTest::stopReportsOnlyALiveFeed()
+{
+    RealtimeClient client(addressOf(m_server), m_events);
+    client.setTiming(quickTiming());
+    Reports reports;
+    reports.attach(client);
+
+    client.start(m_account.userId, fixedToken(m_account.accessToken));
+    client.stop(); // before the feed went live
+    QTest::qWait(300);
+    QCOMPARE(reports.statuses, QList<bool>{});
+
+    client.start(m_account.userId, fixedToken(m_account.accessToken));
+    QTRY_COMPARE(reports.statuses, QList<bool>{true});
+    client.stop();
+    QCOMPARE(reports.statuses, (QList<bool>{true, false}));
+    QVERIFY(!client.isConnected());
+    QTest::qWait(400);
+    QCOMPARE(reports.statuses, (QList<bool>{true, false}));
+    QCOMPARE(reports.resyncs, 0);
+}
+
+void RealtimeClientTest::startForRunningUserKeepsConnection()
+{
+    RealtimeClient client(addressOf(m_server), m_events);
+    client.setTiming(quickTiming());
+    Reports reports;
+    reports.attach(client);
+
+    client.start(m_account.userId, fixedToken(m_account.accessToken));
+    QTRY_COMPARE(reports.statuses, QList<bool>{true});
+
+    int calls = 0;
+    const QString token = m_account.accessToken;
+    client.start(m_account.userId, [&calls, token]() -> QCoro::Task<std::optional<QString>> {
+        ++calls;
+        co_return token;
+    });
+    // The new provider serves the token checks; the connection stays.
+    QTRY_VERIFY(calls >= 2);
+    QCOMPARE(reports.statuses, QList<bool>{true});
+}
+
+void RealtimeClientTest::retriesUntilTokenIsAccepted()
+{
+    RealtimeClient client(addressOf(m_server), m_events);
+    client.setTiming(quickTiming());
+    Reports reports;
+    reports.attach(client);
+
+    // No token, then one the server refuses, then a good one.
+    int calls = 0;
+    const QString token = m_account.accessToken;
+    QTest::ignoreMessage(QtWarningMsg, "no access token; retrying later");
+    client.start(m_account.userId, [&calls, token]() -> QCoro::Task<std::optional<QString>> {
+        ++calls;
+        if (calls == 1)
+            co_return std::nullopt;
+        if (calls == 2)
+            co_return QStringLiteral("not-a-token");
+        co_return token;
+    });
+    QTRY_COMPARE(reports.statuses, QList<bool>{true});
+    QCOMPARE(calls, 3);
+    QCOMPARE(reports.resyncs, 0);
+}
+
+void RealtimeClientTest::tokenRenewal_data()
+{
+    QTest::addColumn<bool>("renews");
+    QTest::newRow("fresh token at every check") << true;
+    QTest::newRow("the same token throughout") << false;
+}
+
+void RealtimeClientTest::tokenRenewal()
+{
+    QFETCH(bool, renews);
+
+    // Access tokens that live two seconds: the server closes channels whose token ran out.
+    TestServer server{{QStringLiteral("--access-token-seconds"), QStringLiteral("2")}};
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    const Account account = signUp(server);
+    auto session = std::make_shared<RefreshingSession>();
+    session->client = std::make_unique<Supabase>(addressOf(server));
+    session->refreshToken = account.refreshToken;
+
+    RealtimeClient client(addressOf(server), m_events);
+    client.setTiming(quickTiming());
+    Reports reports;
+    reports.attach(client);
+    if (renews)
+        client.start(account.userId, [session] { return refreshedToken(session); });
+    else
+        client.start(account.userId, fixedToken(account.accessToken));
+    QTRY_COMPARE(reports.statuses, QList<bool>{true});
+
+    QTest::qWait(3500);
+    if (renews) {
+        QCOMPARE(reports.statuses, QList<bool>{true});
+        QVERIFY(session->calls > 5);
+    } else {
+        QVERIFY(reports.statuses.contains(false));
+    }
+}
+
+void RealtimeClientTest::reconnectsAfterServerRestart()
+{
+    auto first = std::make_unique<TestServer>();
+    QVERIFY2(first->start(), qPrintable(first->errorString()));
+    const Account account = signUp(*first);
+    const BackendAddress address = addressOf(*first);
+
+    RealtimeClient client(address, m_events);
+    client.setTiming(quickTiming());
+    Reports reports;
+    reports.attach(client);
+    client.start(account.userId, fixedToken(account.accessToken));
+    QTRY_COMPARE(reports.statuses, QList<bool>{true});
+
+    // The server goes away; a new one serves the same data on the same port.
+    first->stop();
+    QTRY_COMPARE(reports.statuses, (QList<bool>{true, false}));
+    QTest::qWait(300); // a few failed attempts
+    TestServer second{{QStringLiteral("--data"), first->dataFile(), QStringLiteral("--port"),
+                       QString::number(first->url().port())}};
+    QVERIFY2(second.start(), qPrintable(second.errorString()));
+
+    QTRY_COMPARE(reports.statuses, (QList<bool>{true, false, true}));
+    QCOMPARE(reports.resyncs, 1);
+}
+
+void RealtimeClientTest::reconnectsWhenNetworkComesBack()
+{
+    RealtimeClient client(addressOf(m_server), m_events);
+    client.setTiming(quickTiming());
+    Reports reports;
+    reports.attach(client);
+    client.start(m_account.userId, fixedToken(m_account.accessToken));
+    QTRY_COMPARE(reports.statuses, QList<bool>{true});
+
+    // Losing the network alone changes nothing while the socket lives.
+    emit m_events.networkUsableChanged(false);
+    QTest::qWait(200);
+    QCOMPARE(reports.statuses, QList<bool>{true});
+
+    emit m_events.networkUsableChanged(true);
+    QCOMPARE(reports.statuses, (QList<bool>{true, false}));
+    QTRY_COMPARE(reports.statuses, (QList<bool>{true, false, true}));
+    QCOMPARE(reports.resyncs, 1);
+
+    // A network that was never lost does not reconnect.
+    emit m_events.networkUsableChanged(true);
+    QCOMPARE(reports.statuses.size(), 3);
+}
+
+void RealtimeClientTest::reconnectsAfterWakeSignal()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        QSKIP("no D-Bus session bus to stand in for the system bus");
+    QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.login1")));
+    SystemEvents events(bus);
+
+    RealtimeClient client(addressOf(m_server), events);
+    client.setTiming(quickTiming());
+    Reports reports;
+    reports.attach(client);
+    client.start(m_account.userId, fixedToken(m_account.accessToken));
+    QTRY_COMPARE(reports.statuses, QList<bool>{true});
+
+    const auto prepareForSleep = [&bus](bool goingToSleep) {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
+                                                         QStringLiteral("org.freedesktop.login1.Manager"),
+                                                         QStringLiteral("PrepareForSleep"));
+        signal << goingToSleep;
+        QVERIFY(bus.send(signal));
+    };
+    prepareForSleep(true);
+    QTest::qWait(200);
+    QCOMPARE(reports.statuses, QList<bool>{true});
+
+    prepareForSleep(false);
+    QTRY_COMPARE(reports.statuses, (QList<bool>{true, false, true}));
+    QCOMPARE(reports.resyncs, 1);
+    bus.unregisterService(QStringLiteral("org.freedesktop.login1"));
+}
+
+QTEST_GUILESS_MAIN(RealtimeClientTest)
+#include "tst_realtimeclient.moc"
