@@ -14,6 +14,7 @@ Q_LOGGING_CATEGORY(lcRest, "vornelo.server.rest")
 namespace {
 
 const QString routePrefix = QStringLiteral("/rest/v1/");
+const QString procedurePrefix = QStringLiteral("rpc/");
 
 Catalog loadCatalog(ServerContext& context)
 {
@@ -92,6 +93,7 @@ RestApi::RestApi(ServerContext& context)
     , m_statements(context.db())
     , m_recorder(context, m_catalog)
     , m_rows(context.db(), m_catalog, m_statements, m_recorder)
+    , m_procedures(context.db(), m_recorder)
 {}
 
 void RestApi::registerRoutes(HttpServer& server)
@@ -101,13 +103,18 @@ void RestApi::registerRoutes(HttpServer& server)
 
 HttpResponse RestApi::handle(const HttpRequest& request)
 {
-    const QString name = request.path.mid(routePrefix.size());
+    const QString target = request.path.mid(routePrefix.size());
+    const bool procedure = target.startsWith(procedurePrefix);
+    const QString name = procedure ? target.mid(procedurePrefix.size()) : target;
     try {
         const Caller caller = m_context.caller(request);
-        if (auto refused = refusal(request, caller, QStringLiteral("table ") + name)) {
+        if (auto refused =
+                refusal(request, caller,
+                        (procedure ? QStringLiteral("function ") : QStringLiteral("table ")) + name)) {
             return *refused;
         }
-        return handleTable(request, name, caller.userId);
+        return procedure ? handleProcedure(request, name, caller.userId)
+                         : handleTable(request, name, caller.userId);
     } catch (const PgError& error) {
         return HttpResponse::json(error.status(), error.body());
     } catch (const DatabaseError& error) {
@@ -151,4 +158,24 @@ HttpResponse RestApi::handleTable(const HttpRequest& request, const QString& nam
         throw PgError::invalidBody(QStringLiteral("An update takes one JSON object"));
     }
     return m_rows.update(rowRequest, body.toObject());
+}
+
+HttpResponse RestApi::handleProcedure(const HttpRequest& request, const QString& name, const QString& userId)
+{
+    if (request.method != "POST") {
+        throw PgError(405, QStringLiteral("PGRST117"),
+                      QStringLiteral("Remote procedures are called with POST, not %1")
+                          .arg(QString::fromLatin1(request.method)));
+    }
+    requireJsonContent(request);
+    QJsonObject arguments;
+    if (!request.body.trimmed().isEmpty()) {
+        const QJsonValue body = parseBody(request.body);
+        if (!body.isObject()) {
+            throw PgError::invalidBody(
+                QStringLiteral("The arguments of a remote procedure are one JSON object"));
+        }
+        arguments = body.toObject();
+    }
+    return m_procedures.call(name, arguments, userId);
 }

@@ -2,14 +2,15 @@
 
 #include "Catalog.h"
 #include "ChangeRecorder.h"
+#include "Procedures.h"
 #include "RowService.h"
 #include "StatementCache.h"
 #include "core/HttpServer.h"
 
 class ServerContext;
 
-// The row interface under "rest/v1/": checks the caller, finds the table,
-// parses the query and answers as PostgREST does, errors included.
+// The row interface under "rest/v1/": checks the caller, finds the table or
+// procedure, parses the query and answers as PostgREST does, errors included.
 class RestApi
 {
 public:
@@ -21,10 +22,12 @@ public:
 
 private:
     HttpResponse handleTable(const HttpRequest& request, const QString& name, const QString& userId);
+    HttpResponse handleProcedure(const HttpRequest& request, const QString& name, const QString& userId);
 
     ServerContext& m_context;
     Catalog m_catalog;
     StatementCache m_statements;
     ChangeRecorder m_recorder;
     RowService m_rows;
+    Procedures m_procedures;
 };

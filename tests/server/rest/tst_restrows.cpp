@@ -495,6 +495,10 @@ void TestRestRows::badRequests_data()
                                       << QByteArray(R"({"duration_seconds":1})") << 405 << "42809";
     QTest::newRow("update as array") << QByteArray("PATCH") << "tasks?id=eq.PROJECT" << QByteArray("[]")
                                      << 400 << "PGRST102";
+    QTest::newRow("unknown function")
+        << QByteArray("POST") << "rpc/drop_everything" << QByteArray("{}") << 404 << "PGRST202";
+    QTest::newRow("function with other arguments")
+        << QByteArray("POST") << "rpc/void_invoice" << QByteArray(R"({"invoice":"x"})") << 404 << "PGRST202";
     QTest::newRow("unsupported method")
         << QByteArray("PUT") << "tasks?id=eq.PROJECT" << QByteArray("{}") << 405 << "PGRST117";
 }

@@ -1,0 +1,222 @@
+// Speed of the row interface over loopback HTTP: large selects with embedded
+// rows, single-row reads and bursts of inserts, against a freshly started
+// vornelo-server.
+#include "support/TestServer.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+constexpr int rowCount = 10000;
+
+class Backend
+{
+public:
+    bool start()
+    {
+        if (!m_server.start()) {
+            return false;
+        }
+        const QJsonObject session =
+            call("POST", "/auth/v1/signup",
+                 QJsonObject{{QStringLiteral("email"), QStringLiteral("bench@example.com")},
+                             {QStringLiteral("password"), QStringLiteral("bench-password-1")}})
+                .object();
+        m_token = session.value(QStringLiteral("access_token")).toString().toLatin1();
+        m_userId = session.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toString();
+        return !m_token.isEmpty() && fill();
+    }
+
+    QJsonDocument call(const QByteArray& method, const QByteArray& path, const QJsonValue& body = {},
+                       int* status = nullptr)
+    {
+        return QJsonDocument::fromJson(send(method, path, body, status));
+    }
+
+    QByteArray send(const QByteArray& method, const QByteArray& path, const QJsonValue& body = {},
+                    int* status = nullptr)
+    {
+        QNetworkRequest request(QUrl::fromEncoded(m_server.url().toEncoded() + path));
+        request.setRawHeader("apikey", m_server.anonKey().toLatin1());
+        request.setRawHeader("Content-Type", "application/json");
+        request.setRawHeader("Accept", "application/json");
+        if (!m_token.isEmpty()) {
+            request.setRawHeader("Authorization", "Bearer " + m_token);
+            request.setRawHeader("Prefer", "return=representation");
+        }
+        QByteArray payload;
+        if (body.isObject()) {
+            payload = QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
+        } else if (body.isArray()) {
+            payload = QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
+        }
+        QNetworkReply* reply = m_network.sendCustomRequest(request, method, payload);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (status) {
+            *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        }
+        const QByteArray answer = reply->readAll();
+        reply->deleteLater();
+        return answer;
+    }
+
+    QString taskId() const { return m_tasks.first(); }
+    QString projectId() const { return m_project; }
+    QString userId() const { return m_userId; }
+
+private:
+    QString firstId(const QJsonDocument& answer) const
+    {
+        return answer.array().first().toObject().value(QStringLiteral("id")).toString();
+    }
+
+    // One project with 100 tasks, 10,000 time entries, all on one invoice.
+    bool fill()
+    {
+        m_project = firstId(call("POST", "/rest/v1/projects",
+                                 QJsonObject{{QStringLiteral("name"), QStringLiteral("Bench")}}));
+        QJsonArray tasks;
+        for (int i = 0; i < 100; ++i) {
+            tasks.append(QJsonObject{
+                {QStringLiteral("project_id"), m_project},
+                {QStringLiteral("title"), QStringLiteral("Task %1").arg(i)},
+                {QStringLiteral("billing"), QJsonObject{{QStringLiteral("model"), QStringLiteral("hourly")},
+                                                        {QStringLiteral("unit_price"), 75}}}});
+        }
+        for (const QJsonValue& task : call("POST", "/rest/v1/tasks", tasks).array()) {
+            m_tasks.append(task.toObject().value(QStringLiteral("id")).toString());
+        }
+        const QString invoice =
+            firstId(call("POST", "/rest/v1/invoices",
+                         QJsonObject{{QStringLiteral("number"), QStringLiteral("B-1")},
+                                     {QStringLiteral("issued_at"), QStringLiteral("2026-12-13")}}));
+        const QDateTime start(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC);
+        for (int page = 0; page < rowCount / 1000; ++page) {
+            QJsonArray entries;
+            for (int i = page * 1000; i < (page + 1) * 1000; ++i) {
+                const QDateTime begin = start.addSecs(qint64(i) * 60);
+                entries.append(
+                    QJsonObject{{QStringLiteral("task_id"), m_tasks.at(i % m_tasks.size())},
+                                {QStringLiteral("project_id"), m_project},
+                                {QStringLiteral("started_at"), begin.toString(Qt::ISODate)},
+                                {QStringLiteral("ended_at"), begin.addSecs(60).toString(Qt::ISODate)},
+                                {QStringLiteral("duration_seconds"), 60}});
+            }
+            QJsonArray links;
+            for (const QJsonValue& entry : call("POST", "/rest/v1/time_entries", entries).array()) {
+                links.append(QJsonObject{
+                    {QStringLiteral("invoice_id"), invoice},
+                    {QStringLiteral("time_entry_id"), entry.toObject().value(QStringLiteral("id"))}});
+            }
+            if (call("POST", "/rest/v1/invoice_entries", links).array().size() != 1000) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    TestServer m_server;
+    QNetworkAccessManager m_network;
+    QByteArray m_token;
+    QString m_userId;
+    QString m_project;
+    QStringList m_tasks;
+};
+
+std::unique_ptr<Backend> backend;
+
+// The answer is checked outside the measured time: the client's JSON parser
+// is not what is measured.
+void readRows(benchmark::State& state, const QByteArray& path)
+{
+    for (auto _ : state) {
+        const QByteArray answer = backend->send("GET", path);
+        state.PauseTiming();
+        const qsizetype count = QJsonDocument::fromJson(answer).array().size();
+        state.ResumeTiming();
+        if (count != rowCount) {
+            state.SkipWithError("unexpected row count");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * rowCount);
+}
+
+void BM_SelectEmbedded(benchmark::State& state)
+{
+    readRows(state, "/rest/v1/invoice_entries?select=id,time_entry_id,invoice:invoices(status),"
+                    "entry:time_entries(task_id,task:tasks(project_id,billing))&order=id.asc");
+}
+BENCHMARK(BM_SelectEmbedded)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SelectAllColumns(benchmark::State& state)
+{
+    readRows(state, "/rest/v1/time_entries?select=*&order=ended_at.desc,id.desc");
+}
+BENCHMARK(BM_SelectAllColumns)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One request per row, as a re-read of a single task.
+void BM_SingleRowRead(benchmark::State& state)
+{
+    const QByteArray path = "/rest/v1/tasks?select=*&id=eq." + backend->taskId().toLatin1();
+    for (auto _ : state) {
+        if (backend->call("GET", path).array().size() != 1) {
+            state.SkipWithError("row missing");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SingleRowRead)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// A burst of inserts, one request per row, as timer stops write them.
+void BM_InsertBurst(benchmark::State& state)
+{
+    static qint64 offset = 0; // start times stay unique across runs
+    const QDateTime start(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC);
+    for (auto _ : state) {
+        const QDateTime begin = start.addSecs(offset++);
+        int status = 0;
+        backend->call("POST", "/rest/v1/time_entries",
+                      QJsonObject{{QStringLiteral("task_id"), backend->taskId()},
+                                  {QStringLiteral("project_id"), backend->projectId()},
+                                  {QStringLiteral("started_at"), begin.toString(Qt::ISODate)},
+                                  {QStringLiteral("ended_at"), begin.addSecs(1).toString(Qt::ISODate)},
+                                  {QStringLiteral("duration_seconds"), 1}},
+                      &status);
+        if (status != 201) {
+            state.SkipWithError("insert refused");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_InsertBurst)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    backend = std::make_unique<Backend>();
+    if (!backend->start()) {
+        std::fprintf(stderr, "bench_server_rest: the server could not be started and filled\n");
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    backend.reset();
+    return 0;
+}

@@ -1,0 +1,464 @@
+#include "RestTestClient.h"
+#include "support/TestServer.h"
+
+#include <QDate>
+#include <QTest>
+
+namespace {
+
+QJsonObject object(const char* json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
+
+} // namespace
+
+// Row rules between users over HTTP: a team with an owner, an editor and a
+// viewer, a stranger outside it, invitations with their limits, and the
+// invoice procedures (numbers, voiding) with what voiding releases.
+class TestRestTeams : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void newTeamHasItsOwnerAsMember();
+    void invite_data();
+    void invite();
+    void teamIsFullAtTenMembers();
+    void access_data();
+    void access();
+    void refusedWritesChangeNothing();
+    void invoiceNumbers();
+    void voidingReleasesEntriesAndTrips();
+    void deletingCascades();
+
+private:
+    QString insertId(const QString& table, const TestUser& user, const QJsonObject& row);
+    const TestUser& user(const QString& name) const;
+    QString placeholders(QString text) const;
+
+    TestServer m_server;
+    std::unique_ptr<RestTestClient> m_client;
+    TestUser m_owner;
+    TestUser m_editor;
+    TestUser m_viewer;
+    TestUser m_stranger;
+    TestUser m_newcomer;
+    QString m_team;
+    QString m_strangersTeam;
+    QString m_teamProject;
+    QString m_ownProject;
+    QString m_teamTask;
+};
+
+QString TestRestTeams::insertId(const QString& table, const TestUser& user, const QJsonObject& row)
+{
+    const RestReply reply = m_client->post(table, user, row);
+    if (reply.status != 201) {
+        qWarning() << table << reply.status << reply.body;
+    }
+    return reply.row().value(QStringLiteral("id")).toString();
+}
+
+const TestUser& TestRestTeams::user(const QString& name) const
+{
+    if (name == QStringLiteral("owner")) {
+        return m_owner;
+    }
+    if (name == QStringLiteral("editor")) {
+        return m_editor;
+    }
+    if (name == QStringLiteral("viewer")) {
+        return m_viewer;
+    }
+    return m_stranger;
+}
+
+QString TestRestTeams::placeholders(QString text) const
+{
+    return text.replace(QStringLiteral("TEAM_PROJECT"), m_teamProject)
+        .replace(QStringLiteral("OWN_PROJECT"), m_ownProject)
+        .replace(QStringLiteral("TEAM_TASK"), m_teamTask)
+        .replace(QStringLiteral("STRANGERS_TEAM"), m_strangersTeam)
+        .replace(QStringLiteral("TEAM"), m_team)
+        .replace(QStringLiteral("OWNER"), m_owner.id)
+        .replace(QStringLiteral("EDITOR"), m_editor.id)
+        .replace(QStringLiteral("VIEWER"), m_viewer.id)
+        .replace(QStringLiteral("STRANGER"), m_stranger.id);
+}
+
+void TestRestTeams::initTestCase()
+{
+    QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
+    m_client = std::make_unique<RestTestClient>(m_server);
+    m_owner = m_client->signUp(QStringLiteral("owner@example.com"));
+    m_editor = m_client->signUp(QStringLiteral("editor@example.com"));
+    m_viewer = m_client->signUp(QStringLiteral("viewer@example.com"));
+    m_stranger = m_client->signUp(QStringLiteral("stranger@example.com"));
+    m_newcomer = m_client->signUp(QStringLiteral("newcomer@example.com"));
+    for (const TestUser* account : {&m_owner, &m_editor, &m_viewer, &m_stranger, &m_newcomer}) {
+        QVERIFY(!account->id.isEmpty());
+    }
+    m_team = insertId(
+        QStringLiteral("teams"), m_owner,
+        {{QStringLiteral("owner_id"), m_owner.id}, {QStringLiteral("name"), QStringLiteral("Studio")}});
+    m_strangersTeam =
+        insertId(QStringLiteral("teams"), m_stranger, {{QStringLiteral("name"), QStringLiteral("Other")}});
+    for (const auto& [member, role] : {std::pair{&m_editor, "editor"}, std::pair{&m_viewer, "viewer"}}) {
+        const RestReply invited = m_client->rpc(QStringLiteral("invite_team_member_by_email"), m_owner,
+                                                {{QStringLiteral("team_id_param"), m_team},
+                                                 {QStringLiteral("invitee_email"), member->email},
+                                                 {QStringLiteral("member_role"), QLatin1String(role)}});
+        QCOMPARE(invited.json.object().value(QStringLiteral("status")).toString(), QStringLiteral("invited"));
+    }
+    m_teamProject =
+        insertId(QStringLiteral("projects"), m_owner,
+                 {{QStringLiteral("name"), QStringLiteral("Shared")}, {QStringLiteral("team_id"), m_team}});
+    m_ownProject =
+        insertId(QStringLiteral("projects"), m_owner, {{QStringLiteral("name"), QStringLiteral("Private")}});
+    m_teamTask = insertId(
+        QStringLiteral("tasks"), m_owner,
+        {{QStringLiteral("project_id"), m_teamProject}, {QStringLiteral("title"), QStringLiteral("Plan")}});
+    QVERIFY(!m_teamProject.isEmpty() && !m_ownProject.isEmpty() && !m_teamTask.isEmpty());
+}
+
+void TestRestTeams::newTeamHasItsOwnerAsMember()
+{
+    const RestReply members = m_client->get(
+        QStringLiteral("team_members?select=user_id,email,role&team_id=eq.") + m_strangersTeam, m_stranger);
+    QCOMPARE(members.status, 200);
+    QCOMPARE(members.rows().size(), 1);
+    QCOMPARE(members.row(), QJsonObject({{QStringLiteral("user_id"), m_stranger.id},
+                                         {QStringLiteral("email"), m_stranger.email},
+                                         {QStringLiteral("role"), QStringLiteral("owner")}}));
+    const RestReply forged = m_client->post(QStringLiteral("teams"), m_stranger,
+                                            QJsonObject{{QStringLiteral("owner_id"), m_owner.id},
+                                                        {QStringLiteral("name"), QStringLiteral("Forged")}});
+    QCOMPARE(forged.status, 403);
+    QCOMPARE(forged.code(), QStringLiteral("42501"));
+}
+
+void TestRestTeams::invite_data()
+{
+    QTest::addColumn<QString>("inviter");
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("outcome"); // the answer's status, or the error code
+    QTest::newRow("viewer may not invite") << "viewer"
+                                           << "newcomer@example.com"
+                                           << "viewer" << 403 << "42501";
+    QTest::newRow("stranger may not invite") << "stranger"
+                                             << "newcomer@example.com"
+                                             << "viewer" << 403 << "42501";
+    QTest::newRow("editor may not make owners") << "editor"
+                                                << "newcomer@example.com"
+                                                << "owner" << 403 << "42501";
+    QTest::newRow("unknown role") << "owner"
+                                  << "newcomer@example.com"
+                                  << "admin" << 400 << "22P02";
+    QTest::newRow("no account") << "owner"
+                                << "nobody@example.com"
+                                << "viewer" << 200 << "no_account";
+    QTest::newRow("already a member") << "owner"
+                                      << "  Editor@Example.COM "
+                                      << "viewer" << 200 << "already_member";
+    QTest::newRow("editor invites") << "editor"
+                                    << "newcomer@example.com"
+                                    << "viewer" << 200 << "invited";
+}
+
+void TestRestTeams::invite()
+{
+    QFETCH(QString, inviter);
+    QFETCH(QString, email);
+    QFETCH(QString, role);
+    QFETCH(int, status);
+    QFETCH(QString, outcome);
+    const RestReply reply = m_client->rpc(QStringLiteral("invite_team_member_by_email"), user(inviter),
+                                          {{QStringLiteral("team_id_param"), m_team},
+                                           {QStringLiteral("invitee_email"), email},
+                                           {QStringLiteral("member_role"), role}});
+    QCOMPARE(reply.status, status);
+    if (status != 200) {
+        QCOMPARE(reply.code(), outcome);
+        return;
+    }
+    const QJsonObject answer = reply.json.object();
+    QCOMPARE(answer.value(QStringLiteral("status")).toString(), outcome);
+    if (outcome == QStringLiteral("no_account")) {
+        QVERIFY(answer.value(QStringLiteral("user_id")).isNull());
+        return;
+    }
+    const QString invitee = outcome == QStringLiteral("invited") ? m_newcomer.id : m_editor.id;
+    QCOMPARE(answer.value(QStringLiteral("user_id")).toString(), invitee);
+    const RestReply member = m_client->get(
+        QStringLiteral("team_members?select=role&team_id=eq.%1&user_id=eq.%2").arg(m_team, invitee), m_owner);
+    QCOMPARE(member.row().value(QStringLiteral("role")).toString(),
+             outcome == QStringLiteral("invited") ? role : QStringLiteral("editor"));
+}
+
+void TestRestTeams::teamIsFullAtTenMembers()
+{
+    const TestUser founder = m_client->signUp(QStringLiteral("founder@example.com"));
+    const QString team =
+        insertId(QStringLiteral("teams"), founder, {{QStringLiteral("name"), QStringLiteral("Full")}});
+    QJsonObject invitation{{QStringLiteral("team_id_param"), team},
+                           {QStringLiteral("member_role"), QStringLiteral("viewer")}};
+    for (int i = 1; i <= 10; ++i) {
+        const QString email = QStringLiteral("member%1@example.com").arg(i);
+        QVERIFY(!m_client->signUp(email).id.isEmpty());
+        invitation.insert(QStringLiteral("invitee_email"), email);
+        const RestReply reply =
+            m_client->rpc(QStringLiteral("invite_team_member_by_email"), founder, invitation);
+        if (i < 10) {
+            QCOMPARE(reply.json.object().value(QStringLiteral("status")).toString(),
+                     QStringLiteral("invited"));
+        } else {
+            // The founder and nine members make ten.
+            QCOMPARE(reply.status, 400);
+            QCOMPARE(reply.code(), QStringLiteral("23514"));
+            QVERIFY(reply.message().contains(QStringLiteral("member limit")));
+        }
+    }
+    QCOMPARE(m_client->get(QStringLiteral("team_members?select=user_id&team_id=eq.") + team, founder)
+                 .rows()
+                 .size(),
+             10);
+}
+
+void TestRestTeams::access_data()
+{
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("rows"); // rows answered, or -1 for an error
+
+    QTest::newRow("viewer reads the team project")
+        << "viewer" << QByteArray("GET") << "projects?id=eq.TEAM_PROJECT" << QByteArray() << 200 << 1;
+    QTest::newRow("viewer reads the team task")
+        << "viewer" << QByteArray("GET") << "tasks?id=eq.TEAM_TASK" << QByteArray() << 200 << 1;
+    QTest::newRow("member cannot read a private project")
+        << "editor" << QByteArray("GET") << "projects?id=eq.OWN_PROJECT" << QByteArray() << 200 << 0;
+    QTest::newRow("stranger reads nothing of the team")
+        << "stranger" << QByteArray("GET") << "tasks?project_id=eq.TEAM_PROJECT" << QByteArray() << 200 << 0;
+    QTest::newRow("stranger cannot list members")
+        << "stranger" << QByteArray("GET") << "team_members?team_id=eq.TEAM" << QByteArray() << 200 << 0;
+    QTest::newRow("viewer lists members")
+        << "viewer" << QByteArray("GET") << "team_members?team_id=eq.TEAM&user_id=in.(OWNER,EDITOR,VIEWER)"
+        << QByteArray() << 200 << 3;
+    QTest::newRow("member reads a teammate's profile")
+        << "viewer" << QByteArray("GET") << "profiles?id=eq.OWNER" << QByteArray() << 200 << 1;
+    QTest::newRow("stranger cannot read a profile")
+        << "stranger" << QByteArray("GET") << "profiles?id=eq.OWNER" << QByteArray() << 200 << 0;
+    QTest::newRow("viewer's update is refused quietly")
+        << "viewer" << QByteArray("PATCH") << "tasks?id=eq.TEAM_TASK" << QByteArray(R"({"title":"Viewer"})")
+        << 200 << 0;
+    QTest::newRow("viewer's delete is refused quietly")
+        << "viewer" << QByteArray("DELETE") << "tasks?id=eq.TEAM_TASK" << QByteArray() << 200 << 0;
+    QTest::newRow("editor updates a team task")
+        << "editor" << QByteArray("PATCH") << "tasks?id=eq.TEAM_TASK"
+        << QByteArray(R"({"description":"by the editor"})") << 200 << 1;
+    QTest::newRow("editor cannot delete the team project")
+        << "editor" << QByteArray("DELETE") << "projects?id=eq.TEAM_PROJECT" << QByteArray() << 200 << 0;
+    QTest::newRow("editor adds a task")
+        << "editor" << QByteArray("POST") << "tasks"
+        << QByteArray(R"({"project_id":"TEAM_PROJECT","title":"Editor's"})") << 201 << 1;
+    QTest::newRow("viewer cannot add a task")
+        << "viewer" << QByteArray("POST") << "tasks"
+        << QByteArray(R"({"project_id":"TEAM_PROJECT","title":"Viewer's"})") << 403 << -1;
+    QTest::newRow("stranger cannot add to another's project")
+        << "stranger" << QByteArray("POST") << "tasks"
+        << QByteArray(R"({"project_id":"OWN_PROJECT","title":"x"})") << 403 << -1;
+    QTest::newRow("insert in another's name")
+        << "editor" << QByteArray("POST") << "tasks"
+        << QByteArray(R"({"user_id":"OWNER","project_id":"TEAM_PROJECT","title":"x"})") << 403 << -1;
+    QTest::newRow("update into another's name") << "editor" << QByteArray("PATCH") << "tasks?id=eq.TEAM_TASK"
+                                                << QByteArray(R"({"user_id":"VIEWER"})") << 403 << -1;
+    QTest::newRow("move a project into a foreign team")
+        << "owner" << QByteArray("PATCH") << "projects?id=eq.OWN_PROJECT"
+        << QByteArray(R"({"team_id":"STRANGERS_TEAM"})") << 403 << -1;
+    QTest::newRow("stranger logs time on a team task")
+        << "stranger" << QByteArray("POST") << "time_entries"
+        << QByteArray(
+               R"({"task_id":"TEAM_TASK","project_id":"TEAM_PROJECT","started_at":"2026-12-01T09:00:00Z",
+                         "ended_at":"2026-12-01T10:00:00Z","duration_seconds":3600})")
+        << 403 << -1;
+    QTest::newRow("profile of someone else") << "editor" << QByteArray("PATCH") << "profiles?id=eq.OWNER"
+                                             << QByteArray(R"({"display_name":"Mallory"})") << 200 << 0;
+    QTest::newRow("own profile") << "editor" << QByteArray("PATCH") << "profiles?id=eq.EDITOR"
+                                 << QByteArray(R"({"display_name":"Eddie","onboarding":{"role":"designer"},
+                                                   "onboarding_complete":true})")
+                                 << 200 << 1;
+}
+
+void TestRestTeams::access()
+{
+    QFETCH(QString, who);
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    QFETCH(int, rows);
+    const RestReply reply = m_client->send(method, placeholders(path), user(who),
+                                           placeholders(QString::fromUtf8(body)).toUtf8(), {});
+    QCOMPARE(reply.status, status);
+    if (rows < 0) {
+        QCOMPARE(reply.code(), QStringLiteral("42501"));
+    } else {
+        QCOMPARE(reply.rows().size(), rows);
+    }
+}
+
+void TestRestTeams::refusedWritesChangeNothing()
+{
+    const RestReply task =
+        m_client->get(QStringLiteral("tasks?select=title,user_id&id=eq.") + m_teamTask, m_owner);
+    QCOMPARE(task.row(), QJsonObject({{QStringLiteral("title"), QStringLiteral("Plan")},
+                                      {QStringLiteral("user_id"), m_owner.id}}));
+    const RestReply project =
+        m_client->get(QStringLiteral("projects?select=team_id&id=eq.") + m_ownProject, m_owner);
+    QVERIFY(project.row().value(QStringLiteral("team_id")).isNull());
+    QCOMPARE(
+        m_client->get(QStringLiteral("projects?select=id&id=eq.") + m_teamProject, m_owner).rows().size(), 1);
+    QCOMPARE(m_client->get(QStringLiteral("tasks?select=id&title=in.(Viewer's,x)"), m_owner).rows().size(),
+             0);
+}
+
+void TestRestTeams::invoiceNumbers()
+{
+    const QString year = QString::number(QDate::currentDate().year());
+    const auto next = [this](const TestUser& user) {
+        const RestReply reply = m_client->rpc(QStringLiteral("next_invoice_number"), user, {});
+        return reply.status == 200 ? QString::fromUtf8(reply.body) : reply.message();
+    };
+    QCOMPARE(next(m_owner), QStringLiteral("\"%1-0001\"").arg(year));
+    QCOMPARE(next(m_owner), QStringLiteral("\"%1-0002\"").arg(year));
+    // A number typed by hand moves the sequence on.
+    QVERIFY(!insertId(QStringLiteral("invoices"), m_owner,
+                      {{QStringLiteral("number"), QStringLiteral("%1-0041").arg(year)},
+                       {QStringLiteral("issued_at"), QDate::currentDate().toString(Qt::ISODate)}})
+                 .isEmpty());
+    QCOMPARE(next(m_owner), QStringLiteral("\"%1-0042\"").arg(year));
+    QCOMPARE(next(m_stranger), QStringLiteral("\"%1-0001\"").arg(year));
+}
+
+void TestRestTeams::voidingReleasesEntriesAndTrips()
+{
+    const QString entry = insertId(QStringLiteral("time_entries"), m_owner,
+                                   {{QStringLiteral("task_id"), m_teamTask},
+                                    {QStringLiteral("project_id"), m_teamProject},
+                                    {QStringLiteral("started_at"), QStringLiteral("2026-11-02T09:00:00Z")},
+                                    {QStringLiteral("ended_at"), QStringLiteral("2026-11-02T11:00:00Z")},
+                                    {QStringLiteral("duration_seconds"), 7200}});
+    const QString trip = insertId(QStringLiteral("trips"), m_owner,
+                                  {{QStringLiteral("started_at"), QStringLiteral("2026-11-02T08:00:00Z")},
+                                   {QStringLiteral("distance_m"), 4200},
+                                   {QStringLiteral("project_id"), m_teamProject}});
+    const auto makeInvoice = [this](const char* number) {
+        return insertId(QStringLiteral("invoices"), m_owner,
+                        {{QStringLiteral("number"), QLatin1String(number)},
+                         {QStringLiteral("issued_at"), QStringLiteral("2026-11-30")},
+                         {QStringLiteral("status"), QStringLiteral("sent")}});
+    };
+    const QString invoice = makeInvoice("V-1");
+    QCOMPARE(m_client
+                 ->post(QStringLiteral("invoice_entries"), m_owner,
+                        QJsonArray{QJsonObject{{QStringLiteral("invoice_id"), invoice},
+                                               {QStringLiteral("time_entry_id"), entry}}})
+                 .status,
+             201);
+    QCOMPARE(m_client
+                 ->post(QStringLiteral("invoice_trips"), m_owner,
+                        QJsonArray{QJsonObject{{QStringLiteral("invoice_id"), invoice},
+                                               {QStringLiteral("trip_id"), trip}}})
+                 .status,
+             201);
+    const QString unbilled = QStringLiteral("unbilled_time_entries?select=id&id=eq.") + entry;
+    QCOMPARE(m_client->get(unbilled, m_owner).rows().size(), 0);
+
+    // A trip is on one invoice at most; the refusal names the link.
+    const QString second = makeInvoice("V-2");
+    const RestReply taken = m_client->post(
+        QStringLiteral("invoice_trips"), m_owner,
+        QJsonArray{QJsonObject{{QStringLiteral("invoice_id"), second}, {QStringLiteral("trip_id"), trip}}});
+    QCOMPARE(taken.status, 409);
+    QCOMPARE(taken.code(), QStringLiteral("23505"));
+    QVERIFY(taken.body.contains("invoice_trips") && taken.body.contains("trip_id"));
+
+    const QJsonObject voiding{{QStringLiteral("p_invoice_id"), invoice}};
+    QCOMPARE(m_client->rpc(QStringLiteral("void_invoice"), m_stranger, voiding).status, 404);
+    QCOMPARE(m_client->rpc(QStringLiteral("void_invoice"), m_owner, voiding).status, 204);
+    QCOMPARE(m_client->get(QStringLiteral("invoices?select=status&id=eq.") + invoice, m_owner).row(),
+             object(R"({"status": "void"})"));
+    QCOMPARE(m_client->get(unbilled, m_owner).rows().size(), 1);
+    QCOMPARE(
+        m_client->get(QStringLiteral("invoice_trips?select=id&trip_id=eq.") + trip, m_owner).rows().size(),
+        0);
+
+    // Void is final; voiding again changes nothing.
+    const RestReply change = m_client->patch(QStringLiteral("invoices?id=eq.") + invoice, m_owner,
+                                             object(R"({"status": "paid"})"));
+    QCOMPARE(change.status, 400);
+    QVERIFY(change.body.contains("invoice_void_final"));
+    QCOMPARE(m_client->rpc(QStringLiteral("void_invoice"), m_owner, voiding).status, 204);
+    QCOMPARE(m_client->get(QStringLiteral("invoices?select=status&id=eq.") + invoice, m_owner).row(),
+             object(R"({"status": "void"})"));
+    // The released trip can be billed again.
+    QCOMPARE(m_client
+                 ->post(QStringLiteral("invoice_trips"), m_owner,
+                        QJsonArray{QJsonObject{{QStringLiteral("invoice_id"), second},
+                                               {QStringLiteral("trip_id"), trip}}})
+                 .status,
+             201);
+}
+
+void TestRestTeams::deletingCascades()
+{
+    const QString project =
+        insertId(QStringLiteral("projects"), m_owner, {{QStringLiteral("name"), QStringLiteral("Gone")}});
+    const QString task = insertId(
+        QStringLiteral("tasks"), m_owner,
+        {{QStringLiteral("project_id"), project}, {QStringLiteral("title"), QStringLiteral("Gone")}});
+    const QString entry = insertId(QStringLiteral("time_entries"), m_owner,
+                                   {{QStringLiteral("task_id"), task},
+                                    {QStringLiteral("project_id"), project},
+                                    {QStringLiteral("started_at"), QStringLiteral("2026-11-03T09:00:00Z")},
+                                    {QStringLiteral("ended_at"), QStringLiteral("2026-11-03T09:30:00Z")},
+                                    {QStringLiteral("duration_seconds"), 1800}});
+    const QString trip = insertId(QStringLiteral("trips"), m_owner,
+                                  {{QStringLiteral("started_at"), QStringLiteral("2026-11-03T08:00:00Z")},
+                                   {QStringLiteral("project_id"), project},
+                                   {QStringLiteral("task_id"), task}});
+    const QString invoice = insertId(
+        QStringLiteral("invoices"), m_owner,
+        {{QStringLiteral("number"), QStringLiteral("C-1")}, {QStringLiteral("project_id"), project}});
+    QCOMPARE(m_client
+                 ->post(QStringLiteral("invoice_lines"), m_owner,
+                        QJsonArray{QJsonObject{{QStringLiteral("invoice_id"), invoice},
+                                               {QStringLiteral("task_id"), task},
+                                               {QStringLiteral("title"), QStringLiteral("Work")},
+                                               {QStringLiteral("order_index"), 0}}})
+                 .status,
+             201);
+
+    QCOMPARE(m_client->remove(QStringLiteral("projects?id=eq.") + project, m_owner).rows().size(), 1);
+    QCOMPARE(m_client->get(QStringLiteral("tasks?select=id&id=eq.") + task, m_owner).rows().size(), 0);
+    QCOMPARE(m_client->get(QStringLiteral("time_entries?select=id&id=eq.") + entry, m_owner).rows().size(),
+             0);
+    const RestReply keptTrip =
+        m_client->get(QStringLiteral("trips?select=project_id,task_id&id=eq.") + trip, m_owner);
+    QCOMPARE(keptTrip.row(), object(R"({"project_id": null, "task_id": null})"));
+
+    QCOMPARE(m_client->remove(QStringLiteral("invoices?id=eq.") + invoice, m_owner).rows().size(), 1);
+    QCOMPARE(m_client->get(QStringLiteral("invoice_lines?select=id&invoice_id=eq.") + invoice, m_owner)
+                 .rows()
+                 .size(),
+             0);
+}
+
+QTEST_GUILESS_MAIN(TestRestTeams)
+#include "tst_restteams.moc"
