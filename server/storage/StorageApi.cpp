@@ -1,0 +1,206 @@
+#include "StorageApi.h"
+
+#include "ObjectAddress.h"
+#include "SignedInUser.h"
+#include "SignedLinks.h"
+#include "StorageFailure.h"
+#include "core/ServerContext.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcStorage, "vornelo.server.storage")
+
+namespace {
+
+const QString routePrefix = u"/storage/v1/"_s;
+const QString objectPrefix = u"object/"_s;
+const QString signPrefix = u"object/sign/"_s;
+const QString authenticatedPrefix = u"object/authenticated/"_s;
+
+const QStringList buckets{u"invoice-templates"_s};
+
+constexpr qsizetype largestObject = 50 * 1024 * 1024;
+constexpr qint64 longestLinkSeconds = 365LL * 24 * 3600;
+
+StorageFailure wrongMethod(const HttpRequest& request)
+{
+    return StorageFailure(405, u"Method not allowed"_s,
+                          u"%1 is not allowed here"_s.arg(QString::fromLatin1(request.method)));
+}
+
+// The object's bytes as they were stored, or 404.
+HttpResponse objectAnswer(const std::optional<StoredObject>& object)
+{
+    if (!object) {
+        throw StorageFailure(404, u"not_found"_s, u"Object not found"_s);
+    }
+    HttpResponse response;
+    response.body = object->data;
+    response.contentType = object->contentType.toLatin1();
+    response.headers.append({QByteArray("X-Content-Type-Options"), QByteArray("nosniff")});
+    return response;
+}
+
+void requireBucket(const ObjectAddress& address)
+{
+    if (!buckets.contains(address.bucket())) {
+        throw StorageFailure(404, u"Bucket not found"_s, u"Bucket not found"_s);
+    }
+}
+
+// The media type the upload declares, without parameters; a missing or
+// unreadable one is stored as plain bytes.
+QString contentTypeOf(const HttpRequest& request)
+{
+    static const QRegularExpression mediaType(
+        u"^[A-Za-z0-9][A-Za-z0-9!#$&^_.+-]*/[A-Za-z0-9][A-Za-z0-9!#$&^_.+-]*$"_s);
+    const QString declared =
+        QString::fromLatin1(request.header("Content-Type")).section(u';', 0, 0).trimmed();
+    return mediaType.match(declared).hasMatch() ? declared.toLower() : u"application/octet-stream"_s;
+}
+
+qint64 linkLifetime(const QByteArray& body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    const QJsonValue expiresIn = document.object().value(u"expiresIn"_s);
+    const double seconds = expiresIn.toDouble();
+    if (!expiresIn.isDouble() || seconds != std::floor(seconds) || seconds < 1 ||
+        seconds > longestLinkSeconds) {
+        throw StorageFailure(400, u"InvalidRequest"_s,
+                             u"The body must be {\"expiresIn\": seconds}, a whole number from 1 to %1"_s.arg(
+                                 longestLinkSeconds));
+    }
+    return qint64(seconds);
+}
+
+} // namespace
+
+StorageApi::StorageApi(ServerContext& context) : m_context(context), m_objects(context.db()) {}
+
+void StorageApi::registerRoutes(HttpServer& server)
+{
+    server.addRoute(routePrefix, [this](const HttpRequest& request) { return handle(request); });
+}
+
+HttpResponse StorageApi::handle(const HttpRequest& request)
+{
+    try {
+        return dispatch(request, request.path.mid(routePrefix.size()));
+    } catch (const StorageFailure& failure) {
+        return HttpResponse::json(failure.status(), failure.body());
+    } catch (const DatabaseError& error) {
+        qCWarning(lcStorage) << request.method << request.path << "failed:" << error.code()
+                             << error.message();
+        return HttpResponse::json(500,
+                                  StorageFailure(500, u"Internal"_s, u"Internal storage error"_s).body());
+    }
+}
+
+HttpResponse StorageApi::dispatch(const HttpRequest& request, const QString& target)
+{
+    if (target.startsWith(signPrefix)) {
+        const QString address = target.mid(signPrefix.size());
+        if (request.method == "POST") {
+            return sign(request, address);
+        }
+        if (request.method == "GET") {
+            return downloadSigned(request, address);
+        }
+        throw wrongMethod(request);
+    }
+    if (target.startsWith(authenticatedPrefix)) {
+        if (request.method == "GET") {
+            return download(request, target.mid(authenticatedPrefix.size()));
+        }
+        throw wrongMethod(request);
+    }
+    if (target.startsWith(objectPrefix)) {
+        const QString address = target.mid(objectPrefix.size());
+        if (request.method == "POST") {
+            return upload(request, address, request.header("x-upsert").toLower() == "true");
+        }
+        if (request.method == "PUT") {
+            return upload(request, address, true);
+        }
+        if (request.method == "GET") {
+            return download(request, address);
+        }
+        throw wrongMethod(request);
+    }
+    throw StorageFailure(404, u"not_found"_s, u"No storage route for this path"_s);
+}
+
+ObjectAddress StorageApi::ownAddress(const HttpRequest& request, const QString& target)
+{
+    const SignedInUser user = SignedInUser::of(m_context, request);
+    if (!user.isKnown()) {
+        throw StorageFailure(401, u"Unauthorized"_s, user.refusal);
+    }
+    const ObjectAddress address = ObjectAddress::parse(target);
+    requireBucket(address);
+    if (address.folder() != user.id) {
+        throw StorageFailure(403, u"Unauthorized"_s,
+                             u"Objects can only be stored and read in the folder named after your user id"_s);
+    }
+    return address;
+}
+
+HttpResponse StorageApi::upload(const HttpRequest& request, const QString& target, bool replace)
+{
+    const ObjectAddress address = ownAddress(request, target);
+    if (request.body.size() > largestObject) {
+        throw StorageFailure(413, u"Payload too large"_s, u"The object exceeded the maximum allowed size"_s);
+    }
+    const std::optional<QString> id =
+        m_objects.put(address, address.folder(), contentTypeOf(request), request.body, replace);
+    if (!id) {
+        throw StorageFailure(409, u"Duplicate"_s, u"The resource already exists"_s);
+    }
+    return HttpResponse::json(200, QJsonObject{{u"Key"_s, address.key()}, {u"Id"_s, *id}});
+}
+
+HttpResponse StorageApi::download(const HttpRequest& request, const QString& target)
+{
+    return objectAnswer(m_objects.find(ownAddress(request, target)));
+}
+
+HttpResponse StorageApi::sign(const HttpRequest& request, const QString& target)
+{
+    const ObjectAddress address = ownAddress(request, target);
+    const qint64 lifetime = linkLifetime(request.body);
+    if (!m_objects.exists(address)) {
+        throw StorageFailure(404, u"not_found"_s, u"Object not found"_s);
+    }
+    return HttpResponse::json(
+        200, QJsonObject{{u"signedURL"_s, SignedLinks::link(address, lifetime, m_context.jwtSecret(),
+                                                            QDateTime::currentDateTimeUtc())}});
+}
+
+HttpResponse StorageApi::downloadSigned(const HttpRequest& request, const QString& target)
+{
+    const ObjectAddress address = ObjectAddress::parse(target);
+    requireBucket(address);
+    const QByteArray token = request.queryValue(u"token"_s).toLatin1();
+    if (token.isEmpty()) {
+        throw StorageFailure(400, u"InvalidJWT"_s, u"A signed link needs its token"_s);
+    }
+    switch (SignedLinks::check(token, address, m_context.jwtSecret(), QDateTime::currentDateTimeUtc())) {
+    case SignedLinks::Check::valid:
+        break;
+    case SignedLinks::Check::expired:
+        throw StorageFailure(400, u"InvalidJWT"_s, u"jwt expired"_s);
+    case SignedLinks::Check::malformed:
+    case SignedLinks::Check::badSignature:
+        throw StorageFailure(400, u"InvalidSignature"_s, u"The signature of this link is invalid"_s);
+    case SignedLinks::Check::otherObject:
+        throw StorageFailure(400, u"InvalidSignature"_s, u"The link was signed for another object"_s);
+    }
+    return objectAnswer(m_objects.find(address));
+}

@@ -1,0 +1,299 @@
+#include "BackendTestClient.h"
+#include "ServerDataFile.h"
+#include "support/TestServer.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray objectRoute = "storage/v1/object/";
+const QByteArray bucket = "invoice-templates/";
+
+BackendTestClient::Options as(const TestAccount& account,
+                              QList<std::pair<QByteArray, QByteArray>> headers = {})
+{
+    BackendTestClient::Options options;
+    options.token = account.token;
+    options.headers = std::move(headers);
+    return options;
+}
+
+QByteArray pdfBytes(const QByteArray& marker)
+{
+    return "%PDF-1.7\n" + marker + "\n%%EOF\n";
+}
+
+} // namespace
+
+class StorageTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void uploadCreatesAndReplacesOnlyWhenAsked();
+    void refusedRequestsChangeNothing_data();
+    void refusedRequestsChangeNothing();
+    void downloadIsForTheOwnerOnly();
+
+    void signedLinkOpensWithoutHeaders();
+    void signingRefusals_data();
+    void signingRefusals();
+    void signedLinkRefusals_data();
+    void signedLinkRefusals();
+
+private:
+    QByteArray objectPath(const TestAccount& owner, const QByteArray& name) const;
+    BackendReply upload(const TestAccount& owner, const QByteArray& name, const QByteArray& bytes,
+                        const QByteArray& upsert = {});
+    BackendReply download(const TestAccount& owner, const QByteArray& name);
+    QString signedLink(const TestAccount& owner, const QByteArray& name);
+
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<BackendTestClient> m_client;
+    TestAccount m_alice;
+    TestAccount m_bob;
+};
+
+QByteArray StorageTest::objectPath(const TestAccount& owner, const QByteArray& name) const
+{
+    return bucket + owner.id.toLatin1() + '/' + name;
+}
+
+BackendReply StorageTest::upload(const TestAccount& owner, const QByteArray& name, const QByteArray& bytes,
+                                 const QByteArray& upsert)
+{
+    QList<std::pair<QByteArray, QByteArray>> headers{{"Content-Type", "application/pdf"}};
+    if (!upsert.isEmpty()) {
+        headers.append({"x-upsert", upsert});
+    }
+    return m_client->send("POST", objectRoute + objectPath(owner, name), bytes, as(owner, headers));
+}
+
+BackendReply StorageTest::download(const TestAccount& owner, const QByteArray& name)
+{
+    return m_client->send("GET", objectRoute + "authenticated/" + objectPath(owner, name), {}, as(owner));
+}
+
+QString StorageTest::signedLink(const TestAccount& owner, const QByteArray& name)
+{
+    const BackendReply reply = m_client->postJson(objectRoute + "sign/" + objectPath(owner, name),
+                                                  owner.token, {{u"expiresIn"_s, 600}});
+    return reply.json().value(u"signedURL"_s).toString();
+}
+
+void StorageTest::initTestCase()
+{
+    m_server = std::make_unique<TestServer>();
+    QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
+    m_client = std::make_unique<BackendTestClient>(*m_server);
+    m_alice = m_client->signUp(u"alice@example.test"_s);
+    m_bob = m_client->signUp(u"bob@example.test"_s);
+    QVERIFY(!m_alice.id.isEmpty() && !m_alice.token.isEmpty());
+    QVERIFY(!m_bob.id.isEmpty() && !m_bob.token.isEmpty());
+    QCOMPARE(upload(m_bob, "invoices/kept.pdf", pdfBytes("bob")).status, 200);
+}
+
+void StorageTest::uploadCreatesAndReplacesOnlyWhenAsked()
+{
+    const BackendReply created = upload(m_alice, "invoices/one.pdf", pdfBytes("first"));
+    QCOMPARE(created.status, 200);
+    QCOMPARE(created.json().value(u"Key"_s).toString(),
+             QString::fromLatin1(objectPath(m_alice, "invoices/one.pdf")));
+    QVERIFY(!created.json().value(u"Id"_s).toString().isEmpty());
+
+    for (const QByteArray& upsert : {QByteArray(), QByteArray("false")}) {
+        const BackendReply duplicate = upload(m_alice, "invoices/one.pdf", pdfBytes("second"), upsert);
+        QCOMPARE(duplicate.status, 409);
+        QCOMPARE(duplicate.json().value(u"statusCode"_s).toString(), u"409"_s);
+    }
+    QCOMPARE(download(m_alice, "invoices/one.pdf").body, pdfBytes("first"));
+
+    QCOMPARE(upload(m_alice, "invoices/one.pdf", pdfBytes("replaced"), "true").status, 200);
+    const BackendReply replaced = download(m_alice, "invoices/one.pdf");
+    QCOMPARE(replaced.status, 200);
+    QCOMPARE(replaced.body, pdfBytes("replaced"));
+    QCOMPARE(replaced.header("Content-Type"), QByteArray("application/pdf"));
+
+    // An update replaces the object in place.
+    const BackendReply updated = m_client->send("PUT", objectRoute + objectPath(m_alice, "invoices/one.pdf"),
+                                                pdfBytes("updated"), as(m_alice));
+    QCOMPARE(updated.status, 200);
+    QCOMPARE(download(m_alice, "invoices/one.pdf").body, pdfBytes("updated"));
+}
+
+void StorageTest::refusedRequestsChangeNothing_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("target"); // below "storage/v1/object/", as sent on the wire
+    QTest::addColumn<QByteArray>("token");
+    QTest::addColumn<int>("status");
+
+    const QByteArray alice = m_alice.id.toLatin1();
+    const QByteArray bob = m_bob.id.toLatin1();
+    const QByteArray aliceToken = m_alice.token;
+    QTest::newRow("another user's folder")
+        << QByteArray("POST") << bucket + bob + "/invoices/kept.pdf" << aliceToken << 403;
+    QTest::newRow("no folder") << QByteArray("POST") << bucket + "kept.pdf" << aliceToken << 403;
+    QTest::newRow("climbing out") << QByteArray("POST")
+                                  << bucket + alice + "/../" + bob + "/invoices/kept.pdf" << aliceToken
+                                  << 400;
+    QTest::newRow("climbing out, encoded")
+        << QByteArray("POST") << bucket + alice + "/%2E%2E/" + bob + "/invoices/kept.pdf" << aliceToken
+        << 400;
+    QTest::newRow("current folder") << QByteArray("POST") << bucket + alice + "/./a.pdf" << aliceToken << 400;
+    QTest::newRow("empty segment") << QByteArray("POST") << bucket + alice + "//a.pdf" << aliceToken << 400;
+    QTest::newRow("absolute path") << QByteArray("POST") << bucket + '/' + alice + "/a.pdf" << aliceToken
+                                   << 400;
+    QTest::newRow("backslash") << QByteArray("POST") << bucket + alice + "/a%5C..%5Cb.pdf" << aliceToken
+                               << 400;
+    QTest::newRow("control character")
+        << QByteArray("POST") << bucket + alice + "/a%00.pdf" << aliceToken << 400;
+    QTest::newRow("unknown bucket") << QByteArray("POST") << "avatars/" + alice + "/a.pdf" << aliceToken
+                                    << 404;
+    QTest::newRow("no token") << QByteArray("POST") << bucket + alice + "/a.pdf" << QByteArray() << 401;
+    QTest::newRow("forged token") << QByteArray("POST") << bucket + alice + "/a.pdf"
+                                  << QByteArray("eyJhbGciOiJIUzI1NiJ9.e30.c2lnbmF0dXJl") << 401;
+    QTest::newRow("update in another user's folder")
+        << QByteArray("PUT") << bucket + bob + "/invoices/kept.pdf" << aliceToken << 403;
+}
+
+void StorageTest::refusedRequestsChangeNothing()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, token);
+    QFETCH(int, status);
+
+    BackendTestClient::Options options;
+    options.token = token;
+    options.headers = {{"Content-Type", "application/pdf"}, {"x-upsert", "true"}};
+    const BackendReply reply = m_client->sendRaw(method, objectRoute + target, pdfBytes("intruder"), options);
+    QCOMPARE(reply.status, status);
+    QVERIFY(!QJsonDocument::fromJson(reply.body).object().value(u"message"_s).toString().isEmpty());
+
+    QCOMPARE(download(m_bob, "invoices/kept.pdf").body, pdfBytes("bob"));
+    QCOMPARE(download(m_alice, "a.pdf").status, 404);
+}
+
+void StorageTest::downloadIsForTheOwnerOnly()
+{
+    QCOMPARE(upload(m_alice, "invoices/private.pdf", pdfBytes("private")).status, 200);
+
+    const QByteArray target = objectRoute + "authenticated/" + objectPath(m_alice, "invoices/private.pdf");
+    QCOMPARE(m_client->send("GET", target, {}, as(m_alice)).body, pdfBytes("private"));
+    QCOMPARE(m_client->send("GET", target, {}, as(m_bob)).status, 403);
+    QCOMPARE(m_client->send("GET", target, {}, {}).status, 401);
+    QCOMPARE(download(m_alice, "invoices/missing.pdf").status, 404);
+}
+
+void StorageTest::signedLinkOpensWithoutHeaders()
+{
+    QCOMPARE(upload(m_alice, "invoices/with%20space.pdf", pdfBytes("shared")).status, 200);
+
+    const QString link = signedLink(m_alice, "invoices/with%20space.pdf");
+    const QString expectedStart =
+        u"/object/sign/invoice-templates/%1/invoices/with%20space.pdf?token="_s.arg(m_alice.id);
+    QVERIFY2(link.startsWith(expectedStart), qPrintable(link));
+
+    // The application downloads the storage service's address followed by the link, with no header.
+    const BackendReply opened = m_client->open(m_client->url("storage/v1" + link.toLatin1()));
+    QCOMPARE(opened.status, 200);
+    QCOMPARE(opened.body, pdfBytes("shared"));
+    QCOMPARE(opened.header("Content-Type"), QByteArray("application/pdf"));
+}
+
+void StorageTest::signingRefusals_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("asBob");
+    QTest::addColumn<int>("status");
+
+    const QByteArray existing = "invoices/signable.pdf";
+    QTest::newRow("no lifetime") << existing << QByteArray("{}") << false << 400;
+    QTest::newRow("zero seconds") << existing << QByteArray(R"({"expiresIn":0})") << false << 400;
+    QTest::newRow("seconds as text") << existing << QByteArray(R"({"expiresIn":"600"})") << false << 400;
+    QTest::newRow("fraction of a second") << existing << QByteArray(R"({"expiresIn":1.5})") << false << 400;
+    QTest::newRow("not JSON") << existing << QByteArray("expiresIn=600") << false << 400;
+    QTest::newRow("missing object") << QByteArray("invoices/none.pdf") << QByteArray(R"({"expiresIn":600})")
+                                    << false << 404;
+    QTest::newRow("another user's object") << existing << QByteArray(R"({"expiresIn":600})") << true << 403;
+}
+
+void StorageTest::signingRefusals()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, asBob);
+    QFETCH(int, status);
+
+    QCOMPARE(upload(m_alice, "invoices/signable.pdf", pdfBytes("signable"), "true").status, 200);
+    BackendTestClient::Options options = as(asBob ? m_bob : m_alice, {{"Content-Type", "application/json"}});
+    const BackendReply reply =
+        m_client->send("POST", objectRoute + "sign/" + objectPath(m_alice, name), body, options);
+    QCOMPARE(reply.status, status);
+    QVERIFY(!reply.json().contains(u"signedURL"_s));
+}
+
+void StorageTest::signedLinkRefusals_data()
+{
+    QTest::addColumn<QByteArray>("token");
+    QTest::addColumn<QString>("message");
+
+    const QByteArray secret = ServerDataFile(m_server->dataFile()).jwtSecret();
+    QVERIFY(!secret.isEmpty());
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const QByteArray key = objectPath(m_alice, "invoices/linked.pdf");
+    const auto claims = [](const QByteArray& url, qint64 issued, qint64 expires) {
+        return QJsonDocument(
+                   QJsonObject{{u"url"_s, QString::fromLatin1(url)}, {u"iat"_s, issued}, {u"exp"_s, expires}})
+            .toJson(QJsonDocument::Compact);
+    };
+    const QByteArray valid = signToken(claims(key, now, now + 600), secret);
+    const QList<QByteArray> parts = valid.split('.');
+    const QByteArray otherKey = objectPath(m_alice, "invoices/other.pdf");
+    const QByteArray otherClaims =
+        claims(otherKey, now, now + 600)
+            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+
+    QTest::newRow("expired") << signToken(claims(key, now - 700, now - 100), secret) << u"jwt expired"_s;
+    QTest::newRow("claims swapped for another object")
+        << parts[0] + '.' + otherClaims + '.' + parts[2] << QString();
+    QByteArray changedSignature = parts[2];
+    changedSignature[10] = changedSignature[10] == 'A' ? 'B' : 'A';
+    QTest::newRow("signature changed") << parts[0] + '.' + parts[1] + '.' + changedSignature << QString();
+    QTest::newRow("signed with another secret")
+        << signToken(claims(key, now, now + 600), "another secret") << QString();
+    QTest::newRow("signed for another object")
+        << signToken(claims(otherKey, now, now + 600), secret) << QString();
+    QTest::newRow("an access token") << m_alice.token << QString();
+    QTest::newRow("no token") << QByteArray() << QString();
+}
+
+void StorageTest::signedLinkRefusals()
+{
+    QFETCH(QByteArray, token);
+    QFETCH(QString, message);
+
+    QCOMPARE(upload(m_alice, "invoices/linked.pdf", pdfBytes("linked"), "true").status, 200);
+    QCOMPARE(upload(m_alice, "invoices/other.pdf", pdfBytes("other"), "true").status, 200);
+    const QByteArray query = token.isEmpty() ? QByteArray() : "?token=" + token;
+    const BackendReply reply = m_client->open(
+        m_client->url(objectRoute + "sign/" + objectPath(m_alice, "invoices/linked.pdf") + query));
+    QCOMPARE(reply.status, 400);
+    QVERIFY(!reply.body.contains("linked"));
+    if (!message.isEmpty()) {
+        QCOMPARE(reply.json().value(u"message"_s).toString(), message);
+    }
+}
+
+QTEST_GUILESS_MAIN(StorageTest)
+#include "tst_storage.moc"
