@@ -1,0 +1,80 @@
+#include "FunctionsApi.h"
+
+#include "CompanySearchRequest.h"
+#include "FunctionFailure.h"
+#include "core/ServerContext.h"
+#include "storage/SignedInUser.h"
+
+#include <QJsonDocument>
+#include <QLoggingCategory>
+
+using namespace Qt::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcFunctions, "vornelo.server.functions")
+
+namespace {
+
+const QString routePrefix = u"/functions/v1/"_s;
+const QString deleteAccountName = u"delete-account"_s;
+const QString companySearchName = u"company-search"_s;
+const QString aiName = u"vornelo-ai"_s;
+
+QJsonObject bodyObject(const HttpRequest& request)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(request.body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        throw FunctionFailure::badRequest(u"The body must be one JSON object"_s);
+    }
+    return document.object();
+}
+
+} // namespace
+
+FunctionsApi::FunctionsApi(ServerContext& context)
+    : m_context(context)
+    , m_accountDeletion(context.db())
+    , m_companies(context.options().companyDataFile)
+    , m_ai(context.options().aiUpstream, context.options().aiKey)
+{}
+
+void FunctionsApi::registerRoutes(HttpServer& server)
+{
+    server.addRoute(routePrefix,
+                    [this](const HttpRequest& request, ReplyCallback reply) { handle(request, reply); });
+}
+
+void FunctionsApi::handle(const HttpRequest& request, const ReplyCallback& reply)
+{
+    const QString name = request.path.mid(routePrefix.size());
+    try {
+        if (name != deleteAccountName && name != companySearchName && name != aiName) {
+            throw FunctionFailure(404, u"not_found"_s, u"Function not found"_s);
+        }
+        if (request.method != "POST") {
+            throw FunctionFailure(405, u"method_not_allowed"_s, u"Functions are called with POST"_s);
+        }
+        const SignedInUser user = SignedInUser::of(m_context, request);
+        if (!user.isKnown()) {
+            throw FunctionFailure(401, u"unauthorized"_s, user.refusal);
+        }
+        call(name, user.id, bodyObject(request), reply);
+    } catch (const FunctionFailure& failure) {
+        reply(HttpResponse::json(failure.status(), failure.body()));
+    } catch (const DatabaseError& error) {
+        qCWarning(lcFunctions) << name << "failed:" << error.code() << error.message();
+        reply(HttpResponse::json(500, FunctionFailure(500, u"server"_s, u"Internal error"_s).body()));
+    }
+}
+
+void FunctionsApi::call(const QString& name, const QString& userId, const QJsonObject& body,
+                        const ReplyCallback& reply)
+{
+    if (name == deleteAccountName) {
+        reply(HttpResponse::json(200, m_accountDeletion.run(userId, body)));
+    } else if (name == companySearchName) {
+        reply(HttpResponse::json(200, m_companies.answer(CompanySearchRequest::parse(body))));
+    } else {
+        m_ai.forward(body, reply);
+    }
+}

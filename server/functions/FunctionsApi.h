@@ -1,0 +1,29 @@
+#pragma once
+
+#include "AccountDeletion.h"
+#include "AiRelay.h"
+#include "CompanyDirectory.h"
+#include "core/HttpServer.h"
+
+class ServerContext;
+
+// The server functions under "/functions/v1/": "delete-account",
+// "company-search" and "vornelo-ai". Each takes a POST with a JSON object
+// from a signed-in user and answers JSON; refusals carry {"code", "message"}.
+class FunctionsApi
+{
+public:
+    explicit FunctionsApi(ServerContext& context);
+
+    void registerRoutes(HttpServer& server);
+    void handle(const HttpRequest& request, const ReplyCallback& reply);
+
+private:
+    void call(const QString& name, const QString& userId, const QJsonObject& body,
+              const ReplyCallback& reply);
+
+    ServerContext& m_context;
+    AccountDeletion m_accountDeletion;
+    CompanyDirectory m_companies;
+    AiRelay m_ai;
+};

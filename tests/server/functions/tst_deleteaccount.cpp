@@ -1,0 +1,180 @@
+#include "BackendTestClient.h"
+#include "ServerDataFile.h"
+#include "support/TestServer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString confirmWord = u"DELETE"_s;
+
+QString idOf(const BackendReply& insert)
+{
+    return QJsonDocument::fromJson(insert.body).array().at(0).toObject().value(u"id"_s).toString();
+}
+
+QStringList names(const BackendReply& select)
+{
+    QStringList result;
+    for (const QJsonValue& row : QJsonDocument::fromJson(select.body).array()) {
+        result.append(row.toObject().value(u"name"_s).toString());
+    }
+    result.sort();
+    return result;
+}
+
+} // namespace
+
+class DeleteAccountTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void refusalsDeleteNothing_data();
+    void refusalsDeleteNothing();
+    void deletesTheAccountWithItsRowsObjectsAndTeamProjects();
+
+private:
+    BackendReply insert(const TestAccount& account, const QByteArray& table, const QJsonObject& row);
+
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<BackendTestClient> m_client;
+};
+
+void DeleteAccountTest::init()
+{
+    m_server = std::make_unique<TestServer>();
+    QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
+    m_client = std::make_unique<BackendTestClient>(*m_server);
+}
+
+BackendReply DeleteAccountTest::insert(const TestAccount& account, const QByteArray& table,
+                                       const QJsonObject& row)
+{
+    BackendTestClient::Options options;
+    options.token = account.token;
+    options.headers = {{"Content-Type", "application/json"}, {"Prefer", "return=representation"}};
+    return m_client->send("POST", "rest/v1/" + table, QJsonDocument(row).toJson(QJsonDocument::Compact),
+                          options);
+}
+
+void DeleteAccountTest::refusalsDeleteNothing_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("code");
+
+    const QByteArray confirmed = R"({"confirm":")" + confirmWord.toLatin1() + R"("})";
+    QTest::newRow("no access token") << confirmed << false << 401 << u"unauthorized"_s;
+    QTest::newRow("wrong word") << QByteArray(R"({"confirm":"delete"})") << true << 400 << u"bad_request"_s;
+    QTest::newRow("word missing") << QByteArray("{}") << true << 400 << u"bad_request"_s;
+    QTest::newRow("word not text") << QByteArray(R"({"confirm":true})") << true << 400 << u"bad_request"_s;
+    QTest::newRow("body not JSON") << QByteArray("confirm=DELETE") << true << 400 << u"bad_request"_s;
+}
+
+void DeleteAccountTest::refusalsDeleteNothing()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, signedIn);
+    QFETCH(int, status);
+    QFETCH(QString, code);
+
+    const TestAccount account = m_client->signUp(u"keeper@example.test"_s);
+    QVERIFY(!account.token.isEmpty());
+    BackendTestClient::Options options;
+    options.token = signedIn ? account.token : QByteArray();
+    options.headers = {{"Content-Type", "application/json"}};
+    const BackendReply reply = m_client->send("POST", "functions/v1/delete-account", body, options);
+    QCOMPARE(reply.status, status);
+    QCOMPARE(reply.json().value(u"code"_s).toString(), code);
+    QVERIFY(!reply.json().value(u"ok"_s).toBool());
+
+    QCOMPARE(m_client->signIn(account.email, account.password).status, 200);
+}
+
+void DeleteAccountTest::deletesTheAccountWithItsRowsObjectsAndTeamProjects()
+{
+    const TestAccount owner = m_client->signUp(u"owner@example.test"_s);
+    const TestAccount mate = m_client->signUp(u"mate@example.test"_s);
+    QVERIFY(!owner.token.isEmpty() && !mate.token.isEmpty());
+
+    // The owner's own project with a task, a team with the mate in it, and a stored PDF.
+    const QString ownProject =
+        idOf(insert(owner, "projects", {{u"user_id"_s, owner.id}, {u"name"_s, u"Own"_s}}));
+    QVERIFY(!ownProject.isEmpty());
+    QVERIFY(!idOf(insert(owner, "tasks",
+                         {{u"user_id"_s, owner.id}, {u"project_id"_s, ownProject}, {u"title"_s, u"Draft"_s}}))
+                 .isEmpty());
+    const QString team = idOf(insert(owner, "teams", {{u"owner_id"_s, owner.id}, {u"name"_s, u"Studio"_s}}));
+    QVERIFY(!team.isEmpty());
+    const BackendReply invited = m_client->postJson(
+        "rest/v1/rpc/invite_team_member_by_email", owner.token,
+        {{u"team_id_param"_s, team}, {u"invitee_email"_s, mate.email}, {u"member_role"_s, u"editor"_s}});
+    QCOMPARE(invited.status, 200);
+    BackendTestClient::Options upload;
+    upload.token = owner.token;
+    upload.headers = {{"Content-Type", "application/pdf"}};
+    const QByteArray objectPath = "invoice-templates/" + owner.id.toLatin1() + "/invoices/a.pdf";
+    QCOMPARE(m_client->send("POST", "storage/v1/object/" + objectPath, "%PDF-1.7", upload).status, 200);
+    const QString link =
+        m_client->postJson("storage/v1/object/sign/" + objectPath, owner.token, {{u"expiresIn"_s, 600}})
+            .json()
+            .value(u"signedURL"_s)
+            .toString();
+    QVERIFY(!link.isEmpty());
+
+    // The mate's project in the owner's team goes with the account; the mate's own work stays.
+    const QString teamProject = idOf(insert(
+        mate, "projects", {{u"user_id"_s, mate.id}, {u"team_id"_s, team}, {u"name"_s, u"Team work"_s}}));
+    QVERIFY(!teamProject.isEmpty());
+    const QString mateProject =
+        idOf(insert(mate, "projects", {{u"user_id"_s, mate.id}, {u"name"_s, u"Mine"_s}}));
+    QVERIFY(!idOf(insert(mate, "tasks",
+                         {{u"user_id"_s, mate.id}, {u"project_id"_s, mateProject}, {u"title"_s, u"Keep"_s}}))
+                 .isEmpty());
+
+    const BackendReply deleted =
+        m_client->callFunction(u"delete-account"_s, owner.token, {{u"confirm"_s, confirmWord}});
+    QCOMPARE(deleted.status, 200);
+    QCOMPARE(deleted.json().value(u"ok"_s), QJsonValue(true));
+
+    QCOMPARE(m_client->signIn(owner.email, owner.password).status, 400);
+    QCOMPARE(m_client->callFunction(u"delete-account"_s, owner.token, {{u"confirm"_s, confirmWord}}).status,
+             401);
+    QCOMPARE(m_client->open(m_client->url("storage/v1" + link.toLatin1())).status, 404);
+
+    const ServerDataFile data(m_server->dataFile());
+    const QStringList ownerRows{
+        u"SELECT count(*) FROM auth_users WHERE id = ?1"_s,
+        u"SELECT count(*) FROM auth_sessions WHERE user_id = ?1"_s,
+        u"SELECT count(*) FROM profiles WHERE id = ?1"_s,
+        u"SELECT count(*) FROM projects WHERE user_id = ?1"_s,
+        u"SELECT count(*) FROM tasks WHERE user_id = ?1"_s,
+        u"SELECT count(*) FROM teams WHERE owner_id = ?1"_s,
+        u"SELECT count(*) FROM team_members WHERE user_id = ?1"_s,
+        u"SELECT count(*) FROM storage_objects WHERE owner_id = ?1"_s,
+    };
+    for (const QString& sql : ownerRows) {
+        QVERIFY2(data.count(sql, owner.id) == 0, qPrintable(sql));
+    }
+    QCOMPARE(data.count(u"SELECT count(*) FROM projects WHERE id = ?1"_s, teamProject), 0);
+
+    BackendTestClient::Options asMate;
+    asMate.token = mate.token;
+    QCOMPARE(names(m_client->send("GET", "rest/v1/projects?select=name", {}, asMate)),
+             QStringList{u"Mine"_s});
+    QCOMPARE(data.count(u"SELECT count(*) FROM tasks WHERE user_id = ?1"_s, mate.id), 1);
+    QCOMPARE(m_client->signIn(mate.email, mate.password).status, 200);
+}
+
+QTEST_GUILESS_MAIN(DeleteAccountTest)
+#include "tst_deleteaccount.moc"
