@@ -3,9 +3,11 @@
 #include "core/Database.h"
 #include "core/HttpServer.h"
 #include "core/ServerContext.h"
+#include "functions/FunctionsApi.h"
 #include "realtime/RealtimeFeed.h"
 #include "rest/RestApi.h"
 #include "rest/RestSchema.h"
+#include "storage/StorageApi.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -89,6 +91,10 @@ int main(int argc, char** argv)
         rest.registerRoutes(server);
         AuthService auth(context);
         auth.registerRoutes(server);
+        StorageApi storage(context);
+        storage.registerRoutes(server);
+        FunctionsApi functions(context);
+        functions.registerRoutes(server);
         RealtimeFeed realtime(context);
         realtime.attachTo(server);
 
