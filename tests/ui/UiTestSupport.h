@@ -4,6 +4,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -71,6 +73,20 @@ inline bool contains(const QImage& image, const QRect& area, const QColor& color
     }
     return false;
 }
+
+// User defaults of the test process's own, so tests that run side by side
+// never see each other's stored interface language.
+class PrivateUserDefaults
+{
+public:
+    PrivateUserDefaults()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_folder.path());
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
 
 // Counts the paint events a widget receives.
 class PaintCounter : public QObject

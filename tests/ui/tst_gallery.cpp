@@ -17,6 +17,7 @@
 #include "ui/Tag.h"
 #include "ui/Theme.h"
 #include "ui/ThemedText.h"
+#include "ui/text/Loc.h"
 
 #include <QDir>
 #include <QGridLayout>
@@ -214,12 +215,16 @@ class TestGallery : public QObject
 private slots:
     void writePictures_data() { UiTest::addSchemeRows(); }
     void writePictures();
+
+private:
+    UiTest::PrivateUserDefaults m_userDefaults;
 };
 
 void TestGallery::writePictures()
 {
     QFETCH(ColorScheme, scheme);
     UiTest::SchemeScope look(scheme);
+    Loc::shared().setLang(QStringLiteral("en"));
     std::unique_ptr<QWidget> page(gallery());
     page->resize(page->sizeHint().expandedTo(QSize(980, 0)));
     page->show();

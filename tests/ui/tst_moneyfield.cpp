@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QStandardPaths>
 
 using Kind = MoneyInput::Kind;
 using Amount = std::optional<double>;
@@ -35,7 +34,6 @@ class TestMoneyField : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
 
     void showsTheValueInTheLanguage_data();
@@ -51,12 +49,10 @@ private slots:
     void editorSeesAnyInvalidField();
     void look_data() { UiTest::addSchemeRows(); }
     void look();
-};
 
-void TestMoneyField::initTestCase()
-{
-    QStandardPaths::setTestModeEnabled(true);
-}
+private:
+    UiTest::PrivateUserDefaults m_userDefaults;
+};
 
 void TestMoneyField::init()
 {
