@@ -4,7 +4,8 @@
 
 namespace {
 
-// {now} and {uuid} stand for the expressions below. Timestamps are stored in
+// {now} and {uuid} stand for the expressions below. jsonb columns hold valid
+// JSON text only, whoever writes them. Timestamps are stored in
 // the form the answers show ("2026-12-13T06:49:19.123000+00:00"), so that text
 // order is time order; UUIDs in lower case.
 //
@@ -19,8 +20,10 @@ CREATE TABLE IF NOT EXISTS profiles (
     default_hourly_rate double precision,
     currency text,
     language text,
-    travel jsonb,
-    onboarding jsonb,
+    travel jsonb
+        CONSTRAINT profiles_travel_check CHECK (travel IS NULL OR json_valid(travel)),
+    onboarding jsonb
+        CONSTRAINT profiles_onboarding_check CHECK (onboarding IS NULL OR json_valid(onboarding)),
     onboarding_complete boolean NOT NULL DEFAULT 0,
     timezone text,
     created_at timestamptz NOT NULL DEFAULT ({now}),
@@ -55,7 +58,8 @@ CREATE TABLE IF NOT EXISTS projects (
     total_price double precision,
     status text NOT NULL DEFAULT 'active'
         CONSTRAINT projects_status_check CHECK (status IN ('active', 'archived', 'completed')),
-    billing jsonb,
+    billing jsonb
+        CONSTRAINT projects_billing_check CHECK (billing IS NULL OR json_valid(billing)),
     created_at timestamptz NOT NULL DEFAULT ({now}),
     updated_at timestamptz NOT NULL DEFAULT ({now})
 );
@@ -76,8 +80,10 @@ CREATE TABLE IF NOT EXISTS tasks (
     time_spent_seconds bigint NOT NULL DEFAULT 0
         CONSTRAINT tasks_time_spent_seconds_check CHECK (time_spent_seconds >= 0),
     started_at timestamptz,
-    attachments jsonb,
-    billing jsonb,
+    attachments jsonb
+        CONSTRAINT tasks_attachments_check CHECK (attachments IS NULL OR json_valid(attachments)),
+    billing jsonb
+        CONSTRAINT tasks_billing_check CHECK (billing IS NULL OR json_valid(billing)),
     created_at timestamptz NOT NULL DEFAULT ({now}),
     updated_at timestamptz NOT NULL DEFAULT ({now})
 );
@@ -155,7 +161,8 @@ CREATE TABLE IF NOT EXISTS invoice_templates (
     name text NOT NULL,
     source_path text,
     content_type text,
-    style jsonb,
+    style jsonb
+        CONSTRAINT invoice_templates_style_check CHECK (style IS NULL OR json_valid(style)),
     is_default boolean NOT NULL DEFAULT 0,
     created_at timestamptz NOT NULL DEFAULT ({now}),
     updated_at timestamptz NOT NULL DEFAULT ({now})

@@ -114,6 +114,7 @@ Policy ownedTopLevel(Condition extraCheck)
 {
     Policy rules;
     rules.ownerColumn = QStringLiteral("user_id");
+    rules.sharingColumns = {QStringLiteral("team_id")};
     rules.read = [](const QString& row) { return ownedOrTeam(row, Roles::any); };
     rules.update = [](const QString& row) { return ownedOrTeam(row, Roles::writers); };
     rules.remove = [](const QString& row) { return ownedOrTeam(row, Roles::owners); };

@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -25,6 +26,9 @@ struct Policy
     // The column that names the row's owner: a new row gets the caller when
     // it leaves it out, and no write may set it to anyone else. Empty: none.
     QString ownerColumn;
+    // Columns that decide with whom the row is shared: changing them takes the
+    // delete rule as well (the row's owner or the team's owner).
+    QStringList sharingColumns;
     bool writable = true;
     Condition read;
     Condition update; // rows that may be changed

@@ -264,6 +264,19 @@ HttpResponse RowService::insert(const RowRequest& request, const QJsonValue& bod
     return request.returnRows ? jsonAnswer(201, answer) : HttpResponse::noContent(201);
 }
 
+RowRules::Condition RowService::targetRule(const RowRequest& request, const Assignments& values)
+{
+    for (const auto& [column, value] : values) {
+        if (request.rules.sharingColumns.contains(column->name)) {
+            const RowRules::Policy& rules = request.rules;
+            return [&rules](const QString& row) {
+                return QStringLiteral("(%1) AND (%2)").arg(rules.update(row), rules.remove(row));
+            };
+        }
+    }
+    return request.rules.update;
+}
+
 HttpResponse RowService::update(const RowRequest& request, const QJsonObject& body)
 {
     if (!request.query.hasFilters()) {
@@ -276,7 +289,7 @@ HttpResponse RowService::update(const RowRequest& request, const QJsonObject& bo
     try {
         Transaction transaction(m_db);
         const QList<qint64> rows =
-            values.isEmpty() ? QList<qint64>() : matchingRows(request, request.rules.update);
+            values.isEmpty() ? QList<qint64>() : matchingRows(request, targetRule(request, values));
         if (!rows.isEmpty()) {
             checkReferences(table, values);
             SqlParams params(request.userId);

@@ -44,6 +44,8 @@ private:
 
     Assignments assignments(const RowRequest& request, const QJsonObject& body, bool inserting);
     void checkReferences(const TableInfo& table, const Assignments& values);
+    // The rows an update may touch: changing whom a row is shared with takes more.
+    static RowRules::Condition targetRule(const RowRequest& request, const Assignments& values);
     QList<qint64> matchingRows(const RowRequest& request, const RowRules::Condition& rule);
     void requireAll(const RowRequest& request, const QList<qint64>& rows, const QString& condition);
     QByteArray rowsAsJson(const RowRequest& request, const QList<qint64>& rows);

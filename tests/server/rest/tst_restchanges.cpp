@@ -50,6 +50,7 @@ private slots:
     void cascadesAndTriggersAnnounceTheirRows();
     void failedWritesAnnounceNothing();
     void otherWritersAreAnnouncedAfterTheirCommit();
+    void malformedJsonFromOtherWritersIsRefused();
 
 private:
     HttpResponse call(const QByteArray& method, const QString& path,
@@ -221,6 +222,23 @@ void TestRestChanges::otherWritersAreAnnouncedAfterTheirCommit()
     const Change change = changesOf(spy).first();
     QCOMPARE(change.table, QStringLiteral("profiles"));
     QCOMPARE(change.record.value(QStringLiteral("onboarding_complete")), QJsonValue(false));
+}
+
+// Rows with broken JSON would make every answer that holds them fail, so the
+// schema refuses them from any writer, also one that the row interface does
+// not watch.
+void TestRestChanges::malformedJsonFromOtherWritersIsRefused()
+{
+    m_api.reset();
+    QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                             m_db->execute(QStringLiteral("INSERT INTO projects (user_id, name, billing) "
+                                                          "VALUES ('%1', 'x', '{model: fixed')")
+                                               .arg(alice)));
+    m_api = std::make_unique<RestApi>(*m_context);
+    const HttpResponse projects =
+        call("GET", QStringLiteral("projects"), {{QStringLiteral("select"), QStringLiteral("*")}});
+    QCOMPARE(projects.status, 200);
+    QCOMPARE(rows(projects).size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestRestChanges)

@@ -47,6 +47,7 @@ private:
     TestUser m_newcomer;
     QString m_team;
     QString m_strangersTeam;
+    QString m_editorsTeam;
     QString m_teamProject;
     QString m_ownProject;
     QString m_teamTask;
@@ -81,6 +82,7 @@ QString TestRestTeams::placeholders(QString text) const
         .replace(QStringLiteral("OWN_PROJECT"), m_ownProject)
         .replace(QStringLiteral("TEAM_TASK"), m_teamTask)
         .replace(QStringLiteral("STRANGERS_TEAM"), m_strangersTeam)
+        .replace(QStringLiteral("EDITORS_TEAM"), m_editorsTeam)
         .replace(QStringLiteral("TEAM"), m_team)
         .replace(QStringLiteral("OWNER"), m_owner.id)
         .replace(QStringLiteral("EDITOR"), m_editor.id)
@@ -105,6 +107,8 @@ void TestRestTeams::initTestCase()
         {{QStringLiteral("owner_id"), m_owner.id}, {QStringLiteral("name"), QStringLiteral("Studio")}});
     m_strangersTeam =
         insertId(QStringLiteral("teams"), m_stranger, {{QStringLiteral("name"), QStringLiteral("Other")}});
+    m_editorsTeam =
+        insertId(QStringLiteral("teams"), m_editor, {{QStringLiteral("name"), QStringLiteral("Side")}});
     for (const auto& [member, role] : {std::pair{&m_editor, "editor"}, std::pair{&m_viewer, "viewer"}}) {
         const RestReply invited = m_client->rpc(QStringLiteral("invite_team_member_by_email"), m_owner,
                                                 {{QStringLiteral("team_id_param"), m_team},
@@ -278,6 +282,18 @@ void TestRestTeams::access_data()
         << QByteArray(R"({"user_id":"OWNER","project_id":"TEAM_PROJECT","title":"x"})") << 403 << -1;
     QTest::newRow("update into another's name") << "editor" << QByteArray("PATCH") << "tasks?id=eq.TEAM_TASK"
                                                 << QByteArray(R"({"user_id":"VIEWER"})") << 403 << -1;
+    QTest::newRow("editor cannot move a team project to another team")
+        << "editor" << QByteArray("PATCH") << "projects?id=eq.TEAM_PROJECT"
+        << QByteArray(R"({"team_id":"EDITORS_TEAM"})") << 200 << 0;
+    QTest::newRow("editor cannot take a team project private")
+        << "editor" << QByteArray("PATCH") << "projects?id=eq.TEAM_PROJECT"
+        << QByteArray(R"({"team_id":null})") << 200 << 0;
+    QTest::newRow("owner shares a private project")
+        << "owner" << QByteArray("PATCH") << "projects?id=eq.OWN_PROJECT"
+        << QByteArray(R"({"team_id":"TEAM"})") << 200 << 1;
+    QTest::newRow("owner takes it private again")
+        << "owner" << QByteArray("PATCH") << "projects?id=eq.OWN_PROJECT" << QByteArray(R"({"team_id":null})")
+        << 200 << 1;
     QTest::newRow("move a project into a foreign team")
         << "owner" << QByteArray("PATCH") << "projects?id=eq.OWN_PROJECT"
         << QByteArray(R"({"team_id":"STRANGERS_TEAM"})") << 403 << -1;
@@ -322,6 +338,9 @@ void TestRestTeams::refusedWritesChangeNothing()
     const RestReply project =
         m_client->get(QStringLiteral("projects?select=team_id&id=eq.") + m_ownProject, m_owner);
     QVERIFY(project.row().value(QStringLiteral("team_id")).isNull());
+    const RestReply shared =
+        m_client->get(QStringLiteral("projects?select=team_id&id=eq.") + m_teamProject, m_owner);
+    QCOMPARE(shared.row().value(QStringLiteral("team_id")).toString(), m_team);
     QCOMPARE(
         m_client->get(QStringLiteral("projects?select=id&id=eq.") + m_teamProject, m_owner).rows().size(), 1);
     QCOMPARE(m_client->get(QStringLiteral("tasks?select=id&title=in.(Viewer's,x)"), m_owner).rows().size(),
