@@ -2,6 +2,7 @@
 #include "backend/RealtimeClient.h"
 #include "backend/Supabase.h"
 #include "backend/SystemEvents.h"
+#include "records/Project.h"
 #include "support/TestServer.h"
 
 #include <QDBusConnection>
@@ -90,6 +91,7 @@ private slots:
     void joinMessages();
 
     void goesLiveAndStaysLive();
+    void changesFromAnotherClientArriveTyped();
     void stopReportsOnlyALiveFeed();
     void startForRunningUserKeepsConnection();
     void retriesUntilTokenIsAccepted();
@@ -188,6 +190,50 @@ void RealtimeClientTest::goesLiveAndStaysLive()
     QTest::qWait(600);
     QCOMPARE(reports.statuses, QList<bool>{true});
     QCOMPARE(reports.resyncs, 0);
+}
+
+void RealtimeClientTest::changesFromAnotherClientArriveTyped()
+{
+    RealtimeClient client(addressOf(m_server), m_events);
+    client.setTiming(quickTiming());
+    Reports reports;
+    reports.attach(client);
+    QList<RealtimeClient::Change> changes;
+    client.onChange = [&changes](const RealtimeClient::Change& change) { changes.append(change); };
+    client.start(m_account.userId, fixedToken(m_account.accessToken));
+    QTRY_COMPARE(reports.statuses, QList<bool>{true});
+
+    // The same user at another device.
+    Supabase other(addressOf(m_server));
+    const Project project =
+        awaitTask(other.insert<Project>(QStringLiteral("projects"), m_account.accessToken,
+                                        QJsonObject{{QStringLiteral("name"), QStringLiteral("Shared")}}))
+            .first();
+    const TaskItem task =
+        awaitTask(other.insert<TaskItem>(QStringLiteral("tasks"), m_account.accessToken,
+                                         QJsonObject{{QStringLiteral("project_id"), project.id},
+                                                     {QStringLiteral("title"), QStringLiteral("Live")}}))
+            .first();
+    const QueryItems byId{{QStringLiteral("id"), QStringLiteral("eq.") + task.id}};
+    const TaskItem renamed =
+        awaitTask(other.update<TaskItem>(QStringLiteral("tasks"), m_account.accessToken, byId,
+                                         QJsonObject{{QStringLiteral("title"), QStringLiteral("Renamed")}}))
+            .first();
+    awaitTask(other.deleteFrom(QStringLiteral("tasks"), m_account.accessToken, byId));
+
+    const QList<RealtimeClient::Change> expected{
+        RealtimeClient::Change::projectUpserted(project), RealtimeClient::Change::taskInserted(task),
+        RealtimeClient::Change::taskUpdated(renamed), RealtimeClient::Change::taskDeleted(task.id)};
+    QTRY_COMPARE(changes.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        QVERIFY2(changes.at(i) == expected.at(i), qPrintable(QStringLiteral("change %1").arg(i)));
+
+    // Another user's rows do not reach this feed.
+    const Account stranger = signUp(m_server);
+    awaitTask(other.insert<Project>(QStringLiteral("projects"), stranger.accessToken,
+                                    QJsonObject{{QStringLiteral("name"), QStringLiteral("Theirs")}}));
+    QTest::qWait(300);
+    QCOMPARE(changes.size(), expected.size());
 }
 
 void RealtimeClientTest::stopReportsOnlyALiveFeed()

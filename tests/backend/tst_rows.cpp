@@ -1,0 +1,304 @@
+#include "Await.h"
+#include "backend/Supabase.h"
+#include "backend/SupabaseError.h"
+#include "records/Project.h"
+#include "records/TaskItem.h"
+#include "support/TestServer.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+QueryItem item(const char* name, const QString& value)
+{
+    return QueryItem{QString::fromLatin1(name), value};
+}
+
+QueryItem byId(const QString& id)
+{
+    return item("id", QStringLiteral("eq.") + id);
+}
+
+// The failure of `call`; fails the test when it succeeds or throws anything else.
+template <typename T>
+SupabaseError httpFailure(QCoro::Task<T> call)
+{
+    try {
+        awaitTask(std::move(call));
+    } catch (const SupabaseError& error) {
+        return error;
+    }
+    throw std::runtime_error("the call did not fail with SupabaseError");
+}
+
+QJsonArray newTasks(const QString& projectId, int count, const QString& prefix)
+{
+    QJsonArray rows;
+    for (int i = 0; i < count; ++i) {
+        rows.append(QJsonObject{{QStringLiteral("project_id"), projectId},
+                                {QStringLiteral("title"), prefix + QString::number(i)}});
+    }
+    return rows;
+}
+
+} // namespace
+
+class RowsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void insertOneAndMany();
+    void selectWithFilters();
+    void selectFailures();
+    void timestampFilterReachesServer();
+    void conditionalUpdate();
+    void updateFailures();
+    void rowsOfOthersAreOutOfReach();
+    void pagedSelectAcrossPages();
+    void deleteByFilter();
+
+private:
+    Project newProject(const QString& name);
+
+    TestServer m_server;
+    std::unique_ptr<Supabase> m_client;
+    QString m_token;
+    QString m_otherToken;
+    QString m_userId;
+};
+
+void RowsTest::initTestCase()
+{
+    QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
+    m_client = std::make_unique<Supabase>(BackendAddress{m_server.url().toString(), m_server.anonKey(), {}});
+    const auto signUp = [this](const QString& email) {
+        return awaitTask(m_client->signUp(email, QStringLiteral("a long password"), std::nullopt, QString()))
+            .tokens()
+            .value();
+    };
+    const AuthTokens tokens = signUp(QStringLiteral("rows@example.com"));
+    m_token = tokens.access_token;
+    m_userId = tokens.user->id;
+    m_otherToken = signUp(QStringLiteral("other@example.com")).access_token;
+}
+
+Project RowsTest::newProject(const QString& name)
+{
+    const QList<Project> rows = awaitTask(m_client->insert<Project>(
+        QStringLiteral("projects"), m_token, QJsonObject{{QStringLiteral("name"), name}}));
+    if (rows.size() != 1)
+        throw std::runtime_error("no project was stored");
+    return rows.first();
+}
+
+void RowsTest::insertOneAndMany()
+{
+    const Project project = newProject(QStringLiteral("Insert"));
+    QCOMPARE(project.name, QStringLiteral("Insert"));
+    QCOMPARE(project.user_id, m_userId);
+    QVERIFY(project.created_at);
+
+    const QList<TaskItem> tasks = awaitTask(m_client->insert<TaskItem>(
+        QStringLiteral("tasks"), m_token, newTasks(project.id, 3, QStringLiteral("t"))));
+    QCOMPARE(tasks.size(), 3);
+    QCOMPARE(tasks.at(2).title, QStringLiteral("t2"));
+    QCOMPARE(tasks.at(0).status, TaskStatus::notStarted); // the server's default
+
+    // The stored row is there, but not as the asked-for record: the decoder's error.
+    QVERIFY_THROWS_EXCEPTION(
+        Json::DecodeError,
+        awaitTask(m_client->insert<TaskItem>(QStringLiteral("projects"), m_token,
+                                             QJsonObject{{QStringLiteral("name"), QStringLiteral("x")}})));
+
+    const SupabaseError unknownColumn = httpFailure(
+        m_client->insert<TaskItem>(QStringLiteral("tasks"), m_token,
+                                   QJsonObject{{QStringLiteral("project_id"), project.id},
+                                               {QStringLiteral("colour"), QStringLiteral("red")}}));
+    QVERIFY(unknownColumn.status() >= 400);
+    QVERIFY2(Supabase::errorCode(unknownColumn), qPrintable(unknownColumn.body()));
+}
+
+void RowsTest::selectWithFilters()
+{
+    const Project project = newProject(QStringLiteral("Select"));
+    awaitTask(m_client->insert<TaskItem>(QStringLiteral("tasks"), m_token,
+                                         newTasks(project.id, 3, QStringLiteral("s"))));
+
+    const QList<TaskItem> ordered = awaitTask(m_client->select<TaskItem>(
+        QStringLiteral("tasks"), m_token,
+        {item("select", QStringLiteral("*")), item("project_id", QStringLiteral("eq.") + project.id),
+         item("order", QStringLiteral("title.desc"))}));
+    QCOMPARE(ordered.size(), 3);
+    QCOMPARE(ordered.first().title, QStringLiteral("s2"));
+
+    const QList<TaskItem> one = awaitTask(m_client->select<TaskItem>(
+        QStringLiteral("tasks"), m_token,
+        {item("select", QStringLiteral("*")), byId(ordered.last().id), item("limit", QStringLiteral("1"))}));
+    QCOMPARE(one, QList<TaskItem>{ordered.last()});
+
+    const QList<TaskItem> none = awaitTask(m_client->select<TaskItem>(
+        QStringLiteral("tasks"), m_token, {byId(QStringLiteral("00000000-0000-0000-0000-000000000000"))}));
+    QVERIFY(none.isEmpty());
+
+    // No query at all reads every reachable row.
+    QVERIFY(awaitTask(m_client->select<Project>(QStringLiteral("projects"), m_token, {})).size() >= 1);
+}
+
+void RowsTest::selectFailures()
+{
+    // One row that breaks its record fails the whole answer.
+    QVERIFY_THROWS_EXCEPTION(Json::DecodeError, awaitTask(m_client->select<TaskItem>(
+                                                    QStringLiteral("tasks"), m_token,
+                                                    {item("select", QStringLiteral("id,title"))})));
+
+    const SupabaseError unknownColumn = httpFailure(m_client->select<TaskItem>(
+        QStringLiteral("tasks"), m_token, {item("colour", QStringLiteral("eq.red"))}));
+    QCOMPARE(unknownColumn.status(), 400);
+    QCOMPARE(Supabase::errorCode(unknownColumn), std::optional<QString>(QStringLiteral("42703")));
+    QVERIFY(unknownColumn.description().startsWith(QLatin1String("HTTP 400: {")));
+
+    const SupabaseError badToken =
+        httpFailure(m_client->select<TaskItem>(QStringLiteral("tasks"), QStringLiteral("not-a-token"), {}));
+    QCOMPARE(badToken.status(), 401);
+}
+
+void RowsTest::timestampFilterReachesServer()
+{
+    const Project project = newProject(QStringLiteral("Timestamps"));
+    const TaskItem task = awaitTask(m_client->insert<TaskItem>(QStringLiteral("tasks"), m_token,
+                                                               newTasks(project.id, 1, QStringLiteral("ts"))))
+                              .first();
+    const QString startedAt = QStringLiteral("2026-01-01T10:00:00+00:00");
+    awaitTask(m_client->update<TaskItem>(QStringLiteral("tasks"), m_token, {byId(task.id)},
+                                         QJsonObject{{QStringLiteral("started_at"), startedAt}}));
+
+    const QList<TaskItem> found = awaitTask(
+        m_client->select<TaskItem>(QStringLiteral("tasks"), m_token,
+                                   {byId(task.id), item("started_at", QStringLiteral("eq.") + startedAt)}));
+    QCOMPARE(found.size(), 1);
+    const QList<TaskItem> later = awaitTask(m_client->select<TaskItem>(
+        QStringLiteral("tasks"), m_token,
+        {byId(task.id), item("started_at", QStringLiteral("gt.2026-01-01T10:00:00+01:00"))}));
+    QCOMPARE(later.size(), 1);
+}
+
+void RowsTest::conditionalUpdate()
+{
+    const Project project = newProject(QStringLiteral("Timer"));
+    const TaskItem task =
+        awaitTask(m_client->insert<TaskItem>(QStringLiteral("tasks"), m_token,
+                                             newTasks(project.id, 1, QStringLiteral("timer"))))
+            .first();
+    const QueryItems notRunning{byId(task.id),
+                                item("or", QStringLiteral("(status.neq.in_progress,started_at.is.null)"))};
+    const QJsonObject start{{QStringLiteral("status"), QStringLiteral("in_progress")},
+                            {QStringLiteral("started_at"), QStringLiteral("2026-01-01T10:00:00+00:00")}};
+
+    const QList<TaskItem> started =
+        awaitTask(m_client->update<TaskItem>(QStringLiteral("tasks"), m_token, notRunning, start));
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(started.first().status, TaskStatus::inProgress);
+    QCOMPARE(started.first().title, QStringLiteral("timer0")); // every column comes back
+
+    // Started elsewhere already: nothing matches, nothing changes, no error.
+    const QList<TaskItem> again =
+        awaitTask(m_client->update<TaskItem>(QStringLiteral("tasks"), m_token, notRunning, start));
+    QVERIFY(again.isEmpty());
+}
+
+void RowsTest::updateFailures()
+{
+    const Project project = newProject(QStringLiteral("Update"));
+    const SupabaseError badStatus = httpFailure(
+        m_client->update<Project>(QStringLiteral("projects"), m_token, {byId(project.id)},
+                                  QJsonObject{{QStringLiteral("status"), QStringLiteral("lost")}}));
+    QVERIFY(badStatus.status() >= 400);
+    QVERIFY2(Supabase::errorCode(badStatus), qPrintable(badStatus.body()));
+
+    // The change is made, but the answer is read as the wrong record.
+    QVERIFY_THROWS_EXCEPTION(Json::DecodeError,
+                             awaitTask(m_client->update<TaskItem>(
+                                 QStringLiteral("projects"), m_token, {byId(project.id)},
+                                 QJsonObject{{QStringLiteral("name"), QStringLiteral("Renamed")}})));
+    const QList<Project> renamed =
+        awaitTask(m_client->select<Project>(QStringLiteral("projects"), m_token, {byId(project.id)}));
+    QCOMPARE(renamed.first().name, QStringLiteral("Renamed"));
+}
+
+void RowsTest::rowsOfOthersAreOutOfReach()
+{
+    const Project project = newProject(QStringLiteral("Private"));
+    QVERIFY(awaitTask(m_client->select<Project>(QStringLiteral("projects"), m_otherToken, {byId(project.id)}))
+                .isEmpty());
+    QVERIFY(
+        awaitTask(m_client->update<Project>(QStringLiteral("projects"), m_otherToken, {byId(project.id)},
+                                            QJsonObject{{QStringLiteral("name"), QStringLiteral("Taken")}}))
+            .isEmpty());
+    QCOMPARE(awaitTask(m_client->select<Project>(QStringLiteral("projects"), m_token, {byId(project.id)}))
+                 .first()
+                 .name,
+             QStringLiteral("Private"));
+}
+
+void RowsTest::pagedSelectAcrossPages()
+{
+    const Project project = newProject(QStringLiteral("Paging"));
+    const QueryItems query{item("select", QStringLiteral("*")),
+                           item("project_id", QStringLiteral("eq.") + project.id),
+                           item("order", QStringLiteral("id.asc")), item("limit", QStringLiteral("5"))};
+    const auto readAll = [&] {
+        return awaitTask(m_client->selectAll<TaskItem>(QStringLiteral("tasks"), m_token, query));
+    };
+    const auto addTasks = [&](int count, int first) {
+        for (int done = 0; done < count; done += 500) {
+            awaitTask(m_client->insert<TaskItem>(
+                QStringLiteral("tasks"), m_token,
+                newTasks(project.id, qMin(500, count - done), QStringLiteral("p%1-").arg(first + done))));
+        }
+    };
+
+    QVERIFY(readAll().isEmpty());
+    addTasks(1000, 0); // exactly one full page: the empty second page ends the read
+    QCOMPARE(readAll().size(), 1000);
+    addTasks(1500, 1000);
+    const QList<TaskItem> all = readAll();
+    QCOMPARE(all.size(), 2500);
+    QVERIFY(std::is_sorted(all.cbegin(), all.cend(),
+                           [](const TaskItem& a, const TaskItem& b) { return a.id < b.id; }));
+    QVERIFY(std::adjacent_find(all.cbegin(), all.cend(), [](const TaskItem& a, const TaskItem& b) {
+                return a.id == b.id;
+            }) == all.cend());
+
+    // A failing page fails the whole read.
+    QVERIFY_THROWS_EXCEPTION(
+        Json::DecodeError, awaitTask(m_client->selectAll<TaskItem>(QStringLiteral("tasks"), m_token,
+                                                                   {item("select", QStringLiteral("id"))})));
+}
+
+void RowsTest::deleteByFilter()
+{
+    const Project project = newProject(QStringLiteral("Delete"));
+    const QList<TaskItem> tasks = awaitTask(m_client->insert<TaskItem>(
+        QStringLiteral("tasks"), m_token, newTasks(project.id, 2, QStringLiteral("d"))));
+
+    awaitTask(m_client->deleteFrom(QStringLiteral("tasks"), m_token, {byId(tasks.first().id)}));
+    const QList<TaskItem> left = awaitTask(m_client->select<TaskItem>(
+        QStringLiteral("tasks"), m_token, {item("project_id", QStringLiteral("eq.") + project.id)}));
+    QCOMPARE(left, QList<TaskItem>{tasks.last()});
+
+    // A filter that matches nothing is not an error.
+    awaitTask(m_client->deleteFrom(QStringLiteral("tasks"), m_token, {byId(tasks.first().id)}));
+    const SupabaseError unknownColumn = httpFailure(
+        m_client->deleteFrom(QStringLiteral("tasks"), m_token, {item("colour", QStringLiteral("eq.red"))}));
+    QCOMPARE(unknownColumn.status(), 400);
+}
+
+QTEST_GUILESS_MAIN(RowsTest)
+#include "tst_rows.moc"
