@@ -1,13 +1,18 @@
 #include "Await.h"
 #include "backend/Supabase.h"
 #include "backend/SupabaseError.h"
+#include "records/Invoice.h"
 #include "records/Project.h"
 #include "records/TaskItem.h"
 #include "support/TestServer.h"
 
+#include <QCoro/QCoroNetworkReply>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
+#include <QUrlQuery>
 
 #include <algorithm>
 
@@ -63,6 +68,8 @@ private slots:
     void rowsOfOthersAreOutOfReach();
     void pagedSelectAcrossPages();
     void deleteByFilter();
+    void remoteProcedures();
+    void signedStorageLinks();
 
 private:
     Project newProject(const QString& name);
@@ -298,6 +305,78 @@ void RowsTest::deleteByFilter()
     const SupabaseError unknownColumn = httpFailure(
         m_client->deleteFrom(QStringLiteral("tasks"), m_token, {item("colour", QStringLiteral("eq.red"))}));
     QCOMPARE(unknownColumn.status(), 400);
+}
+
+void RowsTest::remoteProcedures()
+{
+    const QString first = awaitTask(
+        m_client->callRPCReturning<QString>(QStringLiteral("next_invoice_number"), m_token, QJsonObject()));
+    QVERIFY(!first.isEmpty());
+    QVERIFY(awaitTask(m_client->callRPCReturning<QString>(QStringLiteral("next_invoice_number"), m_token,
+                                                          QJsonObject())) != first);
+
+    const SupabaseError unknown = httpFailure(
+        m_client->callRPCReturning<QJsonValue>(QStringLiteral("no_such_procedure"), m_token, QJsonObject()));
+    QCOMPARE(unknown.status(), 404);
+    QCOMPARE(Supabase::errorCode(unknown), std::optional<QString>(QStringLiteral("PGRST202")));
+
+    // An answer of another shape than asked for: the decoder's error.
+    QVERIFY_THROWS_EXCEPTION(
+        Json::DecodeError, awaitTask(m_client->callRPCReturning<qint64>(QStringLiteral("next_invoice_number"),
+                                                                        m_token, QJsonObject())));
+
+    const Invoice invoice =
+        awaitTask(
+            m_client->insert<Invoice>(QStringLiteral("invoices"), m_token,
+                                      QJsonObject{{QStringLiteral("number"), first},
+                                                  {QStringLiteral("issued_at"), QStringLiteral("2026-12-13")},
+                                                  {QStringLiteral("currency"), QStringLiteral("EUR")},
+                                                  {QStringLiteral("subtotal"), 100},
+                                                  {QStringLiteral("vat_amount"), 21},
+                                                  {QStringLiteral("total"), 121}}))
+            .first();
+    awaitTask(m_client->callRPC(QStringLiteral("void_invoice"), m_token,
+                                {{QStringLiteral("p_invoice_id"), invoice.id}}));
+    const QList<Invoice> voided =
+        awaitTask(m_client->select<Invoice>(QStringLiteral("invoices"), m_token, {byId(invoice.id)}));
+    QCOMPARE(voided.first().status, InvoiceStatus::voided);
+    const SupabaseError afterVoid = httpFailure(
+        m_client->update<Invoice>(QStringLiteral("invoices"), m_token, {byId(invoice.id)},
+                                  QJsonObject{{QStringLiteral("status"), QStringLiteral("paid")}}));
+    QVERIFY2(afterVoid.body().contains(QLatin1String("invoice_void_final")), qPrintable(afterVoid.body()));
+}
+
+void RowsTest::signedStorageLinks()
+{
+    const QString bucket = QStringLiteral("invoice-templates");
+    const QString path = m_userId + QStringLiteral("/invoices/INV 1.pdf");
+    const QByteArray pdf = "%PDF-1.4 not much of a document";
+
+    QNetworkAccessManager manager;
+    QUrl uploadUrl(m_server.url().toString());
+    uploadUrl.setPath(QStringLiteral("/storage/v1/object/") + bucket + u'/' + path);
+    QNetworkRequest upload(uploadUrl);
+    upload.setRawHeader("apikey", m_server.anonKey().toUtf8());
+    upload.setRawHeader("Authorization", "Bearer " + m_token.toUtf8());
+    upload.setRawHeader("Content-Type", "application/pdf");
+    upload.setRawHeader("x-upsert", "true");
+    std::unique_ptr<QNetworkReply> stored(manager.post(upload, pdf));
+    QCoro::waitFor(qCoro(stored.get()).waitForFinished());
+    QCOMPARE(stored->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+
+    const QUrl link = awaitTask(m_client->signedURL(bucket, path, 600, m_token));
+    QVERIFY(
+        link.toString().startsWith(m_server.url().toString() + QStringLiteral("/storage/v1/object/sign/")));
+    QVERIFY(QUrlQuery(link).hasQueryItem(QStringLiteral("token")));
+    // The link opens without any header.
+    std::unique_ptr<QNetworkReply> download(manager.get(QNetworkRequest(link)));
+    QCoro::waitFor(qCoro(download.get()).waitForFinished());
+    QCOMPARE(download->readAll(), pdf);
+
+    const SupabaseError missing =
+        httpFailure(m_client->signedURL(bucket, m_userId + QStringLiteral("/nothing.pdf"), 600, m_token));
+    QCOMPARE(missing.status(), 404);
+    QVERIFY(httpFailure(m_client->signedURL(bucket, path, 600, m_otherToken)).status() >= 400);
 }
 
 QTEST_GUILESS_MAIN(RowsTest)
