@@ -18,19 +18,21 @@ QString text(const QJsonObject& object, const char* key)
     return object.value(QLatin1String(key)).toString();
 }
 
-QString compact(const QJsonValue& value)
+// The text form of a value in a log line.
+QString textForm(const QJsonValue& value)
 {
-    if (value.isObject())
+    switch (value.type()) {
+    case QJsonValue::Object:
         return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    if (value.isArray())
+    case QJsonValue::Array:
         return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    if (value.isString())
-        return value.toString();
-    if (value.isUndefined())
+    case QJsonValue::Null:
+        return QStringLiteral("null");
+    case QJsonValue::Undefined:
         return QString();
-    return QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact))
-        .mid(1)
-        .chopped(1);
+    default:
+        return value.toVariant().toString();
+    }
 }
 
 } // namespace
@@ -220,19 +222,19 @@ void RealtimeClient::send(const QJsonObject& message)
 {
     if (!m_socket)
         return;
-    const QByteArray frame = QJsonDocument(message).toJson(QJsonDocument::Compact);
+    const QString frame = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
     if (m_socket->state() == QAbstractSocket::ConnectedState)
-        m_socket->sendTextMessage(QString::fromUtf8(frame));
+        m_socket->sendTextMessage(frame);
     else
         m_outbox.append(frame);
 }
 
 void RealtimeClient::flushOutbox()
 {
-    const QList<QByteArray> waiting = std::exchange(m_outbox, {});
-    for (const QByteArray& frame : waiting) {
+    const QStringList waiting = std::exchange(m_outbox, {});
+    for (const QString& frame : waiting) {
         if (m_socket)
-            m_socket->sendTextMessage(QString::fromUtf8(frame));
+            m_socket->sendTextMessage(frame);
     }
 }
 
@@ -259,7 +261,7 @@ void RealtimeClient::handle(const QByteArray& frame)
     } else if (name == QLatin1String("system")) {
         if (payload.value(QLatin1String("status")).toString() == QLatin1String("error")) {
             connectionLost(m_generation, QStringLiteral("system error on ") + topic + QStringLiteral(": ") +
-                                             compact(payload.value(QLatin1String("message"))));
+                                             textForm(payload.value(QLatin1String("message"))));
         }
     } else if (name == QLatin1String("phx_error") || name == QLatin1String("phx_close")) {
         const bool ours = m_joinedTopics.contains(topic) || m_joinRefs.values().contains(topic);
@@ -281,7 +283,7 @@ void RealtimeClient::handleReply(const QString& ref, const QJsonObject& payload)
     m_joinRefs.erase(join);
     if (payload.value(QLatin1String("status")).toString() != QLatin1String("ok")) {
         connectionLost(m_generation,
-                       QStringLiteral("join refused on ") + topic + QStringLiteral(": ") + compact(payload));
+                       QStringLiteral("join refused on ") + topic + QStringLiteral(": ") + textForm(payload));
         return;
     }
     m_joinedTopics.insert(topic);

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QUrl>
 
@@ -119,7 +120,7 @@ private:
     Timing m_timing;
 
     QPointer<QWebSocket> m_socket;
-    QList<QByteArray> m_outbox; // messages sent before the socket opened
+    QStringList m_outbox; // messages sent before the socket opened
     std::optional<QString> m_userId;
     TokenProvider m_tokenProvider;
     std::optional<QString> m_currentToken;
