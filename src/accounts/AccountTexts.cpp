@@ -1,0 +1,134 @@
+#include "accounts/AccountTexts.h"
+
+namespace {
+
+// Team invitations: the hint under the invite field and the result of an invitation.
+
+constexpr TextEntry english[] = {
+    {u"inviteHint", u"The person needs a Vornelo account."},
+    {u"inviteSent", u"{email} is invited to this team."},
+    {u"inviteAlreadyMember", u"{email} is already in this team."},
+    {u"inviteNoAccount", u"No Vornelo account uses that email yet. Ask them to sign up first."},
+    {u"inviteNotAllowed", u"Only the team owner and editors can invite people."},
+    {u"inviteTeamFull", u"This team is full: it already has 10 members, the maximum."},
+    {u"inviteUnavailable", u"Inviting by email is not available yet. Try again later."},
+    {u"inviteFailed", u"Could not send the invite. Try again."},
+};
+
+constexpr TextEntry dutch[] = {
+    {u"inviteHint", u"Deze persoon heeft een Vornelo-account nodig."},
+    {u"inviteSent", u"{email} is uitgenodigd voor dit team."},
+    {u"inviteAlreadyMember", u"{email} zit al in dit team."},
+    {u"inviteNoAccount",
+     u"Er is nog geen Vornelo-account met dat e-mailadres. Vraag diegene eerst aan te melden."},
+    {u"inviteNotAllowed", u"Alleen de eigenaar en de bewerkers van het team kunnen mensen uitnodigen."},
+    {u"inviteTeamFull", u"Dit team is vol: het heeft al 10 leden, het maximum."},
+    {u"inviteUnavailable", u"Uitnodigen per e-mail is nog niet beschikbaar. Probeer het later opnieuw."},
+    {u"inviteFailed", u"De uitnodiging kon niet worden verstuurd. Probeer het opnieuw."},
+};
+
+constexpr TextEntry german[] = {
+    {u"inviteHint", u"Die Person braucht ein Vornelo-Konto."},
+    {u"inviteSent", u"{email} ist zu diesem Team eingeladen."},
+    {u"inviteAlreadyMember", u"{email} ist bereits in diesem Team."},
+    {u"inviteNoAccount",
+     u"Noch kein Vornelo-Konto nutzt diese E-Mail-Adresse. Bitte die Person, sich zuerst zu registrieren."},
+    {u"inviteNotAllowed",
+     u"Nur die Teaminhaberin oder der Teaminhaber und Bearbeitende können Personen einladen."},
+    {u"inviteTeamFull", u"Dieses Team ist voll: Es hat bereits 10 Mitglieder, das Maximum."},
+    {u"inviteUnavailable", u"Einladen per E-Mail ist noch nicht verfügbar. Versuche es später erneut."},
+    {u"inviteFailed", u"Die Einladung konnte nicht gesendet werden. Versuche es erneut."},
+};
+
+constexpr TextEntry french[] = {
+    {u"inviteHint", u"Cette personne a besoin d'un compte Vornelo."},
+    {u"inviteSent", u"{email} est invité(e) dans cette équipe."},
+    {u"inviteAlreadyMember", u"{email} fait déjà partie de cette équipe."},
+    {u"inviteNoAccount",
+     u"Aucun compte Vornelo n'utilise encore cet e-mail. Demandez-lui de s'inscrire d'abord."},
+    {u"inviteNotAllowed",
+     u"Seuls le propriétaire et les éditeurs de l'équipe peuvent inviter des personnes."},
+    {u"inviteTeamFull", u"Cette équipe est complète : elle compte déjà 10 membres, le maximum."},
+    {u"inviteUnavailable", u"L'invitation par e-mail n'est pas encore disponible. Réessayez plus tard."},
+    {u"inviteFailed", u"Impossible d'envoyer l'invitation. Réessayez."},
+};
+
+constexpr TextEntry spanish[] = {
+    {u"inviteHint", u"La persona necesita una cuenta de Vornelo."},
+    {u"inviteSent", u"{email} ha sido invitado a este equipo."},
+    {u"inviteAlreadyMember", u"{email} ya está en este equipo."},
+    {u"inviteNoAccount",
+     u"Ninguna cuenta de Vornelo usa ese correo todavía. Pídele que se registre primero."},
+    {u"inviteNotAllowed", u"Solo el propietario y los editores del equipo pueden invitar a personas."},
+    {u"inviteTeamFull", u"Este equipo está completo: ya tiene 10 miembros, el máximo."},
+    {u"inviteUnavailable", u"Invitar por correo aún no está disponible. Inténtalo más tarde."},
+    {u"inviteFailed", u"No se pudo enviar la invitación. Inténtalo de nuevo."},
+};
+
+constexpr TextEntry italian[] = {
+    {u"inviteHint", u"La persona deve avere un account Vornelo."},
+    {u"inviteSent", u"{email} è stato invitato in questo team."},
+    {u"inviteAlreadyMember", u"{email} è già in questo team."},
+    {u"inviteNoAccount", u"Nessun account Vornelo usa ancora quell'email. Chiedi di registrarsi prima."},
+    {u"inviteNotAllowed", u"Solo il proprietario e gli editor del team possono invitare persone."},
+    {u"inviteTeamFull", u"Questo team è al completo: ha già 10 membri, il massimo."},
+    {u"inviteUnavailable", u"L'invito via email non è ancora disponibile. Riprova più tardi."},
+    {u"inviteFailed", u"Impossibile inviare l'invito. Riprova."},
+};
+
+constexpr TextEntry portuguese[] = {
+    {u"inviteHint", u"A pessoa precisa de uma conta Vornelo."},
+    {u"inviteSent", u"{email} foi convidado para esta equipa."},
+    {u"inviteAlreadyMember", u"{email} já está nesta equipa."},
+    {u"inviteNoAccount", u"Ainda nenhuma conta Vornelo usa esse email. Peça que se registe primeiro."},
+    {u"inviteNotAllowed", u"Só o dono e os editores da equipa podem convidar pessoas."},
+    {u"inviteTeamFull", u"Esta equipa está cheia: já tem 10 membros, o máximo."},
+    {u"inviteUnavailable", u"Convidar por email ainda não está disponível. Tente mais tarde."},
+    {u"inviteFailed", u"Não foi possível enviar o convite. Tente novamente."},
+};
+
+constexpr TextEntry japanese[] = {
+    {u"inviteHint", u"招待する人には Vornelo アカウントが必要です。"},
+    {u"inviteSent", u"{email} をこのチームに招待しました。"},
+    {u"inviteAlreadyMember", u"{email} はすでにこのチームのメンバーです。"},
+    {u"inviteNoAccount",
+     u"このメールアドレスの Vornelo アカウントはまだありません。先に登録するよう伝えてください。"},
+    {u"inviteNotAllowed", u"メンバーを招待できるのはチームのオーナーと編集者だけです。"},
+    {u"inviteTeamFull", u"このチームは満員です。すでに上限の 10 人のメンバーがいます。"},
+    {u"inviteUnavailable", u"メールでの招待はまだ利用できません。後でもう一度お試しください。"},
+    {u"inviteFailed", u"招待を送信できませんでした。もう一度お試しください。"},
+};
+
+constexpr TextEntry thai[] = {
+    {u"inviteHint", u"ผู้ที่ได้รับเชิญต้องมีบัญชี Vornelo"},
+    {u"inviteSent", u"เชิญ {email} เข้าทีมนี้แล้ว"},
+    {u"inviteAlreadyMember", u"{email} อยู่ในทีมนี้แล้ว"},
+    {u"inviteNoAccount", u"ยังไม่มีบัญชี Vornelo ที่ใช้อีเมลนี้ ขอให้เขาสมัครก่อน"},
+    {u"inviteNotAllowed", u"เฉพาะเจ้าของทีมและผู้แก้ไขเท่านั้นที่เชิญคนอื่นได้"},
+    {u"inviteTeamFull", u"ทีมนี้เต็มแล้ว: มีสมาชิก 10 คนซึ่งเป็นจำนวนสูงสุด"},
+    {u"inviteUnavailable", u"ยังเชิญทางอีเมลไม่ได้ ลองใหม่ภายหลัง"},
+    {u"inviteFailed", u"ส่งคำเชิญไม่ได้ ลองใหม่อีกครั้ง"},
+};
+
+} // namespace
+
+const LanguageTables& accountLocales()
+{
+    static const LanguageTables tables = makeLanguageTables({
+        {u"en", english},
+        {u"nl", dutch},
+        {u"de", german},
+        {u"fr", french},
+        {u"es", spanish},
+        {u"it", italian},
+        {u"pt", portuguese},
+        {u"ja", japanese},
+        {u"th", thai},
+    });
+    return tables;
+}
+
+QString accountText(const QString& key, const QString& lang)
+{
+    return lookUpText(accountLocales(), key, lang);
+}

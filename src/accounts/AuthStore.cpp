@@ -1,0 +1,304 @@
+// The session of AuthStore: tokens, the shared refresh, restore and the ways a session ends.
+
+#include "accounts/AuthStore.h"
+
+#include "accounts/AuthService.h"
+#include "accounts/KeychainItems.h"
+#include "accounts/TokenRefreshJob.h"
+#include "backend/SupabaseError.h"
+#include "platform/keychain/Keychain.h"
+
+#include <QSettings>
+
+#include <limits>
+
+namespace {
+
+QPointer<AuthStore>& currentStore()
+{
+    static QPointer<AuthStore> store;
+    return store;
+}
+
+QSettings userDefaults()
+{
+    return QSettings(QStringLiteral("ostrivagen"), QStringLiteral("vornelo"));
+}
+
+const QString rememberMeKey = QStringLiteral("remember_me");
+
+// Seconds from `now` until `moment`, fractions included.
+double secondsUntil(const QDateTime& now, const QDateTime& moment)
+{
+    return double(now.msecsTo(moment)) / 1000.0;
+}
+
+} // namespace
+
+AuthStore::AuthStore(QObject* parent)
+    : AuthStore(std::make_shared<SupabaseAuthService>(Supabase::shared()), &AuthStore::systemClock, parent)
+{}
+
+AuthStore::AuthStore(std::shared_ptr<AuthService> service, Clock clock, QObject* parent)
+    : QObject(parent), m_service(std::move(service)), m_clock(std::move(clock))
+{
+    QSettings settings = userDefaults();
+    if (!settings.contains(rememberMeKey))
+        settings.setValue(rememberMeKey, true);
+    setRememberMe(settings.value(rememberMeKey, true).toBool());
+    loadAccounts();
+}
+
+AuthStore::~AuthStore() = default;
+
+AuthStore* AuthStore::current()
+{
+    return currentStore().data();
+}
+
+void AuthStore::setCurrent(AuthStore* store)
+{
+    currentStore() = store;
+}
+
+void AuthStore::setRememberMe(bool on)
+{
+    m_rememberMe = on;
+    userDefaults().setValue(rememberMeKey, on);
+    emit rememberMeChanged();
+}
+
+void AuthStore::applyTokens(const QString& access, const QString& refresh, qint64 expiresIn)
+{
+    m_accessToken = access;
+    m_refreshToken = refresh;
+    m_accessExpiresAt = m_clock().addSecs(expiresIn);
+    Keychain::set(KeychainItems::refreshToken(), refresh);
+    Keychain::remove(KeychainItems::accessToken());
+    Keychain::remove(KeychainItems::accessExpiresAt());
+}
+
+QCoro::Task<std::optional<QString>> AuthStore::validToken(double minValidity)
+{
+    if (m_accessToken && m_accessExpiresAt && secondsUntil(m_clock(), *m_accessExpiresAt) > minValidity)
+        co_return std::optional<QString>(m_accessToken); // a copy: co_return moves from lvalues
+    co_return co_await refreshShared();
+}
+
+QCoro::Task<std::optional<QString>> AuthStore::refreshShared()
+{
+    if (!m_refreshInFlight) {
+        if (!m_refreshToken)
+            co_return std::nullopt;
+        m_refreshInFlight = std::make_shared<TokenRefreshJob>();
+        runRefreshJob(this, m_service, *m_refreshToken, m_refreshInFlight);
+    }
+    // The job may already have finished and left refreshInFlight.
+    std::shared_ptr<TokenRefreshJob> job = m_refreshInFlight;
+    if (!job)
+        co_return std::nullopt;
+    co_return co_await TokenRefreshJob::resultOf(job);
+}
+
+QCoro::Task<void> AuthStore::runRefreshJob(QPointer<AuthStore> store, std::shared_ptr<AuthService> service,
+                                           QString usedToken, std::shared_ptr<TokenRefreshJob> job)
+{
+    std::optional<RefreshResponse> response;
+    std::exception_ptr error;
+    try {
+        response = co_await service->refresh(usedToken);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    std::optional<QString> result;
+    if (store) {
+        result = store->applyRefreshOutcome(usedToken, response, error);
+        // The job ends here, whether or not the caller that started it still waits.
+        if (store->m_refreshInFlight == job)
+            store->m_refreshInFlight.reset();
+    }
+    job->finish(result);
+}
+
+std::optional<QString> AuthStore::applyRefreshOutcome(const QString& usedToken,
+                                                      const std::optional<RefreshResponse>& response,
+                                                      const std::exception_ptr& error)
+{
+    const bool stillCurrent = m_refreshToken == usedToken;
+    if (response) {
+        if (!stillCurrent) {
+            // The session changed while the refresh ran: the rotated token
+            // belongs to the remembered account that held the used one.
+            rememberRotatedToken(usedToken, response->refresh_token);
+            return std::nullopt;
+        }
+        applyTokens(response->access_token, response->refresh_token, response->expires_in);
+        rememberCurrentAccount();
+        return response->access_token;
+    }
+    if (isDeadSession(error) && stillCurrent)
+        clearSessionLocally();
+    return std::nullopt;
+}
+
+bool AuthStore::isDeadSession(const std::exception_ptr& error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const SupabaseError& failure) {
+        return failure.kind() == SupabaseError::Kind::httpStatus &&
+               (failure.status() == 400 || failure.status() == 401);
+    } catch (...) {
+        return false;
+    }
+}
+
+QCoro::Task<std::optional<QString>> AuthStore::tokenAfterUnauthorized(QString rejectedToken)
+{
+    if (m_accessToken && *m_accessToken != rejectedToken && m_accessExpiresAt &&
+        secondsUntil(m_clock(), *m_accessExpiresAt) > 30)
+        co_return std::optional<QString>(m_accessToken); // a copy: co_return moves from lvalues
+    co_return co_await validToken(std::numeric_limits<double>::infinity());
+}
+
+QCoro::Task<void> AuthStore::restore()
+{
+    const std::optional<QString> stored = Keychain::get(KeychainItems::refreshToken());
+    if (!stored)
+        co_return;
+    QPointer<AuthStore> self(this);
+    const std::shared_ptr<AuthService> service = m_service;
+    try {
+        const RefreshResponse response = co_await service->refresh(*stored);
+        if (!self)
+            co_return;
+        applyTokens(response.access_token, response.refresh_token, response.expires_in);
+        setEmail(Keychain::get(KeychainItems::email()));
+        setUserId(Keychain::get(KeychainItems::userId()));
+        setSignedIn(true);
+        rememberCurrentAccount();
+    } catch (...) {
+        if (self && isDeadSession(std::current_exception()))
+            clearSessionLocally();
+    }
+}
+
+QCoro::Task<void> AuthStore::signOut()
+{
+    const std::optional<QString> access = m_accessToken;
+    const std::optional<QString> refresh = m_refreshToken;
+    const std::optional<QDateTime> expiresAt = m_accessExpiresAt;
+    if (m_userId)
+        forgetAccount(*m_userId);
+    endLocalSession();
+    co_await endServerSession(m_service, m_clock(), access, refresh, expiresAt);
+}
+
+QCoro::Task<void> AuthStore::endServerSession(std::shared_ptr<AuthService> service, QDateTime now,
+                                              std::optional<QString> access, std::optional<QString> refresh,
+                                              std::optional<QDateTime> expiresAt)
+{
+    std::optional<QString> token = access;
+    const bool nearlyExpired = !expiresAt || secondsUntil(now, *expiresAt) < 30;
+    if (refresh && nearlyExpired) {
+        try {
+            const RefreshResponse response = co_await service->refresh(*refresh);
+            token = response.access_token;
+        } catch (...) {
+            token = access;
+        }
+    }
+    if (!token)
+        co_return;
+    try {
+        co_await service->signOut(*token);
+    } catch (...) {
+        // The session already ended here; the server's copy expires by itself.
+    }
+}
+
+void AuthStore::endLocalSession()
+{
+    m_accessToken.reset();
+    m_refreshToken.reset();
+    m_accessExpiresAt.reset();
+    setEmail(std::nullopt);
+    setUserId(std::nullopt);
+    for (const QString& item :
+         {KeychainItems::refreshToken(), KeychainItems::accessToken(), KeychainItems::accessExpiresAt(),
+          KeychainItems::email(), KeychainItems::userId(), KeychainItems::password()})
+        Keychain::remove(item);
+    setSignedIn(false);
+}
+
+void AuthStore::clearSessionLocally()
+{
+    m_accessToken.reset();
+    m_refreshToken.reset();
+    m_accessExpiresAt.reset();
+    setEmail(std::nullopt);
+    setUserId(std::nullopt);
+    for (const QString& item :
+         {KeychainItems::refreshToken(), KeychainItems::accessToken(), KeychainItems::accessExpiresAt()})
+        Keychain::remove(item);
+    setSignedIn(false);
+}
+
+void AuthStore::endSessionAfterAccountDeletion()
+{
+    if (m_userId)
+        forgetAccount(*m_userId);
+    endLocalSession();
+}
+
+// --- Published fields
+
+void AuthStore::setSignedIn(bool value)
+{
+    m_isSignedIn = value;
+    emit isSignedInChanged();
+}
+
+void AuthStore::setEmail(std::optional<QString> value)
+{
+    m_email = std::move(value);
+    emit emailChanged();
+}
+
+void AuthStore::setUserId(std::optional<QString> value)
+{
+    m_userId = std::move(value);
+    emit userIdChanged();
+}
+
+void AuthStore::setLastError(std::optional<QString> value)
+{
+    m_lastError = std::move(value);
+    emit lastErrorChanged();
+}
+
+void AuthStore::setUnconfirmedEmail(std::optional<QString> value)
+{
+    m_unconfirmedEmail = std::move(value);
+    emit unconfirmedEmailChanged();
+}
+
+void AuthStore::setWorking(bool value)
+{
+    m_isWorking = value;
+    emit isWorkingChanged();
+}
+
+void AuthStore::setAccounts(QList<RememberedAccount> value)
+{
+    m_accounts = std::move(value);
+    emit accountsChanged();
+}
+
+void AuthStore::setPasswordNotice(std::optional<QString> value)
+{
+    m_passwordNotice = std::move(value);
+    emit passwordNoticeChanged();
+}

@@ -1,0 +1,219 @@
+#pragma once
+
+#include "accounts/AuthErrors.h"
+#include "accounts/RememberedAccount.h"
+#include "backend/AuthRecords.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AuthService;
+class BrowserAuthSession;
+class TokenRefreshJob;
+
+// The one object that knows who is signed in. It keeps the access token in
+// memory only and the refresh token, the account's e-mail and id, the
+// remembered accounts and (with remember me) the password in the keychain;
+// restores the session at launch; hands out bearer tokens, refreshing them
+// once for all waiting callers; switches between remembered accounts; runs
+// the interactive account operations; and ends sessions.
+//
+// Main thread only. Every assignment of a published field emits its signal,
+// also when the value does not change.
+class AuthStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Clock = std::function<QDateTime()>;
+    using BrowserSessionFactory = std::function<std::unique_ptr<BrowserAuthSession>()>;
+
+    class RegisterResult
+    {
+    public:
+        enum class Kind { signedIn, needsConfirmation, emailExists, failed };
+
+        RegisterResult() = default;
+
+        static RegisterResult signedIn() { return RegisterResult(Kind::signedIn, {}); }
+        static RegisterResult needsConfirmation() { return RegisterResult(Kind::needsConfirmation, {}); }
+        static RegisterResult emailExists() { return RegisterResult(Kind::emailExists, {}); }
+        static RegisterResult failed(QString message)
+        {
+            return RegisterResult(Kind::failed, std::move(message));
+        }
+
+        Kind kind() const { return m_kind; }
+        // For failed: ready to show.
+        const QString& message() const { return m_message; }
+
+    private:
+        RegisterResult(Kind kind, QString message) : m_kind(kind), m_message(std::move(message)) {}
+
+        Kind m_kind = Kind::failed;
+        QString m_message;
+    };
+
+    class ResendOutcome
+    {
+    public:
+        ResendOutcome() = default;
+        static ResendOutcome sent() { return ResendOutcome(true, AuthErrorKind::unknown, {}); }
+        static ResendOutcome failed(AuthErrorKind kind, QString message)
+        {
+            return ResendOutcome(false, kind, std::move(message));
+        }
+
+        bool isSent() const { return m_sent; }
+        // For a failure.
+        AuthErrorKind kind() const { return m_kind; }
+        const QString& message() const { return m_message; }
+
+    private:
+        ResendOutcome(bool sent, AuthErrorKind kind, QString message)
+            : m_sent(sent), m_kind(kind), m_message(std::move(message))
+        {}
+
+        bool m_sent = false;
+        AuthErrorKind m_kind = AuthErrorKind::unknown;
+        QString m_message;
+    };
+
+    // The application's store: the shared backend client and the system clock.
+    explicit AuthStore(QObject* parent = nullptr);
+    AuthStore(std::shared_ptr<AuthService> service, Clock clock, QObject* parent = nullptr);
+    ~AuthStore() override;
+
+    // The store of the running application, for code outside the views;
+    // null until the application sets it.
+    static AuthStore* current();
+    static void setCurrent(AuthStore* store);
+
+    static QDateTime systemClock() { return QDateTime::currentDateTimeUtc(); }
+
+    // --- Published state
+    bool isSignedIn() const { return m_isSignedIn; }
+    const std::optional<QString>& email() const { return m_email; }
+    const std::optional<QString>& userId() const { return m_userId; }
+    const std::optional<QString>& lastError() const { return m_lastError; }
+    const std::optional<QString>& unconfirmedEmail() const { return m_unconfirmedEmail; }
+    bool isWorking() const { return m_isWorking; }
+    const QList<RememberedAccount>& accounts() const { return m_accounts; }
+    bool rememberMe() const { return m_rememberMe; }
+    void setRememberMe(bool on);
+    // Why the password of the last remember-me sign-in was not stored (no
+    // Secret Service to keep it in); none when it was stored or not asked for.
+    const std::optional<QString>& passwordNotice() const { return m_passwordNotice; }
+
+    // A display name from the metadata of the last browser sign-in.
+    const std::optional<QString>& oauthDisplayNameGuess() const { return m_oauthDisplayNameGuess; }
+    // The stored e-mail and password, none when missing or empty.
+    std::optional<QString> rememberedEmail() const;
+    std::optional<QString> rememberedPassword() const;
+
+    // --- Tokens
+
+    // An access token that stays valid for strictly more than `minValidity`
+    // seconds, refreshed first when needed; none when no session can give one.
+    // All callers that need a refresh at the same time share one request.
+    QCoro::Task<std::optional<QString>> validToken(double minValidity);
+    // After the backend answered 401 to `rejectedToken`: a token another
+    // caller refreshed meanwhile, else a forced refresh.
+    QCoro::Task<std::optional<QString>> tokenAfterUnauthorized(QString rejectedToken);
+
+    // --- Session lifecycle
+    QCoro::Task<void> restore();
+    // Forgets the signed-in account, ends the session here at once and then on the server.
+    QCoro::Task<void> signOut();
+    void endLocalSession();
+    // Ends a dead session but keeps the e-mail, user id, password and the remembered entry.
+    void clearSessionLocally();
+    void endSessionAfterAccountDeletion();
+
+    // --- Remembered accounts
+    void rememberCurrentAccount();
+    QCoro::Task<void> switchAccount(RememberedAccount account);
+
+    // --- Account operations
+    QCoro::Task<void> signIn(QString email, QString password);
+    QCoro::Task<RegisterResult> registerAccount(QString email, QString password,
+                                                std::optional<QString> displayName);
+    // The fixed confirmation text, or none on failure (then lastError is set).
+    QCoro::Task<std::optional<QString>> recoverPassword(QString email);
+    QCoro::Task<ResendOutcome> resendConfirmation(QString email);
+    // `provider`: "google" or "apple".
+    QCoro::Task<void> signInWithOAuth(QString provider);
+    // Where browser sign-ins are shown; without one they fail as "cannot start".
+    void setBrowserSessionFactory(BrowserSessionFactory factory) { m_browserFactory = std::move(factory); }
+
+    // A dead session: the backend refused the refresh token (400 or 401).
+    static bool isDeadSession(const std::exception_ptr& error);
+    // Ends the server session of a session that already ended here, with a
+    // fresh access token when the given one has less than 30 s left.
+    static QCoro::Task<void> endServerSession(std::shared_ptr<AuthService> service, QDateTime now,
+                                              std::optional<QString> access, std::optional<QString> refresh,
+                                              std::optional<QDateTime> expiresAt);
+
+signals:
+    void isSignedInChanged();
+    void emailChanged();
+    void userIdChanged();
+    void lastErrorChanged();
+    void unconfirmedEmailChanged();
+    void isWorkingChanged();
+    void accountsChanged();
+    void rememberMeChanged();
+    void passwordNoticeChanged();
+
+private:
+    void applyTokens(const QString& access, const QString& refresh, qint64 expiresIn);
+    void applySignedInUser(const std::optional<QString>& email, const std::optional<AuthUser>& user);
+    QCoro::Task<std::optional<QString>> refreshShared();
+    // The refresh job: holds the store weakly and hands its result to every waiter.
+    static QCoro::Task<void> runRefreshJob(QPointer<AuthStore> store, std::shared_ptr<AuthService> service,
+                                           QString usedToken, std::shared_ptr<TokenRefreshJob> job);
+    std::optional<QString> applyRefreshOutcome(const QString& usedToken,
+                                               const std::optional<RefreshResponse>& response,
+                                               const std::exception_ptr& error);
+    void rememberRotatedToken(const QString& oldToken, const QString& newToken);
+    void loadAccounts();
+    void saveAccounts();
+    void forgetAccount(const QString& id);
+    void storePassword(const QString& password);
+
+    void setSignedIn(bool value);
+    void setEmail(std::optional<QString> value);
+    void setUserId(std::optional<QString> value);
+    void setLastError(std::optional<QString> value);
+    void setUnconfirmedEmail(std::optional<QString> value);
+    void setWorking(bool value);
+    void setAccounts(QList<RememberedAccount> value);
+    void setPasswordNotice(std::optional<QString> value);
+
+    std::shared_ptr<AuthService> m_service;
+    Clock m_clock;
+    BrowserSessionFactory m_browserFactory;
+
+    bool m_isSignedIn = false;
+    std::optional<QString> m_email;
+    std::optional<QString> m_userId;
+    std::optional<QString> m_lastError;
+    std::optional<QString> m_unconfirmedEmail;
+    bool m_isWorking = false;
+    std::optional<QString> m_oauthDisplayNameGuess;
+    QList<RememberedAccount> m_accounts;
+    std::optional<QString> m_accessToken;
+    std::optional<QString> m_refreshToken;
+    std::optional<QDateTime> m_accessExpiresAt;
+    std::shared_ptr<TokenRefreshJob> m_refreshInFlight;
+    bool m_rememberMe = true;
+    std::optional<QString> m_passwordNotice;
+};

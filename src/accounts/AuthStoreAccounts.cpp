@@ -1,0 +1,113 @@
+// The remembered accounts of AuthStore, switching between them, and the stored e-mail and password.
+
+#include "accounts/AuthService.h"
+#include "accounts/AuthStore.h"
+#include "accounts/KeychainItems.h"
+#include "platform/keychain/Keychain.h"
+
+namespace {
+
+std::optional<QString> nonEmptyItem(const QString& item)
+{
+    std::optional<QString> value = Keychain::get(item);
+    if (value && value->isEmpty())
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+void AuthStore::loadAccounts()
+{
+    const std::optional<QString> stored = Keychain::get(KeychainItems::accounts());
+    if (!stored)
+        return;
+    if (std::optional<QList<RememberedAccount>> decoded = RememberedAccount::decodeList(*stored))
+        setAccounts(std::move(*decoded));
+}
+
+void AuthStore::saveAccounts()
+{
+    Keychain::set(KeychainItems::accounts(), RememberedAccount::encodeList(m_accounts));
+}
+
+void AuthStore::rememberCurrentAccount()
+{
+    if (!m_userId || !m_email || m_email->isEmpty() || !m_refreshToken)
+        return;
+    QList<RememberedAccount> accounts = m_accounts;
+    const auto entry = std::find_if(accounts.begin(), accounts.end(), [&](const RememberedAccount& account) {
+        return account.id == *m_userId;
+    });
+    if (entry != accounts.end()) {
+        entry->email = *m_email;
+        entry->refreshToken = *m_refreshToken;
+    } else {
+        accounts.append(RememberedAccount{*m_userId, *m_email, *m_refreshToken});
+    }
+    setAccounts(std::move(accounts));
+    saveAccounts();
+}
+
+void AuthStore::rememberRotatedToken(const QString& oldToken, const QString& newToken)
+{
+    QList<RememberedAccount> accounts = m_accounts;
+    const auto entry = std::find_if(accounts.begin(), accounts.end(), [&](const RememberedAccount& account) {
+        return account.refreshToken == oldToken;
+    });
+    if (entry == accounts.end())
+        return;
+    entry->refreshToken = newToken;
+    setAccounts(std::move(accounts));
+    saveAccounts();
+}
+
+void AuthStore::forgetAccount(const QString& id)
+{
+    QList<RememberedAccount> accounts = m_accounts;
+    accounts.removeIf([&](const RememberedAccount& account) { return account.id == id; });
+    setAccounts(std::move(accounts));
+    saveAccounts();
+}
+
+QCoro::Task<void> AuthStore::switchAccount(RememberedAccount account)
+{
+    if (m_userId && *m_userId == account.id)
+        co_return;
+    setWorking(true);
+    setLastError(std::nullopt);
+    QPointer<AuthStore> self(this);
+    const std::shared_ptr<AuthService> service = m_service;
+    std::optional<RefreshResponse> response;
+    try {
+        response = co_await service->refresh(account.refreshToken);
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    if (!response) {
+        setLastError(QStringLiteral("Couldn't switch to ") + account.email +
+                     QStringLiteral(". That account's session expired - sign in to it again."));
+        setWorking(false);
+        co_return;
+    }
+    applyTokens(response->access_token, response->refresh_token, response->expires_in);
+    setEmail(account.email);
+    setUserId(account.id);
+    Keychain::set(KeychainItems::email(), account.email);
+    Keychain::set(KeychainItems::userId(), account.id);
+    Keychain::remove(KeychainItems::password());
+    rememberCurrentAccount();
+    setSignedIn(true);
+    setWorking(false);
+}
+
+std::optional<QString> AuthStore::rememberedEmail() const
+{
+    return nonEmptyItem(KeychainItems::email());
+}
+
+std::optional<QString> AuthStore::rememberedPassword() const
+{
+    return nonEmptyItem(KeychainItems::password());
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "RecordingAuthService.h"
+#include "accounts/AuthStore.h"
+#include "accounts/KeychainItems.h"
+#include "backend/Await.h"
+#include "platform/keychain/Keychain.h"
+#include "support/TestServer.h"
+
+#include <QSettings>
+
+#include <memory>
+
+// A session store over the test server with a clock the test sets, and a
+// keychain and user defaults emptied before each test.
+struct StoreUnderTest
+{
+    std::shared_ptr<RecordingAuthService> service;
+    std::unique_ptr<AuthStore> store;
+};
+
+inline QSettings testDefaults()
+{
+    return QSettings(QStringLiteral("ostrivagen"), QStringLiteral("vornelo"));
+}
+
+inline void clearSessionItems()
+{
+    using namespace KeychainItems;
+    for (const QString& item :
+         {refreshToken(), email(), userId(), password(), accounts(), accessToken(), accessExpiresAt()})
+        Keychain::remove(item);
+    testDefaults().remove(QStringLiteral("remember_me"));
+}
+
+inline BackendAddress addressOf(const TestServer& server)
+{
+    return BackendAddress{server.url().toString(), server.anonKey(), server.url().toString()};
+}
+
+inline QString freshEmail(const QString& stem)
+{
+    static int counter = 0;
+    return QStringLiteral("%1%2@example.com").arg(stem).arg(++counter);
+}
+
+inline const QString& testPassword()
+{
+    static const QString password = QStringLiteral("correct horse 42");
+    return password;
+}

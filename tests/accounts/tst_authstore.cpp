@@ -1,0 +1,746 @@
+#include "AccountsFixture.h"
+#include "accounts/AIConsentRecord.h"
+#include "accounts/AccountDeletion.h"
+#include "accounts/ProfileOnboarding.h"
+#include "backend/SupabaseError.h"
+#include "ui/text/Loc.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <limits>
+#include <vector>
+
+Q_DECLARE_METATYPE(AuthStore::RegisterResult::Kind)
+
+namespace {
+
+constexpr double alwaysRefresh = std::numeric_limits<double>::infinity();
+
+// Awaits all tasks of a list, in order.
+template <typename T>
+QCoro::Task<QList<T>> awaitAll(std::vector<QCoro::Task<T>> tasks)
+{
+    QList<T> results;
+    for (QCoro::Task<T>& task : tasks)
+        results.append(co_await task);
+    co_return results;
+}
+
+} // namespace
+
+class AuthStoreTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void signUp_data();
+    void signUp();
+    void signIn_data();
+    void signIn();
+    void unconfirmedEmail();
+    void resendAndRecover();
+
+    void tokenStaysValidUntilTheMargin();
+    void tenCallersShareOneRefresh();
+    void reusedRefreshTokenEndsTheSession();
+    void failedRefreshKeepsTheSession_data();
+    void failedRefreshKeepsTheSession();
+    void tokenAfterUnauthorized();
+
+    void restoreAfterRestart();
+    void restoreWithoutConnectionKeepsEverything();
+    void signOutForgetsTheAccount();
+    void signOutRefreshesANearlyExpiredToken();
+    void rememberMeSetting();
+
+    void switchBetweenRememberedAccounts();
+    void refreshDuringSwitchKeepsTheOtherAccountUsable();
+    void failedSwitchKeepsTheSession();
+
+    void deleteAccount();
+    void deleteAccountOnTheServer();
+
+    void onboardingObject();
+
+private:
+    StoreUnderTest makeStore(TestServer& server);
+    // Signs a fresh account up and in; returns its e-mail.
+    QString signedInAccount(AuthStore& store, const QString& stem);
+    QString storedRefreshToken() const;
+
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<TestServer> m_confirming;
+    std::unique_ptr<Supabase> m_client;
+    std::unique_ptr<Supabase> m_confirmingClient;
+    QDateTime m_now;
+};
+
+void AuthStoreTest::initTestCase()
+{
+    QVERIFY2(Keychain::set(QStringLiteral("accounts.test.probe"), QStringLiteral("x")),
+             "these tests need a Secret Service: run them under scripts/with-test-session");
+    Keychain::remove(QStringLiteral("accounts.test.probe"));
+    testDefaults().setValue(QStringLiteral("ui_language"), QStringLiteral("en"));
+    Loc::shared().setLang(QStringLiteral("en"));
+
+    m_server = std::make_unique<TestServer>();
+    m_confirming = std::make_unique<TestServer>(QStringList{QStringLiteral("--confirm-email")});
+    QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
+    QVERIFY2(m_confirming->start(), qPrintable(m_confirming->errorString()));
+    m_client = std::make_unique<Supabase>(addressOf(*m_server));
+    m_confirmingClient = std::make_unique<Supabase>(addressOf(*m_confirming));
+    // The deletion and onboarding calls find the backend through Config.
+    qputenv("SUPABASE_URL", m_server->url().toString().toUtf8());
+    qputenv("SUPABASE_ANON_KEY", m_server->anonKey().toUtf8());
+}
+
+void AuthStoreTest::init()
+{
+    clearSessionItems();
+    m_now = QDateTime::currentDateTimeUtc();
+}
+
+StoreUnderTest AuthStoreTest::makeStore(TestServer& server)
+{
+    Supabase& client = &server == m_server.get() ? *m_client : *m_confirmingClient;
+    StoreUnderTest made;
+    made.service = std::make_shared<RecordingAuthService>(client);
+    made.store = std::make_unique<AuthStore>(made.service, [this] { return m_now; });
+    return made;
+}
+
+QString AuthStoreTest::signedInAccount(AuthStore& store, const QString& stem)
+{
+    const QString email = freshEmail(stem);
+    const AuthStore::RegisterResult result =
+        QCoro::waitFor(store.registerAccount(email, testPassword(), std::nullopt));
+    if (result.kind() != AuthStore::RegisterResult::Kind::signedIn)
+        qFatal("sign-up did not open a session: %s", qPrintable(result.message()));
+    return email;
+}
+
+QString AuthStoreTest::storedRefreshToken() const
+{
+    return Keychain::get(KeychainItems::refreshToken()).value_or(QString());
+}
+
+void AuthStoreTest::signUp_data()
+{
+    QTest::addColumn<bool>("confirming");
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<AuthStore::RegisterResult::Kind>("result");
+
+    using Kind = AuthStore::RegisterResult::Kind;
+    QTest::newRow("session") << false << false << testPassword() << Kind::signedIn;
+    QTest::newRow("confirmation pending") << true << false << testPassword() << Kind::needsConfirmation;
+    QTest::newRow("existing address") << false << true << testPassword() << Kind::emailExists;
+    // The service just sent this address a confirmation and will not send another yet.
+    QTest::newRow("repeated while unconfirmed") << true << true << testPassword() << Kind::failed;
+    QTest::newRow("weak password") << false << false << QStringLiteral("short") << Kind::failed;
+}
+
+void AuthStoreTest::signUp()
+{
+    QFETCH(bool, confirming);
+    QFETCH(bool, existing);
+    QFETCH(QString, password);
+    QFETCH(AuthStore::RegisterResult::Kind, result);
+
+    StoreUnderTest made = makeStore(confirming ? *m_confirming : *m_server);
+    AuthStore& store = *made.store;
+    const QString email = freshEmail(QStringLiteral("signup"));
+    if (existing) {
+        StoreUnderTest other = makeStore(confirming ? *m_confirming : *m_server);
+        QCoro::waitFor(other.store->registerAccount(email, testPassword(), QStringLiteral("First")));
+        clearSessionItems();
+    }
+    QSignalSpy working(&store, &AuthStore::isWorkingChanged);
+
+    const AuthStore::RegisterResult outcome =
+        QCoro::waitFor(store.registerAccount(email, password, QStringLiteral("Ada")));
+
+    QCOMPARE(outcome.kind(), result);
+    QVERIFY(!store.isWorking());
+    QVERIFY(working.count() >= 2);
+    QVERIFY(!store.lastError());
+    const bool signedIn = result == AuthStore::RegisterResult::Kind::signedIn;
+    QCOMPARE(store.isSignedIn(), signedIn);
+    if (signedIn) {
+        QCOMPARE(store.email(), email);
+        QVERIFY(store.userId());
+        QCOMPARE(Keychain::get(KeychainItems::email()), email);
+        QCOMPARE(Keychain::get(KeychainItems::userId()), store.userId());
+        QVERIFY(!storedRefreshToken().isEmpty());
+        // Sign-up never stores the password, remember me or not.
+        QVERIFY(!Keychain::get(KeychainItems::password()));
+        QCOMPARE(store.accounts().size(), 1);
+        QCOMPARE(store.accounts().first().email, email);
+    } else {
+        QVERIFY(!Keychain::get(KeychainItems::refreshToken()));
+        QVERIFY(store.accounts().isEmpty());
+    }
+    if (result == AuthStore::RegisterResult::Kind::failed)
+        QVERIFY2(outcome.message().startsWith(QStringLiteral("HTTP 4")), qPrintable(outcome.message()));
+}
+
+void AuthStoreTest::signIn_data()
+{
+    QTest::addColumn<bool>("rightPassword");
+    QTest::addColumn<bool>("rememberMe");
+
+    QTest::newRow("right password, remember me") << true << true;
+    QTest::newRow("right password, not remembered") << true << false;
+    QTest::newRow("wrong password") << false << true;
+}
+
+void AuthStoreTest::signIn()
+{
+    QFETCH(bool, rightPassword);
+    QFETCH(bool, rememberMe);
+
+    StoreUnderTest made = makeStore(*m_server);
+    AuthStore& store = *made.store;
+    const QString email = signedInAccount(store, QStringLiteral("signin"));
+    const QString userId = *store.userId();
+    store.endLocalSession();
+    Keychain::set(KeychainItems::password(), QStringLiteral("an older password"));
+    store.setRememberMe(rememberMe);
+
+    QCoro::waitFor(store.signIn(email, rightPassword ? testPassword() : QStringLiteral("not the password")));
+
+    QVERIFY(!store.isWorking());
+    QCOMPARE(store.isSignedIn(), rightPassword);
+    if (!rightPassword) {
+        QCOMPARE(store.lastError(), QStringLiteral("Wrong email or password."));
+        QVERIFY(!store.unconfirmedEmail());
+        QVERIFY(!store.email());
+        QCOMPARE(Keychain::get(KeychainItems::password()), QStringLiteral("an older password"));
+        return;
+    }
+    QVERIFY(!store.lastError());
+    QCOMPARE(store.email(), email);
+    QCOMPARE(store.userId(), userId);
+    QCOMPARE(Keychain::get(KeychainItems::email()), email);
+    QCOMPARE(Keychain::get(KeychainItems::userId()), userId);
+    QCOMPARE(store.rememberedPassword(), rememberMe ? std::optional<QString>(testPassword()) : std::nullopt);
+    QVERIFY(!store.passwordNotice());
+    // The same user again updates the one entry.
+    QCOMPARE(store.accounts().size(), 1);
+    QCOMPARE(store.accounts().first().refreshToken, storedRefreshToken());
+    QVERIFY(QCoro::waitFor(store.validToken(30)));
+}
+
+void AuthStoreTest::unconfirmedEmail()
+{
+    StoreUnderTest made = makeStore(*m_confirming);
+    AuthStore& store = *made.store;
+    const QString email = freshEmail(QStringLiteral("unconfirmed"));
+    QCOMPARE(QCoro::waitFor(store.registerAccount(email, testPassword(), std::nullopt)).kind(),
+             AuthStore::RegisterResult::Kind::needsConfirmation);
+
+    QCoro::waitFor(store.signIn(email, testPassword()));
+    QVERIFY(!store.isSignedIn());
+    QCOMPARE(store.lastError(),
+             QStringLiteral("Confirm your email address first. Check your inbox and your spam folder."));
+    QCOMPARE(store.unconfirmedEmail(), email);
+
+    // The next attempt starts without the old offer.
+    QCoro::waitFor(store.signIn(freshEmail(QStringLiteral("nobody")), testPassword()));
+    QVERIFY(!store.unconfirmedEmail());
+    QCOMPARE(store.lastError(), QStringLiteral("Wrong email or password."));
+}
+
+void AuthStoreTest::resendAndRecover()
+{
+    StoreUnderTest made = makeStore(*m_confirming);
+    AuthStore& store = *made.store;
+    const QString email = freshEmail(QStringLiteral("resend"));
+    QCoro::waitFor(store.registerAccount(email, testPassword(), std::nullopt));
+
+    // The sign-up mail was just sent: the service asks to wait.
+    const AuthStore::ResendOutcome tooSoon = QCoro::waitFor(store.resendConfirmation(email));
+    QVERIFY(!tooSoon.isSent());
+    QCOMPARE(tooSoon.kind(), AuthErrorKind::emailRateLimit);
+    QCOMPARE(tooSoon.message(), QStringLiteral("Too many emails were sent. Wait a minute, then try again."));
+
+    QCOMPARE(QCoro::waitFor(store.recoverPassword(freshEmail(QStringLiteral("anyone")))),
+             QStringLiteral("Check your inbox for the reset link."));
+    QVERIFY(!store.lastError());
+    QVERIFY(!store.isWorking());
+
+    const std::optional<QString> refused =
+        QCoro::waitFor(store.recoverPassword(QStringLiteral("not an address")));
+    QVERIFY(!refused);
+    QVERIFY2(store.lastError() && store.lastError()->startsWith(QStringLiteral("HTTP 4")),
+             qPrintable(store.lastError().value_or(QString())));
+    QVERIFY(!store.isWorking());
+}
+
+void AuthStoreTest::tokenStaysValidUntilTheMargin()
+{
+    StoreUnderTest made = makeStore(*m_server);
+    AuthStore& store = *made.store;
+    signedInAccount(store, QStringLiteral("margin"));
+    const std::optional<QString> first = QCoro::waitFor(store.validToken(30));
+    QVERIFY(first);
+
+    // The server's tokens live 3600 s: 31 s left is enough for a 30 s margin.
+    m_now = m_now.addSecs(3600 - 31);
+    QCOMPARE(QCoro::waitFor(store.validToken(30)), first);
+    QCOMPARE(made.service->refreshCount, 0);
+
+    // Exactly 30 s left is not.
+    m_now = m_now.addSecs(1);
+    const QString refresh = storedRefreshToken();
+    QVERIFY(QCoro::waitFor(store.validToken(30)));
+    QCOMPARE(made.service->refreshCount, 1);
+    QVERIFY(storedRefreshToken() != refresh);
+}
+
+void AuthStoreTest::tenCallersShareOneRefresh()
+{
+    StoreUnderTest made = makeStore(*m_server);
+    AuthStore& store = *made.store;
+    signedInAccount(store, QStringLiteral("ten"));
+    const QString oldRefresh = storedRefreshToken();
+    m_now = m_now.addSecs(3590);
+
+    std::vector<QCoro::Task<std::optional<QString>>> callers;
+    for (int i = 0; i < 10; ++i)
+        callers.push_back(store.validToken(30));
+    const QList<std::optional<QString>> tokens = QCoro::waitFor(awaitAll(std::move(callers)));
+
+    QCOMPARE(made.service->refreshCount, 1);
+    QVERIFY(tokens.first());
+    for (const std::optional<QString>& token : tokens)
+        QCOMPARE(token, tokens.first());
+    // The rotated refresh token is stored and carried by the remembered entry.
+    QVERIFY(storedRefreshToken() != oldRefresh);
+    QCOMPARE(store.accounts().first().refreshToken, storedRefreshToken());
+    // The job is over: a later caller with the fresh token needs no request.
+    QCOMPARE(QCoro::waitFor(store.validToken(30)), tokens.first());
+    QCOMPARE(made.service->refreshCount, 1);
+    QVERIFY(store.isSignedIn());
+}
+
+void AuthStoreTest::reusedRefreshTokenEndsTheSession()
+{
+    StoreUnderTest made = makeStore(*m_server);
+    AuthStore& store = *made.store;
+    store.setRememberMe(true);
+    const QString email = signedInAccount(store, QStringLiteral("reuse"));
+    store.endLocalSession();
+    QCoro::waitFor(store.signIn(email, testPassword()));
+    const QString userId = *store.userId();
+    const QString used = storedRefreshToken();
+
+    const std::optional<QString> access = QCoro::waitFor(store.validToken(30));
+    QVERIFY(QCoro::waitFor(store.tokenAfterUnauthorized(*access)));
+    QVERIFY(storedRefreshToken() != used);
+
+    // Someone presents the used token again: the server ends the whole session.
+    QVERIFY_THROWS_EXCEPTION(SupabaseError, awaitTask(m_client->refresh(used)));
+
+    QVERIFY(!QCoro::waitFor(store.validToken(alwaysRefresh)));
+    QVERIFY(!store.isSignedIn());
+    QVERIFY(!store.email());
+    QVERIFY(!Keychain::get(KeychainItems::refreshToken()));
+    // What the sign-in screen offers again stays.
+    QCOMPARE(store.rememberedEmail(), email);
+    QCOMPARE(store.rememberedPassword(), testPassword());
+    QCOMPARE(Keychain::get(KeychainItems::userId()), userId);
+    QCOMPARE(store.accounts().size(), 1);
+    QVERIFY(!QCoro::waitFor(store.validToken(30)));
+}
+
+void AuthStoreTest::failedRefreshKeepsTheSession_data()
+{
+    QTest::addColumn<int>("status"); // 0: no connection
+
+    QTest::newRow("500") << 500;
+    QTest::newRow("403") << 403;
+    QTest::newRow("429") << 429;
+    QTest::newRow("no connection") << 0;
+}
+
+void AuthStoreTest::failedRefreshKeepsTheSession()
+{
+    QFETCH(int, status);
+    StoreUnderTest made = makeStore(*m_server);
+    AuthStore& store = *made.store;
+    signedInAccount(store, QStringLiteral("keep"));
+    const QString refresh = storedRefreshToken();
+    made.service->refreshFailure =
+        status == 0 ? std::make_exception_ptr(
+                          TransferError(QNetworkReply::HostNotFoundError, QStringLiteral("offline")))
+                    : std::make_exception_ptr(SupabaseError::httpStatus(status, QStringLiteral("{}")));
+
+    QVERIFY(!QCoro::waitFor(store.validToken(alwaysRefresh)));
+    QVERIFY(store.isSignedIn());
+    QCOMPARE(storedRefreshToken(), refresh);
+
+    made.service->refreshFailure = nullptr;
+    QVERIFY(QCoro::waitFor(store.validToken(alwaysRefresh)));
+    QCOMPARE(made.service->refreshCount, 2);
+}
+
+void AuthStoreTest::tokenAfterUnauthorized()
+{
+    StoreUnderTest made = makeStore(*m_server);
+    AuthStore& store = *made.store;
+    signedInAccount(store, QStringLiteral("unauthorized"));
+    const std::optional<QString> current = QCoro::waitFor(store.validToken(30));
+
+    // Another token was rejected: the current one is still good.
+    QCOMPARE(QCoro::waitFor(store.tokenAfterUnauthorized(QStringLiteral("an older token"))), current);
+    QCOMPARE(made.service->refreshCount, 0);
+
+    // The current token itself was rejected: refresh, though its expiry lies far ahead.
+    const QString refresh = storedRefreshToken();
+    const std::optional<QString> renewed = QCoro::waitFor(store.tokenAfterUnauthorized(*current));
+    QVERIFY(renewed);
+    QCOMPARE(made.service->refreshCount, 1);
+    QVERIFY(storedRefreshToken() != refresh);
+
+    // Signed out there is nothing to refresh.
+    store.endLocalSession();
+    QVERIFY(!QCoro::waitFor(store.tokenAfterUnauthorized(*renewed)));
+    QCOMPARE(made.service->refreshCount, 1);
+}
+
+void AuthStoreTest::restoreAfterRestart()
+{
+    QString email;
+    QString userId;
+    {
+        StoreUnderTest before = makeStore(*m_server);
+        email = signedInAccount(*before.store, QStringLiteral("restart"));
+        userId = *before.store->userId();
+    }
+    StoreUnderTest after = makeStore(*m_server);
+    AuthStore& store = *after.store;
+    QVERIFY(!store.isSignedIn());
+    QCOMPARE(store.accounts().size(), 1);
+
+    QCoro::waitFor(store.restore());
+
+    QVERIFY(store.isSignedIn());
+    QCOMPARE(store.email(), email);
+    QCOMPARE(store.userId(), userId);
+    QCOMPARE(after.service->refreshCount, 1);
+    QCOMPARE(store.accounts().first().refreshToken, storedRefreshToken());
+    QVERIFY(QCoro::waitFor(store.validToken(30)));
+    QCOMPARE(after.service->refreshCount, 1);
+
+    // No stored session: no request.
+    clearSessionItems();
+    StoreUnderTest empty = makeStore(*m_server);
+    QCoro::waitFor(empty.store->restore());
+    QVERIFY(!empty.store->isSignedIn());
+    QCOMPARE(empty.service->refreshCount, 0);
+}
+
+void AuthStoreTest::restoreWithoutConnectionKeepsEverything()
+{
+    {
+        StoreUnderTest before = makeStore(*m_server);
+        signedInAccount(*before.store, QStringLiteral("offline"));
+    }
+    const QString refresh = storedRefreshToken();
+    StoreUnderTest after = makeStore(*m_server);
+    after.service->refreshFailure =
+        std::make_exception_ptr(TransferError(QNetworkReply::TimeoutError, QStringLiteral("timed out")));
+    QCoro::waitFor(after.store->restore());
+    QVERIFY(!after.store->isSignedIn());
+    QVERIFY(!after.store->lastError());
+    QCOMPARE(storedRefreshToken(), refresh);
+    QVERIFY(Keychain::get(KeychainItems::email()));
+
+    // A refused token at launch ends the session but keeps the address.
+    after.service->refreshFailure = std::make_exception_ptr(
+        SupabaseError::httpStatus(400, QStringLiteral(R"({"error_code":"refresh_token_not_found"})")));
+    QCoro::waitFor(after.store->restore());
+    QVERIFY(!Keychain::get(KeychainItems::refreshToken()));
+    QVERIFY(after.store->rememberedEmail());
+}
+
+void AuthStoreTest::signOutForgetsTheAccount()
+{
+    StoreUnderTest made = makeStore(*m_server);
+    AuthStore& store = *made.store;
+    store.setRememberMe(true);
+    const QString first = signedInAccount(store, QStringLiteral("keepme"));
+    store.rememberCurrentAccount();
+    store.endLocalSession();
+    const QString second = freshEmail(QStringLiteral("leaving"));
+    QCoro::waitFor(store.registerAccount(second, testPassword(), std::nullopt));
+    store.endLocalSession();
+    QCoro::waitFor(store.signIn(second, testPassword()));
+    QCOMPARE(store.accounts().size(), 2);
+    const QString refresh = storedRefreshToken();
+    const std::optional<QString> access = QCoro::waitFor(store.validToken(30));
+
+    QSignalSpy accountsChanged(&store, &AuthStore::accountsChanged);
+    QSignalSpy signedInChanged(&store, &AuthStore::isSignedInChanged);
+    QCoro::waitFor(store.signOut());
+
+    QVERIFY(!store.isSignedIn());
+    QCOMPARE(store.accounts().size(), 1);
+    QCOMPARE(store.accounts().first().email, first);
+    QVERIFY(accountsChanged.count() >= 1);
+    QCOMPARE(signedInChanged.count(), 1);
+    for (const QString& item : {KeychainItems::refreshToken(), KeychainItems::email(),
+                                KeychainItems::userId(), KeychainItems::password()})
+        QVERIFY2(!Keychain::get(item), qPrintable(item));
+    QVERIFY(!store.rememberedEmail());
+    QVERIFY(!store.rememberedPassword());
+    // The token was fresh, so the server session ended with it, and the refresh token is dead.
+    QCOMPARE(made.service->signedOutTokens, QStringList{*access});
+    QCOMPARE(made.service->refreshCount, 0);
+    QVERIFY_THROWS_EXCEPTION(SupabaseError, awaitTask(m_client->refresh(refresh)));
+}
+
+void AuthStoreTest::signOutRefreshesANearlyExpiredToken()
+{
+    StoreUnderTest made = makeStore(*m_server);
+    AuthStore& store = *made.store;
+    signedInAccount(store, QStringLiteral("late"));
+    const QString refresh = storedRefreshToken();
+    m_now = m_now.addSecs(3600 - 20);
+
+    QCoro::waitFor(store.signOut());
+
+    // The session was ended with the token of that refresh, so even the rotated refresh token is dead.
+    QCOMPARE(made.service->refreshCount, 1);
+    QCOMPARE(made.service->signedOutTokens.size(), 1);
+    QVERIFY_THROWS_EXCEPTION(SupabaseError, awaitTask(m_client->refresh(refresh)));
+}
+
+void AuthStoreTest::rememberMeSetting()
+{
+    {
+        StoreUnderTest first = makeStore(*m_server);
+        QVERIFY(first.store->rememberMe());
+        QCOMPARE(testDefaults().value(QStringLiteral("remember_me")), QVariant(true));
+        first.store->setRememberMe(false);
+    }
+    StoreUnderTest second = makeStore(*m_server);
+    QVERIFY(!second.store->rememberMe());
+
+    // Turning it off alone does not delete a stored password.
+    Keychain::set(KeychainItems::password(), QStringLiteral("kept"));
+    second.store->setRememberMe(true);
+    second.store->setRememberMe(false);
+    QCOMPARE(second.store->rememberedPassword(), QStringLiteral("kept"));
+}
+
+void AuthStoreTest::switchBetweenRememberedAccounts()
+{
+    StoreUnderTest made = makeStore(*m_server);
+    AuthStore& store = *made.store;
+    store.setRememberMe(true);
+    const QString first = signedInAccount(store, QStringLiteral("first"));
+    const QString firstId = *store.userId();
+    // The add-account action.
+    store.rememberCurrentAccount();
+    store.endLocalSession();
+    const QString second = signedInAccount(store, QStringLiteral("second"));
+    store.endLocalSession();
+    QCoro::waitFor(store.signIn(second, testPassword()));
+    QVERIFY(store.rememberedPassword());
+    QCOMPARE(store.accounts().size(), 2);
+    QCOMPARE(store.accounts().at(0).email, first);
+    QCOMPARE(store.accounts().at(1).email, second);
+    const RememberedAccount secondEntry = store.accounts().at(1);
+
+    QCoro::waitFor(store.switchAccount(store.accounts().at(0)));
+
+    QVERIFY(store.isSignedIn());
+    QVERIFY(!store.isWorking());
+    QVERIFY(!store.lastError());
+    QCOMPARE(store.email(), first);
+    QCOMPARE(store.userId(), firstId);
+    QCOMPARE(Keychain::get(KeychainItems::email()), first);
+    QCOMPARE(Keychain::get(KeychainItems::userId()), firstId);
+    QVERIFY(!store.rememberedPassword());
+    QCOMPARE(store.accounts().at(0).refreshToken, storedRefreshToken());
+    QCOMPARE(store.accounts().at(1), secondEntry);
+    QVERIFY(QCoro::waitFor(store.validToken(30)));
+
+    // The other session was not ended: switching back works.
+    QCoro::waitFor(store.switchAccount(store.accounts().at(1)));
+    QCOMPARE(store.email(), second);
+    QVERIFY(!store.lastError());
+
+    // The active account again: nothing happens.
+    const int refreshes = made.service->refreshCount;
+    QSignalSpy working(&store, &AuthStore::isWorkingChanged);
+    QCoro::waitFor(store.switchAccount(store.accounts().at(1)));
+    QCOMPARE(made.service->refreshCount, refreshes);
+    QCOMPARE(working.count(), 0);
+}
+
+void AuthStoreTest::refreshDuringSwitchKeepsTheOtherAccountUsable()
+{
+    StoreUnderTest made = makeStore(*m_server);
+    AuthStore& store = *made.store;
+    const QString first = signedInAccount(store, QStringLiteral("leaving"));
+    store.endLocalSession();
+    signedInAccount(store, QStringLiteral("staying"));
+    store.endLocalSession();
+    QCoro::waitFor(store.switchAccount(store.accounts().at(0)));
+    QCOMPARE(store.email(), first);
+    const QString firstToken = storedRefreshToken();
+
+    // A refresh of the first account runs while the user switches away.
+    made.service->holdNextRefresh = true;
+    QCoro::Task<std::optional<QString>> refreshing = store.validToken(alwaysRefresh);
+    QCoro::waitFor(store.switchAccount(store.accounts().at(1)));
+    emit made.service->gate.opened();
+    QVERIFY(!QCoro::waitFor(std::move(refreshing)));
+
+    QVERIFY(store.email() != first);
+    QVERIFY(store.accounts().at(0).refreshToken != firstToken);
+    QCoro::waitFor(store.switchAccount(store.accounts().at(0)));
+    QVERIFY(!store.lastError());
+    QCOMPARE(store.email(), first);
+}
+
+void AuthStoreTest::failedSwitchKeepsTheSession()
+{
+    StoreUnderTest made = makeStore(*m_server);
+    AuthStore& store = *made.store;
+    const QString email = signedInAccount(store, QStringLiteral("current"));
+    const QString refresh = storedRefreshToken();
+    const RememberedAccount stale{QStringLiteral("00000000-0000-0000-0000-000000000001"),
+                                  QStringLiteral("old@example.com"), QStringLiteral("revoked")};
+
+    QCoro::waitFor(store.switchAccount(stale));
+
+    QCOMPARE(store.lastError(), QStringLiteral("Couldn't switch to old@example.com. That account's session "
+                                               "expired - sign in to it again."));
+    QVERIFY(!store.isWorking());
+    QVERIFY(store.isSignedIn());
+    QCOMPARE(store.email(), email);
+    QCOMPARE(storedRefreshToken(), refresh);
+    QCOMPARE(store.accounts().size(), 1);
+}
+
+void AuthStoreTest::deleteAccount()
+{
+    StoreUnderTest made = makeStore(*m_server);
+    AuthStore& store = *made.store;
+    signedInAccount(store, QStringLiteral("keeper"));
+    store.endLocalSession();
+    signedInAccount(store, QStringLiteral("deleted"));
+    const QString userId = *store.userId();
+    testDefaults().setValue(AIConsentRecord::settingsKey(userId), QStringLiteral("granted"));
+
+    // The deletion function's answers as the application reads them.
+    QString sentToken;
+    auto answer = [&sentToken](HttpAnswer canned) {
+        return [&sentToken, canned](Supabase::PreparedRequest request) -> QCoro::Task<HttpAnswer> {
+            sentToken = QString::fromUtf8(request.request.rawHeader("Authorization"));
+            co_return canned;
+        };
+    };
+    QCOMPARE(QCoro::waitFor(AccountDeletion::deleteAccount(store, answer(HttpAnswer{401, {}}))),
+             AccountDeletion::Outcome::signInAgain);
+    QCOMPARE(QCoro::waitFor(AccountDeletion::deleteAccount(store, answer(HttpAnswer{500, {}}))),
+             AccountDeletion::Outcome::failed);
+    QVERIFY(store.isSignedIn());
+    QVERIFY(testDefaults().contains(AIConsentRecord::settingsKey(userId)));
+
+    // A token with less than 120 s left is refreshed before the request.
+    const int refreshes = made.service->refreshCount;
+    m_now = m_now.addSecs(3600 - 100);
+    QCOMPARE(QCoro::waitFor(AccountDeletion::deleteAccount(store, answer(HttpAnswer{200, R"({"ok":true})"}))),
+             AccountDeletion::Outcome::deleted);
+    QCOMPARE(made.service->refreshCount, refreshes + 1);
+    QVERIFY(sentToken.startsWith(QStringLiteral("Bearer ey")));
+
+    QVERIFY(!store.isSignedIn());
+    QCOMPARE(store.accounts().size(), 1);
+    QVERIFY(store.accounts().first().id != userId);
+    QVERIFY(!testDefaults().contains(AIConsentRecord::settingsKey(userId)));
+    QVERIFY(!Keychain::get(KeychainItems::refreshToken()));
+
+    // Signed out now: no token, no request.
+    sentToken.clear();
+    QCOMPARE(QCoro::waitFor(AccountDeletion::deleteAccount(store, answer(HttpAnswer{200, R"({"ok":true})"}))),
+             AccountDeletion::Outcome::signInAgain);
+    QVERIFY(sentToken.isEmpty());
+}
+
+void AuthStoreTest::deleteAccountOnTheServer()
+{
+    StoreUnderTest made = makeStore(*m_server);
+    AuthStore& store = *made.store;
+    const QString email = signedInAccount(store, QStringLiteral("gone"));
+    const QString refresh = storedRefreshToken();
+
+    QCOMPARE(QCoro::waitFor(AccountDeletion::deleteAccount(store)), AccountDeletion::Outcome::deleted);
+
+    QVERIFY(!store.isSignedIn());
+    QVERIFY(store.accounts().isEmpty());
+    // The account is gone with its sessions.
+    QCoro::waitFor(store.signIn(email, testPassword()));
+    QCOMPARE(store.lastError(), QStringLiteral("Wrong email or password."));
+    QVERIFY_THROWS_EXCEPTION(SupabaseError, awaitTask(m_client->refresh(refresh)));
+}
+
+void AuthStoreTest::onboardingObject()
+{
+    StoreUnderTest made = makeStore(*m_server);
+    AuthStore& store = *made.store;
+    signedInAccount(store, QStringLiteral("onboarding"));
+    const QString uid = *store.userId();
+    const QString token = *QCoro::waitFor(store.validToken(30));
+    const BackendAddress backend = addressOf(*m_server);
+    using Object = ProfileOnboarding::Object;
+
+    // A fresh profile holds no object yet: empty, not absent.
+    QCOMPARE(QCoro::waitFor(ProfileOnboarding::readWithToken(backend, uid, token)), Object{});
+
+    const Object answers{{QStringLiteral("role"), JSONValue(QStringLiteral("freelancer"))},
+                         {QStringLiteral("teamSize"), JSONValue(QString())},
+                         {QStringLiteral("from_web"), JSONValue(2)}};
+    QVERIFY(QCoro::waitFor(ProfileOnboarding::writeWithToken(backend, uid, token, answers)));
+    QCOMPARE(QCoro::waitFor(ProfileOnboarding::readWithToken(backend, uid, token)), answers);
+
+    // An object without a JSON form is not sent: the stored one stays.
+    const Object unencodable{{QStringLiteral("rate"), JSONValue(std::numeric_limits<double>::quiet_NaN())}};
+    QVERIFY(!QCoro::waitFor(ProfileOnboarding::writeWithToken(backend, uid, token, unencodable)));
+    QCOMPARE(QCoro::waitFor(ProfileOnboarding::readWithToken(backend, uid, token)), answers);
+
+    // No such row, or a rejected token.
+    const QString nobody = QStringLiteral("00000000-0000-0000-0000-0000000000ff");
+    QVERIFY(!QCoro::waitFor(ProfileOnboarding::readWithToken(backend, nobody, token)));
+    QVERIFY(!QCoro::waitFor(ProfileOnboarding::writeWithToken(backend, nobody, token, answers)));
+    QVERIFY(
+        !QCoro::waitFor(ProfileOnboarding::readWithToken(backend, uid, QStringLiteral("bad.token.here"))));
+    QVERIFY(!QCoro::waitFor(
+        ProfileOnboarding::writeWithToken(backend, uid, QStringLiteral("bad.token.here"), answers)));
+
+    // The live pair takes its token from the current store, and does nothing without one.
+    const ProfileOnboarding live = ProfileOnboarding::live();
+    AuthStore::setCurrent(nullptr);
+    QVERIFY(!QCoro::waitFor(live.read(uid)));
+    QVERIFY(!QCoro::waitFor(live.write(uid, answers)));
+    AuthStore::setCurrent(&store);
+    const Object consent = ProfileOnboarding::merged(
+        answers, {{QStringLiteral("ai_consent_at"), JSONValue(QStringLiteral("2026-12-13T08:00:00Z"))}});
+    QVERIFY(QCoro::waitFor(live.write(uid, consent)));
+    QCOMPARE(QCoro::waitFor(live.read(uid)), consent);
+    store.endLocalSession();
+    QVERIFY(!QCoro::waitFor(live.read(uid)));
+    AuthStore::setCurrent(nullptr);
+}
+
+QTEST_GUILESS_MAIN(AuthStoreTest)
+#include "tst_authstore.moc"

@@ -1,0 +1,57 @@
+#include "AccountsFixture.h"
+#include "ui/text/Loc.h"
+
+#include <QTest>
+
+// Remember me on a desktop without a Secret Service: the password is not
+// stored anywhere, and the store says why.
+class NoKeyringTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void passwordIsNotRemembered();
+
+private:
+    std::unique_ptr<TestServer> m_server;
+};
+
+void NoKeyringTest::initTestCase()
+{
+    QVERIFY2(!Keychain::set(QStringLiteral("accounts.test.probe"), QStringLiteral("x")),
+             "this test needs a desktop without a reachable Secret Service");
+    testDefaults().setValue(QStringLiteral("ui_language"), QStringLiteral("en"));
+    m_server = std::make_unique<TestServer>();
+    QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
+}
+
+void NoKeyringTest::passwordIsNotRemembered()
+{
+    Supabase client(addressOf(*m_server));
+    auto service = std::make_shared<RecordingAuthService>(client);
+    AuthStore store(service, &AuthStore::systemClock);
+    store.setRememberMe(true);
+    const QString email = freshEmail(QStringLiteral("nokeyring"));
+    QCOMPARE(QCoro::waitFor(store.registerAccount(email, testPassword(), std::nullopt)).kind(),
+             AuthStore::RegisterResult::Kind::signedIn);
+    store.endLocalSession();
+    QVERIFY(!store.passwordNotice());
+
+    QCoro::waitFor(store.signIn(email, testPassword()));
+
+    // The session works for this run, from memory.
+    QVERIFY(store.isSignedIn());
+    QVERIFY(QCoro::waitFor(store.validToken(30)));
+    QVERIFY(!store.rememberedPassword());
+    QVERIFY(store.passwordNotice());
+    QVERIFY(store.passwordNotice()->contains(QStringLiteral("Secret Service")));
+
+    // Without remember me there is nothing to tell.
+    store.setRememberMe(false);
+    QCoro::waitFor(store.signIn(email, testPassword()));
+    QVERIFY(!store.passwordNotice());
+}
+
+QTEST_GUILESS_MAIN(NoKeyringTest)
+#include "tst_nokeyring.moc"
