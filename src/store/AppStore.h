@@ -1,0 +1,227 @@
+#pragma once
+
+#include "backend/RealtimeClient.h"
+#include "records/Client.h"
+#include "records/Invoice.h"
+#include "records/InvoiceTemplate.h"
+#include "records/Profile.h"
+#include "records/Project.h"
+#include "records/RawEnum.h"
+#include "records/TaskItem.h"
+#include "records/Team.h"
+#include "records/TimeEntry.h"
+#include "records/Trip.h"
+#include "store/Published.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+class AuthStore;
+class TimerStore;
+
+// The one in-memory model of the signed-in user's data and of the
+// presentation state that the windows share. Everything lives on the main
+// thread. Each published value tells `changed` after every assignment, also
+// of an equal value; the operations are spread over the AppStore*.cpp files
+// by area.
+class AppStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The published values, in declaration order.
+    enum class Field {
+        projects,
+        tasksByProject,
+        entriesByTask,
+        teams,
+        membersByTeam,
+        recentEntries,
+        invoiceTemplates,
+        invoices,
+        clients,
+        allClients,
+        trips,
+        tripsReady,
+        tripsError,
+        billedTripIds,
+        billedTripsReady,
+        billedTripsError,
+        tripRoutes,
+        billedEntryIds,
+        priorBilling,
+        priorBillingReady,
+        priorBillingError,
+        unbilledEntries,
+        unbilledReady,
+        unbilledError,
+        profile,
+        currentUserId,
+        selectedProjectId,
+        selectedTaskId,
+        lastError,
+        isLoading,
+        lastRefreshedAt,
+        savingTaskIds,
+        realtimeConnected,
+        selectedTaskIds,
+        sidebarSelection,
+        pendingInvoiceContext,
+        taskFilter,
+        taskSort,
+        aiProgress,
+    };
+    Q_ENUM(Field)
+
+    // The page of the main window's content column.
+    class SidebarSelection
+    {
+    public:
+        enum class Kind { project, aiSessions, earnings, trips };
+
+        static SidebarSelection project(std::optional<QString> projectId = std::nullopt)
+        {
+            return {Kind::project, std::move(projectId)};
+        }
+        static SidebarSelection aiSessions() { return {Kind::aiSessions, std::nullopt}; }
+        static SidebarSelection earnings() { return {Kind::earnings, std::nullopt}; }
+        static SidebarSelection trips(std::optional<QString> projectId = std::nullopt)
+        {
+            return {Kind::trips, std::move(projectId)};
+        }
+
+        Kind kind() const { return m_kind; }
+        // The project of `project` and `trips`; none for the other pages.
+        const std::optional<QString>& projectId() const { return m_projectId; }
+
+        friend bool operator==(const SidebarSelection&, const SidebarSelection&) = default;
+
+    private:
+        SidebarSelection(Kind kind, std::optional<QString> projectId)
+            : m_kind(kind), m_projectId(std::move(projectId))
+        {}
+
+        Kind m_kind;
+        std::optional<QString> m_projectId;
+    };
+
+    // A request to open the invoice composer for given projects or tasks.
+    struct InvoiceContext
+    {
+        QStringList projectIds;
+        std::optional<QStringList> taskIds;
+        std::optional<QDateTime> from;
+        std::optional<QDateTime> to;
+
+        friend bool operator==(const InvoiceContext&, const InvoiceContext&) = default;
+    };
+
+    // Tasks and pool projects already billed on invoices that are not void.
+    struct PriorBilling
+    {
+        QSet<QString> tasks;
+        QSet<QString> poolProjects;
+
+        friend bool operator==(const PriorBilling&, const PriorBilling&) = default;
+    };
+
+    enum class TaskFilter { all, active, done, archived };
+    enum class TaskSort { manual, createdDesc, priorityDesc, dueAsc, trackedDesc, alpha };
+
+    explicit AppStore(QObject* parent = nullptr);
+    ~AppStore() override;
+
+    template <typename T>
+    using Value = Published<AppStore, T>;
+
+    Value<QList<Project>> projects{*this, Field::projects};
+    Value<QHash<QString, QList<TaskItem>>> tasksByProject{*this, Field::tasksByProject};
+    Value<QHash<QString, QList<TimeEntry>>> entriesByTask{*this, Field::entriesByTask};
+    Value<QList<Team>> teams{*this, Field::teams};
+    Value<QHash<QString, QList<TeamMember>>> membersByTeam{*this, Field::membersByTeam};
+    Value<QList<TimeEntry>> recentEntries{*this, Field::recentEntries};
+    Value<QList<InvoiceTemplate>> invoiceTemplates{*this, Field::invoiceTemplates};
+    Value<QList<Invoice>> invoices{*this, Field::invoices};
+    Value<QList<Client>> clients{*this, Field::clients};
+    Value<QList<Client>> allClients{*this, Field::allClients};
+    Value<QList<Trip>> trips{*this, Field::trips};
+    Value<bool> tripsReady{*this, Field::tripsReady, false};
+    Value<std::optional<QString>> tripsError{*this, Field::tripsError};
+    Value<QSet<QString>> billedTripIds{*this, Field::billedTripIds};
+    Value<bool> billedTripsReady{*this, Field::billedTripsReady, false};
+    Value<std::optional<QString>> billedTripsError{*this, Field::billedTripsError};
+    Value<QHash<QString, QString>> tripRoutes{*this, Field::tripRoutes};
+    Value<QSet<QString>> billedEntryIds{*this, Field::billedEntryIds};
+    Value<PriorBilling> priorBilling{*this, Field::priorBilling};
+    Value<bool> priorBillingReady{*this, Field::priorBillingReady, false};
+    Value<std::optional<QString>> priorBillingError{*this, Field::priorBillingError};
+    Value<QList<TimeEntry>> unbilledEntries{*this, Field::unbilledEntries};
+    Value<bool> unbilledReady{*this, Field::unbilledReady, false};
+    Value<std::optional<QString>> unbilledError{*this, Field::unbilledError};
+    Value<std::optional<Profile>> profile{*this, Field::profile};
+    Value<std::optional<QString>> currentUserId{*this, Field::currentUserId};
+    Value<std::optional<QString>> selectedProjectId{*this, Field::selectedProjectId};
+    Value<std::optional<QString>> selectedTaskId{*this, Field::selectedTaskId};
+    Value<std::optional<QString>> lastError{*this, Field::lastError};
+    Value<bool> isLoading{*this, Field::isLoading, false};
+    Value<std::optional<QDateTime>> lastRefreshedAt{*this, Field::lastRefreshedAt};
+    Value<QSet<QString>> savingTaskIds{*this, Field::savingTaskIds};
+    Value<bool> realtimeConnected{*this, Field::realtimeConnected, false};
+    Value<QSet<QString>> selectedTaskIds{*this, Field::selectedTaskIds};
+    Value<SidebarSelection> sidebarSelection{*this, Field::sidebarSelection, SidebarSelection::project()};
+    Value<std::optional<InvoiceContext>> pendingInvoiceContext{*this, Field::pendingInvoiceContext};
+    Value<TaskFilter> taskFilter{*this, Field::taskFilter, TaskFilter::all};
+    Value<TaskSort> taskSort{*this, Field::taskSort, TaskSort::manual};
+    Value<std::optional<QString>> aiProgress{*this, Field::aiProgress};
+
+    // The store's realtime feed client, made with the store and never replaced.
+    RealtimeClient& realtime() { return m_realtime; }
+
+    // The running timer's view model; held weakly, handed over by the application.
+    QPointer<TimerStore> timerStore;
+    // The session that started live sync; held weakly.
+    QPointer<AuthStore> syncAuth;
+
+    // Called by every published value after an assignment.
+    void published(Field field);
+
+signals:
+    void changed(AppStore::Field field);
+
+private:
+    RealtimeClient m_realtime;
+};
+
+size_t qHash(const AppStore::SidebarSelection& selection, size_t seed = 0);
+
+template <>
+struct RawValues<AppStore::TaskFilter>
+{
+    static constexpr std::array table{
+        std::pair{AppStore::TaskFilter::all, "all"},
+        std::pair{AppStore::TaskFilter::active, "active"},
+        std::pair{AppStore::TaskFilter::done, "done"},
+        std::pair{AppStore::TaskFilter::archived, "archived"},
+    };
+};
+
+template <>
+struct RawValues<AppStore::TaskSort>
+{
+    static constexpr std::array table{
+        std::pair{AppStore::TaskSort::manual, "manual"},
+        std::pair{AppStore::TaskSort::createdDesc, "createdDesc"},
+        std::pair{AppStore::TaskSort::priorityDesc, "priorityDesc"},
+        std::pair{AppStore::TaskSort::dueAsc, "dueAsc"},
+        std::pair{AppStore::TaskSort::trackedDesc, "trackedDesc"},
+        std::pair{AppStore::TaskSort::alpha, "alpha"},
+    };
+};
