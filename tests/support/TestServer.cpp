@@ -4,6 +4,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 TestServer::TestServer(QStringList extraArguments) : m_extraArguments(std::move(extraArguments)) {}
 
 TestServer::~TestServer()
@@ -27,6 +30,9 @@ bool TestServer::start()
                           QStringLiteral("0")};
     arguments += m_extraArguments;
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test that aborts must not leave its server running: CTest would wait
+    // for the server's inherited output pipe and stall.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process.start(program, arguments);
     if (!m_process.waitForStarted(10000)) {
         m_error = m_process.errorString();
