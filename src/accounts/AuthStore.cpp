@@ -87,16 +87,15 @@ QCoro::Task<std::optional<QString>> AuthStore::validToken(double minValidity)
 
 QCoro::Task<std::optional<QString>> AuthStore::refreshShared()
 {
-    if (!m_refreshInFlight) {
+    std::shared_ptr<TokenRefreshJob> job = m_refreshInFlight;
+    if (!job) {
         if (!m_refreshToken)
             co_return std::nullopt;
-        m_refreshInFlight = std::make_shared<TokenRefreshJob>();
-        runRefreshJob(this, m_service, *m_refreshToken, m_refreshInFlight);
+        job = std::make_shared<TokenRefreshJob>();
+        m_refreshInFlight = job;
+        // Runs on its own: it outlives this caller and may even end before the await below.
+        runRefreshJob(this, m_service, *m_refreshToken, job);
     }
-    // The job may already have finished and left refreshInFlight.
-    std::shared_ptr<TokenRefreshJob> job = m_refreshInFlight;
-    if (!job)
-        co_return std::nullopt;
     co_return co_await TokenRefreshJob::resultOf(job);
 }
 

@@ -683,6 +683,11 @@ void AuthStoreTest::deleteAccountOnTheServer()
     AuthStore& store = *made.store;
     const QString email = signedInAccount(store, QStringLiteral("gone"));
     const QString refresh = storedRefreshToken();
+    // The same account is signed in on another machine too.
+    StoreUnderTest other = makeStore(*m_server);
+    AuthStore& elsewhere = *other.store;
+    QCoro::waitFor(elsewhere.signIn(email, testPassword()));
+    QVERIFY(elsewhere.isSignedIn());
 
     QCOMPARE(QCoro::waitFor(AccountDeletion::deleteAccount(store)), AccountDeletion::Outcome::deleted);
 
@@ -692,6 +697,27 @@ void AuthStoreTest::deleteAccountOnTheServer()
     QCoro::waitFor(store.signIn(email, testPassword()));
     QCOMPARE(store.lastError(), QStringLiteral("Wrong email or password."));
     QVERIFY_THROWS_EXCEPTION(SupabaseError, awaitTask(m_client->refresh(refresh)));
+
+    // A second deletion from the other machine: its token still looks fresh
+    // there, but the server refuses it, and nothing changes on that machine.
+    int sent = 0;
+    auto counted = [&sent](Supabase::PreparedRequest request) -> QCoro::Task<HttpAnswer> {
+        ++sent;
+        co_return co_await AccountDeletion::live(std::move(request));
+    };
+    QCOMPARE(QCoro::waitFor(AccountDeletion::deleteAccount(elsewhere, counted)),
+             AccountDeletion::Outcome::signInAgain);
+    QCOMPARE(sent, 1);
+    QVERIFY(elsewhere.isSignedIn());
+    QCOMPARE(elsewhere.email(), email);
+    // Once its token needs a refresh, the refused refresh ends the session
+    // there, and the deletion asks to sign in again without sending a request.
+    m_now = m_now.addSecs(3600 - 100);
+    QCOMPARE(QCoro::waitFor(AccountDeletion::deleteAccount(elsewhere, counted)),
+             AccountDeletion::Outcome::signInAgain);
+    QCOMPARE(sent, 1);
+    QCOMPARE(other.service->refreshCount, 1);
+    QVERIFY(!elsewhere.isSignedIn());
 }
 
 void AuthStoreTest::onboardingObject()

@@ -47,8 +47,9 @@ WebAuthDialog::WebAuthDialog(QWidget* parent) : QDialog(parent), m_view(new QWeb
 
 WebAuthDialog::~WebAuthDialog()
 {
-    // A sign-in still waiting ends as cancelled.
+    // A sign-in still waiting ends as cancelled, at once: no event will reach this window any more.
     finish(std::nullopt);
+    reportEnd();
 }
 
 QWebEngineProfile* WebAuthDialog::profile()
@@ -69,7 +70,7 @@ QCoro::Task<QUrl> WebAuthDialog::run(QUrl authorizeUrl, QString callbackScheme)
     m_view->setPage(page);
     m_view->load(authorizeUrl);
     open();
-    if (!m_ended)
+    if (!m_reported)
         co_await qCoro(this, &WebAuthDialog::ended);
     if (!self || !m_callback)
         throw OAuthSignInError(OAuthSignInError::Kind::cancelled);
@@ -84,5 +85,15 @@ void WebAuthDialog::finish(std::optional<QUrl> callback)
     m_callback = std::move(callback);
     if (isVisible())
         hide();
+    // Reported from the event loop, not from inside the page's or the dialog's
+    // own signal, so that the waiting sign-in may delete this window at once.
+    QMetaObject::invokeMethod(this, &WebAuthDialog::reportEnd, Qt::QueuedConnection);
+}
+
+void WebAuthDialog::reportEnd()
+{
+    if (m_reported)
+        return;
+    m_reported = true;
     emit ended();
 }

@@ -37,8 +37,10 @@ signals:
 
 private:
     void finish(std::optional<QUrl> callback);
+    void reportEnd();
 
     QWebEngineView* m_view = nullptr;
     bool m_ended = false;
+    bool m_reported = false;
     std::optional<QUrl> m_callback;
 };
