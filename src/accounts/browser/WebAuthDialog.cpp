@@ -2,38 +2,47 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
+#include <QLoggingCategory>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
 namespace {
 
-// A page that hands over, instead of loading, every navigation to the callback scheme.
-class CallbackPage : public QWebEnginePage
+Q_LOGGING_CATEGORY(lcSignIn, "com.ostrivagen.vornelo.signin")
+
+// Takes every request to the callback scheme, the redirect with the code
+// included, and hands its address over instead of loading anything.
+class CallbackSchemeHandler : public QWebEngineUrlSchemeHandler
 {
 public:
-    CallbackPage(QWebEngineProfile* profile, QString scheme, std::function<void(const QUrl&)> onCallback,
-                 QObject* parent)
-        : QWebEnginePage(profile, parent), m_scheme(std::move(scheme)), m_onCallback(std::move(onCallback))
+    CallbackSchemeHandler(std::function<void(const QUrl&)> onCallback, QObject* parent)
+        : QWebEngineUrlSchemeHandler(parent), m_onCallback(std::move(onCallback))
     {}
 
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+    void requestStarted(QWebEngineUrlRequestJob* job) override
     {
-        if (url.scheme().compare(m_scheme, Qt::CaseInsensitive) == 0) {
-            m_onCallback(url);
-            return false;
-        }
-        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+        const QUrl callback = job->requestUrl();
+        job->fail(QWebEngineUrlRequestJob::RequestAborted);
+        m_onCallback(callback);
     }
 
 private:
-    QString m_scheme;
     std::function<void(const QUrl&)> m_onCallback;
 };
 
 } // namespace
+
+void WebAuthDialog::registerCallbackScheme()
+{
+    QWebEngineUrlScheme scheme(OAuthSignIn::callbackScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
 
 WebAuthDialog::WebAuthDialog(QWidget* parent) : QDialog(parent), m_view(new QWebEngineView(this))
 {
@@ -64,10 +73,16 @@ QCoro::Task<QUrl> WebAuthDialog::run(QUrl authorizeUrl, QString callbackScheme)
 {
     if (m_ended || !authorizeUrl.isValid())
         throw OAuthSignInError(OAuthSignInError::Kind::cannotStart);
+    const QByteArray scheme = callbackScheme.toLatin1();
+    if (QWebEngineUrlScheme::schemeByName(scheme).name().isEmpty()) {
+        qCWarning(lcSignIn) << "The sign-in window cannot catch its callback: the scheme" << callbackScheme
+                            << "was not registered before the application started";
+        throw OAuthSignInError(OAuthSignInError::Kind::cannotStart);
+    }
+    m_handler = new CallbackSchemeHandler([this](const QUrl& url) { finish(url); }, this);
+    profile()->installUrlSchemeHandler(scheme, m_handler);
     QPointer<WebAuthDialog> self(this);
-    auto* page = new CallbackPage(
-        profile(), callbackScheme, [this](const QUrl& url) { finish(url); }, m_view);
-    m_view->setPage(page);
+    m_view->setPage(new QWebEnginePage(profile(), m_view));
     m_view->load(authorizeUrl);
     open();
     if (!m_reported)
@@ -83,6 +98,9 @@ void WebAuthDialog::finish(std::optional<QUrl> callback)
         return;
     m_ended = true;
     m_callback = std::move(callback);
+    // The next sign-in window installs its own.
+    if (m_handler)
+        profile()->removeUrlSchemeHandler(m_handler);
     if (isVisible())
         hide();
     // Reported from the event loop, not from inside the page's or the dialog's

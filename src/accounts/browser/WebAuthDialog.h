@@ -9,6 +9,7 @@
 #include <optional>
 
 class QWebEngineProfile;
+class QWebEngineUrlSchemeHandler;
 class QWebEngineView;
 
 // The sign-in window of a browser sign-in: a web view on a persistent
@@ -22,6 +23,11 @@ class WebAuthDialog : public QDialog, public BrowserAuthSession
 public:
     explicit WebAuthDialog(QWidget* parent = nullptr);
     ~WebAuthDialog() override;
+
+    // Makes the application's own scheme ("vornelo") known to the web engine,
+    // so that the page may redirect to it. Call once, before the QApplication
+    // is created; without it every sign-in fails as "cannot start".
+    static void registerCallbackScheme();
 
     QCoro::Task<QUrl> run(QUrl authorizeUrl, QString callbackScheme) override;
 
@@ -40,6 +46,7 @@ private:
     void reportEnd();
 
     QWebEngineView* m_view = nullptr;
+    QWebEngineUrlSchemeHandler* m_handler = nullptr;
     bool m_ended = false;
     bool m_reported = false;
     std::optional<QUrl> m_callback;
