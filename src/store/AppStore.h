@@ -13,6 +13,7 @@
 #include "records/Trip.h"
 #include "store/Published.h"
 
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -22,6 +23,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class AuthStore;
@@ -190,6 +192,68 @@ public:
     // The session that started live sync; held weakly.
     QPointer<AuthStore> syncAuth;
 
+    // ---- Time entries, logged time, trips, onboarding, invoice composer and helpers
+
+    // The current moment, read by every operation that needs one; tests set it.
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
+
+    // Puts a new or changed time entry into `entriesByTask` and `recentEntries`
+    // (at most 50): replaced in place when its id is there, else put in front;
+    // an entry moved to another task leaves its old task's list.
+    void appendEntryLocally(const TimeEntry& entry);
+
+    // Inserts or replaces a trip, keeping `trips` newest start first (then
+    // larger id first), and caches or drops its route.
+    void upsertTripLocally(const Trip& trip);
+    // Drops the trip from `trips`, `tripRoutes` and `billedTripIds`.
+    void removeTripLocally(const QString& tripId);
+    // Every trip of the user without its route; failures go to `tripsError`.
+    QCoro::Task<void> loadTrips(AuthStore& auth);
+    // The ids of the trips linked to an invoice; failures go to `billedTripsError`.
+    QCoro::Task<void> reloadBilledTrips(AuthStore& auth);
+
+    // Whether the signed-in user administers the project: its owner, a
+    // personal project, or the owner of its team.
+    bool isProjectAdmin(const Project& project) const;
+
+    // The whole row of one trip, route included; none when it is gone.
+    QCoro::Task<std::optional<Trip>> fetchTrip(QString tripId, AuthStore& auth);
+    // The open trip that changed in the last 30 minutes and started last.
+    std::optional<Trip> tripInProgress() const;
+    static constexpr int tripActivityWindowSeconds = 1800;
+    // Inserts one after the other; the trips created, or none when no trip
+    // was created. A failed insert ends the run.
+    QCoro::Task<std::optional<QList<Trip>>> createTrips(QList<TripInsert> inserts, AuthStore& auth);
+    // The changed trip, or none (an empty patch sends nothing).
+    QCoro::Task<std::optional<Trip>> updateTrip(QString tripId, TripPatch patch, AuthStore& auth);
+    QCoro::Task<bool> deleteTrip(QString tripId, AuthStore& auth);
+    // Re-checks whether one trip is linked to an invoice; failures change nothing.
+    QCoro::Task<void> refreshTripBilled(QString tripId, AuthStore& auth);
+
+    // Asks the main window to open the invoice composer, proposing the
+    // oldest unbilled time of the projects as the start of the period.
+    void openInvoiceComposerForProjectIds(const QStringList& projectIds);
+    // The same for some tasks: their projects, limited to those tasks.
+    void openInvoiceComposerForTaskIds(const QStringList& taskIds);
+    // The moment of the project's oldest unbilled time, or none.
+    std::optional<QDateTime> smartInvoiceStartDate(const QString& projectId) const;
+
+    // Vocabulary for speech recognition: project names (newest first), active
+    // client names, then open task titles (newest first); at most 100, cleaned.
+    QStringList transcriptionNameHints() const;
+    static QStringList transcriptionNameHints(const QList<Project>& projects, const QList<Client>& clients,
+                                              const QList<TaskItem>& tasks);
+    // The meaningful words of a title: lower case, at least three
+    // characters, no common English filler words.
+    static QSet<QString> tokens(const QString& text);
+    // The tasks whose title resembles `wantedTitle` (similarity 0.6 or more), in list order.
+    static QList<TaskItem> titleCandidates(const QString& wantedTitle, const QList<TaskItem>& tasks);
+    struct Estimate
+    {
+        // "30m" under an hour, else "2.5h".
+        static QString formatHours(double hours);
+    };
+
     // Called by every published value after an assignment.
     void published(Field field);
 
@@ -197,6 +261,10 @@ signals:
     void changed(AppStore::Field field);
 
 private:
+    // --- Time entries, onboarding and the invoice composer
+    QStringList projectIdsForTaskIds(const QStringList& taskIds) const;
+    std::optional<QDateTime> earliestInvoiceStart(const QStringList& projectIds) const;
+
     RealtimeClient m_realtime;
 };
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+
+// Turns recorded audio into timed transcript segments, and prepares what
+// the speech engines are told in advance.
+class MeetingTranscriber
+{
+public:
+    MeetingTranscriber() = delete;
+
+    // The vocabulary hints for speech recognition: the names of `groups`, in
+    // order, cleaned of angle brackets and line breaks, white space collapsed,
+    // cut to 100 characters, without empty names and without names already
+    // taken when letter case is ignored (the first one stays); at most `max`.
+    static QStringList nameHints(const QList<QStringList>& groups, qsizetype max);
+};

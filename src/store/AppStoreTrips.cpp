@@ -1,0 +1,298 @@
+#include "accounts/AuthStore.h"
+#include "accounts/ErrorText.h"
+#include "backend/Supabase.h"
+#include "records/IsoDate.h"
+#include "records/Json.h"
+#include "store/AppStore.h"
+
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString tripsTable = u"trips"_s;
+const QString tripLinksTable = u"invoice_trips"_s;
+
+// Every trip column but the route, which only single-row reads carry.
+const QString tripListColumns =
+    u"id,user_id,project_id,task_id,client_id,started_at,ended_at,start_lat,start_lng,"
+    u"start_label,end_lat,end_lng,end_label,distance_m,mode,source,kind,billable,"
+    u"purpose,created_at,updated_at"_s;
+
+QueryItem idEquals(const QString& name, const QString& id)
+{
+    return {name, u"eq."_s + id};
+}
+
+// Query lists are built outside the coroutines: GCC 12 cannot keep a braced
+// list alive across a suspension.
+QueryItems byId(const QString& id)
+{
+    return {idEquals(u"id"_s, id)};
+}
+
+QueryItems wholeTripQuery(const QString& id)
+{
+    return {{u"select"_s, u"*"_s}, idEquals(u"id"_s, id), {u"limit"_s, u"1"_s}};
+}
+
+QueryItems tripLinkQuery(const QString& tripId)
+{
+    return {{u"select"_s, u"trip_id"_s}, idEquals(u"trip_id"_s, tripId)};
+}
+
+QueryItems tripListQuery()
+{
+    return {{u"select"_s, tripListColumns}, {u"order"_s, u"started_at.desc,id.desc"_s}};
+}
+
+QueryItems tripLinksQuery()
+{
+    return {{u"select"_s, u"trip_id"_s}, {u"order"_s, u"id.asc"_s}};
+}
+
+QString failureText(const char* prefix)
+{
+    return QString::fromLatin1(prefix) + errorText(std::current_exception());
+}
+
+// A moment in milliseconds; text that cannot be read is the distant past.
+qint64 momentOf(const std::optional<QString>& text)
+{
+    const std::optional<QDateTime> moment = isoDate(text);
+    return moment ? moment->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+}
+
+// The list is newest start first, then larger id first: whether a trip with
+// key (aStart, aId) belongs behind one with key (bStart, bId).
+bool sortsBehind(qint64 aStart, const QString& aId, qint64 bStart, const QString& bId)
+{
+    return aStart < bStart || (aStart == bStart && aId < bId);
+}
+
+// The row that links an invoice to a trip.
+struct TripLink
+{
+    static constexpr const char* recordName = "TripLink";
+
+    QString trip_id;
+
+    static TripLink fromJson(const QJsonValue& json)
+    {
+        const Json::ObjectReader reader(json, recordName);
+        TripLink link;
+        reader.read("trip_id", link.trip_id);
+        return link;
+    }
+};
+
+} // namespace
+
+void AppStore::upsertTripLocally(const Trip& trip)
+{
+    tripRoutes.modify([&](QHash<QString, QString>& routes) {
+        if (trip.route)
+            routes.insert(trip.id, *trip.route);
+        else
+            routes.remove(trip.id);
+    });
+
+    QList<Trip> list = trips();
+    const auto same = std::find_if(list.begin(), list.end(), [&](const Trip& t) { return t.id == trip.id; });
+    if (same != list.end()) {
+        if (same->started_at == trip.started_at) {
+            *same = trip;
+            trips = std::move(list);
+            return;
+        }
+        list.erase(same);
+    }
+
+    const qint64 start = momentOf(trip.started_at);
+    const auto place = std::find_if(list.begin(), list.end(), [&](const Trip& held) {
+        return sortsBehind(momentOf(held.started_at), held.id, start, trip.id);
+    });
+    list.insert(place, trip);
+    trips = std::move(list);
+}
+
+void AppStore::removeTripLocally(const QString& tripId)
+{
+    QList<Trip> list = trips();
+    list.removeIf([&](const Trip& t) { return t.id == tripId; });
+    trips = std::move(list);
+    tripRoutes.modify([&](QHash<QString, QString>& routes) { routes.remove(tripId); });
+    billedTripIds.modify([&](QSet<QString>& ids) { ids.remove(tripId); });
+}
+
+QCoro::Task<void> AppStore::loadTrips(AuthStore& auth)
+{
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!token)
+        co_return;
+
+    QString failure;
+    try {
+        QList<Trip> rows = co_await Supabase::shared().selectAll<Trip>(tripsTable, *token, tripListQuery());
+        trips = std::move(rows);
+        tripsReady = true;
+        tripsError = std::nullopt;
+        co_return;
+    } catch (...) {
+        failure = failureText("Load trips failed: ");
+    }
+    tripsError = failure;
+    lastError = failure;
+}
+
+QCoro::Task<void> AppStore::reloadBilledTrips(AuthStore& auth)
+{
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!token)
+        co_return;
+
+    QString failure;
+    try {
+        const QList<TripLink> links =
+            co_await Supabase::shared().selectAll<TripLink>(tripLinksTable, *token, tripLinksQuery());
+        QSet<QString> ids;
+        for (const TripLink& link : links)
+            ids.insert(link.trip_id);
+        billedTripIds = std::move(ids);
+        billedTripsReady = true;
+        billedTripsError = std::nullopt;
+        co_return;
+    } catch (...) {
+        failure = failureText("Load billed trips failed: ");
+    }
+    billedTripsError = failure;
+    lastError = failure;
+}
+
+std::optional<Trip> AppStore::tripInProgress() const
+{
+    const qint64 cutoff = clock().toMSecsSinceEpoch() - qint64(tripActivityWindowSeconds) * 1000;
+    const Trip* latest = nullptr;
+    for (const Trip& trip : trips()) {
+        if (trip.ended_at)
+            continue;
+        const qint64 activity = momentOf(trip.updated_at ? trip.updated_at : std::optional(trip.started_at));
+        if (activity <= cutoff)
+            continue;
+        if (!latest || momentOf(trip.started_at) > momentOf(latest->started_at))
+            latest = &trip;
+    }
+    return latest ? std::optional(*latest) : std::nullopt;
+}
+
+QCoro::Task<std::optional<Trip>> AppStore::fetchTrip(QString tripId, AuthStore& auth)
+{
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!token)
+        co_return std::nullopt;
+    QString failure;
+    try {
+        const QList<Trip> rows =
+            co_await Supabase::shared().select<Trip>(tripsTable, *token, wholeTripQuery(tripId));
+        if (rows.isEmpty()) {
+            removeTripLocally(tripId);
+            co_return std::nullopt;
+        }
+        const Trip row = rows.first();
+        upsertTripLocally(row);
+        co_return row;
+    } catch (...) {
+        failure = failureText("Load trip failed: ");
+    }
+    lastError = failure;
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QList<Trip>>> AppStore::createTrips(QList<TripInsert> inserts, AuthStore& auth)
+{
+    if (inserts.isEmpty())
+        co_return std::nullopt;
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!token)
+        co_return std::nullopt;
+
+    QList<Trip> created;
+    QString failure;
+    try {
+        // One after the other, so that the rows reach the list in the given order.
+        for (const TripInsert& insert : inserts) {
+            const QList<Trip> rows = co_await Supabase::shared().insert<Trip>(tripsTable, *token, insert);
+            for (const Trip& row : rows) {
+                upsertTripLocally(row);
+                created.append(row);
+            }
+        }
+        co_return created;
+    } catch (...) {
+        failure = failureText("Save trip failed: ");
+    }
+    lastError = failure;
+    if (created.isEmpty())
+        co_return std::nullopt;
+    co_return created;
+}
+
+QCoro::Task<std::optional<Trip>> AppStore::updateTrip(QString tripId, TripPatch patch, AuthStore& auth)
+{
+    if (patch.fields.isEmpty())
+        co_return std::nullopt;
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!token)
+        co_return std::nullopt;
+    QString failure;
+    try {
+        const QList<Trip> rows =
+            co_await Supabase::shared().update<Trip>(tripsTable, *token, byId(tripId), patch);
+        if (rows.isEmpty())
+            co_return std::nullopt;
+        const Trip row = rows.first();
+        upsertTripLocally(row);
+        co_return row;
+    } catch (...) {
+        failure = failureText("Save trip failed: ");
+    }
+    lastError = failure;
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> AppStore::deleteTrip(QString tripId, AuthStore& auth)
+{
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!token)
+        co_return false;
+    QString failure;
+    try {
+        co_await Supabase::shared().deleteFrom(tripsTable, *token, byId(tripId));
+        removeTripLocally(tripId);
+        co_return true;
+    } catch (...) {
+        failure = failureText("Delete trip failed: ");
+    }
+    lastError = failure;
+    co_return false;
+}
+
+QCoro::Task<void> AppStore::refreshTripBilled(QString tripId, AuthStore& auth)
+{
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!token)
+        co_return;
+    try {
+        const QList<TripLink> links =
+            co_await Supabase::shared().select<TripLink>(tripLinksTable, *token, tripLinkQuery(tripId));
+        billedTripIds.modify([&](QSet<QString>& ids) {
+            if (links.isEmpty())
+                ids.remove(tripId);
+            else
+                ids.insert(tripId);
+        });
+    } catch (...) {
+        // A failed re-check leaves the set as it was, without a message.
+    }
+}

@@ -1,0 +1,276 @@
+#include "store/AppStore.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The store's local lists of time entries and trips, and the project
+// administrator rule, without a server.
+class LocalEntriesTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    static TimeEntry entry(const QString& id, const QString& taskId, const QString& endedAt = {})
+    {
+        TimeEntry e;
+        e.id = id;
+        e.task_id = taskId;
+        e.project_id = u"p1"_s;
+        e.ended_at = endedAt;
+        return e;
+    }
+
+    static QStringList ids(const QList<TimeEntry>& entries)
+    {
+        QStringList out;
+        for (const TimeEntry& e : entries)
+            out << e.id;
+        return out;
+    }
+
+    static QStringList ids(const QList<Trip>& trips)
+    {
+        QStringList out;
+        for (const Trip& t : trips)
+            out << t.id;
+        return out;
+    }
+
+    static Trip trip(const QString& id, const QString& startedAt, std::optional<QString> route = std::nullopt)
+    {
+        Trip t;
+        t.id = id;
+        t.started_at = startedAt;
+        t.route = std::move(route);
+        return t;
+    }
+
+private slots:
+    void newEntryGoesFirstEvenWhenOlder()
+    {
+        AppStore store;
+        store.entriesByTask = {{u"t1"_s, {entry(u"a"_s, u"t1"_s)}}};
+        store.recentEntries = {entry(u"a"_s, u"t1"_s)};
+
+        store.appendEntryLocally(entry(u"old"_s, u"t1"_s, u"2020-01-01T00:00:00Z"_s));
+
+        QCOMPARE(ids(store.entriesByTask().value(u"t1"_s)), (QStringList{u"old"_s, u"a"_s}));
+        QCOMPARE(ids(store.recentEntries()), (QStringList{u"old"_s, u"a"_s}));
+    }
+
+    void echoReplacesInPlaceWithoutDuplicates()
+    {
+        AppStore store;
+        const QList<TimeEntry> list{entry(u"a"_s, u"t1"_s), entry(u"b"_s, u"t1"_s)};
+        store.entriesByTask = {{u"t1"_s, list}};
+        store.recentEntries = list;
+
+        TimeEntry changed = entry(u"b"_s, u"t1"_s);
+        changed.duration_seconds = 99;
+        store.appendEntryLocally(changed);
+
+        QCOMPARE(store.entriesByTask().value(u"t1"_s), (QList<TimeEntry>{list[0], changed}));
+        QCOMPARE(store.recentEntries(), (QList<TimeEntry>{list[0], changed}));
+    }
+
+    void entryMovedToAnotherTaskLeavesItsOldList()
+    {
+        AppStore store;
+        store.entriesByTask = {
+            {u"t1"_s, {entry(u"a"_s, u"t1"_s), entry(u"b"_s, u"t1"_s)}},
+            {u"t2"_s, {entry(u"c"_s, u"t2"_s)}},
+        };
+        store.recentEntries = {entry(u"c"_s, u"t2"_s), entry(u"a"_s, u"t1"_s)};
+
+        const TimeEntry moved = entry(u"a"_s, u"t2"_s);
+        store.appendEntryLocally(moved);
+
+        QCOMPARE(ids(store.entriesByTask().value(u"t1"_s)), QStringList{u"b"_s});
+        QCOMPARE(ids(store.entriesByTask().value(u"t2"_s)), (QStringList{u"a"_s, u"c"_s}));
+        // Already among the recent entries: it keeps its place there.
+        QCOMPARE(store.recentEntries(), (QList<TimeEntry>{entry(u"c"_s, u"t2"_s), moved}));
+    }
+
+    void entryOfUnloadedTaskCreatesItsList()
+    {
+        AppStore store;
+        store.appendEntryLocally(entry(u"a"_s, u"t9"_s));
+        QCOMPARE(ids(store.entriesByTask().value(u"t9"_s)), QStringList{u"a"_s});
+        QCOMPARE(store.entriesByTask().size(), 1);
+    }
+
+    void recentEntriesStayAtFifty()
+    {
+        AppStore store;
+        QList<TimeEntry> recent;
+        for (int i = 0; i < 50; ++i)
+            recent << entry(QString::number(i), u"t1"_s);
+        store.recentEntries = recent;
+
+        store.appendEntryLocally(entry(u"new"_s, u"t1"_s));
+
+        QCOMPARE(store.recentEntries().size(), 50);
+        QCOMPARE(store.recentEntries().first().id, u"new"_s);
+        QCOMPARE(store.recentEntries().last().id, u"48"_s);
+    }
+
+    void appendNotifiesEachListOnce()
+    {
+        AppStore store;
+        QSignalSpy spy(&store, &AppStore::changed);
+        store.appendEntryLocally(entry(u"a"_s, u"t1"_s));
+        QCOMPARE(spy.size(), 2);
+        QCOMPARE(spy.at(0).at(0).value<AppStore::Field>(), AppStore::Field::entriesByTask);
+        QCOMPARE(spy.at(1).at(0).value<AppStore::Field>(), AppStore::Field::recentEntries);
+    }
+
+    // Where a trip lands in a list ordered newest start first, then larger id first.
+    void tripOrder_data()
+    {
+        QTest::addColumn<QList<Trip>>("before");
+        QTest::addColumn<Trip>("upserted");
+        QTest::addColumn<QStringList>("after");
+
+        const QList<Trip> list{trip(u"c"_s, u"2026-12-10T10:00:00Z"_s),
+                               trip(u"b"_s, u"2026-12-09T10:00:00Z"_s),
+                               trip(u"a"_s, u"2026-12-08T10:00:00Z"_s)};
+        QTest::newRow("new, in the middle")
+            << list << trip(u"x"_s, u"2026-12-09T12:00:00Z"_s) << QStringList{u"c"_s, u"x"_s, u"b"_s, u"a"_s};
+        QTest::newRow("new, newest") << list << trip(u"x"_s, u"2026-12-11T00:00:00Z"_s)
+                                     << QStringList{u"x"_s, u"c"_s, u"b"_s, u"a"_s};
+        QTest::newRow("new, oldest goes last")
+            << list << trip(u"x"_s, u"2026-01-01T00:00:00Z"_s) << QStringList{u"c"_s, u"b"_s, u"a"_s, u"x"_s};
+        QTest::newRow("same start text keeps its place, even out of order")
+            << list << trip(u"a"_s, u"2026-12-08T10:00:00Z"_s) << QStringList{u"c"_s, u"b"_s, u"a"_s};
+        QTest::newRow("new start moves it")
+            << list << trip(u"a"_s, u"2026-12-12T10:00:00Z"_s) << QStringList{u"a"_s, u"c"_s, u"b"_s};
+        QTest::newRow("same moment written differently counts as a new start")
+            << list << trip(u"c"_s, u"2026-12-10T11:00:00+01:00"_s) << QStringList{u"c"_s, u"b"_s, u"a"_s};
+        QTest::newRow("unreadable start goes among the oldest")
+            << list << trip(u"x"_s, u"yesterday"_s) << QStringList{u"c"_s, u"b"_s, u"a"_s, u"x"_s};
+
+        const QList<Trip> tie{trip(u"m3"_s, u"2026-12-10T10:00:00Z"_s),
+                              trip(u"m1"_s, u"2026-12-10T10:00:00Z"_s)};
+        QTest::newRow("same start, id between")
+            << tie << trip(u"m2"_s, u"2026-12-10T10:00:00Z"_s) << QStringList{u"m3"_s, u"m2"_s, u"m1"_s};
+        QTest::newRow("same start, larger id first")
+            << tie << trip(u"m9"_s, u"2026-12-10T10:00:00Z"_s) << QStringList{u"m9"_s, u"m3"_s, u"m1"_s};
+        QTest::newRow("into an empty list")
+            << QList<Trip>{} << trip(u"x"_s, u"2026-12-10T10:00:00Z"_s) << QStringList{u"x"_s};
+    }
+
+    void tripOrder()
+    {
+        QFETCH(QList<Trip>, before);
+        QFETCH(Trip, upserted);
+        QFETCH(QStringList, after);
+
+        AppStore store;
+        store.trips = before;
+        QSignalSpy spy(&store, &AppStore::changed);
+        store.upsertTripLocally(upserted);
+
+        QCOMPARE(ids(store.trips()), after);
+        QVERIFY(store.trips().contains(upserted));
+        QCOMPARE(spy.count(), 2); // the route cache and the list, once each
+    }
+
+    void tripRouteIsCachedAndDropped()
+    {
+        AppStore store;
+        store.upsertTripLocally(trip(u"t"_s, u"2026-12-10T10:00:00Z"_s, u"_p~iF~ps|U"_s));
+        QCOMPARE(store.tripRoutes().value(u"t"_s), u"_p~iF~ps|U"_s);
+
+        store.upsertTripLocally(trip(u"t"_s, u"2026-12-10T10:00:00Z"_s));
+        QVERIFY(!store.tripRoutes().contains(u"t"_s));
+        QCOMPARE(store.trips().size(), 1);
+    }
+
+    void removingATripDropsRouteAndBilledMark()
+    {
+        AppStore store;
+        store.trips = {trip(u"a"_s, u"2026-12-10T10:00:00Z"_s), trip(u"b"_s, u"2026-12-09T10:00:00Z"_s)};
+        store.tripRoutes = {{u"a"_s, u"route"_s}};
+        store.billedTripIds = {u"a"_s, u"b"_s};
+        QSignalSpy spy(&store, &AppStore::changed);
+
+        store.removeTripLocally(u"a"_s);
+
+        QCOMPARE(ids(store.trips()), QStringList{u"b"_s});
+        QVERIFY(store.tripRoutes().isEmpty());
+        QCOMPARE(store.billedTripIds(), QSet<QString>{u"b"_s});
+
+        spy.clear();
+        store.removeTripLocally(u"unknown"_s);
+        QCOMPARE(spy.count(), 3); // published even when nothing held the id
+    }
+
+    void projectAdmin_data()
+    {
+        QTest::addColumn<std::optional<QString>>("me");
+        QTest::addColumn<QString>("projectOwner");
+        QTest::addColumn<std::optional<QString>>("teamId");
+        QTest::addColumn<QList<Team>>("teams");
+        QTest::addColumn<QList<TeamMember>>("members");
+        QTest::addColumn<bool>("admin");
+
+        const std::optional<QString> me = u"me"_s;
+        const std::optional<QString> team = u"team"_s;
+        const Team ownedByMe{u"team"_s, u"me"_s, u"T"_s, std::nullopt};
+        const Team ownedByBoss{u"team"_s, u"boss"_s, u"T"_s, std::nullopt};
+        auto member = [](const QString& user, TeamRole role) {
+            TeamMember m;
+            m.team_id = u"team"_s;
+            m.user_id = user;
+            m.role = role;
+            return m;
+        };
+
+        QTest::newRow("nobody signed in") << std::optional<QString>() << u"me"_s << std::optional<QString>()
+                                          << QList<Team>{} << QList<TeamMember>{} << false;
+        QTest::newRow("own project in a team")
+            << me << u"me"_s << team << QList<Team>{} << QList<TeamMember>{} << true;
+        QTest::newRow("someone's personal project")
+            << me << u"boss"_s << std::optional<QString>() << QList<Team>{} << QList<TeamMember>{} << true;
+        QTest::newRow("owner of the team")
+            << me << u"boss"_s << team << QList<Team>{ownedByMe} << QList<TeamMember>{} << true;
+        QTest::newRow("team data not loaded")
+            << me << u"boss"_s << team << QList<Team>{} << QList<TeamMember>{} << false;
+        QTest::newRow("member with the owner role")
+            << me << u"boss"_s << team << QList<Team>{ownedByBoss}
+            << QList<TeamMember>{member(u"me"_s, TeamRole::owner)} << true;
+        QTest::newRow("editor") << me << u"boss"_s << team << QList<Team>{ownedByBoss}
+                                << QList<TeamMember>{member(u"me"_s, TeamRole::editor)} << false;
+        QTest::newRow("first own member row decides")
+            << me << u"boss"_s << team << QList<Team>{ownedByBoss}
+            << QList<TeamMember>{member(u"other"_s, TeamRole::owner), member(u"me"_s, TeamRole::viewer),
+                                 member(u"me"_s, TeamRole::owner)}
+            << false;
+    }
+
+    void projectAdmin()
+    {
+        QFETCH(std::optional<QString>, me);
+        QFETCH(QString, projectOwner);
+        QFETCH(std::optional<QString>, teamId);
+        QFETCH(QList<Team>, teams);
+        QFETCH(QList<TeamMember>, members);
+        QFETCH(bool, admin);
+
+        AppStore store;
+        store.currentUserId = me;
+        store.teams = teams;
+        if (!members.isEmpty())
+            store.membersByTeam = {{u"team"_s, members}};
+        Project project;
+        project.id = u"p"_s;
+        project.user_id = projectOwner;
+        project.team_id = teamId;
+        QCOMPARE(store.isProjectAdmin(project), admin);
+    }
+};
+
+QTEST_GUILESS_MAIN(LocalEntriesTest)
+#include "tst_localentries.moc"

@@ -1,0 +1,208 @@
+#include "store/AppStore.h"
+
+#include <QJsonDocument>
+#include <QTest>
+#include <QTimeZone>
+
+using namespace Qt::StringLiterals;
+
+// The store's pure helpers: vocabulary hints, title words, hour labels, the
+// invoice composer request.
+class StoreHelpersTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    static Project project(const QString& name, std::optional<QString> updatedAt = std::nullopt)
+    {
+        Project p;
+        p.id = name;
+        p.name = name;
+        p.updated_at = std::move(updatedAt);
+        return p;
+    }
+    static Client client(const QString& name, std::optional<bool> archived)
+    {
+        Client c;
+        c.name = name;
+        c.archived = archived;
+        return c;
+    }
+    static TaskItem task(const QString& title, TaskStatus status = TaskStatus::notStarted,
+                         std::optional<QString> updatedAt = std::nullopt, const QString& projectId = u"p"_s)
+    {
+        TaskItem t;
+        t.id = title;
+        t.title = title;
+        t.project_id = projectId;
+        t.status = status;
+        t.updated_at = std::move(updatedAt);
+        return t;
+    }
+    static TimeEntry entry(const QString& id, const QString& taskId, const QString& startedAt,
+                           const QString& endedAt = {})
+    {
+        TimeEntry e;
+        e.id = id;
+        e.task_id = taskId;
+        e.started_at = startedAt;
+        e.ended_at = endedAt;
+        return e;
+    }
+    static QDateTime at(const QString& text) { return QDateTime::fromString(text, Qt::ISODate); }
+
+private slots:
+    void hintsPutRecentProjectsFirstThenActiveClientsThenOpenTasks()
+    {
+        const QStringList hints = AppStore::transcriptionNameHints(
+            {project(u"Old"_s, u"2026-12-01T10:00:00Z"_s), project(u"Undated"_s),
+             project(u"New"_s, u"2026-12-12T10:00:00Z"_s),
+             project(u"Same time A"_s, u"2026-12-05T10:00:00Z"_s),
+             project(u"Same time B"_s, u"2026-12-05T10:00:00+00:00"_s)},
+            {client(u"Archived"_s, true), client(u"NEW"_s, false), client(u"Unknown flag"_s, std::nullopt)},
+            {task(u"Done"_s, TaskStatus::completed, u"2026-12-12T10:00:00Z"_s),
+             task(u"Older task"_s, TaskStatus::notStarted, u"2026-11-01T10:00:00Z"_s),
+             task(u"Running"_s, TaskStatus::inProgress, u"2026-12-10T10:00:00Z"_s)});
+
+        QCOMPARE(hints, (QStringList{u"New"_s, u"Same time A"_s, u"Same time B"_s, u"Old"_s, u"Undated"_s,
+                                     u"Unknown flag"_s, u"Running"_s, u"Older task"_s}));
+    }
+
+    void projectsCrowdOutTheRest()
+    {
+        QList<Project> projects;
+        for (int i = 0; i < 80; ++i)
+            projects << project(u"Project %1"_s.arg(i));
+        QList<Client> clients;
+        for (int i = 0; i < 30; ++i)
+            clients << client(u"Client %1"_s.arg(i), false);
+        QList<TaskItem> tasks;
+        for (int i = 0; i < 50; ++i)
+            tasks << task(u"Task %1"_s.arg(i));
+
+        const QStringList hints = AppStore::transcriptionNameHints(projects, clients, tasks);
+        QCOMPARE(hints.size(), 100);
+        QCOMPARE(hints[79], u"Project 79"_s);
+        QCOMPARE(hints[80], u"Client 0"_s);
+        QCOMPARE(hints.last(), u"Client 19"_s);
+    }
+
+    void storeHintsReadItsOwnLists()
+    {
+        AppStore store;
+        store.projects = {project(u"Acme"_s)};
+        store.clients = {client(u"acme"_s, false), client(u"Beta"_s, false)};
+        store.tasksByProject = {{u"p"_s, {task(u"Logo"_s)}},
+                                {u"q"_s, {task(u"Done"_s, TaskStatus::completed)}}};
+        QCOMPARE(store.transcriptionNameHints(), (QStringList{u"Acme"_s, u"Beta"_s, u"Logo"_s}));
+    }
+
+    void titleWords_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("words");
+
+        QTest::newRow("empty") << QString() << QStringList{};
+        QTest::newRow("only short and filler words") << u"a to-do of my ... for the UI!"_s << QStringList{};
+        QTest::newRow("lower case, repeats once")
+            << u"Design the DESIGN system"_s << QStringList{u"design"_s, u"system"_s};
+        QTest::newRow("long stop words") << u"that this with from your our"_s << QStringList{};
+        QTest::newRow("digits are word characters")
+            << u"Report 2026 v2"_s << QStringList{u"report"_s, u"2026"_s};
+        QTest::newRow("accents and other scripts")
+            << u"Café-Übersicht 東京駅"_s << QStringList{u"café"_s, u"übersicht"_s, u"東京駅"_s};
+    }
+
+    void titleWords()
+    {
+        QFETCH(QString, title);
+        QFETCH(QStringList, words);
+        QCOMPARE(AppStore::tokens(title), QSet<QString>(words.cbegin(), words.cend()));
+    }
+
+    void hourLabels_data()
+    {
+        QTest::addColumn<double>("hours");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("half an hour") << 0.5 << u"30m"_s;
+        QTest::newRow("a few seconds") << 0.001 << u"0m"_s;
+        QTest::newRow("one hour") << 1.0 << u"1.0h"_s;
+        QTest::newRow("two and a half") << 2.5 << u"2.5h"_s;
+    }
+
+    void hourLabels()
+    {
+        QFETCH(double, hours);
+        QFETCH(QString, label);
+        QCOMPARE(AppStore::Estimate::formatHours(hours), label);
+    }
+
+    void titleCandidates()
+    {
+        const QList<TaskItem> tasks{task(u"Homepage design"_s), task(u"Invoice run"_s)};
+        QVERIFY(AppStore::titleCandidates(QString(), tasks).isEmpty());
+        QCOMPARE(AppStore::titleCandidates(u"Homepage design"_s, tasks), QList<TaskItem>{tasks[0]});
+        QVERIFY(AppStore::titleCandidates(u"Quarterly taxes"_s, tasks).isEmpty());
+    }
+
+    void invoicePeriodStartsAtTheOldestUnbilledTime()
+    {
+        AppStore store;
+        const QDateTime now = at(u"2026-12-13T12:00:00Z"_s);
+        store.clock = [now] { return now; };
+        store.tasksByProject = {{u"p"_s, {task(u"t1"_s), task(u"t2"_s)}},
+                                {u"q"_s, {task(u"t3"_s, TaskStatus::notStarted, std::nullopt, u"q"_s)}},
+                                {u"empty"_s, {}}};
+        store.entriesByTask = {
+            {u"t1"_s,
+             {entry(u"e1"_s, u"t1"_s, u"2026-03-03T09:00:00Z"_s),
+              entry(u"billed"_s, u"t1"_s, u"2026-01-01T09:00:00Z"_s)}},
+            {u"t2"_s,
+             {entry(u"e2"_s, u"t2"_s, u"garbage"_s, u"2026-03-01T09:00:00Z"_s),
+              entry(u"e3"_s, u"t2"_s, u"x"_s, u"y"_s)}},
+            {u"t3"_s, {entry(u"e4"_s, u"t3"_s, u"2026-02-10T08:30:00Z"_s)}},
+        };
+        store.billedEntryIds = {u"billed"_s};
+
+        // Unbilled view not loaded: the held entries minus the billed ones; an
+        // unreadable start falls back to the end.
+        QCOMPARE(store.smartInvoiceStartDate(u"p"_s), at(u"2026-03-01T09:00:00Z"_s));
+        QCOMPARE(store.smartInvoiceStartDate(u"empty"_s), std::nullopt);
+
+        store.openInvoiceComposerForProjectIds({u"p"_s, u"q"_s});
+        QCOMPARE(
+            store.pendingInvoiceContext(),
+            (AppStore::InvoiceContext{{u"p"_s, u"q"_s}, std::nullopt, at(u"2026-02-10T08:30:00Z"_s), now}));
+
+        // Loaded: only the view counts, also for entries the lists never held.
+        store.unbilledEntries = {entry(u"old"_s, u"t2"_s, u"2025-11-30T10:00:00Z"_s),
+                                 entry(u"other"_s, u"t3"_s, u"2020-01-01T00:00:00Z"_s)};
+        store.unbilledReady = true;
+        QCOMPARE(store.smartInvoiceStartDate(u"p"_s), at(u"2025-11-30T10:00:00Z"_s));
+    }
+
+    void invoiceRequestForTasks()
+    {
+        AppStore store;
+        const QDateTime now = at(u"2026-12-13T12:00:00Z"_s);
+        store.clock = [now] { return now; };
+        store.tasksByProject = {{u"p"_s, {task(u"t1"_s)}},
+                                {u"q"_s, {task(u"t3"_s, TaskStatus::notStarted, std::nullopt, u"q"_s)}}};
+        store.entriesByTask = {{u"t1"_s, {entry(u"e1"_s, u"t1"_s, u"2026-03-03T09:00:00Z"_s)}}};
+
+        store.openInvoiceComposerForTaskIds({u"t1"_s, u"t3"_s, u"t1"_s});
+        AppStore::InvoiceContext context = store.pendingInvoiceContext().value();
+        context.projectIds.sort();
+        QCOMPARE(context, (AppStore::InvoiceContext{{u"p"_s, u"q"_s},
+                                                    QStringList{u"t1"_s, u"t3"_s, u"t1"_s},
+                                                    at(u"2026-03-03T09:00:00Z"_s),
+                                                    now}));
+
+        store.openInvoiceComposerForTaskIds({u"unknown"_s});
+        QCOMPARE(store.pendingInvoiceContext(),
+                 (AppStore::InvoiceContext{{}, QStringList{u"unknown"_s}, std::nullopt, now}));
+    }
+};
+
+QTEST_GUILESS_MAIN(StoreHelpersTest)
+#include "tst_storehelpers.moc"
