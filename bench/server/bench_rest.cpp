@@ -10,8 +10,10 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpSocket>
 
 #include <benchmark/benchmark.h>
+#include <list>
 #include <memory>
 
 namespace {
@@ -72,6 +74,15 @@ public:
     }
 
     QString taskId() const { return m_tasks.first(); }
+    QUrl url() const { return m_server.url(); }
+
+    // The raw text of a request as the client library sends it, for load drivers.
+    QByteArray request(const QByteArray& method, const QByteArray& path) const
+    {
+        return method + ' ' + path + " HTTP/1.1\r\nHost: " + m_server.url().authority().toLatin1() +
+               "\r\napikey: " + m_server.anonKey().toLatin1() + "\r\nAuthorization: Bearer " + m_token +
+               "\r\nAccept: application/json\r\nContent-Type: application/json\r\n\r\n";
+    }
     QString projectId() const { return m_project; }
     QString userId() const { return m_userId; }
 
@@ -166,19 +177,135 @@ void BM_SelectAllColumns(benchmark::State& state)
 }
 BENCHMARK(BM_SelectAllColumns)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One request per row, as a re-read of a single task.
+// Keeps `connections` loopback connections busy with the same GET, each with
+// one request in flight, as a load generator does: the server, not one
+// client's round trips, sets the pace.
+class LoadDriver
+{
+public:
+    LoadDriver(const QUrl& server, const QByteArray& request, int connections) : m_request(request)
+    {
+        for (int i = 0; i < connections; ++i) {
+            auto* socket = new QTcpSocket(&m_owner);
+            socket->connectToHost(server.host(), quint16(server.port()));
+            if (!socket->waitForConnected(5000)) {
+                m_failure = "cannot connect";
+            }
+            m_connections.push_back({socket, {}});
+        }
+        for (Connection& connection : m_connections) {
+            QObject::connect(connection.socket, &QTcpSocket::readyRead, &m_owner,
+                             [this, &connection] { receive(connection); });
+        }
+    }
+
+    // Sends `count` requests and returns once all are answered; the body of
+    // each answer must contain `expected`.
+    bool run(int count, const QByteArray& expected)
+    {
+        m_expected = expected;
+        m_toSend = count;
+        m_toReceive = count;
+        for (Connection& connection : m_connections) {
+            sendNext(connection);
+        }
+        if (m_toReceive > 0) {
+            m_loop.exec();
+        }
+        return m_failure.isEmpty();
+    }
+
+    const QByteArray& failure() const { return m_failure; }
+
+private:
+    struct Connection
+    {
+        QTcpSocket* socket;
+        QByteArray received;
+    };
+
+    void sendNext(Connection& connection)
+    {
+        if (m_toSend > 0) {
+            --m_toSend;
+            connection.socket->write(m_request);
+        }
+    }
+
+    void receive(Connection& connection)
+    {
+        connection.received += connection.socket->readAll();
+        while (true) {
+            const qsizetype headEnd = connection.received.indexOf("\r\n\r\n");
+            if (headEnd < 0) {
+                return;
+            }
+            const QByteArray head = connection.received.left(headEnd).toLower();
+            const qsizetype lengthAt = head.indexOf("content-length:");
+            const qsizetype lengthEnd = head.indexOf("\r\n", lengthAt);
+            const qsizetype length =
+                lengthAt < 0 ? -1
+                             : head.mid(lengthAt + 15, lengthEnd < 0 ? -1 : lengthEnd - lengthAt - 15)
+                                   .trimmed()
+                                   .toLongLong();
+            if (length < 0) {
+                finish("an answer without Content-Length");
+                return;
+            }
+            if (connection.received.size() < headEnd + 4 + length) {
+                return;
+            }
+            const QByteArrayView body(connection.received.constData() + headEnd + 4, length);
+            if (!head.startsWith("http/1.1 200") || !body.contains(m_expected)) {
+                finish("an unexpected answer");
+                return;
+            }
+            connection.received.remove(0, headEnd + 4 + length);
+            sendNext(connection);
+            if (--m_toReceive == 0) {
+                m_loop.quit();
+            }
+        }
+    }
+
+    void finish(const QByteArray& failure)
+    {
+        m_failure = failure;
+        m_loop.quit();
+    }
+
+    QObject m_owner;
+    std::list<Connection> m_connections;
+    QByteArray m_request;
+    QByteArray m_expected;
+    QByteArray m_failure;
+    QEventLoop m_loop;
+    int m_toSend = 0;
+    int m_toReceive = 0;
+};
+
+// Re-reads of a single task, one request per row, over Arg(0) connections at once.
 void BM_SingleRowRead(benchmark::State& state)
 {
+    constexpr int batch = 1000;
     const QByteArray path = "/rest/v1/tasks?select=*&id=eq." + backend->taskId().toLatin1();
+    const QUrl url = backend->url();
+    LoadDriver driver(url, backend->request("GET", path), int(state.range(0)));
+    const QByteArray expected = R"([{"id":")" + backend->taskId().toLatin1() + '"';
     for (auto _ : state) {
-        if (backend->call("GET", path).array().size() != 1) {
-            state.SkipWithError("row missing");
+        if (!driver.run(batch, expected)) {
+            state.SkipWithError(driver.failure().constData());
             return;
         }
     }
-    state.SetItemsProcessed(state.iterations());
+    state.SetItemsProcessed(state.iterations() * batch);
 }
-BENCHMARK(BM_SingleRowRead)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SingleRowRead)
+    ->Arg(1)
+    ->Arg(8)
+    ->ArgName("connections")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A burst of inserts, one request per row, as timer stops write them.
 void BM_InsertBurst(benchmark::State& state)

@@ -1,7 +1,7 @@
 #include "HttpServer.h"
 
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
+#include "HttpConnection.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,53 +14,6 @@ Q_LOGGING_CATEGORY(lcHttp, "vornelo.server.http")
 
 namespace {
 
-// Looks at the request head of every new connection before the HTTP server
-// does: connections taken over elsewhere never reach the HTTP parser, the
-// rest are queued for it with their request still unread.
-class RequestHeadSplitter : public QTcpServer
-{
-public:
-    using TakeOver = std::function<bool(QTcpSocket* socket, const QByteArray& head)>;
-
-    RequestHeadSplitter(TakeOver takeOver, QObject* parent)
-        : QTcpServer(parent), m_takeOver(std::move(takeOver))
-    {}
-
-protected:
-    void incomingConnection(qintptr descriptor) override
-    {
-        auto* socket = new QTcpSocket(this);
-        if (!socket->setSocketDescriptor(descriptor)) {
-            delete socket;
-            return;
-        }
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { inspect(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [socket] { socket->deleteLater(); });
-    }
-
-private:
-    static constexpr qsizetype longestHead = 16 * 1024;
-
-    void inspect(QTcpSocket* socket)
-    {
-        const QByteArray start = socket->peek(longestHead);
-        const qsizetype headEnd = start.indexOf("\r\n\r\n");
-        if (headEnd < 0 && start.size() < longestHead) {
-            return; // the head is not complete yet
-        }
-        disconnect(socket, nullptr, this, nullptr);
-        if (headEnd >= 0 && m_takeOver(socket, start.left(headEnd))) {
-            return;
-        }
-        addPendingConnection(socket);
-        emit newConnection();
-        // The HTTP server listens for readyRead from now on; the request is buffered already.
-        QMetaObject::invokeMethod(socket, &QIODevice::readyRead, Qt::QueuedConnection);
-    }
-
-    TakeOver m_takeOver;
-};
-
 // Whether the request head asks to upgrade the connection to a websocket.
 bool asksForWebSocket(const QList<QByteArray>& headLines)
 {
@@ -71,77 +24,6 @@ bool asksForWebSocket(const QList<QByteArray>& headLines)
         }
     }
     return false;
-}
-
-QByteArray methodName(QHttpServerRequest::Method method)
-{
-    switch (method) {
-    case QHttpServerRequest::Method::Get:
-        return "GET";
-    case QHttpServerRequest::Method::Put:
-        return "PUT";
-    case QHttpServerRequest::Method::Delete:
-        return "DELETE";
-    case QHttpServerRequest::Method::Post:
-        return "POST";
-    case QHttpServerRequest::Method::Head:
-        return "HEAD";
-    case QHttpServerRequest::Method::Options:
-        return "OPTIONS";
-    case QHttpServerRequest::Method::Patch:
-        return "PATCH";
-    default:
-        return "UNKNOWN";
-    }
-}
-
-QList<std::pair<QString, QString>> decodeQuery(const QUrl& url)
-{
-    QList<std::pair<QString, QString>> items;
-    const QByteArray encoded = url.query(QUrl::FullyEncoded).toUtf8();
-    if (encoded.isEmpty()) {
-        return items;
-    }
-    for (const QByteArray& part : encoded.split('&')) {
-        if (part.isEmpty()) {
-            continue;
-        }
-        const qsizetype equals = part.indexOf('=');
-        const QByteArray name = equals < 0 ? part : part.left(equals);
-        const QByteArray value = equals < 0 ? QByteArray() : part.mid(equals + 1);
-        items.append({QString::fromUtf8(QByteArray::fromPercentEncoding(name)),
-                      QString::fromUtf8(QByteArray::fromPercentEncoding(value))});
-    }
-    return items;
-}
-
-HttpRequest toHttpRequest(const QHttpServerRequest& request)
-{
-    HttpRequest result;
-    result.method = methodName(request.method());
-    result.url = request.url();
-    result.path = request.url().path(QUrl::FullyDecoded);
-    result.query = decodeQuery(request.url());
-    result.headers = request.headers();
-    result.body = request.body();
-    return result;
-}
-
-void writeResponse(QHttpServerResponder& responder, const HttpResponse& response)
-{
-    responder.writeStatusLine(QHttpServerResponder::StatusCode(response.status));
-    bool hasLength = false;
-    for (const auto& [name, value] : response.headers) {
-        responder.writeHeader(name, value);
-        hasLength = hasLength || name.compare("Content-Length", Qt::CaseInsensitive) == 0;
-    }
-    if (!response.body.isEmpty() || response.status != 204) {
-        responder.writeHeader("Content-Type", response.contentType);
-    }
-    if (!hasLength) {
-        responder.writeHeader("Content-Length", QByteArray::number(response.body.size()));
-    }
-    responder.writeBody(response.body);
 }
 
 } // namespace
@@ -236,7 +118,7 @@ HttpResponse HttpResponse::redirect(const QUrl& location)
     return response;
 }
 
-HttpServer::HttpServer(QObject* parent) : QAbstractHttpServer(parent) {}
+HttpServer::HttpServer(QObject* parent) : QObject(parent) {}
 
 void HttpServer::addRoute(const QString& pathPrefix, RouteHandler handler)
 {
@@ -259,18 +141,26 @@ void HttpServer::addConnectionRoute(const QString& path, ConnectionHandler handl
 
 quint16 HttpServer::listenOnLoopback(quint16 port)
 {
-    auto* tcpServer = new RequestHeadSplitter(
-        [this](QTcpSocket* socket, const QByteArray& head) { return takeOverConnection(socket, head); },
-        this);
-    if (!tcpServer->listen(QHostAddress::LocalHost, port)) {
-        qCWarning(lcHttp) << "cannot listen:" << tcpServer->errorString();
-        delete tcpServer;
+    auto* listener = new QTcpServer(this);
+    if (!listener->listen(QHostAddress::LocalHost, port)) {
+        qCWarning(lcHttp) << "cannot listen:" << listener->errorString();
+        delete listener;
         return 0;
     }
-    bind(tcpServer);
-    const quint16 bound = tcpServer->serverPort();
+    connect(listener, &QTcpServer::newConnection, this, [this, listener] { accept(listener); });
+    const quint16 bound = listener->serverPort();
     m_baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(bound));
     return bound;
+}
+
+void HttpServer::accept(QTcpServer* listener)
+{
+    while (QTcpSocket* socket = listener->nextPendingConnection()) {
+        new HttpConnection(
+            socket,
+            [this](const HttpRequest& request, const ReplyCallback& reply) { dispatch(request, reply); },
+            [this](QTcpSocket* taken, const QByteArray& head) { return takeOverConnection(taken, head); });
+    }
 }
 
 bool HttpServer::takeOverConnection(QTcpSocket* socket, const QByteArray& head) const
@@ -301,40 +191,25 @@ const RouteHandler* HttpServer::findRoute(const QString& path) const
     return nullptr;
 }
 
-bool HttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
+void HttpServer::dispatch(const HttpRequest& request, const ReplyCallback& reply) const
 {
-    const HttpRequest httpRequest = toHttpRequest(request);
-    const RouteHandler* handler = findRoute(httpRequest.path);
+    const RouteHandler* handler = findRoute(request.path);
     if (!handler) {
-        return false;
+        reply(HttpResponse::json(
+            404, QJsonObject{{QStringLiteral("message"), QStringLiteral("no route for this path")}}));
+        return;
     }
-    auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
-    QPointer<QTcpSocket> guard(socket);
     auto answered = std::make_shared<bool>(false);
     try {
-        (*handler)(httpRequest, [responder, guard, answered](HttpResponse response) {
-            if (*answered || !guard) {
-                return;
-            }
+        (*handler)(request, [reply, answered](HttpResponse response) {
             *answered = true;
-            writeResponse(*responder, response);
+            reply(std::move(response));
         });
     } catch (const std::exception& error) {
-        qCWarning(lcHttp) << "request failed:" << httpRequest.method << httpRequest.path << error.what();
-        if (guard && !*answered) {
-            *answered = true;
-            writeResponse(*responder,
-                          HttpResponse::json(500, QJsonObject{{QStringLiteral("message"),
-                                                               QStringLiteral("internal error")}}));
+        qCWarning(lcHttp) << "request failed:" << request.method << request.path << error.what();
+        if (!*answered) {
+            reply(HttpResponse::json(
+                500, QJsonObject{{QStringLiteral("message"), QStringLiteral("internal error")}}));
         }
     }
-    return true;
-}
-
-void HttpServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)
-{
-    QHttpServerResponder responder = makeResponder(request, socket);
-    writeResponse(responder,
-                  HttpResponse::json(404, QJsonObject{{QStringLiteral("message"),
-                                                       QStringLiteral("no route for this path")}}));
 }

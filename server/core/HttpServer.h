@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QAbstractHttpServer>
 #include <QByteArray>
 #include <QJsonValue>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QUrl>
 
@@ -23,7 +23,6 @@ struct HttpRequest
     QList<std::pair<QString, QString>> query;
     HeaderPairs headers;
     QByteArray body;
-    QUrl url;
 
     // The first header of that name (names compare without case), or empty.
     QByteArray header(const QByteArray& name) const;
@@ -54,9 +53,9 @@ using ConnectionHandler = std::function<void(QTcpSocket* socket, const QUrl& tar
 // A handler answers exactly once through the callback, now or later.
 using RouteHandler = std::function<void(const HttpRequest&, ReplyCallback)>;
 
-// The HTTP front of the server: requests go to the handler whose path prefix
-// is the longest one that matches; anything else answers 404.
-class HttpServer : public QAbstractHttpServer
+// The HTTP/1.1 front of the server: requests go to the handler whose path
+// prefix is the longest one that matches; anything else answers 404.
+class HttpServer : public QObject
 {
     Q_OBJECT
 
@@ -74,11 +73,9 @@ public:
     quint16 listenOnLoopback(quint16 port);
     QUrl baseUrl() const { return m_baseUrl; }
 
-protected:
-    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
-    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
-
 private:
+    void accept(QTcpServer* listener);
+    void dispatch(const HttpRequest& request, const ReplyCallback& reply) const;
     const RouteHandler* findRoute(const QString& path) const;
     bool takeOverConnection(QTcpSocket* socket, const QByteArray& head) const;
 

@@ -54,11 +54,28 @@ Caller ServerContext::caller(const HttpRequest& request) const
 
 Caller ServerContext::callerForToken(const QByteArray& token) const
 {
-    Caller result;
     if (token == m_anonKey) {
-        result.kind = Caller::Kind::anonymous;
-        return result;
+        Caller anonymous;
+        anonymous.kind = Caller::Kind::anonymous;
+        return anonymous;
     }
+    const auto known = m_verifiedUsers.constFind(token);
+    if (known == m_verifiedUsers.constEnd()) {
+        return verifyToken(token);
+    }
+    if (known->expiresAt && *known->expiresAt <= QDateTime::currentSecsSinceEpoch()) {
+        m_verifiedUsers.erase(known);
+        Caller expired;
+        expired.kind = Caller::Kind::expiredToken;
+        return expired;
+    }
+    return known->caller;
+}
+
+Caller ServerContext::verifyToken(const QByteArray& token) const
+{
+    constexpr qsizetype mostVerifiedUsers = 4096;
+    Caller result;
     const Jwt::Verified verified = Jwt::verify(token, m_jwtSecret, QDateTime::currentDateTimeUtc());
     if (!verified.claims) {
         result.kind = verified.failure == Jwt::Failure::expired ? Caller::Kind::expiredToken
@@ -74,5 +91,11 @@ Caller ServerContext::callerForToken(const QByteArray& token) const
     result.userId = claims.value(QStringLiteral("sub")).toString();
     result.email = claims.value(QStringLiteral("email")).toString();
     result.sessionId = claims.value(QStringLiteral("session_id")).toString();
+    if (m_verifiedUsers.size() >= mostVerifiedUsers) {
+        m_verifiedUsers.clear();
+    }
+    const QJsonValue expiry = claims.value(QStringLiteral("exp"));
+    m_verifiedUsers.insert(
+        token, {result, expiry.isUndefined() ? std::nullopt : std::optional<qint64>(expiry.toInteger())});
     return result;
 }

@@ -4,8 +4,11 @@
 #include "Database.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QUrl>
+
+#include <optional>
 
 struct HttpRequest;
 
@@ -64,7 +67,15 @@ public:
     Caller callerForToken(const QByteArray& token) const;
 
 private:
+    // A user's token that passed the signature check once, and until when it lives.
+    struct VerifiedUser
+    {
+        Caller caller;
+        std::optional<qint64> expiresAt; // "exp", seconds since the epoch
+    };
+
     QByteArray loadOrCreateSecret();
+    Caller verifyToken(const QByteArray& token) const;
 
     ServerOptions m_options;
     Database& m_db;
@@ -72,4 +83,7 @@ private:
     QByteArray m_jwtSecret;
     QByteArray m_anonKey;
     QUrl m_baseUrl;
+    // Every request carries its token; checking its signature each time
+    // would cost more than serving a small read.
+    mutable QHash<QByteArray, VerifiedUser> m_verifiedUsers;
 };

@@ -1,5 +1,6 @@
 #include "Catalog.h"
 
+#include "RowJson.h"
 #include "core/Database.h"
 
 #include <algorithm>
@@ -94,6 +95,19 @@ const ColumnInfo* TableInfo::column(const QString& name) const
         }
     }
     return nullptr;
+}
+
+const QString& TableInfo::allColumnPairs(const QString& alias) const
+{
+    auto found = m_allColumnPairs.constFind(alias);
+    if (found == m_allColumnPairs.constEnd()) {
+        QStringList pairs;
+        for (const ColumnInfo& info : columns) {
+            pairs.append(QStringLiteral("'%1', %2").arg(info.name, RowJson::value(info, alias)));
+        }
+        found = m_allColumnPairs.insert(alias, pairs.join(QStringLiteral(", ")));
+    }
+    return *found;
 }
 
 Catalog Catalog::load(Database& db, const QStringList& relations)

@@ -34,6 +34,12 @@ struct TableInfo
 
     const ColumnInfo* column(const QString& name) const;
     bool hasColumn(const QString& name) const { return column(name) != nullptr; }
+    // The arguments of json_object() for every column of the row `alias`
+    // under its own name; made once per alias, as every select=* needs them.
+    const QString& allColumnPairs(const QString& alias) const;
+
+private:
+    mutable QHash<QString, QString> m_allColumnPairs;
 };
 
 // The tables and views that the row interface serves, as the database

@@ -51,11 +51,13 @@ const ColumnInfo& SelectBuilder::column(const TableInfo& table, const QString& n
 QString SelectBuilder::object(const TableInfo& table, const QString& alias, const QList<SelectItem>& items)
 {
     QStringList pairs;
+    qsizetype pairCount = 0;
     for (const SelectItem& item : items) {
+        pairCount += item.kind == SelectItem::Kind::allColumns ? table.columns.size() : 1;
         switch (item.kind) {
         case SelectItem::Kind::allColumns:
-            for (const ColumnInfo& info : table.columns) {
-                pairs.append(QStringLiteral("'%1', %2").arg(info.name, RowJson::value(info, alias)));
+            if (!table.columns.isEmpty()) {
+                pairs.append(table.allColumnPairs(alias));
             }
             break;
         case SelectItem::Kind::column: {
@@ -70,7 +72,7 @@ QString SelectBuilder::object(const TableInfo& table, const QString& alias, cons
             break;
         }
     }
-    if (pairs.size() > largestObject) {
+    if (pairCount > largestObject) {
         throw PgError::badRequest(
             QStringLiteral("too many columns selected (at most %1)").arg(largestObject));
     }

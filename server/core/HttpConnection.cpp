@@ -1,0 +1,328 @@
+#include "HttpConnection.h"
+
+#include <QJsonObject>
+#include <QPointer>
+#include <QTcpSocket>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr qsizetype longestHead = 16 * 1024;
+constexpr qint64 largestBody = 64 * 1024 * 1024;
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 300:
+        return "Multiple Choices";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 406:
+        return "Not Acceptable";
+    case 409:
+        return "Conflict";
+    case 413:
+        return "Payload Too Large";
+    case 415:
+        return "Unsupported Media Type";
+    case 416:
+        return "Range Not Satisfiable";
+    case 422:
+        return "Unprocessable Entity";
+    case 429:
+        return "Too Many Requests";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    case 505:
+        return "HTTP Version Not Supported";
+    default:
+        return {};
+    }
+}
+
+QByteArray responseText(const HttpResponse& response, bool close, bool withBody)
+{
+    QByteArray text;
+    text.reserve(256 + response.body.size());
+    text += "HTTP/1.1 ";
+    text += QByteArray::number(response.status);
+    text += ' ';
+    text += reasonPhrase(response.status);
+    text += "\r\n";
+    bool hasLength = false;
+    for (const auto& [name, value] : response.headers) {
+        text += name + ": " + value + "\r\n";
+        hasLength = hasLength || name.compare("Content-Length", Qt::CaseInsensitive) == 0;
+    }
+    if (!response.body.isEmpty() || response.status != 204) {
+        text += "Content-Type: " + response.contentType + "\r\n";
+    }
+    if (!hasLength) {
+        text += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    }
+    if (close) {
+        text += "Connection: close\r\n";
+    }
+    text += "\r\n";
+    if (withBody) {
+        text += response.body;
+    }
+    return text;
+}
+
+bool isToken(QByteArrayView text)
+{
+    if (text.isEmpty()) {
+        return false;
+    }
+    for (const char c : text) {
+        if (c <= ' ' || c >= 127 || QByteArrayView("()<>@,;:\\\"/[]?={}").contains(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QList<std::pair<QString, QString>> decodeQuery(QByteArrayView encoded)
+{
+    QList<std::pair<QString, QString>> items;
+    qsizetype start = 0;
+    while (start <= encoded.size()) {
+        qsizetype end = encoded.indexOf('&', start);
+        if (end < 0) {
+            end = encoded.size();
+        }
+        const QByteArrayView part = encoded.sliced(start, end - start);
+        start = end + 1;
+        if (part.isEmpty()) {
+            continue;
+        }
+        const qsizetype equals = part.indexOf('=');
+        const QByteArrayView name = equals < 0 ? part : part.first(equals);
+        const QByteArrayView value = equals < 0 ? QByteArrayView() : part.sliced(equals + 1);
+        items.append({QString::fromUtf8(QByteArray::fromPercentEncoding(name.toByteArray())),
+                      QString::fromUtf8(QByteArray::fromPercentEncoding(value.toByteArray()))});
+    }
+    return items;
+}
+
+} // namespace
+
+HttpConnection::HttpConnection(QTcpSocket* socket, Dispatch dispatch, TakeOver takeOver)
+    : QObject(socket), m_socket(socket), m_dispatch(std::move(dispatch)), m_takeOver(std::move(takeOver))
+{
+    connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::readIncoming);
+    connect(socket, &QTcpSocket::disconnected, this, [socket] { socket->deleteLater(); });
+    if (socket->bytesAvailable() > 0) {
+        QMetaObject::invokeMethod(this, &HttpConnection::readIncoming, Qt::QueuedConnection);
+    }
+}
+
+void HttpConnection::readIncoming()
+{
+    if (m_closing) {
+        m_socket->readAll();
+        return;
+    }
+    if (m_firstRequest) {
+        // Looked at before anything is read, so that a connection taken over
+        // keeps its request for the new owner.
+        const QByteArray start = m_socket->peek(longestHead);
+        const qsizetype headEnd = start.indexOf("\r\n\r\n");
+        if (headEnd < 0 && start.size() < longestHead) {
+            return; // the head is not complete yet
+        }
+        m_firstRequest = false;
+        // The new owner may read at once, from inside the call.
+        disconnect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readIncoming);
+        if (headEnd >= 0 && m_takeOver(m_socket, start.left(headEnd))) {
+            disconnect(m_socket, nullptr, this, nullptr);
+            setParent(nullptr);
+            deleteLater();
+            return;
+        }
+        connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readIncoming);
+    }
+    m_buffer += m_socket->readAll();
+    handleBuffered();
+}
+
+void HttpConnection::handleBuffered()
+{
+    while (!m_busy && !m_closing) {
+        if (!m_head) {
+            const qsizetype headEnd = m_buffer.indexOf("\r\n\r\n");
+            if (headEnd < 0 ? m_buffer.size() > longestHead : headEnd + 4 > longestHead) {
+                refuse(431, QStringLiteral("The request head is too large"));
+                return;
+            }
+            if (headEnd < 0) {
+                return;
+            }
+            m_head = parseHead(headEnd);
+            if (!m_head) {
+                return; // refused
+            }
+            m_continueSent = false;
+        }
+        const qsizetype needed = m_head->size + qsizetype(m_head->bodyLength);
+        if (m_buffer.size() < needed) {
+            if (m_head->expectsContinue && !m_continueSent) {
+                m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+                m_continueSent = true;
+            }
+            return;
+        }
+        Head head = std::move(*m_head);
+        m_head.reset();
+        head.request.body = m_buffer.mid(head.size, qsizetype(head.bodyLength));
+        m_buffer.remove(0, needed);
+        m_busy = true;
+        m_closeAfterAnswer = !head.keepAlive;
+        QPointer<HttpConnection> self(this);
+        auto answered = std::make_shared<bool>(false);
+        const bool withBody = head.request.method != "HEAD";
+        m_dispatching = true;
+        m_dispatch(head.request, [self, answered, withBody](HttpResponse response) {
+            if (*answered || !self) {
+                return;
+            }
+            *answered = true;
+            self->answer(response, withBody);
+        });
+        if (!self) {
+            return;
+        }
+        m_dispatching = false;
+    }
+}
+
+std::optional<HttpConnection::Head> HttpConnection::parseHead(qsizetype headEnd)
+{
+    Head head;
+    head.size = headEnd + 4;
+    const QByteArrayView text(m_buffer.constData(), headEnd);
+    qsizetype lineEnd = text.indexOf("\r\n");
+    const QByteArrayView requestLine = lineEnd < 0 ? text : text.first(lineEnd);
+
+    // "GET /path?query HTTP/1.1"
+    const qsizetype firstSpace = requestLine.indexOf(' ');
+    const qsizetype lastSpace = requestLine.lastIndexOf(' ');
+    if (firstSpace <= 0 || lastSpace <= firstSpace + 1) {
+        refuse(400, QStringLiteral("The request line is malformed"));
+        return std::nullopt;
+    }
+    const QByteArrayView method = requestLine.first(firstSpace);
+    const QByteArrayView target = requestLine.sliced(firstSpace + 1, lastSpace - firstSpace - 1);
+    const QByteArrayView version = requestLine.sliced(lastSpace + 1);
+    if (!isToken(method) || !target.startsWith('/') || target.contains(' ') || !version.startsWith("HTTP/")) {
+        refuse(400, QStringLiteral("The request line is malformed"));
+        return std::nullopt;
+    }
+    if (version != "HTTP/1.1" && version != "HTTP/1.0") {
+        refuse(505, QStringLiteral("Only HTTP/1.1 and HTTP/1.0 are served"));
+        return std::nullopt;
+    }
+    HttpRequest& request = head.request;
+    request.method = method.toByteArray();
+    const qsizetype question = target.indexOf('?');
+    const QByteArrayView path = question < 0 ? target : target.first(question);
+    request.path = QString::fromUtf8(QByteArray::fromPercentEncoding(path.toByteArray()));
+    if (question >= 0) {
+        request.query = decodeQuery(target.sliced(question + 1));
+    }
+
+    std::optional<qint64> length;
+    QByteArray connection;
+    while (lineEnd >= 0) {
+        const qsizetype start = lineEnd + 2;
+        lineEnd = text.indexOf("\r\n", start);
+        const QByteArrayView line = text.sliced(start, (lineEnd < 0 ? text.size() : lineEnd) - start);
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0 || !isToken(line.first(colon))) {
+            refuse(400, QStringLiteral("A request header is malformed"));
+            return std::nullopt;
+        }
+        const QByteArray name = line.first(colon).toByteArray();
+        const QByteArray value = line.sliced(colon + 1).trimmed().toByteArray();
+        if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
+            bool ok = false;
+            const qint64 parsed = value.toLongLong(&ok);
+            const bool digitsOnly = !value.isEmpty() && std::all_of(value.begin(), value.end(), [](char c) {
+                return c >= '0' && c <= '9';
+            });
+            if (!ok || !digitsOnly || (length && *length != parsed)) {
+                refuse(400, QStringLiteral("The Content-Length header is malformed"));
+                return std::nullopt;
+            }
+            length = parsed;
+        } else if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
+            refuse(501, QStringLiteral("Request bodies must come with a Content-Length"));
+            return std::nullopt;
+        } else if (name.compare("Connection", Qt::CaseInsensitive) == 0) {
+            connection = value.toLower();
+        } else if (name.compare("Expect", Qt::CaseInsensitive) == 0) {
+            head.expectsContinue = value.compare("100-continue", Qt::CaseInsensitive) == 0;
+        }
+        request.headers.append({name, value});
+    }
+    if (length && *length > largestBody) {
+        refuse(413, QStringLiteral("The request body is too large"));
+        return std::nullopt;
+    }
+    head.bodyLength = length.value_or(0);
+    head.keepAlive =
+        version == "HTTP/1.1" ? !connection.contains("close") : connection.contains("keep-alive");
+    return head;
+}
+
+void HttpConnection::answer(const HttpResponse& response, bool withBody)
+{
+    m_socket->write(responseText(response, m_closeAfterAnswer, withBody));
+    m_busy = false;
+    if (m_closeAfterAnswer) {
+        m_closing = true;
+        m_socket->disconnectFromHost();
+        return;
+    }
+    if (!m_dispatching) {
+        // An answer given later picks up the requests that arrived meanwhile.
+        QMetaObject::invokeMethod(this, &HttpConnection::handleBuffered, Qt::QueuedConnection);
+    }
+}
+
+void HttpConnection::refuse(int status, const QString& message)
+{
+    m_closeAfterAnswer = true;
+    answer(HttpResponse::json(status, QJsonObject{{QStringLiteral("message"), message}}), true);
+}
