@@ -2,7 +2,6 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QVariant>
 
 namespace Json {
 
@@ -115,15 +114,12 @@ qint64 readWholeNumber(const QJsonValue& json, const char* record, const Path& p
 {
     if (!json.isDouble())
         throwWrongType(record, path, "a whole number", json);
-    // Qt keeps integral JSON numbers that fit in 64 bits as exact integers.
-    const QVariant exact = json.toVariant();
-    if (exact.typeId() == QMetaType::LongLong)
-        return exact.toLongLong();
-    const double number = json.toDouble();
-    constexpr double limit = 9223372036854775808.0; // 2^63
-    if (!std::isfinite(number) || std::trunc(number) != number || number < -limit || number >= limit)
+    // Qt keeps integral JSON numbers that fit in 64 bits as exact integers,
+    // and gives 0 for a number that is not whole or does not fit.
+    const qint64 whole = json.toInteger();
+    if (whole == 0 && json.toDouble() != 0)
         throwWrongType(record, path, "a whole number within 64 bits", json);
-    return static_cast<qint64>(number);
+    return whole;
 }
 
 } // namespace detail
