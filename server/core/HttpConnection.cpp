@@ -5,6 +5,7 @@
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -100,6 +101,36 @@ QByteArray responseText(const HttpResponse& response, bool close, bool withBody)
     return text;
 }
 
+// Where the next "\r\n" starts, or -1. Qt's general substring search costs
+// more than a whole small request otherwise does.
+qsizetype findLineEnd(QByteArrayView text, qsizetype from = 0)
+{
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    for (const char* next = begin + from; next < end;) {
+        const auto* cr = static_cast<const char*>(std::memchr(next, '\r', size_t(end - next)));
+        if (!cr || cr + 1 >= end) {
+            return -1;
+        }
+        if (cr[1] == '\n') {
+            return cr - begin;
+        }
+        next = cr + 1;
+    }
+    return -1;
+}
+
+// Where the blank line that ends a request head starts, or -1.
+qsizetype findHeadEnd(QByteArrayView text)
+{
+    for (qsizetype lineEnd = findLineEnd(text); lineEnd >= 0; lineEnd = findLineEnd(text, lineEnd + 2)) {
+        if (text.sliced(lineEnd + 2).startsWith("\r\n")) {
+            return lineEnd;
+        }
+    }
+    return -1;
+}
+
 bool isToken(QByteArrayView text)
 {
     if (text.isEmpty()) {
@@ -158,7 +189,7 @@ void HttpConnection::readIncoming()
         // Looked at before anything is read, so that a connection taken over
         // keeps its request for the new owner.
         const QByteArray start = m_socket->peek(longestHead);
-        const qsizetype headEnd = start.indexOf("\r\n\r\n");
+        const qsizetype headEnd = findHeadEnd(start);
         if (headEnd < 0 && start.size() < longestHead) {
             return; // the head is not complete yet
         }
@@ -181,7 +212,7 @@ void HttpConnection::handleBuffered()
 {
     while (!m_busy && !m_closing) {
         if (!m_head) {
-            const qsizetype headEnd = m_buffer.indexOf("\r\n\r\n");
+            const qsizetype headEnd = findHeadEnd(m_buffer);
             if (headEnd < 0 ? m_buffer.size() > longestHead : headEnd + 4 > longestHead) {
                 refuse(431, QStringLiteral("The request head is too large"));
                 return;
@@ -232,7 +263,7 @@ std::optional<HttpConnection::Head> HttpConnection::parseHead(qsizetype headEnd)
     Head head;
     head.size = headEnd + 4;
     const QByteArrayView text(m_buffer.constData(), headEnd);
-    qsizetype lineEnd = text.indexOf("\r\n");
+    qsizetype lineEnd = findLineEnd(text);
     const QByteArrayView requestLine = lineEnd < 0 ? text : text.first(lineEnd);
 
     // "GET /path?query HTTP/1.1"
@@ -266,7 +297,7 @@ std::optional<HttpConnection::Head> HttpConnection::parseHead(qsizetype headEnd)
     QByteArray connection;
     while (lineEnd >= 0) {
         const qsizetype start = lineEnd + 2;
-        lineEnd = text.indexOf("\r\n", start);
+        lineEnd = findLineEnd(text, start);
         const QByteArrayView line = text.sliced(start, (lineEnd < 0 ? text.size() : lineEnd) - start);
         const qsizetype colon = line.indexOf(':');
         if (colon <= 0 || !isToken(line.first(colon))) {
