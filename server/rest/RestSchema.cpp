@@ -102,7 +102,6 @@ CREATE TABLE IF NOT EXISTS time_entries (
     logged_by_email text,
     created_at timestamptz NOT NULL DEFAULT ({now}),
     updated_at timestamptz NOT NULL DEFAULT ({now}),
-    CONSTRAINT time_entries_ended_after_started_check CHECK (ended_at >= started_at),
     UNIQUE (user_id, task_id, started_at)
 );
 
