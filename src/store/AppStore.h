@@ -1,9 +1,11 @@
 #pragma once
 
+#include "backend/QueryItems.h"
 #include "backend/RealtimeClient.h"
 #include "records/Client.h"
 #include "records/Invoice.h"
 #include "records/InvoiceTemplate.h"
+#include "records/JSONValue.h"
 #include "records/Profile.h"
 #include "records/Project.h"
 #include "records/RawEnum.h"
@@ -23,7 +25,9 @@
 #include <QSet>
 #include <QString>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AuthStore;
@@ -254,6 +258,93 @@ public:
         static QString formatHours(double hours);
     };
 
+    // ---- Full reload, teams, invoices, templates, clients, billed work and live sync
+
+    // Replaces the picture of the user's data with a fresh one: profile,
+    // projects, visible tasks and the last 30 days of time entries (kept only
+    // when all four reads succeed), then teams, then invoices, templates,
+    // billed work, clients and trips. Failures go to `lastError`.
+    QCoro::Task<void> refreshAll(AuthStore& auth);
+    // The time-entry read of a reload: entries that ended at or after `since`.
+    static QueryItems recentEntriesQuery(const QString& since);
+
+    QCoro::Task<void> loadTeams(AuthStore& auth);
+    // Whether the signed-in user may see the task, looked up in `projects`
+    // when given, else in the store's projects.
+    bool canSeeTask(const TaskItem& task, const QList<Project>* projects = nullptr) const;
+    // Also reloads the billed work after a successful read.
+    QCoro::Task<void> loadInvoices(AuthStore& auth);
+    QCoro::Task<void> loadInvoiceTemplates(AuthStore& auth);
+    static const QueryItems& invoiceTemplatesQuery();
+    QCoro::Task<void> loadClients(AuthStore& auth);
+
+    // What was billed before, as the backend's embedded rows give it.
+    struct BilledInvoiceStub
+    {
+        static constexpr const char* recordName = "BilledInvoiceStub";
+        QString status;
+        static BilledInvoiceStub fromJson(const QJsonValue& json);
+    };
+    struct BilledTaskStub
+    {
+        static constexpr const char* recordName = "BilledTaskStub";
+        std::optional<QString> project_id;
+        std::optional<JSONValue> billing; // raw: only its "model" is looked at
+        static BilledTaskStub fromJson(const QJsonValue& json);
+    };
+    // A row of "invoice_entries": a time entry on an invoice.
+    struct BilledEntryRow
+    {
+        struct Entry
+        {
+            static constexpr const char* recordName = "BilledEntryRow.Entry";
+            std::optional<QString> task_id;
+            std::optional<BilledTaskStub> task;
+            static Entry fromJson(const QJsonValue& json);
+        };
+        static constexpr const char* recordName = "BilledEntryRow";
+        QString time_entry_id;
+        std::optional<BilledInvoiceStub> invoice;
+        std::optional<Entry> entry;
+        static BilledEntryRow fromJson(const QJsonValue& json);
+    };
+    // A row of "invoice_lines" that bills a task or a project's pool.
+    struct BilledLineRow
+    {
+        static constexpr const char* recordName = "BilledLineRow";
+        std::optional<QString> task_id;
+        std::optional<QString> pool_project_id;
+        std::optional<BilledTaskStub> task;
+        std::optional<BilledInvoiceStub> invoice;
+        static BilledLineRow fromJson(const QJsonValue& json);
+    };
+    struct BillingState
+    {
+        QSet<QString> reserved; // every billed time entry, void invoices included
+        PriorBilling prior;     // only what non-void invoices bill
+    };
+    static BillingState billingState(const QList<BilledEntryRow>& entries, const QList<BilledLineRow>& lines);
+    // The backend has no "invoice_lines.pool_project_id" column.
+    static bool isMissingPoolColumn(const std::exception_ptr& error);
+
+    // Replaces `billedEntryIds` and `priorBilling`, and reloads the unbilled
+    // entries and the billed trips beside them.
+    QCoro::Task<void> reloadBilledEntrySet(AuthStore& auth);
+    QCoro::Task<void> loadUnbilledEntries(AuthStore& auth);
+    // Billed task and pool lines; read again without the pool column on an
+    // older backend. Throws what the backend client throws.
+    QCoro::Task<QList<BilledLineRow>> loadBilledLines(QString token);
+
+    // Follows the user's rows through the realtime feed, with a safety poll
+    // that reloads when the data is 20 s old with the feed down, or 120 s
+    // old with it up. Again for the same user keeps connection and poll.
+    QCoro::Task<void> startSync(AuthStore& auth);
+    void stopSync();
+    void applyRealtimeChange(const RealtimeClient::Change& change);
+    bool isSafetyPollRunning() const { return m_safetyPoll != nullptr; }
+    // The pause between two checks of the safety poll; tests shorten it.
+    void setSafetyPollInterval(std::chrono::milliseconds interval) { m_safetyPollInterval = interval; }
+
     // Called by every published value after an assignment.
     void published(Field field);
 
@@ -264,6 +355,13 @@ private:
     // --- Time entries, onboarding and the invoice composer
     QStringList projectIdsForTaskIds(const QStringList& taskIds) const;
     std::optional<QDateTime> earliestInvoiceStart(const QStringList& projectIds) const;
+
+    // --- Live sync
+    class SafetyPoll;
+    void startSafetyPoll();
+    static QCoro::Task<void> runSafetyPoll(QPointer<AppStore> store, std::shared_ptr<SafetyPoll> poll);
+    std::shared_ptr<SafetyPoll> m_safetyPoll; // the running poll, none while sync is stopped
+    std::chrono::milliseconds m_safetyPollInterval{20000};
 
     RealtimeClient m_realtime;
 };

@@ -1,0 +1,160 @@
+#include "backend/SupabaseError.h"
+#include "records/Json.h"
+#include "store/AppStore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+namespace {
+
+template <typename Row>
+QList<Row> rows(const char* json)
+{
+    QList<Row> read;
+    for (const QJsonValue& row : QJsonDocument::fromJson(json).array())
+        read.append(Row::fromJson(row));
+    return read;
+}
+
+QStringList ids(const char* spaced)
+{
+    return QString::fromLatin1(spaced).split(u' ', Qt::SkipEmptyParts);
+}
+
+QSet<QString> set(const QStringList& ids)
+{
+    return QSet<QString>(ids.cbegin(), ids.cend());
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::exception_ptr)
+
+class BillingStateTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void billingState_data();
+    void billingState();
+    void rowWithoutRequiredFieldFailsToRead();
+    void missingPoolColumn_data();
+    void missingPoolColumn();
+};
+
+void BillingStateTest::billingState_data()
+{
+    QTest::addColumn<QByteArray>("entries");
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<QStringList>("reserved");
+    QTest::addColumn<QStringList>("tasks");
+    QTest::addColumn<QStringList>("pools");
+
+    const QByteArray none = "[]";
+    QTest::newRow("entry on a void invoice: reserved only")
+        << QByteArray(R"([{"id":"l1","time_entry_id":"e1","invoice":{"status":"void"},
+                         "entry":{"task_id":"t1","task":{"project_id":"p1","billing":null}}}])")
+        << none << ids("e1") << QStringList{} << QStringList{};
+    QTest::newRow("entry whose invoice came back empty counts")
+        << QByteArray(R"([{"time_entry_id":"e1","invoice":null,
+                         "entry":{"task_id":"t1","task":{"project_id":"p1"}}}])")
+        << none << ids("e1") << ids("t1") << ids("p1");
+    QTest::newRow("entry without its entry row")
+        << QByteArray(R"([{"time_entry_id":"e1","invoice":{"status":"sent"},"entry":null}])") << none
+        << ids("e1") << QStringList{} << QStringList{};
+    QTest::newRow("entry of a task with its own model")
+        << QByteArray(R"([{"time_entry_id":"e1","invoice":{"status":"paid"},
+                         "entry":{"task_id":"t1","task":{"project_id":"p1","billing":{"model":"fixed"}}}}])")
+        << none << ids("e1") << ids("t1") << QStringList{};
+    QTest::newRow("line whose invoice came back empty is ignored")
+        << none
+        << QByteArray(
+               R"([{"task_id":"t1","pool_project_id":"p2","task":{"project_id":"p1"},"invoice":null}])")
+        << QStringList{} << QStringList{} << QStringList{};
+    QTest::newRow("line on a void invoice is ignored")
+        << none << QByteArray(R"([{"task_id":"t1","pool_project_id":"p2","task":{"project_id":"p1"},
+                         "invoice":{"status":"void"}}])")
+        << QStringList{} << QStringList{} << QStringList{};
+    QTest::newRow("pool line on a sent invoice")
+        << none << QByteArray(R"([{"task_id":null,"pool_project_id":"p1","invoice":{"status":"sent"}}])")
+        << QStringList{} << QStringList{} << ids("p1");
+    QTest::newRow("task line with the model hourly")
+        << none
+        << QByteArray(
+               R"([{"task_id":"t1","task":{"project_id":"p1","billing":{"model":"hourly","unit_price":80}},
+                         "invoice":{"status":"sent"}}])")
+        << QStringList{} << ids("t1") << QStringList{};
+    const char* poolBillings[] = {
+        R"({"model":"weekly"})", R"({"model":3})", "{}", "null", "[]", R"("hourly")"};
+    for (const char* billing : poolBillings) {
+        QTest::addRow("task line with billing %s counts its project's pool", billing)
+            << none
+            << (QByteArray(R"([{"task_id":"t1","task":{"project_id":"p1","billing":)") + billing +
+                R"(},"invoice":{"status":"draft"}}])")
+            << QStringList{} << ids("t1") << ids("p1");
+    }
+    for (const char* status : {"Void", "void "}) {
+        QTest::addRow("status '%s' is not void", status)
+            << (QByteArray(R"([{"time_entry_id":"e1","invoice":{"status":")") + status +
+                R"("},"entry":{"task_id":"t1"}}])")
+            << (QByteArray(R"([{"task_id":"t2","invoice":{"status":")") + status + R"("}}])") << ids("e1")
+            << ids("t1 t2") << QStringList{};
+    }
+}
+
+void BillingStateTest::billingState()
+{
+    QFETCH(QByteArray, entries);
+    QFETCH(QByteArray, lines);
+    QFETCH(QStringList, reserved);
+    QFETCH(QStringList, tasks);
+    QFETCH(QStringList, pools);
+
+    const AppStore::BillingState state =
+        AppStore::billingState(rows<AppStore::BilledEntryRow>(entries), rows<AppStore::BilledLineRow>(lines));
+    QCOMPARE(state.reserved, set(reserved));
+    QCOMPARE(state.prior.tasks, set(tasks));
+    QCOMPARE(state.prior.poolProjects, set(pools));
+}
+
+void BillingStateTest::rowWithoutRequiredFieldFailsToRead()
+{
+    QVERIFY_THROWS_EXCEPTION(Json::DecodeError,
+                             rows<AppStore::BilledEntryRow>(R"([{"time_entry_id":null}])"));
+    QVERIFY_THROWS_EXCEPTION(
+        Json::DecodeError, rows<AppStore::BilledLineRow>(R"([{"task_id":"t1","invoice":{"status":null}}])"));
+}
+
+void BillingStateTest::missingPoolColumn_data()
+{
+    QTest::addColumn<std::exception_ptr>("error");
+    QTest::addColumn<bool>("missing");
+
+    const auto http = [](qint64 status, const char* body) {
+        return std::make_exception_ptr(SupabaseError::httpStatus(status, QString::fromUtf8(body)));
+    };
+    QTest::newRow("undefined column code") << http(400, R"({"code":"42703","message":"column x"})") << true;
+    QTest::newRow("body names the column")
+        << http(400, R"({"code":"PGRST100","message":"column invoice_lines.pool_project_id does not exist"})")
+        << true;
+    QTest::newRow("other code, other column")
+        << http(400, R"({"code":"PGRST100","message":"column foo does not exist"})") << false;
+    QTest::newRow("column named without 'does not exist'")
+        << http(500, R"({"message":"pool_project_id is broken"})") << false;
+    QTest::newRow("decoding error") << std::make_exception_ptr(SupabaseError::decoding(QStringLiteral("x")))
+                                    << false;
+    QTest::newRow("no answer") << std::make_exception_ptr(TransferError(QNetworkReply::ConnectionRefusedError,
+                                                                        QStringLiteral("refused")))
+                               << false;
+}
+
+void BillingStateTest::missingPoolColumn()
+{
+    QFETCH(std::exception_ptr, error);
+    QFETCH(bool, missing);
+    QCOMPARE(AppStore::isMissingPoolColumn(error), missing);
+}
+
+QTEST_GUILESS_MAIN(BillingStateTest)
+#include "tst_billingstate.moc"
