@@ -6,6 +6,8 @@ AppStore::~AppStore() = default;
 
 void AppStore::published(Field field)
 {
+    if (field == Field::tasksByProject)
+        rebindTimer();
     emit changed(field);
 }
 

@@ -18,6 +18,7 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -196,6 +197,147 @@ public:
     // The session that started live sync; held weakly.
     QPointer<AuthStore> syncAuth;
 
+    // --- Task lists, task writes and the running timer
+
+    // A new row of "time_entries": a stopped timer or time logged by hand.
+    struct TimeEntryInsert
+    {
+        QString user_id;
+        QString task_id;
+        QString project_id;
+        QString started_at;
+        QString ended_at;
+        qint64 duration_seconds = 0;
+        QString logged_by_user_id;
+        std::optional<QString> logged_by_email; // left out when absent
+
+        QJsonObject toJson() const;
+    };
+
+    // A new row of "tasks"; absent values are left out.
+    struct TaskInsert
+    {
+        QString user_id;
+        QString project_id;
+        QString title;
+        TaskPriority priority = TaskPriority::medium;
+        std::optional<QString> description;
+        std::optional<double> hourly_rate;
+        std::optional<double> total_price;
+        std::optional<Billing> billing;
+        std::optional<QString> due_date;
+
+        QJsonObject toJson() const;
+    };
+
+    // A change of a task's texts; only the present fields are sent.
+    struct TaskPatch
+    {
+        std::optional<QString> title;
+        std::optional<QString> description;
+        std::optional<TaskPriority> priority;
+        std::optional<QString> due_date;
+
+        QJsonObject toJson() const;
+    };
+
+    struct TaskStatusPatch
+    {
+        TaskStatus status = TaskStatus::notStarted;
+
+        QJsonObject toJson() const;
+    };
+
+    // Replaces the whole "attachments" column.
+    struct TaskAttachmentsPatch
+    {
+        TaskAttachments attachments;
+
+        QJsonObject toJson() const;
+    };
+
+    struct TaskMovePatch
+    {
+        QString project_id;
+
+        QJsonObject toJson() const;
+    };
+
+    // Starts a timer: the start time and "in_progress".
+    struct StartTimerPatch
+    {
+        QString started_at;
+
+        QJsonObject toJson() const;
+    };
+
+    // Ends a timer: clears the start time (sent as null) and writes the new total.
+    struct StopTimerPatch
+    {
+        TaskStatus status = TaskStatus::notStarted;
+        qint64 time_spent_seconds = 0;
+
+        QJsonObject toJson() const;
+    };
+
+    // Puts a stopped timer back with its start time and its earlier total.
+    struct TimerRestorePatch
+    {
+        QString started_at;
+        qint64 time_spent_seconds = 0;
+
+        QJsonObject toJson() const;
+    };
+
+    // The interface texts of the filter and sort choices, in the current language.
+    static QString label(TaskFilter filter);
+    static QString label(TaskSort sort);
+
+    // A time as the store writes it: UTC, whole seconds, "Z" ("2026-12-13T06:49:19Z").
+    static QString timestampText(const QDateTime& time);
+
+    // The task whose timer runs, of any owner; of several, the latest started.
+    std::optional<TaskItem> runningTask() const;
+    void toggleSelection(const QString& taskId);
+    // The visible list of a project under taskFilter and taskSort; with the
+    // filter "all", completed tasks come last.
+    QList<TaskItem> filteredSortedTasks(const QString& projectId) const;
+    // The open task before (-1) or after (+1) `task` in its project's visible
+    // list, wrapping around; the first open task when `task` is not among them.
+    std::optional<TaskItem> neighborTask(const TaskItem& task, int direction) const;
+    // The one way a row returned by the backend re-enters the lists: replaces
+    // the task of the same id in its project's list, else puts it first there.
+    // Callers that move a task between projects remove the old copy themselves.
+    void replaceTask(const TaskItem& task);
+    // Binds timerStore, when there is one, to runningTask(). Every assignment
+    // of tasksByProject does this.
+    void rebindTimer();
+
+    // Writes each listed task's place in the manual order (its index) into its
+    // attachments, one request per task; failures leave that task as it was.
+    QCoro::Task<void> reorderTasks(QString projectId, QStringList orderedIds, AuthStore& auth);
+
+    QCoro::Task<void> setTaskStatus(TaskItem task, TaskStatus status, AuthStore& auth);
+    QCoro::Task<void> updateTaskCategory(TaskItem task, TaskCategory category, AuthStore& auth);
+    QCoro::Task<void> updateTaskSubtasks(TaskItem task, QList<Subtask> subtasks, AuthStore& auth);
+    QCoro::Task<void> updateTaskAssignees(TaskItem task, QList<TaskAssignee> assignees, AuthStore& auth);
+    QCoro::Task<void> deleteTask(TaskItem task, AuthStore& auth);
+
+    QCoro::Task<void> bulkUpdateStatus(QSet<QString> taskIds, TaskStatus status, AuthStore& auth);
+    QCoro::Task<void> bulkDelete(QSet<QString> taskIds, AuthStore& auth);
+    QCoro::Task<void> bulkMoveToProject(QSet<QString> taskIds, QString projectId, AuthStore& auth);
+
+    // The task's row with its timer running, or none when nothing was started.
+    QCoro::Task<std::optional<TaskItem>> startTimer(TaskItem task, AuthStore& auth);
+    // The task's row after the stop, or none when no stop took place.
+    QCoro::Task<std::optional<TaskItem>> stopTimer(TaskItem task, AuthStore& auth);
+    // The row of one task, or none; throws what the backend client throws.
+    QCoro::Task<std::optional<TaskItem>> fetchTask(QString taskId, QString token);
+    // Matches the task's row only while it runs with that start time.
+    static QueryItems claimQuery(const QString& taskId, const QString& startedAt);
+    // The start time to compare with "eq.", or none when it cannot be compared exactly.
+    static std::optional<QString> timestampFilterValue(const QString& startedAt);
+
     // ---- Time entries, logged time, trips, onboarding, invoice composer and helpers
 
     // The current moment, read by every operation that needs one; tests set it.
@@ -352,6 +494,26 @@ signals:
     void changed(AppStore::Field field);
 
 private:
+    // --- Task writes and the running timer
+    enum class StatusWrite { written, blocked, failed };
+    // Writes the status only where no timer runs on the row.
+    QCoro::Task<StatusWrite> writeStatus(TaskItem task, TaskStatus status, AuthStore& auth);
+    QCoro::Task<void> writeAttachments(TaskItem task, TaskAttachments attachments, QString failurePrefix,
+                                       AuthStore& auth);
+    // Drops every task with the id from the project's list and assigns the lists.
+    void removeTaskLocally(const QString& projectId, const QString& taskId);
+    // The stop after its task was marked as saving.
+    QCoro::Task<std::optional<TaskItem>> stopMarkedTimer(TaskItem task, QString token, QString userId,
+                                                         std::optional<QString> email);
+    // Puts a stopped timer back after its entry could not be written.
+    QCoro::Task<void> restoreTimer(QString taskId, QString startedAt, qint64 totalBefore, QString token);
+    // Moves one task to the project and applies the row that comes back.
+    QCoro::Task<void> moveTask(QString taskId, QString projectId, QString token);
+    // Sends the task's whole attachments and applies the row that comes back; throws on failure.
+    QCoro::Task<void> sendAttachments(QString taskId, TaskAttachments attachments, QString token);
+    // One write of the manual order; a failure leaves the task where it was.
+    QCoro::Task<void> writePosition(QString taskId, TaskAttachments attachments, QString token);
+
     // --- Time entries, onboarding and the invoice composer
     QStringList projectIdsForTaskIds(const QStringList& taskIds) const;
     std::optional<QDateTime> earliestInvoiceStart(const QStringList& projectIds) const;

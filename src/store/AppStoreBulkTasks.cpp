@@ -1,0 +1,96 @@
+// Operations on the multi-selection: one request per task, all in flight at once.
+#include "accounts/AuthStore.h"
+#include "backend/Supabase.h"
+#include "store/AppStore.h"
+
+#include <vector>
+
+namespace {
+
+// The loaded tasks of the ids, as they are now; ids without a loaded task are skipped.
+QList<TaskItem> loadedTasks(const QHash<QString, QList<TaskItem>>& lists, const QSet<QString>& ids)
+{
+    QList<TaskItem> found;
+    for (const QString& id : ids) {
+        for (const QList<TaskItem>& tasks : lists) {
+            const auto task = std::find_if(tasks.cbegin(), tasks.cend(),
+                                           [&](const TaskItem& candidate) { return candidate.id == id; });
+            if (task != tasks.cend()) {
+                found.append(*task);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+// Made outside the coroutines: g++ 12 cannot keep the array of a braced list
+// alive across a suspension.
+QueryItems idQuery(const QString& id)
+{
+    return {{QStringLiteral("id"), QStringLiteral("eq.") + id}};
+}
+
+// `tasks` lives in the caller's frame until this ends.
+QCoro::Task<void> awaitAll(std::vector<QCoro::Task<void>>& tasks)
+{
+    for (QCoro::Task<void>& task : tasks)
+        co_await task;
+}
+
+} // namespace
+
+QCoro::Task<void> AppStore::bulkUpdateStatus(QSet<QString> taskIds, TaskStatus status, AuthStore& auth)
+{
+    std::vector<QCoro::Task<void>> children;
+    for (const TaskItem& task : loadedTasks(tasksByProject(), taskIds))
+        children.push_back(setTaskStatus(task, status, auth));
+    co_await awaitAll(children);
+}
+
+QCoro::Task<void> AppStore::bulkDelete(QSet<QString> taskIds, AuthStore& auth)
+{
+    std::vector<QCoro::Task<void>> children;
+    for (const TaskItem& task : loadedTasks(tasksByProject(), taskIds))
+        children.push_back(deleteTask(task, auth));
+    co_await awaitAll(children);
+    selectedTaskIds = QSet<QString>();
+}
+
+QCoro::Task<void> AppStore::moveTask(QString taskId, QString projectId, QString token)
+{
+    const TaskMovePatch patch{projectId};
+    std::optional<TaskItem> moved;
+    try {
+        const QList<TaskItem> rows = co_await Supabase::shared().update<TaskItem>(
+            QStringLiteral("tasks"), token, idQuery(taskId), patch);
+        if (!rows.isEmpty())
+            moved = rows.first();
+    } catch (...) {
+        // The task stays where it was, without a message.
+    }
+    if (!moved)
+        co_return;
+    const QHash<QString, QList<TaskItem>> lists = tasksByProject();
+    for (auto it = lists.cbegin(); it != lists.cend(); ++it) {
+        if (it.key() == moved->project_id)
+            continue;
+        const bool holds =
+            std::any_of(it->cbegin(), it->cend(), [&](const TaskItem& task) { return task.id == moved->id; });
+        if (holds)
+            removeTaskLocally(it.key(), moved->id);
+    }
+    replaceTask(*moved);
+}
+
+QCoro::Task<void> AppStore::bulkMoveToProject(QSet<QString> taskIds, QString projectId, AuthStore& auth)
+{
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!token)
+        co_return;
+    std::vector<QCoro::Task<void>> children;
+    for (const QString& id : std::as_const(taskIds))
+        children.push_back(moveTask(id, projectId, *token));
+    co_await awaitAll(children);
+    selectedTaskIds = QSet<QString>();
+}

@@ -1,0 +1,89 @@
+// The bodies of task and timer writes.
+#include "records/Json.h"
+#include "store/AppStore.h"
+
+QJsonObject AppStore::TimeEntryInsert::toJson() const
+{
+    Json::ObjectWriter writer("TimeEntryInsert");
+    writer.write("user_id", user_id);
+    writer.write("task_id", task_id);
+    writer.write("project_id", project_id);
+    writer.write("started_at", started_at);
+    writer.write("ended_at", ended_at);
+    writer.write("duration_seconds", duration_seconds);
+    writer.write("logged_by_user_id", logged_by_user_id);
+    writer.write("logged_by_email", logged_by_email);
+    return writer.object();
+}
+
+QJsonObject AppStore::TaskInsert::toJson() const
+{
+    Json::ObjectWriter writer("TaskInsert");
+    writer.write("user_id", user_id);
+    writer.write("project_id", project_id);
+    writer.write("title", title);
+    writer.write("priority", priority);
+    writer.write("description", description);
+    writer.write("hourly_rate", hourly_rate);
+    writer.write("total_price", total_price);
+    writer.write("billing", billing);
+    writer.write("due_date", due_date);
+    return writer.object();
+}
+
+QJsonObject AppStore::TaskPatch::toJson() const
+{
+    Json::ObjectWriter writer("TaskPatch");
+    writer.write("title", title);
+    writer.write("description", description);
+    writer.write("priority", priority);
+    writer.write("due_date", due_date);
+    return writer.object();
+}
+
+QJsonObject AppStore::TaskStatusPatch::toJson() const
+{
+    Json::ObjectWriter writer("TaskStatusPatch");
+    writer.write("status", status);
+    return writer.object();
+}
+
+QJsonObject AppStore::TaskAttachmentsPatch::toJson() const
+{
+    Json::ObjectWriter writer("TaskAttachmentsPatch");
+    writer.write("attachments", attachments);
+    return writer.object();
+}
+
+QJsonObject AppStore::TaskMovePatch::toJson() const
+{
+    Json::ObjectWriter writer("TaskMovePatch");
+    writer.write("project_id", project_id);
+    return writer.object();
+}
+
+QJsonObject AppStore::StartTimerPatch::toJson() const
+{
+    Json::ObjectWriter writer("StartTimerPatch");
+    writer.write("started_at", started_at);
+    writer.write("status", TaskStatus::inProgress);
+    return writer.object();
+}
+
+QJsonObject AppStore::StopTimerPatch::toJson() const
+{
+    Json::ObjectWriter writer("StopTimerPatch");
+    writer.write("started_at", Json::Nullable<QString>(nullptr));
+    writer.write("status", status);
+    writer.write("time_spent_seconds", time_spent_seconds);
+    return writer.object();
+}
+
+QJsonObject AppStore::TimerRestorePatch::toJson() const
+{
+    Json::ObjectWriter writer("TimerRestorePatch");
+    writer.write("started_at", started_at);
+    writer.write("status", TaskStatus::inProgress);
+    writer.write("time_spent_seconds", time_spent_seconds);
+    return writer.object();
+}

@@ -1,0 +1,90 @@
+#include "store/TimerStore.h"
+
+#include "records/IsoDate.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+std::unique_ptr<QObject> everySecond(std::function<void()> onTick)
+{
+    auto timer = std::make_unique<QTimer>();
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setInterval(1000);
+    QObject::connect(timer.get(), &QTimer::timeout, timer.get(), std::move(onTick));
+    timer->start();
+    return timer;
+}
+
+} // namespace
+
+TimerStore::TimerStore(QObject* parent)
+    : TimerStore([] { return QDateTime::currentDateTimeUtc(); }, everySecond, parent)
+{}
+
+TimerStore::TimerStore(Clock clock, TickSource ticks, QObject* parent)
+    : QObject(parent), m_clock(std::move(clock)), m_ticks(std::move(ticks)), m_tickNow(m_clock())
+{}
+
+TimerStore::~TimerStore() = default;
+
+void TimerStore::bind(const std::optional<TaskItem>& task)
+{
+    const std::optional<QDateTime> start = task ? isoDate(task->started_at) : std::nullopt;
+    if (task && start && task->status == TaskStatus::inProgress) {
+        setActiveTaskId(task->id);
+        setStartedAt(start);
+        startTicking();
+        return;
+    }
+    setActiveTaskId(std::nullopt);
+    setStartedAt(std::nullopt);
+    m_tick.reset();
+}
+
+qint64 TimerStore::elapsedSeconds() const
+{
+    if (!m_startedAt)
+        return 0;
+    return std::max<qint64>(0, m_startedAt->msecsTo(m_tickNow) / 1000);
+}
+
+QString TimerStore::elapsedString(qint64 extraSeconds) const
+{
+    const qint64 total = elapsedSeconds() + extraSeconds;
+    const qint64 hours = total / 3600;
+    const qint64 minutes = total % 3600 / 60;
+    const qint64 seconds = total % 60;
+    if (total < 3600)
+        return QString::asprintf("%lld:%02lld", minutes, seconds);
+    return QString::asprintf("%lld:%02lld:%02lld", hours, minutes, seconds);
+}
+
+void TimerStore::startTicking()
+{
+    m_tick.reset();
+    QPointer<TimerStore> self(this);
+    m_tick = m_ticks([self] {
+        if (self)
+            self->setTickNow(self->m_clock());
+    });
+}
+
+void TimerStore::setActiveTaskId(std::optional<QString> value)
+{
+    m_activeTaskId = std::move(value);
+    emit activeTaskIdChanged();
+}
+
+void TimerStore::setStartedAt(std::optional<QDateTime> value)
+{
+    m_startedAt = std::move(value);
+    emit startedAtChanged();
+}
+
+void TimerStore::setTickNow(QDateTime value)
+{
+    m_tickNow = std::move(value);
+    emit tickNowChanged();
+}

@@ -1,0 +1,522 @@
+// Task writes, the manual order, bulk operations and the running timer
+// against vornelo-server: each write with its success, its refused case and
+// its failure message.
+#include "StoreFixture.h"
+#include "records/IsoDate.h"
+#include "store/TimerStore.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QueryItems byId(const QString& id)
+{
+    return {{u"id"_s, u"eq."_s + id}};
+}
+
+// Runs SQL on the test server's database, for refusals no real request can provoke.
+void runSql(const QByteArray& sql)
+{
+    sqlite3* db = nullptr;
+    QVERIFY(sqlite3_open(StoreFixture::server().dataFile().toUtf8().constData(), &db) == SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    char* message = nullptr;
+    const int status = sqlite3_exec(db, sql.constData(), nullptr, nullptr, &message);
+    const QString error = QString::fromUtf8(message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+    QVERIFY2(status == SQLITE_OK, qPrintable(error));
+}
+
+// Tasks with this title cannot be changed or deleted: the server answers
+// HTTP 400 with a database error.
+const QString refusedTitle = u"refused"_s;
+
+void refuseChangesOfRefusedTasks()
+{
+    runSql(
+        "CREATE TRIGGER IF NOT EXISTS test_refuse_update BEFORE UPDATE ON tasks WHEN OLD.title = 'refused' "
+        "BEGIN SELECT RAISE(ABORT, 'P0001 refused by the test'); END;"
+        "CREATE TRIGGER IF NOT EXISTS test_refuse_delete BEFORE DELETE ON tasks WHEN OLD.title = 'refused' "
+        "BEGIN SELECT RAISE(ABORT, 'P0001 refused by the test'); END;");
+}
+
+// Makes the server refuse time entries of `seconds` with a foreign-key error
+// (HTTP 409 without "23505"): a failure of the entry insert after a successful claim.
+void refuseEntriesOf(qint64 seconds)
+{
+    runSql("CREATE TRIGGER IF NOT EXISTS test_refuse_entry BEFORE INSERT ON time_entries "
+           "WHEN NEW.duration_seconds = " +
+           QByteArray::number(seconds) + " BEGIN SELECT RAISE(ABORT, '23503 refused by the test'); END;");
+}
+
+} // namespace
+
+class TaskWritesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        StoreFixture::startServer();
+        refuseChangesOfRefusedTasks();
+    }
+    void init();
+
+    void statusWrites();
+    void statusOfRunningTask_data();
+    void statusOfRunningTask();
+    void statusWriteMeetsTimerStartedElsewhere();
+    void statusWriteRefused();
+    void attachmentWrites();
+    void deletion();
+    void manualOrder();
+    void bulkStatusAndDelete();
+    void bulkMove();
+    void startAndStop();
+    void startStopsOtherRunningTasks();
+    void startOfRunningCopySendsNothing();
+    void startAdoptsTimerStartedElsewhere();
+    void startRefused();
+    void stopEdgeCases();
+    void secondStopWhileFirstRuns();
+    void duplicateEntryCountsAsStopped();
+    void failedEntryRestoresTimer();
+    void withoutTokenNothingHappens();
+
+private:
+    AppStore& store() { return m_fx.store(); }
+    AuthStore& auth() { return m_fx.auth(); }
+    const TestUser& me() { return m_fx.me(); }
+    QString nowText() const { return StoreFixture::isoText(m_now); }
+    TaskItem serverRow(const QString& id) { return awaitTask(store().fetchTask(id, me().token)).value(); }
+    QList<TimeEntry> serverEntries(const QString& taskId)
+    {
+        return awaitTask(Supabase::shared().select<TimeEntry>(u"time_entries"_s, me().token,
+                                                              {{u"task_id"_s, u"eq."_s + taskId}}));
+    }
+    // A task of mine, held by the store as the server stored it.
+    TaskItem loadedTask(const QString& title, QJsonObject fields = {})
+    {
+        const TaskItem task = StoreFixture::insertTask(me(), m_project.id, title, std::move(fields));
+        store().replaceTask(task);
+        return task;
+    }
+    TaskItem loadedRunningTask(const QString& title, qint64 secondsAgo, qint64 total = 0)
+    {
+        return loadedTask(title, {{u"status"_s, u"in_progress"_s},
+                                  {u"started_at"_s, StoreFixture::isoText(m_now.addSecs(-secondsAgo))},
+                                  {u"time_spent_seconds"_s, total}});
+    }
+    // A task of a teammate in a project where I may only read.
+    TaskItem readOnlyTask();
+
+    StoreFixture m_fx;
+    QDateTime m_now;
+    Project m_project;
+    std::unique_ptr<TimerStore> m_timer;
+};
+
+void TaskWritesTest::init()
+{
+    m_fx.reset();
+    m_now = QDateTime::currentDateTimeUtc();
+    m_now.setTime(QTime(m_now.time().hour(), m_now.time().minute(), m_now.time().second()));
+    store().clock = [this] { return m_now; };
+    m_timer = std::make_unique<TimerStore>();
+    store().timerStore = m_timer.get();
+    m_project = StoreFixture::insertProject(me(), u"Work"_s);
+}
+
+TaskItem TaskWritesTest::readOnlyTask()
+{
+    const TestUser mate = StoreFixture::newUser(u"mate"_s);
+    const Team team = StoreFixture::insertTeam(mate, u"Crew"_s);
+    StoreFixture::addMember(mate, team.id, me(), u"viewer"_s);
+    const Project theirs = StoreFixture::insertProject(mate, u"Theirs"_s, {{u"team_id"_s, team.id}});
+    const TaskItem task = StoreFixture::insertTask(mate, theirs.id, u"not mine"_s);
+    store().replaceTask(task);
+    return task;
+}
+
+void TaskWritesTest::statusWrites()
+{
+    const TaskItem task = loadedTask(u"write"_s);
+    awaitTask(store().setTaskStatus(task, TaskStatus::completed, auth()));
+    QCOMPARE(serverRow(task.id).status, TaskStatus::completed);
+    QCOMPARE(store().tasksByProject().value(m_project.id).first().status, TaskStatus::completed);
+    QVERIFY(!store().lastError());
+
+    const TaskItem refused = loadedTask(refusedTitle);
+    awaitTask(store().setTaskStatus(refused, TaskStatus::completed, auth()));
+    QVERIFY2(store().lastError().value_or(QString()).startsWith(u"Update task failed: HTTP 400"_s),
+             qPrintable(store().lastError().value_or(QString())));
+    QCOMPARE(serverRow(refused.id).status, TaskStatus::notStarted);
+    QCOMPARE(store().tasksByProject().value(m_project.id).first().status, TaskStatus::notStarted);
+}
+
+void TaskWritesTest::statusOfRunningTask_data()
+{
+    QTest::addColumn<TaskStatus>("status");
+    QTest::newRow("not started: stop only") << TaskStatus::notStarted;
+    QTest::newRow("completed: stop, then write") << TaskStatus::completed;
+}
+
+void TaskWritesTest::statusOfRunningTask()
+{
+    QFETCH(TaskStatus, status);
+    const TaskItem task = loadedRunningTask(u"running"_s, 90, 10);
+    QCOMPARE(m_timer->activeTaskId().value_or(QString()), task.id);
+
+    awaitTask(store().setTaskStatus(task, status, auth()));
+    const TaskItem row = serverRow(task.id);
+    QCOMPARE(row.status, status);
+    QVERIFY(!row.started_at);
+    QCOMPARE(row.time_spent_seconds, qint64(100));
+    const QList<TimeEntry> entries = serverEntries(task.id);
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.first().duration_seconds, qint64(90));
+    QCOMPARE(store().tasksByProject().value(m_project.id).first(), row);
+    QVERIFY(!m_timer->activeTaskId());
+    QVERIFY(!store().lastError());
+}
+
+void TaskWritesTest::statusWriteMeetsTimerStartedElsewhere()
+{
+    const TaskItem copy = loadedTask(u"copy"_s);
+    // Another device starts the timer after this copy was taken.
+    awaitTask(Supabase::shared().update<TaskItem>(
+        u"tasks"_s, me().token, byId(copy.id),
+        QJsonObject{{u"status"_s, u"in_progress"_s},
+                    {u"started_at"_s, StoreFixture::isoText(m_now.addSecs(-120))}}));
+
+    awaitTask(store().setTaskStatus(copy, TaskStatus::completed, auth()));
+    QCOMPARE(serverRow(copy.id).status, TaskStatus::completed);
+    QCOMPARE(serverEntries(copy.id).size(), 1);
+    QCOMPARE(serverEntries(copy.id).first().duration_seconds, qint64(120));
+    QCOMPARE(store().tasksByProject().value(m_project.id).first().status, TaskStatus::completed);
+    QVERIFY(!store().lastError());
+}
+
+void TaskWritesTest::statusWriteRefused()
+{
+    const TaskItem task = readOnlyTask();
+    awaitTask(store().setTaskStatus(task, TaskStatus::completed, auth()));
+    QCOMPARE(store().lastError().value_or(QString()), Loc::shared().t(u"task.err.notSaved"_s));
+    QCOMPARE(serverRow(task.id).status, TaskStatus::notStarted);
+}
+
+void TaskWritesTest::attachmentWrites()
+{
+    const QJsonObject stored{
+        {u"_notes"_s, QJsonArray{QJsonObject{
+                          {u"id"_s, u"n1"_s}, {u"text"_s, u"remember"_s}, {u"created_at"_s, nowText()}}}},
+        {u"_subtasks"_s,
+         QJsonArray{QJsonObject{{u"id"_s, u"s1"_s}, {u"title"_s, u"first"_s}, {u"done"_s, false}}}}};
+    const TaskItem noted = loadedTask(u"noted"_s, {{u"attachments"_s, stored}});
+    awaitTask(store().updateTaskCategory(noted, TaskCategory::admin, auth()));
+    TaskItem row = serverRow(noted.id);
+    QVERIFY(row.attachments->category == TaskCategory::admin);
+    QCOMPARE(row.attachments->notes->size(), 1);
+    QCOMPARE(row.attachments->subtasks->size(), 1);
+    QCOMPARE(store().tasksByProject().value(m_project.id).first(), row);
+
+    awaitTask(store().updateTaskSubtasks(row, {}, auth()));
+    row = serverRow(noted.id);
+    QVERIFY(row.attachments->subtasks && row.attachments->subtasks->isEmpty());
+    QCOMPARE(row.attachments->notes->size(), 1);
+    QVERIFY(row.attachments->category == TaskCategory::admin);
+
+    const TaskAssignee mate{me().id, me().email};
+    awaitTask(store().updateTaskAssignees(row, {mate}, auth()));
+    QVERIFY(serverRow(noted.id).attachments->assignees == QList<TaskAssignee>{mate});
+
+    const TaskItem bare = loadedTask(u"bare"_s);
+    awaitTask(store().updateTaskCategory(bare, TaskCategory::internalWork, auth()));
+    TaskAttachments onlyCategory;
+    onlyCategory.category = TaskCategory::internalWork;
+    QVERIFY(serverRow(bare.id).attachments == onlyCategory);
+
+    const TaskItem refused = loadedTask(refusedTitle);
+    awaitTask(store().updateTaskSubtasks(refused, {}, auth()));
+    QVERIFY(store().lastError().value_or(QString()).startsWith(u"Update subtasks failed: HTTP 400"_s));
+    QVERIFY(!serverRow(refused.id).attachments);
+}
+
+void TaskWritesTest::deletion()
+{
+    const TaskItem running = loadedRunningTask(u"running"_s, 30);
+    const TaskItem gone = loadedTask(u"gone elsewhere"_s);
+    awaitTask(Supabase::shared().deleteFrom(u"tasks"_s, me().token, byId(gone.id)));
+
+    // The running task goes without a stop and without an entry; the clock ends.
+    awaitTask(store().deleteTask(running, auth()));
+    QVERIFY(!awaitTask(store().fetchTask(running.id, me().token)));
+    QVERIFY(!m_timer->activeTaskId());
+    awaitTask(store().deleteTask(gone, auth()));
+    QVERIFY(store().tasksByProject().value(m_project.id).isEmpty());
+    QVERIFY(!store().lastError());
+
+    const TaskItem refused = loadedTask(refusedTitle);
+    awaitTask(store().deleteTask(refused, auth()));
+    QVERIFY(store().lastError().value_or(QString()).startsWith(u"Delete task failed: HTTP 400"_s));
+    QCOMPARE(store().tasksByProject().value(m_project.id), QList<TaskItem>{refused});
+}
+
+void TaskWritesTest::manualOrder()
+{
+    const QJsonObject noted{
+        {u"_notes"_s, QJsonArray{QJsonObject{
+                          {u"id"_s, u"n1"_s}, {u"text"_s, u"keep me"_s}, {u"created_at"_s, nowText()}}}},
+        {u"_position"_s, 7}};
+    const TaskItem a = loadedTask(u"a"_s, {{u"attachments"_s, noted}});
+    const TaskItem b = loadedTask(u"b"_s);
+    const TaskItem untouched = loadedTask(u"c"_s, {{u"attachments"_s, QJsonObject{{u"_position"_s, 5}}}});
+
+    awaitTask(store().reorderTasks(m_project.id, {b.id, u"missing"_s, a.id}, auth()));
+    QCOMPARE(serverRow(b.id).attachments->position.value_or(-1), qint64(0));
+    const TaskItem movedA = serverRow(a.id);
+    QCOMPARE(movedA.attachments->position.value_or(-1), qint64(2));
+    QCOMPARE(movedA.attachments->notes->first().text, u"keep me"_s);
+    QCOMPARE(serverRow(untouched.id).attachments->position.value_or(-1), qint64(5));
+    QStringList order;
+    for (const TaskItem& task : store().filteredSortedTasks(m_project.id))
+        order.append(task.title);
+    QCOMPARE(order, (QStringList{u"b"_s, u"a"_s, u"c"_s}));
+    QVERIFY(!store().lastError());
+}
+
+void TaskWritesTest::bulkStatusAndDelete()
+{
+    const TaskItem running = loadedRunningTask(u"running"_s, 60);
+    const TaskItem idle = loadedTask(u"idle"_s);
+    store().selectedTaskIds = QSet<QString>{running.id, idle.id};
+
+    awaitTask(
+        store().bulkUpdateStatus({running.id, idle.id, u"not loaded"_s}, TaskStatus::completed, auth()));
+    QCOMPARE(serverRow(running.id).status, TaskStatus::completed);
+    QCOMPARE(serverRow(idle.id).status, TaskStatus::completed);
+    QCOMPARE(serverEntries(running.id).size(), 1);
+    QCOMPARE(store().selectedTaskIds().size(), 2);
+
+    awaitTask(store().bulkDelete({running.id, idle.id}, auth()));
+    QVERIFY(store().tasksByProject().value(m_project.id).isEmpty());
+    QVERIFY(!awaitTask(store().fetchTask(idle.id, me().token)));
+    QVERIFY(store().selectedTaskIds().isEmpty());
+    QVERIFY(!store().lastError());
+}
+
+void TaskWritesTest::bulkMove()
+{
+    const Project target = StoreFixture::insertProject(me(), u"Target"_s);
+    const TaskItem first = loadedTask(u"first"_s);
+    const TaskItem second = loadedTask(u"second"_s);
+    const TaskItem refused = readOnlyTask();
+    const TaskItem elsewhere = StoreFixture::insertTask(me(), m_project.id, u"not loaded"_s);
+    store().selectedTaskIds = QSet<QString>{first.id};
+
+    awaitTask(store().bulkMoveToProject({first.id, second.id, refused.id, elsewhere.id}, target.id, auth()));
+    QSet<QString> moved;
+    for (const TaskItem& task : store().tasksByProject().value(target.id))
+        moved.insert(task.title);
+    QCOMPARE(moved, (QSet<QString>{u"first"_s, u"second"_s, u"not loaded"_s}));
+    QVERIFY(store().tasksByProject().value(m_project.id).isEmpty());
+    QCOMPARE(store().tasksByProject().value(refused.project_id).size(), 1);
+    QCOMPARE(serverRow(first.id).project_id, target.id);
+    QVERIFY(store().selectedTaskIds().isEmpty());
+    QVERIFY(!store().lastError());
+}
+
+void TaskWritesTest::startAndStop()
+{
+    const TaskItem task = loadedTask(u"timed"_s, {{u"time_spent_seconds"_s, 10}});
+    const std::optional<TaskItem> started = awaitTask(store().startTimer(task, auth()));
+    QVERIFY(started);
+    QCOMPARE(started->status, TaskStatus::inProgress);
+    QCOMPARE(isoDate(started->started_at).value_or(QDateTime()), m_now);
+    QCOMPARE(m_timer->activeTaskId().value_or(QString()), task.id);
+    QCOMPARE(m_timer->startedAt().value_or(QDateTime()), m_now);
+
+    m_now = m_now.addSecs(95);
+    const std::optional<TaskItem> stopped = awaitTask(store().stopTimer(*started, auth()));
+    QVERIFY(stopped);
+    QCOMPARE(stopped->status, TaskStatus::notStarted);
+    QVERIFY(!stopped->started_at);
+    QCOMPARE(stopped->time_spent_seconds, qint64(105));
+    const QList<TimeEntry> entries = serverEntries(task.id);
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.first().duration_seconds, qint64(95));
+    QCOMPARE(entries.first().started_at, *started->started_at);
+    QCOMPARE(isoDate(entries.first().ended_at).value_or(QDateTime()), m_now);
+    QCOMPARE(entries.first().logged_by_email.value_or(QString()), me().email);
+    QCOMPARE(store().entriesByTask().value(task.id), entries);
+    QVERIFY(!m_timer->activeTaskId());
+    QVERIFY(store().savingTaskIds().isEmpty());
+    QVERIFY(!store().lastError());
+}
+
+void TaskWritesTest::startStopsOtherRunningTasks()
+{
+    const TaskItem one = loadedRunningTask(u"one"_s, 60);
+    const TaskItem two = loadedRunningTask(u"two"_s, 30);
+    const TaskItem next = loadedTask(u"next"_s);
+
+    const std::optional<TaskItem> started = awaitTask(store().startTimer(next, auth()));
+    QVERIFY(started);
+    QCOMPARE(serverEntries(one.id).first().duration_seconds, qint64(60));
+    QCOMPARE(serverEntries(two.id).first().duration_seconds, qint64(30));
+    QCOMPARE(serverRow(one.id).status, TaskStatus::notStarted);
+    QCOMPARE(store().runningTask()->id, next.id);
+}
+
+void TaskWritesTest::startOfRunningCopySendsNothing()
+{
+    const TaskItem idle = loadedTask(u"idle on the server"_s);
+    TaskItem copy = idle;
+    copy.status = TaskStatus::inProgress;
+    copy.started_at = nowText();
+    const std::optional<TaskItem> answer = awaitTask(store().startTimer(copy, auth()));
+    QVERIFY(answer == copy);
+    QCOMPARE(serverRow(idle.id).status, TaskStatus::notStarted);
+}
+
+void TaskWritesTest::startAdoptsTimerStartedElsewhere()
+{
+    const TaskItem copy = loadedTask(u"copy"_s);
+    const QString elsewhere = StoreFixture::isoText(m_now.addSecs(-45));
+    awaitTask(Supabase::shared().update<TaskItem>(
+        u"tasks"_s, me().token, byId(copy.id),
+        QJsonObject{{u"status"_s, u"in_progress"_s}, {u"started_at"_s, elsewhere}}));
+    const std::optional<TaskItem> adopted = awaitTask(store().startTimer(copy, auth()));
+    QVERIFY(adopted);
+    QCOMPARE(isoDate(adopted->started_at), isoDate(elsewhere));
+    QCOMPARE(m_timer->startedAt(), isoDate(elsewhere));
+    QVERIFY(!store().lastError());
+}
+
+void TaskWritesTest::startRefused()
+{
+    const TaskItem task = readOnlyTask();
+    QVERIFY(!awaitTask(store().startTimer(task, auth())));
+    QVERIFY(!store().lastError());
+    QCOMPARE(serverRow(task.id).status, TaskStatus::notStarted);
+    QVERIFY(!m_timer->activeTaskId());
+
+    const TaskItem refused = loadedTask(refusedTitle);
+    QVERIFY(!awaitTask(store().startTimer(refused, auth())));
+    QVERIFY(store().lastError().value_or(QString()).startsWith(u"Start timer failed: HTTP 400"_s));
+}
+
+void TaskWritesTest::stopEdgeCases()
+{
+    // Deleted elsewhere: dropped from the lists, the clock ends, no message.
+    const TaskItem deleted = loadedRunningTask(u"deleted"_s, 30);
+    awaitTask(Supabase::shared().deleteFrom(u"tasks"_s, me().token, byId(deleted.id)));
+    QVERIFY(!awaitTask(store().stopTimer(deleted, auth())));
+    QVERIFY(store().tasksByProject().value(m_project.id).isEmpty());
+    QVERIFY(!m_timer->activeTaskId());
+
+    // Stopped elsewhere: the row is adopted, no entry.
+    const TaskItem stoppedElsewhere = loadedRunningTask(u"stopped elsewhere"_s, 30);
+    awaitTask(Supabase::shared().update<TaskItem>(
+        u"tasks"_s, me().token, byId(stoppedElsewhere.id),
+        QJsonObject{{u"status"_s, u"completed"_s}, {u"started_at"_s, QJsonValue::Null}}));
+    const std::optional<TaskItem> adopted = awaitTask(store().stopTimer(stoppedElsewhere, auth()));
+    QCOMPARE(adopted->status, TaskStatus::completed);
+    QVERIFY(serverEntries(stoppedElsewhere.id).isEmpty());
+
+    // In progress without a start: reset without an entry.
+    const TaskItem startless =
+        loadedTask(u"startless"_s, {{u"status"_s, u"in_progress"_s}, {u"time_spent_seconds"_s, 7}});
+    const std::optional<TaskItem> reset = awaitTask(store().stopTimer(startless, auth()));
+    QCOMPARE(reset->status, TaskStatus::notStarted);
+    QCOMPARE(reset->time_spent_seconds, qint64(7));
+    QVERIFY(serverEntries(startless.id).isEmpty());
+
+    // A start later than this clock: reset with an unchanged total and no entry.
+    const TaskItem future = loadedRunningTask(u"future"_s, -20, 40);
+    const std::optional<TaskItem> unchanged = awaitTask(store().stopTimer(future, auth()));
+    QCOMPARE(unchanged->status, TaskStatus::notStarted);
+    QCOMPARE(unchanged->time_spent_seconds, qint64(40));
+    QVERIFY(serverEntries(future.id).isEmpty());
+    QVERIFY(!store().lastError());
+}
+
+void TaskWritesTest::secondStopWhileFirstRuns()
+{
+    const TaskItem task = loadedRunningTask(u"double click"_s, 50);
+    QCoro::Task<std::optional<TaskItem>> first = store().stopTimer(task, auth());
+    QCoro::Task<std::optional<TaskItem>> second = store().stopTimer(task, auth());
+    QVERIFY(!awaitTask(std::move(second)));
+    QVERIFY(awaitTask(std::move(first)));
+    QCOMPARE(serverEntries(task.id).size(), 1);
+    QVERIFY(store().savingTaskIds().isEmpty());
+}
+
+void TaskWritesTest::duplicateEntryCountsAsStopped()
+{
+    const TaskItem task = loadedRunningTask(u"sent twice"_s, 80);
+    const TaskItem row = serverRow(task.id);
+    // The entry of this run is stored already, as after a stop whose answer was lost.
+    StoreFixture::insertRow<TimeEntry>(me(), u"time_entries"_s,
+                                       {{u"task_id"_s, task.id},
+                                        {u"project_id"_s, task.project_id},
+                                        {u"started_at"_s, *row.started_at},
+                                        {u"ended_at"_s, nowText()},
+                                        {u"duration_seconds"_s, 80}});
+
+    const std::optional<TaskItem> stopped = awaitTask(store().stopTimer(task, auth()));
+    QVERIFY(stopped);
+    QCOMPARE(stopped->status, TaskStatus::notStarted);
+    QCOMPARE(serverEntries(task.id).size(), 1);
+    QVERIFY(store().entriesByTask().value(task.id).isEmpty());
+    QVERIFY(!store().lastError());
+}
+
+void TaskWritesTest::failedEntryRestoresTimer()
+{
+    refuseEntriesOf(4242);
+    const TaskItem task = loadedRunningTask(u"refused entry"_s, 4242, 100);
+    const TaskItem before = serverRow(task.id);
+
+    QVERIFY(!awaitTask(store().stopTimer(task, auth())));
+    const TaskItem after = serverRow(task.id);
+    QCOMPARE(after.status, TaskStatus::inProgress);
+    QCOMPARE(isoDate(after.started_at), isoDate(before.started_at));
+    QCOMPARE(after.time_spent_seconds, qint64(100));
+    QCOMPARE(store().tasksByProject().value(m_project.id).first(), after);
+    QCOMPARE(m_timer->activeTaskId().value_or(QString()), task.id);
+    QVERIFY2(store().lastError().value_or(QString()).startsWith(u"Stop timer failed: HTTP 409"_s),
+             qPrintable(store().lastError().value_or(QString())));
+    QVERIFY(serverEntries(task.id).isEmpty());
+}
+
+void TaskWritesTest::withoutTokenNothingHappens()
+{
+    const TaskItem running = loadedRunningTask(u"running"_s, 30);
+    const TaskItem idle = loadedTask(u"idle"_s);
+    AuthStore signedOut;
+    QVERIFY(!awaitTask(store().stopTimer(running, signedOut)));
+    QVERIFY(!awaitTask(store().startTimer(idle, signedOut)));
+    awaitTask(store().setTaskStatus(idle, TaskStatus::completed, signedOut));
+    awaitTask(store().updateTaskCategory(idle, TaskCategory::admin, signedOut));
+    awaitTask(store().deleteTask(idle, signedOut));
+    awaitTask(store().reorderTasks(m_project.id, {idle.id, running.id}, signedOut));
+    store().selectedTaskIds = QSet<QString>{idle.id};
+    awaitTask(store().bulkMoveToProject({idle.id}, m_project.id, signedOut));
+    QCOMPARE(store().selectedTaskIds().size(), 1);
+
+    QCOMPARE(serverRow(running.id).status, TaskStatus::inProgress);
+    QCOMPARE(serverRow(idle.id), idle);
+    QCOMPARE(store().tasksByProject().value(m_project.id).size(), 2);
+    QVERIFY(!store().lastError());
+}
+
+QTEST_GUILESS_MAIN(TaskWritesTest)
+#include "tst_taskwrites.moc"
