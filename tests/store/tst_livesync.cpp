@@ -1,0 +1,267 @@
+#include "StoreFixture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QStringList titles(const QList<TaskItem>& tasks)
+{
+    QStringList result;
+    for (const TaskItem& task : tasks)
+        result.append(task.title);
+    return result;
+}
+
+QueryItems byId(const QString& id)
+{
+    return {{QStringLiteral("id"), QStringLiteral("eq.") + id}};
+}
+
+template <typename Row>
+Row patch(const TestUser& who, const QString& table, const QString& id, const QJsonObject& body)
+{
+    const QList<Row> rows = awaitTask(Supabase::shared().update<Row>(table, who.token, byId(id), body));
+    if (rows.size() != 1)
+        throw std::runtime_error("the row was not changed");
+    return rows.first();
+}
+
+void remove(const TestUser& who, const QString& table, const QString& id)
+{
+    awaitTask(Supabase::shared().deleteFrom(table, who.token, byId(id)));
+}
+
+bool holdsEntry(const QList<TimeEntry>& entries, const QString& id)
+{
+    return std::any_of(entries.cbegin(), entries.cend(), [&](const TimeEntry& e) { return e.id == id; });
+}
+
+} // namespace
+
+class LiveSyncTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { StoreFixture::startServer(); }
+    void init();
+    void cleanup() { store().stopSync(); }
+
+    void changesFromOtherClientsArrive();
+    void echoOfOwnInsertCausesNoDuplicate();
+    void signedOutSessionStopsSync();
+    void secondStartKeepsOnePoll();
+    void safetyPollThresholds_data();
+    void safetyPollThresholds();
+    void pollEndsWhenSessionSignsOut();
+
+private:
+    AppStore& store() { return m_fx.store(); }
+    void startSyncAndWaitForFeed();
+    // Starts sync with the feed's status set by the test, not by the server.
+    void startSyncWithFeed(bool connected);
+
+    StoreFixture m_fx;
+    QDateTime m_now;
+};
+
+void LiveSyncTest::init()
+{
+    m_fx.reset();
+    m_now = QDateTime::currentDateTimeUtc();
+    store().clock = [this] { return m_now; };
+}
+
+void LiveSyncTest::startSyncAndWaitForFeed()
+{
+    awaitTask(store().startSync(m_fx.auth()));
+    QTRY_VERIFY_WITH_TIMEOUT(store().realtimeConnected(), 10000);
+}
+
+void LiveSyncTest::startSyncWithFeed(bool connected)
+{
+    store().setSafetyPollInterval(std::chrono::milliseconds(20));
+    awaitTask(store().startSync(m_fx.auth()));
+    store().realtime().stop();
+    store().realtimeConnected = connected;
+}
+
+void LiveSyncTest::changesFromOtherClientsArrive()
+{
+    const TestUser& me = m_fx.me();
+    const TestUser mate = StoreFixture::newUser(QStringLiteral("mate"));
+    const Team team = StoreFixture::insertTeam(mate, QStringLiteral("Crew"));
+    StoreFixture::addMember(mate, team.id, me, QStringLiteral("editor"));
+    const Project shared =
+        StoreFixture::insertProject(mate, QStringLiteral("Shared"), {{QStringLiteral("team_id"), team.id}});
+    const Project own = StoreFixture::insertProject(me, QStringLiteral("Own"));
+    const TaskItem old = StoreFixture::insertTask(me, own.id, QStringLiteral("old"));
+    awaitTask(store().refreshAll(m_fx.auth()));
+    startSyncAndWaitForFeed();
+
+    // A teammate adds a task to the shared project: first in its list.
+    const TaskItem added = StoreFixture::insertTask(mate, shared.id, QStringLiteral("from mate"));
+    QTRY_COMPARE(titles(store().tasksByProject().value(shared.id)), QStringList{QStringLiteral("from mate")});
+
+    // Another device of mine moves a task to the shared project.
+    patch<TaskItem>(me, QStringLiteral("tasks"), old.id, {{QStringLiteral("project_id"), shared.id}});
+    QTRY_COMPARE(titles(store().tasksByProject().value(shared.id)),
+                 (QStringList{QStringLiteral("old"), QStringLiteral("from mate")}));
+    QVERIFY(store().tasksByProject().value(own.id).isEmpty());
+
+    // The teammate renames their task: replaced in place.
+    patch<TaskItem>(mate, QStringLiteral("tasks"), added.id,
+                    {{QStringLiteral("title"), QStringLiteral("renamed")}});
+    QTRY_COMPARE(titles(store().tasksByProject().value(shared.id)),
+                 (QStringList{QStringLiteral("old"), QStringLiteral("renamed")}));
+
+    // Time entries of my other device.
+    const TimeEntry entry = StoreFixture::insertEntry(me, old, m_now, 90);
+    QTRY_VERIFY(holdsEntry(store().entriesByTask().value(old.id), entry.id));
+    QVERIFY(holdsEntry(store().recentEntries(), entry.id));
+    const TaskItem other = StoreFixture::insertTask(me, shared.id, QStringLiteral("other"));
+    patch<TimeEntry>(me, QStringLiteral("time_entries"), entry.id, {{QStringLiteral("task_id"), other.id}});
+    QTRY_VERIFY(holdsEntry(store().entriesByTask().value(other.id), entry.id));
+    QVERIFY(!holdsEntry(store().entriesByTask().value(old.id), entry.id));
+    remove(me, QStringLiteral("time_entries"), entry.id);
+    QTRY_VERIFY(!holdsEntry(store().entriesByTask().value(other.id), entry.id));
+    QVERIFY(!holdsEntry(store().recentEntries(), entry.id));
+
+    // Trips of my other device (the phone).
+    const Trip trip = StoreFixture::insertRow<Trip>(
+        me, QStringLiteral("trips"),
+        {{QStringLiteral("started_at"), StoreFixture::isoText(m_now)}, {QStringLiteral("distance_m"), 1200}});
+    QTRY_COMPARE(store().trips().size(), 1);
+    QCOMPARE(store().trips().first().id, trip.id);
+    remove(me, QStringLiteral("trips"), trip.id);
+    QTRY_VERIFY(store().trips().isEmpty());
+
+    // The teammate deletes the selected task.
+    store().selectedTaskId = added.id;
+    remove(mate, QStringLiteral("tasks"), added.id);
+    QTRY_COMPARE(titles(store().tasksByProject().value(shared.id)),
+                 (QStringList{QStringLiteral("other"), QStringLiteral("old")}));
+    QCOMPARE(store().selectedTaskId(), std::nullopt);
+
+    // A new project arrives at the end; an update replaces it in place.
+    const Project fresh = StoreFixture::insertProject(me, QStringLiteral("Fresh"));
+    QTRY_COMPARE(store().projects().size(), 3);
+    QCOMPARE(store().projects().last().id, fresh.id);
+    patch<Project>(me, QStringLiteral("projects"), fresh.id,
+                   {{QStringLiteral("name"), QStringLiteral("Renamed")}});
+    QTRY_COMPARE(store().projects().last().name, QStringLiteral("Renamed"));
+    QCOMPARE(store().projects().size(), 3);
+
+    // The teammate deletes the selected shared project: it and its tasks leave.
+    store().selectedProjectId = shared.id;
+    remove(mate, QStringLiteral("projects"), shared.id);
+    QTRY_COMPARE(store().projects().size(), 2);
+    QVERIFY(!store().tasksByProject().contains(shared.id));
+    QCOMPARE(store().selectedProjectId(), std::nullopt);
+}
+
+void LiveSyncTest::echoOfOwnInsertCausesNoDuplicate()
+{
+    const Project project = StoreFixture::insertProject(m_fx.me(), QStringLiteral("Echo"));
+    awaitTask(store().refreshAll(m_fx.auth()));
+    startSyncAndWaitForFeed();
+
+    const TaskItem task = StoreFixture::insertTask(m_fx.me(), project.id, QStringLiteral("mine"));
+    store().replaceTask(task); // as the store's own write does with the returned row
+    const TimeEntry entry = StoreFixture::insertEntry(m_fx.me(), task, m_now, 30);
+    store().appendEntryLocally(entry);
+    const TaskItem marker = StoreFixture::insertTask(m_fx.me(), project.id, QStringLiteral("marker"));
+
+    QTRY_COMPARE(titles(store().tasksByProject().value(project.id)),
+                 (QStringList{QStringLiteral("marker"), QStringLiteral("mine")}));
+    QCOMPARE(store().entriesByTask().value(task.id).size(), 1);
+    QCOMPARE(store().recentEntries().size(), 1);
+    Q_UNUSED(marker);
+}
+
+void LiveSyncTest::signedOutSessionStopsSync()
+{
+    startSyncWithFeed(true);
+    QVERIFY(store().isSafetyPollRunning());
+    QCOMPARE(store().syncAuth.data(), &m_fx.auth());
+
+    m_fx.auth().endLocalSession();
+    awaitTask(store().startSync(m_fx.auth()));
+
+    QVERIFY(!store().isSafetyPollRunning());
+    QVERIFY(!store().syncAuth);
+}
+
+void LiveSyncTest::secondStartKeepsOnePoll()
+{
+    // Every read of the clock is 30 s later, so every pass of the poll finds the data old.
+    store().clock = [this] { return m_now = m_now.addSecs(30); };
+    startSyncWithFeed(false);
+    awaitTask(store().startSync(m_fx.auth()));
+    store().realtime().stop();
+
+    // One poll reloads once per pass, one reload after the other; a second poll would overlap them.
+    int starts = 0;
+    bool overlapping = false;
+    bool loading = false;
+    QObject watching;
+    QObject::connect(&store(), &AppStore::changed, &watching, [&](AppStore::Field field) {
+        if (field != AppStore::Field::isLoading)
+            return;
+        if (store().isLoading()) {
+            overlapping = overlapping || loading;
+            ++starts;
+        }
+        loading = store().isLoading();
+    });
+    QTRY_VERIFY(starts >= 4);
+    QVERIFY(!overlapping);
+}
+
+void LiveSyncTest::safetyPollThresholds_data()
+{
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<int>("age");
+    QTest::addColumn<bool>("reloads");
+
+    QTest::newRow("feed up, 119 s") << true << 119 << false;
+    QTest::newRow("feed up, 120 s") << true << 120 << true;
+    QTest::newRow("feed down, 19 s") << false << 19 << false;
+    QTest::newRow("feed down, 20 s") << false << 20 << true;
+    QTest::newRow("never reloaded") << true << -1 << true;
+}
+
+void LiveSyncTest::safetyPollThresholds()
+{
+    QFETCH(bool, connected);
+    QFETCH(int, age);
+    QFETCH(bool, reloads);
+
+    if (age >= 0)
+        store().lastRefreshedAt = m_now.addSecs(-age);
+    startSyncWithFeed(connected);
+
+    if (reloads) {
+        QTRY_COMPARE(store().lastRefreshedAt(), std::optional(m_now));
+        QCOMPARE(store().currentUserId(), std::optional(m_fx.me().id));
+    } else {
+        QSignalSpy changes(&store(), &AppStore::changed);
+        QTest::qWait(300); // many passes of the 20 ms poll
+        QCOMPARE(changes.size(), 0);
+    }
+    QVERIFY(store().isSafetyPollRunning());
+}
+
+void LiveSyncTest::pollEndsWhenSessionSignsOut()
+{
+    store().lastRefreshedAt = m_now;
+    startSyncWithFeed(true);
+    m_fx.auth().endLocalSession();
+    QTRY_VERIFY(!store().isSafetyPollRunning());
+    QVERIFY(!store().syncAuth);
+    QCOMPARE(store().lastError(), std::nullopt);
+}
+
+QTEST_GUILESS_MAIN(LiveSyncTest)
+#include "tst_livesync.moc"

@@ -1,0 +1,298 @@
+#include "StoreFixture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+QStringList titles(const QList<TaskItem>& tasks)
+{
+    QStringList result;
+    for (const TaskItem& task : tasks)
+        result.append(task.title);
+    return result;
+}
+
+QStringList entryIds(const QList<TimeEntry>& entries)
+{
+    QStringList result;
+    for (const TimeEntry& entry : entries)
+        result.append(entry.id);
+    return result;
+}
+
+QJsonObject assignedTo(const TestUser& user)
+{
+    return QJsonObject{{QStringLiteral("attachments"),
+                        QJsonObject{{QStringLiteral("_assignees"),
+                                     QJsonArray{QJsonObject{{QStringLiteral("user_id"), user.id},
+                                                            {QStringLiteral("email"), user.email}}}}}}};
+}
+
+} // namespace
+
+class ReloadTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { StoreFixture::startServer(); }
+    void init();
+
+    void reloadsUserWithTeamAndSharedProject();
+    void withoutTokenNothingIsRead();
+    void failedCoreReadKeepsEverything();
+    void entryWindowStartsThirtyDaysBack();
+    void recentEntriesKeepTheNewestFifty();
+    void selectionIsRepaired();
+    void billedWorkAndClients();
+
+private:
+    AppStore& store() { return m_fx.store(); }
+    void reload() { awaitTask(store().refreshAll(m_fx.auth())); }
+
+    StoreFixture m_fx;
+    QDateTime m_now;
+};
+
+void ReloadTest::init()
+{
+    m_fx.reset();
+    m_now = QDateTime::currentDateTimeUtc().addSecs(60);
+    store().clock = [this] { return m_now; };
+}
+
+void ReloadTest::reloadsUserWithTeamAndSharedProject()
+{
+    const TestUser& me = m_fx.me();
+    const TestUser mate = StoreFixture::newUser(QStringLiteral("mate"));
+    const Team team = StoreFixture::insertTeam(mate, QStringLiteral("Studio"));
+    StoreFixture::addMember(mate, team.id, me, QStringLiteral("editor"));
+
+    // Projects are read most recently updated first; the server's clock counts milliseconds.
+    const Project own = StoreFixture::insertProject(me, QStringLiteral("Own"));
+    QTest::qWait(5);
+    const Project empty = StoreFixture::insertProject(me, QStringLiteral("Empty"));
+    QTest::qWait(5);
+    const TaskItem first = StoreFixture::insertTask(me, own.id, QStringLiteral("first"));
+    const TaskItem second = StoreFixture::insertTask(me, own.id, QStringLiteral("second"));
+    const Project shared =
+        StoreFixture::insertProject(mate, QStringLiteral("Shared"), {{QStringLiteral("team_id"), team.id}});
+    const TaskItem hidden = StoreFixture::insertTask(mate, shared.id, QStringLiteral("mate's own"));
+    const TaskItem assigned =
+        StoreFixture::insertTask(mate, shared.id, QStringLiteral("for me"), assignedTo(me));
+    const TaskItem mine = StoreFixture::insertTask(me, shared.id, QStringLiteral("mine there"));
+    StoreFixture::insertProject(mate, QStringLiteral("Mate's private"));
+
+    const TimeEntry older = StoreFixture::insertEntry(me, first, m_now.addDays(-2), 600);
+    const TimeEntry newer = StoreFixture::insertEntry(me, first, m_now.addDays(-1), 300);
+    const TimeEntry onShared = StoreFixture::insertEntry(me, mine, m_now.addSecs(-3600), 60);
+    StoreFixture::insertEntry(mate, hidden, m_now.addSecs(-60), 60);
+
+    QSignalSpy loading(&store(), &AppStore::changed);
+    reload();
+
+    QCOMPARE(store().lastError(), std::nullopt);
+    QVERIFY(!store().isLoading());
+    QCOMPARE(store().lastRefreshedAt(), std::optional(m_now));
+    QCOMPARE(store().currentUserId(), std::optional(me.id));
+    QVERIFY(store().profile());
+    QCOMPARE(store().profile()->id, me.id); // the teammate's profile is readable too
+
+    QStringList projectNames;
+    for (const Project& project : store().projects())
+        projectNames.append(project.name);
+    QCOMPARE(projectNames,
+             (QStringList{QStringLiteral("Shared"), QStringLiteral("Empty"), QStringLiteral("Own")}));
+    QCOMPARE(store().selectedProjectId(), std::optional(shared.id));
+
+    const QHash<QString, QList<TaskItem>> tasks = store().tasksByProject();
+    QCOMPARE(tasks.size(), 2);
+    QVERIFY(!tasks.contains(empty.id));
+    QCOMPARE(titles(tasks.value(own.id)), (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
+    QCOMPARE(titles(tasks.value(shared.id)),
+             (QStringList{QStringLiteral("mine there"), QStringLiteral("for me")}));
+    Q_UNUSED(second);
+    Q_UNUSED(assigned);
+
+    const QHash<QString, QList<TimeEntry>> entries = store().entriesByTask();
+    QCOMPARE(entries.size(), 2);
+    QCOMPARE(entryIds(entries.value(first.id)), (QStringList{newer.id, older.id}));
+    QCOMPARE(entryIds(entries.value(mine.id)), QStringList{onShared.id});
+    QVERIFY(!entries.contains(hidden.id));
+    QCOMPARE(entryIds(store().recentEntries()), (QStringList{onShared.id, newer.id, older.id}));
+
+    QCOMPARE(store().teams().size(), 1);
+    QCOMPARE(store().teams().first().id, team.id);
+    QCOMPARE(store().membersByTeam().value(team.id).size(), 2);
+
+    QVERIFY(store().priorBillingReady());
+    QVERIFY(store().unbilledReady());
+    QCOMPARE(store().unbilledEntries().size(),
+             4); // the view shows the teammate's entry on the shared project
+    QVERIFY(store().tripsReady());
+    QVERIFY(store().billedTripsReady());
+
+    // isLoading went up once and came down once.
+    int loadingChanges = 0;
+    for (const QList<QVariant>& signal : loading)
+        loadingChanges += signal.at(0).value<AppStore::Field>() == AppStore::Field::isLoading;
+    QCOMPARE(loadingChanges, 2);
+}
+
+void ReloadTest::withoutTokenNothingIsRead()
+{
+    StoreFixture::insertProject(m_fx.me(), QStringLiteral("Never read"));
+    m_fx.auth().endLocalSession();
+    QSignalSpy changes(&store(), &AppStore::changed);
+
+    reload();
+
+    QCOMPARE(store().lastError(), std::optional(QStringLiteral("Not signed in")));
+    QCOMPARE(changes.size(), 1); // lastError alone: isLoading untouched
+    QVERIFY(store().projects().isEmpty());
+}
+
+void ReloadTest::failedCoreReadKeepsEverything()
+{
+    const Project project = StoreFixture::insertProject(m_fx.me(), QStringLiteral("Kept"));
+    StoreFixture::insertTask(m_fx.me(), project.id, QStringLiteral("kept task"));
+    reload();
+    const QDateTime refreshed = store().lastRefreshedAt().value();
+    const auto tasksBefore = store().tasksByProject();
+
+    // Another client wrote a task whose attachments this client cannot read.
+    StoreFixture::insertProject(m_fx.me(), QStringLiteral("New"));
+    StoreFixture::insertRow<AnyRow>(
+        m_fx.me(), QStringLiteral("tasks"),
+        {{QStringLiteral("project_id"), project.id},
+         {QStringLiteral("title"), QStringLiteral("broken")},
+         {QStringLiteral("attachments"), QJsonObject{{QStringLiteral("_position"), QStringLiteral("x")}}}});
+    m_now = m_now.addSecs(30);
+    reload();
+
+    QVERIFY2(
+        store().lastError()->startsWith(QStringLiteral("Refresh failed: TaskItem[0].attachments._position")),
+        qPrintable(*store().lastError()));
+    QVERIFY(!store().isLoading());
+    QCOMPARE(store().projects().size(), 1);
+    QCOMPARE(store().tasksByProject(), tasksBefore);
+    QCOMPARE(store().lastRefreshedAt(), std::optional(refreshed));
+}
+
+void ReloadTest::entryWindowStartsThirtyDaysBack()
+{
+    const Project project = StoreFixture::insertProject(m_fx.me(), QStringLiteral("Window"));
+    const TaskItem task = StoreFixture::insertTask(m_fx.me(), project.id, QStringLiteral("t"));
+    m_now = QDateTime(m_now.date(), QTime(m_now.time().hour(), m_now.time().minute(), 0), Qt::UTC);
+    const QDateTime cutOff = m_now.toLocalTime().addDays(-30).toUTC();
+    const TimeEntry atCutOff = StoreFixture::insertEntry(m_fx.me(), task, cutOff, 60);
+    StoreFixture::insertEntry(m_fx.me(), task, cutOff.addSecs(-1), 60);
+
+    QCOMPARE(AppStore::recentEntriesQuery(QStringLiteral("2026-11-13T10:00:00Z")),
+             (QueryItems{{QStringLiteral("select"), QStringLiteral("*")},
+                         {QStringLiteral("ended_at"), QStringLiteral("gte.2026-11-13T10:00:00Z")},
+                         {QStringLiteral("order"), QStringLiteral("ended_at.desc,id.desc")}}));
+    reload();
+    QCOMPARE(entryIds(store().entriesByTask().value(task.id)), QStringList{atCutOff.id});
+}
+
+void ReloadTest::recentEntriesKeepTheNewestFifty()
+{
+    const Project project = StoreFixture::insertProject(m_fx.me(), QStringLiteral("Busy"));
+    const TaskItem task = StoreFixture::insertTask(m_fx.me(), project.id, QStringLiteral("t"));
+    QJsonArray rows;
+    for (int i = 0; i < 51; ++i) {
+        const QDateTime end = m_now.addSecs(-3600 * (i + 1));
+        rows.append(QJsonObject{{QStringLiteral("task_id"), task.id},
+                                {QStringLiteral("project_id"), project.id},
+                                {QStringLiteral("started_at"), StoreFixture::isoText(end.addSecs(-60))},
+                                {QStringLiteral("ended_at"), StoreFixture::isoText(end)},
+                                {QStringLiteral("duration_seconds"), 60}});
+    }
+    const QList<TimeEntry> stored =
+        StoreFixture::insertRows<TimeEntry>(m_fx.me(), QStringLiteral("time_entries"), rows);
+
+    reload();
+
+    QCOMPARE(store().entriesByTask().value(task.id).size(), 51);
+    QCOMPARE(entryIds(store().recentEntries()), entryIds(stored.mid(0, 50)));
+}
+
+void ReloadTest::selectionIsRepaired()
+{
+    const Project older = StoreFixture::insertProject(m_fx.me(), QStringLiteral("Older"));
+    QTest::qWait(5);
+    const Project newest = StoreFixture::insertProject(m_fx.me(), QStringLiteral("Newest"));
+
+    reload();
+    QCOMPARE(store().selectedProjectId(), std::optional(newest.id));
+
+    store().selectedProjectId = older.id;
+    reload();
+    QCOMPARE(store().selectedProjectId(), std::optional(older.id));
+
+    store().selectedProjectId = QStringLiteral("deleted elsewhere");
+    reload();
+    QCOMPARE(store().selectedProjectId(), std::optional(newest.id));
+
+    awaitTask(
+        Supabase::shared().deleteFrom(QStringLiteral("projects"), m_fx.me().token,
+                                      {{QStringLiteral("user_id"), QStringLiteral("eq.") + m_fx.me().id}}));
+    reload();
+    QCOMPARE(store().selectedProjectId(), std::nullopt);
+}
+
+void ReloadTest::billedWorkAndClients()
+{
+    const TestUser& me = m_fx.me();
+    const Project project = StoreFixture::insertProject(me, QStringLiteral("Billed"));
+    const TaskItem pooled = StoreFixture::insertTask(me, project.id, QStringLiteral("pooled"));
+    const TaskItem own = StoreFixture::insertTask(
+        me, project.id, QStringLiteral("own model"),
+        {{QStringLiteral("billing"), QJsonObject{{QStringLiteral("model"), QStringLiteral("fixed")}}}});
+    const TimeEntry billed = StoreFixture::insertEntry(me, pooled, m_now.addSecs(-600), 60);
+    const TimeEntry open = StoreFixture::insertEntry(me, pooled, m_now.addSecs(-300), 60);
+
+    const auto invoice = [&](const QString& number, const QString& status) {
+        return StoreFixture::insertRow<Invoice>(
+            me, QStringLiteral("invoices"),
+            {{QStringLiteral("number"), number}, {QStringLiteral("status"), status}});
+    };
+    const Invoice sent = invoice(QStringLiteral("2026-001"), QStringLiteral("sent"));
+    const Invoice draft = invoice(QStringLiteral("2026-002"), QStringLiteral("draft"));
+    StoreFixture::insertRow<AnyRow>(
+        me, QStringLiteral("invoice_entries"),
+        {{QStringLiteral("invoice_id"), sent.id}, {QStringLiteral("time_entry_id"), billed.id}});
+    StoreFixture::insertRow<AnyRow>(me, QStringLiteral("invoice_lines"),
+                                    {{QStringLiteral("invoice_id"), draft.id},
+                                     {QStringLiteral("task_id"), own.id},
+                                     {QStringLiteral("title"), QStringLiteral("fixed price")}});
+    for (const auto& [name, archived] :
+         {std::pair{"Bravo", false}, std::pair{"Alpha", true}, std::pair{"Charlie", false}})
+        StoreFixture::insertRow<Client>(
+            me, QStringLiteral("clients"),
+            {{QStringLiteral("name"), QString::fromLatin1(name)}, {QStringLiteral("archived"), archived}});
+
+    reload();
+
+    QCOMPARE(store().invoices().size(), 2);
+    QCOMPARE(store().billedEntryIds(), QSet<QString>{billed.id});
+    QCOMPARE(store().priorBilling().tasks, (QSet<QString>{pooled.id, own.id}));
+    QCOMPARE(store().priorBilling().poolProjects, QSet<QString>{project.id});
+    QVERIFY(store().priorBillingReady());
+    QCOMPARE(store().priorBillingError(), std::nullopt);
+    QCOMPARE(entryIds(store().unbilledEntries()), QStringList{open.id});
+
+    QStringList all;
+    for (const Client& client : store().allClients())
+        all.append(client.name);
+    QCOMPARE(all, (QStringList{QStringLiteral("Alpha"), QStringLiteral("Bravo"), QStringLiteral("Charlie")}));
+    QCOMPARE(store().clients().size(), 2);
+    QCOMPARE(store().clients().first().name, QStringLiteral("Bravo"));
+}
+
+QTEST_GUILESS_MAIN(ReloadTest)
+#include "tst_reload.moc"
