@@ -5,19 +5,12 @@ set(VORNELO_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-error=deprecated-decl
 
 set(VORNELO_DEFINITIONS QT_NO_CAST_FROM_ASCII QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 
-# One precompiled QtCore header for the whole tree: a header per target would
-# cost a quarter of a gigabyte each.
-add_library(vornelo_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
-target_link_libraries(vornelo_pch PRIVATE Qt6::Core)
-target_compile_options(vornelo_pch PRIVATE ${VORNELO_WARNINGS})
-target_compile_definitions(vornelo_pch PRIVATE ${VORNELO_DEFINITIONS})
-set_target_properties(vornelo_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
-target_precompile_headers(vornelo_pch PRIVATE <QtCore/QtCore>)
-
+# No precompiled headers: a precompiled QtCore weighs over 200 MB and costs more
+# to load than it saves, and it keeps ccache from sharing objects between
+# checkouts.
 function(vornelo_apply_common target)
     target_compile_options(${target} PRIVATE ${VORNELO_WARNINGS})
     target_compile_definitions(${target} PRIVATE ${VORNELO_DEFINITIONS})
-    target_precompile_headers(${target} REUSE_FROM vornelo_pch)
 endfunction()
 
 # vornelo_library(<name> SOURCES ... [DEPENDS ...])

@@ -6,6 +6,7 @@
 #include "RestSchema.h"
 #include "core/ServerContext.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 

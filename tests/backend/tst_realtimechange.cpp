@@ -1,6 +1,8 @@
 #include "backend/RealtimeChange.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 namespace {
