@@ -362,6 +362,20 @@ public:
     // personal project, or the owner of its team.
     bool isProjectAdmin(const Project& project) const;
 
+    // A task's time entries, newest end first, at most 200.
+    QCoro::Task<void> fetchEntries(QString taskId, AuthStore& auth);
+    // Changes an entry's start and end, then sets its task's total to the
+    // sum of the task's entries on the backend.
+    QCoro::Task<void> updateEntry(TimeEntry entry, QDateTime startedAt, QDateTime endedAt, AuthStore& auth);
+    QCoro::Task<void> deleteEntry(TimeEntry entry, AuthStore& auth);
+    // Logs `minutes` that end now and adds them to the task's total. Minutes
+    // that are not finite, not above 0 or above a year are refused in `lastError`.
+    QCoro::Task<void> logManualMinutes(TaskItem task, double minutes, AuthStore& auth);
+    // Logs the span of a calendar event; true when the entry was stored.
+    QCoro::Task<bool> logCalendarEvent(TaskItem task, QDateTime start, QDateTime end, AuthStore& auth);
+    // Why `minutes` cannot be logged by hand, or none when they can.
+    static std::optional<QString> loggableMinutesProblem(double minutes);
+
     // The whole row of one trip, route included; none when it is gone.
     QCoro::Task<std::optional<Trip>> fetchTrip(QString tripId, AuthStore& auth);
     // The open trip that changed in the last 30 minutes and started last.
@@ -375,6 +389,42 @@ public:
     QCoro::Task<bool> deleteTrip(QString tripId, AuthStore& auth);
     // Re-checks whether one trip is linked to an invoice; failures change nothing.
     QCoro::Task<void> refreshTripBilled(QString tripId, AuthStore& auth);
+
+    // The body of the onboarding write of the profile row.
+    struct OnboardingPatch
+    {
+        std::optional<QString> display_name; // left out when absent or empty
+        QString language;
+        std::optional<double> default_hourly_rate;
+        QString currency;
+        std::optional<JSONValue::Object> onboarding;
+        bool onboarding_complete = true;
+        std::optional<QString> timezone;
+
+        QJsonObject toJson() const;
+    };
+    // A profile change from the settings or the sign-in screen; absent fields are left out.
+    struct ProfilePatch
+    {
+        std::optional<QString> display_name;
+        std::optional<double> default_hourly_rate;
+        std::optional<QString> currency;
+        std::optional<QString> language;
+
+        QJsonObject toJson() const;
+    };
+    // Writes the answers kept from a sign-up that needed confirmation, then
+    // reloads; the kept answers are forgotten only after a successful write.
+    QCoro::Task<void> applyPendingOnboarding(AuthStore& auth);
+    // Gives a profile without a display name one and marks it onboarded.
+    QCoro::Task<void> ensureOnboarded(AuthStore& auth);
+    // The stored onboarding record with every answer written over it as a text.
+    static JSONValue::Object onboardingObject(const JSONValue::Object& stored,
+                                              const QMap<QString, QString>& answers);
+    // The name for a profile without one: the browser sign-in's guess, else
+    // the e-mail address before the "@", else "Vornelo".
+    static QString onboardingDisplayName(const std::optional<QString>& nameGuess,
+                                         const std::optional<QString>& email);
 
     // Asks the main window to open the invoice composer, proposing the
     // oldest unbilled time of the projects as the start of the period.
@@ -514,16 +564,21 @@ private:
     // One write of the manual order; a failure leaves the task where it was.
     QCoro::Task<void> writePosition(QString taskId, TaskAttachments attachments, QString token);
 
-    // --- Time entries, onboarding and the invoice composer
-    QStringList projectIdsForTaskIds(const QStringList& taskIds) const;
-    std::optional<QDateTime> earliestInvoiceStart(const QStringList& projectIds) const;
-
     // --- Live sync
     class SafetyPoll;
     void startSafetyPoll();
     static QCoro::Task<void> runSafetyPoll(QPointer<AppStore> store, std::shared_ptr<SafetyPoll> poll);
     std::shared_ptr<SafetyPoll> m_safetyPoll; // the running poll, none while sync is stopped
     std::chrono::milliseconds m_safetyPollInterval{20000};
+
+    // --- Time entries, onboarding and the invoice composer
+    QCoro::Task<void> recomputeTaskTotal(QString taskId, AuthStore& auth);
+    // The onboarding write shared by both onboarding steps; true once written and reloaded.
+    QCoro::Task<bool> writeOnboarding(std::optional<QString> displayName, QString language,
+                                      std::optional<double> rate, QString currency,
+                                      QMap<QString, QString> answers, AuthStore& auth);
+    QStringList projectIdsForTaskIds(const QStringList& taskIds) const;
+    std::optional<QDateTime> earliestInvoiceStart(const QStringList& projectIds) const;
 
     RealtimeClient m_realtime;
 };

@@ -7,7 +7,7 @@
 using namespace Qt::StringLiterals;
 
 // The store's pure helpers: vocabulary hints, title words, hour labels, the
-// invoice composer request.
+// invoice composer request and the onboarding bodies.
 class StoreHelpersTest : public QObject
 {
     Q_OBJECT
@@ -201,6 +201,88 @@ private slots:
         store.openInvoiceComposerForTaskIds({u"unknown"_s});
         QCOMPARE(store.pendingInvoiceContext(),
                  (AppStore::InvoiceContext{{}, QStringList{u"unknown"_s}, std::nullopt, now}));
+    }
+
+    void onboardingRecordKeepsForeignKeys()
+    {
+        const JSONValue::Object stored{{u"role"_s, JSONValue(u"designer"_s)},
+                                       {u"ai_consent_at"_s, JSONValue(u"2026-01-01"_s)}};
+        const QMap<QString, QString> answers{{u"role"_s, u"developer"_s},
+                                             {u"track"_s, QString()},
+                                             {u"teamSize"_s, u"2-5"_s},
+                                             {u"referral"_s, u"friend"_s}};
+        const JSONValue::Object merged = AppStore::onboardingObject(stored, answers);
+        QCOMPARE(merged, (JSONValue::Object{{u"role"_s, JSONValue(u"developer"_s)},
+                                            {u"ai_consent_at"_s, JSONValue(u"2026-01-01"_s)},
+                                            {u"track"_s, JSONValue(QString())},
+                                            {u"teamSize"_s, JSONValue(u"2-5"_s)},
+                                            {u"referral"_s, JSONValue(u"friend"_s)}}));
+    }
+
+    void onboardingPatchLeavesOutWhatItLacks()
+    {
+        AppStore::OnboardingPatch patch{QString(),    u"nl"_s, std::nullopt, u"EUR"_s,
+                                        std::nullopt, true,    std::nullopt};
+        QCOMPARE(patch.toJson(),
+                 (QJsonObject{
+                     {u"language"_s, u"nl"_s}, {u"currency"_s, u"EUR"_s}, {u"onboarding_complete"_s, true}}));
+
+        patch.display_name = u"Ada"_s;
+        patch.default_hourly_rate = 85.5;
+        patch.onboarding = JSONValue::Object{{u"role"_s, JSONValue(u"dev"_s)}};
+        patch.timezone = u"Europe/Amsterdam"_s;
+        QCOMPARE(patch.toJson(), (QJsonObject{{u"display_name"_s, u"Ada"_s},
+                                              {u"language"_s, u"nl"_s},
+                                              {u"default_hourly_rate"_s, 85.5},
+                                              {u"currency"_s, u"EUR"_s},
+                                              {u"onboarding"_s, QJsonObject{{u"role"_s, u"dev"_s}}},
+                                              {u"onboarding_complete"_s, true},
+                                              {u"timezone"_s, u"Europe/Amsterdam"_s}}));
+
+        const AppStore::ProfilePatch profile{std::nullopt, std::nullopt, u"USD"_s, u"de"_s};
+        QCOMPARE(profile.toJson(), (QJsonObject{{u"currency"_s, u"USD"_s}, {u"language"_s, u"de"_s}}));
+    }
+
+    void displayNameForAProfileWithout_data()
+    {
+        QTest::addColumn<std::optional<QString>>("guess");
+        QTest::addColumn<std::optional<QString>>("email");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("guess, trimmed") << std::optional<QString>(u" \tAda Lovelace "_s)
+                                        << std::optional<QString>(u"x@y.z"_s) << u"Ada Lovelace"_s;
+        QTest::newRow("blank guess, e-mail")
+            << std::optional<QString>(u"  "_s) << std::optional<QString>(u"ada@example.com"_s) << u"ada"_s;
+        QTest::newRow("e-mail starting with @")
+            << std::optional<QString>() << std::optional<QString>(u"@@ada@example.com"_s) << u"ada"_s;
+        QTest::newRow("neither") << std::optional<QString>() << std::optional<QString>() << u"Vornelo"_s;
+    }
+
+    void displayNameForAProfileWithout()
+    {
+        QFETCH(std::optional<QString>, guess);
+        QFETCH(std::optional<QString>, email);
+        QFETCH(QString, name);
+        QCOMPARE(AppStore::onboardingDisplayName(guess, email), name);
+    }
+
+    void loggableMinutes_data()
+    {
+        QTest::addColumn<double>("minutes");
+        QTest::addColumn<bool>("loggable");
+        QTest::newRow("ninety") << 90.0 << true;
+        QTest::newRow("a year") << 525600.0 << true;
+        QTest::newRow("more than a year") << 525600.5 << false;
+        QTest::newRow("zero") << 0.0 << false;
+        QTest::newRow("negative") << -1.0 << false;
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << false;
+        QTest::newRow("huge") << 1e300 << false;
+    }
+
+    void loggableMinutes()
+    {
+        QFETCH(double, minutes);
+        QFETCH(bool, loggable);
+        QCOMPARE(!AppStore::loggableMinutesProblem(minutes).has_value(), loggable);
     }
 };
 

@@ -1,0 +1,224 @@
+// The profile row brought up to date at launch and sign-in: the answers
+// kept from a sign-up that needed confirmation, and a display name with the
+// onboarding mark for everyone.
+#include "accounts/AuthStore.h"
+#include "accounts/ErrorText.h"
+#include "accounts/ProfileOnboarding.h"
+#include "backend/Supabase.h"
+#include "records/Json.h"
+#include "records/MoneyInput.h"
+#include "store/AppStore.h"
+#include "ui/text/Loc.h"
+
+#include <QJsonDocument>
+#include <QSettings>
+#include <QTimeZone>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString pendingOnboardingKey = u"vornelo.pendingOnboarding"_s;
+const QString profilesTable = u"profiles"_s;
+
+QSettings userDefaults()
+{
+    return QSettings(u"ostrivagen"_s, u"vornelo"_s);
+}
+
+// Spaces and tabs at both ends removed.
+QString trimmedBlanks(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype end = text.size();
+    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (first < end && blank(text[first]))
+        ++first;
+    while (end > first && blank(text[end - 1]))
+        --end;
+    return text.mid(first, end - first);
+}
+
+// The kept answers: a JSON object of texts only; none for anything else.
+std::optional<QMap<QString, QString>> pendingAnswers(const QByteArray& data)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    QMap<QString, QString> answers;
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it.value().isString())
+            return std::nullopt;
+        answers.insert(it.key(), it.value().toString());
+    }
+    return answers;
+}
+
+// Query lists are built outside the coroutines: GCC 12 cannot keep a braced
+// list alive across a suspension.
+QueryItems profileById(const QString& userId)
+{
+    return {{u"id"_s, u"eq."_s + userId}};
+}
+
+QueryItems profileRowQuery(const QString& userId)
+{
+    return {{u"select"_s, u"*"_s}, {u"id"_s, u"eq."_s + userId}, {u"limit"_s, u"1"_s}};
+}
+
+// The four answers of the sign-up questions, empty when not kept.
+QMap<QString, QString> questionAnswers(const QMap<QString, QString>& kept)
+{
+    QMap<QString, QString> answers;
+    for (const QString& key : {u"role"_s, u"track"_s, u"teamSize"_s, u"referral"_s})
+        answers.insert(key, kept.value(key));
+    return answers;
+}
+
+} // namespace
+
+QJsonObject AppStore::OnboardingPatch::toJson() const
+{
+    Json::ObjectWriter writer("OnboardingPatch");
+    if (display_name && !display_name->isEmpty())
+        writer.write("display_name", *display_name);
+    writer.write("language", language);
+    writer.write("default_hourly_rate", default_hourly_rate);
+    writer.write("currency", currency);
+    QJsonObject object = writer.object();
+    if (onboarding)
+        object.insert(u"onboarding"_s, JSONValue(*onboarding).toJson());
+    object.insert(u"onboarding_complete"_s, onboarding_complete);
+    if (timezone)
+        object.insert(u"timezone"_s, *timezone);
+    return object;
+}
+
+QJsonObject AppStore::ProfilePatch::toJson() const
+{
+    Json::ObjectWriter writer("ProfilePatch");
+    writer.write("display_name", display_name);
+    writer.write("default_hourly_rate", default_hourly_rate);
+    writer.write("currency", currency);
+    writer.write("language", language);
+    return writer.object();
+}
+
+JSONValue::Object AppStore::onboardingObject(const JSONValue::Object& stored,
+                                             const QMap<QString, QString>& answers)
+{
+    ProfileOnboarding::Patch patch;
+    for (auto it = answers.begin(); it != answers.end(); ++it)
+        patch.insert(it.key(), JSONValue(it.value()));
+    return ProfileOnboarding::merged(stored, patch);
+}
+
+QCoro::Task<bool> AppStore::writeOnboarding(std::optional<QString> displayName, QString language,
+                                            std::optional<double> rate, QString currency,
+                                            QMap<QString, QString> answers, AuthStore& auth)
+{
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!token)
+        co_return false;
+    const std::optional<QString> userId = auth.userId();
+    if (!userId)
+        co_return false;
+
+    std::optional<JSONValue::Object> record;
+    if (!answers.isEmpty()) {
+        const std::optional<JSONValue::Object> stored =
+            co_await ProfileOnboarding::readWithToken(Supabase::shared().address(), *userId, *token);
+        if (!stored) {
+            lastError =
+                u"Onboarding save failed: your saved answers could not be read. Try again in a moment."_s;
+            co_return false;
+        }
+        record = onboardingObject(*stored, answers);
+    }
+
+    const OnboardingPatch patch{displayName,
+                                language,
+                                rate,
+                                currency,
+                                record,
+                                true,
+                                QString::fromUtf8(QTimeZone::systemTimeZoneId())};
+    QList<Profile> rows;
+    QString failure;
+    try {
+        rows =
+            co_await Supabase::shared().update<Profile>(profilesTable, *token, profileById(*userId), patch);
+    } catch (...) {
+        failure = u"Onboarding save failed: "_s + errorText(std::current_exception());
+    }
+    if (!failure.isEmpty()) {
+        lastError = failure;
+        co_return false;
+    }
+    if (!rows.isEmpty())
+        profile = rows.first();
+    Loc::shared().setLang(language);
+    co_await refreshAll(auth);
+    co_return true;
+}
+
+QCoro::Task<void> AppStore::applyPendingOnboarding(AuthStore& auth)
+{
+    const QVariant kept = userDefaults().value(pendingOnboardingKey);
+    if (!kept.isValid())
+        co_return;
+    const std::optional<QMap<QString, QString>> values = pendingAnswers(kept.toByteArray());
+    if (!values)
+        co_return;
+
+    std::optional<double> rate = MoneyInput::parseDecimal(values->value(u"default_hourly_rate"_s));
+    if (rate && !(*rate >= 0))
+        rate.reset();
+    const QMap<QString, QString> answers = questionAnswers(*values);
+
+    const bool written = co_await writeOnboarding(values->value(u"display_name"_s),
+                                                  values->value(u"language"_s, Loc::shared().lang()), rate,
+                                                  values->value(u"currency"_s, u"EUR"_s), answers, auth);
+    if (written)
+        userDefaults().remove(pendingOnboardingKey);
+}
+
+QCoro::Task<void> AppStore::ensureOnboarded(AuthStore& auth)
+{
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!token)
+        co_return;
+    const std::optional<QString> userId = auth.userId();
+    if (!userId)
+        co_return;
+
+    std::optional<Profile> row;
+    try {
+        const QList<Profile> rows =
+            co_await Supabase::shared().select<Profile>(profilesTable, *token, profileRowQuery(*userId));
+        if (!rows.isEmpty())
+            row = rows.first();
+    } catch (...) {
+        // A failed read counts as no row.
+    }
+    if (row && !trimmedBlanks(row->display_name.value_or(QString())).isEmpty())
+        co_return;
+
+    co_await writeOnboarding(onboardingDisplayName(auth.oauthDisplayNameGuess(), auth.email()),
+                             Loc::shared().lang(), row ? row->default_hourly_rate : std::nullopt,
+                             row && row->currency ? *row->currency : u"EUR"_s, {}, auth);
+}
+
+QString AppStore::onboardingDisplayName(const std::optional<QString>& nameGuess,
+                                        const std::optional<QString>& email)
+{
+    const QString guess = trimmedBlanks(nameGuess.value_or(QString()));
+    if (!guess.isEmpty())
+        return guess;
+    const QStringList pieces = email.value_or(QString()).split(u'@', Qt::SkipEmptyParts);
+    if (!pieces.isEmpty())
+        return pieces.first();
+    return u"Vornelo"_s;
+}

@@ -1,0 +1,200 @@
+#include "StoreFixture.h"
+#include "records/IsoDate.h"
+
+#include <QTest>
+#include <QTimeZone>
+
+using namespace Qt::StringLiterals;
+
+// The store's trips and billed-trip set against vornelo-server.
+class TripWritesTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    StoreFixture m_fx;
+
+    AppStore& store() { return m_fx.store(); }
+
+    static TripInsert insert(const QString& startedAt, qint64 distance = 1200)
+    {
+        TripInsert trip;
+        trip.started_at = startedAt;
+        trip.ended_at = startedAt;
+        trip.distance_m = distance;
+        trip.mode = u"car"_s;
+        trip.source = u"manual"_s;
+        trip.kind = u"business"_s;
+        trip.route = u"_p~iF~ps|U_ulLnnqC"_s;
+        return trip;
+    }
+
+    // A trip that the server refuses: a negative distance.
+    static TripInsert refused() { return insert(u"2026-12-01T08:00:00Z"_s, -1); }
+
+    QList<Trip> serverTrips()
+    {
+        return awaitTask(
+            Supabase::shared().select<Trip>(u"trips"_s, m_fx.me().token, {{u"select"_s, u"*"_s}}));
+    }
+
+    // Puts the trip on a new invoice of the signed-in user.
+    void bill(const Trip& trip)
+    {
+        const AnyRow invoice = StoreFixture::insertRow<AnyRow>(
+            m_fx.me(), u"invoices"_s, QJsonObject{{u"number"_s, u"2026-%1"_s.arg(++m_invoices)}});
+        StoreFixture::insertRow<AnyRow>(
+            m_fx.me(), u"invoice_trips"_s,
+            QJsonObject{{u"invoice_id"_s, invoice.json[u"id"_s]}, {u"trip_id"_s, trip.id}});
+    }
+    int m_invoices = 0;
+
+private slots:
+    void initTestCase() { StoreFixture::startServer(); }
+    void init() { m_fx.reset(); }
+
+    void createdTripsJoinTheListInOrderWithTheirRoutes()
+    {
+        const std::optional<QList<Trip>> created = awaitTask(store().createTrips(
+            {insert(u"2026-12-01T08:00:00Z"_s), insert(u"2026-12-03T08:00:00Z"_s)}, m_fx.auth()));
+
+        QVERIFY(created);
+        QCOMPARE(created->size(), 2);
+        QCOMPARE(store().trips().size(), 2);
+        QCOMPARE(store().trips()[0].id, created->at(1).id); // newest start first
+        QCOMPARE(store().tripRoutes().value(created->at(0).id), u"_p~iF~ps|U_ulLnnqC"_s);
+        QVERIFY(!store().lastError());
+    }
+
+    void createStopsAtTheFirstRefusal()
+    {
+        const std::optional<QList<Trip>> partly =
+            awaitTask(store().createTrips({insert(u"2026-12-01T08:00:00Z"_s), refused()}, m_fx.auth()));
+        QCOMPARE(partly.value().size(), 1);
+        QCOMPARE(store().trips(), *partly);
+        QVERIFY(store().lastError().value_or(QString()).startsWith(u"Save trip failed: HTTP 4"_s));
+
+        // When the first fails, the second is not sent.
+        const std::optional<QList<Trip>> none =
+            awaitTask(store().createTrips({refused(), insert(u"2026-12-05T08:00:00Z"_s)}, m_fx.auth()));
+        QVERIFY(!none);
+        QCOMPARE(serverTrips().size(), 1);
+    }
+
+    void createWithNothingSendsNothing()
+    {
+        QVERIFY(!awaitTask(store().createTrips({}, m_fx.auth())));
+        QVERIFY(!store().lastError());
+    }
+
+    void updateAppliesTheReturnedRow()
+    {
+        const Trip trip =
+            awaitTask(store().createTrips({insert(u"2026-12-01T08:00:00Z"_s)}, m_fx.auth()))->first();
+        TripPatch patch;
+        patch.fields.insert(u"purpose"_s, TripPatch::Value::text(u"Client visit"_s));
+        patch.fields.insert(u"route"_s, TripPatch::Value::text(std::nullopt)); // sent as null
+
+        const std::optional<Trip> changed = awaitTask(store().updateTrip(trip.id, patch, m_fx.auth()));
+
+        QCOMPARE(changed.value().purpose, u"Client visit"_s);
+        QVERIFY(!changed->route);
+        QCOMPARE(store().trips(), QList<Trip>{*changed});
+        QVERIFY(!store().tripRoutes().contains(trip.id));
+    }
+
+    void updateRefusalsAndFailures()
+    {
+        const Trip trip =
+            awaitTask(store().createTrips({insert(u"2026-12-01T08:00:00Z"_s)}, m_fx.auth()))->first();
+
+        QVERIFY(!awaitTask(store().updateTrip(trip.id, TripPatch{}, m_fx.auth())));
+        QVERIFY(!store().lastError());
+
+        TripPatch negative;
+        negative.fields.insert(u"distance_m"_s, TripPatch::Value::integer(-5));
+        QVERIFY(!awaitTask(store().updateTrip(trip.id, negative, m_fx.auth())));
+        QVERIFY(store().lastError().value_or(QString()).startsWith(u"Save trip failed: HTTP 4"_s));
+        QCOMPARE(store().trips(), QList<Trip>{trip});
+
+        // Someone else's trip: no row comes back, no message.
+        store().lastError = std::nullopt;
+        const TestUser other = StoreFixture::newUser(u"other"_s);
+        const Trip theirs =
+            StoreFixture::insertRow<Trip>(other, u"trips"_s, insert(u"2026-12-02T08:00:00Z"_s).toJson());
+        TripPatch purpose;
+        purpose.fields.insert(u"purpose"_s, TripPatch::Value::text(u"mine now"_s));
+        QVERIFY(!awaitTask(store().updateTrip(theirs.id, purpose, m_fx.auth())));
+        QVERIFY(!store().lastError());
+    }
+
+    void deletingABilledTripDropsItsMark()
+    {
+        const Trip trip =
+            awaitTask(store().createTrips({insert(u"2026-12-01T08:00:00Z"_s)}, m_fx.auth()))->first();
+        bill(trip);
+        awaitTask(store().reloadBilledTrips(m_fx.auth()));
+        QCOMPARE(store().billedTripIds(), QSet<QString>{trip.id});
+
+        QVERIFY(!awaitTask(store().deleteTrip(u"not-a-uuid"_s, m_fx.auth())));
+        QVERIFY(store().lastError().value_or(QString()).startsWith(u"Delete trip failed: HTTP 4"_s));
+        QCOMPARE(store().trips(), QList<Trip>{trip});
+
+        QVERIFY(awaitTask(store().deleteTrip(trip.id, m_fx.auth())));
+        QVERIFY(store().trips().isEmpty());
+        QVERIFY(store().billedTripIds().isEmpty());
+        QVERIFY(store().tripRoutes().isEmpty());
+        QVERIFY(serverTrips().isEmpty());
+    }
+
+    void loadReadsEveryTripWithoutRoutes()
+    {
+        QJsonArray rows;
+        for (int i = 0; i < 1005; ++i)
+            rows.append(
+                insert(
+                    QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).addSecs(i * 60).toString(Qt::ISODate))
+                    .toJson());
+        StoreFixture::insertRows<AnyRow>(m_fx.me(), u"trips"_s, rows);
+
+        awaitTask(store().loadTrips(m_fx.auth()));
+
+        QCOMPARE(store().trips().size(), 1005);
+        QVERIFY(store().tripsReady());
+        QVERIFY(!store().tripsError());
+        QVERIFY(isoDate(store().trips().first().started_at) > isoDate(store().trips().last().started_at));
+        QVERIFY(std::none_of(store().trips().cbegin(), store().trips().cend(),
+                             [](const Trip& t) { return t.route; }));
+    }
+
+    void recheckOfOneTrip()
+    {
+        const QList<Trip> trips = *awaitTask(store().createTrips(
+            {insert(u"2026-12-01T08:00:00Z"_s), insert(u"2026-12-02T08:00:00Z"_s)}, m_fx.auth()));
+        bill(trips[0]);
+        store().billedTripIds = {trips[1].id};
+
+        awaitTask(store().refreshTripBilled(trips[0].id, m_fx.auth()));
+        awaitTask(store().refreshTripBilled(trips[1].id, m_fx.auth()));
+
+        QCOMPARE(store().billedTripIds(), QSet<QString>{trips[0].id});
+    }
+
+    void fetchOfADeletedTripRemovesIt()
+    {
+        const Trip trip =
+            awaitTask(store().createTrips({insert(u"2026-12-01T08:00:00Z"_s)}, m_fx.auth()))->first();
+        store().billedTripIds = {trip.id};
+        awaitTask(
+            Supabase::shared().deleteFrom(u"trips"_s, m_fx.me().token, {{u"id"_s, u"eq."_s + trip.id}}));
+
+        QVERIFY(!awaitTask(store().fetchTrip(trip.id, m_fx.auth())));
+
+        QVERIFY(store().trips().isEmpty());
+        QVERIFY(store().tripRoutes().isEmpty());
+        QVERIFY(store().billedTripIds().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TripWritesTest)
+#include "tst_tripwrites.moc"
