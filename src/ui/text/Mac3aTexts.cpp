@@ -163,16 +163,7 @@ constexpr TextEntry thai[] = {
 
 const LanguageTables& mac3aLocales()
 {
-    static const LanguageTables tables = makeLanguageTables({
-        {u"en", english},
-        {u"nl", dutch},
-        {u"de", german},
-        {u"fr", french},
-        {u"es", spanish},
-        {u"it", italian},
-        {u"pt", portuguese},
-        {u"ja", japanese},
-        {u"th", thai},
-    });
+    static const LanguageTables tables = makeLanguageTables(
+        InterfaceLanguages{english, dutch, german, french, spanish, italian, portuguese, japanese, thai});
     return tables;
 }

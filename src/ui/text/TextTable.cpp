@@ -19,6 +19,21 @@ LanguageTables makeLanguageTables(std::initializer_list<LanguageEntries> languag
     return tables;
 }
 
+LanguageTables makeLanguageTables(const InterfaceLanguages& languages)
+{
+    return makeLanguageTables({
+        {u"en", languages.en},
+        {u"nl", languages.nl},
+        {u"de", languages.de},
+        {u"fr", languages.fr},
+        {u"es", languages.es},
+        {u"it", languages.it},
+        {u"pt", languages.pt},
+        {u"ja", languages.ja},
+        {u"th", languages.th},
+    });
+}
+
 QString lookUpText(const LanguageTables& tables, const QString& key, const QString& lang)
 {
     const auto language = tables.constFind(lang);

@@ -30,6 +30,14 @@ TextTable makeTextTable(std::span<const TextEntry> entries);
 
 LanguageTables makeLanguageTables(std::initializer_list<LanguageEntries> languages);
 
+// The tables of the nine interface languages, in this order.
+struct InterfaceLanguages
+{
+    std::span<const TextEntry> en, nl, de, fr, es, it, pt, ja, th;
+};
+
+LanguageTables makeLanguageTables(const InterfaceLanguages& languages);
+
 // The one lookup rule of every text table: the language's own text, else the
 // English text, else the key itself, so a missing text shows as its key.
 QString lookUpText(const LanguageTables& tables, const QString& key, const QString& lang);
