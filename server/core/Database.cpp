@@ -145,6 +145,16 @@ QString Statement::columnName(int column) const
     return QString::fromUtf8(sqlite3_column_name(m_statement, column));
 }
 
+QString Statement::originTable(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_table_name(m_statement, column));
+}
+
+QString Statement::originColumn(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_origin_name(m_statement, column));
+}
+
 bool Statement::isNull(int column) const
 {
     return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
@@ -200,6 +210,9 @@ Database::Database(const QString& path)
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 5000);
     execute(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"));
+    // Reads of many pages walk an index and fetch each row from the table; a
+    // page cache of 64 MiB and a mapped file keep those fetches off read().
+    execute(QStringLiteral("PRAGMA cache_size=-65536; PRAGMA mmap_size=268435456;"));
 }
 
 Database::~Database()

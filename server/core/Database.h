@@ -52,6 +52,9 @@ public:
 
     int columnCount() const;
     QString columnName(int column) const;
+    // The table and column that a result column reads unchanged; empty for expressions.
+    QString originTable(int column) const;
+    QString originColumn(int column) const;
     bool isNull(int column) const;
     QString text(int column) const;
     QByteArray blob(int column) const;

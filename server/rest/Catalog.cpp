@@ -50,6 +50,29 @@ QString postgresName(ColumnType type)
     return {};
 }
 
+bool declaredNotNull(Database& db, const QString& table, const QString& column)
+{
+    Statement info =
+        db.prepare(QStringLiteral("SELECT \"notnull\" FROM pragma_table_info(?1) WHERE name = ?2"));
+    info.bind(1, table).bind(2, column);
+    return info.step() && info.integer(0) != 0;
+}
+
+// SQLite declares no column of a view NOT NULL; a view column that passes a
+// table's column through keeps that column's constraint (the served views
+// filter the rows of one table and join no others).
+QHash<QString, bool> viewNotNull(Database& db, const QString& view)
+{
+    QHash<QString, bool> notNull;
+    Statement rows = db.prepare(QStringLiteral("SELECT * FROM ") + RowJson::quoted(view));
+    for (int column = 0; column < rows.columnCount(); ++column) {
+        const QString table = rows.originTable(column);
+        notNull.insert(rows.columnName(column),
+                       !table.isEmpty() && declaredNotNull(db, table, rows.originColumn(column)));
+    }
+    return notNull;
+}
+
 TableInfo describe(Database& db, const QString& name)
 {
     TableInfo table;
@@ -60,14 +83,18 @@ TableInfo describe(Database& db, const QString& name)
         throw std::logic_error("row interface: missing relation " + name.toStdString());
     }
     table.isView = kind.text(0) == QStringLiteral("view");
+    const QHash<QString, bool> viewColumnsNotNull =
+        table.isView ? viewNotNull(db, name) : QHash<QString, bool>();
 
-    Statement columns =
-        db.prepare(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?1) ORDER BY cid"));
+    Statement columns = db.prepare(
+        QStringLiteral("SELECT name, type, pk, \"notnull\" FROM pragma_table_info(?1) ORDER BY cid"));
     columns.bind(1, name);
     QList<std::pair<qint64, QString>> keyColumns;
     while (columns.step()) {
         const ColumnType type = typeOf(columns.text(1));
-        table.columns.append({columns.text(0), type, postgresName(type)});
+        const QString column = columns.text(0);
+        const bool notNull = table.isView ? viewColumnsNotNull.value(column) : columns.integer(3) != 0;
+        table.columns.append({column, type, postgresName(type), notNull});
         if (columns.integer(2) > 0) {
             keyColumns.append({columns.integer(2), columns.text(0)});
         }

@@ -15,6 +15,7 @@ struct ColumnInfo
     QString name;
     ColumnType type = ColumnType::text;
     QString typeName; // as Postgres names it, for error messages
+    bool notNull = false;
 };
 
 struct ForeignKey

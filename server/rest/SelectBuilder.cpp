@@ -191,12 +191,17 @@ QString SelectBuilder::orderBy(const TableInfo& table, const QString& alias, con
 {
     QStringList parts;
     for (const OrderTerm& term : terms) {
-        // Postgres sorts nulls as the largest values unless told otherwise.
+        // Postgres sorts nulls as the largest values unless told otherwise,
+        // SQLite as the smallest. The placement is spelled out only where it
+        // matters, as SQLite serves no other placement from an index.
+        const ColumnInfo& info = column(table, term.column);
         const bool nullsFirst = term.nullsFirst.value_or(term.descending);
-        parts.append(QStringLiteral("%1 %2 NULLS %3")
-                         .arg(columnReference(alias, column(table, term.column)),
-                              term.descending ? QStringLiteral("DESC") : QStringLiteral("ASC"),
-                              nullsFirst ? QStringLiteral("FIRST") : QStringLiteral("LAST")));
+        QString part = columnReference(alias, info) +
+                       (term.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+        if (!info.notNull && nullsFirst == term.descending) {
+            part += nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
+        }
+        parts.append(part);
     }
     return parts.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
 }
