@@ -245,7 +245,9 @@ CREATE INDEX IF NOT EXISTS tasks_project_id_idx ON tasks (project_id);
 CREATE INDEX IF NOT EXISTS tasks_user_id_idx ON tasks (user_id);
 CREATE INDEX IF NOT EXISTS time_entries_task_id_idx ON time_entries (task_id);
 DROP INDEX IF EXISTS time_entries_ended_at_idx;
-CREATE INDEX IF NOT EXISTS time_entries_ended_at_id_idx ON time_entries (ended_at, id);
+-- Serves the recent entries in pages, newest first; the owner column lets the
+-- rows a page skips be checked without reading them.
+CREATE INDEX IF NOT EXISTS time_entries_recent_idx ON time_entries (ended_at, id, user_id);
 CREATE INDEX IF NOT EXISTS clients_user_id_idx ON clients (user_id);
 CREATE INDEX IF NOT EXISTS trips_user_id_idx ON trips (user_id);
 CREATE INDEX IF NOT EXISTS invoice_templates_user_id_idx ON invoice_templates (user_id);
