@@ -2,92 +2,74 @@
 
 #include "support/TestServer.h"
 
-#include <QEventLoop>
 #include <QJsonDocument>
-#include <QNetworkReply>
 
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
-AuthTestClient::AuthTestClient(const TestServer& server)
-    : m_base(server.url()), m_anonKey(server.anonKey().toLatin1())
-{}
+AuthTestClient::AuthTestClient(const TestServer& server) : m_http(server) {}
 
 QUrl AuthTestClient::url(const QString& path) const
 {
-    QUrl result = m_base;
-    result.setPath(path);
-    return result;
+    return m_http.url(path.sliced(1).toUtf8());
 }
 
-QNetworkRequest AuthTestClient::apiRequest(const QString& endpoint, const QUrlQuery& query,
-                                           const QByteArray& bearer) const
+HttpReply AuthTestClient::send(const QByteArray& method, const QString& endpoint, const QUrlQuery& query,
+                               const QByteArray& bearer, const QByteArray& body)
 {
-    QUrl target = url(u"/auth/v1/"_s + endpoint);
+    QByteArray target = "auth/v1/" + endpoint.toUtf8();
     if (!query.isEmpty()) {
-        target.setQuery(query);
+        target += '?' + query.toString(QUrl::FullyEncoded).toUtf8();
     }
-    QNetworkRequest request(target);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setRawHeader("Content-Type", "application/json");
-    request.setRawHeader("apikey", m_anonKey);
-    if (!bearer.isEmpty()) {
-        request.setRawHeader("Authorization", "Bearer " + bearer);
-    }
-    return request;
+    return m_http.send(method, target, body, {bearer, true, {{"Content-Type", "application/json"}}});
 }
 
-AuthReply AuthTestClient::post(const QString& endpoint, const QByteArray& body, const QUrlQuery& query,
+HttpReply AuthTestClient::post(const QString& endpoint, const QByteArray& body, const QUrlQuery& query,
                                const QByteArray& bearer)
 {
-    return wait(m_network.post(apiRequest(endpoint, query, bearer), body));
+    return send("POST", endpoint, query, bearer, body);
 }
 
-AuthReply AuthTestClient::postJson(const QString& endpoint, const QJsonObject& body, const QUrlQuery& query,
+HttpReply AuthTestClient::postJson(const QString& endpoint, const QJsonObject& body, const QUrlQuery& query,
                                    const QByteArray& bearer)
 {
-    return post(endpoint, QJsonDocument(body).toJson(QJsonDocument::Compact), query, bearer);
+    return post(endpoint, compact(body), query, bearer);
 }
 
-AuthReply AuthTestClient::get(const QString& endpoint, const QByteArray& bearer)
+HttpReply AuthTestClient::get(const QString& endpoint, const QByteArray& bearer)
 {
-    return wait(m_network.get(apiRequest(endpoint, {}, bearer)));
+    return send("GET", endpoint, {}, bearer, {});
 }
 
-AuthReply AuthTestClient::put(const QString& endpoint, const QJsonObject& body, const QByteArray& bearer)
+HttpReply AuthTestClient::put(const QString& endpoint, const QJsonObject& body, const QByteArray& bearer)
 {
-    return wait(m_network.put(apiRequest(endpoint, {}, bearer), QJsonDocument(body).toJson()));
+    return send("PUT", endpoint, {}, bearer, compact(body));
 }
 
-AuthReply AuthTestClient::browse(const QUrl& target)
+HttpReply AuthTestClient::browse(const QUrl& target)
 {
-    QNetworkRequest request(target);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    return wait(m_network.get(request));
+    return m_http.open(target);
 }
 
-AuthReply AuthTestClient::submitForm(const QString& path, const QUrlQuery& fields)
+HttpReply AuthTestClient::submitForm(const QString& path, const QUrlQuery& fields)
 {
-    QNetworkRequest request(url(path));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
     QByteArray body;
     for (const auto& [name, value] : fields.queryItems(QUrl::FullyDecoded)) {
         body += (body.isEmpty() ? "" : "&") + QUrl::toPercentEncoding(name) + '=' +
                 QUrl::toPercentEncoding(value);
     }
-    return wait(m_network.post(request, body));
+    return m_http.send("POST", path.sliced(1).toUtf8(), body,
+                       {{}, false, {{"Content-Type", "application/x-www-form-urlencoded"}}});
 }
 
-AuthReply AuthTestClient::withoutApiKey(const QString& endpoint, const QJsonObject& body)
+HttpReply AuthTestClient::withoutApiKey(const QString& endpoint, const QJsonObject& body)
 {
-    QNetworkRequest request(url(u"/auth/v1/"_s + endpoint));
-    request.setRawHeader("Content-Type", "application/json");
-    return wait(m_network.post(request, QJsonDocument(body).toJson()));
+    return m_http.send("POST", "auth/v1/" + endpoint.toUtf8(), compact(body),
+                       {{}, false, {{"Content-Type", "application/json"}}});
 }
 
-AuthReply AuthTestClient::signUp(const QString& email, const QString& password, const QJsonObject& data)
+HttpReply AuthTestClient::signUp(const QString& email, const QString& password, const QJsonObject& data)
 {
     QJsonObject body{{u"email"_s, email}, {u"password"_s, password}};
     if (!data.isEmpty()) {
@@ -96,32 +78,16 @@ AuthReply AuthTestClient::signUp(const QString& email, const QString& password, 
     return postJson(u"signup"_s, body);
 }
 
-AuthReply AuthTestClient::signIn(const QString& email, const QString& password)
+HttpReply AuthTestClient::signIn(const QString& email, const QString& password)
 {
     return postJson(u"token"_s, {{u"email"_s, email}, {u"password"_s, password}},
                     QUrlQuery{{u"grant_type"_s, u"password"_s}});
 }
 
-AuthReply AuthTestClient::refresh(const QString& refreshToken)
+HttpReply AuthTestClient::refresh(const QString& refreshToken)
 {
     return postJson(u"token"_s, {{u"refresh_token"_s, refreshToken}},
                     QUrlQuery{{u"grant_type"_s, u"refresh_token"_s}});
-}
-
-AuthReply AuthTestClient::wait(QNetworkReply* reply)
-{
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished()) {
-        loop.exec();
-    }
-    AuthReply result;
-    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    result.body = reply->readAll();
-    result.json = QJsonDocument::fromJson(result.body).object();
-    result.location = QUrl::fromEncoded(reply->rawHeader("Location"));
-    reply->deleteLater();
-    return result;
 }
 
 namespace AuthData {

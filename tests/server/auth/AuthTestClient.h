@@ -1,8 +1,9 @@
 #pragma once
 
+#include "support/HttpTestClient.h"
+
 #include <QByteArray>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QString>
 #include <QUrl>
 #include <QUrlQuery>
@@ -11,48 +12,36 @@
 
 class TestServer;
 
-struct AuthReply
-{
-    int status = 0;
-    QByteArray body;
-    QJsonObject json;
-    QUrl location; // of a redirect
-
-    QString errorCode() const { return json.value(QStringLiteral("error_code")).toString(); }
-};
-
-// Talks to a test server's auth service the way the application does: JSON
-// bodies with the "apikey" header, redirects left unfollowed.
+// The auth service's endpoints as the application calls them: JSON bodies
+// with the "apikey" header, redirects left unfollowed.
 class AuthTestClient
 {
 public:
     explicit AuthTestClient(const TestServer& server);
 
-    AuthReply post(const QString& endpoint, const QByteArray& body, const QUrlQuery& query = {},
+    HttpReply post(const QString& endpoint, const QByteArray& body, const QUrlQuery& query = {},
                    const QByteArray& bearer = {});
-    AuthReply postJson(const QString& endpoint, const QJsonObject& body, const QUrlQuery& query = {},
+    HttpReply postJson(const QString& endpoint, const QJsonObject& body, const QUrlQuery& query = {},
                        const QByteArray& bearer = {});
-    AuthReply get(const QString& endpoint, const QByteArray& bearer);
-    AuthReply put(const QString& endpoint, const QJsonObject& body, const QByteArray& bearer);
+    HttpReply get(const QString& endpoint, const QByteArray& bearer);
+    HttpReply put(const QString& endpoint, const QJsonObject& body, const QByteArray& bearer);
     // A page or link as a browser opens it: no "apikey" header.
-    AuthReply browse(const QUrl& url);
-    AuthReply submitForm(const QString& path, const QUrlQuery& fields);
-    AuthReply withoutApiKey(const QString& endpoint, const QJsonObject& body);
+    HttpReply browse(const QUrl& url);
+    HttpReply submitForm(const QString& path, const QUrlQuery& fields);
+    HttpReply withoutApiKey(const QString& endpoint, const QJsonObject& body);
 
-    AuthReply signUp(const QString& email, const QString& password, const QJsonObject& data = {});
-    AuthReply signIn(const QString& email, const QString& password);
-    AuthReply refresh(const QString& refreshToken);
+    HttpReply signUp(const QString& email, const QString& password, const QJsonObject& data = {});
+    HttpReply signIn(const QString& email, const QString& password);
+    HttpReply refresh(const QString& refreshToken);
 
+    // path starts with a slash.
     QUrl url(const QString& path) const;
 
 private:
-    QNetworkRequest apiRequest(const QString& endpoint, const QUrlQuery& query,
-                               const QByteArray& bearer) const;
-    AuthReply wait(class QNetworkReply* reply);
+    HttpReply send(const QByteArray& method, const QString& endpoint, const QUrlQuery& query,
+                   const QByteArray& bearer, const QByteArray& body);
 
-    QNetworkAccessManager m_network;
-    QUrl m_base;
-    QByteArray m_anonKey;
+    HttpTestClient m_http;
 };
 
 // Reads the server's data file: the outbox of mails and row counts.

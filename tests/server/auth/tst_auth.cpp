@@ -80,7 +80,7 @@ private slots:
 
 private:
     QString confirmedUrl(const TestServer& server) const;
-    AuthReply signInThroughProvider(const QString& provider, const QString& email, const Pkce& pkce,
+    HttpReply signInThroughProvider(const QString& provider, const QString& email, const Pkce& pkce,
                                     const QString& name = {});
 
     std::unique_ptr<TestServer> m_server;      // sign-up opens a session at once
@@ -107,7 +107,7 @@ QString TestAuth::confirmedUrl(const TestServer& server) const
     return server.url().toString() + u"/auth/confirmed"_s;
 }
 
-AuthReply TestAuth::signInThroughProvider(const QString& provider, const QString& email, const Pkce& pkce,
+HttpReply TestAuth::signInThroughProvider(const QString& provider, const QString& email, const Pkce& pkce,
                                           const QString& name)
 {
     return m_client->submitForm(u"/auth/v1/authorize"_s,
@@ -124,14 +124,14 @@ void TestAuth::signUpWithoutConfirmationOpensSession()
     const QString email = uniqueEmail(u"Direct"_s);
     const QJsonObject data{{u"display_name"_s, u"Ada Lovelace"_s}, {u"timezone"_s, u"Europe/Amsterdam"_s}};
     const qint64 before = QDateTime::currentSecsSinceEpoch();
-    const AuthReply reply = m_client->signUp(email, u"correct horse"_s, data);
+    const HttpReply reply = m_client->signUp(email, u"correct horse"_s, data);
     QCOMPARE(reply.status, 200);
 
-    const QJsonObject user = reply.json.value(u"user"_s).toObject();
-    QCOMPARE(reply.json.value(u"token_type"_s).toString(), u"bearer"_s);
-    QCOMPARE(reply.json.value(u"expires_in"_s).toInt(), 3600);
-    QVERIFY(qAbs(reply.json.value(u"expires_at"_s).toInteger() - (before + 3600)) <= 2);
-    QVERIFY(!reply.json.value(u"refresh_token"_s).toString().isEmpty());
+    const QJsonObject user = reply.json().value(u"user"_s).toObject();
+    QCOMPARE(reply.json().value(u"token_type"_s).toString(), u"bearer"_s);
+    QCOMPARE(reply.json().value(u"expires_in"_s).toInt(), 3600);
+    QVERIFY(qAbs(reply.json().value(u"expires_at"_s).toInteger() - (before + 3600)) <= 2);
+    QVERIFY(!reply.json().value(u"refresh_token"_s).toString().isEmpty());
     QCOMPARE(user.value(u"email"_s).toString(), email.toLower());
     QCOMPARE(user.value(u"identities"_s).toArray().size(), 1);
     QCOMPARE(user.value(u"user_metadata"_s).toObject().value(u"display_name"_s).toString(),
@@ -140,7 +140,7 @@ void TestAuth::signUpWithoutConfirmationOpensSession()
              u"Europe/Amsterdam"_s);
     QCOMPARE(AuthData::profileEmail(*m_server, user.value(u"id"_s).toString()), email.toLower());
 
-    const QString accessToken = reply.json.value(u"access_token"_s).toString();
+    const QString accessToken = reply.json().value(u"access_token"_s).toString();
     const QJsonObject claims = tokenClaims(accessToken);
     QCOMPARE(claims.value(u"sub"_s).toString(), user.value(u"id"_s).toString());
     QCOMPARE(claims.value(u"role"_s).toString(), u"authenticated"_s);
@@ -149,49 +149,49 @@ void TestAuth::signUpWithoutConfirmationOpensSession()
     QVERIFY(!claims.value(u"session_id"_s).toString().isEmpty());
     QCOMPARE(claims.value(u"exp"_s).toInteger() - claims.value(u"iat"_s).toInteger(), 3600);
 
-    const AuthReply me = m_client->get(u"user"_s, accessToken.toLatin1());
+    const HttpReply me = m_client->get(u"user"_s, accessToken.toLatin1());
     QCOMPARE(me.status, 200);
-    QCOMPARE(me.json.value(u"id"_s), user.value(u"id"_s));
+    QCOMPARE(me.json().value(u"id"_s), user.value(u"id"_s));
 
-    const AuthReply signIn = m_client->signIn(email, u"correct horse"_s);
+    const HttpReply signIn = m_client->signIn(email, u"correct horse"_s);
     QCOMPARE(signIn.status, 200);
-    QCOMPARE(signIn.json.value(u"user"_s).toObject().value(u"id"_s), user.value(u"id"_s));
-    QVERIFY(signIn.json.value(u"refresh_token"_s) != reply.json.value(u"refresh_token"_s));
+    QCOMPARE(signIn.json().value(u"user"_s).toObject().value(u"id"_s), user.value(u"id"_s));
+    QVERIFY(signIn.json().value(u"refresh_token"_s) != reply.json().value(u"refresh_token"_s));
     QCOMPARE(AuthData::mailCount(*m_server, email.toLower()), 0);
 }
 
 void TestAuth::signUpWithConfirmationWaitsForTheMailLink()
 {
     const QString email = uniqueEmail(u"confirm"_s);
-    const AuthReply reply =
+    const HttpReply reply =
         m_confirmingClient->postJson(u"signup"_s, {{u"email"_s, email}, {u"password"_s, u"s3cret-pass"_s}},
                                      QUrlQuery{{u"redirect_to"_s, confirmedUrl(*m_confirming)}});
     QCOMPARE(reply.status, 200);
-    QVERIFY(!reply.json.contains(u"access_token"_s));
-    QCOMPARE(reply.json.value(u"email"_s).toString(), email);
-    QCOMPARE(reply.json.value(u"identities"_s).toArray().size(), 1);
-    QVERIFY(!reply.json.contains(u"email_confirmed_at"_s));
-    QCOMPARE(AuthData::profileEmail(*m_confirming, reply.json.value(u"id"_s).toString()), email);
+    QVERIFY(!reply.json().contains(u"access_token"_s));
+    QCOMPARE(reply.json().value(u"email"_s).toString(), email);
+    QCOMPARE(reply.json().value(u"identities"_s).toArray().size(), 1);
+    QVERIFY(!reply.json().contains(u"email_confirmed_at"_s));
+    QCOMPARE(AuthData::profileEmail(*m_confirming, reply.json().value(u"id"_s).toString()), email);
 
-    const AuthReply early = m_confirmingClient->signIn(email, u"s3cret-pass"_s);
+    const HttpReply early = m_confirmingClient->signIn(email, u"s3cret-pass"_s);
     QCOMPARE(early.status, 400);
     QCOMPARE(early.errorCode(), u"email_not_confirmed"_s);
 
     const std::optional<AuthData::Mail> mail = AuthData::lastMail(*m_confirming, email);
     QVERIFY(mail);
     QCOMPARE(mail->kind, u"signup"_s);
-    const AuthReply confirmation = m_confirmingClient->browse(mail->link);
+    const HttpReply confirmation = m_confirmingClient->browse(mail->link);
     QCOMPARE(confirmation.status, 303);
-    QCOMPARE(confirmation.location.toString(QUrl::RemoveFragment), confirmedUrl(*m_confirming));
-    QVERIFY(!confirmation.location.hasFragment());
+    QCOMPARE(confirmation.location().toString(QUrl::RemoveFragment), confirmedUrl(*m_confirming));
+    QVERIFY(!confirmation.location().hasFragment());
 
-    const AuthReply page = m_confirmingClient->browse(confirmation.location);
+    const HttpReply page = m_confirmingClient->browse(confirmation.location());
     QCOMPARE(page.status, 200);
     QVERIFY(page.body.contains("confirmed"));
 
-    const AuthReply signIn = m_confirmingClient->signIn(email, u"s3cret-pass"_s);
+    const HttpReply signIn = m_confirmingClient->signIn(email, u"s3cret-pass"_s);
     QCOMPARE(signIn.status, 200);
-    QVERIFY(signIn.json.value(u"user"_s).toObject().contains(u"email_confirmed_at"_s));
+    QVERIFY(signIn.json().value(u"user"_s).toObject().contains(u"email_confirmed_at"_s));
 }
 
 void TestAuth::signUpWithTakenEmail()
@@ -199,23 +199,23 @@ void TestAuth::signUpWithTakenEmail()
     // Confirmation off: the address is refused outright.
     const QString email = uniqueEmail(u"taken"_s);
     QCOMPARE(m_client->signUp(email, u"first-pass"_s).status, 200);
-    const AuthReply again = m_client->signUp(email.toUpper(), u"other-pass"_s);
+    const HttpReply again = m_client->signUp(email.toUpper(), u"other-pass"_s);
     QCOMPARE(again.status, 422);
     QCOMPARE(again.errorCode(), u"user_already_exists"_s);
-    QVERIFY(again.json.value(u"msg"_s).toString().contains(u"already registered"_s));
+    QVERIFY(again.json().value(u"msg"_s).toString().contains(u"already registered"_s));
     QCOMPARE(m_client->signIn(email, u"first-pass"_s).status, 200);
 
     // Confirmation on, address confirmed: a made-up user without identities.
     const QString confirmed = uniqueEmail(u"taken-confirmed"_s);
-    const AuthReply first = m_confirmingClient->signUp(confirmed, u"first-pass"_s);
+    const HttpReply first = m_confirmingClient->signUp(confirmed, u"first-pass"_s);
     QCOMPARE(first.status, 200);
     QCOMPARE(m_confirmingClient->browse(AuthData::lastMail(*m_confirming, confirmed)->link).status, 303);
-    const AuthReply existing = m_confirmingClient->signUp(confirmed, u"other-pass"_s);
+    const HttpReply existing = m_confirmingClient->signUp(confirmed, u"other-pass"_s);
     QCOMPARE(existing.status, 200);
-    QVERIFY(existing.json.value(u"identities"_s).isArray());
-    QVERIFY(existing.json.value(u"identities"_s).toArray().isEmpty());
-    QVERIFY(existing.json.value(u"id"_s) != first.json.value(u"id"_s));
-    QVERIFY(!existing.json.contains(u"access_token"_s));
+    QVERIFY(existing.json().value(u"identities"_s).isArray());
+    QVERIFY(existing.json().value(u"identities"_s).toArray().isEmpty());
+    QVERIFY(existing.json().value(u"id"_s) != first.json().value(u"id"_s));
+    QVERIFY(!existing.json().contains(u"access_token"_s));
     QCOMPARE(AuthData::mailCount(*m_confirming, confirmed), 1);
     QCOMPARE(m_confirmingClient->signIn(confirmed, u"other-pass"_s).errorCode(), u"invalid_credentials"_s);
     QCOMPARE(m_confirmingClient->signIn(confirmed, u"first-pass"_s).status, 200);
@@ -224,26 +224,26 @@ void TestAuth::signUpWithTakenEmail()
 void TestAuth::mailLinkIsSingleUseAndStaysOnTheSite()
 {
     const QString email = uniqueEmail(u"link"_s);
-    const AuthReply reply =
+    const HttpReply reply =
         m_confirmingClient->postJson(u"signup"_s, {{u"email"_s, email}, {u"password"_s, u"s3cret-pass"_s}},
                                      QUrlQuery{{u"redirect_to"_s, u"https://elsewhere.example/steal"_s}});
     QCOMPARE(reply.status, 200);
     const QUrl link = AuthData::lastMail(*m_confirming, email)->link;
 
-    const AuthReply first = m_confirmingClient->browse(link);
+    const HttpReply first = m_confirmingClient->browse(link);
     QCOMPARE(first.status, 303);
-    QCOMPARE(first.location.toString(QUrl::RemoveFragment), confirmedUrl(*m_confirming));
+    QCOMPARE(first.location().toString(QUrl::RemoveFragment), confirmedUrl(*m_confirming));
 
-    const AuthReply second = m_confirmingClient->browse(link);
+    const HttpReply second = m_confirmingClient->browse(link);
     QCOMPARE(second.status, 303);
-    QCOMPARE(fragmentOf(second.location).queryItemValue(u"error_code"_s), u"otp_expired"_s);
+    QCOMPARE(fragmentOf(second.location()).queryItemValue(u"error_code"_s), u"otp_expired"_s);
 
     QUrl forged = link;
     QUrlQuery query(forged);
     query.removeQueryItem(u"token"_s);
     query.addQueryItem(u"token"_s, u"not-a-token"_s);
     forged.setQuery(query);
-    QCOMPARE(fragmentOf(m_confirmingClient->browse(forged).location).queryItemValue(u"error"_s),
+    QCOMPARE(fragmentOf(m_confirmingClient->browse(forged).location()).queryItemValue(u"error"_s),
              u"access_denied"_s);
 }
 
@@ -263,46 +263,47 @@ void TestAuth::passwordSignInRefusals()
     static const bool registered = m_client->signUp(u"refusal@example.test"_s, u"right-pass"_s).status == 200;
     QVERIFY(registered);
 
-    const AuthReply reply = m_client->signIn(email, password);
+    const HttpReply reply = m_client->signIn(email, password);
     QCOMPARE(reply.status, 400);
     QCOMPARE(reply.errorCode(), u"invalid_credentials"_s);
-    QCOMPARE(reply.json.value(u"error"_s).toString(), u"invalid_grant"_s);
-    QCOMPARE(reply.json.value(u"error_description"_s).toString(), u"Invalid login credentials"_s);
+    QCOMPARE(reply.json().value(u"error"_s).toString(), u"invalid_grant"_s);
+    QCOMPARE(reply.json().value(u"error_description"_s).toString(), u"Invalid login credentials"_s);
 }
 
 void TestAuth::refreshTokensRotateAndReuseEndsTheSession()
 {
     const QString email = uniqueEmail(u"rotate"_s);
-    const AuthReply signUp = m_client->signUp(email, u"rotate-pass"_s);
-    const QString first = signUp.json.value(u"refresh_token"_s).toString();
+    const HttpReply signUp = m_client->signUp(email, u"rotate-pass"_s);
+    const QString first = signUp.json().value(u"refresh_token"_s).toString();
     const QString sessionId =
-        tokenClaims(signUp.json.value(u"access_token"_s).toString()).value(u"session_id"_s).toString();
+        tokenClaims(signUp.json().value(u"access_token"_s).toString()).value(u"session_id"_s).toString();
 
-    const AuthReply rotated = m_client->refresh(first);
+    const HttpReply rotated = m_client->refresh(first);
     QCOMPARE(rotated.status, 200);
-    const QString second = rotated.json.value(u"refresh_token"_s).toString();
+    const QString second = rotated.json().value(u"refresh_token"_s).toString();
     QVERIFY(!second.isEmpty() && second != first);
-    QCOMPARE(rotated.json.value(u"expires_in"_s).toInt(), 3600);
-    QCOMPARE(tokenClaims(rotated.json.value(u"access_token"_s).toString()).value(u"session_id"_s).toString(),
-             sessionId);
+    QCOMPARE(rotated.json().value(u"expires_in"_s).toInt(), 3600);
+    QCOMPARE(
+        tokenClaims(rotated.json().value(u"access_token"_s).toString()).value(u"session_id"_s).toString(),
+        sessionId);
 
-    const AuthReply rotatedAgain = m_client->refresh(second);
+    const HttpReply rotatedAgain = m_client->refresh(second);
     QCOMPARE(rotatedAgain.status, 200);
-    const QString third = rotatedAgain.json.value(u"refresh_token"_s).toString();
+    const QString third = rotatedAgain.json().value(u"refresh_token"_s).toString();
 
-    const AuthReply reused = m_client->refresh(first);
+    const HttpReply reused = m_client->refresh(first);
     QCOMPARE(reused.status, 400);
     QCOMPARE(reused.errorCode(), u"refresh_token_already_used"_s);
-    QCOMPARE(reused.json.value(u"error"_s).toString(), u"invalid_grant"_s);
+    QCOMPARE(reused.json().value(u"error"_s).toString(), u"invalid_grant"_s);
 
     // The reuse ended the whole session: the newest token and the access token are dead too.
     QCOMPARE(m_client->refresh(third).errorCode(), u"refresh_token_not_found"_s);
-    const AuthReply me =
-        m_client->get(u"user"_s, rotatedAgain.json.value(u"access_token"_s).toString().toLatin1());
+    const HttpReply me =
+        m_client->get(u"user"_s, rotatedAgain.json().value(u"access_token"_s).toString().toLatin1());
     QCOMPARE(me.status, 403);
     QCOMPARE(me.errorCode(), u"session_not_found"_s);
 
-    const AuthReply unknown = m_client->refresh(u"never-issued"_s);
+    const HttpReply unknown = m_client->refresh(u"never-issued"_s);
     QCOMPARE(unknown.status, 400);
     QCOMPARE(unknown.errorCode(), u"refresh_token_not_found"_s);
 }
@@ -310,24 +311,24 @@ void TestAuth::refreshTokensRotateAndReuseEndsTheSession()
 void TestAuth::logoutEndsOnlyTheCallersSession()
 {
     const QString email = uniqueEmail(u"logout"_s);
-    const AuthReply laptop = m_client->signUp(email, u"logout-pass"_s);
-    const AuthReply desktop = m_client->signIn(email, u"logout-pass"_s);
-    const QByteArray laptopAccess = laptop.json.value(u"access_token"_s).toString().toLatin1();
+    const HttpReply laptop = m_client->signUp(email, u"logout-pass"_s);
+    const HttpReply desktop = m_client->signIn(email, u"logout-pass"_s);
+    const QByteArray laptopAccess = laptop.json().value(u"access_token"_s).toString().toLatin1();
 
-    const AuthReply logout =
+    const HttpReply logout =
         m_client->post(u"logout"_s, QByteArray(), QUrlQuery{{u"scope"_s, u"local"_s}}, laptopAccess);
     QCOMPARE(logout.status, 204);
     QVERIFY(logout.body.isEmpty());
 
-    QCOMPARE(m_client->refresh(laptop.json.value(u"refresh_token"_s).toString()).errorCode(),
+    QCOMPARE(m_client->refresh(laptop.json().value(u"refresh_token"_s).toString()).errorCode(),
              u"refresh_token_not_found"_s);
-    QCOMPARE(m_client->refresh(desktop.json.value(u"refresh_token"_s).toString()).status, 200);
+    QCOMPARE(m_client->refresh(desktop.json().value(u"refresh_token"_s).toString()).status, 200);
 
-    const AuthReply again =
+    const HttpReply again =
         m_client->post(u"logout"_s, QByteArray(), QUrlQuery{{u"scope"_s, u"local"_s}}, laptopAccess);
     QCOMPARE(again.status, 403);
     QCOMPARE(again.errorCode(), u"session_not_found"_s);
-    const AuthReply anonymous =
+    const HttpReply anonymous =
         m_client->post(u"logout"_s, QByteArray(), QUrlQuery{{u"scope"_s, u"local"_s}});
     QCOMPARE(anonymous.status, 401);
     QCOMPARE(anonymous.errorCode(), u"no_authorization"_s);
@@ -343,37 +344,37 @@ void TestAuth::browserSignInWithPkce()
                                  {u"redirect_to"_s, u"vornelo://auth-callback"_s},
                                  {u"code_challenge"_s, pkce.challenge},
                                  {u"code_challenge_method"_s, u"s256"_s}});
-    const AuthReply page = m_client->browse(authorize);
+    const HttpReply page = m_client->browse(authorize);
     QCOMPARE(page.status, 200);
     QVERIFY(page.body.contains("name=\"email\""));
     QVERIFY(page.body.contains(pkce.challenge.toLatin1()));
 
-    const AuthReply submitted = signInThroughProvider(u"google"_s, email, pkce, u"Grace Hopper"_s);
+    const HttpReply submitted = signInThroughProvider(u"google"_s, email, pkce, u"Grace Hopper"_s);
     QCOMPARE(submitted.status, 303);
-    QCOMPARE(submitted.location.scheme(), u"vornelo"_s);
-    QCOMPARE(submitted.location.host(), u"auth-callback"_s);
-    const QString code = QUrlQuery(submitted.location).queryItemValue(u"code"_s);
+    QCOMPARE(submitted.location().scheme(), u"vornelo"_s);
+    QCOMPARE(submitted.location().host(), u"auth-callback"_s);
+    const QString code = QUrlQuery(submitted.location()).queryItemValue(u"code"_s);
     QVERIFY(!code.isEmpty());
 
     const QUrlQuery pkceGrant{{u"grant_type"_s, u"pkce"_s}};
-    const AuthReply wrongVerifier = m_client->postJson(
+    const HttpReply wrongVerifier = m_client->postJson(
         u"token"_s, {{u"auth_code"_s, code}, {u"code_verifier"_s, makePkce().verifier}}, pkceGrant);
     QCOMPARE(wrongVerifier.status, 400);
     QCOMPARE(wrongVerifier.errorCode(), u"bad_code_verifier"_s);
 
-    const AuthReply session = m_client->postJson(
+    const HttpReply session = m_client->postJson(
         u"token"_s, {{u"auth_code"_s, code}, {u"code_verifier"_s, pkce.verifier}}, pkceGrant);
     QCOMPARE(session.status, 200);
-    QVERIFY(!session.json.value(u"access_token"_s).toString().isEmpty());
-    QVERIFY(!session.json.value(u"refresh_token"_s).toString().isEmpty());
-    const QJsonObject user = session.json.value(u"user"_s).toObject();
+    QVERIFY(!session.json().value(u"access_token"_s).toString().isEmpty());
+    QVERIFY(!session.json().value(u"refresh_token"_s).toString().isEmpty());
+    const QJsonObject user = session.json().value(u"user"_s).toObject();
     QCOMPARE(user.value(u"email"_s).toString(), email);
     QCOMPARE(user.value(u"user_metadata"_s).toObject().value(u"full_name"_s).toString(), u"Grace Hopper"_s);
     QCOMPARE(user.value(u"identities"_s).toArray().first().toObject().value(u"provider"_s).toString(),
              u"google"_s);
     QCOMPARE(AuthData::profileEmail(*m_server, user.value(u"id"_s).toString()), email);
 
-    const AuthReply reused = m_client->postJson(
+    const HttpReply reused = m_client->postJson(
         u"token"_s, {{u"auth_code"_s, code}, {u"code_verifier"_s, pkce.verifier}}, pkceGrant);
     QCOMPARE(reused.status, 404);
     QCOMPARE(reused.errorCode(), u"flow_state_not_found"_s);
@@ -381,11 +382,11 @@ void TestAuth::browserSignInWithPkce()
     // The same address through Apple is the same account, now with two identities.
     const Pkce applePkce = makePkce();
     const QString appleCode =
-        QUrlQuery(signInThroughProvider(u"apple"_s, email, applePkce).location).queryItemValue(u"code"_s);
-    const AuthReply apple = m_client->postJson(
+        QUrlQuery(signInThroughProvider(u"apple"_s, email, applePkce).location()).queryItemValue(u"code"_s);
+    const HttpReply apple = m_client->postJson(
         u"token"_s, {{u"auth_code"_s, appleCode}, {u"code_verifier"_s, applePkce.verifier}}, pkceGrant);
     QCOMPARE(apple.status, 200);
-    const QJsonObject appleUser = apple.json.value(u"user"_s).toObject();
+    const QJsonObject appleUser = apple.json().value(u"user"_s).toObject();
     QCOMPARE(appleUser.value(u"id"_s), user.value(u"id"_s));
     QCOMPARE(appleUser.value(u"identities"_s).toArray().size(), 2);
 
@@ -417,12 +418,12 @@ void TestAuth::browserSignInRefusesBadRequests()
                                  {u"redirect_to"_s, u"vornelo://auth-callback"_s},
                                  {u"code_challenge"_s, challenge},
                                  {u"code_challenge_method"_s, method}});
-    const AuthReply page = m_client->browse(authorize);
+    const HttpReply page = m_client->browse(authorize);
     QCOMPARE(page.status, 400);
     QCOMPARE(page.errorCode(), u"validation_failed"_s);
 
     const int usersBefore = AuthData::userCount(*m_server);
-    const AuthReply submitted = m_client->submitForm(
+    const HttpReply submitted = m_client->submitForm(
         u"/auth/v1/authorize"_s, QUrlQuery{{u"provider"_s, provider},
                                            {u"redirect_to"_s, u"vornelo://auth-callback"_s},
                                            {u"code_challenge"_s, challenge},
@@ -435,29 +436,29 @@ void TestAuth::browserSignInRefusesBadRequests()
 void TestAuth::recoveryMailLeadsToResetPage()
 {
     const QString email = uniqueEmail(u"reset"_s);
-    const AuthReply signUp = m_client->signUp(email, u"old-password"_s);
+    const HttpReply signUp = m_client->signUp(email, u"old-password"_s);
     const QString resetUrl = m_server->url().toString() + u"/auth/reset"_s;
 
-    const AuthReply unknown = m_client->postJson(u"recover"_s, {{u"email"_s, uniqueEmail(u"unknown"_s)}});
+    const HttpReply unknown = m_client->postJson(u"recover"_s, {{u"email"_s, uniqueEmail(u"unknown"_s)}});
     QCOMPARE(unknown.status, 200);
 
-    const AuthReply recover =
+    const HttpReply recover =
         m_client->postJson(u"recover"_s, {{u"email"_s, email}, {u"redirect_to"_s, resetUrl}});
     QCOMPARE(recover.status, 200);
     const std::optional<AuthData::Mail> mail = AuthData::lastMail(*m_server, email);
     QVERIFY(mail);
     QCOMPARE(mail->kind, u"recovery"_s);
 
-    const AuthReply link = m_client->browse(mail->link);
+    const HttpReply link = m_client->browse(mail->link);
     QCOMPARE(link.status, 303);
-    QCOMPARE(link.location.toString(QUrl::RemoveFragment), resetUrl);
-    const QUrlQuery fragment = fragmentOf(link.location);
+    QCOMPARE(link.location().toString(QUrl::RemoveFragment), resetUrl);
+    const QUrlQuery fragment = fragmentOf(link.location());
     QCOMPARE(fragment.queryItemValue(u"type"_s), u"recovery"_s);
     const QString recoveryAccess = fragment.queryItemValue(u"access_token"_s);
     QVERIFY(!recoveryAccess.isEmpty());
     QVERIFY(!fragment.queryItemValue(u"refresh_token"_s).isEmpty());
 
-    const AuthReply page = m_client->browse(QUrl(resetUrl));
+    const HttpReply page = m_client->browse(QUrl(resetUrl));
     QCOMPARE(page.status, 200);
     QVERIFY(page.body.contains("name=\"password\""));
 
@@ -468,7 +469,7 @@ void TestAuth::recoveryMailLeadsToResetPage()
     };
     QCOMPARE(submit(u"new-password"_s, u"other-password"_s).status, 400);
     QCOMPARE(submit(u"short"_s, u"short"_s).status, 422);
-    const AuthReply forged =
+    const HttpReply forged =
         m_client->submitForm(u"/auth/reset"_s, QUrlQuery{{u"access_token"_s, u"forged"_s},
                                                          {u"password"_s, u"new-password"_s},
                                                          {u"password_confirm"_s, u"new-password"_s}});
@@ -479,7 +480,7 @@ void TestAuth::recoveryMailLeadsToResetPage()
     QCOMPARE(m_client->signIn(email, u"old-password"_s).errorCode(), u"invalid_credentials"_s);
     QCOMPARE(m_client->signIn(email, u"new-password"_s).status, 200);
     // Sessions from before the reset are over.
-    QCOMPARE(m_client->refresh(signUp.json.value(u"refresh_token"_s).toString()).errorCode(),
+    QCOMPARE(m_client->refresh(signUp.json().value(u"refresh_token"_s).toString()).errorCode(),
              u"refresh_token_not_found"_s);
 }
 
@@ -489,17 +490,17 @@ void TestAuth::mailRateLimit()
     QCOMPARE(m_confirmingClient->signUp(email, u"resend-pass"_s).status, 200);
 
     const QJsonObject resendBody{{u"type"_s, u"signup"_s}, {u"email"_s, email}};
-    const AuthReply resend = m_confirmingClient->postJson(u"resend"_s, resendBody);
+    const HttpReply resend = m_confirmingClient->postJson(u"resend"_s, resendBody);
     QCOMPARE(resend.status, 429);
     QCOMPARE(resend.errorCode(), u"over_email_send_rate_limit"_s);
-    QVERIFY(resend.json.value(u"msg"_s).toString().contains(u"only request this after"_s));
-    const AuthReply signUpAgain = m_confirmingClient->signUp(email, u"resend-pass"_s);
+    QVERIFY(resend.json().value(u"msg"_s).toString().contains(u"only request this after"_s));
+    const HttpReply signUpAgain = m_confirmingClient->signUp(email, u"resend-pass"_s);
     QCOMPARE(signUpAgain.status, 429);
     QCOMPARE(AuthData::mailCount(*m_confirming, email), 1);
 
     // Recovery mails are counted on their own.
     QCOMPARE(m_confirmingClient->postJson(u"recover"_s, {{u"email"_s, email}}).status, 200);
-    const AuthReply recoverAgain = m_confirmingClient->postJson(u"recover"_s, {{u"email"_s, email}});
+    const HttpReply recoverAgain = m_confirmingClient->postJson(u"recover"_s, {{u"email"_s, email}});
     QCOMPARE(recoverAgain.status, 429);
     QCOMPARE(recoverAgain.errorCode(), u"over_email_send_rate_limit"_s);
     QCOMPARE(AuthData::mailCount(*m_confirming, email), 2);
@@ -519,7 +520,7 @@ void TestAuth::failedSignInRateLimit()
     for (int attempt = 0; attempt < 10; ++attempt) {
         QCOMPARE(m_client->signIn(email, u"guess-%1"_s.arg(attempt)).errorCode(), u"invalid_credentials"_s);
     }
-    const AuthReply blocked = m_client->signIn(email, u"the-right-one"_s);
+    const HttpReply blocked = m_client->signIn(email, u"the-right-one"_s);
     QCOMPARE(blocked.status, 429);
     QCOMPARE(blocked.errorCode(), u"over_request_rate_limit"_s);
     // Other addresses are not affected.
@@ -592,11 +593,11 @@ void TestAuth::badRequestsChangeNothing()
     if (!grantType.isEmpty()) {
         query.addQueryItem(u"grant_type"_s, grantType);
     }
-    const AuthReply reply = m_client->post(endpoint, body, query);
+    const HttpReply reply = m_client->post(endpoint, body, query);
     QCOMPARE(reply.status, status);
     QCOMPARE(reply.errorCode(), errorCode);
     const QString text =
-        reply.json.value(endpoint == u"token"_s ? u"error_description"_s : u"msg"_s).toString();
+        reply.json().value(endpoint == u"token"_s ? u"error_description"_s : u"msg"_s).toString();
     QVERIFY2(!text.isEmpty(), reply.body.constData());
     QCOMPARE(AuthData::userCount(*m_server), usersBefore);
 }
@@ -608,51 +609,52 @@ void TestAuth::userEndpointRefusesExpiredTokens()
     QCOMPARE(client.withoutApiKey(u"signup"_s, {}).status, 401);
 
     const QString email = uniqueEmail(u"expiring"_s);
-    const AuthReply signUp = client.signUp(email, u"first-password"_s);
-    QCOMPARE(signUp.json.value(u"expires_in"_s).toInt(), 1);
-    const QByteArray access = signUp.json.value(u"access_token"_s).toString().toLatin1();
+    const HttpReply signUp = client.signUp(email, u"first-password"_s);
+    QCOMPARE(signUp.json().value(u"expires_in"_s).toInt(), 1);
+    const QByteArray access = signUp.json().value(u"access_token"_s).toString().toLatin1();
 
     QThread::msleep(2100);
-    const AuthReply expiredGet = client.get(u"user"_s, access);
+    const HttpReply expiredGet = client.get(u"user"_s, access);
     QCOMPARE(expiredGet.status, 403);
     QCOMPARE(expiredGet.errorCode(), u"bad_jwt"_s);
-    const AuthReply expiredPut = client.put(u"user"_s, {{u"password"_s, u"second-password"_s}}, access);
+    const HttpReply expiredPut = client.put(u"user"_s, {{u"password"_s, u"second-password"_s}}, access);
     QCOMPARE(expiredPut.status, 403);
     QCOMPARE(expiredPut.errorCode(), u"bad_jwt"_s);
     QCOMPARE(client.signIn(email, u"first-password"_s).status, 200);
 
-    const AuthReply renewed = client.refresh(signUp.json.value(u"refresh_token"_s).toString());
+    const HttpReply renewed = client.refresh(signUp.json().value(u"refresh_token"_s).toString());
     QCOMPARE(renewed.status, 200);
-    QCOMPARE(renewed.json.value(u"expires_in"_s).toInt(), 1);
+    QCOMPARE(renewed.json().value(u"expires_in"_s).toInt(), 1);
 }
 
 void TestAuth::userUpdateChangesPasswordAndMetadata()
 {
     const QString email = uniqueEmail(u"update"_s);
-    const AuthReply signUp = m_client->signUp(email, u"first-password"_s);
-    const AuthReply otherDevice = m_client->signIn(email, u"first-password"_s);
-    const QByteArray access = signUp.json.value(u"access_token"_s).toString().toLatin1();
+    const HttpReply signUp = m_client->signUp(email, u"first-password"_s);
+    const HttpReply otherDevice = m_client->signIn(email, u"first-password"_s);
+    const QByteArray access = signUp.json().value(u"access_token"_s).toString().toLatin1();
     QCOMPARE(m_client->get(u"user"_s, QByteArray()).errorCode(), u"no_authorization"_s);
 
-    const AuthReply same = m_client->put(u"user"_s, {{u"password"_s, u"first-password"_s}}, access);
+    const HttpReply same = m_client->put(u"user"_s, {{u"password"_s, u"first-password"_s}}, access);
     QCOMPARE(same.status, 422);
     QCOMPARE(same.errorCode(), u"same_password"_s);
-    const AuthReply weak = m_client->put(u"user"_s, {{u"password"_s, u"123"_s}}, access);
+    const HttpReply weak = m_client->put(u"user"_s, {{u"password"_s, u"123"_s}}, access);
     QCOMPARE(weak.status, 422);
     QCOMPARE(weak.errorCode(), u"weak_password"_s);
 
-    const AuthReply changed = m_client->put(
+    const HttpReply changed = m_client->put(
         u"user"_s,
         {{u"password"_s, u"second-password"_s}, {u"data"_s, QJsonObject{{u"display_name"_s, u"Eve"_s}}}},
         access);
     QCOMPARE(changed.status, 200);
-    QCOMPARE(changed.json.value(u"user_metadata"_s).toObject().value(u"display_name"_s).toString(), u"Eve"_s);
+    QCOMPARE(changed.json().value(u"user_metadata"_s).toObject().value(u"display_name"_s).toString(),
+             u"Eve"_s);
     QCOMPARE(m_client->signIn(email, u"first-password"_s).errorCode(), u"invalid_credentials"_s);
     QCOMPARE(m_client->signIn(email, u"second-password"_s).status, 200);
     // The password change ends the other sessions and keeps the caller's.
-    QCOMPARE(m_client->refresh(otherDevice.json.value(u"refresh_token"_s).toString()).errorCode(),
+    QCOMPARE(m_client->refresh(otherDevice.json().value(u"refresh_token"_s).toString()).errorCode(),
              u"refresh_token_not_found"_s);
-    QCOMPARE(m_client->refresh(signUp.json.value(u"refresh_token"_s).toString()).status, 200);
+    QCOMPARE(m_client->refresh(signUp.json().value(u"refresh_token"_s).toString()).status, 200);
 }
 
 QTEST_GUILESS_MAIN(TestAuth)

@@ -1,4 +1,4 @@
-#include "BackendTestClient.h"
+#include "support/HttpTestClient.h"
 #include "support/TestServer.h"
 
 #include <QJsonArray>
@@ -106,8 +106,8 @@ private:
     struct Running
     {
         std::unique_ptr<TestServer> server;
-        std::unique_ptr<BackendTestClient> client;
-        TestAccount user;
+        std::unique_ptr<HttpTestClient> client;
+        TestUser user;
     };
     Running start(const QStringList& arguments);
     Running startWithUpstream();
@@ -123,7 +123,7 @@ AiRelayTest::Running AiRelayTest::start(const QStringList& arguments)
         qWarning() << running.server->errorString();
         return running;
     }
-    running.client = std::make_unique<BackendTestClient>(*running.server);
+    running.client = std::make_unique<HttpTestClient>(*running.server);
     running.user = running.client->signUp(u"writer@example.test"_s);
     return running;
 }
@@ -138,8 +138,8 @@ void AiRelayTest::withoutUpstreamTheServiceIsUnavailable()
     const Running running = start({});
     QVERIFY(!running.user.token.isEmpty());
 
-    const BackendReply reply =
-        running.client->callFunction(u"vornelo-ai"_s, running.user.token, messagesBody(u"sonnet"_s));
+    const HttpReply reply = running.client->sendJson("POST", "functions/v1/vornelo-ai", running.user.token,
+                                                     messagesBody(u"sonnet"_s));
     QCOMPARE(reply.status, 503);
     QCOMPARE(reply.json().value(u"code"_s).toString(), u"server"_s);
 }
@@ -174,10 +174,10 @@ void AiRelayTest::refusalsBeforeForwarding()
     const Running running = startWithUpstream();
     QVERIFY(!running.user.token.isEmpty());
     const qsizetype forwardedBefore = m_upstream.received().size();
-    BackendTestClient::Options options;
-    options.token = signedIn ? running.user.token : QByteArray();
+    HttpTestClient::Options options;
+    options.bearer = signedIn ? running.user.token : QByteArray();
     options.headers = {{"Content-Type", "application/json"}};
-    const BackendReply reply = running.client->send("POST", "functions/v1/vornelo-ai", body, options);
+    const HttpReply reply = running.client->send("POST", "functions/v1/vornelo-ai", body, options);
     QCOMPARE(reply.status, status);
     QCOMPARE(reply.json().value(u"code"_s).toString(), code);
     QCOMPARE(m_upstream.received().size(), forwardedBefore);
@@ -193,8 +193,8 @@ void AiRelayTest::forwardsWithTheServiceKey()
     const Running running = startWithUpstream();
     QVERIFY(!running.user.token.isEmpty());
 
-    const BackendReply reply =
-        running.client->callFunction(u"vornelo-ai"_s, running.user.token, messagesBody(u"sonnet"_s));
+    const HttpReply reply = running.client->sendJson("POST", "functions/v1/vornelo-ai", running.user.token,
+                                                     messagesBody(u"sonnet"_s));
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.body, answer);
 
@@ -243,8 +243,8 @@ void AiRelayTest::upstreamAnswersComeBack()
     const Running running = startWithUpstream();
     QVERIFY(!running.user.token.isEmpty());
 
-    const BackendReply reply =
-        running.client->callFunction(u"vornelo-ai"_s, running.user.token, messagesBody(u"opus"_s));
+    const HttpReply reply = running.client->sendJson("POST", "functions/v1/vornelo-ai", running.user.token,
+                                                     messagesBody(u"opus"_s));
     QCOMPARE(reply.status, status);
     if (body.isEmpty()) {
         QCOMPARE(reply.json().value(u"code"_s).toString(), u"server"_s);

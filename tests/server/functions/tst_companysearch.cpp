@@ -1,4 +1,4 @@
-#include "BackendTestClient.h"
+#include "support/HttpTestClient.h"
 #include "support/TestServer.h"
 
 #include <QFile>
@@ -62,8 +62,8 @@ private:
 
     QTemporaryDir m_folder;
     std::unique_ptr<TestServer> m_server;
-    std::unique_ptr<BackendTestClient> m_client;
-    TestAccount m_user;
+    std::unique_ptr<HttpTestClient> m_client;
+    TestUser m_user;
 };
 
 std::unique_ptr<TestServer> CompanySearchTest::startServer(const QStringList& arguments)
@@ -84,7 +84,7 @@ void CompanySearchTest::initTestCase()
     file.close();
     m_server = startServer({u"--company-data"_s, file.fileName()});
     QVERIFY(m_server);
-    m_client = std::make_unique<BackendTestClient>(*m_server);
+    m_client = std::make_unique<HttpTestClient>(*m_server);
     m_user = m_client->signUp(u"searcher@example.test"_s);
     QVERIFY(!m_user.token.isEmpty());
 }
@@ -125,7 +125,8 @@ void CompanySearchTest::searchesTheCompanyData()
     QFETCH(QByteArray, body);
     QFETCH(QStringList, addresses);
 
-    const BackendReply reply = m_client->callFunction(u"company-search"_s, m_user.token, parsed(body));
+    const HttpReply reply =
+        m_client->sendJson("POST", "functions/v1/company-search", m_user.token, parsed(body));
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.json().value(u"source"_s).toString(), u"kvk"_s);
     QCOMPARE(addressesOf(reply.json()), addresses);
@@ -133,17 +134,17 @@ void CompanySearchTest::searchesTheCompanyData()
 
 void CompanySearchTest::detailsOfAPlace()
 {
-    const BackendReply found = m_client->callFunction(
-        u"company-search"_s, m_user.token,
-        {{u"kind"_s, u"details"_s}, {u"osm"_s, u"N42"_s}, {u"nominatim"_s, QJsonArray{}}});
+    const HttpReply found =
+        m_client->sendJson("POST", "functions/v1/company-search", m_user.token,
+                           {{u"kind"_s, u"details"_s}, {u"osm"_s, u"N42"_s}, {u"nominatim"_s, QJsonArray{}}});
     QCOMPARE(found.status, 200);
     const QJsonObject place = found.json().value(u"result"_s).toObject();
     QCOMPARE(place.value(u"name"_s).toString(), u"Acme Bakkerij BV"_s);
     QCOMPARE(place.value(u"kvk"_s).toString(), u"12345678"_s);
     QCOMPARE(place.value(u"lat"_s).toDouble(), 52.09);
 
-    const BackendReply unknown = m_client->callFunction(u"company-search"_s, m_user.token,
-                                                        {{u"kind"_s, u"details"_s}, {u"osm"_s, u"N1"_s}});
+    const HttpReply unknown = m_client->sendJson("POST", "functions/v1/company-search", m_user.token,
+                                                 {{u"kind"_s, u"details"_s}, {u"osm"_s, u"N1"_s}});
     QCOMPARE(unknown.status, 200);
     QVERIFY(unknown.json().value(u"result"_s).isNull());
 }
@@ -189,10 +190,10 @@ void CompanySearchTest::badRequestsAreRefused()
     QFETCH(int, status);
     QFETCH(QString, code);
 
-    BackendTestClient::Options options;
-    options.token = signedIn ? m_user.token : QByteArray();
+    HttpTestClient::Options options;
+    options.bearer = signedIn ? m_user.token : QByteArray();
     options.headers = {{"Content-Type", "application/json"}};
-    const BackendReply reply = m_client->send("POST", "functions/v1/company-search", body, options);
+    const HttpReply reply = m_client->send("POST", "functions/v1/company-search", body, options);
     QCOMPARE(reply.status, status);
     QCOMPARE(reply.json().value(u"code"_s).toString(), code);
     QVERIFY(!reply.json().value(u"message"_s).toString().isEmpty());
@@ -202,11 +203,12 @@ void CompanySearchTest::withoutCompanyDataNothingIsFound()
 {
     const std::unique_ptr<TestServer> server = startServer({});
     QVERIFY(server);
-    BackendTestClient client(*server);
-    const TestAccount user = client.signUp(u"plain@example.test"_s);
+    HttpTestClient client(*server);
+    const TestUser user = client.signUp(u"plain@example.test"_s);
 
-    const BackendReply reply = client.callFunction(
-        u"company-search"_s, user.token, {{u"kind"_s, u"company"_s}, {u"q"_s, u"acme"_s}, {u"limit"_s, 12}});
+    const HttpReply reply =
+        client.sendJson("POST", "functions/v1/company-search", user.token,
+                        {{u"kind"_s, u"company"_s}, {u"q"_s, u"acme"_s}, {u"limit"_s, 12}});
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.json(), (QJsonObject{{u"source"_s, u"osm"_s}, {u"results"_s, QJsonArray{}}}));
 }
@@ -219,11 +221,11 @@ void CompanySearchTest::unreadableCompanyDataIsAServerError()
     file.close();
     const std::unique_ptr<TestServer> server = startServer({u"--company-data"_s, file.fileName()});
     QVERIFY(server);
-    BackendTestClient client(*server);
-    const TestAccount user = client.signUp(u"unlucky@example.test"_s);
+    HttpTestClient client(*server);
+    const TestUser user = client.signUp(u"unlucky@example.test"_s);
 
-    const BackendReply reply = client.callFunction(u"company-search"_s, user.token,
-                                                   {{u"kind"_s, u"company"_s}, {u"q"_s, u"acme"_s}});
+    const HttpReply reply = client.sendJson("POST", "functions/v1/company-search", user.token,
+                                            {{u"kind"_s, u"company"_s}, {u"q"_s, u"acme"_s}});
     QCOMPARE(reply.status, 500);
     QCOMPARE(reply.json().value(u"code"_s).toString(), u"server"_s);
 }

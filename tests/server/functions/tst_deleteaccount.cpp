@@ -1,5 +1,5 @@
-#include "BackendTestClient.h"
-#include "ServerDataFile.h"
+#include "support/HttpTestClient.h"
+#include "support/ServerDataFile.h"
 #include "support/TestServer.h"
 
 #include <QJsonArray>
@@ -14,12 +14,12 @@ namespace {
 
 const QString confirmWord = u"DELETE"_s;
 
-QString idOf(const BackendReply& insert)
+QString idOf(const HttpReply& insert)
 {
     return QJsonDocument::fromJson(insert.body).array().at(0).toObject().value(u"id"_s).toString();
 }
 
-QStringList names(const BackendReply& select)
+QStringList names(const HttpReply& select)
 {
     QStringList result;
     for (const QJsonValue& row : QJsonDocument::fromJson(select.body).array()) {
@@ -43,24 +43,23 @@ private slots:
     void deletesTheAccountWithItsRowsObjectsAndTeamProjects();
 
 private:
-    BackendReply insert(const TestAccount& account, const QByteArray& table, const QJsonObject& row);
+    HttpReply insert(const TestUser& account, const QByteArray& table, const QJsonObject& row);
 
     std::unique_ptr<TestServer> m_server;
-    std::unique_ptr<BackendTestClient> m_client;
+    std::unique_ptr<HttpTestClient> m_client;
 };
 
 void DeleteAccountTest::init()
 {
     m_server = std::make_unique<TestServer>();
     QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
-    m_client = std::make_unique<BackendTestClient>(*m_server);
+    m_client = std::make_unique<HttpTestClient>(*m_server);
 }
 
-BackendReply DeleteAccountTest::insert(const TestAccount& account, const QByteArray& table,
-                                       const QJsonObject& row)
+HttpReply DeleteAccountTest::insert(const TestUser& account, const QByteArray& table, const QJsonObject& row)
 {
-    BackendTestClient::Options options;
-    options.token = account.token;
+    HttpTestClient::Options options;
+    options.bearer = account.token;
     options.headers = {{"Content-Type", "application/json"}, {"Prefer", "return=representation"}};
     return m_client->send("POST", "rest/v1/" + table, QJsonDocument(row).toJson(QJsonDocument::Compact),
                           options);
@@ -88,12 +87,12 @@ void DeleteAccountTest::refusalsDeleteNothing()
     QFETCH(int, status);
     QFETCH(QString, code);
 
-    const TestAccount account = m_client->signUp(u"keeper@example.test"_s);
+    const TestUser account = m_client->signUp(u"keeper@example.test"_s);
     QVERIFY(!account.token.isEmpty());
-    BackendTestClient::Options options;
-    options.token = signedIn ? account.token : QByteArray();
+    HttpTestClient::Options options;
+    options.bearer = signedIn ? account.token : QByteArray();
     options.headers = {{"Content-Type", "application/json"}};
-    const BackendReply reply = m_client->send("POST", "functions/v1/delete-account", body, options);
+    const HttpReply reply = m_client->send("POST", "functions/v1/delete-account", body, options);
     QCOMPARE(reply.status, status);
     QCOMPARE(reply.json().value(u"code"_s).toString(), code);
     QVERIFY(!reply.json().value(u"ok"_s).toBool());
@@ -103,8 +102,8 @@ void DeleteAccountTest::refusalsDeleteNothing()
 
 void DeleteAccountTest::deletesTheAccountWithItsRowsObjectsAndTeamProjects()
 {
-    const TestAccount owner = m_client->signUp(u"owner@example.test"_s);
-    const TestAccount mate = m_client->signUp(u"mate@example.test"_s);
+    const TestUser owner = m_client->signUp(u"owner@example.test"_s);
+    const TestUser mate = m_client->signUp(u"mate@example.test"_s);
     QVERIFY(!owner.token.isEmpty() && !mate.token.isEmpty());
 
     // The owner's own project with a task, a team with the mate in it, and a stored PDF.
@@ -116,17 +115,18 @@ void DeleteAccountTest::deletesTheAccountWithItsRowsObjectsAndTeamProjects()
                  .isEmpty());
     const QString team = idOf(insert(owner, "teams", {{u"owner_id"_s, owner.id}, {u"name"_s, u"Studio"_s}}));
     QVERIFY(!team.isEmpty());
-    const BackendReply invited = m_client->postJson(
-        "rest/v1/rpc/invite_team_member_by_email", owner.token,
+    const HttpReply invited = m_client->sendJson(
+        "POST", "rest/v1/rpc/invite_team_member_by_email", owner.token,
         {{u"team_id_param"_s, team}, {u"invitee_email"_s, mate.email}, {u"member_role"_s, u"editor"_s}});
     QCOMPARE(invited.status, 200);
-    BackendTestClient::Options upload;
-    upload.token = owner.token;
+    HttpTestClient::Options upload;
+    upload.bearer = owner.token;
     upload.headers = {{"Content-Type", "application/pdf"}};
     const QByteArray objectPath = "invoice-templates/" + owner.id.toLatin1() + "/invoices/a.pdf";
     QCOMPARE(m_client->send("POST", "storage/v1/object/" + objectPath, "%PDF-1.7", upload).status, 200);
     const QString link =
-        m_client->postJson("storage/v1/object/sign/" + objectPath, owner.token, {{u"expiresIn"_s, 600}})
+        m_client
+            ->sendJson("POST", "storage/v1/object/sign/" + objectPath, owner.token, {{u"expiresIn"_s, 600}})
             .json()
             .value(u"signedURL"_s)
             .toString();
@@ -142,14 +142,16 @@ void DeleteAccountTest::deletesTheAccountWithItsRowsObjectsAndTeamProjects()
                          {{u"user_id"_s, mate.id}, {u"project_id"_s, mateProject}, {u"title"_s, u"Keep"_s}}))
                  .isEmpty());
 
-    const BackendReply deleted =
-        m_client->callFunction(u"delete-account"_s, owner.token, {{u"confirm"_s, confirmWord}});
+    const HttpReply deleted =
+        m_client->sendJson("POST", "functions/v1/delete-account", owner.token, {{u"confirm"_s, confirmWord}});
     QCOMPARE(deleted.status, 200);
     QCOMPARE(deleted.json().value(u"ok"_s), QJsonValue(true));
 
     QCOMPARE(m_client->signIn(owner.email, owner.password).status, 400);
-    QCOMPARE(m_client->callFunction(u"delete-account"_s, owner.token, {{u"confirm"_s, confirmWord}}).status,
-             401);
+    QCOMPARE(
+        m_client->sendJson("POST", "functions/v1/delete-account", owner.token, {{u"confirm"_s, confirmWord}})
+            .status,
+        401);
     QCOMPARE(m_client->open(m_client->url("storage/v1" + link.toLatin1())).status, 404);
 
     const ServerDataFile data(m_server->dataFile());
@@ -168,8 +170,8 @@ void DeleteAccountTest::deletesTheAccountWithItsRowsObjectsAndTeamProjects()
     }
     QCOMPARE(data.count(u"SELECT count(*) FROM projects WHERE id = ?1"_s, teamProject), 0);
 
-    BackendTestClient::Options asMate;
-    asMate.token = mate.token;
+    HttpTestClient::Options asMate;
+    asMate.bearer = mate.token;
     QCOMPARE(names(m_client->send("GET", "rest/v1/projects?select=name", {}, asMate)),
              QStringList{u"Mine"_s});
     QCOMPARE(data.count(u"SELECT count(*) FROM tasks WHERE user_id = ?1"_s, mate.id), 1);

@@ -1,5 +1,5 @@
-#include "BackendHttp.h"
 #include "PhoenixTestClient.h"
+#include "support/HttpTestClient.h"
 #include "support/TestServer.h"
 
 #include <QJsonArray>
@@ -27,6 +27,32 @@ QJsonObject joinPayload(const QJsonArray& changes, const QString& token)
 {
     return {{QStringLiteral("config"), QJsonObject{{QStringLiteral("postgres_changes"), changes}}},
             {QStringLiteral("access_token"), token}};
+}
+
+QString tokenOf(const TestUser& user)
+{
+    return QString::fromLatin1(user.token);
+}
+
+// The row as the server answers a write through the row interface; an empty
+// object when the write failed.
+QJsonObject insertRow(HttpTestClient& http, const QString& table, const QJsonObject& row,
+                      const TestUser& user)
+{
+    const HttpReply reply = http.post(table, user, row);
+    return reply.status == 201 ? reply.row() : QJsonObject();
+}
+
+QJsonObject updateRow(HttpTestClient& http, const QString& table, const QString& id, const QJsonObject& patch,
+                      const TestUser& user)
+{
+    const HttpReply reply = http.patch(table + QStringLiteral("?id=eq.") + id, user, patch);
+    return reply.status == 200 ? reply.row() : QJsonObject();
+}
+
+bool removeRow(HttpTestClient& http, const QString& table, const QString& id, const TestUser& user)
+{
+    return http.remove(table + QStringLiteral("?id=eq.") + id, user).status == 200;
 }
 
 QString status(const QJsonObject& reply)
@@ -114,38 +140,35 @@ private slots:
 private:
     QUrl socketUrl(const TestServer& server, const QString& apiKey = {}, const QString& version = {}) const;
     std::unique_ptr<PhoenixTestClient> connectedClient();
-    QJsonObject newProject(const BackendHttp::Session& owner, const QString& teamId = {});
-    QJsonObject newTask(const BackendHttp::Session& author, const QString& projectId, const QString& title);
+    QJsonObject newProject(const TestUser& owner, const QString& teamId = {});
+    QJsonObject newTask(const TestUser& author, const QString& projectId, const QString& title);
 
     TestServer m_server;
-    std::unique_ptr<BackendHttp> m_http;
-    BackendHttp::Session m_ada; // owns the team
-    BackendHttp::Session m_bob; // editor in Ada's team
-    BackendHttp::Session m_cy;  // in no team
+    std::unique_ptr<HttpTestClient> m_http;
+    TestUser m_ada; // owns the team
+    TestUser m_bob; // editor in Ada's team
+    TestUser m_cy;  // in no team
     QString m_teamId;
 };
 
 void TestRealtimeFeed::initTestCase()
 {
     QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
-    m_http = std::make_unique<BackendHttp>(m_server.url(), m_server.anonKey());
+    m_http = std::make_unique<HttpTestClient>(m_server);
     m_ada = m_http->signUp(QStringLiteral("ada@example.com"));
     m_bob = m_http->signUp(QStringLiteral("bob@example.com"));
     m_cy = m_http->signUp(QStringLiteral("cy@example.com"));
-    QVERIFY(!m_ada.accessToken.isEmpty() && !m_bob.accessToken.isEmpty() && !m_cy.accessToken.isEmpty());
+    QVERIFY(!m_ada.token.isEmpty() && !m_bob.token.isEmpty() && !m_cy.token.isEmpty());
 
-    const QJsonObject team = m_http->insert(
-        QStringLiteral("teams"),
-        {{QStringLiteral("owner_id"), m_ada.userId}, {QStringLiteral("name"), QStringLiteral("Studio")}},
-        m_ada);
+    const QJsonObject team = insertRow(
+        *m_http, QStringLiteral("teams"),
+        {{QStringLiteral("owner_id"), m_ada.id}, {QStringLiteral("name"), QStringLiteral("Studio")}}, m_ada);
     m_teamId = team.value(QStringLiteral("id")).toString();
     QVERIFY(!m_teamId.isEmpty());
-    const BackendHttp::Answer invited =
-        m_http->call("POST", QStringLiteral("/rest/v1/rpc/invite_team_member_by_email"),
-                     QJsonObject{{QStringLiteral("team_id_param"), m_teamId},
-                                 {QStringLiteral("invitee_email"), m_bob.email},
-                                 {QStringLiteral("member_role"), QStringLiteral("editor")}},
-                     m_ada.accessToken);
+    const HttpReply invited = m_http->rpc(QStringLiteral("invite_team_member_by_email"), m_ada,
+                                          {{QStringLiteral("team_id_param"), m_teamId},
+                                           {QStringLiteral("invitee_email"), m_bob.email},
+                                           {QStringLiteral("member_role"), QStringLiteral("editor")}});
     QCOMPARE(invited.status, 200);
 }
 
@@ -172,24 +195,22 @@ std::unique_ptr<PhoenixTestClient> TestRealtimeFeed::connectedClient()
     return client;
 }
 
-QJsonObject TestRealtimeFeed::newProject(const BackendHttp::Session& owner, const QString& teamId)
+QJsonObject TestRealtimeFeed::newProject(const TestUser& owner, const QString& teamId)
 {
-    QJsonObject row{{QStringLiteral("user_id"), owner.userId},
-                    {QStringLiteral("name"), QStringLiteral("Site")}};
+    QJsonObject row{{QStringLiteral("user_id"), owner.id}, {QStringLiteral("name"), QStringLiteral("Site")}};
     if (!teamId.isEmpty()) {
         row.insert(QStringLiteral("team_id"), teamId);
     }
-    return m_http->insert(QStringLiteral("projects"), row, owner);
+    return insertRow(*m_http, QStringLiteral("projects"), row, owner);
 }
 
-QJsonObject TestRealtimeFeed::newTask(const BackendHttp::Session& author, const QString& projectId,
-                                      const QString& title)
+QJsonObject TestRealtimeFeed::newTask(const TestUser& author, const QString& projectId, const QString& title)
 {
-    return m_http->insert(QStringLiteral("tasks"),
-                          {{QStringLiteral("user_id"), author.userId},
-                           {QStringLiteral("project_id"), projectId},
-                           {QStringLiteral("title"), title}},
-                          author);
+    return insertRow(*m_http, QStringLiteral("tasks"),
+                     {{QStringLiteral("user_id"), author.id},
+                      {QStringLiteral("project_id"), projectId},
+                      {QStringLiteral("title"), title}},
+                     author);
 }
 
 void TestRealtimeFeed::connecting_data()
@@ -229,10 +250,9 @@ void TestRealtimeFeed::connecting()
 void TestRealtimeFeed::plainHttpOnTheSamePort()
 {
     // The row interface still answers on the port that carries the socket.
-    const BackendHttp::Answer rows =
-        m_http->call("GET", QStringLiteral("/rest/v1/teams?select=id"), {}, m_ada.accessToken);
+    const HttpReply rows = m_http->get(QStringLiteral("teams?select=id"), m_ada);
     QCOMPARE(rows.status, 200);
-    QCOMPARE(rows.body.toArray().size(), 1);
+    QCOMPARE(rows.rows().size(), 1);
 
     // A request line that arrives in pieces still reaches the HTTP side.
     QTcpSocket raw;
@@ -325,10 +345,10 @@ void TestRealtimeFeed::join()
 
     QString token = payload.value(QStringLiteral("access_token")).toString();
     if (token == QStringLiteral("{token}")) {
-        token = m_ada.accessToken;
+        token = tokenOf(m_ada);
     } else if (token == QStringLiteral("{forged}")) {
         // Ada's claims under another signature.
-        token = m_ada.accessToken.section(QLatin1Char('.'), 0, 1) + QStringLiteral(".c2lnbmVkIGVsc2V3aGVyZQ");
+        token = tokenOf(m_ada).section(QLatin1Char('.'), 0, 1) + QStringLiteral(".c2lnbmVkIGVsc2V3aGVyZQ");
     }
     if (payload.value(QStringLiteral("access_token")).isString()) {
         payload.insert(QStringLiteral("access_token"), token);
@@ -383,7 +403,7 @@ void TestRealtimeFeed::heartbeatLeaveAndUnjoinedTopics()
 
     // Leaving a channel answers ok and closes it.
     const auto joined =
-        client->join(tasksTopic, joinPayload({subscription(QStringLiteral("tasks"))}, m_ada.accessToken));
+        client->join(tasksTopic, joinPayload({subscription(QStringLiteral("tasks"))}, tokenOf(m_ada)));
     QVERIFY(joined);
     const auto left = client->takeReply(client->send(tasksTopic, QStringLiteral("phx_leave")));
     QVERIFY(left);
@@ -394,7 +414,7 @@ void TestRealtimeFeed::heartbeatLeaveAndUnjoinedTopics()
 
     // Messages for a channel that is not joined.
     const QString renewal = client->send(tasksTopic, QStringLiteral("access_token"),
-                                         {{QStringLiteral("access_token"), m_ada.accessToken}});
+                                         {{QStringLiteral("access_token"), tokenOf(m_ada)}});
     const auto unmatched = client->takeReply(renewal);
     QVERIFY(unmatched);
     QCOMPARE(status(*unmatched), QStringLiteral("error"));
@@ -417,9 +437,9 @@ void TestRealtimeFeed::ownChangesAreDelivered()
     const auto client = connectedClient();
     QVERIFY(client);
     const auto tasksJoin =
-        client->join(tasksTopic, joinPayload({subscription(QStringLiteral("tasks"))}, m_ada.accessToken));
-    const auto projectsJoin = client->join(
-        projectsTopic, joinPayload({subscription(QStringLiteral("projects"))}, m_ada.accessToken));
+        client->join(tasksTopic, joinPayload({subscription(QStringLiteral("tasks"))}, tokenOf(m_ada)));
+    const auto projectsJoin =
+        client->join(projectsTopic, joinPayload({subscription(QStringLiteral("projects"))}, tokenOf(m_ada)));
     QVERIFY(tasksJoin && projectsJoin);
     const QJsonValue tasksId = response(*tasksJoin)
                                    .value(QStringLiteral("postgres_changes"))
@@ -457,8 +477,8 @@ void TestRealtimeFeed::ownChangesAreDelivered()
                                       {QStringLiteral("type"), QStringLiteral("uuid")}}));
 
     // Update: the new row, and the old one by its key only.
-    const QJsonObject changed = m_http->update(
-        QStringLiteral("tasks"), taskId, {{QStringLiteral("status"), QStringLiteral("in_progress")}}, m_ada);
+    const QJsonObject changed = updateRow(*m_http, QStringLiteral("tasks"), taskId,
+                                          {{QStringLiteral("status"), QStringLiteral("in_progress")}}, m_ada);
     QCOMPARE(changed.value(QStringLiteral("status")), QJsonValue(QStringLiteral("in_progress")));
     const auto updated = client->take(changeOf(tasksTopic, taskId));
     QVERIFY(updated);
@@ -469,7 +489,7 @@ void TestRealtimeFeed::ownChangesAreDelivered()
              (QJsonObject{{QStringLiteral("id"), taskId}}));
 
     // Delete: the old row by its key only, no record.
-    QVERIFY(m_http->remove(QStringLiteral("tasks"), taskId, m_ada));
+    QVERIFY(removeRow(*m_http, QStringLiteral("tasks"), taskId, m_ada));
     const auto deleted = client->take(changeOf(tasksTopic, taskId));
     QVERIFY(deleted);
     data = dataOf(*deleted);
@@ -483,16 +503,15 @@ void TestRealtimeFeed::rowsOfOthersAreNotDelivered()
 {
     const auto client = connectedClient();
     QVERIFY(client);
+    QVERIFY(client->join(tasksTopic, joinPayload({subscription(QStringLiteral("tasks"))}, tokenOf(m_ada))));
     QVERIFY(
-        client->join(tasksTopic, joinPayload({subscription(QStringLiteral("tasks"))}, m_ada.accessToken)));
-    QVERIFY(client->join(projectsTopic,
-                         joinPayload({subscription(QStringLiteral("projects"))}, m_ada.accessToken)));
+        client->join(projectsTopic, joinPayload({subscription(QStringLiteral("projects"))}, tokenOf(m_ada))));
 
     const QJsonObject cyProject = newProject(m_cy);
     const QJsonObject cyTask =
         newTask(m_cy, cyProject.value(QStringLiteral("id")).toString(), QStringLiteral("Secret"));
     QVERIFY(!cyTask.isEmpty());
-    QVERIFY(m_http->remove(QStringLiteral("tasks"), cyTask.value(QStringLiteral("id")).toString(), m_cy));
+    QVERIFY(removeRow(*m_http, QStringLiteral("tasks"), cyTask.value(QStringLiteral("id")).toString(), m_cy));
 
     // Ada's own change comes after Cy's on the same socket; Cy's never arrived.
     const QJsonObject marker = newProject(m_ada);
@@ -505,7 +524,7 @@ void TestRealtimeFeed::teammateSeesSharedProjectTasks()
 {
     const auto bob = connectedClient();
     QVERIFY(bob);
-    QVERIFY(bob->join(tasksTopic, joinPayload({subscription(QStringLiteral("tasks"))}, m_bob.accessToken)));
+    QVERIFY(bob->join(tasksTopic, joinPayload({subscription(QStringLiteral("tasks"))}, tokenOf(m_bob))));
 
     const QJsonObject shared = newProject(m_ada, m_teamId);
     const QJsonObject task =
@@ -515,7 +534,7 @@ void TestRealtimeFeed::teammateSeesSharedProjectTasks()
     QVERIFY(inserted);
     QCOMPARE(dataOf(*inserted).value(QStringLiteral("record")).toObject(), task);
 
-    QVERIFY(m_http->remove(QStringLiteral("tasks"), taskId, m_ada));
+    QVERIFY(removeRow(*m_http, QStringLiteral("tasks"), taskId, m_ada));
     const auto deleted = bob->take(changeOf(tasksTopic, taskId));
     QVERIFY(deleted);
     QCOMPARE(dataOf(*deleted).value(QStringLiteral("type")), QJsonValue(QStringLiteral("DELETE")));
@@ -531,32 +550,32 @@ void TestRealtimeFeed::filtersAndEventsNarrowDelivery()
     const auto bob = connectedClient();
     QVERIFY(bob);
     QVERIFY(bob->join(entriesTopic, joinPayload({subscription(QStringLiteral("time_entries"),
-                                                              QStringLiteral("user_id=eq.") + m_bob.userId)},
-                                                m_bob.accessToken)));
-    QVERIFY(bob->join(tasksTopic,
-                      joinPayload({subscription(QStringLiteral("tasks"), {}, QStringLiteral("DELETE"))},
-                                  m_bob.accessToken)));
+                                                              QStringLiteral("user_id=eq.") + m_bob.id)},
+                                                tokenOf(m_bob))));
+    QVERIFY(bob->join(
+        tasksTopic,
+        joinPayload({subscription(QStringLiteral("tasks"), {}, QStringLiteral("DELETE"))}, tokenOf(m_bob))));
 
-    const auto entry = [&](const BackendHttp::Session& who, const QString& start) {
-        return m_http->insert(QStringLiteral("time_entries"),
-                              {{QStringLiteral("user_id"), who.userId},
-                               {QStringLiteral("task_id"), taskId},
-                               {QStringLiteral("project_id"), projectId},
-                               {QStringLiteral("started_at"), start},
-                               {QStringLiteral("ended_at"), QStringLiteral("2026-12-13T10:00:00Z")},
-                               {QStringLiteral("duration_seconds"), 600}},
-                              who);
+    const auto entry = [&](const TestUser& who, const QString& start) {
+        return insertRow(*m_http, QStringLiteral("time_entries"),
+                         {{QStringLiteral("user_id"), who.id},
+                          {QStringLiteral("task_id"), taskId},
+                          {QStringLiteral("project_id"), projectId},
+                          {QStringLiteral("started_at"), start},
+                          {QStringLiteral("ended_at"), QStringLiteral("2026-12-13T10:00:00Z")},
+                          {QStringLiteral("duration_seconds"), 600}},
+                         who);
     };
     // Bob may read Ada's entry on the shared project, but his filter leaves it out.
     const QJsonObject adasEntry = entry(m_ada, QStringLiteral("2026-12-13T09:50:00Z"));
     const QJsonObject bobsEntry = entry(m_bob, QStringLiteral("2026-12-13T09:40:00Z"));
     QVERIFY(!adasEntry.isEmpty() && !bobsEntry.isEmpty());
     // An update of the task is not among the events his tasks channel asked for.
-    m_http->update(QStringLiteral("tasks"), taskId, {{QStringLiteral("title"), QStringLiteral("Rebuild")}},
-                   m_ada);
-    QVERIFY(m_http->remove(QStringLiteral("time_entries"), bobsEntry.value(QStringLiteral("id")).toString(),
-                           m_bob));
-    QVERIFY(m_http->remove(QStringLiteral("tasks"), taskId, m_ada));
+    updateRow(*m_http, QStringLiteral("tasks"), taskId,
+              {{QStringLiteral("title"), QStringLiteral("Rebuild")}}, m_ada);
+    QVERIFY(removeRow(*m_http, QStringLiteral("time_entries"),
+                      bobsEntry.value(QStringLiteral("id")).toString(), m_bob));
+    QVERIFY(removeRow(*m_http, QStringLiteral("tasks"), taskId, m_ada));
 
     QVERIFY(bob->take(changeOf(entriesTopic, bobsEntry.value(QStringLiteral("id")).toString()))); // insert
     QVERIFY(bob->take(changeOf(entriesTopic, bobsEntry.value(QStringLiteral("id")).toString()))); // delete
@@ -571,16 +590,16 @@ void TestRealtimeFeed::tokenRenewal()
 {
     const auto client = connectedClient();
     QVERIFY(client);
-    const auto joined = client->join(
-        projectsTopic, joinPayload({subscription(QStringLiteral("projects"))}, m_ada.accessToken));
+    const auto joined =
+        client->join(projectsTopic, joinPayload({subscription(QStringLiteral("projects"))}, tokenOf(m_ada)));
     QVERIFY(joined);
     const QJsonValue joinRef = joined->value(QStringLiteral("ref"));
 
     // A fresh token of the same user: the channel goes on.
-    const BackendHttp::Session again = m_http->signIn(m_ada.email);
-    QVERIFY(!again.accessToken.isEmpty());
+    const TestUser again = m_http->signInUser(m_ada.email);
+    QVERIFY(!again.token.isEmpty());
     client->send(projectsTopic, QStringLiteral("access_token"),
-                 {{QStringLiteral("access_token"), again.accessToken}});
+                 {{QStringLiteral("access_token"), tokenOf(again)}});
     const QString projectId = newProject(m_ada).value(QStringLiteral("id")).toString();
     QVERIFY(client->take(changeOf(projectsTopic, projectId)));
 
@@ -609,14 +628,14 @@ void TestRealtimeFeed::expiredTokenClosesTheChannel()
 {
     TestServer shortLived({QStringLiteral("--access-token-seconds"), QStringLiteral("2")});
     QVERIFY2(shortLived.start(), qPrintable(shortLived.errorString()));
-    BackendHttp http(shortLived.url(), shortLived.anonKey());
-    const BackendHttp::Session dee = http.signUp(QStringLiteral("dee@example.com"));
-    QVERIFY(!dee.accessToken.isEmpty());
+    HttpTestClient http(shortLived);
+    const TestUser dee = http.signUp(QStringLiteral("dee@example.com"));
+    QVERIFY(!dee.token.isEmpty());
 
     PhoenixTestClient client;
     QVERIFY2(client.open(socketUrl(shortLived)), qPrintable(client.errorString()));
     const auto joined =
-        client.join(tasksTopic, joinPayload({subscription(QStringLiteral("tasks"))}, dee.accessToken));
+        client.join(tasksTopic, joinPayload({subscription(QStringLiteral("tasks"))}, tokenOf(dee)));
     QVERIFY(joined);
     QCOMPARE(status(*joined), QStringLiteral("ok"));
 
@@ -633,7 +652,7 @@ void TestRealtimeFeed::expiredTokenClosesTheChannel()
 
     // Joining again with the expired token is refused.
     const auto rejoined =
-        client.join(tasksTopic, joinPayload({subscription(QStringLiteral("tasks"))}, dee.accessToken));
+        client.join(tasksTopic, joinPayload({subscription(QStringLiteral("tasks"))}, tokenOf(dee)));
     QVERIFY(rejoined);
     QCOMPARE(status(*rejoined), QStringLiteral("error"));
     QVERIFY(response(*rejoined)

@@ -1,4 +1,4 @@
-#include "RestTestClient.h"
+#include "support/HttpTestClient.h"
 #include "support/TestServer.h"
 
 #include <QRegularExpression>
@@ -9,7 +9,7 @@ namespace {
 const QRegularExpression
     storedTimestamp(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{6}\+00:00$)"));
 
-QStringList titlesOf(const RestReply& reply, const QString& key = QStringLiteral("title"))
+QStringList titlesOf(const HttpReply& reply, const QString& key = QStringLiteral("title"))
 {
     QStringList titles;
     for (const QJsonValue& row : reply.rows()) {
@@ -61,7 +61,7 @@ private:
     QString insertId(const QString& table, const QJsonObject& row);
 
     TestServer m_server;
-    std::unique_ptr<RestTestClient> m_client;
+    std::unique_ptr<HttpTestClient> m_client;
     TestUser m_alice;
     QString m_project;
     QString m_fixtureProject;
@@ -69,7 +69,7 @@ private:
 
 QString TestRestRows::insertId(const QString& table, const QJsonObject& row)
 {
-    const RestReply reply = m_client->post(table, m_alice, row);
+    const HttpReply reply = m_client->post(table, m_alice, row);
     if (reply.status != 201) {
         qWarning() << table << reply.status << reply.body;
     }
@@ -79,7 +79,7 @@ QString TestRestRows::insertId(const QString& table, const QJsonObject& row)
 void TestRestRows::initTestCase()
 {
     QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
-    m_client = std::make_unique<RestTestClient>(m_server);
+    m_client = std::make_unique<HttpTestClient>(m_server);
     m_alice = m_client->signUp(QStringLiteral("alice@example.com"));
     QVERIFY(!m_alice.id.isEmpty());
     m_project = insertId(QStringLiteral("projects"), {{QStringLiteral("user_id"), m_alice.id},
@@ -135,7 +135,7 @@ void TestRestRows::defaults()
     if (table == QStringLiteral("tasks")) {
         row.insert(QStringLiteral("project_id"), m_project);
     }
-    const RestReply reply = m_client->post(table, m_alice, row);
+    const HttpReply reply = m_client->post(table, m_alice, row);
     QCOMPARE(reply.status, 201);
     QCOMPARE(reply.rows().size(), 1);
     const QJsonObject stored = reply.row();
@@ -165,7 +165,7 @@ void TestRestRows::answerTypes()
         {QStringLiteral("billing"),
          object(R"({"model": "per_unit", "unit_price": 12, "travel": {"mode": "per_km"}})")},
     };
-    const RestReply created = m_client->post(QStringLiteral("tasks"), m_alice, task);
+    const HttpReply created = m_client->post(QStringLiteral("tasks"), m_alice, task);
     QCOMPARE(created.status, 201);
     const QJsonObject row = created.row();
     QCOMPARE(row.value(QStringLiteral("due_date")).toString(), QStringLiteral("2026-12-24"));
@@ -178,14 +178,14 @@ void TestRestRows::answerTypes()
     QVERIFY(row.value(QStringLiteral("total_price")).isNull());
 
     // A read answers the same row as the insert did.
-    const RestReply read = m_client->get(
+    const HttpReply read = m_client->get(
         QStringLiteral("tasks?select=*&id=eq.") + row.value(QStringLiteral("id")).toString(), m_alice);
     QCOMPARE(read.status, 200);
     QCOMPARE(read.row(), row);
 
     // A JSON array in a json column; the update is stamped.
     QTest::qWait(5);
-    const RestReply patched =
+    const HttpReply patched =
         m_client->patch(QStringLiteral("tasks?id=eq.") + row.value(QStringLiteral("id")).toString(), m_alice,
                         QJsonObject{{QStringLiteral("attachments"), QJsonArray{}}});
     QCOMPARE(patched.row().value(QStringLiteral("attachments")), QJsonValue(QJsonArray{}));
@@ -234,7 +234,7 @@ void TestRestRows::filters()
     QFETCH(QString, query);
     QFETCH(QStringList, titles);
     query.replace(QStringLiteral("FIXTURE"), m_fixtureProject.toUpper());
-    const RestReply reply = m_client->get(QStringLiteral("tasks?select=title&project_id=eq.") +
+    const HttpReply reply = m_client->get(QStringLiteral("tasks?select=title&project_id=eq.") +
                                               m_fixtureProject + QLatin1Char('&') + query,
                                           m_alice);
     QCOMPARE(reply.status, 200);
@@ -263,7 +263,7 @@ void TestRestRows::order()
 {
     QFETCH(QString, query);
     QFETCH(QStringList, titles);
-    const RestReply reply = m_client->get(QStringLiteral("tasks?select=title&project_id=eq.") +
+    const HttpReply reply = m_client->get(QStringLiteral("tasks?select=title&project_id=eq.") +
                                               m_fixtureProject + QLatin1Char('&') + query,
                                           m_alice);
     QCOMPARE(reply.status, 200);
@@ -289,12 +289,12 @@ void TestRestRows::embedding()
         insertId(QStringLiteral("invoices"), object(R"({"number": "X-1", "issued_at": "2026-12-13",
         "currency": "EUR", "subtotal": 100, "vat_amount": 21, "total": 121, "status": "sent"})"));
     QVERIFY(!invoice.isEmpty());
-    const RestReply link = m_client->post(QStringLiteral("invoice_entries"), m_alice,
+    const HttpReply link = m_client->post(QStringLiteral("invoice_entries"), m_alice,
                                           QJsonArray{QJsonObject{{QStringLiteral("invoice_id"), invoice},
                                                                  {QStringLiteral("time_entry_id"), entry}}});
     QCOMPARE(link.status, 201);
 
-    const RestReply nested = m_client->get(
+    const HttpReply nested = m_client->get(
         QStringLiteral("invoice_entries?select=id,time_entry_id,invoice:invoices(status),"
                        "entry:time_entries(task_id,task:tasks(project_id,billing))&order=id.asc"),
         m_alice);
@@ -310,7 +310,7 @@ void TestRestRows::embedding()
                           {QStringLiteral("billing"), object(R"({"model": "daily"})")}}));
 
     // A line without a task embeds null; the embedded table's own name is the default key.
-    const RestReply line = m_client->post(QStringLiteral("invoice_lines"), m_alice,
+    const HttpReply line = m_client->post(QStringLiteral("invoice_lines"), m_alice,
                                           QJsonObject{{QStringLiteral("invoice_id"), invoice},
                                                       {QStringLiteral("pool_project_id"), m_project},
                                                       {QStringLiteral("title"), QStringLiteral("Pool")},
@@ -319,7 +319,7 @@ void TestRestRows::embedding()
                                                       {QStringLiteral("amount"), 100},
                                                       {QStringLiteral("order_index"), 0}});
     QCOMPARE(line.status, 201);
-    const RestReply lines = m_client->get(
+    const HttpReply lines = m_client->get(
         QStringLiteral("invoice_lines?select=id,task_id,pool_project_id,task:tasks(project_id,billing),"
                        "invoices(status)&or=(task_id.not.is.null,pool_project_id.not.is.null)&order=id.asc"),
         m_alice);
@@ -328,7 +328,7 @@ void TestRestRows::embedding()
     QVERIFY(lines.row().value(QStringLiteral("task")).isNull());
     QCOMPARE(lines.row().value(QStringLiteral("invoices")).toObject(), object(R"({"status": "sent"})"));
 
-    const RestReply unknown = m_client->get(QStringLiteral("tasks?select=id,invoices(id)"), m_alice);
+    const HttpReply unknown = m_client->get(QStringLiteral("tasks?select=id,invoices(id)"), m_alice);
     QCOMPARE(unknown.status, 400);
     QCOMPARE(unknown.code(), QStringLiteral("PGRST200"));
 }
@@ -357,14 +357,14 @@ void TestRestRows::timerClaim()
         QStringLiteral("tasks?id=eq.%1&or=(status.neq.in_progress,started_at.is.null)").arg(task);
     const QJsonObject start{{QStringLiteral("started_at"), QStringLiteral("2026-12-13T06:49:19Z")},
                             {QStringLiteral("status"), QStringLiteral("in_progress")}};
-    const RestReply started = m_client->patch(startQuery, m_alice, start);
+    const HttpReply started = m_client->patch(startQuery, m_alice, start);
     QCOMPARE(started.status, 200);
     QCOMPARE(started.rows().size(), 1);
     QCOMPARE(started.row().value(QStringLiteral("started_at")).toString(),
              QStringLiteral("2026-12-13T06:49:19.000000+00:00"));
 
     // A second start finds the row running: nothing changes, the answer is empty.
-    const RestReply again = m_client->patch(startQuery, m_alice, start);
+    const HttpReply again = m_client->patch(startQuery, m_alice, start);
     QCOMPARE(again.status, 200);
     QCOMPARE(again.rows().size(), 0);
 
@@ -373,10 +373,10 @@ void TestRestRows::timerClaim()
     const QJsonObject stop{{QStringLiteral("started_at"), QJsonValue::Null},
                            {QStringLiteral("status"), QStringLiteral("not_started")},
                            {QStringLiteral("time_spent_seconds"), 60}};
-    const RestReply claim = m_client->patch(claimQuery, m_alice, stop);
+    const HttpReply claim = m_client->patch(claimQuery, m_alice, stop);
     QCOMPARE(claim.status, 200);
     QCOMPARE(claim.rows().size(), claimed ? 1 : 0);
-    const RestReply row =
+    const HttpReply row =
         m_client->get(QStringLiteral("tasks?select=status,time_spent_seconds&id=eq.") + task, m_alice);
     QCOMPARE(row.row().value(QStringLiteral("status")).toString(),
              claimed ? QStringLiteral("not_started") : QStringLiteral("in_progress"));
@@ -401,7 +401,7 @@ void TestRestRows::repeatedTimerEntryIsRefused()
     QCOMPARE(m_client->post(QStringLiteral("time_entries"), m_alice, entry).status, 201);
     // The same start written the other way is the same instant.
     entry.insert(QStringLiteral("started_at"), QStringLiteral("2026-12-13T06:49:19Z"));
-    const RestReply repeated = m_client->post(QStringLiteral("time_entries"), m_alice, entry);
+    const HttpReply repeated = m_client->post(QStringLiteral("time_entries"), m_alice, entry);
     QCOMPARE(repeated.status, 409);
     QCOMPARE(repeated.code(), QStringLiteral("23505"));
     QVERIFY(repeated.body.contains("23505"));
@@ -411,30 +411,28 @@ void TestRestRows::repeatedTimerEntryIsRefused()
 
 void TestRestRows::preferences()
 {
-    RestTestClient::Options minimal;
-    minimal.returnRows = false;
+    const HttpTestClient::Options minimal = HttpTestClient::rowOptions(m_alice, false);
     const QJsonObject project{{QStringLiteral("name"), QStringLiteral("Quiet")}};
-    const RestReply inserted =
-        m_client->send("POST", QStringLiteral("projects"), m_alice, compact(project), minimal);
+    const HttpReply inserted = m_client->send("POST", "rest/v1/projects", compact(project), minimal);
     QCOMPARE(inserted.status, 201);
     QVERIFY(inserted.body.isEmpty());
     const QString id = m_client->get(QStringLiteral("projects?select=id&name=eq.Quiet"), m_alice)
                            .row()
                            .value(QStringLiteral("id"))
                            .toString();
-    const RestReply patched =
-        m_client->send("PATCH", QStringLiteral("projects?id=eq.") + id, m_alice,
+    const HttpReply patched =
+        m_client->send("PATCH", "rest/v1/projects?id=eq." + id.toUtf8(),
                        compact(QJsonObject{{QStringLiteral("status"), QStringLiteral("archived")}}), minimal);
     QCOMPARE(patched.status, 204);
-    const RestReply selected =
+    const HttpReply selected =
         m_client->patch(QStringLiteral("projects?select=name,status&id=eq.") + id, m_alice,
                         QJsonObject{{QStringLiteral("name"), QStringLiteral("Quieter")}});
     QCOMPARE(selected.row(), object(R"({"name": "Quieter", "status": "archived"})"));
-    const RestReply deleted = m_client->remove(QStringLiteral("projects?select=name&id=eq.") + id, m_alice);
+    const HttpReply deleted = m_client->remove(QStringLiteral("projects?select=name&id=eq.") + id, m_alice);
     QCOMPARE(deleted.status, 200);
     QCOMPARE(deleted.row(), object(R"({"name": "Quieter"})"));
-    const RestReply deletedAgain =
-        m_client->send("DELETE", QStringLiteral("projects?id=eq.") + id, m_alice, {}, minimal);
+    const HttpReply deletedAgain =
+        m_client->send("DELETE", "rest/v1/projects?id=eq." + id.toUtf8(), {}, minimal);
     QCOMPARE(deletedAgain.status, 204);
     QVERIFY(deletedAgain.body.isEmpty());
 }
@@ -512,10 +510,10 @@ void TestRestRows::badRequests()
     QFETCH(QString, code);
     path.replace(QStringLiteral("PROJECT"), m_project);
     body.replace("PROJECT", m_project.toLatin1());
-    const RestReply reply = m_client->send(method, path, m_alice, body, {});
+    const HttpReply reply = m_client->sendRows(method, path, m_alice, body);
     QCOMPARE(reply.status, status);
     QCOMPARE(reply.code(), code);
-    const QJsonObject error = reply.json.object();
+    const QJsonObject error = reply.json();
     QCOMPARE(error.keys(), (words("code|details|hint|message")));
     QVERIFY(!reply.message().isEmpty());
 }
@@ -539,7 +537,7 @@ void TestRestRows::badWritesChangeNothing()
     bulk.append(QJsonObject{{QStringLiteral("project_id"), m_fixtureProject},
                             {QStringLiteral("title"), QStringLiteral("three")},
                             {QStringLiteral("priority"), QStringLiteral("urgent")}});
-    const RestReply refused = m_client->post(QStringLiteral("tasks"), m_alice, bulk);
+    const HttpReply refused = m_client->post(QStringLiteral("tasks"), m_alice, bulk);
     QCOMPARE(refused.code(), QStringLiteral("23514"));
     // An update that breaks a check on its second column changes neither.
     QCOMPARE(m_client
@@ -551,7 +549,7 @@ void TestRestRows::badWritesChangeNothing()
 
     // The bulk insert goes through whole once every row is good.
     bulk.removeLast();
-    const RestReply inserted = m_client->post(QStringLiteral("tasks"), m_alice, bulk);
+    const HttpReply inserted = m_client->post(QStringLiteral("tasks"), m_alice, bulk);
     QCOMPARE(inserted.status, 201);
     QCOMPARE(titlesOf(inserted), (words("one|two")));
     QCOMPARE(
@@ -578,11 +576,10 @@ void TestRestRows::callers()
     QFETCH(bool, apiKey);
     QFETCH(QByteArray, bearer);
     QFETCH(QString, code);
-    RestTestClient::Options options;
+    HttpTestClient::Options options;
     options.apiKey = apiKey;
     options.bearer = bearer == "ANON" ? m_server.anonKey().toLatin1() : bearer;
-    TestUser nobody;
-    const RestReply reply = m_client->send("GET", QStringLiteral("projects?select=*"), nobody, {}, options);
+    const HttpReply reply = m_client->send("GET", "rest/v1/projects?select=*", {}, options);
     QCOMPARE(reply.status, 401);
     QCOMPARE(reply.code(), code);
     QVERIFY(!reply.message().isEmpty());

@@ -1,4 +1,4 @@
-#include "RestTestClient.h"
+#include "support/HttpTestClient.h"
 #include "support/TestServer.h"
 
 #include <QDate>
@@ -39,7 +39,7 @@ private:
     QString placeholders(QString text) const;
 
     TestServer m_server;
-    std::unique_ptr<RestTestClient> m_client;
+    std::unique_ptr<HttpTestClient> m_client;
     TestUser m_owner;
     TestUser m_editor;
     TestUser m_viewer;
@@ -55,7 +55,7 @@ private:
 
 QString TestRestTeams::insertId(const QString& table, const TestUser& user, const QJsonObject& row)
 {
-    const RestReply reply = m_client->post(table, user, row);
+    const HttpReply reply = m_client->post(table, user, row);
     if (reply.status != 201) {
         qWarning() << table << reply.status << reply.body;
     }
@@ -93,7 +93,7 @@ QString TestRestTeams::placeholders(QString text) const
 void TestRestTeams::initTestCase()
 {
     QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
-    m_client = std::make_unique<RestTestClient>(m_server);
+    m_client = std::make_unique<HttpTestClient>(m_server);
     m_owner = m_client->signUp(QStringLiteral("owner@example.com"));
     m_editor = m_client->signUp(QStringLiteral("editor@example.com"));
     m_viewer = m_client->signUp(QStringLiteral("viewer@example.com"));
@@ -110,11 +110,11 @@ void TestRestTeams::initTestCase()
     m_editorsTeam =
         insertId(QStringLiteral("teams"), m_editor, {{QStringLiteral("name"), QStringLiteral("Side")}});
     for (const auto& [member, role] : {std::pair{&m_editor, "editor"}, std::pair{&m_viewer, "viewer"}}) {
-        const RestReply invited = m_client->rpc(QStringLiteral("invite_team_member_by_email"), m_owner,
+        const HttpReply invited = m_client->rpc(QStringLiteral("invite_team_member_by_email"), m_owner,
                                                 {{QStringLiteral("team_id_param"), m_team},
                                                  {QStringLiteral("invitee_email"), member->email},
                                                  {QStringLiteral("member_role"), QLatin1String(role)}});
-        QCOMPARE(invited.json.object().value(QStringLiteral("status")).toString(), QStringLiteral("invited"));
+        QCOMPARE(invited.json().value(QStringLiteral("status")).toString(), QStringLiteral("invited"));
     }
     m_teamProject =
         insertId(QStringLiteral("projects"), m_owner,
@@ -129,14 +129,14 @@ void TestRestTeams::initTestCase()
 
 void TestRestTeams::newTeamHasItsOwnerAsMember()
 {
-    const RestReply members = m_client->get(
+    const HttpReply members = m_client->get(
         QStringLiteral("team_members?select=user_id,email,role&team_id=eq.") + m_strangersTeam, m_stranger);
     QCOMPARE(members.status, 200);
     QCOMPARE(members.rows().size(), 1);
     QCOMPARE(members.row(), QJsonObject({{QStringLiteral("user_id"), m_stranger.id},
                                          {QStringLiteral("email"), m_stranger.email},
                                          {QStringLiteral("role"), QStringLiteral("owner")}}));
-    const RestReply forged = m_client->post(QStringLiteral("teams"), m_stranger,
+    const HttpReply forged = m_client->post(QStringLiteral("teams"), m_stranger,
                                             QJsonObject{{QStringLiteral("owner_id"), m_owner.id},
                                                         {QStringLiteral("name"), QStringLiteral("Forged")}});
     QCOMPARE(forged.status, 403);
@@ -180,7 +180,7 @@ void TestRestTeams::invite()
     QFETCH(QString, role);
     QFETCH(int, status);
     QFETCH(QString, outcome);
-    const RestReply reply = m_client->rpc(QStringLiteral("invite_team_member_by_email"), user(inviter),
+    const HttpReply reply = m_client->rpc(QStringLiteral("invite_team_member_by_email"), user(inviter),
                                           {{QStringLiteral("team_id_param"), m_team},
                                            {QStringLiteral("invitee_email"), email},
                                            {QStringLiteral("member_role"), role}});
@@ -189,7 +189,7 @@ void TestRestTeams::invite()
         QCOMPARE(reply.code(), outcome);
         return;
     }
-    const QJsonObject answer = reply.json.object();
+    const QJsonObject answer = reply.json();
     QCOMPARE(answer.value(QStringLiteral("status")).toString(), outcome);
     if (outcome == QStringLiteral("no_account")) {
         QVERIFY(answer.value(QStringLiteral("user_id")).isNull());
@@ -197,7 +197,7 @@ void TestRestTeams::invite()
     }
     const QString invitee = outcome == QStringLiteral("invited") ? m_newcomer.id : m_editor.id;
     QCOMPARE(answer.value(QStringLiteral("user_id")).toString(), invitee);
-    const RestReply member = m_client->get(
+    const HttpReply member = m_client->get(
         QStringLiteral("team_members?select=role&team_id=eq.%1&user_id=eq.%2").arg(m_team, invitee), m_owner);
     QCOMPARE(member.row().value(QStringLiteral("role")).toString(),
              outcome == QStringLiteral("invited") ? role : QStringLiteral("editor"));
@@ -214,11 +214,10 @@ void TestRestTeams::teamIsFullAtTenMembers()
         const QString email = QStringLiteral("member%1@example.com").arg(i);
         QVERIFY(!m_client->signUp(email).id.isEmpty());
         invitation.insert(QStringLiteral("invitee_email"), email);
-        const RestReply reply =
+        const HttpReply reply =
             m_client->rpc(QStringLiteral("invite_team_member_by_email"), founder, invitation);
         if (i < 10) {
-            QCOMPARE(reply.json.object().value(QStringLiteral("status")).toString(),
-                     QStringLiteral("invited"));
+            QCOMPARE(reply.json().value(QStringLiteral("status")).toString(), QStringLiteral("invited"));
         } else {
             // The founder and nine members make ten.
             QCOMPARE(reply.status, 400);
@@ -319,8 +318,8 @@ void TestRestTeams::access()
     QFETCH(QByteArray, body);
     QFETCH(int, status);
     QFETCH(int, rows);
-    const RestReply reply = m_client->send(method, placeholders(path), user(who),
-                                           placeholders(QString::fromUtf8(body)).toUtf8(), {});
+    const HttpReply reply = m_client->sendRows(method, placeholders(path), user(who),
+                                               placeholders(QString::fromUtf8(body)).toUtf8());
     QCOMPARE(reply.status, status);
     if (rows < 0) {
         QCOMPARE(reply.code(), QStringLiteral("42501"));
@@ -331,14 +330,14 @@ void TestRestTeams::access()
 
 void TestRestTeams::refusedWritesChangeNothing()
 {
-    const RestReply task =
+    const HttpReply task =
         m_client->get(QStringLiteral("tasks?select=title,user_id&id=eq.") + m_teamTask, m_owner);
     QCOMPARE(task.row(), QJsonObject({{QStringLiteral("title"), QStringLiteral("Plan")},
                                       {QStringLiteral("user_id"), m_owner.id}}));
-    const RestReply project =
+    const HttpReply project =
         m_client->get(QStringLiteral("projects?select=team_id&id=eq.") + m_ownProject, m_owner);
     QVERIFY(project.row().value(QStringLiteral("team_id")).isNull());
-    const RestReply shared =
+    const HttpReply shared =
         m_client->get(QStringLiteral("projects?select=team_id&id=eq.") + m_teamProject, m_owner);
     QCOMPARE(shared.row().value(QStringLiteral("team_id")).toString(), m_team);
     QCOMPARE(
@@ -351,7 +350,7 @@ void TestRestTeams::invoiceNumbers()
 {
     const QString year = QString::number(QDate::currentDate().year());
     const auto next = [this](const TestUser& user) {
-        const RestReply reply = m_client->rpc(QStringLiteral("next_invoice_number"), user, {});
+        const HttpReply reply = m_client->rpc(QStringLiteral("next_invoice_number"), user, {});
         return reply.status == 200 ? QString::fromUtf8(reply.body) : reply.message();
     };
     QCOMPARE(next(m_owner), QStringLiteral("\"%1-0001\"").arg(year));
@@ -401,7 +400,7 @@ void TestRestTeams::voidingReleasesEntriesAndTrips()
 
     // A trip is on one invoice at most; the refusal names the link.
     const QString second = makeInvoice("V-2");
-    const RestReply taken = m_client->post(
+    const HttpReply taken = m_client->post(
         QStringLiteral("invoice_trips"), m_owner,
         QJsonArray{QJsonObject{{QStringLiteral("invoice_id"), second}, {QStringLiteral("trip_id"), trip}}});
     QCOMPARE(taken.status, 409);
@@ -419,7 +418,7 @@ void TestRestTeams::voidingReleasesEntriesAndTrips()
         0);
 
     // Void is final; voiding again changes nothing.
-    const RestReply change = m_client->patch(QStringLiteral("invoices?id=eq.") + invoice, m_owner,
+    const HttpReply change = m_client->patch(QStringLiteral("invoices?id=eq.") + invoice, m_owner,
                                              object(R"({"status": "paid"})"));
     QCOMPARE(change.status, 400);
     QVERIFY(change.body.contains("invoice_void_final"));
@@ -468,7 +467,7 @@ void TestRestTeams::deletingCascades()
     QCOMPARE(m_client->get(QStringLiteral("tasks?select=id&id=eq.") + task, m_owner).rows().size(), 0);
     QCOMPARE(m_client->get(QStringLiteral("time_entries?select=id&id=eq.") + entry, m_owner).rows().size(),
              0);
-    const RestReply keptTrip =
+    const HttpReply keptTrip =
         m_client->get(QStringLiteral("trips?select=project_id,task_id&id=eq.") + trip, m_owner);
     QCOMPARE(keptTrip.row(), object(R"({"project_id": null, "task_id": null})"));
 

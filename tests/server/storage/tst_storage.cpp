@@ -1,9 +1,11 @@
-#include "BackendTestClient.h"
-#include "ServerDataFile.h"
+#include "support/HttpTestClient.h"
+#include "support/ServerDataFile.h"
 #include "support/TestServer.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QJsonDocument>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <memory>
@@ -15,13 +17,51 @@ namespace {
 const QByteArray objectRoute = "storage/v1/object/";
 const QByteArray bucket = "invoice-templates/";
 
-BackendTestClient::Options as(const TestAccount& account,
-                              QList<std::pair<QByteArray, QByteArray>> headers = {})
+HttpTestClient::Options as(const TestUser& account, QList<std::pair<QByteArray, QByteArray>> headers = {})
 {
-    BackendTestClient::Options options;
-    options.token = account.token;
+    HttpTestClient::Options options;
+    options.bearer = account.token;
     options.headers = std::move(headers);
     return options;
+}
+
+// A request through a bare socket, so that its target reaches the server
+// exactly as written, with no URL type tidying it first.
+HttpReply sendRaw(const TestServer& server, const QByteArray& method, const QByteArray& target,
+                  const QByteArray& body, const HttpTestClient::Options& options)
+{
+    QByteArray request = method + " /" + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    if (options.apiKey) {
+        request += "apikey: " + server.anonKey().toLatin1() + "\r\n";
+    }
+    if (!options.bearer.isEmpty()) {
+        request += "Authorization: Bearer " + options.bearer + "\r\n";
+    }
+    for (const auto& [name, value] : options.headers) {
+        request += name + ": " + value + "\r\n";
+    }
+    request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+
+    QTcpSocket socket;
+    socket.connectToHost(server.url().host(), quint16(server.url().port()));
+    if (!socket.waitForConnected(5000)) {
+        return {};
+    }
+    socket.write(request);
+    QByteArray answer;
+    const QDeadlineTimer deadline(10000);
+    while (socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+        socket.waitForReadyRead(100);
+        answer += socket.readAll();
+        if (answer.contains("\r\n\r\n")) {
+            break; // the status line and the head are what the callers look at
+        }
+    }
+    HttpReply reply;
+    const QList<QByteArray> statusLine = answer.left(answer.indexOf("\r\n")).split(' ');
+    reply.status = statusLine.size() > 1 ? statusLine[1].toInt() : 0;
+    reply.body = answer.mid(answer.indexOf("\r\n\r\n") + 4);
+    return reply;
 }
 
 QByteArray pdfBytes(const QByteArray& marker)
@@ -50,25 +90,25 @@ private slots:
     void signedLinkRefusals();
 
 private:
-    QByteArray objectPath(const TestAccount& owner, const QByteArray& name) const;
-    BackendReply upload(const TestAccount& owner, const QByteArray& name, const QByteArray& bytes,
-                        const QByteArray& upsert = {});
-    BackendReply download(const TestAccount& owner, const QByteArray& name);
-    QString signedLink(const TestAccount& owner, const QByteArray& name);
+    QByteArray objectPath(const TestUser& owner, const QByteArray& name) const;
+    HttpReply upload(const TestUser& owner, const QByteArray& name, const QByteArray& bytes,
+                     const QByteArray& upsert = {});
+    HttpReply download(const TestUser& owner, const QByteArray& name);
+    QString signedLink(const TestUser& owner, const QByteArray& name);
 
     std::unique_ptr<TestServer> m_server;
-    std::unique_ptr<BackendTestClient> m_client;
-    TestAccount m_alice;
-    TestAccount m_bob;
+    std::unique_ptr<HttpTestClient> m_client;
+    TestUser m_alice;
+    TestUser m_bob;
 };
 
-QByteArray StorageTest::objectPath(const TestAccount& owner, const QByteArray& name) const
+QByteArray StorageTest::objectPath(const TestUser& owner, const QByteArray& name) const
 {
     return bucket + owner.id.toLatin1() + '/' + name;
 }
 
-BackendReply StorageTest::upload(const TestAccount& owner, const QByteArray& name, const QByteArray& bytes,
-                                 const QByteArray& upsert)
+HttpReply StorageTest::upload(const TestUser& owner, const QByteArray& name, const QByteArray& bytes,
+                              const QByteArray& upsert)
 {
     QList<std::pair<QByteArray, QByteArray>> headers{{"Content-Type", "application/pdf"}};
     if (!upsert.isEmpty()) {
@@ -77,15 +117,15 @@ BackendReply StorageTest::upload(const TestAccount& owner, const QByteArray& nam
     return m_client->send("POST", objectRoute + objectPath(owner, name), bytes, as(owner, headers));
 }
 
-BackendReply StorageTest::download(const TestAccount& owner, const QByteArray& name)
+HttpReply StorageTest::download(const TestUser& owner, const QByteArray& name)
 {
     return m_client->send("GET", objectRoute + "authenticated/" + objectPath(owner, name), {}, as(owner));
 }
 
-QString StorageTest::signedLink(const TestAccount& owner, const QByteArray& name)
+QString StorageTest::signedLink(const TestUser& owner, const QByteArray& name)
 {
-    const BackendReply reply = m_client->postJson(objectRoute + "sign/" + objectPath(owner, name),
-                                                  owner.token, {{u"expiresIn"_s, 600}});
+    const HttpReply reply = m_client->sendJson("POST", objectRoute + "sign/" + objectPath(owner, name),
+                                               owner.token, {{u"expiresIn"_s, 600}});
     return reply.json().value(u"signedURL"_s).toString();
 }
 
@@ -93,7 +133,7 @@ void StorageTest::initTestCase()
 {
     m_server = std::make_unique<TestServer>();
     QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
-    m_client = std::make_unique<BackendTestClient>(*m_server);
+    m_client = std::make_unique<HttpTestClient>(*m_server);
     m_alice = m_client->signUp(u"alice@example.test"_s);
     m_bob = m_client->signUp(u"bob@example.test"_s);
     QVERIFY(!m_alice.id.isEmpty() && !m_alice.token.isEmpty());
@@ -103,28 +143,28 @@ void StorageTest::initTestCase()
 
 void StorageTest::uploadCreatesAndReplacesOnlyWhenAsked()
 {
-    const BackendReply created = upload(m_alice, "invoices/one.pdf", pdfBytes("first"));
+    const HttpReply created = upload(m_alice, "invoices/one.pdf", pdfBytes("first"));
     QCOMPARE(created.status, 200);
     QCOMPARE(created.json().value(u"Key"_s).toString(),
              QString::fromLatin1(objectPath(m_alice, "invoices/one.pdf")));
     QVERIFY(!created.json().value(u"Id"_s).toString().isEmpty());
 
     for (const QByteArray& upsert : {QByteArray(), QByteArray("false")}) {
-        const BackendReply duplicate = upload(m_alice, "invoices/one.pdf", pdfBytes("second"), upsert);
+        const HttpReply duplicate = upload(m_alice, "invoices/one.pdf", pdfBytes("second"), upsert);
         QCOMPARE(duplicate.status, 409);
         QCOMPARE(duplicate.json().value(u"statusCode"_s).toString(), u"409"_s);
     }
     QCOMPARE(download(m_alice, "invoices/one.pdf").body, pdfBytes("first"));
 
     QCOMPARE(upload(m_alice, "invoices/one.pdf", pdfBytes("replaced"), "true").status, 200);
-    const BackendReply replaced = download(m_alice, "invoices/one.pdf");
+    const HttpReply replaced = download(m_alice, "invoices/one.pdf");
     QCOMPARE(replaced.status, 200);
     QCOMPARE(replaced.body, pdfBytes("replaced"));
     QCOMPARE(replaced.header("Content-Type"), QByteArray("application/pdf"));
 
     // An update replaces the object in place.
-    const BackendReply updated = m_client->send("PUT", objectRoute + objectPath(m_alice, "invoices/one.pdf"),
-                                                pdfBytes("updated"), as(m_alice));
+    const HttpReply updated = m_client->send("PUT", objectRoute + objectPath(m_alice, "invoices/one.pdf"),
+                                             pdfBytes("updated"), as(m_alice));
     QCOMPARE(updated.status, 200);
     QCOMPARE(download(m_alice, "invoices/one.pdf").body, pdfBytes("updated"));
 }
@@ -172,10 +212,10 @@ void StorageTest::refusedRequestsChangeNothing()
     QFETCH(QByteArray, token);
     QFETCH(int, status);
 
-    BackendTestClient::Options options;
-    options.token = token;
+    HttpTestClient::Options options;
+    options.bearer = token;
     options.headers = {{"Content-Type", "application/pdf"}, {"x-upsert", "true"}};
-    const BackendReply reply = m_client->sendRaw(method, objectRoute + target, pdfBytes("intruder"), options);
+    const HttpReply reply = sendRaw(*m_server, method, objectRoute + target, pdfBytes("intruder"), options);
     QCOMPARE(reply.status, status);
     QVERIFY(!QJsonDocument::fromJson(reply.body).object().value(u"message"_s).toString().isEmpty());
 
@@ -204,7 +244,7 @@ void StorageTest::signedLinkOpensWithoutHeaders()
     QVERIFY2(link.startsWith(expectedStart), qPrintable(link));
 
     // The application downloads the storage service's address followed by the link, with no header.
-    const BackendReply opened = m_client->open(m_client->url("storage/v1" + link.toLatin1()));
+    const HttpReply opened = m_client->open(m_client->url("storage/v1" + link.toLatin1()));
     QCOMPARE(opened.status, 200);
     QCOMPARE(opened.body, pdfBytes("shared"));
     QCOMPARE(opened.header("Content-Type"), QByteArray("application/pdf"));
@@ -236,8 +276,8 @@ void StorageTest::signingRefusals()
     QFETCH(int, status);
 
     QCOMPARE(upload(m_alice, "invoices/signable.pdf", pdfBytes("signable"), "true").status, 200);
-    BackendTestClient::Options options = as(asBob ? m_bob : m_alice, {{"Content-Type", "application/json"}});
-    const BackendReply reply =
+    HttpTestClient::Options options = as(asBob ? m_bob : m_alice, {{"Content-Type", "application/json"}});
+    const HttpReply reply =
         m_client->send("POST", objectRoute + "sign/" + objectPath(m_alice, name), body, options);
     QCOMPARE(reply.status, status);
     QVERIFY(!reply.json().contains(u"signedURL"_s));
@@ -286,7 +326,7 @@ void StorageTest::signedLinkRefusals()
     QCOMPARE(upload(m_alice, "invoices/linked.pdf", pdfBytes("linked"), "true").status, 200);
     QCOMPARE(upload(m_alice, "invoices/other.pdf", pdfBytes("other"), "true").status, 200);
     const QByteArray query = token.isEmpty() ? QByteArray() : "?token=" + token;
-    const BackendReply reply = m_client->open(
+    const HttpReply reply = m_client->open(
         m_client->url(objectRoute + "sign/" + objectPath(m_alice, "invoices/linked.pdf") + query));
     QCOMPARE(reply.status, 400);
     QVERIFY(!reply.body.contains("linked"));
