@@ -5,6 +5,7 @@
 #include "records/Billing.h"
 #include "records/Json.h"
 #include "store/AppStore.h"
+#include "store/RowQueries.h"
 #include "store/Settled.h"
 #include "ui/text/Loc.h"
 
@@ -226,6 +227,6 @@ QCoro::Task<void> AppStore::loadUnbilledEntries(AuthStore& auth)
         if (!self)
             co_return;
         unbilledError = Loc::shared().t(QStringLiteral("inv.err.unbilled"));
-        lastError = QStringLiteral("Load unbilled time failed: ") + errorText(std::current_exception());
+        lastError = RowQueries::failureText("Load unbilled time failed: ");
     }
 }

@@ -2,8 +2,11 @@
 #include "accounts/AuthStore.h"
 #include "backend/Supabase.h"
 #include "store/AppStore.h"
+#include "store/RowQueries.h"
 
 #include <vector>
+
+using RowQueries::byId;
 
 namespace {
 
@@ -22,13 +25,6 @@ QList<TaskItem> loadedTasks(const QHash<QString, QList<TaskItem>>& lists, const 
         }
     }
     return found;
-}
-
-// Made outside the coroutines: g++ 12 cannot keep the array of a braced list
-// alive across a suspension.
-QueryItems idQuery(const QString& id)
-{
-    return {{QStringLiteral("id"), QStringLiteral("eq.") + id}};
 }
 
 // `tasks` lives in the caller's frame until this ends.
@@ -62,8 +58,8 @@ QCoro::Task<void> AppStore::moveTask(QString taskId, QString projectId, QString 
     const TaskMovePatch patch{projectId};
     std::optional<TaskItem> moved;
     try {
-        const QList<TaskItem> rows = co_await Supabase::shared().update<TaskItem>(
-            QStringLiteral("tasks"), token, idQuery(taskId), patch);
+        const QList<TaskItem> rows =
+            co_await Supabase::shared().update<TaskItem>(QStringLiteral("tasks"), token, byId(taskId), patch);
         if (!rows.isEmpty())
             moved = rows.first();
     } catch (...) {

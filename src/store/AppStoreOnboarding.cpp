@@ -2,12 +2,12 @@
 // kept from a sign-up that needed confirmation, and a display name with the
 // onboarding mark for everyone.
 #include "accounts/AuthStore.h"
-#include "accounts/ErrorText.h"
 #include "accounts/ProfileOnboarding.h"
 #include "backend/Supabase.h"
 #include "records/Json.h"
 #include "records/MoneyInput.h"
 #include "store/AppStore.h"
+#include "store/RowQueries.h"
 #include "ui/text/Loc.h"
 
 #include <QJsonDocument>
@@ -15,6 +15,9 @@
 #include <QTimeZone>
 
 using namespace Qt::StringLiterals;
+
+using RowQueries::byId;
+using RowQueries::equals;
 
 namespace {
 
@@ -56,16 +59,9 @@ std::optional<QMap<QString, QString>> pendingAnswers(const QByteArray& data)
     return answers;
 }
 
-// Query lists are built outside the coroutines: GCC 12 cannot keep a braced
-// list alive across a suspension.
-QueryItems profileById(const QString& userId)
-{
-    return {{u"id"_s, u"eq."_s + userId}};
-}
-
 QueryItems profileRowQuery(const QString& userId)
 {
-    return {{u"select"_s, u"*"_s}, {u"id"_s, u"eq."_s + userId}, {u"limit"_s, u"1"_s}};
+    return {{u"select"_s, u"*"_s}, equals(u"id"_s, userId), {u"limit"_s, u"1"_s}};
 }
 
 // The four answers of the sign-up questions, empty when not kept.
@@ -148,10 +144,9 @@ QCoro::Task<bool> AppStore::writeOnboarding(std::optional<QString> displayName, 
     QList<Profile> rows;
     QString failure;
     try {
-        rows =
-            co_await Supabase::shared().update<Profile>(profilesTable, *token, profileById(*userId), patch);
+        rows = co_await Supabase::shared().update<Profile>(profilesTable, *token, byId(*userId), patch);
     } catch (...) {
-        failure = u"Onboarding save failed: "_s + errorText(std::current_exception());
+        failure = RowQueries::failureText("Onboarding save failed: ");
     }
     if (!failure.isEmpty()) {
         lastError = failure;

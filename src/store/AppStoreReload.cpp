@@ -2,6 +2,7 @@
 #include "accounts/ErrorText.h"
 #include "backend/Supabase.h"
 #include "store/AppStore.h"
+#include "store/RowQueries.h"
 #include "store/Settled.h"
 
 #include <QSet>
@@ -210,7 +211,7 @@ QCoro::Task<void> AppStore::loadTeams(AuthStore& auth)
         membersByTeam = std::move(byTeam);
     } catch (...) {
         if (self)
-            lastError = QStringLiteral("Load teams failed: ") + errorText(std::current_exception());
+            lastError = RowQueries::failureText("Load teams failed: ");
     }
 }
 
@@ -244,7 +245,7 @@ QCoro::Task<void> AppStore::loadInvoices(AuthStore& auth)
         invoices = std::move(rows);
     } catch (...) {
         if (self)
-            lastError = QStringLiteral("Load invoices failed: ") + errorText(std::current_exception());
+            lastError = RowQueries::failureText("Load invoices failed: ");
         co_return;
     }
     co_await reloadBilledEntrySet(auth);
@@ -270,8 +271,7 @@ QCoro::Task<void> AppStore::loadInvoiceTemplates(AuthStore& auth)
             invoiceTemplates = std::move(rows);
     } catch (...) {
         if (self)
-            lastError =
-                QStringLiteral("Load invoice templates failed: ") + errorText(std::current_exception());
+            lastError = RowQueries::failureText("Load invoice templates failed: ");
     }
 }
 
@@ -295,6 +295,6 @@ QCoro::Task<void> AppStore::loadClients(AuthStore& auth)
         clients = std::move(active);
     } catch (...) {
         if (self)
-            lastError = QStringLiteral("Load clients failed: ") + errorText(std::current_exception());
+            lastError = RowQueries::failureText("Load clients failed: ");
     }
 }

@@ -4,24 +4,21 @@
 #include "accounts/ErrorText.h"
 #include "backend/Supabase.h"
 #include "store/AppStore.h"
+#include "store/RowQueries.h"
 #include "ui/text/Loc.h"
 
 #include <vector>
+
+using RowQueries::byId;
+using RowQueries::equals;
 
 namespace {
 
 const QString tasksTable = QStringLiteral("tasks");
 
-// Query lists are made outside the coroutines: g++ 12 cannot keep the array
-// of a braced list alive across a suspension.
-QueryItems idQuery(const QString& id)
-{
-    return {{QStringLiteral("id"), QStringLiteral("eq.") + id}};
-}
-
 QueryItems notRunningQuery(const QString& id)
 {
-    return {{QStringLiteral("id"), QStringLiteral("eq.") + id},
+    return {equals(QStringLiteral("id"), id),
             {QStringLiteral("or"), QStringLiteral("(status.neq.in_progress,started_at.is.null)")}};
 }
 
@@ -42,7 +39,7 @@ QCoro::Task<AppStore::StatusWrite> AppStore::writeStatus(TaskItem task, TaskStat
         replaceTask(rows.first());
         co_return StatusWrite::written;
     } catch (...) {
-        lastError = QStringLiteral("Update task failed: ") + errorText(std::current_exception());
+        lastError = RowQueries::failureText("Update task failed: ");
         co_return StatusWrite::failed;
     }
 }
@@ -95,7 +92,7 @@ QCoro::Task<void> AppStore::sendAttachments(QString taskId, TaskAttachments atta
 {
     const TaskAttachmentsPatch patch{std::move(attachments)};
     const QList<TaskItem> rows =
-        co_await Supabase::shared().update<TaskItem>(tasksTable, token, idQuery(taskId), patch);
+        co_await Supabase::shared().update<TaskItem>(tasksTable, token, byId(taskId), patch);
     if (!rows.isEmpty())
         replaceTask(rows.first());
 }
@@ -143,9 +140,9 @@ QCoro::Task<void> AppStore::deleteTask(TaskItem task, AuthStore& auth)
     if (!token)
         co_return;
     try {
-        co_await Supabase::shared().deleteFrom(tasksTable, *token, idQuery(task.id));
+        co_await Supabase::shared().deleteFrom(tasksTable, *token, byId(task.id));
     } catch (...) {
-        lastError = QStringLiteral("Delete task failed: ") + errorText(std::current_exception());
+        lastError = RowQueries::failureText("Delete task failed: ");
         co_return;
     }
     // Also when no row matched; a running timer's clock ends with the rebind.

@@ -1,15 +1,19 @@
 // Time entries of a task (load, edit, delete), the task's stored total, and
 // time logged by hand or from a calendar event.
 #include "accounts/AuthStore.h"
-#include "accounts/ErrorText.h"
 #include "backend/Supabase.h"
 #include "records/Json.h"
 #include "store/AppStore.h"
+#include "store/RowQueries.h"
 #include "ui/text/Loc.h"
 
 #include <cmath>
 
 using namespace Qt::StringLiterals;
+
+using RowQueries::byId;
+using RowQueries::equals;
+using RowQueries::failureText;
 
 namespace {
 
@@ -18,18 +22,6 @@ const QString tasksTable = u"tasks"_s;
 
 // The longest span that can be logged by hand at once: one year.
 constexpr double maxLoggedMinutes = 365.0 * 24 * 60;
-
-QueryItem equals(const QString& column, const QString& value)
-{
-    return {column, u"eq."_s + value};
-}
-
-// Query lists are built outside the coroutines: GCC 12 cannot keep a braced
-// list alive across a suspension.
-QueryItems byId(const QString& id)
-{
-    return {equals(u"id"_s, id)};
-}
 
 QueryItems entriesOfTaskQuery(const QString& taskId)
 {
@@ -42,11 +34,6 @@ QueryItems entriesOfTaskQuery(const QString& taskId)
 QueryItems durationsQuery(const QString& taskId)
 {
     return {{u"select"_s, u"duration_seconds"_s}, equals(u"task_id"_s, taskId)};
-}
-
-QString failureText(const char* prefix)
-{
-    return QString::fromLatin1(prefix) + errorText(std::current_exception());
 }
 
 // A new start and end of an entry.

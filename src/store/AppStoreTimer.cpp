@@ -6,6 +6,7 @@
 #include "backend/SupabaseError.h"
 #include "records/IsoDate.h"
 #include "store/AppStore.h"
+#include "store/RowQueries.h"
 
 namespace {
 
@@ -14,11 +15,9 @@ const QString entriesTable = QStringLiteral("time_entries");
 
 QueryItem idIs(const QString& id)
 {
-    return {QStringLiteral("id"), QStringLiteral("eq.") + id};
+    return RowQueries::equals(QStringLiteral("id"), id);
 }
 
-// Query lists are made outside the coroutines: g++ 12 cannot keep the array
-// of a braced list alive across a suspension.
 QueryItems rowQuery(const QString& id)
 {
     return {{QStringLiteral("select"), QStringLiteral("*")}, idIs(id)};
@@ -127,7 +126,7 @@ QCoro::Task<std::optional<TaskItem>> AppStore::startTimer(TaskItem task, AuthSto
             co_return current;
         co_return std::nullopt;
     } catch (...) {
-        lastError = QStringLiteral("Start timer failed: ") + errorText(std::current_exception());
+        lastError = RowQueries::failureText("Start timer failed: ");
         co_return std::nullopt;
     }
 }

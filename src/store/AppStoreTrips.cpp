@@ -1,13 +1,17 @@
 #include "accounts/AuthStore.h"
-#include "accounts/ErrorText.h"
 #include "backend/Supabase.h"
 #include "records/IsoDate.h"
 #include "records/Json.h"
 #include "store/AppStore.h"
+#include "store/RowQueries.h"
 
 #include <limits>
 
 using namespace Qt::StringLiterals;
+
+using RowQueries::byId;
+using RowQueries::equals;
+using RowQueries::failureText;
 
 namespace {
 
@@ -20,26 +24,14 @@ const QString tripListColumns =
     u"start_label,end_lat,end_lng,end_label,distance_m,mode,source,kind,billable,"
     u"purpose,created_at,updated_at"_s;
 
-QueryItem idEquals(const QString& name, const QString& id)
-{
-    return {name, u"eq."_s + id};
-}
-
-// Query lists are built outside the coroutines: GCC 12 cannot keep a braced
-// list alive across a suspension.
-QueryItems byId(const QString& id)
-{
-    return {idEquals(u"id"_s, id)};
-}
-
 QueryItems wholeTripQuery(const QString& id)
 {
-    return {{u"select"_s, u"*"_s}, idEquals(u"id"_s, id), {u"limit"_s, u"1"_s}};
+    return {{u"select"_s, u"*"_s}, equals(u"id"_s, id), {u"limit"_s, u"1"_s}};
 }
 
 QueryItems tripLinkQuery(const QString& tripId)
 {
-    return {{u"select"_s, u"trip_id"_s}, idEquals(u"trip_id"_s, tripId)};
+    return {{u"select"_s, u"trip_id"_s}, equals(u"trip_id"_s, tripId)};
 }
 
 QueryItems tripListQuery()
@@ -50,11 +42,6 @@ QueryItems tripListQuery()
 QueryItems tripLinksQuery()
 {
     return {{u"select"_s, u"trip_id"_s}, {u"order"_s, u"id.asc"_s}};
-}
-
-QString failureText(const char* prefix)
-{
-    return QString::fromLatin1(prefix) + errorText(std::current_exception());
 }
 
 // A moment in milliseconds; text that cannot be read is the distant past.
