@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "support/Screenshots.h"
 #include "ui/BrandLoader.h"
 #include "ui/BrandMark.h"
 #include "ui/BulkActionBar.h"
@@ -19,7 +20,6 @@
 #include "ui/ThemedText.h"
 #include "ui/text/Loc.h"
 
-#include <QDir>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -230,21 +230,15 @@ void TestGallery::writePictures()
     page->show();
     QVERIFY(QTest::qWaitForWindowExposed(page.get()));
 
-    const QString folder =
-        qEnvironmentVariable("VORNELO_BUILD_DIR", QDir::currentPath()) + QStringLiteral("/ui-gallery");
-    QVERIFY(QDir().mkpath(folder));
-    const QString path =
-        folder + QStringLiteral("/controls-%1.png")
-                     .arg(scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
-    const QImage shown = page->grab().toImage();
-    QVERIFY(shown.save(path));
+    const QString look = scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light");
+    const QImage shown = Screenshots::save(page.get(), QStringLiteral("controls-") + look);
+    QVERIFY(!shown.isNull());
     QCOMPARE(UiTest::pixel(shown, QPoint(5, 5)), Theme::background.in(scheme));
 
     // The language list opens in a window of its own.
     auto* picker = page->findChild<LanguagePickerDropdown*>();
     picker->setOpen(true);
-    QVERIFY(picker->popover()->grab().save(
-        QString(path).replace(QStringLiteral("controls-"), QStringLiteral("language-popover-"))));
+    QVERIFY(!Screenshots::save(picker->popover(), QStringLiteral("language-popover-") + look).isNull());
     picker->setOpen(false);
 }
 
