@@ -230,15 +230,15 @@ void TestGallery::writePictures()
     page->show();
     QVERIFY(QTest::qWaitForWindowExposed(page.get()));
 
-    const QString look = scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light");
-    const QImage shown = Screenshots::save(page.get(), QStringLiteral("controls-") + look);
+    const QString schemeName = scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light");
+    const QImage shown = Screenshots::save(page.get(), QStringLiteral("controls-") + schemeName);
     QVERIFY(!shown.isNull());
     QCOMPARE(UiTest::pixel(shown, QPoint(5, 5)), Theme::background.in(scheme));
 
     // The language list opens in a window of its own.
     auto* picker = page->findChild<LanguagePickerDropdown*>();
     picker->setOpen(true);
-    QVERIFY(!Screenshots::save(picker->popover(), QStringLiteral("language-popover-") + look).isNull());
+    QVERIFY(!Screenshots::save(picker->popover(), QStringLiteral("language-popover-") + schemeName).isNull());
     picker->setOpen(false);
 }
 
