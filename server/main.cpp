@@ -44,7 +44,13 @@ std::optional<ServerOptions> parseOptions(const QCoreApplication& app)
     const QCommandLineOption tokenSeconds(QStringLiteral("access-token-seconds"),
                                           QStringLiteral("Lifetime of access tokens (default 3600)."),
                                           QStringLiteral("N"), QStringLiteral("3600"));
-    parser.addOptions({data, port, siteUrl, confirmEmail, companyData, aiUpstream, aiKey, tokenSeconds});
+    const QCommandLineOption maxRows(
+        QStringLiteral("max-rows"),
+        QStringLiteral("Most rows one read of the row interface answers, as the hosted one caps them "
+                       "(default 1000)."),
+        QStringLiteral("N"), QStringLiteral("1000"));
+    parser.addOptions(
+        {data, port, siteUrl, confirmEmail, companyData, aiUpstream, aiKey, tokenSeconds, maxRows});
     parser.process(app);
 
     ServerOptions options;
@@ -53,8 +59,10 @@ std::optional<ServerOptions> parseOptions(const QCoreApplication& app)
     const uint portNumber = parser.value(port).toUInt(&portOk);
     bool secondsOk = false;
     options.accessTokenSeconds = parser.value(tokenSeconds).toInt(&secondsOk);
+    bool maxRowsOk = false;
+    options.maxRows = parser.value(maxRows).toLongLong(&maxRowsOk);
     if (options.dataFile.isEmpty() || !portOk || portNumber > 65535 || !secondsOk ||
-        options.accessTokenSeconds < 1) {
+        options.accessTokenSeconds < 1 || !maxRowsOk || options.maxRows < 1) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.helpText()));
         return std::nullopt;
     }

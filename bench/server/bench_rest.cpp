@@ -137,7 +137,8 @@ private:
         return true;
     }
 
-    TestServer m_server;
+    // The large selects read every row in one request, past the hosted 1,000-row cap.
+    TestServer m_server{{QStringLiteral("--max-rows"), QString::number(rowCount)}};
     QNetworkAccessManager m_network;
     QByteArray m_token;
     QString m_userId;

@@ -22,6 +22,7 @@ struct ServerOptions
     QUrl aiUpstream;           // where the AI function forwards, when given
     QString aiKey;
     int accessTokenSeconds = 3600;
+    qint64 maxRows = 1000; // most rows one read of the row interface answers
 };
 
 // Who sent a request, as its "apikey" header and bearer token tell.

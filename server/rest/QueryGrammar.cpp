@@ -2,6 +2,8 @@
 
 #include "PgError.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 bool isNameCharacter(QChar c, bool first)
@@ -333,6 +335,26 @@ QList<OrderTerm> parseOrder(const QString& text)
     return terms;
 }
 
+QStringList parseColumns(const QString& text)
+{
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    QStringList columns;
+    for (const QString& part : text.split(QLatin1Char(','))) {
+        QString name = part.trimmed();
+        if (name.size() > 1 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"'))) {
+            name = name.mid(1, name.size() - 2);
+        }
+        if (!plainName.match(name).hasMatch()) {
+            throw PgError::badRequest(QStringLiteral("\"columns\" must be a list of column names"),
+                                      QStringLiteral("Unexpected \"%1\"").arg(part));
+        }
+        if (!columns.contains(name)) {
+            columns.append(name);
+        }
+    }
+    return columns;
+}
+
 RowQuery parse(const QueryItems& items)
 {
     RowQuery query;
@@ -351,7 +373,9 @@ RowQuery parse(const QueryItems& items)
             query.where.members.append(
                 parseGroup(name.endsWith(QStringLiteral("or")) ? Filter::Kind::any : Filter::Kind::all,
                            name.startsWith(QStringLiteral("not.")), value));
-        } else if (name == QStringLiteral("columns") || name == QStringLiteral("on_conflict")) {
+        } else if (name == QStringLiteral("columns")) {
+            query.columns = parseColumns(value);
+        } else if (name == QStringLiteral("on_conflict")) {
             throw PgError::badRequest(
                 QStringLiteral("the query parameter \"%1\" is not supported").arg(name));
         } else if (name.contains(QLatin1Char('.'))) {

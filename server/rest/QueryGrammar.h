@@ -52,6 +52,7 @@ struct RowQuery
     QList<OrderTerm> order;
     std::optional<qint64> limit;
     std::optional<qint64> offset;
+    std::optional<QStringList> columns; // the columns an insert takes from its objects
 
     bool hasFilters() const { return !where.members.isEmpty(); }
 };
@@ -66,5 +67,7 @@ Filter parseCondition(const QString& column, const QString& value);
 // The value of "or" or "and": a parenthesised list of conditions and groups.
 Filter parseGroup(Filter::Kind kind, bool negated, const QString& value);
 QList<OrderTerm> parseOrder(const QString& text);
+// The value of "columns": column names separated by commas.
+QStringList parseColumns(const QString& text);
 
 } // namespace QueryGrammar

@@ -23,11 +23,25 @@ Catalog loadCatalog(ServerContext& context)
     return Catalog::load(context.db(), RestSchema::relations());
 }
 
-bool wantsRows(const HttpRequest& request)
+bool prefers(const HttpRequest& request, std::initializer_list<QByteArrayView> choices)
 {
     const QList<QByteArray> preferences = request.header("Prefer").split(',');
     for (const QByteArray& preference : preferences) {
-        if (preference.trimmed() == "return=representation") {
+        for (const QByteArrayView choice : choices) {
+            if (preference.trimmed() == choice) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Accept: application/vnd.pgrst.object+json asks for one row as an object.
+bool wantsObject(const HttpRequest& request)
+{
+    for (const QByteArray& range : request.header("Accept").split(',')) {
+        const QByteArray type = range.split(';').constFirst().trimmed().toLower();
+        if (type == "application/vnd.pgrst.object+json" || type == "application/vnd.pgrst.object") {
             return true;
         }
     }
@@ -93,7 +107,7 @@ RestApi::RestApi(ServerContext& context)
     , m_catalog(loadCatalog(context))
     , m_statements(context.db())
     , m_recorder(context, m_catalog)
-    , m_rows(context.db(), m_catalog, m_statements, m_recorder)
+    , m_rows(context.db(), m_catalog, m_statements, m_recorder, context.options().maxRows)
     , m_procedures(context.db(), m_recorder)
 {}
 
@@ -133,8 +147,15 @@ HttpResponse RestApi::handleTable(const HttpRequest& request, const QString& nam
                       QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(name));
     }
     const RowRules::Policy& rules = *RowRules::policy(table->name);
-    RowRequest rowRequest{*table, rules, QueryGrammar::parse(request.query), userId, wantsRows(request)};
-    if (request.method == "GET") {
+    RowRequest rowRequest{*table, rules, QueryGrammar::parse(request.query), userId};
+    rowRequest.returnRows = prefers(request, {"return=representation"});
+    rowRequest.countRows = prefers(request, {"count=exact", "count=planned", "count=estimated"});
+    rowRequest.missingDefault = prefers(request, {"missing=default"});
+    rowRequest.singleObject = wantsObject(request);
+    if (rowRequest.query.columns && request.method != "POST") {
+        throw PgError::badRequest(QStringLiteral("\"columns\" applies to inserts only"));
+    }
+    if (request.method == "GET" || request.method == "HEAD") {
         return m_rows.select(rowRequest);
     }
     const bool write = request.method == "POST" || request.method == "PATCH" || request.method == "DELETE";

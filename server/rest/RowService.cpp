@@ -40,12 +40,59 @@ QString rowList(const QList<qint64>& rows)
     return QLatin1Char('[') + numbers.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
-HttpResponse jsonAnswer(int status, QByteArray body)
+// A JSON array of rows, or its one row when one object was asked for.
+HttpResponse rowsAnswer(int status, QByteArray body, bool singleObject)
 {
     HttpResponse response;
     response.status = status;
-    response.body = std::move(body);
+    if (singleObject) {
+        response.body = body.sliced(1, body.size() - 2);
+        response.contentType = "application/vnd.pgrst.object+json; charset=utf-8";
+    } else {
+        response.body = std::move(body);
+    }
     return response;
+}
+
+PgError notOneRow(qint64 rows);
+
+PgError unknownColumn(const TableInfo& table, const QString& column)
+{
+    return PgError(
+        400, QStringLiteral("PGRST204"),
+        QStringLiteral("Could not find the '%1' column of '%2' in the schema cache").arg(column, table.name));
+}
+
+// An insert that names its columns takes only those from each object; a
+// named column that an object lacks is null, or its default when asked for.
+QJsonObject namedColumns(const RowRequest& request, const QJsonObject& body)
+{
+    QJsonObject taken;
+    for (const QString& name : *request.query.columns) {
+        if (!request.table.column(name)) {
+            throw unknownColumn(request.table, name);
+        }
+        if (body.contains(name)) {
+            taken.insert(name, body.value(name));
+        } else if (!request.missingDefault) {
+            taken.insert(name, QJsonValue::Null);
+        }
+    }
+    return taken;
+}
+
+void requireOneRow(const RowRequest& request, qsizetype rows)
+{
+    if (request.singleObject && rows != 1) {
+        throw notOneRow(rows);
+    }
+}
+
+PgError notOneRow(qint64 rows)
+{
+    return PgError(406, QStringLiteral("PGRST116"),
+                   QStringLiteral("Cannot coerce the result to a single JSON object"),
+                   QStringLiteral("The result contains %1 rows").arg(rows));
 }
 
 PgError needsFilter(const char* verb)
@@ -65,7 +112,7 @@ void refuseWindow(const RowQuery& query)
 
 } // namespace
 
-QByteArray RowService::collect(const QString& sql, const SqlParams& params)
+QByteArray RowService::collect(const QString& sql, const SqlParams& params, qint64* rows)
 {
     StatementCache::Lease statement = m_statements.statement(sql);
     params.bindTo(*statement);
@@ -74,6 +121,7 @@ QByteArray RowService::collect(const QString& sql, const SqlParams& params)
     QByteArray body;
     body.reserve(64 * 1024);
     body.append('[');
+    qint64 collected = 0;
     while (statement->step()) {
         const QByteArray row = statement->blob(0);
         if (body.size() + row.size() + 2 > body.capacity()) {
@@ -83,13 +131,33 @@ QByteArray RowService::collect(const QString& sql, const SqlParams& params)
             body.append(',');
         }
         body.append(row);
+        ++collected;
     }
     body.append(']');
+    if (rows) {
+        *rows = collected;
+    }
     return body;
+}
+
+qint64 RowService::count(const RowRequest& request)
+{
+    SqlParams params(request.userId);
+    SelectBuilder builder(m_catalog, params);
+    const QString sql = QStringLiteral("SELECT count(*) FROM %1 AS %2 WHERE %3 AND (%4)")
+                            .arg(RowJson::quoted(request.table.name), rowAlias,
+                                 builder.condition(request.table, rowAlias, request.query.where),
+                                 request.rules.read(rowAlias));
+    StatementCache::Lease statement = m_statements.statement(sql);
+    params.bindTo(*statement);
+    return statement->step() ? statement->integer(0) : 0;
 }
 
 HttpResponse RowService::select(const RowRequest& request)
 {
+    RowQuery window;
+    window.offset = request.query.offset;
+    window.limit = std::min(request.query.limit.value_or(m_maxRows), m_maxRows);
     SqlParams params(request.userId);
     SelectBuilder builder(m_catalog, params);
     const QString sql =
@@ -98,12 +166,47 @@ HttpResponse RowService::select(const RowRequest& request)
                  RowJson::quoted(request.table.name), rowAlias,
                  builder.condition(request.table, rowAlias, request.query.where),
                  request.rules.read(rowAlias), builder.orderBy(request.table, rowAlias, request.query.order),
-                 builder.window(request.query));
+                 builder.window(window));
+    qint64 rows = 0;
+    QByteArray body;
+    std::optional<qint64> total;
     try {
-        return jsonAnswer(200, collect(sql, params));
+        body = collect(sql, params, &rows);
+        if (request.countRows) {
+            total = count(request);
+        }
     } catch (const DatabaseError& error) {
         throw PgError::fromSqlite(error, request.table.name);
     }
+    if (request.singleObject && rows != 1) {
+        throw notOneRow(rows);
+    }
+    // The range answered, as PostgREST states it: "first-last/total", "*"
+    // for an empty range or an unknown total.
+    const qint64 first = request.query.offset.value_or(0);
+    const qint64 last = first + rows - 1;
+    int status = 200;
+    if (total && first > *total) {
+        throw PgError(416, QStringLiteral("PGRST103"), QStringLiteral("Requested range not satisfiable"),
+                      QStringLiteral("An offset of %1 was requested, but there are only %2 rows.")
+                          .arg(first)
+                          .arg(*total));
+    }
+    if (total && rows < *total) {
+        status = 206;
+    }
+    const bool someRows = first <= last && (!total || *total != 0);
+    const QByteArray range = (someRows ? QByteArray::number(first) + '-' + QByteArray::number(last) : "*") +
+                             '/' + (total ? QByteArray::number(*total) : "*");
+    HttpResponse response = rowsAnswer(status, std::move(body), request.singleObject);
+    response.headers.append({QByteArray("Content-Range"), range});
+    return response;
+}
+
+HttpResponse RowService::writeAnswer(const RowRequest& request, int status, QByteArray body)
+{
+    return request.returnRows ? rowsAnswer(status, std::move(body), request.singleObject)
+                              : HttpResponse::noContent(status == 200 ? 204 : status);
 }
 
 RowService::Assignments RowService::assignments(const RowRequest& request, const QJsonObject& body,
@@ -111,13 +214,12 @@ RowService::Assignments RowService::assignments(const RowRequest& request, const
 {
     const TableInfo& table = request.table;
     const QString& owner = request.rules.ownerColumn;
+    const QJsonObject taken = request.query.columns ? namedColumns(request, body) : body;
     Assignments values;
-    for (auto it = body.begin(); it != body.end(); ++it) {
+    for (auto it = taken.begin(); it != taken.end(); ++it) {
         const ColumnInfo* column = table.column(it.key());
         if (!column) {
-            throw PgError(400, QStringLiteral("PGRST204"),
-                          QStringLiteral("Could not find the '%1' column of '%2' in the schema cache")
-                              .arg(it.key(), table.name));
+            throw unknownColumn(table, it.key());
         }
         if (!inserting && column->name == QStringLiteral("updated_at")) {
             continue; // stamped by every update
@@ -128,7 +230,7 @@ RowService::Assignments RowService::assignments(const RowRequest& request, const
         }
         values.append({column, value});
     }
-    if (inserting && !owner.isEmpty() && !body.contains(owner)) {
+    if (inserting && !owner.isEmpty() && !taken.contains(owner)) {
         values.append({table.column(owner), request.userId});
     }
     return values;
@@ -253,6 +355,7 @@ HttpResponse RowService::insert(const RowRequest& request, const QJsonValue& bod
         if (!written.isEmpty()) {
             requireAll(request, written, RowRules::insertCheck(request.rules, rowAlias));
         }
+        requireOneRow(request, written.size());
         if (request.returnRows) {
             answer = written.isEmpty() ? QByteArray("[]") : rowsAsJson(request, written);
         }
@@ -261,7 +364,7 @@ HttpResponse RowService::insert(const RowRequest& request, const QJsonValue& bod
         throw PgError::fromSqlite(error, table.name);
     }
     m_recorder.publish();
-    return request.returnRows ? jsonAnswer(201, answer) : HttpResponse::noContent(201);
+    return writeAnswer(request, 201, answer);
 }
 
 RowRules::Condition RowService::targetRule(const RowRequest& request, const Assignments& values)
@@ -312,12 +415,13 @@ HttpResponse RowService::update(const RowRequest& request, const QJsonObject& bo
                 answer = rowsAsJson(request, rows);
             }
         }
+        requireOneRow(request, rows.size());
         transaction.commit();
     } catch (const DatabaseError& error) {
         throw PgError::fromSqlite(error, table.name);
     }
     m_recorder.publish();
-    return request.returnRows ? jsonAnswer(200, answer) : HttpResponse::noContent(204);
+    return writeAnswer(request, 200, answer);
 }
 
 HttpResponse RowService::remove(const RowRequest& request)
@@ -331,6 +435,7 @@ HttpResponse RowService::remove(const RowRequest& request)
     try {
         Transaction transaction(m_db);
         const QList<qint64> rows = matchingRows(request, request.rules.remove);
+        requireOneRow(request, rows.size());
         if (!rows.isEmpty()) {
             if (request.returnRows) {
                 answer = rowsAsJson(request, rows);
@@ -348,5 +453,5 @@ HttpResponse RowService::remove(const RowRequest& request)
         throw PgError::fromSqlite(error, table.name);
     }
     m_recorder.publish();
-    return request.returnRows ? jsonAnswer(200, answer) : HttpResponse::noContent(204);
+    return writeAnswer(request, 200, answer);
 }

@@ -21,17 +21,22 @@ struct RowRequest
     const RowRules::Policy& rules;
     RowQuery query;
     QString userId;
-    bool returnRows = false; // Prefer: return=representation
+    bool returnRows = false;     // Prefer: return=representation
+    bool countRows = false;      // Prefer: count=exact (reads)
+    bool missingDefault = false; // Prefer: missing=default (inserts naming their columns)
+    bool singleObject = false;   // Accept: application/vnd.pgrst.object+json
 };
 
 // Reads, inserts, updates and deletes rows of the served tables under the row
 // rules. Each write is one transaction: it changes everything it was asked
-// to, or nothing; its rows are announced after the commit.
+// to, or nothing; its rows are announced after the commit. A read answers
+// at most maxRows rows, as the hosted row interface does.
 class RowService
 {
 public:
-    RowService(Database& db, const Catalog& catalog, StatementCache& statements, ChangeRecorder& recorder)
-        : m_db(db), m_catalog(catalog), m_statements(statements), m_recorder(recorder)
+    RowService(Database& db, const Catalog& catalog, StatementCache& statements, ChangeRecorder& recorder,
+               qint64 maxRows)
+        : m_db(db), m_catalog(catalog), m_statements(statements), m_recorder(recorder), m_maxRows(maxRows)
     {}
 
     HttpResponse select(const RowRequest& request);
@@ -49,10 +54,15 @@ private:
     QList<qint64> matchingRows(const RowRequest& request, const RowRules::Condition& rule);
     void requireAll(const RowRequest& request, const QList<qint64>& rows, const QString& condition);
     QByteArray rowsAsJson(const RowRequest& request, const QList<qint64>& rows);
-    QByteArray collect(const QString& sql, const SqlParams& params);
+    // The rows' JSON array; rows, when given, receives their number.
+    QByteArray collect(const QString& sql, const SqlParams& params, qint64* rows = nullptr);
+    qint64 count(const RowRequest& request);
+    // The rows a write returns, when they were asked for.
+    static HttpResponse writeAnswer(const RowRequest& request, int status, QByteArray body);
 
     Database& m_db;
     const Catalog& m_catalog;
     StatementCache& m_statements;
     ChangeRecorder& m_recorder;
+    qint64 m_maxRows;
 };

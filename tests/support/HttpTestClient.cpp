@@ -75,7 +75,10 @@ HttpReply HttpTestClient::send(const QByteArray& method, const QByteArray& targe
     for (const auto& [name, value] : options.headers) {
         request.setRawHeader(name, value);
     }
-    return wait(m_network.sendCustomRequest(request, method, body));
+    // A HEAD answer carries no body whatever its Content-Length says; the
+    // network layer knows that only of its own head().
+    return wait(method == "HEAD" ? m_network.head(request)
+                                 : m_network.sendCustomRequest(request, method, body));
 }
 
 HttpReply HttpTestClient::sendJson(const QByteArray& method, const QByteArray& target,

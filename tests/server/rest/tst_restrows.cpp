@@ -51,6 +51,12 @@ private slots:
     void timerClaim();
     void repeatedTimerEntryIsRefused();
     void preferences();
+    void singleObject_data();
+    void singleObject();
+    void rangesAndCounts_data();
+    void rangesAndCounts();
+    void readsAreCapped();
+    void insertTakesNamedColumns();
     void badRequests_data();
     void badRequests();
     void badWritesChangeNothing();
@@ -435,6 +441,204 @@ void TestRestRows::preferences()
         m_client->send("DELETE", "rest/v1/projects?id=eq." + id.toUtf8(), {}, minimal);
     QCOMPARE(deletedAgain.status, 204);
     QVERIFY(deletedAgain.body.isEmpty());
+}
+
+void TestRestRows::singleObject_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("answer"); // the object answered, or the error's details
+    QTest::newRow("one row") << QByteArray("GET") << "tasks?select=title,priority&title=eq.Alpha"
+                             << QByteArray() << 200 << R"({"title":"Alpha","priority":"high"})";
+    QTest::newRow("no row") << QByteArray("GET") << "tasks?select=title&title=eq.Nothing" << QByteArray()
+                            << 406 << "The result contains 0 rows";
+    QTest::newRow("two rows") << QByteArray("GET")
+                              << "tasks?select=title&priority=eq.high&order=title&project_id=eq.FIXTURE"
+                              << QByteArray() << 406 << "The result contains 2 rows";
+    QTest::newRow("update of one row")
+        << QByteArray("PATCH") << "tasks?select=title,description&title=eq.beta"
+        << QByteArray(R"({"description":"one"})") << 200 << R"({"title":"beta","description":"one"})";
+    // The write is undone: the two rows keep their descriptions.
+    QTest::newRow("update of two rows")
+        << QByteArray("PATCH") << "tasks?select=title&priority=eq.low&project_id=eq.FIXTURE"
+        << QByteArray(R"({"description":"two"})") << 406 << "The result contains 2 rows";
+    QTest::newRow("insert of one row") << QByteArray("POST") << "projects?select=name"
+                                       << QByteArray(R"({"name":"Single"})") << 201 << R"({"name":"Single"})";
+    QTest::newRow("insert of two rows")
+        << QByteArray("POST") << "projects?select=name" << QByteArray(R"([{"name":"Pair"},{"name":"Pair"}])")
+        << 406 << "The result contains 2 rows";
+    QTest::newRow("delete of no row") << QByteArray("DELETE") << "projects?name=eq.Nothing" << QByteArray()
+                                      << 406 << "The result contains 0 rows";
+}
+
+void TestRestRows::singleObject()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    QFETCH(QString, answer);
+    path.replace(QStringLiteral("FIXTURE"), m_fixtureProject);
+    HttpTestClient::Options options = HttpTestClient::rowOptions(m_alice, method != "GET");
+    options.headers.emplaceBack("Accept", "application/vnd.pgrst.object+json");
+    const HttpReply reply = m_client->send(method, "rest/v1/" + path.toUtf8(), body, options);
+    QCOMPARE(reply.status, status);
+    if (status == 406) {
+        QCOMPARE(reply.code(), QStringLiteral("PGRST116"));
+        QCOMPARE(reply.json().value(QStringLiteral("details")).toString(), answer);
+    } else {
+        QVERIFY(reply.header("Content-Type").startsWith("application/vnd.pgrst.object+json"));
+        QCOMPARE(reply.json(), QJsonDocument::fromJson(answer.toUtf8()).object());
+    }
+    // Refused writes leave nothing behind.
+    QCOMPARE(titlesOf(m_client->get(QStringLiteral("tasks?select=title&description=eq.two"), m_alice)),
+             QStringList());
+    QCOMPARE(titlesOf(m_client->get(QStringLiteral("projects?select=name&name=eq.Pair"), m_alice),
+                      QStringLiteral("name")),
+             QStringList());
+}
+
+void TestRestRows::rangesAndCounts_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QByteArray>("prefer");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("range");
+    // The fixture project holds five tasks.
+    QTest::newRow("all, no count") << QByteArray("GET") << "" << QByteArray() << 200 << QByteArray("0-4/*");
+    QTest::newRow("all, counted") << QByteArray("GET") << "" << QByteArray("count=exact") << 200
+                                  << QByteArray("0-4/5");
+    QTest::newRow("a page, counted") << QByteArray("GET") << "&limit=2&offset=1" << QByteArray("count=exact")
+                                     << 206 << QByteArray("1-2/5");
+    QTest::newRow("past the end, no count")
+        << QByteArray("GET") << "&offset=5" << QByteArray() << 200 << QByteArray("*/*");
+    QTest::newRow("at the end, counted")
+        << QByteArray("GET") << "&offset=5" << QByteArray("count=exact") << 206 << QByteArray("*/5");
+    QTest::newRow("beyond the end, counted")
+        << QByteArray("GET") << "&offset=6" << QByteArray("count=exact") << 416 << QByteArray();
+    QTest::newRow("nothing matches, counted")
+        << QByteArray("GET") << "&title=eq.none" << QByteArray("count=exact") << 200 << QByteArray("*/0");
+    QTest::newRow("head, counted") << QByteArray("HEAD") << "" << QByteArray("count=exact") << 200
+                                   << QByteArray("0-4/5");
+    QTest::newRow("head of a page, counted")
+        << QByteArray("HEAD") << "&limit=1" << QByteArray("count=exact") << 206 << QByteArray("0-0/5");
+}
+
+void TestRestRows::rangesAndCounts()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QString, query);
+    QFETCH(QByteArray, prefer);
+    QFETCH(int, status);
+    QFETCH(QByteArray, range);
+    HttpTestClient::Options options = HttpTestClient::rowOptions(m_alice, false);
+    if (!prefer.isEmpty()) {
+        options.headers.emplaceBack("Prefer", prefer);
+    }
+    const QByteArray target = "rest/v1/tasks?select=title&order=title&project_id=eq." +
+                              m_fixtureProject.toLatin1() + query.toUtf8();
+    const HttpReply reply = m_client->send(method, target, {}, options);
+    QCOMPARE(reply.status, status);
+    if (status == 416) {
+        QCOMPARE(reply.code(), QStringLiteral("PGRST103"));
+        return;
+    }
+    QCOMPARE(reply.header("Content-Range"), range);
+    if (method == "HEAD") {
+        QVERIFY(reply.body.isEmpty());
+    } else {
+        const qsizetype dash = range.indexOf('-');
+        const int rows = dash < 0 ? 0
+                                  : range.mid(dash + 1, range.indexOf('/') - dash - 1).toInt() -
+                                        range.left(dash).toInt() + 1;
+        QCOMPARE(reply.rows().size(), rows);
+    }
+}
+
+void TestRestRows::readsAreCapped()
+{
+    // The default cap is the hosted one: 1,000 rows a read.
+    QJsonArray many;
+    for (int i = 0; i < 1001; ++i) {
+        many.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Many %1").arg(i)}});
+    }
+    QCOMPARE(
+        m_client->send("POST", "rest/v1/projects", compact(many), HttpTestClient::rowOptions(m_alice, false))
+            .status,
+        201);
+    const HttpReply capped = m_client->get(QStringLiteral("projects?select=id&name=like.Many*"), m_alice);
+    QCOMPARE(capped.rows().size(), 1000);
+    QCOMPARE(capped.header("Content-Range"), QByteArray("0-999/*"));
+    QCOMPARE(
+        m_client->get(QStringLiteral("projects?select=id&name=like.Many*&limit=5000"), m_alice).rows().size(),
+        1000);
+    QCOMPARE(m_client->get(QStringLiteral("projects?select=id&name=like.Many*&offset=1000"), m_alice)
+                 .rows()
+                 .size(),
+             1);
+
+    // A server started with a smaller cap.
+    TestServer small({QStringLiteral("--max-rows"), QStringLiteral("2")});
+    QVERIFY2(small.start(), qPrintable(small.errorString()));
+    HttpTestClient client(small);
+    const TestUser user = client.signUp(QStringLiteral("capped@example.com"));
+    QCOMPARE(client
+                 .post(QStringLiteral("projects"), user,
+                       QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("a")}},
+                                  QJsonObject{{QStringLiteral("name"), QStringLiteral("b")}},
+                                  QJsonObject{{QStringLiteral("name"), QStringLiteral("c")}}})
+                 .rows()
+                 .size(),
+             3);
+    HttpTestClient::Options counted = HttpTestClient::rowOptions(user, false);
+    counted.headers.emplaceBack("Prefer", "count=exact");
+    const HttpReply page = client.send("GET", "rest/v1/projects?select=name&order=name", {}, counted);
+    QCOMPARE(page.status, 206);
+    QCOMPARE(page.header("Content-Range"), QByteArray("0-1/3"));
+    QCOMPARE(titlesOf(page, QStringLiteral("name")), (words("a|b")));
+    QCOMPARE(titlesOf(client.get(QStringLiteral("projects?select=name&order=name&offset=2"), user),
+                      QStringLiteral("name")),
+             QStringList{QStringLiteral("c")});
+}
+
+void TestRestRows::insertTakesNamedColumns()
+{
+    const QString project = m_project;
+    const QByteArray rows = compact(
+        QJsonArray{QJsonObject{{QStringLiteral("title"), QStringLiteral("Named one")},
+                               {QStringLiteral("project_id"), project},
+                               {QStringLiteral("status"), QStringLiteral("completed")}, // not named: left out
+                               {QStringLiteral("secret"), 1}}, // not a column, not named
+                   QJsonObject{{QStringLiteral("title"), QStringLiteral("Named two")},
+                               {QStringLiteral("project_id"), project},
+                               {QStringLiteral("priority"), QStringLiteral("high")}}});
+    const QByteArray target = "rest/v1/tasks?select=title,status,priority&columns=title,project_id,priority";
+
+    // A named column that an object lacks is null: the first row breaks the not-null rule.
+    const HttpReply nulls = m_client->send("POST", target, rows, HttpTestClient::rowOptions(m_alice));
+    QCOMPARE(nulls.status, 400);
+    QCOMPARE(nulls.code(), QStringLiteral("23502"));
+    QCOMPARE(m_client->get(QStringLiteral("tasks?select=id&title=like.Named*"), m_alice).rows().size(), 0);
+
+    HttpTestClient::Options defaults = HttpTestClient::rowOptions(m_alice, false);
+    defaults.headers.emplaceBack("Prefer", "return=representation,missing=default");
+    const HttpReply inserted = m_client->send("POST", target, rows, defaults);
+    QCOMPARE(inserted.status, 201);
+    QCOMPARE(inserted.rows(),
+             QJsonArray({object(R"({"title":"Named one","status":"not_started","priority":"medium"})"),
+                         object(R"({"title":"Named two","status":"not_started","priority":"high"})")}));
+
+    const HttpReply unknown = m_client->send("POST", "rest/v1/tasks?columns=title,secret", rows,
+                                             HttpTestClient::rowOptions(m_alice));
+    QCOMPARE(unknown.status, 400);
+    QCOMPARE(unknown.code(), QStringLiteral("PGRST204"));
+    const HttpReply onUpdate = m_client->send("PATCH", "rest/v1/tasks?columns=title&title=eq.Named%20one",
+                                              R"({"title":"x"})", HttpTestClient::rowOptions(m_alice));
+    QCOMPARE(onUpdate.status, 400);
+    QCOMPARE(onUpdate.code(), QStringLiteral("PGRST100"));
 }
 
 void TestRestRows::badRequests_data()
