@@ -1,5 +1,6 @@
 #include "StorageApi.h"
 
+#include "MultipartUpload.h"
 #include "ObjectAddress.h"
 #include "SignedInUser.h"
 #include "SignedLinks.h"
@@ -55,15 +56,27 @@ void requireBucket(const ObjectAddress& address)
     }
 }
 
-// The media type the upload declares, without parameters; a missing or
-// unreadable one is stored as plain bytes.
-QString contentTypeOf(const HttpRequest& request)
+// A declared media type without parameters; a missing or unreadable one is
+// stored as plain bytes.
+QString storedContentType(const QString& declaredType)
 {
     static const QRegularExpression mediaType(
         u"^[A-Za-z0-9][A-Za-z0-9!#$&^_.+-]*/[A-Za-z0-9][A-Za-z0-9!#$&^_.+-]*$"_s);
-    const QString declared =
-        QString::fromLatin1(request.header("Content-Type")).section(u';', 0, 0).trimmed();
+    const QString declared = declaredType.section(u';', 0, 0).trimmed();
     return mediaType.match(declared).hasMatch() ? declared.toLower() : u"application/octet-stream"_s;
+}
+
+// The object an upload carries: the body itself, or the file part of a
+// multipart form.
+MultipartUpload uploadedObject(const HttpRequest& request)
+{
+    const QByteArray declared = request.header("Content-Type");
+    if (MultipartUpload::isMultipart(declared)) {
+        MultipartUpload file = MultipartUpload::parse(declared, request.body);
+        file.contentType = storedContentType(file.contentType);
+        return file;
+    }
+    return {storedContentType(QString::fromLatin1(declared)), request.body};
 }
 
 qint64 linkLifetime(const QByteArray& body)
@@ -155,11 +168,12 @@ ObjectAddress StorageApi::ownAddress(const HttpRequest& request, const QString& 
 HttpResponse StorageApi::upload(const HttpRequest& request, const QString& target, bool replace)
 {
     const ObjectAddress address = ownAddress(request, target);
-    if (request.body.size() > largestObject) {
+    const MultipartUpload object = uploadedObject(request);
+    if (object.data.size() > largestObject) {
         throw StorageFailure(413, u"Payload too large"_s, u"The object exceeded the maximum allowed size"_s);
     }
     const std::optional<QString> id =
-        m_objects.put(address, address.folder(), contentTypeOf(request), request.body, replace);
+        m_objects.put(address, address.folder(), object.contentType, object.data, replace);
     if (!id) {
         throw StorageFailure(409, u"Duplicate"_s, u"The resource already exists"_s);
     }

@@ -69,6 +69,30 @@ QByteArray pdfBytes(const QByteArray& marker)
     return "%PDF-1.7\n" + marker + "\n%%EOF\n";
 }
 
+// Every byte value, and runs that look like the start of a boundary line.
+QByteArray binaryBytes()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i) {
+        bytes.append(char(i));
+    }
+    return bytes + "\r\n--" + bytes + "\r\n--Xy\r\n\r\n--xyz" + bytes;
+}
+
+QByteArray formField(const QByteArray& name, const QByteArray& value)
+{
+    return "--XyZ\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+}
+
+QByteArray filePart(const QByteArray& type, const QByteArray& data)
+{
+    QByteArray part = "--XyZ\r\nContent-Disposition: form-data; name=\"\"; filename=\"blob\"\r\n";
+    if (!type.isEmpty()) {
+        part += "Content-Type: " + type + "\r\n";
+    }
+    return part + "\r\n" + data + "\r\n";
+}
+
 } // namespace
 
 class StorageTest : public QObject
@@ -79,6 +103,10 @@ private slots:
     void initTestCase();
 
     void uploadCreatesAndReplacesOnlyWhenAsked();
+    void multipartUploadStoresTheFile_data();
+    void multipartUploadStoresTheFile();
+    void malformedMultipartIsRefused_data();
+    void malformedMultipartIsRefused();
     void refusedRequestsChangeNothing_data();
     void refusedRequestsChangeNothing();
     void downloadIsForTheOwnerOnly();
@@ -167,6 +195,63 @@ void StorageTest::uploadCreatesAndReplacesOnlyWhenAsked()
                                              pdfBytes("updated"), as(m_alice));
     QCOMPARE(updated.status, 200);
     QCOMPARE(download(m_alice, "invoices/one.pdf").body, pdfBytes("updated"));
+}
+
+void StorageTest::multipartUploadStoresTheFile_data()
+{
+    QTest::addColumn<QByteArray>("contentType"); // of the request
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("storedType");
+    const QByteArray form = "multipart/form-data; boundary=XyZ";
+    const QByteArray data = binaryBytes();
+    QTest::newRow("fields before the file")
+        << form << formField("cacheControl", "3600") + filePart("application/pdf", data) + "--XyZ--\r\n"
+        << QByteArray("application/pdf");
+    QTest::newRow("fields after the file, quoted boundary")
+        << QByteArray("multipart/form-data; charset=utf-8; boundary=\"XyZ\"")
+        << filePart("image/png", data) + formField("metadata", "{}") + "--XyZ--" << QByteArray("image/png");
+    QTest::newRow("file without a type, preamble")
+        << form << "ignored preamble\r\n" + filePart({}, data) + "--XyZ--\r\n"
+        << QByteArray("application/octet-stream");
+}
+
+void StorageTest::multipartUploadStoresTheFile()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, storedType);
+    const QByteArray target = objectRoute + objectPath(m_alice, "invoices/multipart.bin");
+    const HttpReply stored = m_client->send(
+        "POST", target, body, as(m_alice, {{"Content-Type", contentType}, {"x-upsert", "true"}}));
+    QCOMPARE(stored.status, 200);
+    const HttpReply downloaded = download(m_alice, "invoices/multipart.bin");
+    QCOMPARE(downloaded.body, binaryBytes());
+    QCOMPARE(downloaded.header("Content-Type"), storedType);
+}
+
+void StorageTest::malformedMultipartIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+    const QByteArray form = "multipart/form-data; boundary=XyZ";
+    QTest::newRow("no boundary") << QByteArray("multipart/form-data") << filePart("application/pdf", "x");
+    QTest::newRow("boundary not in the body")
+        << QByteArray("multipart/form-data; boundary=Other") << filePart("application/pdf", "x") + "--XyZ--";
+    QTest::newRow("no closing boundary") << form << filePart("application/pdf", "x");
+    QTest::newRow("only fields") << form << formField("cacheControl", "3600") + "--XyZ--";
+    QTest::newRow("cut off in the headers") << form << QByteArray("--XyZ\r\nContent-Disposition: form-data");
+}
+
+void StorageTest::malformedMultipartIsRefused()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    const HttpReply refused =
+        m_client->send("POST", objectRoute + objectPath(m_alice, "invoices/malformed.bin"), body,
+                       as(m_alice, {{"Content-Type", contentType}}));
+    QCOMPARE(refused.status, 400);
+    QVERIFY(!refused.json().value(u"message"_s).toString().isEmpty());
+    QCOMPARE(download(m_alice, "invoices/malformed.bin").status, 404);
 }
 
 void StorageTest::refusedRequestsChangeNothing_data()
