@@ -1,0 +1,90 @@
+-- What the row-rule cases cannot show through the row interface: the profile
+-- made for a new account, what deleting an account takes with it, the stamps
+-- and numbers the database keeps, the storage folders and the realtime
+-- publication. Each check raises an exception naming what went wrong.
+
+create function pg_temp.expect(ok boolean, what text) returns void language plpgsql as $$
+begin
+    if not coalesce(ok, false) then
+        raise exception 'check failed: %', what;
+    end if;
+end;
+$$;
+
+create function pg_temp.as_user(id uuid) returns void language plpgsql as $$
+begin
+    perform set_config('request.jwt.claims', jsonb_build_object('sub', id, 'role', 'authenticated')::text, false);
+    set role authenticated;
+end;
+$$;
+
+-- A new account has its profile, with its e-mail address.
+insert into auth.users (id, email) values
+    ('11111111-1111-4111-8111-111111111111', 'ada@example.com'),
+    ('22222222-2222-4222-8222-222222222222', 'bo@example.com');
+select pg_temp.expect((select email from public.profiles where id = '11111111-1111-4111-8111-111111111111')
+                      = 'ada@example.com', 'a new account gets its profile');
+
+-- Updates stamp updated_at; the numbers follow the invoices typed by hand.
+select pg_temp.as_user('11111111-1111-4111-8111-111111111111');
+insert into public.projects (id, name, updated_at)
+values ('aaaaaaaa-aaaa-4aaa-8aaa-aaaaaaaaaaaa', 'Stamped', '2000-01-01T00:00:00Z');
+update public.projects set name = 'Stamped again', updated_at = '2000-01-01T00:00:00Z'
+where id = 'aaaaaaaa-aaaa-4aaa-8aaa-aaaaaaaaaaaa';
+select pg_temp.expect((select updated_at > '2020-01-01' from public.projects
+                       where id = 'aaaaaaaa-aaaa-4aaa-8aaa-aaaaaaaaaaaa'), 'an update stamps updated_at');
+insert into public.invoices (number) values (extract(year from current_date)::text || '-0041');
+select pg_temp.expect(public.next_invoice_number() = extract(year from current_date)::text || '-0042',
+                      'a number typed by hand moves the sequence on');
+select pg_temp.expect(public.next_invoice_number() = extract(year from current_date)::text || '-0043',
+                      'the sequence counts on');
+
+-- Storage: each user's own folder of the private bucket, and nothing else.
+insert into storage.objects (bucket_id, name)
+values ('invoice-templates', '11111111-1111-4111-8111-111111111111/invoices/one.pdf');
+do $$
+begin
+    insert into storage.objects (bucket_id, name)
+    values ('invoice-templates', '22222222-2222-4222-8222-222222222222/invoices/theirs.pdf');
+    raise exception 'check failed: an object was stored in another user''s folder';
+exception when insufficient_privilege then
+    null;
+end;
+$$;
+do $$
+begin
+    insert into storage.objects (bucket_id, name) values ('invoice-templates', 'loose.pdf');
+    raise exception 'check failed: an object was stored outside any folder';
+exception when insufficient_privilege then
+    null;
+end;
+$$;
+reset role;
+select pg_temp.as_user('22222222-2222-4222-8222-222222222222');
+select pg_temp.expect((select count(*) from storage.objects) = 0, 'objects are read by their owner only');
+reset role;
+select pg_temp.expect((select public = false from storage.buckets where id = 'invoice-templates'),
+                      'the bucket is private');
+
+-- Realtime follows exactly the four synced tables, with whole deleted rows.
+select pg_temp.expect((select array_agg(tablename::text order by tablename) from pg_publication_tables
+                       where pubname = 'supabase_realtime')
+                      = array['projects', 'tasks', 'time_entries', 'trips'], 'the realtime publication');
+select pg_temp.expect((select bool_and(relreplident = 'f') from pg_class
+                       where oid in ('public.projects'::regclass, 'public.tasks'::regclass,
+                                     'public.time_entries'::regclass, 'public.trips'::regclass)),
+                      'deleted rows are published whole');
+
+-- The counters are never served as rows.
+select pg_temp.expect(not has_table_privilege('authenticated', 'public.invoice_number_counters', 'select'),
+                      'invoice number counters are not readable');
+
+-- Deleting an account deletes every row of it.
+delete from auth.users where id = '11111111-1111-4111-8111-111111111111';
+select pg_temp.expect(not exists (select 1 from public.profiles where id = '11111111-1111-4111-8111-111111111111')
+                      and not exists (select 1 from public.projects where user_id = '11111111-1111-4111-8111-111111111111')
+                      and not exists (select 1 from public.invoices where user_id = '11111111-1111-4111-8111-111111111111')
+                      and not exists (select 1 from public.invoice_number_counters
+                                      where user_id = '11111111-1111-4111-8111-111111111111'),
+                      'an account takes its rows with it');
+delete from auth.users where id = '22222222-2222-4222-8222-222222222222';
