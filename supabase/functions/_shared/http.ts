@@ -1,0 +1,94 @@
+// What every function of Vornelo's backend shares: its error answers
+// ({"code", "message"} with the HTTP status), the POST-only rule, the JSON
+// object body and the signed-in caller.
+
+export class FunctionFailure extends Error {
+  constructor(readonly status: number, readonly code: string, message: string) {
+    super(message);
+  }
+
+  static badRequest(message: string): FunctionFailure {
+    return new FunctionFailure(400, "bad_request", message);
+  }
+}
+
+export function json(status: number, body: unknown, headers: HeadersInit = {}): Response {
+  const answer = new Headers(headers);
+  answer.set("Content-Type", "application/json");
+  return new Response(JSON.stringify(body), { status, headers: answer });
+}
+
+export function failureAnswer(failure: FunctionFailure): Response {
+  return json(failure.status, { code: failure.code, message: failure.message });
+}
+
+// The settings a function reads from its environment (its secrets).
+export type Settings = (name: string) => string | undefined;
+
+export function required(settings: Settings, name: string): string {
+  const value = settings(name);
+  if (!value) {
+    console.error(`the setting ${name} is missing`);
+    throw new FunctionFailure(500, "server", "The function is not set up correctly");
+  }
+  return value;
+}
+
+export interface Caller {
+  id: string;
+  email: string;
+}
+
+// The user whose access token came with the request, as the auth service
+// knows it. The anon key alone, or a token of a session that ended, is refused.
+export async function signedInCaller(request: Request, settings: Settings): Promise<Caller> {
+  const authorization = request.headers.get("Authorization") ?? "";
+  if (!/^Bearer \S+$/i.test(authorization)) {
+    throw new FunctionFailure(401, "unauthorized", "This request needs a signed-in user's access token");
+  }
+  let answer: Response;
+  try {
+    answer = await fetch(`${required(settings, "SUPABASE_URL")}/auth/v1/user`, {
+      headers: { apikey: required(settings, "SUPABASE_ANON_KEY"), Authorization: authorization },
+    });
+  } catch (error) {
+    console.error("the auth service cannot be reached:", error);
+    throw new FunctionFailure(503, "server", "The sign-in service cannot be reached");
+  }
+  const user = await answer.json().catch(() => null);
+  if (!answer.ok || typeof user?.id !== "string") {
+    throw new FunctionFailure(401, "unauthorized", "The access token is not a signed-in user's");
+  }
+  return { id: user.id, email: typeof user.email === "string" ? user.email : "" };
+}
+
+export async function bodyObject(request: Request): Promise<Record<string, unknown>> {
+  const body = await request.json().catch(() => undefined);
+  if (typeof body !== "object" || body === null || Array.isArray(body)) {
+    throw FunctionFailure.badRequest("The body must be one JSON object");
+  }
+  return body as Record<string, unknown>;
+}
+
+// A function's request handling: POST only, a signed-in caller, a JSON
+// object body; failures answer as the function's errors.
+export function serveFunction(
+  settings: Settings,
+  run: (caller: Caller, body: Record<string, unknown>, request: Request) => Promise<Response>,
+): (request: Request) => Promise<Response> {
+  return async (request) => {
+    try {
+      if (request.method !== "POST") {
+        throw new FunctionFailure(405, "method_not_allowed", "Functions are called with POST");
+      }
+      const caller = await signedInCaller(request, settings);
+      return await run(caller, await bodyObject(request), request);
+    } catch (error) {
+      if (error instanceof FunctionFailure) {
+        return failureAnswer(error);
+      }
+      console.error("the function failed:", error);
+      return failureAnswer(new FunctionFailure(500, "server", "Internal error"));
+    }
+  };
+}

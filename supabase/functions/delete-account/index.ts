@@ -1,0 +1,3 @@
+import { accountDeletion } from "./deletion.ts";
+
+Deno.serve(accountDeletion((name) => Deno.env.get(name)));

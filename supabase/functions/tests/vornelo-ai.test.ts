@@ -1,0 +1,126 @@
+import { aiRelay } from "../vornelo-ai/relay.ts";
+import { anonKey, answerOf, assert, assertEquals, authAnswer, type Call, request, startFake } from "./fakes.ts";
+
+const messages = { model: "sonnet", max_tokens: 64, messages: [{ role: "user", content: "Hello" }] };
+
+// The backend's auth service and the AI provider in one fake; the provider
+// answers with the status and headers its test asks for.
+function backend(provider: (call: Call) => Response) {
+  return startFake((call) => authAnswer(call) ?? provider(call));
+}
+
+function settingsFor(url: string, key = "service-key") {
+  const values: Record<string, string | undefined> = {
+    SUPABASE_URL: url,
+    SUPABASE_ANON_KEY: anonKey,
+    ANTHROPIC_API_KEY: key,
+    AI_UPSTREAM: `${url}/v1/messages`,
+  };
+  return (name: string) => values[name];
+}
+
+Deno.test("the relay forwards a user's request with the service's key and passes the answer back", async () => {
+  const fake = backend(() =>
+    Response.json({ id: "msg_1", content: [{ type: "text", text: "Hi" }] }, { headers: { "x-other": "1" } })
+  );
+  try {
+    const response = await aiRelay(settingsFor(fake.url))(request(messages));
+    assertEquals(await answerOf(response), {
+      status: 200,
+      body: { id: "msg_1", content: [{ type: "text", text: "Hi" }] },
+    });
+    const forwarded = fake.calls.find((call) => call.path === "/v1/messages");
+    assert(forwarded, "the provider was not called");
+    assertEquals(forwarded.headers.get("x-api-key"), "service-key", "the key");
+    assertEquals(forwarded.headers.get("anthropic-version"), "2023-06-01", "the API version");
+    assertEquals(forwarded.headers.get("Authorization"), null, "the user's token is not passed on");
+    assertEquals(JSON.parse(forwarded.body), { ...messages, model: "claude-sonnet-5-5" }, "the forwarded body");
+  } finally {
+    await fake.close();
+  }
+});
+
+Deno.test("the provider's own answers pass through, its refusal of the service's key does not", async () => {
+  const cases: [string, Response, number, unknown, string | null][] = [
+    [
+      "rate limit",
+      Response.json({ type: "error", error: { type: "rate_limit_error" } }, {
+        status: 429,
+        headers: { "Retry-After": "30" },
+      }),
+      429,
+      { type: "error", error: { type: "rate_limit_error" } },
+      "30",
+    ],
+    [
+      "error of the model",
+      Response.json({ type: "error", error: { type: "invalid_request_error" } }, { status: 400 }),
+      400,
+      { type: "error", error: { type: "invalid_request_error" } },
+      null,
+    ],
+    [
+      "key refused",
+      Response.json({ type: "error" }, { status: 401 }),
+      502,
+      { code: "server", message: "The AI service is not set up correctly" },
+      null,
+    ],
+    [
+      "redirect",
+      new Response(null, { status: 302, headers: { Location: "http://127.0.0.1:1/" } }),
+      502,
+      { code: "server", message: "The AI service is not set up correctly" },
+      null,
+    ],
+  ];
+  for (const [name, provider, status, body, retryAfter] of cases) {
+    const fake = backend(() => provider);
+    try {
+      const response = await aiRelay(settingsFor(fake.url))(request(messages));
+      assertEquals(response.headers.get("Retry-After"), retryAfter, `${name}: Retry-After`);
+      assertEquals(await answerOf(response), { status, body }, name);
+    } finally {
+      await fake.close();
+    }
+  }
+});
+
+Deno.test("refused requests never reach the provider", async () => {
+  const cases: [string, Request, string, number, string][] = [
+    ["no token", request(messages, null), "service-key", 401, "unauthorized"],
+    ["the anon key as token", request(messages, anonKey), "service-key", 401, "unauthorized"],
+    ["GET", request(null, "token-of-ada", "GET"), "service-key", 405, "method_not_allowed"],
+    ["not JSON", request("{"), "service-key", 400, "bad_request"],
+    ["no model", request({ ...messages, model: "" }), "service-key", 400, "bad_request"],
+    ["fractional max_tokens", request({ ...messages, max_tokens: 1.5 }), "service-key", 400, "bad_request"],
+    ["no messages", request({ ...messages, messages: [] }), "service-key", 400, "bad_request"],
+    ["no key configured", request(messages), "", 503, "server"],
+  ];
+  for (const [name, sent, key, status, code] of cases) {
+    const fake = backend(() => Response.json({}));
+    try {
+      const { status: answered, body } = await answerOf(await aiRelay(settingsFor(fake.url, key))(sent));
+      assertEquals([answered, (body as { code: string }).code], [status, code], name);
+      assert(!fake.calls.some((call) => call.path === "/v1/messages"), `${name}: the provider was called`);
+    } finally {
+      await fake.close();
+    }
+  }
+});
+
+Deno.test("an unreachable provider is a 502", async () => {
+  const fake = backend(() => Response.json({}));
+  const closed = startFake(() => Response.json({}));
+  await closed.close();
+  try {
+    const settings = settingsFor(fake.url);
+    const relay = aiRelay((name) => name === "AI_UPSTREAM" ? `${closed.url}/v1/messages` : settings(name));
+    assertEquals(await answerOf(await relay(request(messages))), {
+      status: 502,
+      body: { code: "server", message: "The AI service cannot be reached" },
+    });
+  } finally {
+    await fake.close();
+  }
+});

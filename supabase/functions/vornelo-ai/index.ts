@@ -1,0 +1,3 @@
+import { aiRelay } from "./relay.ts";
+
+Deno.serve(aiRelay((name) => Deno.env.get(name)));
