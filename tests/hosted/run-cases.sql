@@ -1,5 +1,5 @@
--- Runs the shared row-rule cases (tests/rowrules/cases.json, in the psql
--- variable "cases") against the migrated database, one step after another,
+-- Runs the shared row-rule cases (tests/rowrules/cases.json, the file named
+-- by the psql variable "casefile") against the migrated database, one step after another,
 -- each as its user would send it through the row interface: the request's
 -- role and claims set, the statement the row interface makes of it, and the
 -- rows it returns or the error code it fails with. Prints each failure and
@@ -183,4 +183,5 @@ begin
 end;
 $$;
 
+\set cases `cat :'casefile'`
 select line from rowcases.run(:'cases'::jsonb) as line;
