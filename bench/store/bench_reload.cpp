@@ -94,7 +94,8 @@ private:
     }
 
     // The reload reads all 5,000 tasks in one request, past the hosted 1,000-row cap.
-    TestServer m_server{{QStringLiteral("--max-rows"), QString::number(projectCount* tasksPerProject)}};
+    static constexpr int taskCount = projectCount * tasksPerProject;
+    TestServer m_server{{QStringLiteral("--max-rows"), QString::number(taskCount)}};
     std::unique_ptr<AuthStore> m_auth;
     QString m_token;
 };
