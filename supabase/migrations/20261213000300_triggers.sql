@@ -176,7 +176,7 @@ begin
 end;
 $$;
 
-create trigger on_auth_user_created after insert on auth.users
+create trigger vornelo_profile_for_new_user after insert on auth.users
     for each row execute function private.create_profile();
 
 revoke all on all functions in schema private from public;
