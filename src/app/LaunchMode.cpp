@@ -1,0 +1,10 @@
+#include "app/LaunchMode.h"
+
+using namespace Qt::StringLiterals;
+
+LaunchMode LaunchMode::choose(const QStringList& arguments)
+{
+    if (arguments.size() >= 4 && arguments.at(1) == u"--render-invoice"_s)
+        return {Kind::renderInvoice, arguments.at(2), arguments.at(3)};
+    return {};
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the process does, chosen from its command line alone: render one
+// invoice file to a PDF and exit, or start the application. A mode is chosen
+// only by its switch as the first argument, written exactly; anything else
+// starts the application.
+struct LaunchMode
+{
+    enum class Kind { application, renderInvoice };
+
+    Kind kind = Kind::application;
+    // The HTML file and the PDF to write, for renderInvoice.
+    QString inputPath;
+    QString outputPath;
+
+    // `arguments` as the process received them, the program's path first.
+    static LaunchMode choose(const QStringList& arguments);
+};

@@ -1,0 +1,62 @@
+// The choice between the render mode and the application, from the command line alone.
+#include "app/LaunchMode.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class LaunchModeTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void choose_data();
+    void choose();
+};
+
+void LaunchModeTest::choose_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("renders");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("output");
+
+    const QString program = u"/usr/bin/vornelo"_s;
+    QTest::newRow("no arguments") << QStringList{program} << false << QString() << QString();
+    QTest::newRow("render with both paths")
+        << QStringList{program, u"--render-invoice"_s, u"in.html"_s, u"out.pdf"_s} << true << u"in.html"_s
+        << u"out.pdf"_s;
+    QTest::newRow("a further argument is ignored")
+        << QStringList{program, u"--render-invoice"_s, u"in.html"_s, u"out.pdf"_s, u"--verbose"_s} << true
+        << u"in.html"_s << u"out.pdf"_s;
+    QTest::newRow("paths that look like switches are paths")
+        << QStringList{program, u"--render-invoice"_s, u"--render-invoice"_s, u"-"_s} << true
+        << u"--render-invoice"_s << u"-"_s;
+    QTest::newRow("one path only starts the application")
+        << QStringList{program, u"--render-invoice"_s, u"in.html"_s} << false << QString() << QString();
+    QTest::newRow("the switch in capitals starts the application")
+        << QStringList{program, u"--RENDER-INVOICE"_s, u"in.html"_s, u"out.pdf"_s} << false << QString()
+        << QString();
+    QTest::newRow("the switch with a value attached starts the application")
+        << QStringList{program, u"--render-invoice=in.html"_s, u"out.pdf"_s, u"x"_s} << false << QString()
+        << QString();
+    QTest::newRow("the switch in second place starts the application")
+        << QStringList{program, u"in.html"_s, u"--render-invoice"_s, u"in.html"_s, u"out.pdf"_s} << false
+        << QString() << QString();
+}
+
+void LaunchModeTest::choose()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, renders);
+    QFETCH(QString, input);
+    QFETCH(QString, output);
+
+    const LaunchMode mode = LaunchMode::choose(arguments);
+    QCOMPARE(mode.kind == LaunchMode::Kind::renderInvoice, renders);
+    QCOMPARE(mode.inputPath, input);
+    QCOMPARE(mode.outputPath, output);
+}
+
+QTEST_GUILESS_MAIN(LaunchModeTest)
+#include "tst_launchmode.moc"

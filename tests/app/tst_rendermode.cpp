@@ -1,0 +1,149 @@
+// The vornelo program's render mode, run as a process: the PDF it writes,
+// the line on standard error and the exit code.
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum class Output { plain, relative, existingFile, missingFolder, folder };
+
+const QByteArray invoiceHtml = "<html><body style=\"margin:0\"><h1>Invoice 2026-007</h1>"
+                               "<p>Design work, 12 h</p></body></html>";
+
+} // namespace
+
+class RenderModeTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void render_data();
+    void render();
+
+private:
+    QString m_program;
+};
+
+void RenderModeTest::initTestCase()
+{
+    m_program = qEnvironmentVariable("VORNELO_APP");
+    QVERIFY2(QFileInfo(m_program).isExecutable(), "VORNELO_APP names no program");
+}
+
+void RenderModeTest::render_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<bool>("inputExists");
+    QTest::addColumn<Output>("output");
+    QTest::addColumn<QStringList>("extraArguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("shownText");
+
+    QTest::newRow("invoice") << invoiceHtml << true << Output::plain << QStringList() << 0
+                             << u"Invoice 2026-007"_s;
+    QTest::newRow("a further argument is ignored")
+        << invoiceHtml << true << Output::plain << QStringList{u"--verbose"_s} << 0 << u"Invoice 2026-007"_s;
+    QTest::newRow("relative output in the working folder")
+        << invoiceHtml << true << Output::relative << QStringList() << 0 << u"Invoice 2026-007"_s;
+    QTest::newRow("an existing file is replaced")
+        << invoiceHtml << true << Output::existingFile << QStringList() << 0 << u"Invoice 2026-007"_s;
+    QTest::newRow("missing input renders an empty page")
+        << QByteArray() << false << Output::plain << QStringList() << 0 << QString();
+    QTest::newRow("input that is not UTF-8 renders an empty page")
+        << QByteArray(invoiceHtml).replace("Design", "D\xff\xfesign") << true << Output::plain
+        << QStringList() << 0 << QString();
+    QTest::newRow("output folder missing")
+        << invoiceHtml << true << Output::missingFolder << QStringList() << 1 << QString();
+    QTest::newRow("output is a folder")
+        << invoiceHtml << true << Output::folder << QStringList() << 1 << QString();
+}
+
+void RenderModeTest::render()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(bool, inputExists);
+    QFETCH(Output, output);
+    QFETCH(QStringList, extraArguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, shownText);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString inputPath = folder.filePath(u"invoice.html"_s);
+    if (inputExists) {
+        QFile file(inputPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(input);
+    }
+    QString outputArgument = folder.filePath(u"invoice.pdf"_s);
+    QString outputFile = outputArgument;
+    switch (output) {
+    case Output::plain:
+        break;
+    case Output::relative:
+        outputArgument = u"relative.pdf"_s;
+        outputFile = folder.filePath(outputArgument);
+        break;
+    case Output::existingFile: {
+        QFile existing(outputFile);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write(QByteArray(200000, 'x'));
+        break;
+    }
+    case Output::missingFolder:
+        outputArgument = outputFile = folder.filePath(u"no such folder/invoice.pdf"_s);
+        break;
+    case Output::folder:
+        outputArgument = outputFile = folder.path();
+        break;
+    }
+
+    QProcess process;
+    process.setWorkingDirectory(folder.path());
+    process.start(m_program, QStringList{u"--render-invoice"_s, inputPath, outputArgument} + extraArguments);
+    QVERIFY(process.waitForFinished(120000));
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(process.exitCode() == exitCode, qPrintable(errors));
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+
+    const QRegularExpressionMatch line =
+        QRegularExpression(u"^render-invoice bytes=(\\d+)$"_s, QRegularExpression::MultilineOption)
+            .match(errors);
+    QVERIFY2(line.hasMatch(), qPrintable(errors));
+    const qint64 bytes = line.captured(1).toLongLong();
+    // Every case here makes a PDF; the failures are failures to write it.
+    QVERIFY(bytes > 0);
+    if (exitCode != 0) {
+        QVERIFY2(
+            errors.contains(u"render-invoice: cannot write "_s + QDir::toNativeSeparators(outputArgument)),
+            qPrintable(errors));
+        QVERIFY(!QFileInfo(outputFile).isFile());
+        return;
+    }
+    QFile written(outputFile);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray pdf = written.readAll();
+    QCOMPARE(pdf.size(), bytes);
+    QVERIFY(pdf.startsWith("%PDF-"));
+    written.close();
+
+    QPdfDocument document;
+    QCOMPARE(document.load(outputFile), QPdfDocument::Error::None);
+    QCOMPARE(document.pageCount(), 1);
+    const QString text = document.getAllText(0).text();
+    if (shownText.isEmpty())
+        QVERIFY2(!text.contains(u"Invoice"_s), qPrintable(text));
+    else
+        QVERIFY2(text.contains(shownText), qPrintable(text));
+}
+
+QTEST_GUILESS_MAIN(RenderModeTest)
+#include "tst_rendermode.moc"

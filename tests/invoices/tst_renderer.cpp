@@ -1,0 +1,188 @@
+// The HTML-to-PDF export on real web pages, read back with QtPdf: where the
+// document is cut or paginated, the page size, and where rows and blocks
+// land after pagination.
+#include "backend/Await.h"
+#include "invoices/InvoiceHTMLRenderer.h"
+#include "invoices/views/InvoiceWebView.h"
+
+#include <QApplication>
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A document of `height` pixels whose lines sit at the given tops.
+QString documentOf(int height, const QList<std::pair<int, QString>>& lines)
+{
+    QString html = u"<html><head><style>body{margin:0;font:16px sans-serif}"
+                   "p{position:absolute;left:20px;margin:0}</style></head><body>"
+                   "<div style=\"height:%1px\"></div>"_s.arg(height);
+    for (const auto& [top, text] : lines)
+        html += u"<p style=\"top:%1px\">%2</p>"_s.arg(top).arg(text);
+    return html + u"</body></html>"_s;
+}
+
+// Table rows of `rowHeight` after a gap, with their text at the top of the row.
+QString rowsAfterGap(int gap, int rowHeight, const QStringList& texts)
+{
+    QString html = u"<html><head><style>body{margin:0;font:16px sans-serif}"
+                   "table{border-collapse:collapse;border-spacing:0}"
+                   "td{padding:0;vertical-align:top;height:%1px}</style></head><body>"
+                   "<div style=\"height:%2px\"></div><table><tbody>"_s.arg(rowHeight)
+                       .arg(gap);
+    for (const QString& text : texts)
+        html += u"<tr><td>%1</td></tr>"_s.arg(text);
+    return html + u"</tbody></table></body></html>"_s;
+}
+
+// A block of a layout (class `totals`) at `top`, its text on its first line,
+// followed by `after` pixels.
+QString blockAt(int top, int after)
+{
+    return u"<html><head><style>body{margin:0;font:16px sans-serif}</style></head><body>"
+           "<div style=\"height:%1px\"></div><div class=\"totals\" style=\"height:40px\">Total due</div>"
+           "<div style=\"height:%2px\"></div></body></html>"_s.arg(top)
+               .arg(after);
+}
+
+QVariant evaluate(QWebEnginePage* page, const QString& script)
+{
+    std::optional<QVariant> result;
+    page->runJavaScript(script, [&result](const QVariant& value) { result = value; });
+    if (!QTest::qWaitFor([&result] { return result.has_value(); }, 10000))
+        return QVariant();
+    return *result;
+}
+
+} // namespace
+
+class RendererTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(m_folder.isValid()); }
+    void printsPages_data();
+    void printsPages();
+    void paginationMovesOnlyWhatStraddles();
+
+private:
+    QTemporaryDir m_folder;
+};
+
+void RendererTest::printsPages_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<int>("pages");
+    // Text that must be on the first page, on the last page, and on none of the pages before the last.
+    QTest::addColumn<QString>("onFirstPage");
+    QTest::addColumn<QString>("onLastPageOnly");
+    QTest::addColumn<QString>("nowhere");
+
+    QTest::newRow("short document") << documentOf(400, {{20, u"Invoice 2026-014"_s}}) << 1
+                                    << u"Invoice 2026-014"_s << QString() << QString();
+    QTest::newRow("empty document") << QString() << 1 << QString() << QString() << QString();
+    QTest::newRow("within the tolerance: one page, the rest cut")
+        << documentOf(1150, {{20, u"Invoice head"_s}, {1128, u"Below the page"_s}}) << 1 << u"Invoice head"_s
+        << QString() << u"Below the page"_s;
+    QTest::newRow("one pixel over the tolerance: two pages")
+        << documentOf(1204, {{20, u"Invoice head"_s}, {1180, u"Second page"_s}}) << 2 << u"Invoice head"_s
+        << u"Second page"_s << QString();
+    QTest::newRow("long document") << documentOf(3000, {{2900, u"Last words"_s}}) << 3 << QString()
+                                   << u"Last words"_s << QString();
+    QTest::newRow("row across the boundary goes to the next page")
+        << rowsAfterGap(1100, 40, {u"Boundary row"_s, u"Next row"_s, u"Final row"_s}) << 2 << QString()
+        << u"Boundary row"_s << QString();
+    QTest::newRow("block across the boundary goes to the next page")
+        << blockAt(1100, 200) << 2 << QString() << u"Total due"_s << QString();
+}
+
+void RendererTest::printsPages()
+{
+    QFETCH(QString, html);
+    QFETCH(int, pages);
+    QFETCH(QString, onFirstPage);
+    QFETCH(QString, onLastPageOnly);
+    QFETCH(QString, nowhere);
+
+    const InvoiceWebView view;
+    const std::optional<QByteArray> pdf = awaitTask(InvoiceHTMLRenderer::loadAndPrint(html, view.page()));
+    QVERIFY(pdf);
+    QVERIFY(pdf->startsWith("%PDF-"));
+
+    const QString path = m_folder.filePath(QString::fromLatin1(QTest::currentDataTag()) + u".pdf"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(*pdf);
+    file.close();
+    QPdfDocument document;
+    QCOMPARE(document.load(path), QPdfDocument::Error::None);
+    QCOMPARE(document.pageCount(), pages);
+    for (int page = 0; page < pages; ++page) {
+        // A4 as 794 x 1123 CSS pixels, in points.
+        const QSizeF size = document.pagePointSize(page);
+        QVERIFY2(qAbs(size.width() - 595.5) < 1.5 && qAbs(size.height() - 842.25) < 1.5,
+                 qPrintable(u"page %1 is %2 x %3"_s.arg(page).arg(size.width()).arg(size.height())));
+    }
+    if (!onFirstPage.isEmpty())
+        QVERIFY(document.getAllText(0).text().contains(onFirstPage));
+    if (!onLastPageOnly.isEmpty()) {
+        QVERIFY(document.getAllText(pages - 1).text().contains(onLastPageOnly));
+        for (int page = 0; page < pages - 1; ++page)
+            QVERIFY2(!document.getAllText(page).text().contains(onLastPageOnly), qPrintable(onLastPageOnly));
+    }
+    if (!nowhere.isEmpty()) {
+        for (int page = 0; page < pages; ++page)
+            QVERIFY(!document.getAllText(page).text().contains(nowhere));
+    }
+}
+
+// A row from 1100 to 1140 is pushed 1123 - 1100 + 6 = 29 pixels down by a
+// spacer row; a block that starts exactly on a boundary and a block taller
+// than a page stay where they are.
+void RendererTest::paginationMovesOnlyWhatStraddles()
+{
+    const QString html = u"<html><head><style>body{margin:0}table{border-collapse:collapse;border-spacing:0}"
+                         "td{padding:0}</style></head><body>"
+                         "<div style=\"height:1100px\"></div>"
+                         "<table><tbody><tr id=\"row\" style=\"height:40px\"><td>Boundary row</td><td>2 "
+                         "h</td></tr></tbody></table>"
+                         "<div style=\"height:%1px\"></div>"
+                         "<div class=\"terms\" id=\"aligned\" style=\"height:50px\">Terms</div>"
+                         "<div class=\"hero\" id=\"tall\" style=\"height:1200px\">Tall</div>"
+                         "</body></html>"_s.arg(2 * 1123 - (1129 + 40));
+
+    const InvoiceWebView view;
+    QVERIFY(awaitTask(InvoiceHTMLRenderer::loadAndPrint(html, view.page())));
+    const auto topOf = [&view](const QString& id) {
+        return evaluate(view.page(), u"document.getElementById('%1').getBoundingClientRect().top"_s.arg(id))
+            .toDouble();
+    };
+    QCOMPARE(topOf(u"row"_s), 1129.0);
+    QCOMPARE(evaluate(view.page(), u"document.getElementById('row').previousElementSibling.style.height"_s)
+                 .toString(),
+             u"29px"_s);
+    QCOMPARE(
+        evaluate(view.page(), u"document.getElementById('row').previousElementSibling.cells[0].colSpan"_s)
+            .toInt(),
+        2);
+    QCOMPARE(topOf(u"aligned"_s), 2246.0);
+    QCOMPARE(topOf(u"tall"_s), 2296.0);
+    // The last page is filled: four pages of 1123 pixels.
+    QCOMPARE(evaluate(view.page(), u"document.body.style.minHeight"_s).toString(), u"4492px"_s);
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    RendererTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_renderer.moc"

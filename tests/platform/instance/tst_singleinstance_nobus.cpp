@@ -1,0 +1,19 @@
+// Without a session bus nothing can be enforced: the launch goes on.
+#include "platform/instance/SingleInstance.h"
+
+#include <QTest>
+
+class SingleInstanceNoBusTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void launchGoesOn()
+    {
+        SingleInstance instance;
+        QCOMPARE(instance.claim(), SingleInstance::Claim::noBus);
+    }
+};
+
+QTEST_GUILESS_MAIN(SingleInstanceNoBusTest)
+#include "tst_singleinstance_nobus.moc"
