@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -69,8 +70,11 @@ bool EmbeddedServer::start(const QString& program, const QString& dataFile)
     m_url.clear();
     m_anonKey.clear();
     m_error.clear();
-    if (!QDir().mkpath(QFileInfo(dataFile).absolutePath()))
-        return fail(u"cannot create the folder of %1"_s.arg(QDir::toNativeSeparators(dataFile)));
+    // The data holds every local account's password hash and sessions: for the user's eyes only.
+    const QString folder = QFileInfo(dataFile).absolutePath();
+    if (!QDir().mkpath(folder) ||
+        !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return fail(u"cannot prepare the folder %1"_s.arg(QDir::toNativeSeparators(folder)));
 
     m_process.setProgram(program);
     m_process.setArguments({u"--data"_s, dataFile, u"--port"_s, u"0"_s});

@@ -120,6 +120,11 @@ void EmbeddedServerTest::startAndStop()
     QCOMPARE(server.url().host(), u"127.0.0.1"_s);
     QVERIFY(!server.anonKey().isEmpty());
     QVERIFY(QFileInfo::exists(dataFile));
+    // Only the user may read the local accounts.
+    const QFileDevice::Permissions permissions = QFileInfo(QFileInfo(dataFile).absolutePath()).permissions();
+    QVERIFY(permissions.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QVERIFY(!(permissions & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                             QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther)));
     QVERIFY(accepts(server.url()));
 
     server.stop();
