@@ -73,7 +73,8 @@ bool EmbeddedServer::start(const QString& program, const QString& dataFile)
     // The data holds every local account's password hash and sessions: for the user's eyes only.
     const QString folder = QFileInfo(dataFile).absolutePath();
     if (!QDir().mkpath(folder) ||
-        !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        !QFile::setPermissions(folder,
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
         return fail(u"cannot prepare the folder %1"_s.arg(QDir::toNativeSeparators(folder)));
 
     m_process.setProgram(program);
