@@ -4,11 +4,10 @@ AppStore::AppStore(QObject* parent) : QObject(parent) {}
 
 AppStore::~AppStore() = default;
 
-void AppStore::published(Field field)
+void AppStore::announceTaskLists()
 {
-    if (field == Field::tasksByProject)
-        rebindTimer();
-    emit changed(field);
+    rebindTimer();
+    emit tasksByProjectChanged();
 }
 
 size_t qHash(const AppStore::SidebarSelection& selection, size_t seed)

@@ -36,58 +36,12 @@ class TimerStore;
 
 // The one in-memory model of the signed-in user's data and of the
 // presentation state that the windows share. Everything lives on the main
-// thread. Each published value tells `changed` after every assignment, also
-// of an equal value; the operations are spread over the AppStore*.cpp files
-// by area.
+// thread. The operations are spread over the AppStore*.cpp files by area.
 class AppStore : public QObject
 {
     Q_OBJECT
 
 public:
-    // The published values, in declaration order.
-    enum class Field {
-        projects,
-        tasksByProject,
-        entriesByTask,
-        teams,
-        membersByTeam,
-        recentEntries,
-        invoiceTemplates,
-        invoices,
-        clients,
-        allClients,
-        trips,
-        tripsReady,
-        tripsError,
-        billedTripIds,
-        billedTripsReady,
-        billedTripsError,
-        tripRoutes,
-        billedEntryIds,
-        priorBilling,
-        priorBillingReady,
-        priorBillingError,
-        unbilledEntries,
-        unbilledReady,
-        unbilledError,
-        profile,
-        currentUserId,
-        selectedProjectId,
-        selectedTaskId,
-        lastError,
-        isLoading,
-        lastRefreshedAt,
-        savingTaskIds,
-        realtimeConnected,
-        selectedTaskIds,
-        sidebarSelection,
-        pendingInvoiceContext,
-        taskFilter,
-        taskSort,
-        aiProgress,
-    };
-    Q_ENUM(Field)
-
     // The page of the main window's content column.
     class SidebarSelection
     {
@@ -149,45 +103,49 @@ public:
     template <typename T>
     using Value = Published<AppStore, T>;
 
-    Value<QList<Project>> projects{*this, Field::projects};
-    Value<QHash<QString, QList<TaskItem>>> tasksByProject{*this, Field::tasksByProject};
-    Value<QHash<QString, QList<TimeEntry>>> entriesByTask{*this, Field::entriesByTask};
-    Value<QList<Team>> teams{*this, Field::teams};
-    Value<QHash<QString, QList<TeamMember>>> membersByTeam{*this, Field::membersByTeam};
-    Value<QList<TimeEntry>> recentEntries{*this, Field::recentEntries};
-    Value<QList<InvoiceTemplate>> invoiceTemplates{*this, Field::invoiceTemplates};
-    Value<QList<Invoice>> invoices{*this, Field::invoices};
-    Value<QList<Client>> clients{*this, Field::clients};
-    Value<QList<Client>> allClients{*this, Field::allClients};
-    Value<QList<Trip>> trips{*this, Field::trips};
-    Value<bool> tripsReady{*this, Field::tripsReady, false};
-    Value<std::optional<QString>> tripsError{*this, Field::tripsError};
-    Value<QSet<QString>> billedTripIds{*this, Field::billedTripIds};
-    Value<bool> billedTripsReady{*this, Field::billedTripsReady, false};
-    Value<std::optional<QString>> billedTripsError{*this, Field::billedTripsError};
-    Value<QHash<QString, QString>> tripRoutes{*this, Field::tripRoutes};
-    Value<QSet<QString>> billedEntryIds{*this, Field::billedEntryIds};
-    Value<PriorBilling> priorBilling{*this, Field::priorBilling};
-    Value<bool> priorBillingReady{*this, Field::priorBillingReady, false};
-    Value<std::optional<QString>> priorBillingError{*this, Field::priorBillingError};
-    Value<QList<TimeEntry>> unbilledEntries{*this, Field::unbilledEntries};
-    Value<bool> unbilledReady{*this, Field::unbilledReady, false};
-    Value<std::optional<QString>> unbilledError{*this, Field::unbilledError};
-    Value<std::optional<Profile>> profile{*this, Field::profile};
-    Value<std::optional<QString>> currentUserId{*this, Field::currentUserId};
-    Value<std::optional<QString>> selectedProjectId{*this, Field::selectedProjectId};
-    Value<std::optional<QString>> selectedTaskId{*this, Field::selectedTaskId};
-    Value<std::optional<QString>> lastError{*this, Field::lastError};
-    Value<bool> isLoading{*this, Field::isLoading, false};
-    Value<std::optional<QDateTime>> lastRefreshedAt{*this, Field::lastRefreshedAt};
-    Value<QSet<QString>> savingTaskIds{*this, Field::savingTaskIds};
-    Value<bool> realtimeConnected{*this, Field::realtimeConnected, false};
-    Value<QSet<QString>> selectedTaskIds{*this, Field::selectedTaskIds};
-    Value<SidebarSelection> sidebarSelection{*this, Field::sidebarSelection, SidebarSelection::project()};
-    Value<std::optional<InvoiceContext>> pendingInvoiceContext{*this, Field::pendingInvoiceContext};
-    Value<TaskFilter> taskFilter{*this, Field::taskFilter, TaskFilter::all};
-    Value<TaskSort> taskSort{*this, Field::taskSort, TaskSort::manual};
-    Value<std::optional<QString>> aiProgress{*this, Field::aiProgress};
+    // Each published value below emits its `<value>Changed()` signal after
+    // every assignment, also of an equal value.
+
+    Value<QList<Project>> projects{this, &AppStore::projectsChanged};
+    Value<QHash<QString, QList<TaskItem>>> tasksByProject{this, &AppStore::announceTaskLists};
+    Value<QHash<QString, QList<TimeEntry>>> entriesByTask{this, &AppStore::entriesByTaskChanged};
+    Value<QList<Team>> teams{this, &AppStore::teamsChanged};
+    Value<QHash<QString, QList<TeamMember>>> membersByTeam{this, &AppStore::membersByTeamChanged};
+    Value<QList<TimeEntry>> recentEntries{this, &AppStore::recentEntriesChanged};
+    Value<QList<InvoiceTemplate>> invoiceTemplates{this, &AppStore::invoiceTemplatesChanged};
+    Value<QList<Invoice>> invoices{this, &AppStore::invoicesChanged};
+    Value<QList<Client>> clients{this, &AppStore::clientsChanged};
+    Value<QList<Client>> allClients{this, &AppStore::allClientsChanged};
+    Value<QList<Trip>> trips{this, &AppStore::tripsChanged};
+    Value<bool> tripsReady{this, &AppStore::tripsReadyChanged, false};
+    Value<std::optional<QString>> tripsError{this, &AppStore::tripsErrorChanged};
+    Value<QSet<QString>> billedTripIds{this, &AppStore::billedTripIdsChanged};
+    Value<bool> billedTripsReady{this, &AppStore::billedTripsReadyChanged, false};
+    Value<std::optional<QString>> billedTripsError{this, &AppStore::billedTripsErrorChanged};
+    Value<QHash<QString, QString>> tripRoutes{this, &AppStore::tripRoutesChanged};
+    Value<QSet<QString>> billedEntryIds{this, &AppStore::billedEntryIdsChanged};
+    Value<PriorBilling> priorBilling{this, &AppStore::priorBillingChanged};
+    Value<bool> priorBillingReady{this, &AppStore::priorBillingReadyChanged, false};
+    Value<std::optional<QString>> priorBillingError{this, &AppStore::priorBillingErrorChanged};
+    Value<QList<TimeEntry>> unbilledEntries{this, &AppStore::unbilledEntriesChanged};
+    Value<bool> unbilledReady{this, &AppStore::unbilledReadyChanged, false};
+    Value<std::optional<QString>> unbilledError{this, &AppStore::unbilledErrorChanged};
+    Value<std::optional<Profile>> profile{this, &AppStore::profileChanged};
+    Value<std::optional<QString>> currentUserId{this, &AppStore::currentUserIdChanged};
+    Value<std::optional<QString>> selectedProjectId{this, &AppStore::selectedProjectIdChanged};
+    Value<std::optional<QString>> selectedTaskId{this, &AppStore::selectedTaskIdChanged};
+    Value<std::optional<QString>> lastError{this, &AppStore::lastErrorChanged};
+    Value<bool> isLoading{this, &AppStore::isLoadingChanged, false};
+    Value<std::optional<QDateTime>> lastRefreshedAt{this, &AppStore::lastRefreshedAtChanged};
+    Value<QSet<QString>> savingTaskIds{this, &AppStore::savingTaskIdsChanged};
+    Value<bool> realtimeConnected{this, &AppStore::realtimeConnectedChanged, false};
+    Value<QSet<QString>> selectedTaskIds{this, &AppStore::selectedTaskIdsChanged};
+    Value<SidebarSelection> sidebarSelection{this, &AppStore::sidebarSelectionChanged,
+                                             SidebarSelection::project()};
+    Value<std::optional<InvoiceContext>> pendingInvoiceContext{this, &AppStore::pendingInvoiceContextChanged};
+    Value<TaskFilter> taskFilter{this, &AppStore::taskFilterChanged, TaskFilter::all};
+    Value<TaskSort> taskSort{this, &AppStore::taskSortChanged, TaskSort::manual};
+    Value<std::optional<QString>> aiProgress{this, &AppStore::aiProgressChanged};
 
     // The store's realtime feed client, made with the store and never replaced.
     RealtimeClient& realtime() { return m_realtime; }
@@ -310,7 +268,7 @@ public:
     // Callers that move a task between projects remove the old copy themselves.
     void replaceTask(const TaskItem& task);
     // Binds timerStore, when there is one, to runningTask(). Every assignment
-    // of tasksByProject does this.
+    // of tasksByProject does this before it tells of the change.
     void rebindTimer();
 
     // Writes each listed task's place in the manual order (its index) into its
@@ -339,9 +297,6 @@ public:
     static std::optional<QString> timestampFilterValue(const QString& startedAt);
 
     // ---- Time entries, logged time, trips, onboarding, invoice composer and helpers
-
-    // The current moment, read by every operation that needs one; tests set it.
-    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
 
     // Puts a new or changed time entry into `entriesByTask` and `recentEntries`
     // (at most 50): replaced in place when its id is there, else put in front;
@@ -537,13 +492,51 @@ public:
     // The pause between two checks of the safety poll; tests shorten it.
     void setSafetyPollInterval(std::chrono::milliseconds interval) { m_safetyPollInterval = interval; }
 
-    // Called by every published value after an assignment.
-    void published(Field field);
-
 signals:
-    void changed(AppStore::Field field);
+    void projectsChanged();
+    void tasksByProjectChanged();
+    void entriesByTaskChanged();
+    void teamsChanged();
+    void membersByTeamChanged();
+    void recentEntriesChanged();
+    void invoiceTemplatesChanged();
+    void invoicesChanged();
+    void clientsChanged();
+    void allClientsChanged();
+    void tripsChanged();
+    void tripsReadyChanged();
+    void tripsErrorChanged();
+    void billedTripIdsChanged();
+    void billedTripsReadyChanged();
+    void billedTripsErrorChanged();
+    void tripRoutesChanged();
+    void billedEntryIdsChanged();
+    void priorBillingChanged();
+    void priorBillingReadyChanged();
+    void priorBillingErrorChanged();
+    void unbilledEntriesChanged();
+    void unbilledReadyChanged();
+    void unbilledErrorChanged();
+    void profileChanged();
+    void currentUserIdChanged();
+    void selectedProjectIdChanged();
+    void selectedTaskIdChanged();
+    void lastErrorChanged();
+    void isLoadingChanged();
+    void lastRefreshedAtChanged();
+    void savingTaskIdsChanged();
+    void realtimeConnectedChanged();
+    void selectedTaskIdsChanged();
+    void sidebarSelectionChanged();
+    void pendingInvoiceContextChanged();
+    void taskFilterChanged();
+    void taskSortChanged();
+    void aiProgressChanged();
 
 private:
+    // Re-binds the timer, then tells of the new lists.
+    void announceTaskLists();
+
     // --- Task writes and the running timer
     enum class StatusWrite { written, blocked, failed };
     // Writes the status only where no timer runs on the row.

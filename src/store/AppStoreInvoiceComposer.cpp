@@ -1,5 +1,6 @@
 // Requests to open the invoice composer, with a proposed start of the
 // invoice period: the oldest unbilled time of the chosen projects.
+#include "records/Clock.h"
 #include "records/IsoDate.h"
 #include "store/AppStore.h"
 
@@ -61,11 +62,12 @@ QStringList AppStore::projectIdsForTaskIds(const QStringList& taskIds) const
 void AppStore::openInvoiceComposerForProjectIds(const QStringList& projectIds)
 {
     pendingInvoiceContext =
-        InvoiceContext{projectIds, std::nullopt, earliestInvoiceStart(projectIds), clock()};
+        InvoiceContext{projectIds, std::nullopt, earliestInvoiceStart(projectIds), Clock::now()};
 }
 
 void AppStore::openInvoiceComposerForTaskIds(const QStringList& taskIds)
 {
     const QStringList projectIds = projectIdsForTaskIds(taskIds);
-    pendingInvoiceContext = InvoiceContext{projectIds, taskIds, earliestInvoiceStart(projectIds), clock()};
+    pendingInvoiceContext =
+        InvoiceContext{projectIds, taskIds, earliestInvoiceStart(projectIds), Clock::now()};
 }

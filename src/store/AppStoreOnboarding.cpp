@@ -6,12 +6,12 @@
 #include "backend/Supabase.h"
 #include "records/Json.h"
 #include "records/MoneyInput.h"
+#include "records/UserDefaults.h"
 #include "store/AppStore.h"
 #include "store/RowQueries.h"
 #include "ui/text/Loc.h"
 
 #include <QJsonDocument>
-#include <QSettings>
 #include <QTimeZone>
 
 using namespace Qt::StringLiterals;
@@ -23,11 +23,6 @@ namespace {
 
 const QString pendingOnboardingKey = u"vornelo.pendingOnboarding"_s;
 const QString profilesTable = u"profiles"_s;
-
-QSettings userDefaults()
-{
-    return QSettings(u"ostrivagen"_s, u"vornelo"_s);
-}
 
 // Spaces and tabs at both ends removed.
 QString trimmedBlanks(const QString& text)
@@ -161,7 +156,7 @@ QCoro::Task<bool> AppStore::writeOnboarding(std::optional<QString> displayName, 
 
 QCoro::Task<void> AppStore::applyPendingOnboarding(AuthStore& auth)
 {
-    const QVariant kept = userDefaults().value(pendingOnboardingKey);
+    const QVariant kept = UserDefaults::open().value(pendingOnboardingKey);
     if (!kept.isValid())
         co_return;
     const std::optional<QMap<QString, QString>> values = pendingAnswers(kept.toByteArray());
@@ -177,7 +172,7 @@ QCoro::Task<void> AppStore::applyPendingOnboarding(AuthStore& auth)
                                                   values->value(u"language"_s, Loc::shared().lang()), rate,
                                                   values->value(u"currency"_s, u"EUR"_s), answers, auth);
     if (written)
-        userDefaults().remove(pendingOnboardingKey);
+        UserDefaults::open().remove(pendingOnboardingKey);
 }
 
 QCoro::Task<void> AppStore::ensureOnboarded(AuthStore& auth)

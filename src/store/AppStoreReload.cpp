@@ -1,6 +1,7 @@
 #include "accounts/AuthStore.h"
 #include "accounts/ErrorText.h"
 #include "backend/Supabase.h"
+#include "records/Clock.h"
 #include "store/AppStore.h"
 #include "store/RowQueries.h"
 #include "store/Settled.h"
@@ -83,8 +84,8 @@ QCoro::Task<void> AppStore::refreshAll(AuthStore& auth)
                                                         allOrderedBy(QStringLiteral("updated_at.desc"))));
     auto tasksRead = settled(backend.select<TaskItem>(QStringLiteral("tasks"), *token,
                                                       allOrderedBy(QStringLiteral("created_at.desc"))));
-    auto entriesRead = settled(backend.selectAll<TimeEntry>(QStringLiteral("time_entries"), *token,
-                                                            recentEntriesQuery(entryWindowStart(clock()))));
+    auto entriesRead = settled(backend.selectAll<TimeEntry>(
+        QStringLiteral("time_entries"), *token, recentEntriesQuery(entryWindowStart(Clock::now()))));
 
     Settled<QList<Profile>> profileRows = co_await std::move(profilesRead);
     Settled<QList<Project>> projectRows = co_await std::move(projectsRead);
@@ -165,7 +166,7 @@ QCoro::Task<void> AppStore::refreshAll(AuthStore& auth)
     if (!self)
         co_return;
 
-    lastRefreshedAt = clock();
+    lastRefreshedAt = Clock::now();
     lastError = std::nullopt;
     isLoading = false;
 }

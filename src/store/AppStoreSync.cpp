@@ -1,4 +1,5 @@
 #include "accounts/AuthStore.h"
+#include "records/Clock.h"
 #include "store/AppStore.h"
 
 #include <QCoro/QCoroTimer>
@@ -107,7 +108,7 @@ QCoro::Task<void> AppStore::runSafetyPoll(QPointer<AppStore> store, std::shared_
         }
         const std::optional<QDateTime>& refreshed = store->lastRefreshedAt();
         const double age =
-            refreshed ? refreshed->msecsTo(store->clock()) / 1000.0 : std::numeric_limits<double>::infinity();
+            refreshed ? refreshed->msecsTo(Clock::now()) / 1000.0 : std::numeric_limits<double>::infinity();
         const double threshold = store->realtimeConnected() ? 120 : 20;
         if (age >= threshold)
             co_await store->refreshAll(*session);

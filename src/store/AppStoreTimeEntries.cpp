@@ -2,6 +2,7 @@
 // time logged by hand or from a calendar event.
 #include "accounts/AuthStore.h"
 #include "backend/Supabase.h"
+#include "records/Clock.h"
 #include "records/Json.h"
 #include "store/AppStore.h"
 #include "store/RowQueries.h"
@@ -229,7 +230,7 @@ QCoro::Task<void> AppStore::logManualMinutes(TaskItem task, double minutes, Auth
         co_return;
     }
 
-    const QDateTime now = clock();
+    const QDateTime now = Clock::now();
     const qint64 milliseconds = qint64(minutes * 60'000);
     const qint64 seconds = qint64(minutes * 60);
     const SavingMark saving(*this, task.id);

@@ -4,6 +4,7 @@
 #include "accounts/ErrorText.h"
 #include "backend/Supabase.h"
 #include "backend/SupabaseError.h"
+#include "records/Clock.h"
 #include "records/IsoDate.h"
 #include "store/AppStore.h"
 #include "store/RowQueries.h"
@@ -52,7 +53,7 @@ bool isDuplicateEntry(const std::exception_ptr& error)
         std::rethrow_exception(error);
     } catch (const SupabaseError& failure) {
         return failure.kind() == SupabaseError::Kind::httpStatus && failure.status() == 409 &&
-               failure.body().contains(QLatin1String("23505"));
+               Supabase::errorCode(failure) == QLatin1String("23505");
     } catch (...) {
         return false;
     }
@@ -108,7 +109,7 @@ QCoro::Task<std::optional<TaskItem>> AppStore::startTimer(TaskItem task, AuthSto
     for (const TaskItem& other : std::as_const(others))
         co_await stopTimer(other, auth);
 
-    const StartTimerPatch startPatch{timestampText(clock())};
+    const StartTimerPatch startPatch{timestampText(Clock::now())};
     try {
         const QList<TaskItem> rows = co_await Supabase::shared().update<TaskItem>(
             tasksTable, *token, notRunningQuery(task.id), startPatch);
@@ -178,7 +179,7 @@ QCoro::Task<std::optional<TaskItem>> AppStore::stopMarkedTimer(TaskItem task, QS
         }
 
         const QString startedAt = *row->started_at;
-        const QDateTime now = clock();
+        const QDateTime now = Clock::now();
         const std::optional<QDateTime> start = isoDate(startedAt);
         const qint64 duration = start ? std::max<qint64>(0, start->msecsTo(now) / 1000) : 0;
         const StopTimerPatch claimPatch{TaskStatus::notStarted, row->time_spent_seconds + duration};

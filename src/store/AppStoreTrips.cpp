@@ -1,5 +1,6 @@
 #include "accounts/AuthStore.h"
 #include "backend/Supabase.h"
+#include "records/Clock.h"
 #include "records/IsoDate.h"
 #include "records/Json.h"
 #include "store/AppStore.h"
@@ -159,7 +160,7 @@ QCoro::Task<void> AppStore::reloadBilledTrips(AuthStore& auth)
 
 std::optional<Trip> AppStore::tripInProgress() const
 {
-    const qint64 cutoff = clock().toMSecsSinceEpoch() - qint64(tripActivityWindowSeconds) * 1000;
+    const qint64 cutoff = Clock::now().toMSecsSinceEpoch() - qint64(tripActivityWindowSeconds) * 1000;
     const Trip* latest = nullptr;
     for (const Trip& trip : trips()) {
         if (trip.ended_at)

@@ -1,5 +1,6 @@
 #include "StoreFixture.h"
 #include "records/IsoDate.h"
+#include "support/TestClock.h"
 
 #include <QTest>
 #include <QTimeZone>
@@ -183,7 +184,7 @@ private slots:
                                                       {{u"id"_s, u"eq."_s + m_task.id}},
                                                       QJsonObject{{u"time_spent_seconds"_s, 1000}}));
         const QDateTime fixedNow = QDateTime(QDate(2026, 12, 13), QTime(12, 0, 0), Qt::UTC);
-        store().clock = [fixedNow] { return fixedNow; };
+        const TestClock clock(fixedNow);
 
         awaitTask(store().logManualMinutes(m_task, minutes, m_fx.auth()));
 

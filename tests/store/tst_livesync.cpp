@@ -1,4 +1,6 @@
+#include "ChangeLog.h"
 #include "StoreFixture.h"
+#include "support/TestClock.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -62,15 +64,16 @@ private:
     // Starts sync with the feed's status set by the test, not by the server.
     void startSyncWithFeed(bool connected);
 
+    QDateTime now() const { return m_clock->now(); }
+
     StoreFixture m_fx;
-    QDateTime m_now;
+    std::optional<TestClock> m_clock;
 };
 
 void LiveSyncTest::init()
 {
     m_fx.reset();
-    m_now = QDateTime::currentDateTimeUtc();
-    store().clock = [this] { return m_now; };
+    m_clock.emplace(QDateTime::currentDateTimeUtc());
 }
 
 void LiveSyncTest::startSyncAndWaitForFeed()
@@ -117,7 +120,7 @@ void LiveSyncTest::changesFromOtherClientsArrive()
                  (QStringList{QStringLiteral("old"), QStringLiteral("renamed")}));
 
     // Time entries of my other device.
-    const TimeEntry entry = StoreFixture::insertEntry(me, old, m_now, 90);
+    const TimeEntry entry = StoreFixture::insertEntry(me, old, now(), 90);
     QTRY_VERIFY(holdsEntry(store().entriesByTask().value(old.id), entry.id));
     QVERIFY(holdsEntry(store().recentEntries(), entry.id));
     const TaskItem other = StoreFixture::insertTask(me, shared.id, QStringLiteral("other"));
@@ -131,7 +134,7 @@ void LiveSyncTest::changesFromOtherClientsArrive()
     // Trips of my other device (the phone).
     const Trip trip = StoreFixture::insertRow<Trip>(
         me, QStringLiteral("trips"),
-        {{QStringLiteral("started_at"), StoreFixture::isoText(m_now)}, {QStringLiteral("distance_m"), 1200}});
+        {{QStringLiteral("started_at"), StoreFixture::isoText(now())}, {QStringLiteral("distance_m"), 1200}});
     QTRY_COMPARE(store().trips().size(), 1);
     QCOMPARE(store().trips().first().id, trip.id);
     remove(me, QStringLiteral("trips"), trip.id);
@@ -169,7 +172,7 @@ void LiveSyncTest::echoOfOwnInsertCausesNoDuplicate()
 
     const TaskItem task = StoreFixture::insertTask(m_fx.me(), project.id, QStringLiteral("mine"));
     store().replaceTask(task); // as the store's own write does with the returned row
-    const TimeEntry entry = StoreFixture::insertEntry(m_fx.me(), task, m_now, 30);
+    const TimeEntry entry = StoreFixture::insertEntry(m_fx.me(), task, now(), 30);
     store().appendEntryLocally(entry);
     const TaskItem marker = StoreFixture::insertTask(m_fx.me(), project.id, QStringLiteral("marker"));
 
@@ -195,8 +198,12 @@ void LiveSyncTest::signedOutSessionStopsSync()
 
 void LiveSyncTest::secondStartKeepsOnePoll()
 {
-    // Every read of the clock is 30 s later, so every pass of the poll finds the data old.
-    store().clock = [this] { return m_now = m_now.addSecs(30); };
+    // The clock moves 30 s on after every reload, so every pass of the poll finds the data old.
+    QObject moving;
+    QObject::connect(&store(), &AppStore::isLoadingChanged, &moving, [&] {
+        if (!store().isLoading())
+            m_clock->advance(30);
+    });
     startSyncWithFeed(false);
     awaitTask(store().startSync(m_fx.auth()));
     store().realtime().stop();
@@ -206,9 +213,7 @@ void LiveSyncTest::secondStartKeepsOnePoll()
     bool overlapping = false;
     bool loading = false;
     QObject watching;
-    QObject::connect(&store(), &AppStore::changed, &watching, [&](AppStore::Field field) {
-        if (field != AppStore::Field::isLoading)
-            return;
+    QObject::connect(&store(), &AppStore::isLoadingChanged, &watching, [&] {
         if (store().isLoading()) {
             overlapping = overlapping || loading;
             ++starts;
@@ -239,23 +244,23 @@ void LiveSyncTest::safetyPollThresholds()
     QFETCH(bool, reloads);
 
     if (age >= 0)
-        store().lastRefreshedAt = m_now.addSecs(-age);
+        store().lastRefreshedAt = now().addSecs(-age);
     startSyncWithFeed(connected);
 
     if (reloads) {
-        QTRY_COMPARE(store().lastRefreshedAt(), std::optional(m_now));
+        QTRY_COMPARE(store().lastRefreshedAt(), std::optional(now()));
         QCOMPARE(store().currentUserId(), std::optional(m_fx.me().id));
     } else {
-        QSignalSpy changes(&store(), &AppStore::changed);
+        const ChangeLog changes{&store()};
         QTest::qWait(300); // many passes of the 20 ms poll
-        QCOMPARE(changes.size(), 0);
+        QCOMPARE(changes.names, QStringList{});
     }
     QVERIFY(store().isSafetyPollRunning());
 }
 
 void LiveSyncTest::pollEndsWhenSessionSignsOut()
 {
-    store().lastRefreshedAt = m_now;
+    store().lastRefreshedAt = now();
     startSyncWithFeed(true);
     m_fx.auth().endLocalSession();
     QTRY_VERIFY(!store().isSafetyPollRunning());

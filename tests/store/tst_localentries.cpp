@@ -1,3 +1,4 @@
+#include "ChangeLog.h"
 #include "store/AppStore.h"
 
 #include <QSignalSpy>
@@ -119,11 +120,9 @@ private slots:
     void appendNotifiesEachListOnce()
     {
         AppStore store;
-        QSignalSpy spy(&store, &AppStore::changed);
+        const ChangeLog log{&store};
         store.appendEntryLocally(entry(u"a"_s, u"t1"_s));
-        QCOMPARE(spy.size(), 2);
-        QCOMPARE(spy.at(0).at(0).value<AppStore::Field>(), AppStore::Field::entriesByTask);
-        QCOMPARE(spy.at(1).at(0).value<AppStore::Field>(), AppStore::Field::recentEntries);
+        QCOMPARE(log.names, (QStringList{u"entriesByTask"_s, u"recentEntries"_s}));
     }
 
     // Where a trip lands in a list ordered newest start first, then larger id first.
@@ -169,12 +168,12 @@ private slots:
 
         AppStore store;
         store.trips = before;
-        QSignalSpy spy(&store, &AppStore::changed);
+        const ChangeLog log{&store};
         store.upsertTripLocally(upserted);
 
         QCOMPARE(ids(store.trips()), after);
         QVERIFY(store.trips().contains(upserted));
-        QCOMPARE(spy.count(), 2); // the route cache and the list, once each
+        QCOMPARE(log.names, (QStringList{u"tripRoutes"_s, u"trips"_s})); // once each
     }
 
     void tripRouteIsCachedAndDropped()
@@ -194,7 +193,7 @@ private slots:
         store.trips = {trip(u"a"_s, u"2026-12-10T10:00:00Z"_s), trip(u"b"_s, u"2026-12-09T10:00:00Z"_s)};
         store.tripRoutes = {{u"a"_s, u"route"_s}};
         store.billedTripIds = {u"a"_s, u"b"_s};
-        QSignalSpy spy(&store, &AppStore::changed);
+        ChangeLog log{&store};
 
         store.removeTripLocally(u"a"_s);
 
@@ -202,9 +201,10 @@ private slots:
         QVERIFY(store.tripRoutes().isEmpty());
         QCOMPARE(store.billedTripIds(), QSet<QString>{u"b"_s});
 
-        spy.clear();
+        log.names.clear();
         store.removeTripLocally(u"unknown"_s);
-        QCOMPARE(spy.count(), 3); // published even when nothing held the id
+        // published even when nothing held the id
+        QCOMPARE(log.names, (QStringList{u"trips"_s, u"tripRoutes"_s, u"billedTripIds"_s}));
     }
 
     void projectAdmin_data()

@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "records/UserDefaults.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -13,7 +14,7 @@ class OnboardingTest : public QObject
 private:
     StoreFixture m_fx;
 
-    static QSettings defaults() { return QSettings(u"ostrivagen"_s, u"vornelo"_s); }
+    static QSettings defaults() { return UserDefaults::open(); }
     static const QString& pendingKey()
     {
         static const QString key = u"vornelo.pendingOnboarding"_s;

@@ -1,4 +1,6 @@
+#include "ChangeLog.h"
 #include "StoreFixture.h"
+#include "support/TestClock.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -53,15 +55,16 @@ private:
     AppStore& store() { return m_fx.store(); }
     void reload() { awaitTask(store().refreshAll(m_fx.auth())); }
 
+    QDateTime now() const { return m_clock->now(); }
+
     StoreFixture m_fx;
-    QDateTime m_now;
+    std::optional<TestClock> m_clock;
 };
 
 void ReloadTest::init()
 {
     m_fx.reset();
-    m_now = QDateTime::currentDateTimeUtc().addSecs(60);
-    store().clock = [this] { return m_now; };
+    m_clock.emplace(QDateTime::currentDateTimeUtc().addSecs(60));
 }
 
 void ReloadTest::reloadsUserWithTeamAndSharedProject()
@@ -86,17 +89,17 @@ void ReloadTest::reloadsUserWithTeamAndSharedProject()
     const TaskItem mine = StoreFixture::insertTask(me, shared.id, QStringLiteral("mine there"));
     StoreFixture::insertProject(mate, QStringLiteral("Mate's private"));
 
-    const TimeEntry older = StoreFixture::insertEntry(me, first, m_now.addDays(-2), 600);
-    const TimeEntry newer = StoreFixture::insertEntry(me, first, m_now.addDays(-1), 300);
-    const TimeEntry onShared = StoreFixture::insertEntry(me, mine, m_now.addSecs(-3600), 60);
-    StoreFixture::insertEntry(mate, hidden, m_now.addSecs(-60), 60);
+    const TimeEntry older = StoreFixture::insertEntry(me, first, now().addDays(-2), 600);
+    const TimeEntry newer = StoreFixture::insertEntry(me, first, now().addDays(-1), 300);
+    const TimeEntry onShared = StoreFixture::insertEntry(me, mine, now().addSecs(-3600), 60);
+    StoreFixture::insertEntry(mate, hidden, now().addSecs(-60), 60);
 
-    QSignalSpy loading(&store(), &AppStore::changed);
+    QSignalSpy loading(&store(), &AppStore::isLoadingChanged);
     reload();
 
     QCOMPARE(store().lastError(), std::nullopt);
     QVERIFY(!store().isLoading());
-    QCOMPARE(store().lastRefreshedAt(), std::optional(m_now));
+    QCOMPARE(store().lastRefreshedAt(), std::optional(now()));
     QCOMPARE(store().currentUserId(), std::optional(me.id));
     QVERIFY(store().profile());
     QCOMPARE(store().profile()->id, me.id); // the teammate's profile is readable too
@@ -136,22 +139,19 @@ void ReloadTest::reloadsUserWithTeamAndSharedProject()
     QVERIFY(store().billedTripsReady());
 
     // isLoading went up once and came down once.
-    int loadingChanges = 0;
-    for (const QList<QVariant>& signal : loading)
-        loadingChanges += signal.at(0).value<AppStore::Field>() == AppStore::Field::isLoading;
-    QCOMPARE(loadingChanges, 2);
+    QCOMPARE(loading.size(), 2);
 }
 
 void ReloadTest::withoutTokenNothingIsRead()
 {
     StoreFixture::insertProject(m_fx.me(), QStringLiteral("Never read"));
     m_fx.auth().endLocalSession();
-    QSignalSpy changes(&store(), &AppStore::changed);
+    const ChangeLog changes{&store()};
 
     reload();
 
     QCOMPARE(store().lastError(), std::optional(QStringLiteral("Not signed in")));
-    QCOMPARE(changes.size(), 1); // lastError alone: isLoading untouched
+    QCOMPARE(changes.names, QStringList{QStringLiteral("lastError")}); // isLoading untouched
     QVERIFY(store().projects().isEmpty());
 }
 
@@ -170,7 +170,7 @@ void ReloadTest::failedCoreReadKeepsEverything()
         {{QStringLiteral("project_id"), project.id},
          {QStringLiteral("title"), QStringLiteral("broken")},
          {QStringLiteral("attachments"), QJsonObject{{QStringLiteral("_position"), QStringLiteral("x")}}}});
-    m_now = m_now.addSecs(30);
+    m_clock->advance(30);
     reload();
 
     QVERIFY2(
@@ -186,8 +186,8 @@ void ReloadTest::entryWindowStartsThirtyDaysBack()
 {
     const Project project = StoreFixture::insertProject(m_fx.me(), QStringLiteral("Window"));
     const TaskItem task = StoreFixture::insertTask(m_fx.me(), project.id, QStringLiteral("t"));
-    m_now = QDateTime(m_now.date(), QTime(m_now.time().hour(), m_now.time().minute(), 0), Qt::UTC);
-    const QDateTime cutOff = m_now.toLocalTime().addDays(-30).toUTC();
+    m_clock->set(QDateTime(now().date(), QTime(now().time().hour(), now().time().minute(), 0), Qt::UTC));
+    const QDateTime cutOff = now().toLocalTime().addDays(-30).toUTC();
     const TimeEntry atCutOff = StoreFixture::insertEntry(m_fx.me(), task, cutOff, 60);
     StoreFixture::insertEntry(m_fx.me(), task, cutOff.addSecs(-1), 60);
 
@@ -205,7 +205,7 @@ void ReloadTest::recentEntriesKeepTheNewestFifty()
     const TaskItem task = StoreFixture::insertTask(m_fx.me(), project.id, QStringLiteral("t"));
     QJsonArray rows;
     for (int i = 0; i < 51; ++i) {
-        const QDateTime end = m_now.addSecs(-3600 * (i + 1));
+        const QDateTime end = now().addSecs(-3600 * (i + 1));
         rows.append(QJsonObject{{QStringLiteral("task_id"), task.id},
                                 {QStringLiteral("project_id"), project.id},
                                 {QStringLiteral("started_at"), StoreFixture::isoText(end.addSecs(-60))},
@@ -253,8 +253,8 @@ void ReloadTest::billedWorkAndClients()
     const TaskItem own = StoreFixture::insertTask(
         me, project.id, QStringLiteral("own model"),
         {{QStringLiteral("billing"), QJsonObject{{QStringLiteral("model"), QStringLiteral("fixed")}}}});
-    const TimeEntry billed = StoreFixture::insertEntry(me, pooled, m_now.addSecs(-600), 60);
-    const TimeEntry open = StoreFixture::insertEntry(me, pooled, m_now.addSecs(-300), 60);
+    const TimeEntry billed = StoreFixture::insertEntry(me, pooled, now().addSecs(-600), 60);
+    const TimeEntry open = StoreFixture::insertEntry(me, pooled, now().addSecs(-300), 60);
 
     const auto invoice = [&](const QString& number, const QString& status) {
         return StoreFixture::insertRow<Invoice>(

@@ -1,4 +1,5 @@
 #include "store/AppStore.h"
+#include "support/TestClock.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -149,7 +150,7 @@ private slots:
     {
         AppStore store;
         const QDateTime now = at(u"2026-12-13T12:00:00Z"_s);
-        store.clock = [now] { return now; };
+        const TestClock clock(now);
         store.tasksByProject = {{u"p"_s, {task(u"t1"_s), task(u"t2"_s)}},
                                 {u"q"_s, {task(u"t3"_s, TaskStatus::notStarted, std::nullopt, u"q"_s)}},
                                 {u"empty"_s, {}}};
@@ -185,7 +186,7 @@ private slots:
     {
         AppStore store;
         const QDateTime now = at(u"2026-12-13T12:00:00Z"_s);
-        store.clock = [now] { return now; };
+        const TestClock clock(now);
         store.tasksByProject = {{u"p"_s, {task(u"t1"_s)}},
                                 {u"q"_s, {task(u"t3"_s, TaskStatus::notStarted, std::nullopt, u"q"_s)}}};
         store.entriesByTask = {{u"t1"_s, {entry(u"e1"_s, u"t1"_s, u"2026-03-03T09:00:00Z"_s)}}};

@@ -1,3 +1,4 @@
+#include "ChangeLog.h"
 #include "store/AppStore.h"
 
 #include <QSignalSpy>
@@ -106,7 +107,7 @@ void StoreStateTest::invoiceContextTellsAbsentFromEmptyTaskIds()
 void StoreStateTest::everyAssignmentNotifies()
 {
     AppStore store;
-    QSignalSpy spy(&store, &AppStore::changed);
+    const ChangeLog log{&store};
 
     store.projects = store.projects();
     store.selectedProjectId = std::nullopt;
@@ -116,11 +117,8 @@ void StoreStateTest::everyAssignmentNotifies()
         map[QStringLiteral("t2")] = {};
     });
 
-    QCOMPARE(spy.size(), 4);
-    QCOMPARE(spy.at(0).at(0).value<AppStore::Field>(), AppStore::Field::projects);
-    QCOMPARE(spy.at(1).at(0).value<AppStore::Field>(), AppStore::Field::selectedProjectId);
-    QCOMPARE(spy.at(2).at(0).value<AppStore::Field>(), AppStore::Field::sidebarSelection);
-    QCOMPARE(spy.at(3).at(0).value<AppStore::Field>(), AppStore::Field::entriesByTask);
+    QCOMPARE(log.names, (QStringList{QStringLiteral("projects"), QStringLiteral("selectedProjectId"),
+                                     QStringLiteral("sidebarSelection"), QStringLiteral("entriesByTask")}));
     QCOMPARE(store.entriesByTask().size(), 2);
 }
 

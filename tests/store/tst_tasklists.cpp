@@ -1,5 +1,6 @@
 // The task lists: running task, filter and sort, neighbours, rows re-entering
 // the lists and the timer binding that follows every change. No server.
+#include "ChangeLog.h"
 #include "store/AppStore.h"
 #include "store/TimerStore.h"
 #include "ui/text/Loc.h"
@@ -234,7 +235,7 @@ private slots:
     {
         AppStore store;
         ManualTicks ticks;
-        TimerStore timer([] { return QDateTime::currentDateTimeUtc(); }, ticks.source());
+        TimerStore timer(ticks.source());
         store.timerStore = &timer;
         QSignalSpy binds(&timer, &TimerStore::activeTaskIdChanged);
 
@@ -255,9 +256,9 @@ private slots:
         auto gone = std::make_unique<TimerStore>();
         store.timerStore = gone.get();
         gone.reset();
-        QSignalSpy changes(&store, &AppStore::changed);
+        const ChangeLog changes{&store};
         store.tasksByProject = lists;
-        QCOMPARE(changes.count(), 1);
+        QCOMPARE(changes.names, QStringList{u"tasksByProject"_s});
         QCOMPARE(store.tasksByProject().value(u"p"_s).size(), 2);
     }
 

@@ -4,6 +4,7 @@
 #include "StoreFixture.h"
 #include "records/IsoDate.h"
 #include "store/TimerStore.h"
+#include "support/TestClock.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -46,13 +47,15 @@ void refuseChangesOfRefusedTasks()
         "BEGIN SELECT RAISE(ABORT, 'P0001 refused by the test'); END;");
 }
 
-// Makes the server refuse time entries of `seconds` with a foreign-key error
-// (HTTP 409 without "23505"): a failure of the entry insert after a successful claim.
-void refuseEntriesOf(qint64 seconds)
+// Makes the server refuse time entries of `seconds` with the database error
+// `refusal` (its code, a space, its message): a failure of the entry insert
+// after a successful claim.
+void refuseEntriesOf(qint64 seconds, const QByteArray& refusal)
 {
-    runSql("CREATE TRIGGER IF NOT EXISTS test_refuse_entry BEFORE INSERT ON time_entries "
-           "WHEN NEW.duration_seconds = " +
-           QByteArray::number(seconds) + " BEGIN SELECT RAISE(ABORT, '23503 refused by the test'); END;");
+    const QByteArray duration = QByteArray::number(seconds);
+    runSql("CREATE TRIGGER IF NOT EXISTS test_refuse_entry_" + duration +
+           " BEFORE INSERT ON time_entries WHEN NEW.duration_seconds = " + duration +
+           " BEGIN SELECT RAISE(ABORT, '" + refusal + "'); END;");
 }
 
 } // namespace
@@ -87,6 +90,7 @@ private slots:
     void stopEdgeCases();
     void secondStopWhileFirstRuns();
     void duplicateEntryCountsAsStopped();
+    void failedEntryRestoresTimer_data();
     void failedEntryRestoresTimer();
     void withoutTokenNothingHappens();
 
@@ -94,7 +98,8 @@ private:
     AppStore& store() { return m_fx.store(); }
     AuthStore& auth() { return m_fx.auth(); }
     const TestUser& me() { return m_fx.me(); }
-    QString nowText() const { return StoreFixture::isoText(m_now); }
+    QDateTime now() const { return m_clock->now(); }
+    QString nowText() const { return StoreFixture::isoText(now()); }
     TaskItem serverRow(const QString& id) { return awaitTask(store().fetchTask(id, me().token)).value(); }
     QList<TimeEntry> serverEntries(const QString& taskId)
     {
@@ -111,14 +116,14 @@ private:
     TaskItem loadedRunningTask(const QString& title, qint64 secondsAgo, qint64 total = 0)
     {
         return loadedTask(title, {{u"status"_s, u"in_progress"_s},
-                                  {u"started_at"_s, StoreFixture::isoText(m_now.addSecs(-secondsAgo))},
+                                  {u"started_at"_s, StoreFixture::isoText(now().addSecs(-secondsAgo))},
                                   {u"time_spent_seconds"_s, total}});
     }
     // A task of a teammate in a project where I may only read.
     TaskItem readOnlyTask();
 
     StoreFixture m_fx;
-    QDateTime m_now;
+    std::optional<TestClock> m_clock;
     Project m_project;
     std::unique_ptr<TimerStore> m_timer;
 };
@@ -126,9 +131,9 @@ private:
 void TaskWritesTest::init()
 {
     m_fx.reset();
-    m_now = QDateTime::currentDateTimeUtc();
-    m_now.setTime(QTime(m_now.time().hour(), m_now.time().minute(), m_now.time().second()));
-    store().clock = [this] { return m_now; };
+    QDateTime start = QDateTime::currentDateTimeUtc();
+    start.setTime(QTime(start.time().hour(), start.time().minute(), start.time().second()));
+    m_clock.emplace(start);
     m_timer = std::make_unique<TimerStore>();
     store().timerStore = m_timer.get();
     m_project = StoreFixture::insertProject(me(), u"Work"_s);
@@ -194,7 +199,7 @@ void TaskWritesTest::statusWriteMeetsTimerStartedElsewhere()
     awaitTask(Supabase::shared().update<TaskItem>(
         u"tasks"_s, me().token, byId(copy.id),
         QJsonObject{{u"status"_s, u"in_progress"_s},
-                    {u"started_at"_s, StoreFixture::isoText(m_now.addSecs(-120))}}));
+                    {u"started_at"_s, StoreFixture::isoText(now().addSecs(-120))}}));
 
     awaitTask(store().setTaskStatus(copy, TaskStatus::completed, auth()));
     QCOMPARE(serverRow(copy.id).status, TaskStatus::completed);
@@ -339,11 +344,11 @@ void TaskWritesTest::startAndStop()
     const std::optional<TaskItem> started = awaitTask(store().startTimer(task, auth()));
     QVERIFY(started);
     QCOMPARE(started->status, TaskStatus::inProgress);
-    QCOMPARE(isoDate(started->started_at).value_or(QDateTime()), m_now);
+    QCOMPARE(isoDate(started->started_at).value_or(QDateTime()), now());
     QCOMPARE(m_timer->activeTaskId().value_or(QString()), task.id);
-    QCOMPARE(m_timer->startedAt().value_or(QDateTime()), m_now);
+    QCOMPARE(m_timer->startedAt().value_or(QDateTime()), now());
 
-    m_now = m_now.addSecs(95);
+    m_clock->advance(95);
     const std::optional<TaskItem> stopped = awaitTask(store().stopTimer(*started, auth()));
     QVERIFY(stopped);
     QCOMPARE(stopped->status, TaskStatus::notStarted);
@@ -353,7 +358,7 @@ void TaskWritesTest::startAndStop()
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries.first().duration_seconds, qint64(95));
     QCOMPARE(entries.first().started_at, *started->started_at);
-    QCOMPARE(isoDate(entries.first().ended_at).value_or(QDateTime()), m_now);
+    QCOMPARE(isoDate(entries.first().ended_at).value_or(QDateTime()), now());
     QCOMPARE(entries.first().logged_by_email.value_or(QString()), me().email);
     QCOMPARE(store().entriesByTask().value(task.id), entries);
     QVERIFY(!m_timer->activeTaskId());
@@ -389,7 +394,7 @@ void TaskWritesTest::startOfRunningCopySendsNothing()
 void TaskWritesTest::startAdoptsTimerStartedElsewhere()
 {
     const TaskItem copy = loadedTask(u"copy"_s);
-    const QString elsewhere = StoreFixture::isoText(m_now.addSecs(-45));
+    const QString elsewhere = StoreFixture::isoText(now().addSecs(-45));
     awaitTask(Supabase::shared().update<TaskItem>(
         u"tasks"_s, me().token, byId(copy.id),
         QJsonObject{{u"status"_s, u"in_progress"_s}, {u"started_at"_s, elsewhere}}));
@@ -479,10 +484,22 @@ void TaskWritesTest::duplicateEntryCountsAsStopped()
     QVERIFY(!store().lastError());
 }
 
+void TaskWritesTest::failedEntryRestoresTimer_data()
+{
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<QByteArray>("refusal");
+    // Both answer HTTP 409; only the code 23505 means the entry is stored already.
+    QTest::newRow("foreign key") << qint64(4242) << QByteArray("23503 refused by the test");
+    QTest::newRow("message that names 23505")
+        << qint64(4343) << QByteArray("23503 refused, unlike 23505 by the test");
+}
+
 void TaskWritesTest::failedEntryRestoresTimer()
 {
-    refuseEntriesOf(4242);
-    const TaskItem task = loadedRunningTask(u"refused entry"_s, 4242, 100);
+    QFETCH(qint64, seconds);
+    QFETCH(QByteArray, refusal);
+    refuseEntriesOf(seconds, refusal);
+    const TaskItem task = loadedRunningTask(u"refused entry"_s, seconds, 100);
     const TaskItem before = serverRow(task.id);
 
     QVERIFY(!awaitTask(store().stopTimer(task, auth())));

@@ -5,6 +5,7 @@
 #include "StoreFixture.h"
 #include "records/IsoDate.h"
 #include "store/TimerStore.h"
+#include "support/TestClock.h"
 
 #include <QTest>
 
@@ -29,8 +30,9 @@ void TimerRaceTest::twoDevicesStartAndStopTogether()
     const Project project = StoreFixture::insertProject(me, u"Race"_s);
     const TaskItem task = StoreFixture::insertTask(me, project.id, u"contested"_s);
 
-    QDateTime now = QDateTime::currentDateTimeUtc();
-    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    QDateTime first = QDateTime::currentDateTimeUtc();
+    first.setTime(QTime(first.time().hour(), first.time().minute(), first.time().second()));
+    TestClock clock(first);
     AppStore& here = m_fx.store();
     const std::unique_ptr<AppStore> there = m_fx.secondStore();
     TimerStore hereTimer;
@@ -38,7 +40,6 @@ void TimerRaceTest::twoDevicesStartAndStopTogether()
     here.timerStore = &hereTimer;
     there->timerStore = &thereTimer;
     for (AppStore* store : {&here, there.get()}) {
-        store->clock = [&now] { return now; };
         awaitTask(store->refreshAll(m_fx.auth()));
         awaitTask(store->startSync(m_fx.auth()));
     }
@@ -46,18 +47,18 @@ void TimerRaceTest::twoDevicesStartAndStopTogether()
 
     qint64 expectedTotal = 0;
     for (int round = 1; round <= 3; ++round) {
-        // The second device's clock is a second ahead: the start that wins decides the start time.
-        there->clock = [&now] { return now.addSecs(1); };
+        // The second device starts a second later: the start that wins decides the start time.
         QCoro::Task<std::optional<TaskItem>> startHere = here.startTimer(task, m_fx.auth());
+        clock.advance(1);
         QCoro::Task<std::optional<TaskItem>> startThere = there->startTimer(task, m_fx.auth());
+        clock.advance(-1);
         const std::optional<TaskItem> startedHere = awaitTask(std::move(startHere));
         const std::optional<TaskItem> startedThere = awaitTask(std::move(startThere));
         QVERIFY(startedHere && startedThere);
         QCOMPARE(startedHere->started_at, startedThere->started_at);
         const QDateTime start = isoDate(startedHere->started_at).value();
 
-        now = now.addSecs(100 * round);
-        there->clock = [&now] { return now; };
+        clock.advance(100 * round);
         const TaskItem seenHere = here.runningTask().value();
         const TaskItem seenThere = there->runningTask().value();
         QCoro::Task<std::optional<TaskItem>> stopHere = here.stopTimer(seenHere, m_fx.auth());
@@ -69,7 +70,7 @@ void TimerRaceTest::twoDevicesStartAndStopTogether()
             u"time_entries"_s, me.token,
             {{u"task_id"_s, u"eq."_s + task.id}, {u"order"_s, u"ended_at.asc"_s}}));
         QCOMPARE(entries.size(), round);
-        const qint64 seconds = start.secsTo(now);
+        const qint64 seconds = start.secsTo(clock.now());
         QCOMPARE(entries.last().duration_seconds, seconds);
         expectedTotal += seconds;
         const TaskItem row = awaitTask(here.fetchTask(task.id, me.token)).value();
@@ -90,7 +91,7 @@ void TimerRaceTest::twoDevicesStartAndStopTogether()
             QVERIFY(!store->lastError());
         }
         QVERIFY(!hereTimer.activeTaskId() && !thereTimer.activeTaskId());
-        now = now.addSecs(10);
+        clock.advance(10);
     }
     here.stopSync();
     there->stopSync();

@@ -5,6 +5,7 @@
 #include "store/AppStore.h"
 #include "store/Formats.h"
 #include "store/TimerStore.h"
+#include "support/TestClock.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -16,28 +17,27 @@ namespace {
 // A clock the test sets and a tick it fires.
 struct ManualTime
 {
-    QDateTime now = QDateTime(QDate(2026, 12, 13), QTime(9, 0), Qt::UTC);
+    TestClock clock{QDateTime(QDate(2026, 12, 13), QTime(9, 0), Qt::UTC)};
     std::function<void()> onTick;
     QPointer<QObject> handle;
     int starts = 0;
 
     std::unique_ptr<TimerStore> makeStore()
     {
-        return std::make_unique<TimerStore>([this] { return now; },
-                                            [this](std::function<void()> tick) {
-                                                onTick = std::move(tick);
-                                                ++starts;
-                                                auto made = std::make_unique<QObject>();
-                                                handle = made.get();
-                                                return made;
-                                            });
+        return std::make_unique<TimerStore>([this](std::function<void()> tick) {
+            onTick = std::move(tick);
+            ++starts;
+            auto made = std::make_unique<QObject>();
+            handle = made.get();
+            return made;
+        });
     }
 
     bool ticking() const { return !handle.isNull(); }
 
     void advance(qint64 seconds)
     {
-        now = now.addSecs(seconds);
+        clock.advance(seconds);
         if (ticking())
             onTick();
     }
