@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/AppStore.h"
+
 #include <QMetaMethod>
 #include <QObject>
 #include <QStringList>
@@ -13,6 +15,12 @@ class ChangeLog : public QObject
     Q_OBJECT
 
 public:
+    // The store and every one of its areas.
+    explicit ChangeLog(const AppStore& store)
+        : ChangeLog({&store, &store.tasks(), &store.entries(), &store.trips(), &store.billing(),
+                     &store.sync(), &store.account(), &store.view()})
+    {}
+
     explicit ChangeLog(std::initializer_list<const QObject*> watched)
     {
         const QMetaMethod recorder = metaObject()->method(metaObject()->indexOfSlot("record()"));

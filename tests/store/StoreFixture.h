@@ -44,7 +44,7 @@ struct AnyRow
 //
 //     void initTestCase() { StoreFixture::startServer(); }
 //     void init() { m_fx.reset(); }
-//     ... awaitTask(m_fx.store().refreshAll(m_fx.auth()));
+//     ... awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
 //
 // Run under scripts/with-test-session: AuthStore keeps its session in the keyring.
 class StoreFixture

@@ -4,7 +4,10 @@
 #include "backend/JsonBody.h"
 #include "store/AppStore.h"
 #include "store/Formats.h"
+#include "store/TaskBodies.h"
+#include "store/TaskQueries.h"
 #include "store/TimerStore.h"
+#include "store/Timestamps.h"
 #include "support/TestClock.h"
 
 #include <QSignalSpy>
@@ -222,7 +225,7 @@ private slots:
     {
         QFETCH(QString, startedAt);
         QFETCH(QString, filter);
-        const QueryItems query = AppStore::claimQuery(u"t1"_s, startedAt);
+        const QueryItems query = TaskQueries::claimQuery(u"t1"_s, startedAt);
         QCOMPARE(query,
                  (QueryItems{
                      {u"id"_s, u"eq.t1"_s}, {u"status"_s, u"eq.in_progress"_s}, {u"started_at"_s, filter}}));
@@ -230,32 +233,32 @@ private slots:
 
     void timerBodies()
     {
-        QCOMPARE(encoded(AppStore::StartTimerPatch{u"2026-12-13T09:00:00Z"_s}),
+        QCOMPARE(encoded(StartTimerPatch{u"2026-12-13T09:00:00Z"_s}),
                  R"({"started_at":"2026-12-13T09:00:00Z","status":"in_progress"})"_ba);
-        QCOMPARE(encoded(AppStore::StopTimerPatch{TaskStatus::notStarted, 125}),
+        QCOMPARE(encoded(StopTimerPatch{TaskStatus::notStarted, 125}),
                  R"({"started_at":null,"status":"not_started","time_spent_seconds":125})"_ba);
         QCOMPARE(
-            encoded(AppStore::TimerRestorePatch{u"2026-12-13T09:00:00+00:00"_s, 60}),
+            encoded(TimerRestorePatch{u"2026-12-13T09:00:00+00:00"_s, 60}),
             R"({"started_at":"2026-12-13T09:00:00+00:00","status":"in_progress","time_spent_seconds":60})"_ba);
 
-        AppStore::TimeEntryInsert entry{
+        TimeEntryInsert entry{
             u"u"_s, u"t"_s, u"p"_s,      u"2026-12-13T09:00:00+00:00"_s, u"2026-12-13T09:01:00Z"_s,
             60,     u"u"_s, std::nullopt};
         QVERIFY(!encoded(entry).contains("logged_by_email"));
         entry.logged_by_email = u"me@example.com"_s;
         QVERIFY(encoded(entry).contains(R"("logged_by_email":"me@example.com")"));
-        QCOMPARE(AppStore::timestampText(QDateTime(QDate(2026, 12, 13), QTime(9, 1, 2, 500), Qt::UTC)),
+        QCOMPARE(timestampText(QDateTime(QDate(2026, 12, 13), QTime(9, 1, 2, 500), Qt::UTC)),
                  u"2026-12-13T09:01:02Z"_s);
     }
 
     void taskBodiesLeaveOutAbsentValues()
     {
-        AppStore::TaskPatch titleOnly;
+        TaskPatch titleOnly;
         titleOnly.title = u"New"_s;
         QCOMPARE(encoded(titleOnly), R"({"title":"New"})"_ba);
-        QCOMPARE(encoded(AppStore::TaskPatch{}), "{}"_ba);
+        QCOMPARE(encoded(TaskPatch{}), "{}"_ba);
 
-        AppStore::TaskInsert insert;
+        TaskInsert insert;
         insert.user_id = u"u"_s;
         insert.project_id = u"p"_s;
         insert.title = u"Write"_s;
@@ -264,10 +267,9 @@ private slots:
 
         TaskAttachments attachments;
         attachments.category = TaskCategory::admin;
-        QCOMPARE(encoded(AppStore::TaskAttachmentsPatch{attachments}),
-                 R"({"attachments":{"_category":"admin"}})"_ba);
+        QCOMPARE(encoded(TaskAttachmentsPatch{attachments}), R"({"attachments":{"_category":"admin"}})"_ba);
         attachments.subtasks = QList<Subtask>{};
-        QCOMPARE(encoded(AppStore::TaskAttachmentsPatch{attachments}),
+        QCOMPARE(encoded(TaskAttachmentsPatch{attachments}),
                  R"({"attachments":{"_category":"admin","_subtasks":[]}})"_ba);
     }
 };
