@@ -32,9 +32,12 @@ void TimerStore::bind(const std::optional<TaskItem>& task)
 {
     const std::optional<QDateTime> start = task ? isoDate(task->started_at) : std::nullopt;
     if (task && start && task->status == TaskStatus::inProgress) {
+        // The same run again (other rows changed): its clock keeps ticking.
+        const bool sameRun = m_tick && m_activeTaskId == task->id && m_startedAt == start;
         setActiveTaskId(task->id);
         setStartedAt(start);
-        startTicking();
+        if (!sameRun)
+            startTicking();
         return;
     }
     setActiveTaskId(std::nullopt);

@@ -36,7 +36,8 @@ public:
     bool isTicking() const { return m_tick != nullptr; }
 
     // Follows `task` when it runs (in progress with a readable start time),
-    // restarting the tick on every such call; else goes idle and stops the tick.
+    // restarting the tick unless it is the run already followed (same task,
+    // same start); else goes idle and stops the tick.
     void bind(const std::optional<TaskItem>& task);
 
     // Whole seconds the bound timer had run at the latest tick; never negative.

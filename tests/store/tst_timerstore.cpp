@@ -2,6 +2,7 @@
 // duration and money texts, and the bodies and filters of the timer writes.
 // No server.
 #include "backend/JsonBody.h"
+#include "records/IsoDate.h"
 #include "store/AppStore.h"
 #include "store/Formats.h"
 #include "store/TaskBodies.h"
@@ -129,18 +130,40 @@ private slots:
         QCOMPARE(timer->elapsedSeconds(), qint64(0));
     }
 
-    void bindingAgainRestartsTheTick()
+    void bindingAgain_data()
     {
+        QTest::addColumn<TaskItem>("again");
+        QTest::addColumn<bool>("restarts");
+
+        // Every change of the task lists binds again, while the same run goes on.
+        QTest::newRow("same run") << runningTask(u"t"_s, u"2026-12-13T09:00:00Z"_s) << false;
+        QTest::newRow("same run, start written with an offset")
+            << runningTask(u"t"_s, u"2026-12-13T09:00:00+00:00"_s) << false;
+        QTest::newRow("same task, started again") << runningTask(u"t"_s, u"2026-12-13T09:05:00Z"_s) << true;
+        QTest::newRow("another task") << runningTask(u"u"_s, u"2026-12-13T09:00:00Z"_s) << true;
+    }
+
+    void bindingAgain()
+    {
+        QFETCH(TaskItem, again);
+        QFETCH(bool, restarts);
+
         ManualTime time;
         const auto timer = time.makeStore();
-        const TaskItem task = runningTask(u"t"_s, u"2026-12-13T09:00:00Z"_s);
-        timer->bind(task);
+        QSignalSpy binds(timer.get(), &TimerStore::activeTaskIdChanged);
+        timer->bind(runningTask(u"t"_s, u"2026-12-13T09:00:00Z"_s));
         const QPointer<QObject> first = time.handle;
-        timer->bind(task);
-        QCOMPARE(time.starts, 2);
-        QVERIFY(first.isNull());
+        time.advance(1);
+        timer->bind(again);
+
+        QCOMPARE(binds.count(), 2); // every bind tells, also of the same task
+        QCOMPARE(time.starts, restarts ? 2 : 1);
+        QCOMPARE(first.isNull(), restarts);
         QVERIFY(time.ticking());
-        QCOMPARE(*timer->activeTaskId(), u"t"_s);
+        QCOMPARE(*timer->activeTaskId(), again.id);
+        time.advance(1);
+        QCOMPARE(timer->elapsedSeconds(),
+                 std::max<qint64>(0, isoDate(again.started_at)->secsTo(time.clock.now())));
     }
 
     void startInTheFutureCountsAsZero()
