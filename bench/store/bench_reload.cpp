@@ -108,18 +108,18 @@ void BM_FullReload(benchmark::State& state)
 {
     AppStore store;
     for (auto _ : state) {
-        awaitTask(store.refreshAll(account->auth()));
-        if (store.lastError() || store.recentEntries().size() != 50) {
+        awaitTask(store.sync().refreshAll(account->auth()));
+        if (store.lastError() || store.entries().recentEntries().size() != 50) {
             state.SkipWithError("the reload failed");
             return;
         }
     }
     qsizetype entries = 0;
-    for (const QList<TimeEntry>& list : store.entriesByTask())
+    for (const QList<TimeEntry>& list : store.entries().entriesByTask())
         entries += list.size();
     state.counters["entries"] = double(entries);
     qsizetype tasks = 0;
-    for (const QList<TaskItem>& list : store.tasksByProject())
+    for (const QList<TaskItem>& list : store.tasks().tasksByProject())
         tasks += list.size();
     state.counters["tasks"] = double(tasks);
 }

@@ -39,21 +39,22 @@ QList<TaskItem> busyProject(int count)
 void filteredSortedTasks(benchmark::State& state)
 {
     AppStore store;
-    store.tasksByProject = {{QStringLiteral("p"), busyProject(1000)}};
-    store.taskFilter = AppStore::TaskFilter(state.range(0));
-    store.taskSort = AppStore::TaskSort(state.range(1));
-    state.SetLabel(
-        QStringLiteral("%1 / %2").arg(toRaw(store.taskFilter()), toRaw(store.taskSort())).toStdString());
+    store.tasks().replaceAllTasks({{QStringLiteral("p"), busyProject(1000)}});
+    store.view().setTaskFilter(ViewState::TaskFilter(state.range(0)));
+    store.view().setTaskSort(ViewState::TaskSort(state.range(1)));
+    state.SetLabel(QStringLiteral("%1 / %2")
+                       .arg(toRaw(store.view().taskFilter()), toRaw(store.view().taskSort()))
+                       .toStdString());
     for (auto _ : state)
-        benchmark::DoNotOptimize(store.filteredSortedTasks(QStringLiteral("p")));
+        benchmark::DoNotOptimize(store.tasks().filteredSortedTasks(QStringLiteral("p")));
 }
 
 } // namespace
 
 // Every sort under the filter "all", and the manual order under "active".
 BENCHMARK(filteredSortedTasks)
-    ->ArgsProduct({{int(AppStore::TaskFilter::all)}, {0, 1, 2, 3, 4, 5}})
-    ->Args({int(AppStore::TaskFilter::active), int(AppStore::TaskSort::manual)})
+    ->ArgsProduct({{int(ViewState::TaskFilter::all)}, {0, 1, 2, 3, 4, 5}})
+    ->Args({int(ViewState::TaskFilter::active), int(ViewState::TaskSort::manual)})
     ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)

@@ -10,16 +10,17 @@ namespace HotkeyTimerAction {
 
 QCoro::Task<void> toggleTimer(AppStore& store, AuthStore& auth)
 {
-    if (const std::optional<TaskItem> running = store.runningTask()) {
-        co_await store.stopTimer(*running, auth);
+    TaskArea& tasks = store.tasks();
+    if (const std::optional<TaskItem> running = tasks.runningTask()) {
+        co_await tasks.stopTimer(*running, auth);
         co_return;
     }
-    const std::optional<QString> projectId = store.selectedProjectId();
+    const std::optional<QString> projectId = store.view().selectedProjectId();
     if (!projectId)
         co_return;
-    for (const TaskItem& task : store.filteredSortedTasks(*projectId)) {
+    for (const TaskItem& task : tasks.filteredSortedTasks(*projectId)) {
         if (task.status != TaskStatus::completed) {
-            co_await store.startTimer(task, auth);
+            co_await tasks.startTimer(task, auth);
             co_return;
         }
     }

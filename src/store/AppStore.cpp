@@ -1,18 +1,29 @@
 #include "store/AppStore.h"
 
-AppStore::AppStore(QObject* parent) : QObject(parent) {}
+AppStore::AppStore(QObject* parent)
+    : QObject(parent)
+    , m_account(*this)
+    , m_tasks(*this)
+    , m_entries(*this)
+    , m_trips(*this)
+    , m_billing(*this)
+    , m_onboarding(*this)
+    , m_sync(*this)
+{}
 
 AppStore::~AppStore() = default;
 
-void AppStore::published(Field field)
+void AppStore::setLastError(std::optional<QString> text)
 {
-    if (field == Field::tasksByProject)
-        rebindTimer();
-    emit changed(field);
+    m_lastError = std::move(text);
 }
 
-size_t qHash(const AppStore::SidebarSelection& selection, size_t seed)
+void AppStore::setAiProgress(std::optional<QString> text)
 {
-    return qHashMulti(seed, int(selection.kind()), selection.projectId().has_value(),
-                      selection.projectId().value_or(QString()));
+    m_aiProgress = std::move(text);
+}
+
+void AppStore::setProfile(std::optional<Profile> profile)
+{
+    m_profile = std::move(profile);
 }

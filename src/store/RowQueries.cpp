@@ -1,9 +1,5 @@
 #include "store/RowQueries.h"
 
-#include "accounts/ErrorText.h"
-
-#include <exception>
-
 namespace RowQueries {
 
 QueryItem equals(const QString& column, const QString& value)
@@ -14,11 +10,6 @@ QueryItem equals(const QString& column, const QString& value)
 QueryItems byId(const QString& id)
 {
     return {equals(QStringLiteral("id"), id)};
-}
-
-QString failureText(const char* prefix)
-{
-    return QString::fromLatin1(prefix) + errorText(std::current_exception());
 }
 
 } // namespace RowQueries

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-// Query items and failure texts that the store's operations share.
+// Query items that the store's operations share.
 //
 // Query lists are made in plain functions, outside the coroutines: g++ 12
 // cannot keep the array of a braced list alive across a suspension.
@@ -15,8 +15,5 @@ QueryItem equals(const QString& column, const QString& value);
 
 // The one row whose "id" is `id`.
 QueryItems byId(const QString& id);
-
-// `prefix` followed by the user-facing text of the exception being handled.
-QString failureText(const char* prefix);
 
 } // namespace RowQueries

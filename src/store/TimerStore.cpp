@@ -1,5 +1,6 @@
 #include "store/TimerStore.h"
 
+#include "records/Clock.h"
 #include "records/IsoDate.h"
 
 #include <QPointer>
@@ -19,12 +20,10 @@ std::unique_ptr<QObject> everySecond(std::function<void()> onTick)
 
 } // namespace
 
-TimerStore::TimerStore(QObject* parent)
-    : TimerStore([] { return QDateTime::currentDateTimeUtc(); }, everySecond, parent)
-{}
+TimerStore::TimerStore(QObject* parent) : TimerStore(everySecond, parent) {}
 
-TimerStore::TimerStore(Clock clock, TickSource ticks, QObject* parent)
-    : QObject(parent), m_clock(std::move(clock)), m_ticks(std::move(ticks)), m_tickNow(m_clock())
+TimerStore::TimerStore(TickSource ticks, QObject* parent)
+    : QObject(parent), m_ticks(std::move(ticks)), m_tickNow(Clock::now())
 {}
 
 TimerStore::~TimerStore() = default;
@@ -33,9 +32,12 @@ void TimerStore::bind(const std::optional<TaskItem>& task)
 {
     const std::optional<QDateTime> start = task ? isoDate(task->started_at) : std::nullopt;
     if (task && start && task->status == TaskStatus::inProgress) {
+        // The same run again (other rows changed): its clock keeps ticking.
+        const bool sameRun = m_tick && m_activeTaskId == task->id && m_startedAt == start;
         setActiveTaskId(task->id);
         setStartedAt(start);
-        startTicking();
+        if (!sameRun)
+            startTicking();
         return;
     }
     setActiveTaskId(std::nullopt);
@@ -67,7 +69,7 @@ void TimerStore::startTicking()
     QPointer<TimerStore> self(this);
     m_tick = m_ticks([self] {
         if (self)
-            self->setTickNow(self->m_clock());
+            self->setTickNow(Clock::now());
     });
 }
 

@@ -11,7 +11,7 @@
 #include <optional>
 
 // The running timer as a clock the views watch: which task runs, since when,
-// and the time of the latest one-second tick while it runs. The timer itself
+// and the time of the latest one-second tick (read from Clock) while it runs. The timer itself
 // is the task row; AppStore binds this object to its running task whenever
 // its task lists change. Main thread only; every assignment of a published
 // value emits its signal, also of an equal value.
@@ -20,15 +20,14 @@ class TimerStore : public QObject
     Q_OBJECT
 
 public:
-    using Clock = std::function<QDateTime()>;
     // Starts calling its argument every second, the first time one second
     // from now; destroying the answer stops it.
     using TickSource = std::function<std::unique_ptr<QObject>(std::function<void()>)>;
 
-    // The system clock and a one-second timer on the main thread.
+    // A one-second timer on the main thread.
     explicit TimerStore(QObject* parent = nullptr);
-    // Tests pass a clock they set and a tick they fire.
-    TimerStore(Clock clock, TickSource ticks, QObject* parent = nullptr);
+    // Tests pass a tick they fire.
+    explicit TimerStore(TickSource ticks, QObject* parent = nullptr);
     ~TimerStore() override;
 
     const std::optional<QString>& activeTaskId() const { return m_activeTaskId; }
@@ -37,7 +36,8 @@ public:
     bool isTicking() const { return m_tick != nullptr; }
 
     // Follows `task` when it runs (in progress with a readable start time),
-    // restarting the tick on every such call; else goes idle and stops the tick.
+    // restarting the tick unless it is the run already followed (same task,
+    // same start); else goes idle and stops the tick.
     void bind(const std::optional<TaskItem>& task);
 
     // Whole seconds the bound timer had run at the latest tick; never negative.
@@ -56,7 +56,6 @@ private:
     void setStartedAt(std::optional<QDateTime> value);
     void setTickNow(QDateTime value);
 
-    Clock m_clock;
     TickSource m_ticks;
     std::optional<QString> m_activeTaskId;
     std::optional<QDateTime> m_startedAt;

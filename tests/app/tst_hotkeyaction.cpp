@@ -32,7 +32,9 @@ private slots:
 private:
     bool runsOnServer(const QString& taskId)
     {
-        return awaitTask(m_fx.store().fetchTask(taskId, m_fx.me().token)).value().started_at.has_value();
+        return awaitTask(m_fx.store().tasks().fetchTask(taskId, m_fx.me().token))
+            .value()
+            .started_at.has_value();
     }
 
     StoreFixture m_fx;
@@ -41,27 +43,28 @@ private:
 void HotkeyActionTest::toggleTimer_data()
 {
     QTest::addColumn<QList<Task>>("tasks");
-    QTest::addColumn<AppStore::TaskFilter>("filter");
+    QTest::addColumn<ViewState::TaskFilter>("filter");
     QTest::addColumn<bool>("projectSelected");
     QTest::addColumn<bool>("runningElsewhere");
     QTest::addColumn<QString>("started");
 
     const QList<Task> mixed{{u"Zulu"_s}, {u"Alpha"_s, TaskStatus::completed}, {u"Bravo"_s}};
     QTest::newRow("first open task in the shown order")
-        << mixed << AppStore::TaskFilter::all << true << false << u"Bravo"_s;
+        << mixed << ViewState::TaskFilter::all << true << false << u"Bravo"_s;
     QTest::newRow("a timer elsewhere is stopped and nothing starts")
-        << mixed << AppStore::TaskFilter::all << true << true << QString();
+        << mixed << ViewState::TaskFilter::all << true << true << QString();
     QTest::newRow("only completed tasks shown")
-        << mixed << AppStore::TaskFilter::done << true << false << QString();
-    QTest::newRow("empty project") << QList<Task>() << AppStore::TaskFilter::all << true << false
+        << mixed << ViewState::TaskFilter::done << true << false << QString();
+    QTest::newRow("empty project") << QList<Task>() << ViewState::TaskFilter::all << true << false
                                    << QString();
-    QTest::newRow("no project selected") << mixed << AppStore::TaskFilter::all << false << false << QString();
+    QTest::newRow("no project selected")
+        << mixed << ViewState::TaskFilter::all << false << false << QString();
 }
 
 void HotkeyActionTest::toggleTimer()
 {
     QFETCH(QList<Task>, tasks);
-    QFETCH(AppStore::TaskFilter, filter);
+    QFETCH(ViewState::TaskFilter, filter);
     QFETCH(bool, projectSelected);
     QFETCH(bool, runningElsewhere);
     QFETCH(QString, started);
@@ -85,10 +88,10 @@ void HotkeyActionTest::toggleTimer()
             : QString();
 
     AppStore& store = m_fx.store();
-    awaitTask(store.refreshAll(m_fx.auth()));
-    store.taskFilter = filter;
-    store.taskSort = AppStore::TaskSort::alpha;
-    store.selectedProjectId = projectSelected ? std::optional<QString>(project.id) : std::nullopt;
+    awaitTask(store.sync().refreshAll(m_fx.auth()));
+    store.view().setTaskFilter(filter);
+    store.view().setTaskSort(ViewState::TaskSort::alpha);
+    store.view().setSelectedProjectId(projectSelected ? std::optional<QString>(project.id) : std::nullopt);
 
     awaitTask(HotkeyTimerAction::toggleTimer(store, m_fx.auth()));
 
@@ -97,7 +100,7 @@ void HotkeyActionTest::toggleTimer()
         QVERIFY(!runsOnServer(elsewhere));
     for (auto task = idsByTitle.cbegin(); task != idsByTitle.cend(); ++task)
         QCOMPARE(runsOnServer(task.value()), task.key() == started);
-    QCOMPARE(store.runningTask() ? store.runningTask()->title : QString(), started);
+    QCOMPARE(store.tasks().runningTask() ? store.tasks().runningTask()->title : QString(), started);
 }
 
 // The key's own road: a press queues the installed action, which starts the
@@ -107,20 +110,20 @@ void HotkeyActionTest::pressesStartAndStop()
     const Project project = StoreFixture::insertProject(m_fx.me(), u"Keys"_s);
     const TaskItem task = StoreFixture::insertTask(m_fx.me(), project.id, u"Typing"_s);
     AppStore& store = m_fx.store();
-    awaitTask(store.refreshAll(m_fx.auth()));
-    store.selectedProjectId = project.id;
+    awaitTask(store.sync().refreshAll(m_fx.auth()));
+    store.view().setSelectedProjectId(project.id);
 
     GlobalHotkey hotkey;
     HotkeyTimerAction::install(hotkey, store, m_fx.auth());
     hotkey.pressed();
-    QTRY_VERIFY(store.runningTask());
-    QCOMPARE(store.runningTask()->id, task.id);
-    QTRY_VERIFY(store.savingTaskIds().isEmpty());
+    QTRY_VERIFY(store.tasks().runningTask());
+    QCOMPARE(store.tasks().runningTask()->id, task.id);
+    QTRY_VERIFY(store.tasks().savingTaskIds().isEmpty());
     QVERIFY(runsOnServer(task.id));
 
     hotkey.pressed();
-    QTRY_VERIFY(!store.runningTask());
-    QTRY_VERIFY(store.savingTaskIds().isEmpty());
+    QTRY_VERIFY(!store.tasks().runningTask());
+    QTRY_VERIFY(store.tasks().savingTaskIds().isEmpty());
     QVERIFY(!runsOnServer(task.id));
     QVERIFY(!store.lastError());
 }

@@ -7,6 +7,7 @@
 #include "records/TaskItem.h"
 #include "records/Team.h"
 #include "records/TimeEntry.h"
+#include "records/UserDefaults.h"
 #include "store/AppStore.h"
 #include "support/TestServer.h"
 #include "text/Loc.h"
@@ -14,7 +15,6 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QSettings>
 
 #include <memory>
 #include <stdexcept>
@@ -44,7 +44,7 @@ struct AnyRow
 //
 //     void initTestCase() { StoreFixture::startServer(); }
 //     void init() { m_fx.reset(); }
-//     ... awaitTask(m_fx.store().refreshAll(m_fx.auth()));
+//     ... awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
 //
 // Run under scripts/with-test-session: AuthStore keeps its session in the keyring.
 class StoreFixture
@@ -59,8 +59,7 @@ public:
             throw std::runtime_error(running.errorString().toStdString());
         qputenv("SUPABASE_URL", running.url().toString().toUtf8());
         qputenv("SUPABASE_ANON_KEY", running.anonKey().toUtf8());
-        QSettings(QStringLiteral("ostrivagen"), QStringLiteral("vornelo"))
-            .setValue(QStringLiteral("ui_language"), QStringLiteral("en"));
+        UserDefaults::open().setValue(QStringLiteral("ui_language"), QStringLiteral("en"));
         Loc::shared().setLang(QStringLiteral("en"));
     }
 

@@ -111,8 +111,7 @@ void BillingStateTest::billingState()
     QFETCH(QStringList, tasks);
     QFETCH(QStringList, pools);
 
-    const AppStore::BillingState state =
-        AppStore::billingState(rows<AppStore::BilledEntryRow>(entries), rows<AppStore::BilledLineRow>(lines));
+    const BillingState state = ::billingState(rows<BilledEntryRow>(entries), rows<BilledLineRow>(lines));
     QCOMPARE(state.reserved, set(reserved));
     QCOMPARE(state.prior.tasks, set(tasks));
     QCOMPARE(state.prior.poolProjects, set(pools));
@@ -120,10 +119,9 @@ void BillingStateTest::billingState()
 
 void BillingStateTest::rowWithoutRequiredFieldFailsToRead()
 {
+    QVERIFY_THROWS_EXCEPTION(Json::DecodeError, rows<BilledEntryRow>(R"([{"time_entry_id":null}])"));
     QVERIFY_THROWS_EXCEPTION(Json::DecodeError,
-                             rows<AppStore::BilledEntryRow>(R"([{"time_entry_id":null}])"));
-    QVERIFY_THROWS_EXCEPTION(
-        Json::DecodeError, rows<AppStore::BilledLineRow>(R"([{"task_id":"t1","invoice":{"status":null}}])"));
+                             rows<BilledLineRow>(R"([{"task_id":"t1","invoice":{"status":null}}])"));
 }
 
 void BillingStateTest::missingPoolColumn_data()
@@ -153,7 +151,7 @@ void BillingStateTest::missingPoolColumn()
 {
     QFETCH(std::exception_ptr, error);
     QFETCH(bool, missing);
-    QCOMPARE(AppStore::isMissingPoolColumn(error), missing);
+    QCOMPARE(isMissingPoolColumn(error), missing);
 }
 
 QTEST_GUILESS_MAIN(BillingStateTest)

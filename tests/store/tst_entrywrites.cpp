@@ -1,5 +1,7 @@
 #include "StoreFixture.h"
 #include "records/IsoDate.h"
+#include "store/Timestamps.h"
+#include "support/TestClock.h"
 
 #include <QTest>
 #include <QTimeZone>
@@ -24,7 +26,7 @@ private:
     // The task's row and entries as the server holds them now.
     TaskItem serverTask(const QString& id)
     {
-        return awaitTask(store().fetchTask(id, m_fx.me().token)).value();
+        return awaitTask(store().tasks().fetchTask(id, m_fx.me().token)).value();
     }
     QList<TimeEntry> serverEntries(const QString& taskId)
     {
@@ -34,7 +36,7 @@ private:
     // The task as the store's lists hold it.
     std::optional<TaskItem> localTask(const QString& id)
     {
-        for (const TaskItem& task : store().tasksByProject().value(m_project.id)) {
+        for (const TaskItem& task : store().tasks().tasksByProject().value(m_project.id)) {
             if (task.id == id)
                 return task;
         }
@@ -51,7 +53,7 @@ private slots:
         m_fx.reset();
         m_project = StoreFixture::insertProject(m_fx.me(), u"Website"_s);
         m_task = StoreFixture::insertTask(m_fx.me(), m_project.id, u"Design"_s);
-        store().tasksByProject = {{m_project.id, {m_task}}};
+        store().tasks().replaceAllTasks({{m_project.id, {m_task}}});
     }
 
     void fetchLoadsNewestEndFirst()
@@ -60,35 +62,35 @@ private slots:
         const TimeEntry newer = StoreFixture::insertEntry(m_fx.me(), m_task, now().addSecs(-60), 60);
         const TaskItem empty = StoreFixture::insertTask(m_fx.me(), m_project.id, u"Empty"_s);
 
-        awaitTask(store().fetchEntries(m_task.id, m_fx.auth()));
-        awaitTask(store().fetchEntries(empty.id, m_fx.auth()));
+        awaitTask(store().entries().fetchEntries(m_task.id, m_fx.auth()));
+        awaitTask(store().entries().fetchEntries(empty.id, m_fx.auth()));
 
-        QCOMPARE(store().entriesByTask().value(m_task.id), (QList<TimeEntry>{newer, older}));
-        QVERIFY(store().entriesByTask().contains(empty.id));
-        QVERIFY(store().entriesByTask().value(empty.id).isEmpty());
+        QCOMPARE(store().entries().entriesByTask().value(m_task.id), (QList<TimeEntry>{newer, older}));
+        QVERIFY(store().entries().entriesByTask().contains(empty.id));
+        QVERIFY(store().entries().entriesByTask().value(empty.id).isEmpty());
         QVERIFY(!store().lastError());
     }
 
     void fetchFailureKeepsTheList()
     {
-        store().entriesByTask = {{u"not-a-uuid"_s, {}}};
-        awaitTask(store().fetchEntries(u"not-a-uuid"_s, m_fx.auth()));
+        store().entries().replaceAllEntries({{u"not-a-uuid"_s, {}}}, {});
+        awaitTask(store().entries().fetchEntries(u"not-a-uuid"_s, m_fx.auth()));
         QVERIFY(store().lastError().value_or(QString()).startsWith(u"Load time entries failed: HTTP 4"_s));
-        QVERIFY(store().entriesByTask().contains(u"not-a-uuid"_s));
+        QVERIFY(store().entries().entriesByTask().contains(u"not-a-uuid"_s));
     }
 
     void editChangesTheEntryInPlaceAndRecomputesTheTotal()
     {
         const TimeEntry first = StoreFixture::insertEntry(m_fx.me(), m_task, now().addSecs(-3600), 600);
         const TimeEntry second = StoreFixture::insertEntry(m_fx.me(), m_task, now().addSecs(-60), 300);
-        awaitTask(store().fetchEntries(m_task.id, m_fx.auth()));
+        awaitTask(store().entries().fetchEntries(m_task.id, m_fx.auth()));
 
         // Moved to last week: it keeps its place in the list all the same.
         const QDateTime start = now().addDays(-7);
-        awaitTask(store().updateEntry(second, start, start.addMSecs(1800'900), m_fx.auth()));
+        awaitTask(store().entries().updateEntry(second, start, start.addMSecs(1800'900), m_fx.auth()));
 
         QVERIFY2(!store().lastError(), qPrintable(store().lastError().value_or(QString())));
-        const QList<TimeEntry> list = store().entriesByTask().value(m_task.id);
+        const QList<TimeEntry> list = store().entries().entriesByTask().value(m_task.id);
         QCOMPARE(list.size(), 2);
         QCOMPARE(list[0].id, second.id);
         QCOMPARE(list[0].duration_seconds, 1800);
@@ -109,7 +111,7 @@ private slots:
         QFETCH(qint64, lengthMs);
         const TimeEntry entry = StoreFixture::insertEntry(m_fx.me(), m_task, now(), 60);
         const QDateTime start = now().addSecs(-600);
-        awaitTask(store().updateEntry(entry, start, start.addMSecs(lengthMs), m_fx.auth()));
+        awaitTask(store().entries().updateEntry(entry, start, start.addMSecs(lengthMs), m_fx.auth()));
         QCOMPARE(store().lastError(), u"End time must be after start time."_s);
         QCOMPARE(serverEntries(m_task.id), QList<TimeEntry>{entry});
     }
@@ -122,10 +124,10 @@ private slots:
         const TimeEntry theirEntry = StoreFixture::insertEntry(other, theirTask, now(), 60);
 
         const QDateTime start = now().addSecs(-600);
-        awaitTask(store().updateEntry(theirEntry, start, start.addSecs(60), m_fx.auth()));
+        awaitTask(store().entries().updateEntry(theirEntry, start, start.addSecs(60), m_fx.auth()));
 
         QCOMPARE(store().lastError(), Loc::shared().t(u"entry.err.notSaved"_s));
-        QVERIFY(store().entriesByTask().isEmpty());
+        QVERIFY(store().entries().entriesByTask().isEmpty());
     }
 
     void editFailureIsReported()
@@ -134,19 +136,19 @@ private slots:
         bogus.id = u"not-a-uuid"_s;
         bogus.task_id = m_task.id;
         const QDateTime start = now().addSecs(-600);
-        awaitTask(store().updateEntry(bogus, start, start.addSecs(60), m_fx.auth()));
+        awaitTask(store().entries().updateEntry(bogus, start, start.addSecs(60), m_fx.auth()));
         QVERIFY(store().lastError().value_or(QString()).startsWith(u"Update entry failed: HTTP 4"_s));
     }
 
     void deletingTheLastEntrySetsTheTotalToZero()
     {
         const TimeEntry entry = StoreFixture::insertEntry(m_fx.me(), m_task, now(), 900);
-        awaitTask(store().fetchEntries(m_task.id, m_fx.auth()));
+        awaitTask(store().entries().fetchEntries(m_task.id, m_fx.auth()));
 
-        awaitTask(store().deleteEntry(entry, m_fx.auth()));
+        awaitTask(store().entries().deleteEntry(entry, m_fx.auth()));
 
         QVERIFY(!store().lastError());
-        QVERIFY(store().entriesByTask().value(m_task.id).isEmpty());
+        QVERIFY(store().entries().entriesByTask().value(m_task.id).isEmpty());
         QVERIFY(serverEntries(m_task.id).isEmpty());
         QCOMPARE(serverTask(m_task.id).time_spent_seconds, 0);
         QCOMPARE(localTask(m_task.id)->time_spent_seconds, 0);
@@ -155,14 +157,14 @@ private slots:
     void deleteFailureChangesNothing()
     {
         const TimeEntry entry = StoreFixture::insertEntry(m_fx.me(), m_task, now(), 900);
-        awaitTask(store().fetchEntries(m_task.id, m_fx.auth()));
+        awaitTask(store().entries().fetchEntries(m_task.id, m_fx.auth()));
         TimeEntry bogus = entry;
         bogus.id = u"not-a-uuid"_s;
 
-        awaitTask(store().deleteEntry(bogus, m_fx.auth()));
+        awaitTask(store().entries().deleteEntry(bogus, m_fx.auth()));
 
         QVERIFY(store().lastError().value_or(QString()).startsWith(u"Delete entry failed: HTTP 4"_s));
-        QCOMPARE(store().entriesByTask().value(m_task.id), QList<TimeEntry>{entry});
+        QCOMPARE(store().entries().entriesByTask().value(m_task.id), QList<TimeEntry>{entry});
     }
 
     void manualMinutes_data()
@@ -183,22 +185,22 @@ private slots:
                                                       {{u"id"_s, u"eq."_s + m_task.id}},
                                                       QJsonObject{{u"time_spent_seconds"_s, 1000}}));
         const QDateTime fixedNow = QDateTime(QDate(2026, 12, 13), QTime(12, 0, 0), Qt::UTC);
-        store().clock = [fixedNow] { return fixedNow; };
+        const TestClock clock(fixedNow);
 
-        awaitTask(store().logManualMinutes(m_task, minutes, m_fx.auth()));
+        awaitTask(store().entries().logManualMinutes(m_task, minutes, m_fx.auth()));
 
         QVERIFY2(!store().lastError(), qPrintable(store().lastError().value_or(QString())));
-        const TimeEntry logged = store().recentEntries().value(0);
+        const TimeEntry logged = store().entries().recentEntries().value(0);
         QCOMPARE(logged.duration_seconds, seconds);
         QCOMPARE(isoDate(logged.ended_at), fixedNow);
         QCOMPARE(isoDate(logged.started_at),
-                 isoDate(AppStore::timestampText(fixedNow.addMSecs(-qint64(minutes * 60'000)))));
+                 isoDate(timestampText(fixedNow.addMSecs(-qint64(minutes * 60'000)))));
         QCOMPARE(logged.logged_by_user_id, m_fx.me().id);
         QCOMPARE(logged.logged_by_email, m_fx.me().email);
-        QCOMPARE(store().entriesByTask().value(m_task.id), QList<TimeEntry>{logged});
+        QCOMPARE(store().entries().entriesByTask().value(m_task.id), QList<TimeEntry>{logged});
         QCOMPARE(serverTask(m_task.id).time_spent_seconds, 1000 + seconds);
         QCOMPARE(localTask(m_task.id)->time_spent_seconds, 1000 + seconds);
-        QVERIFY(store().savingTaskIds().isEmpty());
+        QVERIFY(store().tasks().savingTaskIds().isEmpty());
     }
 
     void minutesOutOfRangeAreRefused_data()
@@ -214,48 +216,49 @@ private slots:
     void minutesOutOfRangeAreRefused()
     {
         QFETCH(double, minutes);
-        awaitTask(store().logManualMinutes(m_task, minutes, m_fx.auth()));
+        awaitTask(store().entries().logManualMinutes(m_task, minutes, m_fx.auth()));
         QVERIFY(store().lastError().value_or(QString()).startsWith(u"Log time failed: "_s));
         QVERIFY(serverEntries(m_task.id).isEmpty());
         QCOMPARE(serverTask(m_task.id).time_spent_seconds, 0);
-        QVERIFY(store().recentEntries().isEmpty());
+        QVERIFY(store().entries().recentEntries().isEmpty());
     }
 
     void failedInsertLeavesNoTrace()
     {
         TaskItem broken = m_task;
         broken.project_id = u"not-a-uuid"_s;
-        awaitTask(store().logManualMinutes(broken, 30, m_fx.auth()));
+        awaitTask(store().entries().logManualMinutes(broken, 30, m_fx.auth()));
         QVERIFY(store().lastError().value_or(QString()).startsWith(u"Log time failed: HTTP 4"_s));
-        QVERIFY(store().recentEntries().isEmpty());
-        QVERIFY(store().entriesByTask().isEmpty());
-        QVERIFY(store().savingTaskIds().isEmpty());
+        QVERIFY(store().entries().recentEntries().isEmpty());
+        QVERIFY(store().entries().entriesByTask().isEmpty());
+        QVERIFY(store().tasks().savingTaskIds().isEmpty());
     }
 
     void calendarEventFromLastWeekGoesFirst()
     {
         const TimeEntry recent = StoreFixture::insertEntry(m_fx.me(), m_task, now(), 300);
-        awaitTask(store().fetchEntries(m_task.id, m_fx.auth()));
-        store().recentEntries = {recent};
+        awaitTask(store().entries().fetchEntries(m_task.id, m_fx.auth()));
+        store().entries().replaceAllEntries(store().entries().entriesByTask(), {recent});
 
         const QDateTime start = now().addDays(-7);
         const bool stored =
-            awaitTask(store().logCalendarEvent(m_task, start, start.addSecs(3600), m_fx.auth()));
+            awaitTask(store().entries().logCalendarEvent(m_task, start, start.addSecs(3600), m_fx.auth()));
 
         QVERIFY(stored);
-        QCOMPARE(store().entriesByTask().value(m_task.id).size(), 2);
-        QCOMPARE(store().entriesByTask().value(m_task.id).first().duration_seconds, 3600);
-        QCOMPARE(store().recentEntries().first().duration_seconds, 3600);
+        QCOMPARE(store().entries().entriesByTask().value(m_task.id).size(), 2);
+        QCOMPARE(store().entries().entriesByTask().value(m_task.id).first().duration_seconds, 3600);
+        QCOMPARE(store().entries().recentEntries().first().duration_seconds, 3600);
         // The total is the sum of the task's entries on the server.
         QCOMPARE(serverTask(m_task.id).time_spent_seconds, 3900);
         QCOMPARE(localTask(m_task.id)->time_spent_seconds, 3900);
-        QVERIFY(store().savingTaskIds().isEmpty());
+        QVERIFY(store().tasks().savingTaskIds().isEmpty());
     }
 
     void calendarEventEndingBeforeItStartsIsStoredWithoutDuration()
     {
         const QDateTime start = now().addSecs(-600);
-        QVERIFY(awaitTask(store().logCalendarEvent(m_task, start, start.addSecs(-60), m_fx.auth())));
+        QVERIFY(
+            awaitTask(store().entries().logCalendarEvent(m_task, start, start.addSecs(-60), m_fx.auth())));
         QCOMPARE(serverEntries(m_task.id).value(0).duration_seconds, 0);
     }
 
@@ -264,9 +267,10 @@ private slots:
         TaskItem broken = m_task;
         broken.project_id = u"not-a-uuid"_s;
         const QDateTime start = now().addSecs(-600);
-        QVERIFY(!awaitTask(store().logCalendarEvent(broken, start, start.addSecs(60), m_fx.auth())));
+        QVERIFY(
+            !awaitTask(store().entries().logCalendarEvent(broken, start, start.addSecs(60), m_fx.auth())));
         QVERIFY(store().lastError().value_or(QString()).startsWith(u"Log time failed: HTTP 4"_s));
-        QVERIFY(store().savingTaskIds().isEmpty());
+        QVERIFY(store().tasks().savingTaskIds().isEmpty());
     }
 };
 

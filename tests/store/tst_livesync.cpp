@@ -1,4 +1,7 @@
+#include "ChangeLog.h"
 #include "StoreFixture.h"
+#include "StoreSeed.h"
+#include "support/TestClock.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -46,7 +49,7 @@ class LiveSyncTest : public QObject
 private slots:
     void initTestCase() { StoreFixture::startServer(); }
     void init();
-    void cleanup() { store().stopSync(); }
+    void cleanup() { store().sync().stopSync(); }
 
     void changesFromOtherClientsArrive();
     void echoOfOwnInsertCausesNoDuplicate();
@@ -62,29 +65,30 @@ private:
     // Starts sync with the feed's status set by the test, not by the server.
     void startSyncWithFeed(bool connected);
 
+    QDateTime now() const { return m_clock->now(); }
+
     StoreFixture m_fx;
-    QDateTime m_now;
+    std::optional<TestClock> m_clock;
 };
 
 void LiveSyncTest::init()
 {
     m_fx.reset();
-    m_now = QDateTime::currentDateTimeUtc();
-    store().clock = [this] { return m_now; };
+    m_clock.emplace(QDateTime::currentDateTimeUtc());
 }
 
 void LiveSyncTest::startSyncAndWaitForFeed()
 {
-    awaitTask(store().startSync(m_fx.auth()));
-    QTRY_VERIFY_WITH_TIMEOUT(store().realtimeConnected(), 10000);
+    awaitTask(store().sync().startSync(m_fx.auth()));
+    QTRY_VERIFY_WITH_TIMEOUT(store().sync().realtimeConnected(), 10000);
 }
 
 void LiveSyncTest::startSyncWithFeed(bool connected)
 {
-    store().setSafetyPollInterval(std::chrono::milliseconds(20));
-    awaitTask(store().startSync(m_fx.auth()));
-    store().realtime().stop();
-    store().realtimeConnected = connected;
+    store().sync().setSafetyPollInterval(std::chrono::milliseconds(20));
+    awaitTask(store().sync().startSync(m_fx.auth()));
+    store().sync().realtime().stop();
+    StoreSeed::realtimeConnected(store(), connected);
 }
 
 void LiveSyncTest::changesFromOtherClientsArrive()
@@ -97,123 +101,126 @@ void LiveSyncTest::changesFromOtherClientsArrive()
         StoreFixture::insertProject(mate, QStringLiteral("Shared"), {{QStringLiteral("team_id"), team.id}});
     const Project own = StoreFixture::insertProject(me, QStringLiteral("Own"));
     const TaskItem old = StoreFixture::insertTask(me, own.id, QStringLiteral("old"));
-    awaitTask(store().refreshAll(m_fx.auth()));
+    awaitTask(store().sync().refreshAll(m_fx.auth()));
     startSyncAndWaitForFeed();
 
     // A teammate adds a task to the shared project: first in its list.
     const TaskItem added = StoreFixture::insertTask(mate, shared.id, QStringLiteral("from mate"));
-    QTRY_COMPARE(titles(store().tasksByProject().value(shared.id)), QStringList{QStringLiteral("from mate")});
+    QTRY_COMPARE(titles(store().tasks().tasksByProject().value(shared.id)),
+                 QStringList{QStringLiteral("from mate")});
 
     // Another device of mine moves a task to the shared project.
     patch<TaskItem>(me, QStringLiteral("tasks"), old.id, {{QStringLiteral("project_id"), shared.id}});
-    QTRY_COMPARE(titles(store().tasksByProject().value(shared.id)),
+    QTRY_COMPARE(titles(store().tasks().tasksByProject().value(shared.id)),
                  (QStringList{QStringLiteral("old"), QStringLiteral("from mate")}));
-    QVERIFY(store().tasksByProject().value(own.id).isEmpty());
+    QVERIFY(store().tasks().tasksByProject().value(own.id).isEmpty());
 
     // The teammate renames their task: replaced in place.
     patch<TaskItem>(mate, QStringLiteral("tasks"), added.id,
                     {{QStringLiteral("title"), QStringLiteral("renamed")}});
-    QTRY_COMPARE(titles(store().tasksByProject().value(shared.id)),
+    QTRY_COMPARE(titles(store().tasks().tasksByProject().value(shared.id)),
                  (QStringList{QStringLiteral("old"), QStringLiteral("renamed")}));
 
     // Time entries of my other device.
-    const TimeEntry entry = StoreFixture::insertEntry(me, old, m_now, 90);
-    QTRY_VERIFY(holdsEntry(store().entriesByTask().value(old.id), entry.id));
-    QVERIFY(holdsEntry(store().recentEntries(), entry.id));
+    const TimeEntry entry = StoreFixture::insertEntry(me, old, now(), 90);
+    QTRY_VERIFY(holdsEntry(store().entries().entriesByTask().value(old.id), entry.id));
+    QVERIFY(holdsEntry(store().entries().recentEntries(), entry.id));
     const TaskItem other = StoreFixture::insertTask(me, shared.id, QStringLiteral("other"));
     patch<TimeEntry>(me, QStringLiteral("time_entries"), entry.id, {{QStringLiteral("task_id"), other.id}});
-    QTRY_VERIFY(holdsEntry(store().entriesByTask().value(other.id), entry.id));
-    QVERIFY(!holdsEntry(store().entriesByTask().value(old.id), entry.id));
+    QTRY_VERIFY(holdsEntry(store().entries().entriesByTask().value(other.id), entry.id));
+    QVERIFY(!holdsEntry(store().entries().entriesByTask().value(old.id), entry.id));
     remove(me, QStringLiteral("time_entries"), entry.id);
-    QTRY_VERIFY(!holdsEntry(store().entriesByTask().value(other.id), entry.id));
-    QVERIFY(!holdsEntry(store().recentEntries(), entry.id));
+    QTRY_VERIFY(!holdsEntry(store().entries().entriesByTask().value(other.id), entry.id));
+    QVERIFY(!holdsEntry(store().entries().recentEntries(), entry.id));
 
     // Trips of my other device (the phone).
     const Trip trip = StoreFixture::insertRow<Trip>(
         me, QStringLiteral("trips"),
-        {{QStringLiteral("started_at"), StoreFixture::isoText(m_now)}, {QStringLiteral("distance_m"), 1200}});
-    QTRY_COMPARE(store().trips().size(), 1);
-    QCOMPARE(store().trips().first().id, trip.id);
+        {{QStringLiteral("started_at"), StoreFixture::isoText(now())}, {QStringLiteral("distance_m"), 1200}});
+    QTRY_COMPARE(store().trips().trips().size(), 1);
+    QCOMPARE(store().trips().trips().first().id, trip.id);
     remove(me, QStringLiteral("trips"), trip.id);
-    QTRY_VERIFY(store().trips().isEmpty());
+    QTRY_VERIFY(store().trips().trips().isEmpty());
 
     // The teammate deletes the selected task.
-    store().selectedTaskId = added.id;
+    store().view().setSelectedTaskId(added.id);
     remove(mate, QStringLiteral("tasks"), added.id);
-    QTRY_COMPARE(titles(store().tasksByProject().value(shared.id)),
+    QTRY_COMPARE(titles(store().tasks().tasksByProject().value(shared.id)),
                  (QStringList{QStringLiteral("other"), QStringLiteral("old")}));
-    QCOMPARE(store().selectedTaskId(), std::nullopt);
+    QCOMPARE(store().view().selectedTaskId(), std::nullopt);
 
     // A new project arrives at the end; an update replaces it in place.
     const Project fresh = StoreFixture::insertProject(me, QStringLiteral("Fresh"));
-    QTRY_COMPARE(store().projects().size(), 3);
-    QCOMPARE(store().projects().last().id, fresh.id);
+    QTRY_COMPARE(store().account().projects().size(), 3);
+    QCOMPARE(store().account().projects().last().id, fresh.id);
     patch<Project>(me, QStringLiteral("projects"), fresh.id,
                    {{QStringLiteral("name"), QStringLiteral("Renamed")}});
-    QTRY_COMPARE(store().projects().last().name, QStringLiteral("Renamed"));
-    QCOMPARE(store().projects().size(), 3);
+    QTRY_COMPARE(store().account().projects().last().name, QStringLiteral("Renamed"));
+    QCOMPARE(store().account().projects().size(), 3);
 
     // The teammate deletes the selected shared project: it and its tasks leave.
-    store().selectedProjectId = shared.id;
+    store().view().setSelectedProjectId(shared.id);
     remove(mate, QStringLiteral("projects"), shared.id);
-    QTRY_COMPARE(store().projects().size(), 2);
-    QVERIFY(!store().tasksByProject().contains(shared.id));
-    QCOMPARE(store().selectedProjectId(), std::nullopt);
+    QTRY_COMPARE(store().account().projects().size(), 2);
+    QVERIFY(!store().tasks().tasksByProject().contains(shared.id));
+    QCOMPARE(store().view().selectedProjectId(), std::nullopt);
 }
 
 void LiveSyncTest::echoOfOwnInsertCausesNoDuplicate()
 {
     const Project project = StoreFixture::insertProject(m_fx.me(), QStringLiteral("Echo"));
-    awaitTask(store().refreshAll(m_fx.auth()));
+    awaitTask(store().sync().refreshAll(m_fx.auth()));
     startSyncAndWaitForFeed();
 
     const TaskItem task = StoreFixture::insertTask(m_fx.me(), project.id, QStringLiteral("mine"));
-    store().replaceTask(task); // as the store's own write does with the returned row
-    const TimeEntry entry = StoreFixture::insertEntry(m_fx.me(), task, m_now, 30);
-    store().appendEntryLocally(entry);
+    store().tasks().replaceTask(task); // as the store's own write does with the returned row
+    const TimeEntry entry = StoreFixture::insertEntry(m_fx.me(), task, now(), 30);
+    store().entries().appendEntryLocally(entry);
     const TaskItem marker = StoreFixture::insertTask(m_fx.me(), project.id, QStringLiteral("marker"));
 
-    QTRY_COMPARE(titles(store().tasksByProject().value(project.id)),
+    QTRY_COMPARE(titles(store().tasks().tasksByProject().value(project.id)),
                  (QStringList{QStringLiteral("marker"), QStringLiteral("mine")}));
-    QCOMPARE(store().entriesByTask().value(task.id).size(), 1);
-    QCOMPARE(store().recentEntries().size(), 1);
+    QCOMPARE(store().entries().entriesByTask().value(task.id).size(), 1);
+    QCOMPARE(store().entries().recentEntries().size(), 1);
     Q_UNUSED(marker);
 }
 
 void LiveSyncTest::signedOutSessionStopsSync()
 {
     startSyncWithFeed(true);
-    QVERIFY(store().isSafetyPollRunning());
-    QCOMPARE(store().syncAuth.data(), &m_fx.auth());
+    QVERIFY(store().sync().isSafetyPollRunning());
+    QCOMPARE(store().sync().syncAuth(), &m_fx.auth());
 
     m_fx.auth().endLocalSession();
-    awaitTask(store().startSync(m_fx.auth()));
+    awaitTask(store().sync().startSync(m_fx.auth()));
 
-    QVERIFY(!store().isSafetyPollRunning());
-    QVERIFY(!store().syncAuth);
+    QVERIFY(!store().sync().isSafetyPollRunning());
+    QVERIFY(!store().sync().syncAuth());
 }
 
 void LiveSyncTest::secondStartKeepsOnePoll()
 {
-    // Every read of the clock is 30 s later, so every pass of the poll finds the data old.
-    store().clock = [this] { return m_now = m_now.addSecs(30); };
+    // The clock moves 30 s on after every reload, so every pass of the poll finds the data old.
+    QObject moving;
+    QObject::connect(&store().sync(), &SyncArea::isLoadingChanged, &moving, [&] {
+        if (!store().sync().isLoading())
+            m_clock->advance(30);
+    });
     startSyncWithFeed(false);
-    awaitTask(store().startSync(m_fx.auth()));
-    store().realtime().stop();
+    awaitTask(store().sync().startSync(m_fx.auth()));
+    store().sync().realtime().stop();
 
     // One poll reloads once per pass, one reload after the other; a second poll would overlap them.
     int starts = 0;
     bool overlapping = false;
     bool loading = false;
     QObject watching;
-    QObject::connect(&store(), &AppStore::changed, &watching, [&](AppStore::Field field) {
-        if (field != AppStore::Field::isLoading)
-            return;
-        if (store().isLoading()) {
+    QObject::connect(&store().sync(), &SyncArea::isLoadingChanged, &watching, [&] {
+        if (store().sync().isLoading()) {
             overlapping = overlapping || loading;
             ++starts;
         }
-        loading = store().isLoading();
+        loading = store().sync().isLoading();
     });
     QTRY_VERIFY(starts >= 4);
     QVERIFY(!overlapping);
@@ -239,27 +246,27 @@ void LiveSyncTest::safetyPollThresholds()
     QFETCH(bool, reloads);
 
     if (age >= 0)
-        store().lastRefreshedAt = m_now.addSecs(-age);
+        StoreSeed::lastRefreshedAt(store(), now().addSecs(-age));
     startSyncWithFeed(connected);
 
     if (reloads) {
-        QTRY_COMPARE(store().lastRefreshedAt(), std::optional(m_now));
-        QCOMPARE(store().currentUserId(), std::optional(m_fx.me().id));
+        QTRY_COMPARE(store().sync().lastRefreshedAt(), std::optional(now()));
+        QCOMPARE(store().sync().currentUserId(), std::optional(m_fx.me().id));
     } else {
-        QSignalSpy changes(&store(), &AppStore::changed);
+        const ChangeLog changes{store()};
         QTest::qWait(300); // many passes of the 20 ms poll
-        QCOMPARE(changes.size(), 0);
+        QCOMPARE(changes.names, QStringList{});
     }
-    QVERIFY(store().isSafetyPollRunning());
+    QVERIFY(store().sync().isSafetyPollRunning());
 }
 
 void LiveSyncTest::pollEndsWhenSessionSignsOut()
 {
-    store().lastRefreshedAt = m_now;
+    StoreSeed::lastRefreshedAt(store(), now());
     startSyncWithFeed(true);
     m_fx.auth().endLocalSession();
-    QTRY_VERIFY(!store().isSafetyPollRunning());
-    QVERIFY(!store().syncAuth);
+    QTRY_VERIFY(!store().sync().isSafetyPollRunning());
+    QVERIFY(!store().sync().syncAuth());
     QCOMPARE(store().lastError(), std::nullopt);
 }
 

@@ -1,3 +1,5 @@
+#include "ChangeLog.h"
+#include "StoreSeed.h"
 #include "store/AppStore.h"
 
 #include <QSignalSpy>
@@ -51,54 +53,53 @@ private slots:
     void newEntryGoesFirstEvenWhenOlder()
     {
         AppStore store;
-        store.entriesByTask = {{u"t1"_s, {entry(u"a"_s, u"t1"_s)}}};
-        store.recentEntries = {entry(u"a"_s, u"t1"_s)};
+        store.entries().replaceAllEntries({{u"t1"_s, {entry(u"a"_s, u"t1"_s)}}}, {entry(u"a"_s, u"t1"_s)});
 
-        store.appendEntryLocally(entry(u"old"_s, u"t1"_s, u"2020-01-01T00:00:00Z"_s));
+        store.entries().appendEntryLocally(entry(u"old"_s, u"t1"_s, u"2020-01-01T00:00:00Z"_s));
 
-        QCOMPARE(ids(store.entriesByTask().value(u"t1"_s)), (QStringList{u"old"_s, u"a"_s}));
-        QCOMPARE(ids(store.recentEntries()), (QStringList{u"old"_s, u"a"_s}));
+        QCOMPARE(ids(store.entries().entriesByTask().value(u"t1"_s)), (QStringList{u"old"_s, u"a"_s}));
+        QCOMPARE(ids(store.entries().recentEntries()), (QStringList{u"old"_s, u"a"_s}));
     }
 
     void echoReplacesInPlaceWithoutDuplicates()
     {
         AppStore store;
         const QList<TimeEntry> list{entry(u"a"_s, u"t1"_s), entry(u"b"_s, u"t1"_s)};
-        store.entriesByTask = {{u"t1"_s, list}};
-        store.recentEntries = list;
+        store.entries().replaceAllEntries({{u"t1"_s, list}}, list);
 
         TimeEntry changed = entry(u"b"_s, u"t1"_s);
         changed.duration_seconds = 99;
-        store.appendEntryLocally(changed);
+        store.entries().appendEntryLocally(changed);
 
-        QCOMPARE(store.entriesByTask().value(u"t1"_s), (QList<TimeEntry>{list[0], changed}));
-        QCOMPARE(store.recentEntries(), (QList<TimeEntry>{list[0], changed}));
+        QCOMPARE(store.entries().entriesByTask().value(u"t1"_s), (QList<TimeEntry>{list[0], changed}));
+        QCOMPARE(store.entries().recentEntries(), (QList<TimeEntry>{list[0], changed}));
     }
 
     void entryMovedToAnotherTaskLeavesItsOldList()
     {
         AppStore store;
-        store.entriesByTask = {
-            {u"t1"_s, {entry(u"a"_s, u"t1"_s), entry(u"b"_s, u"t1"_s)}},
-            {u"t2"_s, {entry(u"c"_s, u"t2"_s)}},
-        };
-        store.recentEntries = {entry(u"c"_s, u"t2"_s), entry(u"a"_s, u"t1"_s)};
+        store.entries().replaceAllEntries(
+            {
+                {u"t1"_s, {entry(u"a"_s, u"t1"_s), entry(u"b"_s, u"t1"_s)}},
+                {u"t2"_s, {entry(u"c"_s, u"t2"_s)}},
+            },
+            {entry(u"c"_s, u"t2"_s), entry(u"a"_s, u"t1"_s)});
 
         const TimeEntry moved = entry(u"a"_s, u"t2"_s);
-        store.appendEntryLocally(moved);
+        store.entries().appendEntryLocally(moved);
 
-        QCOMPARE(ids(store.entriesByTask().value(u"t1"_s)), QStringList{u"b"_s});
-        QCOMPARE(ids(store.entriesByTask().value(u"t2"_s)), (QStringList{u"a"_s, u"c"_s}));
+        QCOMPARE(ids(store.entries().entriesByTask().value(u"t1"_s)), QStringList{u"b"_s});
+        QCOMPARE(ids(store.entries().entriesByTask().value(u"t2"_s)), (QStringList{u"a"_s, u"c"_s}));
         // Already among the recent entries: it keeps its place there.
-        QCOMPARE(store.recentEntries(), (QList<TimeEntry>{entry(u"c"_s, u"t2"_s), moved}));
+        QCOMPARE(store.entries().recentEntries(), (QList<TimeEntry>{entry(u"c"_s, u"t2"_s), moved}));
     }
 
     void entryOfUnloadedTaskCreatesItsList()
     {
         AppStore store;
-        store.appendEntryLocally(entry(u"a"_s, u"t9"_s));
-        QCOMPARE(ids(store.entriesByTask().value(u"t9"_s)), QStringList{u"a"_s});
-        QCOMPARE(store.entriesByTask().size(), 1);
+        store.entries().appendEntryLocally(entry(u"a"_s, u"t9"_s));
+        QCOMPARE(ids(store.entries().entriesByTask().value(u"t9"_s)), QStringList{u"a"_s});
+        QCOMPARE(store.entries().entriesByTask().size(), 1);
     }
 
     void recentEntriesStayAtFifty()
@@ -107,23 +108,21 @@ private slots:
         QList<TimeEntry> recent;
         for (int i = 0; i < 50; ++i)
             recent << entry(QString::number(i), u"t1"_s);
-        store.recentEntries = recent;
+        store.entries().replaceAllEntries({}, recent);
 
-        store.appendEntryLocally(entry(u"new"_s, u"t1"_s));
+        store.entries().appendEntryLocally(entry(u"new"_s, u"t1"_s));
 
-        QCOMPARE(store.recentEntries().size(), 50);
-        QCOMPARE(store.recentEntries().first().id, u"new"_s);
-        QCOMPARE(store.recentEntries().last().id, u"48"_s);
+        QCOMPARE(store.entries().recentEntries().size(), 50);
+        QCOMPARE(store.entries().recentEntries().first().id, u"new"_s);
+        QCOMPARE(store.entries().recentEntries().last().id, u"48"_s);
     }
 
     void appendNotifiesEachListOnce()
     {
         AppStore store;
-        QSignalSpy spy(&store, &AppStore::changed);
-        store.appendEntryLocally(entry(u"a"_s, u"t1"_s));
-        QCOMPARE(spy.size(), 2);
-        QCOMPARE(spy.at(0).at(0).value<AppStore::Field>(), AppStore::Field::entriesByTask);
-        QCOMPARE(spy.at(1).at(0).value<AppStore::Field>(), AppStore::Field::recentEntries);
+        const ChangeLog log{store};
+        store.entries().appendEntryLocally(entry(u"a"_s, u"t1"_s));
+        QCOMPARE(log.names, (QStringList{u"entriesByTask"_s, u"recentEntries"_s}));
     }
 
     // Where a trip lands in a list ordered newest start first, then larger id first.
@@ -168,43 +167,45 @@ private slots:
         QFETCH(QStringList, after);
 
         AppStore store;
-        store.trips = before;
-        QSignalSpy spy(&store, &AppStore::changed);
-        store.upsertTripLocally(upserted);
+        StoreSeed::trips(store, before);
+        const ChangeLog log{store};
+        store.trips().upsertTripLocally(upserted);
 
-        QCOMPARE(ids(store.trips()), after);
-        QVERIFY(store.trips().contains(upserted));
-        QCOMPARE(spy.count(), 2); // the route cache and the list, once each
+        QCOMPARE(ids(store.trips().trips()), after);
+        QVERIFY(store.trips().trips().contains(upserted));
+        QCOMPARE(log.names, (QStringList{u"tripRoutes"_s, u"trips"_s})); // once each
     }
 
     void tripRouteIsCachedAndDropped()
     {
         AppStore store;
-        store.upsertTripLocally(trip(u"t"_s, u"2026-12-10T10:00:00Z"_s, u"_p~iF~ps|U"_s));
-        QCOMPARE(store.tripRoutes().value(u"t"_s), u"_p~iF~ps|U"_s);
+        store.trips().upsertTripLocally(trip(u"t"_s, u"2026-12-10T10:00:00Z"_s, u"_p~iF~ps|U"_s));
+        QCOMPARE(store.trips().tripRoutes().value(u"t"_s), u"_p~iF~ps|U"_s);
 
-        store.upsertTripLocally(trip(u"t"_s, u"2026-12-10T10:00:00Z"_s));
-        QVERIFY(!store.tripRoutes().contains(u"t"_s));
-        QCOMPARE(store.trips().size(), 1);
+        store.trips().upsertTripLocally(trip(u"t"_s, u"2026-12-10T10:00:00Z"_s));
+        QVERIFY(!store.trips().tripRoutes().contains(u"t"_s));
+        QCOMPARE(store.trips().trips().size(), 1);
     }
 
     void removingATripDropsRouteAndBilledMark()
     {
         AppStore store;
-        store.trips = {trip(u"a"_s, u"2026-12-10T10:00:00Z"_s), trip(u"b"_s, u"2026-12-09T10:00:00Z"_s)};
-        store.tripRoutes = {{u"a"_s, u"route"_s}};
-        store.billedTripIds = {u"a"_s, u"b"_s};
-        QSignalSpy spy(&store, &AppStore::changed);
+        StoreSeed::trips(store,
+                         {trip(u"a"_s, u"2026-12-10T10:00:00Z"_s), trip(u"b"_s, u"2026-12-09T10:00:00Z"_s)});
+        StoreSeed::tripRoutes(store, {{u"a"_s, u"route"_s}});
+        StoreSeed::billedTripIds(store, {u"a"_s, u"b"_s});
+        ChangeLog log{store};
 
-        store.removeTripLocally(u"a"_s);
+        store.trips().removeTripLocally(u"a"_s);
 
-        QCOMPARE(ids(store.trips()), QStringList{u"b"_s});
-        QVERIFY(store.tripRoutes().isEmpty());
-        QCOMPARE(store.billedTripIds(), QSet<QString>{u"b"_s});
+        QCOMPARE(ids(store.trips().trips()), QStringList{u"b"_s});
+        QVERIFY(store.trips().tripRoutes().isEmpty());
+        QCOMPARE(store.trips().billedTripIds(), QSet<QString>{u"b"_s});
 
-        spy.clear();
-        store.removeTripLocally(u"unknown"_s);
-        QCOMPARE(spy.count(), 3); // published even when nothing held the id
+        log.names.clear();
+        store.trips().removeTripLocally(u"unknown"_s);
+        // published even when nothing held the id
+        QCOMPARE(log.names, (QStringList{u"trips"_s, u"tripRoutes"_s, u"billedTripIds"_s}));
     }
 
     void projectAdmin_data()
@@ -260,15 +261,15 @@ private slots:
         QFETCH(bool, admin);
 
         AppStore store;
-        store.currentUserId = me;
-        store.teams = teams;
+        StoreSeed::currentUserId(store, me);
+        StoreSeed::teams(store, teams);
         if (!members.isEmpty())
-            store.membersByTeam = {{u"team"_s, members}};
+            StoreSeed::membersByTeam(store, {{u"team"_s, members}});
         Project project;
         project.id = u"p"_s;
         project.user_id = projectOwner;
         project.team_id = teamId;
-        QCOMPARE(store.isProjectAdmin(project), admin);
+        QCOMPARE(store.account().isProjectAdmin(project), admin);
     }
 };
 

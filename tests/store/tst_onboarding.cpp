@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "records/UserDefaults.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -13,7 +14,7 @@ class OnboardingTest : public QObject
 private:
     StoreFixture m_fx;
 
-    static QSettings defaults() { return QSettings(u"ostrivagen"_s, u"vornelo"_s); }
+    static QSettings defaults() { return UserDefaults::open(); }
     static const QString& pendingKey()
     {
         static const QString key = u"vornelo.pendingOnboarding"_s;
@@ -58,7 +59,7 @@ private slots:
                                {u"role"_s, u"developer"_s},         {u"teamSize"_s, u"2-5"_s}};
         defaults().setValue(pendingKey(), QJsonDocument(kept).toJson(QJsonDocument::Compact));
 
-        awaitTask(m_fx.store().applyPendingOnboarding(m_fx.auth()));
+        awaitTask(m_fx.store().onboarding().applyPendingOnboarding(m_fx.auth()));
 
         QVERIFY2(!m_fx.store().lastError(), qPrintable(m_fx.store().lastError().value_or(QString())));
         const QJsonObject row = profileRow();
@@ -90,7 +91,7 @@ private slots:
         defaults().setValue(pendingKey(), kept);
         const QJsonObject before = profileRow();
 
-        awaitTask(m_fx.store().applyPendingOnboarding(m_fx.auth()));
+        awaitTask(m_fx.store().onboarding().applyPendingOnboarding(m_fx.auth()));
 
         QCOMPARE(defaults().value(pendingKey()).toByteArray(), kept);
         QCOMPARE(profileRow(), before);
@@ -100,7 +101,7 @@ private slots:
     void aBlankNameIsReplacedFromTheSession()
     {
         setDisplayName(u" \t "_s);
-        awaitTask(m_fx.store().ensureOnboarded(m_fx.auth()));
+        awaitTask(m_fx.store().onboarding().ensureOnboarded(m_fx.auth()));
 
         const QJsonObject row = profileRow();
         QCOMPARE(row[u"display_name"_s].toString(), m_fx.me().email.section(u'@', 0, 0));
@@ -112,7 +113,7 @@ private slots:
     {
         setDisplayName(u"Grace"_s);
         const QJsonObject before = profileRow();
-        awaitTask(m_fx.store().ensureOnboarded(m_fx.auth()));
+        awaitTask(m_fx.store().onboarding().ensureOnboarded(m_fx.auth()));
         QCOMPARE(profileRow(), before);
     }
 };

@@ -1,4 +1,6 @@
+#include "ChangeLog.h"
 #include "StoreFixture.h"
+#include "support/TestClock.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -51,17 +53,18 @@ private slots:
 
 private:
     AppStore& store() { return m_fx.store(); }
-    void reload() { awaitTask(store().refreshAll(m_fx.auth())); }
+    void reload() { awaitTask(store().sync().refreshAll(m_fx.auth())); }
+
+    QDateTime now() const { return m_clock->now(); }
 
     StoreFixture m_fx;
-    QDateTime m_now;
+    std::optional<TestClock> m_clock;
 };
 
 void ReloadTest::init()
 {
     m_fx.reset();
-    m_now = QDateTime::currentDateTimeUtc().addSecs(60);
-    store().clock = [this] { return m_now; };
+    m_clock.emplace(QDateTime::currentDateTimeUtc().addSecs(60));
 }
 
 void ReloadTest::reloadsUserWithTeamAndSharedProject()
@@ -86,29 +89,29 @@ void ReloadTest::reloadsUserWithTeamAndSharedProject()
     const TaskItem mine = StoreFixture::insertTask(me, shared.id, QStringLiteral("mine there"));
     StoreFixture::insertProject(mate, QStringLiteral("Mate's private"));
 
-    const TimeEntry older = StoreFixture::insertEntry(me, first, m_now.addDays(-2), 600);
-    const TimeEntry newer = StoreFixture::insertEntry(me, first, m_now.addDays(-1), 300);
-    const TimeEntry onShared = StoreFixture::insertEntry(me, mine, m_now.addSecs(-3600), 60);
-    StoreFixture::insertEntry(mate, hidden, m_now.addSecs(-60), 60);
+    const TimeEntry older = StoreFixture::insertEntry(me, first, now().addDays(-2), 600);
+    const TimeEntry newer = StoreFixture::insertEntry(me, first, now().addDays(-1), 300);
+    const TimeEntry onShared = StoreFixture::insertEntry(me, mine, now().addSecs(-3600), 60);
+    StoreFixture::insertEntry(mate, hidden, now().addSecs(-60), 60);
 
-    QSignalSpy loading(&store(), &AppStore::changed);
+    QSignalSpy loading(&store().sync(), &SyncArea::isLoadingChanged);
     reload();
 
     QCOMPARE(store().lastError(), std::nullopt);
-    QVERIFY(!store().isLoading());
-    QCOMPARE(store().lastRefreshedAt(), std::optional(m_now));
-    QCOMPARE(store().currentUserId(), std::optional(me.id));
+    QVERIFY(!store().sync().isLoading());
+    QCOMPARE(store().sync().lastRefreshedAt(), std::optional(now()));
+    QCOMPARE(store().sync().currentUserId(), std::optional(me.id));
     QVERIFY(store().profile());
     QCOMPARE(store().profile()->id, me.id); // the teammate's profile is readable too
 
     QStringList projectNames;
-    for (const Project& project : store().projects())
+    for (const Project& project : store().account().projects())
         projectNames.append(project.name);
     QCOMPARE(projectNames,
              (QStringList{QStringLiteral("Shared"), QStringLiteral("Empty"), QStringLiteral("Own")}));
-    QCOMPARE(store().selectedProjectId(), std::optional(shared.id));
+    QCOMPARE(store().view().selectedProjectId(), std::optional(shared.id));
 
-    const QHash<QString, QList<TaskItem>> tasks = store().tasksByProject();
+    const QHash<QString, QList<TaskItem>> tasks = store().tasks().tasksByProject();
     QCOMPARE(tasks.size(), 2);
     QVERIFY(!tasks.contains(empty.id));
     QCOMPARE(titles(tasks.value(own.id)), (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
@@ -117,42 +120,39 @@ void ReloadTest::reloadsUserWithTeamAndSharedProject()
     Q_UNUSED(second);
     Q_UNUSED(assigned);
 
-    const QHash<QString, QList<TimeEntry>> entries = store().entriesByTask();
+    const QHash<QString, QList<TimeEntry>> entries = store().entries().entriesByTask();
     QCOMPARE(entries.size(), 2);
     QCOMPARE(entryIds(entries.value(first.id)), (QStringList{newer.id, older.id}));
     QCOMPARE(entryIds(entries.value(mine.id)), QStringList{onShared.id});
     QVERIFY(!entries.contains(hidden.id));
-    QCOMPARE(entryIds(store().recentEntries()), (QStringList{onShared.id, newer.id, older.id}));
+    QCOMPARE(entryIds(store().entries().recentEntries()), (QStringList{onShared.id, newer.id, older.id}));
 
-    QCOMPARE(store().teams().size(), 1);
-    QCOMPARE(store().teams().first().id, team.id);
-    QCOMPARE(store().membersByTeam().value(team.id).size(), 2);
+    QCOMPARE(store().account().teams().size(), 1);
+    QCOMPARE(store().account().teams().first().id, team.id);
+    QCOMPARE(store().account().membersByTeam().value(team.id).size(), 2);
 
-    QVERIFY(store().priorBillingReady());
-    QVERIFY(store().unbilledReady());
-    QCOMPARE(store().unbilledEntries().size(),
+    QVERIFY(store().billing().priorBillingReady());
+    QVERIFY(store().billing().unbilledReady());
+    QCOMPARE(store().billing().unbilledEntries().size(),
              4); // the view shows the teammate's entry on the shared project
-    QVERIFY(store().tripsReady());
-    QVERIFY(store().billedTripsReady());
+    QVERIFY(store().trips().tripsReady());
+    QVERIFY(store().trips().billedTripsReady());
 
     // isLoading went up once and came down once.
-    int loadingChanges = 0;
-    for (const QList<QVariant>& signal : loading)
-        loadingChanges += signal.at(0).value<AppStore::Field>() == AppStore::Field::isLoading;
-    QCOMPARE(loadingChanges, 2);
+    QCOMPARE(loading.size(), 2);
 }
 
 void ReloadTest::withoutTokenNothingIsRead()
 {
     StoreFixture::insertProject(m_fx.me(), QStringLiteral("Never read"));
     m_fx.auth().endLocalSession();
-    QSignalSpy changes(&store(), &AppStore::changed);
+    const ChangeLog changes{store()};
 
     reload();
 
     QCOMPARE(store().lastError(), std::optional(QStringLiteral("Not signed in")));
-    QCOMPARE(changes.size(), 1); // lastError alone: isLoading untouched
-    QVERIFY(store().projects().isEmpty());
+    QCOMPARE(changes.names, QStringList{QStringLiteral("lastError")}); // isLoading untouched
+    QVERIFY(store().account().projects().isEmpty());
 }
 
 void ReloadTest::failedCoreReadKeepsEverything()
@@ -160,8 +160,8 @@ void ReloadTest::failedCoreReadKeepsEverything()
     const Project project = StoreFixture::insertProject(m_fx.me(), QStringLiteral("Kept"));
     StoreFixture::insertTask(m_fx.me(), project.id, QStringLiteral("kept task"));
     reload();
-    const QDateTime refreshed = store().lastRefreshedAt().value();
-    const auto tasksBefore = store().tasksByProject();
+    const QDateTime refreshed = store().sync().lastRefreshedAt().value();
+    const auto tasksBefore = store().tasks().tasksByProject();
 
     // Another client wrote a task whose attachments this client cannot read.
     StoreFixture::insertProject(m_fx.me(), QStringLiteral("New"));
@@ -170,33 +170,33 @@ void ReloadTest::failedCoreReadKeepsEverything()
         {{QStringLiteral("project_id"), project.id},
          {QStringLiteral("title"), QStringLiteral("broken")},
          {QStringLiteral("attachments"), QJsonObject{{QStringLiteral("_position"), QStringLiteral("x")}}}});
-    m_now = m_now.addSecs(30);
+    m_clock->advance(30);
     reload();
 
     QVERIFY2(
         store().lastError()->startsWith(QStringLiteral("Refresh failed: TaskItem[0].attachments._position")),
         qPrintable(*store().lastError()));
-    QVERIFY(!store().isLoading());
-    QCOMPARE(store().projects().size(), 1);
-    QCOMPARE(store().tasksByProject(), tasksBefore);
-    QCOMPARE(store().lastRefreshedAt(), std::optional(refreshed));
+    QVERIFY(!store().sync().isLoading());
+    QCOMPARE(store().account().projects().size(), 1);
+    QCOMPARE(store().tasks().tasksByProject(), tasksBefore);
+    QCOMPARE(store().sync().lastRefreshedAt(), std::optional(refreshed));
 }
 
 void ReloadTest::entryWindowStartsThirtyDaysBack()
 {
     const Project project = StoreFixture::insertProject(m_fx.me(), QStringLiteral("Window"));
     const TaskItem task = StoreFixture::insertTask(m_fx.me(), project.id, QStringLiteral("t"));
-    m_now = QDateTime(m_now.date(), QTime(m_now.time().hour(), m_now.time().minute(), 0), Qt::UTC);
-    const QDateTime cutOff = m_now.toLocalTime().addDays(-30).toUTC();
+    m_clock->set(QDateTime(now().date(), QTime(now().time().hour(), now().time().minute(), 0), Qt::UTC));
+    const QDateTime cutOff = now().toLocalTime().addDays(-30).toUTC();
     const TimeEntry atCutOff = StoreFixture::insertEntry(m_fx.me(), task, cutOff, 60);
     StoreFixture::insertEntry(m_fx.me(), task, cutOff.addSecs(-1), 60);
 
-    QCOMPARE(AppStore::recentEntriesQuery(QStringLiteral("2026-11-13T10:00:00Z")),
+    QCOMPARE(SyncArea::recentEntriesQuery(QStringLiteral("2026-11-13T10:00:00Z")),
              (QueryItems{{QStringLiteral("select"), QStringLiteral("*")},
                          {QStringLiteral("ended_at"), QStringLiteral("gte.2026-11-13T10:00:00Z")},
                          {QStringLiteral("order"), QStringLiteral("ended_at.desc,id.desc")}}));
     reload();
-    QCOMPARE(entryIds(store().entriesByTask().value(task.id)), QStringList{atCutOff.id});
+    QCOMPARE(entryIds(store().entries().entriesByTask().value(task.id)), QStringList{atCutOff.id});
 }
 
 void ReloadTest::recentEntriesKeepTheNewestFifty()
@@ -205,7 +205,7 @@ void ReloadTest::recentEntriesKeepTheNewestFifty()
     const TaskItem task = StoreFixture::insertTask(m_fx.me(), project.id, QStringLiteral("t"));
     QJsonArray rows;
     for (int i = 0; i < 51; ++i) {
-        const QDateTime end = m_now.addSecs(-3600 * (i + 1));
+        const QDateTime end = now().addSecs(-3600 * (i + 1));
         rows.append(QJsonObject{{QStringLiteral("task_id"), task.id},
                                 {QStringLiteral("project_id"), project.id},
                                 {QStringLiteral("started_at"), StoreFixture::isoText(end.addSecs(-60))},
@@ -217,8 +217,8 @@ void ReloadTest::recentEntriesKeepTheNewestFifty()
 
     reload();
 
-    QCOMPARE(store().entriesByTask().value(task.id).size(), 51);
-    QCOMPARE(entryIds(store().recentEntries()), entryIds(stored.mid(0, 50)));
+    QCOMPARE(store().entries().entriesByTask().value(task.id).size(), 51);
+    QCOMPARE(entryIds(store().entries().recentEntries()), entryIds(stored.mid(0, 50)));
 }
 
 void ReloadTest::selectionIsRepaired()
@@ -228,21 +228,21 @@ void ReloadTest::selectionIsRepaired()
     const Project newest = StoreFixture::insertProject(m_fx.me(), QStringLiteral("Newest"));
 
     reload();
-    QCOMPARE(store().selectedProjectId(), std::optional(newest.id));
+    QCOMPARE(store().view().selectedProjectId(), std::optional(newest.id));
 
-    store().selectedProjectId = older.id;
+    store().view().setSelectedProjectId(older.id);
     reload();
-    QCOMPARE(store().selectedProjectId(), std::optional(older.id));
+    QCOMPARE(store().view().selectedProjectId(), std::optional(older.id));
 
-    store().selectedProjectId = QStringLiteral("deleted elsewhere");
+    store().view().setSelectedProjectId(QStringLiteral("deleted elsewhere"));
     reload();
-    QCOMPARE(store().selectedProjectId(), std::optional(newest.id));
+    QCOMPARE(store().view().selectedProjectId(), std::optional(newest.id));
 
     awaitTask(
         Supabase::shared().deleteFrom(QStringLiteral("projects"), m_fx.me().token,
                                       {{QStringLiteral("user_id"), QStringLiteral("eq.") + m_fx.me().id}}));
     reload();
-    QCOMPARE(store().selectedProjectId(), std::nullopt);
+    QCOMPARE(store().view().selectedProjectId(), std::nullopt);
 }
 
 void ReloadTest::billedWorkAndClients()
@@ -253,8 +253,8 @@ void ReloadTest::billedWorkAndClients()
     const TaskItem own = StoreFixture::insertTask(
         me, project.id, QStringLiteral("own model"),
         {{QStringLiteral("billing"), QJsonObject{{QStringLiteral("model"), QStringLiteral("fixed")}}}});
-    const TimeEntry billed = StoreFixture::insertEntry(me, pooled, m_now.addSecs(-600), 60);
-    const TimeEntry open = StoreFixture::insertEntry(me, pooled, m_now.addSecs(-300), 60);
+    const TimeEntry billed = StoreFixture::insertEntry(me, pooled, now().addSecs(-600), 60);
+    const TimeEntry open = StoreFixture::insertEntry(me, pooled, now().addSecs(-300), 60);
 
     const auto invoice = [&](const QString& number, const QString& status) {
         return StoreFixture::insertRow<Invoice>(
@@ -278,20 +278,20 @@ void ReloadTest::billedWorkAndClients()
 
     reload();
 
-    QCOMPARE(store().invoices().size(), 2);
-    QCOMPARE(store().billedEntryIds(), QSet<QString>{billed.id});
-    QCOMPARE(store().priorBilling().tasks, (QSet<QString>{pooled.id, own.id}));
-    QCOMPARE(store().priorBilling().poolProjects, QSet<QString>{project.id});
-    QVERIFY(store().priorBillingReady());
-    QCOMPARE(store().priorBillingError(), std::nullopt);
-    QCOMPARE(entryIds(store().unbilledEntries()), QStringList{open.id});
+    QCOMPARE(store().account().invoices().size(), 2);
+    QCOMPARE(store().billing().billedEntryIds(), QSet<QString>{billed.id});
+    QCOMPARE(store().billing().priorBilling().tasks, (QSet<QString>{pooled.id, own.id}));
+    QCOMPARE(store().billing().priorBilling().poolProjects, QSet<QString>{project.id});
+    QVERIFY(store().billing().priorBillingReady());
+    QCOMPARE(store().billing().priorBillingError(), std::nullopt);
+    QCOMPARE(entryIds(store().billing().unbilledEntries()), QStringList{open.id});
 
     QStringList all;
-    for (const Client& client : store().allClients())
+    for (const Client& client : store().account().allClients())
         all.append(client.name);
     QCOMPARE(all, (QStringList{QStringLiteral("Alpha"), QStringLiteral("Bravo"), QStringLiteral("Charlie")}));
-    QCOMPARE(store().clients().size(), 2);
-    QCOMPARE(store().clients().first().name, QStringLiteral("Bravo"));
+    QCOMPARE(store().account().clients().size(), 2);
+    QCOMPARE(store().account().clients().first().name, QStringLiteral("Bravo"));
 }
 
 QTEST_GUILESS_MAIN(ReloadTest)

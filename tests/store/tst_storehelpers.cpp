@@ -1,4 +1,9 @@
+#include "StoreSeed.h"
 #include "store/AppStore.h"
+#include "store/NameHints.h"
+#include "store/ProfileBodies.h"
+#include "store/TitleWords.h"
+#include "support/TestClock.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -54,7 +59,7 @@ private:
 private slots:
     void hintsPutRecentProjectsFirstThenActiveClientsThenOpenTasks()
     {
-        const QStringList hints = AppStore::transcriptionNameHints(
+        const QStringList hints = transcriptionNameHints(
             {project(u"Old"_s, u"2026-12-01T10:00:00Z"_s), project(u"Undated"_s),
              project(u"New"_s, u"2026-12-12T10:00:00Z"_s),
              project(u"Same time A"_s, u"2026-12-05T10:00:00Z"_s),
@@ -80,7 +85,7 @@ private slots:
         for (int i = 0; i < 50; ++i)
             tasks << task(u"Task %1"_s.arg(i));
 
-        const QStringList hints = AppStore::transcriptionNameHints(projects, clients, tasks);
+        const QStringList hints = transcriptionNameHints(projects, clients, tasks);
         QCOMPARE(hints.size(), 100);
         QCOMPARE(hints[79], u"Project 79"_s);
         QCOMPARE(hints[80], u"Client 0"_s);
@@ -90,11 +95,11 @@ private slots:
     void storeHintsReadItsOwnLists()
     {
         AppStore store;
-        store.projects = {project(u"Acme"_s)};
-        store.clients = {client(u"acme"_s, false), client(u"Beta"_s, false)};
-        store.tasksByProject = {{u"p"_s, {task(u"Logo"_s)}},
-                                {u"q"_s, {task(u"Done"_s, TaskStatus::completed)}}};
-        QCOMPARE(store.transcriptionNameHints(), (QStringList{u"Acme"_s, u"Beta"_s, u"Logo"_s}));
+        store.account().replaceProjects({project(u"Acme"_s)});
+        StoreSeed::clients(store, {client(u"acme"_s, false), client(u"Beta"_s, false)});
+        store.tasks().replaceAllTasks(
+            {{u"p"_s, {task(u"Logo"_s)}}, {u"q"_s, {task(u"Done"_s, TaskStatus::completed)}}});
+        QCOMPARE(store.account().transcriptionNameHints(), (QStringList{u"Acme"_s, u"Beta"_s, u"Logo"_s}));
     }
 
     void titleWords_data()
@@ -117,7 +122,7 @@ private slots:
     {
         QFETCH(QString, title);
         QFETCH(QStringList, words);
-        QCOMPARE(AppStore::tokens(title), QSet<QString>(words.cbegin(), words.cend()));
+        QCOMPARE(TitleWords::tokens(title), QSet<QString>(words.cbegin(), words.cend()));
     }
 
     void hourLabels_data()
@@ -134,73 +139,77 @@ private slots:
     {
         QFETCH(double, hours);
         QFETCH(QString, label);
-        QCOMPARE(AppStore::Estimate::formatHours(hours), label);
+        QCOMPARE(Estimate::formatHours(hours), label);
     }
 
     void titleCandidates()
     {
         const QList<TaskItem> tasks{task(u"Homepage design"_s), task(u"Invoice run"_s)};
-        QVERIFY(AppStore::titleCandidates(QString(), tasks).isEmpty());
-        QCOMPARE(AppStore::titleCandidates(u"Homepage design"_s, tasks), QList<TaskItem>{tasks[0]});
-        QVERIFY(AppStore::titleCandidates(u"Quarterly taxes"_s, tasks).isEmpty());
+        QVERIFY(TitleWords::titleCandidates(QString(), tasks).isEmpty());
+        QCOMPARE(TitleWords::titleCandidates(u"Homepage design"_s, tasks), QList<TaskItem>{tasks[0]});
+        QVERIFY(TitleWords::titleCandidates(u"Quarterly taxes"_s, tasks).isEmpty());
     }
 
     void invoicePeriodStartsAtTheOldestUnbilledTime()
     {
         AppStore store;
         const QDateTime now = at(u"2026-12-13T12:00:00Z"_s);
-        store.clock = [now] { return now; };
-        store.tasksByProject = {{u"p"_s, {task(u"t1"_s), task(u"t2"_s)}},
-                                {u"q"_s, {task(u"t3"_s, TaskStatus::notStarted, std::nullopt, u"q"_s)}},
-                                {u"empty"_s, {}}};
-        store.entriesByTask = {
-            {u"t1"_s,
-             {entry(u"e1"_s, u"t1"_s, u"2026-03-03T09:00:00Z"_s),
-              entry(u"billed"_s, u"t1"_s, u"2026-01-01T09:00:00Z"_s)}},
-            {u"t2"_s,
-             {entry(u"e2"_s, u"t2"_s, u"garbage"_s, u"2026-03-01T09:00:00Z"_s),
-              entry(u"e3"_s, u"t2"_s, u"x"_s, u"y"_s)}},
-            {u"t3"_s, {entry(u"e4"_s, u"t3"_s, u"2026-02-10T08:30:00Z"_s)}},
-        };
-        store.billedEntryIds = {u"billed"_s};
+        const TestClock clock(now);
+        store.tasks().replaceAllTasks(
+            {{u"p"_s, {task(u"t1"_s), task(u"t2"_s)}},
+             {u"q"_s, {task(u"t3"_s, TaskStatus::notStarted, std::nullopt, u"q"_s)}},
+             {u"empty"_s, {}}});
+        store.entries().replaceAllEntries(
+            {
+                {u"t1"_s,
+                 {entry(u"e1"_s, u"t1"_s, u"2026-03-03T09:00:00Z"_s),
+                  entry(u"billed"_s, u"t1"_s, u"2026-01-01T09:00:00Z"_s)}},
+                {u"t2"_s,
+                 {entry(u"e2"_s, u"t2"_s, u"garbage"_s, u"2026-03-01T09:00:00Z"_s),
+                  entry(u"e3"_s, u"t2"_s, u"x"_s, u"y"_s)}},
+                {u"t3"_s, {entry(u"e4"_s, u"t3"_s, u"2026-02-10T08:30:00Z"_s)}},
+            },
+            {});
+        StoreSeed::billedEntryIds(store, {u"billed"_s});
 
         // Unbilled view not loaded: the held entries minus the billed ones; an
         // unreadable start falls back to the end.
-        QCOMPARE(store.smartInvoiceStartDate(u"p"_s), at(u"2026-03-01T09:00:00Z"_s));
-        QCOMPARE(store.smartInvoiceStartDate(u"empty"_s), std::nullopt);
+        QCOMPARE(store.billing().smartInvoiceStartDate(u"p"_s), at(u"2026-03-01T09:00:00Z"_s));
+        QCOMPARE(store.billing().smartInvoiceStartDate(u"empty"_s), std::nullopt);
 
-        store.openInvoiceComposerForProjectIds({u"p"_s, u"q"_s});
+        store.billing().openInvoiceComposerForProjectIds({u"p"_s, u"q"_s});
         QCOMPARE(
-            store.pendingInvoiceContext(),
-            (AppStore::InvoiceContext{{u"p"_s, u"q"_s}, std::nullopt, at(u"2026-02-10T08:30:00Z"_s), now}));
+            store.view().pendingInvoiceContext(),
+            (ViewState::InvoiceContext{{u"p"_s, u"q"_s}, std::nullopt, at(u"2026-02-10T08:30:00Z"_s), now}));
 
         // Loaded: only the view counts, also for entries the lists never held.
-        store.unbilledEntries = {entry(u"old"_s, u"t2"_s, u"2025-11-30T10:00:00Z"_s),
-                                 entry(u"other"_s, u"t3"_s, u"2020-01-01T00:00:00Z"_s)};
-        store.unbilledReady = true;
-        QCOMPARE(store.smartInvoiceStartDate(u"p"_s), at(u"2025-11-30T10:00:00Z"_s));
+        StoreSeed::unbilledEntries(store, {entry(u"old"_s, u"t2"_s, u"2025-11-30T10:00:00Z"_s),
+                                           entry(u"other"_s, u"t3"_s, u"2020-01-01T00:00:00Z"_s)});
+        QCOMPARE(store.billing().smartInvoiceStartDate(u"p"_s), at(u"2025-11-30T10:00:00Z"_s));
     }
 
     void invoiceRequestForTasks()
     {
         AppStore store;
         const QDateTime now = at(u"2026-12-13T12:00:00Z"_s);
-        store.clock = [now] { return now; };
-        store.tasksByProject = {{u"p"_s, {task(u"t1"_s)}},
-                                {u"q"_s, {task(u"t3"_s, TaskStatus::notStarted, std::nullopt, u"q"_s)}}};
-        store.entriesByTask = {{u"t1"_s, {entry(u"e1"_s, u"t1"_s, u"2026-03-03T09:00:00Z"_s)}}};
+        const TestClock clock(now);
+        store.tasks().replaceAllTasks(
+            {{u"p"_s, {task(u"t1"_s)}},
+             {u"q"_s, {task(u"t3"_s, TaskStatus::notStarted, std::nullopt, u"q"_s)}}});
+        store.entries().replaceAllEntries({{u"t1"_s, {entry(u"e1"_s, u"t1"_s, u"2026-03-03T09:00:00Z"_s)}}},
+                                          {});
 
-        store.openInvoiceComposerForTaskIds({u"t1"_s, u"t3"_s, u"t1"_s});
-        AppStore::InvoiceContext context = store.pendingInvoiceContext().value();
+        store.billing().openInvoiceComposerForTaskIds({u"t1"_s, u"t3"_s, u"t1"_s});
+        ViewState::InvoiceContext context = store.view().pendingInvoiceContext().value();
         context.projectIds.sort();
-        QCOMPARE(context, (AppStore::InvoiceContext{{u"p"_s, u"q"_s},
-                                                    QStringList{u"t1"_s, u"t3"_s, u"t1"_s},
-                                                    at(u"2026-03-03T09:00:00Z"_s),
-                                                    now}));
+        QCOMPARE(context, (ViewState::InvoiceContext{{u"p"_s, u"q"_s},
+                                                     QStringList{u"t1"_s, u"t3"_s, u"t1"_s},
+                                                     at(u"2026-03-03T09:00:00Z"_s),
+                                                     now}));
 
-        store.openInvoiceComposerForTaskIds({u"unknown"_s});
-        QCOMPARE(store.pendingInvoiceContext(),
-                 (AppStore::InvoiceContext{{}, QStringList{u"unknown"_s}, std::nullopt, now}));
+        store.billing().openInvoiceComposerForTaskIds({u"unknown"_s});
+        QCOMPARE(store.view().pendingInvoiceContext(),
+                 (ViewState::InvoiceContext{{}, QStringList{u"unknown"_s}, std::nullopt, now}));
     }
 
     void onboardingRecordKeepsForeignKeys()
@@ -211,7 +220,7 @@ private slots:
                                              {u"track"_s, QString()},
                                              {u"teamSize"_s, u"2-5"_s},
                                              {u"referral"_s, u"friend"_s}};
-        const JSONValue::Object merged = AppStore::onboardingObject(stored, answers);
+        const JSONValue::Object merged = onboardingObject(stored, answers);
         QCOMPARE(merged, (JSONValue::Object{{u"role"_s, JSONValue(u"developer"_s)},
                                             {u"ai_consent_at"_s, JSONValue(u"2026-01-01"_s)},
                                             {u"track"_s, JSONValue(QString())},
@@ -221,8 +230,7 @@ private slots:
 
     void onboardingPatchLeavesOutWhatItLacks()
     {
-        AppStore::OnboardingPatch patch{QString(),    u"nl"_s, std::nullopt, u"EUR"_s,
-                                        std::nullopt, true,    std::nullopt};
+        OnboardingPatch patch{QString(), u"nl"_s, std::nullopt, u"EUR"_s, std::nullopt, true, std::nullopt};
         QCOMPARE(patch.toJson(),
                  (QJsonObject{
                      {u"language"_s, u"nl"_s}, {u"currency"_s, u"EUR"_s}, {u"onboarding_complete"_s, true}}));
@@ -239,7 +247,7 @@ private slots:
                                               {u"onboarding_complete"_s, true},
                                               {u"timezone"_s, u"Europe/Amsterdam"_s}}));
 
-        const AppStore::ProfilePatch profile{std::nullopt, std::nullopt, u"USD"_s, u"de"_s};
+        const ProfilePatch profile{std::nullopt, std::nullopt, u"USD"_s, u"de"_s};
         QCOMPARE(profile.toJson(), (QJsonObject{{u"currency"_s, u"USD"_s}, {u"language"_s, u"de"_s}}));
     }
 
@@ -262,7 +270,7 @@ private slots:
         QFETCH(std::optional<QString>, guess);
         QFETCH(std::optional<QString>, email);
         QFETCH(QString, name);
-        QCOMPARE(AppStore::onboardingDisplayName(guess, email), name);
+        QCOMPARE(onboardingDisplayName(guess, email), name);
     }
 
     void loggableMinutes_data()
@@ -282,7 +290,7 @@ private slots:
     {
         QFETCH(double, minutes);
         QFETCH(bool, loggable);
-        QCOMPARE(!AppStore::loggableMinutesProblem(minutes).has_value(), loggable);
+        QCOMPARE(!loggableMinutesProblem(minutes).has_value(), loggable);
     }
 };
 

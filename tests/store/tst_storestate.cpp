@@ -1,10 +1,11 @@
+#include "ChangeLog.h"
 #include "store/AppStore.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
-using Selection = AppStore::SidebarSelection;
-Q_DECLARE_METATYPE(AppStore::SidebarSelection)
+using Selection = ViewState::SidebarSelection;
+Q_DECLARE_METATYPE(ViewState::SidebarSelection)
 
 class StoreStateTest : public QObject
 {
@@ -21,43 +22,44 @@ private slots:
 void StoreStateTest::freshStoreHoldsInitialValues()
 {
     AppStore store;
-    QVERIFY(store.projects().isEmpty());
-    QVERIFY(store.tasksByProject().isEmpty());
-    QVERIFY(store.entriesByTask().isEmpty());
-    QVERIFY(store.teams().isEmpty());
-    QVERIFY(store.membersByTeam().isEmpty());
-    QVERIFY(store.recentEntries().isEmpty());
-    QVERIFY(store.invoiceTemplates().isEmpty());
-    QVERIFY(store.invoices().isEmpty());
-    QVERIFY(store.clients().isEmpty());
-    QVERIFY(store.allClients().isEmpty());
-    QVERIFY(store.trips().isEmpty());
-    QVERIFY(store.billedTripIds().isEmpty());
-    QVERIFY(store.tripRoutes().isEmpty());
-    QVERIFY(store.billedEntryIds().isEmpty());
-    QCOMPARE(store.priorBilling(), AppStore::PriorBilling{});
-    QVERIFY(store.unbilledEntries().isEmpty());
-    QVERIFY(store.savingTaskIds().isEmpty());
-    QVERIFY(store.selectedTaskIds().isEmpty());
+    QVERIFY(store.account().projects().isEmpty());
+    QVERIFY(store.tasks().tasksByProject().isEmpty());
+    QVERIFY(store.entries().entriesByTask().isEmpty());
+    QVERIFY(store.account().teams().isEmpty());
+    QVERIFY(store.account().membersByTeam().isEmpty());
+    QVERIFY(store.entries().recentEntries().isEmpty());
+    QVERIFY(store.account().invoiceTemplates().isEmpty());
+    QVERIFY(store.account().invoices().isEmpty());
+    QVERIFY(store.account().clients().isEmpty());
+    QVERIFY(store.account().allClients().isEmpty());
+    QVERIFY(store.trips().trips().isEmpty());
+    QVERIFY(store.trips().billedTripIds().isEmpty());
+    QVERIFY(store.trips().tripRoutes().isEmpty());
+    QVERIFY(store.billing().billedEntryIds().isEmpty());
+    QCOMPARE(store.billing().priorBilling(), PriorBilling{});
+    QVERIFY(store.billing().unbilledEntries().isEmpty());
+    QVERIFY(store.tasks().savingTaskIds().isEmpty());
+    QVERIFY(store.view().selectedTaskIds().isEmpty());
 
-    for (bool flag : {store.tripsReady(), store.billedTripsReady(), store.priorBillingReady(),
-                      store.unbilledReady(), store.isLoading(), store.realtimeConnected()})
+    for (bool flag :
+         {store.trips().tripsReady(), store.trips().billedTripsReady(), store.billing().priorBillingReady(),
+          store.billing().unbilledReady(), store.sync().isLoading(), store.sync().realtimeConnected()})
         QVERIFY(!flag);
     for (const std::optional<QString>& text :
-         {store.tripsError(), store.billedTripsError(), store.priorBillingError(), store.unbilledError(),
-          store.currentUserId(), store.selectedProjectId(), store.selectedTaskId(), store.lastError(),
-          store.aiProgress()})
+         {store.trips().tripsError(), store.trips().billedTripsError(), store.billing().priorBillingError(),
+          store.billing().unbilledError(), store.sync().currentUserId(), store.view().selectedProjectId(),
+          store.view().selectedTaskId(), store.lastError(), store.aiProgress()})
         QVERIFY(!text);
     QVERIFY(!store.profile());
-    QVERIFY(!store.lastRefreshedAt());
-    QVERIFY(!store.pendingInvoiceContext());
+    QVERIFY(!store.sync().lastRefreshedAt());
+    QVERIFY(!store.view().pendingInvoiceContext());
 
-    QCOMPARE(store.sidebarSelection(), Selection::project());
-    QCOMPARE(store.taskFilter(), AppStore::TaskFilter::all);
-    QCOMPARE(store.taskSort(), AppStore::TaskSort::manual);
-    QVERIFY(store.timerStore.isNull());
-    QVERIFY(store.syncAuth.isNull());
-    QVERIFY(!store.realtime().isConnected());
+    QCOMPARE(store.view().sidebarSelection(), Selection::project());
+    QCOMPARE(store.view().taskFilter(), ViewState::TaskFilter::all);
+    QCOMPARE(store.view().taskSort(), ViewState::TaskSort::manual);
+    QVERIFY(!store.tasks().timerStore());
+    QVERIFY(!store.sync().syncAuth());
+    QVERIFY(!store.sync().realtime().isConnected());
 }
 
 void StoreStateTest::sidebarSelectionEquality_data()
@@ -96,32 +98,27 @@ void StoreStateTest::sidebarSelectionEquality()
 
 void StoreStateTest::invoiceContextTellsAbsentFromEmptyTaskIds()
 {
-    const AppStore::InvoiceContext absent{{QStringLiteral("p1")}, std::nullopt, std::nullopt, std::nullopt};
-    AppStore::InvoiceContext empty = absent;
+    const ViewState::InvoiceContext absent{{QStringLiteral("p1")}, std::nullopt, std::nullopt, std::nullopt};
+    ViewState::InvoiceContext empty = absent;
     empty.taskIds = QStringList{};
     QVERIFY(absent != empty);
-    QVERIFY(absent == AppStore::InvoiceContext(absent));
+    QVERIFY(absent == ViewState::InvoiceContext(absent));
 }
 
 void StoreStateTest::everyAssignmentNotifies()
 {
     AppStore store;
-    QSignalSpy spy(&store, &AppStore::changed);
+    const ChangeLog log{store};
 
-    store.projects = store.projects();
-    store.selectedProjectId = std::nullopt;
-    store.sidebarSelection = Selection::project();
-    store.entriesByTask.modify([](auto& map) {
-        map[QStringLiteral("t1")] = {};
-        map[QStringLiteral("t2")] = {};
-    });
+    store.account().replaceProjects(store.account().projects());
+    store.view().setSelectedProjectId(std::nullopt);
+    store.view().setSidebarSelection(Selection::project());
+    store.entries().replaceAllEntries({{QStringLiteral("t1"), {}}, {QStringLiteral("t2"), {}}}, {});
 
-    QCOMPARE(spy.size(), 4);
-    QCOMPARE(spy.at(0).at(0).value<AppStore::Field>(), AppStore::Field::projects);
-    QCOMPARE(spy.at(1).at(0).value<AppStore::Field>(), AppStore::Field::selectedProjectId);
-    QCOMPARE(spy.at(2).at(0).value<AppStore::Field>(), AppStore::Field::sidebarSelection);
-    QCOMPARE(spy.at(3).at(0).value<AppStore::Field>(), AppStore::Field::entriesByTask);
-    QCOMPARE(store.entriesByTask().size(), 2);
+    QCOMPARE(log.names, (QStringList{QStringLiteral("projects"), QStringLiteral("selectedProjectId"),
+                                     QStringLiteral("sidebarSelection"), QStringLiteral("entriesByTask"),
+                                     QStringLiteral("recentEntries")}));
+    QCOMPARE(store.entries().entriesByTask().size(), 2);
 }
 
 QTEST_GUILESS_MAIN(StoreStateTest)

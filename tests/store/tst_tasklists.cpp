@@ -1,5 +1,6 @@
 // The task lists: running task, filter and sort, neighbours, rows re-entering
 // the lists and the timer binding that follows every change. No server.
+#include "ChangeLog.h"
 #include "store/AppStore.h"
 #include "store/TimerStore.h"
 #include "text/Loc.h"
@@ -103,8 +104,8 @@ private slots:
 
     void filteredSortedTasks_data()
     {
-        using Filter = AppStore::TaskFilter;
-        using Sort = AppStore::TaskSort;
+        using Filter = ViewState::TaskFilter;
+        using Sort = ViewState::TaskSort;
         QTest::addColumn<Filter>("filter");
         QTest::addColumn<Sort>("sort");
         QTest::addColumn<QList<TaskItem>>("tasks");
@@ -162,33 +163,33 @@ private slots:
 
     void filteredSortedTasks()
     {
-        QFETCH(AppStore::TaskFilter, filter);
-        QFETCH(AppStore::TaskSort, sort);
+        QFETCH(ViewState::TaskFilter, filter);
+        QFETCH(ViewState::TaskSort, sort);
         QFETCH(QList<TaskItem>, tasks);
         QFETCH(QStringList, expected);
 
         AppStore store;
-        store.tasksByProject = {{QStringLiteral("p"), tasks}};
-        store.taskFilter = filter;
-        store.taskSort = sort;
-        QCOMPARE(idsOf(store.filteredSortedTasks(QStringLiteral("p"))), expected);
-        QVERIFY(store.filteredSortedTasks(QStringLiteral("unknown")).isEmpty());
+        store.tasks().replaceAllTasks({{QStringLiteral("p"), tasks}});
+        store.view().setTaskFilter(filter);
+        store.view().setTaskSort(sort);
+        QCOMPARE(idsOf(store.tasks().filteredSortedTasks(QStringLiteral("p"))), expected);
+        QVERIFY(store.tasks().filteredSortedTasks(QStringLiteral("unknown")).isEmpty());
     }
 
     void rawValuesAndLabels()
     {
-        QVERIFY(fromRaw<AppStore::TaskFilter>(u"archived"_s) == AppStore::TaskFilter::archived);
-        QVERIFY(!fromRaw<AppStore::TaskFilter>(u"Active"_s));
-        QVERIFY(fromRaw<AppStore::TaskSort>(u"createdDesc"_s) == AppStore::TaskSort::createdDesc);
-        QVERIFY(!fromRaw<AppStore::TaskSort>(u"createddesc"_s));
+        QVERIFY(fromRaw<ViewState::TaskFilter>(u"archived"_s) == ViewState::TaskFilter::archived);
+        QVERIFY(!fromRaw<ViewState::TaskFilter>(u"Active"_s));
+        QVERIFY(fromRaw<ViewState::TaskSort>(u"createdDesc"_s) == ViewState::TaskSort::createdDesc);
+        QVERIFY(!fromRaw<ViewState::TaskSort>(u"createddesc"_s));
 
         QStringList filters;
-        for (AppStore::TaskFilter filter : allCases<AppStore::TaskFilter>())
-            filters.append(AppStore::label(filter));
+        for (ViewState::TaskFilter filter : allCases<ViewState::TaskFilter>())
+            filters.append(ViewState::label(filter));
         QCOMPARE(filters, (QStringList{u"All"_s, u"Active"_s, u"Done"_s, u"Archived"_s}));
         QStringList sorts;
-        for (AppStore::TaskSort sort : allCases<AppStore::TaskSort>())
-            sorts.append(AppStore::label(sort));
+        for (ViewState::TaskSort sort : allCases<ViewState::TaskSort>())
+            sorts.append(ViewState::label(sort));
         QCOMPARE(sorts, (QStringList{u"Manual order"_s, u"Newest first"_s, u"Priority"_s, u"Due date"_s,
                                      u"Most tracked"_s, u"A to Z"_s}));
     }
@@ -225,8 +226,8 @@ private slots:
         QHash<QString, QList<TaskItem>> lists;
         for (const TaskItem& t : tasks)
             lists[t.project_id].append(t);
-        store.tasksByProject = lists;
-        const std::optional<TaskItem> found = store.runningTask();
+        store.tasks().replaceAllTasks(lists);
+        const std::optional<TaskItem> found = store.tasks().runningTask();
         QCOMPARE(found ? found->id : QString(), expected);
     }
 
@@ -234,31 +235,31 @@ private slots:
     {
         AppStore store;
         ManualTicks ticks;
-        TimerStore timer([] { return QDateTime::currentDateTimeUtc(); }, ticks.source());
-        store.timerStore = &timer;
+        TimerStore timer(ticks.source());
+        store.tasks().setTimerStore(&timer);
         QSignalSpy binds(&timer, &TimerStore::activeTaskIdChanged);
 
         const QHash<QString, QList<TaskItem>> lists{
             {u"p"_s, {running(u"r"_s, u"2026-12-13T09:00:00Z"_s), task(u"idle"_s)}}};
-        store.tasksByProject = lists;
+        store.tasks().replaceAllTasks(lists);
         QCOMPARE(timer.activeTaskId().value_or(QString()), QStringLiteral("r"));
         QCOMPARE(binds.count(), 1);
 
-        store.tasksByProject = lists; // unchanged lists still re-bind
+        store.tasks().replaceAllTasks(lists); // unchanged lists still re-bind
         QCOMPARE(binds.count(), 2);
 
-        store.replaceTask(task(u"r"_s)); // the row came back stopped
+        store.tasks().replaceTask(task(u"r"_s)); // the row came back stopped
         QVERIFY(!timer.activeTaskId());
         QVERIFY(!timer.isTicking());
 
         // A timer that has gone away is skipped.
         auto gone = std::make_unique<TimerStore>();
-        store.timerStore = gone.get();
+        store.tasks().setTimerStore(gone.get());
         gone.reset();
-        QSignalSpy changes(&store, &AppStore::changed);
-        store.tasksByProject = lists;
-        QCOMPARE(changes.count(), 1);
-        QCOMPARE(store.tasksByProject().value(u"p"_s).size(), 2);
+        const ChangeLog changes{store};
+        store.tasks().replaceAllTasks(lists);
+        QCOMPARE(changes.names, QStringList{u"tasksByProject"_s});
+        QCOMPARE(store.tasks().tasksByProject().value(u"p"_s).size(), 2);
     }
 
     void neighborTask_data()
@@ -281,13 +282,13 @@ private slots:
         QFETCH(QString, expected);
 
         AppStore store;
-        store.tasksByProject = {
-            {u"p"_s,
-             {positioned(task(u"a"_s), 0), positioned(task(u"done"_s, TaskStatus::completed), 1),
-              positioned(task(u"b"_s), 2), positioned(task(u"c"_s), 3)}}};
+        store.tasks().replaceAllTasks(
+            {{u"p"_s,
+              {positioned(task(u"a"_s), 0), positioned(task(u"done"_s, TaskStatus::completed), 1),
+               positioned(task(u"b"_s), 2), positioned(task(u"c"_s), 3)}}});
         TaskItem start =
             task(from, from == QLatin1String("done") ? TaskStatus::completed : TaskStatus::notStarted);
-        const std::optional<TaskItem> next = store.neighborTask(start, direction);
+        const std::optional<TaskItem> next = store.tasks().neighborTask(start, direction);
         QVERIFY(next);
         QCOMPARE(next->id, expected);
     }
@@ -295,40 +296,41 @@ private slots:
     void neighborTaskWithOneOrNoOpenTask()
     {
         AppStore store;
-        store.tasksByProject = {{u"p"_s, {task(u"only"_s), task(u"done"_s, TaskStatus::completed)}}};
-        QCOMPARE(store.neighborTask(task(u"only"_s), 1)->id, QStringLiteral("only"));
-        QCOMPARE(store.neighborTask(task(u"only"_s), -1)->id, QStringLiteral("only"));
-        store.tasksByProject = {{u"p"_s, {task(u"done"_s, TaskStatus::completed)}}};
-        QVERIFY(!store.neighborTask(task(u"done"_s, TaskStatus::completed), 1));
+        store.tasks().replaceAllTasks({{u"p"_s, {task(u"only"_s), task(u"done"_s, TaskStatus::completed)}}});
+        QCOMPARE(store.tasks().neighborTask(task(u"only"_s), 1)->id, QStringLiteral("only"));
+        QCOMPARE(store.tasks().neighborTask(task(u"only"_s), -1)->id, QStringLiteral("only"));
+        store.tasks().replaceAllTasks({{u"p"_s, {task(u"done"_s, TaskStatus::completed)}}});
+        QVERIFY(!store.tasks().neighborTask(task(u"done"_s, TaskStatus::completed), 1));
     }
 
     void replaceTask()
     {
         AppStore store;
-        store.tasksByProject = {{u"p"_s, {task(u"a"_s), task(u"b"_s)}}};
+        store.tasks().replaceAllTasks({{u"p"_s, {task(u"a"_s), task(u"b"_s)}}});
 
-        store.replaceTask(titled(task(u"b"_s), u"renamed"_s));
-        QCOMPARE(idsOf(store.tasksByProject().value(u"p"_s)), (QStringList{u"a"_s, u"b"_s}));
-        QCOMPARE(store.tasksByProject().value(u"p"_s).at(1).title, QStringLiteral("renamed"));
+        store.tasks().replaceTask(titled(task(u"b"_s), u"renamed"_s));
+        QCOMPARE(idsOf(store.tasks().tasksByProject().value(u"p"_s)), (QStringList{u"a"_s, u"b"_s}));
+        QCOMPARE(store.tasks().tasksByProject().value(u"p"_s).at(1).title, QStringLiteral("renamed"));
 
-        store.replaceTask(task(u"new"_s));
-        QCOMPARE(idsOf(store.tasksByProject().value(u"p"_s)), (QStringList{u"new"_s, u"a"_s, u"b"_s}));
+        store.tasks().replaceTask(task(u"new"_s));
+        QCOMPARE(idsOf(store.tasks().tasksByProject().value(u"p"_s)),
+                 (QStringList{u"new"_s, u"a"_s, u"b"_s}));
 
         TaskItem elsewhere = task(u"x"_s);
         elsewhere.project_id = QStringLiteral("q");
-        store.replaceTask(elsewhere);
-        QCOMPARE(idsOf(store.tasksByProject().value(u"q"_s)), QStringList{u"x"_s});
-        QCOMPARE(store.tasksByProject().value(u"p"_s).size(), 3);
+        store.tasks().replaceTask(elsewhere);
+        QCOMPARE(idsOf(store.tasks().tasksByProject().value(u"q"_s)), QStringList{u"x"_s});
+        QCOMPARE(store.tasks().tasksByProject().value(u"p"_s).size(), 3);
     }
 
     void toggleSelection()
     {
         AppStore store;
-        store.selectedTaskIds = QSet<QString>{u"keep"_s};
-        store.toggleSelection(u"t"_s);
-        QCOMPARE(store.selectedTaskIds(), (QSet<QString>{u"keep"_s, u"t"_s}));
-        store.toggleSelection(u"t"_s);
-        QCOMPARE(store.selectedTaskIds(), QSet<QString>{u"keep"_s});
+        store.view().setSelectedTaskIds(QSet<QString>{u"keep"_s});
+        store.view().toggleSelection(u"t"_s);
+        QCOMPARE(store.view().selectedTaskIds(), (QSet<QString>{u"keep"_s, u"t"_s}));
+        store.view().toggleSelection(u"t"_s);
+        QCOMPARE(store.view().selectedTaskIds(), QSet<QString>{u"keep"_s});
     }
 };
 

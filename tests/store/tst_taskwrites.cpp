@@ -4,6 +4,7 @@
 #include "StoreFixture.h"
 #include "records/IsoDate.h"
 #include "store/TimerStore.h"
+#include "support/TestClock.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -46,13 +47,15 @@ void refuseChangesOfRefusedTasks()
         "BEGIN SELECT RAISE(ABORT, 'P0001 refused by the test'); END;");
 }
 
-// Makes the server refuse time entries of `seconds` with a foreign-key error
-// (HTTP 409 without "23505"): a failure of the entry insert after a successful claim.
-void refuseEntriesOf(qint64 seconds)
+// Makes the server refuse time entries of `seconds` with the database error
+// `refusal` (its code, a space, its message): a failure of the entry insert
+// after a successful claim.
+void refuseEntriesOf(qint64 seconds, const QByteArray& refusal)
 {
-    runSql("CREATE TRIGGER IF NOT EXISTS test_refuse_entry BEFORE INSERT ON time_entries "
-           "WHEN NEW.duration_seconds = " +
-           QByteArray::number(seconds) + " BEGIN SELECT RAISE(ABORT, '23503 refused by the test'); END;");
+    const QByteArray duration = QByteArray::number(seconds);
+    runSql("CREATE TRIGGER IF NOT EXISTS test_refuse_entry_" + duration +
+           " BEFORE INSERT ON time_entries WHEN NEW.duration_seconds = " + duration +
+           " BEGIN SELECT RAISE(ABORT, '" + refusal + "'); END;");
 }
 
 } // namespace
@@ -87,6 +90,7 @@ private slots:
     void stopEdgeCases();
     void secondStopWhileFirstRuns();
     void duplicateEntryCountsAsStopped();
+    void failedEntryRestoresTimer_data();
     void failedEntryRestoresTimer();
     void withoutTokenNothingHappens();
 
@@ -94,8 +98,12 @@ private:
     AppStore& store() { return m_fx.store(); }
     AuthStore& auth() { return m_fx.auth(); }
     const TestUser& me() { return m_fx.me(); }
-    QString nowText() const { return StoreFixture::isoText(m_now); }
-    TaskItem serverRow(const QString& id) { return awaitTask(store().fetchTask(id, me().token)).value(); }
+    QDateTime now() const { return m_clock->now(); }
+    QString nowText() const { return StoreFixture::isoText(now()); }
+    TaskItem serverRow(const QString& id)
+    {
+        return awaitTask(store().tasks().fetchTask(id, me().token)).value();
+    }
     QList<TimeEntry> serverEntries(const QString& taskId)
     {
         return awaitTask(Supabase::shared().select<TimeEntry>(u"time_entries"_s, me().token,
@@ -105,20 +113,20 @@ private:
     TaskItem loadedTask(const QString& title, QJsonObject fields = {})
     {
         const TaskItem task = StoreFixture::insertTask(me(), m_project.id, title, std::move(fields));
-        store().replaceTask(task);
+        store().tasks().replaceTask(task);
         return task;
     }
     TaskItem loadedRunningTask(const QString& title, qint64 secondsAgo, qint64 total = 0)
     {
         return loadedTask(title, {{u"status"_s, u"in_progress"_s},
-                                  {u"started_at"_s, StoreFixture::isoText(m_now.addSecs(-secondsAgo))},
+                                  {u"started_at"_s, StoreFixture::isoText(now().addSecs(-secondsAgo))},
                                   {u"time_spent_seconds"_s, total}});
     }
     // A task of a teammate in a project where I may only read.
     TaskItem readOnlyTask();
 
     StoreFixture m_fx;
-    QDateTime m_now;
+    std::optional<TestClock> m_clock;
     Project m_project;
     std::unique_ptr<TimerStore> m_timer;
 };
@@ -126,11 +134,11 @@ private:
 void TaskWritesTest::init()
 {
     m_fx.reset();
-    m_now = QDateTime::currentDateTimeUtc();
-    m_now.setTime(QTime(m_now.time().hour(), m_now.time().minute(), m_now.time().second()));
-    store().clock = [this] { return m_now; };
+    QDateTime start = QDateTime::currentDateTimeUtc();
+    start.setTime(QTime(start.time().hour(), start.time().minute(), start.time().second()));
+    m_clock.emplace(start);
     m_timer = std::make_unique<TimerStore>();
-    store().timerStore = m_timer.get();
+    store().tasks().setTimerStore(m_timer.get());
     m_project = StoreFixture::insertProject(me(), u"Work"_s);
 }
 
@@ -141,24 +149,24 @@ TaskItem TaskWritesTest::readOnlyTask()
     StoreFixture::addMember(mate, team.id, me(), u"viewer"_s);
     const Project theirs = StoreFixture::insertProject(mate, u"Theirs"_s, {{u"team_id"_s, team.id}});
     const TaskItem task = StoreFixture::insertTask(mate, theirs.id, u"not mine"_s);
-    store().replaceTask(task);
+    store().tasks().replaceTask(task);
     return task;
 }
 
 void TaskWritesTest::statusWrites()
 {
     const TaskItem task = loadedTask(u"write"_s);
-    awaitTask(store().setTaskStatus(task, TaskStatus::completed, auth()));
+    awaitTask(store().tasks().setTaskStatus(task, TaskStatus::completed, auth()));
     QCOMPARE(serverRow(task.id).status, TaskStatus::completed);
-    QCOMPARE(store().tasksByProject().value(m_project.id).first().status, TaskStatus::completed);
+    QCOMPARE(store().tasks().tasksByProject().value(m_project.id).first().status, TaskStatus::completed);
     QVERIFY(!store().lastError());
 
     const TaskItem refused = loadedTask(refusedTitle);
-    awaitTask(store().setTaskStatus(refused, TaskStatus::completed, auth()));
+    awaitTask(store().tasks().setTaskStatus(refused, TaskStatus::completed, auth()));
     QVERIFY2(store().lastError().value_or(QString()).startsWith(u"Update task failed: HTTP 400"_s),
              qPrintable(store().lastError().value_or(QString())));
     QCOMPARE(serverRow(refused.id).status, TaskStatus::notStarted);
-    QCOMPARE(store().tasksByProject().value(m_project.id).first().status, TaskStatus::notStarted);
+    QCOMPARE(store().tasks().tasksByProject().value(m_project.id).first().status, TaskStatus::notStarted);
 }
 
 void TaskWritesTest::statusOfRunningTask_data()
@@ -174,7 +182,7 @@ void TaskWritesTest::statusOfRunningTask()
     const TaskItem task = loadedRunningTask(u"running"_s, 90, 10);
     QCOMPARE(m_timer->activeTaskId().value_or(QString()), task.id);
 
-    awaitTask(store().setTaskStatus(task, status, auth()));
+    awaitTask(store().tasks().setTaskStatus(task, status, auth()));
     const TaskItem row = serverRow(task.id);
     QCOMPARE(row.status, status);
     QVERIFY(!row.started_at);
@@ -182,7 +190,7 @@ void TaskWritesTest::statusOfRunningTask()
     const QList<TimeEntry> entries = serverEntries(task.id);
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries.first().duration_seconds, qint64(90));
-    QCOMPARE(store().tasksByProject().value(m_project.id).first(), row);
+    QCOMPARE(store().tasks().tasksByProject().value(m_project.id).first(), row);
     QVERIFY(!m_timer->activeTaskId());
     QVERIFY(!store().lastError());
 }
@@ -194,20 +202,20 @@ void TaskWritesTest::statusWriteMeetsTimerStartedElsewhere()
     awaitTask(Supabase::shared().update<TaskItem>(
         u"tasks"_s, me().token, byId(copy.id),
         QJsonObject{{u"status"_s, u"in_progress"_s},
-                    {u"started_at"_s, StoreFixture::isoText(m_now.addSecs(-120))}}));
+                    {u"started_at"_s, StoreFixture::isoText(now().addSecs(-120))}}));
 
-    awaitTask(store().setTaskStatus(copy, TaskStatus::completed, auth()));
+    awaitTask(store().tasks().setTaskStatus(copy, TaskStatus::completed, auth()));
     QCOMPARE(serverRow(copy.id).status, TaskStatus::completed);
     QCOMPARE(serverEntries(copy.id).size(), 1);
     QCOMPARE(serverEntries(copy.id).first().duration_seconds, qint64(120));
-    QCOMPARE(store().tasksByProject().value(m_project.id).first().status, TaskStatus::completed);
+    QCOMPARE(store().tasks().tasksByProject().value(m_project.id).first().status, TaskStatus::completed);
     QVERIFY(!store().lastError());
 }
 
 void TaskWritesTest::statusWriteRefused()
 {
     const TaskItem task = readOnlyTask();
-    awaitTask(store().setTaskStatus(task, TaskStatus::completed, auth()));
+    awaitTask(store().tasks().setTaskStatus(task, TaskStatus::completed, auth()));
     QCOMPARE(store().lastError().value_or(QString()), Loc::shared().t(u"task.err.notSaved"_s));
     QCOMPARE(serverRow(task.id).status, TaskStatus::notStarted);
 }
@@ -220,31 +228,31 @@ void TaskWritesTest::attachmentWrites()
         {u"_subtasks"_s,
          QJsonArray{QJsonObject{{u"id"_s, u"s1"_s}, {u"title"_s, u"first"_s}, {u"done"_s, false}}}}};
     const TaskItem noted = loadedTask(u"noted"_s, {{u"attachments"_s, stored}});
-    awaitTask(store().updateTaskCategory(noted, TaskCategory::admin, auth()));
+    awaitTask(store().tasks().updateTaskCategory(noted, TaskCategory::admin, auth()));
     TaskItem row = serverRow(noted.id);
     QVERIFY(row.attachments->category == TaskCategory::admin);
     QCOMPARE(row.attachments->notes->size(), 1);
     QCOMPARE(row.attachments->subtasks->size(), 1);
-    QCOMPARE(store().tasksByProject().value(m_project.id).first(), row);
+    QCOMPARE(store().tasks().tasksByProject().value(m_project.id).first(), row);
 
-    awaitTask(store().updateTaskSubtasks(row, {}, auth()));
+    awaitTask(store().tasks().updateTaskSubtasks(row, {}, auth()));
     row = serverRow(noted.id);
     QVERIFY(row.attachments->subtasks && row.attachments->subtasks->isEmpty());
     QCOMPARE(row.attachments->notes->size(), 1);
     QVERIFY(row.attachments->category == TaskCategory::admin);
 
     const TaskAssignee mate{me().id, me().email};
-    awaitTask(store().updateTaskAssignees(row, {mate}, auth()));
+    awaitTask(store().tasks().updateTaskAssignees(row, {mate}, auth()));
     QVERIFY(serverRow(noted.id).attachments->assignees == QList<TaskAssignee>{mate});
 
     const TaskItem bare = loadedTask(u"bare"_s);
-    awaitTask(store().updateTaskCategory(bare, TaskCategory::internalWork, auth()));
+    awaitTask(store().tasks().updateTaskCategory(bare, TaskCategory::internalWork, auth()));
     TaskAttachments onlyCategory;
     onlyCategory.category = TaskCategory::internalWork;
     QVERIFY(serverRow(bare.id).attachments == onlyCategory);
 
     const TaskItem refused = loadedTask(refusedTitle);
-    awaitTask(store().updateTaskSubtasks(refused, {}, auth()));
+    awaitTask(store().tasks().updateTaskSubtasks(refused, {}, auth()));
     QVERIFY(store().lastError().value_or(QString()).startsWith(u"Update subtasks failed: HTTP 400"_s));
     QVERIFY(!serverRow(refused.id).attachments);
 }
@@ -256,17 +264,17 @@ void TaskWritesTest::deletion()
     awaitTask(Supabase::shared().deleteFrom(u"tasks"_s, me().token, byId(gone.id)));
 
     // The running task goes without a stop and without an entry; the clock ends.
-    awaitTask(store().deleteTask(running, auth()));
-    QVERIFY(!awaitTask(store().fetchTask(running.id, me().token)));
+    awaitTask(store().tasks().deleteTask(running, auth()));
+    QVERIFY(!awaitTask(store().tasks().fetchTask(running.id, me().token)));
     QVERIFY(!m_timer->activeTaskId());
-    awaitTask(store().deleteTask(gone, auth()));
-    QVERIFY(store().tasksByProject().value(m_project.id).isEmpty());
+    awaitTask(store().tasks().deleteTask(gone, auth()));
+    QVERIFY(store().tasks().tasksByProject().value(m_project.id).isEmpty());
     QVERIFY(!store().lastError());
 
     const TaskItem refused = loadedTask(refusedTitle);
-    awaitTask(store().deleteTask(refused, auth()));
+    awaitTask(store().tasks().deleteTask(refused, auth()));
     QVERIFY(store().lastError().value_or(QString()).startsWith(u"Delete task failed: HTTP 400"_s));
-    QCOMPARE(store().tasksByProject().value(m_project.id), QList<TaskItem>{refused});
+    QCOMPARE(store().tasks().tasksByProject().value(m_project.id), QList<TaskItem>{refused});
 }
 
 void TaskWritesTest::manualOrder()
@@ -279,14 +287,14 @@ void TaskWritesTest::manualOrder()
     const TaskItem b = loadedTask(u"b"_s);
     const TaskItem untouched = loadedTask(u"c"_s, {{u"attachments"_s, QJsonObject{{u"_position"_s, 5}}}});
 
-    awaitTask(store().reorderTasks(m_project.id, {b.id, u"missing"_s, a.id}, auth()));
+    awaitTask(store().tasks().reorderTasks(m_project.id, {b.id, u"missing"_s, a.id}, auth()));
     QCOMPARE(serverRow(b.id).attachments->position.value_or(-1), qint64(0));
     const TaskItem movedA = serverRow(a.id);
     QCOMPARE(movedA.attachments->position.value_or(-1), qint64(2));
     QCOMPARE(movedA.attachments->notes->first().text, u"keep me"_s);
     QCOMPARE(serverRow(untouched.id).attachments->position.value_or(-1), qint64(5));
     QStringList order;
-    for (const TaskItem& task : store().filteredSortedTasks(m_project.id))
+    for (const TaskItem& task : store().tasks().filteredSortedTasks(m_project.id))
         order.append(task.title);
     QCOMPARE(order, (QStringList{u"b"_s, u"a"_s, u"c"_s}));
     QVERIFY(!store().lastError());
@@ -296,19 +304,19 @@ void TaskWritesTest::bulkStatusAndDelete()
 {
     const TaskItem running = loadedRunningTask(u"running"_s, 60);
     const TaskItem idle = loadedTask(u"idle"_s);
-    store().selectedTaskIds = QSet<QString>{running.id, idle.id};
+    store().view().setSelectedTaskIds(QSet<QString>{running.id, idle.id});
 
-    awaitTask(
-        store().bulkUpdateStatus({running.id, idle.id, u"not loaded"_s}, TaskStatus::completed, auth()));
+    awaitTask(store().tasks().bulkUpdateStatus({running.id, idle.id, u"not loaded"_s}, TaskStatus::completed,
+                                               auth()));
     QCOMPARE(serverRow(running.id).status, TaskStatus::completed);
     QCOMPARE(serverRow(idle.id).status, TaskStatus::completed);
     QCOMPARE(serverEntries(running.id).size(), 1);
-    QCOMPARE(store().selectedTaskIds().size(), 2);
+    QCOMPARE(store().view().selectedTaskIds().size(), 2);
 
-    awaitTask(store().bulkDelete({running.id, idle.id}, auth()));
-    QVERIFY(store().tasksByProject().value(m_project.id).isEmpty());
-    QVERIFY(!awaitTask(store().fetchTask(idle.id, me().token)));
-    QVERIFY(store().selectedTaskIds().isEmpty());
+    awaitTask(store().tasks().bulkDelete({running.id, idle.id}, auth()));
+    QVERIFY(store().tasks().tasksByProject().value(m_project.id).isEmpty());
+    QVERIFY(!awaitTask(store().tasks().fetchTask(idle.id, me().token)));
+    QVERIFY(store().view().selectedTaskIds().isEmpty());
     QVERIFY(!store().lastError());
 }
 
@@ -319,32 +327,33 @@ void TaskWritesTest::bulkMove()
     const TaskItem second = loadedTask(u"second"_s);
     const TaskItem refused = readOnlyTask();
     const TaskItem elsewhere = StoreFixture::insertTask(me(), m_project.id, u"not loaded"_s);
-    store().selectedTaskIds = QSet<QString>{first.id};
+    store().view().setSelectedTaskIds(QSet<QString>{first.id});
 
-    awaitTask(store().bulkMoveToProject({first.id, second.id, refused.id, elsewhere.id}, target.id, auth()));
+    awaitTask(store().tasks().bulkMoveToProject({first.id, second.id, refused.id, elsewhere.id}, target.id,
+                                                auth()));
     QSet<QString> moved;
-    for (const TaskItem& task : store().tasksByProject().value(target.id))
+    for (const TaskItem& task : store().tasks().tasksByProject().value(target.id))
         moved.insert(task.title);
     QCOMPARE(moved, (QSet<QString>{u"first"_s, u"second"_s, u"not loaded"_s}));
-    QVERIFY(store().tasksByProject().value(m_project.id).isEmpty());
-    QCOMPARE(store().tasksByProject().value(refused.project_id).size(), 1);
+    QVERIFY(store().tasks().tasksByProject().value(m_project.id).isEmpty());
+    QCOMPARE(store().tasks().tasksByProject().value(refused.project_id).size(), 1);
     QCOMPARE(serverRow(first.id).project_id, target.id);
-    QVERIFY(store().selectedTaskIds().isEmpty());
+    QVERIFY(store().view().selectedTaskIds().isEmpty());
     QVERIFY(!store().lastError());
 }
 
 void TaskWritesTest::startAndStop()
 {
     const TaskItem task = loadedTask(u"timed"_s, {{u"time_spent_seconds"_s, 10}});
-    const std::optional<TaskItem> started = awaitTask(store().startTimer(task, auth()));
+    const std::optional<TaskItem> started = awaitTask(store().tasks().startTimer(task, auth()));
     QVERIFY(started);
     QCOMPARE(started->status, TaskStatus::inProgress);
-    QCOMPARE(isoDate(started->started_at).value_or(QDateTime()), m_now);
+    QCOMPARE(isoDate(started->started_at).value_or(QDateTime()), now());
     QCOMPARE(m_timer->activeTaskId().value_or(QString()), task.id);
-    QCOMPARE(m_timer->startedAt().value_or(QDateTime()), m_now);
+    QCOMPARE(m_timer->startedAt().value_or(QDateTime()), now());
 
-    m_now = m_now.addSecs(95);
-    const std::optional<TaskItem> stopped = awaitTask(store().stopTimer(*started, auth()));
+    m_clock->advance(95);
+    const std::optional<TaskItem> stopped = awaitTask(store().tasks().stopTimer(*started, auth()));
     QVERIFY(stopped);
     QCOMPARE(stopped->status, TaskStatus::notStarted);
     QVERIFY(!stopped->started_at);
@@ -353,11 +362,11 @@ void TaskWritesTest::startAndStop()
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries.first().duration_seconds, qint64(95));
     QCOMPARE(entries.first().started_at, *started->started_at);
-    QCOMPARE(isoDate(entries.first().ended_at).value_or(QDateTime()), m_now);
+    QCOMPARE(isoDate(entries.first().ended_at).value_or(QDateTime()), now());
     QCOMPARE(entries.first().logged_by_email.value_or(QString()), me().email);
-    QCOMPARE(store().entriesByTask().value(task.id), entries);
+    QCOMPARE(store().entries().entriesByTask().value(task.id), entries);
     QVERIFY(!m_timer->activeTaskId());
-    QVERIFY(store().savingTaskIds().isEmpty());
+    QVERIFY(store().tasks().savingTaskIds().isEmpty());
     QVERIFY(!store().lastError());
 }
 
@@ -367,12 +376,12 @@ void TaskWritesTest::startStopsOtherRunningTasks()
     const TaskItem two = loadedRunningTask(u"two"_s, 30);
     const TaskItem next = loadedTask(u"next"_s);
 
-    const std::optional<TaskItem> started = awaitTask(store().startTimer(next, auth()));
+    const std::optional<TaskItem> started = awaitTask(store().tasks().startTimer(next, auth()));
     QVERIFY(started);
     QCOMPARE(serverEntries(one.id).first().duration_seconds, qint64(60));
     QCOMPARE(serverEntries(two.id).first().duration_seconds, qint64(30));
     QCOMPARE(serverRow(one.id).status, TaskStatus::notStarted);
-    QCOMPARE(store().runningTask()->id, next.id);
+    QCOMPARE(store().tasks().runningTask()->id, next.id);
 }
 
 void TaskWritesTest::startOfRunningCopySendsNothing()
@@ -381,7 +390,7 @@ void TaskWritesTest::startOfRunningCopySendsNothing()
     TaskItem copy = idle;
     copy.status = TaskStatus::inProgress;
     copy.started_at = nowText();
-    const std::optional<TaskItem> answer = awaitTask(store().startTimer(copy, auth()));
+    const std::optional<TaskItem> answer = awaitTask(store().tasks().startTimer(copy, auth()));
     QVERIFY(answer == copy);
     QCOMPARE(serverRow(idle.id).status, TaskStatus::notStarted);
 }
@@ -389,11 +398,11 @@ void TaskWritesTest::startOfRunningCopySendsNothing()
 void TaskWritesTest::startAdoptsTimerStartedElsewhere()
 {
     const TaskItem copy = loadedTask(u"copy"_s);
-    const QString elsewhere = StoreFixture::isoText(m_now.addSecs(-45));
+    const QString elsewhere = StoreFixture::isoText(now().addSecs(-45));
     awaitTask(Supabase::shared().update<TaskItem>(
         u"tasks"_s, me().token, byId(copy.id),
         QJsonObject{{u"status"_s, u"in_progress"_s}, {u"started_at"_s, elsewhere}}));
-    const std::optional<TaskItem> adopted = awaitTask(store().startTimer(copy, auth()));
+    const std::optional<TaskItem> adopted = awaitTask(store().tasks().startTimer(copy, auth()));
     QVERIFY(adopted);
     QCOMPARE(isoDate(adopted->started_at), isoDate(elsewhere));
     QCOMPARE(m_timer->startedAt(), isoDate(elsewhere));
@@ -403,13 +412,13 @@ void TaskWritesTest::startAdoptsTimerStartedElsewhere()
 void TaskWritesTest::startRefused()
 {
     const TaskItem task = readOnlyTask();
-    QVERIFY(!awaitTask(store().startTimer(task, auth())));
+    QVERIFY(!awaitTask(store().tasks().startTimer(task, auth())));
     QVERIFY(!store().lastError());
     QCOMPARE(serverRow(task.id).status, TaskStatus::notStarted);
     QVERIFY(!m_timer->activeTaskId());
 
     const TaskItem refused = loadedTask(refusedTitle);
-    QVERIFY(!awaitTask(store().startTimer(refused, auth())));
+    QVERIFY(!awaitTask(store().tasks().startTimer(refused, auth())));
     QVERIFY(store().lastError().value_or(QString()).startsWith(u"Start timer failed: HTTP 400"_s));
 }
 
@@ -418,8 +427,8 @@ void TaskWritesTest::stopEdgeCases()
     // Deleted elsewhere: dropped from the lists, the clock ends, no message.
     const TaskItem deleted = loadedRunningTask(u"deleted"_s, 30);
     awaitTask(Supabase::shared().deleteFrom(u"tasks"_s, me().token, byId(deleted.id)));
-    QVERIFY(!awaitTask(store().stopTimer(deleted, auth())));
-    QVERIFY(store().tasksByProject().value(m_project.id).isEmpty());
+    QVERIFY(!awaitTask(store().tasks().stopTimer(deleted, auth())));
+    QVERIFY(store().tasks().tasksByProject().value(m_project.id).isEmpty());
     QVERIFY(!m_timer->activeTaskId());
 
     // Stopped elsewhere: the row is adopted, no entry.
@@ -427,21 +436,21 @@ void TaskWritesTest::stopEdgeCases()
     awaitTask(Supabase::shared().update<TaskItem>(
         u"tasks"_s, me().token, byId(stoppedElsewhere.id),
         QJsonObject{{u"status"_s, u"completed"_s}, {u"started_at"_s, QJsonValue::Null}}));
-    const std::optional<TaskItem> adopted = awaitTask(store().stopTimer(stoppedElsewhere, auth()));
+    const std::optional<TaskItem> adopted = awaitTask(store().tasks().stopTimer(stoppedElsewhere, auth()));
     QCOMPARE(adopted->status, TaskStatus::completed);
     QVERIFY(serverEntries(stoppedElsewhere.id).isEmpty());
 
     // In progress without a start: reset without an entry.
     const TaskItem startless =
         loadedTask(u"startless"_s, {{u"status"_s, u"in_progress"_s}, {u"time_spent_seconds"_s, 7}});
-    const std::optional<TaskItem> reset = awaitTask(store().stopTimer(startless, auth()));
+    const std::optional<TaskItem> reset = awaitTask(store().tasks().stopTimer(startless, auth()));
     QCOMPARE(reset->status, TaskStatus::notStarted);
     QCOMPARE(reset->time_spent_seconds, qint64(7));
     QVERIFY(serverEntries(startless.id).isEmpty());
 
     // A start later than this clock: reset with an unchanged total and no entry.
     const TaskItem future = loadedRunningTask(u"future"_s, -20, 40);
-    const std::optional<TaskItem> unchanged = awaitTask(store().stopTimer(future, auth()));
+    const std::optional<TaskItem> unchanged = awaitTask(store().tasks().stopTimer(future, auth()));
     QCOMPARE(unchanged->status, TaskStatus::notStarted);
     QCOMPARE(unchanged->time_spent_seconds, qint64(40));
     QVERIFY(serverEntries(future.id).isEmpty());
@@ -451,12 +460,12 @@ void TaskWritesTest::stopEdgeCases()
 void TaskWritesTest::secondStopWhileFirstRuns()
 {
     const TaskItem task = loadedRunningTask(u"double click"_s, 50);
-    QCoro::Task<std::optional<TaskItem>> first = store().stopTimer(task, auth());
-    QCoro::Task<std::optional<TaskItem>> second = store().stopTimer(task, auth());
+    QCoro::Task<std::optional<TaskItem>> first = store().tasks().stopTimer(task, auth());
+    QCoro::Task<std::optional<TaskItem>> second = store().tasks().stopTimer(task, auth());
     QVERIFY(!awaitTask(std::move(second)));
     QVERIFY(awaitTask(std::move(first)));
     QCOMPARE(serverEntries(task.id).size(), 1);
-    QVERIFY(store().savingTaskIds().isEmpty());
+    QVERIFY(store().tasks().savingTaskIds().isEmpty());
 }
 
 void TaskWritesTest::duplicateEntryCountsAsStopped()
@@ -471,26 +480,38 @@ void TaskWritesTest::duplicateEntryCountsAsStopped()
                                         {u"ended_at"_s, nowText()},
                                         {u"duration_seconds"_s, 80}});
 
-    const std::optional<TaskItem> stopped = awaitTask(store().stopTimer(task, auth()));
+    const std::optional<TaskItem> stopped = awaitTask(store().tasks().stopTimer(task, auth()));
     QVERIFY(stopped);
     QCOMPARE(stopped->status, TaskStatus::notStarted);
     QCOMPARE(serverEntries(task.id).size(), 1);
-    QVERIFY(store().entriesByTask().value(task.id).isEmpty());
+    QVERIFY(store().entries().entriesByTask().value(task.id).isEmpty());
     QVERIFY(!store().lastError());
+}
+
+void TaskWritesTest::failedEntryRestoresTimer_data()
+{
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<QByteArray>("refusal");
+    // Both answer HTTP 409; only the code 23505 means the entry is stored already.
+    QTest::newRow("foreign key") << qint64(4242) << QByteArray("23503 refused by the test");
+    QTest::newRow("message that names 23505")
+        << qint64(4343) << QByteArray("23503 refused, unlike 23505 by the test");
 }
 
 void TaskWritesTest::failedEntryRestoresTimer()
 {
-    refuseEntriesOf(4242);
-    const TaskItem task = loadedRunningTask(u"refused entry"_s, 4242, 100);
+    QFETCH(qint64, seconds);
+    QFETCH(QByteArray, refusal);
+    refuseEntriesOf(seconds, refusal);
+    const TaskItem task = loadedRunningTask(u"refused entry"_s, seconds, 100);
     const TaskItem before = serverRow(task.id);
 
-    QVERIFY(!awaitTask(store().stopTimer(task, auth())));
+    QVERIFY(!awaitTask(store().tasks().stopTimer(task, auth())));
     const TaskItem after = serverRow(task.id);
     QCOMPARE(after.status, TaskStatus::inProgress);
     QCOMPARE(isoDate(after.started_at), isoDate(before.started_at));
     QCOMPARE(after.time_spent_seconds, qint64(100));
-    QCOMPARE(store().tasksByProject().value(m_project.id).first(), after);
+    QCOMPARE(store().tasks().tasksByProject().value(m_project.id).first(), after);
     QCOMPARE(m_timer->activeTaskId().value_or(QString()), task.id);
     QVERIFY2(store().lastError().value_or(QString()).startsWith(u"Stop timer failed: HTTP 409"_s),
              qPrintable(store().lastError().value_or(QString())));
@@ -502,19 +523,19 @@ void TaskWritesTest::withoutTokenNothingHappens()
     const TaskItem running = loadedRunningTask(u"running"_s, 30);
     const TaskItem idle = loadedTask(u"idle"_s);
     AuthStore signedOut;
-    QVERIFY(!awaitTask(store().stopTimer(running, signedOut)));
-    QVERIFY(!awaitTask(store().startTimer(idle, signedOut)));
-    awaitTask(store().setTaskStatus(idle, TaskStatus::completed, signedOut));
-    awaitTask(store().updateTaskCategory(idle, TaskCategory::admin, signedOut));
-    awaitTask(store().deleteTask(idle, signedOut));
-    awaitTask(store().reorderTasks(m_project.id, {idle.id, running.id}, signedOut));
-    store().selectedTaskIds = QSet<QString>{idle.id};
-    awaitTask(store().bulkMoveToProject({idle.id}, m_project.id, signedOut));
-    QCOMPARE(store().selectedTaskIds().size(), 1);
+    QVERIFY(!awaitTask(store().tasks().stopTimer(running, signedOut)));
+    QVERIFY(!awaitTask(store().tasks().startTimer(idle, signedOut)));
+    awaitTask(store().tasks().setTaskStatus(idle, TaskStatus::completed, signedOut));
+    awaitTask(store().tasks().updateTaskCategory(idle, TaskCategory::admin, signedOut));
+    awaitTask(store().tasks().deleteTask(idle, signedOut));
+    awaitTask(store().tasks().reorderTasks(m_project.id, {idle.id, running.id}, signedOut));
+    store().view().setSelectedTaskIds(QSet<QString>{idle.id});
+    awaitTask(store().tasks().bulkMoveToProject({idle.id}, m_project.id, signedOut));
+    QCOMPARE(store().view().selectedTaskIds().size(), 1);
 
     QCOMPARE(serverRow(running.id).status, TaskStatus::inProgress);
     QCOMPARE(serverRow(idle.id), idle);
-    QCOMPARE(store().tasksByProject().value(m_project.id).size(), 2);
+    QCOMPARE(store().tasks().tasksByProject().value(m_project.id).size(), 2);
     QVERIFY(!store().lastError());
 }
 

@@ -5,6 +5,7 @@
 #include "StoreFixture.h"
 #include "records/IsoDate.h"
 #include "store/TimerStore.h"
+#include "support/TestClock.h"
 
 #include <QTest>
 
@@ -29,39 +30,39 @@ void TimerRaceTest::twoDevicesStartAndStopTogether()
     const Project project = StoreFixture::insertProject(me, u"Race"_s);
     const TaskItem task = StoreFixture::insertTask(me, project.id, u"contested"_s);
 
-    QDateTime now = QDateTime::currentDateTimeUtc();
-    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    QDateTime first = QDateTime::currentDateTimeUtc();
+    first.setTime(QTime(first.time().hour(), first.time().minute(), first.time().second()));
+    TestClock clock(first);
     AppStore& here = m_fx.store();
     const std::unique_ptr<AppStore> there = m_fx.secondStore();
     TimerStore hereTimer;
     TimerStore thereTimer;
-    here.timerStore = &hereTimer;
-    there->timerStore = &thereTimer;
+    here.tasks().setTimerStore(&hereTimer);
+    there->tasks().setTimerStore(&thereTimer);
     for (AppStore* store : {&here, there.get()}) {
-        store->clock = [&now] { return now; };
-        awaitTask(store->refreshAll(m_fx.auth()));
-        awaitTask(store->startSync(m_fx.auth()));
+        awaitTask(store->sync().refreshAll(m_fx.auth()));
+        awaitTask(store->sync().startSync(m_fx.auth()));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(here.realtimeConnected() && there->realtimeConnected(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(here.sync().realtimeConnected() && there->sync().realtimeConnected(), 10000);
 
     qint64 expectedTotal = 0;
     for (int round = 1; round <= 3; ++round) {
-        // The second device's clock is a second ahead: the start that wins decides the start time.
-        there->clock = [&now] { return now.addSecs(1); };
-        QCoro::Task<std::optional<TaskItem>> startHere = here.startTimer(task, m_fx.auth());
-        QCoro::Task<std::optional<TaskItem>> startThere = there->startTimer(task, m_fx.auth());
+        // The second device starts a second later: the start that wins decides the start time.
+        QCoro::Task<std::optional<TaskItem>> startHere = here.tasks().startTimer(task, m_fx.auth());
+        clock.advance(1);
+        QCoro::Task<std::optional<TaskItem>> startThere = there->tasks().startTimer(task, m_fx.auth());
+        clock.advance(-1);
         const std::optional<TaskItem> startedHere = awaitTask(std::move(startHere));
         const std::optional<TaskItem> startedThere = awaitTask(std::move(startThere));
         QVERIFY(startedHere && startedThere);
         QCOMPARE(startedHere->started_at, startedThere->started_at);
         const QDateTime start = isoDate(startedHere->started_at).value();
 
-        now = now.addSecs(100 * round);
-        there->clock = [&now] { return now; };
-        const TaskItem seenHere = here.runningTask().value();
-        const TaskItem seenThere = there->runningTask().value();
-        QCoro::Task<std::optional<TaskItem>> stopHere = here.stopTimer(seenHere, m_fx.auth());
-        QCoro::Task<std::optional<TaskItem>> stopThere = there->stopTimer(seenThere, m_fx.auth());
+        clock.advance(100 * round);
+        const TaskItem seenHere = here.tasks().runningTask().value();
+        const TaskItem seenThere = there->tasks().runningTask().value();
+        QCoro::Task<std::optional<TaskItem>> stopHere = here.tasks().stopTimer(seenHere, m_fx.auth());
+        QCoro::Task<std::optional<TaskItem>> stopThere = there->tasks().stopTimer(seenThere, m_fx.auth());
         awaitTask(std::move(stopHere));
         awaitTask(std::move(stopThere));
 
@@ -69,10 +70,10 @@ void TimerRaceTest::twoDevicesStartAndStopTogether()
             u"time_entries"_s, me.token,
             {{u"task_id"_s, u"eq."_s + task.id}, {u"order"_s, u"ended_at.asc"_s}}));
         QCOMPARE(entries.size(), round);
-        const qint64 seconds = start.secsTo(now);
+        const qint64 seconds = start.secsTo(clock.now());
         QCOMPARE(entries.last().duration_seconds, seconds);
         expectedTotal += seconds;
-        const TaskItem row = awaitTask(here.fetchTask(task.id, me.token)).value();
+        const TaskItem row = awaitTask(here.tasks().fetchTask(task.id, me.token)).value();
         QCOMPARE(row.status, TaskStatus::notStarted);
         QVERIFY(!row.started_at);
         QCOMPARE(row.time_spent_seconds, expectedTotal);
@@ -80,20 +81,21 @@ void TimerRaceTest::twoDevicesStartAndStopTogether()
         // Both devices converge on the backend's row and entries.
         for (AppStore* store : {&here, there.get()}) {
             const auto held = [&] {
-                const TaskItem t = store->tasksByProject().value(project.id).value(0);
+                const TaskItem t = store->tasks().tasksByProject().value(project.id).value(0);
                 return t.status == row.status && !t.started_at &&
                        t.time_spent_seconds == row.time_spent_seconds;
             };
             QTRY_VERIFY_WITH_TIMEOUT(held(), 10000);
-            QTRY_COMPARE_WITH_TIMEOUT(store->entriesByTask().value(task.id).size(), entries.size(), 10000);
-            QVERIFY(!store->runningTask());
+            QTRY_COMPARE_WITH_TIMEOUT(store->entries().entriesByTask().value(task.id).size(), entries.size(),
+                                      10000);
+            QVERIFY(!store->tasks().runningTask());
             QVERIFY(!store->lastError());
         }
         QVERIFY(!hereTimer.activeTaskId() && !thereTimer.activeTaskId());
-        now = now.addSecs(10);
+        clock.advance(10);
     }
-    here.stopSync();
-    there->stopSync();
+    here.sync().stopSync();
+    there->sync().stopSync();
 }
 
 QTEST_GUILESS_MAIN(TimerRaceTest)

@@ -2,9 +2,14 @@
 // duration and money texts, and the bodies and filters of the timer writes.
 // No server.
 #include "backend/JsonBody.h"
+#include "records/IsoDate.h"
 #include "store/AppStore.h"
 #include "store/Formats.h"
+#include "store/TaskBodies.h"
+#include "store/TaskQueries.h"
 #include "store/TimerStore.h"
+#include "store/Timestamps.h"
+#include "support/TestClock.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -16,28 +21,27 @@ namespace {
 // A clock the test sets and a tick it fires.
 struct ManualTime
 {
-    QDateTime now = QDateTime(QDate(2026, 12, 13), QTime(9, 0), Qt::UTC);
+    TestClock clock{QDateTime(QDate(2026, 12, 13), QTime(9, 0), Qt::UTC)};
     std::function<void()> onTick;
     QPointer<QObject> handle;
     int starts = 0;
 
     std::unique_ptr<TimerStore> makeStore()
     {
-        return std::make_unique<TimerStore>([this] { return now; },
-                                            [this](std::function<void()> tick) {
-                                                onTick = std::move(tick);
-                                                ++starts;
-                                                auto made = std::make_unique<QObject>();
-                                                handle = made.get();
-                                                return made;
-                                            });
+        return std::make_unique<TimerStore>([this](std::function<void()> tick) {
+            onTick = std::move(tick);
+            ++starts;
+            auto made = std::make_unique<QObject>();
+            handle = made.get();
+            return made;
+        });
     }
 
     bool ticking() const { return !handle.isNull(); }
 
     void advance(qint64 seconds)
     {
-        now = now.addSecs(seconds);
+        clock.advance(seconds);
         if (ticking())
             onTick();
     }
@@ -126,18 +130,40 @@ private slots:
         QCOMPARE(timer->elapsedSeconds(), qint64(0));
     }
 
-    void bindingAgainRestartsTheTick()
+    void bindingAgain_data()
     {
+        QTest::addColumn<TaskItem>("again");
+        QTest::addColumn<bool>("restarts");
+
+        // Every change of the task lists binds again, while the same run goes on.
+        QTest::newRow("same run") << runningTask(u"t"_s, u"2026-12-13T09:00:00Z"_s) << false;
+        QTest::newRow("same run, start written with an offset")
+            << runningTask(u"t"_s, u"2026-12-13T09:00:00+00:00"_s) << false;
+        QTest::newRow("same task, started again") << runningTask(u"t"_s, u"2026-12-13T09:05:00Z"_s) << true;
+        QTest::newRow("another task") << runningTask(u"u"_s, u"2026-12-13T09:00:00Z"_s) << true;
+    }
+
+    void bindingAgain()
+    {
+        QFETCH(TaskItem, again);
+        QFETCH(bool, restarts);
+
         ManualTime time;
         const auto timer = time.makeStore();
-        const TaskItem task = runningTask(u"t"_s, u"2026-12-13T09:00:00Z"_s);
-        timer->bind(task);
+        QSignalSpy binds(timer.get(), &TimerStore::activeTaskIdChanged);
+        timer->bind(runningTask(u"t"_s, u"2026-12-13T09:00:00Z"_s));
         const QPointer<QObject> first = time.handle;
-        timer->bind(task);
-        QCOMPARE(time.starts, 2);
-        QVERIFY(first.isNull());
+        time.advance(1);
+        timer->bind(again);
+
+        QCOMPARE(binds.count(), 2); // every bind tells, also of the same task
+        QCOMPARE(time.starts, restarts ? 2 : 1);
+        QCOMPARE(first.isNull(), restarts);
         QVERIFY(time.ticking());
-        QCOMPARE(*timer->activeTaskId(), u"t"_s);
+        QCOMPARE(*timer->activeTaskId(), again.id);
+        time.advance(1);
+        QCOMPARE(timer->elapsedSeconds(),
+                 std::max<qint64>(0, isoDate(again.started_at)->secsTo(time.clock.now())));
     }
 
     void startInTheFutureCountsAsZero()
@@ -222,7 +248,7 @@ private slots:
     {
         QFETCH(QString, startedAt);
         QFETCH(QString, filter);
-        const QueryItems query = AppStore::claimQuery(u"t1"_s, startedAt);
+        const QueryItems query = TaskQueries::claimQuery(u"t1"_s, startedAt);
         QCOMPARE(query,
                  (QueryItems{
                      {u"id"_s, u"eq.t1"_s}, {u"status"_s, u"eq.in_progress"_s}, {u"started_at"_s, filter}}));
@@ -230,32 +256,32 @@ private slots:
 
     void timerBodies()
     {
-        QCOMPARE(encoded(AppStore::StartTimerPatch{u"2026-12-13T09:00:00Z"_s}),
+        QCOMPARE(encoded(StartTimerPatch{u"2026-12-13T09:00:00Z"_s}),
                  R"({"started_at":"2026-12-13T09:00:00Z","status":"in_progress"})"_ba);
-        QCOMPARE(encoded(AppStore::StopTimerPatch{TaskStatus::notStarted, 125}),
+        QCOMPARE(encoded(StopTimerPatch{TaskStatus::notStarted, 125}),
                  R"({"started_at":null,"status":"not_started","time_spent_seconds":125})"_ba);
         QCOMPARE(
-            encoded(AppStore::TimerRestorePatch{u"2026-12-13T09:00:00+00:00"_s, 60}),
+            encoded(TimerRestorePatch{u"2026-12-13T09:00:00+00:00"_s, 60}),
             R"({"started_at":"2026-12-13T09:00:00+00:00","status":"in_progress","time_spent_seconds":60})"_ba);
 
-        AppStore::TimeEntryInsert entry{
+        TimeEntryInsert entry{
             u"u"_s, u"t"_s, u"p"_s,      u"2026-12-13T09:00:00+00:00"_s, u"2026-12-13T09:01:00Z"_s,
             60,     u"u"_s, std::nullopt};
         QVERIFY(!encoded(entry).contains("logged_by_email"));
         entry.logged_by_email = u"me@example.com"_s;
         QVERIFY(encoded(entry).contains(R"("logged_by_email":"me@example.com")"));
-        QCOMPARE(AppStore::timestampText(QDateTime(QDate(2026, 12, 13), QTime(9, 1, 2, 500), Qt::UTC)),
+        QCOMPARE(timestampText(QDateTime(QDate(2026, 12, 13), QTime(9, 1, 2, 500), Qt::UTC)),
                  u"2026-12-13T09:01:02Z"_s);
     }
 
     void taskBodiesLeaveOutAbsentValues()
     {
-        AppStore::TaskPatch titleOnly;
+        TaskPatch titleOnly;
         titleOnly.title = u"New"_s;
         QCOMPARE(encoded(titleOnly), R"({"title":"New"})"_ba);
-        QCOMPARE(encoded(AppStore::TaskPatch{}), "{}"_ba);
+        QCOMPARE(encoded(TaskPatch{}), "{}"_ba);
 
-        AppStore::TaskInsert insert;
+        TaskInsert insert;
         insert.user_id = u"u"_s;
         insert.project_id = u"p"_s;
         insert.title = u"Write"_s;
@@ -264,10 +290,9 @@ private slots:
 
         TaskAttachments attachments;
         attachments.category = TaskCategory::admin;
-        QCOMPARE(encoded(AppStore::TaskAttachmentsPatch{attachments}),
-                 R"({"attachments":{"_category":"admin"}})"_ba);
+        QCOMPARE(encoded(TaskAttachmentsPatch{attachments}), R"({"attachments":{"_category":"admin"}})"_ba);
         attachments.subtasks = QList<Subtask>{};
-        QCOMPARE(encoded(AppStore::TaskAttachmentsPatch{attachments}),
+        QCOMPARE(encoded(TaskAttachmentsPatch{attachments}),
                  R"({"attachments":{"_category":"admin","_subtasks":[]}})"_ba);
     }
 };

@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "StoreSeed.h"
 #include "records/IsoDate.h"
 
 #include <QTest>
@@ -55,95 +56,96 @@ private slots:
 
     void createdTripsJoinTheListInOrderWithTheirRoutes()
     {
-        const std::optional<QList<Trip>> created = awaitTask(store().createTrips(
+        const std::optional<QList<Trip>> created = awaitTask(store().trips().createTrips(
             {insert(u"2026-12-01T08:00:00Z"_s), insert(u"2026-12-03T08:00:00Z"_s)}, m_fx.auth()));
 
         QVERIFY(created);
         QCOMPARE(created->size(), 2);
-        QCOMPARE(store().trips().size(), 2);
-        QCOMPARE(store().trips()[0].id, created->at(1).id); // newest start first
-        QCOMPARE(store().tripRoutes().value(created->at(0).id), u"_p~iF~ps|U_ulLnnqC"_s);
+        QCOMPARE(store().trips().trips().size(), 2);
+        QCOMPARE(store().trips().trips()[0].id, created->at(1).id); // newest start first
+        QCOMPARE(store().trips().tripRoutes().value(created->at(0).id), u"_p~iF~ps|U_ulLnnqC"_s);
         QVERIFY(!store().lastError());
     }
 
     void createStopsAtTheFirstRefusal()
     {
-        const std::optional<QList<Trip>> partly =
-            awaitTask(store().createTrips({insert(u"2026-12-01T08:00:00Z"_s), refused()}, m_fx.auth()));
+        const std::optional<QList<Trip>> partly = awaitTask(
+            store().trips().createTrips({insert(u"2026-12-01T08:00:00Z"_s), refused()}, m_fx.auth()));
         QCOMPARE(partly.value().size(), 1);
-        QCOMPARE(store().trips(), *partly);
+        QCOMPARE(store().trips().trips(), *partly);
         QVERIFY(store().lastError().value_or(QString()).startsWith(u"Save trip failed: HTTP 4"_s));
 
         // When the first fails, the second is not sent.
-        const std::optional<QList<Trip>> none =
-            awaitTask(store().createTrips({refused(), insert(u"2026-12-05T08:00:00Z"_s)}, m_fx.auth()));
+        const std::optional<QList<Trip>> none = awaitTask(
+            store().trips().createTrips({refused(), insert(u"2026-12-05T08:00:00Z"_s)}, m_fx.auth()));
         QVERIFY(!none);
         QCOMPARE(serverTrips().size(), 1);
     }
 
     void createWithNothingSendsNothing()
     {
-        QVERIFY(!awaitTask(store().createTrips({}, m_fx.auth())));
+        QVERIFY(!awaitTask(store().trips().createTrips({}, m_fx.auth())));
         QVERIFY(!store().lastError());
     }
 
     void updateAppliesTheReturnedRow()
     {
         const Trip trip =
-            awaitTask(store().createTrips({insert(u"2026-12-01T08:00:00Z"_s)}, m_fx.auth()))->first();
+            awaitTask(store().trips().createTrips({insert(u"2026-12-01T08:00:00Z"_s)}, m_fx.auth()))->first();
         TripPatch patch;
         patch.fields.insert(u"purpose"_s, TripPatch::Value::text(u"Client visit"_s));
         patch.fields.insert(u"route"_s, TripPatch::Value::text(std::nullopt)); // sent as null
 
-        const std::optional<Trip> changed = awaitTask(store().updateTrip(trip.id, patch, m_fx.auth()));
+        const std::optional<Trip> changed =
+            awaitTask(store().trips().updateTrip(trip.id, patch, m_fx.auth()));
 
         QCOMPARE(changed.value().purpose, u"Client visit"_s);
         QVERIFY(!changed->route);
-        QCOMPARE(store().trips(), QList<Trip>{*changed});
-        QVERIFY(!store().tripRoutes().contains(trip.id));
+        QCOMPARE(store().trips().trips(), QList<Trip>{*changed});
+        QVERIFY(!store().trips().tripRoutes().contains(trip.id));
     }
 
     void updateRefusalsAndFailures()
     {
         const Trip trip =
-            awaitTask(store().createTrips({insert(u"2026-12-01T08:00:00Z"_s)}, m_fx.auth()))->first();
+            awaitTask(store().trips().createTrips({insert(u"2026-12-01T08:00:00Z"_s)}, m_fx.auth()))->first();
 
-        QVERIFY(!awaitTask(store().updateTrip(trip.id, TripPatch{}, m_fx.auth())));
+        QVERIFY(!awaitTask(store().trips().updateTrip(trip.id, TripPatch{}, m_fx.auth())));
         QVERIFY(!store().lastError());
 
         TripPatch negative;
         negative.fields.insert(u"distance_m"_s, TripPatch::Value::integer(-5));
-        QVERIFY(!awaitTask(store().updateTrip(trip.id, negative, m_fx.auth())));
+        QVERIFY(!awaitTask(store().trips().updateTrip(trip.id, negative, m_fx.auth())));
         QVERIFY(store().lastError().value_or(QString()).startsWith(u"Save trip failed: HTTP 4"_s));
-        QCOMPARE(store().trips(), QList<Trip>{trip});
+        QCOMPARE(store().trips().trips(), QList<Trip>{trip});
 
         // Someone else's trip: no row comes back, no message.
-        store().lastError = std::nullopt;
+        store().setLastError(std::nullopt);
         const TestUser other = StoreFixture::newUser(u"other"_s);
         const Trip theirs =
             StoreFixture::insertRow<Trip>(other, u"trips"_s, insert(u"2026-12-02T08:00:00Z"_s).toJson());
         TripPatch purpose;
         purpose.fields.insert(u"purpose"_s, TripPatch::Value::text(u"mine now"_s));
-        QVERIFY(!awaitTask(store().updateTrip(theirs.id, purpose, m_fx.auth())));
+        QVERIFY(!awaitTask(store().trips().updateTrip(theirs.id, purpose, m_fx.auth())));
         QVERIFY(!store().lastError());
     }
 
     void deletingABilledTripDropsItsMark()
     {
         const Trip trip =
-            awaitTask(store().createTrips({insert(u"2026-12-01T08:00:00Z"_s)}, m_fx.auth()))->first();
+            awaitTask(store().trips().createTrips({insert(u"2026-12-01T08:00:00Z"_s)}, m_fx.auth()))->first();
         bill(trip);
-        awaitTask(store().reloadBilledTrips(m_fx.auth()));
-        QCOMPARE(store().billedTripIds(), QSet<QString>{trip.id});
+        awaitTask(store().trips().reloadBilledTrips(m_fx.auth()));
+        QCOMPARE(store().trips().billedTripIds(), QSet<QString>{trip.id});
 
-        QVERIFY(!awaitTask(store().deleteTrip(u"not-a-uuid"_s, m_fx.auth())));
+        QVERIFY(!awaitTask(store().trips().deleteTrip(u"not-a-uuid"_s, m_fx.auth())));
         QVERIFY(store().lastError().value_or(QString()).startsWith(u"Delete trip failed: HTTP 4"_s));
-        QCOMPARE(store().trips(), QList<Trip>{trip});
+        QCOMPARE(store().trips().trips(), QList<Trip>{trip});
 
-        QVERIFY(awaitTask(store().deleteTrip(trip.id, m_fx.auth())));
-        QVERIFY(store().trips().isEmpty());
-        QVERIFY(store().billedTripIds().isEmpty());
-        QVERIFY(store().tripRoutes().isEmpty());
+        QVERIFY(awaitTask(store().trips().deleteTrip(trip.id, m_fx.auth())));
+        QVERIFY(store().trips().trips().isEmpty());
+        QVERIFY(store().trips().billedTripIds().isEmpty());
+        QVERIFY(store().trips().tripRoutes().isEmpty());
         QVERIFY(serverTrips().isEmpty());
     }
 
@@ -157,42 +159,43 @@ private slots:
                     .toJson());
         StoreFixture::insertRows<AnyRow>(m_fx.me(), u"trips"_s, rows);
 
-        awaitTask(store().loadTrips(m_fx.auth()));
+        awaitTask(store().trips().loadTrips(m_fx.auth()));
 
-        QCOMPARE(store().trips().size(), 1005);
-        QVERIFY(store().tripsReady());
-        QVERIFY(!store().tripsError());
-        QVERIFY(isoDate(store().trips().first().started_at) > isoDate(store().trips().last().started_at));
-        QVERIFY(std::none_of(store().trips().cbegin(), store().trips().cend(),
+        QCOMPARE(store().trips().trips().size(), 1005);
+        QVERIFY(store().trips().tripsReady());
+        QVERIFY(!store().trips().tripsError());
+        QVERIFY(isoDate(store().trips().trips().first().started_at) >
+                isoDate(store().trips().trips().last().started_at));
+        QVERIFY(std::none_of(store().trips().trips().cbegin(), store().trips().trips().cend(),
                              [](const Trip& t) { return t.route; }));
     }
 
     void recheckOfOneTrip()
     {
-        const QList<Trip> trips = *awaitTask(store().createTrips(
+        const QList<Trip> trips = *awaitTask(store().trips().createTrips(
             {insert(u"2026-12-01T08:00:00Z"_s), insert(u"2026-12-02T08:00:00Z"_s)}, m_fx.auth()));
         bill(trips[0]);
-        store().billedTripIds = {trips[1].id};
+        StoreSeed::billedTripIds(store(), {trips[1].id});
 
-        awaitTask(store().refreshTripBilled(trips[0].id, m_fx.auth()));
-        awaitTask(store().refreshTripBilled(trips[1].id, m_fx.auth()));
+        awaitTask(store().trips().refreshTripBilled(trips[0].id, m_fx.auth()));
+        awaitTask(store().trips().refreshTripBilled(trips[1].id, m_fx.auth()));
 
-        QCOMPARE(store().billedTripIds(), QSet<QString>{trips[0].id});
+        QCOMPARE(store().trips().billedTripIds(), QSet<QString>{trips[0].id});
     }
 
     void fetchOfADeletedTripRemovesIt()
     {
         const Trip trip =
-            awaitTask(store().createTrips({insert(u"2026-12-01T08:00:00Z"_s)}, m_fx.auth()))->first();
-        store().billedTripIds = {trip.id};
+            awaitTask(store().trips().createTrips({insert(u"2026-12-01T08:00:00Z"_s)}, m_fx.auth()))->first();
+        StoreSeed::billedTripIds(store(), {trip.id});
         awaitTask(
             Supabase::shared().deleteFrom(u"trips"_s, m_fx.me().token, {{u"id"_s, u"eq."_s + trip.id}}));
 
-        QVERIFY(!awaitTask(store().fetchTrip(trip.id, m_fx.auth())));
+        QVERIFY(!awaitTask(store().trips().fetchTrip(trip.id, m_fx.auth())));
 
-        QVERIFY(store().trips().isEmpty());
-        QVERIFY(store().tripRoutes().isEmpty());
-        QVERIFY(store().billedTripIds().isEmpty());
+        QVERIFY(store().trips().trips().isEmpty());
+        QVERIFY(store().trips().tripRoutes().isEmpty());
+        QVERIFY(store().trips().billedTripIds().isEmpty());
     }
 };
 

@@ -1,9 +1,14 @@
+#include "store/TripArea.h"
+
 #include "accounts/AuthStore.h"
 #include "backend/Supabase.h"
+#include "records/Clock.h"
 #include "records/IsoDate.h"
 #include "records/Json.h"
+#include "store/Alive.h"
 #include "store/AppStore.h"
 #include "store/RowQueries.h"
+#include "store/StoreTexts.h"
 
 #include <limits>
 
@@ -11,7 +16,6 @@ using namespace Qt::StringLiterals;
 
 using RowQueries::byId;
 using RowQueries::equals;
-using RowQueries::failureText;
 
 namespace {
 
@@ -76,9 +80,11 @@ struct TripLink
 
 } // namespace
 
-void AppStore::upsertTripLocally(const Trip& trip)
+TripArea::TripArea(AppStore& store) : m_store(store) {}
+
+void TripArea::upsertTripLocally(const Trip& trip)
 {
-    tripRoutes.modify([&](QHash<QString, QString>& routes) {
+    m_tripRoutes.modify([&](QHash<QString, QString>& routes) {
         if (trip.route)
             routes.insert(trip.id, *trip.route);
         else
@@ -90,7 +96,7 @@ void AppStore::upsertTripLocally(const Trip& trip)
     if (same != list.end()) {
         if (same->started_at == trip.started_at) {
             *same = trip;
-            trips = std::move(list);
+            m_trips = std::move(list);
             return;
         }
         list.erase(same);
@@ -101,65 +107,75 @@ void AppStore::upsertTripLocally(const Trip& trip)
         return sortsBehind(momentOf(held.started_at), held.id, start, trip.id);
     });
     list.insert(place, trip);
-    trips = std::move(list);
+    m_trips = std::move(list);
 }
 
-void AppStore::removeTripLocally(const QString& tripId)
+void TripArea::removeTripLocally(const QString& tripId)
 {
     QList<Trip> list = trips();
     list.removeIf([&](const Trip& t) { return t.id == tripId; });
-    trips = std::move(list);
-    tripRoutes.modify([&](QHash<QString, QString>& routes) { routes.remove(tripId); });
-    billedTripIds.modify([&](QSet<QString>& ids) { ids.remove(tripId); });
+    m_trips = std::move(list);
+    m_tripRoutes.modify([&](QHash<QString, QString>& routes) { routes.remove(tripId); });
+    m_billedTripIds.modify([&](QSet<QString>& ids) { ids.remove(tripId); });
 }
 
-QCoro::Task<void> AppStore::loadTrips(AuthStore& auth)
+QCoro::Task<void> TripArea::loadTrips(AuthStore& auth)
 {
+    const Alive alive(this, &auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!token)
+    if (!alive || !token)
         co_return;
 
     QString failure;
     try {
         QList<Trip> rows = co_await Supabase::shared().selectAll<Trip>(tripsTable, *token, tripListQuery());
-        trips = std::move(rows);
-        tripsReady = true;
-        tripsError = std::nullopt;
+        if (!alive)
+            co_return;
+        m_trips = std::move(rows);
+        m_tripsReady = true;
+        m_tripsError = std::nullopt;
         co_return;
     } catch (...) {
-        failure = failureText("Load trips failed: ");
+        failure = StoreTexts::failure(StoreTexts::loadTripsFailed());
     }
-    tripsError = failure;
-    lastError = failure;
+    if (!alive)
+        co_return;
+    m_tripsError = failure;
+    m_store.setLastError(failure);
 }
 
-QCoro::Task<void> AppStore::reloadBilledTrips(AuthStore& auth)
+QCoro::Task<void> TripArea::reloadBilledTrips(AuthStore& auth)
 {
+    const Alive alive(this, &auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!token)
+    if (!alive || !token)
         co_return;
 
     QString failure;
     try {
         const QList<TripLink> links =
             co_await Supabase::shared().selectAll<TripLink>(tripLinksTable, *token, tripLinksQuery());
+        if (!alive)
+            co_return;
         QSet<QString> ids;
         for (const TripLink& link : links)
             ids.insert(link.trip_id);
-        billedTripIds = std::move(ids);
-        billedTripsReady = true;
-        billedTripsError = std::nullopt;
+        m_billedTripIds = std::move(ids);
+        m_billedTripsReady = true;
+        m_billedTripsError = std::nullopt;
         co_return;
     } catch (...) {
-        failure = failureText("Load billed trips failed: ");
+        failure = StoreTexts::failure(StoreTexts::loadBilledTripsFailed());
     }
-    billedTripsError = failure;
-    lastError = failure;
+    if (!alive)
+        co_return;
+    m_billedTripsError = failure;
+    m_store.setLastError(failure);
 }
 
-std::optional<Trip> AppStore::tripInProgress() const
+std::optional<Trip> TripArea::tripInProgress() const
 {
-    const qint64 cutoff = clock().toMSecsSinceEpoch() - qint64(tripActivityWindowSeconds) * 1000;
+    const qint64 cutoff = Clock::now().toMSecsSinceEpoch() - qint64(tripActivityWindowSeconds) * 1000;
     const Trip* latest = nullptr;
     for (const Trip& trip : trips()) {
         if (trip.ended_at)
@@ -173,15 +189,18 @@ std::optional<Trip> AppStore::tripInProgress() const
     return latest ? std::optional(*latest) : std::nullopt;
 }
 
-QCoro::Task<std::optional<Trip>> AppStore::fetchTrip(QString tripId, AuthStore& auth)
+QCoro::Task<std::optional<Trip>> TripArea::fetchTrip(QString tripId, AuthStore& auth)
 {
+    const Alive alive(this, &auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!token)
+    if (!alive || !token)
         co_return std::nullopt;
     QString failure;
     try {
         const QList<Trip> rows =
             co_await Supabase::shared().select<Trip>(tripsTable, *token, wholeTripQuery(tripId));
+        if (!alive)
+            co_return std::nullopt;
         if (rows.isEmpty()) {
             removeTripLocally(tripId);
             co_return std::nullopt;
@@ -190,18 +209,20 @@ QCoro::Task<std::optional<Trip>> AppStore::fetchTrip(QString tripId, AuthStore& 
         upsertTripLocally(row);
         co_return row;
     } catch (...) {
-        failure = failureText("Load trip failed: ");
+        failure = StoreTexts::failure(StoreTexts::loadTripFailed());
     }
-    lastError = failure;
+    if (alive)
+        m_store.setLastError(failure);
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QList<Trip>>> AppStore::createTrips(QList<TripInsert> inserts, AuthStore& auth)
+QCoro::Task<std::optional<QList<Trip>>> TripArea::createTrips(QList<TripInsert> inserts, AuthStore& auth)
 {
     if (inserts.isEmpty())
         co_return std::nullopt;
+    const Alive alive(this, &auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!token)
+    if (!alive || !token)
         co_return std::nullopt;
 
     QList<Trip> created;
@@ -210,6 +231,8 @@ QCoro::Task<std::optional<QList<Trip>>> AppStore::createTrips(QList<TripInsert> 
         // One after the other, so that the rows reach the list in the given order.
         for (const TripInsert& insert : inserts) {
             const QList<Trip> rows = co_await Supabase::shared().insert<Trip>(tripsTable, *token, insert);
+            if (!alive)
+                co_return std::nullopt;
             for (const Trip& row : rows) {
                 upsertTripLocally(row);
                 created.append(row);
@@ -217,63 +240,74 @@ QCoro::Task<std::optional<QList<Trip>>> AppStore::createTrips(QList<TripInsert> 
         }
         co_return created;
     } catch (...) {
-        failure = failureText("Save trip failed: ");
+        failure = StoreTexts::failure(StoreTexts::saveTripFailed());
     }
-    lastError = failure;
+    if (!alive)
+        co_return std::nullopt;
+    m_store.setLastError(failure);
     if (created.isEmpty())
         co_return std::nullopt;
     co_return created;
 }
 
-QCoro::Task<std::optional<Trip>> AppStore::updateTrip(QString tripId, TripPatch patch, AuthStore& auth)
+QCoro::Task<std::optional<Trip>> TripArea::updateTrip(QString tripId, TripPatch patch, AuthStore& auth)
 {
     if (patch.fields.isEmpty())
         co_return std::nullopt;
+    const Alive alive(this, &auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!token)
+    if (!alive || !token)
         co_return std::nullopt;
     QString failure;
     try {
         const QList<Trip> rows =
             co_await Supabase::shared().update<Trip>(tripsTable, *token, byId(tripId), patch);
-        if (rows.isEmpty())
+        if (!alive || rows.isEmpty())
             co_return std::nullopt;
         const Trip row = rows.first();
         upsertTripLocally(row);
         co_return row;
     } catch (...) {
-        failure = failureText("Save trip failed: ");
+        failure = StoreTexts::failure(StoreTexts::saveTripFailed());
     }
-    lastError = failure;
+    if (alive)
+        m_store.setLastError(failure);
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> AppStore::deleteTrip(QString tripId, AuthStore& auth)
+QCoro::Task<bool> TripArea::deleteTrip(QString tripId, AuthStore& auth)
 {
+    const Alive alive(this, &auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!token)
+    if (!alive || !token)
         co_return false;
     QString failure;
     try {
         co_await Supabase::shared().deleteFrom(tripsTable, *token, byId(tripId));
+        if (!alive)
+            co_return false;
         removeTripLocally(tripId);
         co_return true;
     } catch (...) {
-        failure = failureText("Delete trip failed: ");
+        failure = StoreTexts::failure(StoreTexts::deleteTripFailed());
     }
-    lastError = failure;
+    if (alive)
+        m_store.setLastError(failure);
     co_return false;
 }
 
-QCoro::Task<void> AppStore::refreshTripBilled(QString tripId, AuthStore& auth)
+QCoro::Task<void> TripArea::refreshTripBilled(QString tripId, AuthStore& auth)
 {
+    const Alive alive(this, &auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!token)
+    if (!alive || !token)
         co_return;
     try {
         const QList<TripLink> links =
             co_await Supabase::shared().select<TripLink>(tripLinksTable, *token, tripLinkQuery(tripId));
-        billedTripIds.modify([&](QSet<QString>& ids) {
+        if (!alive)
+            co_return;
+        m_billedTripIds.modify([&](QSet<QString>& ids) {
             if (links.isEmpty())
                 ids.remove(tripId);
             else

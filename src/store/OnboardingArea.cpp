@@ -1,17 +1,18 @@
-// The profile row brought up to date at launch and sign-in: the answers
-// kept from a sign-up that needed confirmation, and a display name with the
-// onboarding mark for everyone.
+#include "store/OnboardingArea.h"
+
 #include "accounts/AuthStore.h"
 #include "accounts/ProfileOnboarding.h"
 #include "backend/Supabase.h"
-#include "records/Json.h"
 #include "records/MoneyInput.h"
+#include "records/UserDefaults.h"
+#include "store/Alive.h"
 #include "store/AppStore.h"
+#include "store/ProfileBodies.h"
 #include "store/RowQueries.h"
+#include "store/StoreTexts.h"
 #include "text/Loc.h"
 
 #include <QJsonDocument>
-#include <QSettings>
 #include <QTimeZone>
 
 using namespace Qt::StringLiterals;
@@ -23,11 +24,6 @@ namespace {
 
 const QString pendingOnboardingKey = u"vornelo.pendingOnboarding"_s;
 const QString profilesTable = u"profiles"_s;
-
-QSettings userDefaults()
-{
-    return QSettings(u"ostrivagen"_s, u"vornelo"_s);
-}
 
 // Spaces and tabs at both ends removed.
 QString trimmedBlanks(const QString& text)
@@ -75,35 +71,7 @@ QMap<QString, QString> questionAnswers(const QMap<QString, QString>& kept)
 
 } // namespace
 
-QJsonObject AppStore::OnboardingPatch::toJson() const
-{
-    Json::ObjectWriter writer("OnboardingPatch");
-    if (display_name && !display_name->isEmpty())
-        writer.write("display_name", *display_name);
-    writer.write("language", language);
-    writer.write("default_hourly_rate", default_hourly_rate);
-    writer.write("currency", currency);
-    QJsonObject object = writer.object();
-    if (onboarding)
-        object.insert(u"onboarding"_s, JSONValue(*onboarding).toJson());
-    object.insert(u"onboarding_complete"_s, onboarding_complete);
-    if (timezone)
-        object.insert(u"timezone"_s, *timezone);
-    return object;
-}
-
-QJsonObject AppStore::ProfilePatch::toJson() const
-{
-    Json::ObjectWriter writer("ProfilePatch");
-    writer.write("display_name", display_name);
-    writer.write("default_hourly_rate", default_hourly_rate);
-    writer.write("currency", currency);
-    writer.write("language", language);
-    return writer.object();
-}
-
-JSONValue::Object AppStore::onboardingObject(const JSONValue::Object& stored,
-                                             const QMap<QString, QString>& answers)
+JSONValue::Object onboardingObject(const JSONValue::Object& stored, const QMap<QString, QString>& answers)
 {
     ProfileOnboarding::Patch patch;
     for (auto it = answers.begin(); it != answers.end(); ++it)
@@ -111,12 +79,26 @@ JSONValue::Object AppStore::onboardingObject(const JSONValue::Object& stored,
     return ProfileOnboarding::merged(stored, patch);
 }
 
-QCoro::Task<bool> AppStore::writeOnboarding(std::optional<QString> displayName, QString language,
-                                            std::optional<double> rate, QString currency,
-                                            QMap<QString, QString> answers, AuthStore& auth)
+QString onboardingDisplayName(const std::optional<QString>& nameGuess, const std::optional<QString>& email)
 {
+    const QString guess = trimmedBlanks(nameGuess.value_or(QString()));
+    if (!guess.isEmpty())
+        return guess;
+    const QStringList pieces = email.value_or(QString()).split(u'@', Qt::SkipEmptyParts);
+    if (!pieces.isEmpty())
+        return pieces.first();
+    return u"Vornelo"_s;
+}
+
+OnboardingArea::OnboardingArea(AppStore& store) : m_store(store) {}
+
+QCoro::Task<bool> OnboardingArea::writeOnboarding(std::optional<QString> displayName, QString language,
+                                                  std::optional<double> rate, QString currency,
+                                                  QMap<QString, QString> answers, AuthStore& auth)
+{
+    const Alive alive(this, &auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!token)
+    if (!alive || !token)
         co_return false;
     const std::optional<QString> userId = auth.userId();
     if (!userId)
@@ -126,9 +108,10 @@ QCoro::Task<bool> AppStore::writeOnboarding(std::optional<QString> displayName, 
     if (!answers.isEmpty()) {
         const std::optional<JSONValue::Object> stored =
             co_await ProfileOnboarding::readWithToken(Supabase::shared().address(), *userId, *token);
+        if (!alive)
+            co_return false;
         if (!stored) {
-            lastError =
-                u"Onboarding save failed: your saved answers could not be read. Try again in a moment."_s;
+            m_store.setLastError(StoreTexts::onboardingAnswersUnreadable());
             co_return false;
         }
         record = onboardingObject(*stored, answers);
@@ -146,22 +129,24 @@ QCoro::Task<bool> AppStore::writeOnboarding(std::optional<QString> displayName, 
     try {
         rows = co_await Supabase::shared().update<Profile>(profilesTable, *token, byId(*userId), patch);
     } catch (...) {
-        failure = RowQueries::failureText("Onboarding save failed: ");
+        failure = StoreTexts::failure(StoreTexts::onboardingSaveFailed());
     }
+    if (!alive)
+        co_return false;
     if (!failure.isEmpty()) {
-        lastError = failure;
+        m_store.setLastError(failure);
         co_return false;
     }
     if (!rows.isEmpty())
-        profile = rows.first();
+        m_store.setProfile(rows.first());
     Loc::shared().setLang(language);
-    co_await refreshAll(auth);
+    co_await m_store.sync().refreshAll(auth);
     co_return true;
 }
 
-QCoro::Task<void> AppStore::applyPendingOnboarding(AuthStore& auth)
+QCoro::Task<void> OnboardingArea::applyPendingOnboarding(AuthStore& auth)
 {
-    const QVariant kept = userDefaults().value(pendingOnboardingKey);
+    const QVariant kept = UserDefaults::open().value(pendingOnboardingKey);
     if (!kept.isValid())
         co_return;
     const std::optional<QMap<QString, QString>> values = pendingAnswers(kept.toByteArray());
@@ -177,13 +162,14 @@ QCoro::Task<void> AppStore::applyPendingOnboarding(AuthStore& auth)
                                                   values->value(u"language"_s, Loc::shared().lang()), rate,
                                                   values->value(u"currency"_s, u"EUR"_s), answers, auth);
     if (written)
-        userDefaults().remove(pendingOnboardingKey);
+        UserDefaults::open().remove(pendingOnboardingKey);
 }
 
-QCoro::Task<void> AppStore::ensureOnboarded(AuthStore& auth)
+QCoro::Task<void> OnboardingArea::ensureOnboarded(AuthStore& auth)
 {
+    const Alive alive(this, &auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!token)
+    if (!alive || !token)
         co_return;
     const std::optional<QString> userId = auth.userId();
     if (!userId)
@@ -198,22 +184,12 @@ QCoro::Task<void> AppStore::ensureOnboarded(AuthStore& auth)
     } catch (...) {
         // A failed read counts as no row.
     }
+    if (!alive)
+        co_return;
     if (row && !trimmedBlanks(row->display_name.value_or(QString())).isEmpty())
         co_return;
 
     co_await writeOnboarding(onboardingDisplayName(auth.oauthDisplayNameGuess(), auth.email()),
                              Loc::shared().lang(), row ? row->default_hourly_rate : std::nullopt,
                              row && row->currency ? *row->currency : u"EUR"_s, {}, auth);
-}
-
-QString AppStore::onboardingDisplayName(const std::optional<QString>& nameGuess,
-                                        const std::optional<QString>& email)
-{
-    const QString guess = trimmedBlanks(nameGuess.value_or(QString()));
-    if (!guess.isEmpty())
-        return guess;
-    const QStringList pieces = email.value_or(QString()).split(u'@', Qt::SkipEmptyParts);
-    if (!pieces.isEmpty())
-        return pieces.first();
-    return u"Vornelo"_s;
 }

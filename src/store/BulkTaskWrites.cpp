@@ -1,8 +1,11 @@
-// Operations on the multi-selection: one request per task, all in flight at once.
+#include "store/BulkTaskWrites.h"
+
 #include "accounts/AuthStore.h"
 #include "backend/Supabase.h"
+#include "store/Alive.h"
 #include "store/AppStore.h"
 #include "store/RowQueries.h"
+#include "store/TaskBodies.h"
 
 #include <vector>
 
@@ -36,25 +39,30 @@ QCoro::Task<void> awaitAll(std::vector<QCoro::Task<void>>& tasks)
 
 } // namespace
 
-QCoro::Task<void> AppStore::bulkUpdateStatus(QSet<QString> taskIds, TaskStatus status, AuthStore& auth)
+BulkTaskWrites::BulkTaskWrites(AppStore& store, TaskArea& tasks) : m_store(store), m_tasks(tasks) {}
+
+QCoro::Task<void> BulkTaskWrites::bulkUpdateStatus(QSet<QString> taskIds, TaskStatus status, AuthStore& auth)
 {
     std::vector<QCoro::Task<void>> children;
-    for (const TaskItem& task : loadedTasks(tasksByProject(), taskIds))
-        children.push_back(setTaskStatus(task, status, auth));
+    for (const TaskItem& task : loadedTasks(m_tasks.tasksByProject(), taskIds))
+        children.push_back(m_tasks.setTaskStatus(task, status, auth));
     co_await awaitAll(children);
 }
 
-QCoro::Task<void> AppStore::bulkDelete(QSet<QString> taskIds, AuthStore& auth)
+QCoro::Task<void> BulkTaskWrites::bulkDelete(QSet<QString> taskIds, AuthStore& auth)
 {
+    const Alive alive(&m_tasks);
     std::vector<QCoro::Task<void>> children;
-    for (const TaskItem& task : loadedTasks(tasksByProject(), taskIds))
-        children.push_back(deleteTask(task, auth));
+    for (const TaskItem& task : loadedTasks(m_tasks.tasksByProject(), taskIds))
+        children.push_back(m_tasks.deleteTask(task, auth));
     co_await awaitAll(children);
-    selectedTaskIds = QSet<QString>();
+    if (alive)
+        m_store.view().setSelectedTaskIds({});
 }
 
-QCoro::Task<void> AppStore::moveTask(QString taskId, QString projectId, QString token)
+QCoro::Task<void> BulkTaskWrites::moveTask(QString taskId, QString projectId, QString token)
 {
+    const Alive alive(&m_tasks);
     const TaskMovePatch patch{projectId};
     std::optional<TaskItem> moved;
     try {
@@ -65,28 +73,30 @@ QCoro::Task<void> AppStore::moveTask(QString taskId, QString projectId, QString 
     } catch (...) {
         // The task stays where it was, without a message.
     }
-    if (!moved)
+    if (!alive || !moved)
         co_return;
-    const QHash<QString, QList<TaskItem>> lists = tasksByProject();
+    const QHash<QString, QList<TaskItem>> lists = m_tasks.tasksByProject();
     for (auto it = lists.cbegin(); it != lists.cend(); ++it) {
         if (it.key() == moved->project_id)
             continue;
         const bool holds =
             std::any_of(it->cbegin(), it->cend(), [&](const TaskItem& task) { return task.id == moved->id; });
         if (holds)
-            removeTaskLocally(it.key(), moved->id);
+            m_tasks.removeTaskLocally(it.key(), moved->id);
     }
-    replaceTask(*moved);
+    m_tasks.replaceTask(*moved);
 }
 
-QCoro::Task<void> AppStore::bulkMoveToProject(QSet<QString> taskIds, QString projectId, AuthStore& auth)
+QCoro::Task<void> BulkTaskWrites::bulkMoveToProject(QSet<QString> taskIds, QString projectId, AuthStore& auth)
 {
+    const Alive alive(&m_tasks, &auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!token)
+    if (!alive || !token)
         co_return;
     std::vector<QCoro::Task<void>> children;
     for (const QString& id : std::as_const(taskIds))
         children.push_back(moveTask(id, projectId, *token));
     co_await awaitAll(children);
-    selectedTaskIds = QSet<QString>();
+    if (alive)
+        m_store.view().setSelectedTaskIds({});
 }

@@ -1,8 +1,8 @@
-// The bodies of task and timer writes.
-#include "records/Json.h"
-#include "store/AppStore.h"
+#include "store/TaskBodies.h"
 
-QJsonObject AppStore::TimeEntryInsert::toJson() const
+#include "records/Json.h"
+
+QJsonObject TimeEntryInsert::toJson() const
 {
     Json::ObjectWriter writer("TimeEntryInsert");
     writer.write("user_id", user_id);
@@ -16,7 +16,7 @@ QJsonObject AppStore::TimeEntryInsert::toJson() const
     return writer.object();
 }
 
-QJsonObject AppStore::TaskInsert::toJson() const
+QJsonObject TaskInsert::toJson() const
 {
     Json::ObjectWriter writer("TaskInsert");
     writer.write("user_id", user_id);
@@ -31,7 +31,7 @@ QJsonObject AppStore::TaskInsert::toJson() const
     return writer.object();
 }
 
-QJsonObject AppStore::TaskPatch::toJson() const
+QJsonObject TaskPatch::toJson() const
 {
     Json::ObjectWriter writer("TaskPatch");
     writer.write("title", title);
@@ -41,28 +41,28 @@ QJsonObject AppStore::TaskPatch::toJson() const
     return writer.object();
 }
 
-QJsonObject AppStore::TaskStatusPatch::toJson() const
+QJsonObject TaskStatusPatch::toJson() const
 {
     Json::ObjectWriter writer("TaskStatusPatch");
     writer.write("status", status);
     return writer.object();
 }
 
-QJsonObject AppStore::TaskAttachmentsPatch::toJson() const
+QJsonObject TaskAttachmentsPatch::toJson() const
 {
     Json::ObjectWriter writer("TaskAttachmentsPatch");
     writer.write("attachments", attachments);
     return writer.object();
 }
 
-QJsonObject AppStore::TaskMovePatch::toJson() const
+QJsonObject TaskMovePatch::toJson() const
 {
     Json::ObjectWriter writer("TaskMovePatch");
     writer.write("project_id", project_id);
     return writer.object();
 }
 
-QJsonObject AppStore::StartTimerPatch::toJson() const
+QJsonObject StartTimerPatch::toJson() const
 {
     Json::ObjectWriter writer("StartTimerPatch");
     writer.write("started_at", started_at);
@@ -70,7 +70,7 @@ QJsonObject AppStore::StartTimerPatch::toJson() const
     return writer.object();
 }
 
-QJsonObject AppStore::StopTimerPatch::toJson() const
+QJsonObject StopTimerPatch::toJson() const
 {
     Json::ObjectWriter writer("StopTimerPatch");
     writer.write("started_at", Json::Nullable<QString>(nullptr));
@@ -79,7 +79,7 @@ QJsonObject AppStore::StopTimerPatch::toJson() const
     return writer.object();
 }
 
-QJsonObject AppStore::TimerRestorePatch::toJson() const
+QJsonObject TimerRestorePatch::toJson() const
 {
     Json::ObjectWriter writer("TimerRestorePatch");
     writer.write("started_at", started_at);

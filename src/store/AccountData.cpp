@@ -1,0 +1,244 @@
+#include "store/AccountData.h"
+
+#include "accounts/AuthStore.h"
+#include "backend/Supabase.h"
+#include "store/Alive.h"
+#include "store/AppStore.h"
+#include "store/NameHints.h"
+#include "store/StoreTexts.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+QueryItem item(const char* name, const QString& value)
+{
+    return QueryItem{QString::fromLatin1(name), value};
+}
+
+const QString& allColumns()
+{
+    static const QString all = QStringLiteral("*");
+    return all;
+}
+
+// Query lists are made outside the coroutines: GCC 12 cannot keep a braced
+// list's array in a coroutine frame.
+QueryItems selectAll()
+{
+    return {item("select", allColumns())};
+}
+
+QueryItems allOrderedBy(const QString& order)
+{
+    return {item("select", allColumns()), item("order", order)};
+}
+
+QueryItems teamsById(const QStringList& ids)
+{
+    return {item("select", allColumns()), item("id", QStringLiteral("in.(") + ids.join(u',') + u')')};
+}
+
+// The user ids of the task's assignees, in order.
+QStringList assigneeIds(const TaskItem& task)
+{
+    QStringList ids;
+    if (task.attachments && task.attachments->assignees) {
+        for (const TaskAssignee& assignee : *task.attachments->assignees)
+            ids.append(assignee.user_id);
+    }
+    return ids;
+}
+
+} // namespace
+
+AccountData::AccountData(AppStore& store) : m_store(store) {}
+
+void AccountData::replaceProjects(QList<Project> projects)
+{
+    m_projects = std::move(projects);
+}
+
+void AccountData::upsertProjectLocally(const Project& project)
+{
+    m_projects.modify([&](QList<Project>& list) {
+        const auto found =
+            std::find_if(list.begin(), list.end(), [&](const Project& p) { return p.id == project.id; });
+        if (found != list.end())
+            *found = project;
+        else
+            list.append(project);
+    });
+}
+
+void AccountData::removeProjectLocally(const QString& projectId)
+{
+    m_projects.modify(
+        [&](QList<Project>& list) { list.removeIf([&](const Project& p) { return p.id == projectId; }); });
+}
+
+bool AccountData::isProjectAdmin(const Project& project) const
+{
+    const std::optional<QString>& me = m_store.sync().currentUserId();
+    if (!me)
+        return false;
+    if (project.user_id == *me || !project.team_id)
+        return true;
+
+    const QString& teamId = *project.team_id;
+    const QList<Team>& knownTeams = teams();
+    const auto team =
+        std::find_if(knownTeams.cbegin(), knownTeams.cend(), [&](const Team& t) { return t.id == teamId; });
+    if (team != knownTeams.cend() && team->owner_id == *me)
+        return true;
+
+    const auto members = membersByTeam().constFind(teamId);
+    if (members == membersByTeam().cend())
+        return false;
+    const auto mine = std::find_if(members->cbegin(), members->cend(),
+                                   [&](const TeamMember& m) { return m.user_id == *me; });
+    return mine != members->cend() && mine->role == TeamRole::owner;
+}
+
+bool AccountData::canSeeTask(const TaskItem& task, const QList<Project>* inProjects) const
+{
+    const QList<Project>& searched = inProjects ? *inProjects : projects();
+    const auto project = std::find_if(searched.cbegin(), searched.cend(),
+                                      [&](const Project& p) { return p.id == task.project_id; });
+    const std::optional<QString>& me = m_store.sync().currentUserId();
+    if (project == searched.cend())
+        return me && *me == task.user_id;
+    if (isProjectAdmin(*project))
+        return true;
+    if (!me)
+        return false;
+    return task.user_id == *me || assigneeIds(task).contains(*me);
+}
+
+QCoro::Task<void> AccountData::loadTeams(AuthStore& auth)
+{
+    const Alive alive(this, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token || !auth.userId())
+        co_return;
+    Supabase& backend = Supabase::shared();
+    try {
+        QList<Team> found = co_await backend.select<Team>(QStringLiteral("teams"), *token,
+                                                          allOrderedBy(QStringLiteral("created_at.desc")));
+        const QList<TeamMember> members =
+            co_await backend.select<TeamMember>(QStringLiteral("team_members"), *token, selectAll());
+
+        QSet<QString> known;
+        for (const Team& team : found)
+            known.insert(team.id);
+        QStringList missing;
+        for (const TeamMember& member : members) {
+            if (!known.contains(member.team_id) && !missing.contains(member.team_id))
+                missing.append(member.team_id);
+        }
+        missing = Supabase::uuidList(missing);
+        if (!missing.isEmpty()) {
+            const QList<Team> more =
+                co_await backend.select<Team>(QStringLiteral("teams"), *token, teamsById(missing));
+            for (const Team& team : more) {
+                if (!known.contains(team.id)) {
+                    known.insert(team.id);
+                    found.append(team);
+                }
+            }
+        }
+        if (!alive)
+            co_return;
+        m_teams = std::move(found);
+        QHash<QString, QList<TeamMember>> byTeam;
+        for (const TeamMember& member : members)
+            byTeam[member.team_id].append(member);
+        m_membersByTeam = std::move(byTeam);
+    } catch (...) {
+        if (alive)
+            m_store.setLastError(StoreTexts::failure(StoreTexts::loadTeamsFailed()));
+    }
+}
+
+QCoro::Task<void> AccountData::loadInvoices(AuthStore& auth)
+{
+    const Alive alive(this, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return;
+    try {
+        QList<Invoice> rows = co_await Supabase::shared().select<Invoice>(
+            QStringLiteral("invoices"), *token,
+            allOrderedBy(QStringLiteral("issued_at.desc,created_at.desc")));
+        if (!alive)
+            co_return;
+        m_invoices = std::move(rows);
+    } catch (...) {
+        if (alive)
+            m_store.setLastError(StoreTexts::failure(StoreTexts::loadInvoicesFailed()));
+        co_return;
+    }
+    co_await m_store.billing().reloadBilledEntrySet(auth);
+}
+
+const QueryItems& AccountData::invoiceTemplatesQuery()
+{
+    static const QueryItems query{item("select", allColumns()),
+                                  item("order", QStringLiteral("is_default.desc,created_at.desc"))};
+    return query;
+}
+
+QCoro::Task<void> AccountData::loadInvoiceTemplates(AuthStore& auth)
+{
+    const Alive alive(this, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return;
+    try {
+        QList<InvoiceTemplate> rows = co_await Supabase::shared().select<InvoiceTemplate>(
+            QStringLiteral("invoice_templates"), *token, invoiceTemplatesQuery());
+        if (alive)
+            m_invoiceTemplates = std::move(rows);
+    } catch (...) {
+        if (alive)
+            m_store.setLastError(StoreTexts::failure(StoreTexts::loadInvoiceTemplatesFailed()));
+    }
+}
+
+QCoro::Task<void> AccountData::loadClients(AuthStore& auth)
+{
+    const Alive alive(this, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return;
+    try {
+        const QList<Client> rows = co_await Supabase::shared().select<Client>(
+            QStringLiteral("clients"), *token, allOrderedBy(QStringLiteral("name.asc")));
+        if (!alive)
+            co_return;
+        m_allClients = rows;
+        QList<Client> active;
+        for (const Client& client : rows) {
+            if (client.archived == false)
+                active.append(client);
+        }
+        m_clients = std::move(active);
+    } catch (...) {
+        if (alive)
+            m_store.setLastError(StoreTexts::failure(StoreTexts::loadClientsFailed()));
+    }
+}
+
+QStringList AccountData::transcriptionNameHints() const
+{
+    // Project by project in id order, so that ties in time always come out alike.
+    const QHash<QString, QList<TaskItem>>& lists = m_store.tasks().tasksByProject();
+    QStringList projectIds = lists.keys();
+    projectIds.sort();
+    QList<TaskItem> tasks;
+    for (const QString& projectId : projectIds)
+        tasks.append(lists.value(projectId));
+    return ::transcriptionNameHints(projects(), clients(), tasks);
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "backend/QueryItems.h"
+#include "records/Client.h"
+#include "records/Invoice.h"
+#include "records/InvoiceTemplate.h"
+#include "records/Project.h"
+#include "records/TaskItem.h"
+#include "records/Team.h"
+#include "store/Published.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class AppStore;
+class AuthStore;
+
+// The account's rows that the full reload fills and no narrower area owns
+// yet: projects, teams with their members, invoices, invoice templates and
+// clients, with their loaders and the rules of who may see and administer
+// what. Each value emits its `<value>Changed()` signal after every
+// assignment, also of an equal value; only this area assigns them.
+class AccountData : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit AccountData(AppStore& store);
+
+    // Every project the user may see; after a reload, most recently updated first.
+    const QList<Project>& projects() const { return m_projects(); }
+    const QList<Team>& teams() const { return m_teams(); }
+    const QHash<QString, QList<TeamMember>>& membersByTeam() const { return m_membersByTeam(); }
+    // Newest issue date first.
+    const QList<Invoice>& invoices() const { return m_invoices(); }
+    // Default templates first.
+    const QList<InvoiceTemplate>& invoiceTemplates() const { return m_invoiceTemplates(); }
+    // The clients that are not archived.
+    const QList<Client>& clients() const { return m_clients(); }
+    // Every client, archived ones included.
+    const QList<Client>& allClients() const { return m_allClients(); }
+
+    // --- Projects
+
+    // Replaces the projects, as a full reload does.
+    void replaceProjects(QList<Project> projects);
+    // Replaces the project of the same id in place, else adds it at the end.
+    void upsertProjectLocally(const Project& project);
+    void removeProjectLocally(const QString& projectId);
+
+    // Whether the signed-in user administers the project: its owner, a
+    // personal project, or the owner of its team.
+    bool isProjectAdmin(const Project& project) const;
+    // Whether the signed-in user may see the task, looked up in `projects`
+    // when given, else in the store's projects.
+    bool canSeeTask(const TaskItem& task, const QList<Project>* projects = nullptr) const;
+
+    // --- Loaders of the full reload; each reports its own failure
+
+    QCoro::Task<void> loadTeams(AuthStore& auth);
+    // Also reloads the billed work after a successful read.
+    QCoro::Task<void> loadInvoices(AuthStore& auth);
+    QCoro::Task<void> loadInvoiceTemplates(AuthStore& auth);
+    static const QueryItems& invoiceTemplatesQuery();
+    QCoro::Task<void> loadClients(AuthStore& auth);
+
+    // Vocabulary for speech recognition: project names (newest first), active
+    // client names, then open task titles (newest first); at most 100, cleaned.
+    QStringList transcriptionNameHints() const;
+
+signals:
+    void projectsChanged();
+    void teamsChanged();
+    void membersByTeamChanged();
+    void invoicesChanged();
+    void invoiceTemplatesChanged();
+    void clientsChanged();
+    void allClientsChanged();
+
+private:
+    friend class StoreSeed;
+
+    template <typename T>
+    using Value = Published<AccountData, T>;
+
+    AppStore& m_store;
+    Value<QList<Project>> m_projects{this, &AccountData::projectsChanged};
+    Value<QList<Team>> m_teams{this, &AccountData::teamsChanged};
+    Value<QHash<QString, QList<TeamMember>>> m_membersByTeam{this, &AccountData::membersByTeamChanged};
+    Value<QList<Invoice>> m_invoices{this, &AccountData::invoicesChanged};
+    Value<QList<InvoiceTemplate>> m_invoiceTemplates{this, &AccountData::invoiceTemplatesChanged};
+    Value<QList<Client>> m_clients{this, &AccountData::clientsChanged};
+    Value<QList<Client>> m_allClients{this, &AccountData::allClientsChanged};
+};

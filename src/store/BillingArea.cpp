@@ -1,0 +1,190 @@
+#include "store/BillingArea.h"
+
+#include "accounts/AuthStore.h"
+#include "backend/Supabase.h"
+#include "records/Clock.h"
+#include "records/IsoDate.h"
+#include "store/Alive.h"
+#include "store/AppStore.h"
+#include "store/Settled.h"
+#include "store/StoreTexts.h"
+#include "text/Loc.h"
+
+namespace {
+
+QueryItem item(const char* name, const QString& value)
+{
+    return QueryItem{QString::fromLatin1(name), value};
+}
+
+// Query lists are made outside the coroutines: GCC 12 cannot keep a braced
+// list's array in a coroutine frame.
+QueryItems billedEntriesQuery()
+{
+    return {item("select", QStringLiteral("id,time_entry_id,invoice:invoices(status),"
+                                          "entry:time_entries(task_id,task:tasks(project_id,billing))")),
+            item("order", QStringLiteral("id.asc"))};
+}
+
+QueryItems billedLinesQuery()
+{
+    return {item("select", QStringLiteral("id,task_id,pool_project_id,task:tasks(project_id,billing),"
+                                          "invoice:invoices(status)")),
+            item("or", QStringLiteral("(task_id.not.is.null,pool_project_id.not.is.null)")),
+            item("order", QStringLiteral("id.asc"))};
+}
+
+// The lines read of a backend without the pool column.
+QueryItems billedTaskLinesQuery()
+{
+    return {
+        item("select", QStringLiteral("id,task_id,task:tasks(project_id,billing),invoice:invoices(status)")),
+        item("task_id", QStringLiteral("not.is.null")), item("order", QStringLiteral("id.asc"))};
+}
+
+QueryItems unbilledQuery()
+{
+    return {item("select", QStringLiteral("*")), item("order", QStringLiteral("id.asc"))};
+}
+
+} // namespace
+
+BillingArea::BillingArea(AppStore& store) : m_store(store) {}
+
+QCoro::Task<QList<BilledLineRow>> BillingArea::loadBilledLines(QString token)
+{
+    Supabase& backend = Supabase::shared();
+    std::exception_ptr failure;
+    try {
+        co_return co_await backend.selectAll<BilledLineRow>(QStringLiteral("invoice_lines"), token,
+                                                            billedLinesQuery());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!isMissingPoolColumn(failure))
+        std::rethrow_exception(failure);
+    co_return co_await backend.selectAll<BilledLineRow>(QStringLiteral("invoice_lines"), token,
+                                                        billedTaskLinesQuery());
+}
+
+QCoro::Task<void> BillingArea::reloadBilledEntrySet(AuthStore& auth)
+{
+    const Alive alive(this, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return;
+
+    auto unbilledLoad = loadUnbilledEntries(auth);
+    auto billedTripsLoad = m_store.trips().reloadBilledTrips(auth);
+    auto entriesRead = settled(Supabase::shared().selectAll<BilledEntryRow>(QStringLiteral("invoice_entries"),
+                                                                            *token, billedEntriesQuery()));
+    auto linesRead = settled(loadBilledLines(*token));
+
+    const Settled<QList<BilledEntryRow>> entryRows = co_await std::move(entriesRead);
+    const Settled<QList<BilledLineRow>> lineRows = co_await std::move(linesRead);
+    if (alive) {
+        if (const std::exception_ptr error = entryRows.error ? entryRows.error : lineRows.error) {
+            m_priorBillingError = Loc::shared().t(QStringLiteral("inv.err.priorBilling"));
+            m_store.setLastError(StoreTexts::failure(StoreTexts::loadBilledEntriesFailed(), error));
+        } else {
+            BillingState state = billingState(*entryRows.value, *lineRows.value);
+            m_billedEntryIds = std::move(state.reserved);
+            m_priorBilling = std::move(state.prior);
+            m_priorBillingReady = true;
+            m_priorBillingError = std::nullopt;
+        }
+    }
+    co_await std::move(unbilledLoad);
+    co_await std::move(billedTripsLoad);
+}
+
+QCoro::Task<void> BillingArea::loadUnbilledEntries(AuthStore& auth)
+{
+    const Alive alive(this, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return;
+    try {
+        QList<TimeEntry> rows = co_await Supabase::shared().selectAll<TimeEntry>(
+            QStringLiteral("unbilled_time_entries"), *token, unbilledQuery());
+        if (!alive)
+            co_return;
+        m_unbilledEntries = std::move(rows);
+        m_unbilledReady = true;
+        m_unbilledError = std::nullopt;
+    } catch (...) {
+        if (!alive)
+            co_return;
+        m_unbilledError = Loc::shared().t(QStringLiteral("inv.err.unbilled"));
+        m_store.setLastError(StoreTexts::failure(StoreTexts::loadUnbilledTimeFailed()));
+    }
+}
+
+std::optional<QDateTime> BillingArea::smartInvoiceStartDate(const QString& projectId) const
+{
+    QSet<QString> taskIds;
+    for (const TaskItem& task : m_store.tasks().tasksByProject().value(projectId))
+        taskIds.insert(task.id);
+
+    QList<TimeEntry> candidates;
+    if (unbilledReady()) {
+        candidates = unbilledEntries();
+    } else {
+        for (const QString& taskId : taskIds) {
+            for (const TimeEntry& entry : m_store.entries().entriesByTask().value(taskId)) {
+                if (!billedEntryIds().contains(entry.id))
+                    candidates.append(entry);
+            }
+        }
+    }
+
+    std::optional<QDateTime> earliest;
+    for (const TimeEntry& entry : candidates) {
+        if (!taskIds.contains(entry.task_id))
+            continue;
+        std::optional<QDateTime> moment = isoDate(entry.started_at);
+        if (!moment)
+            moment = isoDate(entry.ended_at);
+        if (moment && (!earliest || *moment < *earliest))
+            earliest = moment;
+    }
+    return earliest;
+}
+
+std::optional<QDateTime> BillingArea::earliestInvoiceStart(const QStringList& projectIds) const
+{
+    std::optional<QDateTime> from;
+    for (const QString& projectId : projectIds) {
+        const std::optional<QDateTime> start = smartInvoiceStartDate(projectId);
+        if (start && (!from || *start < *from))
+            from = start;
+    }
+    return from;
+}
+
+QStringList BillingArea::projectIdsForTaskIds(const QStringList& taskIds) const
+{
+    const QSet<QString> wanted(taskIds.cbegin(), taskIds.cend());
+    const QHash<QString, QList<TaskItem>>& lists = m_store.tasks().tasksByProject();
+    QStringList projectIds;
+    for (auto it = lists.cbegin(); it != lists.cend(); ++it) {
+        const bool holdsOne = std::any_of(it.value().cbegin(), it.value().cend(),
+                                          [&](const TaskItem& task) { return wanted.contains(task.id); });
+        if (holdsOne)
+            projectIds.append(it.key());
+    }
+    return projectIds;
+}
+
+void BillingArea::openInvoiceComposerForProjectIds(const QStringList& projectIds)
+{
+    m_store.view().setPendingInvoiceContext(
+        ViewState::InvoiceContext{projectIds, std::nullopt, earliestInvoiceStart(projectIds), Clock::now()});
+}
+
+void BillingArea::openInvoiceComposerForTaskIds(const QStringList& taskIds)
+{
+    const QStringList projectIds = projectIdsForTaskIds(taskIds);
+    m_store.view().setPendingInvoiceContext(
+        ViewState::InvoiceContext{projectIds, taskIds, earliestInvoiceStart(projectIds), Clock::now()});
+}

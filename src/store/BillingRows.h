@@ -1,0 +1,79 @@
+#pragma once
+
+#include "records/JSONValue.h"
+
+#include <QJsonValue>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+// What was billed before, as the backend's bookkeeping rows give it, and the
+// picture the store draws from them.
+
+// Tasks and pool projects already billed on invoices that are not void.
+struct PriorBilling
+{
+    QSet<QString> tasks;
+    QSet<QString> poolProjects;
+
+    friend bool operator==(const PriorBilling&, const PriorBilling&) = default;
+};
+
+// The invoice of a bookkeeping row, as the backend embeds it.
+struct BilledInvoiceStub
+{
+    static constexpr const char* recordName = "BilledInvoiceStub";
+    QString status;
+    static BilledInvoiceStub fromJson(const QJsonValue& json);
+};
+
+// The task of a bookkeeping row, as the backend embeds it.
+struct BilledTaskStub
+{
+    static constexpr const char* recordName = "BilledTaskStub";
+    std::optional<QString> project_id;
+    std::optional<JSONValue> billing; // raw: only its "model" is looked at
+    static BilledTaskStub fromJson(const QJsonValue& json);
+};
+
+// A row of "invoice_entries": a time entry on an invoice.
+struct BilledEntryRow
+{
+    struct Entry
+    {
+        static constexpr const char* recordName = "BilledEntryRow.Entry";
+        std::optional<QString> task_id;
+        std::optional<BilledTaskStub> task;
+        static Entry fromJson(const QJsonValue& json);
+    };
+    static constexpr const char* recordName = "BilledEntryRow";
+    QString time_entry_id;
+    std::optional<BilledInvoiceStub> invoice;
+    std::optional<Entry> entry;
+    static BilledEntryRow fromJson(const QJsonValue& json);
+};
+
+// A row of "invoice_lines" that bills a task or a project's pool.
+struct BilledLineRow
+{
+    static constexpr const char* recordName = "BilledLineRow";
+    std::optional<QString> task_id;
+    std::optional<QString> pool_project_id;
+    std::optional<BilledTaskStub> task;
+    std::optional<BilledInvoiceStub> invoice;
+    static BilledLineRow fromJson(const QJsonValue& json);
+};
+
+struct BillingState
+{
+    QSet<QString> reserved; // every billed time entry, void invoices included
+    PriorBilling prior;     // only what non-void invoices bill
+};
+
+BillingState billingState(const QList<BilledEntryRow>& entries, const QList<BilledLineRow>& lines);
+
+// The backend has no "invoice_lines.pool_project_id" column.
+bool isMissingPoolColumn(const std::exception_ptr& error);

@@ -1,0 +1,245 @@
+#include "store/EntryArea.h"
+
+#include "accounts/AuthStore.h"
+#include "backend/Supabase.h"
+#include "records/Json.h"
+#include "store/Alive.h"
+#include "store/AppStore.h"
+#include "store/RowQueries.h"
+#include "store/StoreTexts.h"
+#include "store/TaskTotals.h"
+#include "store/TimeLogging.h"
+#include "store/Timestamps.h"
+#include "text/Loc.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+using RowQueries::byId;
+using RowQueries::equals;
+
+namespace {
+
+const QString entriesTable = u"time_entries"_s;
+
+constexpr qsizetype recentEntriesLimit = 50;
+
+// The longest span that can be logged by hand at once: one year.
+constexpr double maxLoggedMinutes = 365.0 * 24 * 60;
+
+QueryItems entriesOfTaskQuery(const QString& taskId)
+{
+    return {{u"select"_s, u"*"_s},
+            equals(u"task_id"_s, taskId),
+            {u"order"_s, u"ended_at.desc"_s},
+            {u"limit"_s, u"200"_s}};
+}
+
+// A new start and end of an entry.
+struct TimeEntryPatch
+{
+    QString started_at;
+    QString ended_at;
+    qint64 duration_seconds = 0;
+
+    QJsonObject toJson() const
+    {
+        Json::ObjectWriter writer("TimeEntryPatch");
+        writer.write("started_at", started_at);
+        writer.write("ended_at", ended_at);
+        writer.write("duration_seconds", duration_seconds);
+        return writer.object();
+    }
+};
+
+bool holds(const QList<TimeEntry>& list, const QString& entryId)
+{
+    return std::any_of(list.cbegin(), list.cend(), [&](const TimeEntry& e) { return e.id == entryId; });
+}
+
+// Replaces the first entry with the same id; false when there is none.
+bool replaceFirst(QList<TimeEntry>& list, const TimeEntry& entry)
+{
+    for (TimeEntry& held : list) {
+        if (held.id == entry.id) {
+            held = entry;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<QString> loggableMinutesProblem(double minutes)
+{
+    if (std::isfinite(minutes) && minutes > 0 && minutes <= maxLoggedMinutes)
+        return std::nullopt;
+    return StoreTexts::minutesOutOfRange(minutes, maxLoggedMinutes);
+}
+
+EntryArea::EntryArea(AppStore& store) : m_store(store), m_logging(std::make_unique<TimeLogging>(store, *this))
+{}
+
+EntryArea::~EntryArea() = default;
+
+void EntryArea::appendEntryLocally(const TimeEntry& entry)
+{
+    // The realtime feed echoes the store's own writes, so an entry that is
+    // already held is replaced where it stands and never added twice.
+    m_entriesByTask.modify([&](QHash<QString, QList<TimeEntry>>& lists) {
+        for (auto it = lists.begin(); it != lists.end(); ++it) {
+            if (it.key() != entry.task_id && holds(it.value(), entry.id))
+                it.value().removeIf([&](const TimeEntry& e) { return e.id == entry.id; });
+        }
+        QList<TimeEntry>& own = lists[entry.task_id];
+        if (!replaceFirst(own, entry))
+            own.prepend(entry);
+    });
+
+    QList<TimeEntry> recent = recentEntries();
+    if (!replaceFirst(recent, entry)) {
+        recent.prepend(entry);
+        if (recent.size() > recentEntriesLimit)
+            recent.removeLast();
+    }
+    m_recentEntries = std::move(recent);
+}
+
+void EntryArea::removeEntryLocally(const QString& entryId)
+{
+    const auto sameId = [&](const TimeEntry& entry) { return entry.id == entryId; };
+    m_entriesByTask.modify([&](QHash<QString, QList<TimeEntry>>& lists) {
+        for (QList<TimeEntry>& list : lists)
+            list.removeIf(sameId);
+    });
+    m_recentEntries.modify([&](QList<TimeEntry>& entries) { entries.removeIf(sameId); });
+}
+
+void EntryArea::replaceAllEntries(QHash<QString, QList<TimeEntry>> entriesByTask,
+                                  QList<TimeEntry> recentEntries)
+{
+    m_entriesByTask = std::move(entriesByTask);
+    m_recentEntries = std::move(recentEntries);
+}
+
+QCoro::Task<void> EntryArea::fetchEntries(QString taskId, AuthStore& auth)
+{
+    const Alive alive(this, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return;
+    QString failure;
+    try {
+        QList<TimeEntry> rows =
+            co_await Supabase::shared().select<TimeEntry>(entriesTable, *token, entriesOfTaskQuery(taskId));
+        if (!alive)
+            co_return;
+        m_entriesByTask.modify([&](QHash<QString, QList<TimeEntry>>& lists) { lists.insert(taskId, rows); });
+        co_return;
+    } catch (...) {
+        failure = StoreTexts::failure(StoreTexts::loadTimeEntriesFailed());
+    }
+    if (alive)
+        m_store.setLastError(failure);
+}
+
+QCoro::Task<void> EntryArea::updateEntry(TimeEntry entry, QDateTime startedAt, QDateTime endedAt,
+                                         AuthStore& auth)
+{
+    const Alive alive(this, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return;
+    if (!startedAt.isValid() || !endedAt.isValid() || endedAt <= startedAt) {
+        m_store.setLastError(StoreTexts::endNotAfterStart());
+        co_return;
+    }
+    const TimeEntryPatch patch{timestampText(startedAt), timestampText(endedAt),
+                               std::max<qint64>(0, startedAt.msecsTo(endedAt) / 1000)};
+
+    QList<TimeEntry> rows;
+    QString failure;
+    try {
+        rows = co_await Supabase::shared().update<TimeEntry>(entriesTable, *token, byId(entry.id), patch);
+    } catch (...) {
+        failure = StoreTexts::failure(StoreTexts::updateEntryFailed());
+    }
+    if (!alive)
+        co_return;
+    if (!failure.isEmpty()) {
+        m_store.setLastError(failure);
+        co_return;
+    }
+    if (rows.isEmpty()) {
+        m_store.setLastError(Loc::shared().t(u"entry.err.notSaved"_s));
+        co_return;
+    }
+
+    const TimeEntry stored = rows.first();
+    QList<TimeEntry> list = entriesByTask().value(entry.task_id);
+    const auto held =
+        std::find_if(list.begin(), list.end(), [&](const TimeEntry& e) { return e.id == stored.id; });
+    if (held != list.end()) {
+        *held = stored;
+        m_entriesByTask.modify(
+            [&](QHash<QString, QList<TimeEntry>>& lists) { lists.insert(entry.task_id, list); });
+    }
+    co_await recomputeTaskTotal(entry.task_id, auth);
+}
+
+QCoro::Task<void> EntryArea::deleteEntry(TimeEntry entry, AuthStore& auth)
+{
+    const Alive alive(this, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return;
+    QString failure;
+    try {
+        co_await Supabase::shared().deleteFrom(entriesTable, *token, byId(entry.id));
+    } catch (...) {
+        failure = StoreTexts::failure(StoreTexts::deleteEntryFailed());
+    }
+    if (!alive)
+        co_return;
+    if (!failure.isEmpty()) {
+        m_store.setLastError(failure);
+        co_return;
+    }
+    if (entriesByTask().contains(entry.task_id)) {
+        m_entriesByTask.modify([&](QHash<QString, QList<TimeEntry>>& lists) {
+            lists[entry.task_id].removeIf([&](const TimeEntry& e) { return e.id == entry.id; });
+        });
+    }
+    co_await recomputeTaskTotal(entry.task_id, auth);
+}
+
+QCoro::Task<void> EntryArea::recomputeTaskTotal(QString taskId, AuthStore& auth)
+{
+    const Alive alive(this, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return;
+    QString failure;
+    try {
+        const std::optional<TaskItem> row = co_await TaskTotals::setToSumOfEntries(taskId, *token);
+        if (alive && row)
+            m_store.tasks().replaceTask(*row);
+        co_return;
+    } catch (...) {
+        failure = StoreTexts::failure(StoreTexts::recomputeFailed());
+    }
+    if (alive)
+        m_store.setLastError(failure);
+}
+
+QCoro::Task<void> EntryArea::logManualMinutes(TaskItem task, double minutes, AuthStore& auth)
+{
+    return m_logging->logManualMinutes(std::move(task), minutes, auth);
+}
+
+QCoro::Task<bool> EntryArea::logCalendarEvent(TaskItem task, QDateTime start, QDateTime end, AuthStore& auth)
+{
+    return m_logging->logCalendarEvent(std::move(task), std::move(start), std::move(end), auth);
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "records/TaskItem.h"
+#include "records/TimeEntry.h"
+#include "store/Published.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class AppStore;
+class AuthStore;
+class TimeLogging;
+
+// The time entries of the central store: each visible task's entries and
+// the newest entries of all, their loading, editing and deleting with the
+// task's stored total kept equal to the sum of its entries, and time logged
+// by hand or from a calendar event. Writes are not optimistic: the lists
+// change after the backend answers. Each value emits its `<value>Changed()`
+// signal after every assignment, also of an equal value; only this area
+// assigns them.
+class EntryArea : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit EntryArea(AppStore& store);
+    ~EntryArea() override;
+
+    // The entries of each task, newest end first.
+    const QHash<QString, QList<TimeEntry>>& entriesByTask() const { return m_entriesByTask(); }
+    // The newest entries of visible tasks, newest end first, at most 50.
+    const QList<TimeEntry>& recentEntries() const { return m_recentEntries(); }
+
+    // --- Local lists
+
+    // Puts a new or changed entry into both lists (the recent ones at most
+    // 50): replaced in place when its id is there, else put in front; an
+    // entry moved to another task leaves its old task's list.
+    void appendEntryLocally(const TimeEntry& entry);
+    // Drops the entry from both lists.
+    void removeEntryLocally(const QString& entryId);
+    // Replaces both lists, as a full reload does: first the map, then the recent entries.
+    void replaceAllEntries(QHash<QString, QList<TimeEntry>> entriesByTask, QList<TimeEntry> recentEntries);
+
+    // --- Entries of a task
+
+    // A task's time entries, newest end first, at most 200.
+    QCoro::Task<void> fetchEntries(QString taskId, AuthStore& auth);
+    // Changes an entry's start and end, then sets its task's total to the
+    // sum of the task's entries on the backend.
+    QCoro::Task<void> updateEntry(TimeEntry entry, QDateTime startedAt, QDateTime endedAt, AuthStore& auth);
+    QCoro::Task<void> deleteEntry(TimeEntry entry, AuthStore& auth);
+
+    // --- Logged time
+
+    // Logs `minutes` that end now and adds them to the task's total. Minutes
+    // that are not finite, not above 0 or above a year are refused in `lastError`.
+    QCoro::Task<void> logManualMinutes(TaskItem task, double minutes, AuthStore& auth);
+    // Logs the span of a calendar event; true when the entry was stored.
+    QCoro::Task<bool> logCalendarEvent(TaskItem task, QDateTime start, QDateTime end, AuthStore& auth);
+
+signals:
+    void entriesByTaskChanged();
+    void recentEntriesChanged();
+
+private:
+    friend class TimeLogging;
+
+    // Sets the task's stored total to the sum of its entries on the backend.
+    QCoro::Task<void> recomputeTaskTotal(QString taskId, AuthStore& auth);
+
+    AppStore& m_store;
+    Published<EntryArea, QHash<QString, QList<TimeEntry>>> m_entriesByTask{this,
+                                                                           &EntryArea::entriesByTaskChanged};
+    Published<EntryArea, QList<TimeEntry>> m_recentEntries{this, &EntryArea::recentEntriesChanged};
+    std::unique_ptr<TimeLogging> m_logging;
+};
+
+// Why `minutes` cannot be logged by hand, or none when they can: they must be
+// finite, above 0 and at most a year.
+std::optional<QString> loggableMinutesProblem(double minutes);

@@ -1,0 +1,164 @@
+#include "store/FullReload.h"
+
+#include "accounts/AuthStore.h"
+#include "backend/Supabase.h"
+#include "records/Clock.h"
+#include "store/Alive.h"
+#include "store/AppStore.h"
+#include "store/Settled.h"
+#include "store/StoreTexts.h"
+#include "store/Timestamps.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qsizetype recentEntriesLimit = 50;
+
+QueryItem item(const char* name, const QString& value)
+{
+    return QueryItem{QString::fromLatin1(name), value};
+}
+
+const QString& allColumns()
+{
+    static const QString all = QStringLiteral("*");
+    return all;
+}
+
+// Query lists are made outside the coroutines: GCC 12 cannot keep a braced
+// list's array in a coroutine frame.
+QueryItems selectAll()
+{
+    return {item("select", allColumns())};
+}
+
+QueryItems allOrderedBy(const QString& order)
+{
+    return {item("select", allColumns()), item("order", order)};
+}
+
+// The start of the time-entry window: 30 calendar days back in the local calendar.
+QString entryWindowStart(const QDateTime& now)
+{
+    const QDateTime start = now.toLocalTime().addDays(-30);
+    return timestampText(start.isValid() ? start : now);
+}
+
+// The profile row of the user, else the first row, else none.
+std::optional<Profile> chosenProfile(const QList<Profile>& profiles, const std::optional<QString>& userId)
+{
+    for (const Profile& row : profiles) {
+        if (userId && row.id == *userId)
+            return row;
+    }
+    if (!profiles.isEmpty())
+        return profiles.first();
+    return std::nullopt;
+}
+
+} // namespace
+
+FullReload::FullReload(AppStore& store, SyncArea& sync) : m_store(store), m_sync(sync) {}
+
+QueryItems FullReload::recentEntriesQuery(const QString& since)
+{
+    return {item("select", allColumns()), item("ended_at", QStringLiteral("gte.") + since),
+            item("order", QStringLiteral("ended_at.desc,id.desc"))};
+}
+
+QCoro::Task<void> FullReload::run(AuthStore& auth)
+{
+    const Alive alive(&m_sync, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive)
+        co_return;
+    if (!token) {
+        m_store.setLastError(StoreTexts::notSignedIn());
+        co_return;
+    }
+    m_sync.m_isLoading = true;
+
+    Supabase& backend = Supabase::shared();
+    auto profilesRead = settled(backend.select<Profile>(QStringLiteral("profiles"), *token, selectAll()));
+    auto projectsRead = settled(backend.select<Project>(QStringLiteral("projects"), *token,
+                                                        allOrderedBy(QStringLiteral("updated_at.desc"))));
+    auto tasksRead = settled(backend.select<TaskItem>(QStringLiteral("tasks"), *token,
+                                                      allOrderedBy(QStringLiteral("created_at.desc"))));
+    auto entriesRead = settled(backend.selectAll<TimeEntry>(
+        QStringLiteral("time_entries"), *token, recentEntriesQuery(entryWindowStart(Clock::now()))));
+
+    Settled<QList<Profile>> profileRows = co_await std::move(profilesRead);
+    Settled<QList<Project>> projectRows = co_await std::move(projectsRead);
+    Settled<QList<TaskItem>> taskRows = co_await std::move(tasksRead);
+    Settled<QList<TimeEntry>> entryRows = co_await std::move(entriesRead);
+    if (!alive)
+        co_return;
+    for (const std::exception_ptr& error :
+         {profileRows.error, projectRows.error, taskRows.error, entryRows.error}) {
+        if (error) {
+            m_store.setLastError(StoreTexts::failure(StoreTexts::refreshFailed(), error));
+            m_sync.m_isLoading = false;
+            co_return;
+        }
+    }
+
+    const std::optional<QString> userId = auth.userId();
+    m_sync.m_currentUserId = userId;
+    m_store.setProfile(chosenProfile(*profileRows.value, userId));
+    const QList<Project> readProjects = *projectRows.value;
+    m_store.account().replaceProjects(readProjects);
+
+    co_await m_store.account().loadTeams(auth);
+    if (!alive)
+        co_return;
+
+    QHash<QString, QList<TaskItem>> visible;
+    QSet<QString> visibleIds;
+    for (const TaskItem& task : *taskRows.value) {
+        if (!m_store.account().canSeeTask(task, &readProjects))
+            continue;
+        visible[task.project_id].append(task);
+        visibleIds.insert(task.id);
+    }
+    m_store.tasks().replaceAllTasks(std::move(visible));
+
+    QHash<QString, QList<TimeEntry>> byTask;
+    QList<TimeEntry> kept;
+    for (const TimeEntry& entry : *entryRows.value) {
+        if (!visibleIds.contains(entry.task_id))
+            continue;
+        byTask[entry.task_id].append(entry);
+        kept.append(entry);
+    }
+    if (kept.size() > recentEntriesLimit)
+        kept.resize(recentEntriesLimit);
+    m_store.entries().replaceAllEntries(std::move(byTask), std::move(kept));
+
+    const std::optional<QString> selected = m_store.view().selectedProjectId();
+    const bool stillThere = selected && std::any_of(readProjects.cbegin(), readProjects.cend(),
+                                                    [&](const Project& p) { return p.id == *selected; });
+    if (!stillThere) {
+        m_store.view().setSelectedProjectId(readProjects.isEmpty() ? std::nullopt
+                                                                   : std::optional(readProjects.first().id));
+    }
+
+    auto invoicesLoad = m_store.account().loadInvoices(auth);
+    auto templatesLoad = m_store.account().loadInvoiceTemplates(auth);
+    auto billedLoad = m_store.billing().reloadBilledEntrySet(auth);
+    auto clientsLoad = m_store.account().loadClients(auth);
+    auto tripsLoad = m_store.trips().loadTrips(auth);
+    co_await std::move(invoicesLoad);
+    co_await std::move(templatesLoad);
+    co_await std::move(billedLoad);
+    co_await std::move(clientsLoad);
+    co_await std::move(tripsLoad);
+    if (!alive)
+        co_return;
+
+    m_sync.m_lastRefreshedAt = Clock::now();
+    m_store.setLastError(std::nullopt);
+    m_sync.m_isLoading = false;
+}

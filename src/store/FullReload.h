@@ -1,0 +1,26 @@
+#pragma once
+
+#include "backend/QueryItems.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+class AppStore;
+class AuthStore;
+class SyncArea;
+
+// The full reload of the sync area: the four core reads side by side, the
+// lists derived from them, then teams, then the secondary loaders.
+class FullReload
+{
+public:
+    FullReload(AppStore& store, SyncArea& sync);
+
+    QCoro::Task<void> run(AuthStore& auth);
+    // The time-entry read: entries that ended at or after `since`.
+    static QueryItems recentEntriesQuery(const QString& since);
+
+private:
+    AppStore& m_store;
+    SyncArea& m_sync;
+};

@@ -1,0 +1,210 @@
+#include "store/RunningTimer.h"
+
+#include "accounts/AuthStore.h"
+#include "backend/Supabase.h"
+#include "backend/SupabaseError.h"
+#include "records/Clock.h"
+#include "records/IsoDate.h"
+#include "store/Alive.h"
+#include "store/AppStore.h"
+#include "store/SavingMark.h"
+#include "store/StoreTexts.h"
+#include "store/TaskBodies.h"
+#include "store/TaskListOrder.h"
+#include "store/TaskQueries.h"
+#include "store/Timestamps.h"
+
+namespace {
+
+const QString tasksTable = QStringLiteral("tasks");
+const QString entriesTable = QStringLiteral("time_entries");
+
+// The insert failed because the entry is stored already (a stop sent twice).
+bool isDuplicateEntry(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const SupabaseError& failure) {
+        return failure.kind() == SupabaseError::Kind::httpStatus && failure.status() == 409 &&
+               Supabase::errorCode(failure) == QLatin1String("23505");
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+RunningTimer::RunningTimer(AppStore& store, TaskArea& tasks) : m_store(store), m_tasks(tasks) {}
+
+QCoro::Task<std::optional<TaskItem>> RunningTimer::start(TaskItem task, AuthStore& auth)
+{
+    const Alive alive(&m_tasks, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return std::nullopt;
+    if (timerRuns(task))
+        co_return task;
+
+    QList<TaskItem> others;
+    for (const QList<TaskItem>& tasks : m_tasks.tasksByProject()) {
+        for (const TaskItem& other : tasks) {
+            if (other.status == TaskStatus::inProgress && other.id != task.id)
+                others.append(other);
+        }
+    }
+    for (const TaskItem& other : std::as_const(others)) {
+        co_await stop(other, auth);
+        if (!alive)
+            co_return std::nullopt;
+    }
+
+    const StartTimerPatch startPatch{timestampText(Clock::now())};
+    try {
+        const QList<TaskItem> rows = co_await Supabase::shared().update<TaskItem>(
+            tasksTable, *token, TaskQueries::notRunning(task.id), startPatch);
+        if (!alive)
+            co_return std::nullopt;
+        if (!rows.isEmpty()) {
+            const TaskItem started = rows.first();
+            m_tasks.replaceTask(started);
+            co_return started;
+        }
+        // The row runs already, here or on another device: adopt it.
+        const std::optional<TaskItem> current = co_await TaskArea::fetchTask(task.id, *token);
+        if (!alive || !current)
+            co_return std::nullopt;
+        m_tasks.replaceTask(*current);
+        if (timerRuns(*current))
+            co_return current;
+        co_return std::nullopt;
+    } catch (...) {
+        if (alive)
+            m_store.setLastError(StoreTexts::failure(StoreTexts::startTimerFailed()));
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<TaskItem>> RunningTimer::stop(TaskItem task, AuthStore& auth)
+{
+    const Alive alive(&m_tasks, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return std::nullopt;
+    const std::optional<QString> userId = auth.userId();
+    if (!userId)
+        co_return std::nullopt;
+    if (m_tasks.savingTaskIds().contains(task.id))
+        co_return std::nullopt;
+    const SavingMark saving(m_tasks, task.id);
+    co_return co_await stopMarked(task, *token, *userId, auth.email());
+}
+
+QCoro::Task<std::optional<TaskItem>> RunningTimer::stopMarked(TaskItem task, QString token, QString userId,
+                                                              std::optional<QString> email)
+{
+    const Alive alive(&m_tasks);
+    Supabase& backend = Supabase::shared();
+    try {
+        const std::optional<TaskItem> row = co_await TaskArea::fetchTask(task.id, token);
+        if (!alive)
+            co_return std::nullopt;
+        if (!row) {
+            // Deleted elsewhere.
+            m_tasks.removeTaskLocally(task.project_id, task.id);
+            co_return std::nullopt;
+        }
+        if (row->status != TaskStatus::inProgress) {
+            m_tasks.replaceTask(*row);
+            co_return row;
+        }
+        if (!row->started_at) {
+            const StopTimerPatch resetPatch{TaskStatus::notStarted, row->time_spent_seconds};
+            const QList<TaskItem> reset = co_await backend.update<TaskItem>(
+                tasksTable, token, TaskQueries::runningWithoutStart(task.id), resetPatch);
+            if (!alive)
+                co_return std::nullopt;
+            if (!reset.isEmpty()) {
+                const TaskItem stopped = reset.first();
+                m_tasks.replaceTask(stopped);
+                co_return stopped;
+            }
+            const std::optional<TaskItem> current = co_await TaskArea::fetchTask(task.id, token);
+            if (alive && current)
+                m_tasks.replaceTask(*current);
+            co_return std::nullopt;
+        }
+
+        const QString startedAt = *row->started_at;
+        const QDateTime now = Clock::now();
+        const std::optional<QDateTime> start = isoDate(startedAt);
+        const qint64 duration = start ? std::max<qint64>(0, start->msecsTo(now) / 1000) : 0;
+        const StopTimerPatch claimPatch{TaskStatus::notStarted, row->time_spent_seconds + duration};
+        const QList<TaskItem> claimed = co_await backend.update<TaskItem>(
+            tasksTable, token, TaskQueries::claimQuery(task.id, startedAt), claimPatch);
+        if (!alive)
+            co_return std::nullopt;
+        if (claimed.isEmpty()) {
+            // Stopped, restarted or changed elsewhere in between.
+            const std::optional<TaskItem> current = co_await TaskArea::fetchTask(task.id, token);
+            if (!alive || !current)
+                co_return std::nullopt;
+            m_tasks.replaceTask(*current);
+            if (timerRuns(*current))
+                co_return std::nullopt;
+            co_return current;
+        }
+        const TaskItem stopped = claimed.first();
+        if (duration == 0) {
+            m_tasks.replaceTask(stopped);
+            co_return stopped;
+        }
+
+        const TimeEntryInsert entry{userId, task.id, row->project_id, startedAt, timestampText(now), duration,
+                                    userId, email};
+        std::exception_ptr insertError;
+        try {
+            const QList<TimeEntry> inserted = co_await backend.insert<TimeEntry>(entriesTable, token, entry);
+            if (!alive)
+                co_return std::nullopt;
+            if (!inserted.isEmpty())
+                m_store.entries().appendEntryLocally(inserted.first());
+            m_tasks.replaceTask(stopped);
+            co_return stopped;
+        } catch (...) {
+            insertError = std::current_exception();
+        }
+        if (!alive)
+            co_return std::nullopt;
+        if (isDuplicateEntry(insertError)) {
+            // The entry reaches the lists through the change feed.
+            m_tasks.replaceTask(stopped);
+            co_return stopped;
+        }
+        co_await restore(task.id, startedAt, row->time_spent_seconds, token);
+        if (alive)
+            m_store.setLastError(StoreTexts::failure(StoreTexts::stopTimerFailed(), insertError));
+        co_return std::nullopt;
+    } catch (...) {
+        if (alive)
+            m_store.setLastError(StoreTexts::failure(StoreTexts::stopTimerFailed()));
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<void> RunningTimer::restore(QString taskId, QString startedAt, qint64 totalBefore, QString token)
+{
+    const Alive alive(&m_tasks);
+    // Only while nobody has started the task again.
+    const TimerRestorePatch restorePatch{startedAt, totalBefore};
+    try {
+        co_await Supabase::shared().update<TaskItem>(tasksTable, token, TaskQueries::stopped(taskId),
+                                                     restorePatch);
+    } catch (...) {
+    }
+    try {
+        const std::optional<TaskItem> current = co_await TaskArea::fetchTask(taskId, token);
+        if (alive && current)
+            m_tasks.replaceTask(*current);
+    } catch (...) {
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+// The store's own English texts: the prefixes of the error banner that a
+// failed operation writes, followed by the error's text, and the few
+// messages the store writes whole.
+namespace StoreTexts {
+
+// `prefix` followed by the user-facing text of `error` (by default the
+// exception being handled).
+QString failure(const QString& prefix, const std::exception_ptr& error = std::current_exception());
+
+// --- Full reload and its loaders
+QString notSignedIn();
+QString refreshFailed();
+QString loadTeamsFailed();
+QString loadInvoicesFailed();
+QString loadInvoiceTemplatesFailed();
+QString loadClientsFailed();
+QString loadBilledEntriesFailed();
+QString loadUnbilledTimeFailed();
+
+// --- Tasks and the running timer
+QString startTimerFailed();
+QString stopTimerFailed();
+QString updateTaskFailed();
+QString updateCategoryFailed();
+QString updateSubtasksFailed();
+QString updateAssigneesFailed();
+QString deleteTaskFailed();
+
+// --- Time entries and logged time
+QString loadTimeEntriesFailed();
+QString updateEntryFailed();
+QString deleteEntryFailed();
+QString recomputeFailed();
+QString logTimeFailed();
+QString endNotAfterStart();
+// Why `minutes` cannot be logged: not a number of minutes above 0 and at most `maximum`.
+QString minutesOutOfRange(double minutes, double maximum);
+
+// --- Trips
+QString loadTripsFailed();
+QString loadBilledTripsFailed();
+QString loadTripFailed();
+QString saveTripFailed();
+QString deleteTripFailed();
+
+// --- Onboarding
+QString onboardingSaveFailed();
+QString onboardingAnswersUnreadable();
+
+} // namespace StoreTexts

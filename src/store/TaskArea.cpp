@@ -1,0 +1,201 @@
+#include "store/TaskArea.h"
+
+#include "backend/Supabase.h"
+#include "store/AppStore.h"
+#include "store/BulkTaskWrites.h"
+#include "store/RunningTimer.h"
+#include "store/TaskListOrder.h"
+#include "store/TaskQueries.h"
+#include "store/TaskWrites.h"
+#include "store/TimerStore.h"
+
+#include <algorithm>
+
+TaskArea::TaskArea(AppStore& store)
+    : m_store(store)
+    , m_writes(std::make_unique<TaskWrites>(store, *this))
+    , m_bulk(std::make_unique<BulkTaskWrites>(store, *this))
+    , m_timer(std::make_unique<RunningTimer>(store, *this))
+{}
+
+TaskArea::~TaskArea() = default;
+
+void TaskArea::announceTaskLists()
+{
+    rebindTimer();
+    emit tasksByProjectChanged();
+}
+
+TimerStore* TaskArea::timerStore() const
+{
+    return m_timerStore;
+}
+
+void TaskArea::setTimerStore(TimerStore* timer)
+{
+    m_timerStore = timer;
+}
+
+void TaskArea::rebindTimer()
+{
+    if (m_timerStore)
+        m_timerStore->bind(runningTask());
+}
+
+std::optional<TaskItem> TaskArea::runningTask() const
+{
+    return latestRunningTask(tasksByProject());
+}
+
+QList<TaskItem> TaskArea::filteredSortedTasks(const QString& projectId) const
+{
+    const auto found = tasksByProject().constFind(projectId);
+    if (found == tasksByProject().cend())
+        return {};
+    return filteredSorted(*found, m_store.view().taskFilter(), m_store.view().taskSort());
+}
+
+std::optional<TaskItem> TaskArea::neighborTask(const TaskItem& task, int direction) const
+{
+    QList<TaskItem> open = filteredSortedTasks(task.project_id);
+    open.removeIf([](const TaskItem& candidate) { return candidate.status == TaskStatus::completed; });
+    if (open.isEmpty())
+        return std::nullopt;
+    const auto found = std::find_if(open.cbegin(), open.cend(),
+                                    [&](const TaskItem& candidate) { return candidate.id == task.id; });
+    if (found == open.cend())
+        return open.first();
+    const qsizetype count = open.size();
+    const qsizetype index = found - open.cbegin();
+    return open.at(((index + direction) % count + count) % count);
+}
+
+void TaskArea::replaceTask(const TaskItem& task)
+{
+    m_tasksByProject.modify([&](QHash<QString, QList<TaskItem>>& lists) {
+        QList<TaskItem>& tasks = lists[task.project_id];
+        const auto found = std::find_if(tasks.begin(), tasks.end(),
+                                        [&](const TaskItem& candidate) { return candidate.id == task.id; });
+        if (found != tasks.end())
+            *found = task;
+        else
+            tasks.prepend(task);
+    });
+}
+
+void TaskArea::applyTaskRow(const TaskItem& task)
+{
+    QHash<QString, QList<TaskItem>> lists = tasksByProject();
+    bool moved = false;
+    for (auto list = lists.begin(); list != lists.end(); ++list) {
+        if (list.key() != task.project_id)
+            moved = list->removeIf([&](const TaskItem& held) { return held.id == task.id; }) > 0 || moved;
+    }
+    if (moved)
+        m_tasksByProject = std::move(lists);
+    replaceTask(task);
+}
+
+void TaskArea::replaceAllTasks(QHash<QString, QList<TaskItem>> lists)
+{
+    m_tasksByProject = std::move(lists);
+}
+
+void TaskArea::removeTaskLocally(const QString& projectId, const QString& taskId)
+{
+    m_tasksByProject.modify([&](QHash<QString, QList<TaskItem>>& lists) {
+        const auto found = lists.find(projectId);
+        if (found != lists.end())
+            found->removeIf([&](const TaskItem& task) { return task.id == taskId; });
+    });
+}
+
+void TaskArea::removeTaskEverywhere(const QString& taskId)
+{
+    QHash<QString, QList<TaskItem>> lists = tasksByProject();
+    bool removed = false;
+    for (QList<TaskItem>& list : lists)
+        removed = list.removeIf([&](const TaskItem& held) { return held.id == taskId; }) > 0 || removed;
+    if (removed)
+        m_tasksByProject = std::move(lists);
+}
+
+void TaskArea::removeProjectTasks(const QString& projectId)
+{
+    // Assigning the lists re-binds the timer, so a running task of the project stops showing.
+    m_tasksByProject.modify([&](QHash<QString, QList<TaskItem>>& lists) { lists.remove(projectId); });
+}
+
+void TaskArea::beginSaving(const QString& taskId)
+{
+    m_savingTaskIds.modify([&](QSet<QString>& ids) { ids.insert(taskId); });
+}
+
+void TaskArea::endSaving(const QString& taskId)
+{
+    m_savingTaskIds.modify([&](QSet<QString>& ids) { ids.remove(taskId); });
+}
+
+QCoro::Task<void> TaskArea::reorderTasks(QString projectId, QStringList orderedIds, AuthStore& auth)
+{
+    return m_writes->reorderTasks(std::move(projectId), std::move(orderedIds), auth);
+}
+
+QCoro::Task<void> TaskArea::setTaskStatus(TaskItem task, TaskStatus status, AuthStore& auth)
+{
+    return m_writes->setTaskStatus(std::move(task), status, auth);
+}
+
+QCoro::Task<void> TaskArea::updateTaskCategory(TaskItem task, TaskCategory category, AuthStore& auth)
+{
+    return m_writes->updateTaskCategory(std::move(task), category, auth);
+}
+
+QCoro::Task<void> TaskArea::updateTaskSubtasks(TaskItem task, QList<Subtask> subtasks, AuthStore& auth)
+{
+    return m_writes->updateTaskSubtasks(std::move(task), std::move(subtasks), auth);
+}
+
+QCoro::Task<void> TaskArea::updateTaskAssignees(TaskItem task, QList<TaskAssignee> assignees, AuthStore& auth)
+{
+    return m_writes->updateTaskAssignees(std::move(task), std::move(assignees), auth);
+}
+
+QCoro::Task<void> TaskArea::deleteTask(TaskItem task, AuthStore& auth)
+{
+    return m_writes->deleteTask(std::move(task), auth);
+}
+
+QCoro::Task<void> TaskArea::bulkUpdateStatus(QSet<QString> taskIds, TaskStatus status, AuthStore& auth)
+{
+    return m_bulk->bulkUpdateStatus(std::move(taskIds), status, auth);
+}
+
+QCoro::Task<void> TaskArea::bulkDelete(QSet<QString> taskIds, AuthStore& auth)
+{
+    return m_bulk->bulkDelete(std::move(taskIds), auth);
+}
+
+QCoro::Task<void> TaskArea::bulkMoveToProject(QSet<QString> taskIds, QString projectId, AuthStore& auth)
+{
+    return m_bulk->bulkMoveToProject(std::move(taskIds), std::move(projectId), auth);
+}
+
+QCoro::Task<std::optional<TaskItem>> TaskArea::startTimer(TaskItem task, AuthStore& auth)
+{
+    return m_timer->start(std::move(task), auth);
+}
+
+QCoro::Task<std::optional<TaskItem>> TaskArea::stopTimer(TaskItem task, AuthStore& auth)
+{
+    return m_timer->stop(std::move(task), auth);
+}
+
+QCoro::Task<std::optional<TaskItem>> TaskArea::fetchTask(QString taskId, QString token)
+{
+    const QList<TaskItem> rows = co_await Supabase::shared().select<TaskItem>(QStringLiteral("tasks"), token,
+                                                                              TaskQueries::row(taskId));
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return rows.first();
+}

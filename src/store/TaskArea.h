@@ -1,0 +1,121 @@
+#pragma once
+
+#include "records/TaskItem.h"
+#include "store/Published.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class AppStore;
+class AuthStore;
+class BulkTaskWrites;
+class RunningTimer;
+class TaskWrites;
+class TimerStore;
+
+// The task lists of the central store and the running timer: the visible
+// tasks per project, the tasks with a write in flight, the order of a
+// project's list under the view's filter and sort, and the task and timer
+// writes. Every change of the lists re-binds the timer's view model. Each
+// value emits its `<value>Changed()` signal after every assignment, also of
+// an equal value; only this area assigns them.
+class TaskArea : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TaskArea(AppStore& store);
+    ~TaskArea() override;
+
+    // The visible tasks of each project; the order within a list is meaningful.
+    const QHash<QString, QList<TaskItem>>& tasksByProject() const { return m_tasksByProject(); }
+    // Tasks for which a timer stop or logged time is being written; a stop
+    // does not begin while its task is here.
+    const QSet<QString>& savingTaskIds() const { return m_savingTaskIds(); }
+
+    // --- Lists
+
+    // The running timer's view model, held weakly; the application hands it over.
+    TimerStore* timerStore() const;
+    void setTimerStore(TimerStore* timer);
+    // Binds the timer's view model, when there is one, to runningTask().
+    // Every assignment of the lists does this before it tells of the change.
+    void rebindTimer();
+
+    // The task whose timer runs, of any owner; of several, the latest started.
+    std::optional<TaskItem> runningTask() const;
+    // The visible list of a project under the view's filter and sort; with
+    // the filter "all", completed tasks come last.
+    QList<TaskItem> filteredSortedTasks(const QString& projectId) const;
+    // The open task before (-1) or after (+1) `task` in its project's visible
+    // list, wrapping around; the first open task when `task` is not among them.
+    std::optional<TaskItem> neighborTask(const TaskItem& task, int direction) const;
+
+    // The one way a row returned by the backend re-enters the lists: replaces
+    // the task of the same id in its project's list, else puts it first there.
+    // Callers that move a task between projects remove the old copy themselves.
+    void replaceTask(const TaskItem& task);
+    // A row from elsewhere: leaves the lists of other projects, then replaceTask().
+    void applyTaskRow(const TaskItem& task);
+    // Replaces every list, as a full reload does.
+    void replaceAllTasks(QHash<QString, QList<TaskItem>> lists);
+    // Drops every task with the id from the project's list and assigns the lists.
+    void removeTaskLocally(const QString& projectId, const QString& taskId);
+    // Drops the task from every list; assigns the lists only when one held it.
+    void removeTaskEverywhere(const QString& taskId);
+    // Drops the project's list.
+    void removeProjectTasks(const QString& projectId);
+
+    // --- Task writes
+
+    // Writes each listed task's place in the manual order (its index) into its
+    // attachments, one request per task; failures leave that task as it was.
+    QCoro::Task<void> reorderTasks(QString projectId, QStringList orderedIds, AuthStore& auth);
+    QCoro::Task<void> setTaskStatus(TaskItem task, TaskStatus status, AuthStore& auth);
+    QCoro::Task<void> updateTaskCategory(TaskItem task, TaskCategory category, AuthStore& auth);
+    QCoro::Task<void> updateTaskSubtasks(TaskItem task, QList<Subtask> subtasks, AuthStore& auth);
+    QCoro::Task<void> updateTaskAssignees(TaskItem task, QList<TaskAssignee> assignees, AuthStore& auth);
+    QCoro::Task<void> deleteTask(TaskItem task, AuthStore& auth);
+
+    // One request per task, all in flight at once.
+    QCoro::Task<void> bulkUpdateStatus(QSet<QString> taskIds, TaskStatus status, AuthStore& auth);
+    QCoro::Task<void> bulkDelete(QSet<QString> taskIds, AuthStore& auth);
+    QCoro::Task<void> bulkMoveToProject(QSet<QString> taskIds, QString projectId, AuthStore& auth);
+
+    // --- The running timer
+
+    // The task's row with its timer running, or none when nothing was started.
+    QCoro::Task<std::optional<TaskItem>> startTimer(TaskItem task, AuthStore& auth);
+    // The task's row after the stop, or none when no stop took place.
+    QCoro::Task<std::optional<TaskItem>> stopTimer(TaskItem task, AuthStore& auth);
+    // The row of one task, or none; throws what the backend client throws.
+    static QCoro::Task<std::optional<TaskItem>> fetchTask(QString taskId, QString token);
+
+signals:
+    void tasksByProjectChanged();
+    void savingTaskIdsChanged();
+
+private:
+    friend class SavingMark;
+
+    void announceTaskLists();
+    void beginSaving(const QString& taskId);
+    void endSaving(const QString& taskId);
+
+    AppStore& m_store;
+    Published<TaskArea, QHash<QString, QList<TaskItem>>> m_tasksByProject{this, &TaskArea::announceTaskLists};
+    Published<TaskArea, QSet<QString>> m_savingTaskIds{this, &TaskArea::savingTaskIdsChanged};
+    QPointer<TimerStore> m_timerStore;
+    std::unique_ptr<TaskWrites> m_writes;
+    std::unique_ptr<BulkTaskWrites> m_bulk;
+    std::unique_ptr<RunningTimer> m_timer;
+};

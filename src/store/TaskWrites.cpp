@@ -1,0 +1,195 @@
+#include "store/TaskWrites.h"
+
+#include "accounts/AuthStore.h"
+#include "backend/Supabase.h"
+#include "store/Alive.h"
+#include "store/AppStore.h"
+#include "store/RowQueries.h"
+#include "store/StoreTexts.h"
+#include "store/TaskBodies.h"
+#include "store/TaskQueries.h"
+#include "text/Loc.h"
+
+#include <vector>
+
+using RowQueries::byId;
+
+namespace {
+
+const QString tasksTable = QStringLiteral("tasks");
+
+} // namespace
+
+TaskWrites::TaskWrites(AppStore& store, TaskArea& tasks) : m_store(store), m_tasks(tasks) {}
+
+QCoro::Task<TaskWrites::StatusWrite> TaskWrites::writeStatus(TaskItem task, TaskStatus status,
+                                                             AuthStore& auth)
+{
+    const Alive alive(&m_tasks, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return StatusWrite::failed;
+    const TaskStatusPatch patch{status};
+    try {
+        // Never overwrites a row whose timer runs.
+        const QList<TaskItem> rows = co_await Supabase::shared().update<TaskItem>(
+            tasksTable, *token, TaskQueries::notRunning(task.id), patch);
+        if (!alive)
+            co_return StatusWrite::failed;
+        if (rows.isEmpty())
+            co_return StatusWrite::blocked;
+        m_tasks.replaceTask(rows.first());
+        co_return StatusWrite::written;
+    } catch (...) {
+        if (alive)
+            m_store.setLastError(StoreTexts::failure(StoreTexts::updateTaskFailed()));
+        co_return StatusWrite::failed;
+    }
+}
+
+QCoro::Task<void> TaskWrites::setTaskStatus(TaskItem task, TaskStatus status, AuthStore& auth)
+{
+    const Alive alive(&m_tasks, &auth);
+    if (status == TaskStatus::inProgress) {
+        co_await m_tasks.startTimer(task, auth);
+        co_return;
+    }
+    StatusWrite outcome = StatusWrite::failed;
+    if (task.status == TaskStatus::inProgress) {
+        const std::optional<TaskItem> stopped = co_await m_tasks.stopTimer(task, auth);
+        if (!alive || !stopped || stopped->status == status)
+            co_return;
+        outcome = co_await writeStatus(task, status, auth);
+    } else if (task.status != status) {
+        outcome = co_await writeStatus(task, status, auth);
+    } else {
+        co_return;
+    }
+    if (!alive || outcome != StatusWrite::blocked)
+        co_return;
+
+    // Blocked: show what the backend holds, and stop a timer that runs there.
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return;
+    std::optional<TaskItem> fresh;
+    try {
+        fresh = co_await TaskArea::fetchTask(task.id, *token);
+    } catch (...) {
+        co_return;
+    }
+    if (!alive || !fresh)
+        co_return;
+    m_tasks.replaceTask(*fresh);
+    if (fresh->status != TaskStatus::inProgress || !fresh->started_at) {
+        m_store.setLastError(Loc::shared().t(QStringLiteral("task.err.notSaved")));
+        co_return;
+    }
+    const std::optional<TaskItem> stopped = co_await m_tasks.stopTimer(*fresh, auth);
+    if (!alive || !stopped || stopped->status == status)
+        co_return;
+    const StatusWrite again = co_await writeStatus(task, status, auth);
+    if (alive && again == StatusWrite::blocked)
+        m_store.setLastError(Loc::shared().t(QStringLiteral("timer.err.startedElsewhere")));
+}
+
+QCoro::Task<void> TaskWrites::sendAttachments(QString taskId, TaskAttachments attachments, QString token)
+{
+    const Alive alive(&m_tasks);
+    const TaskAttachmentsPatch patch{std::move(attachments)};
+    const QList<TaskItem> rows =
+        co_await Supabase::shared().update<TaskItem>(tasksTable, token, byId(taskId), patch);
+    if (alive && !rows.isEmpty())
+        m_tasks.replaceTask(rows.first());
+}
+
+QCoro::Task<void> TaskWrites::writeAttachments(TaskItem task, TaskAttachments attachments,
+                                               QString failurePrefix, AuthStore& auth)
+{
+    const Alive alive(&m_tasks, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return;
+    try {
+        co_await sendAttachments(task.id, attachments, *token);
+    } catch (...) {
+        if (alive)
+            m_store.setLastError(StoreTexts::failure(failurePrefix));
+    }
+}
+
+QCoro::Task<void> TaskWrites::updateTaskCategory(TaskItem task, TaskCategory category, AuthStore& auth)
+{
+    TaskAttachments attachments = task.attachments.value_or(TaskAttachments{});
+    attachments.category = category;
+    return writeAttachments(std::move(task), std::move(attachments), StoreTexts::updateCategoryFailed(),
+                            auth);
+}
+
+QCoro::Task<void> TaskWrites::updateTaskSubtasks(TaskItem task, QList<Subtask> subtasks, AuthStore& auth)
+{
+    TaskAttachments attachments = task.attachments.value_or(TaskAttachments{});
+    attachments.subtasks = std::move(subtasks);
+    return writeAttachments(std::move(task), std::move(attachments), StoreTexts::updateSubtasksFailed(),
+                            auth);
+}
+
+QCoro::Task<void> TaskWrites::updateTaskAssignees(TaskItem task, QList<TaskAssignee> assignees,
+                                                  AuthStore& auth)
+{
+    TaskAttachments attachments = task.attachments.value_or(TaskAttachments{});
+    attachments.assignees = std::move(assignees);
+    return writeAttachments(std::move(task), std::move(attachments), StoreTexts::updateAssigneesFailed(),
+                            auth);
+}
+
+QCoro::Task<void> TaskWrites::deleteTask(TaskItem task, AuthStore& auth)
+{
+    const Alive alive(&m_tasks, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return;
+    try {
+        co_await Supabase::shared().deleteFrom(tasksTable, *token, byId(task.id));
+    } catch (...) {
+        if (alive)
+            m_store.setLastError(StoreTexts::failure(StoreTexts::deleteTaskFailed()));
+        co_return;
+    }
+    // Also when no row matched; a running timer's clock ends with the rebind.
+    if (alive)
+        m_tasks.removeTaskLocally(task.project_id, task.id);
+}
+
+QCoro::Task<void> TaskWrites::reorderTasks(QString projectId, QStringList orderedIds, AuthStore& auth)
+{
+    const Alive alive(&m_tasks, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return;
+    QHash<QString, TaskItem> byId;
+    for (const TaskItem& task : m_tasks.tasksByProject().value(projectId))
+        byId.insert(task.id, task);
+
+    // One request per task, all in flight at once; each row is applied as it arrives.
+    std::vector<QCoro::Task<void>> writes;
+    for (qsizetype index = 0; index < orderedIds.size(); ++index) {
+        const auto found = byId.constFind(orderedIds.at(index));
+        if (found == byId.cend())
+            continue;
+        TaskAttachments attachments = found->attachments.value_or(TaskAttachments{});
+        attachments.position = index;
+        writes.push_back(writePosition(found->id, std::move(attachments), *token));
+    }
+    for (QCoro::Task<void>& write : writes)
+        co_await write;
+}
+
+QCoro::Task<void> TaskWrites::writePosition(QString taskId, TaskAttachments attachments, QString token)
+{
+    try {
+        co_await sendAttachments(taskId, attachments, token);
+    } catch (...) {
+        // The task keeps its old place; the next reload or change brings the backend's order.
+    }
+}

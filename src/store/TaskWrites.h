@@ -1,0 +1,41 @@
+#pragma once
+
+#include "records/TaskItem.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+
+class AppStore;
+class AuthStore;
+class TaskArea;
+
+// The single-task writes of the task area: status, the values kept in the
+// attachments, deletion and the manual order. Nothing is written
+// optimistically: the rows the backend returns re-enter the lists.
+class TaskWrites
+{
+public:
+    TaskWrites(AppStore& store, TaskArea& tasks);
+
+    QCoro::Task<void> setTaskStatus(TaskItem task, TaskStatus status, AuthStore& auth);
+    QCoro::Task<void> updateTaskCategory(TaskItem task, TaskCategory category, AuthStore& auth);
+    QCoro::Task<void> updateTaskSubtasks(TaskItem task, QList<Subtask> subtasks, AuthStore& auth);
+    QCoro::Task<void> updateTaskAssignees(TaskItem task, QList<TaskAssignee> assignees, AuthStore& auth);
+    QCoro::Task<void> deleteTask(TaskItem task, AuthStore& auth);
+    QCoro::Task<void> reorderTasks(QString projectId, QStringList orderedIds, AuthStore& auth);
+
+private:
+    enum class StatusWrite { written, blocked, failed };
+    // Writes the status only where no timer runs on the row.
+    QCoro::Task<StatusWrite> writeStatus(TaskItem task, TaskStatus status, AuthStore& auth);
+    QCoro::Task<void> writeAttachments(TaskItem task, TaskAttachments attachments, QString failurePrefix,
+                                       AuthStore& auth);
+    // Sends the task's whole attachments and applies the row that comes back; throws on failure.
+    QCoro::Task<void> sendAttachments(QString taskId, TaskAttachments attachments, QString token);
+    // One write of the manual order; a failure leaves the task where it was.
+    QCoro::Task<void> writePosition(QString taskId, TaskAttachments attachments, QString token);
+
+    AppStore& m_store;
+    TaskArea& m_tasks;
+};

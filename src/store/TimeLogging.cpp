@@ -1,0 +1,105 @@
+#include "store/TimeLogging.h"
+
+#include "accounts/AuthStore.h"
+#include "backend/Supabase.h"
+#include "records/Clock.h"
+#include "store/Alive.h"
+#include "store/AppStore.h"
+#include "store/SavingMark.h"
+#include "store/StoreTexts.h"
+#include "store/TaskBodies.h"
+#include "store/TaskTotals.h"
+#include "store/Timestamps.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString entriesTable = u"time_entries"_s;
+
+} // namespace
+
+TimeLogging::TimeLogging(AppStore& store, EntryArea& entries) : m_store(store), m_entries(entries) {}
+
+QCoro::Task<void> TimeLogging::logManualMinutes(TaskItem task, double minutes, AuthStore& auth)
+{
+    const Alive alive(&m_entries, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return;
+    const std::optional<QString> userId = auth.userId();
+    if (!userId)
+        co_return;
+    // A C++ conversion of a double that does not fit is undefined: only
+    // minutes in range become whole seconds.
+    if (const std::optional<QString> problem = loggableMinutesProblem(minutes)) {
+        m_store.setLastError(StoreTexts::logTimeFailed() + *problem);
+        co_return;
+    }
+
+    const QDateTime now = Clock::now();
+    const qint64 milliseconds = qint64(minutes * 60'000);
+    const qint64 seconds = qint64(minutes * 60);
+    const SavingMark saving(m_store.tasks(), task.id);
+    QString failure;
+    try {
+        const TimeEntryInsert insert{
+            *userId, task.id, task.project_id, timestampText(now.addMSecs(-milliseconds)), timestampText(now),
+            seconds, *userId, auth.email()};
+        const QList<TimeEntry> stored =
+            co_await Supabase::shared().insert<TimeEntry>(entriesTable, *token, insert);
+        if (!alive)
+            co_return;
+        if (!stored.isEmpty())
+            m_entries.appendEntryLocally(stored.first());
+
+        const std::optional<TaskItem> row =
+            co_await TaskTotals::addSeconds(task.id, task.time_spent_seconds, seconds, *token);
+        if (alive && row)
+            m_store.tasks().replaceTask(*row);
+        co_return;
+    } catch (...) {
+        failure = StoreTexts::failure(StoreTexts::logTimeFailed());
+    }
+    if (alive)
+        m_store.setLastError(failure);
+}
+
+QCoro::Task<bool> TimeLogging::logCalendarEvent(TaskItem task, QDateTime start, QDateTime end,
+                                                AuthStore& auth)
+{
+    const Alive alive(&m_entries, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return false;
+    const std::optional<QString> userId = auth.userId();
+    if (!userId)
+        co_return false;
+
+    const SavingMark saving(m_store.tasks(), task.id);
+    QString failure;
+    try {
+        const TimeEntryInsert insert{*userId,
+                                     task.id,
+                                     task.project_id,
+                                     timestampText(start),
+                                     timestampText(end),
+                                     std::max<qint64>(0, start.msecsTo(end) / 1000),
+                                     *userId,
+                                     auth.email()};
+        const QList<TimeEntry> stored =
+            co_await Supabase::shared().insert<TimeEntry>(entriesTable, *token, insert);
+        if (alive && !stored.isEmpty())
+            m_entries.appendEntryLocally(stored.first());
+    } catch (...) {
+        failure = StoreTexts::failure(StoreTexts::logTimeFailed());
+    }
+    if (!alive)
+        co_return false;
+    if (!failure.isEmpty()) {
+        m_store.setLastError(failure);
+        co_return false;
+    }
+    co_await m_entries.recomputeTaskTotal(task.id, auth);
+    co_return true;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "records/TaskItem.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+
+class AppStore;
+class AuthStore;
+class EntryArea;
+
+// Time logged on a task without the running timer: minutes that end now, or
+// the span of a calendar event. Each inserts one time entry, puts it into the
+// entry lists and brings the task's stored total up to date; the task counts
+// as being saved meanwhile.
+class TimeLogging
+{
+public:
+    TimeLogging(AppStore& store, EntryArea& entries);
+
+    QCoro::Task<void> logManualMinutes(TaskItem task, double minutes, AuthStore& auth);
+    QCoro::Task<bool> logCalendarEvent(TaskItem task, QDateTime start, QDateTime end, AuthStore& auth);
+
+private:
+    AppStore& m_store;
+    EntryArea& m_entries;
+};

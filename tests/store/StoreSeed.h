@@ -1,0 +1,54 @@
+#pragma once
+
+#include "store/AppStore.h"
+
+// Puts values straight into a store's areas, as a reload or an operation on
+// the server would leave them, for tests that run without one. The areas
+// let it in as a friend; the application has no such way.
+class StoreSeed
+{
+public:
+    static void trips(AppStore& store, QList<Trip> trips) { store.trips().m_trips = std::move(trips); }
+    static void tripRoutes(AppStore& store, QHash<QString, QString> routes)
+    {
+        store.trips().m_tripRoutes = std::move(routes);
+    }
+    static void billedTripIds(AppStore& store, QSet<QString> ids)
+    {
+        store.trips().m_billedTripIds = std::move(ids);
+    }
+
+    static void billedEntryIds(AppStore& store, QSet<QString> ids)
+    {
+        store.billing().m_billedEntryIds = std::move(ids);
+    }
+    // The unbilled entries as a successful load leaves them.
+    static void unbilledEntries(AppStore& store, QList<TimeEntry> entries)
+    {
+        store.billing().m_unbilledEntries = std::move(entries);
+        store.billing().m_unbilledReady = true;
+    }
+
+    static void teams(AppStore& store, QList<Team> teams) { store.account().m_teams = std::move(teams); }
+    static void membersByTeam(AppStore& store, QHash<QString, QList<TeamMember>> members)
+    {
+        store.account().m_membersByTeam = std::move(members);
+    }
+    static void clients(AppStore& store, QList<Client> clients)
+    {
+        store.account().m_clients = std::move(clients);
+    }
+
+    static void currentUserId(AppStore& store, std::optional<QString> id)
+    {
+        store.sync().m_currentUserId = std::move(id);
+    }
+    static void lastRefreshedAt(AppStore& store, std::optional<QDateTime> moment)
+    {
+        store.sync().m_lastRefreshedAt = std::move(moment);
+    }
+    static void realtimeConnected(AppStore& store, bool connected)
+    {
+        store.sync().m_realtimeConnected = connected;
+    }
+};
