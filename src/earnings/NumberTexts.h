@@ -8,7 +8,7 @@ namespace Earnings {
 
 // A whole quantity as its digits ("3", "-2"), any other with one decimal
 // ("2.5"; 2.25 gives "2.2": the stored double rounds half to even). A value
-// that is not finite is written as printf writes it ("inf", "nan").
+// that is not finite is written "inf", "-inf" or "nan".
 QString formatQty(double quantity);
 
 // The percentage brought to two decimals (halves away from zero): a whole

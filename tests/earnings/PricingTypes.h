@@ -4,6 +4,7 @@
 #include "records/Project.h"
 #include "records/TaskItem.h"
 
+#include <QList>
 #include <QMetaType>
 
 #include <limits>
@@ -16,8 +17,10 @@
 Q_DECLARE_METATYPE(Billing)
 Q_DECLARE_METATYPE(std::optional<Billing>)
 Q_DECLARE_METATYPE(std::optional<double>)
+Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(TaskItem)
 Q_DECLARE_METATYPE(std::optional<Project>)
+Q_DECLARE_METATYPE(QList<TaskItem>)
 
 namespace PricingCases {
 
