@@ -34,18 +34,23 @@ struct UnitMembers
 QList<UnitMembers> groupIntoUnits(const QList<ComposerTask>& tasks)
 {
     QList<UnitMembers> units;
-    QHash<QString, qsizetype> indexByKey;
+    // Unit indexes by project id (pools) and by task id (tasks alone), so
+    // that a key is spelled out only once per unit.
+    QHash<QString, qsizetype> poolByProject;
+    QHash<QString, qsizetype> unitByTask;
     for (const ComposerTask& candidate : tasks) {
         const UnitKind kind = unitKind(candidate.task, candidate.project ? &*candidate.project : nullptr);
-        const QString key = kind == UnitKind::pool ? QStringLiteral("pool:") + candidate.task.project_id
-                                                   : QStringLiteral("task:") + candidate.task.id;
-        const auto found = indexByKey.constFind(key);
-        if (found != indexByKey.cend()) {
+        const bool pooled = kind == UnitKind::pool;
+        QHash<QString, qsizetype>& index = pooled ? poolByProject : unitByTask;
+        const QString& id = pooled ? candidate.task.project_id : candidate.task.id;
+        const auto found = index.constFind(id);
+        if (found != index.cend()) {
             units[*found].members.append(&candidate);
             continue;
         }
-        indexByKey.insert(key, units.size());
-        units.append(UnitMembers{key, kind, {&candidate}});
+        index.insert(id, units.size());
+        units.append(UnitMembers{
+            (pooled ? QStringLiteral("pool:") : QStringLiteral("task:")) + id, kind, {&candidate}});
     }
     return units;
 }
@@ -112,7 +117,7 @@ public:
         for (const BuiltLine& line : std::as_const(m_built.lines))
             sum += line.amount;
         m_built.total = round2(sum);
-        return m_built;
+        return std::move(m_built);
     }
 
 private:
@@ -283,6 +288,7 @@ private:
 void addPoolMoney(const BuiltUnit& unit, BuildResult& result)
 {
     QHash<QString, double> workByTask;
+    workByTask.reserve(unit.taskIds.size());
     for (const BuiltLine& line : unit.lines) {
         if (line.kind == BuiltLine::Kind::work && line.taskId)
             workByTask[*line.taskId] += line.amount;
@@ -320,14 +326,18 @@ QList<ComposerTask> composerTasks(const QList<TimeEntry>& entries, const QHash<Q
 {
     struct Sum
     {
+        const TaskItem* task = nullptr;
         qint64 seconds = 0;
         QStringList entryIds;
     };
-    QStringList order;
-    QHash<QString, Sum> sums;
+    QList<Sum> sums; // in the order of each task's first counted entry
+    QHash<QString, qsizetype> sumByTask;
     QSet<QString> countedEntryIds;
+    countedEntryIds.reserve(entries.size());
+    sumByTask.reserve(std::min(entries.size(), tasks.size()));
     for (const TimeEntry& entry : entries) {
-        if (!tasks.contains(entry.task_id))
+        const auto task = tasks.constFind(entry.task_id);
+        if (task == tasks.cend())
             continue;
         if (window) {
             const std::optional<QDateTime> ended = isoDate(entry.ended_at);
@@ -335,25 +345,28 @@ QList<ComposerTask> composerTasks(const QList<TimeEntry>& entries, const QHash<Q
                 continue;
         }
         // An entry listed twice is billed once.
-        if (countedEntryIds.contains(entry.id))
-            continue;
+        const qsizetype counted = countedEntryIds.size();
         countedEntryIds.insert(entry.id);
-        auto sum = sums.find(entry.task_id);
-        if (sum == sums.end()) {
-            order.append(entry.task_id);
-            sum = sums.insert(entry.task_id, Sum{});
+        if (countedEntryIds.size() == counted)
+            continue;
+        const auto known = sumByTask.constFind(entry.task_id);
+        Sum* sum = nullptr;
+        if (known != sumByTask.cend()) {
+            sum = &sums[*known];
+        } else {
+            sumByTask.insert(entry.task_id, sums.size());
+            sum = &sums.emplace_back(Sum{&*task, 0, {}});
         }
         sum->seconds += entry.duration_seconds;
         sum->entryIds.append(entry.id);
     }
 
     QList<ComposerTask> candidates;
-    candidates.reserve(order.size());
-    for (const QString& taskId : std::as_const(order)) {
-        const TaskItem& task = *tasks.constFind(taskId);
+    candidates.reserve(sums.size());
+    for (Sum& sum : sums) {
+        const TaskItem& task = *sum.task;
         const auto project = projects.constFind(task.project_id);
         const Project* found = project != projects.cend() ? &*project : nullptr;
-        Sum& sum = sums[taskId];
         if (sum.seconds <= 0) {
             const BillingModel model = effectiveModel(task, found);
             if (model != BillingModel::fixed && model != BillingModel::perUnit)
@@ -382,6 +395,8 @@ BuildResult buildInvoiceLines(const QList<ComposerTask>& tasks, double defaultHo
                               bool prefixProject)
 {
     BuildResult result;
+    result.byTask.reserve(tasks.size());
+    result.lines.reserve(tasks.size());
     double lineSum = 0;
     for (const UnitMembers& members : groupIntoUnits(tasks)) {
         UnitBuilder builder(members, defaultHourlyRate, priorBilledTaskIds, priorBilledPoolProjectIds,
