@@ -86,15 +86,15 @@ TableInfo describe(Database& db, const QString& name)
     const QHash<QString, bool> viewColumnsNotNull =
         table.isView ? viewNotNull(db, name) : QHash<QString, bool>();
 
-    Statement columns = db.prepare(
-        QStringLiteral("SELECT name, type, pk, \"notnull\" FROM pragma_table_info(?1) ORDER BY cid"));
+    Statement columns = db.prepare(QStringLiteral(
+        "SELECT name, type, pk, \"notnull\", dflt_value FROM pragma_table_info(?1) ORDER BY cid"));
     columns.bind(1, name);
     QList<std::pair<qint64, QString>> keyColumns;
     while (columns.step()) {
         const ColumnType type = typeOf(columns.text(1));
         const QString column = columns.text(0);
         const bool notNull = table.isView ? viewColumnsNotNull.value(column) : columns.integer(3) != 0;
-        table.columns.append({column, type, postgresName(type), notNull});
+        table.columns.append({column, type, postgresName(type), notNull, columns.text(4)});
         if (columns.integer(2) > 0) {
             keyColumns.append({columns.integer(2), columns.text(0)});
         }

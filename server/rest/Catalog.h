@@ -16,6 +16,7 @@ struct ColumnInfo
     ColumnType type = ColumnType::text;
     QString typeName; // as Postgres names it, for error messages
     bool notNull = false;
+    QString defaultValue; // the SQL expression of the column's default; empty when it has none
 };
 
 struct ForeignKey

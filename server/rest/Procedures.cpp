@@ -66,7 +66,7 @@ QString textArgument(const QJsonObject& arguments, const QString& name)
 
 QString uuidArgument(const QJsonObject& arguments, const QString& name)
 {
-    const ColumnInfo uuid{name, ColumnType::uuid, QStringLiteral("uuid")};
+    const ColumnInfo uuid{name, ColumnType::uuid, QStringLiteral("uuid"), false, {}};
     return std::get<QString>(ColumnValue::fromText(uuid, textArgument(arguments, name)));
 }
 
@@ -187,8 +187,8 @@ HttpResponse Procedures::inviteTeamMember(const QJsonObject& arguments, const QS
     bool editor = false;
     {
         Statement standing = m_db.prepare(QStringLiteral(
-            "SELECT t.owner_id = ?1, (SELECT role FROM team_members WHERE team_id = t.id AND user_id = ?1) "
-            "FROM teams t WHERE t.id = ?2"));
+            "SELECT t.owner_id = ?1, (SELECT role FROM team_members WHERE team_id = t.id AND user_id = ?1 "
+            "AND accepted_at IS NOT NULL) FROM teams t WHERE t.id = ?2"));
         standing.bind(1, userId).bind(2, teamId);
         if (standing.step()) {
             owner = standing.integer(0) != 0 || standing.text(1) == QStringLiteral("owner");
@@ -204,14 +204,19 @@ HttpResponse Procedures::inviteTeamMember(const QJsonObject& arguments, const QS
                                 QStringLiteral("only team owners can invite owners"));
     }
 
+    // The answer never carries the invitee's user id: an address does not
+    // become an account's id this way.
+    const auto outcome = [](const char* status) {
+        return answer(QJsonObject{{QStringLiteral("status"), QLatin1String(status)},
+                                  {QStringLiteral("user_id"), QJsonValue::Null}});
+    };
     QString inviteeId;
     QString inviteeEmail;
     {
         Statement account = m_db.prepare(QStringLiteral("SELECT id, email FROM auth_users WHERE email = ?1"));
         account.bind(1, email);
         if (!account.step()) {
-            return answer(QJsonObject{{QStringLiteral("status"), QStringLiteral("no_account")},
-                                      {QStringLiteral("user_id"), QJsonValue::Null}});
+            return outcome("no_account");
         }
         inviteeId = account.text(0);
         inviteeEmail = account.text(1);
@@ -222,12 +227,11 @@ HttpResponse Procedures::inviteTeamMember(const QJsonObject& arguments, const QS
     const bool alreadyMember = member.step();
     member.reset();
     if (alreadyMember) {
-        return answer(QJsonObject{{QStringLiteral("status"), QStringLiteral("already_member")},
-                                  {QStringLiteral("user_id"), inviteeId}});
+        return outcome("already_member");
     }
-    m_db.prepare(QStringLiteral(
-                     "INSERT INTO team_members (team_id, user_id, email, role, invited_at, accepted_at) "
-                     "VALUES (?1, ?2, ?3, ?4, %1, %1)")
+    // Pending until the invitee accepts it by setting accepted_at on its own membership.
+    m_db.prepare(QStringLiteral("INSERT INTO team_members (team_id, user_id, email, role, invited_at) "
+                                "VALUES (?1, ?2, ?3, ?4, %1)")
                      .arg(RestSchema::nowExpression()))
         .bind(1, teamId)
         .bind(2, inviteeId)
@@ -235,6 +239,5 @@ HttpResponse Procedures::inviteTeamMember(const QJsonObject& arguments, const QS
         .bind(4, role)
         .run();
     transaction.commit();
-    return answer(QJsonObject{{QStringLiteral("status"), QStringLiteral("invited")},
-                              {QStringLiteral("user_id"), inviteeId}});
+    return outcome("invited");
 }

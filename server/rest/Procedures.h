@@ -25,8 +25,10 @@ private:
     // Voids an invoice that the caller may change; its time entries and trips
     // become free to bill again. Voiding a void invoice changes nothing.
     HttpResponse voidInvoice(const QJsonObject& arguments, const QString& userId);
-    // Adds an existing account to a team. Owners and editors invite; only owners
-    // make owners. Answers {"status": "invited" | "already_member" | "no_account", "user_id"}.
+    // Invites an existing account into a team; the membership stays pending
+    // until the invitee accepts it. Owners and editors invite; only owners
+    // make owners. Answers {"status": "invited" | "already_member" |
+    // "no_account", "user_id": null}.
     HttpResponse inviteTeamMember(const QJsonObject& arguments, const QString& userId);
 
     Database& m_db;

@@ -128,8 +128,7 @@ HttpResponse RestApi::handle(const HttpRequest& request)
                         (procedure ? QStringLiteral("function ") : QStringLiteral("table ")) + name)) {
             return *refused;
         }
-        return procedure ? handleProcedure(request, name, caller.userId)
-                         : handleTable(request, name, caller.userId);
+        return procedure ? handleProcedure(request, name, caller.userId) : handleTable(request, name, caller);
     } catch (const PgError& error) {
         return HttpResponse::json(error.status(), error.body());
     } catch (const DatabaseError& error) {
@@ -139,7 +138,7 @@ HttpResponse RestApi::handle(const HttpRequest& request)
     }
 }
 
-HttpResponse RestApi::handleTable(const HttpRequest& request, const QString& name, const QString& userId)
+HttpResponse RestApi::handleTable(const HttpRequest& request, const QString& name, const Caller& caller)
 {
     const TableInfo* table = m_catalog.table(name);
     if (!table) {
@@ -147,7 +146,8 @@ HttpResponse RestApi::handleTable(const HttpRequest& request, const QString& nam
                       QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(name));
     }
     const RowRules::Policy& rules = *RowRules::policy(table->name);
-    RowRequest rowRequest{*table, rules, QueryGrammar::parse(request.query), userId};
+    RowRequest rowRequest{*table, rules, QueryGrammar::parse(request.query), caller.userId};
+    rowRequest.userEmail = caller.email;
     rowRequest.returnRows = prefers(request, {"return=representation"});
     rowRequest.countRows = prefers(request, {"count=exact", "count=planned", "count=estimated"});
     rowRequest.missingDefault = prefers(request, {"missing=default"});

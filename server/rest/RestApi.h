@@ -8,6 +8,7 @@
 #include "core/HttpServer.h"
 
 class ServerContext;
+struct Caller;
 
 // The row interface under "rest/v1/": checks the caller, finds the table or
 // procedure, parses the query and answers as PostgREST does, errors included.
@@ -21,7 +22,7 @@ public:
     HttpResponse handle(const HttpRequest& request);
 
 private:
-    HttpResponse handleTable(const HttpRequest& request, const QString& name, const QString& userId);
+    HttpResponse handleTable(const HttpRequest& request, const QString& name, const Caller& caller);
     HttpResponse handleProcedure(const HttpRequest& request, const QString& name, const QString& userId);
 
     ServerContext& m_context;

@@ -23,13 +23,23 @@ QString roleFilter(Roles roles)
     return {};
 }
 
-// The caller owns the team or is a member with one of the roles.
+// The caller owns the team or is a member with one of the roles. An
+// invitation grants nothing until the invitee has accepted it.
 QString teamMember(const QString& team, Roles roles)
 {
     return QStringLiteral(
                "(EXISTS (SELECT 1 FROM teams rt WHERE rt.id = %1 AND rt.owner_id = ?1) OR "
-               "EXISTS (SELECT 1 FROM team_members rm WHERE rm.team_id = %1 AND rm.user_id = ?1%2))")
+               "EXISTS (SELECT 1 FROM team_members rm WHERE rm.team_id = %1 AND rm.user_id = ?1 AND "
+               "rm.accepted_at IS NOT NULL%2))")
         .arg(team, roleFilter(roles));
+}
+
+// The caller may give a membership of the team this role: owners give any
+// role, editors make editors and viewers.
+QString managesRole(const QString& team, const QString& role)
+{
+    return QStringLiteral("(%1 OR (%2 AND %3 IN ('editor', 'viewer')))")
+        .arg(teamMember(team, Roles::owners), teamMember(team, Roles::writers), role);
 }
 
 // The row is the caller's, or shared with a team where the caller has one of the roles.
@@ -85,15 +95,6 @@ QString tripAccess(const QString& trip)
         .arg(trip, projectAccess(QStringLiteral("rr.project_id"), Roles::any));
 }
 
-// Both users belong to one team.
-QString sharesTeam(const QString& user)
-{
-    return QStringLiteral(
-               "EXISTS (SELECT 1 FROM team_members ra JOIN team_members rb ON rb.team_id = ra.team_id "
-               "WHERE ra.user_id = %1 AND rb.user_id = ?1)")
-        .arg(user);
-}
-
 // The reference is empty or meets the condition.
 QString optional(const QString& column, const QString& condition)
 {
@@ -142,38 +143,63 @@ QHash<QString, Policy> makePolicies()
 {
     QHash<QString, Policy> policies;
 
+    // Teammates know each other by the e-mail address of their memberships;
+    // a profile (rates, travel settings) stays its user's own.
     Policy profiles;
     profiles.ownerColumn = QStringLiteral("id");
-    profiles.read = [](const QString& row) {
-        return QStringLiteral("(%1 OR %2)").arg(isCaller(c(row, "id")), sharesTeam(c(row, "id")));
-    };
-    profiles.update = [](const QString& row) { return isCaller(c(row, "id")); };
-    profiles.remove = profiles.update;
+    profiles.read = [](const QString& row) { return isCaller(c(row, "id")); };
+    profiles.update = profiles.read;
+    profiles.remove = profiles.read;
     profiles.check = [](const QString&) { return QStringLiteral("1"); };
     policies.insert(QStringLiteral("profiles"), profiles);
 
     Policy teams;
     teams.ownerColumn = QStringLiteral("owner_id");
+    // An invitee sees the team it is invited to.
     teams.read = [](const QString& row) {
-        return QStringLiteral("(%1 OR %2)")
-            .arg(isCaller(c(row, "owner_id")), teamMember(c(row, "id"), Roles::any));
+        return QStringLiteral("(%1 OR EXISTS (SELECT 1 FROM team_members ri WHERE ri.team_id = %2 AND "
+                              "ri.user_id = ?1))")
+            .arg(isCaller(c(row, "owner_id")), c(row, "id"));
     };
     teams.update = [](const QString& row) { return teamMember(c(row, "id"), Roles::owners); };
     teams.remove = teams.update;
     teams.check = profiles.check;
     policies.insert(QStringLiteral("teams"), teams);
 
+    // A membership is added, pending, by someone who manages its role; only
+    // its invitee accepts it, and that is all anyone changes of their own
+    // membership. Team and user of a membership never change.
     Policy members;
     members.read = [](const QString& row) {
         return QStringLiteral("(%1 OR %2)")
             .arg(isCaller(c(row, "user_id")), teamMember(c(row, "team_id"), Roles::any));
     };
-    members.update = [](const QString& row) { return teamMember(c(row, "team_id"), Roles::owners); };
+    members.update = [](const QString& row) {
+        return QStringLiteral("(%1 OR %2)")
+            .arg(isCaller(c(row, "user_id")), teamMember(c(row, "team_id"), Roles::writers));
+    };
     members.remove = [](const QString& row) {
         return QStringLiteral("(%1 OR %2)")
             .arg(isCaller(c(row, "user_id")), teamMember(c(row, "team_id"), Roles::owners));
     };
-    members.check = members.update;
+    members.check = profiles.check;
+    members.admit = [](const QString& row) {
+        return QStringLiteral("%1 <> ?1 AND %2 IS NULL AND %3")
+            .arg(c(row, "user_id"), c(row, "accepted_at"), managesRole(c(row, "team_id"), c(row, "role")));
+    };
+    members.change = [](const QString& row, const QString& before) {
+        const QString accepting =
+            QStringLiteral("%1 = %2 AND %3 IS %4 AND %5 IS %6 AND %7 IS NOT NULL")
+                .arg(c(row, "role"), c(before, "role"), c(row, "email"), c(before, "email"),
+                     c(row, "invited_at"), c(before, "invited_at"), c(row, "accepted_at"));
+        const QString managing = QStringLiteral("%1 IS %2 AND %3 AND %4")
+                                     .arg(c(row, "accepted_at"), c(before, "accepted_at"),
+                                          managesRole(c(before, "team_id"), c(before, "role")),
+                                          managesRole(c(row, "team_id"), c(row, "role")));
+        return QStringLiteral("%1 = %2 AND %3 = %4 AND CASE WHEN %5 THEN %6 ELSE %7 END")
+            .arg(c(row, "team_id"), c(before, "team_id"), c(row, "user_id"), c(before, "user_id"),
+                 isCaller(c(before, "user_id")), accepting, managing);
+    };
     policies.insert(QStringLiteral("team_members"), members);
 
     policies.insert(QStringLiteral("projects"), ownedTopLevel({}));
@@ -211,6 +237,8 @@ QHash<QString, Policy> makePolicies()
         return projectAccess(c(row, "project_id"), Roles::writers) + QStringLiteral(" AND ") +
                taskAccess(c(row, "task_id"), Roles::writers);
     };
+    entries.writerIdColumn = QStringLiteral("logged_by_user_id");
+    entries.writerEmailColumn = QStringLiteral("logged_by_email");
     policies.insert(QStringLiteral("time_entries"), entries);
 
     Policy unbilled = entries;
@@ -263,16 +291,23 @@ const Policy* policy(const QString& table)
 
 QString insertCheck(const Policy& rules, const QString& alias)
 {
-    const QString check = QLatin1Char('(') + rules.check(alias) + QLatin1Char(')');
+    QString check = QLatin1Char('(') + rules.check(alias) + QLatin1Char(')');
+    if (rules.admit) {
+        check += QStringLiteral(" AND (%1)").arg(rules.admit(alias));
+    }
     if (rules.ownerColumn.isEmpty()) {
         return check;
     }
     return isCaller(alias + QLatin1Char('.') + rules.ownerColumn) + QStringLiteral(" AND ") + check;
 }
 
-QString updateCheck(const Policy& rules, const QString& alias)
+QString updateCheck(const Policy& rules, const QString& alias, const QString& before)
 {
-    return QStringLiteral("(%1) AND (%2)").arg(rules.update(alias), rules.check(alias));
+    QString check = QStringLiteral("(%1) AND (%2)").arg(rules.update(alias), rules.check(alias));
+    if (rules.change) {
+        check += QStringLiteral(" AND (%1)").arg(rules.change(alias, before));
+    }
+    return check;
 }
 
 bool canRead(ServerContext& context, const QString& userId, const QString& table, const QJsonObject& row)

@@ -10,8 +10,10 @@ class ServerContext;
 
 // The row-level rules of every table the row interface serves, keyed on the
 // caller's user id: a user reaches their own rows and the rows of teams in
-// which their membership allows it (owners and editors change, viewers only
-// read). The realtime feed asks the same rules before it hands a row on.
+// which their accepted membership allows it (owners and editors change,
+// viewers only read). The realtime feed asks the same rules before it hands a
+// row on. Every condition on a written row is decided on the database as it
+// was before the write, so a row never vouches for itself.
 namespace RowRules {
 
 // True when the user may read this row of the table, given as the row
@@ -20,6 +22,8 @@ bool canRead(ServerContext& context, const QString& userId, const QString& table
 
 // SQL conditions on the row that the alias names; ?1 stands for the caller's id.
 using Condition = std::function<QString(const QString& alias)>;
+// A condition on a changed row (first alias) given the same row before the change (second alias).
+using ChangeCondition = std::function<QString(const QString& row, const QString& before)>;
 
 struct Policy
 {
@@ -36,13 +40,21 @@ struct Policy
     // Every new or changed row must meet it (besides the owner rule on inserts
     // and the update condition after an update).
     Condition check;
+    // What a new row must meet besides check; none when empty.
+    Condition admit;
+    // What a changed row must meet besides check, given the row before; none when empty.
+    ChangeCondition change;
+    // Columns that record who wrote the row: a write that names them, and
+    // every insert, gets the caller's id and e-mail address from its token.
+    QString writerIdColumn;
+    QString writerEmailColumn;
 };
 
 const Policy* policy(const QString& table);
 
 // The condition that a newly inserted row must meet.
 QString insertCheck(const Policy& policy, const QString& alias);
-// The condition that a row must meet after an update.
-QString updateCheck(const Policy& policy, const QString& alias);
+// The condition that a row (alias) must meet after an update, given the row before it.
+QString updateCheck(const Policy& policy, const QString& alias, const QString& before);
 
 } // namespace RowRules

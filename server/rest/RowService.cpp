@@ -228,12 +228,74 @@ RowService::Assignments RowService::assignments(const RowRequest& request, const
         if (column->name == owner && value != SqlValue(request.userId)) {
             throw PgError::forbidden(table.name);
         }
-        values.append({column, value});
+        if (column->name != request.rules.writerIdColumn && column->name != request.rules.writerEmailColumn) {
+            values.append({column, value});
+        }
     }
     if (inserting && !owner.isEmpty() && !taken.contains(owner)) {
         values.append({table.column(owner), request.userId});
     }
+    const auto stamp = [&](const QString& name, const QString& value) {
+        if (!name.isEmpty() && (inserting || body.contains(name))) {
+            values.append({table.column(name), value.isEmpty() ? SqlValue() : SqlValue(value)});
+        }
+    };
+    stamp(request.rules.writerIdColumn, request.userId);
+    stamp(request.rules.writerEmailColumn, request.userEmail);
     return values;
+}
+
+void RowService::requireAdmitted(const RowRequest& request, const Assignments& values)
+{
+    SqlParams params(request.userId);
+    QStringList columns;
+    for (const ColumnInfo& column : request.table.columns) {
+        QString value = column.defaultValue.isEmpty() ? QStringLiteral("NULL") : column.defaultValue;
+        for (const auto& [assigned, assignedValue] : values) {
+            if (assigned->name == column.name) {
+                value = params.add(assignedValue);
+            }
+        }
+        columns.append(value + QStringLiteral(" AS ") + RowJson::quoted(column.name));
+    }
+    const QString sql = QStringLiteral("SELECT 1 FROM (SELECT %1) AS %2 WHERE %3")
+                            .arg(columns.join(QStringLiteral(", ")), rowAlias,
+                                 RowRules::insertCheck(request.rules, rowAlias));
+    StatementCache::Lease statement = m_statements.statement(sql);
+    params.bindTo(*statement);
+    if (!statement->step()) {
+        throw PgError::forbidden(request.table.name);
+    }
+}
+
+void RowService::requireChangeAllowed(const RowRequest& request, const Assignments& values,
+                                      const QList<qint64>& rows)
+{
+    static const QString before = QStringLiteral("t1");
+    static const QString written = QStringLiteral("tw");
+    SqlParams params(request.userId);
+    QStringList columns;
+    for (const ColumnInfo& column : request.table.columns) {
+        QString value = written + QLatin1Char('.') + RowJson::quoted(column.name);
+        for (const auto& [assigned, assignedValue] : values) {
+            if (assigned->name == column.name) {
+                value = params.add(assignedValue);
+            }
+        }
+        columns.append(value + QStringLiteral(" AS ") + RowJson::quoted(column.name));
+    }
+    const QString table = RowJson::quoted(request.table.name);
+    const QString sql =
+        QStringLiteral("SELECT 1 FROM (SELECT %1, %2.rowid AS changed_rowid FROM %3 AS %2 "
+                       "WHERE %2.rowid IN (SELECT value FROM json_each(%4))) AS %5 "
+                       "JOIN %3 AS %6 ON %6.rowid = %5.changed_rowid WHERE (%7) IS NOT 1")
+            .arg(columns.join(QStringLiteral(", ")), written, table, params.add(rowList(rows)), rowAlias,
+                 before, RowRules::updateCheck(request.rules, rowAlias, before));
+    StatementCache::Lease statement = m_statements.statement(sql);
+    params.bindTo(*statement);
+    if (statement->step()) {
+        throw PgError::forbidden(request.table.name);
+    }
 }
 
 void RowService::checkReferences(const TableInfo& table, const Assignments& values)
@@ -280,20 +342,6 @@ QList<qint64> RowService::matchingRows(const RowRequest& request, const RowRules
     return rows;
 }
 
-void RowService::requireAll(const RowRequest& request, const QList<qint64>& rows, const QString& condition)
-{
-    SqlParams params(request.userId);
-    const QString sql =
-        QStringLiteral(
-            "SELECT 1 FROM %1 AS %2 WHERE %2.rowid IN (SELECT value FROM json_each(%3)) AND NOT (%4)")
-            .arg(RowJson::quoted(request.table.name), rowAlias, params.add(rowList(rows)), condition);
-    StatementCache::Lease statement = m_statements.statement(sql);
-    params.bindTo(*statement);
-    if (statement->step()) {
-        throw PgError::forbidden(request.table.name);
-    }
-}
-
 QByteArray RowService::rowsAsJson(const RowRequest& request, const QList<qint64>& rows)
 {
     SqlParams params(request.userId);
@@ -330,6 +378,10 @@ HttpResponse RowService::insert(const RowRequest& request, const QJsonValue& bod
     QByteArray answer;
     try {
         Transaction transaction(m_db);
+        // Every row is judged on the database as it was before this request.
+        for (const Assignments& values : rows) {
+            requireAdmitted(request, values);
+        }
         QList<qint64> written;
         for (const Assignments& values : rows) {
             checkReferences(table, values);
@@ -351,9 +403,6 @@ HttpResponse RowService::insert(const RowRequest& request, const QJsonValue& bod
             if (statement->step()) {
                 written.append(statement->integer(0));
             }
-        }
-        if (!written.isEmpty()) {
-            requireAll(request, written, RowRules::insertCheck(request.rules, rowAlias));
         }
         requireOneRow(request, written.size());
         if (request.returnRows) {
@@ -394,6 +443,7 @@ HttpResponse RowService::update(const RowRequest& request, const QJsonObject& bo
         const QList<qint64> rows =
             values.isEmpty() ? QList<qint64>() : matchingRows(request, targetRule(request, values));
         if (!rows.isEmpty()) {
+            requireChangeAllowed(request, values, rows);
             checkReferences(table, values);
             SqlParams params(request.userId);
             QStringList sets;
@@ -410,7 +460,6 @@ HttpResponse RowService::update(const RowRequest& request, const QJsonObject& bo
             StatementCache::Lease statement = m_statements.statement(sql);
             params.bindTo(*statement);
             statement->run();
-            requireAll(request, rows, RowRules::updateCheck(request.rules, rowAlias));
             if (request.returnRows) {
                 answer = rowsAsJson(request, rows);
             }

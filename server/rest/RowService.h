@@ -25,6 +25,7 @@ struct RowRequest
     bool countRows = false;      // Prefer: count=exact (reads)
     bool missingDefault = false; // Prefer: missing=default (inserts naming their columns)
     bool singleObject = false;   // Accept: application/vnd.pgrst.object+json
+    QString userEmail;           // the caller's address, as its token carries it
 };
 
 // Reads, inserts, updates and deletes rows of the served tables under the row
@@ -48,11 +49,15 @@ private:
     using Assignments = QList<std::pair<const ColumnInfo*, SqlValue>>;
 
     Assignments assignments(const RowRequest& request, const QJsonObject& body, bool inserting);
+    // Refuses (42501) a new row that the rules do not admit, judged before it is written.
+    void requireAdmitted(const RowRequest& request, const Assignments& values);
+    // Refuses (42501) a change that the rules do not allow on any of the rows, judged before it is made.
+    void requireChangeAllowed(const RowRequest& request, const Assignments& values,
+                              const QList<qint64>& rows);
     void checkReferences(const TableInfo& table, const Assignments& values);
     // The rows an update may touch: changing whom a row is shared with takes more.
     static RowRules::Condition targetRule(const RowRequest& request, const Assignments& values);
     QList<qint64> matchingRows(const RowRequest& request, const RowRules::Condition& rule);
-    void requireAll(const RowRequest& request, const QList<qint64>& rows, const QString& condition);
     QByteArray rowsAsJson(const RowRequest& request, const QList<qint64>& rows);
     // The rows' JSON array; rows, when given, receives their number.
     QByteArray collect(const QString& sql, const SqlParams& params, qint64* rows = nullptr);

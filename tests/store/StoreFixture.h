@@ -155,15 +155,24 @@ public:
         return insertRow<Team>(owner, QStringLiteral("teams"), QJsonObject{{QStringLiteral("name"), name}});
     }
 
-    // Adds `member` to a team of `owner` with the role "owner", "editor" or "viewer".
+    // Adds `member` to a team of `owner` with the role "editor" or "viewer";
+    // the member accepts at once.
     static TeamMember addMember(const TestUser& owner, const QString& teamId, const TestUser& member,
                                 const QString& role)
     {
-        return insertRow<TeamMember>(owner, QStringLiteral("team_members"),
-                                     QJsonObject{{QStringLiteral("team_id"), teamId},
-                                                 {QStringLiteral("user_id"), member.id},
-                                                 {QStringLiteral("email"), member.email},
-                                                 {QStringLiteral("role"), role}});
+        insertRow<TeamMember>(owner, QStringLiteral("team_members"),
+                              QJsonObject{{QStringLiteral("team_id"), teamId},
+                                          {QStringLiteral("user_id"), member.id},
+                                          {QStringLiteral("email"), member.email},
+                                          {QStringLiteral("role"), role}});
+        const QList<TeamMember> accepted = awaitTask(Supabase::shared().update<TeamMember>(
+            QStringLiteral("team_members"), member.token,
+            QueryItems{{QStringLiteral("team_id"), QStringLiteral("eq.") + teamId},
+                       {QStringLiteral("user_id"), QStringLiteral("eq.") + member.id}},
+            QJsonObject{{QStringLiteral("accepted_at"), isoText(QDateTime::currentDateTimeUtc())}}));
+        if (accepted.size() != 1)
+            throw std::runtime_error("the member could not accept the invitation");
+        return accepted.first();
     }
 
     // A timestamp as the store writes them: UTC, whole seconds, "Z".

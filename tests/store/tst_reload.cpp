@@ -102,7 +102,7 @@ void ReloadTest::reloadsUserWithTeamAndSharedProject()
     QCOMPARE(store().sync().lastRefreshedAt(), std::optional(now()));
     QCOMPARE(store().sync().currentUserId(), std::optional(me.id));
     QVERIFY(store().profile());
-    QCOMPARE(store().profile()->id, me.id); // the teammate's profile is readable too
+    QCOMPARE(store().profile()->id, me.id);
 
     QStringList projectNames;
     for (const Project& project : store().account().projects())

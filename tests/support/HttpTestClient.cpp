@@ -2,6 +2,7 @@
 
 #include "TestServer.h"
 
+#include <QDateTime>
 #include <QEventLoop>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -150,6 +151,13 @@ HttpReply HttpTestClient::remove(const QString& path, const TestUser& user)
 HttpReply HttpTestClient::rpc(const QString& name, const TestUser& user, const QJsonObject& arguments)
 {
     return sendJson("POST", "rest/v1/rpc/" + name.toUtf8(), user.token, arguments);
+}
+
+HttpReply HttpTestClient::acceptInvitation(const QString& teamId, const TestUser& invitee)
+{
+    return patch(QStringLiteral("team_members?team_id=eq.%1&user_id=eq.%2").arg(teamId, invitee.id), invitee,
+                 QJsonObject{{QStringLiteral("accepted_at"),
+                              QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)}});
 }
 
 HttpReply HttpTestClient::wait(QNetworkReply* reply)

@@ -90,6 +90,8 @@ public:
     HttpReply patch(const QString& path, const TestUser& user, const QJsonValue& body);
     HttpReply remove(const QString& path, const TestUser& user);
     HttpReply rpc(const QString& name, const TestUser& user, const QJsonObject& arguments);
+    // The invitee accepts its pending membership of the team (sets accepted_at on its own row).
+    HttpReply acceptInvitation(const QString& teamId, const TestUser& invitee);
 
 private:
     HttpReply wait(QNetworkReply* reply);

@@ -119,6 +119,7 @@ void DeleteAccountTest::deletesTheAccountWithItsRowsObjectsAndTeamProjects()
         "POST", "rest/v1/rpc/invite_team_member_by_email", owner.token,
         {{u"team_id_param"_s, team}, {u"invitee_email"_s, mate.email}, {u"member_role"_s, u"editor"_s}});
     QCOMPARE(invited.status, 200);
+    QCOMPARE(m_client->acceptInvitation(team, mate).rows().size(), 1);
     HttpTestClient::Options upload;
     upload.bearer = owner.token;
     upload.headers = {{"Content-Type", "application/pdf"}};

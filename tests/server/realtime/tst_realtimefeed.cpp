@@ -170,6 +170,7 @@ void TestRealtimeFeed::initTestCase()
                                            {QStringLiteral("invitee_email"), m_bob.email},
                                            {QStringLiteral("member_role"), QStringLiteral("editor")}});
     QCOMPARE(invited.status, 200);
+    QCOMPARE(m_http->acceptInvitation(m_teamId, m_bob).rows().size(), 1);
 }
 
 QUrl TestRealtimeFeed::socketUrl(const TestServer& server, const QString& apiKey,

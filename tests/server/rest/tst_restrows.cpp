@@ -676,10 +676,11 @@ void TestRestRows::badRequests_data()
                               << QByteArray(R"({"description":"no name"})") << 400 << "23502";
     QTest::newRow("check") << QByteArray("POST") << "projects"
                            << QByteArray(R"({"name":"x","status":"paused"})") << 400 << "23514";
-    QTest::newRow("foreign key")
+    // A missing project answers as a hidden one does: no row tells which ids exist.
+    QTest::newRow("missing project")
         << QByteArray("POST") << "tasks"
-        << QByteArray(R"({"title":"x","project_id":"00000000-0000-4000-8000-000000000000"})") << 409
-        << "23503";
+        << QByteArray(R"({"title":"x","project_id":"00000000-0000-4000-8000-000000000000"})") << 403
+        << "42501";
     QTest::newRow("text for a number")
         << QByteArray("POST") << "projects" << QByteArray(R"({"name":"x","hourly_rate":"lots"})") << 400
         << "22P02";

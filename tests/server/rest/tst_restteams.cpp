@@ -2,6 +2,7 @@
 #include "support/TestServer.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QTest>
 
 namespace {
@@ -26,9 +27,15 @@ private slots:
     void invite_data();
     void invite();
     void teamIsFullAtTenMembers();
+    void invitationIsPendingUntilAccepted();
     void access_data();
     void access();
     void refusedWritesChangeNothing();
+    void memberships_data();
+    void memberships();
+    void hiddenAndMissingRowsAnswerAlike_data();
+    void hiddenAndMissingRowsAnswerAlike();
+    void entryWriterComesFromTheToken();
     void invoiceNumbers();
     void voidingReleasesEntriesAndTrips();
     void deletingCascades();
@@ -73,6 +80,9 @@ const TestUser& TestRestTeams::user(const QString& name) const
     if (name == QStringLiteral("viewer")) {
         return m_viewer;
     }
+    if (name == QStringLiteral("newcomer")) {
+        return m_newcomer;
+    }
     return m_stranger;
 }
 
@@ -87,7 +97,9 @@ QString TestRestTeams::placeholders(QString text) const
         .replace(QStringLiteral("OWNER"), m_owner.id)
         .replace(QStringLiteral("EDITOR"), m_editor.id)
         .replace(QStringLiteral("VIEWER"), m_viewer.id)
-        .replace(QStringLiteral("STRANGER"), m_stranger.id);
+        .replace(QStringLiteral("STRANGER"), m_stranger.id)
+        .replace(QStringLiteral("NEWCOMER"), m_newcomer.id)
+        .replace(QStringLiteral("NOW"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
 }
 
 void TestRestTeams::initTestCase()
@@ -115,6 +127,7 @@ void TestRestTeams::initTestCase()
                                                  {QStringLiteral("invitee_email"), member->email},
                                                  {QStringLiteral("member_role"), QLatin1String(role)}});
         QCOMPARE(invited.json().value(QStringLiteral("status")).toString(), QStringLiteral("invited"));
+        QCOMPARE(m_client->acceptInvitation(m_team, *member).rows().size(), 1);
     }
     m_teamProject =
         insertId(QStringLiteral("projects"), m_owner,
@@ -191,12 +204,12 @@ void TestRestTeams::invite()
     }
     const QJsonObject answer = reply.json();
     QCOMPARE(answer.value(QStringLiteral("status")).toString(), outcome);
+    // An address never turns into an account's id.
+    QVERIFY(answer.contains(QStringLiteral("user_id")) && answer.value(QStringLiteral("user_id")).isNull());
     if (outcome == QStringLiteral("no_account")) {
-        QVERIFY(answer.value(QStringLiteral("user_id")).isNull());
         return;
     }
     const QString invitee = outcome == QStringLiteral("invited") ? m_newcomer.id : m_editor.id;
-    QCOMPARE(answer.value(QStringLiteral("user_id")).toString(), invitee);
     const HttpReply member = m_client->get(
         QStringLiteral("team_members?select=role&team_id=eq.%1&user_id=eq.%2").arg(m_team, invitee), m_owner);
     QCOMPARE(member.row().value(QStringLiteral("role")).toString(),
@@ -231,6 +244,47 @@ void TestRestTeams::teamIsFullAtTenMembers()
              10);
 }
 
+void TestRestTeams::invitationIsPendingUntilAccepted()
+{
+    const TestUser invitee = m_client->signUp(QStringLiteral("invitee@example.com"));
+    QVERIFY(!invitee.id.isEmpty());
+    const HttpReply invited = m_client->rpc(QStringLiteral("invite_team_member_by_email"), m_owner,
+                                            {{QStringLiteral("team_id_param"), m_team},
+                                             {QStringLiteral("invitee_email"), invitee.email},
+                                             {QStringLiteral("member_role"), QStringLiteral("editor")}});
+    QCOMPARE(invited.json().value(QStringLiteral("status")).toString(), QStringLiteral("invited"));
+    const QString ownRow =
+        QStringLiteral("team_members?select=accepted_at&team_id=eq.%1&user_id=eq.%2").arg(m_team, invitee.id);
+    QVERIFY(m_client->get(ownRow, m_owner).row().value(QStringLiteral("accepted_at")).isNull());
+
+    // Pending: the invitation and its team show, nothing else of the team does.
+    const auto visible = [&](const QString& path) { return m_client->get(path, invitee).rows().size(); };
+    QCOMPARE(visible(QStringLiteral("teams?select=name&id=eq.") + m_team), 1);
+    QCOMPARE(visible(QStringLiteral("team_members?select=user_id&team_id=eq.") + m_team), 1);
+    QCOMPARE(visible(QStringLiteral("projects?select=id&id=eq.") + m_teamProject), 0);
+    QCOMPARE(visible(QStringLiteral("tasks?select=id&id=eq.") + m_teamTask), 0);
+    QCOMPARE(visible(QStringLiteral("profiles?select=id&id=eq.") + m_owner.id), 0);
+    QCOMPARE(m_client
+                 ->post(QStringLiteral("tasks"), invitee,
+                        QJsonObject{{QStringLiteral("project_id"), m_teamProject},
+                                    {QStringLiteral("title"), QStringLiteral("Too early")}})
+                 .status,
+             403);
+
+    QCOMPARE(m_client->acceptInvitation(m_team, invitee).rows().size(), 1);
+    QVERIFY(!m_client->get(ownRow, m_owner).row().value(QStringLiteral("accepted_at")).isNull());
+    QCOMPARE(visible(QStringLiteral("projects?select=id&id=eq.") + m_teamProject), 1);
+    QVERIFY(visible(QStringLiteral("team_members?select=user_id&team_id=eq.") + m_team) > 1);
+    // Teammates still see each other only through their memberships.
+    QCOMPARE(visible(QStringLiteral("profiles?select=id&id=eq.") + m_owner.id), 0);
+    QCOMPARE(m_client
+                 ->remove(QStringLiteral("team_members?team_id=eq.%1&user_id=eq.%2").arg(m_team, invitee.id),
+                          invitee)
+                 .rows()
+                 .size(),
+             1);
+}
+
 void TestRestTeams::access_data()
 {
     QTest::addColumn<QString>("who");
@@ -253,8 +307,8 @@ void TestRestTeams::access_data()
     QTest::newRow("viewer lists members")
         << "viewer" << QByteArray("GET") << "team_members?team_id=eq.TEAM&user_id=in.(OWNER,EDITOR,VIEWER)"
         << QByteArray() << 200 << 3;
-    QTest::newRow("member reads a teammate's profile")
-        << "viewer" << QByteArray("GET") << "profiles?id=eq.OWNER" << QByteArray() << 200 << 1;
+    QTest::newRow("member cannot read a teammate's profile")
+        << "viewer" << QByteArray("GET") << "profiles?id=eq.OWNER" << QByteArray() << 200 << 0;
     QTest::newRow("stranger cannot read a profile")
         << "stranger" << QByteArray("GET") << "profiles?id=eq.OWNER" << QByteArray() << 200 << 0;
     QTest::newRow("viewer's update is refused quietly")
@@ -344,6 +398,204 @@ void TestRestTeams::refusedWritesChangeNothing()
         m_client->get(QStringLiteral("projects?select=id&id=eq.") + m_teamProject, m_owner).rows().size(), 1);
     QCOMPARE(m_client->get(QStringLiteral("tasks?select=id&title=in.(Viewer's,x)"), m_owner).rows().size(),
              0);
+}
+
+// Attacks on memberships, in order: every refused write is decided on the
+// rows as they were before it, and changes nothing.
+void TestRestTeams::memberships_data()
+{
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("result"); // the error code, or the number of rows answered
+
+    const QString viewersRow = QStringLiteral("team_members?team_id=eq.TEAM&user_id=eq.VIEWER");
+    QTest::newRow("stranger makes itself owner of a foreign team")
+        << "stranger" << QByteArray("POST") << "team_members"
+        << QByteArray(
+               R"({"team_id":"TEAM","user_id":"STRANGER","email":"stranger@example.com","role":"owner"})")
+        << 403 << "42501";
+    QTest::newRow("stranger enrols itself as a viewer")
+        << "stranger" << QByteArray("POST") << "team_members"
+        << QByteArray(R"({"team_id":"TEAM","user_id":"STRANGER","email":"stranger@example.com"})") << 403
+        << "42501";
+    QTest::newRow("viewer raises its own role") << "viewer" << QByteArray("PATCH") << viewersRow
+                                                << QByteArray(R"({"role":"owner"})") << 403 << "42501";
+    QTest::newRow("editor raises its own role")
+        << "editor" << QByteArray("PATCH") << "team_members?team_id=eq.TEAM&user_id=eq.EDITOR"
+        << QByteArray(R"({"role":"owner"})") << 403 << "42501";
+    QTest::newRow("owner of one team moves its membership into a foreign team")
+        << "editor" << QByteArray("PATCH") << "team_members?team_id=eq.EDITORS_TEAM&user_id=eq.EDITOR"
+        << QByteArray(R"({"team_id":"STRANGERS_TEAM"})") << 403 << "42501";
+    QTest::newRow("owner hands a membership to another user")
+        << "owner" << QByteArray("PATCH") << viewersRow << QByteArray(R"({"user_id":"STRANGER"})") << 403
+        << "42501";
+    QTest::newRow("owner accepts in the invitee's place")
+        << "owner" << QByteArray("PATCH") << "team_members?team_id=eq.TEAM&user_id=eq.NEWCOMER"
+        << QByteArray(R"({"accepted_at":"NOW"})") << 403 << "42501";
+    QTest::newRow("stranger accepts someone else's invitation")
+        << "stranger" << QByteArray("PATCH") << "team_members?team_id=eq.TEAM&user_id=eq.NEWCOMER"
+        << QByteArray(R"({"accepted_at":"NOW"})") << 200 << "0";
+    QTest::newRow("editor makes an owner")
+        << "editor" << QByteArray("POST") << "team_members"
+        << QByteArray(
+               R"({"team_id":"TEAM","user_id":"STRANGER","email":"stranger@example.com","role":"owner"})")
+        << 403 << "42501";
+    QTest::newRow("editor promotes a viewer to owner") << "editor" << QByteArray("PATCH") << viewersRow
+                                                       << QByteArray(R"({"role":"owner"})") << 403 << "42501";
+    QTest::newRow("editor demotes the owner")
+        << "editor" << QByteArray("PATCH") << "team_members?team_id=eq.TEAM&user_id=eq.OWNER"
+        << QByteArray(R"({"role":"viewer"})") << 403 << "42501";
+    QTest::newRow("viewer adds a member")
+        << "viewer" << QByteArray("POST") << "team_members"
+        << QByteArray(R"({"team_id":"TEAM","user_id":"STRANGER","email":"stranger@example.com"})") << 403
+        << "42501";
+    QTest::newRow("owner adds a member who has already accepted")
+        << "owner" << QByteArray("POST") << "team_members"
+        << QByteArray(
+               R"({"team_id":"TEAM","user_id":"STRANGER","email":"stranger@example.com","accepted_at":"NOW"})")
+        << 403 << "42501";
+    QTest::newRow("owner adds an account that does not exist")
+        << "owner" << QByteArray("POST") << "team_members"
+        << QByteArray(
+               R"({"team_id":"TEAM","user_id":"00000000-0000-4000-8000-000000000000","email":"x@example.com"})")
+        << 409 << "23503";
+    QTest::newRow("editor makes a viewer an editor")
+        << "editor" << QByteArray("PATCH") << viewersRow << QByteArray(R"({"role":"editor"})") << 200 << "1";
+    QTest::newRow("owner makes the viewer a viewer again")
+        << "owner" << QByteArray("PATCH") << viewersRow << QByteArray(R"({"role":"viewer"})") << 200 << "1";
+    QTest::newRow("viewer leaves the team")
+        << "viewer" << QByteArray("DELETE") << viewersRow << QByteArray() << 200 << "1";
+    QTest::newRow("former viewer comes back as owner")
+        << "viewer" << QByteArray("POST") << "team_members"
+        << QByteArray(R"({"team_id":"TEAM","user_id":"VIEWER","email":"viewer@example.com","role":"owner"})")
+        << 403 << "42501";
+    QTest::newRow("former viewer reads no team project")
+        << "viewer" << QByteArray("GET") << "projects?id=eq.TEAM_PROJECT" << QByteArray() << 200 << "0";
+    QTest::newRow("owner invites the viewer again")
+        << "owner" << QByteArray("POST") << "team_members"
+        << QByteArray(R"({"team_id":"TEAM","user_id":"VIEWER","email":"viewer@example.com"})") << 201 << "1";
+    QTest::newRow("invitee accepts and raises its role at once")
+        << "viewer" << QByteArray("PATCH") << viewersRow
+        << QByteArray(R"({"accepted_at":"NOW","role":"owner"})") << 403 << "42501";
+    QTest::newRow("invitee accepts") << "viewer" << QByteArray("PATCH") << viewersRow
+                                     << QByteArray(R"({"accepted_at":"NOW"})") << 200 << "1";
+    QTest::newRow("viewer reads the team project again")
+        << "viewer" << QByteArray("GET") << "projects?id=eq.TEAM_PROJECT" << QByteArray() << 200 << "1";
+}
+
+void TestRestTeams::memberships()
+{
+    QFETCH(QString, who);
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    QFETCH(QString, result);
+    const HttpReply reply = m_client->sendRows(method, placeholders(path), user(who),
+                                               placeholders(QString::fromUtf8(body)).toUtf8());
+    QCOMPARE(reply.status, status);
+    if (status >= 400) {
+        QCOMPARE(reply.code(), result);
+    } else {
+        QCOMPARE(QString::number(reply.rows().size()), result);
+    }
+    // The team keeps its one owner, and nobody outside it got in.
+    const HttpReply members =
+        m_client->get(QStringLiteral("team_members?select=user_id,role&team_id=eq.") + m_team, m_owner);
+    for (const QJsonValue& member : members.rows()) {
+        const QString id = member.toObject().value(QStringLiteral("user_id")).toString();
+        QVERIFY(id != m_stranger.id);
+        QCOMPARE(member.toObject().value(QStringLiteral("role")).toString() == QStringLiteral("owner"),
+                 id == m_owner.id);
+    }
+}
+
+// Rows a caller may not see answer as rows that do not exist: no status,
+// code or message tells them apart.
+void TestRestTeams::hiddenAndMissingRowsAnswerAlike_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QByteArray>("hidden");
+    QTest::addColumn<QByteArray>("missing");
+
+    const QByteArray missingId = "00000000-0000-4000-8000-000000000000";
+    QTest::newRow("task in a project") << "tasks" << QByteArray(R"({"project_id":"OWN_PROJECT","title":"x"})")
+                                       << QByteArray(R"({"project_id":")" + missingId + R"(","title":"x"})");
+    QTest::newRow("project in a team")
+        << "projects" << QByteArray(R"({"team_id":"STRANGERS_TEAM","name":"x"})")
+        << QByteArray(R"({"team_id":")" + missingId + R"(","name":"x"})");
+    QTest::newRow("invoice link to an invoiced entry")
+        << "invoice_entries"
+        << QByteArray(R"({"invoice_id":"EDITORS_INVOICE","time_entry_id":"OWNERS_ENTRY"})")
+        << QByteArray(R"({"invoice_id":"EDITORS_INVOICE","time_entry_id":")" + missingId + R"("})");
+}
+
+void TestRestTeams::hiddenAndMissingRowsAnswerAlike()
+{
+    QFETCH(QString, table);
+    QFETCH(QByteArray, hidden);
+    QFETCH(QByteArray, missing);
+    // The owner's private entry sits on an invoice of the owner's; the editor has an invoice of its own.
+    const QString ownTask = insertId(
+        QStringLiteral("tasks"), m_owner,
+        {{QStringLiteral("project_id"), m_ownProject}, {QStringLiteral("title"), QStringLiteral("Billed")}});
+    const QString entry = insertId(QStringLiteral("time_entries"), m_owner,
+                                   {{QStringLiteral("task_id"), ownTask},
+                                    {QStringLiteral("project_id"), m_ownProject},
+                                    {QStringLiteral("started_at"), QStringLiteral("2026-10-01T09:00:00Z")},
+                                    {QStringLiteral("ended_at"), QStringLiteral("2026-10-01T10:00:00Z")},
+                                    {QStringLiteral("duration_seconds"), 3600}});
+    const QString ownersInvoice =
+        insertId(QStringLiteral("invoices"), m_owner, {{QStringLiteral("number"), QStringLiteral("H-1")}});
+    QCOMPARE(m_client
+                 ->post(QStringLiteral("invoice_entries"), m_owner,
+                        QJsonObject{{QStringLiteral("invoice_id"), ownersInvoice},
+                                    {QStringLiteral("time_entry_id"), entry}})
+                 .status,
+             201);
+    const QString editorsInvoice =
+        insertId(QStringLiteral("invoices"), m_editor, {{QStringLiteral("number"), QStringLiteral("H-2")}});
+    const auto fill = [&](QByteArray body) {
+        return placeholders(QString::fromUtf8(body.replace("EDITORS_INVOICE", editorsInvoice.toUtf8())
+                                                  .replace("OWNERS_ENTRY", entry.toUtf8())))
+            .toUtf8();
+    };
+
+    const HttpReply forHidden = m_client->sendRows("POST", table, m_editor, fill(hidden));
+    const HttpReply forMissing = m_client->sendRows("POST", table, m_editor, fill(missing));
+    QCOMPARE(forHidden.status, 403);
+    QCOMPARE(forHidden.code(), QStringLiteral("42501"));
+    QCOMPARE(forMissing.status, forHidden.status);
+    QCOMPARE(forMissing.json(), forHidden.json());
+}
+
+void TestRestTeams::entryWriterComesFromTheToken()
+{
+    const HttpReply written =
+        m_client->post(QStringLiteral("time_entries"), m_editor,
+                       QJsonObject{{QStringLiteral("task_id"), m_teamTask},
+                                   {QStringLiteral("project_id"), m_teamProject},
+                                   {QStringLiteral("started_at"), QStringLiteral("2026-09-01T09:00:00Z")},
+                                   {QStringLiteral("ended_at"), QStringLiteral("2026-09-01T09:30:00Z")},
+                                   {QStringLiteral("duration_seconds"), 1800},
+                                   {QStringLiteral("logged_by_user_id"), m_owner.id},
+                                   {QStringLiteral("logged_by_email"), m_owner.email}});
+    QCOMPARE(written.status, 201);
+    const QJsonObject writer{{QStringLiteral("logged_by_user_id"), m_editor.id},
+                             {QStringLiteral("logged_by_email"), m_editor.email}};
+    QCOMPARE(written.row().value(QStringLiteral("logged_by_user_id")),
+             writer.value(QStringLiteral("logged_by_user_id")));
+    QCOMPARE(written.row().value(QStringLiteral("logged_by_email")),
+             writer.value(QStringLiteral("logged_by_email")));
+
+    const QString entry = written.row().value(QStringLiteral("id")).toString();
+    const HttpReply changed = m_client->patch(
+        QStringLiteral("time_entries?select=logged_by_user_id,logged_by_email&id=eq.") + entry, m_editor,
+        QJsonObject{{QStringLiteral("logged_by_email"), QStringLiteral("ceo@example.com")}});
+    QCOMPARE(changed.row(), writer);
 }
 
 void TestRestTeams::invoiceNumbers()

@@ -13,6 +13,7 @@ const QString owner = QStringLiteral("11111111-1111-4111-8111-111111111111");
 const QString editor = QStringLiteral("22222222-2222-4222-8222-222222222222");
 const QString viewer = QStringLiteral("33333333-3333-4333-8333-333333333333");
 const QString stranger = QStringLiteral("44444444-4444-4444-8444-444444444444");
+const QString invitee = QStringLiteral("55555555-5555-4555-8555-555555555555");
 const QString team = QStringLiteral("aaaaaaaa-aaaa-4aaa-8aaa-aaaaaaaaaaaa");
 const QString teamProject = QStringLiteral("bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb");
 const QString ownProject = QStringLiteral("cccccccc-cccc-4ccc-8ccc-cccccccccccc");
@@ -47,14 +48,16 @@ void TestRowRules::initTestCase()
     RestSchema::create(*m_db);
     m_db->execute(QStringLiteral("INSERT INTO auth_users VALUES ('%1', 'owner@example.com'), "
                                  "('%2', 'editor@example.com'), ('%3', 'viewer@example.com'), "
-                                 "('%4', 'stranger@example.com')")
-                      .arg(owner, editor, viewer, stranger));
+                                 "('%4', 'stranger@example.com'), ('%5', 'invitee@example.com')")
+                      .arg(owner, editor, viewer, stranger, invitee));
     m_db->execute(QStringLiteral("INSERT INTO teams (id, owner_id, name) VALUES ('%1', '%2', 'Studio')")
                       .arg(team, owner));
-    m_db->execute(QStringLiteral("INSERT INTO team_members (team_id, user_id, email, role) VALUES "
-                                 "('%1', '%2', 'editor@example.com', 'editor'), "
-                                 "('%1', '%3', 'viewer@example.com', 'viewer')")
-                      .arg(team, editor, viewer));
+    m_db->execute(
+        QStringLiteral("INSERT INTO team_members (team_id, user_id, email, role, accepted_at) VALUES "
+                       "('%1', '%2', 'editor@example.com', 'editor', '2026-01-02T00:00:00.000000+00:00'), "
+                       "('%1', '%3', 'viewer@example.com', 'viewer', '2026-01-02T00:00:00.000000+00:00'), "
+                       "('%1', '%4', 'invitee@example.com', 'editor', NULL)")
+            .arg(team, editor, viewer, invitee));
     m_db->execute(QStringLiteral("INSERT INTO projects (id, user_id, team_id, name) VALUES "
                                  "('%1', '%2', '%3', 'Shared'), ('%4', '%2', NULL, 'Own')")
                       .arg(teamProject, owner, team, ownProject));
@@ -82,6 +85,7 @@ void TestRowRules::canRead_data()
     QTest::newRow("team task, editor") << "tasks" << teamTask << editor << true;
     QTest::newRow("team task, viewer") << "tasks" << teamTask << viewer << true;
     QTest::newRow("team task, stranger") << "tasks" << teamTask << stranger << false;
+    QTest::newRow("team task, invitee who has not accepted") << "tasks" << teamTask << invitee << false;
     QTest::newRow("own task, owner") << "tasks" << ownTask << owner << true;
     QTest::newRow("own task, team member") << "tasks" << ownTask << editor << false;
     QTest::newRow("task of a deleted project, its creator") << "tasks" << goneProjectTask << owner << true;
@@ -92,6 +96,21 @@ void TestRowRules::canRead_data()
                               {QStringLiteral("team_id"), team}};
     QTest::newRow("team project, viewer") << "projects" << teamRow << viewer << true;
     QTest::newRow("team project, stranger") << "projects" << teamRow << stranger << false;
+    QTest::newRow("team project, invitee who has not accepted") << "projects" << teamRow << invitee << false;
+
+    const QJsonObject studio{{QStringLiteral("id"), team}, {QStringLiteral("owner_id"), owner}};
+    QTest::newRow("team, invitee who has not accepted") << "teams" << studio << invitee << true;
+    QTest::newRow("team, stranger") << "teams" << studio << stranger << false;
+    const QJsonObject viewersMembership{{QStringLiteral("team_id"), team},
+                                        {QStringLiteral("user_id"), viewer}};
+    QTest::newRow("membership, teammate") << "team_members" << viewersMembership << editor << true;
+    QTest::newRow("membership, invitee who has not accepted")
+        << "team_members" << viewersMembership << invitee << false;
+
+    const QJsonObject ownersProfile{{QStringLiteral("id"), owner},
+                                    {QStringLiteral("display_name"), QStringLiteral("O")}};
+    QTest::newRow("profile, its user") << "profiles" << ownersProfile << owner << true;
+    QTest::newRow("profile, teammate") << "profiles" << ownersProfile << editor << false;
 
     const QJsonObject entry{{QStringLiteral("user_id"), viewer}, {QStringLiteral("project_id"), ownProject}};
     QTest::newRow("entry, its user") << "time_entries" << entry << viewer << true;
