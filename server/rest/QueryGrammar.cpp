@@ -237,8 +237,24 @@ Filter conditionOf(const QString& column, const QString& value, bool inGroup)
     return filter;
 }
 
-Filter groupOf(Filter::Kind kind, bool negated, const QString& value, const QString& whole)
+// Bounds that keep a filter within what the database evaluates.
+constexpr int deepestGroup = 10;
+constexpr int mostConditions = 200;
+
+int conditionCount(const Filter& filter)
 {
+    int count = filter.kind == Filter::Kind::condition ? 1 : 0;
+    for (const Filter& member : filter.members) {
+        count += conditionCount(member);
+    }
+    return count;
+}
+
+Filter groupOf(Filter::Kind kind, bool negated, const QString& value, const QString& whole, int depth = 1)
+{
+    if (depth > deepestGroup) {
+        failFilter(whole, QStringLiteral("logic groups nest at most %1 levels deep").arg(deepestGroup));
+    }
     Filter group;
     group.kind = kind;
     group.negated = negated;
@@ -254,9 +270,9 @@ Filter groupOf(Filter::Kind kind, bool negated, const QString& value, const QStr
             rest = rest.mid(4);
         }
         if (rest.startsWith(QStringLiteral("and("))) {
-            group.members.append(groupOf(Filter::Kind::all, memberNegated, rest.mid(3), whole));
+            group.members.append(groupOf(Filter::Kind::all, memberNegated, rest.mid(3), whole, depth + 1));
         } else if (rest.startsWith(QStringLiteral("or("))) {
-            group.members.append(groupOf(Filter::Kind::any, memberNegated, rest.mid(2), whole));
+            group.members.append(groupOf(Filter::Kind::any, memberNegated, rest.mid(2), whole, depth + 1));
         } else {
             const qsizetype dot = part.indexOf(QLatin1Char('.'));
             if (dot <= 0) {
@@ -385,6 +401,11 @@ RowQuery parse(const QueryItems& items)
         } else {
             query.where.members.append(parseCondition(name, value));
         }
+    }
+    if (conditionCount(query.where) > mostConditions) {
+        throw PgError::badRequest(
+            QStringLiteral("too many filter conditions"),
+            QStringLiteral("a request holds at most %1 conditions").arg(mostConditions));
     }
     return query;
 }

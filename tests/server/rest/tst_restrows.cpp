@@ -59,6 +59,8 @@ private slots:
     void insertTakesNamedColumns();
     void badRequests_data();
     void badRequests();
+    void filterTrees_data();
+    void filterTrees();
     void badWritesChangeNothing();
     void callers_data();
     void callers();
@@ -721,6 +723,44 @@ void TestRestRows::badRequests()
     const QJsonObject error = reply.json();
     QCOMPARE(error.keys(), (words("code|details|hint|message")));
     QVERIFY(!reply.message().isEmpty());
+}
+
+// Logic groups are bounded in depth and size: beyond the bounds a request
+// is refused as PostgREST refuses a filter it cannot parse.
+void TestRestRows::filterTrees_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<int>("status");
+
+    const auto nested = [](int depth) {
+        return QStringLiteral("or=(") + QStringLiteral("title.eq.a,or(").repeated(depth - 1) +
+               QStringLiteral("title.eq.b") + QStringLiteral(")").repeated(depth);
+    };
+    const auto wide = [](int members) {
+        QStringList conditions;
+        for (int i = 0; i < members; ++i) {
+            conditions.append(QStringLiteral("title.eq.%1").arg(i));
+        }
+        return QStringLiteral("or=(%1)").arg(conditions.join(QLatin1Char(',')));
+    };
+    QTest::newRow("ten levels deep") << nested(10) << 200;
+    QTest::newRow("eleven levels deep") << nested(11) << 400;
+    QTest::newRow("a hundred levels deep") << nested(100) << 400;
+    QTest::newRow("two hundred members") << wide(200) << 200;
+    QTest::newRow("a thousand members") << wide(1000) << 400;
+    QTest::newRow("two hundred members and one more filter")
+        << wide(200) + QStringLiteral("&title=eq.x") << 400;
+}
+
+void TestRestRows::filterTrees()
+{
+    QFETCH(QString, filter);
+    QFETCH(int, status);
+    const HttpReply reply = m_client->get(QStringLiteral("tasks?select=id&") + filter, m_alice);
+    QCOMPARE(reply.status, status);
+    if (status == 400) {
+        QCOMPARE(reply.code(), QStringLiteral("PGRST100"));
+    }
 }
 
 void TestRestRows::badWritesChangeNothing()
