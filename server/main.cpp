@@ -14,12 +14,40 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <climits>
 #include <cstdio>
+#include <optional>
 #include <sodium.h>
 
 namespace {
 
-std::optional<ServerOptions> parseOptions(const QCoreApplication& app)
+struct Settings
+{
+    ServerOptions server;
+    HttpLimits http;
+    RealtimeLimits realtime;
+};
+
+// A whole number of at least `least`, or none.
+std::optional<qint64> wholeNumber(const QString& text, qint64 least)
+{
+    bool ok = false;
+    const qint64 number = text.toLongLong(&ok);
+    return ok && number >= least ? std::optional(number) : std::nullopt;
+}
+
+// Seconds, fractions allowed, above zero.
+std::optional<std::chrono::milliseconds> duration(const QString& text)
+{
+    bool ok = false;
+    const double seconds = text.toDouble(&ok);
+    if (!ok || !(seconds > 0) || seconds > 86400) {
+        return std::nullopt;
+    }
+    return std::chrono::milliseconds(qint64(seconds * 1000 + 0.5));
+}
+
+std::optional<Settings> parseOptions(const QCoreApplication& app)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Local stand-in for Vornelo's hosted backend."));
@@ -49,30 +77,84 @@ std::optional<ServerOptions> parseOptions(const QCoreApplication& app)
         QStringLiteral("Most rows one read of the row interface answers, as the hosted one caps them "
                        "(default 1000)."),
         QStringLiteral("N"), QStringLiteral("1000"));
-    parser.addOptions(
-        {data, port, siteUrl, confirmEmail, companyData, aiUpstream, aiKey, tokenSeconds, maxRows});
+    const QCommandLineOption testSignIn(
+        QStringLiteral("test-sign-in"),
+        QStringLiteral("FOR TESTS ONLY: serve a Google and Apple sign-in page that signs anyone in as any "
+                       "account without a password. Without it, browser sign-in with a provider fails, "
+                       "as no provider is configured."));
+    const QCommandLineOption requestTimeout(
+        QStringLiteral("request-timeout-seconds"),
+        QStringLiteral("Time for a request to arrive whole, else 408 (default 30)."), QStringLiteral("S"),
+        QStringLiteral("30"));
+    const QCommandLineOption idleTimeout(
+        QStringLiteral("idle-timeout-seconds"),
+        QStringLiteral("Connections and realtime sockets that stay idle this long, or leave answers "
+                       "unread this long, are closed (default 60)."),
+        QStringLiteral("S"), QStringLiteral("60"));
+    const QCommandLineOption maxConnections(
+        QStringLiteral("max-connections"),
+        QStringLiteral("Open connections, realtime sockets included; more get 503 (default 512)."),
+        QStringLiteral("N"), QStringLiteral("512"));
+    const QCommandLineOption maxUnsent(
+        QStringLiteral("max-unsent-bytes"),
+        QStringLiteral("No further request of a connection is read while more of its answers than this "
+                       "wait to be sent (default 1048576)."),
+        QStringLiteral("N"), QStringLiteral("1048576"));
+    const QCommandLineOption maxMessage(
+        QStringLiteral("max-message-bytes"),
+        QStringLiteral(
+            "Largest realtime frame or message; a larger one closes the socket (default 1048576)."),
+        QStringLiteral("N"), QStringLiteral("1048576"));
+    const QCommandLineOption maxChannels(QStringLiteral("max-channels"),
+                                         QStringLiteral("Channels per realtime socket (default 100)."),
+                                         QStringLiteral("N"), QStringLiteral("100"));
+    const QCommandLineOption passwordAttempts(
+        QStringLiteral("password-attempts-per-minute"),
+        QStringLiteral("Password sign-ins and sign-ups per client address and minute (default 300)."),
+        QStringLiteral("N"), QStringLiteral("300"));
+    parser.addOptions({data, port, siteUrl, confirmEmail, companyData, aiUpstream, aiKey, tokenSeconds,
+                       maxRows, testSignIn, requestTimeout, idleTimeout, maxConnections, maxUnsent,
+                       maxMessage, maxChannels, passwordAttempts});
     parser.process(app);
 
-    ServerOptions options;
-    options.dataFile = parser.value(data);
-    bool portOk = false;
-    const uint portNumber = parser.value(port).toUInt(&portOk);
-    bool secondsOk = false;
-    options.accessTokenSeconds = parser.value(tokenSeconds).toInt(&secondsOk);
-    bool maxRowsOk = false;
-    options.maxRows = parser.value(maxRows).toLongLong(&maxRowsOk);
-    if (options.dataFile.isEmpty() || !portOk || portNumber > 65535 || !secondsOk ||
-        options.accessTokenSeconds < 1 || !maxRowsOk || options.maxRows < 1) {
+    const std::optional<qint64> portNumber = wholeNumber(parser.value(port), 0);
+    const std::optional<qint64> seconds = wholeNumber(parser.value(tokenSeconds), 1);
+    const std::optional<qint64> rowCap = wholeNumber(parser.value(maxRows), 1);
+    const std::optional<std::chrono::milliseconds> requestTime = duration(parser.value(requestTimeout));
+    const std::optional<std::chrono::milliseconds> idleTime = duration(parser.value(idleTimeout));
+    const std::optional<qint64> connections = wholeNumber(parser.value(maxConnections), 1);
+    const std::optional<qint64> unsent = wholeNumber(parser.value(maxUnsent), 1);
+    const std::optional<qint64> message = wholeNumber(parser.value(maxMessage), 1);
+    const std::optional<qint64> channels = wholeNumber(parser.value(maxChannels), 1);
+    const std::optional<qint64> attempts = wholeNumber(parser.value(passwordAttempts), 1);
+    const bool valid = portNumber && *portNumber <= 65535 && seconds && *seconds <= INT_MAX && rowCap &&
+                       requestTime && idleTime && connections && *connections <= INT_MAX && unsent &&
+                       message && channels && *channels <= INT_MAX && attempts && *attempts <= INT_MAX;
+    if (parser.value(data).isEmpty() || !valid) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.helpText()));
         return std::nullopt;
     }
-    options.port = quint16(portNumber);
+    Settings settings;
+    ServerOptions& options = settings.server;
+    options.dataFile = parser.value(data);
+    options.port = quint16(*portNumber);
+    options.accessTokenSeconds = int(*seconds);
+    options.maxRows = *rowCap;
     options.siteUrl = QUrl(parser.value(siteUrl));
     options.confirmEmail = parser.isSet(confirmEmail);
     options.companyDataFile = parser.value(companyData);
     options.aiUpstream = QUrl(parser.value(aiUpstream));
     options.aiKey = parser.value(aiKey);
-    return options;
+    options.testSignIn = parser.isSet(testSignIn);
+    options.passwordAttemptsPerMinute = int(*attempts);
+    settings.http.requestTimeout = *requestTime;
+    settings.http.idleTimeout = *idleTime;
+    settings.http.maxConnections = int(*connections);
+    settings.http.maxUnsentBytes = *unsent;
+    settings.realtime.idleTimeout = *idleTime;
+    settings.realtime.maxMessageBytes = *message;
+    settings.realtime.maxChannels = int(*channels);
+    return settings;
 }
 
 } // namespace
@@ -85,16 +167,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vornelo-server: libsodium could not start\n");
         return 1;
     }
-    const std::optional<ServerOptions> options = parseOptions(app);
-    if (!options) {
+    const std::optional<Settings> settings = parseOptions(app);
+    if (!settings) {
         return 2;
     }
+    const ServerOptions* options = &settings->server;
     try {
         Database db(options->dataFile);
         ServerContext context(*options, db);
         createAuthSchema(db);
         RestSchema::create(db);
-        HttpServer server;
+        HttpServer server(settings->http);
         RestApi rest(context);
         rest.registerRoutes(server);
         AuthService auth(context);
@@ -103,7 +186,7 @@ int main(int argc, char** argv)
         storage.registerRoutes(server);
         FunctionsApi functions(context);
         functions.registerRoutes(server);
-        RealtimeFeed realtime(context);
+        RealtimeFeed realtime(context, settings->realtime);
         realtime.attachTo(server);
 
         if (server.listenOnLoopback(options->port) == 0) {

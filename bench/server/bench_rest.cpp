@@ -35,8 +35,11 @@ public:
                 .object();
         m_token = session.value(QStringLiteral("access_token")).toString().toLatin1();
         m_userId = session.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toString();
-        return !m_token.isEmpty() && fill();
+        return !m_token.isEmpty() && fill() && fillQuiet();
     }
+
+    // A second user with a few entries older than all of the first user's.
+    QByteArray quietToken() const { return m_quietToken; }
 
     QJsonDocument call(const QByteArray& method, const QByteArray& path, const QJsonValue& body = {},
                        int* status = nullptr)
@@ -47,12 +50,18 @@ public:
     QByteArray send(const QByteArray& method, const QByteArray& path, const QJsonValue& body = {},
                     int* status = nullptr)
     {
+        return sendAs(m_token, method, path, body, status);
+    }
+
+    QByteArray sendAs(const QByteArray& token, const QByteArray& method, const QByteArray& path,
+                      const QJsonValue& body = {}, int* status = nullptr)
+    {
         QNetworkRequest request(QUrl::fromEncoded(m_server.url().toEncoded() + path));
         request.setRawHeader("apikey", m_server.anonKey().toLatin1());
         request.setRawHeader("Content-Type", "application/json");
         request.setRawHeader("Accept", "application/json");
-        if (!m_token.isEmpty()) {
-            request.setRawHeader("Authorization", "Bearer " + m_token);
+        if (!token.isEmpty()) {
+            request.setRawHeader("Authorization", "Bearer " + token);
             request.setRawHeader("Prefer", "return=representation");
         }
         QByteArray payload;
@@ -137,9 +146,47 @@ private:
         return true;
     }
 
+    bool fillQuiet()
+    {
+        const QJsonObject session =
+            QJsonDocument::fromJson(
+                sendAs({}, "POST", "/auth/v1/signup",
+                       QJsonObject{{QStringLiteral("email"), QStringLiteral("quiet@example.com")},
+                                   {QStringLiteral("password"), QStringLiteral("bench-password-2")}}))
+                .object();
+        m_quietToken = session.value(QStringLiteral("access_token")).toString().toLatin1();
+        const auto idOf = [](const QByteArray& answer) {
+            return QJsonDocument::fromJson(answer)
+                .array()
+                .first()
+                .toObject()
+                .value(QStringLiteral("id"))
+                .toString();
+        };
+        const QString project = idOf(sendAs(m_quietToken, "POST", "/rest/v1/projects",
+                                            QJsonObject{{QStringLiteral("name"), QStringLiteral("Quiet")}}));
+        const QString task = idOf(sendAs(m_quietToken, "POST", "/rest/v1/tasks",
+                                         QJsonObject{{QStringLiteral("project_id"), project},
+                                                     {QStringLiteral("title"), QStringLiteral("Q")}}));
+        QJsonArray entries;
+        const QDateTime start(QDate(2025, 1, 1), QTime(8, 0), Qt::UTC);
+        for (int i = 0; i < 20; ++i) {
+            const QDateTime begin = start.addSecs(qint64(i) * 3600);
+            entries.append(QJsonObject{{QStringLiteral("task_id"), task},
+                                       {QStringLiteral("project_id"), project},
+                                       {QStringLiteral("started_at"), begin.toString(Qt::ISODate)},
+                                       {QStringLiteral("ended_at"), begin.addSecs(60).toString(Qt::ISODate)},
+                                       {QStringLiteral("duration_seconds"), 60}});
+        }
+        return QJsonDocument::fromJson(sendAs(m_quietToken, "POST", "/rest/v1/time_entries", entries))
+                   .array()
+                   .size() == 20;
+    }
+
     // The large selects read every row in one request, past the hosted 1,000-row cap.
     TestServer m_server{{QStringLiteral("--max-rows"), QString::number(rowCount)}};
     QNetworkAccessManager m_network;
+    QByteArray m_quietToken;
     QByteArray m_token;
     QString m_userId;
     QString m_project;
@@ -177,6 +224,32 @@ void BM_SelectAllColumns(benchmark::State& state)
     readRows(state, "/rest/v1/time_entries?select=*&order=ended_at.desc,id.desc");
 }
 BENCHMARK(BM_SelectAllColumns)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The newest page of a user's entries, as the user with the many entries and
+// as the quiet user beside it: each reads its own rows only.
+void BM_RecentEntriesPage(benchmark::State& state)
+{
+    const bool busy = state.range(0) == 1;
+    const QByteArray token = busy ? QByteArray() : backend->quietToken();
+    for (auto _ : state) {
+        const QByteArray path = "/rest/v1/time_entries?select=*&order=ended_at.desc&limit=20";
+        const QByteArray answer = busy ? backend->send("GET", path) : backend->sendAs(token, "GET", path);
+        state.PauseTiming();
+        const qsizetype count = QJsonDocument::fromJson(answer).array().size();
+        state.ResumeTiming();
+        if (count != 20) {
+            state.SkipWithError("unexpected row count");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RecentEntriesPage)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("busy")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // Keeps `connections` loopback connections busy with the same GET, each with
 // one request in flight, as a load generator does: the server, not one

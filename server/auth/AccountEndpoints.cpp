@@ -41,6 +41,9 @@ HttpResponse AccountEndpoints::signup(const HttpRequest& request)
     const QUrl redirect =
         m_parts.redirects.resolve(request.queryValue(u"redirect_to"_s), u"/auth/confirmed"_s);
     const bool confirmEmail = m_parts.context.options().confirmEmail;
+    if (!m_parts.passwordWork.take(request.peer, QDateTime::currentDateTimeUtc())) {
+        throw AuthFailure(429, u"over_request_rate_limit"_s, u"Request rate limit reached"_s);
+    }
 
     if (const std::optional<UserRecord> existing = m_parts.users.findByEmail(email)) {
         if (!confirmEmail) {

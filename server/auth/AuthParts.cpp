@@ -12,6 +12,7 @@ AuthParts::AuthParts(ServerContext& serverContext)
     , sessions(serverContext, users)
     , mail(serverContext, users)
     , flows(serverContext.db())
+    , passwordWork(serverContext.options().passwordAttemptsPerMinute)
     , redirects(serverContext)
 {}
 

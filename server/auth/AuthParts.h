@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AccountMail.h"
+#include "AddressBudget.h"
 #include "PkceFlows.h"
 #include "RedirectTargets.h"
 #include "SessionStore.h"
@@ -24,6 +25,7 @@ struct AuthParts
     AccountMail mail;
     PkceFlows flows;
     SignInThrottle throttle;
+    AddressBudget passwordWork; // password sign-ins and sign-ups
     RedirectTargets redirects;
 };
 

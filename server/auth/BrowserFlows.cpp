@@ -48,6 +48,9 @@ HttpResponse BrowserFlows::authorize(const HttpRequest& request)
         signIn.codeChallenge = request.queryValue(u"code_challenge"_s);
         signIn.codeChallengeMethod = request.queryValue(u"code_challenge_method"_s);
         checkSignInRequest(signIn);
+        if (!m_parts.context.options().testSignIn) {
+            return providerUnavailable(signIn);
+        }
         return HttpResponse::html(200, AuthPages::providerSignIn(signIn, QString()));
     }
     requireMethod(request, "POST");
@@ -59,12 +62,31 @@ HttpResponse BrowserFlows::authorize(const HttpRequest& request)
     signIn.email = form.value(u"email"_s);
     signIn.name = form.value(u"name"_s).trimmed();
     checkSignInRequest(signIn);
+    if (!m_parts.context.options().testSignIn) {
+        return providerUnavailable(signIn);
+    }
     try {
         signIn.email = RequestInput::email(signIn.email, u"Enter the e-mail address to sign in with."_s);
     } catch (const AuthFailure& failure) {
         return HttpResponse::html(400, AuthPages::providerSignIn(signIn, failure.message()));
     }
     return completeSignIn(signIn);
+}
+
+HttpResponse BrowserFlows::providerUnavailable(const AuthPages::SignInRequest& signIn)
+{
+    const QUrl requested(signIn.redirectTo, QUrl::StrictMode);
+    const QString text = u"Unsupported provider: provider is not enabled"_s;
+    if (!m_parts.redirects.isAllowed(requested)) {
+        return htmlFailure(400, u"Sign-in is not available"_s, text);
+    }
+    QUrl target = requested;
+    QUrlQuery query(target);
+    query.addQueryItem(u"error"_s, u"server_error"_s);
+    query.addQueryItem(u"error_code"_s, u"provider_disabled"_s);
+    query.addQueryItem(u"error_description"_s, text);
+    target.setQuery(query);
+    return HttpResponse::redirect(target);
 }
 
 HttpResponse BrowserFlows::completeSignIn(const AuthPages::SignInRequest& signIn)

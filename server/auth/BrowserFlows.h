@@ -17,6 +17,9 @@ public:
 
     // GET shows the sign-in form; POST (the form) signs the address in and
     // redirects to redirect_to with "code". Throws AuthFailure for a bad request.
+    // The form signs anyone in as any account: it is served only with the
+    // test sign-in option; otherwise the browser returns to redirect_to with
+    // the provider's refusal ("error", "error_code", "error_description").
     HttpResponse authorize(const HttpRequest& request);
     // Uses a mail link: confirms the address, or opens a recovery session and
     // leads to the reset page with the session in the fragment.
@@ -26,6 +29,7 @@ public:
 
 private:
     HttpResponse completeSignIn(const AuthPages::SignInRequest& signIn);
+    HttpResponse providerUnavailable(const AuthPages::SignInRequest& signIn);
     HttpResponse resetPassword(const HttpRequest& request);
 
     AuthParts& m_parts;

@@ -17,6 +17,36 @@ constexpr int minimumPasswordLength = 6;
 constexpr int maximumPasswordLength = 72;
 constexpr int maximumEmailLength = 255;
 
+// No control, formatting (such as direction overrides), private or unassigned characters, and
+// no broken surrogate pairs: what an address shows is all it holds.
+bool isPlainText(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            const char32_t code = QChar::surrogateToUcs4(c, text.at(i + 1));
+            const QChar::Category category = QChar::category(code);
+            if (category == QChar::Other_Format || category == QChar::Other_PrivateUse ||
+                category == QChar::Other_NotAssigned) {
+                return false;
+            }
+            ++i;
+            continue;
+        }
+        switch (c.category()) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Other_PrivateUse:
+        case QChar::Other_NotAssigned:
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
 QString decodeFormComponent(QByteArray component)
 {
     component.replace('+', ' ');
@@ -76,7 +106,7 @@ QString email(const QString& text, const QString& missingMessage)
     if (address.isEmpty()) {
         throw AuthFailure::validation(missingMessage);
     }
-    if (address.size() > maximumEmailLength || !pattern.match(address).hasMatch()) {
+    if (address.size() > maximumEmailLength || !pattern.match(address).hasMatch() || !isPlainText(address)) {
         throw AuthFailure::validation(u"Unable to validate email address: invalid format"_s);
     }
     return address;

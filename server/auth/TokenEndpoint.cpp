@@ -16,6 +16,11 @@ AuthFailure invalidCredentials()
     return AuthFailure(400, u"invalid_credentials"_s, u"Invalid login credentials"_s);
 }
 
+AuthFailure rateLimited()
+{
+    return AuthFailure(429, u"over_request_rate_limit"_s, u"Request rate limit reached"_s);
+}
+
 } // namespace
 
 HttpResponse TokenEndpoint::handle(const HttpRequest& request)
@@ -25,7 +30,7 @@ HttpResponse TokenEndpoint::handle(const HttpRequest& request)
         const QString grantType = request.queryValue(u"grant_type"_s);
         const QJsonObject body = RequestInput::jsonObject(request);
         if (grantType == u"password"_s) {
-            return HttpResponse::json(200, passwordGrant(body));
+            return HttpResponse::json(200, passwordGrant(body, request.peer));
         }
         if (grantType == u"refresh_token"_s) {
             return HttpResponse::json(200, refreshGrant(body));
@@ -39,7 +44,7 @@ HttpResponse TokenEndpoint::handle(const HttpRequest& request)
     }
 }
 
-QJsonObject TokenEndpoint::passwordGrant(const QJsonObject& body)
+QJsonObject TokenEndpoint::passwordGrant(const QJsonObject& body, const QString& peer)
 {
     const QString email = RequestInput::text(body, u"email"_s).trimmed().toLower();
     const QString password = RequestInput::text(body, u"password"_s);
@@ -50,18 +55,21 @@ QJsonObject TokenEndpoint::passwordGrant(const QJsonObject& body)
         throw AuthFailure::validation(u"missing password"_s);
     }
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    if (m_parts.throttle.isBlocked(email, now)) {
-        throw AuthFailure(429, u"over_request_rate_limit"_s, u"Request rate limit reached"_s);
+    if (!m_parts.passwordWork.take(peer, now)) {
+        throw rateLimited();
     }
     const std::optional<UserRecord> user = m_parts.users.findByEmail(email);
+    bool correct = false;
     if (!user || user->passwordHash.isEmpty()) {
         AuthSecrets::verifyAgainstNothing(password);
-        m_parts.throttle.recordFailure(email, now);
-        throw invalidCredentials();
+    } else {
+        correct = AuthSecrets::verifyPassword(user->passwordHash, password);
     }
-    if (!AuthSecrets::verifyPassword(user->passwordHash, password)) {
+    // The right password always gets in: others' wrong guesses lock only wrong guesses out.
+    if (!correct) {
+        const bool blocked = m_parts.throttle.isBlocked(email, now);
         m_parts.throttle.recordFailure(email, now);
-        throw invalidCredentials();
+        throw blocked ? rateLimited() : invalidCredentials();
     }
     m_parts.throttle.clear(email);
     if (!user->emailConfirmed) {

@@ -17,7 +17,8 @@ public:
     HttpResponse handle(const HttpRequest& request);
 
 private:
-    QJsonObject passwordGrant(const QJsonObject& body);
+    // peer: the client's address, whose budget of password checks pays for the attempt.
+    QJsonObject passwordGrant(const QJsonObject& body, const QString& peer);
     QJsonObject refreshGrant(const QJsonObject& body);
     QJsonObject pkceGrant(const QJsonObject& body);
 

@@ -1,5 +1,6 @@
 #include "HttpConnection.h"
 
+#include <QHostAddress>
 #include <QJsonObject>
 #include <QPointer>
 #include <QTcpSocket>
@@ -12,6 +13,9 @@ namespace {
 
 constexpr qsizetype longestHead = 16 * 1024;
 constexpr qint64 largestBody = 64 * 1024 * 1024;
+// What the socket reads ahead of the requests being served; the rest waits in
+// the system's buffers, so a client that sends more than is served gets stopped.
+constexpr qint64 readAhead = 256 * 1024;
 
 QByteArray reasonPhrase(int status)
 {
@@ -40,6 +44,8 @@ QByteArray reasonPhrase(int status)
         return "Method Not Allowed";
     case 406:
         return "Not Acceptable";
+    case 408:
+        return "Request Timeout";
     case 409:
         return "Conflict";
     case 413:
@@ -131,6 +137,30 @@ qsizetype findHeadEnd(QByteArrayView text)
     return -1;
 }
 
+// Whether a line of the text ends in a line feed without a carriage return before it.
+bool hasBareLineFeed(QByteArrayView text)
+{
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    for (const char* next = begin; next < end;) {
+        const auto* lf = static_cast<const char*>(std::memchr(next, '\n', size_t(end - next)));
+        if (!lf) {
+            return false;
+        }
+        if (lf == begin || lf[-1] != '\r') {
+            return true;
+        }
+        next = lf + 1;
+    }
+    return false;
+}
+
+QByteArray errorAnswer(int status, const QString& message, bool close)
+{
+    HttpResponse response = HttpResponse::json(status, QJsonObject{{QStringLiteral("message"), message}});
+    return responseText(response, close, true);
+}
+
 bool isToken(QByteArrayView text)
 {
     if (text.isEmpty()) {
@@ -169,14 +199,37 @@ QList<std::pair<QString, QString>> decodeQuery(QByteArrayView encoded)
 
 } // namespace
 
-HttpConnection::HttpConnection(QTcpSocket* socket, Dispatch dispatch, TakeOver takeOver)
-    : QObject(socket), m_socket(socket), m_dispatch(std::move(dispatch)), m_takeOver(std::move(takeOver))
+HttpConnection::HttpConnection(QTcpSocket* socket, const HttpLimits& limits, Dispatch dispatch,
+                               TakeOver takeOver)
+    : QObject(socket)
+    , m_socket(socket)
+    , m_limits(limits)
+    , m_dispatch(std::move(dispatch))
+    , m_takeOver(std::move(takeOver))
+    , m_peer(socket->peerAddress().toString())
 {
+    socket->setReadBufferSize(readAhead);
     connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::readIncoming);
+    connect(socket, &QTcpSocket::bytesWritten, this, &HttpConnection::outputWritten);
     connect(socket, &QTcpSocket::disconnected, this, [socket] { socket->deleteLater(); });
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &HttpConnection::timedOut);
+    updateTimer();
     if (socket->bytesAvailable() > 0) {
         QMetaObject::invokeMethod(this, &HttpConnection::readIncoming, Qt::QueuedConnection);
     }
+}
+
+void HttpConnection::refuseAtOnce(QTcpSocket* socket, int status, const QString& message,
+                                  std::chrono::milliseconds patience)
+{
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(patience, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    socket->write(errorAnswer(status, message, true));
+    socket->disconnectFromHost();
 }
 
 void HttpConnection::readIncoming()
@@ -185,12 +238,17 @@ void HttpConnection::readIncoming()
         m_socket->readAll();
         return;
     }
+    if (m_heldForOutput) {
+        updateTimer(); // what arrives stays in the socket
+        return;
+    }
     if (m_firstRequest) {
         // Looked at before anything is read, so that a connection taken over
         // keeps its request for the new owner.
         const QByteArray start = m_socket->peek(longestHead);
         const qsizetype headEnd = findHeadEnd(start);
-        if (headEnd < 0 && start.size() < longestHead) {
+        if (headEnd < 0 && start.size() < longestHead && !hasBareLineFeed(start)) {
+            updateTimer();
             return; // the head is not complete yet
         }
         m_firstRequest = false;
@@ -211,18 +269,27 @@ void HttpConnection::readIncoming()
 void HttpConnection::handleBuffered()
 {
     while (!m_busy && !m_closing) {
+        if (holdsTooMuchOutput()) {
+            m_heldForOutput = true;
+            break;
+        }
         if (!m_head) {
             const qsizetype headEnd = findHeadEnd(m_buffer);
+            if (hasBareLineFeed(
+                    QByteArrayView(m_buffer).first(headEnd < 0 ? m_buffer.size() : headEnd + 2))) {
+                refuse(400, QStringLiteral("The lines of a request head must end with CR LF"));
+                break;
+            }
             if (headEnd < 0 ? m_buffer.size() > longestHead : headEnd + 4 > longestHead) {
                 refuse(431, QStringLiteral("The request head is too large"));
-                return;
+                break;
             }
             if (headEnd < 0) {
-                return;
+                break;
             }
             m_head = parseHead(headEnd);
             if (!m_head) {
-                return; // refused
+                break; // refused
             }
             m_continueSent = false;
         }
@@ -232,13 +299,14 @@ void HttpConnection::handleBuffered()
                 m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
                 m_continueSent = true;
             }
-            return;
+            break;
         }
         Head head = std::move(*m_head);
         m_head.reset();
         head.request.body = m_buffer.mid(head.size, qsizetype(head.bodyLength));
         m_buffer.remove(0, needed);
         m_busy = true;
+        updateTimer();
         m_closeAfterAnswer = !head.keepAlive;
         QPointer<HttpConnection> self(this);
         auto answered = std::make_shared<bool>(false);
@@ -256,6 +324,7 @@ void HttpConnection::handleBuffered()
         }
         m_dispatching = false;
     }
+    updateTimer();
 }
 
 std::optional<HttpConnection::Head> HttpConnection::parseHead(qsizetype headEnd)
@@ -285,6 +354,7 @@ std::optional<HttpConnection::Head> HttpConnection::parseHead(qsizetype headEnd)
         return std::nullopt;
     }
     HttpRequest& request = head.request;
+    request.peer = m_peer;
     request.method = method.toByteArray();
     const qsizetype question = target.indexOf('?');
     const QByteArrayView path = question < 0 ? target : target.first(question);
@@ -344,6 +414,7 @@ void HttpConnection::answer(const HttpResponse& response, bool withBody)
     if (m_closeAfterAnswer) {
         m_closing = true;
         m_socket->disconnectFromHost();
+        updateTimer();
         return;
     }
     if (!m_dispatching) {
@@ -356,4 +427,65 @@ void HttpConnection::refuse(int status, const QString& message)
 {
     m_closeAfterAnswer = true;
     answer(HttpResponse::json(status, QJsonObject{{QStringLiteral("message"), message}}), true);
+}
+
+bool HttpConnection::holdsTooMuchOutput() const
+{
+    return m_socket->bytesToWrite() > m_limits.maxUnsentBytes;
+}
+
+void HttpConnection::outputWritten()
+{
+    if (m_waiting == Waiting::reader || m_waiting == Waiting::close) {
+        m_timer.start(); // the client reads: it gets the full time again
+    }
+    if (m_heldForOutput && !holdsTooMuchOutput()) {
+        m_heldForOutput = false;
+        // What arrived meanwhile waits in the socket, with no new signal to tell.
+        QMetaObject::invokeMethod(this, &HttpConnection::readIncoming, Qt::QueuedConnection);
+    }
+}
+
+void HttpConnection::updateTimer()
+{
+    Waiting now = Waiting::request;
+    if (m_closing) {
+        now = Waiting::close;
+    } else if (m_busy) {
+        now = Waiting::nothing;
+    } else if (m_heldForOutput) {
+        now = Waiting::reader;
+    } else if (m_head || !m_buffer.isEmpty() || m_socket->bytesAvailable() > 0) {
+        now = Waiting::rest;
+    }
+    if (now == m_waiting) {
+        return; // a request that keeps arriving slowly gains no time
+    }
+    m_waiting = now;
+    if (now == Waiting::nothing) {
+        m_timer.stop();
+    } else {
+        m_timer.start(now == Waiting::rest ? m_limits.requestTimeout : m_limits.idleTimeout);
+    }
+}
+
+void HttpConnection::timedOut()
+{
+    switch (m_waiting) {
+    case Waiting::nothing:
+        return;
+    case Waiting::rest:
+        refuse(408, QStringLiteral("The request did not arrive in time"));
+        return;
+    case Waiting::request:
+        m_closing = true;
+        m_socket->disconnectFromHost();
+        updateTimer();
+        return;
+    case Waiting::reader:
+    case Waiting::close:
+        m_socket->abort();
+        m_socket->deleteLater();
+        return;
+    }
 }

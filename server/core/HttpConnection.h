@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -15,6 +16,9 @@ class QTcpSocket;
 // so answers leave in the order of their requests. Deletes itself with the
 // socket, or when the first request is a connection taken over elsewhere
 // (the socket then belongs to the one who took it, its request unread).
+// A request must arrive within the request timeout (else 408), a connection
+// between requests is closed after the idle timeout, and no further request
+// is read while the client leaves too much of its answers unread.
 class HttpConnection : public QObject
 {
     Q_OBJECT
@@ -24,9 +28,23 @@ public:
     // Whether the request head of a new connection was taken over.
     using TakeOver = std::function<bool(QTcpSocket* socket, const QByteArray& head)>;
 
-    HttpConnection(QTcpSocket* socket, Dispatch dispatch, TakeOver takeOver);
+    HttpConnection(QTcpSocket* socket, const HttpLimits& limits, Dispatch dispatch, TakeOver takeOver);
+
+    // Answers a connection that is not served with status and message, and
+    // closes it; a client that does not read the answer is cut off after `patience`.
+    static void refuseAtOnce(QTcpSocket* socket, int status, const QString& message,
+                             std::chrono::milliseconds patience);
 
 private:
+    // What the connection waits for, and so which timeout runs.
+    enum class Waiting {
+        nothing, // a request is with its handler
+        request, // the next request: none of it has arrived yet
+        rest,    // the rest of a request that has begun to arrive
+        reader,  // the client to read answers that wait to be sent
+        close,   // the client to take the last answer and the connection's end
+    };
+
     struct Head
     {
         qsizetype size = 0; // up to and with the blank line
@@ -41,10 +59,19 @@ private:
     std::optional<Head> parseHead(qsizetype headEnd);
     void answer(const HttpResponse& response, bool withBody);
     void refuse(int status, const QString& message);
+    bool holdsTooMuchOutput() const;
+    void outputWritten();
+    // Starts the timeout of what the connection now waits for, unless it already runs.
+    void updateTimer();
+    void timedOut();
 
     QTcpSocket* m_socket;
+    HttpLimits m_limits;
+    QTimer m_timer;
+    Waiting m_waiting = Waiting::nothing;
     Dispatch m_dispatch;
     TakeOver m_takeOver;
+    QString m_peer;
     QByteArray m_buffer;
     std::optional<Head> m_head; // parsed, waiting for the rest of its body
     bool m_firstRequest = true;
@@ -53,4 +80,5 @@ private:
     bool m_closeAfterAnswer = false; // the client asked to close, or the request was refused
     bool m_closing = false;
     bool m_continueSent = false;
+    bool m_heldForOutput = false; // requests wait until the client reads its answers
 };

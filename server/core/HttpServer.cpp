@@ -26,6 +26,21 @@ bool asksForWebSocket(const QList<QByteArray>& headLines)
     return false;
 }
 
+// Counts a socket as open for as long as it lives, also when another part
+// took it over (and dropped every connection to its signals).
+class ConnectionCount : public QObject
+{
+public:
+    ConnectionCount(QTcpSocket* socket, std::shared_ptr<int> open) : QObject(socket), m_open(std::move(open))
+    {
+        ++*m_open;
+    }
+    ~ConnectionCount() override { --*m_open; }
+
+private:
+    std::shared_ptr<int> m_open;
+};
+
 } // namespace
 
 QByteArray HttpRequest::header(const QByteArray& name) const
@@ -118,7 +133,7 @@ HttpResponse HttpResponse::redirect(const QUrl& location)
     return response;
 }
 
-HttpServer::HttpServer(QObject* parent) : QObject(parent) {}
+HttpServer::HttpServer(HttpLimits limits, QObject* parent) : QObject(parent), m_limits(limits) {}
 
 void HttpServer::addRoute(const QString& pathPrefix, RouteHandler handler)
 {
@@ -156,8 +171,15 @@ quint16 HttpServer::listenOnLoopback(quint16 port)
 void HttpServer::accept(QTcpServer* listener)
 {
     while (QTcpSocket* socket = listener->nextPendingConnection()) {
+        new ConnectionCount(socket, m_openConnections);
+        if (*m_openConnections > m_limits.maxConnections) {
+            qCDebug(lcHttp) << "refusing a connection: already" << m_limits.maxConnections << "open";
+            HttpConnection::refuseAtOnce(socket, 503, QStringLiteral("Too many open connections"),
+                                         m_limits.idleTimeout);
+            continue;
+        }
         new HttpConnection(
-            socket,
+            socket, m_limits,
             [this](const HttpRequest& request, const ReplyCallback& reply) { dispatch(request, reply); },
             [this](QTcpSocket* taken, const QByteArray& head) { return takeOverConnection(taken, head); });
     }

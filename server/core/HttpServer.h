@@ -7,7 +7,9 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <utility>
 
 class QTcpServer;
@@ -23,6 +25,7 @@ struct HttpRequest
     QList<std::pair<QString, QString>> query;
     HeaderPairs headers;
     QByteArray body;
+    QString peer; // the client's address
 
     // The first header of that name (names compare without case), or empty.
     QByteArray header(const QByteArray& name) const;
@@ -47,6 +50,19 @@ struct HttpResponse
     static HttpResponse redirect(const QUrl& location);
 };
 
+// What one client may hold of the server: connections, time and unsent output.
+struct HttpLimits
+{
+    // From the first byte of a request until its body is complete; then 408 and close.
+    std::chrono::milliseconds requestTimeout = std::chrono::seconds(30);
+    // Between requests, or while unsent answers make no progress; then close.
+    std::chrono::milliseconds idleTimeout = std::chrono::seconds(60);
+    // Open connections (websockets included); more are answered 503 and closed.
+    int maxConnections = 512;
+    // No further request of a connection is read while more than this waits to be sent.
+    qint64 maxUnsentBytes = 1024 * 1024;
+};
+
 using ReplyCallback = std::function<void(HttpResponse)>;
 // Takes over a connection whose first request is still unread in the socket.
 using ConnectionHandler = std::function<void(QTcpSocket* socket, const QUrl& target)>;
@@ -54,13 +70,14 @@ using ConnectionHandler = std::function<void(QTcpSocket* socket, const QUrl& tar
 using RouteHandler = std::function<void(const HttpRequest&, ReplyCallback)>;
 
 // The HTTP/1.1 front of the server: requests go to the handler whose path
-// prefix is the longest one that matches; anything else answers 404.
+// prefix is the longest one that matches; anything else answers 404. Each
+// connection is held to the limits.
 class HttpServer : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit HttpServer(QObject* parent = nullptr);
+    explicit HttpServer(HttpLimits limits = {}, QObject* parent = nullptr);
 
     void addRoute(const QString& pathPrefix, RouteHandler handler);
     // A handler that answers at once.
@@ -79,6 +96,8 @@ private:
     const RouteHandler* findRoute(const QString& path) const;
     bool takeOverConnection(QTcpSocket* socket, const QByteArray& head) const;
 
+    HttpLimits m_limits;
+    std::shared_ptr<int> m_openConnections = std::make_shared<int>(0);
     QList<std::pair<QString, RouteHandler>> m_routes;
     QList<std::pair<QString, ConnectionHandler>> m_connectionRoutes;
     QUrl m_baseUrl;

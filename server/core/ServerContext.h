@@ -23,6 +23,10 @@ struct ServerOptions
     QString aiKey;
     int accessTokenSeconds = 3600;
     qint64 maxRows = 1000; // most rows one read of the row interface answers
+    // The provider sign-in page that signs anyone in as any account, for tests.
+    bool testSignIn = false;
+    // Password checks and sign-ups per client address and minute.
+    int passwordAttemptsPerMinute = 300;
 };
 
 // Who sent a request, as its "apikey" header and bearer token tell.

@@ -4,7 +4,6 @@
 #include "TableColumns.h"
 #include "core/ServerContext.h"
 #include "rest/RestSchema.h"
-#include "rest/RowRules.h"
 
 #include <QJsonArray>
 #include <QLoggingCategory>
@@ -45,8 +44,8 @@ PhoenixMessage systemMessage(const QString& topic, const QString& extension, con
 } // namespace
 
 RealtimeConnection::RealtimeConnection(ServerContext& context, QWebSocket* socket,
-                                       std::chrono::milliseconds idleTimeout, QObject* parent)
-    : QObject(parent), m_context(context), m_socket(socket)
+                                       const RealtimeLimits& limits, QObject* parent)
+    : QObject(parent), m_context(context), m_maxChannels(limits.maxChannels), m_socket(socket)
 {
     m_socket->setParent(this);
     connect(m_socket, &QWebSocket::textMessageReceived, this,
@@ -55,7 +54,7 @@ RealtimeConnection::RealtimeConnection(ServerContext& context, QWebSocket* socke
     connect(m_socket, &QWebSocket::disconnected, this, &RealtimeConnection::closed);
 
     m_idleTimer.setSingleShot(true);
-    m_idleTimer.setInterval(idleTimeout);
+    m_idleTimer.setInterval(limits.idleTimeout);
     connect(&m_idleTimer, &QTimer::timeout, this, [this] {
         qCInfo(lcRealtimeConnection) << "closing a socket that sent nothing for" << m_idleTimer.interval()
                                      << "ms";
@@ -67,7 +66,7 @@ RealtimeConnection::RealtimeConnection(ServerContext& context, QWebSocket* socke
     connect(&m_expiryTimer, &QTimer::timeout, this, &RealtimeConnection::closeExpiredChannels);
 }
 
-void RealtimeConnection::deliver(const RowChange& change, const QJsonObject& data)
+void RealtimeConnection::deliver(const RowChange& change, const QJsonObject& data, const Readable& readable)
 {
     closeExpiredChannels();
     const QJsonObject& row = change.visibleRow();
@@ -81,7 +80,7 @@ void RealtimeConnection::deliver(const RowChange& change, const QJsonObject& dat
                 ids.append(subscription.id());
             }
         }
-        if (ids.isEmpty() || !RowRules::canRead(m_context, channel.grant.caller.userId, change.table, row)) {
+        if (ids.isEmpty() || !readable(channel.grant.caller.userId)) {
             continue;
         }
         send(PhoenixMessage::push(topic, QStringLiteral("postgres_changes"),
@@ -122,6 +121,13 @@ void RealtimeConnection::join(const PhoenixMessage& message)
     }
     // A second join on a topic replaces the first.
     m_channels.erase(message.topic);
+    if (qsizetype(m_channels.size()) >= m_maxChannels) {
+        qCInfo(lcRealtimeConnection) << "join refused on" << message.topic << "beyond" << m_maxChannels
+                                     << "channels";
+        send(refusal(message, QStringLiteral("ChannelRateLimitReached: Too many channels")));
+        scheduleExpiryCheck();
+        return;
+    }
     std::variant<Channel, QString> channel = channelFromJoin(message);
     if (const QString* reason = std::get_if<QString>(&channel)) {
         qCInfo(lcRealtimeConnection) << "join refused on" << message.topic << *reason;

@@ -3,13 +3,14 @@
 #include "ChangeSubscription.h"
 #include "ChannelToken.h"
 #include "PhoenixMessage.h"
+#include "RealtimeFeed.h"
 
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QTimer>
 
-#include <chrono>
+#include <functional>
 #include <map>
 
 class QWebSocket;
@@ -23,14 +24,17 @@ class RealtimeConnection : public QObject
     Q_OBJECT
 
 public:
-    // Takes ownership of the socket. A socket that sends nothing for
-    // idleTimeout is closed.
-    RealtimeConnection(ServerContext& context, QWebSocket* socket, std::chrono::milliseconds idleTimeout,
+    // Whether the user with this id may read the changed row.
+    using Readable = std::function<bool(const QString& userId)>;
+
+    // Takes ownership of the socket. A socket that sends nothing for the
+    // limits' idle timeout is closed.
+    RealtimeConnection(ServerContext& context, QWebSocket* socket, const RealtimeLimits& limits,
                        QObject* parent = nullptr);
 
     // Pushes the change to every channel that subscribed to it and whose token
     // may read the row; data is the change's payload data.
-    void deliver(const RowChange& change, const QJsonObject& data);
+    void deliver(const RowChange& change, const QJsonObject& data, const Readable& readable);
 
 signals:
     void closed();
@@ -56,6 +60,7 @@ private:
     void send(const PhoenixMessage& message);
 
     ServerContext& m_context;
+    int m_maxChannels;
     QWebSocket* m_socket;
     QTimer m_idleTimer;
     QTimer m_expiryTimer;

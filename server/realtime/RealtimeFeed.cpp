@@ -8,6 +8,7 @@
 
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QUrlQuery>
 #include <QWebSocket>
@@ -29,10 +30,11 @@ void refuse(QTcpSocket* socket, const QString& message)
 
 } // namespace
 
-RealtimeFeed::RealtimeFeed(ServerContext& context, std::chrono::milliseconds idleTimeout, QObject* parent)
+RealtimeFeed::RealtimeFeed(ServerContext& context, RealtimeLimits limits, QObject* parent)
     : QObject(parent)
     , m_context(context)
-    , m_idleTimeout(idleTimeout)
+    , m_limits(limits)
+    , m_readCheck(context.db())
     , m_server(QStringLiteral("vornelo-server realtime"), QWebSocketServer::NonSecureMode)
 {
     connect(&m_server, &QWebSocketServer::newConnection, this, &RealtimeFeed::accept);
@@ -57,13 +59,21 @@ void RealtimeFeed::takeOver(QTcpSocket* socket, const QUrl& target)
         refuse(socket, QStringLiteral("Unsupported protocol version; use vsn=1.0.0"));
         return;
     }
+    m_upgrading.removeIf([](const auto& entry) { return entry.value().isNull(); });
+    m_upgrading.insert(socket->peerPort(), socket);
     m_server.handleConnection(socket);
 }
 
 void RealtimeFeed::accept()
 {
     while (QWebSocket* socket = m_server.nextPendingConnection()) {
-        auto* connection = new RealtimeConnection(m_context, socket, m_idleTimeout, this);
+        // The websocket does not own the connection it was made of; both go together.
+        if (const QPointer<QTcpSocket> connection = m_upgrading.take(socket->peerPort())) {
+            connect(socket, &QObject::destroyed, connection, &QObject::deleteLater);
+        }
+        socket->setMaxAllowedIncomingFrameSize(quint64(m_limits.maxMessageBytes));
+        socket->setMaxAllowedIncomingMessageSize(quint64(m_limits.maxMessageBytes));
+        auto* connection = new RealtimeConnection(m_context, socket, m_limits, this);
         m_connections.append(connection);
         connect(connection, &RealtimeConnection::closed, this, [this, connection] {
             m_connections.removeOne(connection);
@@ -87,9 +97,19 @@ void RealtimeFeed::broadcast(const QString& table, const QString& type, const QJ
         qCWarning(lcRealtimeFeed) << "could not describe a change of" << table << error.what();
         return;
     }
+    // Whether a user may read the row is asked once per change, however many
+    // channels and sockets the user holds.
+    QHash<QString, bool> readable;
+    const RealtimeConnection::Readable mayRead = [&](const QString& userId) {
+        auto known = readable.constFind(userId);
+        if (known == readable.constEnd()) {
+            known = readable.insert(userId, m_readCheck.canRead(userId, change.table, change.visibleRow()));
+        }
+        return *known;
+    };
     for (RealtimeConnection* connection : std::as_const(m_connections)) {
         try {
-            connection->deliver(change, data);
+            connection->deliver(change, data, mayRead);
         } catch (const std::exception& error) {
             qCWarning(lcRealtimeFeed) << "could not pass on a change of" << table << error.what();
         }

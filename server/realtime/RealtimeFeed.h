@@ -1,8 +1,12 @@
 #pragma once
 
+#include "rest/RowRules.h"
+
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QWebSocketServer>
 
 #include <chrono>
@@ -16,15 +20,23 @@ class ServerContext;
 // The realtime feed at "/realtime/v1/websocket": Phoenix channels over a
 // websocket that pass on every row change made through the server to the
 // channels whose token may read the row.
+// What one socket of the feed may take of the server.
+struct RealtimeLimits
+{
+    // A socket that sends nothing for this long is closed.
+    std::chrono::milliseconds idleTimeout = std::chrono::seconds(60);
+    // Larger frames and messages (continuations included) close the socket.
+    qint64 maxMessageBytes = 1024 * 1024;
+    // Joins beyond this many channels on one socket are refused.
+    int maxChannels = 100;
+};
+
 class RealtimeFeed : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr std::chrono::milliseconds defaultIdleTimeout = std::chrono::seconds(60);
-
-    explicit RealtimeFeed(ServerContext& context, std::chrono::milliseconds idleTimeout = defaultIdleTimeout,
-                          QObject* parent = nullptr);
+    explicit RealtimeFeed(ServerContext& context, RealtimeLimits limits = {}, QObject* parent = nullptr);
 
     // Has the server hand over the connections that ask for the feed's path.
     void attachTo(HttpServer& server);
@@ -38,7 +50,10 @@ private:
                    const QJsonObject& oldRecord);
 
     ServerContext& m_context;
-    std::chrono::milliseconds m_idleTimeout;
+    RealtimeLimits m_limits;
+    RowRules::ReadCheck m_readCheck;
     QWebSocketServer m_server;
+    // Connections in their websocket handshake, by the client's port.
+    QHash<quint16, QPointer<QTcpSocket>> m_upgrading;
     QList<RealtimeConnection*> m_connections;
 };

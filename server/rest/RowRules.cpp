@@ -49,6 +49,16 @@ QString ownedOrTeam(const QString& row, Roles roles)
         .arg(row, teamMember(row + QStringLiteral(".team_id"), roles));
 }
 
+// The ids of the projects the caller may read: its own and those of its teams.
+QString reachableProjects()
+{
+    return QStringLiteral(
+        "SELECT rp.id FROM projects rp WHERE rp.user_id = ?1 UNION ALL "
+        "SELECT rp.id FROM projects rp WHERE rp.team_id IN ("
+        "SELECT rt.id FROM teams rt WHERE rt.owner_id = ?1 UNION ALL "
+        "SELECT rm.team_id FROM team_members rm WHERE rm.user_id = ?1 AND rm.accepted_at IS NOT NULL)");
+}
+
 QString projectAccess(const QString& project, Roles roles)
 {
     return QStringLiteral("EXISTS (SELECT 1 FROM projects rp WHERE rp.id = %1 AND %2)")
@@ -225,9 +235,18 @@ QHash<QString, Policy> makePolicies()
     tasks.check = tasks.update;
     policies.insert(QStringLiteral("tasks"), tasks);
 
+    // Read per owner and per project, each served by its own index, so that
+    // others' entries are never walked.
     Policy entries;
     entries.ownerColumn = QStringLiteral("user_id");
-    entries.read = tasks.read;
+    entries.readParts = {
+        [](const QString& row) { return isCaller(c(row, "user_id")); },
+        [](const QString& row) {
+            return QStringLiteral("%1 IN (%2)").arg(c(row, "project_id"), reachableProjects());
+        }};
+    entries.read = [parts = entries.readParts](const QString& row) {
+        return QStringLiteral("(%1 OR %2)").arg(parts.at(0)(row), parts.at(1)(row));
+    };
     entries.update = [](const QString& row) {
         return isCaller(c(row, "user_id")) + QStringLiteral(" AND ") +
                projectAccess(c(row, "project_id"), Roles::writers);
@@ -243,6 +262,7 @@ QHash<QString, Policy> makePolicies()
 
     Policy unbilled = entries;
     unbilled.writable = false;
+    unbilled.readParts.clear(); // a view has no row ids to gather
     policies.insert(QStringLiteral("unbilled_time_entries"), unbilled);
 
     Policy trips;
@@ -312,6 +332,11 @@ QString updateCheck(const Policy& rules, const QString& alias, const QString& be
 
 bool canRead(ServerContext& context, const QString& userId, const QString& table, const QJsonObject& row)
 {
+    return ReadCheck(context.db()).canRead(userId, table, row);
+}
+
+bool ReadCheck::canRead(const QString& userId, const QString& table, const QJsonObject& row)
+{
     const Policy* rules = policy(table);
     if (!rules || userId.isEmpty()) {
         return false;
@@ -330,14 +355,14 @@ bool canRead(ServerContext& context, const QString& userId, const QString& table
         return false;
     }
     try {
-        Statement statement = context.db().prepare(
+        StatementCache::Lease statement = m_statements.statement(
             QStringLiteral("SELECT 1 FROM (SELECT %1) AS t0 WHERE %2")
                 .arg(columns.join(QStringLiteral(", ")), rules->read(QStringLiteral("t0"))));
-        statement.bind(1, userId);
+        statement->bind(1, userId);
         for (qsizetype i = 0; i < values.size(); ++i) {
-            statement.bind(int(i + 2), values.at(i));
+            statement->bind(int(i + 2), values.at(i));
         }
-        return statement.step();
+        return statement->step();
     } catch (const DatabaseError&) {
         return false; // the row lacks a column that the rule needs
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StatementCache.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -20,6 +22,18 @@ namespace RowRules {
 // interface answers it (a deleted row as it was). Unknown tables: false.
 bool canRead(ServerContext& context, const QString& userId, const QString& table, const QJsonObject& row);
 
+// canRead() with its statements kept prepared, for the many rows of a feed.
+class ReadCheck
+{
+public:
+    explicit ReadCheck(Database& db) : m_statements(db) {}
+
+    bool canRead(const QString& userId, const QString& table, const QJsonObject& row);
+
+private:
+    StatementCache m_statements;
+};
+
 // SQL conditions on the row that the alias names; ?1 stands for the caller's id.
 using Condition = std::function<QString(const QString& alias)>;
 // A condition on a changed row (first alias) given the same row before the change (second alias).
@@ -35,6 +49,9 @@ struct Policy
     QStringList sharingColumns;
     bool writable = true;
     Condition read;
+    // Conditions whose union is read, each served by an index of its own:
+    // a read with a limit gathers its rows part by part. Empty: read alone.
+    QList<Condition> readParts;
     Condition update; // rows that may be changed
     Condition remove; // rows that may be deleted
     // Every new or changed row must meet it (besides the owner rule on inserts

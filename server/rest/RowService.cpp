@@ -12,6 +12,8 @@
 #include <QJsonArray>
 #include <QStringList>
 
+#include <limits>
+
 namespace {
 
 const QString rowAlias = QStringLiteral("t0");
@@ -160,13 +162,28 @@ HttpResponse RowService::select(const RowRequest& request)
     window.limit = std::min(request.query.limit.value_or(m_maxRows), m_maxRows);
     SqlParams params(request.userId);
     SelectBuilder builder(m_catalog, params);
-    const QString sql =
-        QStringLiteral("SELECT %1 FROM %2 AS %3 WHERE %4 AND (%5)%6%7")
-            .arg(builder.object(request.table, rowAlias, request.query.select),
-                 RowJson::quoted(request.table.name), rowAlias,
-                 builder.condition(request.table, rowAlias, request.query.where),
-                 request.rules.read(rowAlias), builder.orderBy(request.table, rowAlias, request.query.order),
-                 builder.window(window));
+    const QString table = RowJson::quoted(request.table.name);
+    const QString filters = builder.condition(request.table, rowAlias, request.query.where);
+    const QString order = builder.orderBy(request.table, rowAlias, request.query.order);
+    QString readable = request.rules.read(rowAlias);
+    if (request.query.limit && !request.rules.readParts.isEmpty()) {
+        // Each part finds its first rows on its own index; the page is taken from what they found.
+        const qint64 offset = request.query.offset.value_or(0);
+        const QString enough = params.add(offset > std::numeric_limits<qint64>::max() - *window.limit
+                                              ? std::numeric_limits<qint64>::max()
+                                              : *window.limit + offset);
+        QStringList parts;
+        for (const RowRules::Condition& part : request.rules.readParts) {
+            parts.append(
+                QStringLiteral("SELECT rowid FROM (SELECT %1.rowid FROM %2 AS %1 WHERE %3 AND (%4)%5 "
+                               "LIMIT %6)")
+                    .arg(rowAlias, table, filters, part(rowAlias), order, enough));
+        }
+        readable = QStringLiteral("%1.rowid IN (%2)").arg(rowAlias, parts.join(QStringLiteral(" UNION ")));
+    }
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 AS %3 WHERE %4 AND (%5)%6%7")
+                            .arg(builder.object(request.table, rowAlias, request.query.select), table,
+                                 rowAlias, filters, readable, order, builder.window(window));
     qint64 rows = 0;
     QByteArray body;
     std::optional<qint64> total;

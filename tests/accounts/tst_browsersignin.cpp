@@ -30,6 +30,7 @@ private slots:
     void initTestCase();
     void signsInThroughTheAuthorizePage();
     void closingTheWindowIsACancel();
+    void serverWithoutTheTestPageFailsTheSignIn();
 
 private:
     // A store whose browser sign-ins open a WebAuthDialog that `act` drives.
@@ -44,7 +45,7 @@ void BrowserSignInTest::initTestCase()
 {
     testDefaults().setValue(QStringLiteral("ui_language"), QStringLiteral("en"));
     Loc::shared().setLang(QStringLiteral("en"));
-    m_server = std::make_unique<TestServer>();
+    m_server = std::make_unique<TestServer>(QStringList{QStringLiteral("--test-sign-in")});
     QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
     m_client = std::make_unique<Supabase>(addressOf(*m_server));
     m_service = std::make_shared<RecordingAuthService>(*m_client);
@@ -110,6 +111,21 @@ void BrowserSignInTest::closingTheWindowIsACancel()
     AuthStore windowless(m_service, &AuthStore::systemClock);
     QCoro::waitFor(windowless.signInWithOAuth(QStringLiteral("apple")));
     QCOMPARE(windowless.lastError(), QStringLiteral("Apple Sign In failed. Try again in a moment."));
+}
+
+void BrowserSignInTest::serverWithoutTheTestPageFailsTheSignIn()
+{
+    // As scripts/run and the application start it: no provider is configured.
+    TestServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    Supabase client(addressOf(server));
+    AuthStore store(std::make_shared<RecordingAuthService>(client), &AuthStore::systemClock);
+    store.setBrowserSessionFactory([] { return std::make_unique<WebAuthDialog>(); });
+    bool done = false;
+    QCoro::Task<void> signIn = signInAndFlag(store, QStringLiteral("google"), done);
+    QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
+    QVERIFY(!store.isSignedIn());
+    QCOMPARE(store.lastError(), QStringLiteral("Google Sign In failed. Try again in a moment."));
 }
 
 int main(int argc, char** argv)

@@ -87,8 +87,8 @@ private slots:
     void recoverPassword();
 
 private:
-    TestServer m_server;
-    TestServer m_confirmingServer{{QStringLiteral("--confirm-email")}};
+    TestServer m_server{{QStringLiteral("--test-sign-in")}};
+    TestServer m_confirmingServer{{QStringLiteral("--confirm-email"), QStringLiteral("--test-sign-in")}};
     std::unique_ptr<Supabase> m_client;
 };
 

@@ -73,6 +73,8 @@ private slots:
     void recoveryMailLeadsToResetPage();
     void mailRateLimit();
     void failedSignInRateLimit();
+    void passwordWorkIsLimitedPerClient();
+    void browserSignInWithoutTheTestPageFails();
     void badRequestsChangeNothing_data();
     void badRequestsChangeNothing();
     void userEndpointRefusesExpiredTokens();
@@ -83,8 +85,8 @@ private:
     HttpReply signInThroughProvider(const QString& provider, const QString& email, const Pkce& pkce,
                                     const QString& name = {});
 
-    std::unique_ptr<TestServer> m_server;      // sign-up opens a session at once
-    std::unique_ptr<TestServer> m_confirming;  // --confirm-email
+    std::unique_ptr<TestServer> m_server;      // sign-up opens a session at once; --test-sign-in
+    std::unique_ptr<TestServer> m_confirming;  // --confirm-email, no test sign-in page
     std::unique_ptr<TestServer> m_shortTokens; // --access-token-seconds 1
     std::unique_ptr<AuthTestClient> m_client;
     std::unique_ptr<AuthTestClient> m_confirmingClient;
@@ -92,7 +94,7 @@ private:
 
 void TestAuth::initTestCase()
 {
-    m_server = std::make_unique<TestServer>();
+    m_server = std::make_unique<TestServer>(QStringList{u"--test-sign-in"_s});
     m_confirming = std::make_unique<TestServer>(QStringList{u"--confirm-email"_s});
     m_shortTokens = std::make_unique<TestServer>(QStringList{u"--access-token-seconds"_s, u"1"_s});
     for (TestServer* server : {m_server.get(), m_confirming.get(), m_shortTokens.get()}) {
@@ -520,11 +522,70 @@ void TestAuth::failedSignInRateLimit()
     for (int attempt = 0; attempt < 10; ++attempt) {
         QCOMPARE(m_client->signIn(email, u"guess-%1"_s.arg(attempt)).errorCode(), u"invalid_credentials"_s);
     }
-    const HttpReply blocked = m_client->signIn(email, u"the-right-one"_s);
+    const HttpReply blocked = m_client->signIn(email, u"guess-10"_s);
     QCOMPARE(blocked.status, 429);
     QCOMPARE(blocked.errorCode(), u"over_request_rate_limit"_s);
+    // A stranger's wrong guesses do not lock the owner out: the right password still gets in.
+    QCOMPARE(m_client->signIn(email, u"the-right-one"_s).status, 200);
     // Other addresses are not affected.
     QCOMPARE(m_client->signIn(neighbour, u"neighbour-pass"_s).status, 200);
+}
+
+void TestAuth::passwordWorkIsLimitedPerClient()
+{
+    // Five password checks a minute for each client address.
+    TestServer server({u"--password-attempts-per-minute"_s, u"5"_s});
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    AuthTestClient client(server);
+    QCOMPARE(client.signUp(uniqueEmail(u"first"_s), u"secret-pass"_s).status, 200);
+    // Fresh addresses every time, as a flood of guesses would send them.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        QCOMPARE(client.signIn(uniqueEmail(u"random"_s), u"secret-pass"_s).errorCode(),
+                 u"invalid_credentials"_s);
+    }
+    const HttpReply signIn = client.signIn(uniqueEmail(u"random"_s), u"secret-pass"_s);
+    QCOMPARE(signIn.status, 429);
+    QCOMPARE(signIn.errorCode(), u"over_request_rate_limit"_s);
+    const int usersBefore = AuthData::userCount(server);
+    const HttpReply signUp = client.signUp(uniqueEmail(u"second"_s), u"secret-pass"_s);
+    QCOMPARE(signUp.status, 429);
+    QCOMPARE(signUp.errorCode(), u"over_request_rate_limit"_s);
+    QCOMPARE(AuthData::userCount(server), usersBefore);
+}
+
+void TestAuth::browserSignInWithoutTheTestPageFails()
+{
+    // This server was started without --test-sign-in: it knows no provider.
+    const Pkce pkce = makePkce();
+    const QUrlQuery request{{u"provider"_s, u"google"_s},
+                            {u"redirect_to"_s, u"vornelo://auth-callback"_s},
+                            {u"code_challenge"_s, pkce.challenge},
+                            {u"code_challenge_method"_s, u"s256"_s}};
+    QUrl authorize = m_confirmingClient->url(u"/auth/v1/authorize"_s);
+    authorize.setQuery(request);
+    const int usersBefore = AuthData::userCount(*m_confirming);
+    QUrlQuery form = request;
+    form.addQueryItem(u"email"_s, uniqueEmail(u"anyone"_s));
+    for (const HttpReply& reply : {m_confirmingClient->browse(authorize),
+                                   m_confirmingClient->submitForm(u"/auth/v1/authorize"_s, form)}) {
+        // Back to the application with the provider's refusal, which it shows as a failed sign-in.
+        QCOMPARE(reply.status, 303);
+        QCOMPARE(reply.location().scheme(), u"vornelo"_s);
+        const QUrlQuery answer(reply.location());
+        QVERIFY(!answer.hasQueryItem(u"code"_s));
+        QCOMPARE(answer.queryItemValue(u"error_code"_s), u"provider_disabled"_s);
+        QVERIFY(!reply.body.contains("name=\"email\""));
+    }
+    QCOMPARE(AuthData::userCount(*m_confirming), usersBefore);
+
+    // A target the server does not lead to gets the refusal as a page.
+    QUrlQuery elsewhere = request;
+    elsewhere.removeAllQueryItems(u"redirect_to"_s);
+    elsewhere.addQueryItem(u"redirect_to"_s, u"https://attacker.example/"_s);
+    authorize.setQuery(elsewhere);
+    const HttpReply page = m_confirmingClient->browse(authorize);
+    QCOMPARE(page.status, 400);
+    QVERIFY(page.location().isEmpty());
 }
 
 void TestAuth::badRequestsChangeNothing_data()
@@ -550,6 +611,18 @@ void TestAuth::badRequestsChangeNothing_data()
         << u"validation_failed"_s;
     QTest::newRow("signup: malformed email")
         << u"signup"_s << QString() << QByteArray(R"({"email":"no-at-sign","password":"secret-pass"})") << 400
+        << u"validation_failed"_s;
+    QTest::newRow("signup: NUL in the email")
+        << u"signup"_s << QString()
+        << QByteArray(R"({"email":"nul\u0000@example.test","password":"secret-pass"})") << 400
+        << u"validation_failed"_s;
+    QTest::newRow("signup: direction override in the email")
+        << u"signup"_s << QString()
+        << QByteArray(R"({"email":"evil\u202ecom.test@example.test","password":"secret-pass"})") << 400
+        << u"validation_failed"_s;
+    QTest::newRow("signup: zero-width space in the email")
+        << u"signup"_s << QString()
+        << QByteArray(R"({"email":"ad\u200bmin@example.test","password":"secret-pass"})") << 400
         << u"validation_failed"_s;
     QTest::newRow("signup: no password")
         << u"signup"_s << QString() << QByteArray(R"({"email":"p@example.test"})") << 422

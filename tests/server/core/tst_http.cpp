@@ -1,8 +1,119 @@
 #include "core/HttpServer.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <list>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Small limits, so that each is reached in a moment.
+HttpLimits testLimits()
+{
+    HttpLimits limits;
+    limits.requestTimeout = 300ms;
+    limits.idleTimeout = 600ms;
+    limits.maxConnections = 8;
+    limits.maxUnsentBytes = 64 * 1024;
+    return limits;
+}
+
+constexpr qsizetype bigAnswer = 256 * 1024;
+
+// A client socket outside Qt's event loop, with a small receive buffer, that
+// reads only when told: the server sees a client that leaves its answers unread.
+class LazyClient
+{
+public:
+    explicit LazyClient(quint16 port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int small = 4096;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::fcntl(m_fd, F_SETFL, O_NONBLOCK);
+        ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    }
+    ~LazyClient() { ::close(m_fd); }
+    LazyClient(const LazyClient&) = delete;
+    LazyClient& operator=(const LazyClient&) = delete;
+
+    // Writes all of it, turning the event loop while the socket is full.
+    bool write(QByteArray data)
+    {
+        QDeadlineTimer deadline(10000);
+        while (!data.isEmpty() && !deadline.hasExpired()) {
+            const ssize_t sent = ::send(m_fd, data.constData(), size_t(data.size()), MSG_NOSIGNAL);
+            if (sent > 0) {
+                data.remove(0, sent);
+            } else if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINPROGRESS &&
+                       errno != ENOTCONN) {
+                return false;
+            } else {
+                QTest::qWait(5);
+            }
+        }
+        return data.isEmpty();
+    }
+
+    // Reads until `bytes` have come or the server has closed the connection.
+    qint64 read(qint64 bytes)
+    {
+        QDeadlineTimer deadline(20000);
+        char buffer[65536];
+        while (m_received < bytes && !deadline.hasExpired()) {
+            const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, 0);
+            if (got > 0) {
+                m_received += got;
+            } else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+                m_closed = true;
+                break;
+            } else {
+                QTest::qWait(2);
+            }
+        }
+        return m_received;
+    }
+    bool closed() const { return m_closed; }
+
+private:
+    int m_fd = -1;
+    qint64 m_received = 0;
+    bool m_closed = false;
+};
+
+// Turns the event loop until `value` has not changed for `quiet`.
+template <typename Read>
+void waitUntilSettled(Read value, std::chrono::milliseconds quiet)
+{
+    auto last = value();
+    QElapsedTimer still;
+    still.start();
+    QDeadlineTimer deadline(10000);
+    while (still.elapsed() < quiet.count() && !deadline.hasExpired()) {
+        QTest::qWait(20);
+        if (value() != last) {
+            last = value();
+            still.restart();
+        }
+    }
+}
+
+} // namespace
 
 // The HTTP front in process, spoken to over a raw socket: requests on one
 // connection are answered in their order, bodies arrive whole, and requests
@@ -18,18 +129,33 @@ private slots:
     void bodyArrivingInPiecesIsReadWhole();
     void refusedRequests_data();
     void refusedRequests();
+    void slowAndIdleConnectionsAreClosed_data();
+    void slowAndIdleConnectionsAreClosed();
+    void unreadAnswersHoldFurtherRequests();
+    void clientThatNeverReadsIsCutOff();
+    void connectionsAreCapped();
 
 private:
-    // Everything the server writes until it closes the connection, which it must.
-    QByteArray exchange(const QList<QByteArray>& pieces);
+    // Everything the server writes until it closes the connection, which it
+    // must; `pause` passes between the pieces.
+    QByteArray exchange(const QList<QByteArray>& pieces, std::chrono::milliseconds pause = 20ms);
 
     std::unique_ptr<HttpServer> m_server;
     quint16 m_port = 0;
+    int m_bigAnswers = 0; // requests that reached /big
 };
 
 void TestHttp::init()
 {
-    m_server = std::make_unique<HttpServer>();
+    m_server = std::make_unique<HttpServer>(testLimits());
+    m_bigAnswers = 0;
+    m_server->addRoute(QStringLiteral("/big"), [this](const HttpRequest&) {
+        ++m_bigAnswers;
+        HttpResponse response;
+        response.contentType = "text/plain";
+        response.body = QByteArray(bigAnswer, 'x');
+        return response;
+    });
     // Echoes method, path, first query item and body; answers /later/ on the next turn of the event loop.
     m_server->addRoute(QStringLiteral("/echo"), [](const HttpRequest& request) {
         HttpResponse response;
@@ -50,7 +176,7 @@ void TestHttp::init()
     QVERIFY(m_port != 0);
 }
 
-QByteArray TestHttp::exchange(const QList<QByteArray>& pieces)
+QByteArray TestHttp::exchange(const QList<QByteArray>& pieces, std::chrono::milliseconds pause)
 {
     QTcpSocket socket;
     QByteArray received;
@@ -60,7 +186,7 @@ QByteArray TestHttp::exchange(const QList<QByteArray>& pieces)
         return {};
     for (const QByteArray& piece : pieces) {
         socket.write(piece);
-        QTest::qWait(20);
+        QTest::qWait(int(pause.count()));
     }
     if (!QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 5000))
         return "(still open) " + received;
@@ -112,6 +238,8 @@ void TestHttp::refusedRequests_data()
     QTest::newRow("head too large") << "GET /echo HTTP/1.1\r\nX-Long: " + QByteArray(20000, 'a') + "\r\n\r\n"
                                     << QByteArray("HTTP/1.1 431 ");
     QTest::newRow("other version") << QByteArray("GET /echo HTTP/2.0\r\n\r\n") << QByteArray("HTTP/1.1 505 ");
+    QTest::newRow("one bare line feed")
+        << QByteArray("GET /echo HTTP/1.1\r\nHost: x\nX-A: b\r\n\r\n") << QByteArray("HTTP/1.1 400 ");
 }
 
 void TestHttp::refusedRequests()
@@ -122,6 +250,95 @@ void TestHttp::refusedRequests()
     const QByteArray answer = exchange({request + "GET /echo HTTP/1.1\r\n\r\n"});
     QVERIFY2(answer.startsWith(statusLine), answer.constData());
     QVERIFY2(!answer.contains("GET /echo"), answer.constData());
+}
+
+void TestHttp::slowAndIdleConnectionsAreClosed_data()
+{
+    QTest::addColumn<QList<QByteArray>>("pieces");
+    QTest::addColumn<int>("pauseMs");
+    QTest::addColumn<QByteArray>("answer"); // how the answer begins; empty: closed without one
+
+    QTest::newRow("nothing sent") << QList<QByteArray>{} << 20 << QByteArray();
+    QTest::newRow("head never finished")
+        << QList<QByteArray>{"GET /echo HTTP/1.1\r\nHost: x\r\n"} << 20 << QByteArray("HTTP/1.1 408 ");
+    QList<QByteArray> trickle;
+    for (const char c : QByteArray("GET /echo HTTP/1.1\r\nHost: x\r\n\r\n")) {
+        trickle.append(QByteArray(1, c));
+    }
+    QTest::newRow("head trickling in") << trickle << 60 << QByteArray("HTTP/1.1 408 ");
+    QTest::newRow("body never finished")
+        << QList<QByteArray>{"POST /echo HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc"} << 20
+        << QByteArray("HTTP/1.1 408 ");
+    // A head whose lines end in bare line feeds never ends in CR LF CR LF: refused at once.
+    QTest::newRow("bare line feeds") << QList<QByteArray>{"GET /echo HTTP/1.1\nHost: x\n\n"} << 20
+                                     << QByteArray("HTTP/1.1 400 ");
+    QTest::newRow("idle after an answer")
+        << QList<QByteArray>{"GET /echo HTTP/1.1\r\nHost: x\r\n\r\n"} << 20 << QByteArray("HTTP/1.1 200 ");
+}
+
+void TestHttp::slowAndIdleConnectionsAreClosed()
+{
+    QFETCH(QList<QByteArray>, pieces);
+    QFETCH(int, pauseMs);
+    QFETCH(QByteArray, answer);
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray received = exchange(pieces, std::chrono::milliseconds(pauseMs));
+    QVERIFY2(!received.startsWith("(still open)"), received.constData());
+    QVERIFY2(received.startsWith(answer), received.constData());
+    if (answer.isEmpty()) {
+        QVERIFY(received.isEmpty());
+    }
+    QVERIFY(clock.elapsed() < 4000);
+}
+
+void TestHttp::unreadAnswersHoldFurtherRequests()
+{
+    constexpr int requests = 64; // 16 MiB of answers, far more than the system buffers hold
+    LazyClient client(m_port);
+    QVERIFY(client.write(QByteArray("GET /big HTTP/1.1\r\nHost: x\r\n\r\n").repeated(requests)));
+    waitUntilSettled([this] { return m_bigAnswers; }, 500ms);
+    // Only what the system buffers and the limit hold has been answered.
+    QVERIFY2(m_bigAnswers < requests / 2, qPrintable(QString::number(m_bigAnswers)));
+    // Read in time, every answer comes.
+    QVERIFY(client.read(requests * bigAnswer) >= requests * bigAnswer);
+    QCOMPARE(m_bigAnswers, requests);
+}
+
+void TestHttp::clientThatNeverReadsIsCutOff()
+{
+    LazyClient client(m_port);
+    QVERIFY(client.write(QByteArray("GET /big HTTP/1.1\r\nHost: x\r\n\r\n").repeated(64)));
+    waitUntilSettled([this] { return m_bigAnswers; }, 500ms);
+    QTest::qWait(1000); // beyond the idle time-out
+    const int answered = m_bigAnswers;
+    client.read(64 * bigAnswer);
+    QVERIFY(client.closed());
+    QCOMPARE(m_bigAnswers, answered);
+}
+
+void TestHttp::connectionsAreCapped()
+{
+    std::list<QTcpSocket> open;
+    const auto connectOne = [&] {
+        QTcpSocket& socket = open.emplace_back();
+        socket.connectToHost(QHostAddress::LocalHost, m_port);
+        return QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000);
+    };
+    for (int i = 0; i < testLimits().maxConnections; ++i) {
+        QVERIFY(connectOne());
+    }
+    QVERIFY(connectOne());
+    QTcpSocket& refused = open.back();
+    QVERIFY(QTest::qWaitFor([&] { return refused.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    QVERIFY2(refused.readAll().startsWith("HTTP/1.1 503 "), "refused without a 503");
+
+    // A connection that ends makes room for the next.
+    open.front().abort();
+    open.pop_front();
+    QTest::qWait(50);
+    const QByteArray answer = exchange({"GET /echo HTTP/1.1\r\nConnection: close\r\n\r\n"});
+    QVERIFY2(answer.startsWith("HTTP/1.1 200 "), answer.constData());
 }
 
 QTEST_GUILESS_MAIN(TestHttp)

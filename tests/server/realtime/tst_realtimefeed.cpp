@@ -128,6 +128,9 @@ private slots:
     void join();
     void heartbeatLeaveAndUnjoinedTopics();
     void malformedFrameClosesTheSocket();
+    void oversizedMessagesCloseTheSocket_data();
+    void oversizedMessagesCloseTheSocket();
+    void channelsPerSocketAreCapped();
 
     void ownChangesAreDelivered();
     void rowsOfOthersAreNotDelivered();
@@ -431,6 +434,72 @@ void TestRealtimeFeed::malformedFrameClosesTheSocket()
     client->sendRaw(QStringLiteral("[null,\"1\",\"phoenix\",\"heartbeat\",{}]"));
     QVERIFY(disconnected.wait(5000));
     QCOMPARE(client->socket().closeCode(), QWebSocketProtocol::CloseCodeProtocolError);
+}
+
+void TestRealtimeFeed::oversizedMessagesCloseTheSocket_data()
+{
+    QTest::addColumn<int>("messageBytes");
+    QTest::addColumn<int>("frameBytes"); // 0: the whole message in one frame
+    QTest::addColumn<bool>("closes");
+
+    // The server below takes messages of up to 64 KiB.
+    QTest::newRow("message within the limit") << 60 * 1024 << 0 << false;
+    QTest::newRow("one frame beyond the limit") << 512 * 1024 << 0 << true;
+    QTest::newRow("small frames adding up beyond the limit") << 512 * 1024 << 4 * 1024 << true;
+}
+
+void TestRealtimeFeed::oversizedMessagesCloseTheSocket()
+{
+    QFETCH(int, messageBytes);
+    QFETCH(int, frameBytes);
+    QFETCH(bool, closes);
+    TestServer server({QStringLiteral("--max-message-bytes"), QStringLiteral("65536")});
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    PhoenixTestClient client;
+    QVERIFY2(client.open(socketUrl(server)), qPrintable(client.errorString()));
+    if (frameBytes > 0) {
+        client.socket().setOutgoingFrameSize(quint64(frameBytes));
+    }
+    QSignalSpy disconnected(&client.socket(), &QWebSocket::disconnected);
+    // A heartbeat padded to the size.
+    const QString heartbeat =
+        QStringLiteral(R"({"topic":"phoenix","event":"heartbeat","payload":{"pad":"%1"},"ref":"1"})");
+    client.sendRaw(heartbeat.arg(QString(messageBytes - heartbeat.size(), QLatin1Char('x'))));
+    if (!closes) {
+        QVERIFY(client.takeReply(QStringLiteral("1")));
+        QCOMPARE(disconnected.count(), 0);
+        return;
+    }
+    QVERIFY(disconnected.wait(5000));
+    QCOMPARE(client.socket().closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+}
+
+void TestRealtimeFeed::channelsPerSocketAreCapped()
+{
+    TestServer server({QStringLiteral("--max-channels"), QStringLiteral("5")});
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    PhoenixTestClient client;
+    QVERIFY2(client.open(socketUrl(server)), qPrintable(client.errorString()));
+    for (int i = 1; i <= 5; ++i) {
+        const auto joined = client.join(QStringLiteral("realtime:room-%1").arg(i), {});
+        QVERIFY(joined);
+        QCOMPARE(status(*joined), QStringLiteral("ok"));
+    }
+    const auto refused = client.join(QStringLiteral("realtime:room-6"), {});
+    QVERIFY(refused);
+    QCOMPARE(status(*refused), QStringLiteral("error"));
+    QVERIFY(response(*refused)
+                .value(QStringLiteral("reason"))
+                .toString()
+                .contains(QStringLiteral("Too many channels")));
+    // Joining a channel again replaces it; leaving one makes room.
+    const auto again = client.join(QStringLiteral("realtime:room-1"), {});
+    QVERIFY(again);
+    QCOMPARE(status(*again), QStringLiteral("ok"));
+    QVERIFY(client.takeReply(client.send(QStringLiteral("realtime:room-2"), QStringLiteral("phx_leave"))));
+    const auto afterLeaving = client.join(QStringLiteral("realtime:room-6"), {});
+    QVERIFY(afterLeaving);
+    QCOMPARE(status(*afterLeaving), QStringLiteral("ok"));
 }
 
 void TestRealtimeFeed::ownChangesAreDelivered()

@@ -25,7 +25,9 @@ void TestRealtimeIdle::silentSocketIsClosed()
     Database db(folder.filePath(QStringLiteral("server.db")));
     ServerContext context(ServerOptions{}, db);
     HttpServer http;
-    RealtimeFeed feed(context, std::chrono::milliseconds(1000));
+    RealtimeLimits limits;
+    limits.idleTimeout = std::chrono::milliseconds(1000);
+    RealtimeFeed feed(context, limits);
     feed.attachTo(http);
     const quint16 port = http.listenOnLoopback(0);
     QVERIFY(port != 0);

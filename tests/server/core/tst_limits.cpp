@@ -1,0 +1,102 @@
+#include "support/TestServer.h"
+
+#include <QElapsedTimer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QWebSocket>
+
+#include <list>
+
+// The connection limits of a running server, set small by its options:
+// websockets count among the open connections, the next one beyond the cap
+// is answered 503, and a request that does not arrive in time is answered 408.
+class TestLimits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void connectionsAreCappedWebsocketsIncluded();
+    void requestThatDoesNotArriveIsAnswered408();
+    void failedUpgradesHoldNoConnection();
+
+private:
+    bool connectSocket(QTcpSocket& socket) const;
+
+    TestServer m_server{{QStringLiteral("--max-connections"), QStringLiteral("2"),
+                         QStringLiteral("--request-timeout-seconds"), QStringLiteral("0.5")}};
+};
+
+void TestLimits::initTestCase()
+{
+    QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
+}
+
+bool TestLimits::connectSocket(QTcpSocket& socket) const
+{
+    socket.connectToHost(QHostAddress::LocalHost, quint16(m_server.url().port()));
+    return socket.waitForConnected(5000);
+}
+
+void TestLimits::connectionsAreCappedWebsocketsIncluded()
+{
+    QWebSocket feed;
+    QUrl feedUrl = m_server.url();
+    feedUrl.setScheme(QStringLiteral("ws"));
+    feedUrl.setPath(QStringLiteral("/realtime/v1/websocket"));
+    feedUrl.setQuery(QStringLiteral("apikey=%1&vsn=1.0.0").arg(m_server.anonKey()));
+    feed.open(feedUrl);
+    QVERIFY(QTest::qWaitFor([&] { return feed.state() == QAbstractSocket::ConnectedState; }, 5000));
+    QTcpSocket idle;
+    QVERIFY(connectSocket(idle));
+
+    QTcpSocket third;
+    QVERIFY(connectSocket(third));
+    QVERIFY(QTest::qWaitFor([&] { return third.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    QVERIFY(third.readAll().startsWith("HTTP/1.1 503 "));
+
+    // The closed websocket makes room again.
+    feed.close();
+    QVERIFY(QTest::qWaitFor([&] { return feed.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    QTest::qWait(100);
+    QTcpSocket fourth;
+    QVERIFY(connectSocket(fourth));
+    fourth.write("GET /auth/confirmed HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    QVERIFY(QTest::qWaitFor([&] { return fourth.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    const QByteArray answer = fourth.readAll();
+    QVERIFY2(answer.startsWith("HTTP/1.1 200 "), answer.constData());
+}
+
+void TestLimits::requestThatDoesNotArriveIsAnswered408()
+{
+    QTcpSocket slow;
+    QVERIFY(connectSocket(slow));
+    QElapsedTimer clock;
+    clock.start();
+    slow.write("GET /auth/confirmed HTTP/1.1\r\nHost: x\r\n");
+    QVERIFY(QTest::qWaitFor([&] { return slow.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    QVERIFY(slow.readAll().startsWith("HTTP/1.1 408 "));
+    QVERIFY(clock.elapsed() >= 400);
+}
+
+void TestLimits::failedUpgradesHoldNoConnection()
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QTcpSocket upgrade;
+        QVERIFY(connectSocket(upgrade));
+        // No Sec-WebSocket-Key: the handshake fails.
+        upgrade.write("GET /realtime/v1/websocket?apikey=" + m_server.anonKey().toLatin1() +
+                      "&vsn=1.0.0 HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n");
+        QVERIFY(QTest::qWaitFor([&] { return upgrade.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    }
+    QTest::qWait(100);
+    QTcpSocket plain;
+    QVERIFY(connectSocket(plain));
+    plain.write("GET /auth/confirmed HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    QVERIFY(QTest::qWaitFor([&] { return plain.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    const QByteArray answer = plain.readAll();
+    QVERIFY2(answer.startsWith("HTTP/1.1 200 "), answer.constData());
+}
+
+QTEST_GUILESS_MAIN(TestLimits)
+#include "tst_limits.moc"
