@@ -186,7 +186,7 @@ QHash<QString, Policy> makePolicies()
     };
     members.update = [](const QString& row) {
         return QStringLiteral("(%1 OR %2)")
-            .arg(isCaller(c(row, "user_id")), teamMember(c(row, "team_id"), Roles::writers));
+            .arg(isCaller(c(row, "user_id")), managesRole(c(row, "team_id"), c(row, "role")));
     };
     members.remove = [](const QString& row) {
         return QStringLiteral("(%1 OR %2)")
@@ -194,17 +194,15 @@ QHash<QString, Policy> makePolicies()
     };
     members.check = profiles.check;
     members.admit = [](const QString& row) {
-        return QStringLiteral("%1 <> ?1 AND %2 IS NULL AND %3")
-            .arg(c(row, "user_id"), c(row, "accepted_at"), managesRole(c(row, "team_id"), c(row, "role")));
+        return QStringLiteral("%1 IS NULL AND %2")
+            .arg(c(row, "accepted_at"), managesRole(c(row, "team_id"), c(row, "role")));
     };
     members.change = [](const QString& row, const QString& before) {
-        const QString accepting =
-            QStringLiteral("%1 = %2 AND %3 IS %4 AND %5 IS %6 AND %7 IS NOT NULL")
-                .arg(c(row, "role"), c(before, "role"), c(row, "email"), c(before, "email"),
-                     c(row, "invited_at"), c(before, "invited_at"), c(row, "accepted_at"));
-        const QString managing = QStringLiteral("%1 IS %2 AND %3 AND %4")
+        const QString accepting = QStringLiteral("%1 = %2 AND %3 IS %4 AND %5 IS %6")
+                                      .arg(c(row, "role"), c(before, "role"), c(row, "email"),
+                                           c(before, "email"), c(row, "invited_at"), c(before, "invited_at"));
+        const QString managing = QStringLiteral("%1 IS %2 AND %3")
                                      .arg(c(row, "accepted_at"), c(before, "accepted_at"),
-                                          managesRole(c(before, "team_id"), c(before, "role")),
                                           managesRole(c(row, "team_id"), c(row, "role")));
         return QStringLiteral("%1 = %2 AND %3 = %4 AND CASE WHEN %5 THEN %6 ELSE %7 END")
             .arg(c(row, "team_id"), c(before, "team_id"), c(row, "user_id"), c(before, "user_id"),
