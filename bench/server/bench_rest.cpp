@@ -4,6 +4,7 @@
 #include "support/TestServer.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTcpSocket>
+#include <QWebSocket>
 
 #include <benchmark/benchmark.h>
 #include <list>
@@ -84,6 +86,7 @@ public:
 
     QString taskId() const { return m_tasks.first(); }
     QUrl url() const { return m_server.url(); }
+    QString anonKey() const { return m_server.anonKey(); }
 
     // The raw text of a request as the client library sends it, for load drivers.
     QByteArray request(const QByteArray& method, const QByteArray& path) const
@@ -404,6 +407,55 @@ void BM_InsertBurst(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_InsertBurst)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same inserts while another user watches time entries on five sockets
+// with a hundred channels each, none of which may read the rows: the feed asks
+// once per change whether that user may read the row, not once per channel.
+void BM_InsertWatched(benchmark::State& state)
+{
+    constexpr int sockets = 5;
+    constexpr int channelsPerSocket = 100;
+    std::list<QWebSocket> watchers;
+    int joined = 0;
+    QUrl feed = backend->url();
+    feed.setScheme(QStringLiteral("ws"));
+    feed.setPath(QStringLiteral("/realtime/v1/websocket"));
+    feed.setQuery(QStringLiteral("apikey=%1&vsn=1.0.0").arg(backend->anonKey()));
+    for (int s = 0; s < sockets; ++s) {
+        QWebSocket& socket = watchers.emplace_back();
+        QObject::connect(&socket, &QWebSocket::textMessageReceived, [&joined](const QString& text) {
+            joined += text.contains(QStringLiteral("\"phx_reply\"")) ? 1 : 0;
+        });
+        QObject::connect(&socket, &QWebSocket::connected, [&socket, s] {
+            for (int c = 0; c < channelsPerSocket; ++c) {
+                const QJsonObject change{{QStringLiteral("event"), QStringLiteral("*")},
+                                         {QStringLiteral("schema"), QStringLiteral("public")},
+                                         {QStringLiteral("table"), QStringLiteral("time_entries")}};
+                const QJsonObject join{
+                    {QStringLiteral("topic"), QStringLiteral("realtime:watch-%1-%2").arg(s).arg(c)},
+                    {QStringLiteral("event"), QStringLiteral("phx_join")},
+                    {QStringLiteral("ref"), QString::number(c)},
+                    {QStringLiteral("payload"),
+                     QJsonObject{
+                         {QStringLiteral("config"),
+                          QJsonObject{{QStringLiteral("postgres_changes"), QJsonArray{change}}}},
+                         {QStringLiteral("access_token"), QString::fromLatin1(backend->quietToken())}}}};
+                socket.sendTextMessage(QString::fromUtf8(QJsonDocument(join).toJson(QJsonDocument::Compact)));
+            }
+        });
+        socket.open(feed);
+    }
+    QDeadlineTimer deadline(30000);
+    while (joined < sockets * channelsPerSocket && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    if (joined < sockets * channelsPerSocket) {
+        state.SkipWithError("the watchers could not join");
+        return;
+    }
+    BM_InsertBurst(state);
+}
+BENCHMARK(BM_InsertWatched)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 
