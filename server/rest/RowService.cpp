@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QStringList>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -262,22 +263,28 @@ RowService::Assignments RowService::assignments(const RowRequest& request, const
     return values;
 }
 
+QString RowService::proposedColumns(const TableInfo& table, const Assignments& values, SqlParams& params,
+                                    const std::function<QString(const ColumnInfo&)>& unassigned)
+{
+    QStringList columns;
+    for (const ColumnInfo& column : table.columns) {
+        const auto assigned = std::find_if(values.begin(), values.end(), [&](const auto& value) {
+            return value.first->name == column.name;
+        });
+        columns.append((assigned == values.end() ? unassigned(column) : params.add(assigned->second)) +
+                       QStringLiteral(" AS ") + RowJson::quoted(column.name));
+    }
+    return columns.join(QStringLiteral(", "));
+}
+
 void RowService::requireAdmitted(const RowRequest& request, const Assignments& values)
 {
     SqlParams params(request.userId);
-    QStringList columns;
-    for (const ColumnInfo& column : request.table.columns) {
-        QString value = column.defaultValue.isEmpty() ? QStringLiteral("NULL") : column.defaultValue;
-        for (const auto& [assigned, assignedValue] : values) {
-            if (assigned->name == column.name) {
-                value = params.add(assignedValue);
-            }
-        }
-        columns.append(value + QStringLiteral(" AS ") + RowJson::quoted(column.name));
-    }
+    const QString columns = proposedColumns(request.table, values, params, [](const ColumnInfo& column) {
+        return column.defaultValue.isEmpty() ? QStringLiteral("NULL") : column.defaultValue;
+    });
     const QString sql = QStringLiteral("SELECT 1 FROM (SELECT %1) AS %2 WHERE %3")
-                            .arg(columns.join(QStringLiteral(", ")), rowAlias,
-                                 RowRules::insertCheck(request.rules, rowAlias));
+                            .arg(columns, rowAlias, RowRules::insertCheck(request.rules, rowAlias));
     StatementCache::Lease statement = m_statements.statement(sql);
     params.bindTo(*statement);
     if (!statement->step()) {
@@ -291,23 +298,15 @@ void RowService::requireChangeAllowed(const RowRequest& request, const Assignmen
     static const QString before = QStringLiteral("t1");
     static const QString written = QStringLiteral("tw");
     SqlParams params(request.userId);
-    QStringList columns;
-    for (const ColumnInfo& column : request.table.columns) {
-        QString value = written + QLatin1Char('.') + RowJson::quoted(column.name);
-        for (const auto& [assigned, assignedValue] : values) {
-            if (assigned->name == column.name) {
-                value = params.add(assignedValue);
-            }
-        }
-        columns.append(value + QStringLiteral(" AS ") + RowJson::quoted(column.name));
-    }
+    const QString columns = proposedColumns(request.table, values, params, [](const ColumnInfo& column) {
+        return written + QLatin1Char('.') + RowJson::quoted(column.name);
+    });
     const QString table = RowJson::quoted(request.table.name);
-    const QString sql =
-        QStringLiteral("SELECT 1 FROM (SELECT %1, %2.rowid AS changed_rowid FROM %3 AS %2 "
-                       "WHERE %2.rowid IN (SELECT value FROM json_each(%4))) AS %5 "
-                       "JOIN %3 AS %6 ON %6.rowid = %5.changed_rowid WHERE (%7) IS NOT 1")
-            .arg(columns.join(QStringLiteral(", ")), written, table, params.add(rowList(rows)), rowAlias,
-                 before, RowRules::updateCheck(request.rules, rowAlias, before));
+    const QString sql = QStringLiteral("SELECT 1 FROM (SELECT %1, %2.rowid AS changed_rowid FROM %3 AS %2 "
+                                       "WHERE %2.rowid IN (SELECT value FROM json_each(%4))) AS %5 "
+                                       "JOIN %3 AS %6 ON %6.rowid = %5.changed_rowid WHERE (%7) IS NOT 1")
+                            .arg(columns, written, table, params.add(rowList(rows)), rowAlias, before,
+                                 RowRules::updateCheck(request.rules, rowAlias, before));
     StatementCache::Lease statement = m_statements.statement(sql);
     params.bindTo(*statement);
     if (statement->step()) {

@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <functional>
+
 class ChangeRecorder;
 class Database;
 class SqlParams;
@@ -49,6 +51,10 @@ private:
     using Assignments = QList<std::pair<const ColumnInfo*, SqlValue>>;
 
     Assignments assignments(const RowRequest& request, const QJsonObject& body, bool inserting);
+    // The select list of a row as a write proposes it: the assigned values
+    // bound, every other column as `unassigned` gives it.
+    static QString proposedColumns(const TableInfo& table, const Assignments& values, SqlParams& params,
+                                   const std::function<QString(const ColumnInfo&)>& unassigned);
     // Refuses (42501) a new row that the rules do not admit, judged before it is written.
     void requireAdmitted(const RowRequest& request, const Assignments& values);
     // Refuses (42501) a change that the rules do not allow on any of the rows, judged before it is made.
