@@ -64,6 +64,17 @@ FakeProvider::FakeProvider()
     m_server.listen(QHostAddress::LocalHost, 0);
 }
 
+FakeProvider::~FakeProvider()
+{
+    // Connections still open (a request left hanging) must not report back
+    // into members that are already gone.
+    m_server.close();
+    for (QTcpSocket* socket : m_server.findChildren<QTcpSocket*>()) {
+        socket->disconnect(this);
+        socket->abort();
+    }
+}
+
 QString FakeProvider::url() const
 {
     return u"http://127.0.0.1:"_s + QString::number(m_server.serverPort());

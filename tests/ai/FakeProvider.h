@@ -44,6 +44,7 @@ public:
     };
 
     FakeProvider();
+    ~FakeProvider() override;
 
     // "http://127.0.0.1:<port>"
     QString url() const;
