@@ -209,6 +209,9 @@ AIConsentSheet::AIConsentSheet(std::function<void(AIConsentChoice)> onAnswer, QW
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, m_notNow, &QPushButton::click);
+
+    // The wrapped texts decide the height at the sheet's one width.
+    setFixedHeight(heightForWidth(sheetWidth));
 }
 
 void AIConsentSheet::paintEvent(QPaintEvent*)

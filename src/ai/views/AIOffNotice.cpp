@@ -100,6 +100,7 @@ AIOffNotice::AIOffNotice(bool compact, std::function<void()> onAllowed, AIConsen
     column->addWidget(m_body);
     column->addSpacing(2);
     column->addWidget(m_allow, 0, Qt::AlignLeft);
+    column->addStretch(1);
     rowLayout->addLayout(column, 1);
 
     auto* layout = new QVBoxLayout(this);
