@@ -1,9 +1,9 @@
 #include "ai/AIProviderStore.h"
 
-#include "ai/ClaudeCLI.h"
 #include "ai/ClaudeTool.h"
 #include "ai/Utf8Text.h"
 #include "platform/keychain/Keychain.h"
+#include "records/Config.h"
 #include "records/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -137,13 +137,13 @@ void AIProviderStore::setGeminiKey(const QString& key)
 
 QString AIProviderStore::resolvedCLIPath() const
 {
-    return ClaudeCLI::resolvedPath();
+    return Config::claudeCLIPath();
 }
 
 QCoro::Task<std::optional<QString>> AIProviderStore::detectCLIVersion() const
 {
     const QString path = resolvedCLIPath();
-    if (!ClaudeCLI::isExecutableFile(path))
+    if (!ClaudeTool::isExecutableFile(path))
         co_return std::nullopt;
     ClaudeTool::Call call;
     call.program = path;
@@ -169,7 +169,7 @@ AIProviderStore::Backend AIProviderStore::effectiveBackend() const
 {
     switch (m_provider) {
     case AIProvider::automatic:
-        return ClaudeCLI::isExecutableFile(resolvedCLIPath()) ? Backend::cli : Backend::cloud;
+        return ClaudeTool::isExecutableFile(resolvedCLIPath()) ? Backend::cli : Backend::cloud;
     case AIProvider::cliOnly:
         return Backend::cli;
     case AIProvider::vorneloAIOnly:

@@ -45,7 +45,8 @@ public:
     const QString& geminiKey() const { return m_geminiKey; }
     void setGeminiKey(const QString& key);
 
-    // Where the `claude` tool is found now (ClaudeCLI::resolvedPath()).
+    // Where the `claude` tool is found now: Config::claudeCLIPath(), which the
+    // gateway asks too.
     QString resolvedCLIPath() const;
     // The tool's own version line; none when it is missing, cannot start,
     // prints nothing or does not answer within ten seconds.

@@ -2,13 +2,13 @@
 
 #include "ai/AIConsentStore.h"
 #include "ai/ClaudeBridgeError.h"
-#include "ai/ClaudeCLI.h"
 #include "ai/ClaudeTool.h"
 #include "ai/GeminiAPI.h"
 #include "ai/MessagesBody.h"
 #include "ai/OpenAIAPI.h"
 #include "ai/ParseDates.h"
 #include "ai/Utf8Text.h"
+#include "records/Config.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -70,8 +70,8 @@ void ClaudeBridge::requireConsent() const
 
 QString ClaudeBridge::toolPath()
 {
-    const QString path = ClaudeCLI::resolvedPath();
-    if (!ClaudeCLI::isExecutableFile(path))
+    const QString path = Config::claudeCLIPath();
+    if (!ClaudeTool::isExecutableFile(path))
         throw ClaudeBridgeError::binaryMissing(path);
     return path;
 }

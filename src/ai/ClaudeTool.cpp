@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <chrono>
@@ -86,6 +87,12 @@ QCoro::Task<std::optional<Ended>> run(Call call)
     result.standardOutput = call.discardOutput ? QByteArray() : process->readAllStandardOutput();
     result.standardError = call.mergeChannels ? QByteArray() : process->readAllStandardError();
     co_return result;
+}
+
+bool isExecutableFile(const QString& path)
+{
+    const QFileInfo file(path);
+    return !path.isEmpty() && file.isFile() && file.isExecutable();
 }
 
 qint64 wholeSeconds(double seconds)

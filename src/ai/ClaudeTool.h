@@ -48,6 +48,9 @@ struct Ended
 // ClaudeBridgeError::launchFailed when the tool cannot be started.
 QCoro::Task<std::optional<Ended>> run(Call call);
 
+// Whether the tool can be run from `path`.
+bool isExecutableFile(const QString& path);
+
 // The whole seconds of a time limit, fraction dropped, as shown in messages.
 qint64 wholeSeconds(double seconds);
 

@@ -204,6 +204,12 @@ void ConsentViewsTest::sheetOnAnOpenSheet()
     QTest::keyClick(shownSheet(), Qt::Key_Escape);
     QCOMPARE(awaitTask(std::move(asking)), AIConsentChoice::notNow);
     QVERIFY(document->isVisible());
+
+    // A question whose window goes away with the sheet below it is answered Not now.
+    QCoro::Task<AIConsentChoice> orphaned = AIConsentSheetPresenter::present();
+    QTRY_VERIFY(consentWindow());
+    delete document;
+    QCOMPARE(awaitTask(std::move(orphaned)), AIConsentChoice::notNow);
 }
 
 void ConsentViewsTest::standaloneWindowWithoutWindows()

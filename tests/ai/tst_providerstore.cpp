@@ -3,7 +3,6 @@
 
 #include "AiTestSupport.h"
 #include "ai/AIProviderStore.h"
-#include "ai/ClaudeCLI.h"
 #include "platform/keychain/Keychain.h"
 #include "records/Config.h"
 
@@ -305,7 +304,7 @@ void ProviderStoreTest::oneResolverForTheTool()
     store.setCliPathOverride(fill(override));
     // The settings and the gateway ask the same place.
     QCOMPARE(store.resolvedCLIPath(), fill(resolved));
-    QCOMPARE(ClaudeCLI::resolvedPath(), fill(resolved));
+    QCOMPARE(Config::claudeCLIPath(), fill(resolved));
     QCOMPARE(store.cliPathOverride(), fill(override));
 }
 

@@ -68,6 +68,8 @@ void AIConsentSheetSession::show()
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(new AIConsentSheet([this](AIConsentChoice choice) { finish(choice); }));
     connect(m_window, &QDialog::rejected, this, [this] { finish(AIConsentChoice::notNow); });
+    // Closed with the window it was attached to.
+    connect(m_window, &QObject::destroyed, this, [this] { finish(AIConsentChoice::notNow); });
 
     if (parent) {
         m_window->setWindowModality(Qt::WindowModal);
