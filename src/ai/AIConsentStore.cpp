@@ -2,8 +2,8 @@
 
 #include "accounts/AuthStore.h"
 #include "records/Clock.h"
-#include "ui/text/FeatureTexts.h"
-#include "ui/text/Loc.h"
+#include "text/FeatureTexts.h"
+#include "text/Loc.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>

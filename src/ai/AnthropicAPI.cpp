@@ -4,8 +4,8 @@
 #include "ai/Utf8Text.h"
 #include "backend/BackendAddress.h"
 #include "backend/SupabaseError.h"
-#include "ui/text/Loc.h"
-#include "ui/text/TextFill.h"
+#include "text/Loc.h"
+#include "text/TextFill.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,7 +2,7 @@
 
 #include "accounts/AuthStore.h"
 #include "backend/Await.h"
-#include "ui/text/Loc.h"
+#include "text/Loc.h"
 
 #include <QDir>
 #include <QFile>

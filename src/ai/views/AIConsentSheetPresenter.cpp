@@ -1,8 +1,8 @@
 #include "ai/views/AIConsentSheetPresenter.h"
 
 #include "ai/views/AIConsentSheet.h"
-#include "ui/text/FeatureTexts.h"
-#include "ui/text/Loc.h"
+#include "text/FeatureTexts.h"
+#include "text/Loc.h"
 
 #include <QApplication>
 #include <QCoro/QCoroSignal>
