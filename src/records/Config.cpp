@@ -1,5 +1,7 @@
 #include "records/Config.h"
 
+#include "records/UserDefaults.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -57,9 +59,20 @@ QString supabaseAnonKey()
 
 QString claudeCLIPath()
 {
-    const QSettings userSettings(u"ostrivagen"_s, u"vornelo"_s);
-    return findClaudeCLI(usableText(userSettings.value(u"ai.cliPath"_s)),
+    return findClaudeCLI(trimmedCLIPathSetting(usableText(UserDefaults::open().value(u"ai.cliPath"_s))),
                          qEnvironmentVariable("CLAUDE_CLI_PATH"), claudeCLICandidates());
+}
+
+QString trimmedCLIPathSetting(const QString& setting)
+{
+    auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    qsizetype start = 0;
+    qsizetype end = setting.size();
+    while (start < end && isBlank(setting.at(start)))
+        ++start;
+    while (end > start && isBlank(setting.at(end - 1)))
+        --end;
+    return setting.mid(start, end - start);
 }
 
 QString bundleSettingsPath()

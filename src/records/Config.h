@@ -18,11 +18,16 @@ QString supabaseURL();
 // The backend's anonymous client key, looked up like supabaseURL() under "SUPABASE_ANON_KEY".
 QString supabaseAnonKey();
 
-// The `claude` executable, worked out at every read: the user setting
-// "ai.cliPath" when it names an executable file, else the environment
+// The `claude` executable, worked out at every read, for the AI settings
+// and the AI gateway alike: the user setting "ai.cliPath" without the blanks
+// and tabs around it when it names an executable file, else the environment
 // variable "CLAUDE_CLI_PATH" as it stands, else the first executable of
 // claudeCLICandidates(), else the first candidate whether or not it exists.
 QString claudeCLIPath();
+
+// The user setting "ai.cliPath" as a path: blanks and tabs around it removed
+// (line breaks stay and make it no path).
+QString trimmedCLIPathSetting(const QString& setting);
 
 // The bundle settings file: "vornelo-bundle.ini" beside the executable,
 // unless another path is set before the first read (tests).

@@ -35,10 +35,15 @@ const std::map<QString, QString>& registry()
             {QStringLiteral("chevron.up.chevron.down"),
              QStringLiteral("vornelo/chevron-up-chevron-down.svg")},
             {QStringLiteral("doc.badge.plus"), QStringLiteral("adwaita/document-new-symbolic.svg")},
+            {QStringLiteral("doc.text"), QStringLiteral("adwaita/text-x-generic-symbolic.svg")},
             {QStringLiteral("folder"), QStringLiteral("adwaita/folder-symbolic.svg")},
+            {QStringLiteral("key.fill"), QStringLiteral("adwaita/dialog-password-symbolic.svg")},
+            {QStringLiteral("lock.fill"), QStringLiteral("adwaita/changes-prevent-symbolic.svg")},
             {QStringLiteral("lock.shield"), QStringLiteral("adwaita/security-high-symbolic.svg")},
+            {QStringLiteral("sparkles"), QStringLiteral("adwaita/star-new-symbolic.svg")},
             {QStringLiteral("stopwatch"), QStringLiteral("vornelo/stopwatch.svg")},
             {QStringLiteral("trash"), QStringLiteral("adwaita/user-trash-symbolic.svg")},
+            {QStringLiteral("waveform"), QStringLiteral("adwaita/audio-input-microphone-symbolic.svg")},
             {QStringLiteral("xmark"), QStringLiteral("adwaita/window-close-symbolic.svg")},
         };
     }();

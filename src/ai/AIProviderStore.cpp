@@ -1,0 +1,225 @@
+#include "ai/AIProviderStore.h"
+
+#include "ai/ClaudeTool.h"
+#include "ai/Utf8Text.h"
+#include "platform/keychain/Keychain.h"
+#include "records/Config.h"
+#include "records/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QProcessEnvironment>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString providerKey = u"ai.provider"_s;
+const QString anthropicModelKey = u"ai.model.anthropic"_s;
+const QString openAIModelKey = u"ai.model.openai"_s;
+const QString geminiModelKey = u"ai.model.gemini"_s;
+const QString cliPathKey = u"ai.cliPath"_s;
+
+// How long the tool may take to tell its version.
+constexpr double versionTimeLimitSeconds = 10;
+
+std::optional<QString> storedText(const QString& key)
+{
+    const QVariant value = UserDefaults::open().value(key);
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return value.toString();
+}
+
+void storeText(const QString& key, const QString& value)
+{
+    UserDefaults::open().setValue(key, value);
+}
+
+} // namespace
+
+AIProviderStore::AIProviderStore(QObject* parent) : QObject(parent)
+{
+    m_provider =
+        fromRaw<AIProvider>(storedText(providerKey).value_or(QString())).value_or(AIProvider::automatic);
+    m_cliPathOverride = storedText(cliPathKey).value_or(QString());
+    m_anthropicModel = AIModelOptions::anthropicFromStored(storedText(anthropicModelKey));
+    m_openAIModel = AIModelOptions::openAIFromStored(storedText(openAIModelKey));
+    m_geminiModel = AIModelOptions::geminiFromStored(storedText(geminiModelKey));
+    m_anthropicKey = Keychain::get(anthropicKeyItem()).value_or(QString());
+    m_openAIKey = Keychain::get(openAIKeyItem()).value_or(QString());
+    m_geminiKey = Keychain::get(geminiKeyItem()).value_or(QString());
+}
+
+AIProviderStore& AIProviderStore::shared()
+{
+    static AIProviderStore* store = new AIProviderStore(QCoreApplication::instance());
+    return *store;
+}
+
+QString AIProviderStore::anthropicKeyItem()
+{
+    return u"vornelo.ai.anthropic.key"_s;
+}
+
+QString AIProviderStore::openAIKeyItem()
+{
+    return u"vornelo.ai.openai.key"_s;
+}
+
+QString AIProviderStore::geminiKeyItem()
+{
+    return u"vornelo.ai.gemini.key"_s;
+}
+
+void AIProviderStore::storeKey(const QString& item, const QString& key)
+{
+    if (key.isEmpty())
+        Keychain::remove(item);
+    else
+        Keychain::set(item, key);
+}
+
+void AIProviderStore::setProvider(AIProvider provider)
+{
+    m_provider = provider;
+    storeText(providerKey, toRaw(provider));
+    emit providerChanged();
+}
+
+void AIProviderStore::setAnthropicModel(AnthropicModelOption model)
+{
+    m_anthropicModel = model;
+    storeText(anthropicModelKey, toRaw(model));
+    emit anthropicModelChanged();
+}
+
+void AIProviderStore::setOpenAIModel(OpenAIModelOption model)
+{
+    m_openAIModel = model;
+    storeText(openAIModelKey, toRaw(model));
+    emit openAIModelChanged();
+}
+
+void AIProviderStore::setGeminiModel(GeminiModelOption model)
+{
+    m_geminiModel = model;
+    storeText(geminiModelKey, toRaw(model));
+    emit geminiModelChanged();
+}
+
+void AIProviderStore::setCliPathOverride(const QString& path)
+{
+    m_cliPathOverride = path;
+    storeText(cliPathKey, path);
+    emit cliPathOverrideChanged();
+}
+
+void AIProviderStore::setAnthropicKey(const QString& key)
+{
+    m_anthropicKey = key;
+    storeKey(anthropicKeyItem(), key);
+    emit anthropicKeyChanged();
+}
+
+void AIProviderStore::setOpenAIKey(const QString& key)
+{
+    m_openAIKey = key;
+    storeKey(openAIKeyItem(), key);
+    emit openAIKeyChanged();
+}
+
+void AIProviderStore::setGeminiKey(const QString& key)
+{
+    m_geminiKey = key;
+    storeKey(geminiKeyItem(), key);
+    emit geminiKeyChanged();
+}
+
+QString AIProviderStore::resolvedCLIPath() const
+{
+    return Config::claudeCLIPath();
+}
+
+QCoro::Task<std::optional<QString>> AIProviderStore::detectCLIVersion() const
+{
+    const QString path = resolvedCLIPath();
+    if (!ClaudeTool::isExecutableFile(path))
+        co_return std::nullopt;
+    ClaudeTool::Call call;
+    call.program = path;
+    call.arguments = {u"--version"_s};
+    call.environment = QProcessEnvironment::systemEnvironment();
+    call.timeLimitSeconds = versionTimeLimitSeconds;
+    call.mergeChannels = true;
+    std::optional<ClaudeTool::Ended> ended;
+    try {
+        ended = co_await ClaudeTool::run(std::move(call));
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
+    if (!ended)
+        co_return std::nullopt;
+    const QString version = Utf8Text::decode(ended->standardOutput).trimmed();
+    if (version.isEmpty())
+        co_return std::nullopt;
+    co_return version;
+}
+
+AIProviderStore::Backend AIProviderStore::effectiveBackend() const
+{
+    switch (m_provider) {
+    case AIProvider::automatic:
+        return ClaudeTool::isExecutableFile(resolvedCLIPath()) ? Backend::cli : Backend::cloud;
+    case AIProvider::cliOnly:
+        return Backend::cli;
+    case AIProvider::vorneloAIOnly:
+        return Backend::cloud;
+    case AIProvider::anthropicCustom:
+        return m_anthropicKey.isEmpty() ? Backend::cloud : Backend::anthropic;
+    case AIProvider::openAICustom:
+        return m_openAIKey.isEmpty() ? Backend::cloud : Backend::openAI;
+    case AIProvider::geminiCustom:
+        return m_geminiKey.isEmpty() ? Backend::cloud : Backend::gemini;
+    }
+    Q_UNREACHABLE();
+    return Backend::cloud;
+}
+
+QString AIProviderStore::activeBackendLabel() const
+{
+    switch (effectiveBackend()) {
+    case Backend::cli:
+        return u"Claude CLI · lokaal"_s;
+    case Backend::cloud:
+        return u"Vornelo AI · cloud"_s;
+    case Backend::anthropic:
+        return u"Anthropic · "_s + AIModelOptions::label(m_anthropicModel);
+    case Backend::openAI:
+        return u"OpenAI · "_s + AIModelOptions::label(m_openAIModel);
+    case Backend::gemini:
+        return u"Gemini · "_s + AIModelOptions::label(m_geminiModel);
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+QString AIProviderStore::invoiceDesignerBadge() const
+{
+    QString name;
+    switch (effectiveBackend()) {
+    case Backend::cli:
+    case Backend::cloud:
+        name = AIModelOptions::badgeName(AnthropicModelOption::opus55);
+        break;
+    case Backend::anthropic:
+        name = AIModelOptions::badgeName(m_anthropicModel);
+        break;
+    case Backend::openAI:
+        name = AIModelOptions::badgeName(m_openAIModel);
+        break;
+    case Backend::gemini:
+        name = AIModelOptions::badgeName(m_geminiModel);
+        break;
+    }
+    return name.toUpper() + u" · VISION"_s;
+}

@@ -1,0 +1,249 @@
+#include "ai/ClaudeBridge.h"
+
+#include "ai/AIConsentStore.h"
+#include "ai/ClaudeBridgeError.h"
+#include "ai/ClaudeTool.h"
+#include "ai/GeminiAPI.h"
+#include "ai/MessagesBody.h"
+#include "ai/OpenAIAPI.h"
+#include "ai/ParseDates.h"
+#include "ai/Utf8Text.h"
+#include "records/Config.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int textMaxTokens = 16000;
+constexpr double intentHttpTimeoutSeconds = 90;
+
+QString failureDetail(const ClaudeTool::Ended& ended)
+{
+    const QString error = Utf8Text::decode(ended.standardError);
+    return error.isEmpty() ? Utf8Text::decode(ended.standardOutput) : error;
+}
+
+// The message of an answer envelope that reports an error; none when it does not.
+std::optional<QString> envelopeError(const QJsonObject& envelope)
+{
+    if (envelope.value(u"is_error"_s) != QJsonValue(true))
+        return std::nullopt;
+    const QJsonValue result = envelope.value(u"result"_s);
+    const QJsonValue error = envelope.value(u"error"_s);
+    return result.isString()  ? result.toString()
+           : error.isString() ? error.toString()
+                              : u"claude returned is_error=true"_s;
+}
+
+QString nonEmptyText(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue value = object.value(key);
+    return value.isString() ? value.toString() : QString();
+}
+
+} // namespace
+
+ClaudeBridge::ClaudeBridge(AIConsentStore& consent, AIProviderStore& providers)
+    : ClaudeBridge(consent, providers, Limits())
+{}
+
+ClaudeBridge::ClaudeBridge(AIConsentStore& consent, AIProviderStore& providers, Limits limits)
+    : m_consent(consent), m_providers(providers), m_limits(limits)
+{}
+
+ClaudeBridge& ClaudeBridge::shared()
+{
+    static ClaudeBridge bridge(AIConsentStore::shared(), AIProviderStore::shared());
+    return bridge;
+}
+
+void ClaudeBridge::requireConsent() const
+{
+    if (!m_consent.isGranted())
+        throw AIConsentError();
+}
+
+QString ClaudeBridge::toolPath()
+{
+    const QString path = Config::claudeCLIPath();
+    if (!ClaudeTool::isExecutableFile(path))
+        throw ClaudeBridgeError::binaryMissing(path);
+    return path;
+}
+
+double ClaudeBridge::toolLimit(double requestedSeconds) const
+{
+    if (!std::isfinite(requestedSeconds) || requestedSeconds <= 0)
+        return m_limits.toolSeconds;
+    return std::min(requestedSeconds, m_limits.toolSeconds);
+}
+
+// --- The intent call
+
+QCoro::Task<AIParseResult> ClaudeBridge::parse(ParseInput input) const
+{
+    requireConsent();
+    const AIProviderStore::Backend backend = m_providers.effectiveBackend();
+    const QString systemPrompt =
+        parseSystemPrompt(input.knownProjects, input.todayISO, QTimeZone::systemTimeZone());
+    const QString userMessage = u"User input: "_s + input.userText;
+    if (backend == AIProviderStore::Backend::cli)
+        co_return co_await parseWithTool(toolPath(), systemPrompt, userMessage, input.todayISO);
+
+    const QString answer =
+        co_await sendText(route(backend, u"sonnet"_s), systemPrompt + u"\n\n"_s + replyFormat(), userMessage,
+                          textMaxTokens, AnthropicAPI::Effort::low, intentHttpTimeoutSeconds);
+    co_return ParseDates::clampingDueDates(extractStructured(answer), input.todayISO);
+}
+
+QCoro::Task<AIParseResult> ClaudeBridge::parseWithTool(QString path, QString systemPrompt,
+                                                       QString userMessage, QString todayISO) const
+{
+    ClaudeTool::Call call;
+    call.program = path;
+    call.arguments = {u"--print"_s,
+                      u"--model"_s,
+                      u"sonnet"_s,
+                      u"--output-format"_s,
+                      u"json"_s,
+                      u"--disable-slash-commands"_s,
+                      u"--no-session-persistence"_s,
+                      u"--input-format"_s,
+                      u"text"_s,
+                      u"--system-prompt"_s,
+                      systemPrompt,
+                      u"--json-schema"_s,
+                      jsonSchema()};
+    call.environment = QProcessEnvironment::systemEnvironment();
+    call.environment.insert(u"NO_COLOR"_s, u"1"_s);
+    call.environment.insert(u"CI"_s, u"1"_s);
+    call.input = userMessage.toUtf8();
+    call.timeLimitSeconds = m_limits.toolSeconds;
+
+    const std::optional<ClaudeTool::Ended> ended = co_await ClaudeTool::run(std::move(call));
+    if (!ended)
+        throw ClaudeBridgeError::nonZeroExit(
+            124, u"Claude request timed out after "_s +
+                     QString::number(ClaudeTool::wholeSeconds(m_limits.toolSeconds)) + u's');
+    if (!ended->succeeded())
+        throw ClaudeBridgeError::nonZeroExit(ended->status(), failureDetail(*ended));
+    const QString output = Utf8Text::decode(ended->standardOutput);
+    if (output.isEmpty())
+        throw ClaudeBridgeError::emptyOutput();
+    co_return ParseDates::clampingDueDates(extractStructured(output), todayISO);
+}
+
+// --- Plain text
+
+QCoro::Task<QString> ClaudeBridge::parsePlain(QString userText, QString model, double timeoutSeconds,
+                                              QString systemPrompt, AnthropicAPI::Effort effort) const
+{
+    requireConsent();
+    const AIProviderStore::Backend backend = m_providers.effectiveBackend();
+    if (backend == AIProviderStore::Backend::cli)
+        co_return co_await plainWithTool(std::move(userText), std::move(model), timeoutSeconds,
+                                         std::move(systemPrompt));
+    co_return co_await sendText(route(backend, model), systemPrompt, userText, textMaxTokens, effort,
+                                timeoutSeconds);
+}
+
+QCoro::Task<QString> ClaudeBridge::plainWithTool(QString userText, QString model, double timeoutSeconds,
+                                                 QString systemPrompt) const
+{
+    ClaudeTool::Call call;
+    call.program = toolPath();
+    call.arguments = {u"--print"_s,
+                      u"--model"_s,
+                      model,
+                      u"--output-format"_s,
+                      u"json"_s,
+                      u"--disable-slash-commands"_s,
+                      u"--no-session-persistence"_s,
+                      u"--input-format"_s,
+                      u"text"_s,
+                      u"--system-prompt"_s,
+                      systemPrompt};
+    call.environment = QProcessEnvironment::systemEnvironment();
+    call.input = userText.toUtf8();
+    call.timeLimitSeconds = toolLimit(timeoutSeconds);
+
+    const std::optional<ClaudeTool::Ended> ended = co_await ClaudeTool::run(call);
+    if (!ended)
+        throw ClaudeBridgeError::nonZeroExit(
+            124, u"Claude request timed out after "_s +
+                     QString::number(ClaudeTool::wholeSeconds(call.timeLimitSeconds)) + u's');
+    if (!ended->succeeded())
+        throw ClaudeBridgeError::nonZeroExit(ended->status(), failureDetail(*ended));
+
+    const QString output = Utf8Text::decode(ended->standardOutput);
+    const QJsonDocument document = QJsonDocument::fromJson(output.toUtf8());
+    if (!document.isObject())
+        co_return output;
+    const QJsonObject envelope = document.object();
+    if (const std::optional<QString> error = envelopeError(envelope))
+        throw ClaudeBridgeError::nonZeroExit(1, *error);
+    for (const QString& key : {u"result"_s, u"response"_s}) {
+        if (const QString text = nonEmptyText(envelope, key); !text.isEmpty())
+            co_return text;
+    }
+    co_return output;
+}
+
+// --- HTTP routes
+
+ClaudeBridge::APIRoute ClaudeBridge::route(AIProviderStore::Backend backend, const QString& proxyModel) const
+{
+    switch (backend) {
+    case AIProviderStore::Backend::cli:
+    case AIProviderStore::Backend::cloud:
+        return {APIRoute::Kind::cloud, proxyModel};
+    case AIProviderStore::Backend::anthropic:
+        return {APIRoute::Kind::anthropic, toRaw(m_providers.anthropicModel())};
+    case AIProviderStore::Backend::openAI:
+        return {APIRoute::Kind::openAI, toRaw(m_providers.openAIModel())};
+    case AIProviderStore::Backend::gemini:
+        return {APIRoute::Kind::gemini, toRaw(m_providers.geminiModel())};
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+QCoro::Task<QString> ClaudeBridge::sendText(APIRoute route, QString system, QString userText, int maxTokens,
+                                            AnthropicAPI::Effort effort, double timeoutSeconds) const
+{
+    switch (route.kind) {
+    case APIRoute::Kind::cloud: {
+        const QJsonObject body = MessagesBody::build(AnthropicAPI::proxyAlias(route.model), maxTokens,
+                                                     userText, system, effort, false);
+        co_return co_await AnthropicAPI::postProxy(body, timeoutSeconds);
+    }
+    case APIRoute::Kind::anthropic: {
+        const QJsonObject body = MessagesBody::build(AnthropicAPI::resolveModel(route.model), maxTokens,
+                                                     userText, system, effort, true);
+        co_return co_await AnthropicAPI::postAnthropic(body, m_providers.anthropicKey(), timeoutSeconds);
+    }
+    case APIRoute::Kind::openAI: {
+        const QString key = m_providers.openAIKey();
+        if (key.isEmpty())
+            throw OpenAIAPI::APIError::noKey();
+        const QJsonObject body = OpenAIAPI::chatBody(OpenAIAPI::resolveModel(route.model, false), maxTokens,
+                                                     OpenAIAPI::textMessages(system, userText));
+        co_return co_await OpenAIAPI::postChat(body, key, timeoutSeconds);
+    }
+    case APIRoute::Kind::gemini: {
+        const QString key = m_providers.geminiKey();
+        if (key.isEmpty())
+            throw GeminiAPI::APIError::noKey();
+        const QJsonObject body =
+            GeminiAPI::buildBody(QJsonArray{QJsonObject{{u"text"_s, userText}}}, system, maxTokens);
+        co_return co_await GeminiAPI::postGenerate(route.model, body, key, timeoutSeconds);
+    }
+    }
+    Q_UNREACHABLE();
+    co_return {};
+}

@@ -1,0 +1,56 @@
+#include "ai/ClaudeBridgeError.h"
+
+using namespace Qt::StringLiterals;
+
+ClaudeBridgeError::ClaudeBridgeError(Kind kind, QString text, qint32 status, QString detail)
+    : m_kind(kind), m_text(std::move(text)), m_status(status), m_detail(std::move(detail))
+{
+    m_what = description().toUtf8();
+}
+
+ClaudeBridgeError ClaudeBridgeError::binaryMissing(QString path)
+{
+    return ClaudeBridgeError(Kind::binaryMissing, std::move(path), 0, {});
+}
+
+ClaudeBridgeError ClaudeBridgeError::launchFailed(QString message)
+{
+    return ClaudeBridgeError(Kind::launchFailed, std::move(message), 0, {});
+}
+
+ClaudeBridgeError ClaudeBridgeError::nonZeroExit(qint32 status, QString detail)
+{
+    return ClaudeBridgeError(Kind::nonZeroExit, {}, status, std::move(detail));
+}
+
+ClaudeBridgeError ClaudeBridgeError::malformedJSON(QString raw, QString detail)
+{
+    return ClaudeBridgeError(Kind::malformedJSON, std::move(raw), 0, std::move(detail));
+}
+
+ClaudeBridgeError ClaudeBridgeError::emptyOutput()
+{
+    return ClaudeBridgeError(Kind::emptyOutput, {}, 0, {});
+}
+
+QString ClaudeBridgeError::description() const
+{
+    switch (m_kind) {
+    case Kind::binaryMissing:
+        return u"AI features need the Claude CLI on this Mac (it powers voice/prompt capture, briefs, and "
+               u"the "
+               u"invoice note). Everything else works without it. Set CLAUDE_CLI_PATH or install it, then "
+               u"try "
+               u"again."_s;
+    case Kind::launchFailed:
+        return u"Launch failed: "_s + m_text;
+    case Kind::nonZeroExit:
+        return u"Claude exited "_s + QString::number(m_status) + u": "_s + m_detail;
+    case Kind::malformedJSON:
+        return u"Bad JSON from Claude ("_s + m_detail + u"): "_s + m_text.left(200);
+    case Kind::emptyOutput:
+        return u"Claude produced no output"_s;
+    }
+    Q_UNREACHABLE();
+    return {};
+}

@@ -1,0 +1,144 @@
+#include "ai/views/AIConsentSheetPresenter.h"
+
+#include "ai/views/AIConsentSheet.h"
+#include "text/FeatureTexts.h"
+#include "text/Loc.h"
+
+#include <QApplication>
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+#include <QDialog>
+#include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One consent question: its window and the one answer it gives.
+class AIConsentSheetSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    void show();
+    void finish(AIConsentChoice choice);
+
+    bool isFinished() const { return m_finished; }
+    AIConsentChoice choice() const { return m_choice; }
+
+signals:
+    void finished();
+
+private:
+    QPointer<QDialog> m_window;
+    bool m_finished = false;
+    AIConsentChoice m_choice = AIConsentChoice::notNow;
+};
+
+bool isOrdinaryWindow(const QWidget* widget)
+{
+    const Qt::WindowType type = widget->windowType();
+    return widget->isWindow() && widget->isVisible() && (type == Qt::Window || type == Qt::Dialog);
+}
+
+// The most recent window-modal sheet open on `window`.
+QWidget* openSheet(QWidget* window)
+{
+    QWidget* sheet = nullptr;
+    for (QObject* child : window->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && isOrdinaryWindow(widget) && widget->windowModality() != Qt::NonModal)
+            sheet = widget;
+    }
+    return sheet;
+}
+
+void AIConsentSheetSession::show()
+{
+    QWidget* parent = AIConsentSheetPresenter::frontWindow();
+    m_window = new QDialog(parent);
+    m_window->setAttribute(Qt::WA_DeleteOnClose);
+    m_window->setWindowTitle(consentText(u"aiConsentTitle"_s, Loc::currentCode()));
+    auto* layout = new QVBoxLayout(m_window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(new AIConsentSheet([this](AIConsentChoice choice) { finish(choice); }));
+    connect(m_window, &QDialog::rejected, this, [this] { finish(AIConsentChoice::notNow); });
+    // Closed with the window it was attached to.
+    connect(m_window, &QObject::destroyed, this, [this] { finish(AIConsentChoice::notNow); });
+
+    if (parent) {
+        m_window->setWindowModality(Qt::WindowModal);
+    } else {
+        m_window->setWindowFlag(Qt::WindowStaysOnTopHint);
+        m_window->adjustSize();
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            m_window->move(screen->availableGeometry().center() - m_window->rect().center());
+    }
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void AIConsentSheetSession::finish(AIConsentChoice choice)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_choice = choice;
+    if (m_window) {
+        // Closing goes through rejected() again, which now does nothing.
+        m_window->close();
+        m_window = nullptr;
+    }
+    emit finished();
+}
+
+} // namespace
+
+namespace AIConsentSheetPresenter {
+
+QCoro::Task<AIConsentChoice> present()
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(250));
+    auto* session = new AIConsentSheetSession;
+    session->show();
+    if (!session->isFinished())
+        co_await qCoro(session, &AIConsentSheetSession::finished);
+    const AIConsentChoice choice = session->choice();
+    session->deleteLater();
+    co_return choice;
+}
+
+QWidget* frontWindow()
+{
+    QWidget* window = QApplication::activeWindow();
+    if (window && !isOrdinaryWindow(window))
+        window = nullptr;
+    if (!window) {
+        for (QWidget* candidate : QApplication::topLevelWidgets()) {
+            if (isOrdinaryWindow(candidate) && !candidate->parentWidget()) {
+                window = candidate;
+                break;
+            }
+        }
+    }
+    if (!window)
+        return nullptr;
+    while (QWidget* sheet = openSheet(window))
+        window = sheet;
+    return window;
+}
+
+void install()
+{
+    AIConsentStore::shared().setPresenter(&present);
+}
+
+} // namespace AIConsentSheetPresenter
+
+#include "AIConsentSheetPresenter.moc"
