@@ -35,6 +35,8 @@ const std::map<QString, QString>& registry()
             {QStringLiteral("chevron.up.chevron.down"),
              QStringLiteral("vornelo/chevron-up-chevron-down.svg")},
             {QStringLiteral("doc.badge.plus"), QStringLiteral("adwaita/document-new-symbolic.svg")},
+            {QStringLiteral("exclamationmark.triangle.fill"),
+             QStringLiteral("adwaita/dialog-warning-symbolic.svg")},
             {QStringLiteral("folder"), QStringLiteral("adwaita/folder-symbolic.svg")},
             {QStringLiteral("lock.shield"), QStringLiteral("adwaita/security-high-symbolic.svg")},
             {QStringLiteral("stopwatch"), QStringLiteral("vornelo/stopwatch.svg")},

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QLineEdit>
+
+// One text entry of the account screens: 14-point text with 12 points of
+// space left and right and 11 above and below, on the warm surface in a
+// continuous rounded rectangle of radius 8 outlined by the divider colour.
+// A field that swallows Return lets the key go no further, so it neither
+// submits the window nor triggers a default button.
+class AuthField : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    enum class Return { passOn, swallow };
+
+    AuthField(const QString& placeholder, bool secure, Return onReturn, QWidget* parent = nullptr);
+
+    // The placeholder doubles as the accessible name.
+    void setTitle(const QString& title);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    static constexpr qreal cornerRadius = 8;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    Return m_onReturn;
+};
