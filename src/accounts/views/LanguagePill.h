@@ -1,5 +1,7 @@
 #pragma once
 
+#include "accounts/AuthTexts.h"
+
 #include <QAbstractButton>
 #include <QFrame>
 #include <QPointer>
@@ -7,7 +9,7 @@
 class AppStore;
 class AuthStore;
 class LanguagePillPopover;
-struct AuthLang;
+
 
 // The capsule at the top of the account screens that shows the interface
 // language by flag and own name and opens a list of the nine languages.

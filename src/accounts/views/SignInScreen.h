@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accounts/views/AuthBackdrop.h"
+#include "accounts/views/SignUpWizard.h"
 
 #include <QPointer>
 
@@ -17,7 +18,7 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class ResendConfirmationButton;
-class SignUpWizard;
+
 class Spinner;
 
 // What fills the main window while nobody is signed in: the language pill,
