@@ -355,8 +355,8 @@ void SignUpWizard::finish()
     [](QPointer<SignUpWizard> self, QPointer<AuthStore> auth, QPointer<AppStore> store,
        Onboarding answers) -> QCoro::Task<void> {
         const QString name = SignUpForm::trimmedBlanks(answers.name);
-        const AuthStore::RegisterResult result =
-            co_await auth->registerAccount(SignUpForm::trimmedBlanks(answers.email), answers.password, name);
+        const QString email = SignUpForm::trimmedBlanks(answers.email);
+        const AuthStore::RegisterResult result = co_await auth->registerAccount(email, answers.password, name);
         switch (result.kind()) {
         case AuthStore::RegisterResult::Kind::failed:
             if (self)
@@ -376,10 +376,11 @@ void SignUpWizard::finish()
             break;
         case AuthStore::RegisterResult::Kind::signedIn:
             if (auth && store) {
-                co_await AccountProfileWrites::saveSignUp(
-                    *store, *auth,
-                    {name, Loc::shared().lang(), MoneyInput::parseDecimal(answers.rate), answers.currency,
-                     SignUpForm::answersMap(answers)});
+                // A named value: g++ 12 does not keep a braced temporary alive across the suspension.
+                AccountProfileWrites::SignUpProfile profile{name, Loc::shared().lang(),
+                                                            MoneyInput::parseDecimal(answers.rate),
+                                                            answers.currency, SignUpForm::answersMap(answers)};
+                co_await AccountProfileWrites::saveSignUp(*store, *auth, std::move(profile));
             }
             if (self)
                 self->accept();
