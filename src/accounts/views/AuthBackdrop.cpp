@@ -176,6 +176,7 @@ AuthBackdrop::AuthBackdrop(QWidget* parent) : QWidget(parent), m_timer(new QTime
     setAccessibleName(QStringLiteral("Backdrop"));
     m_timer->setInterval(1000 / framesPerSecond);
     connect(m_timer, &QTimer::timeout, this, &AuthBackdrop::tick);
+    followAppearance(this, [this] { m_base = QImage(); });
     m_time = referenceSeconds(Clock::now());
 }
 
@@ -211,11 +212,19 @@ bool AuthBackdrop::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void AuthBackdrop::setPaintsGround(bool paintsGround)
+{
+    m_paintsGround = paintsGround;
+    setAttribute(Qt::WA_OpaquePaintEvent, paintsGround);
+    m_base = QImage();
+    update();
+}
+
 void AuthBackdrop::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     m_time = referenceSeconds(Clock::now());
-    m_glow = QImage();
+    m_base = QImage();
     m_timer->start();
 }
 
@@ -228,7 +237,7 @@ void AuthBackdrop::hideEvent(QHideEvent* event)
 void AuthBackdrop::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_glow = QImage();
+    m_base = QImage();
 }
 
 void AuthBackdrop::tick()
@@ -237,45 +246,82 @@ void AuthBackdrop::tick()
     if (!handle || !handle->isExposed())
         return;
     m_time = referenceSeconds(Clock::now());
-    if (++m_ticksSinceGlow >= framesPerSecond / glowRefreshesPerSecond) {
-        m_ticksSinceGlow = 0;
-        m_glow = QImage();
+    ++m_tick;
+    if (m_tick % everythingEvery == 0) {
+        m_base = QImage();
         update();
         return;
     }
     const Frame f = frame();
-    QRegion moving(ringBounds(f).toAlignedRect());
-    moving += clockBounds(f).toAlignedRect();
-    update(moving & rect());
+    if (m_tick % ringAndClockEvery == 0) {
+        update(ringAndClockBounds(f));
+        m_lastArc = QRect();
+        return;
+    }
+    const QRect arc = arcBounds(f);
+    update(arc | m_lastArc);
+    m_lastArc = arc;
 }
 
-QRectF AuthBackdrop::ringBounds(const Frame& f) const
+QRegion AuthBackdrop::ringAndClockBounds(const Frame& f) const
 {
-    const double reach = 0.26 * f.d + 4;
-    return QRectF(f.ringCenter() - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach));
+    const double ring = 0.26 * f.d + 4;
+    const double clock = (f.r + clockFaceMargin) * maxPulse + 2;
+    QRegion bounds(QRectF(f.ringCenter() - QPointF(ring, ring), QSizeF(2 * ring, 2 * ring)).toAlignedRect());
+    bounds += QRectF(f.clockCenter() - QPointF(clock, clock), QSizeF(2 * clock, 2 * clock)).toAlignedRect();
+    return bounds & rect();
 }
 
-QRectF AuthBackdrop::clockBounds(const Frame& f) const
+QRect AuthBackdrop::arcBounds(const Frame& f) const
 {
-    const double reach = (f.r + clockFaceMargin) * maxPulse + 2;
-    return QRectF(f.clockCenter() - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach));
+    // The arc spans 86.4 degrees of the track: the box of its ends and of every
+    // quarter point it passes, widened by half the stroke.
+    const double reach = f.r * maxPulse;
+    const double start = f.arcStartAngle();
+    QRectF box;
+    auto add = [&](double degrees) {
+        const double radians = degrees * std::numbers::pi / 180;
+        const QPointF point = f.clockCenter() + QPointF(reach * std::cos(radians), reach * std::sin(radians));
+        box = box.isNull() ? QRectF(point, QSizeF(0.001, 0.001))
+                           : box.united(QRectF(point, QSizeF(0.001, 0.001)));
+    };
+    add(start);
+    add(start + 0.24 * 360);
+    for (double quarter = std::ceil(start / 90) * 90; quarter < start + 0.24 * 360; quarter += 90)
+        add(quarter);
+    const double half = trackWidth / 2 * maxPulse + 2;
+    return box.adjusted(-half, -half, half, half).toAlignedRect() & rect();
 }
 
-void AuthBackdrop::renderGlow(const Frame& f)
+void AuthBackdrop::renderBase(const Frame& f, qreal ratio)
 {
     const QSize pixels(int(std::ceil((f.w + 2 * glowMargin) * glowScale)),
                        int(std::ceil((f.h + 2 * glowMargin) * glowScale)));
-    m_glow = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    m_glow.fill(Qt::transparent);
-    QPainter painter(&m_glow);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(glowScale, glowScale);
-    painter.translate(glowMargin, glowMargin);
-    paintOrb(painter, f.firstDiscCenter(), 0.95 * f.d, f.k1);
-    paintOrb(painter, f.secondDiscCenter(), 0.8 * f.d, f.k2);
-    paintConicGlow(painter, QPointF(f.w / 2, f.h / 2), f.d, f.conicAngle());
-    painter.end();
-    gaussianBlur(m_glow, glowBlur / 2 * glowScale);
+    QImage glow(pixels, QImage::Format_ARGB32_Premultiplied);
+    glow.fill(Qt::transparent);
+    {
+        QPainter painter(&glow);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(glowScale, glowScale);
+        painter.translate(glowMargin, glowMargin);
+        paintOrb(painter, f.firstDiscCenter(), 0.95 * f.d, f.k1);
+        paintOrb(painter, f.secondDiscCenter(), 0.8 * f.d, f.k2);
+        paintConicGlow(painter, QPointF(f.w / 2, f.h / 2), f.d, f.conicAngle());
+    }
+    gaussianBlur(glow, glowBlur / 2 * glowScale);
+
+    m_base = QImage((QSizeF(f.w, f.h) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    m_base.setDevicePixelRatio(ratio);
+    m_base.fill(Qt::transparent);
+    QPainter painter(&m_base);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (m_paintsGround) {
+        QLinearGradient ground(QPointF(0, 0), QPointF(0, f.h));
+        ground.setColorAt(0, Theme::surfaceWarm());
+        ground.setColorAt(1, Theme::surfaceRecessed());
+        painter.fillRect(QRectF(0, 0, f.w, f.h), ground);
+    }
+    painter.drawImage(QRectF(-glowMargin, -glowMargin, f.w + 2 * glowMargin, f.h + 2 * glowMargin), glow);
 }
 
 void AuthBackdrop::renderClockFace(const Frame& f, qreal ratio)
@@ -304,7 +350,7 @@ void AuthBackdrop::renderClockFace(const Frame& f, qreal ratio)
     painter.drawEllipse(QPointF(0, 0), f.r, f.r);
 }
 
-void AuthBackdrop::paintEvent(QPaintEvent*)
+void AuthBackdrop::paintEvent(QPaintEvent* event)
 {
     const Frame f = frame();
     if (f.w <= 0 || f.h <= 0)
@@ -313,23 +359,36 @@ void AuthBackdrop::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
 
-    if (m_glow.isNull())
-        renderGlow(f);
-    painter.drawImage(QRectF(-glowMargin, -glowMargin, f.w + 2 * glowMargin, f.h + 2 * glowMargin), m_glow);
-
-    // The dashed ring: 12 points drawn, 24 blank (a pen's dashes count in line widths).
-    QPen ring(primaryAt(0.16), 6, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
-    ring.setDashPattern({2, 4});
-    ring.setMiterLimit(10);
-    painter.save();
-    painter.translate(f.ringCenter());
-    painter.rotate(f.ringAngle());
-    painter.setPen(ring);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(QPointF(0, 0), 0.26 * f.d, 0.26 * f.d);
-    painter.restore();
-
     const qreal ratio = devicePixelRatioF();
+    if (m_base.isNull() || m_base.devicePixelRatio() != ratio)
+        renderBase(f, ratio);
+    if (m_paintsGround)
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPointF(0, 0), m_base);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+
+    // Shapes wholly outside the area being repainted are not drawn at all.
+    const QRegion& dirty = event->region();
+    const double ringReach = 0.26 * f.d + 4;
+    if (dirty.intersects(QRectF(f.ringCenter() - QPointF(ringReach, ringReach), QSizeF(2, 2) * ringReach)
+                             .toAlignedRect())) {
+        // The dashed ring: 12 points drawn, 24 blank (a pen's dashes count in line widths).
+        QPen ring(primaryAt(0.16), 6, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+        ring.setDashPattern({2, 4});
+        ring.setMiterLimit(10);
+        painter.save();
+        painter.translate(f.ringCenter());
+        painter.rotate(f.ringAngle());
+        painter.setPen(ring);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QPointF(0, 0), 0.26 * f.d, 0.26 * f.d);
+        painter.restore();
+    }
+    const double clockReach = (f.r + clockFaceMargin) * maxPulse + 2;
+    if (!dirty.intersects(QRectF(f.clockCenter() - QPointF(clockReach, clockReach), QSizeF(2, 2) * clockReach)
+                              .toAlignedRect()))
+        return;
+
     if (m_clockFace.isNull() || m_clockFaceSide != f.s || m_clockFace.devicePixelRatio() != ratio)
         renderClockFace(f, ratio);
     painter.translate(f.clockCenter());
@@ -362,14 +421,6 @@ void AuthBackdrop::paintEvent(QPaintEvent*)
 
 AuthBG::AuthBG(QWidget* parent) : QWidget(parent), m_backdrop(AuthBackdrop::install(this))
 {
-    followAppearance(this);
-}
-
-void AuthBG::paintEvent(QPaintEvent* event)
-{
-    QPainter painter(this);
-    QLinearGradient gradient(QPointF(width() / 2.0, 0), QPointF(width() / 2.0, height()));
-    gradient.setColorAt(0, Theme::surfaceWarm());
-    gradient.setColorAt(1, Theme::surfaceRecessed());
-    painter.fillRect(event->rect(), gradient);
+    // The backdrop covers the whole ground and paints it with its glows in one image.
+    m_backdrop->setPaintsGround(true);
 }

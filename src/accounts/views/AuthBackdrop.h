@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
+#include <QRegion>
 #include <QSizeF>
 #include <QWidget>
 
@@ -67,10 +68,22 @@ public:
     Frame frame() const;
     bool isAnimating() const;
 
-    // Frames per second of the clock and ring; the glow moves so slowly
-    // that it is redrawn only twice a second.
+    // Paints the account screens' ground (the vertical gradient from the
+    // warm to the recessed surface) under the glows itself, so that the host
+    // need not paint anything beneath it.
+    void setPaintsGround(bool paintsGround);
+    bool paintsGround() const { return m_paintsGround; }
+
+    // What is redrawn how often: the clock's arc, the fastest motion, at every
+    // frame; the ring, the hands and the pulse every third frame; the glows,
+    // which drift over tens of seconds, once a second with everything else.
     static constexpr int framesPerSecond = 30;
-    static constexpr int glowRefreshesPerSecond = 2;
+    static constexpr int ringAndClockEvery = 3;
+    static constexpr int everythingEvery = framesPerSecond;
+
+    // The areas each kind of frame repaints, in widget coordinates.
+    QRect arcBounds(const Frame& frame) const;
+    QRegion ringAndClockBounds(const Frame& frame) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -81,21 +94,22 @@ protected:
 
 private:
     void tick();
-    void renderGlow(const Frame& frame);
+    void renderBase(const Frame& frame, qreal ratio);
     void renderClockFace(const Frame& frame, qreal ratio);
-    QRectF ringBounds(const Frame& frame) const;
-    QRectF clockBounds(const Frame& frame) const;
 
     QTimer* m_timer;
     double m_time = 0;
-    int m_ticksSinceGlow = 0;
-    QImage m_glow;      // both discs and the conic glow, at reduced resolution
+    int m_tick = 0;
+    bool m_paintsGround = false;
+    QRect m_lastArc;
+    QImage m_base;      // the ground (when painted here) and the glows, at full resolution
     QImage m_clockFace; // ticks and track at the clock's side
     double m_clockFaceSide = 0;
 };
 
 // The still ground of the account screens: a vertical gradient from the warm
-// surface to the recessed surface, with the moving backdrop over it. The
+// surface to the recessed surface (painted by the moving backdrop over it,
+// in one image with the glows). The
 // screens put their content on it.
 class AuthBG : public QWidget
 {
@@ -105,9 +119,6 @@ public:
     explicit AuthBG(QWidget* parent = nullptr);
 
     AuthBackdrop* backdrop() const { return m_backdrop; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     AuthBackdrop* m_backdrop;

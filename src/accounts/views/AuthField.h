@@ -16,6 +16,11 @@ public:
 
     AuthField(const QString& placeholder, bool secure, Return onReturn, QWidget* parent = nullptr);
 
+    // Draws the field in the light look whatever the application's look is,
+    // as the sign-up pages do.
+    void setAlwaysLight(bool alwaysLight);
+    bool isAlwaysLight() const { return m_alwaysLight; }
+
     // The placeholder doubles as the accessible name.
     void setTitle(const QString& title);
 
@@ -25,9 +30,11 @@ public:
     static constexpr qreal cornerRadius = 8;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void restyle();
+
     Return m_onReturn;
+    bool m_alwaysLight = false;
 };

@@ -10,7 +10,6 @@ class AppStore;
 class AuthStore;
 class LanguagePillPopover;
 
-
 // The capsule at the top of the account screens that shows the interface
 // language by flag and own name and opens a list of the nine languages.
 // Picking one switches the whole application's language, remembers it on

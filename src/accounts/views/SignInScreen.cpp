@@ -188,12 +188,11 @@ SignInScreen::SignInScreen(AuthStore& auth, AppStore& store, QWidget* parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    for (QWidget* clear : {static_cast<QWidget*>(m_scroll), m_scroll->viewport(), content}) {
-        clear->setAutoFillBackground(false);
-        clear->setAttribute(Qt::WA_TranslucentBackground);
-    }
-    m_scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
     m_scroll->setWidget(content);
+    // The backdrop shows through: nothing of the scroll area paints a background.
+    // (setWidget() turns the content's background on, so this comes after it.)
+    for (QWidget* clear : {static_cast<QWidget*>(m_scroll), m_scroll->viewport(), content})
+        clear->setAutoFillBackground(false);
     auto* screen = new QVBoxLayout(this);
     screen->setContentsMargins(0, 0, 0, 0);
     screen->addWidget(m_scroll);
@@ -360,6 +359,7 @@ void SignInScreen::showStoreState()
     if (offerResend && !m_resend) {
         m_resend = new ResendConfirmationButton(*m_auth, *unconfirmed);
         m_errorBlock->layout()->addWidget(m_resend);
+        m_resend->setVisible(m_errorBlock->isVisible());
     }
     if (m_rememberMe->isChecked() != m_auth->rememberMe())
         m_rememberMe->setChecked(m_auth->rememberMe());

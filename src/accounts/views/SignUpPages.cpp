@@ -196,6 +196,7 @@ void SignUpPage::setMessage(const std::optional<QString>& message)
 QWidget* SignUpPage::field(const QString& title, QString Onboarding::*answer, bool secure)
 {
     auto* entry = new AuthField(title, secure, AuthField::Return::swallow);
+    entry->setAlwaysLight(true);
     entry->setText(m_answers.*answer);
     connect(entry, &QLineEdit::textChanged, this,
             [this, answer](const QString& text) { m_answers.*answer = text; });

@@ -91,6 +91,7 @@ public:
 
     void show(SignUpPage* page, int direction)
     {
+        settle();
         page->setParent(this);
         page->setGeometry(rect());
         SignUpPage* old = m_page;
@@ -101,21 +102,21 @@ public:
             return;
         }
         const int shift = direction > 0 ? width() : -width();
-        auto* slide = new QParallelAnimationGroup(this);
-        auto* in = new QPropertyAnimation(page, "pos", slide);
+        m_slide = new QParallelAnimationGroup(this);
+        m_leaving = old;
+        auto* in = new QPropertyAnimation(page, "pos", m_slide);
         in->setStartValue(QPoint(shift, 0));
         in->setEndValue(QPoint(0, 0));
-        auto* out = new QPropertyAnimation(old, "pos", slide);
+        auto* out = new QPropertyAnimation(old, "pos", m_slide);
         out->setStartValue(QPoint(0, 0));
         out->setEndValue(QPoint(-shift, 0));
         for (QPropertyAnimation* move : {in, out}) {
             move->setDuration(380);
             move->setEasingCurve(QEasingCurve::OutCubic);
         }
-        QPointer<SignUpPage> leaving(old);
-        connect(slide, &QAbstractAnimation::finished, this, [leaving] { delete leaving.data(); });
+        connect(m_slide, &QAbstractAnimation::finished, this, &StepArea::settle);
         page->move(shift, 0);
-        slide->start(QAbstractAnimation::DeleteWhenStopped);
+        m_slide->start();
     }
 
 protected:
@@ -126,7 +127,21 @@ protected:
     }
 
 private:
+    // Ends a running slide at once: the page that was leaving goes, the new one stands in place.
+    void settle()
+    {
+        if (m_slide) {
+            m_slide->stop();
+            m_slide->deleteLater();
+        }
+        delete m_leaving.data();
+        if (m_page)
+            m_page->move(0, 0);
+    }
+
     QPointer<SignUpPage> m_page;
+    QPointer<SignUpPage> m_leaving;
+    QPointer<QParallelAnimationGroup> m_slide;
 };
 
 namespace {
@@ -356,7 +371,8 @@ void SignUpWizard::finish()
        Onboarding answers) -> QCoro::Task<void> {
         const QString name = SignUpForm::trimmedBlanks(answers.name);
         const QString email = SignUpForm::trimmedBlanks(answers.email);
-        const AuthStore::RegisterResult result = co_await auth->registerAccount(email, answers.password, name);
+        const AuthStore::RegisterResult result =
+            co_await auth->registerAccount(email, answers.password, name);
         switch (result.kind()) {
         case AuthStore::RegisterResult::Kind::failed:
             if (self)
@@ -377,9 +393,9 @@ void SignUpWizard::finish()
         case AuthStore::RegisterResult::Kind::signedIn:
             if (auth && store) {
                 // A named value: g++ 12 does not keep a braced temporary alive across the suspension.
-                AccountProfileWrites::SignUpProfile profile{name, Loc::shared().lang(),
-                                                            MoneyInput::parseDecimal(answers.rate),
-                                                            answers.currency, SignUpForm::answersMap(answers)};
+                AccountProfileWrites::SignUpProfile profile{
+                    name, Loc::shared().lang(), MoneyInput::parseDecimal(answers.rate), answers.currency,
+                    SignUpForm::answersMap(answers)};
                 co_await AccountProfileWrites::saveSignUp(*store, *auth, std::move(profile));
             }
             if (self)

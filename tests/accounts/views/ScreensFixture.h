@@ -35,7 +35,8 @@ public:
     void start()
     {
         if (!Keychain::set(QStringLiteral("views.test.probe"), QStringLiteral("x")))
-            throw std::runtime_error("these tests need a Secret Service: run them under scripts/with-test-session");
+            throw std::runtime_error(
+                "these tests need a Secret Service: run them under scripts/with-test-session");
         Keychain::remove(QStringLiteral("views.test.probe"));
         UserDefaults::open().setValue(QStringLiteral("ui_language"), QStringLiteral("en"));
         Loc::shared().setLang(QStringLiteral("en"));
@@ -58,7 +59,8 @@ public:
     std::unique_ptr<AuthStore> makeAuth(bool confirmingServer = false)
     {
         Supabase& client = confirmingServer ? *m_confirmingClient : *m_plainClient;
-        return std::make_unique<AuthStore>(std::make_shared<SupabaseAuthService>(client), &AuthStore::systemClock);
+        return std::make_unique<AuthStore>(std::make_shared<SupabaseAuthService>(client),
+                                           &AuthStore::systemClock);
     }
 
     // A session store whose every call fails for want of a server.
@@ -66,7 +68,8 @@ public:
     {
         static Supabase nowhere(BackendAddress{QStringLiteral("http://127.0.0.1:9"), QStringLiteral("key"),
                                                QStringLiteral("http://127.0.0.1:9")});
-        return std::make_unique<AuthStore>(std::make_shared<SupabaseAuthService>(nowhere), &AuthStore::systemClock);
+        return std::make_unique<AuthStore>(std::make_shared<SupabaseAuthService>(nowhere),
+                                           &AuthStore::systemClock);
     }
 
     // An account on the server; signed in on `auth` when the server allows it at once.

@@ -103,7 +103,8 @@ private:
 
     qint64 usersWithId(const QString& id)
     {
-        return ServerDataFile(m_fx.plain().dataFile()).count(u"SELECT count(*) FROM auth_users WHERE id = ?1"_s, id);
+        return ServerDataFile(m_fx.plain().dataFile())
+            .count(u"SELECT count(*) FROM auth_users WHERE id = ?1"_s, id);
     }
 
     ScreensFixture m_fx;
@@ -117,14 +118,14 @@ void DeletionTest::outcomes_data()
     QTest::addColumn<QString>("failure"); // empty: deleted
     QTest::addColumn<bool>("offersSignIn");
     QTest::newRow("deleted") << Route::asIs << QString() << false;
-    QTest::newRow("refused by the function") << Route::wrongWord
-                                             << u"Your account was not deleted. Try again in a moment."_s << false;
+    QTest::newRow("refused by the function")
+        << Route::wrongWord << u"Your account was not deleted. Try again in a moment."_s << false;
     QTest::newRow("token rejected")
         << Route::rejectedToken
         << u"Your session has expired, so your account was not deleted. Sign in again and retry."_s << true;
     QTest::newRow("no connection")
-        << Route::closedPort << u"No connection. Your account was not deleted. Try again when you are online."_s
-        << false;
+        << Route::closedPort
+        << u"No connection. Your account was not deleted. Try again when you are online."_s << false;
 }
 
 void DeletionTest::outcomes()

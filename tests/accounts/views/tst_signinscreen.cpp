@@ -86,7 +86,8 @@ void SignInScreenTest::signIn_data()
     QTest::addColumn<QString>("error"); // empty: signed in
     QTest::newRow("right password") << u"right"_s << QString();
     QTest::newRow("wrong password") << u"wrong"_s << u"Wrong email or password."_s;
-    QTest::newRow("too many attempts") << u"throttled"_s << u"Too many attempts. Wait a moment, then try again."_s;
+    QTest::newRow("too many attempts")
+        << u"throttled"_s << u"Too many attempts. Wait a moment, then try again."_s;
     QTest::newRow("no server") << u"unreachable"_s << u"No connection. Check your internet and try again."_s;
 }
 
@@ -94,7 +95,8 @@ void SignInScreenTest::signIn()
 {
     QFETCH(QString, situation);
     QFETCH(QString, error);
-    std::unique_ptr<AuthStore> auth = situation == u"unreachable" ? ScreensFixture::unreachableAuth() : m_fx.makeAuth();
+    std::unique_ptr<AuthStore> auth =
+        situation == u"unreachable" ? ScreensFixture::unreachableAuth() : m_fx.makeAuth();
     QString email = freshEmail(u"nobody"_s);
     if (situation != u"unreachable") {
         std::unique_ptr<AuthStore> owner = m_fx.makeAuth();
@@ -185,7 +187,7 @@ void SignInScreenTest::unconfirmedAddressOffersResendWithCountdown()
     std::unique_ptr<SignInScreen> screen = showScreen(*auth);
     type(*screen, email, testPassword());
     QVERIFY(clickNamed(screen.get(), u"Sign in"_s));
-    QTRY_VERIFY(screen->resendButton());
+    QTRY_VERIFY(screen->resendButton() && screen->resendButton()->isVisible());
     QCOMPARE(shownText(screen.get(), u"Error"_s),
              u"Confirm your email address first. Check your inbox and your spam folder."_s);
     ResendConfirmationButton* resend = screen->resendButton();
@@ -279,16 +281,17 @@ void SignInScreenTest::providerButtonsSignInThroughTheAuthorizePage()
         auto dialog = std::make_unique<WebAuthDialog>();
         WebAuthDialog* shown = dialog.get();
         const bool closeIt = cancel;
-        QObject::connect(shown->view(), &QWebEngineView::loadFinished, shown, [shown, email, closeIt](bool ok) {
-            if (!ok || shown->view()->url().path() != u"/auth/v1/authorize")
-                return;
-            if (closeIt) {
-                shown->reject();
-                return;
-            }
-            shown->view()->page()->runJavaScript(u"document.getElementById('email').value = '%1';"
-                                                 "document.querySelector('form').submit();"_s.arg(email));
-        });
+        QObject::connect(
+            shown->view(), &QWebEngineView::loadFinished, shown, [shown, email, closeIt](bool ok) {
+                if (!ok || shown->view()->url().path() != u"/auth/v1/authorize")
+                    return;
+                if (closeIt) {
+                    shown->reject();
+                    return;
+                }
+                shown->view()->page()->runJavaScript(u"document.getElementById('email').value = '%1';"
+                                                     "document.querySelector('form').submit();"_s.arg(email));
+            });
         return dialog;
     });
     std::unique_ptr<SignInScreen> screen = showScreen(*auth);

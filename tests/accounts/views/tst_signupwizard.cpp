@@ -81,7 +81,7 @@ private:
     static QString message(SignUpWizard& wizard)
     {
         return wizard.page()->messageLine()->isVisibleTo(wizard.page()) ? wizard.page()->messageLine()->text()
-                                                                       : QString();
+                                                                        : QString();
     }
 
     ScreensFixture m_fx;
@@ -242,6 +242,8 @@ void SignUpWizardTest::backAndReturn()
     std::unique_ptr<SignUpWizard> wizard = open(*auth);
     QSignalSpy closed(wizard.get(), &QDialog::finished);
     passTheRequiredSteps(*wizard, freshEmail(u"back"_s));
+    // Quick steps leave one page behind them, not a pile of pages half slid away.
+    QTRY_COMPARE(wizard->findChildren<SignUpPage*>().size(), 1);
     QVERIFY(!byName<QPushButton>(wizard->page(), u"Sign in"_s)); // only on the first two steps
     QTest::mouseClick(wizard->backButton(), Qt::LeftButton);
     QCOMPARE(wizard->step(), 2);

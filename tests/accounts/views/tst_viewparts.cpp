@@ -95,8 +95,9 @@ void ViewPartsTest::backdropHands_data()
     QTest::addColumn<double>("longHand");
     QTest::addColumn<double>("arcStart");
     // 16 s into the minute-long turn the short hand points at three o'clock.
-    QTest::newRow("short hand at three") << 64.0 * 1000 + 16 << 90.0 << 360.0 * std::fmod(64000.0 + 16, 768) / 768
-                                         << 360.0 * std::fmod(64000.0 + 16, 6) / 6;
+    QTest::newRow("short hand at three")
+        << 64.0 * 1000 + 16 << 90.0 << 360.0 * std::fmod(64000.0 + 16, 768) / 768
+        << 360.0 * std::fmod(64000.0 + 16, 6) / 6;
     QTest::newRow("long hand at twelve") << 768.0 * 900 << 0.0 << 0.0 << 0.0;
 }
 
@@ -164,17 +165,21 @@ void ViewPartsTest::stepChecks_data()
     QTest::newRow("a name of spaces") << 0 << u"name"_s << u"  \t "_s << u"What's your name?"_s;
     QTest::newRow("address with blanks around") << 1 << u"email"_s << u"  ada@example.com\t"_s << QString();
     QTest::newRow("no full stop after @") << 1 << u"email"_s << u"ada@example"_s << u"Enter a valid email."_s;
-    QTest::newRow("space inside") << 1 << u"email"_s << u"ada lovelace@example.com"_s << u"Enter a valid email."_s;
+    QTest::newRow("space inside") << 1 << u"email"_s << u"ada lovelace@example.com"_s
+                                  << u"Enter a valid email."_s;
     QTest::newRow("two @ in a row") << 1 << u"email"_s << u"ada@@example.com"_s << u"Enter a valid email."_s;
-    QTest::newRow("seven characters") << 2 << u"password"_s << u"1234567"_s << u"Use at least 8 characters."_s;
+    QTest::newRow("seven characters")
+        << 2 << u"password"_s << u"1234567"_s << u"Use at least 8 characters."_s;
     // Eight characters a person sees, though more code points.
-    QTest::newRow("eight accented characters") << 2 << u"password"_s << u"e\u0301e\u0301e\u0301e\u0301abcd"_s
-                                               << QString();
+    QTest::newRow("eight accented characters")
+        << 2 << u"password"_s << u"e\u0301e\u0301e\u0301e\u0301abcd"_s << QString();
     QTest::newRow("mismatch") << 2 << u"confirm"_s << u"something else"_s << u"Passwords don't match."_s;
     QTest::newRow("blank rate") << 6 << u"rate"_s << u" ' "_s << QString();
     QTest::newRow("rate with a comma") << 6 << u"rate"_s << u"62,50"_s << QString();
-    QTest::newRow("negative rate") << 6 << u"rate"_s << u"-5"_s << u"Enter a valid rate, for example 62.50."_s;
-    QTest::newRow("letters for a rate") << 6 << u"rate"_s << u"abc"_s << u"Enter a valid rate, for example 62.50."_s;
+    QTest::newRow("negative rate") << 6 << u"rate"_s << u"-5"_s
+                                   << u"Enter a valid rate, for example 62.50."_s;
+    QTest::newRow("letters for a rate")
+        << 6 << u"rate"_s << u"abc"_s << u"Enter a valid rate, for example 62.50."_s;
     QTest::newRow("questions need nothing") << 3 << u"role"_s << QString() << QString();
 }
 
