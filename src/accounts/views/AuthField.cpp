@@ -69,8 +69,7 @@ public:
 
 } // namespace
 
-AuthField::AuthField(const QString& placeholder, bool secure, Return onReturn, QWidget* parent)
-    : QLineEdit(parent), m_onReturn(onReturn)
+AuthField::AuthField(const QString& placeholder, bool secure, QWidget* parent) : QLineEdit(parent)
 {
     setStyle(AuthFieldStyle::shared());
     setFrame(true);
@@ -122,6 +121,6 @@ void AuthField::keyPressEvent(QKeyEvent* event)
 {
     const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     QLineEdit::keyPressEvent(event);
-    if (isReturn && m_onReturn == Return::swallow)
+    if (isReturn)
         event->accept();
 }

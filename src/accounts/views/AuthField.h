@@ -5,16 +5,15 @@
 // One text entry of the account screens: 14-point text with 12 points of
 // space left and right and 11 above and below, on the warm surface in a
 // continuous rounded rectangle of radius 8 outlined by the divider colour.
-// A field that swallows Return lets the key go no further, so it neither
-// submits the window nor triggers a default button.
+// Return goes no further than the field: it neither submits the window nor
+// triggers a default button (a field that acts on Return connects to
+// returnPressed()).
 class AuthField : public QLineEdit
 {
     Q_OBJECT
 
 public:
-    enum class Return { passOn, swallow };
-
-    AuthField(const QString& placeholder, bool secure, Return onReturn, QWidget* parent = nullptr);
+    AuthField(const QString& placeholder, bool secure, QWidget* parent = nullptr);
 
     // Draws the field in the light look whatever the application's look is,
     // as the sign-up pages do.
@@ -35,6 +34,5 @@ protected:
 private:
     void restyle();
 
-    Return m_onReturn;
     bool m_alwaysLight = false;
 };

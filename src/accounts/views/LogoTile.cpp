@@ -20,6 +20,7 @@ constexpr qreal tileCornerShare = 228.0 / BrandMark::designGrid;
 LogoTile::LogoTile(qreal size, QWidget* parent) : QWidget(parent), m_size(size)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleName(QStringLiteral("Vornelo"));
     setFixedSize(sizeHint());
 }
 

@@ -259,8 +259,8 @@ QWidget* SignInScreen::buildCard()
                              room.bottom() + cardPadding);
     rows->setSpacing(12);
 
-    m_email = new AuthField(QString(), false, AuthField::Return::swallow);
-    m_password = new AuthField(QString(), true, AuthField::Return::swallow);
+    m_email = new AuthField(QString(), false);
+    m_password = new AuthField(QString(), true);
     m_info = label(Theme::systemFont(12), Theme::success, Qt::AlignLeft);
     m_info->setWordWrap(true);
     m_info->setAccessibleName(u"Information"_s);

@@ -195,7 +195,7 @@ void SignUpPage::setMessage(const std::optional<QString>& message)
 
 QWidget* SignUpPage::field(const QString& title, QString Onboarding::*answer, bool secure)
 {
-    auto* entry = new AuthField(title, secure, AuthField::Return::swallow);
+    auto* entry = new AuthField(title, secure);
     entry->setAlwaysLight(true);
     entry->setText(m_answers.*answer);
     connect(entry, &QLineEdit::textChanged, this,

@@ -21,7 +21,6 @@ public:
     ChoiceRow(QString value, QString label, QWidget* parent = nullptr);
 
     const QString& value() const { return m_value; }
-    bool isChosen() const { return m_chosen; }
     void setChosen(bool chosen);
 
     QSize sizeHint() const override;

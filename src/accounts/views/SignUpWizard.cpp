@@ -402,10 +402,8 @@ void SignUpWizard::finish()
                 self->accept();
             break;
         }
-        if (self) {
+        if (self)
             self->setWorking(false);
-            emit self->outcomeHandled();
-        }
     }(this, m_auth, m_store, m_answers);
 }
 

@@ -52,10 +52,6 @@ public:
     void advanceOrFinish();
     void skip();
 
-signals:
-    // The outcome of the registration has been handled (the sheet may already be closing).
-    void outcomeHandled();
-
 private:
     void go(int delta);
     void showStep(int step, int direction);

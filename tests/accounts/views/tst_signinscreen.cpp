@@ -35,6 +35,7 @@ private slots:
     void emptyFieldsKeepTheButtonDisabled_data();
     void emptyFieldsKeepTheButtonDisabled();
     void returnSignsInFromThePasswordFieldOnly();
+    void rememberedAccountFillsOnlyEmptyFields();
     void unconfirmedAddressOffersResendWithCountdown();
     void forgotPasswordShowsTheConfirmation();
     void languagePillChangesTheProfile();
@@ -177,6 +178,41 @@ void SignInScreenTest::returnSignsInFromThePasswordFieldOnly()
 
     QTest::keyClick(screen->passwordField(), Qt::Key_Return);
     QTRY_VERIFY(auth->isSignedIn());
+}
+
+void SignInScreenTest::rememberedAccountFillsOnlyEmptyFields()
+{
+    std::unique_ptr<AuthStore> owner = m_fx.makeAuth();
+    const QString email = ScreensFixture::signUp(*owner, u"remembered"_s);
+    clearSessionItems();
+    {
+        std::unique_ptr<AuthStore> auth = m_fx.makeAuth();
+        std::unique_ptr<SignInScreen> screen = showScreen(*auth);
+        QVERIFY(screen->rememberMeBox()->isChecked());
+        QTest::mouseClick(screen->rememberMeBox(), Qt::LeftButton, {},
+                          QPoint(8, screen->rememberMeBox()->height() / 2));
+        QVERIFY(!auth->rememberMe());
+        screen->rememberMeBox()->setFocus();
+        QTest::keyClick(screen->rememberMeBox(), Qt::Key_Space);
+        QVERIFY(auth->rememberMe());
+        type(*screen, email, testPassword());
+        QVERIFY(clickNamed(screen.get(), u"Sign in"_s));
+        QTRY_VERIFY(auth->isSignedIn());
+    }
+    std::unique_ptr<AuthStore> auth = m_fx.makeAuth();
+    SignInScreen untouched(*auth, *m_store);
+    untouched.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&untouched));
+    QCOMPARE(untouched.emailField()->text(), email);
+    QCOMPARE(untouched.passwordField()->text(), testPassword());
+
+    // Text the user typed before the screen appeared stays.
+    SignInScreen typed(*auth, *m_store);
+    QTest::keyClicks(typed.emailField(), u"someone@example.com"_s);
+    typed.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&typed));
+    QCOMPARE(typed.emailField()->text(), u"someone@example.com"_s);
+    QCOMPARE(typed.passwordField()->text(), testPassword());
 }
 
 void SignInScreenTest::unconfirmedAddressOffersResendWithCountdown()
