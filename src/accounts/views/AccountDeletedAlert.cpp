@@ -1,7 +1,7 @@
 #include "accounts/views/AccountDeletedAlert.h"
 
-#include "ui/text/FeatureTexts.h"
-#include "ui/text/Loc.h"
+#include "text/FeatureTexts.h"
+#include "text/Loc.h"
 
 #include <QApplication>
 #include <QMainWindow>

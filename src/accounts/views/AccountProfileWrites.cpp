@@ -5,8 +5,11 @@
 #include "backend/Supabase.h"
 #include "records/Profile.h"
 #include "store/AppStore.h"
+#include "store/OnboardingArea.h"
+#include "store/ProfileBodies.h"
 #include "store/RowQueries.h"
-#include "ui/text/Loc.h"
+#include "store/StoreTexts.h"
+#include "text/Loc.h"
 
 #include <QPointer>
 #include <QTimeZone>
@@ -35,37 +38,36 @@ QCoro::Task<void> saveSignUp(AppStore& store, AuthStore& auth, SignUpProfile pro
     if (!app)
         co_return;
     if (!stored) {
-        app->lastError =
-            u"Onboarding save failed: your saved answers could not be read. Try again in a moment."_s;
+        app->setLastError(StoreTexts::onboardingAnswersUnreadable());
         co_return;
     }
 
-    const AppStore::OnboardingPatch patch{profile.displayName,
-                                          profile.language,
-                                          profile.hourlyRate,
-                                          profile.currency,
-                                          AppStore::onboardingObject(*stored, profile.answers),
-                                          true,
-                                          QString::fromUtf8(QTimeZone::systemTimeZoneId())};
+    const OnboardingPatch patch{profile.displayName,
+                                profile.language,
+                                profile.hourlyRate,
+                                profile.currency,
+                                onboardingObject(*stored, profile.answers),
+                                true,
+                                QString::fromUtf8(QTimeZone::systemTimeZoneId())};
     QList<Profile> rows;
     QString failure;
     try {
         rows = co_await Supabase::shared().update<Profile>(profilesTable, *token, RowQueries::byId(userId),
                                                            patch);
     } catch (...) {
-        failure = RowQueries::failureText("Onboarding save failed: ");
+        failure = StoreTexts::failure(StoreTexts::onboardingSaveFailed());
     }
     if (!app)
         co_return;
     if (!failure.isEmpty()) {
-        app->lastError = failure;
+        app->setLastError(failure);
         co_return;
     }
     if (!rows.isEmpty())
-        app->profile = rows.first();
+        app->setProfile(rows.first());
     Loc::shared().setLang(profile.language);
     if (session)
-        co_await app->refreshAll(*session);
+        co_await app->sync().refreshAll(*session);
 }
 
 QCoro::Task<void> saveLanguage(AppStore& store, AuthStore& auth, QString code)
@@ -77,7 +79,7 @@ QCoro::Task<void> saveLanguage(AppStore& store, AuthStore& auth, QString code)
         co_return;
     const QString userId = *session->userId();
 
-    AppStore::ProfilePatch patch;
+    ProfilePatch patch;
     patch.language = code;
     QList<Profile> rows;
     QString failure;
@@ -85,16 +87,16 @@ QCoro::Task<void> saveLanguage(AppStore& store, AuthStore& auth, QString code)
         rows = co_await Supabase::shared().update<Profile>(profilesTable, *token, RowQueries::byId(userId),
                                                            patch);
     } catch (...) {
-        failure = RowQueries::failureText("Update profile failed: ");
+        failure = StoreTexts::failure(u"Update profile failed: "_s);
     }
     if (!app)
         co_return;
     if (!failure.isEmpty()) {
-        app->lastError = failure;
+        app->setLastError(failure);
         co_return;
     }
     if (!rows.isEmpty())
-        app->profile = rows.first();
+        app->setProfile(rows.first());
     Loc::shared().setLang(code);
 }
 

@@ -10,8 +10,8 @@
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
 #include "ui/ThemedText.h"
-#include "ui/text/FeatureTexts.h"
-#include "ui/text/Loc.h"
+#include "text/FeatureTexts.h"
+#include "text/Loc.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>

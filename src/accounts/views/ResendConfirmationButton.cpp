@@ -6,9 +6,9 @@
 #include "ui/ButtonStyles.h"
 #include "ui/Theme.h"
 #include "ui/ThemedText.h"
-#include "ui/text/FeatureTexts.h"
-#include "ui/text/Loc.h"
-#include "ui/text/TextFill.h"
+#include "text/FeatureTexts.h"
+#include "text/Loc.h"
+#include "text/TextFill.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -19,7 +19,7 @@
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
 #include "ui/ThemedText.h"
-#include "ui/text/Loc.h"
+#include "text/Loc.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

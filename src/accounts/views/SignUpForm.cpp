@@ -2,8 +2,8 @@
 
 #include "accounts/AuthTexts.h"
 #include "records/MoneyInput.h"
-#include "ui/text/FeatureTexts.h"
-#include "ui/text/Loc.h"
+#include "text/FeatureTexts.h"
+#include "text/Loc.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

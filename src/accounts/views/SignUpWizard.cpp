@@ -17,8 +17,8 @@
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
 #include "ui/ThemedText.h"
-#include "ui/text/Loc.h"
-#include "ui/text/TextFill.h"
+#include "text/Loc.h"
+#include "text/TextFill.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "ui/BrandMark.h"
 #include "ui/Painting.h"
 #include "ui/Theme.h"
-#include "ui/text/Loc.h"
+#include "text/Loc.h"
 
 #include <QCoreApplication>
 #include <QPainter>

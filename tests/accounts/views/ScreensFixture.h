@@ -4,7 +4,7 @@
 #include "backend/Supabase.h"
 #include "records/UserDefaults.h"
 #include "store/AppStore.h"
-#include "ui/text/Loc.h"
+#include "text/Loc.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -40,8 +40,9 @@ public:
         Keychain::remove(QStringLiteral("views.test.probe"));
         UserDefaults::open().setValue(QStringLiteral("ui_language"), QStringLiteral("en"));
         Loc::shared().setLang(QStringLiteral("en"));
-        m_plain = std::make_unique<TestServer>();
-        m_confirming = std::make_unique<TestServer>(QStringList{QStringLiteral("--confirm-email")});
+        m_plain = std::make_unique<TestServer>(QStringList{QStringLiteral("--test-sign-in")});
+        m_confirming = std::make_unique<TestServer>(
+            QStringList{QStringLiteral("--confirm-email"), QStringLiteral("--test-sign-in")});
         if (!m_plain->start())
             throw std::runtime_error(m_plain->errorString().toStdString());
         if (!m_confirming->start())

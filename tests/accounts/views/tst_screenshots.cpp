@@ -11,7 +11,7 @@
 #include "support/Screenshots.h"
 #include "support/TestClock.h"
 #include "ui/UiTestSupport.h"
-#include "ui/text/FeatureTexts.h"
+#include "text/FeatureTexts.h"
 
 #include <QMessageBox>
 #include <QPushButton>

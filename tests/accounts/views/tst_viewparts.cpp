@@ -9,7 +9,7 @@
 #include "store/AppStore.h"
 #include "support/TestClock.h"
 #include "ui/UiTestSupport.h"
-#include "ui/text/Loc.h"
+#include "text/Loc.h"
 
 #include <QAbstractButton>
 #include <QApplication>
