@@ -109,6 +109,10 @@ public:
     const QList<RememberedAccount>& accounts() const { return m_accounts; }
     bool rememberMe() const { return m_rememberMe; }
     void setRememberMe(bool on);
+    // The screens show their own checks' messages here, and clear the
+    // message and the unconfirmed address before a new attempt.
+    void setLastError(std::optional<QString> value);
+    void setUnconfirmedEmail(std::optional<QString> value);
     // Why the password of the last remember-me sign-in was not stored (no
     // Secret Service to keep it in); none when it was stored or not asked for.
     const std::optional<QString>& passwordNotice() const { return m_passwordNotice; }
@@ -192,8 +196,6 @@ private:
     void setSignedIn(bool value);
     void setEmail(std::optional<QString> value);
     void setUserId(std::optional<QString> value);
-    void setLastError(std::optional<QString> value);
-    void setUnconfirmedEmail(std::optional<QString> value);
     void setWorking(bool value);
     void setAccounts(QList<RememberedAccount> value);
     void setPasswordNotice(std::optional<QString> value);

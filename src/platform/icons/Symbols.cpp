@@ -36,6 +36,8 @@ const std::map<QString, QString>& registry()
              QStringLiteral("vornelo/chevron-up-chevron-down.svg")},
             {QStringLiteral("doc.badge.plus"), QStringLiteral("adwaita/document-new-symbolic.svg")},
             {QStringLiteral("doc.text"), QStringLiteral("adwaita/text-x-generic-symbolic.svg")},
+            {QStringLiteral("exclamationmark.triangle.fill"),
+             QStringLiteral("adwaita/dialog-warning-symbolic.svg")},
             {QStringLiteral("folder"), QStringLiteral("adwaita/folder-symbolic.svg")},
             {QStringLiteral("key.fill"), QStringLiteral("adwaita/dialog-password-symbolic.svg")},
             {QStringLiteral("lock.fill"), QStringLiteral("adwaita/changes-prevent-symbolic.svg")},

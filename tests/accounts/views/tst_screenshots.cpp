@@ -1,0 +1,247 @@
+#include "ScreensFixture.h"
+#include "accounts/AuthTexts.h"
+#include "accounts/views/AccountDeletedAlert.h"
+#include "accounts/views/AuthField.h"
+#include "accounts/views/DeleteAccountPanel.h"
+#include "accounts/views/LanguagePill.h"
+#include "accounts/views/SignInScreen.h"
+#include "accounts/views/SignUpPages.h"
+#include "accounts/views/SignUpWizard.h"
+#include "accounts/views/SplashView.h"
+#include "support/Screenshots.h"
+#include "support/TestClock.h"
+#include "ui/UiTestSupport.h"
+#include "text/FeatureTexts.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+// Pictures of every account screen in light and dark, English and Dutch,
+// under build/screenshots/ (scripts/screenshots collects them).
+class ScreenshotsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_fx.start();
+        m_store = std::make_unique<AppStore>();
+    }
+    void init() { clearSessionItems(); }
+    void cleanup() { Loc::shared().setLang(u"en"_s); }
+
+    void splash_data() { looks(); }
+    void splash();
+    void signIn_data() { looks(); }
+    void signIn();
+    void signInUnconfirmed_data() { looks(); }
+    void signInUnconfirmed();
+    void languagePopover_data() { looks(); }
+    void languagePopover();
+    void signUpSteps_data() { looks(); }
+    void signUpSteps();
+    void signUpCheckEmail_data() { looks(); }
+    void signUpCheckEmail();
+    void deletion_data() { looks(); }
+    void deletion();
+
+private:
+    static void looks()
+    {
+        QTest::addColumn<ColorScheme>("scheme");
+        QTest::addColumn<QString>("lang");
+        for (const auto& [scheme, schemeName] :
+             {std::pair{ColorScheme::light, u"light"_s}, std::pair{ColorScheme::dark, u"dark"_s}}) {
+            for (const QString& lang : {u"en"_s, u"nl"_s})
+                QTest::addRow("%s-%s", qPrintable(schemeName), qPrintable(lang)) << scheme << lang;
+        }
+    }
+
+    // "name-light-en" for the current row.
+    static QString pictureName(const QString& screen)
+    {
+        return screen + u"-"_s + QString::fromLatin1(QTest::currentDataTag());
+    }
+
+    static void save(QWidget* widget, const QString& screen)
+    {
+        QVERIFY2(!Screenshots::save(widget, pictureName(screen)).isNull(), qPrintable(pictureName(screen)));
+    }
+
+    static void showAndSettle(QWidget* widget, int settleMs)
+    {
+        widget->show();
+        QVERIFY(QTest::qWaitForWindowExposed(widget));
+        QTest::qWait(settleMs);
+    }
+
+    std::unique_ptr<SignUpWizard> wizardAt(AuthStore& auth, int step)
+    {
+        auto wizard = std::make_unique<SignUpWizard>(auth, *m_store);
+        wizard->show();
+        auto type = [&wizard](const QString& field, const QString& text) {
+            if (auto* entry = byName<AuthField>(wizard->page(), field))
+                QTest::keyClicks(entry, text);
+        };
+        const QStringList fields = {AS(u"fullName"_s), AS(u"email"_s), AS(u"password"_s)};
+        while (wizard->step() < step) {
+            switch (wizard->step()) {
+            case 0:
+                type(AS(u"fullName"_s), u"Ada Lovelace"_s);
+                break;
+            case 1:
+                type(AS(u"email"_s), freshEmail(u"picture"_s));
+                break;
+            case 2:
+                type(AS(u"password"_s), testPassword());
+                type(AS(u"confirmPassword"_s), testPassword());
+                break;
+            default:
+                break;
+            }
+            wizard->advanceOrFinish();
+        }
+        return wizard;
+    }
+
+    ScreensFixture m_fx;
+    std::unique_ptr<AppStore> m_store;
+    TestClock m_clock{QDateTime(QDate(2026, 5, 4), QTime(9, 41, 7), Qt::UTC)};
+};
+
+void ScreenshotsTest::splash()
+{
+    QFETCH(ColorScheme, scheme);
+    QFETCH(QString, lang);
+    UiTest::SchemeScope look(scheme);
+    Loc::shared().setLang(lang);
+    SplashView splash([] {});
+    splash.resize(900, 640);
+    showAndSettle(&splash, 1200);
+    save(&splash, u"splash"_s);
+}
+
+void ScreenshotsTest::signIn()
+{
+    QFETCH(ColorScheme, scheme);
+    QFETCH(QString, lang);
+    UiTest::SchemeScope look(scheme);
+    Loc::shared().setLang(lang);
+    std::unique_ptr<AuthStore> auth = m_fx.makeAuth();
+    SignInScreen screen(*auth, *m_store);
+    screen.resize(1100, 800);
+    showAndSettle(&screen, 900);
+    save(&screen, u"sign-in"_s);
+}
+
+void ScreenshotsTest::signInUnconfirmed()
+{
+    QFETCH(ColorScheme, scheme);
+    QFETCH(QString, lang);
+    UiTest::SchemeScope look(scheme);
+    Loc::shared().setLang(lang);
+    std::unique_ptr<AuthStore> auth = m_fx.makeAuth();
+    SignInScreen screen(*auth, *m_store);
+    screen.resize(1100, 860);
+    QTest::keyClicks(screen.emailField(), u"ada@example.com"_s);
+    QTest::keyClicks(screen.passwordField(), testPassword());
+    auth->setLastError(mac3aText(u"errEmailNotConfirmed"_s, lang));
+    auth->setUnconfirmedEmail(u"ada@example.com"_s);
+    showAndSettle(&screen, 900);
+    save(&screen, u"sign-in-unconfirmed"_s);
+}
+
+void ScreenshotsTest::languagePopover()
+{
+    QFETCH(ColorScheme, scheme);
+    QFETCH(QString, lang);
+    UiTest::SchemeScope look(scheme);
+    Loc::shared().setLang(lang);
+    std::unique_ptr<AuthStore> auth = m_fx.makeAuth();
+    SignInScreen screen(*auth, *m_store);
+    screen.resize(1100, 800);
+    showAndSettle(&screen, 100);
+    screen.languagePill()->openPopover();
+    QTRY_VERIFY(screen.languagePill()->popover());
+    QTest::qWait(50);
+    save(screen.languagePill()->popover(), u"language-popover"_s);
+    screen.languagePill()->popover()->close();
+}
+
+void ScreenshotsTest::signUpSteps()
+{
+    QFETCH(ColorScheme, scheme);
+    QFETCH(QString, lang);
+    UiTest::SchemeScope look(scheme);
+    Loc::shared().setLang(lang);
+    std::unique_ptr<AuthStore> auth = m_fx.makeAuth();
+    for (const auto& [step, name] : {std::pair{0, u"sign-up-name"_s}, std::pair{2, u"sign-up-password"_s},
+                                     std::pair{3, u"sign-up-role"_s}, std::pair{6, u"sign-up-rate"_s}}) {
+        std::unique_ptr<SignUpWizard> wizard = wizardAt(*auth, step);
+        if (step == 3)
+            clickNamed(wizard->page(), AS(u"roleAgency"_s));
+        if (step == 6) {
+            QTest::keyClicks(byName<AuthField>(wizard->page(), AS(u"hourlyRate"_s)), u"62,50"_s);
+            wizard->advanceOrFinish(); // the rate is fine: on to the last step and back
+            wizard->back();
+        }
+        if (step == 2)
+            wizard->advanceOrFinish(); // a mismatch to show the message line
+        QTest::qWait(450);
+        save(wizard.get(), name);
+    }
+}
+
+void ScreenshotsTest::signUpCheckEmail()
+{
+    QFETCH(ColorScheme, scheme);
+    QFETCH(QString, lang);
+    UiTest::SchemeScope look(scheme);
+    Loc::shared().setLang(lang);
+    std::unique_ptr<AuthStore> auth = m_fx.makeAuth(true);
+    std::unique_ptr<SignUpWizard> wizard = wizardAt(*auth, 7);
+    wizard->advanceOrFinish();
+    QTRY_VERIFY_WITH_TIMEOUT(wizard->isSent(), 20000);
+    QTest::qWait(50);
+    save(wizard.get(), u"sign-up-check-email"_s);
+}
+
+void ScreenshotsTest::deletion()
+{
+    QFETCH(ColorScheme, scheme);
+    QFETCH(QString, lang);
+    UiTest::SchemeScope look(scheme);
+    Loc::shared().setLang(lang);
+    std::unique_ptr<AuthStore> auth = m_fx.makeAuth();
+    ScreensFixture::signUp(*auth, u"pictured"_s);
+
+    DeleteAccountPanel idle(*auth, false);
+    idle.resize(460, 120);
+    showAndSettle(&idle, 50);
+    save(&idle, u"delete-account-panel"_s);
+
+    auto offline = [](Supabase::PreparedRequest request) -> QCoro::Task<HttpAnswer> {
+        QUrl url = request.request.url();
+        url.setPort(9);
+        request.request.setUrl(url);
+        co_return co_await AccountDeletion::live(request);
+    };
+    DeleteAccountSheet sheet(*auth, offline);
+    showAndSettle(&sheet, 50);
+    save(&sheet, u"delete-account-sheet"_s);
+    clickNamed(&sheet, consentText(u"deleteAccountPermanent"_s, lang));
+    QTRY_VERIFY_WITH_TIMEOUT(sheet.panel()->failure(), 20000);
+    QTest::qWait(50);
+    save(&sheet, u"delete-account-sheet-offline"_s);
+
+    QMessageBox* alert = AccountDeletedAlert::show();
+    QVERIFY(QTest::qWaitForWindowExposed(alert));
+    save(alert, u"account-deleted-alert"_s);
+    alert->close();
+}
+
+QTEST_MAIN(ScreenshotsTest)
+#include "tst_screenshots.moc"
