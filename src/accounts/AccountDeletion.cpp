@@ -3,8 +3,8 @@
 #include "accounts/AIConsentRecord.h"
 #include "accounts/AuthStore.h"
 #include "backend/SupabaseError.h"
-#include "ui/text/FeatureTexts.h"
-#include "ui/text/Loc.h"
+#include "text/FeatureTexts.h"
+#include "text/Loc.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>

@@ -1,8 +1,8 @@
 #include "accounts/AuthErrors.h"
 
 #include "backend/SupabaseError.h"
-#include "ui/text/FeatureTexts.h"
-#include "ui/text/Loc.h"
+#include "text/FeatureTexts.h"
+#include "text/Loc.h"
 
 #include <QHash>
 #include <QJsonDocument>
@@ -164,7 +164,7 @@ QString message(AuthErrorKind kind, const QString& fallback)
     case AuthErrorKind::unknown:
         return fallback;
     }
-    return mac3aText(QString::fromLatin1(key), Loc::currentCode());
+    return signInMessageText(QString::fromLatin1(key), Loc::currentCode());
 }
 
 } // namespace AuthErrors

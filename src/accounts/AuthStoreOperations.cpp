@@ -3,11 +3,12 @@
 
 #include "accounts/AuthService.h"
 #include "accounts/AuthStore.h"
-#include "accounts/AuthTexts.h"
 #include "accounts/ErrorText.h"
 #include "accounts/KeychainItems.h"
 #include "accounts/OAuthSignIn.h"
 #include "platform/keychain/Keychain.h"
+#include "text/FeatureTexts.h"
+#include "text/Loc.h"
 
 namespace {
 
@@ -76,7 +77,8 @@ QCoro::Task<void> AuthStore::signIn(QString email, QString password)
         co_return;
     if (!tokens) {
         const AuthErrorKind kind = AuthErrors::kind(error);
-        setLastError(AuthErrors::message(kind, AS(QStringLiteral("signInFailed"))));
+        setLastError(
+            AuthErrors::message(kind, authScreenText(QStringLiteral("signInFailed"), Loc::shared().lang())));
         if (kind == AuthErrorKind::emailNotConfirmed)
             setUnconfirmedEmail(email);
         setWorking(false);
@@ -159,8 +161,9 @@ QCoro::Task<AuthStore::ResendOutcome> AuthStore::resendConfirmation(QString emai
         co_await service->resendSignupConfirmation(email);
     } catch (...) {
         const AuthErrorKind kind = AuthErrors::kind(std::current_exception());
-        co_return ResendOutcome::failed(kind,
-                                        AuthErrors::message(kind, AS(QStringLiteral("somethingWentWrong"))));
+        co_return ResendOutcome::failed(
+            kind, AuthErrors::message(
+                      kind, authScreenText(QStringLiteral("somethingWentWrong"), Loc::shared().lang())));
     }
     co_return ResendOutcome::sent();
 }
@@ -187,8 +190,9 @@ QCoro::Task<void> AuthStore::signInWithOAuth(QString provider)
         co_return;
     if (!tokens) {
         if (!isQuietCancellation(error))
-            setLastError(AS(provider == QLatin1String("apple") ? QStringLiteral("appleFailed")
-                                                               : QStringLiteral("googleFailed")));
+            setLastError(authScreenText(provider == QLatin1String("apple") ? QStringLiteral("appleFailed")
+                                                                           : QStringLiteral("googleFailed"),
+                                        Loc::shared().lang()));
         setWorking(false);
         co_return;
     }

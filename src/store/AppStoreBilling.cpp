@@ -7,7 +7,7 @@
 #include "store/AppStore.h"
 #include "store/RowQueries.h"
 #include "store/Settled.h"
-#include "ui/text/Loc.h"
+#include "text/Loc.h"
 
 namespace {
 

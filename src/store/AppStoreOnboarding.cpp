@@ -8,7 +8,7 @@
 #include "records/MoneyInput.h"
 #include "store/AppStore.h"
 #include "store/RowQueries.h"
-#include "ui/text/Loc.h"
+#include "text/Loc.h"
 
 #include <QJsonDocument>
 #include <QSettings>

@@ -5,7 +5,7 @@
 #include "backend/Supabase.h"
 #include "store/AppStore.h"
 #include "store/RowQueries.h"
-#include "ui/text/Loc.h"
+#include "text/Loc.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 #include "records/IsoDate.h"
 #include "store/AppStore.h"
 #include "store/TimerStore.h"
-#include "ui/text/Loc.h"
+#include "text/Loc.h"
 
 #include <QCollator>
 #include <QLocale>

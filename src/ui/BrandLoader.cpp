@@ -4,7 +4,7 @@
 #include "Theme.h"
 #include "ThemeFollower.h"
 #include "platform/icons/Symbols.h"
-#include "ui/text/Loc.h"
+#include "text/Loc.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -5,7 +5,7 @@
 #include "Theme.h"
 #include "ThemeFollower.h"
 #include "platform/icons/Symbols.h"
-#include "ui/text/Loc.h"
+#include "text/Loc.h"
 
 #include <QAbstractButton>
 #include <QFocusEvent>

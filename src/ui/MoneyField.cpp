@@ -3,8 +3,8 @@
 #include "QELTextFieldStyle.h"
 #include "Theme.h"
 #include "ThemedText.h"
-#include "ui/text/FeatureTexts.h"
-#include "ui/text/Loc.h"
+#include "text/FeatureTexts.h"
+#include "text/Loc.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -72,7 +72,7 @@ QString MoneyField::text() const
 
 QString MoneyField::message() const
 {
-    return mac3aText(messageKey(m_kind), Loc::currentCode());
+    return amountCheckText(messageKey(m_kind), Loc::currentCode());
 }
 
 QString MoneyField::formatted(std::optional<double> value) const

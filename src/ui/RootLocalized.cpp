@@ -1,6 +1,6 @@
 #include "RootLocalized.h"
 
-#include "ui/text/Loc.h"
+#include "text/Loc.h"
 
 #include <QLocale>
 #include <QVBoxLayout>

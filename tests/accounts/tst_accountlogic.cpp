@@ -1,13 +1,11 @@
 #include "accounts/AccountDeletion.h"
-#include "accounts/AccountTexts.h"
 #include "accounts/AuthErrors.h"
-#include "accounts/AuthTexts.h"
 #include "accounts/OAuthSignIn.h"
 #include "accounts/ProfileOnboarding.h"
 #include "accounts/RememberedAccount.h"
 #include "backend/Await.h"
 #include "backend/SupabaseError.h"
-#include "ui/text/Loc.h"
+#include "text/Loc.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
@@ -59,9 +57,6 @@ private slots:
 
     void onboardingMerge();
     void onboardingRequests();
-
-    void accountTexts();
-    void authTexts();
 };
 
 void AccountLogicTest::initTestCase()
@@ -524,56 +519,6 @@ void AccountLogicTest::onboardingRequests()
 
     QVERIFY(!ProfileOnboarding::request(BackendAddress{QStringLiteral("::"), {}, {}}, QStringLiteral("u"),
                                         QStringLiteral("t"), std::nullopt));
-}
-
-void AccountLogicTest::accountTexts()
-{
-    QCOMPARE(accountText(QStringLiteral("inviteSent"), QStringLiteral("nl")),
-             QStringLiteral("{email} is uitgenodigd voor dit team."));
-    QCOMPARE(accountText(QStringLiteral("inviteHint"), QStringLiteral("sv")),
-             QStringLiteral("The person needs a Vornelo account."));
-    QCOMPARE(accountText(QStringLiteral("noSuchKey"), QStringLiteral("de")), QStringLiteral("noSuchKey"));
-    QCOMPARE(accountText(QString(), QStringLiteral("en")), QString());
-    const QStringList keys = accountLocales().value(QStringLiteral("en")).keys();
-    for (const QString& lang : accountLocales().keys()) {
-        QCOMPARE(accountLocales().value(lang).size(), keys.size());
-        QVERIFY2(accountText(QStringLiteral("inviteTeamFull"), lang).contains(QStringLiteral("10")),
-                 qPrintable(lang));
-        for (const QString& key : {QStringLiteral("inviteSent"), QStringLiteral("inviteAlreadyMember")})
-            QVERIFY2(accountText(key, lang).contains(QStringLiteral("{email}")), qPrintable(lang + key));
-    }
-    QCOMPARE(accountLocales().size(), 9);
-}
-
-void AccountLogicTest::authTexts()
-{
-    QCOMPARE(authLangs().size(), 9);
-    const QStringList englishKeys = authLocales().value(QStringLiteral("en")).keys();
-    QCOMPARE(englishKeys.size(), 75);
-    for (const AuthLang& lang : authLangs()) {
-        const TextTable& table = authLocales().value(lang.code);
-        const bool hasRememberMe = lang.code == QLatin1String("en") || lang.code == QLatin1String("nl");
-        QCOMPARE(table.contains(QStringLiteral("rememberMe")), hasRememberMe);
-        for (const QString& key : englishKeys) {
-            if (key != QLatin1String("rememberMe"))
-                QVERIFY2(table.contains(key), qPrintable(lang.code + QLatin1Char(' ') + key));
-        }
-        QCOMPARE(table.size(), hasRememberMe ? 75 : 74);
-        QVERIFY(table.value(QStringLiteral("regStepOf")).contains(QStringLiteral("{n}")));
-        QVERIFY(table.value(QStringLiteral("regStepOf")).contains(QStringLiteral("{total}")));
-        QVERIFY(table.value(QStringLiteral("updateAvailable")).contains(QStringLiteral("{version}")));
-    }
-
-    Loc::shared().setLang(QStringLiteral("de"));
-    QCOMPARE(AS(QStringLiteral("rememberMe")), QStringLiteral("Remember me"));
-    QCOMPARE(AS(QStringLiteral("signIn")), QStringLiteral("Anmelden"));
-    Loc::shared().setLang(QStringLiteral("nl"));
-    QCOMPARE(AS(QStringLiteral("rememberMe")), QStringLiteral("Onthoud mij"));
-    QCOMPARE(AS(QStringLiteral("regStepOf")), QStringLiteral("Stap {n} van {total}"));
-    QCOMPARE(AS(QStringLiteral("noSuchKey")), QStringLiteral("noSuchKey"));
-    Loc::shared().setLang(QStringLiteral("en"));
-    QCOMPARE(AS(QStringLiteral("splashTagline")), QStringLiteral("TRACK · BILL · DONE"));
-    QCOMPARE(AS(QStringLiteral("rememberMe")), QStringLiteral("Remember me"));
 }
 
 QTEST_GUILESS_MAIN(AccountLogicTest)

@@ -3,7 +3,7 @@
 #include "accounts/AccountDeletion.h"
 #include "accounts/ProfileOnboarding.h"
 #include "backend/SupabaseError.h"
-#include "ui/text/Loc.h"
+#include "text/Loc.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "AccountsFixture.h"
 #include "accounts/browser/WebAuthDialog.h"
-#include "ui/text/Loc.h"
+#include "text/Loc.h"
 
 #include <QApplication>
 #include <QTest>

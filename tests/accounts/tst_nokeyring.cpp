@@ -1,5 +1,5 @@
 #include "AccountsFixture.h"
-#include "ui/text/Loc.h"
+#include "text/Loc.h"
 
 #include <QTest>
 

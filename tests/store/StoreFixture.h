@@ -9,7 +9,7 @@
 #include "records/TimeEntry.h"
 #include "store/AppStore.h"
 #include "support/TestServer.h"
-#include "ui/text/Loc.h"
+#include "text/Loc.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -2,7 +2,7 @@
 // the lists and the timer binding that follows every change. No server.
 #include "store/AppStore.h"
 #include "store/TimerStore.h"
-#include "ui/text/Loc.h"
+#include "text/Loc.h"
 
 #include <QSignalSpy>
 #include <QTest>

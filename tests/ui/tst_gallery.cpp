@@ -1,5 +1,6 @@
 #include "UiTestSupport.h"
 #include "support/Screenshots.h"
+#include "text/Loc.h"
 #include "ui/BrandLoader.h"
 #include "ui/BrandMark.h"
 #include "ui/BulkActionBar.h"
@@ -18,7 +19,6 @@
 #include "ui/Tag.h"
 #include "ui/Theme.h"
 #include "ui/ThemedText.h"
-#include "ui/text/Loc.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -223,7 +223,7 @@ private:
 void TestGallery::writePictures()
 {
     QFETCH(ColorScheme, scheme);
-    UiTest::SchemeScope look(scheme);
+    UiTest::SchemeScope scope(scheme);
     Loc::shared().setLang(QStringLiteral("en"));
     std::unique_ptr<QWidget> page(gallery());
     page->resize(page->sizeHint().expandedTo(QSize(980, 0)));

@@ -1,9 +1,9 @@
 #include "UiTestSupport.h"
+#include "text/Loc.h"
 #include "ui/BrandLoader.h"
 #include "ui/LanguagePickerDropdown.h"
 #include "ui/RootLocalized.h"
 #include "ui/Theme.h"
-#include "ui/text/Loc.h"
 
 #include <QAbstractButton>
 #include <QLabel>

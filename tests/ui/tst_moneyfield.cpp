@@ -1,7 +1,7 @@
 #include "UiTestSupport.h"
+#include "text/Loc.h"
 #include "ui/MoneyField.h"
 #include "ui/Theme.h"
-#include "ui/text/Loc.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "ui/text/FeatureTexts.h"
+#include "text/FeatureTexts.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/text/TextFill.h"
+#include "text/TextFill.h"
 
 #include <QSet>
 

@@ -1,4 +1,4 @@
-#include "ui/text/ComposerFormat.h"
+#include "text/ComposerFormat.h"
 
 #include <QHash>
 

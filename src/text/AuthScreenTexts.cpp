@@ -1,6 +1,4 @@
-#include "accounts/AuthTexts.h"
-
-#include "ui/text/Loc.h"
+#include "text/FeatureTexts.h"
 
 namespace {
 
@@ -713,30 +711,9 @@ constexpr TextEntry thai[] = {
 
 } // namespace
 
-const QList<AuthLang>& authLangs()
-{
-    static const QList<AuthLang> languages{
-        {QStringLiteral("en"), QStringLiteral("English"), QStringLiteral("🇬🇧")},
-        {QStringLiteral("nl"), QStringLiteral("Nederlands"), QStringLiteral("🇳🇱")},
-        {QStringLiteral("de"), QStringLiteral("Deutsch"), QStringLiteral("🇩🇪")},
-        {QStringLiteral("fr"), QStringLiteral("Français"), QStringLiteral("🇫🇷")},
-        {QStringLiteral("es"), QStringLiteral("Español"), QStringLiteral("🇪🇸")},
-        {QStringLiteral("it"), QStringLiteral("Italiano"), QStringLiteral("🇮🇹")},
-        {QStringLiteral("pt"), QStringLiteral("Português"), QStringLiteral("🇵🇹")},
-        {QStringLiteral("ja"), QStringLiteral("日本語"), QStringLiteral("🇯🇵")},
-        {QStringLiteral("th"), QStringLiteral("ไทย"), QStringLiteral("🇹🇭")},
-    };
-    return languages;
-}
-
-const LanguageTables& authLocales()
+const LanguageTables& authScreenLocales()
 {
     static const LanguageTables tables = makeLanguageTables(
         InterfaceLanguages{english, dutch, german, french, spanish, italian, portuguese, japanese, thai});
     return tables;
-}
-
-QString AS(const QString& key)
-{
-    return lookUpText(authLocales(), key, Loc::shared().lang());
 }

@@ -1,8 +1,8 @@
-#include "ui/text/FeatureTexts.h"
+#include "text/FeatureTexts.h"
 
 namespace {
 
-// The invoice window and its composer. Values are named in curly braces ("{n}").
+// The invoice window and its composer. "{name}" is filled by the caller.
 
 constexpr TextEntry english[] = {
     {u"templatesTitle", u"Templates"},

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/text/TextTable.h"
+#include "text/TextTable.h"
 
 #include <QList>
 #include <QObject>

@@ -7,9 +7,13 @@
 
 #include <concepts>
 
-// Filling the values into looked-up texts. Both helpers read the text once from
-// left to right and never look into what they have put in, so a value that
-// itself holds "%@" or "{n}" lands as it is.
+// Filling values into texts. Every lookup gives its text as stored, with its
+// placeholders; the caller fills them here after the lookup. A text keeps the
+// placeholders it is written with: "{name}" (fill with braces()) or the
+// printf style "%@", "%ld" (fill with printfStyle()); each table says which its
+// texts use. Both helpers read the text once from left to right and never look
+// into what they have put in, so a value that itself holds "%@" or "{n}" lands
+// as it is.
 namespace TextFill {
 
 // One value for a printf-style text: a text for "%@", a whole number for "%d"

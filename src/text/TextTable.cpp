@@ -1,4 +1,4 @@
-#include "ui/text/TextTable.h"
+#include "text/TextTable.h"
 
 TextTable makeTextTable(std::span<const TextEntry> entries)
 {

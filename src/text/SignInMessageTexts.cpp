@@ -1,16 +1,11 @@
-#include "ui/text/FeatureTexts.h"
+#include "text/FeatureTexts.h"
 
 namespace {
 
-// Checks of typed rates, prices and numbers, the note on a task with its own price,
-// sign-in errors and the resend-confirmation button. "{section}" and "{n}" are
-// filled by the caller.
+// Why a sign-in or a confirmation mail failed, and the resend-confirmation
+// button. "{n}" is filled by the caller.
 
 constexpr TextEntry english[] = {
-    {u"rateInvalid", u"Enter a valid rate, for example 62.50."},
-    {u"priceInvalid", u"Enter a valid amount, for example 1250.50."},
-    {u"numberInvalid", u"Enter a valid number, for example 12.5."},
-    {u"rateOwnPrice", u"This task has its own price. Change it under {section}."},
     {u"errInvalidCredentials", u"Wrong email or password."},
     {u"errEmailNotConfirmed", u"Confirm your email address first. Check your inbox and your spam folder."},
     {u"errEmailRateLimit", u"Too many emails were sent. Wait a minute, then try again."},
@@ -23,10 +18,6 @@ constexpr TextEntry english[] = {
 };
 
 constexpr TextEntry dutch[] = {
-    {u"rateInvalid", u"Vul een geldig tarief in, bijvoorbeeld 62,50."},
-    {u"priceInvalid", u"Vul een geldig bedrag in, bijvoorbeeld 1.250,50."},
-    {u"numberInvalid", u"Vul een geldig getal in, bijvoorbeeld 12,5."},
-    {u"rateOwnPrice", u"Deze taak heeft een eigen prijs. Wijzig die bij {section}."},
     {u"errInvalidCredentials", u"Onjuist e-mailadres of wachtwoord."},
     {u"errEmailNotConfirmed", u"Bevestig eerst je e-mailadres. Kijk in je inbox en in je spammap."},
     {u"errEmailRateLimit",
@@ -40,10 +31,6 @@ constexpr TextEntry dutch[] = {
 };
 
 constexpr TextEntry german[] = {
-    {u"rateInvalid", u"Gib einen gültigen Satz ein, zum Beispiel 62,50."},
-    {u"priceInvalid", u"Gib einen gültigen Betrag ein, zum Beispiel 1.250,50."},
-    {u"numberInvalid", u"Gib eine gültige Zahl ein, zum Beispiel 12,5."},
-    {u"rateOwnPrice", u"Diese Aufgabe hat einen eigenen Preis. Ändere ihn unter {section}."},
     {u"errInvalidCredentials", u"Falsche E-Mail-Adresse oder falsches Passwort."},
     {u"errEmailNotConfirmed",
      u"Bestätige zuerst deine E-Mail-Adresse. Sieh in deinem Posteingang und im Spam-Ordner nach."},
@@ -58,10 +45,6 @@ constexpr TextEntry german[] = {
 };
 
 constexpr TextEntry french[] = {
-    {u"rateInvalid", u"Saisissez un tarif valide, par exemple 62,50."},
-    {u"priceInvalid", u"Saisissez un montant valide, par exemple 1 250,50."},
-    {u"numberInvalid", u"Saisissez un nombre valide, par exemple 12,5."},
-    {u"rateOwnPrice", u"Cette tâche a son propre prix. Modifiez-le dans {section}."},
     {u"errInvalidCredentials", u"E-mail ou mot de passe incorrect."},
     {u"errEmailNotConfirmed", u"Confirmez d'abord votre adresse e-mail. Vérifiez votre boîte de réception et "
                               u"vos courriers indésirables."},
@@ -76,10 +59,6 @@ constexpr TextEntry french[] = {
 };
 
 constexpr TextEntry spanish[] = {
-    {u"rateInvalid", u"Introduce una tarifa válida, por ejemplo 62,50."},
-    {u"priceInvalid", u"Introduce un importe válido, por ejemplo 1.250,50."},
-    {u"numberInvalid", u"Introduce un número válido, por ejemplo 12,5."},
-    {u"rateOwnPrice", u"Esta tarea tiene su propio precio. Cámbialo en {section}."},
     {u"errInvalidCredentials", u"Correo o contraseña incorrectos."},
     {u"errEmailNotConfirmed",
      u"Confirma primero tu correo electrónico. Revisa tu bandeja de entrada y la carpeta de spam."},
@@ -93,10 +72,6 @@ constexpr TextEntry spanish[] = {
 };
 
 constexpr TextEntry italian[] = {
-    {u"rateInvalid", u"Inserisci una tariffa valida, per esempio 62,50."},
-    {u"priceInvalid", u"Inserisci un importo valido, per esempio 1.250,50."},
-    {u"numberInvalid", u"Inserisci un numero valido, per esempio 12,5."},
-    {u"rateOwnPrice", u"Questa attività ha un prezzo proprio. Modificalo in {section}."},
     {u"errInvalidCredentials", u"Email o password errati."},
     {u"errEmailNotConfirmed",
      u"Conferma prima il tuo indirizzo email. Controlla la posta in arrivo e la cartella spam."},
@@ -110,10 +85,6 @@ constexpr TextEntry italian[] = {
 };
 
 constexpr TextEntry portuguese[] = {
-    {u"rateInvalid", u"Introduz uma tarifa válida, por exemplo 62,50."},
-    {u"priceInvalid", u"Introduz um valor válido, por exemplo 1.250,50."},
-    {u"numberInvalid", u"Introduz um número válido, por exemplo 12,5."},
-    {u"rateOwnPrice", u"Esta tarefa tem um preço próprio. Altera-o em {section}."},
     {u"errInvalidCredentials", u"E-mail ou palavra-passe incorretos."},
     {u"errEmailNotConfirmed",
      u"Confirma primeiro o teu endereço de e-mail. Verifica a caixa de entrada e a pasta de spam."},
@@ -127,10 +98,6 @@ constexpr TextEntry portuguese[] = {
 };
 
 constexpr TextEntry japanese[] = {
-    {u"rateInvalid", u"有効な単価を入力してください（例：62.50）。"},
-    {u"priceInvalid", u"有効な金額を入力してください（例：1250.50）。"},
-    {u"numberInvalid", u"有効な数値を入力してください（例：12.5）。"},
-    {u"rateOwnPrice", u"このタスクには独自の価格があります。{section}で変更してください。"},
     {u"errInvalidCredentials", u"メールアドレスまたはパスワードが正しくありません。"},
     {u"errEmailNotConfirmed",
      u"先にメールアドレスを確認してください。受信トレイと迷惑メールフォルダをご確認ください。"},
@@ -144,10 +111,6 @@ constexpr TextEntry japanese[] = {
 };
 
 constexpr TextEntry thai[] = {
-    {u"rateInvalid", u"กรอกเรตที่ถูกต้อง เช่น 62.50"},
-    {u"priceInvalid", u"กรอกจำนวนเงินที่ถูกต้อง เช่น 1250.50"},
-    {u"numberInvalid", u"กรอกตัวเลขที่ถูกต้อง เช่น 12.5"},
-    {u"rateOwnPrice", u"งานนี้มีราคาของตัวเอง เปลี่ยนได้ที่ {section}"},
     {u"errInvalidCredentials", u"อีเมลหรือรหัสผ่านไม่ถูกต้อง"},
     {u"errEmailNotConfirmed", u"ยืนยันที่อยู่อีเมลของคุณก่อน ตรวจสอบกล่องจดหมายและโฟลเดอร์สแปม"},
     {u"errEmailRateLimit", u"มีการส่งอีเมลมากเกินไป รอหนึ่งนาทีแล้วลองอีกครั้ง"},
@@ -161,7 +124,7 @@ constexpr TextEntry thai[] = {
 
 } // namespace
 
-const LanguageTables& mac3aLocales()
+const LanguageTables& signInMessageLocales()
 {
     static const LanguageTables tables = makeLanguageTables(
         InterfaceLanguages{english, dutch, german, french, spanish, italian, portuguese, japanese, thai});

@@ -1,4 +1,4 @@
-#include "ui/text/Loc.h"
+#include "text/Loc.h"
 
 #include <QCoreApplication>
 #include <QSettings>

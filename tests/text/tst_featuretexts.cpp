@@ -1,6 +1,7 @@
-#include "ui/text/ComposerFormat.h"
-#include "ui/text/FeatureTexts.h"
-#include "ui/text/Loc.h"
+#include "text/ComposerFormat.h"
+#include "text/FeatureTexts.h"
+#include "text/Loc.h"
+#include "text/TextFill.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -15,29 +16,32 @@ namespace {
 using TablesFunction = const LanguageTables& (*)();
 using LookupFunction = QString (*)(const QString&, const QString&);
 
-QString composerWithoutValues(const QString& key, const QString& lang)
-{
-    return composerText(key, lang);
-}
-
 struct FeatureTable
 {
     TablesFunction tables;
     LookupFunction lookup;
 };
 
+const QHash<QString, FeatureTable>& featureTables()
+{
+    static const QHash<QString, FeatureTable> tables = {
+        {u"composer"_s, {&composerLocales, &composerText}},
+        {u"consent"_s, {&consentLocales, &consentText}},
+        {u"amountCheck"_s, {&amountCheckLocales, &amountCheckText}},
+        {u"signInMessage"_s, {&signInMessageLocales, &signInMessageText}},
+        {u"invoiceArchive"_s, {&invoiceArchiveLocales, &invoiceArchiveText}},
+        {u"calendarImport"_s, {&calendarImportLocales, &calendarImportText}},
+        {u"weeklyRecap"_s, {&weeklyRecapLocales, &weeklyRecapText}},
+        {u"timer"_s, {&timerLocales, &timerText}},
+        {u"authScreen"_s, {&authScreenLocales, &authScreenText}},
+        {u"teamInvite"_s, {&teamInviteLocales, &teamInviteText}},
+    };
+    return tables;
+}
+
 FeatureTable featureTable(const QString& name)
 {
-    if (name == u"composer") {
-        return {&composerLocales, &composerWithoutValues};
-    }
-    if (name == u"consent") {
-        return {&consentLocales, &consentText};
-    }
-    if (name == u"mac3a") {
-        return {&mac3aLocales, &mac3aText};
-    }
-    return {&mac3bLocales, &mac3bText};
+    return featureTables().value(name);
 }
 
 // The values a text takes, in order, so that a translation cannot lose one.
@@ -66,8 +70,13 @@ private slots:
 
         QTest::newRow("composer") << "composer" << 53;
         QTest::newRow("consent") << "consent" << 26;
-        QTest::newRow("mac3a") << "mac3a" << 13;
-        QTest::newRow("mac3b") << "mac3b" << 30;
+        QTest::newRow("amount checks") << "amountCheck" << 4;
+        QTest::newRow("sign-in messages") << "signInMessage" << 9;
+        QTest::newRow("invoice archive") << "invoiceArchive" << 8;
+        QTest::newRow("calendar import") << "calendarImport" << 7;
+        QTest::newRow("weekly recap") << "weeklyRecap" << 13;
+        QTest::newRow("timer") << "timer" << 2;
+        QTest::newRow("team invitations") << "teamInvite" << 8;
     }
 
     void everyTableIsComplete()
@@ -127,20 +136,20 @@ private slots:
                "team, "
                "its projects are deleted for its members too.";
         QTest::newRow("placeholder left for the caller")
-            << "mac3a"
+            << "amountCheck"
             << "rateOwnPrice"
             << "nl"
             << "Deze taak heeft een eigen prijs. Wijzig die bij {section}.";
-        QTest::newRow("printf value left for the caller") << "mac3b"
+        QTest::newRow("printf value left for the caller") << "calendarImport"
                                                           << "calNewTaskIn"
                                                           << "nl"
                                                           << "Nieuwe taak in %@";
         QTest::newRow("void is final")
-            << "mac3b"
+            << "invoiceArchive"
             << "invoiceErrVoidFinal"
             << "nl"
             << "Deze factuur is ongeldig gemaakt. Dat kan niet worden teruggedraaid.";
-        QTest::newRow("menu text with full stop") << "mac3b"
+        QTest::newRow("menu text with full stop") << "weeklyRecap"
                                                   << "menuWeeklyRecap"
                                                   << "en"
                                                   << "Weekly recap.";
@@ -158,7 +167,7 @@ private slots:
         };
         for (qsizetype i = 0; i < rateInvalid.size(); ++i) {
             const QString lang = Loc::supported().at(i).code;
-            QTest::addRow("rate check in %s", qPrintable(lang)) << "mac3a"
+            QTest::addRow("rate check in %s", qPrintable(lang)) << "amountCheck"
                                                                 << "rateInvalid" << lang << rateInvalid[i];
         }
     }
@@ -207,7 +216,7 @@ private slots:
         for (auto value = values.cbegin(); value != values.cend(); ++value) {
             texts.insert(value.key(), value.value().toString());
         }
-        QCOMPARE(composerText(key, lang, texts), expected);
+        QCOMPARE(TextFill::braces(composerText(key, lang), texts), expected);
     }
 
     void money_data()

@@ -1,4 +1,4 @@
-#include "accounts/AccountTexts.h"
+#include "text/FeatureTexts.h"
 
 namespace {
 
@@ -112,14 +112,9 @@ constexpr TextEntry thai[] = {
 
 } // namespace
 
-const LanguageTables& accountLocales()
+const LanguageTables& teamInviteLocales()
 {
     static const LanguageTables tables = makeLanguageTables(
         InterfaceLanguages{english, dutch, german, french, spanish, italian, portuguese, japanese, thai});
     return tables;
-}
-
-QString accountText(const QString& key, const QString& lang)
-{
-    return lookUpText(accountLocales(), key, lang);
 }

@@ -1,0 +1,114 @@
+#include "text/FeatureTexts.h"
+
+namespace {
+
+// The task choice of the calendar import. "%@" is filled by the caller.
+
+constexpr TextEntry english[] = {
+    {u"calHeroSub", u"Pick events from any day. Each one is logged at its own date and time, on a task you "
+                    u"already have or on a new task in a project."},
+    {u"pickATask", u"Pick a task"},
+    {u"calNewTaskSection", u"New task in project"},
+    {u"calExistingSection", u"Task you already have"},
+    {u"calNewTaskIn", u"New task in %@"},
+    {u"calLogged", u"Logged"},
+    {u"calNotOver", u"Not over yet"},
+};
+
+constexpr TextEntry dutch[] = {
+    {u"calHeroSub", u"Kies afspraken van elke dag. Elke afspraak wordt geboekt op zijn eigen datum en tijd, "
+                    u"op een taak die je al hebt of op een nieuwe taak in een project."},
+    {u"pickATask", u"Kies een taak"},
+    {u"calNewTaskSection", u"Nieuwe taak in project"},
+    {u"calExistingSection", u"Taak die je al hebt"},
+    {u"calNewTaskIn", u"Nieuwe taak in %@"},
+    {u"calLogged", u"Geboekt"},
+    {u"calNotOver", u"Nog niet afgelopen"},
+};
+
+constexpr TextEntry german[] = {
+    {u"calHeroSub",
+     u"Wähle Termine von einem beliebigen Tag. Jeder wird mit seinem eigenen Datum und seiner Uhrzeit "
+     u"erfasst, auf einer bestehenden Aufgabe oder auf einer neuen Aufgabe in einem Projekt."},
+    {u"pickATask", u"Aufgabe wählen"},
+    {u"calNewTaskSection", u"Neue Aufgabe im Projekt"},
+    {u"calExistingSection", u"Bestehende Aufgabe"},
+    {u"calNewTaskIn", u"Neue Aufgabe in %@"},
+    {u"calLogged", u"Erfasst"},
+    {u"calNotOver", u"Noch nicht vorbei"},
+};
+
+constexpr TextEntry french[] = {
+    {u"calHeroSub", u"Choisissez des événements de n'importe quel jour. Chacun est enregistré à sa propre "
+                    u"date et heure, sur une tâche existante ou sur une nouvelle tâche d'un projet."},
+    {u"pickATask", u"Choisir une tâche"},
+    {u"calNewTaskSection", u"Nouvelle tâche dans un projet"},
+    {u"calExistingSection", u"Tâche existante"},
+    {u"calNewTaskIn", u"Nouvelle tâche dans %@"},
+    {u"calLogged", u"Enregistré"},
+    {u"calNotOver", u"Pas encore terminé"},
+};
+
+constexpr TextEntry spanish[] = {
+    {u"calHeroSub", u"Elige eventos de cualquier día. Cada uno se registra con su propia fecha y hora, en "
+                    u"una tarea que ya tienes o en una tarea nueva de un proyecto."},
+    {u"pickATask", u"Elige una tarea"},
+    {u"calNewTaskSection", u"Nueva tarea en un proyecto"},
+    {u"calExistingSection", u"Tarea que ya tienes"},
+    {u"calNewTaskIn", u"Nueva tarea en %@"},
+    {u"calLogged", u"Registrado"},
+    {u"calNotOver", u"Aún no ha terminado"},
+};
+
+constexpr TextEntry italian[] = {
+    {u"calHeroSub", u"Scegli eventi di qualsiasi giorno. Ognuno viene registrato con la sua data e ora, su "
+                    u"un'attività che hai già o su una nuova attività in un progetto."},
+    {u"pickATask", u"Scegli un'attività"},
+    {u"calNewTaskSection", u"Nuova attività nel progetto"},
+    {u"calExistingSection", u"Attività che hai già"},
+    {u"calNewTaskIn", u"Nuova attività in %@"},
+    {u"calLogged", u"Registrato"},
+    {u"calNotOver", u"Non ancora finito"},
+};
+
+constexpr TextEntry portuguese[] = {
+    {u"calHeroSub", u"Escolhe eventos de qualquer dia. Cada um é registado na sua própria data e hora, numa "
+                    u"tarefa que já tens ou numa nova tarefa de um projeto."},
+    {u"pickATask", u"Escolhe uma tarefa"},
+    {u"calNewTaskSection", u"Nova tarefa no projeto"},
+    {u"calExistingSection", u"Tarefa que já tens"},
+    {u"calNewTaskIn", u"Nova tarefa em %@"},
+    {u"calLogged", u"Registado"},
+    {u"calNotOver", u"Ainda não terminou"},
+};
+
+constexpr TextEntry japanese[] = {
+    {u"calHeroSub", u"任意の日の予定を選んでください。各予定はそれぞれの日時で、既存のタスクまたはプロジェク"
+                    u"ト内の新しいタスクに記録されます。"},
+    {u"pickATask", u"タスクを選択"},
+    {u"calNewTaskSection", u"プロジェクトに新しいタスク"},
+    {u"calExistingSection", u"既存のタスク"},
+    {u"calNewTaskIn", u"%@ に新しいタスク"},
+    {u"calLogged", u"記録済み"},
+    {u"calNotOver", u"まだ終わっていません"},
+};
+
+constexpr TextEntry thai[] = {
+    {u"calHeroSub",
+     u"เลือกกิจกรรมจากวันใดก็ได้ แต่ละรายการจะบันทึกตามวันและเวลาของตัวเอง ลงในงานที่คุณมีอยู่แล้วหรืองานใหม่ในโปรเจกต์"},
+    {u"pickATask", u"เลือกงาน"},
+    {u"calNewTaskSection", u"งานใหม่ในโปรเจกต์"},
+    {u"calExistingSection", u"งานที่คุณมีอยู่แล้ว"},
+    {u"calNewTaskIn", u"งานใหม่ใน %@"},
+    {u"calLogged", u"บันทึกแล้ว"},
+    {u"calNotOver", u"ยังไม่สิ้นสุด"},
+};
+
+} // namespace
+
+const LanguageTables& calendarImportLocales()
+{
+    static const LanguageTables tables = makeLanguageTables(
+        InterfaceLanguages{english, dutch, german, french, spanish, italian, portuguese, japanese, thai});
+    return tables;
+}

@@ -1,0 +1,64 @@
+#include "text/FeatureTexts.h"
+
+#include "text/Loc.h"
+
+QString composerText(const QString& key, const QString& lang)
+{
+    return lookUpText(composerLocales(), key, lang);
+}
+
+QString consentText(const QString& key, const QString& lang)
+{
+    return lookUpText(consentLocales(), key, lang);
+}
+
+QString amountCheckText(const QString& key, const QString& lang)
+{
+    return lookUpText(amountCheckLocales(), key, lang);
+}
+
+QString signInMessageText(const QString& key, const QString& lang)
+{
+    return lookUpText(signInMessageLocales(), key, lang);
+}
+
+QString invoiceArchiveText(const QString& key, const QString& lang)
+{
+    return lookUpText(invoiceArchiveLocales(), key, lang);
+}
+
+QString calendarImportText(const QString& key, const QString& lang)
+{
+    return lookUpText(calendarImportLocales(), key, lang);
+}
+
+QString weeklyRecapText(const QString& key, const QString& lang)
+{
+    return lookUpText(weeklyRecapLocales(), key, lang);
+}
+
+QString timerText(const QString& key, const QString& lang)
+{
+    return lookUpText(timerLocales(), key, lang);
+}
+
+QString authScreenText(const QString& key, const QString& lang)
+{
+    return lookUpText(authScreenLocales(), key, lang);
+}
+
+QString teamInviteText(const QString& key, const QString& lang)
+{
+    return lookUpText(teamInviteLocales(), key, lang);
+}
+
+const QList<AuthLang>& authLangs()
+{
+    static const QList<AuthLang> languages = [] {
+        QList<AuthLang> list;
+        for (const Loc::Language& language : Loc::supported())
+            list.append({language.code, language.label, Loc::flag(language.code)});
+        return list;
+    }();
+    return languages;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "text/TextTable.h"
+
+#include <QList>
+#include <QString>
+
+// The texts that features keep in tables of their own, keyed by camel-case
+// names ("invoiceCreateBtn", "aiConsentAllow"), each in the nine interface
+// languages. Every table is read the same way: `<table>Text(key, lang)` gives
+// the text as stored by the rule of lookUpText (the language, else English,
+// else the key), with its placeholders unfilled; fill them with TextFill
+// (TextFill.h). Features pass the language as Loc::currentCode(); the account
+// screens pass Loc::shared().lang(), which their language pill sets.
+
+// The invoice window and its composer. Placeholders: "{name}".
+QString composerText(const QString& key, const QString& lang);
+const LanguageTables& composerLocales();
+
+// The AI consent dialog and notices, the AI settings card and the account card
+// with account deletion. No placeholders.
+QString consentText(const QString& key, const QString& lang);
+const LanguageTables& consentLocales();
+
+// Checks of typed rates, prices and numbers, and the note on a task with its
+// own price. Placeholders: "{section}".
+QString amountCheckText(const QString& key, const QString& lang);
+const LanguageTables& amountCheckLocales();
+
+// Why a sign-in or a confirmation mail failed, and the resend-confirmation
+// button. Placeholders: "{n}".
+QString signInMessageText(const QString& key, const QString& lang);
+const LanguageTables& signInMessageLocales();
+
+// The made-with footer of an invoice and the archive's void and replace-PDF
+// dialogs. No placeholders.
+QString invoiceArchiveText(const QString& key, const QString& lang);
+const LanguageTables& invoiceArchiveLocales();
+
+// The task choice of the calendar import. Placeholders: "%@".
+QString calendarImportText(const QString& key, const QString& lang);
+const LanguageTables& calendarImportLocales();
+
+// The weekly recap, its menu entry and its copy button. No placeholders.
+QString weeklyRecapText(const QString& key, const QString& lang);
+const LanguageTables& weeklyRecapLocales();
+
+// The running timer's stop-and-done button. No placeholders.
+QString timerText(const QString& key, const QString& lang);
+const LanguageTables& timerLocales();
+
+// The splash, sign-in, sign-up and language screens and the update notice
+// shown before sign-in. Placeholders: "{n}", "{total}", "{version}". Only
+// English and Dutch have "rememberMe"; the other languages show it in English.
+QString authScreenText(const QString& key, const QString& lang);
+const LanguageTables& authScreenLocales();
+
+// Team invitations. Placeholders: "{email}".
+QString teamInviteText(const QString& key, const QString& lang);
+const LanguageTables& teamInviteLocales();
+
+// A language that the account screens offer.
+struct AuthLang
+{
+    QString code;   // two-letter code, as stored in the interface language
+    QString native; // the language's name in that language
+    QString flag;   // a flag emoji
+
+    bool operator==(const AuthLang&) const = default;
+};
+
+// The nine languages of the account screens, in the order they are offered.
+const QList<AuthLang>& authLangs();

@@ -1,0 +1,131 @@
+#include "text/FeatureTexts.h"
+
+namespace {
+
+// The made-with footer of an invoice and the archive's void and replace-PDF dialogs.
+
+constexpr TextEntry english[] = {
+    {u"invoiceFooter", u"Made with Vornelo · vornelo.app"},
+    {u"voidTitle", u"Void this invoice?"},
+    {u"voidMessage", u"Its hours can be billed again. This cannot be undone."},
+    {u"voidAction", u"Void invoice"},
+    {u"invoiceErrVoidFinal", u"This invoice is void. A void invoice cannot be changed back."},
+    {u"regenTitle", u"Replace the stored PDF?"},
+    {u"invoiceRegenerateConfirm", u"This replaces the stored PDF of this invoice with a new one, built from "
+                                  u"the invoice lines and the current details of its template. Continue?"},
+    {u"invoiceRegenerateGo", u"Replace PDF"},
+};
+
+constexpr TextEntry dutch[] = {
+    {u"invoiceFooter", u"Gemaakt met Vornelo · vornelo.app"},
+    {u"voidTitle", u"Deze factuur ongeldig maken?"},
+    {u"voidMessage", u"De uren zijn daarna weer te factureren. Dit kan niet ongedaan worden gemaakt."},
+    {u"voidAction", u"Maak ongeldig"},
+    {u"invoiceErrVoidFinal", u"Deze factuur is ongeldig gemaakt. Dat kan niet worden teruggedraaid."},
+    {u"regenTitle", u"De opgeslagen pdf vervangen?"},
+    {u"invoiceRegenerateConfirm", u"Dit vervangt de opgeslagen pdf van deze factuur door een nieuwe, gemaakt "
+                                  u"uit de factuurregels en de huidige gegevens van de template. Doorgaan?"},
+    {u"invoiceRegenerateGo", u"Pdf vervangen"},
+};
+
+constexpr TextEntry german[] = {
+    {u"invoiceFooter", u"Erstellt mit Vornelo · vornelo.app"},
+    {u"voidTitle", u"Diese Rechnung stornieren?"},
+    {u"voidMessage",
+     u"Ihre Stunden können erneut abgerechnet werden. Das kann nicht rückgängig gemacht werden."},
+    {u"voidAction", u"Rechnung stornieren"},
+    {u"invoiceErrVoidFinal",
+     u"Diese Rechnung ist storniert. Eine stornierte Rechnung kann nicht zurückgesetzt werden."},
+    {u"regenTitle", u"Gespeichertes PDF ersetzen?"},
+    {u"invoiceRegenerateConfirm",
+     u"Damit wird das gespeicherte PDF dieser Rechnung durch ein neues ersetzt, das aus den "
+     u"Rechnungspositionen und den aktuellen Angaben ihrer Vorlage erstellt wird. Fortfahren?"},
+    {u"invoiceRegenerateGo", u"PDF ersetzen"},
+};
+
+constexpr TextEntry french[] = {
+    {u"invoiceFooter", u"Créé avec Vornelo · vornelo.app"},
+    {u"voidTitle", u"Annuler cette facture ?"},
+    {u"voidMessage", u"Ses heures pourront être facturées à nouveau. Cette action est irréversible."},
+    {u"voidAction", u"Annuler la facture"},
+    {u"invoiceErrVoidFinal", u"Cette facture est annulée. Une facture annulée ne peut pas être rétablie."},
+    {u"regenTitle", u"Remplacer le PDF enregistré ?"},
+    {u"invoiceRegenerateConfirm",
+     u"Le PDF enregistré de cette facture sera remplacé par un nouveau, créé à partir des lignes de la "
+     u"facture et des informations actuelles de son modèle. Continuer ?"},
+    {u"invoiceRegenerateGo", u"Remplacer le PDF"},
+};
+
+constexpr TextEntry spanish[] = {
+    {u"invoiceFooter", u"Hecho con Vornelo · vornelo.app"},
+    {u"voidTitle", u"¿Anular esta factura?"},
+    {u"voidMessage", u"Sus horas se podrán volver a facturar. Esto no se puede deshacer."},
+    {u"voidAction", u"Anular factura"},
+    {u"invoiceErrVoidFinal", u"Esta factura está anulada. Una factura anulada no se puede restablecer."},
+    {u"regenTitle", u"¿Reemplazar el PDF guardado?"},
+    {u"invoiceRegenerateConfirm",
+     u"Esto reemplaza el PDF guardado de esta factura por uno nuevo, creado a partir de las líneas de la "
+     u"factura y los datos actuales de su plantilla. ¿Continuar?"},
+    {u"invoiceRegenerateGo", u"Reemplazar PDF"},
+};
+
+constexpr TextEntry italian[] = {
+    {u"invoiceFooter", u"Creato con Vornelo · vornelo.app"},
+    {u"voidTitle", u"Annullare questa fattura?"},
+    {u"voidMessage",
+     u"Le sue ore potranno essere fatturate di nuovo. Questa operazione non può essere annullata."},
+    {u"voidAction", u"Annulla fattura"},
+    {u"invoiceErrVoidFinal",
+     u"Questa fattura è annullata. Una fattura annullata non può essere ripristinata."},
+    {u"regenTitle", u"Sostituire il PDF salvato?"},
+    {u"invoiceRegenerateConfirm",
+     u"Il PDF salvato di questa fattura verrà sostituito da uno nuovo, creato dalle righe della fattura e "
+     u"dai dati attuali del suo modello. Continuare?"},
+    {u"invoiceRegenerateGo", u"Sostituisci PDF"},
+};
+
+constexpr TextEntry portuguese[] = {
+    {u"invoiceFooter", u"Feito com Vornelo · vornelo.app"},
+    {u"voidTitle", u"Anular esta fatura?"},
+    {u"voidMessage", u"As horas poderão ser faturadas novamente. Isto não pode ser anulado."},
+    {u"voidAction", u"Anular fatura"},
+    {u"invoiceErrVoidFinal", u"Esta fatura está anulada. Uma fatura anulada não pode ser reposta."},
+    {u"regenTitle", u"Substituir o PDF guardado?"},
+    {u"invoiceRegenerateConfirm", u"Isto substitui o PDF guardado desta fatura por um novo, criado a partir "
+                                  u"das linhas da fatura e dos dados atuais do seu modelo. Continuar?"},
+    {u"invoiceRegenerateGo", u"Substituir PDF"},
+};
+
+constexpr TextEntry japanese[] = {
+    {u"invoiceFooter", u"Vorneloで作成 · vornelo.app"},
+    {u"voidTitle", u"この請求書を無効にしますか？"},
+    {u"voidMessage", u"この請求書の時間は再び請求できるようになります。この操作は取り消せません。"},
+    {u"voidAction", u"請求書を無効にする"},
+    {u"invoiceErrVoidFinal", u"この請求書は無効です。無効にした請求書は元に戻せません。"},
+    {u"regenTitle", u"保存済みのPDFを置き換えますか？"},
+    {u"invoiceRegenerateConfirm", u"この請求書の保存済みPDFを、請求明細とテンプレートの現在の情報から作成した"
+                                  u"新しいPDFに置き換えます。続けますか？"},
+    {u"invoiceRegenerateGo", u"PDFを置き換える"},
+};
+
+constexpr TextEntry thai[] = {
+    {u"invoiceFooter", u"สร้างด้วย Vornelo · vornelo.app"},
+    {u"voidTitle", u"ยกเลิกใบแจ้งหนี้นี้หรือไม่"},
+    {u"voidMessage", u"ชั่วโมงของใบแจ้งหนี้นี้จะเรียกเก็บได้อีกครั้ง การดำเนินการนี้ย้อนกลับไม่ได้"},
+    {u"voidAction", u"ยกเลิกใบแจ้งหนี้"},
+    {u"invoiceErrVoidFinal", u"ใบแจ้งหนี้นี้ถูกยกเลิกแล้ว ใบแจ้งหนี้ที่ยกเลิกแล้วเปลี่ยนกลับไม่ได้"},
+    {u"regenTitle", u"แทนที่ PDF ที่บันทึกไว้หรือไม่"},
+    {u"invoiceRegenerateConfirm",
+     u"การดำเนินการนี้จะแทนที่ PDF ที่บันทึกไว้ของใบแจ้งหนี้นี้ด้วยไฟล์ใหม่ที่สร้างจากรายการในใบแจ้งหนี้และรายละเอียดปัจจุบันของเทมเพลต "
+     u"ดำเนินการต่อหรือไม่"},
+    {u"invoiceRegenerateGo", u"แทนที่ PDF"},
+};
+
+} // namespace
+
+const LanguageTables& invoiceArchiveLocales()
+{
+    static const LanguageTables tables = makeLanguageTables(
+        InterfaceLanguages{english, dutch, german, french, spanish, italian, portuguese, japanese, thai});
+    return tables;
+}
