@@ -1,6 +1,6 @@
 #include "accounts/AIConsentRecord.h"
 
-#include <QSettings>
+#include "records/UserDefaults.h"
 
 namespace AIConsentRecord {
 
@@ -11,7 +11,7 @@ QString settingsKey(const QString& userId)
 
 void forget(const QString& userId)
 {
-    QSettings(QStringLiteral("ostrivagen"), QStringLiteral("vornelo")).remove(settingsKey(userId));
+    UserDefaults::open().remove(settingsKey(userId));
 }
 
 } // namespace AIConsentRecord

@@ -7,6 +7,7 @@
 #include "accounts/TokenRefreshJob.h"
 #include "backend/SupabaseError.h"
 #include "platform/keychain/Keychain.h"
+#include "records/UserDefaults.h"
 
 #include <QSettings>
 
@@ -18,11 +19,6 @@ QPointer<AuthStore>& currentStore()
 {
     static QPointer<AuthStore> store;
     return store;
-}
-
-QSettings userDefaults()
-{
-    return QSettings(QStringLiteral("ostrivagen"), QStringLiteral("vornelo"));
 }
 
 const QString rememberMeKey = QStringLiteral("remember_me");
@@ -42,7 +38,7 @@ AuthStore::AuthStore(QObject* parent)
 AuthStore::AuthStore(std::shared_ptr<AuthService> service, Clock clock, QObject* parent)
     : QObject(parent), m_service(std::move(service)), m_clock(std::move(clock))
 {
-    QSettings settings = userDefaults();
+    QSettings settings = UserDefaults::open();
     if (!settings.contains(rememberMeKey))
         settings.setValue(rememberMeKey, true);
     setRememberMe(settings.value(rememberMeKey, true).toBool());
@@ -64,7 +60,7 @@ void AuthStore::setCurrent(AuthStore* store)
 void AuthStore::setRememberMe(bool on)
 {
     m_rememberMe = on;
-    userDefaults().setValue(rememberMeKey, on);
+    UserDefaults::open().setValue(rememberMeKey, on);
     emit rememberMeChanged();
 }
 

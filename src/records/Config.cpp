@@ -1,5 +1,7 @@
 #include "records/Config.h"
 
+#include "records/UserDefaults.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -57,7 +59,7 @@ QString supabaseAnonKey()
 
 QString claudeCLIPath()
 {
-    const QSettings userSettings(u"ostrivagen"_s, u"vornelo"_s);
+    const QSettings userSettings = UserDefaults::open();
     return findClaudeCLI(usableText(userSettings.value(u"ai.cliPath"_s)),
                          qEnvironmentVariable("CLAUDE_CLI_PATH"), claudeCLICandidates());
 }

@@ -5,9 +5,8 @@
 #include "accounts/KeychainItems.h"
 #include "backend/Await.h"
 #include "platform/keychain/Keychain.h"
+#include "records/UserDefaults.h"
 #include "support/TestServer.h"
-
-#include <QSettings>
 
 #include <memory>
 
@@ -19,18 +18,13 @@ struct StoreUnderTest
     std::unique_ptr<AuthStore> store;
 };
 
-inline QSettings testDefaults()
-{
-    return QSettings(QStringLiteral("ostrivagen"), QStringLiteral("vornelo"));
-}
-
 inline void clearSessionItems()
 {
     using namespace KeychainItems;
     for (const QString& item :
          {refreshToken(), email(), userId(), password(), accounts(), accessToken(), accessExpiresAt()})
         Keychain::remove(item);
-    testDefaults().remove(QStringLiteral("remember_me"));
+    UserDefaults::open().remove(QStringLiteral("remember_me"));
 }
 
 inline BackendAddress addressOf(const TestServer& server)

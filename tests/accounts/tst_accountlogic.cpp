@@ -5,6 +5,7 @@
 #include "accounts/RememberedAccount.h"
 #include "backend/Await.h"
 #include "backend/SupabaseError.h"
+#include "records/UserDefaults.h"
 #include "text/Loc.h"
 
 #include <QCoro/QCoroSignal>
@@ -61,8 +62,7 @@ private slots:
 
 void AccountLogicTest::initTestCase()
 {
-    QSettings(QStringLiteral("ostrivagen"), QStringLiteral("vornelo"))
-        .setValue(QStringLiteral("ui_language"), QStringLiteral("en"));
+    UserDefaults::open().setValue(QStringLiteral("ui_language"), QStringLiteral("en"));
     Loc::shared().setLang(QStringLiteral("en"));
 }
 
@@ -147,7 +147,7 @@ void AccountLogicTest::messages()
     QCOMPARE(AuthErrors::message(AuthErrorKind::invalidCredentials, QStringLiteral("fallback")),
              QStringLiteral("Wrong email or password."));
     QVERIFY(AuthErrors::message(AuthErrorKind::server, QString()).contains(QStringLiteral("Vornelo")));
-    QSettings defaults(QStringLiteral("ostrivagen"), QStringLiteral("vornelo"));
+    QSettings defaults = UserDefaults::open();
     for (const QString& lang : {QStringLiteral("en"), QStringLiteral("nl"), QStringLiteral("th")}) {
         defaults.setValue(QStringLiteral("ui_language"), lang);
         QCOMPARE(AuthErrors::message(AuthErrorKind::unknown, QStringLiteral("Kept as is")),

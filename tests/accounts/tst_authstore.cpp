@@ -84,7 +84,7 @@ void AuthStoreTest::initTestCase()
     QVERIFY2(Keychain::set(QStringLiteral("accounts.test.probe"), QStringLiteral("x")),
              "these tests need a Secret Service: run them under scripts/with-test-session");
     Keychain::remove(QStringLiteral("accounts.test.probe"));
-    testDefaults().setValue(QStringLiteral("ui_language"), QStringLiteral("en"));
+    UserDefaults::open().setValue(QStringLiteral("ui_language"), QStringLiteral("en"));
     Loc::shared().setLang(QStringLiteral("en"));
 
     m_server = std::make_unique<TestServer>();
@@ -526,7 +526,7 @@ void AuthStoreTest::rememberMeSetting()
     {
         StoreUnderTest first = makeStore(*m_server);
         QVERIFY(first.store->rememberMe());
-        QCOMPARE(testDefaults().value(QStringLiteral("remember_me")), QVariant(true));
+        QCOMPARE(UserDefaults::open().value(QStringLiteral("remember_me")), QVariant(true));
         first.store->setRememberMe(false);
     }
     StoreUnderTest second = makeStore(*m_server);
@@ -639,7 +639,7 @@ void AuthStoreTest::deleteAccount()
     store.endLocalSession();
     signedInAccount(store, QStringLiteral("deleted"));
     const QString userId = *store.userId();
-    testDefaults().setValue(AIConsentRecord::settingsKey(userId), QStringLiteral("granted"));
+    UserDefaults::open().setValue(AIConsentRecord::settingsKey(userId), QStringLiteral("granted"));
 
     // The deletion function's answers as the application reads them.
     QString sentToken;
@@ -654,7 +654,7 @@ void AuthStoreTest::deleteAccount()
     QCOMPARE(QCoro::waitFor(AccountDeletion::deleteAccount(store, answer(HttpAnswer{500, {}}))),
              AccountDeletion::Outcome::failed);
     QVERIFY(store.isSignedIn());
-    QVERIFY(testDefaults().contains(AIConsentRecord::settingsKey(userId)));
+    QVERIFY(UserDefaults::open().contains(AIConsentRecord::settingsKey(userId)));
 
     // A token with less than 120 s left is refreshed before the request.
     const int refreshes = made.service->refreshCount;
@@ -667,7 +667,7 @@ void AuthStoreTest::deleteAccount()
     QVERIFY(!store.isSignedIn());
     QCOMPARE(store.accounts().size(), 1);
     QVERIFY(store.accounts().first().id != userId);
-    QVERIFY(!testDefaults().contains(AIConsentRecord::settingsKey(userId)));
+    QVERIFY(!UserDefaults::open().contains(AIConsentRecord::settingsKey(userId)));
     QVERIFY(!Keychain::get(KeychainItems::refreshToken()));
 
     // Signed out now: no token, no request.

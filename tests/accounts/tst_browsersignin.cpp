@@ -42,7 +42,7 @@ private:
 
 void BrowserSignInTest::initTestCase()
 {
-    testDefaults().setValue(QStringLiteral("ui_language"), QStringLiteral("en"));
+    UserDefaults::open().setValue(QStringLiteral("ui_language"), QStringLiteral("en"));
     Loc::shared().setLang(QStringLiteral("en"));
     m_server = std::make_unique<TestServer>();
     QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
