@@ -3,6 +3,7 @@
 #include "accounts/AccountDeletion.h"
 #include "accounts/ProfileOnboarding.h"
 #include "backend/SupabaseError.h"
+#include "support/TestClock.h"
 #include "text/Loc.h"
 
 #include <QSignalSpy>
@@ -76,7 +77,7 @@ private:
     std::unique_ptr<TestServer> m_confirming;
     std::unique_ptr<Supabase> m_client;
     std::unique_ptr<Supabase> m_confirmingClient;
-    QDateTime m_now;
+    std::optional<TestClock> m_clock;
 };
 
 void AuthStoreTest::initTestCase()
@@ -101,7 +102,8 @@ void AuthStoreTest::initTestCase()
 void AuthStoreTest::init()
 {
     clearSessionItems();
-    m_now = QDateTime::currentDateTimeUtc();
+    m_clock.reset();
+    m_clock.emplace(Clock::now());
 }
 
 StoreUnderTest AuthStoreTest::makeStore(TestServer& server)
@@ -109,7 +111,7 @@ StoreUnderTest AuthStoreTest::makeStore(TestServer& server)
     Supabase& client = &server == m_server.get() ? *m_client : *m_confirmingClient;
     StoreUnderTest made;
     made.service = std::make_shared<RecordingAuthService>(client);
-    made.store = std::make_unique<AuthStore>(made.service, [this] { return m_now; });
+    made.store = std::make_unique<AuthStore>(made.service);
     return made;
 }
 
@@ -290,12 +292,12 @@ void AuthStoreTest::tokenStaysValidUntilTheMargin()
     QVERIFY(first);
 
     // The server's tokens live 3600 s: 31 s left is enough for a 30 s margin.
-    m_now = m_now.addSecs(3600 - 31);
+    m_clock->advance(3600 - 31);
     QCOMPARE(QCoro::waitFor(store.validToken(30)), first);
     QCOMPARE(made.service->refreshCount, 0);
 
     // Exactly 30 s left is not.
-    m_now = m_now.addSecs(1);
+    m_clock->advance(1);
     const QString refresh = storedRefreshToken();
     QVERIFY(QCoro::waitFor(store.validToken(30)));
     QCOMPARE(made.service->refreshCount, 1);
@@ -308,7 +310,7 @@ void AuthStoreTest::tenCallersShareOneRefresh()
     AuthStore& store = *made.store;
     signedInAccount(store, QStringLiteral("ten"));
     const QString oldRefresh = storedRefreshToken();
-    m_now = m_now.addSecs(3590);
+    m_clock->advance(3590);
 
     std::vector<QCoro::Task<std::optional<QString>>> callers;
     for (int i = 0; i < 10; ++i)
@@ -511,7 +513,7 @@ void AuthStoreTest::signOutRefreshesANearlyExpiredToken()
     AuthStore& store = *made.store;
     signedInAccount(store, QStringLiteral("late"));
     const QString refresh = storedRefreshToken();
-    m_now = m_now.addSecs(3600 - 20);
+    m_clock->advance(3600 - 20);
 
     QCoro::waitFor(store.signOut());
 
@@ -658,7 +660,7 @@ void AuthStoreTest::deleteAccount()
 
     // A token with less than 120 s left is refreshed before the request.
     const int refreshes = made.service->refreshCount;
-    m_now = m_now.addSecs(3600 - 100);
+    m_clock->advance(3600 - 100);
     QCOMPARE(QCoro::waitFor(AccountDeletion::deleteAccount(store, answer(HttpAnswer{200, R"({"ok":true})"}))),
              AccountDeletion::Outcome::deleted);
     QCOMPARE(made.service->refreshCount, refreshes + 1);
@@ -712,7 +714,7 @@ void AuthStoreTest::deleteAccountOnTheServer()
     QCOMPARE(elsewhere.email(), email);
     // Once its token needs a refresh, the refused refresh ends the session
     // there, and the deletion asks to sign in again without sending a request.
-    m_now = m_now.addSecs(3600 - 100);
+    m_clock->advance(3600 - 100);
     QCOMPARE(QCoro::waitFor(AccountDeletion::deleteAccount(elsewhere, counted)),
              AccountDeletion::Outcome::signInAgain);
     QCOMPARE(sent, 1);

@@ -30,7 +30,7 @@ void NoKeyringTest::passwordIsNotRemembered()
 {
     Supabase client(addressOf(*m_server));
     auto service = std::make_shared<RecordingAuthService>(client);
-    AuthStore store(service, &AuthStore::systemClock);
+    AuthStore store(service);
     store.setRememberMe(true);
     const QString email = freshEmail(QStringLiteral("nokeyring"));
     QCOMPARE(QCoro::waitFor(store.registerAccount(email, testPassword(), std::nullopt)).kind(),
