@@ -1,12 +1,12 @@
 #include "accounts/AuthStore.h"
 #include "accounts/ErrorText.h"
+#include "backend/Settled.h"
 #include "backend/Supabase.h"
 #include "backend/SupabaseError.h"
 #include "records/Billing.h"
 #include "records/Json.h"
 #include "store/AppStore.h"
 #include "store/RowQueries.h"
-#include "store/Settled.h"
 #include "text/Loc.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "accounts/AuthStore.h"
 #include "accounts/ErrorText.h"
+#include "backend/Settled.h"
 #include "backend/Supabase.h"
 #include "store/AppStore.h"
 #include "store/RowQueries.h"
-#include "store/Settled.h"
 
 #include <QSet>
 

@@ -3,10 +3,11 @@
 #include "RecordingAuthService.h"
 #include "accounts/AuthStore.h"
 #include "accounts/KeychainItems.h"
-#include "backend/Await.h"
 #include "platform/keychain/Keychain.h"
 #include "records/UserDefaults.h"
+#include "support/Await.h"
 #include "support/TestServer.h"
+#include "support/TestUser.h"
 
 #include <memory>
 
@@ -36,10 +37,4 @@ inline QString freshEmail(const QString& stem)
 {
     static int counter = 0;
     return QStringLiteral("%1%2@example.com").arg(stem).arg(++counter);
-}
-
-inline const QString& testPassword()
-{
-    static const QString password = QStringLiteral("correct horse 42");
-    return password;
 }

@@ -3,9 +3,9 @@
 #include "accounts/OAuthSignIn.h"
 #include "accounts/ProfileOnboarding.h"
 #include "accounts/RememberedAccount.h"
-#include "backend/Await.h"
 #include "backend/SupabaseError.h"
 #include "records/UserDefaults.h"
+#include "support/Await.h"
 #include "text/Loc.h"
 
 #include <QCoro/QCoroSignal>

@@ -1,8 +1,8 @@
-#include "Await.h"
 #include "backend/RealtimeClient.h"
 #include "backend/Supabase.h"
 #include "backend/SystemEvents.h"
 #include "records/Project.h"
+#include "support/Await.h"
 #include "support/TestServer.h"
 
 #include <QDBusConnection>

@@ -1,9 +1,9 @@
-#include "Await.h"
 #include "backend/Supabase.h"
 #include "backend/SupabaseError.h"
 #include "records/Invoice.h"
 #include "records/Project.h"
 #include "records/TaskItem.h"
+#include "support/Await.h"
 #include "support/TestServer.h"
 
 #include <QCoro/QCoroNetworkReply>
