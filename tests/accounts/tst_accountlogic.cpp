@@ -122,6 +122,11 @@ void AccountLogicTest::classifiesTransfers_data()
     QTest::newRow("connection lost") << QNetworkReply::RemoteHostClosedError << AuthErrorKind::network;
     QTest::newRow("secure connection failed")
         << QNetworkReply::SslHandshakeFailedError << AuthErrorKind::network;
+    QTest::newRow("no route to the host") << QNetworkReply::UnknownNetworkError << AuthErrorKind::network;
+    QTest::newRow("network gone") << QNetworkReply::TemporaryNetworkFailureError << AuthErrorKind::network;
+    QTest::newRow("proxy refused") << QNetworkReply::ProxyConnectionRefusedError << AuthErrorKind::network;
+    QTest::newRow("proxy timed out") << QNetworkReply::ProxyTimeoutError << AuthErrorKind::network;
+    QTest::newRow("redirect loop") << QNetworkReply::TooManyRedirectsError << AuthErrorKind::unknown;
     QTest::newRow("bad server response") << QNetworkReply::ProtocolFailure << AuthErrorKind::server;
     QTest::newRow("cancelled") << QNetworkReply::OperationCanceledError << AuthErrorKind::unknown;
 }
@@ -313,6 +318,10 @@ void AccountLogicTest::deletionErrors_data()
     QTest::newRow("cannot connect") << QNetworkReply::ConnectionRefusedError << Outcome::offline;
     QTest::newRow("connection lost") << QNetworkReply::RemoteHostClosedError << Outcome::offline;
     QTest::newRow("no network") << QNetworkReply::NetworkSessionFailedError << Outcome::offline;
+    QTest::newRow("no route to the host") << QNetworkReply::UnknownNetworkError << Outcome::offline;
+    QTest::newRow("network gone") << QNetworkReply::TemporaryNetworkFailureError << Outcome::offline;
+    QTest::newRow("proxy not found") << QNetworkReply::ProxyNotFoundError << Outcome::offline;
+    QTest::newRow("secure connection failed") << QNetworkReply::SslHandshakeFailedError << Outcome::failed;
     QTest::newRow("timed out") << QNetworkReply::TimeoutError << Outcome::failed;
     QTest::newRow("cancelled") << QNetworkReply::OperationCanceledError << Outcome::failed;
 }

@@ -4,9 +4,12 @@
 #include "accounts/ProfileOnboarding.h"
 #include "backend/SupabaseError.h"
 #include "support/TestClock.h"
+#include "text/FeatureTexts.h"
 #include "text/Loc.h"
 
+#include <QHostAddress>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 
 #include <limits>
@@ -64,6 +67,8 @@ private slots:
 
     void deleteAccount();
     void deleteAccountOnTheServer();
+    void unreachableBackendMeansNoConnection_data();
+    void unreachableBackendMeansNoConnection();
 
     void onboardingObject();
 
@@ -720,6 +725,40 @@ void AuthStoreTest::deleteAccountOnTheServer()
     QCOMPARE(sent, 1);
     QCOMPARE(other.service->refreshCount, 1);
     QVERIFY(!elsewhere.isSignedIn());
+}
+
+void AuthStoreTest::unreachableBackendMeansNoConnection_data()
+{
+    QTest::addColumn<QString>("url");
+
+    // The kernel refuses a TCP connection to a multicast address at once ("network
+    // unreachable"): a host without a route to it, and nothing leaves the machine.
+    QTest::newRow("no route to the host") << QStringLiteral("http://224.0.0.1:9");
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    QTest::newRow("nothing listening") << QStringLiteral("http://127.0.0.1:%1").arg(port);
+}
+
+void AuthStoreTest::unreachableBackendMeansNoConnection()
+{
+    QFETCH(QString, url);
+    const BackendAddress unreachable{url, m_server->anonKey(), url};
+
+    Supabase client(unreachable);
+    AuthStore store(std::make_shared<RecordingAuthService>(client));
+    QCoro::waitFor(store.signIn(freshEmail(QStringLiteral("away")), testPassword()));
+    QVERIFY(!store.isSignedIn());
+    QCOMPARE(store.lastError(), signInMessageText(QStringLiteral("errNetwork"), QStringLiteral("en")));
+
+    bool deleted = false;
+    const AccountDeletion::Outcome outcome = QCoro::waitFor(AccountDeletion::perform(
+        unreachable, QStringLiteral("a token"), AccountDeletion::live, [&deleted] { deleted = true; }));
+    QCOMPARE(outcome, AccountDeletion::Outcome::offline);
+    QCOMPARE(AccountDeletion::message(outcome),
+             QStringLiteral("No connection. Your account was not deleted. Try again when you are online."));
+    QVERIFY(!deleted);
 }
 
 void AuthStoreTest::onboardingObject()
