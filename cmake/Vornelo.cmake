@@ -5,6 +5,23 @@ set(VORNELO_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-error=deprecated-decl
 
 set(VORNELO_DEFINITIONS QT_NO_CAST_FROM_ASCII QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 
+# The sanitizer build: every target of the tree checks its memory accesses and
+# stops at the first undefined behaviour. Its tests run with the options below.
+if(VORNELO_SANITIZE)
+    # GCC's maybe-uninitialized analysis misreads the instrumented code; the
+    # normal build keeps the warning.
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+                        -Wno-maybe-uninitialized)
+    add_link_options(-fsanitize=address,undefined)
+    # Leaks are not checked: QtWebEngine and fontconfig keep memory to the end,
+    # and so does a coroutine of the store's safety poll that waits when the
+    # program ends.
+    set(VORNELO_ASAN_OPTIONS
+        "detect_leaks=0:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1")
+    set(VORNELO_SANITIZER_ENVIRONMENT "ASAN_OPTIONS=${VORNELO_ASAN_OPTIONS}"
+                                      "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endif()
+
 # No precompiled headers: a precompiled QtCore weighs over 200 MB and costs more
 # to load than it saves, and it keeps ccache from sharing objects between
 # checkouts.
@@ -24,8 +41,10 @@ function(vornelo_library name)
 endfunction()
 
 # vornelo_test(<name> SOURCES ... [DEPENDS ...] [LABELS ...])
-# A QtTest executable run by CTest offscreen; the test sees the built server
-# through VORNELO_SERVER when the server target exists.
+# A QtTest executable run by CTest offscreen; the test sees the server through
+# VORNELO_SERVER: VORNELO_SERVER_PROGRAM when set, else the one built here. Every test is also
+# labelled with its folder under tests/ ("store", "server", ...), and the
+# target tests_<folder> builds every test program of that folder.
 function(vornelo_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
     add_executable(test_${name} ${ARG_SOURCES})
@@ -34,15 +53,21 @@ function(vornelo_test name)
     vornelo_apply_common(test_${name})
     add_test(NAME ${name} COMMAND test_${name})
     set(test_env "QT_QPA_PLATFORM=offscreen" "VORNELO_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-                 "VORNELO_BUILD_DIR=${PROJECT_BINARY_DIR}")
-    if(TARGET vornelo-server)
+                 "VORNELO_BUILD_DIR=${PROJECT_BINARY_DIR}" ${VORNELO_SANITIZER_ENVIRONMENT})
+    if(VORNELO_SERVER_PROGRAM)
+        list(APPEND test_env "VORNELO_SERVER=${VORNELO_SERVER_PROGRAM}")
+    elseif(TARGET vornelo-server)
         list(APPEND test_env "VORNELO_SERVER=$<TARGET_FILE:vornelo-server>")
         add_dependencies(test_${name} vornelo-server)
     endif()
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${test_env}" TIMEOUT 300)
-    if(ARG_LABELS)
-        set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REGEX REPLACE "/.*" "" folder "${folder}")
+    if(NOT TARGET tests_${folder})
+        add_custom_target(tests_${folder})
     endif()
+    add_dependencies(tests_${folder} test_${name})
+    set(labels ${folder} ${ARG_LABELS})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${test_env}" TIMEOUT 300 LABELS "${labels}")
 endfunction()
 
 # vornelo_benchmark(<name> SOURCES ... [DEPENDS ...])

@@ -1,10 +1,10 @@
 #include "accounts/AuthStore.h"
-#include "backend/Await.h"
 #include "backend/Supabase.h"
 #include "records/Project.h"
 #include "records/TaskItem.h"
 #include "records/TimeEntry.h"
 #include "store/AppStore.h"
+#include "support/Await.h"
 #include "support/TestServer.h"
 
 #include <QCoreApplication>

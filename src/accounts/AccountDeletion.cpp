@@ -121,17 +121,7 @@ Outcome outcome(const std::exception_ptr& error)
     try {
         std::rethrow_exception(error);
     } catch (const TransferError& transfer) {
-        switch (transfer.code()) {
-        case QNetworkReply::ConnectionRefusedError:
-        case QNetworkReply::HostNotFoundError:
-        case QNetworkReply::RemoteHostClosedError:
-        case QNetworkReply::TemporaryNetworkFailureError:
-        case QNetworkReply::NetworkSessionFailedError:
-        case QNetworkReply::BackgroundRequestNotAllowedError:
-            return Outcome::offline;
-        default:
-            return Outcome::failed;
-        }
+        return TransferError::meansUnreachable(transfer.code()) ? Outcome::offline : Outcome::failed;
     } catch (...) {
         return Outcome::failed;
     }

@@ -63,18 +63,11 @@ std::optional<QString> textMember(const QJsonObject& object, const char* name)
 
 AuthErrorKind kind(QNetworkReply::NetworkError code)
 {
+    if (TransferError::meansUnreachable(code))
+        return AuthErrorKind::network;
     switch (code) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
     case QNetworkReply::TimeoutError:
     case QNetworkReply::SslHandshakeFailedError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::BackgroundRequestNotAllowedError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
     case QNetworkReply::ProxyTimeoutError:
         return AuthErrorKind::network;
     case QNetworkReply::ProtocolFailure:

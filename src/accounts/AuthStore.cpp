@@ -7,6 +7,8 @@
 #include "accounts/TokenRefreshJob.h"
 #include "backend/SupabaseError.h"
 #include "platform/keychain/Keychain.h"
+#include "records/Clock.h"
+#include "records/UserDefaults.h"
 
 #include <QSettings>
 
@@ -20,11 +22,6 @@ QPointer<AuthStore>& currentStore()
     return store;
 }
 
-QSettings userDefaults()
-{
-    return QSettings(QStringLiteral("ostrivagen"), QStringLiteral("vornelo"));
-}
-
 const QString rememberMeKey = QStringLiteral("remember_me");
 
 // Seconds from `now` until `moment`, fractions included.
@@ -36,13 +33,13 @@ double secondsUntil(const QDateTime& now, const QDateTime& moment)
 } // namespace
 
 AuthStore::AuthStore(QObject* parent)
-    : AuthStore(std::make_shared<SupabaseAuthService>(Supabase::shared()), &AuthStore::systemClock, parent)
+    : AuthStore(std::make_shared<SupabaseAuthService>(Supabase::shared()), parent)
 {}
 
-AuthStore::AuthStore(std::shared_ptr<AuthService> service, Clock clock, QObject* parent)
-    : QObject(parent), m_service(std::move(service)), m_clock(std::move(clock))
+AuthStore::AuthStore(std::shared_ptr<AuthService> service, QObject* parent)
+    : QObject(parent), m_service(std::move(service))
 {
-    QSettings settings = userDefaults();
+    QSettings settings = UserDefaults::open();
     if (!settings.contains(rememberMeKey))
         settings.setValue(rememberMeKey, true);
     setRememberMe(settings.value(rememberMeKey, true).toBool());
@@ -64,7 +61,7 @@ void AuthStore::setCurrent(AuthStore* store)
 void AuthStore::setRememberMe(bool on)
 {
     m_rememberMe = on;
-    userDefaults().setValue(rememberMeKey, on);
+    UserDefaults::open().setValue(rememberMeKey, on);
     emit rememberMeChanged();
 }
 
@@ -72,7 +69,7 @@ void AuthStore::applyTokens(const QString& access, const QString& refresh, qint6
 {
     m_accessToken = access;
     m_refreshToken = refresh;
-    m_accessExpiresAt = m_clock().addSecs(expiresIn);
+    m_accessExpiresAt = Clock::now().addSecs(expiresIn);
     Keychain::set(KeychainItems::refreshToken(), refresh);
     Keychain::remove(KeychainItems::accessToken());
     Keychain::remove(KeychainItems::accessExpiresAt());
@@ -80,7 +77,7 @@ void AuthStore::applyTokens(const QString& access, const QString& refresh, qint6
 
 QCoro::Task<std::optional<QString>> AuthStore::validToken(double minValidity)
 {
-    if (m_accessToken && m_accessExpiresAt && secondsUntil(m_clock(), *m_accessExpiresAt) > minValidity)
+    if (m_accessToken && m_accessExpiresAt && secondsUntil(Clock::now(), *m_accessExpiresAt) > minValidity)
         co_return std::optional<QString>(m_accessToken); // a copy: co_return moves from lvalues
     co_return co_await refreshShared();
 }
@@ -157,7 +154,7 @@ bool AuthStore::isDeadSession(const std::exception_ptr& error)
 QCoro::Task<std::optional<QString>> AuthStore::tokenAfterUnauthorized(QString rejectedToken)
 {
     if (m_accessToken && *m_accessToken != rejectedToken && m_accessExpiresAt &&
-        secondsUntil(m_clock(), *m_accessExpiresAt) > 30)
+        secondsUntil(Clock::now(), *m_accessExpiresAt) > 30)
         co_return std::optional<QString>(m_accessToken); // a copy: co_return moves from lvalues
     co_return co_await validToken(std::numeric_limits<double>::infinity());
 }
@@ -192,7 +189,7 @@ QCoro::Task<void> AuthStore::signOut()
     if (m_userId)
         forgetAccount(*m_userId);
     endLocalSession();
-    co_await endServerSession(m_service, m_clock(), access, refresh, expiresAt);
+    co_await endServerSession(m_service, Clock::now(), access, refresh, expiresAt);
 }
 
 QCoro::Task<void> AuthStore::endServerSession(std::shared_ptr<AuthService> service, QDateTime now,

@@ -33,7 +33,6 @@ class AuthStore : public QObject
     Q_OBJECT
 
 public:
-    using Clock = std::function<QDateTime()>;
     using BrowserSessionFactory = std::function<std::unique_ptr<BrowserAuthSession>()>;
 
     class RegisterResult
@@ -87,17 +86,15 @@ public:
         QString m_message;
     };
 
-    // The application's store: the shared backend client and the system clock.
+    // The application's store, on the shared backend client. Time comes from Clock::now().
     explicit AuthStore(QObject* parent = nullptr);
-    AuthStore(std::shared_ptr<AuthService> service, Clock clock, QObject* parent = nullptr);
+    AuthStore(std::shared_ptr<AuthService> service, QObject* parent = nullptr);
     ~AuthStore() override;
 
     // The store of the running application, for code outside the views;
     // null until the application sets it.
     static AuthStore* current();
     static void setCurrent(AuthStore* store);
-
-    static QDateTime systemClock() { return QDateTime::currentDateTimeUtc(); }
 
     // --- Published state
     bool isSignedIn() const { return m_isSignedIn; }
@@ -201,7 +198,6 @@ private:
     void setPasswordNotice(std::optional<QString> value);
 
     std::shared_ptr<AuthService> m_service;
-    Clock m_clock;
     BrowserSessionFactory m_browserFactory;
 
     bool m_isSignedIn = false;

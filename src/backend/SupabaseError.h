@@ -55,6 +55,12 @@ public:
 
     QNetworkReply::NetworkError code() const { return m_code; }
     QString description() const { return m_text; }
+
+    // Whether the server could not be reached at all, or the connection to it
+    // broke: no network or no route to the host (Qt's unknown network error),
+    // an unknown host, a refused or lost connection, a proxy that cannot be
+    // reached. A time-out is not among them: the request may have arrived.
+    static bool meansUnreachable(QNetworkReply::NetworkError code);
     const char* what() const noexcept override { return m_what.constData(); }
 
 private:

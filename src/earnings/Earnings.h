@@ -1,16 +1,11 @@
 #pragma once
 
 #include "records/Billing.h"
+#include "records/MoneyRounding.h" // round2, the money rounding of every amount here
 #include "records/Project.h"
 #include "records/TaskItem.h"
 
 #include <optional>
-
-// Money rounded to cents, halves away from zero. The amount is first
-// written in hundredths with 15 significant digits, so representation error
-// does not decide the rounding: 1.005 gives 1.01. A non-finite amount gives
-// 0, and a result of zero is never negative.
-double round2(double amount);
 
 // The pricing engine: pure functions on billing settings and tracked time.
 // Amounts are unrounded doubles in the user's currency; callers round with

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QHashFunctions>
-#include <QList>
-#include <QMap>
+#include "records/TypeTraits.h"
 
-#include <optional>
+#include <QHashFunctions>
+
 #include <type_traits>
 
 // Hashing of record fields for qHash() overloads: every field in declaration
@@ -19,27 +18,6 @@ namespace RecordHash {
 
 namespace detail {
 
-template <typename T>
-struct IsOptional : std::false_type
-{};
-template <typename T>
-struct IsOptional<std::optional<T>> : std::true_type
-{};
-
-template <typename T>
-struct IsList : std::false_type
-{};
-template <typename T>
-struct IsList<QList<T>> : std::true_type
-{};
-
-template <typename T>
-struct IsMap : std::false_type
-{};
-template <typename K, typename V>
-struct IsMap<QMap<K, V>> : std::true_type
-{};
-
 inline size_t mix(size_t seed, size_t hash)
 {
     return seed ^ (hash + 0x9e3779b9 + (seed << 6) + (seed >> 2));
@@ -50,14 +28,14 @@ inline size_t mix(size_t seed, size_t hash)
 template <typename T>
 size_t of(const T& value, size_t seed)
 {
-    if constexpr (detail::IsOptional<T>::value) {
+    if constexpr (TypeTraits::IsOptional<T>::value) {
         return value ? of(*value, detail::mix(seed, 1)) : detail::mix(seed, 0);
-    } else if constexpr (detail::IsList<T>::value) {
+    } else if constexpr (TypeTraits::IsList<T>::value) {
         seed = detail::mix(seed, size_t(value.size()));
         for (const auto& element : value)
             seed = of(element, seed);
         return seed;
-    } else if constexpr (detail::IsMap<T>::value) {
+    } else if constexpr (TypeTraits::IsMap<T>::value) {
         seed = detail::mix(seed, size_t(value.size()));
         for (auto it = value.cbegin(); it != value.cend(); ++it)
             seed = of(it.value(), of(it.key(), seed));

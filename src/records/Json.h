@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/RawEnum.h"
+#include "records/TypeTraits.h"
 
 #include <QAnyStringView>
 #include <QByteArray>
@@ -110,20 +111,6 @@ private:
 namespace detail {
 
 template <typename T>
-struct IsOptional : std::false_type
-{};
-template <typename T>
-struct IsOptional<std::optional<T>> : std::true_type
-{};
-
-template <typename T>
-struct IsList : std::false_type
-{};
-template <typename T>
-struct IsList<QList<T>> : std::true_type
-{};
-
-template <typename T>
 struct IsNullable : std::false_type
 {};
 template <typename T>
@@ -180,7 +167,7 @@ T decodeValue(const QJsonValue& json, const char* record, const detail::Path& pa
         if (const std::optional<T> value = fromRaw<T>(text))
             return *value;
         detail::throwUnknownValue(record, path, text);
-    } else if constexpr (detail::IsList<T>::value) {
+    } else if constexpr (TypeTraits::IsList<T>::value) {
         if (!json.isArray())
             detail::throwWrongType(record, path, "an array", json);
         const QJsonArray array = json.toArray();
@@ -210,7 +197,7 @@ QJsonValue encodeValue(const T& value, const char* record, const detail::Path& p
         return QJsonValue(value);
     } else if constexpr (RawEnum<T>) {
         return toRaw(value);
-    } else if constexpr (detail::IsList<T>::value) {
+    } else if constexpr (TypeTraits::IsList<T>::value) {
         QJsonArray array;
         for (qsizetype i = 0; i < value.size(); ++i)
             array.append(encodeValue(value.at(i), record, path.element(i)));
@@ -235,7 +222,7 @@ public:
     template <typename T>
     void read(const char* key, T& field) const
     {
-        if constexpr (detail::IsOptional<T>::value)
+        if constexpr (TypeTraits::IsOptional<T>::value)
             field = optional<typename T::value_type>(key);
         else
             field = required<T>(key);
@@ -284,7 +271,7 @@ public:
     template <typename T>
     void write(const char* key, const T& value)
     {
-        if constexpr (detail::IsOptional<T>::value) {
+        if constexpr (TypeTraits::IsOptional<T>::value) {
             if (value)
                 write(key, *value);
         } else if constexpr (detail::IsNullable<T>::value) {

@@ -1,12 +1,12 @@
 #include "store/BillingArea.h"
 
 #include "accounts/AuthStore.h"
+#include "backend/Settled.h"
 #include "backend/Supabase.h"
 #include "records/Clock.h"
 #include "records/IsoDate.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
-#include "store/Settled.h"
 #include "store/StoreTexts.h"
 #include "text/Loc.h"
 

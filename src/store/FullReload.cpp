@@ -1,11 +1,11 @@
 #include "store/FullReload.h"
 
 #include "accounts/AuthStore.h"
+#include "backend/Settled.h"
 #include "backend/Supabase.h"
 #include "records/Clock.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
-#include "store/Settled.h"
 #include "store/StoreTexts.h"
 #include "store/Timestamps.h"
 

@@ -1,5 +1,7 @@
 #include "text/ComposerFormat.h"
 
+#include "records/MoneyRounding.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -11,21 +13,6 @@
 namespace ComposerFormat {
 
 namespace {
-
-// Money rounding to cents, half away from zero, after writing the hundredths
-// with 15 significant digits so that 1.005 gives 1.01.
-double roundToCents(double value)
-{
-    if (!std::isfinite(value)) {
-        return 0;
-    }
-    const double hundredths = QByteArray::number(std::fabs(value) * 100, 'g', 15).toDouble();
-    const double rounded = std::round(hundredths) / 100;
-    if (rounded == 0) {
-        return 0;
-    }
-    return std::copysign(rounded, value);
-}
 
 QString moneyLocale(const QString& lang)
 {
@@ -91,7 +78,7 @@ QString money(double amount, const QString& currency, const QString& lang)
 
 QString quantity(double value)
 {
-    const double rounded = roundToCents(value);
+    const double rounded = round2(value);
     if (rounded == std::trunc(rounded)) {
         return QString::number(rounded, 'f', 0);
     }

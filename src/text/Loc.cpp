@@ -1,16 +1,12 @@
 #include "text/Loc.h"
 
+#include "records/UserDefaults.h"
+
 #include <QLocale>
-#include <QSettings>
 
 namespace {
 
 const QString storedChoiceKey = QStringLiteral("ui_language");
-
-QSettings userDefaults()
-{
-    return QSettings(QStringLiteral("ostrivagen"), QStringLiteral("vornelo"));
-}
 
 } // namespace
 
@@ -27,7 +23,7 @@ void Loc::setLang(const QString& code)
     m_lang = code;
     emit langChanged(m_lang);
     if (tables().contains(code)) {
-        userDefaults().setValue(storedChoiceKey, code);
+        UserDefaults::open().setValue(storedChoiceKey, code);
     } else if (code != u"en") {
         setLang(QStringLiteral("en"));
     }
@@ -130,7 +126,7 @@ const LanguageTables& Loc::tables()
 
 std::optional<QString> Loc::storedChoice()
 {
-    const QVariant stored = userDefaults().value(storedChoiceKey);
+    const QVariant stored = UserDefaults::open().value(storedChoiceKey);
     if (!stored.isValid()) {
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #include "ButtonStyles.h"
 
 #include "Painting.h"
+#include "PillButton.h"
 #include "PointerCursor.h"
 #include "Theme.h"
 #include "ThemeFollower.h"
@@ -194,10 +195,8 @@ void GhostButtonStyle::paintBackground(QPainter* painter, const QRectF& shape,
 
 // Pill
 
-void PillButtonStyle::apply(QPushButton* button, bool selected)
+void PillButtonStyle::apply(PillButton* button)
 {
-    button->setCheckable(true);
-    button->setChecked(selected);
     applyTo(button, sharedStyle<PillButtonStyle>());
 }
 

@@ -2,6 +2,7 @@
 
 #include <QProxyStyle>
 
+class PillButton;
 class QPushButton;
 
 // The frame shared by the design's button looks: each draws its own background
@@ -74,15 +75,14 @@ protected:
     qreal cornerRadius(const QRectF&) const override { return radius; }
 };
 
-// The capsule chip of filters and choices. A pill is selected while its button
-// is checked: apply() makes the button checkable, and the caller checks it
-// (or puts the pills in an exclusive QButtonGroup).
+// The look of PillButton: the orange gradient while the pill is selected (its
+// button checked), the recessed surface otherwise; pressing changes neither.
 class PillButtonStyle : public QELButtonStyle
 {
     Q_OBJECT
 
 public:
-    static void apply(QPushButton* button, bool selected = false);
+    static void apply(PillButton* button);
 
 protected:
     QFont labelFont() const override;

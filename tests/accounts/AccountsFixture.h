@@ -3,11 +3,11 @@
 #include "RecordingAuthService.h"
 #include "accounts/AuthStore.h"
 #include "accounts/KeychainItems.h"
-#include "backend/Await.h"
 #include "platform/keychain/Keychain.h"
+#include "records/UserDefaults.h"
+#include "support/Await.h"
 #include "support/TestServer.h"
-
-#include <QSettings>
+#include "support/TestUser.h"
 
 #include <memory>
 
@@ -19,18 +19,13 @@ struct StoreUnderTest
     std::unique_ptr<AuthStore> store;
 };
 
-inline QSettings testDefaults()
-{
-    return QSettings(QStringLiteral("ostrivagen"), QStringLiteral("vornelo"));
-}
-
 inline void clearSessionItems()
 {
     using namespace KeychainItems;
     for (const QString& item :
          {refreshToken(), email(), userId(), password(), accounts(), accessToken(), accessExpiresAt()})
         Keychain::remove(item);
-    testDefaults().remove(QStringLiteral("remember_me"));
+    UserDefaults::open().remove(QStringLiteral("remember_me"));
 }
 
 inline BackendAddress addressOf(const TestServer& server)
@@ -42,10 +37,4 @@ inline QString freshEmail(const QString& stem)
 {
     static int counter = 0;
     return QStringLiteral("%1%2@example.com").arg(stem).arg(++counter);
-}
-
-inline const QString& testPassword()
-{
-    static const QString password = QStringLiteral("correct horse 42");
-    return password;
 }

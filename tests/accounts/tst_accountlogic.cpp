@@ -3,8 +3,9 @@
 #include "accounts/OAuthSignIn.h"
 #include "accounts/ProfileOnboarding.h"
 #include "accounts/RememberedAccount.h"
-#include "backend/Await.h"
 #include "backend/SupabaseError.h"
+#include "records/UserDefaults.h"
+#include "support/Await.h"
 #include "text/Loc.h"
 
 #include <QCoro/QCoroSignal>
@@ -61,8 +62,7 @@ private slots:
 
 void AccountLogicTest::initTestCase()
 {
-    QSettings(QStringLiteral("ostrivagen"), QStringLiteral("vornelo"))
-        .setValue(QStringLiteral("ui_language"), QStringLiteral("en"));
+    UserDefaults::open().setValue(QStringLiteral("ui_language"), QStringLiteral("en"));
     Loc::shared().setLang(QStringLiteral("en"));
 }
 
@@ -122,6 +122,11 @@ void AccountLogicTest::classifiesTransfers_data()
     QTest::newRow("connection lost") << QNetworkReply::RemoteHostClosedError << AuthErrorKind::network;
     QTest::newRow("secure connection failed")
         << QNetworkReply::SslHandshakeFailedError << AuthErrorKind::network;
+    QTest::newRow("no route to the host") << QNetworkReply::UnknownNetworkError << AuthErrorKind::network;
+    QTest::newRow("network gone") << QNetworkReply::TemporaryNetworkFailureError << AuthErrorKind::network;
+    QTest::newRow("proxy refused") << QNetworkReply::ProxyConnectionRefusedError << AuthErrorKind::network;
+    QTest::newRow("proxy timed out") << QNetworkReply::ProxyTimeoutError << AuthErrorKind::network;
+    QTest::newRow("redirect loop") << QNetworkReply::TooManyRedirectsError << AuthErrorKind::unknown;
     QTest::newRow("bad server response") << QNetworkReply::ProtocolFailure << AuthErrorKind::server;
     QTest::newRow("cancelled") << QNetworkReply::OperationCanceledError << AuthErrorKind::unknown;
 }
@@ -147,7 +152,7 @@ void AccountLogicTest::messages()
     QCOMPARE(AuthErrors::message(AuthErrorKind::invalidCredentials, QStringLiteral("fallback")),
              QStringLiteral("Wrong email or password."));
     QVERIFY(AuthErrors::message(AuthErrorKind::server, QString()).contains(QStringLiteral("Vornelo")));
-    QSettings defaults(QStringLiteral("ostrivagen"), QStringLiteral("vornelo"));
+    QSettings defaults = UserDefaults::open();
     for (const QString& lang : {QStringLiteral("en"), QStringLiteral("nl"), QStringLiteral("th")}) {
         defaults.setValue(QStringLiteral("ui_language"), lang);
         QCOMPARE(AuthErrors::message(AuthErrorKind::unknown, QStringLiteral("Kept as is")),
@@ -313,6 +318,10 @@ void AccountLogicTest::deletionErrors_data()
     QTest::newRow("cannot connect") << QNetworkReply::ConnectionRefusedError << Outcome::offline;
     QTest::newRow("connection lost") << QNetworkReply::RemoteHostClosedError << Outcome::offline;
     QTest::newRow("no network") << QNetworkReply::NetworkSessionFailedError << Outcome::offline;
+    QTest::newRow("no route to the host") << QNetworkReply::UnknownNetworkError << Outcome::offline;
+    QTest::newRow("network gone") << QNetworkReply::TemporaryNetworkFailureError << Outcome::offline;
+    QTest::newRow("proxy not found") << QNetworkReply::ProxyNotFoundError << Outcome::offline;
+    QTest::newRow("secure connection failed") << QNetworkReply::SslHandshakeFailedError << Outcome::failed;
     QTest::newRow("timed out") << QNetworkReply::TimeoutError << Outcome::failed;
     QTest::newRow("cancelled") << QNetworkReply::OperationCanceledError << Outcome::failed;
 }

@@ -3,9 +3,13 @@
 #include "accounts/AccountDeletion.h"
 #include "accounts/ProfileOnboarding.h"
 #include "backend/SupabaseError.h"
+#include "support/TestClock.h"
+#include "text/FeatureTexts.h"
 #include "text/Loc.h"
 
+#include <QHostAddress>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 
 #include <limits>
@@ -63,6 +67,8 @@ private slots:
 
     void deleteAccount();
     void deleteAccountOnTheServer();
+    void unreachableBackendMeansNoConnection_data();
+    void unreachableBackendMeansNoConnection();
 
     void onboardingObject();
 
@@ -76,7 +82,7 @@ private:
     std::unique_ptr<TestServer> m_confirming;
     std::unique_ptr<Supabase> m_client;
     std::unique_ptr<Supabase> m_confirmingClient;
-    QDateTime m_now;
+    std::optional<TestClock> m_clock;
 };
 
 void AuthStoreTest::initTestCase()
@@ -84,7 +90,7 @@ void AuthStoreTest::initTestCase()
     QVERIFY2(Keychain::set(QStringLiteral("accounts.test.probe"), QStringLiteral("x")),
              "these tests need a Secret Service: run them under scripts/with-test-session");
     Keychain::remove(QStringLiteral("accounts.test.probe"));
-    testDefaults().setValue(QStringLiteral("ui_language"), QStringLiteral("en"));
+    UserDefaults::open().setValue(QStringLiteral("ui_language"), QStringLiteral("en"));
     Loc::shared().setLang(QStringLiteral("en"));
 
     m_server = std::make_unique<TestServer>();
@@ -101,7 +107,8 @@ void AuthStoreTest::initTestCase()
 void AuthStoreTest::init()
 {
     clearSessionItems();
-    m_now = QDateTime::currentDateTimeUtc();
+    m_clock.reset();
+    m_clock.emplace(Clock::now());
 }
 
 StoreUnderTest AuthStoreTest::makeStore(TestServer& server)
@@ -109,7 +116,7 @@ StoreUnderTest AuthStoreTest::makeStore(TestServer& server)
     Supabase& client = &server == m_server.get() ? *m_client : *m_confirmingClient;
     StoreUnderTest made;
     made.service = std::make_shared<RecordingAuthService>(client);
-    made.store = std::make_unique<AuthStore>(made.service, [this] { return m_now; });
+    made.store = std::make_unique<AuthStore>(made.service);
     return made;
 }
 
@@ -290,12 +297,12 @@ void AuthStoreTest::tokenStaysValidUntilTheMargin()
     QVERIFY(first);
 
     // The server's tokens live 3600 s: 31 s left is enough for a 30 s margin.
-    m_now = m_now.addSecs(3600 - 31);
+    m_clock->advance(3600 - 31);
     QCOMPARE(QCoro::waitFor(store.validToken(30)), first);
     QCOMPARE(made.service->refreshCount, 0);
 
     // Exactly 30 s left is not.
-    m_now = m_now.addSecs(1);
+    m_clock->advance(1);
     const QString refresh = storedRefreshToken();
     QVERIFY(QCoro::waitFor(store.validToken(30)));
     QCOMPARE(made.service->refreshCount, 1);
@@ -308,7 +315,7 @@ void AuthStoreTest::tenCallersShareOneRefresh()
     AuthStore& store = *made.store;
     signedInAccount(store, QStringLiteral("ten"));
     const QString oldRefresh = storedRefreshToken();
-    m_now = m_now.addSecs(3590);
+    m_clock->advance(3590);
 
     std::vector<QCoro::Task<std::optional<QString>>> callers;
     for (int i = 0; i < 10; ++i)
@@ -511,7 +518,7 @@ void AuthStoreTest::signOutRefreshesANearlyExpiredToken()
     AuthStore& store = *made.store;
     signedInAccount(store, QStringLiteral("late"));
     const QString refresh = storedRefreshToken();
-    m_now = m_now.addSecs(3600 - 20);
+    m_clock->advance(3600 - 20);
 
     QCoro::waitFor(store.signOut());
 
@@ -526,7 +533,7 @@ void AuthStoreTest::rememberMeSetting()
     {
         StoreUnderTest first = makeStore(*m_server);
         QVERIFY(first.store->rememberMe());
-        QCOMPARE(testDefaults().value(QStringLiteral("remember_me")), QVariant(true));
+        QCOMPARE(UserDefaults::open().value(QStringLiteral("remember_me")), QVariant(true));
         first.store->setRememberMe(false);
     }
     StoreUnderTest second = makeStore(*m_server);
@@ -639,7 +646,7 @@ void AuthStoreTest::deleteAccount()
     store.endLocalSession();
     signedInAccount(store, QStringLiteral("deleted"));
     const QString userId = *store.userId();
-    testDefaults().setValue(AIConsentRecord::settingsKey(userId), QStringLiteral("granted"));
+    UserDefaults::open().setValue(AIConsentRecord::settingsKey(userId), QStringLiteral("granted"));
 
     // The deletion function's answers as the application reads them.
     QString sentToken;
@@ -654,11 +661,11 @@ void AuthStoreTest::deleteAccount()
     QCOMPARE(QCoro::waitFor(AccountDeletion::deleteAccount(store, answer(HttpAnswer{500, {}}))),
              AccountDeletion::Outcome::failed);
     QVERIFY(store.isSignedIn());
-    QVERIFY(testDefaults().contains(AIConsentRecord::settingsKey(userId)));
+    QVERIFY(UserDefaults::open().contains(AIConsentRecord::settingsKey(userId)));
 
     // A token with less than 120 s left is refreshed before the request.
     const int refreshes = made.service->refreshCount;
-    m_now = m_now.addSecs(3600 - 100);
+    m_clock->advance(3600 - 100);
     QCOMPARE(QCoro::waitFor(AccountDeletion::deleteAccount(store, answer(HttpAnswer{200, R"({"ok":true})"}))),
              AccountDeletion::Outcome::deleted);
     QCOMPARE(made.service->refreshCount, refreshes + 1);
@@ -667,7 +674,7 @@ void AuthStoreTest::deleteAccount()
     QVERIFY(!store.isSignedIn());
     QCOMPARE(store.accounts().size(), 1);
     QVERIFY(store.accounts().first().id != userId);
-    QVERIFY(!testDefaults().contains(AIConsentRecord::settingsKey(userId)));
+    QVERIFY(!UserDefaults::open().contains(AIConsentRecord::settingsKey(userId)));
     QVERIFY(!Keychain::get(KeychainItems::refreshToken()));
 
     // Signed out now: no token, no request.
@@ -712,12 +719,46 @@ void AuthStoreTest::deleteAccountOnTheServer()
     QCOMPARE(elsewhere.email(), email);
     // Once its token needs a refresh, the refused refresh ends the session
     // there, and the deletion asks to sign in again without sending a request.
-    m_now = m_now.addSecs(3600 - 100);
+    m_clock->advance(3600 - 100);
     QCOMPARE(QCoro::waitFor(AccountDeletion::deleteAccount(elsewhere, counted)),
              AccountDeletion::Outcome::signInAgain);
     QCOMPARE(sent, 1);
     QCOMPARE(other.service->refreshCount, 1);
     QVERIFY(!elsewhere.isSignedIn());
+}
+
+void AuthStoreTest::unreachableBackendMeansNoConnection_data()
+{
+    QTest::addColumn<QString>("url");
+
+    // The kernel refuses a TCP connection to a multicast address at once ("network
+    // unreachable"): a host without a route to it, and nothing leaves the machine.
+    QTest::newRow("no route to the host") << QStringLiteral("http://224.0.0.1:9");
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    QTest::newRow("nothing listening") << QStringLiteral("http://127.0.0.1:%1").arg(port);
+}
+
+void AuthStoreTest::unreachableBackendMeansNoConnection()
+{
+    QFETCH(QString, url);
+    const BackendAddress unreachable{url, m_server->anonKey(), url};
+
+    Supabase client(unreachable);
+    AuthStore store(std::make_shared<RecordingAuthService>(client));
+    QCoro::waitFor(store.signIn(freshEmail(QStringLiteral("away")), testPassword()));
+    QVERIFY(!store.isSignedIn());
+    QCOMPARE(store.lastError(), signInMessageText(QStringLiteral("errNetwork"), QStringLiteral("en")));
+
+    bool deleted = false;
+    const AccountDeletion::Outcome outcome = QCoro::waitFor(AccountDeletion::perform(
+        unreachable, QStringLiteral("a token"), AccountDeletion::live, [&deleted] { deleted = true; }));
+    QCOMPARE(outcome, AccountDeletion::Outcome::offline);
+    QCOMPARE(AccountDeletion::message(outcome),
+             QStringLiteral("No connection. Your account was not deleted. Try again when you are online."));
+    QVERIFY(!deleted);
 }
 
 void AuthStoreTest::onboardingObject()

@@ -43,7 +43,7 @@ private:
 
 void BrowserSignInTest::initTestCase()
 {
-    testDefaults().setValue(QStringLiteral("ui_language"), QStringLiteral("en"));
+    UserDefaults::open().setValue(QStringLiteral("ui_language"), QStringLiteral("en"));
     Loc::shared().setLang(QStringLiteral("en"));
     m_server = std::make_unique<TestServer>(QStringList{QStringLiteral("--test-sign-in")});
     QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
@@ -53,7 +53,7 @@ void BrowserSignInTest::initTestCase()
 
 std::unique_ptr<AuthStore> BrowserSignInTest::makeStore(std::function<void(WebAuthDialog&)> act)
 {
-    auto store = std::make_unique<AuthStore>(m_service, &AuthStore::systemClock);
+    auto store = std::make_unique<AuthStore>(m_service);
     store->setBrowserSessionFactory([act]() -> std::unique_ptr<BrowserAuthSession> {
         auto dialog = std::make_unique<WebAuthDialog>();
         act(*dialog);
@@ -108,7 +108,7 @@ void BrowserSignInTest::closingTheWindowIsACancel()
     QVERIFY(!store->lastError());
 
     // Without a window to show, the sign-in fails with the provider's text.
-    AuthStore windowless(m_service, &AuthStore::systemClock);
+    AuthStore windowless(m_service);
     QCoro::waitFor(windowless.signInWithOAuth(QStringLiteral("apple")));
     QCOMPARE(windowless.lastError(), QStringLiteral("Apple Sign In failed. Try again in a moment."));
 }

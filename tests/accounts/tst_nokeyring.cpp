@@ -21,7 +21,7 @@ void NoKeyringTest::initTestCase()
 {
     QVERIFY2(!Keychain::set(QStringLiteral("accounts.test.probe"), QStringLiteral("x")),
              "this test needs a desktop without a reachable Secret Service");
-    testDefaults().setValue(QStringLiteral("ui_language"), QStringLiteral("en"));
+    UserDefaults::open().setValue(QStringLiteral("ui_language"), QStringLiteral("en"));
     m_server = std::make_unique<TestServer>();
     QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
 }
@@ -30,7 +30,7 @@ void NoKeyringTest::passwordIsNotRemembered()
 {
     Supabase client(addressOf(*m_server));
     auto service = std::make_shared<RecordingAuthService>(client);
-    AuthStore store(service, &AuthStore::systemClock);
+    AuthStore store(service);
     store.setRememberMe(true);
     const QString email = freshEmail(QStringLiteral("nokeyring"));
     QCOMPARE(QCoro::waitFor(store.registerAccount(email, testPassword(), std::nullopt)).kind(),

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "accounts/AuthStore.h"
-#include "backend/Await.h"
+#include "support/Await.h"
 #include "text/Loc.h"
 
 #include <QDir>

@@ -1,7 +1,8 @@
-#include "Await.h"
 #include "backend/Supabase.h"
 #include "backend/SupabaseError.h"
+#include "support/Await.h"
 #include "support/TestServer.h"
+#include "support/TestUser.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCryptographicHash>
@@ -13,7 +14,7 @@
 
 namespace {
 
-const QString password = QStringLiteral("correct horse 42");
+const QString password = testPassword();
 
 QString freshEmail()
 {

@@ -1,6 +1,6 @@
-#include "Await.h"
 #include "backend/Supabase.h"
 #include "backend/SupabaseError.h"
+#include "support/Await.h"
 
 #include <QJsonObject>
 #include <QTcpServer>

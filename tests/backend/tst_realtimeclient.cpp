@@ -1,10 +1,12 @@
-#include "Await.h"
 #include "backend/RealtimeClient.h"
 #include "backend/Supabase.h"
 #include "backend/SystemEvents.h"
 #include "records/Project.h"
+#include "support/Await.h"
 #include "support/TestServer.h"
+#include "support/TestUser.h"
 
+#include <QCoro/QCoroTimer>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QJsonArray>
@@ -27,9 +29,8 @@ Account signUp(const TestServer& server)
 {
     static int counter = 0;
     Supabase client(BackendAddress{server.url().toString(), server.anonKey(), {}});
-    const Supabase::SignUpOutcome outcome =
-        awaitTask(client.signUp(QStringLiteral("live%1@example.com").arg(++counter),
-                                QStringLiteral("a long password"), std::nullopt, QString()));
+    const Supabase::SignUpOutcome outcome = awaitTask(client.signUp(
+        QStringLiteral("live%1@example.com").arg(++counter), testPassword(), std::nullopt, QString()));
     const AuthTokens tokens = outcome.tokens().value();
     return Account{tokens.user->id, tokens.access_token, tokens.refresh_token};
 }
@@ -39,20 +40,39 @@ RealtimeClient::TokenProvider fixedToken(std::optional<QString> token)
     return [token]() -> QCoro::Task<std::optional<QString>> { co_return token; };
 }
 
-// A provider that asks the server for a fresh access token at every call.
+// A provider that asks the server for a fresh access token at every call, one
+// refresh at a time as the session store does: a call that comes while one
+// runs gets that one's token. (The server takes a refresh token that is used
+// twice for a stolen one and ends its session.)
 struct RefreshingSession
 {
     std::unique_ptr<Supabase> client;
     QString refreshToken;
+    std::optional<QString> accessToken;
+    bool refreshing = false;
     int calls = 0;
 };
 
 QCoro::Task<std::optional<QString>> refreshedToken(std::shared_ptr<RefreshingSession> session)
 {
     ++session->calls;
-    const RefreshResponse response = co_await session->client->refresh(session->refreshToken);
-    session->refreshToken = response.refresh_token;
-    co_return response.access_token;
+    if (session->refreshing) {
+        while (session->refreshing)
+            co_await QCoro::sleepFor(5ms);
+        co_return session->accessToken;
+    }
+    session->refreshing = true;
+    try {
+        const RefreshResponse response = co_await session->client->refresh(session->refreshToken);
+        session->refreshToken = response.refresh_token;
+        session->accessToken = response.access_token;
+    } catch (...) {
+        session->accessToken.reset();
+        session->refreshing = false;
+        throw;
+    }
+    session->refreshing = false;
+    co_return session->accessToken;
 }
 
 // What the client reported through its callbacks.

@@ -1,10 +1,11 @@
-#include "Await.h"
 #include "backend/Supabase.h"
 #include "backend/SupabaseError.h"
 #include "records/Invoice.h"
 #include "records/Project.h"
 #include "records/TaskItem.h"
+#include "support/Await.h"
 #include "support/TestServer.h"
+#include "support/TestUser.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QJsonArray>
@@ -86,9 +87,7 @@ void RowsTest::initTestCase()
     QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
     m_client = std::make_unique<Supabase>(BackendAddress{m_server.url().toString(), m_server.anonKey(), {}});
     const auto signUp = [this](const QString& email) {
-        return awaitTask(m_client->signUp(email, QStringLiteral("a long password"), std::nullopt, QString()))
-            .tokens()
-            .value();
+        return awaitTask(m_client->signUp(email, testPassword(), std::nullopt, QString())).tokens().value();
     };
     const AuthTokens tokens = signUp(QStringLiteral("rows@example.com"));
     m_token = tokens.access_token;

@@ -1,7 +1,7 @@
 #include "PricingTypes.h"
-#include "backend/Await.h"
 #include "backend/Supabase.h"
 #include "earnings/PriceWrites.h"
+#include "support/Await.h"
 #include "support/TestServer.h"
 
 #include <QJsonObject>

@@ -1,4 +1,5 @@
 #include "records/Config.h"
+#include "records/UserDefaults.h"
 
 #include <QtTest>
 
@@ -171,7 +172,7 @@ private slots:
         QCOMPARE(Config::claudeCLIPath(), u"/nowhere/claude"_s);
 
         const QString chosen = makeFile(m_folder.filePath(u"chosen/claude"_s), true);
-        QSettings(u"ostrivagen"_s, u"vornelo"_s).setValue(u"ai.cliPath"_s, chosen);
+        UserDefaults::open().setValue(u"ai.cliPath"_s, chosen);
         QCOMPARE(Config::claudeCLIPath(), chosen);
     }
 };

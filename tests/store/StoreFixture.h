@@ -1,7 +1,6 @@
 #pragma once
 
 #include "accounts/AuthStore.h"
-#include "backend/Await.h"
 #include "backend/Supabase.h"
 #include "records/Project.h"
 #include "records/TaskItem.h"
@@ -9,7 +8,9 @@
 #include "records/TimeEntry.h"
 #include "records/UserDefaults.h"
 #include "store/AppStore.h"
+#include "support/Await.h"
 #include "support/TestServer.h"
+#include "support/TestUser.h"
 #include "text/Loc.h"
 
 #include <QDateTime>
@@ -18,15 +19,6 @@
 
 #include <memory>
 #include <stdexcept>
-
-// Someone with an account on the test server who writes rows through the
-// backend client directly: a teammate, another device, a second user.
-struct TestUser
-{
-    QString id;
-    QString email;
-    QString token;
-};
 
 // Any row as the server stored it, for tables without a record of their own.
 struct AnyRow
@@ -76,7 +68,7 @@ public:
         m_auth = std::make_unique<AuthStore>();
         const QString email = nextEmail(QStringLiteral("me"));
         const AuthStore::RegisterResult result =
-            awaitTask(m_auth->registerAccount(email, password(), QStringLiteral("Me")));
+            awaitTask(m_auth->registerAccount(email, testPassword(), QStringLiteral("Me")));
         if (result.kind() != AuthStore::RegisterResult::Kind::signedIn)
             throw std::runtime_error("sign-up did not open a session: " + result.message().toStdString());
         const std::optional<QString> token = awaitTask(m_auth->validToken(30));
@@ -97,7 +89,7 @@ public:
     {
         const QString email = nextEmail(stem);
         const Supabase::SignUpOutcome outcome =
-            awaitTask(Supabase::shared().signUp(email, password(), stem, QString()));
+            awaitTask(Supabase::shared().signUp(email, testPassword(), stem, QString()));
         if (outcome.kind() != Supabase::SignUpOutcome::Kind::session)
             throw std::runtime_error("sign-up of a second user did not open a session");
         const AuthTokens& tokens = *outcome.tokens();
@@ -184,7 +176,6 @@ private:
         static int counter = 0;
         return QStringLiteral("%1%2@example.com").arg(stem).arg(++counter);
     }
-    static QString password() { return QStringLiteral("a long store password"); }
 
     std::unique_ptr<AuthStore> m_auth;
     std::unique_ptr<AppStore> m_store;

@@ -20,7 +20,7 @@ TestUser userFrom(const HttpReply& reply, const QString& email, const QString& p
     user.password = password;
     if (reply.status == 200 && session.value(u"access_token"_s).isString()) {
         user.id = session.value(u"user"_s).toObject().value(u"id"_s).toString();
-        user.token = session.value(u"access_token"_s).toString().toLatin1();
+        user.token = session.value(u"access_token"_s).toString();
     }
     return user;
 }
@@ -115,7 +115,7 @@ TestUser HttpTestClient::signInUser(const QString& email, const QString& passwor
 
 HttpTestClient::Options HttpTestClient::rowOptions(const TestUser& user, bool returnRows)
 {
-    Options options{user.token, true, jsonHeaders()};
+    Options options{user.bearer(), true, jsonHeaders()};
     if (returnRows) {
         options.headers.emplaceBack("Prefer", "return=representation");
     }
@@ -150,7 +150,7 @@ HttpReply HttpTestClient::remove(const QString& path, const TestUser& user)
 
 HttpReply HttpTestClient::rpc(const QString& name, const TestUser& user, const QJsonObject& arguments)
 {
-    return sendJson("POST", "rest/v1/rpc/" + name.toUtf8(), user.token, arguments);
+    return sendJson("POST", "rest/v1/rpc/" + name.toUtf8(), user.bearer(), arguments);
 }
 
 HttpReply HttpTestClient::acceptInvitation(const QString& teamId, const TestUser& invitee)

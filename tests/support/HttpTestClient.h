@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestUser.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,14 +39,6 @@ struct HttpReply
     QString message() const { return json().value(QStringLiteral("message")).toString(); }
 };
 
-struct TestUser
-{
-    QString id;
-    QString email;
-    QString password;
-    QByteArray token;
-};
-
 struct HttpRequestOptions
 {
     QByteArray bearer; // no Authorization header when empty
@@ -73,12 +67,11 @@ public:
     HttpReply open(const QUrl& url);
     QUrl url(const QByteArray& target) const;
 
-    static constexpr auto defaultPassword = "correct horse battery";
     // A new account through the auth service, signed in; an empty id and token on failure.
-    TestUser signUp(const QString& email, const QString& password = QString::fromLatin1(defaultPassword));
-    HttpReply signIn(const QString& email, const QString& password = QString::fromLatin1(defaultPassword));
+    TestUser signUp(const QString& email, const QString& password = testPassword());
+    HttpReply signIn(const QString& email, const QString& password = testPassword());
     // The account signed in again with a fresh token; an empty token on failure.
-    TestUser signInUser(const QString& email, const QString& password = QString::fromLatin1(defaultPassword));
+    TestUser signInUser(const QString& email, const QString& password = testPassword());
 
     // The row interface as the user: path is the part after "rest/v1/", query
     // included and already encoded; writes ask for the rows back.

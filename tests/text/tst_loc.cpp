@@ -1,3 +1,4 @@
+#include "records/UserDefaults.h"
 #include "text/Loc.h"
 
 #include <QCoreApplication>
@@ -10,22 +11,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QSettings userDefaults()
-{
-    return QSettings(u"ostrivagen"_s, u"vornelo"_s);
-}
-
 QVariant storedChoice()
 {
-    return userDefaults().value(u"ui_language"_s);
+    return UserDefaults::open().value(u"ui_language"_s);
 }
 
 void setStoredChoice(const QVariant& code)
 {
     if (code.isValid()) {
-        userDefaults().setValue(u"ui_language"_s, code);
+        UserDefaults::open().setValue(u"ui_language"_s, code);
     } else {
-        userDefaults().remove(u"ui_language"_s);
+        UserDefaults::open().remove(u"ui_language"_s);
     }
 }
 

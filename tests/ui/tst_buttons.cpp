@@ -1,6 +1,7 @@
 #include "UiTestSupport.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Card.h"
+#include "ui/PillButton.h"
 #include "ui/Tag.h"
 #include "ui/Theme.h"
 
@@ -24,6 +25,8 @@ private slots:
     void ghostHighlightsOnlyWhilePressed();
     void pillFollowsSelectionNotPressing_data();
     void pillFollowsSelectionNotPressing();
+    void pillSelectionIsTheCallers_data();
+    void pillSelectionIsTheCallers();
     void buttonsSizeAroundTheirLabel();
     void buttonsStayButtons();
     void labelsTakeTheStyleColour();
@@ -112,8 +115,7 @@ void TestButtons::pillFollowsSelectionNotPressing()
     QFETCH(ColorScheme, scheme);
     QFETCH(bool, selected);
     UiTest::SchemeScope look(scheme);
-    QPushButton pill(QStringLiteral("Active"));
-    PillButtonStyle::apply(&pill, selected);
+    PillButton pill(QStringLiteral("Active"), selected);
     pill.resize(pill.sizeHint());
     QVERIFY(pill.isCheckable());
     QCOMPARE(pill.isChecked(), selected);
@@ -131,14 +133,52 @@ void TestButtons::pillFollowsSelectionNotPressing()
     QCOMPARE(picture(&pill), shown);
 }
 
+void TestButtons::pillSelectionIsTheCallers_data()
+{
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<bool>("byKeyboard");
+    QTest::newRow("selected, clicked") << true << false;
+    QTest::newRow("unselected, clicked") << false << false;
+    QTest::newRow("selected, space bar") << true << true;
+    QTest::newRow("unselected, space bar") << false << true;
+}
+
+void TestButtons::pillSelectionIsTheCallers()
+{
+    QFETCH(bool, selected);
+    QFETCH(bool, byKeyboard);
+    PillButton pill(QStringLiteral("Done"), selected);
+    pill.resize(pill.sizeHint());
+    const QImage before = picture(&pill);
+    QSignalSpy clicked(&pill, &QPushButton::clicked);
+    QSignalSpy toggled(&pill, &QPushButton::toggled);
+
+    if (byKeyboard) {
+        pill.setFocus();
+        QTest::keyClick(&pill, Qt::Key_Space);
+    } else {
+        QTest::mouseClick(&pill, Qt::LeftButton);
+    }
+
+    // The click is reported; the selection and its look stay until the caller changes them.
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(toggled.count(), 0);
+    QCOMPARE(pill.isSelected(), selected);
+    QCOMPARE(picture(&pill), before);
+
+    pill.setSelected(!selected);
+    QCOMPARE(pill.isSelected(), !selected);
+    QCOMPARE(pill.isChecked(), !selected);
+    QVERIFY(picture(&pill) != before);
+}
+
 void TestButtons::buttonsSizeAroundTheirLabel()
 {
     QPushButton primary(QStringLiteral("Save"));
     QPushButton ghost(QStringLiteral("Save"));
-    QPushButton pill(QStringLiteral("Save"));
+    PillButton pill(QStringLiteral("Save"));
     PrimaryButtonStyle::apply(&primary);
     GhostButtonStyle::apply(&ghost);
-    PillButtonStyle::apply(&pill);
     const auto textWidth = [](const QFont& font) {
         return QFontMetricsF(font).horizontalAdvance(QStringLiteral("Save"));
     };
@@ -168,11 +208,12 @@ void TestButtons::buttonsStayButtons()
     QTest::keyClick(&button, Qt::Key_Space);
     QCOMPARE(clicked.count(), 2);
 
-    QPushButton pill(QStringLiteral("Done"));
-    PillButtonStyle::apply(&pill);
+    PillButton pill(QStringLiteral("Done"));
+    QCOMPARE(pill.cursor().shape(), Qt::PointingHandCursor);
     pill.resize(pill.sizeHint());
+    QSignalSpy pillClicked(&pill, &QPushButton::clicked);
     QTest::mouseClick(&pill, Qt::LeftButton);
-    QVERIFY(pill.isChecked());
+    QCOMPARE(pillClicked.count(), 1);
 }
 
 void TestButtons::labelsTakeTheStyleColour()

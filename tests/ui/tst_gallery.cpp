@@ -10,6 +10,7 @@
 #include "ui/MoneyField.h"
 #include "ui/PermissionDeniedCard.h"
 #include "ui/PersonColor.h"
+#include "ui/PillButton.h"
 #include "ui/QELCycler.h"
 #include "ui/QELDropdown.h"
 #include "ui/QELSegmentedPicker.h"
@@ -73,9 +74,7 @@ QPushButton* button(const QString& title, void (*apply)(QPushButton*), bool down
 
 QPushButton* pill(const QString& title, bool selected)
 {
-    auto* made = new QPushButton(title);
-    PillButtonStyle::apply(made, selected);
-    return made;
+    return new PillButton(title, selected);
 }
 
 QLineEdit* field(const QString& text, const QString& placeholder, bool focused = false)

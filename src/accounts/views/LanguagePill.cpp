@@ -1,17 +1,17 @@
 #include "accounts/views/LanguagePill.h"
 
 #include "accounts/AuthStore.h"
-#include "accounts/AuthTexts.h"
 #include "accounts/views/AccountProfileWrites.h"
 #include "platform/icons/Symbols.h"
 #include "records/UserDefaults.h"
 #include "store/AppStore.h"
+#include "text/FeatureTexts.h"
+#include "text/Loc.h"
 #include "ui/Painting.h"
 #include "ui/PointerCursor.h"
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
 #include "ui/ThemedText.h"
-#include "text/Loc.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -113,11 +113,11 @@ private:
 LanguagePillPopover::LanguagePillPopover(QWidget* owner) : QFrame(owner, Qt::Popup)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setAccessibleName(AS(u"langPrompt"_s));
+    setAccessibleName(authScreenText(u"langPrompt"_s, Loc::shared().lang()));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(2);
-    auto* header = new QLabel(AS(u"langPrompt"_s));
+    auto* header = new QLabel(authScreenText(u"langPrompt"_s, Loc::shared().lang()));
     applyTextStyle(header, Theme::systemFont(11, QFont::DemiBold), Theme::textMuted);
     header->setAlignment(Qt::AlignCenter);
     header->setContentsMargins(0, 12, 0, 6);
@@ -177,7 +177,7 @@ LanguagePill::LanguagePill(AuthStore& auth, AppStore& store, QWidget* parent)
     pointerCursor(this);
     followAppearance(this);
     auto relabel = [this] {
-        setAccessibleName(AS(u"langPrompt"_s));
+        setAccessibleName(authScreenText(u"langPrompt"_s, Loc::shared().lang()));
         setAccessibleDescription(shownLanguage().native);
         updateGeometry();
         update();

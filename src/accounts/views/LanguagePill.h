@@ -1,6 +1,6 @@
 #pragma once
 
-#include "accounts/AuthTexts.h"
+#include "text/FeatureTexts.h"
 
 #include <QAbstractButton>
 #include <QFrame>

@@ -3,12 +3,12 @@
 #include "accounts/AuthStore.h"
 #include "accounts/views/Spinner.h"
 #include "records/Clock.h"
-#include "ui/ButtonStyles.h"
-#include "ui/Theme.h"
-#include "ui/ThemedText.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
 #include "text/TextFill.h"
+#include "ui/ButtonStyles.h"
+#include "ui/Theme.h"
+#include "ui/ThemedText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -92,8 +92,8 @@ void ResendConfirmationButton::refresh()
     }
     const QString lang = Loc::currentCode();
     const QString label =
-        left >= 1 ? TextFill::braces(mac3aText(u"resendIn"_s, lang), {{u"n"_s, QString::number(left)}})
-                  : mac3aText(u"resendVerification"_s, lang);
+        left >= 1 ? TextFill::braces(amountCheckText(u"resendIn"_s, lang), {{u"n"_s, QString::number(left)}})
+                  : amountCheckText(u"resendVerification"_s, lang);
     m_button->setText(label);
     m_button->setAccessibleName(label);
     m_button->setEnabled(!m_busy && left == 0 && !m_email.trimmed().isEmpty());
@@ -120,7 +120,7 @@ void ResendConfirmationButton::send()
         if (!self)
             co_return;
         if (outcome.isSent()) {
-            self->m_info = mac3aText(u"resendSent"_s, Loc::currentCode());
+            self->m_info = amountCheckText(u"resendSent"_s, Loc::currentCode());
             self->startCooldown();
         } else {
             self->m_error = outcome.message();

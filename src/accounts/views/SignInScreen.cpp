@@ -1,7 +1,6 @@
 #include "accounts/views/SignInScreen.h"
 
 #include "accounts/AuthStore.h"
-#include "accounts/AuthTexts.h"
 #include "accounts/views/AuthField.h"
 #include "accounts/views/BleedColumn.h"
 #include "accounts/views/LanguagePill.h"
@@ -13,13 +12,14 @@
 #include "accounts/views/SignUpWizard.h"
 #include "accounts/views/Spinner.h"
 #include "store/AppStore.h"
+#include "text/FeatureTexts.h"
+#include "text/Loc.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Painting.h"
 #include "ui/PointerCursor.h"
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
 #include "ui/ThemedText.h"
-#include "text/Loc.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -323,20 +323,20 @@ QWidget* SignInScreen::buildCard()
 
 void SignInScreen::retranslate()
 {
-    m_title->setText(AS(u"welcomeBackTitle"_s));
-    m_subtitle->setText(AS(u"welcomeBackSub"_s));
-    m_tagline->setText(AS(u"splashTagline"_s));
-    m_email->setTitle(AS(u"email"_s));
-    m_password->setTitle(AS(u"password"_s));
-    m_rememberMe->setText(AS(u"rememberMe"_s));
-    m_rememberMe->setAccessibleName(AS(u"rememberMe"_s));
-    m_signIn->setText(AS(u"signIn"_s));
-    m_signIn->setAccessibleName(AS(u"signIn"_s));
-    m_forgot->setText(AS(u"forgotPassword"_s));
-    m_forgot->setAccessibleName(AS(u"forgotPassword"_s));
-    m_create->setText(AS(u"createAccount"_s));
-    m_create->setAccessibleName(AS(u"createAccount"_s));
-    m_or->setText(AS(u"orDivider"_s));
+    m_title->setText(authScreenText(u"welcomeBackTitle"_s, Loc::shared().lang()));
+    m_subtitle->setText(authScreenText(u"welcomeBackSub"_s, Loc::shared().lang()));
+    m_tagline->setText(authScreenText(u"splashTagline"_s, Loc::shared().lang()));
+    m_email->setTitle(authScreenText(u"email"_s, Loc::shared().lang()));
+    m_password->setTitle(authScreenText(u"password"_s, Loc::shared().lang()));
+    m_rememberMe->setText(authScreenText(u"rememberMe"_s, Loc::shared().lang()));
+    m_rememberMe->setAccessibleName(authScreenText(u"rememberMe"_s, Loc::shared().lang()));
+    m_signIn->setText(authScreenText(u"signIn"_s, Loc::shared().lang()));
+    m_signIn->setAccessibleName(authScreenText(u"signIn"_s, Loc::shared().lang()));
+    m_forgot->setText(authScreenText(u"forgotPassword"_s, Loc::shared().lang()));
+    m_forgot->setAccessibleName(authScreenText(u"forgotPassword"_s, Loc::shared().lang()));
+    m_create->setText(authScreenText(u"createAccount"_s, Loc::shared().lang()));
+    m_create->setAccessibleName(authScreenText(u"createAccount"_s, Loc::shared().lang()));
+    m_or->setText(authScreenText(u"orDivider"_s, Loc::shared().lang()));
     updateSignInEnabled();
 }
 
@@ -390,7 +390,7 @@ void SignInScreen::submit()
     const QString email = SignUpForm::trimmedBlanks(m_email->text());
     const QString password = m_password->text();
     if (email.isEmpty() || password.isEmpty()) {
-        m_auth->setLastError(AS(u"fillBothFields"_s));
+        m_auth->setLastError(authScreenText(u"fillBothFields"_s, Loc::shared().lang()));
         return;
     }
     m_auth->signIn(email, password);

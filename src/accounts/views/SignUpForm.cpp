@@ -1,6 +1,5 @@
 #include "accounts/views/SignUpForm.h"
 
-#include "accounts/AuthTexts.h"
 #include "records/MoneyInput.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
@@ -121,21 +120,21 @@ std::optional<QString> problem(int step, const Onboarding& answers)
     switch (step) {
     case 0:
         if (trimmedBlanks(answers.name).isEmpty())
-            return AS(u"regNameQ"_s);
+            return authScreenText(u"regNameQ"_s, Loc::shared().lang());
         break;
     case 1:
         if (!emailValid(answers))
-            return AS(u"regEmailInvalid"_s);
+            return authScreenText(u"regEmailInvalid"_s, Loc::shared().lang());
         break;
     case 2:
         if (characterCount(answers.password) < 8)
-            return AS(u"regPwShort"_s);
+            return authScreenText(u"regPwShort"_s, Loc::shared().lang());
         if (answers.password != answers.confirm)
-            return AS(u"regPwMismatch"_s);
+            return authScreenText(u"regPwMismatch"_s, Loc::shared().lang());
         break;
     case rateStep:
         if (!rateValid(answers))
-            return mac3aText(u"rateInvalid"_s, Loc::currentCode());
+            return amountCheckText(u"rateInvalid"_s, Loc::currentCode());
         break;
     default:
         break;

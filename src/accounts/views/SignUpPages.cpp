@@ -1,16 +1,16 @@
 #include "accounts/views/SignUpPages.h"
 
-#include "accounts/AuthTexts.h"
 #include "accounts/views/AuthField.h"
 #include "accounts/views/FlowChips.h"
 #include "accounts/views/ProviderButtons.h"
 #include "platform/icons/Symbols.h"
+#include "text/FeatureTexts.h"
+#include "text/Loc.h"
 #include "ui/Painting.h"
 #include "ui/PointerCursor.h"
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
 #include "ui/ThemedText.h"
-#include "text/Loc.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,7 +32,7 @@ QFont rowFont()
 
 QLabel* hint(const QString& key)
 {
-    auto* line = new QLabel(AS(key));
+    auto* line = new QLabel(authScreenText(key, Loc::shared().lang()));
     applyTextStyle(line, Theme::systemFont(12), Theme::textMuted);
     line->setWordWrap(true);
     return line;
@@ -104,7 +104,7 @@ SignUpPage::SignUpPage(int step, Onboarding& answers, AuthStore& auth, QWidget* 
 
     QFont titleFont = Theme::systemFont(26, QFont::Black);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.4);
-    auto* title = new QLabel(AS(SignUpForm::titleKeys().value(step)));
+    auto* title = new QLabel(authScreenText(SignUpForm::titleKeys().value(step), Loc::shared().lang()));
     applyTextStyle(title, titleFont, Theme::textPrimary);
     title->setWordWrap(true);
     title->setMaximumHeight(int(std::ceil(2 * QFontMetricsF(titleFont).lineSpacing())));
@@ -113,7 +113,7 @@ SignUpPage::SignUpPage(int step, Onboarding& answers, AuthStore& auth, QWidget* 
 
     switch (step) {
     case 0: {
-        rows->addWidget(field(AS(u"fullName"_s), &Onboarding::name, false));
+        rows->addWidget(field(authScreenText(u"fullName"_s, Loc::shared().lang()), &Onboarding::name, false));
         auto* apple = new AppleAuthButton(auth, true);
         auto* google = new GoogleAuthButton(auth);
         connect(apple, &ProviderButton::failed, this, &SignUpPage::providerFailed);
@@ -123,11 +123,13 @@ SignUpPage::SignUpPage(int step, Onboarding& answers, AuthStore& auth, QWidget* 
         break;
     }
     case 1:
-        rows->addWidget(field(AS(u"email"_s), &Onboarding::email, false));
+        rows->addWidget(field(authScreenText(u"email"_s, Loc::shared().lang()), &Onboarding::email, false));
         break;
     case 2:
-        rows->addWidget(field(AS(u"password"_s), &Onboarding::password, true));
-        rows->addWidget(field(AS(u"confirmPassword"_s), &Onboarding::confirm, true));
+        rows->addWidget(
+            field(authScreenText(u"password"_s, Loc::shared().lang()), &Onboarding::password, true));
+        rows->addWidget(
+            field(authScreenText(u"confirmPassword"_s, Loc::shared().lang()), &Onboarding::confirm, true));
         rows->addWidget(hint(u"regPwHint"_s));
         break;
     case 3:
@@ -140,7 +142,8 @@ SignUpPage::SignUpPage(int step, Onboarding& answers, AuthStore& auth, QWidget* 
         rows->addWidget(choices(SignUpForm::teamSizeOptions(), &Onboarding::teamSize));
         break;
     case 6: {
-        rows->addWidget(field(AS(u"hourlyRate"_s), &Onboarding::rate, false));
+        rows->addWidget(
+            field(authScreenText(u"hourlyRate"_s, Loc::shared().lang()), &Onboarding::rate, false));
         auto* chips = new FlowChips(SignUpForm::currencies());
         chips->setAccessibleName(u"Currency"_s);
         chips->setSelected(m_answers.currency);
@@ -165,10 +168,10 @@ SignUpPage::SignUpPage(int step, Onboarding& answers, AuthStore& auth, QWidget* 
     if (step <= 1) {
         auto* link = new QHBoxLayout;
         link->setSpacing(6);
-        auto* question = new QLabel(AS(u"alreadyHaveAccount"_s));
+        auto* question = new QLabel(authScreenText(u"alreadyHaveAccount"_s, Loc::shared().lang()));
         applyTextStyle(question, Theme::systemFont(12), Theme::textMuted);
-        auto* signIn = new QPushButton(AS(u"signIn"_s));
-        signIn->setAccessibleName(AS(u"signIn"_s));
+        auto* signIn = new QPushButton(authScreenText(u"signIn"_s, Loc::shared().lang()));
+        signIn->setAccessibleName(authScreenText(u"signIn"_s, Loc::shared().lang()));
         signIn->setFlat(true);
         signIn->setAutoDefault(false);
         signIn->setFont(Theme::systemFont(12, QFont::DemiBold));
@@ -211,7 +214,7 @@ QWidget* SignUpPage::choices(const ChoiceOptions& options, QString Onboarding::*
     rows->setSpacing(10);
     QList<ChoiceRow*> made;
     for (const auto& [value, labelKey] : options.valuesAndLabelKeys) {
-        auto* row = new ChoiceRow(value, AS(labelKey));
+        auto* row = new ChoiceRow(value, authScreenText(labelKey, Loc::shared().lang()));
         row->setChosen(m_answers.*answer == value);
         rows->addWidget(row);
         made.append(row);

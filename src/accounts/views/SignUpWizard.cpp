@@ -1,7 +1,6 @@
 #include "accounts/views/SignUpWizard.h"
 
 #include "accounts/AuthStore.h"
-#include "accounts/AuthTexts.h"
 #include "accounts/views/AccountProfileWrites.h"
 #include "accounts/views/AuthBackdrop.h"
 #include "accounts/views/LanguagePill.h"
@@ -11,14 +10,15 @@
 #include "records/MoneyInput.h"
 #include "records/UserDefaults.h"
 #include "store/AppStore.h"
+#include "text/FeatureTexts.h"
+#include "text/Loc.h"
+#include "text/TextFill.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Painting.h"
 #include "ui/PointerCursor.h"
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
 #include "ui/ThemedText.h"
-#include "text/Loc.h"
-#include "text/TextFill.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -276,22 +276,23 @@ void SignUpWizard::showStep(int step, int direction)
 
 void SignUpWizard::retranslate()
 {
-    setWindowTitle(AS(u"createAccount"_s));
-    m_back->setAccessibleName(AS(u"regBack"_s));
-    m_counter->setText(
-        TextFill::braces(AS(u"regStepOf"_s), {{u"n"_s, QString::number(m_step + 1)},
-                                              {u"total"_s, QString::number(SignUpForm::total)}}));
-    m_skip->setText(AS(u"regSkip"_s));
-    m_skip->setAccessibleName(AS(u"regSkip"_s));
+    setWindowTitle(authScreenText(u"createAccount"_s, Loc::shared().lang()));
+    m_back->setAccessibleName(authScreenText(u"regBack"_s, Loc::shared().lang()));
+    m_counter->setText(TextFill::braces(
+        authScreenText(u"regStepOf"_s, Loc::shared().lang()),
+        {{u"n"_s, QString::number(m_step + 1)}, {u"total"_s, QString::number(SignUpForm::total)}}));
+    m_skip->setText(authScreenText(u"regSkip"_s, Loc::shared().lang()));
+    m_skip->setAccessibleName(authScreenText(u"regSkip"_s, Loc::shared().lang()));
     m_skip->setVisible(SignUpForm::offersSkip(m_step));
-    const QString primary = AS(m_step < SignUpForm::total - 1 ? u"regNext"_s : u"regFinish"_s);
+    const QString primary =
+        authScreenText(m_step < SignUpForm::total - 1 ? u"regNext"_s : u"regFinish"_s, Loc::shared().lang());
     m_primary->setText(primary);
     m_primary->setAccessibleName(primary);
     if (m_successText)
-        m_successText->setText(AS(u"regCheckEmail"_s));
+        m_successText->setText(authScreenText(u"regCheckEmail"_s, Loc::shared().lang()));
     if (m_successSignIn) {
-        m_successSignIn->setText(AS(u"signIn"_s));
-        m_successSignIn->setAccessibleName(AS(u"signIn"_s));
+        m_successSignIn->setText(authScreenText(u"signIn"_s, Loc::shared().lang()));
+        m_successSignIn->setAccessibleName(authScreenText(u"signIn"_s, Loc::shared().lang()));
     }
     // A page shows its texts in the language it was built in: a change rebuilds it in place.
     if (SignUpPage* shown = m_area->page(); shown && !m_working) {
@@ -380,7 +381,7 @@ void SignUpWizard::finish()
             break;
         case AuthStore::RegisterResult::Kind::emailExists:
             if (self) {
-                self->setMessage(AS(u"regEmailTaken"_s));
+                self->setMessage(authScreenText(u"regEmailTaken"_s, Loc::shared().lang()));
                 self->showStep(1, -1);
             }
             break;

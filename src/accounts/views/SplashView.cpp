@@ -1,10 +1,10 @@
 #include "accounts/views/SplashView.h"
 
-#include "accounts/AuthTexts.h"
+#include "text/FeatureTexts.h"
+#include "text/Loc.h"
 #include "ui/BrandMark.h"
 #include "ui/Painting.h"
 #include "ui/Theme.h"
-#include "text/Loc.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -119,7 +119,7 @@ void SplashView::paintEvent(QPaintEvent*)
 
     const QFontMetricsF names(nameFont());
     const QFontMetricsF tags(taglineFont());
-    const QString tagline = AS(u"splashTagline"_s);
+    const QString tagline = authScreenText(u"splashTagline"_s, Loc::shared().lang());
     const qreal nameTop = tileSide + 26;
     const qreal ruleTop = nameTop + names.height() + 14;
     const qreal tagTop = ruleTop + 2 + 12;

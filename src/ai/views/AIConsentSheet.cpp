@@ -1,14 +1,14 @@
 #include "ai/views/AIConsentSheet.h"
 
 #include "platform/icons/Symbols.h"
+#include "text/FeatureTexts.h"
+#include "text/Loc.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Painting.h"
 #include "ui/SymbolView.h"
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
 #include "ui/ThemedText.h"
-#include "text/FeatureTexts.h"
-#include "text/Loc.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,14 +1,14 @@
 #include "ai/views/AIOffNotice.h"
 
 #include "ai/AIConsentStore.h"
+#include "text/FeatureTexts.h"
+#include "text/Loc.h"
 #include "ui/Card.h"
 #include "ui/PointerCursor.h"
 #include "ui/SymbolView.h"
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
 #include "ui/ThemedText.h"
-#include "text/FeatureTexts.h"
-#include "text/Loc.h"
 
 #include <QCoro/QCoroTask>
 #include <QHBoxLayout>

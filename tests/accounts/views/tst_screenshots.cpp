@@ -1,5 +1,4 @@
 #include "ScreensFixture.h"
-#include "accounts/AuthTexts.h"
 #include "accounts/views/AccountDeletedAlert.h"
 #include "accounts/views/AuthField.h"
 #include "accounts/views/DeleteAccountPanel.h"
@@ -10,8 +9,9 @@
 #include "accounts/views/SplashView.h"
 #include "support/Screenshots.h"
 #include "support/TestClock.h"
-#include "ui/UiTestSupport.h"
 #include "text/FeatureTexts.h"
+#include "text/Loc.h"
+#include "ui/UiTestSupport.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -86,18 +86,20 @@ private:
             if (auto* entry = byName<AuthField>(wizard->page(), field))
                 QTest::keyClicks(entry, text);
         };
-        const QStringList fields = {AS(u"fullName"_s), AS(u"email"_s), AS(u"password"_s)};
+        const QStringList fields = {authScreenText(u"fullName"_s, Loc::shared().lang()),
+                                    authScreenText(u"email"_s, Loc::shared().lang()),
+                                    authScreenText(u"password"_s, Loc::shared().lang())};
         while (wizard->step() < step) {
             switch (wizard->step()) {
             case 0:
-                type(AS(u"fullName"_s), u"Ada Lovelace"_s);
+                type(authScreenText(u"fullName"_s, Loc::shared().lang()), u"Ada Lovelace"_s);
                 break;
             case 1:
-                type(AS(u"email"_s), freshEmail(u"picture"_s));
+                type(authScreenText(u"email"_s, Loc::shared().lang()), freshEmail(u"picture"_s));
                 break;
             case 2:
-                type(AS(u"password"_s), testPassword());
-                type(AS(u"confirmPassword"_s), testPassword());
+                type(authScreenText(u"password"_s, Loc::shared().lang()), testPassword());
+                type(authScreenText(u"confirmPassword"_s, Loc::shared().lang()), testPassword());
                 break;
             default:
                 break;
@@ -148,7 +150,7 @@ void ScreenshotsTest::signInUnconfirmed()
     screen.resize(1100, 860);
     QTest::keyClicks(screen.emailField(), u"ada@example.com"_s);
     QTest::keyClicks(screen.passwordField(), testPassword());
-    auth->setLastError(mac3aText(u"errEmailNotConfirmed"_s, lang));
+    auth->setLastError(amountCheckText(u"errEmailNotConfirmed"_s, lang));
     auth->setUnconfirmedEmail(u"ada@example.com"_s);
     showAndSettle(&screen, 900);
     save(&screen, u"sign-in-unconfirmed"_s);
@@ -182,9 +184,11 @@ void ScreenshotsTest::signUpSteps()
                                      std::pair{3, u"sign-up-role"_s}, std::pair{6, u"sign-up-rate"_s}}) {
         std::unique_ptr<SignUpWizard> wizard = wizardAt(*auth, step);
         if (step == 3)
-            clickNamed(wizard->page(), AS(u"roleAgency"_s));
+            clickNamed(wizard->page(), authScreenText(u"roleAgency"_s, Loc::shared().lang()));
         if (step == 6) {
-            QTest::keyClicks(byName<AuthField>(wizard->page(), AS(u"hourlyRate"_s)), u"62,50"_s);
+            QTest::keyClicks(
+                byName<AuthField>(wizard->page(), authScreenText(u"hourlyRate"_s, Loc::shared().lang())),
+                u"62,50"_s);
             wizard->advanceOrFinish(); // the rate is fine: on to the last step and back
             wizard->back();
         }

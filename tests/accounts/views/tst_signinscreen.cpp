@@ -294,7 +294,7 @@ void SignInScreenTest::languagePillChangesTheProfile()
     QVERIFY2(!m_store->lastError(), qPrintable(m_store->lastError().value_or(QString())));
     QCOMPARE(m_store->profile()->language, std::optional(u"nl"_s));
     QCOMPARE(ScreensFixture::profileRow(*auth)[u"language"_s].toString(), u"nl"_s);
-    QCOMPARE(screen->passwordField()->placeholderText(), AS(u"password"_s));
+    QCOMPARE(screen->passwordField()->placeholderText(), authScreenText(u"password"_s, Loc::shared().lang()));
     QCOMPARE(pill->shownLanguage().native, u"Nederlands"_s);
 
     // The keyboard way back: open, one row up, Return.

@@ -1,10 +1,10 @@
 #include "ScreensFixture.h"
-#include "accounts/AuthTexts.h"
 #include "accounts/views/AuthField.h"
 #include "accounts/views/SignUpForm.h"
 #include "accounts/views/SignUpPages.h"
 #include "accounts/views/SignUpWizard.h"
 #include "support/ServerDataFile.h"
+#include "text/FeatureTexts.h"
 
 #include <QJsonDocument>
 #include <QPushButton>

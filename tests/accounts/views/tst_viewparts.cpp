@@ -1,5 +1,4 @@
 #include "accounts/AuthStore.h"
-#include "accounts/AuthTexts.h"
 #include "accounts/views/AuthBackdrop.h"
 #include "accounts/views/FlowChips.h"
 #include "accounts/views/LanguagePill.h"
@@ -8,8 +7,9 @@
 #include "records/UserDefaults.h"
 #include "store/AppStore.h"
 #include "support/TestClock.h"
-#include "ui/UiTestSupport.h"
+#include "text/FeatureTexts.h"
 #include "text/Loc.h"
+#include "ui/UiTestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -222,7 +222,9 @@ void ViewPartsTest::keptAnswersAreTextsAsTyped()
                                 {u"teamSize"_s, u"2-5"_s},
                                 {u"referral"_s, u""_s}}));
     // The stored value keeps its hyphen while the label shows an en dash.
-    QCOMPARE(AS(SignUpForm::teamSizeOptions().valuesAndLabelKeys.at(1).second), u"2–5"_s);
+    QCOMPARE(
+        authScreenText(SignUpForm::teamSizeOptions().valuesAndLabelKeys.at(1).second, Loc::shared().lang()),
+        u"2–5"_s);
 }
 
 void ViewPartsTest::flowChipsFollowTheSelection()
@@ -308,7 +310,7 @@ void ViewPartsTest::pillSignedOutChangesOnlyTheLanguage()
     QVERIFY(!store.profile());
     QVERIFY(!store.lastError());
     QCOMPARE(pill.shownLanguage().native, u"Deutsch"_s);
-    QCOMPARE(pill.accessibleName(), AS(u"langPrompt"_s));
+    QCOMPARE(pill.accessibleName(), authScreenText(u"langPrompt"_s, Loc::shared().lang()));
 }
 
 void ViewPartsTest::pillShowsEnglishForALanguageWithoutTexts()

@@ -138,7 +138,7 @@ void AiRelayTest::withoutUpstreamTheServiceIsUnavailable()
     const Running running = start({});
     QVERIFY(!running.user.token.isEmpty());
 
-    const HttpReply reply = running.client->sendJson("POST", "functions/v1/vornelo-ai", running.user.token,
+    const HttpReply reply = running.client->sendJson("POST", "functions/v1/vornelo-ai", running.user.bearer(),
                                                      messagesBody(u"sonnet"_s));
     QCOMPARE(reply.status, 503);
     QCOMPARE(reply.json().value(u"code"_s).toString(), u"server"_s);
@@ -175,7 +175,7 @@ void AiRelayTest::refusalsBeforeForwarding()
     QVERIFY(!running.user.token.isEmpty());
     const qsizetype forwardedBefore = m_upstream.received().size();
     HttpTestClient::Options options;
-    options.bearer = signedIn ? running.user.token : QByteArray();
+    options.bearer = signedIn ? running.user.bearer() : QByteArray();
     options.headers = {{"Content-Type", "application/json"}};
     const HttpReply reply = running.client->send("POST", "functions/v1/vornelo-ai", body, options);
     QCOMPARE(reply.status, status);
@@ -193,7 +193,7 @@ void AiRelayTest::forwardsWithTheServiceKey()
     const Running running = startWithUpstream();
     QVERIFY(!running.user.token.isEmpty());
 
-    const HttpReply reply = running.client->sendJson("POST", "functions/v1/vornelo-ai", running.user.token,
+    const HttpReply reply = running.client->sendJson("POST", "functions/v1/vornelo-ai", running.user.bearer(),
                                                      messagesBody(u"sonnet"_s));
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.body, answer);
@@ -243,7 +243,7 @@ void AiRelayTest::upstreamAnswersComeBack()
     const Running running = startWithUpstream();
     QVERIFY(!running.user.token.isEmpty());
 
-    const HttpReply reply = running.client->sendJson("POST", "functions/v1/vornelo-ai", running.user.token,
+    const HttpReply reply = running.client->sendJson("POST", "functions/v1/vornelo-ai", running.user.bearer(),
                                                      messagesBody(u"opus"_s));
     QCOMPARE(reply.status, status);
     if (body.isEmpty()) {

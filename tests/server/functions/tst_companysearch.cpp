@@ -126,7 +126,7 @@ void CompanySearchTest::searchesTheCompanyData()
     QFETCH(QStringList, addresses);
 
     const HttpReply reply =
-        m_client->sendJson("POST", "functions/v1/company-search", m_user.token, parsed(body));
+        m_client->sendJson("POST", "functions/v1/company-search", m_user.bearer(), parsed(body));
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.json().value(u"source"_s).toString(), u"kvk"_s);
     QCOMPARE(addressesOf(reply.json()), addresses);
@@ -135,7 +135,7 @@ void CompanySearchTest::searchesTheCompanyData()
 void CompanySearchTest::detailsOfAPlace()
 {
     const HttpReply found =
-        m_client->sendJson("POST", "functions/v1/company-search", m_user.token,
+        m_client->sendJson("POST", "functions/v1/company-search", m_user.bearer(),
                            {{u"kind"_s, u"details"_s}, {u"osm"_s, u"N42"_s}, {u"nominatim"_s, QJsonArray{}}});
     QCOMPARE(found.status, 200);
     const QJsonObject place = found.json().value(u"result"_s).toObject();
@@ -143,7 +143,7 @@ void CompanySearchTest::detailsOfAPlace()
     QCOMPARE(place.value(u"kvk"_s).toString(), u"12345678"_s);
     QCOMPARE(place.value(u"lat"_s).toDouble(), 52.09);
 
-    const HttpReply unknown = m_client->sendJson("POST", "functions/v1/company-search", m_user.token,
+    const HttpReply unknown = m_client->sendJson("POST", "functions/v1/company-search", m_user.bearer(),
                                                  {{u"kind"_s, u"details"_s}, {u"osm"_s, u"N1"_s}});
     QCOMPARE(unknown.status, 200);
     QVERIFY(unknown.json().value(u"result"_s).isNull());
@@ -191,7 +191,7 @@ void CompanySearchTest::badRequestsAreRefused()
     QFETCH(QString, code);
 
     HttpTestClient::Options options;
-    options.bearer = signedIn ? m_user.token : QByteArray();
+    options.bearer = signedIn ? m_user.bearer() : QByteArray();
     options.headers = {{"Content-Type", "application/json"}};
     const HttpReply reply = m_client->send("POST", "functions/v1/company-search", body, options);
     QCOMPARE(reply.status, status);
@@ -207,7 +207,7 @@ void CompanySearchTest::withoutCompanyDataNothingIsFound()
     const TestUser user = client.signUp(u"plain@example.test"_s);
 
     const HttpReply reply =
-        client.sendJson("POST", "functions/v1/company-search", user.token,
+        client.sendJson("POST", "functions/v1/company-search", user.bearer(),
                         {{u"kind"_s, u"company"_s}, {u"q"_s, u"acme"_s}, {u"limit"_s, 12}});
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.json(), (QJsonObject{{u"source"_s, u"osm"_s}, {u"results"_s, QJsonArray{}}}));
@@ -224,7 +224,7 @@ void CompanySearchTest::unreadableCompanyDataIsAServerError()
     HttpTestClient client(*server);
     const TestUser user = client.signUp(u"unlucky@example.test"_s);
 
-    const HttpReply reply = client.sendJson("POST", "functions/v1/company-search", user.token,
+    const HttpReply reply = client.sendJson("POST", "functions/v1/company-search", user.bearer(),
                                             {{u"kind"_s, u"company"_s}, {u"q"_s, u"acme"_s}});
     QCOMPARE(reply.status, 500);
     QCOMPARE(reply.json().value(u"code"_s).toString(), u"server"_s);

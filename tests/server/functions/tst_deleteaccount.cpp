@@ -59,7 +59,7 @@ void DeleteAccountTest::init()
 HttpReply DeleteAccountTest::insert(const TestUser& account, const QByteArray& table, const QJsonObject& row)
 {
     HttpTestClient::Options options;
-    options.bearer = account.token;
+    options.bearer = account.bearer();
     options.headers = {{"Content-Type", "application/json"}, {"Prefer", "return=representation"}};
     return m_client->send("POST", "rest/v1/" + table, QJsonDocument(row).toJson(QJsonDocument::Compact),
                           options);
@@ -90,7 +90,7 @@ void DeleteAccountTest::refusalsDeleteNothing()
     const TestUser account = m_client->signUp(u"keeper@example.test"_s);
     QVERIFY(!account.token.isEmpty());
     HttpTestClient::Options options;
-    options.bearer = signedIn ? account.token : QByteArray();
+    options.bearer = signedIn ? account.bearer() : QByteArray();
     options.headers = {{"Content-Type", "application/json"}};
     const HttpReply reply = m_client->send("POST", "functions/v1/delete-account", body, options);
     QCOMPARE(reply.status, status);
@@ -116,21 +116,21 @@ void DeleteAccountTest::deletesTheAccountWithItsRowsObjectsAndTeamProjects()
     const QString team = idOf(insert(owner, "teams", {{u"owner_id"_s, owner.id}, {u"name"_s, u"Studio"_s}}));
     QVERIFY(!team.isEmpty());
     const HttpReply invited = m_client->sendJson(
-        "POST", "rest/v1/rpc/invite_team_member_by_email", owner.token,
+        "POST", "rest/v1/rpc/invite_team_member_by_email", owner.bearer(),
         {{u"team_id_param"_s, team}, {u"invitee_email"_s, mate.email}, {u"member_role"_s, u"editor"_s}});
     QCOMPARE(invited.status, 200);
     QCOMPARE(m_client->acceptInvitation(team, mate).rows().size(), 1);
     HttpTestClient::Options upload;
-    upload.bearer = owner.token;
+    upload.bearer = owner.bearer();
     upload.headers = {{"Content-Type", "application/pdf"}};
     const QByteArray objectPath = "invoice-templates/" + owner.id.toLatin1() + "/invoices/a.pdf";
     QCOMPARE(m_client->send("POST", "storage/v1/object/" + objectPath, "%PDF-1.7", upload).status, 200);
-    const QString link =
-        m_client
-            ->sendJson("POST", "storage/v1/object/sign/" + objectPath, owner.token, {{u"expiresIn"_s, 600}})
-            .json()
-            .value(u"signedURL"_s)
-            .toString();
+    const QString link = m_client
+                             ->sendJson("POST", "storage/v1/object/sign/" + objectPath, owner.bearer(),
+                                        {{u"expiresIn"_s, 600}})
+                             .json()
+                             .value(u"signedURL"_s)
+                             .toString();
     QVERIFY(!link.isEmpty());
 
     // The mate's project in the owner's team goes with the account; the mate's own work stays.
@@ -143,14 +143,15 @@ void DeleteAccountTest::deletesTheAccountWithItsRowsObjectsAndTeamProjects()
                          {{u"user_id"_s, mate.id}, {u"project_id"_s, mateProject}, {u"title"_s, u"Keep"_s}}))
                  .isEmpty());
 
-    const HttpReply deleted =
-        m_client->sendJson("POST", "functions/v1/delete-account", owner.token, {{u"confirm"_s, confirmWord}});
+    const HttpReply deleted = m_client->sendJson("POST", "functions/v1/delete-account", owner.bearer(),
+                                                 {{u"confirm"_s, confirmWord}});
     QCOMPARE(deleted.status, 200);
     QCOMPARE(deleted.json().value(u"ok"_s), QJsonValue(true));
 
     QCOMPARE(m_client->signIn(owner.email, owner.password).status, 400);
     QCOMPARE(
-        m_client->sendJson("POST", "functions/v1/delete-account", owner.token, {{u"confirm"_s, confirmWord}})
+        m_client
+            ->sendJson("POST", "functions/v1/delete-account", owner.bearer(), {{u"confirm"_s, confirmWord}})
             .status,
         401);
     QCOMPARE(m_client->open(m_client->url("storage/v1" + link.toLatin1())).status, 404);
@@ -172,7 +173,7 @@ void DeleteAccountTest::deletesTheAccountWithItsRowsObjectsAndTeamProjects()
     QCOMPARE(data.count(u"SELECT count(*) FROM projects WHERE id = ?1"_s, teamProject), 0);
 
     HttpTestClient::Options asMate;
-    asMate.bearer = mate.token;
+    asMate.bearer = mate.bearer();
     QCOMPARE(names(m_client->send("GET", "rest/v1/projects?select=name", {}, asMate)),
              QStringList{u"Mine"_s});
     QCOMPARE(data.count(u"SELECT count(*) FROM tasks WHERE user_id = ?1"_s, mate.id), 1);

@@ -31,7 +31,7 @@ QJsonObject joinPayload(const QJsonArray& changes, const QString& token)
 
 QString tokenOf(const TestUser& user)
 {
-    return QString::fromLatin1(user.token);
+    return user.token;
 }
 
 // The row as the server answers a write through the row interface; an empty

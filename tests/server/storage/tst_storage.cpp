@@ -20,7 +20,7 @@ const QByteArray bucket = "invoice-templates/";
 HttpTestClient::Options as(const TestUser& account, QList<std::pair<QByteArray, QByteArray>> headers = {})
 {
     HttpTestClient::Options options;
-    options.bearer = account.token;
+    options.bearer = account.bearer();
     options.headers = std::move(headers);
     return options;
 }
@@ -153,7 +153,7 @@ HttpReply StorageTest::download(const TestUser& owner, const QByteArray& name)
 QString StorageTest::signedLink(const TestUser& owner, const QByteArray& name)
 {
     const HttpReply reply = m_client->sendJson("POST", objectRoute + "sign/" + objectPath(owner, name),
-                                               owner.token, {{u"expiresIn"_s, 600}});
+                                               owner.bearer(), {{u"expiresIn"_s, 600}});
     return reply.json().value(u"signedURL"_s).toString();
 }
 
@@ -263,7 +263,7 @@ void StorageTest::refusedRequestsChangeNothing_data()
 
     const QByteArray alice = m_alice.id.toLatin1();
     const QByteArray bob = m_bob.id.toLatin1();
-    const QByteArray aliceToken = m_alice.token;
+    const QByteArray aliceToken = m_alice.bearer();
     QTest::newRow("another user's folder")
         << QByteArray("POST") << bucket + bob + "/invoices/kept.pdf" << aliceToken << 403;
     QTest::newRow("no folder") << QByteArray("POST") << bucket + "kept.pdf" << aliceToken << 403;
@@ -399,7 +399,7 @@ void StorageTest::signedLinkRefusals_data()
         << signToken(claims(key, now, now + 600), "another secret") << QString();
     QTest::newRow("signed for another object")
         << signToken(claims(otherKey, now, now + 600), secret) << QString();
-    QTest::newRow("an access token") << m_alice.token << QString();
+    QTest::newRow("an access token") << m_alice.bearer() << QString();
     QTest::newRow("no token") << QByteArray() << QString();
 }
 
