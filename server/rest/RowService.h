@@ -27,7 +27,7 @@ struct RowRequest
     bool countRows = false;      // Prefer: count=exact (reads)
     bool missingDefault = false; // Prefer: missing=default (inserts naming their columns)
     bool singleObject = false;   // Accept: application/vnd.pgrst.object+json
-    QString userEmail;           // the caller's address, as its token carries it
+    QString userEmail{};         // the caller's address, as its token carries it
 };
 
 // Reads, inserts, updates and deletes rows of the served tables under the row

@@ -130,6 +130,36 @@ $$;
 create trigger team_members_limit before insert on public.team_members
     for each row execute function private.limit_team_members();
 
+-- A membership is added pending: only the invitee accepts it. The owner's own
+-- membership of a new team comes from the team's trigger, accepted.
+create function private.guard_new_membership()
+returns trigger language plpgsql as $$
+begin
+    if auth.uid() is not null and pg_trigger_depth() = 1 and new.accepted_at is not null then
+        raise exception 'a membership is accepted by its invitee only' using errcode = '42501';
+    end if;
+    return new;
+end;
+$$;
+
+create trigger team_members_guard_new before insert on public.team_members
+    for each row execute function private.guard_new_membership();
+
+-- Who logged a time entry is the caller, whatever the row says.
+create function private.stamp_entry_writer()
+returns trigger language plpgsql as $$
+begin
+    if auth.uid() is not null then
+        new.logged_by_user_id := auth.uid();
+        new.logged_by_email := nullif(auth.jwt() ->> 'email', '');
+    end if;
+    return new;
+end;
+$$;
+
+create trigger time_entries_writer before insert or update of logged_by_user_id, logged_by_email
+    on public.time_entries for each row execute function private.stamp_entry_writer();
+
 -- A membership stays with its team and user; its member changes nothing of it
 -- but the acceptance, and only the invitee accepts.
 create function private.guard_membership()

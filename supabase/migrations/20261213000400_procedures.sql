@@ -51,7 +51,8 @@ $$;
 
 -- Invites the account with this e-mail address to the team. Owners invite any
 -- role, editors viewers and editors. The membership waits for the invitee to
--- accept it. Answers {"status": "invited" | "already_member" | "no_account", "user_id"}.
+-- accept it. Answers {"status": "invited" | "already_member" | "no_account", "user_id": null}:
+-- the answer never turns an address into an account's id.
 create function public.invite_team_member_by_email(team_id_param uuid, invitee_email text, member_role text)
 returns jsonb language plpgsql security definer set search_path = '' as $$
 declare
@@ -73,11 +74,11 @@ begin
         return jsonb_build_object('status', 'no_account', 'user_id', null);
     end if;
     if exists (select 1 from public.team_members m where m.team_id = team_id_param and m.user_id = invitee) then
-        return jsonb_build_object('status', 'already_member', 'user_id', invitee);
+        return jsonb_build_object('status', 'already_member', 'user_id', null);
     end if;
     insert into public.team_members (team_id, user_id, email, role, invited_at, accepted_at)
     values (team_id_param, invitee, invitee_address, member_role, now(), null);
-    return jsonb_build_object('status', 'invited', 'user_id', invitee);
+    return jsonb_build_object('status', 'invited', 'user_id', null);
 end;
 $$;
 

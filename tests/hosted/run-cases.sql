@@ -123,7 +123,8 @@ begin
                 set local role anon;
             else
                 perform set_config('request.jwt.claims',
-                                   jsonb_build_object('sub', names ->> (step ->> 'as'), 'role', 'authenticated')::text,
+                                   jsonb_build_object('sub', names ->> (step ->> 'as'), 'role', 'authenticated',
+                                                      'email', (step ->> 'as') || '@example.com')::text,
                                    true);
                 set local role authenticated;
             end if;
