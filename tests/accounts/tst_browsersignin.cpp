@@ -119,7 +119,7 @@ void BrowserSignInTest::serverWithoutTheTestPageFailsTheSignIn()
     TestServer server;
     QVERIFY2(server.start(), qPrintable(server.errorString()));
     Supabase client(addressOf(server));
-    AuthStore store(std::make_shared<RecordingAuthService>(client), &AuthStore::systemClock);
+    AuthStore store(std::make_shared<RecordingAuthService>(client));
     store.setBrowserSessionFactory([] { return std::make_unique<WebAuthDialog>(); });
     bool done = false;
     QCoro::Task<void> signIn = signInAndFlag(store, QStringLiteral("google"), done);

@@ -121,7 +121,7 @@ void TestRowCases::initTestCase()
         const TestUser user = m_client->signUp(name.toString() + u"@example.com"_s);
         QVERIFY2(!user.id.isEmpty(), qPrintable(name.toString()));
         m_names.insert(name.toString(), user.id);
-        m_tokens.insert(name.toString(), user.token);
+        m_tokens.insert(name.toString(), user.bearer());
     }
     m_tokens.insert(u"anon"_s, m_server.anonKey().toLatin1());
 }

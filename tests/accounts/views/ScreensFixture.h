@@ -60,8 +60,7 @@ public:
     std::unique_ptr<AuthStore> makeAuth(bool confirmingServer = false)
     {
         Supabase& client = confirmingServer ? *m_confirmingClient : *m_plainClient;
-        return std::make_unique<AuthStore>(std::make_shared<SupabaseAuthService>(client),
-                                           &AuthStore::systemClock);
+        return std::make_unique<AuthStore>(std::make_shared<SupabaseAuthService>(client));
     }
 
     // A session store whose every call fails for want of a server.
@@ -69,8 +68,7 @@ public:
     {
         static Supabase nowhere(BackendAddress{QStringLiteral("http://127.0.0.1:9"), QStringLiteral("key"),
                                                QStringLiteral("http://127.0.0.1:9")});
-        return std::make_unique<AuthStore>(std::make_shared<SupabaseAuthService>(nowhere),
-                                           &AuthStore::systemClock);
+        return std::make_unique<AuthStore>(std::make_shared<SupabaseAuthService>(nowhere));
     }
 
     // An account on the server; signed in on `auth` when the server allows it at once.
