@@ -223,7 +223,8 @@ QCoro::Task<void> EntryArea::recomputeTaskTotal(QString taskId, AuthStore& auth)
         co_return;
     QString failure;
     try {
-        const std::optional<TaskItem> row = co_await TaskTotals::setToSumOfEntries(taskId, *token);
+        const std::optional<TaskItem> row =
+            co_await TaskTotals::setToSumOfEntries(taskId, *token, m_store.pageSize());
         if (alive && row)
             m_store.tasks().replaceTask(*row);
         co_return;

@@ -5,6 +5,7 @@
 #include "records/Clock.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
+#include "store/PagedRead.h"
 #include "store/Settled.h"
 #include "store/StoreTexts.h"
 #include "store/Timestamps.h"
@@ -30,11 +31,6 @@ const QString& allColumns()
 
 // Query lists are made outside the coroutines: GCC 12 cannot keep a braced
 // list's array in a coroutine frame.
-QueryItems selectAll()
-{
-    return {item("select", allColumns())};
-}
-
 QueryItems allOrderedBy(const QString& order)
 {
     return {item("select", allColumns()), item("order", order)};
@@ -81,14 +77,18 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
     }
     m_sync.m_isLoading = true;
 
-    Supabase& backend = Supabase::shared();
-    auto profilesRead = settled(backend.select<Profile>(QStringLiteral("profiles"), *token, selectAll()));
-    auto projectsRead = settled(backend.select<Project>(QStringLiteral("projects"), *token,
-                                                        allOrderedBy(QStringLiteral("updated_at.desc"))));
-    auto tasksRead = settled(backend.select<TaskItem>(QStringLiteral("tasks"), *token,
-                                                      allOrderedBy(QStringLiteral("created_at.desc"))));
-    auto entriesRead = settled(backend.selectAll<TimeEntry>(
-        QStringLiteral("time_entries"), *token, recentEntriesQuery(entryWindowStart(Clock::now()))));
+    // Every read in pages, each order ending in the unique id so that no row moves between pages.
+    const qint64 pageSize = m_store.pageSize();
+    auto profilesRead = settled(PagedRead::selectAll<Profile>(
+        QStringLiteral("profiles"), *token, allOrderedBy(QStringLiteral("id.asc")), pageSize));
+    auto projectsRead = settled(
+        PagedRead::selectAll<Project>(QStringLiteral("projects"), *token,
+                                      allOrderedBy(QStringLiteral("updated_at.desc,id.desc")), pageSize));
+    auto tasksRead = settled(PagedRead::selectAll<TaskItem>(
+        QStringLiteral("tasks"), *token, allOrderedBy(QStringLiteral("created_at.desc,id.desc")), pageSize));
+    auto entriesRead = settled(
+        PagedRead::selectAll<TimeEntry>(QStringLiteral("time_entries"), *token,
+                                        recentEntriesQuery(entryWindowStart(Clock::now())), pageSize));
 
     Settled<QList<Profile>> profileRows = co_await std::move(profilesRead);
     Settled<QList<Project>> projectRows = co_await std::move(projectsRead);

@@ -2,6 +2,7 @@
 
 #include "backend/Supabase.h"
 #include "records/Json.h"
+#include "store/PagedRead.h"
 #include "store/RowQueries.h"
 #include "store/TaskArea.h"
 
@@ -15,7 +16,9 @@ const QString tasksTable = u"tasks"_s;
 
 QueryItems durationsQuery(const QString& taskId)
 {
-    return {{u"select"_s, u"duration_seconds"_s}, RowQueries::equals(u"task_id"_s, taskId)};
+    return {{u"select"_s, u"duration_seconds"_s},
+            RowQueries::equals(u"task_id"_s, taskId),
+            {u"order"_s, u"id.asc"_s}};
 }
 
 struct DurationRow
@@ -63,10 +66,11 @@ QCoro::Task<std::optional<TaskItem>> TaskTotals::addSeconds(QString taskId, qint
         co_await Supabase::shared().update<TaskItem>(tasksTable, token, byId(taskId), TaskTotalPatch{total}));
 }
 
-QCoro::Task<std::optional<TaskItem>> TaskTotals::setToSumOfEntries(QString taskId, QString token)
+QCoro::Task<std::optional<TaskItem>> TaskTotals::setToSumOfEntries(QString taskId, QString token,
+                                                                   qint64 pageSize)
 {
-    const QList<DurationRow> durations =
-        co_await Supabase::shared().select<DurationRow>(u"time_entries"_s, token, durationsQuery(taskId));
+    const QList<DurationRow> durations = co_await PagedRead::selectAll<DurationRow>(
+        u"time_entries"_s, token, durationsQuery(taskId), pageSize);
     qint64 total = 0;
     for (const DurationRow& row : durations)
         total += row.duration_seconds;

@@ -17,6 +17,8 @@ public:
     // when the row cannot be found, which then matches nothing).
     static QCoro::Task<std::optional<TaskItem>> addSeconds(QString taskId, qint64 fallback, qint64 seconds,
                                                            QString token);
-    // Sets the total to the sum of the durations of all the task's entries.
-    static QCoro::Task<std::optional<TaskItem>> setToSumOfEntries(QString taskId, QString token);
+    // Sets the total to the sum of the durations of all the task's entries,
+    // read in pages of `pageSize` rows.
+    static QCoro::Task<std::optional<TaskItem>> setToSumOfEntries(QString taskId, QString token,
+                                                                  qint64 pageSize);
 };

@@ -254,6 +254,21 @@ private slots:
         QVERIFY(store().tasks().savingTaskIds().isEmpty());
     }
 
+    void totalSumsEveryPageOfEntries()
+    {
+        for (int i = 0; i < 5; ++i)
+            StoreFixture::insertEntry(m_fx.me(), m_task, now().addSecs(-600 * (i + 1)), 60);
+        const TimeEntry extra = StoreFixture::insertEntry(m_fx.me(), m_task, now(), 30);
+        AppStore paged(2);
+        paged.tasks().replaceAllTasks({{m_project.id, {m_task}}});
+
+        awaitTask(paged.entries().deleteEntry(extra, m_fx.auth()));
+
+        QVERIFY(!paged.lastError());
+        QCOMPARE(serverTask(m_task.id).time_spent_seconds, 300);
+        QCOMPARE(paged.tasks().tasksByProject().value(m_project.id).first().time_spent_seconds, 300);
+    }
+
     void calendarEventEndingBeforeItStartsIsStoredWithoutDuration()
     {
         const QDateTime start = now().addSecs(-600);
