@@ -46,6 +46,7 @@ private slots:
     void reloadsUserWithTeamAndSharedProject();
     void withoutTokenNothingIsRead();
     void failedCoreReadKeepsEverything();
+    void firstFailedCoreReadIsReportedAtOnce();
     void entryWindowStartsThirtyDaysBack();
     void recentEntriesKeepTheNewestFifty();
     void selectionIsRepaired();
@@ -181,6 +182,40 @@ void ReloadTest::failedCoreReadKeepsEverything()
     QCOMPARE(store().account().projects().size(), 1);
     QCOMPARE(store().tasks().tasksByProject(), tasksBefore);
     QCOMPARE(store().sync().lastRefreshedAt(), std::optional(refreshed));
+}
+
+void ReloadTest::firstFailedCoreReadIsReportedAtOnce()
+{
+    // With two rows a page, the project read fails only on its 21st page: its
+    // unreadable row is the least recently updated. The task read fails on its
+    // first page: its unreadable row is the newest.
+    const TestUser& me = m_fx.me();
+    StoreFixture::insertRow<AnyRow>(me, QStringLiteral("projects"),
+                                    {{QStringLiteral("name"), QStringLiteral("unreadable")},
+                                     {QStringLiteral("billing"), QJsonObject{{QStringLiteral("model"), 5}}}});
+    QTest::qWait(5);
+    QJsonArray projects;
+    for (int i = 0; i < 40; ++i)
+        projects.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Project %1").arg(i)}});
+    const Project project =
+        StoreFixture::insertRows<Project>(me, QStringLiteral("projects"), projects).first();
+    StoreFixture::insertTask(me, project.id, QStringLiteral("readable"));
+    QTest::qWait(5);
+    StoreFixture::insertRow<AnyRow>(
+        me, QStringLiteral("tasks"),
+        {{QStringLiteral("project_id"), project.id},
+         {QStringLiteral("title"), QStringLiteral("unreadable")},
+         {QStringLiteral("attachments"), QJsonObject{{QStringLiteral("_position"), QStringLiteral("x")}}}});
+
+    AppStore paged(2);
+    awaitTask(paged.sync().refreshAll(m_fx.auth()));
+
+    QVERIFY2(
+        paged.lastError()->startsWith(QStringLiteral("Refresh failed: TaskItem[0].attachments._position")),
+        qPrintable(*paged.lastError()));
+    QVERIFY(!paged.sync().isLoading());
+    QVERIFY(paged.account().projects().isEmpty());
+    QVERIFY(!paged.sync().lastRefreshedAt());
 }
 
 void ReloadTest::entryWindowStartsThirtyDaysBack()
