@@ -221,6 +221,10 @@ QCoro::Task<void> EntryArea::recomputeTaskTotal(QString taskId, AuthStore& auth)
     const std::optional<QString> token = co_await auth.validToken(30);
     if (!alive || !token)
         co_return;
+    // The sum includes the entry of a stop of the task that runs now.
+    co_await m_store.tasks().stopEnded(taskId);
+    if (!alive)
+        co_return;
     QString failure;
     try {
         const std::optional<TaskItem> row =
