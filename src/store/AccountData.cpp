@@ -5,6 +5,7 @@
 #include "store/Alive.h"
 #include "store/AppStore.h"
 #include "store/NameHints.h"
+#include "store/PagedRead.h"
 #include "store/StoreTexts.h"
 
 #include <QSet>
@@ -26,11 +27,6 @@ const QString& allColumns()
 
 // Query lists are made outside the coroutines: GCC 12 cannot keep a braced
 // list's array in a coroutine frame.
-QueryItems selectAll()
-{
-    return {item("select", allColumns())};
-}
-
 QueryItems allOrderedBy(const QString& order)
 {
     return {item("select", allColumns()), item("order", order)};
@@ -38,7 +34,8 @@ QueryItems allOrderedBy(const QString& order)
 
 QueryItems teamsById(const QStringList& ids)
 {
-    return {item("select", allColumns()), item("id", QStringLiteral("in.(") + ids.join(u',') + u')')};
+    return {item("select", allColumns()), item("id", QStringLiteral("in.(") + ids.join(u',') + u')'),
+            item("order", QStringLiteral("id.asc"))};
 }
 
 // The user ids of the task's assignees, in order.
@@ -123,12 +120,14 @@ QCoro::Task<void> AccountData::loadTeams(AuthStore& auth)
     const std::optional<QString> token = co_await auth.validToken(30);
     if (!alive || !token || !auth.userId())
         co_return;
-    Supabase& backend = Supabase::shared();
+    const qint64 pageSize = m_store.pageSize();
     try {
-        QList<Team> found = co_await backend.select<Team>(QStringLiteral("teams"), *token,
-                                                          allOrderedBy(QStringLiteral("created_at.desc")));
-        const QList<TeamMember> members =
-            co_await backend.select<TeamMember>(QStringLiteral("team_members"), *token, selectAll());
+        QList<Team> found = co_await PagedRead::selectAll<Team>(
+            QStringLiteral("teams"), *token, allOrderedBy(QStringLiteral("created_at.desc,id.desc")),
+            pageSize);
+        const QList<TeamMember> members = co_await PagedRead::selectAll<TeamMember>(
+            QStringLiteral("team_members"), *token, allOrderedBy(QStringLiteral("team_id.asc,user_id.asc")),
+            pageSize);
 
         QSet<QString> known;
         for (const Team& team : found)
@@ -140,8 +139,8 @@ QCoro::Task<void> AccountData::loadTeams(AuthStore& auth)
         }
         missing = Supabase::uuidList(missing);
         if (!missing.isEmpty()) {
-            const QList<Team> more =
-                co_await backend.select<Team>(QStringLiteral("teams"), *token, teamsById(missing));
+            const QList<Team> more = co_await PagedRead::selectAll<Team>(QStringLiteral("teams"), *token,
+                                                                         teamsById(missing), pageSize);
             for (const Team& team : more) {
                 if (!known.contains(team.id)) {
                     known.insert(team.id);
@@ -169,9 +168,9 @@ QCoro::Task<void> AccountData::loadInvoices(AuthStore& auth)
     if (!alive || !token)
         co_return;
     try {
-        QList<Invoice> rows = co_await Supabase::shared().select<Invoice>(
+        QList<Invoice> rows = co_await PagedRead::selectAll<Invoice>(
             QStringLiteral("invoices"), *token,
-            allOrderedBy(QStringLiteral("issued_at.desc,created_at.desc")));
+            allOrderedBy(QStringLiteral("issued_at.desc,created_at.desc,id.desc")), m_store.pageSize());
         if (!alive)
             co_return;
         m_invoices = std::move(rows);
@@ -186,7 +185,7 @@ QCoro::Task<void> AccountData::loadInvoices(AuthStore& auth)
 const QueryItems& AccountData::invoiceTemplatesQuery()
 {
     static const QueryItems query{item("select", allColumns()),
-                                  item("order", QStringLiteral("is_default.desc,created_at.desc"))};
+                                  item("order", QStringLiteral("is_default.desc,created_at.desc,id.desc"))};
     return query;
 }
 
@@ -197,8 +196,8 @@ QCoro::Task<void> AccountData::loadInvoiceTemplates(AuthStore& auth)
     if (!alive || !token)
         co_return;
     try {
-        QList<InvoiceTemplate> rows = co_await Supabase::shared().select<InvoiceTemplate>(
-            QStringLiteral("invoice_templates"), *token, invoiceTemplatesQuery());
+        QList<InvoiceTemplate> rows = co_await PagedRead::selectAll<InvoiceTemplate>(
+            QStringLiteral("invoice_templates"), *token, invoiceTemplatesQuery(), m_store.pageSize());
         if (alive)
             m_invoiceTemplates = std::move(rows);
     } catch (...) {
@@ -214,8 +213,9 @@ QCoro::Task<void> AccountData::loadClients(AuthStore& auth)
     if (!alive || !token)
         co_return;
     try {
-        const QList<Client> rows = co_await Supabase::shared().select<Client>(
-            QStringLiteral("clients"), *token, allOrderedBy(QStringLiteral("name.asc")));
+        const QList<Client> rows = co_await PagedRead::selectAll<Client>(
+            QStringLiteral("clients"), *token, allOrderedBy(QStringLiteral("name.asc,id.asc")),
+            m_store.pageSize());
         if (!alive)
             co_return;
         m_allClients = rows;

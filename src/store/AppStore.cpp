@@ -1,7 +1,8 @@
 #include "store/AppStore.h"
 
-AppStore::AppStore(QObject* parent)
+AppStore::AppStore(qint64 pageSize, QObject* parent)
     : QObject(parent)
+    , m_pageSize(pageSize)
     , m_account(*this)
     , m_tasks(*this)
     , m_entries(*this)

@@ -30,8 +30,14 @@ class AppStore : public QObject
     Q_OBJECT
 
 public:
-    explicit AppStore(QObject* parent = nullptr);
+    static constexpr qint64 defaultPageSize = 1000;
+
+    // `pageSize`: the rows asked for per request of every read that can hold
+    // more; the hosted backend answers at most 1,000.
+    explicit AppStore(qint64 pageSize = defaultPageSize, QObject* parent = nullptr);
     ~AppStore() override;
+
+    qint64 pageSize() const { return m_pageSize; }
 
     TaskArea& tasks() { return m_tasks; }
     const TaskArea& tasks() const { return m_tasks; }
@@ -73,6 +79,7 @@ private:
     Value<std::optional<QString>> m_lastError{this, &AppStore::lastErrorChanged};
     Value<std::optional<QString>> m_aiProgress{this, &AppStore::aiProgressChanged};
     Value<std::optional<Profile>> m_profile{this, &AppStore::profileChanged};
+    const qint64 m_pageSize;
 
     // Destroyed in reverse order: sync first, so that nothing it stops reaches a gone area.
     ViewState m_view;

@@ -7,6 +7,7 @@
 #include "records/IsoDate.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
+#include "store/PagedRead.h"
 #include "store/StoreTexts.h"
 #include "text/Loc.h"
 
@@ -51,20 +52,19 @@ QueryItems unbilledQuery()
 
 BillingArea::BillingArea(AppStore& store) : m_store(store) {}
 
-QCoro::Task<QList<BilledLineRow>> BillingArea::loadBilledLines(QString token)
+QCoro::Task<QList<BilledLineRow>> BillingArea::loadBilledLines(QString token, qint64 pageSize)
 {
-    Supabase& backend = Supabase::shared();
     std::exception_ptr failure;
     try {
-        co_return co_await backend.selectAll<BilledLineRow>(QStringLiteral("invoice_lines"), token,
-                                                            billedLinesQuery());
+        co_return co_await PagedRead::selectAll<BilledLineRow>(QStringLiteral("invoice_lines"), token,
+                                                               billedLinesQuery(), pageSize);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!isMissingPoolColumn(failure))
         std::rethrow_exception(failure);
-    co_return co_await backend.selectAll<BilledLineRow>(QStringLiteral("invoice_lines"), token,
-                                                        billedTaskLinesQuery());
+    co_return co_await PagedRead::selectAll<BilledLineRow>(QStringLiteral("invoice_lines"), token,
+                                                           billedTaskLinesQuery(), pageSize);
 }
 
 QCoro::Task<void> BillingArea::reloadBilledEntrySet(AuthStore& auth)
@@ -76,9 +76,10 @@ QCoro::Task<void> BillingArea::reloadBilledEntrySet(AuthStore& auth)
 
     auto unbilledLoad = loadUnbilledEntries(auth);
     auto billedTripsLoad = m_store.trips().reloadBilledTrips(auth);
-    auto entriesRead = settled(Supabase::shared().selectAll<BilledEntryRow>(QStringLiteral("invoice_entries"),
-                                                                            *token, billedEntriesQuery()));
-    auto linesRead = settled(loadBilledLines(*token));
+    const qint64 pageSize = m_store.pageSize();
+    auto entriesRead = settled(PagedRead::selectAll<BilledEntryRow>(QStringLiteral("invoice_entries"), *token,
+                                                                    billedEntriesQuery(), pageSize));
+    auto linesRead = settled(loadBilledLines(*token, pageSize));
 
     const Settled<QList<BilledEntryRow>> entryRows = co_await std::move(entriesRead);
     const Settled<QList<BilledLineRow>> lineRows = co_await std::move(linesRead);
@@ -105,8 +106,8 @@ QCoro::Task<void> BillingArea::loadUnbilledEntries(AuthStore& auth)
     if (!alive || !token)
         co_return;
     try {
-        QList<TimeEntry> rows = co_await Supabase::shared().selectAll<TimeEntry>(
-            QStringLiteral("unbilled_time_entries"), *token, unbilledQuery());
+        QList<TimeEntry> rows = co_await PagedRead::selectAll<TimeEntry>(
+            QStringLiteral("unbilled_time_entries"), *token, unbilledQuery(), m_store.pageSize());
         if (!alive)
             co_return;
         m_unbilledEntries = std::move(rows);

@@ -46,7 +46,7 @@ public:
     QCoro::Task<void> loadUnbilledEntries(AuthStore& auth);
     // Billed task and pool lines; read again without the pool column on an
     // older backend. Throws what the backend client throws.
-    static QCoro::Task<QList<BilledLineRow>> loadBilledLines(QString token);
+    static QCoro::Task<QList<BilledLineRow>> loadBilledLines(QString token, qint64 pageSize);
 
     // Asks the main window to open the invoice composer, proposing the
     // oldest unbilled time of the projects as the start of the period.

@@ -221,9 +221,14 @@ QCoro::Task<void> EntryArea::recomputeTaskTotal(QString taskId, AuthStore& auth)
     const std::optional<QString> token = co_await auth.validToken(30);
     if (!alive || !token)
         co_return;
+    // The sum includes the entry of a stop of the task that runs now.
+    co_await m_store.tasks().stopEnded(taskId);
+    if (!alive)
+        co_return;
     QString failure;
     try {
-        const std::optional<TaskItem> row = co_await TaskTotals::setToSumOfEntries(taskId, *token);
+        const std::optional<TaskItem> row =
+            co_await TaskTotals::setToSumOfEntries(taskId, *token, m_store.pageSize());
         if (alive && row)
             m_store.tasks().replaceTask(*row);
         co_return;

@@ -6,12 +6,16 @@
 #include "records/Clock.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
+#include "store/PagedRead.h"
+#include "store/ReadJoin.h"
 #include "store/StoreTexts.h"
 #include "store/Timestamps.h"
 
+#include <QCoro/QCoroSignal>
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -30,11 +34,6 @@ const QString& allColumns()
 
 // Query lists are made outside the coroutines: GCC 12 cannot keep a braced
 // list's array in a coroutine frame.
-QueryItems selectAll()
-{
-    return {item("select", allColumns())};
-}
-
 QueryItems allOrderedBy(const QString& order)
 {
     return {item("select", allColumns()), item("order", order)};
@@ -59,6 +58,29 @@ std::optional<Profile> chosenProfile(const QList<Profile>& profiles, const std::
     return std::nullopt;
 }
 
+// The rows of the four core reads, shared by the reads and the reload.
+struct CoreRows
+{
+    std::optional<QList<Profile>> profiles;
+    std::optional<QList<Project>> projects;
+    std::optional<QList<TaskItem>> tasks;
+    std::optional<QList<TimeEntry>> entries;
+};
+
+// Waits for one core read and tells the join how it ended.
+template <typename T>
+QCoro::Task<void> joined(std::shared_ptr<ReadJoin> join, std::shared_ptr<CoreRows> rows,
+                         std::optional<T> CoreRows::*slot, QCoro::Task<T> read)
+{
+    try {
+        T value = co_await std::move(read);
+        (*rows).*slot = std::move(value);
+        join->succeeded();
+    } catch (...) {
+        join->failed(std::current_exception());
+    }
+}
+
 } // namespace
 
 FullReload::FullReload(AppStore& store, SyncArea& sync) : m_store(store), m_sync(sync) {}
@@ -81,34 +103,44 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
     }
     m_sync.m_isLoading = true;
 
-    Supabase& backend = Supabase::shared();
-    auto profilesRead = settled(backend.select<Profile>(QStringLiteral("profiles"), *token, selectAll()));
-    auto projectsRead = settled(backend.select<Project>(QStringLiteral("projects"), *token,
-                                                        allOrderedBy(QStringLiteral("updated_at.desc"))));
-    auto tasksRead = settled(backend.select<TaskItem>(QStringLiteral("tasks"), *token,
-                                                      allOrderedBy(QStringLiteral("created_at.desc"))));
-    auto entriesRead = settled(backend.selectAll<TimeEntry>(
-        QStringLiteral("time_entries"), *token, recentEntriesQuery(entryWindowStart(Clock::now()))));
-
-    Settled<QList<Profile>> profileRows = co_await std::move(profilesRead);
-    Settled<QList<Project>> projectRows = co_await std::move(projectsRead);
-    Settled<QList<TaskItem>> taskRows = co_await std::move(tasksRead);
-    Settled<QList<TimeEntry>> entryRows = co_await std::move(entriesRead);
+    // Every read in pages, each order ending in the unique id so that no row
+    // moves between pages. The first failure ends the wait at once and stops
+    // the other reads before their next page.
+    const qint64 pageSize = m_store.pageSize();
+    const auto join = std::make_shared<ReadJoin>(4);
+    const auto rows = std::make_shared<CoreRows>();
+    const std::shared_ptr<const bool> stop = join->stopFlag();
+    std::vector<QCoro::Task<void>> reads;
+    reads.push_back(
+        joined(join, rows, &CoreRows::profiles,
+               PagedRead::selectAll<Profile>(QStringLiteral("profiles"), *token,
+                                             allOrderedBy(QStringLiteral("id.asc")), pageSize, stop)));
+    reads.push_back(joined(join, rows, &CoreRows::projects,
+                           PagedRead::selectAll<Project>(
+                               QStringLiteral("projects"), *token,
+                               allOrderedBy(QStringLiteral("updated_at.desc,id.desc")), pageSize, stop)));
+    reads.push_back(joined(join, rows, &CoreRows::tasks,
+                           PagedRead::selectAll<TaskItem>(
+                               QStringLiteral("tasks"), *token,
+                               allOrderedBy(QStringLiteral("created_at.desc,id.desc")), pageSize, stop)));
+    reads.push_back(joined(join, rows, &CoreRows::entries,
+                           PagedRead::selectAll<TimeEntry>(QStringLiteral("time_entries"), *token,
+                                                           recentEntriesQuery(entryWindowStart(Clock::now())),
+                                                           pageSize, stop)));
+    if (!join->isSettled())
+        co_await qCoro(join.get(), &ReadJoin::settled);
     if (!alive)
         co_return;
-    for (const std::exception_ptr& error :
-         {profileRows.error, projectRows.error, taskRows.error, entryRows.error}) {
-        if (error) {
-            m_store.setLastError(StoreTexts::failure(StoreTexts::refreshFailed(), error));
-            m_sync.m_isLoading = false;
-            co_return;
-        }
+    if (join->error()) {
+        m_store.setLastError(StoreTexts::failure(StoreTexts::refreshFailed(), join->error()));
+        m_sync.m_isLoading = false;
+        co_return;
     }
 
     const std::optional<QString> userId = auth.userId();
     m_sync.m_currentUserId = userId;
-    m_store.setProfile(chosenProfile(*profileRows.value, userId));
-    const QList<Project> readProjects = *projectRows.value;
+    m_store.setProfile(chosenProfile(*rows->profiles, userId));
+    const QList<Project> readProjects = *rows->projects;
     m_store.account().replaceProjects(readProjects);
 
     co_await m_store.account().loadTeams(auth);
@@ -117,7 +149,7 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
 
     QHash<QString, QList<TaskItem>> visible;
     QSet<QString> visibleIds;
-    for (const TaskItem& task : *taskRows.value) {
+    for (const TaskItem& task : *rows->tasks) {
         if (!m_store.account().canSeeTask(task, &readProjects))
             continue;
         visible[task.project_id].append(task);
@@ -127,7 +159,7 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
 
     QHash<QString, QList<TimeEntry>> byTask;
     QList<TimeEntry> kept;
-    for (const TimeEntry& entry : *entryRows.value) {
+    for (const TimeEntry& entry : *rows->entries) {
         if (!visibleIds.contains(entry.task_id))
             continue;
         byTask[entry.task_id].append(entry);

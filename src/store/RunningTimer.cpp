@@ -8,6 +8,7 @@
 #include "store/Alive.h"
 #include "store/AppStore.h"
 #include "store/SavingMark.h"
+#include "store/StopInFlight.h"
 #include "store/StoreTexts.h"
 #include "store/TaskBodies.h"
 #include "store/TaskListOrder.h"
@@ -96,6 +97,7 @@ QCoro::Task<std::optional<TaskItem>> RunningTimer::stop(TaskItem task, AuthStore
     if (m_tasks.savingTaskIds().contains(task.id))
         co_return std::nullopt;
     const SavingMark saving(m_tasks, task.id);
+    const StopInFlight stopping(m_tasks, task.id);
     co_return co_await stopMarked(task, *token, *userId, auth.email());
 }
 
@@ -138,16 +140,28 @@ QCoro::Task<std::optional<TaskItem>> RunningTimer::stopMarked(TaskItem task, QSt
         const QDateTime now = Clock::now();
         const std::optional<QDateTime> start = isoDate(startedAt);
         const qint64 duration = start ? std::max<qint64>(0, start->msecsTo(now) / 1000) : 0;
-        const StopTimerPatch claimPatch{TaskStatus::notStarted, row->time_spent_seconds + duration};
-        const QList<TaskItem> claimed = co_await backend.update<TaskItem>(
-            tasksTable, token, TaskQueries::claimQuery(task.id, startedAt), claimPatch);
-        if (!alive)
-            co_return std::nullopt;
-        if (claimed.isEmpty()) {
-            // Stopped, restarted or changed elsewhere in between.
+        // The claim adds the run to the total it read; when time was logged
+        // elsewhere in between, it reads the new total and claims once more.
+        qint64 totalBefore = row->time_spent_seconds;
+        QList<TaskItem> claimed;
+        for (int attempt = 0;; ++attempt) {
+            const StopTimerPatch claimPatch{TaskStatus::notStarted, totalBefore + duration};
+            claimed = co_await backend.update<TaskItem>(
+                tasksTable, token, TaskQueries::claimQueryHoldingTotal(task.id, startedAt, totalBefore),
+                claimPatch);
+            if (!alive)
+                co_return std::nullopt;
+            if (!claimed.isEmpty())
+                break;
             const std::optional<TaskItem> current = co_await TaskArea::fetchTask(task.id, token);
             if (!alive || !current)
                 co_return std::nullopt;
+            const bool sameRun = timerRuns(*current) && current->started_at == startedAt;
+            if (attempt == 0 && sameRun && current->time_spent_seconds != totalBefore) {
+                totalBefore = current->time_spent_seconds;
+                continue;
+            }
+            // Stopped, restarted or changed elsewhere in between.
             m_tasks.replaceTask(*current);
             if (timerRuns(*current))
                 co_return std::nullopt;
@@ -180,7 +194,7 @@ QCoro::Task<std::optional<TaskItem>> RunningTimer::stopMarked(TaskItem task, QSt
             m_tasks.replaceTask(stopped);
             co_return stopped;
         }
-        co_await restore(task.id, startedAt, row->time_spent_seconds, token);
+        co_await restore(task.id, startedAt, totalBefore, token);
         if (alive)
             m_store.setLastError(StoreTexts::failure(StoreTexts::stopTimerFailed(), insertError));
         co_return std::nullopt;

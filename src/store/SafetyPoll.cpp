@@ -1,20 +1,28 @@
 #include "store/SafetyPoll.h"
 
-#include <QCoro/QCoroTimer>
+#include <utility>
 
 SafetyPoll::SafetyPoll()
 {
     m_pause.setSingleShot(true);
+    QObject::connect(&m_pause, &QTimer::timeout, &m_pause, [this] { resumeWaiting(); });
 }
 
-QCoro::Task<void> SafetyPoll::pause(std::chrono::milliseconds interval)
+SafetyPoll::Pause SafetyPoll::pause(std::chrono::milliseconds interval)
 {
     m_pause.start(interval);
-    co_await m_pause;
+    return Pause(*this);
 }
 
 void SafetyPoll::cancel()
 {
     m_cancelled = true;
-    m_pause.start(0);
+    m_pause.stop();
+    resumeWaiting();
+}
+
+void SafetyPoll::resumeWaiting()
+{
+    if (const std::coroutine_handle<> waiting = std::exchange(m_waiting, {}))
+        waiting.resume();
 }

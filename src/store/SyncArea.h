@@ -45,8 +45,9 @@ public:
 
     // Replaces the picture of the user's data with a fresh one: profile,
     // projects, visible tasks and the last 30 days of time entries (kept only
-    // when all four reads succeed), then teams, then invoices, templates,
-    // billed work, clients and trips. Failures go to `lastError`.
+    // when all four reads succeed; the first that fails is reported at once),
+    // then teams, then invoices, templates, billed work, clients and trips.
+    // Failures go to `lastError`.
     QCoro::Task<void> refreshAll(AuthStore& auth);
     // The time-entry read of a reload: entries that ended at or after `since`.
     static QueryItems recentEntriesQuery(const QString& since);

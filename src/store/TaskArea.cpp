@@ -1,13 +1,17 @@
 #include "store/TaskArea.h"
 
 #include "backend/Supabase.h"
+#include "store/Alive.h"
 #include "store/AppStore.h"
 #include "store/BulkTaskWrites.h"
 #include "store/RunningTimer.h"
+#include "store/StopGate.h"
 #include "store/TaskListOrder.h"
 #include "store/TaskQueries.h"
 #include "store/TaskWrites.h"
 #include "store/TimerStore.h"
+
+#include <QCoro/QCoroSignal>
 
 #include <algorithm>
 
@@ -128,12 +132,31 @@ void TaskArea::removeProjectTasks(const QString& projectId)
 
 void TaskArea::beginSaving(const QString& taskId)
 {
+    ++m_savingCounts[taskId];
     m_savingTaskIds.modify([&](QSet<QString>& ids) { ids.insert(taskId); });
 }
 
 void TaskArea::endSaving(const QString& taskId)
 {
-    m_savingTaskIds.modify([&](QSet<QString>& ids) { ids.remove(taskId); });
+    const auto count = m_savingCounts.find(taskId);
+    if (count != m_savingCounts.end() && --*count == 0)
+        m_savingCounts.erase(count);
+    m_savingTaskIds.modify([&](QSet<QString>& ids) {
+        if (!m_savingCounts.contains(taskId))
+            ids.remove(taskId);
+    });
+}
+
+QCoro::Task<void> TaskArea::stopEnded(QString taskId) const
+{
+    const Alive alive(this);
+    // The signal comes through the event loop: a new stop may have begun meanwhile.
+    while (alive) {
+        const std::shared_ptr<StopGate> gate = m_stops.value(taskId).lock();
+        if (!gate || gate->hasEnded())
+            co_return;
+        co_await qCoro(gate.get(), &StopGate::ended);
+    }
 }
 
 QCoro::Task<void> TaskArea::reorderTasks(QString projectId, QStringList orderedIds, AuthStore& auth)

@@ -19,6 +19,7 @@ class AppStore;
 class AuthStore;
 class BulkTaskWrites;
 class RunningTimer;
+class StopGate;
 class TaskWrites;
 class TimerStore;
 
@@ -39,7 +40,8 @@ public:
     // The visible tasks of each project; the order within a list is meaningful.
     const QHash<QString, QList<TaskItem>>& tasksByProject() const { return m_tasksByProject(); }
     // Tasks for which a timer stop or logged time is being written; a stop
-    // does not begin while its task is here.
+    // does not begin while its task is here. A task stays here until the last
+    // of its overlapping writes has ended.
     const QSet<QString>& savingTaskIds() const { return m_savingTaskIds(); }
 
     // --- Lists
@@ -99,6 +101,9 @@ public:
     QCoro::Task<std::optional<TaskItem>> stopTimer(TaskItem task, AuthStore& auth);
     // The row of one task, or none; throws what the backend client throws.
     static QCoro::Task<std::optional<TaskItem>> fetchTask(QString taskId, QString token);
+    // Ends once no timer stop of the task runs here: writes of the task's
+    // total wait for it, so that they build on the total the stop wrote.
+    QCoro::Task<void> stopEnded(QString taskId) const;
 
 signals:
     void tasksByProjectChanged();
@@ -106,6 +111,7 @@ signals:
 
 private:
     friend class SavingMark;
+    friend class StopInFlight;
 
     void announceTaskLists();
     void beginSaving(const QString& taskId);
@@ -114,6 +120,9 @@ private:
     AppStore& m_store;
     Published<TaskArea, QHash<QString, QList<TaskItem>>> m_tasksByProject{this, &TaskArea::announceTaskLists};
     Published<TaskArea, QSet<QString>> m_savingTaskIds{this, &TaskArea::savingTaskIdsChanged};
+    QHash<QString, int> m_savingCounts;
+    // The gate of each task whose stop runs here.
+    QHash<QString, std::weak_ptr<StopGate>> m_stops;
     QPointer<TimerStore> m_timerStore;
     std::unique_ptr<TaskWrites> m_writes;
     std::unique_ptr<BulkTaskWrites> m_bulk;

@@ -44,4 +44,16 @@ QueryItems claimQuery(const QString& taskId, const QString& startedAt)
             {u"started_at"_s, value ? u"eq."_s + *value : u"not.is.null"_s}};
 }
 
+QueryItems holdingTotal(const QString& id, qint64 total)
+{
+    return {idIs(id), RowQueries::equals(u"time_spent_seconds"_s, QString::number(total))};
+}
+
+QueryItems claimQueryHoldingTotal(const QString& taskId, const QString& startedAt, qint64 total)
+{
+    QueryItems query = claimQuery(taskId, startedAt);
+    query.append(RowQueries::equals(u"time_spent_seconds"_s, QString::number(total)));
+    return query;
+}
+
 } // namespace TaskQueries

@@ -20,5 +20,10 @@ QueryItems runningWithoutStart(const QString& id);
 QueryItems stopped(const QString& id);
 // The task only while it runs with that start time.
 QueryItems claimQuery(const QString& taskId, const QString& startedAt);
+// The task only while its stored total is `total`: a total is written only
+// over the one it was computed from.
+QueryItems holdingTotal(const QString& id, qint64 total);
+// claimQuery() and holdingTotal() together.
+QueryItems claimQueryHoldingTotal(const QString& taskId, const QString& startedAt, qint64 total);
 
 } // namespace TaskQueries

@@ -2,12 +2,12 @@
 
 #include "backend/Supabase.h"
 #include "records/Json.h"
+#include "store/PagedRead.h"
 #include "store/RowQueries.h"
 #include "store/TaskArea.h"
+#include "store/TaskQueries.h"
 
 using namespace Qt::StringLiterals;
-
-using RowQueries::byId;
 
 namespace {
 
@@ -15,7 +15,9 @@ const QString tasksTable = u"tasks"_s;
 
 QueryItems durationsQuery(const QString& taskId)
 {
-    return {{u"select"_s, u"duration_seconds"_s}, RowQueries::equals(u"task_id"_s, taskId)};
+    return {{u"select"_s, u"duration_seconds"_s},
+            RowQueries::equals(u"task_id"_s, taskId),
+            {u"order"_s, u"id.asc"_s}};
 }
 
 struct DurationRow
@@ -45,31 +47,40 @@ struct TaskTotalPatch
     }
 };
 
-std::optional<TaskItem> firstRow(const QList<TaskItem>& rows)
-{
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.first();
-}
-
 } // namespace
 
-QCoro::Task<std::optional<TaskItem>> TaskTotals::addSeconds(QString taskId, qint64 fallback, qint64 seconds,
-                                                            QString token)
+QCoro::Task<std::optional<TaskItem>> TaskTotals::addSeconds(QString taskId, qint64 seconds, QString token)
 {
-    const std::optional<TaskItem> current = co_await TaskArea::fetchTask(taskId, token);
-    const qint64 total = (current ? current->time_spent_seconds : fallback) + seconds;
-    co_return firstRow(
-        co_await Supabase::shared().update<TaskItem>(tasksTable, token, byId(taskId), TaskTotalPatch{total}));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::optional<TaskItem> current = co_await TaskArea::fetchTask(taskId, token);
+        if (!current)
+            co_return std::nullopt;
+        const qint64 read = current->time_spent_seconds;
+        const QList<TaskItem> rows = co_await Supabase::shared().update<TaskItem>(
+            tasksTable, token, TaskQueries::holdingTotal(taskId, read), TaskTotalPatch{read + seconds});
+        if (!rows.isEmpty())
+            co_return rows.first();
+    }
+    co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<TaskItem>> TaskTotals::setToSumOfEntries(QString taskId, QString token)
+QCoro::Task<std::optional<TaskItem>> TaskTotals::setToSumOfEntries(QString taskId, QString token,
+                                                                   qint64 pageSize)
 {
-    const QList<DurationRow> durations =
-        co_await Supabase::shared().select<DurationRow>(u"time_entries"_s, token, durationsQuery(taskId));
-    qint64 total = 0;
-    for (const DurationRow& row : durations)
-        total += row.duration_seconds;
-    co_return firstRow(
-        co_await Supabase::shared().update<TaskItem>(tasksTable, token, byId(taskId), TaskTotalPatch{total}));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::optional<TaskItem> current = co_await TaskArea::fetchTask(taskId, token);
+        if (!current)
+            co_return std::nullopt;
+        const QList<DurationRow> durations = co_await PagedRead::selectAll<DurationRow>(
+            u"time_entries"_s, token, durationsQuery(taskId), pageSize);
+        qint64 total = 0;
+        for (const DurationRow& row : durations)
+            total += row.duration_seconds;
+        const QList<TaskItem> rows = co_await Supabase::shared().update<TaskItem>(
+            tasksTable, token, TaskQueries::holdingTotal(taskId, current->time_spent_seconds),
+            TaskTotalPatch{total});
+        if (!rows.isEmpty())
+            co_return rows.first();
+    }
+    co_return std::nullopt;
 }

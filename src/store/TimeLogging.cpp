@@ -40,6 +40,10 @@ QCoro::Task<void> TimeLogging::logManualMinutes(TaskItem task, double minutes, A
     const QDateTime now = Clock::now();
     const qint64 milliseconds = qint64(minutes * 60'000);
     const qint64 seconds = qint64(minutes * 60);
+    // The seconds go on top of the total a stop of the task writes.
+    co_await m_store.tasks().stopEnded(task.id);
+    if (!alive)
+        co_return;
     const SavingMark saving(m_store.tasks(), task.id);
     QString failure;
     try {
@@ -53,8 +57,7 @@ QCoro::Task<void> TimeLogging::logManualMinutes(TaskItem task, double minutes, A
         if (!stored.isEmpty())
             m_entries.appendEntryLocally(stored.first());
 
-        const std::optional<TaskItem> row =
-            co_await TaskTotals::addSeconds(task.id, task.time_spent_seconds, seconds, *token);
+        const std::optional<TaskItem> row = co_await TaskTotals::addSeconds(task.id, seconds, *token);
         if (alive && row)
             m_store.tasks().replaceTask(*row);
         co_return;

@@ -12,7 +12,8 @@ class EntryArea;
 // Time logged on a task without the running timer: minutes that end now, or
 // the span of a calendar event. Each inserts one time entry, puts it into the
 // entry lists and brings the task's stored total up to date; the task counts
-// as being saved meanwhile.
+// as being saved meanwhile, and a timer stop of the task that runs here is
+// waited for, so that neither total write loses the other's seconds.
 class TimeLogging
 {
 public:

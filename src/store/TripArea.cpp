@@ -7,6 +7,7 @@
 #include "records/Json.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
+#include "store/PagedRead.h"
 #include "store/RowQueries.h"
 #include "store/StoreTexts.h"
 
@@ -128,7 +129,8 @@ QCoro::Task<void> TripArea::loadTrips(AuthStore& auth)
 
     QString failure;
     try {
-        QList<Trip> rows = co_await Supabase::shared().selectAll<Trip>(tripsTable, *token, tripListQuery());
+        QList<Trip> rows =
+            co_await PagedRead::selectAll<Trip>(tripsTable, *token, tripListQuery(), m_store.pageSize());
         if (!alive)
             co_return;
         m_trips = std::move(rows);
@@ -153,8 +155,8 @@ QCoro::Task<void> TripArea::reloadBilledTrips(AuthStore& auth)
 
     QString failure;
     try {
-        const QList<TripLink> links =
-            co_await Supabase::shared().selectAll<TripLink>(tripLinksTable, *token, tripLinksQuery());
+        const QList<TripLink> links = co_await PagedRead::selectAll<TripLink>(
+            tripLinksTable, *token, tripLinksQuery(), m_store.pageSize());
         if (!alive)
             co_return;
         QSet<QString> ids;

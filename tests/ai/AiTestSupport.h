@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accounts/AuthStore.h"
+#include "records/UserDefaults.h"
 #include "support/Await.h"
 #include "text/Loc.h"
 
@@ -22,14 +23,14 @@ public:
     PrivateDefaults()
     {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_folder.path());
-        QSettings(QStringLiteral("ostrivagen"), QStringLiteral("vornelo")).clear();
+        UserDefaults::open().clear();
         Loc::shared().setLang(QStringLiteral("en"));
     }
 
     // Everything stored so far, as the settings file holds it.
     QByteArray storedText() const
     {
-        QSettings(QStringLiteral("ostrivagen"), QStringLiteral("vornelo")).sync();
+        UserDefaults::open().sync();
         QFile file(m_folder.filePath(QStringLiteral("ostrivagen/vornelo.conf")));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }

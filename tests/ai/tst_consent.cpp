@@ -4,6 +4,7 @@
 #include "AiTestSupport.h"
 #include "ConsentFixture.h"
 #include "accounts/AccountDeletion.h"
+#include "records/UserDefaults.h"
 #include "support/TestClock.h"
 #include "support/TestServer.h"
 
@@ -83,7 +84,7 @@ void ConsentTest::initTestCase()
 
 void ConsentTest::init()
 {
-    QSettings(u"ostrivagen"_s, u"vornelo"_s).clear();
+    UserDefaults::open().clear();
     m_clock.reset(); // before the next one sets the source
     m_clock = std::make_unique<TestClock>(start());
     m_profiles.objects.clear();
@@ -325,7 +326,7 @@ void ConsentTest::unreadableRecordsCountAsNone_data()
 void ConsentTest::unreadableRecordsCountAsNone()
 {
     QFETCH(QString, stored);
-    QSettings(u"ostrivagen"_s, u"vornelo"_s).setValue(AIConsentRecord::settingsKey(ada), stored);
+    UserDefaults::open().setValue(AIConsentRecord::settingsKey(ada), stored);
     QVERIFY(!AIConsentRecord::read(ada));
     const auto store = makeStore();
     awaitTask(store->load(ada));

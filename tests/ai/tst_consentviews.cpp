@@ -6,6 +6,7 @@
 #include "ai/views/AIConsentSheet.h"
 #include "ai/views/AIConsentSheetPresenter.h"
 #include "ai/views/AIOffNotice.h"
+#include "records/UserDefaults.h"
 #include "support/Screenshots.h"
 #include "ui/Card.h"
 #include "ui/Theme.h"
@@ -83,7 +84,7 @@ private:
 void ConsentViewsTest::init()
 {
     Loc::shared().setLang(u"en"_s);
-    QSettings(u"ostrivagen"_s, u"vornelo"_s).remove(AIConsentRecord::settingsKey(user));
+    UserDefaults::open().remove(AIConsentRecord::settingsKey(user));
     m_profiles.objects.clear();
     m_question.asked = 0;
     m_question.gate.open();

@@ -5,6 +5,7 @@
 #include "ai/AIProviderStore.h"
 #include "platform/keychain/Keychain.h"
 #include "records/Config.h"
+#include "records/UserDefaults.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -20,7 +21,7 @@ namespace {
 
 QSettings defaults()
 {
-    return QSettings(u"ostrivagen"_s, u"vornelo"_s);
+    return UserDefaults::open();
 }
 
 void removeKeys()

@@ -9,6 +9,26 @@
 #include <cmath>
 #include <limits>
 
+namespace {
+
+// An operation's coroutine whatever it answers; `running` counts down once it has ended.
+template <typename T>
+QCoro::Task<void> counted(QCoro::Task<T> operation, int& running)
+{
+    co_await std::move(operation);
+    --running;
+}
+
+qint64 totalOf(const QList<TimeEntry>& entries)
+{
+    qint64 total = 0;
+    for (const TimeEntry& entry : entries)
+        total += entry.duration_seconds;
+    return total;
+}
+
+} // namespace
+
 using namespace Qt::StringLiterals;
 
 // Time entries edited, deleted and logged through the store against vornelo-server.
@@ -254,6 +274,21 @@ private slots:
         QVERIFY(store().tasks().savingTaskIds().isEmpty());
     }
 
+    void totalSumsEveryPageOfEntries()
+    {
+        for (int i = 0; i < 5; ++i)
+            StoreFixture::insertEntry(m_fx.me(), m_task, now().addSecs(-600 * (i + 1)), 60);
+        const TimeEntry extra = StoreFixture::insertEntry(m_fx.me(), m_task, now(), 30);
+        AppStore paged(2);
+        paged.tasks().replaceAllTasks({{m_project.id, {m_task}}});
+
+        awaitTask(paged.entries().deleteEntry(extra, m_fx.auth()));
+
+        QVERIFY(!paged.lastError());
+        QCOMPARE(serverTask(m_task.id).time_spent_seconds, 300);
+        QCOMPARE(paged.tasks().tasksByProject().value(m_project.id).first().time_spent_seconds, 300);
+    }
+
     void calendarEventEndingBeforeItStartsIsStoredWithoutDuration()
     {
         const QDateTime start = now().addSecs(-600);
@@ -270,6 +305,66 @@ private slots:
         QVERIFY(
             !awaitTask(store().entries().logCalendarEvent(broken, start, start.addSecs(60), m_fx.auth())));
         QVERIFY(store().lastError().value_or(QString()).startsWith(u"Log time failed: HTTP 4"_s));
+        QVERIFY(store().tasks().savingTaskIds().isEmpty());
+    }
+
+    void taskStaysSavingUntilItsLastWriteEnds()
+    {
+        int running = 2;
+        bool clearedEarly = false;
+        QObject watching;
+        QObject::connect(&store().tasks(), &TaskArea::savingTaskIdsChanged, &watching, [&] {
+            // The write that ends now still counts as running here.
+            if (!store().tasks().savingTaskIds().contains(m_task.id) && running > 1)
+                clearedEarly = true;
+        });
+        const QDateTime start = now().addSecs(-600);
+        QCoro::Task<void> manual =
+            counted(store().entries().logManualMinutes(m_task, 5, m_fx.auth()), running);
+        QCoro::Task<void> calendar = counted(
+            store().entries().logCalendarEvent(m_task, start, start.addSecs(60), m_fx.auth()), running);
+        awaitTask(std::move(manual));
+        awaitTask(std::move(calendar));
+
+        QVERIFY(!clearedEarly);
+        QVERIFY(store().tasks().savingTaskIds().isEmpty());
+        QCOMPARE(serverEntries(m_task.id).size(), 2);
+    }
+
+    // A stop and time logged by hand on one task at the same moment: both
+    // write the task's total from a total they read. Several rounds, since the
+    // order in which the server answers varies.
+    void logDuringStopKeepsBothInTheTotal_data()
+    {
+        QTest::addColumn<bool>("twoDevices");
+        QTest::newRow("one store") << false;
+        QTest::newRow("two devices") << true;
+    }
+
+    void logDuringStopKeepsBothInTheTotal()
+    {
+        QFETCH(bool, twoDevices);
+        const std::unique_ptr<AppStore> other = m_fx.secondStore();
+        AppStore& logging = twoDevices ? *other : store();
+        for (int round = 0; round < 8; ++round) {
+            const TaskItem task =
+                StoreFixture::insertTask(m_fx.me(), m_project.id, u"round %1"_s.arg(round),
+                                         {{u"status"_s, u"in_progress"_s},
+                                          {u"started_at"_s, StoreFixture::isoText(now().addSecs(-300))}});
+            store().tasks().replaceTask(task);
+            logging.tasks().replaceTask(task);
+
+            QCoro::Task<std::optional<TaskItem>> stop = store().tasks().stopTimer(task, m_fx.auth());
+            QCoro::Task<void> log = logging.entries().logManualMinutes(task, 10, m_fx.auth());
+            QVERIFY(awaitTask(std::move(stop)));
+            awaitTask(std::move(log));
+
+            const QList<TimeEntry> entries = serverEntries(task.id);
+            QCOMPARE(entries.size(), 2);
+            QCOMPARE(serverTask(task.id).time_spent_seconds, totalOf(entries));
+            QVERIFY(!serverTask(task.id).started_at);
+        }
+        QVERIFY(!store().lastError() && !logging.lastError());
         QVERIFY(store().tasks().savingTaskIds().isEmpty());
     }
 };

@@ -46,10 +46,12 @@ private slots:
     void reloadsUserWithTeamAndSharedProject();
     void withoutTokenNothingIsRead();
     void failedCoreReadKeepsEverything();
+    void firstFailedCoreReadIsReportedAtOnce();
     void entryWindowStartsThirtyDaysBack();
     void recentEntriesKeepTheNewestFifty();
     void selectionIsRepaired();
     void billedWorkAndClients();
+    void everyListIsReadInPages();
 
 private:
     AppStore& store() { return m_fx.store(); }
@@ -182,6 +184,40 @@ void ReloadTest::failedCoreReadKeepsEverything()
     QCOMPARE(store().sync().lastRefreshedAt(), std::optional(refreshed));
 }
 
+void ReloadTest::firstFailedCoreReadIsReportedAtOnce()
+{
+    // With two rows a page, the project read fails only on its 21st page: its
+    // unreadable row is the least recently updated. The task read fails on its
+    // first page: its unreadable row is the newest.
+    const TestUser& me = m_fx.me();
+    StoreFixture::insertRow<AnyRow>(me, QStringLiteral("projects"),
+                                    {{QStringLiteral("name"), QStringLiteral("unreadable")},
+                                     {QStringLiteral("billing"), QJsonObject{{QStringLiteral("model"), 5}}}});
+    QTest::qWait(5);
+    QJsonArray projects;
+    for (int i = 0; i < 40; ++i)
+        projects.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Project %1").arg(i)}});
+    const Project project =
+        StoreFixture::insertRows<Project>(me, QStringLiteral("projects"), projects).first();
+    StoreFixture::insertTask(me, project.id, QStringLiteral("readable"));
+    QTest::qWait(5);
+    StoreFixture::insertRow<AnyRow>(
+        me, QStringLiteral("tasks"),
+        {{QStringLiteral("project_id"), project.id},
+         {QStringLiteral("title"), QStringLiteral("unreadable")},
+         {QStringLiteral("attachments"), QJsonObject{{QStringLiteral("_position"), QStringLiteral("x")}}}});
+
+    AppStore paged(2);
+    awaitTask(paged.sync().refreshAll(m_fx.auth()));
+
+    QVERIFY2(
+        paged.lastError()->startsWith(QStringLiteral("Refresh failed: TaskItem[0].attachments._position")),
+        qPrintable(*paged.lastError()));
+    QVERIFY(!paged.sync().isLoading());
+    QVERIFY(paged.account().projects().isEmpty());
+    QVERIFY(!paged.sync().lastRefreshedAt());
+}
+
 void ReloadTest::entryWindowStartsThirtyDaysBack()
 {
     const Project project = StoreFixture::insertProject(m_fx.me(), QStringLiteral("Window"));
@@ -292,6 +328,65 @@ void ReloadTest::billedWorkAndClients()
     QCOMPARE(all, (QStringList{QStringLiteral("Alpha"), QStringLiteral("Bravo"), QStringLiteral("Charlie")}));
     QCOMPARE(store().account().clients().size(), 2);
     QCOMPARE(store().account().clients().first().name, QStringLiteral("Bravo"));
+}
+
+void ReloadTest::everyListIsReadInPages()
+{
+    const TestUser& me = m_fx.me();
+    // Rows written in one request share their times: only the ids order them.
+    QJsonArray projects;
+    for (int i = 0; i < 5; ++i)
+        projects.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Project %1").arg(i)}});
+    const QList<Project> stored = StoreFixture::insertRows<Project>(me, QStringLiteral("projects"), projects);
+    QJsonArray tasks;
+    for (int i = 0; i < 7; ++i)
+        tasks.append(QJsonObject{{QStringLiteral("project_id"), stored.first().id},
+                                 {QStringLiteral("title"), QStringLiteral("Task %1").arg(i)}});
+    const QList<TaskItem> storedTasks =
+        StoreFixture::insertRows<TaskItem>(me, QStringLiteral("tasks"), tasks);
+    for (int i = 0; i < 5; ++i)
+        StoreFixture::insertEntry(me, storedTasks.at(i), now().addSecs(-600 * (i + 1)), 60);
+    QJsonArray clients;
+    QJsonArray templates;
+    QJsonArray invoices;
+    QJsonArray trips;
+    for (int i = 0; i < 3; ++i) {
+        StoreFixture::insertTeam(me, QStringLiteral("Team %1").arg(i));
+        clients.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Client %1").arg(i)}});
+        templates.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Template %1").arg(i)}});
+        invoices.append(QJsonObject{{QStringLiteral("number"), QStringLiteral("2026-%1").arg(i)}});
+        trips.append(QJsonObject{{QStringLiteral("started_at"), StoreFixture::isoText(now().addDays(-i))}});
+    }
+    StoreFixture::insertRows<AnyRow>(me, QStringLiteral("clients"), clients);
+    StoreFixture::insertRows<AnyRow>(me, QStringLiteral("invoice_templates"), templates);
+    StoreFixture::insertRows<AnyRow>(me, QStringLiteral("invoices"), invoices);
+    StoreFixture::insertRows<AnyRow>(me, QStringLiteral("trips"), trips);
+
+    AppStore paged(2);
+    awaitTask(paged.sync().refreshAll(m_fx.auth()));
+    reload();
+
+    QCOMPARE(paged.lastError(), std::nullopt);
+    QCOMPARE(paged.account().projects().size(), 5);
+    QCOMPARE(paged.tasks().tasksByProject().value(stored.first().id).size(), 7);
+    QCOMPARE(paged.entries().recentEntries().size(), 5);
+    QCOMPARE(paged.account().teams().size(), 3);
+    QCOMPARE(paged.account().membersByTeam().size(), 3);
+    QCOMPARE(paged.account().allClients().size(), 3);
+    QCOMPARE(paged.account().invoiceTemplates().size(), 3);
+    QCOMPARE(paged.account().invoices().size(), 3);
+    QCOMPARE(paged.trips().trips().size(), 3);
+    QCOMPARE(paged.billing().unbilledEntries().size(), 5);
+    // The same rows in the same order as read in one page each.
+    QCOMPARE(paged.account().projects(), store().account().projects());
+    QCOMPARE(paged.tasks().tasksByProject(), store().tasks().tasksByProject());
+    QCOMPARE(paged.entries().recentEntries(), store().entries().recentEntries());
+    QCOMPARE(paged.account().teams(), store().account().teams());
+    QCOMPARE(paged.account().membersByTeam(), store().account().membersByTeam());
+    QCOMPARE(paged.account().allClients(), store().account().allClients());
+    QCOMPARE(paged.account().invoiceTemplates(), store().account().invoiceTemplates());
+    QCOMPARE(paged.account().invoices(), store().account().invoices());
+    QCOMPARE(paged.billing().unbilledEntries(), store().billing().unbilledEntries());
 }
 
 QTEST_GUILESS_MAIN(ReloadTest)
