@@ -1,0 +1,76 @@
+// Pictures of the timer surfaces, idle and running, in the light and dark looks.
+#include "TimerTestSupport.h"
+#include "accounts/AuthStore.h"
+#include "support/Screenshots.h"
+#include "timer/views/FloatingWidget.h"
+#include "timer/views/StickyTimerBar.h"
+#include "ui/Theme.h"
+#include "ui/UiTestSupport.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Saves the widget once its layouts have caught up with the texts just set.
+bool save(QWidget* widget, const QString& name)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return !Screenshots::save(widget, name).isNull();
+}
+
+} // namespace
+
+class TimerScreensTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void surfaces_data();
+    void surfaces();
+};
+
+void TimerScreensTest::surfaces_data()
+{
+    UiTest::addSchemeRows();
+}
+
+void TimerScreensTest::surfaces()
+{
+    QFETCH(ColorScheme, scheme);
+    const UiTest::SchemeScope look(scheme);
+    const QString suffix = scheme == ColorScheme::dark ? u"-dark-en"_s : u"-light-en"_s;
+    ManualTime time;
+    const std::unique_ptr<TimerStore> timer = time.makeTimer();
+    AppStore store;
+    AuthStore auth;
+    store.tasks().setTimerStore(timer.get());
+    LocalRows::seed(store, {LocalRows::project(u"p1"_s, u"Garden renovation"_s)},
+                    {LocalRows::task(u"t1"_s, u"p1"_s, u"Prune the hedges along the drive"_s)});
+
+    FloatingWidget card(store, auth, *timer);
+    card.show();
+    QVERIFY(save(&card, u"floating-timer-idle"_s + suffix));
+
+    LocalRows::seed(
+        store, {LocalRows::project(u"p1"_s, u"Garden renovation"_s)},
+        {LocalRows::task(u"t1"_s, u"p1"_s, u"Prune the hedges along the drive"_s, time.clock.now(), 3540)});
+    time.advance(75);
+    QVERIFY(save(&card, u"floating-timer-running"_s + suffix));
+
+    QWidget window;
+    window.setAutoFillBackground(true);
+    QPalette ground = window.palette();
+    ground.setColor(QPalette::Window, Theme::background());
+    window.setPalette(ground);
+    window.resize(720, 60);
+    auto* bar = new StickyTimerBar(store, auth, *timer, &window);
+    bar->setGeometry(0, 0, 720, bar->sizeHint().height());
+    window.show();
+    QVERIFY(save(bar, u"sticky-timer-bar-running"_s + suffix));
+}
+
+QTEST_MAIN(TimerScreensTest)
+#include "tst_timerscreens.moc"
