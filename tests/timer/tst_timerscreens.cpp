@@ -4,10 +4,12 @@
 #include "support/Screenshots.h"
 #include "timer/views/FloatingWidget.h"
 #include "timer/views/StickyTimerBar.h"
+#include "timer/views/TaskSwitcherPicker.h"
 #include "ui/Theme.h"
 #include "ui/UiTestSupport.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -70,6 +72,20 @@ void TimerScreensTest::surfaces()
     bar->setGeometry(0, 0, 720, bar->sizeHint().height());
     window.show();
     QVERIFY(save(bar, u"sticky-timer-bar-running"_s + suffix));
+
+    TaskItem finished = LocalRows::task(u"t3"_s, u"p1"_s, u"Mow the lawn"_s, std::nullopt, 5400);
+    finished.status = TaskStatus::completed;
+    LocalRows::seed(
+        store,
+        {LocalRows::project(u"p1"_s, u"Garden renovation"_s), LocalRows::project(u"p2"_s, u"Kitchen"_s)},
+        {LocalRows::task(u"t1"_s, u"p1"_s, u"Prune the hedges along the drive"_s, time.clock.now(), 3540),
+         LocalRows::task(u"t2"_s, u"p1"_s, u"Water the plants"_s, std::nullopt, 1800), finished,
+         LocalRows::task(u"t4"_s, u"p2"_s, u"Paint the wall"_s)});
+    TaskSwitcherPicker picker(store, auth, u"p1"_s, false);
+    picker.show();
+    QVERIFY(save(&picker, u"task-switcher-browse"_s + suffix));
+    picker.searchField()->setText(u"the"_s);
+    QVERIFY(save(&picker, u"task-switcher-search"_s + suffix));
 }
 
 QTEST_MAIN(TimerScreensTest)

@@ -45,12 +45,15 @@ const std::map<QString, QString>& registry()
             {QStringLiteral("lock.shield"), QStringLiteral("adwaita/security-high-symbolic.svg")},
             {QStringLiteral("magnifyingglass"), QStringLiteral("vornelo/magnifyingglass.svg")},
             {QStringLiteral("pause.fill"), QStringLiteral("vornelo/pause-fill.svg")},
+            {QStringLiteral("play.circle"), QStringLiteral("vornelo/play-circle.svg")},
             {QStringLiteral("play.fill"), QStringLiteral("vornelo/play-fill.svg")},
             {QStringLiteral("plus"), QStringLiteral("vornelo/plus.svg")},
+            {QStringLiteral("stop.circle.fill"), QStringLiteral("vornelo/stop-circle-fill.svg")},
             {QStringLiteral("stop.fill"), QStringLiteral("vornelo/stop-fill.svg")},
             {QStringLiteral("stopwatch"), QStringLiteral("vornelo/stopwatch.svg")},
             {QStringLiteral("trash"), QStringLiteral("adwaita/user-trash-symbolic.svg")},
             {QStringLiteral("xmark"), QStringLiteral("adwaita/window-close-symbolic.svg")},
+            {QStringLiteral("xmark.circle.fill"), QStringLiteral("vornelo/xmark-circle-fill.svg")},
         };
     }();
     return files;

@@ -3,6 +3,7 @@
 #include "records/UserDefaults.h"
 #include "timer/CornerSnap.h"
 #include "timer/views/FloatingWidget.h"
+#include "timer/views/TaskSwitcherPicker.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -12,6 +13,8 @@
 
 FloatingTimerWindow::FloatingTimerWindow(AppStore& store, AuthStore& auth, TimerStore& timer, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    , m_store(store)
+    , m_auth(auth)
 {
     setWindowTitle(tr("Running timer"));
     setObjectName(QStringLiteral("floating-widget"));
@@ -26,6 +29,7 @@ FloatingTimerWindow::FloatingTimerWindow(AppStore& store, AuthStore& auth, Timer
     m_settle.setInterval(CornerSnap::debounceMs);
     connect(&m_settle, &QTimer::timeout, this, &FloatingTimerWindow::snapToCorner);
     connect(m_card, &FloatingWidget::hideRequested, this, &QWidget::close);
+    connect(m_card, &FloatingWidget::switcherRequested, this, &FloatingTimerWindow::openSwitcher);
     placeAtStart();
 }
 
@@ -114,4 +118,27 @@ void FloatingTimerWindow::moveEvent(QMoveEvent* event)
         return;
     if (isVisible())
         m_settle.start();
+}
+
+QWidget* FloatingTimerWindow::openPopup(QWidget* content)
+{
+    auto* popup = new QWidget(this, Qt::Popup | Qt::FramelessWindowHint);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(popup);
+    layout->setContentsMargins(0, 0, 0, 0);
+    content->setParent(popup);
+    layout->addWidget(content);
+    const QRect card = FloatingWidget::cardRect();
+    popup->move(mapToGlobal(QPoint(card.center().x() - content->width() / 2, card.bottom() + 6)));
+    popup->show();
+    return popup;
+}
+
+void FloatingTimerWindow::openSwitcher(bool focusSearch)
+{
+    auto* picker = new TaskSwitcherPicker(m_store, m_auth, m_card->pickerProjectId(), focusSearch);
+    QWidget* popup = openPopup(picker);
+    connect(picker, &TaskSwitcherPicker::pickerProjectIdChanged, m_card, &FloatingWidget::setPickerProjectId);
+    connect(picker, &TaskSwitcherPicker::picked, popup, &QWidget::close);
+    m_switcher = picker;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "timer/views/TaskSwitcherPicker.h"
+
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -30,6 +32,8 @@ public:
     // Moves the window into the nearest corner of its screen now.
     void snapToCorner();
     bool isSettling() const { return m_settle.isActive(); }
+    // The open switcher popup's picker, if any.
+    TaskSwitcherPicker* switcher() const { return m_switcher; }
 
     // The preference that holds the window's last corner.
     static QString positionKey();
@@ -43,6 +47,13 @@ protected:
 private:
     void placeAtStart();
     void rememberPosition();
+    void openSwitcher(bool focusSearch);
+    // Shows `content` in a popup under the card, closed by a click outside it.
+    QWidget* openPopup(QWidget* content);
+
+    AppStore& m_store;
+    AuthStore& m_auth;
+    QPointer<TaskSwitcherPicker> m_switcher;
 
     FloatingWidget* m_card;
     QTimer m_settle;
