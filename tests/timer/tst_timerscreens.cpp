@@ -5,6 +5,7 @@
 #include "timer/views/FloatingWidget.h"
 #include "timer/views/StickyTimerBar.h"
 #include "timer/views/TaskSwitcherPicker.h"
+#include "timer/views/WidgetComposer.h"
 #include "ui/Theme.h"
 #include "ui/UiTestSupport.h"
 
@@ -86,6 +87,11 @@ void TimerScreensTest::surfaces()
     QVERIFY(save(&picker, u"task-switcher-browse"_s + suffix));
     picker.searchField()->setText(u"the"_s);
     QVERIFY(save(&picker, u"task-switcher-search"_s + suffix));
+
+    WidgetComposer composer(store, auth, u"p1"_s);
+    composer.show();
+    composer.titleField()->setText(u"Water the garden plants"_s);
+    QVERIFY(save(&composer, u"quick-task-composer"_s + suffix));
 }
 
 QTEST_MAIN(TimerScreensTest)

@@ -48,6 +48,8 @@ const std::map<QString, QString>& registry()
             {QStringLiteral("play.circle"), QStringLiteral("vornelo/play-circle.svg")},
             {QStringLiteral("play.fill"), QStringLiteral("vornelo/play-fill.svg")},
             {QStringLiteral("plus"), QStringLiteral("vornelo/plus.svg")},
+            {QStringLiteral("plus.circle.fill"), QStringLiteral("vornelo/plus-circle-fill.svg")},
+            {QStringLiteral("sparkles"), QStringLiteral("vornelo/sparkles.svg")},
             {QStringLiteral("stop.circle.fill"), QStringLiteral("vornelo/stop-circle-fill.svg")},
             {QStringLiteral("stop.fill"), QStringLiteral("vornelo/stop-fill.svg")},
             {QStringLiteral("stopwatch"), QStringLiteral("vornelo/stopwatch.svg")},

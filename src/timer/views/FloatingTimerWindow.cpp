@@ -30,6 +30,7 @@ FloatingTimerWindow::FloatingTimerWindow(AppStore& store, AuthStore& auth, Timer
     connect(&m_settle, &QTimer::timeout, this, &FloatingTimerWindow::snapToCorner);
     connect(m_card, &FloatingWidget::hideRequested, this, &QWidget::close);
     connect(m_card, &FloatingWidget::switcherRequested, this, &FloatingTimerWindow::openSwitcher);
+    connect(m_card, &FloatingWidget::composerRequested, this, &FloatingTimerWindow::openComposer);
     placeAtStart();
 }
 
@@ -141,4 +142,15 @@ void FloatingTimerWindow::openSwitcher(bool focusSearch)
     connect(picker, &TaskSwitcherPicker::pickerProjectIdChanged, m_card, &FloatingWidget::setPickerProjectId);
     connect(picker, &TaskSwitcherPicker::picked, popup, &QWidget::close);
     m_switcher = picker;
+}
+
+void FloatingTimerWindow::openComposer(std::optional<QString> projectId)
+{
+    auto* composer = new WidgetComposer(m_store, m_auth, std::move(projectId));
+    QWidget* popup = openPopup(composer);
+    connect(composer, &WidgetComposer::dismissed, this, [this, popup](std::optional<QString> chosen) {
+        m_card->setPickerProjectId(std::move(chosen));
+        popup->close();
+    });
+    m_composer = composer;
 }

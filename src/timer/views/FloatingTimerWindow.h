@@ -1,6 +1,7 @@
 #pragma once
 
 #include "timer/views/TaskSwitcherPicker.h"
+#include "timer/views/WidgetComposer.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -34,6 +35,8 @@ public:
     bool isSettling() const { return m_settle.isActive(); }
     // The open switcher popup's picker, if any.
     TaskSwitcherPicker* switcher() const { return m_switcher; }
+    // The open composer popup's composer, if any.
+    WidgetComposer* composer() const { return m_composer; }
 
     // The preference that holds the window's last corner.
     static QString positionKey();
@@ -48,12 +51,14 @@ private:
     void placeAtStart();
     void rememberPosition();
     void openSwitcher(bool focusSearch);
+    void openComposer(std::optional<QString> projectId);
     // Shows `content` in a popup under the card, closed by a click outside it.
     QWidget* openPopup(QWidget* content);
 
     AppStore& m_store;
     AuthStore& m_auth;
     QPointer<TaskSwitcherPicker> m_switcher;
+    QPointer<WidgetComposer> m_composer;
 
     FloatingWidget* m_card;
     QTimer m_settle;
