@@ -1,8 +1,9 @@
 // Pictures of the timer surfaces, idle and running, in the light and dark looks.
 #include "TimerTestSupport.h"
-#include "accounts/AuthStore.h"
+#include "store/StoreFixture.h"
 #include "support/Screenshots.h"
 #include "timer/views/FloatingWidget.h"
+#include "timer/views/MenuBarView.h"
 #include "timer/views/StickyTimerBar.h"
 #include "timer/views/TaskSwitcherPicker.h"
 #include "timer/views/WidgetComposer.h"
@@ -31,8 +32,16 @@ class TimerScreensTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        StoreFixture::startServer();
+        m_fx.reset();
+    }
     void surfaces_data();
     void surfaces();
+
+private:
+    StoreFixture m_fx;
 };
 
 void TimerScreensTest::surfaces_data()
@@ -48,7 +57,7 @@ void TimerScreensTest::surfaces()
     ManualTime time;
     const std::unique_ptr<TimerStore> timer = time.makeTimer();
     AppStore store;
-    AuthStore auth;
+    AuthStore& auth = m_fx.auth();
     store.tasks().setTimerStore(timer.get());
     LocalRows::seed(store, {LocalRows::project(u"p1"_s, u"Garden renovation"_s)},
                     {LocalRows::task(u"t1"_s, u"p1"_s, u"Prune the hedges along the drive"_s)});
@@ -56,12 +65,16 @@ void TimerScreensTest::surfaces()
     FloatingWidget card(store, auth, *timer);
     card.show();
     QVERIFY(save(&card, u"floating-timer-idle"_s + suffix));
+    MenuBarView tray(store, auth, *timer);
+    tray.show();
+    QVERIFY(save(&tray, u"tray-window-idle"_s + suffix));
 
     LocalRows::seed(
         store, {LocalRows::project(u"p1"_s, u"Garden renovation"_s)},
         {LocalRows::task(u"t1"_s, u"p1"_s, u"Prune the hedges along the drive"_s, time.clock.now(), 3540)});
     time.advance(75);
     QVERIFY(save(&card, u"floating-timer-running"_s + suffix));
+    QVERIFY(save(&tray, u"tray-window-running"_s + suffix));
 
     QWidget window;
     window.setAutoFillBackground(true);
