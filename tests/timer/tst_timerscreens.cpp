@@ -6,6 +6,7 @@
 #include "timer/views/MenuBarView.h"
 #include "timer/views/StickyTimerBar.h"
 #include "timer/views/TaskSwitcherPicker.h"
+#include "timer/views/TimeEntryEditor.h"
 #include "timer/views/WidgetComposer.h"
 #include "ui/Theme.h"
 #include "ui/UiTestSupport.h"
@@ -105,6 +106,11 @@ void TimerScreensTest::surfaces()
     composer.show();
     composer.titleField()->setText(u"Water the garden plants"_s);
     QVERIFY(save(&composer, u"quick-task-composer"_s + suffix));
+
+    const QDateTime entryStart(QDate(2026, 12, 12), QTime(14, 15));
+    TimeEntryEditor editor(entryStart, entryStart.addSecs(90 * 60), 80, u"EUR"_s, true);
+    editor.show();
+    QVERIFY(save(&editor, u"time-entry-editor"_s + suffix));
 }
 
 QTEST_MAIN(TimerScreensTest)

@@ -181,6 +181,7 @@ WidgetComposer::WidgetComposer(AppStore& store, AuthStore& auth, std::optional<Q
     m_addAndStart->setIcon(Symbols::icon("play.fill"_sym, Qt::white));
     m_addAndStart->setDefault(true);
     for (QPushButton* button : {m_add, m_addAndStart}) {
+        button->setAccessibleName(button->text());
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         buttons->addWidget(button, 1);
     }
