@@ -9,6 +9,7 @@
 #include "ui/ThemedText.h"
 
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -136,20 +137,21 @@ TimeEntryEditor::TimeEntryEditor(const QDateTime& startedAt, const QDateTime& en
     auto* presetColumn = new QVBoxLayout;
     presetColumn->setSpacing(6);
     presetColumn->addWidget(sectionLabel(tr("Snelle duur"), this));
-    auto* pills = new QHBoxLayout;
+    // Nine pills do not fit the panel's width at their size: two rows.
+    auto* pills = new QGridLayout;
     pills->setSpacing(6);
     for (int minutes : EntryDraft::presets()) {
         auto* pill = new QPushButton(EntryDraft::presetLabel(minutes), this);
         PillButtonStyle::apply(pill);
         pill->setAccessibleName(pill->text());
-        pills->addWidget(pill);
+        pills->addWidget(pill, int(m_pills.size()) / 5, int(m_pills.size()) % 5);
         m_pills.append(pill);
         connect(pill, &QPushButton::clicked, this, [this, minutes] {
             m_draft.setDurationMinutes(minutes);
             apply();
         });
     }
-    pills->addStretch();
+    pills->setColumnStretch(5, 1);
     presetColumn->addLayout(pills);
     column->addLayout(presetColumn);
 
