@@ -10,6 +10,7 @@
 #include "ui/ButtonStyles.h"
 #include "ui/PointerCursor.h"
 #include "ui/QELSegmentedPicker.h"
+#include "ui/QELTextFieldStyle.h"
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
 #include "ui/ThemedText.h"
@@ -144,8 +145,7 @@ WidgetComposer::WidgetComposer(AppStore& store, AuthStore& auth, std::optional<Q
     m_title = new QLineEdit(this);
     m_title->setAccessibleName(tr("Title"));
     m_title->setPlaceholderText(tr("Type a task and press Enter"));
-    m_title->setFont(Theme::systemFont(13));
-    m_title->setTextMargins(6, 4, 6, 4);
+    QELTextFieldStyle::apply(m_title);
     column->addWidget(m_title);
 
     m_estimate = new QLabel(this);
