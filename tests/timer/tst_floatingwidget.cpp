@@ -8,6 +8,7 @@
 #include "timer/views/StatusOrb.h"
 
 #include <QLabel>
+#include <QScreen>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -60,6 +61,7 @@ private slots:
     void stepWithNothingRunningStartsAnEnd();
     void timerStartedOnAnotherDeviceShowsUp();
     void hideClosesAndShowBringsBack();
+    void settlesInTheNearestCornerAndRemembersIt();
 
 private:
     QList<TimeEntry> entriesOf(const TaskItem& task)
@@ -246,6 +248,25 @@ void FloatingWidgetTest::hideClosesAndShowBringsBack()
     QVERIFY(!window.isVisible());
     window.showWindow();
     QVERIFY(window.isVisible());
+}
+
+void FloatingWidgetTest::settlesInTheNearestCornerAndRemembersIt()
+{
+    AppStore store;
+    TimerStore timer;
+    UserDefaults::open().remove(FloatingTimerWindow::positionKey());
+    FloatingTimerWindow window(store, m_fx.auth(), timer);
+    window.showWindow();
+    const QRect free = window.screen()->availableGeometry();
+    // Dropped in the lower left quarter: it glides to 18 points from the left and bottom edges.
+    window.move(free.left() + 40, free.bottom() - window.height() - 40);
+    QVERIFY(window.isSettling());
+    const QPoint corner(free.left() + 18, free.top() + free.height() - window.height() - 18);
+    QTRY_COMPARE(window.pos(), corner);
+    QTRY_COMPARE(UserDefaults::open().value(FloatingTimerWindow::positionKey()).toPoint(), corner);
+
+    FloatingTimerWindow again(store, m_fx.auth(), timer);
+    QCOMPARE(again.pos(), corner);
 }
 
 QTEST_MAIN(FloatingWidgetTest)
