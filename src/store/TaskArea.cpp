@@ -10,6 +10,7 @@
 #include "store/TaskQueries.h"
 #include "store/TaskWrites.h"
 #include "store/TimerStore.h"
+#include "store/TitleWords.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -221,4 +222,49 @@ QCoro::Task<std::optional<TaskItem>> TaskArea::fetchTask(QString taskId, QString
     if (rows.isEmpty())
         co_return std::nullopt;
     co_return rows.first();
+}
+
+QString TaskArea::Estimate::label() const
+{
+    return u'~' + ::Estimate::formatHours(medianHours) + QStringLiteral(" median (") +
+           QString::number(taskCount) + QStringLiteral(" similar; p90 ") + ::Estimate::formatHours(p90Hours) +
+           u')';
+}
+
+std::optional<TaskArea::Estimate> TaskArea::estimate(const QString& title) const
+{
+    const QSet<QString> wanted = TitleWords::tokens(title);
+    if (wanted.isEmpty())
+        return std::nullopt;
+    struct Scored
+    {
+        double score;
+        qint64 seconds;
+    };
+    QList<Scored> retained;
+    for (const QList<TaskItem>& list : tasksByProject()) {
+        for (const TaskItem& task : list) {
+            if (task.time_spent_seconds <= 60)
+                continue;
+            const QSet<QString> words = TitleWords::tokens(task.title);
+            const qsizetype shared = QSet<QString>(words).intersect(wanted).size();
+            if (shared == 0)
+                continue;
+            const double score = double(shared) / double(QSet<QString>(words).unite(wanted).size());
+            if (score >= 0.2)
+                retained.append({score, task.time_spent_seconds});
+        }
+    }
+    if (retained.size() < 2)
+        return std::nullopt;
+    std::stable_sort(retained.begin(), retained.end(),
+                     [](const Scored& a, const Scored& b) { return a.score > b.score; });
+    QList<double> hours;
+    for (const Scored& task : retained.first(std::min<qsizetype>(retained.size(), 8)))
+        hours.append(double(task.seconds) / 3600.0);
+    std::sort(hours.begin(), hours.end());
+    const qsizetype count = hours.size();
+    const double median = count % 2 ? hours[count / 2] : (hours[count / 2 - 1] + hours[count / 2]) / 2;
+    const qsizetype p90 = std::min<qsizetype>(qsizetype(double(count) * 0.9), count - 1);
+    return Estimate{median, hours[p90], int(count)};
 }

@@ -58,6 +58,20 @@ public:
     // The visible list of a project under the view's filter and sort; with
     // the filter "all", completed tasks come last.
     QList<TaskItem> filteredSortedTasks(const QString& projectId) const;
+    // A duration hint from the tracked time of tasks with similar titles.
+    struct Estimate
+    {
+        double medianHours = 0;
+        double p90Hours = 0;
+        int taskCount = 0;
+
+        // "~1.5h median (3 similar; p90 2.0h)".
+        QString label() const;
+    };
+    // Built from the (at most 8) best-matching tasks with over a minute
+    // tracked that share a title word; none from fewer than two.
+    std::optional<Estimate> estimate(const QString& title) const;
+
     // The open task before (-1) or after (+1) `task` in its project's visible
     // list, wrapping around; the first open task when `task` is not among them.
     std::optional<TaskItem> neighborTask(const TaskItem& task, int direction) const;

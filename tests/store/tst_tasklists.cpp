@@ -332,6 +332,43 @@ private slots:
         store.view().toggleSelection(u"t"_s);
         QCOMPARE(store.view().selectedTaskIds(), QSet<QString>{u"keep"_s});
     }
+
+    void estimate_data()
+    {
+        QTest::addColumn<QList<TaskItem>>("tasks");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("expected");
+
+        const auto tracked = [](const QString& id, const QString& title, qint64 seconds) {
+            TaskItem t = titled(task(id), title);
+            t.time_spent_seconds = seconds;
+            return t;
+        };
+        const QList<TaskItem> painting{
+            tracked(u"a"_s, u"Paint kitchen wall"_s, 3600), tracked(u"b"_s, u"Paint bedroom wall"_s, 7200),
+            tracked(u"c"_s, u"Fix garden gate"_s, 1800), tracked(u"d"_s, u"Paint fence"_s, 60)};
+        QTest::newRow("two similar, a minute or less left out")
+            << painting << u"paint wall"_s << u"~1.5h median (2 similar; p90 2.0h)"_s;
+        QTest::newRow("one shared word of three still counts")
+            << painting << u"Paint"_s << u"~1.5h median (2 similar; p90 2.0h)"_s;
+        QTest::newRow("one similar task gives none") << painting << u"garden gate"_s << QString();
+        QTest::newRow("no meaningful word gives none") << painting << u"ab"_s << QString();
+        QTest::newRow("under an hour in minutes")
+            << QList<TaskItem>{tracked(u"e"_s, u"Write report draft"_s, 1200),
+                               tracked(u"f"_s, u"Write report final"_s, 2400)}
+            << u"write report"_s << u"~30m median (2 similar; p90 40m)"_s;
+    }
+
+    void estimate()
+    {
+        QFETCH(QList<TaskItem>, tasks);
+        QFETCH(QString, title);
+        QFETCH(QString, expected);
+        AppStore store;
+        store.tasks().replaceAllTasks({{u"p"_s, tasks}});
+        const std::optional<TaskArea::Estimate> found = store.tasks().estimate(title);
+        QCOMPARE(found ? found->label() : QString(), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TaskListsTest)

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+
+// Where the floating window settles when it is let go: the corner of the
+// screen's free area nearest to its centre, 18 points in from both edges.
+namespace CornerSnap {
+
+inline constexpr int inset = 18;
+// The pause after the last move before the window settles.
+inline constexpr int debounceMs = 600;
+inline constexpr int glideMs = 180;
+
+// The top-left point of `window` in the nearest corner of `available`. A
+// centre exactly on a centre line goes to the right, and to the top.
+QPoint target(const QRect& window, const QRect& available);
+
+} // namespace CornerSnap

@@ -1,0 +1,156 @@
+#include "timer/views/FloatingTimerWindow.h"
+
+#include "records/UserDefaults.h"
+#include "timer/CornerSnap.h"
+#include "timer/views/FloatingWidget.h"
+#include "timer/views/TaskSwitcherPicker.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QVBoxLayout>
+
+FloatingTimerWindow::FloatingTimerWindow(AppStore& store, AuthStore& auth, TimerStore& timer, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    , m_store(store)
+    , m_auth(auth)
+{
+    setWindowTitle(tr("Running timer"));
+    setObjectName(QStringLiteral("floating-widget"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_card = new FloatingWidget(store, auth, timer, this);
+    layout->addWidget(m_card);
+    setFixedSize(m_card->size());
+
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(CornerSnap::debounceMs);
+    connect(&m_settle, &QTimer::timeout, this, &FloatingTimerWindow::snapToCorner);
+    connect(m_card, &FloatingWidget::hideRequested, this, &QWidget::close);
+    connect(m_card, &FloatingWidget::switcherRequested, this, &FloatingTimerWindow::openSwitcher);
+    connect(m_card, &FloatingWidget::composerRequested, this, &FloatingTimerWindow::openComposer);
+    placeAtStart();
+}
+
+QString FloatingTimerWindow::positionKey()
+{
+    return QStringLiteral("floatingWidgetPosition");
+}
+
+void FloatingTimerWindow::showWindow()
+{
+    show();
+    raise();
+}
+
+void FloatingTimerWindow::placeAtStart()
+{
+    const QPoint saved = UserDefaults::open().value(positionKey()).toPoint();
+    if (!saved.isNull() && QGuiApplication::screenAt(saved + QPoint(width() / 2, height() / 2))) {
+        move(saved);
+        return;
+    }
+    // First start, or the remembered screen is gone: the top right of the main screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect free = screen->availableGeometry();
+        move(CornerSnap::target(QRect(free.topRight() - QPoint(width(), 0), size()), free));
+    }
+}
+
+void FloatingTimerWindow::snapToCorner()
+{
+    const QScreen* screen = this->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QPoint target = CornerSnap::target(frameGeometry(), screen->availableGeometry());
+    if (target == pos()) {
+        rememberPosition();
+        return;
+    }
+    if (m_glide)
+        m_glide->stop();
+    m_glide = new QPropertyAnimation(this, "pos", this);
+    m_glide->setDuration(CornerSnap::glideMs);
+    m_glide->setEndValue(target);
+    connect(m_glide, &QPropertyAnimation::finished, this, &FloatingTimerWindow::rememberPosition);
+    m_glide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void FloatingTimerWindow::rememberPosition()
+{
+    UserDefaults::open().setValue(positionKey(), pos());
+}
+
+void FloatingTimerWindow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_dragOffset = event->globalPosition().toPoint() - pos();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void FloatingTimerWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_dragOffset && (event->buttons() & Qt::LeftButton)) {
+        move(event->globalPosition().toPoint() - *m_dragOffset);
+        event->accept();
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void FloatingTimerWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_dragOffset.reset();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void FloatingTimerWindow::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    // A glide moves the window too: only a move by the user waits to settle.
+    if (m_glide && m_glide->state() == QAbstractAnimation::Running)
+        return;
+    if (isVisible())
+        m_settle.start();
+}
+
+QWidget* FloatingTimerWindow::openPopup(QWidget* content)
+{
+    auto* popup = new QWidget(this, Qt::Popup | Qt::FramelessWindowHint);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(popup);
+    layout->setContentsMargins(0, 0, 0, 0);
+    content->setParent(popup);
+    layout->addWidget(content);
+    const QRect card = FloatingWidget::cardRect();
+    popup->move(mapToGlobal(QPoint(card.center().x() - content->width() / 2, card.bottom() + 6)));
+    popup->show();
+    return popup;
+}
+
+void FloatingTimerWindow::openSwitcher(bool focusSearch)
+{
+    auto* picker = new TaskSwitcherPicker(m_store, m_auth, m_card->pickerProjectId(), focusSearch);
+    QWidget* popup = openPopup(picker);
+    connect(picker, &TaskSwitcherPicker::pickerProjectIdChanged, m_card, &FloatingWidget::setPickerProjectId);
+    connect(picker, &TaskSwitcherPicker::picked, popup, &QWidget::close);
+    m_switcher = picker;
+}
+
+void FloatingTimerWindow::openComposer(std::optional<QString> projectId)
+{
+    auto* composer = new WidgetComposer(m_store, m_auth, std::move(projectId));
+    QWidget* popup = openPopup(composer);
+    connect(composer, &WidgetComposer::dismissed, this, [this, popup](std::optional<QString> chosen) {
+        m_card->setPickerProjectId(std::move(chosen));
+        popup->close();
+    });
+    m_composer = composer;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "timer/views/TaskSwitcherPicker.h"
+#include "timer/views/WidgetComposer.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+
+class AppStore;
+class AuthStore;
+class FloatingWidget;
+class QPropertyAnimation;
+class TimerStore;
+
+// The small frameless "Running timer" window that stays above the others and
+// holds the floating card. It is dragged by its background; 0.6 s after the
+// last move it glides into the nearest corner of its screen's free area, and
+// that place is remembered for the next start. The hide button closes it;
+// showWindow() brings it back. Idle it runs no timer.
+class FloatingTimerWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    FloatingTimerWindow(AppStore& store, AuthStore& auth, TimerStore& timer, QWidget* parent = nullptr);
+
+    FloatingWidget& card() { return *m_card; }
+    // Shows the window (a closed one comes back) and raises it.
+    void showWindow();
+    // Moves the window into the nearest corner of its screen now.
+    void snapToCorner();
+    bool isSettling() const { return m_settle.isActive(); }
+    // The open switcher popup's picker, if any.
+    TaskSwitcherPicker* switcher() const { return m_switcher; }
+    // The open composer popup's composer, if any.
+    WidgetComposer* composer() const { return m_composer; }
+
+    // The preference that holds the window's last corner.
+    static QString positionKey();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    void placeAtStart();
+    void rememberPosition();
+    void openSwitcher(bool focusSearch);
+    void openComposer(std::optional<QString> projectId);
+    // Shows `content` in a popup under the card, closed by a click outside it.
+    QWidget* openPopup(QWidget* content);
+
+    AppStore& m_store;
+    AuthStore& m_auth;
+    QPointer<TaskSwitcherPicker> m_switcher;
+    QPointer<WidgetComposer> m_composer;
+
+    FloatingWidget* m_card;
+    QTimer m_settle;
+    QPointer<QPropertyAnimation> m_glide;
+    std::optional<QPoint> m_dragOffset;
+};

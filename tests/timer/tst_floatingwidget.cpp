@@ -1,0 +1,273 @@
+// The floating timer card: what it shows of the running task, and its play,
+// previous and next buttons driven against vornelo-server.
+#include "TimerTestSupport.h"
+#include "store/StoreFixture.h"
+#include "timer/views/FloatingTimerWindow.h"
+#include "timer/views/FloatingWidget.h"
+#include "timer/views/RoundIconButton.h"
+#include "timer/views/StatusOrb.h"
+
+#include <QLabel>
+#include <QScreen>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+RoundIconButton* button(QWidget& card, const QString& help)
+{
+    for (RoundIconButton* candidate : card.findChildren<RoundIconButton*>()) {
+        if (candidate->accessibleName() == help)
+            return candidate;
+    }
+    return nullptr;
+}
+
+QLabel* elapsedLabel(QWidget& card)
+{
+    for (QLabel* label : card.findChildren<QLabel*>()) {
+        if (label->accessibleName() == u"Tracked time"_s)
+            return label;
+    }
+    return nullptr;
+}
+
+QStringList shownTexts(QWidget& card)
+{
+    QStringList texts;
+    for (QLabel* label : card.findChildren<QLabel*>()) {
+        if (label->isVisibleTo(&card) && !label->text().isEmpty())
+            texts.append(label->text());
+    }
+    return texts;
+}
+
+} // namespace
+
+class FloatingWidgetTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { StoreFixture::startServer(); }
+    void init() { m_fx.reset(); }
+
+    void showsRunningTask_data();
+    void showsRunningTask();
+    void showsIdleState();
+    void playAndStepMoveTheTimer();
+    void stepWithNothingRunningStartsAnEnd_data();
+    void stepWithNothingRunningStartsAnEnd();
+    void timerStartedOnAnotherDeviceShowsUp();
+    void hideClosesAndShowBringsBack();
+    void settlesInTheNearestCornerAndRemembersIt();
+
+private:
+    QList<TimeEntry> entriesOf(const TaskItem& task)
+    {
+        return awaitTask(Supabase::shared().select<TimeEntry>(u"time_entries"_s, m_fx.me().token,
+                                                              {{u"task_id"_s, u"eq."_s + task.id}}));
+    }
+
+    StoreFixture m_fx;
+};
+
+void FloatingWidgetTest::showsRunningTask_data()
+{
+    QTest::addColumn<qint64>("stored");
+    QTest::addColumn<qint64>("running");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("under an hour") << qint64(600) << qint64(75) << u"11:15"_s;
+    QTest::newRow("over an hour") << qint64(3540) << qint64(75) << u"1:00:15"_s;
+    QTest::newRow("nothing stored") << qint64(0) << qint64(59) << u"0:59"_s;
+}
+
+void FloatingWidgetTest::showsRunningTask()
+{
+    QFETCH(qint64, stored);
+    QFETCH(qint64, running);
+    QFETCH(QString, expected);
+    ManualTime time;
+    const std::unique_ptr<TimerStore> timer = time.makeTimer();
+    AppStore store;
+    store.tasks().setTimerStore(timer.get());
+    LocalRows::seed(store, {LocalRows::project(u"p1"_s, u"Garden"_s)},
+                    {LocalRows::task(u"t1"_s, u"p1"_s, u"Prune hedges"_s, time.clock.now(), stored)});
+    FloatingWidget card(store, m_fx.auth(), *timer);
+    card.show();
+    time.advance(running);
+
+    QCOMPARE(elapsedLabel(card)->text(), expected);
+    QVERIFY(shownTexts(card).contains(u"Prune hedges"_s));
+    QVERIFY(shownTexts(card).contains(u"Garden"_s));
+    QVERIFY(card.findChild<StatusOrb*>()->running());
+    QVERIFY(button(card, u"Stop timer"_s));
+    QVERIFY(!button(card, u"Start selected task"_s));
+}
+
+void FloatingWidgetTest::showsIdleState()
+{
+    ManualTime time;
+    const std::unique_ptr<TimerStore> timer = time.makeTimer();
+    AppStore store;
+    store.tasks().setTimerStore(timer.get());
+    LocalRows::seed(store, {LocalRows::project(u"p1"_s, u"Garden"_s)},
+                    {LocalRows::task(u"t1"_s, u"p1"_s, u"Prune hedges"_s)});
+    FloatingWidget card(store, m_fx.auth(), *timer);
+    card.show();
+
+    QVERIFY(shownTexts(card).contains(u"No timer running"_s));
+    QVERIFY(!shownTexts(card).contains(u"Prune hedges"_s));
+    QVERIFY(!card.findChild<StatusOrb*>()->running());
+    QVERIFY(button(card, u"Start selected task"_s));
+    QVERIFY(!timer->isTicking());
+}
+
+void FloatingWidgetTest::playAndStepMoveTheTimer()
+{
+    const TestUser& me = m_fx.me();
+    const Project project = StoreFixture::insertProject(me, u"Studio"_s);
+    for (const QString& title : {u"alpha"_s, u"beta"_s, u"gamma"_s})
+        StoreFixture::insertTask(me, project.id, title);
+    StoreFixture::insertTask(me, project.id, u"done already"_s, {{u"status"_s, u"completed"_s}});
+    TestClock clock(QDateTime::currentDateTimeUtc().addSecs(-3600));
+    AppStore& store = m_fx.store();
+    TimerStore timer;
+    store.tasks().setTimerStore(&timer);
+    awaitTask(store.sync().refreshAll(m_fx.auth()));
+    store.view().setSelectedProjectId(project.id);
+    QList<TaskItem> open;
+    for (const TaskItem& task : store.tasks().filteredSortedTasks(project.id)) {
+        if (task.status != TaskStatus::completed)
+            open.append(task);
+    }
+    QCOMPARE(open.size(), 3);
+
+    FloatingWidget card(store, m_fx.auth(), timer);
+    card.show();
+    const auto runningId = [&] {
+        const std::optional<TaskItem> running = store.tasks().runningTask();
+        return running ? running->id : QString();
+    };
+
+    QTest::mouseClick(button(card, u"Start selected task"_s), Qt::LeftButton);
+    QTRY_COMPARE(runningId(), open[0].id);
+    QTRY_VERIFY(shownTexts(card).contains(open[0].title));
+
+    // Next stops the first task, writing its entry, and starts the second; it wraps at the end.
+    const QList<int> path{1, 2, 0};
+    for (int index : path) {
+        clock.advance(30);
+        QTest::mouseClick(button(card, u"Next task"_s), Qt::LeftButton);
+        QTRY_COMPARE(runningId(), open[index].id);
+    }
+    clock.advance(30);
+    QTest::mouseClick(button(card, u"Previous task"_s), Qt::LeftButton);
+    QTRY_COMPARE(runningId(), open[2].id);
+
+    clock.advance(30);
+    QTest::mouseClick(button(card, u"Stop timer"_s), Qt::LeftButton);
+    QTRY_COMPARE(runningId(), QString());
+    QTRY_VERIFY(button(card, u"Start selected task"_s));
+    QCOMPARE(entriesOf(open[0]).size(), 2);
+    QCOMPARE(entriesOf(open[1]).size(), 1);
+    QCOMPARE(entriesOf(open[2]).size(), 2);
+    QCOMPARE(entriesOf(open[1]).first().duration_seconds, 30);
+}
+
+void FloatingWidgetTest::stepWithNothingRunningStartsAnEnd_data()
+{
+    QTest::addColumn<QString>("help");
+    QTest::addColumn<int>("expectedIndex");
+    QTest::newRow("previous starts the last") << u"Previous task"_s << 1;
+    QTest::newRow("next starts the first") << u"Next task"_s << 0;
+}
+
+void FloatingWidgetTest::stepWithNothingRunningStartsAnEnd()
+{
+    QFETCH(QString, help);
+    QFETCH(int, expectedIndex);
+    const TestUser& me = m_fx.me();
+    const Project other = StoreFixture::insertProject(me, u"Selected in the sidebar"_s);
+    const Project picked = StoreFixture::insertProject(me, u"Picked"_s);
+    StoreFixture::insertTask(me, other.id, u"not this one"_s);
+    StoreFixture::insertTask(me, picked.id, u"first"_s);
+    StoreFixture::insertTask(me, picked.id, u"second"_s);
+    AppStore& store = m_fx.store();
+    TimerStore timer;
+    store.tasks().setTimerStore(&timer);
+    awaitTask(store.sync().refreshAll(m_fx.auth()));
+    store.view().setSelectedProjectId(other.id);
+    const QList<TaskItem> open = store.tasks().filteredSortedTasks(picked.id);
+
+    FloatingWidget card(store, m_fx.auth(), timer);
+    card.show();
+    // The remembered picker project wins over the sidebar's selection.
+    card.setPickerProjectId(picked.id);
+    QTest::mouseClick(button(card, help), Qt::LeftButton);
+    QTRY_VERIFY(store.tasks().runningTask());
+    QCOMPARE(store.tasks().runningTask()->id, open[expectedIndex].id);
+}
+
+void FloatingWidgetTest::timerStartedOnAnotherDeviceShowsUp()
+{
+    const TestUser& me = m_fx.me();
+    const Project project = StoreFixture::insertProject(me, u"Shared"_s);
+    const TaskItem task = StoreFixture::insertTask(me, project.id, u"started over there"_s);
+    AppStore& here = m_fx.store();
+    TimerStore timer;
+    here.tasks().setTimerStore(&timer);
+    awaitTask(here.sync().refreshAll(m_fx.auth()));
+    awaitTask(here.sync().startSync(m_fx.auth()));
+    QTRY_VERIFY_WITH_TIMEOUT(here.sync().realtimeConnected(), 10000);
+    FloatingWidget card(here, m_fx.auth(), timer);
+    card.show();
+    QVERIFY(shownTexts(card).contains(u"No timer running"_s));
+
+    const std::unique_ptr<AppStore> there = m_fx.secondStore();
+    awaitTask(there->sync().refreshAll(m_fx.auth()));
+    QVERIFY(awaitTask(there->tasks().startTimer(task, m_fx.auth())));
+
+    QTRY_VERIFY_WITH_TIMEOUT(shownTexts(card).contains(u"started over there"_s), 10000);
+    QVERIFY(button(card, u"Stop timer"_s));
+    QVERIFY(timer.isTicking());
+    here.sync().stopSync();
+}
+
+void FloatingWidgetTest::hideClosesAndShowBringsBack()
+{
+    AppStore store;
+    TimerStore timer;
+    FloatingTimerWindow window(store, m_fx.auth(), timer);
+    QVERIFY(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+    window.showWindow();
+    QVERIFY(window.isVisible());
+    QTest::mouseClick(button(window.card(), u"Hide widget"_s), Qt::LeftButton);
+    QVERIFY(!window.isVisible());
+    window.showWindow();
+    QVERIFY(window.isVisible());
+}
+
+void FloatingWidgetTest::settlesInTheNearestCornerAndRemembersIt()
+{
+    AppStore store;
+    TimerStore timer;
+    UserDefaults::open().remove(FloatingTimerWindow::positionKey());
+    FloatingTimerWindow window(store, m_fx.auth(), timer);
+    window.showWindow();
+    const QRect free = window.screen()->availableGeometry();
+    // Dropped in the lower left quarter: it glides to 18 points from the left and bottom edges.
+    window.move(free.left() + 40, free.bottom() - window.height() - 40);
+    QVERIFY(window.isSettling());
+    const QPoint corner(free.left() + 18, free.top() + free.height() - window.height() - 18);
+    QTRY_COMPARE(window.pos(), corner);
+    QTRY_COMPARE(UserDefaults::open().value(FloatingTimerWindow::positionKey()).toPoint(), corner);
+
+    FloatingTimerWindow again(store, m_fx.auth(), timer);
+    QCOMPARE(again.pos(), corner);
+}
+
+QTEST_MAIN(FloatingWidgetTest)
+#include "tst_floatingwidget.moc"
