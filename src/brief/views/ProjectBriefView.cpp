@@ -118,7 +118,8 @@ ProjectBriefView::ProjectBriefView(BriefSession* session, AIConsentStore& consen
                               "project with tasks."),
                Theme::systemFont(12.5), Theme::textMuted, true);
     subtitle->setAlignment(Qt::AlignCenter);
-    subtitle->setMaximumWidth(430);
+    subtitle->setFixedWidth(430);
+    subtitle->setMinimumHeight(subtitle->heightForWidth(430));
     hero->addWidget(subtitle, 0, Qt::AlignHCenter);
     column->addLayout(hero);
 
@@ -194,6 +195,13 @@ QWidget* ProjectBriefView::buildInputCard()
                        "concrete tasks with priorities and, when stated, an hourly rate and due dates."));
     m_editor->setAccessibleName(QStringLiteral("Your input"));
     m_editor->setTabChangesFocus(true);
+    followAppearance(m_editor, [editor = m_editor] {
+        QPalette colours = editor->palette();
+        colours.setColor(QPalette::Base, Theme::surfaceWarm());
+        colours.setColor(QPalette::Text, Theme::textPrimary());
+        colours.setColor(QPalette::PlaceholderText, Theme::textFaint());
+        editor->setPalette(colours);
+    });
     connect(m_editor, &QPlainTextEdit::textChanged, this,
             [this] { m_session->setTranscript(m_editor->toPlainText()); });
     column->addWidget(m_editor);
