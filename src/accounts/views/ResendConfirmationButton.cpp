@@ -91,9 +91,9 @@ void ResendConfirmationButton::refresh()
         m_tick->stop();
     }
     const QString lang = Loc::currentCode();
-    const QString label =
-        left >= 1 ? TextFill::braces(amountCheckText(u"resendIn"_s, lang), {{u"n"_s, QString::number(left)}})
-                  : amountCheckText(u"resendVerification"_s, lang);
+    const QString label = left >= 1 ? TextFill::braces(signInMessageText(u"resendIn"_s, lang),
+                                                       {{u"n"_s, QString::number(left)}})
+                                    : signInMessageText(u"resendVerification"_s, lang);
     m_button->setText(label);
     m_button->setAccessibleName(label);
     m_button->setEnabled(!m_busy && left == 0 && !m_email.trimmed().isEmpty());
@@ -120,7 +120,7 @@ void ResendConfirmationButton::send()
         if (!self)
             co_return;
         if (outcome.isSent()) {
-            self->m_info = amountCheckText(u"resendSent"_s, Loc::currentCode());
+            self->m_info = signInMessageText(u"resendSent"_s, Loc::currentCode());
             self->startCooldown();
         } else {
             self->m_error = outcome.message();

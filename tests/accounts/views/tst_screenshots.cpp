@@ -150,7 +150,7 @@ void ScreenshotsTest::signInUnconfirmed()
     screen.resize(1100, 860);
     QTest::keyClicks(screen.emailField(), u"ada@example.com"_s);
     QTest::keyClicks(screen.passwordField(), testPassword());
-    auth->setLastError(amountCheckText(u"errEmailNotConfirmed"_s, lang));
+    auth->setLastError(signInMessageText(u"errEmailNotConfirmed"_s, lang));
     auth->setUnconfirmedEmail(u"ada@example.com"_s);
     showAndSettle(&screen, 900);
     save(&screen, u"sign-in-unconfirmed"_s);

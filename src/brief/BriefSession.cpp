@@ -1,0 +1,109 @@
+#include "brief/BriefSession.h"
+
+#include "ai/AIConsentStore.h"
+#include "ai/ClaudeBridge.h"
+#include "brief/BriefRules.h"
+#include "records/Clock.h"
+#include "records/DayKey.h"
+
+#include <QCoro/QCoroTimer>
+#include <QPointer>
+#include <QTimer>
+
+#include <exception>
+
+BriefSession::BriefSession(AIConsentStore& consent, const ClaudeBridge& bridge, ProjectNames projectNames,
+                           Apply apply, Reload reload, QObject* parent)
+    : QObject(parent)
+    , m_consent(consent)
+    , m_bridge(bridge)
+    , m_projectNames(std::move(projectNames))
+    , m_apply(std::move(apply))
+    , m_reload(std::move(reload))
+{}
+
+void BriefSession::setTranscript(const QString& text)
+{
+    m_transcript = text;
+    emit transcriptChanged();
+}
+
+void BriefSession::setWorking(bool working)
+{
+    m_working = working;
+    emit workingChanged();
+}
+
+bool BriefSession::canDraft() const
+{
+    return !m_working && BriefRules::hasEnoughText(m_transcript);
+}
+
+bool BriefSession::canCreate() const
+{
+    return !m_working && m_parsed && m_parsed->projects && !m_parsed->projects->isEmpty();
+}
+
+QCoro::Task<void> BriefSession::runParse()
+{
+    const QPointer<BriefSession> alive(this);
+    const bool allowed = co_await m_consent.ensure();
+    if (!alive || !allowed)
+        co_return;
+    setWorking(true);
+    m_lastError.reset();
+    emit lastErrorChanged();
+    m_outcome.reset();
+    emit outcomeChanged();
+    m_parsed.reset();
+    emit parsedChanged();
+
+    ClaudeBridge::ParseInput input{m_transcript, m_projectNames ? m_projectNames() : QStringList(),
+                                   DayKey::key(Clock::now(), QTimeZone::systemTimeZone())};
+    std::optional<AIParseResult> answer;
+    QString failure;
+    try {
+        answer = co_await m_bridge.parse(std::move(input));
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!alive)
+        co_return;
+    if (answer) {
+        m_parsed = std::move(answer);
+        emit parsedChanged();
+    } else {
+        m_lastError = failure;
+        emit lastErrorChanged();
+    }
+    setWorking(false);
+}
+
+QCoro::Task<void> BriefSession::materialize()
+{
+    if (!m_parsed || m_working)
+        co_return;
+    const QPointer<BriefSession> alive(this);
+    setWorking(true);
+    const BriefOutcome outcome = co_await m_apply(*m_parsed);
+    if (!alive)
+        co_return;
+    m_outcome = outcome;
+    emit outcomeChanged();
+    if (!outcome.created) {
+        setWorking(false);
+        co_return;
+    }
+    if (m_reload)
+        co_await m_reload();
+    if (!alive)
+        co_return;
+    QTimer pause;
+    pause.setSingleShot(true);
+    pause.start(1000);
+    co_await pause;
+    if (!alive)
+        co_return;
+    emit finished();
+    setWorking(false);
+}

@@ -1,0 +1,278 @@
+#include "brief/views/ProjectBriefView.h"
+
+#include "ai/AIConsentStore.h"
+#include "ai/views/AIOffNotice.h"
+#include "brief/BriefRules.h"
+#include "brief/BriefSession.h"
+#include "text/Loc.h"
+#include "ui/BrandLoader.h"
+#include "ui/ButtonStyles.h"
+#include "ui/Card.h"
+#include "ui/Tag.h"
+#include "ui/Theme.h"
+#include "ui/ThemeFollower.h"
+#include "ui/ThemedText.h"
+
+#include <QCoro/QCoroTask>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* styled(const QString& text, const QFont& font, const ThemeColor& color, bool wrap = false)
+{
+    auto* label = new QLabel(text);
+    applyTextStyle(label, font, color);
+    label->setWordWrap(wrap);
+    return label;
+}
+
+QWidget* sectionLabel(const QString& mark, const QString& text)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(styled(mark, Theme::systemFont(10, QFont::Bold), Theme::primary));
+    QFont font = Theme::systemFont(11, QFont::Black);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    layout->addWidget(styled(text, font, Theme::textMuted));
+    layout->addStretch(1);
+    return row;
+}
+
+QWidget* draftProject(const AIProjectDraft& project)
+{
+    auto* block = new QWidget;
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 4, 0, 4);
+    column->setSpacing(6);
+    auto* title = new QHBoxLayout;
+    title->setSpacing(6);
+    title->addWidget(styled(QStringLiteral("▤"), Theme::systemFont(12), Theme::primary));
+    title->addWidget(styled(project.name, Theme::systemFont(14, QFont::Black), Theme::textPrimary));
+    if (project.hourly_rate)
+        title->addWidget(new Tag(BriefRules::rateTag(*project.hourly_rate), Theme::success));
+    title->addStretch(1);
+    column->addLayout(title);
+    if (project.description)
+        column->addWidget(styled(*project.description, Theme::systemFont(11), Theme::textMuted, true));
+    for (const AITaskDraft& task : project.tasks.value_or(QList<AITaskDraft>())) {
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(4, 0, 0, 0);
+        row->setSpacing(7);
+        row->addWidget(styled(QStringLiteral("○"), Theme::systemFont(6), Theme::textFaint));
+        row->addWidget(styled(task.title, Theme::systemFont(12), Theme::textPrimary));
+        if (task.priority)
+            row->addWidget(new Tag(task.priority->toUpper(), Theme::accent));
+        if (task.due_date)
+            row->addWidget(new Tag(*task.due_date, Theme::primary));
+        if (task.minutes)
+            row->addWidget(new Tag(BriefRules::minutesTag(*task.minutes), Theme::textMuted));
+        row->addStretch(1);
+        column->addLayout(row);
+    }
+    block->setAccessibleName(project.name);
+    return block;
+}
+
+} // namespace
+
+ProjectBriefView::ProjectBriefView(BriefSession* session, AIConsentStore& consent, QWidget* parent)
+    : QDialog(parent), m_session(session), m_consent(consent)
+{
+    m_session->setParent(this);
+    setFixedSize(700, 720);
+    setWindowTitle(Loc::shared().t(QStringLiteral("sheet.brief")));
+    setAccessibleName(windowTitle());
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(buildHeader());
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(18, 16, 18, 26);
+    column->setSpacing(13);
+
+    auto* hero = new QVBoxLayout;
+    hero->setSpacing(8);
+    auto* mark = styled(QStringLiteral("✦"), Theme::systemFont(21, QFont::Bold), Theme::primary);
+    mark->setAlignment(Qt::AlignCenter);
+    hero->addWidget(mark);
+    auto* title = styled(Loc::shared().t(QStringLiteral("sheet.brief")), Theme::systemFont(21, QFont::Black),
+                         Theme::textPrimary);
+    title->setAlignment(Qt::AlignCenter);
+    hero->addWidget(title);
+    auto* subtitle =
+        styled(QStringLiteral("Paste a client transcript, email or rough notes — the AI turns it into a "
+                              "project with tasks."),
+               Theme::systemFont(12.5), Theme::textMuted, true);
+    subtitle->setAlignment(Qt::AlignCenter);
+    subtitle->setFixedWidth(430);
+    subtitle->setMinimumHeight(subtitle->heightForWidth(430));
+    hero->addWidget(subtitle, 0, Qt::AlignHCenter);
+    column->addLayout(hero);
+
+    column->addWidget(m_offNotice = new AIOffNotice(false, {}, consent));
+    column->addWidget(buildInputCard());
+    column->addWidget(m_loader = new BrandLoader(QStringLiteral("Drafting your project…")));
+
+    auto* draft = new QWidget;
+    m_draftColumn = new QVBoxLayout(draft);
+    m_draftColumn->setContentsMargins(0, 0, 0, 0);
+    m_draftColumn->setSpacing(10);
+    column->addWidget(m_draftCard = new Card(draft));
+    m_error = styled(QString(), Theme::systemFont(12), Theme::danger, true);
+    m_error->setAccessibleName(QStringLiteral("Error"));
+    column->addWidget(m_error);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+
+    followAppearance(this, [this, content] {
+        QPalette ground = palette();
+        ground.setColor(QPalette::Window, Theme::surfaceWarm());
+        setPalette(ground);
+        content->setPalette(ground);
+        content->setAutoFillBackground(true);
+    });
+
+    connect(m_session, &BriefSession::workingChanged, this, &ProjectBriefView::redraw);
+    connect(m_session, &BriefSession::lastErrorChanged, this, &ProjectBriefView::redraw);
+    connect(m_session, &BriefSession::parsedChanged, this, &ProjectBriefView::redrawDraft);
+    connect(m_session, &BriefSession::outcomeChanged, this, &ProjectBriefView::redrawDraft);
+    connect(m_session, &BriefSession::transcriptChanged, this, &ProjectBriefView::redraw);
+    connect(m_session, &BriefSession::finished, this, &QDialog::accept);
+    connect(&consent, &AIConsentStore::stateChanged, this, &ProjectBriefView::redraw);
+    redrawDraft();
+}
+
+QWidget* ProjectBriefView::buildHeader()
+{
+    auto* bar = new QWidget;
+    bar->setAutoFillBackground(true);
+    followAppearance(bar, [bar] {
+        QPalette ground = bar->palette();
+        ground.setColor(QPalette::Window, Theme::surface());
+        bar->setPalette(ground);
+    });
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(18, 14, 18, 14);
+    row->addWidget(styled(Loc::shared().t(QStringLiteral("sheet.brief")),
+                          Theme::systemFont(14, QFont::DemiBold), Theme::textPrimary));
+    row->addStretch(1);
+    auto* close = new QPushButton(Loc::shared().t(QStringLiteral("common.close")));
+    GhostButtonStyle::apply(close);
+    close->setAccessibleName(close->text());
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    row->addWidget(close);
+    return bar;
+}
+
+QWidget* ProjectBriefView::buildInputCard()
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(sectionLabel(QStringLiteral("❝"), QStringLiteral("YOUR INPUT")));
+    m_editor = new QPlainTextEdit;
+    m_editor->setFont(Theme::systemFont(13));
+    m_editor->setMinimumHeight(170);
+    m_editor->setPlaceholderText(
+        QStringLiteral("A Slack thread with a client, a meeting note, a one-paragraph brief. The AI splits "
+                       "it into a project + "
+                       "concrete tasks with priorities and, when stated, an hourly rate and due dates."));
+    m_editor->setAccessibleName(QStringLiteral("Your input"));
+    m_editor->setTabChangesFocus(true);
+    followAppearance(m_editor, [editor = m_editor] {
+        QPalette colours = editor->palette();
+        colours.setColor(QPalette::Base, Theme::surfaceWarm());
+        colours.setColor(QPalette::Text, Theme::textPrimary());
+        colours.setColor(QPalette::PlaceholderText, Theme::textFaint());
+        editor->setPalette(colours);
+    });
+    connect(m_editor, &QPlainTextEdit::textChanged, this,
+            [this] { m_session->setTranscript(m_editor->toPlainText()); });
+    column->addWidget(m_editor);
+    auto* row = new QHBoxLayout;
+    m_draftButton = new QPushButton(QStringLiteral("Draft project"));
+    PrimaryButtonStyle::apply(m_draftButton);
+    connect(m_draftButton, &QPushButton::clicked, this,
+            [this] { QCoro::connect(m_session->runParse(), this, [] {}); });
+    row->addWidget(m_draftButton);
+    row->addStretch(1);
+    column->addLayout(row);
+    return new Card(content);
+}
+
+void ProjectBriefView::redraw()
+{
+    const bool working = m_session->working();
+    const bool drafted = m_session->parsed().has_value();
+    m_offNotice->setVisible(m_consent.state() == AIConsentState::declined && !working);
+    m_draftButton->setText(drafted ? QStringLiteral("Draft again") : QStringLiteral("Draft project"));
+    m_draftButton->setAccessibleName(m_draftButton->text());
+    m_draftButton->setEnabled(m_session->canDraft());
+    m_loader->setVisible(working && !drafted);
+    m_error->setVisible(m_session->lastError().has_value());
+    m_error->setText(QStringLiteral("⚠ ") + m_session->lastError().value_or(QString()));
+    if (m_createButton)
+        m_createButton->setEnabled(m_session->canCreate());
+}
+
+void ProjectBriefView::redrawDraft()
+{
+    // Later: the create button may be the one whose click got us here.
+    while (QLayoutItem* item = m_draftColumn->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    m_createButton = nullptr;
+    const auto& parsed = m_session->parsed();
+    m_draftCard->setVisible(parsed.has_value());
+    if (parsed) {
+        m_draftColumn->addWidget(sectionLabel(QStringLiteral("✦"), QStringLiteral("AI DRAFT")));
+        const QList<AIProjectDraft> projects = parsed->projects.value_or(QList<AIProjectDraft>());
+        if (projects.isEmpty())
+            m_draftColumn->addWidget(styled(
+                QStringLiteral("The AI didn't produce a project structure. Add more context and try again."),
+                Theme::systemFont(12), Theme::danger, true));
+        for (qsizetype i = 0; i < projects.size(); ++i) {
+            if (i > 0) {
+                auto* line = new QFrame;
+                line->setFrameShape(QFrame::HLine);
+                m_draftColumn->addWidget(line);
+            }
+            m_draftColumn->addWidget(draftProject(projects[i]));
+        }
+        if (const auto& outcome = m_session->outcome()) {
+            auto* summary =
+                styled((outcome->created ? QStringLiteral("✔ ") : QStringLiteral("⚠ ")) + outcome->summary,
+                       Theme::systemFont(12, QFont::DemiBold),
+                       outcome->created ? Theme::success : Theme::danger, true);
+            summary->setAccessibleName(QStringLiteral("Outcome"));
+            m_draftColumn->addWidget(summary);
+        }
+        m_createButton = new QPushButton(QStringLiteral("Create project and tasks"));
+        PrimaryButtonStyle::apply(m_createButton);
+        m_createButton->setAccessibleName(m_createButton->text());
+        connect(m_createButton, &QPushButton::clicked, this,
+                [this] { QCoro::connect(m_session->materialize(), this, [] {}); });
+        m_draftColumn->addWidget(m_createButton, 0, Qt::AlignLeft);
+    }
+    redraw();
+}

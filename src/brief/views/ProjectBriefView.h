@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDialog>
+
+class AIConsentStore;
+class BriefSession;
+class BrandLoader;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+// The sheet in which pasted client notes become drafted projects with their
+// tasks: the text, the AI's read-only draft and one button that creates it
+// all. It closes itself a second after a creation that made something.
+class ProjectBriefView : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Takes ownership of `session`; `consent` decides whether the AI-off notice shows.
+    ProjectBriefView(BriefSession* session, AIConsentStore& consent, QWidget* parent = nullptr);
+
+    BriefSession& session() { return *m_session; }
+
+private:
+    QWidget* buildHeader();
+    QWidget* buildInputCard();
+    void redraw();
+    void redrawDraft();
+
+    BriefSession* m_session;
+    AIConsentStore& m_consent;
+    QWidget* m_offNotice = nullptr;
+    QPlainTextEdit* m_editor = nullptr;
+    QPushButton* m_draftButton = nullptr;
+    BrandLoader* m_loader = nullptr;
+    QWidget* m_draftCard = nullptr;
+    QVBoxLayout* m_draftColumn = nullptr;
+    QPushButton* m_createButton = nullptr;
+    QLabel* m_error = nullptr;
+};

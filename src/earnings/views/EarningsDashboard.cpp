@@ -1,0 +1,310 @@
+#include "earnings/views/EarningsDashboard.h"
+
+#include "accounts/AuthStore.h"
+#include "earnings/EarningsGuide.h"
+#include "earnings/EarningsTotals.h"
+#include "earnings/views/BilledSplitBar.h"
+#include "earnings/views/BreakdownList.h"
+#include "earnings/views/EarningsInputs.h"
+#include "earnings/views/GuideCards.h"
+#include "earnings/views/KpiTile.h"
+#include "store/AppStore.h"
+#include "store/Formats.h"
+#include "text/Loc.h"
+#include "ui/Card.h"
+#include "ui/QELSegmentedPicker.h"
+#include "ui/ThemeFollower.h"
+#include "ui/ThemedText.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+
+QLabel* styled(const QString& text, const QFont& font, const ThemeColor& color)
+{
+    auto* label = new QLabel(text);
+    applyTextStyle(label, font, color);
+    return label;
+}
+
+QFont spaced(qreal size, QFont::Weight weight, qreal spacing)
+{
+    QFont font = Theme::systemFont(size, weight);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    return font;
+}
+
+// A small filled circle before a legend label.
+QWidget* legendDot(const ThemeColor& color, QLabel* label)
+{
+    auto* entry = new QWidget;
+    auto* row = new QHBoxLayout(entry);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(5);
+    row->addWidget(styled(QStringLiteral("●"), Theme::systemFont(8), color));
+    applyTextStyle(label, Theme::systemFont(11, QFont::DemiBold), Theme::textMuted);
+    row->addWidget(label);
+    return entry;
+}
+
+} // namespace
+
+EarningsDashboard::EarningsDashboard(AppStore& store, AuthStore& auth, std::function<void()> onOpenInvoice,
+                                     QWidget* parent)
+    : QScrollArea(parent)
+    , m_store(store)
+    , m_auth(auth)
+    , m_onOpenInvoice(std::move(onOpenInvoice))
+    , m_countUp(new QVariantAnimation(this))
+{
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setAccessibleName(QStringLiteral("Earnings"));
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("earningsContent"));
+    m_column = new QVBoxLayout(content);
+    m_column->setContentsMargins(20, 20, 20, 20);
+    m_column->setSpacing(16);
+    m_column->addWidget(buildHero());
+    m_column->addWidget(m_splitCard = buildSplitCard());
+    m_column->addWidget(m_breakdownCard = buildBreakdownCard());
+    m_column->addStretch(1);
+    setWidget(content);
+    followAppearance(this, [this, content] {
+        QPalette ground = palette();
+        ground.setColor(QPalette::Window, Theme::background());
+        setPalette(ground);
+        content->setPalette(ground);
+        content->setAutoFillBackground(true);
+    });
+
+    m_countUp->setDuration(900);
+    m_countUp->setEasingCurve(QEasingCurve::OutCubic);
+    m_countUp->setStartValue(0.0);
+    m_countUp->setEndValue(1.0);
+    connect(m_countUp, &QVariantAnimation::valueChanged, this, [this](const QVariant& progress) {
+        m_animatedTotal = m_targetTotal * progress.toDouble();
+        m_animatedUnbilled = m_targetUnbilled * progress.toDouble();
+        redraw();
+    });
+
+    const auto again = [this] { redraw(); };
+    connect(&store.account(), &AccountData::projectsChanged, this, again);
+    connect(&store.account(), &AccountData::invoicesChanged, this, again);
+    connect(&store.account(), &AccountData::invoiceTemplatesChanged, this, again);
+    connect(&store.tasks(), &TaskArea::tasksByProjectChanged, this, again);
+    connect(&store.entries(), &EntryArea::entriesByTaskChanged, this, again);
+    connect(&store.billing(), &BillingArea::billedEntryIdsChanged, this, again);
+    connect(&store.billing(), &BillingArea::priorBillingChanged, this, again);
+    connect(&store, &AppStore::profileChanged, this, again);
+    redraw();
+}
+
+QString EarningsDashboard::currency() const
+{
+    return EarningsFigures::currency(m_store.profile());
+}
+
+double EarningsDashboard::defaultRate() const
+{
+    return EarningsFigures::defaultRate(m_store.profile());
+}
+
+QList<EarningsDashboard::ProjectEarn> EarningsDashboard::compute() const
+{
+    return EarningsFigures::compute(earningsInputs(m_store), m_rangeDays,
+                                    Loc::shared().t(QStringLiteral("earn.projectExtras")));
+}
+
+void EarningsDashboard::setRangeDays(int days)
+{
+    if (days == m_rangeDays)
+        return;
+    m_rangeDays = days;
+    m_period->setSelection(days);
+    showAnimated();
+}
+
+void EarningsDashboard::showEvent(QShowEvent* event)
+{
+    QScrollArea::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        showAnimated();
+    }
+}
+
+void EarningsDashboard::showAnimated()
+{
+    const EarningsTotals::Totals totals = EarningsTotals::sum(compute());
+    animateTo(totals.total, totals.unbilled);
+}
+
+// Both figures drop to 0 at once and count up to their new values.
+void EarningsDashboard::animateTo(double total, double unbilled)
+{
+    m_countUp->stop();
+    m_targetTotal = total;
+    m_targetUnbilled = unbilled;
+    m_animatedTotal = 0;
+    m_animatedUnbilled = 0;
+    redraw();
+    m_countUp->start();
+}
+
+void EarningsDashboard::openInvoice() const
+{
+    if (m_onOpenInvoice)
+        m_onOpenInvoice();
+}
+
+QWidget* EarningsDashboard::buildHero()
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+
+    auto* top = new QHBoxLayout;
+    auto* heading = new QVBoxLayout;
+    heading->setSpacing(2);
+    heading->addWidget(styled(Loc::shared().t(QStringLiteral("earn.total")),
+                              Theme::systemFont(11, QFont::DemiBold), Theme::textMuted));
+    m_total = styled(QString(), Theme::systemFont(44, QFont::Bold), Theme::primaryDeep);
+    m_total->setAccessibleName(Loc::shared().t(QStringLiteral("earn.total")));
+    heading->addWidget(m_total);
+    top->addLayout(heading);
+    top->addStretch(1);
+    m_period = new QELSegmentedPicker;
+    m_period->setOptions(
+        QList<std::pair<QString, int>>{{Loc::shared().t(QStringLiteral("earn.allTime")), 0},
+                                       {Loc::shared().t(QStringLiteral("earn.last7")), 7},
+                                       {Loc::shared().t(QStringLiteral("earn.last30")), 30},
+                                       {Loc::shared().t(QStringLiteral("earn.last90")), 90}});
+    m_period->setSelection(0);
+    m_period->setMaximumWidth(320);
+    m_period->setAccessibleName(QStringLiteral("Period"));
+    connect(m_period, &QELChoiceControl::selectionChanged, this,
+            [this](const QVariant& value) { setRangeDays(value.toInt()); });
+    top->addWidget(m_period, 0, Qt::AlignTop);
+    column->addLayout(top);
+
+    auto* tiles = new QHBoxLayout;
+    tiles->setSpacing(10);
+    tiles->addWidget(m_toBill = new KpiTile(QStringLiteral("Nog te factureren"), Theme::primaryDeep));
+    tiles->addWidget(m_open = new KpiTile(QStringLiteral("Verstuurd · open"), Theme::primary));
+    tiles->addWidget(m_paid = new KpiTile(QStringLiteral("Betaald"), Theme::success));
+    tiles->addWidget(m_hours = new KpiTile(QStringLiteral("Bijgehouden uren"), Theme::textMuted));
+    m_open->setSub(QStringLiteral("wacht op betaling"));
+    m_paid->setSub(QStringLiteral("binnen — klaar"));
+    column->addLayout(tiles);
+    return new Card(content);
+}
+
+QWidget* EarningsDashboard::buildSplitCard()
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* header = new QHBoxLayout;
+    header->addWidget(styled(QStringLiteral("VERHOUDING"), spaced(9, QFont::Black, 1.2), Theme::textMuted));
+    header->addStretch(1);
+    header->setSpacing(14);
+    header->addWidget(legendDot(Theme::success, m_billedLegend = new QLabel));
+    header->addWidget(legendDot(Theme::primaryDeep, m_openLegend = new QLabel));
+    column->addLayout(header);
+    column->addWidget(m_split = new BilledSplitBar);
+    m_split->setAccessibleName(QStringLiteral("VERHOUDING"));
+    return new Card(content);
+}
+
+QWidget* EarningsDashboard::buildBreakdownCard()
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* header = new QHBoxLayout;
+    header->addWidget(styled(Loc::shared().t(QStringLiteral("earn.breakdown")),
+                             Theme::systemFont(11, QFont::DemiBold), Theme::textMuted));
+    header->addStretch(1);
+    header->addWidget(
+        styled(QStringLiteral("BILLED / OPEN"), spaced(9, QFont::Black, 1.2), Theme::textFaint));
+    column->addLayout(header);
+    column->addWidget(m_breakdown = new BreakdownList);
+    m_breakdown->setAccessibleName(Loc::shared().t(QStringLiteral("earn.breakdown")));
+    return new Card(content);
+}
+
+void EarningsDashboard::redraw()
+{
+    const QList<ProjectEarn> rows = compute();
+    const QString money = currency();
+    const EarningsTotals::Totals totals = EarningsTotals::sum(rows);
+    const EarningsTotals::InvoiceAmounts invoices =
+        EarningsTotals::invoiceAmounts(m_store.account().invoices());
+
+    m_total->setText(formatMoney(m_animatedTotal, money));
+    // The composer's own figure of all unbilled time is not published by the
+    // store yet, so the tile shows the period's unbilled money.
+    m_toBill->setValue(formatMoney(m_animatedUnbilled, money));
+    m_toBill->setSub(EarningsTotals::leftToBill(totals.unbilled) ? QStringLiteral("tijd om te factureren")
+                                                                 : QStringLiteral("alles is gefactureerd"));
+    m_open->setValue(formatMoney(invoices.open, money));
+    m_paid->setValue(formatMoney(invoices.paid, money));
+    m_hours->setValue(formatHM(totals.seconds));
+    m_hours->setSub(m_rangeDays < 1 ? QStringLiteral("in totaal") : QStringLiteral("in deze periode"));
+
+    const bool hasRows = !rows.isEmpty();
+    const EarningsTotals::Split split = EarningsTotals::split(totals.billed, totals.unbilled);
+    m_splitCard->setVisible(hasRows && totals.total > 0);
+    m_billedLegend->setText(QStringLiteral("Gefactureerd %1%").arg(split.billedPercent));
+    m_openLegend->setText(QStringLiteral("Open %1%").arg(split.unbilledPercent));
+    m_split->setShares(split.billedShare, split.unbilledShare);
+
+    m_breakdownCard->setVisible(hasRows);
+    m_breakdown->breakdown().setRows(rows, money);
+
+    const bool hasDesigns = !m_store.account().invoiceTemplates().isEmpty();
+    delete m_callToAction;
+    switch (EarningsGuide::callToAction(hasRows, hasDesigns, totals.unbilled)) {
+    case EarningsGuide::CallToAction::none:
+        break;
+    case EarningsGuide::CallToAction::design:
+        m_callToAction = makeCtaCard(
+            QStringLiteral("Stel eerst je factuurontwerp in"),
+            QStringLiteral(
+                "Voordat je iets kunt factureren, leert Vornelo je huisstijl kennen via één PDF-upload of "
+                "een website-scan. Het is een eenmalige stap die je facturen er meteen professioneel laat "
+                "uitzien."),
+            QStringLiteral("Maak mijn factuurontwerp"), Theme::primaryDeep, [this] { openInvoice(); });
+        break;
+    case EarningsGuide::CallToAction::billing:
+        m_callToAction = makeCtaCard(
+            QStringLiteral("Klaar om %1 te factureren").arg(formatMoney(totals.unbilled, money)),
+            QStringLiteral(
+                "Er staat afgerond werk klaar dat nog niet op een factuur staat. Open de composer en "
+                "genereer de factuur in je opgeslagen huisstijl."),
+            QStringLiteral("Open factuur composer"), Theme::success, [this] { openInvoice(); });
+        break;
+    }
+    if (m_callToAction)
+        m_column->insertWidget(1, m_callToAction);
+
+    delete m_steps;
+    if (!hasRows) {
+        EarningsGuide::Progress progress;
+        for (const auto& tasks : m_store.tasks().tasksByProject())
+            progress.hasTasks = progress.hasTasks || !tasks.isEmpty();
+        for (const auto& entries : m_store.entries().entriesByTask())
+            progress.hasTime = progress.hasTime || !entries.isEmpty();
+        progress.invoiceCount = int(m_store.account().invoices().size());
+        progress.hasDesigns = hasDesigns;
+        m_steps = makeStepsCard(EarningsGuide::steps(progress), [this] { openInvoice(); });
+        m_column->insertWidget(1, m_steps);
+    }
+}

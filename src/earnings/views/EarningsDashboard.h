@@ -1,0 +1,86 @@
+#pragma once
+
+#include "earnings/EarningsFigures.h"
+
+#include <QPointer>
+#include <QScrollArea>
+
+#include <functional>
+
+class AppStore;
+class AuthStore;
+class BilledSplitBar;
+class BreakdownList;
+class KpiTile;
+class QELSegmentedPicker;
+class QLabel;
+class QVariantAnimation;
+class QVBoxLayout;
+
+// The earnings screen: for a chosen period, what was earned, how much of the
+// work is on invoices and what is still to bill, what the invoices are worth
+// and the hours behind it, with a breakdown per project and task. It redraws
+// whenever the store publishes a change; the big total counts up from 0 when
+// the screen appears and when the period changes.
+class EarningsDashboard : public QScrollArea
+{
+    Q_OBJECT
+
+public:
+    using ProjectEarn = EarningsFigures::ProjectEarn;
+    using TaskEarn = EarningsFigures::TaskEarn;
+
+    // `onOpenInvoice` opens the invoice window; without it the buttons do nothing.
+    EarningsDashboard(AppStore& store, AuthStore& auth, std::function<void()> onOpenInvoice = {},
+                      QWidget* parent = nullptr);
+
+    // The period in days; below 1 means all time.
+    int rangeDays() const { return m_rangeDays; }
+    void setRangeDays(int days);
+
+    QString currency() const;
+    double defaultRate() const;
+    QList<ProjectEarn> compute() const;
+
+    double animatedTotal() const { return m_animatedTotal; }
+    double animatedUnbilled() const { return m_animatedUnbilled; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* buildHero();
+    QWidget* buildSplitCard();
+    QWidget* buildBreakdownCard();
+    void redraw();
+    void animateTo(double total, double unbilled);
+    void showAnimated();
+    void openInvoice() const;
+
+    AppStore& m_store;
+    AuthStore& m_auth;
+    std::function<void()> m_onOpenInvoice;
+    int m_rangeDays = 0;
+    double m_animatedTotal = 0;
+    double m_animatedUnbilled = 0;
+    double m_targetTotal = 0;
+    double m_targetUnbilled = 0;
+
+    QVBoxLayout* m_column = nullptr;
+    QLabel* m_total = nullptr;
+    QELSegmentedPicker* m_period = nullptr;
+    KpiTile* m_toBill = nullptr;
+    KpiTile* m_open = nullptr;
+    KpiTile* m_paid = nullptr;
+    KpiTile* m_hours = nullptr;
+    QWidget* m_splitCard = nullptr;
+    QLabel* m_billedLegend = nullptr;
+    QLabel* m_openLegend = nullptr;
+    BilledSplitBar* m_split = nullptr;
+    QWidget* m_breakdownCard = nullptr;
+    BreakdownList* m_breakdown = nullptr;
+    QPointer<QWidget> m_callToAction;
+    QPointer<QWidget> m_steps;
+    QVariantAnimation* m_countUp = nullptr;
+    bool m_shown = false;
+};

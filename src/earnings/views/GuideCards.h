@@ -1,0 +1,17 @@
+#pragma once
+
+#include "earnings/EarningsGuide.h"
+#include "ui/Theme.h"
+
+#include <QWidget>
+
+#include <functional>
+
+// A card that invites one action: a tinted round mark, a title with an
+// explanation, and a button.
+QWidget* makeCtaCard(const QString& title, const QString& body, const QString& buttonLabel,
+                     const ThemeColor& tint, const std::function<void()>& action);
+
+// The three numbered steps towards the first invoice under a welcome heading;
+// every step's button runs `action`.
+QWidget* makeStepsCard(const QList<EarningsGuide::Step>& steps, const std::function<void()>& action);

@@ -1,0 +1,176 @@
+#include "ai/AIProviderStore.h"
+#include "ai/AiTestSupport.h"
+#include "ai/ClaudeBridge.h"
+#include "ai/ConsentFixture.h"
+#include "brief/BriefSession.h"
+#include "brief/views/ProjectBriefView.h"
+#include "support/Screenshots.h"
+#include "support/TestServer.h"
+#include "ui/BrandLoader.h"
+#include "ui/Tag.h"
+#include "ui/UiTestSupport.h"
+
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString draft =
+    uR"({"intent":"create_projects","projects":[)"
+    uR"({"name":"Website","hourly_rate":85.9,"description":"For Ada","tasks":[)"
+    uR"({"title":"Wireframes","priority":"high","due_date":"2026-12-18","minutes":90.5},{"title":"Copy"}]},)"
+    uR"({"name":"Logo"}]})"_s;
+
+QByteArray toolAnswer(const QString& intent)
+{
+    const QJsonObject envelope{{u"type"_s, u"result"_s},
+                               {u"subtype"_s, u"success"_s},
+                               {u"is_error"_s, false},
+                               {u"result"_s, u"Done."_s},
+                               {u"structured_output"_s, QJsonDocument::fromJson(intent.toUtf8()).object()}};
+    return QJsonDocument(envelope).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+// The sheet driven by keyboard and mouse, drafting through the fake claude
+// tool; the store's side of the hand-off is recorded.
+class BriefViewTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        qunsetenv("CLAUDE_CLI_PATH");
+        QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
+        qputenv("SUPABASE_URL", m_server.url().toString().toUtf8());
+        qputenv("SUPABASE_ANON_KEY", m_server.anonKey().toUtf8());
+        m_session = AiTest::signedInSession(u"briefview"_s);
+        m_providers = std::make_unique<AIProviderStore>();
+        m_providers->setProvider(AIProvider::cliOnly);
+        m_providers->setCliPathOverride(AiTest::FakeClaude::path());
+        m_consent = std::make_unique<AIConsentStore>(m_profiles.onboarding(), AIConsentStore::signedInUser,
+                                                     m_question.presenter());
+        m_bridge = std::make_unique<ClaudeBridge>(*m_consent, *m_providers, ClaudeBridge::Limits{5});
+    }
+
+    void cleanupTestCase() { AuthStore::setCurrent(nullptr); }
+
+    void typeDraftAndCreate()
+    {
+        m_tool.answer(toolAnswer(draft));
+        int applied = 0;
+        ProjectBriefView sheet(makeSession(applied), *m_consent);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        auto* editor = sheet.findChild<QPlainTextEdit*>();
+        QPushButton* draftButton = button(sheet, u"Draft project"_s);
+        editor->setFocus();
+        QTest::keyClicks(editor, u"123456789"_s);
+        QVERIFY(!draftButton->isEnabled());
+        QTest::keyClicks(editor, u"0"_s);
+        QVERIFY(draftButton->isEnabled());
+
+        QTest::mouseClick(draftButton, Qt::LeftButton);
+        QTRY_VERIFY(sheet.session().parsed().has_value());
+        QCOMPARE(draftButton->text(), u"Draft again"_s);
+        QStringList tags;
+        for (auto* tag : sheet.findChildren<Tag*>())
+            tags << tag->label();
+        QVERIFY2(tags.join(u'|').contains(u"EUR 85/h"_s), qPrintable(tags.join(u'|')));
+        QVERIFY(tags.join(u'|').contains(u"HIGH"_s));
+        QVERIFY(tags.join(u'|').contains(u"90m"_s));
+
+        QPushButton* create = button(sheet, u"Create project and tasks"_s);
+        QVERIFY(create->isEnabled());
+        QTest::mouseClick(create, Qt::LeftButton);
+        QVERIFY(!button(sheet, u"Create project and tasks"_s)->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet.isVisible(), 4000);
+        QCOMPARE(applied, 1);
+        QCOMPARE(sheet.result(), int(QDialog::Accepted));
+    }
+
+    void failedDraftShowsItsText()
+    {
+        m_tool.answer("Sorry, no JSON today");
+        int applied = 0;
+        ProjectBriefView sheet(makeSession(applied), *m_consent);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        auto* editor = sheet.findChild<QPlainTextEdit*>();
+        QTest::keyClicks(editor, u"A brief long enough"_s);
+        QTest::mouseClick(button(sheet, u"Draft project"_s), Qt::LeftButton);
+        QLabel* error = nullptr;
+        for (auto* label : sheet.findChildren<QLabel*>())
+            if (label->accessibleName() == u"Error"_s)
+                error = label;
+        QTRY_VERIFY(error->isVisible());
+        QVERIFY2(error->text().contains(u"Bad JSON from Claude"_s), qPrintable(error->text()));
+        QCOMPARE(editor->toPlainText(), u"A brief long enough"_s);
+        QCOMPARE(applied, 0);
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<ColorScheme>("scheme");
+        QTest::newRow("light-en") << ColorScheme::light;
+        QTest::newRow("dark-en") << ColorScheme::dark;
+    }
+
+    void screenshots()
+    {
+        QFETCH(ColorScheme, scheme);
+        const UiTest::SchemeScope look(scheme);
+        m_tool.answer(toolAnswer(draft));
+        int applied = 0;
+        ProjectBriefView sheet(makeSession(applied), *m_consent);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QTest::keyClicks(sheet.findChild<QPlainTextEdit*>(), u"Call with Ada: a website and a logo."_s);
+        QTest::mouseClick(button(sheet, u"Draft project"_s), Qt::LeftButton);
+        QTRY_VERIFY(sheet.session().parsed().has_value());
+        QTest::qWait(50);
+        QVERIFY(!Screenshots::save(&sheet, u"project-brief-"_s + QString::fromLatin1(QTest::currentDataTag()))
+                     .isNull());
+    }
+
+private:
+    BriefSession* makeSession(int& applied)
+    {
+        return new BriefSession(
+            *m_consent, *m_bridge, [] { return QStringList(); },
+            [&applied](AIParseResult) -> QCoro::Task<BriefOutcome> {
+                ++applied;
+                co_return BriefOutcome{u"Created: 2 projects, 2 tasks."_s, true};
+            },
+            []() -> QCoro::Task<void> { co_return; });
+    }
+
+    static QPushButton* button(QWidget& sheet, const QString& name)
+    {
+        for (auto* b : sheet.findChildren<QPushButton*>())
+            if (!(b->testAttribute(Qt::WA_WState_ExplicitShowHide) && b->isHidden()) &&
+                (b->accessibleName() == name || b->text() == name))
+                return b;
+        qFatal("no button %s", qPrintable(name));
+    }
+
+    TestServer m_server;
+    AiTest::PrivateDefaults m_defaults;
+    AiTest::FakeClaude m_tool;
+    std::unique_ptr<AuthStore> m_session;
+    FakeProfiles m_profiles;
+    FakeQuestion m_question;
+    std::unique_ptr<AIConsentStore> m_consent;
+    std::unique_ptr<AIProviderStore> m_providers;
+    std::unique_ptr<ClaudeBridge> m_bridge;
+};
+
+QTEST_MAIN(BriefViewTest)
+#include "tst_briefview.moc"
