@@ -3,7 +3,7 @@
 #include "earnings/Earnings.h"
 #include "earnings/NumberTexts.h"
 #include "records/IsoDate.h"
-#include "ui/text/Loc.h"
+#include "text/Loc.h"
 
 #include <algorithm>
 #include <cmath>
