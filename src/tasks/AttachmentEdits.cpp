@@ -65,7 +65,11 @@ namespace AssigneeEdits {
 
 QList<TaskAssignee> added(QList<TaskAssignee> assignees, const TaskAssignee& person)
 {
-    assignees.append(person);
+    const bool assigned = std::any_of(assignees.cbegin(), assignees.cend(), [&](const TaskAssignee& held) {
+        return held.user_id == person.user_id;
+    });
+    if (!assigned)
+        assignees.append(person);
     return assignees;
 }
 

@@ -33,6 +33,7 @@ QList<Subtask> appended(QList<Subtask> steps, const Subtask& step);
 
 namespace AssigneeEdits {
 
+// With the person at the end, unless that user is assigned already.
 QList<TaskAssignee> added(QList<TaskAssignee> assignees, const TaskAssignee& person);
 // Without every entry of that user.
 QList<TaskAssignee> removed(QList<TaskAssignee> assignees, const QString& userId);

@@ -438,6 +438,8 @@ void TaskLogicTest::assigneeEdits()
     const QList<TaskAssignee> people{{u"u1"_s, u"one@x"_s}, {u"u2"_s, u"two@x"_s}, {u"u1"_s, u"again@x"_s}};
     QCOMPARE(removed(people, u"u1"_s), (QList<TaskAssignee>{{u"u2"_s, u"two@x"_s}}));
     QCOMPARE(added({}, {u"u3"_s, u"three@x"_s}).size(), 1);
+    // Assigned on another device meanwhile: not twice.
+    QCOMPARE(added(people, {u"u2"_s, u"two@x"_s}), people);
 
     TeamMember a;
     a.team_id = u"t"_s;
