@@ -27,7 +27,7 @@ DetailView::DetailView(AppStore& store, AuthStore& auth, TimerStore& timer, QWid
     m_welcomeScroll->setWidgetResizable(true);
     m_welcomeScroll->setFrameShape(QFrame::NoFrame);
     m_welcomeScroll->viewport()->setAutoFillBackground(false);
-    m_welcome->setAttribute(Qt::WA_TranslucentBackground);
+    m_welcome->setAutoFillBackground(false);
     m_pages->addWidget(m_welcomeScroll);
     m_pages->addWidget(m_project);
     m_pages->addWidget(m_inspector);

@@ -42,7 +42,6 @@ ProjectColumn::ProjectColumn(AppStore& store, AuthStore& auth, TimerStore& timer
     , m_bulk(new BulkActionBar(this))
 {
     auto* page = new QWidget;
-    page->setAttribute(Qt::WA_TranslucentBackground);
     m_content = ViewKit::column(22, page);
     auto* tasks = ViewKit::column(14);
     tasks->addWidget(m_controls);
@@ -57,7 +56,7 @@ ProjectColumn::ProjectColumn(AppStore& store, AuthStore& auth, TimerStore& timer
     m_scroll->setWidget(page);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setAttribute(Qt::WA_TranslucentBackground);
+    page->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

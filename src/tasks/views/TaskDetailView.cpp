@@ -21,7 +21,6 @@ TaskDetailView::TaskDetailView(AppStore& store, AuthStore& auth, TimerStore& tim
 {
     const InspectorContext context{store, auth, timer};
     auto* page = new QWidget;
-    page->setAttribute(Qt::WA_TranslucentBackground);
     auto* column = ViewKit::column(14, page);
     column->setContentsMargins(18, 18, 18, 18);
     m_header = new TaskHeader(context, page);
@@ -46,7 +45,7 @@ TaskDetailView::TaskDetailView(AppStore& store, AuthStore& auth, TimerStore& tim
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setAttribute(Qt::WA_TranslucentBackground);
+    page->setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     setAccessibleName(tr("Task details"));
 }

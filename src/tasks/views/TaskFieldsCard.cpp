@@ -17,7 +17,6 @@
 #include "ui/ThemeFollower.h"
 
 #include <QBoxLayout>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -26,6 +25,7 @@
 namespace {
 
 constexpr int fieldSpacing = 12;
+constexpr int rowSpacing = 10;
 
 QWidget* captioned(const QString& caption, QWidget* control, QLabel** captionLabel = nullptr)
 {
@@ -219,38 +219,78 @@ void TaskFieldsCard::saveRate()
 
 FieldsRow::FieldsRow(const QList<QWidget*>& fields, QWidget* parent) : QWidget(parent), m_fields(fields)
 {
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(fieldSpacing);
-    grid->setVerticalSpacing(10);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     for (QWidget* field : fields)
         field->setParent(this);
-    arrange(false);
 }
 
-void FieldsRow::arrange(bool twoRows)
+void FieldsRow::place()
 {
-    m_twoRows = twoRows;
-    auto* grid = static_cast<QGridLayout*>(layout());
-    for (QWidget* field : std::as_const(m_fields))
-        grid->removeWidget(field);
-    for (int column = 0; column < 5; ++column)
-        grid->setColumnStretch(column, 0);
+    m_twoRows = width() < oneRowWidth();
+    const qsizetype perRow = m_twoRows ? 2 : m_fields.size();
+    int x = 0;
+    int y = 0;
+    int rowHeight = 0;
     for (qsizetype i = 0; i < m_fields.size(); ++i) {
-        const int row = twoRows ? int(i / 2) : 0;
-        const int column = twoRows ? int(i % 2) : int(i);
-        grid->addWidget(m_fields.at(i), row, column, Qt::AlignTop | Qt::AlignLeft);
+        if (i > 0 && i % perRow == 0) {
+            x = 0;
+            y += rowHeight + rowSpacing;
+            rowHeight = 0;
+        }
+        const QSize size = m_fields.at(i)->sizeHint();
+        m_fields.at(i)->setGeometry(x, y, size.width(), size.height());
+        x += size.width() + fieldSpacing;
+        rowHeight = std::max(rowHeight, size.height());
     }
-    grid->setColumnStretch(twoRows ? 2 : 4, 1);
+}
+
+int FieldsRow::oneRowWidth() const
+{
+    int needed = fieldSpacing * int(m_fields.size() - 1);
+    for (const QWidget* field : std::as_const(m_fields))
+        needed += field->sizeHint().width();
+    return needed;
+}
+
+int FieldsRow::heightForWidth(int width) const
+{
+    const auto tallest = [this](qsizetype from, qsizetype to) {
+        int height = 0;
+        for (qsizetype i = from; i < to && i < m_fields.size(); ++i)
+            height = std::max(height, m_fields.at(i)->sizeHint().height());
+        return height;
+    };
+    if (width >= oneRowWidth())
+        return tallest(0, m_fields.size());
+    return tallest(0, 2) + rowSpacing + tallest(2, m_fields.size());
+}
+
+QSize FieldsRow::sizeHint() const
+{
+    return QSize(oneRowWidth(), heightForWidth(oneRowWidth()));
+}
+
+QSize FieldsRow::minimumSizeHint() const
+{
+    const auto pair = [this](qsizetype first) {
+        return m_fields.at(first)->sizeHint().width() + fieldSpacing +
+               m_fields.at(first + 1)->sizeHint().width();
+    };
+    return QSize(std::max(pair(0), pair(2)), heightForWidth(0));
 }
 
 void FieldsRow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    int needed = fieldSpacing * int(m_fields.size() - 1);
-    for (const QWidget* field : std::as_const(m_fields))
-        needed += field->sizeHint().width();
-    const bool twoRows = width() < needed;
-    if (twoRows != m_twoRows)
-        arrange(twoRows);
+    place();
+}
+
+bool FieldsRow::event(QEvent* event)
+{
+    // A field changed its size (the rate field gave way to the note, a caption changed).
+    if (event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        place();
+    }
+    return QWidget::event(event);
 }

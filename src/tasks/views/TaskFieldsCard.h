@@ -71,11 +71,19 @@ public:
 
     bool isTwoRows() const { return m_twoRows; }
 
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
-    void arrange(bool twoRows);
+    void place();
+    // The width the four fields need side by side.
+    int oneRowWidth() const;
 
     QList<QWidget*> m_fields;
     bool m_twoRows = false;

@@ -102,7 +102,6 @@ TimeEntryListView::TimeEntryListView(TimeEntryListModel* model, QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     viewport()->setAutoFillBackground(false);
-    setAttribute(Qt::WA_TranslucentBackground);
     connect(model, &QAbstractItemModel::modelReset, this, &TimeEntryListView::fitHeight);
     fitHeight();
 }
