@@ -122,15 +122,17 @@ void ProjectColumn::showListArea()
 {
     const int shown = m_list->taskModel()->rowCount();
     const int all = m_list->taskModel()->projectTaskCount();
+    QWidget* area = m_list;
     if (all == 0) {
-        m_listArea->setCurrentWidget(m_empty);
+        area = m_empty;
     } else if (shown == 0) {
         m_hidden->setHiddenCount(all);
-        m_listArea->setCurrentWidget(m_hidden);
-    } else {
-        m_listArea->setCurrentWidget(m_list);
+        area = m_hidden;
     }
-    m_listArea->updateGeometry();
+    if (area != m_listArea->currentWidget()) {
+        m_listArea->setCurrentWidget(area);
+        m_listArea->updateGeometry();
+    }
 }
 
 void ProjectColumn::resizeEvent(QResizeEvent* event)

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QDragMoveEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -33,12 +34,8 @@ TaskListView::TaskListView(AppStore& store, AuthStore& auth, TimerStore& timer, 
     viewport()->setCursor(Qt::PointingHandCursor);
     setMouseTracking(true);
 
-    // Rows are dragged by this view itself (see mouseMoveEvent); drops land on a row.
+    // Rows are dragged by this view itself (see mouseMoveEvent); drops land on a row, without an indicator.
     setAcceptDrops(true);
-    setDragDropMode(QAbstractItemView::DropOnly);
-    setDragDropOverwriteMode(true);
-    setDropIndicatorShown(false);
-    setDefaultDropAction(Qt::CopyAction);
 
     connect(m_model, &QAbstractItemModel::modelReset, this, &TaskListView::fitHeight);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &TaskListView::fitHeight);
@@ -238,6 +235,18 @@ void TaskListView::currentChanged(const QModelIndex& current, const QModelIndex&
     }
 }
 
+void TaskListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                               const QList<int>& roles)
+{
+    // Every row keeps its height whatever it shows, so a change repaints the
+    // changed rows only; QListView would lay out and repaint all of them.
+    if (topLeft == bottomRight) {
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    viewport()->update(visualRect(topLeft).united(visualRect(bottomRight)));
+}
+
 void TaskListView::contextMenuEvent(QContextMenuEvent* event)
 {
     const QModelIndex index =
@@ -253,6 +262,32 @@ void TaskListView::contextMenuEvent(QContextMenuEvent* event)
     const QPoint at =
         event->reason() == QContextMenuEvent::Keyboard ? visualRect(index).center() : event->pos();
     menu.exec(viewport()->mapToGlobal(at));
+}
+
+void TaskListView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasText())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TaskListView::dragMoveEvent(QDragMoveEvent* event)
+{
+    const QModelIndex target = indexAt(event->position().toPoint());
+    if (m_model->canDropMimeData(event->mimeData(), event->dropAction(), -1, -1, target))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TaskListView::dropEvent(QDropEvent* event)
+{
+    const QModelIndex target = indexAt(event->position().toPoint());
+    if (m_model->dropMimeData(event->mimeData(), event->dropAction(), -1, -1, target))
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void TaskListView::startRowDrag(const QModelIndex& index)
