@@ -5,6 +5,7 @@
 #include "ui/Theme.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 
 #include <algorithm>
@@ -147,6 +148,42 @@ void paintChip(QPainter& painter, const QRectF& box, const QString& text, const 
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }
 
+// The soft shadow under a card of this size. Blurring is the costly part of
+// a row's picture, and every card of a list has the same size, so the
+// shadows are made once per size, look and screen.
+void paintCardShadow(QPainter& painter, const QRectF& card, bool raised)
+{
+    const qreal radius = raised ? 8 : 3;
+    const QPointF offset(0, raised ? 3 : 1);
+    const QColor color = Theme::warmShadow();
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const qreal pad = radius * 1.5 + offset.y();
+    const QString key = QStringLiteral("%1x%2 %3 %4 %5")
+                            .arg(card.width())
+                            .arg(card.height())
+                            .arg(raised)
+                            .arg(color.rgba())
+                            .arg(ratio);
+    static QHash<QString, QImage> shadows;
+    auto found = shadows.constFind(key);
+    if (found == shadows.cend()) {
+        const QSizeF size(card.width() + 2 * pad, card.height() + 2 * pad);
+        QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter shadowPainter(&image);
+        shadowPainter.setRenderHint(QPainter::Antialiasing);
+        Painting::paintShadow(shadowPainter,
+                              Painting::continuousRoundedRect(QRectF(QPointF(pad, pad), card.size()), 12),
+                              color, radius, offset);
+        shadowPainter.end();
+        if (shadows.size() > 16)
+            shadows.clear();
+        found = shadows.insert(key, image);
+    }
+    painter.drawImage(card.topLeft() - QPointF(pad, pad), *found);
+}
+
 } // namespace
 
 Layout layout(const QRectF& rowRect, const TaskRowData& row, const QString& elapsed)
@@ -235,7 +272,7 @@ void paint(QPainter& painter, const Layout& laid, const TaskRowData& row, const 
     painter.setRenderHint(QPainter::Antialiasing);
     const bool raised = row.selected || state.keyboardFocused;
     const QPainterPath shape = Painting::continuousRoundedRect(laid.card, 12);
-    Painting::paintShadow(painter, shape, Theme::warmShadow(), raised ? 8 : 3, QPointF(0, raised ? 3 : 1));
+    paintCardShadow(painter, laid.card, raised);
     painter.fillPath(shape, row.selected ? Theme::highlight() : Theme::surface());
     if (state.keyboardFocused)
         painter.strokePath(shape, QPen(Theme::primaryDeep(), 2));
