@@ -6,6 +6,7 @@
 #include "store/BulkTaskWrites.h"
 #include "store/RunningTimer.h"
 #include "store/StopGate.h"
+#include "store/TaskBodies.h"
 #include "store/TaskListOrder.h"
 #include "store/TaskQueries.h"
 #include "store/TaskWrites.h"
@@ -170,6 +171,11 @@ QCoro::Task<void> TaskArea::setTaskStatus(TaskItem task, TaskStatus status, Auth
     return m_writes->setTaskStatus(std::move(task), status, auth);
 }
 
+QCoro::Task<void> TaskArea::updateTaskFields(TaskItem task, TaskPatch patch, AuthStore& auth)
+{
+    return m_writes->updateTaskFields(std::move(task), std::move(patch), auth);
+}
+
 QCoro::Task<void> TaskArea::updateTaskCategory(TaskItem task, TaskCategory category, AuthStore& auth)
 {
     return m_writes->updateTaskCategory(std::move(task), category, auth);
@@ -183,6 +189,20 @@ QCoro::Task<void> TaskArea::updateTaskSubtasks(TaskItem task, QList<Subtask> sub
 QCoro::Task<void> TaskArea::updateTaskAssignees(TaskItem task, QList<TaskAssignee> assignees, AuthStore& auth)
 {
     return m_writes->updateTaskAssignees(std::move(task), std::move(assignees), auth);
+}
+
+QCoro::Task<void> TaskArea::changeTaskSubtasks(QString taskId,
+                                               std::function<QList<Subtask>(QList<Subtask>)> change,
+                                               AuthStore& auth)
+{
+    return m_writes->changeTaskSubtasks(std::move(taskId), std::move(change), auth);
+}
+
+QCoro::Task<void>
+TaskArea::changeTaskAssignees(QString taskId, std::function<QList<TaskAssignee>(QList<TaskAssignee>)> change,
+                              AuthStore& auth)
+{
+    return m_writes->changeTaskAssignees(std::move(taskId), std::move(change), auth);
 }
 
 QCoro::Task<void> TaskArea::deleteTask(TaskItem task, AuthStore& auth)

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,6 +23,7 @@ class RunningTimer;
 class StopGate;
 class TaskWrites;
 class TimerStore;
+struct TaskPatch;
 
 // The task lists of the central store and the running timer: the visible
 // tasks per project, the tasks with a write in flight, the order of a
@@ -97,9 +99,19 @@ public:
     // attachments, one request per task; failures leave that task as it was.
     QCoro::Task<void> reorderTasks(QString projectId, QStringList orderedIds, AuthStore& auth);
     QCoro::Task<void> setTaskStatus(TaskItem task, TaskStatus status, AuthStore& auth);
+    // Writes the patch's fields; a null description or due date clears it.
+    QCoro::Task<void> updateTaskFields(TaskItem task, TaskPatch patch, AuthStore& auth);
+    // The attachment writes read the row first and change only their own
+    // value in what the backend holds.
     QCoro::Task<void> updateTaskCategory(TaskItem task, TaskCategory category, AuthStore& auth);
     QCoro::Task<void> updateTaskSubtasks(TaskItem task, QList<Subtask> subtasks, AuthStore& auth);
     QCoro::Task<void> updateTaskAssignees(TaskItem task, QList<TaskAssignee> assignees, AuthStore& auth);
+    // Changes the task's steps or assignees as the backend holds them when the write starts.
+    QCoro::Task<void> changeTaskSubtasks(QString taskId, std::function<QList<Subtask>(QList<Subtask>)> change,
+                                         AuthStore& auth);
+    QCoro::Task<void> changeTaskAssignees(QString taskId,
+                                          std::function<QList<TaskAssignee>(QList<TaskAssignee>)> change,
+                                          AuthStore& auth);
     QCoro::Task<void> deleteTask(TaskItem task, AuthStore& auth);
 
     // One request per task, all in flight at once.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/Billing.h"
+#include "records/Json.h"
 #include "records/TaskItem.h"
 
 #include <QJsonObject>
@@ -42,13 +43,14 @@ struct TaskInsert
     QJsonObject toJson() const;
 };
 
-// A change of a task's texts; only the present fields are sent.
+// A change of a task's texts; only the present fields are sent. The
+// description and the due date may also be sent as null, which clears them.
 struct TaskPatch
 {
     std::optional<QString> title;
-    std::optional<QString> description;
+    Json::Nullable<QString> description;
     std::optional<TaskPriority> priority;
-    std::optional<QString> due_date;
+    Json::Nullable<QString> due_date;
 
     QJsonObject toJson() const;
 };

@@ -103,7 +103,7 @@ QCoro::Task<void> TaskWrites::sendAttachments(QString taskId, TaskAttachments at
         m_tasks.replaceTask(rows.first());
 }
 
-QCoro::Task<void> TaskWrites::writeAttachments(TaskItem task, TaskAttachments attachments,
+QCoro::Task<void> TaskWrites::writeAttachments(QString taskId, AttachmentsChange change,
                                                QString failurePrefix, AuthStore& auth)
 {
     const Alive alive(&m_tasks, &auth);
@@ -111,36 +111,73 @@ QCoro::Task<void> TaskWrites::writeAttachments(TaskItem task, TaskAttachments at
     if (!alive || !token)
         co_return;
     try {
-        co_await sendAttachments(task.id, attachments, *token);
+        const std::optional<TaskItem> fresh = co_await TaskArea::fetchTask(taskId, *token);
+        if (!alive || !fresh)
+            co_return;
+        TaskAttachments attachments = fresh->attachments.value_or(TaskAttachments{});
+        change(attachments);
+        co_await sendAttachments(taskId, attachments, *token);
     } catch (...) {
         if (alive)
             m_store.setLastError(StoreTexts::failure(failurePrefix));
     }
 }
 
+QCoro::Task<void> TaskWrites::updateTaskFields(TaskItem task, TaskPatch patch, AuthStore& auth)
+{
+    const Alive alive(&m_tasks, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return;
+    try {
+        const QList<TaskItem> rows =
+            co_await Supabase::shared().update<TaskItem>(tasksTable, *token, byId(task.id), patch);
+        if (alive && !rows.isEmpty())
+            m_tasks.replaceTask(rows.first());
+    } catch (...) {
+        if (alive)
+            m_store.setLastError(StoreTexts::failure(StoreTexts::updateTaskFailed()));
+    }
+}
+
 QCoro::Task<void> TaskWrites::updateTaskCategory(TaskItem task, TaskCategory category, AuthStore& auth)
 {
-    TaskAttachments attachments = task.attachments.value_or(TaskAttachments{});
-    attachments.category = category;
-    return writeAttachments(std::move(task), std::move(attachments), StoreTexts::updateCategoryFailed(),
-                            auth);
+    return writeAttachments(
+        task.id, [category](TaskAttachments& attachments) { attachments.category = category; },
+        StoreTexts::updateCategoryFailed(), auth);
 }
 
 QCoro::Task<void> TaskWrites::updateTaskSubtasks(TaskItem task, QList<Subtask> subtasks, AuthStore& auth)
 {
-    TaskAttachments attachments = task.attachments.value_or(TaskAttachments{});
-    attachments.subtasks = std::move(subtasks);
-    return writeAttachments(std::move(task), std::move(attachments), StoreTexts::updateSubtasksFailed(),
-                            auth);
+    return changeTaskSubtasks(
+        task.id, [subtasks = std::move(subtasks)](const QList<Subtask>&) { return subtasks; }, auth);
 }
 
 QCoro::Task<void> TaskWrites::updateTaskAssignees(TaskItem task, QList<TaskAssignee> assignees,
                                                   AuthStore& auth)
 {
-    TaskAttachments attachments = task.attachments.value_or(TaskAttachments{});
-    attachments.assignees = std::move(assignees);
-    return writeAttachments(std::move(task), std::move(attachments), StoreTexts::updateAssigneesFailed(),
-                            auth);
+    return changeTaskAssignees(
+        task.id, [assignees = std::move(assignees)](const QList<TaskAssignee>&) { return assignees; }, auth);
+}
+
+QCoro::Task<void> TaskWrites::changeTaskSubtasks(QString taskId, SubtasksChange change, AuthStore& auth)
+{
+    return writeAttachments(
+        std::move(taskId),
+        [change = std::move(change)](TaskAttachments& attachments) {
+            attachments.subtasks = change(attachments.subtasks.value_or(QList<Subtask>{}));
+        },
+        StoreTexts::updateSubtasksFailed(), auth);
+}
+
+QCoro::Task<void> TaskWrites::changeTaskAssignees(QString taskId, AssigneesChange change, AuthStore& auth)
+{
+    return writeAttachments(
+        std::move(taskId),
+        [change = std::move(change)](TaskAttachments& attachments) {
+            attachments.assignees = change(attachments.assignees.value_or(QList<TaskAssignee>{}));
+        },
+        StoreTexts::updateAssigneesFailed(), auth);
 }
 
 QCoro::Task<void> TaskWrites::deleteTask(TaskItem task, AuthStore& auth)

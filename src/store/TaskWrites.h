@@ -6,22 +6,35 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class AppStore;
 class AuthStore;
 class TaskArea;
+struct TaskPatch;
 
-// The single-task writes of the task area: status, the values kept in the
-// attachments, deletion and the manual order. Nothing is written
+// The single-task writes of the task area: status, texts, the values kept in
+// the attachments, deletion and the manual order. Nothing is written
 // optimistically: the rows the backend returns re-enter the lists.
+//
+// The attachments are one JSON column written whole, so a write of one of
+// their values first reads the row again and changes that value in what the
+// backend holds: a change made on another device meanwhile is kept.
 class TaskWrites
 {
 public:
+    using SubtasksChange = std::function<QList<Subtask>(QList<Subtask>)>;
+    using AssigneesChange = std::function<QList<TaskAssignee>(QList<TaskAssignee>)>;
+
     TaskWrites(AppStore& store, TaskArea& tasks);
 
     QCoro::Task<void> setTaskStatus(TaskItem task, TaskStatus status, AuthStore& auth);
+    QCoro::Task<void> updateTaskFields(TaskItem task, TaskPatch patch, AuthStore& auth);
     QCoro::Task<void> updateTaskCategory(TaskItem task, TaskCategory category, AuthStore& auth);
     QCoro::Task<void> updateTaskSubtasks(TaskItem task, QList<Subtask> subtasks, AuthStore& auth);
     QCoro::Task<void> updateTaskAssignees(TaskItem task, QList<TaskAssignee> assignees, AuthStore& auth);
+    QCoro::Task<void> changeTaskSubtasks(QString taskId, SubtasksChange change, AuthStore& auth);
+    QCoro::Task<void> changeTaskAssignees(QString taskId, AssigneesChange change, AuthStore& auth);
     QCoro::Task<void> deleteTask(TaskItem task, AuthStore& auth);
     QCoro::Task<void> reorderTasks(QString projectId, QStringList orderedIds, AuthStore& auth);
 
@@ -29,7 +42,10 @@ private:
     enum class StatusWrite { written, blocked, failed };
     // Writes the status only where no timer runs on the row.
     QCoro::Task<StatusWrite> writeStatus(TaskItem task, TaskStatus status, AuthStore& auth);
-    QCoro::Task<void> writeAttachments(TaskItem task, TaskAttachments attachments, QString failurePrefix,
+    using AttachmentsChange = std::function<void(TaskAttachments&)>;
+    // Reads the row, changes its attachments and writes them; a task that is
+    // gone or out of reach is left alone.
+    QCoro::Task<void> writeAttachments(QString taskId, AttachmentsChange change, QString failurePrefix,
                                        AuthStore& auth);
     // Sends the task's whole attachments and applies the row that comes back; throws on failure.
     QCoro::Task<void> sendAttachments(QString taskId, TaskAttachments attachments, QString token);

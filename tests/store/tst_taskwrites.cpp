@@ -3,6 +3,7 @@
 // its failure message.
 #include "StoreFixture.h"
 #include "records/IsoDate.h"
+#include "store/TaskBodies.h"
 #include "store/TimerStore.h"
 #include "support/TestClock.h"
 
@@ -78,6 +79,9 @@ private slots:
     void statusWriteMeetsTimerStartedElsewhere();
     void statusWriteRefused();
     void attachmentWrites();
+    void fieldWrites_data();
+    void fieldWrites();
+    void attachmentChangesKeepEditsMadeElsewhere();
     void deletion();
     void manualOrder();
     void bulkStatusAndDelete();
@@ -255,6 +259,99 @@ void TaskWritesTest::attachmentWrites()
     awaitTask(store().tasks().updateTaskSubtasks(refused, {}, auth()));
     QVERIFY(store().lastError().value_or(QString()).startsWith(u"Update subtasks failed: HTTP 400"_s));
     QVERIFY(!serverRow(refused.id).attachments);
+}
+
+void TaskWritesTest::fieldWrites_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QJsonValue>("before");
+    QTest::addColumn<QJsonValue>("after");
+    QTest::newRow("title") << u"title"_s << QJsonValue(u"old"_s) << QJsonValue(u"new"_s);
+    QTest::newRow("description set") << u"description"_s << QJsonValue(u"old"_s) << QJsonValue(u"new"_s);
+    QTest::newRow("description cleared") << u"description"_s << QJsonValue(u"old"_s) << QJsonValue();
+    QTest::newRow("priority") << u"priority"_s << QJsonValue(u"low"_s) << QJsonValue(u"high"_s);
+    QTest::newRow("due date set") << u"due_date"_s << QJsonValue() << QJsonValue(u"2026-12-24"_s);
+    QTest::newRow("due date cleared") << u"due_date"_s << QJsonValue(u"2026-12-24"_s) << QJsonValue();
+}
+
+void TaskWritesTest::fieldWrites()
+{
+    QFETCH(QString, column);
+    QFETCH(QJsonValue, before);
+    QFETCH(QJsonValue, after);
+    QJsonObject fields;
+    if (!before.isNull())
+        fields.insert(column, before);
+    if (column == u"title"_s)
+        fields.remove(column);
+    const TaskItem task = loadedTask(column == u"title"_s ? before.toString() : u"fields"_s, fields);
+
+    TaskPatch patch;
+    const auto text =
+        after.isNull() ? Json::Nullable<QString>(nullptr) : Json::Nullable<QString>(after.toString());
+    if (column == u"title"_s)
+        patch.title = after.toString();
+    else if (column == u"description"_s)
+        patch.description = text;
+    else if (column == u"due_date"_s)
+        patch.due_date = text;
+    else
+        patch.priority = TaskPriority::high;
+    awaitTask(store().tasks().updateTaskFields(task, patch, auth()));
+
+    const TaskItem row = serverRow(task.id);
+    const QJsonValue stored = row.toJson().value(column);
+    QCOMPARE(stored.isNull() || stored.isUndefined(), after.isNull());
+    if (!after.isNull())
+        QCOMPARE(stored.toString(), after.toString());
+    QCOMPARE(store().tasks().tasksByProject().value(m_project.id).first(), row);
+    QVERIFY(!store().lastError());
+}
+
+void TaskWritesTest::attachmentChangesKeepEditsMadeElsewhere()
+{
+    const QJsonObject stored{
+        {u"_subtasks"_s,
+         QJsonArray{QJsonObject{{u"id"_s, u"s1"_s}, {u"title"_s, u"first"_s}, {u"done"_s, false}}}}};
+    const TaskItem mine = loadedTask(u"shared"_s, {{u"attachments"_s, stored}});
+
+    // Another device ticks the step and adds an assignee; this store still holds the old row.
+    const QJsonObject elsewhere{
+        {u"_subtasks"_s,
+         QJsonArray{QJsonObject{{u"id"_s, u"s1"_s}, {u"title"_s, u"first"_s}, {u"done"_s, true}}}},
+        {u"_assignees"_s, QJsonArray{QJsonObject{{u"user_id"_s, me().id}, {u"email"_s, me().email}}}}};
+    awaitTask(Supabase::shared().update<TaskItem>(u"tasks"_s, me().token, byId(mine.id),
+                                                  QJsonObject{{u"attachments"_s, elsewhere}}));
+
+    awaitTask(store().tasks().changeTaskSubtasks(
+        mine.id,
+        [](QList<Subtask> steps) {
+            steps.append(Subtask{u"s2"_s, u"second"_s, false});
+            return steps;
+        },
+        auth()));
+    awaitTask(store().tasks().updateTaskCategory(mine, TaskCategory::admin, auth()));
+    const TaskAssignee other{u"u2"_s, u"two@example.com"_s};
+    awaitTask(store().tasks().changeTaskAssignees(
+        mine.id,
+        [&](QList<TaskAssignee> people) {
+            people.append(other);
+            return people;
+        },
+        auth()));
+
+    const TaskAttachments now = serverRow(mine.id).attachments.value();
+    QCOMPARE(now.subtasks.value(),
+             (QList<Subtask>{Subtask{u"s1"_s, u"first"_s, true}, Subtask{u"s2"_s, u"second"_s, false}}));
+    QCOMPARE(now.assignees.value(), (QList<TaskAssignee>{TaskAssignee{me().id, me().email}, other}));
+    QVERIFY(now.category == TaskCategory::admin);
+    QCOMPARE(store().tasks().tasksByProject().value(m_project.id).first().attachments, now);
+
+    // A task that is gone is left alone, without a message.
+    awaitTask(Supabase::shared().deleteFrom(u"tasks"_s, me().token, byId(mine.id)));
+    awaitTask(store().tasks().changeTaskSubtasks(
+        mine.id, [](QList<Subtask>) { return QList<Subtask>{}; }, auth()));
+    QVERIFY(!store().lastError());
 }
 
 void TaskWritesTest::deletion()

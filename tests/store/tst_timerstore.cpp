@@ -280,6 +280,10 @@ private slots:
         titleOnly.title = u"New"_s;
         QCOMPARE(encoded(titleOnly), R"({"title":"New"})"_ba);
         QCOMPARE(encoded(TaskPatch{}), "{}"_ba);
+        TaskPatch cleared;
+        cleared.description = nullptr;
+        cleared.due_date = u"2026-12-24"_s;
+        QCOMPARE(encoded(cleared), R"({"description":null,"due_date":"2026-12-24"})"_ba);
 
         TaskInsert insert;
         insert.user_id = u"u"_s;

@@ -1,0 +1,349 @@
+#include "tasks/TaskListModel.h"
+
+#include "store/AppStore.h"
+#include "store/Formats.h"
+#include "store/TimerStore.h"
+#include "tasks/TaskDrop.h"
+#include "tasks/TaskFigures.h"
+
+#include <QMimeData>
+
+#include <algorithm>
+
+namespace {
+
+const QString plainText = QStringLiteral("text/plain");
+
+bool sameIds(const QList<TaskItem>& a, const QList<TaskItem>& b)
+{
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
+                      [](const TaskItem& x, const TaskItem& y) { return x.id == y.id; });
+}
+
+// Where `longer` holds one task more than `shorter` and is otherwise the
+// same list of ids; -1 when it is not so.
+qsizetype oneInserted(const QList<TaskItem>& longer, const QList<TaskItem>& shorter)
+{
+    if (longer.size() != shorter.size() + 1)
+        return -1;
+    qsizetype at = 0;
+    while (at < shorter.size() && longer.at(at).id == shorter.at(at).id)
+        ++at;
+    for (qsizetype i = at; i < shorter.size(); ++i) {
+        if (longer.at(i + 1).id != shorter.at(i).id)
+            return -1;
+    }
+    return at;
+}
+
+QSet<QString> changedMembers(const QSet<QString>& before, const QSet<QString>& after)
+{
+    return (before - after) + (after - before);
+}
+
+} // namespace
+
+TaskListModel::TaskListModel(AppStore& store, AuthStore& auth, TimerStore& timer, QObject* parent)
+    : QAbstractListModel(parent), m_store(store), m_auth(auth), m_timer(timer)
+{
+    m_selectedId = store.view().selectedTaskId();
+    m_bulk = store.view().selectedTaskIds();
+    m_saving = store.tasks().savingTaskIds();
+
+    connect(&store.tasks(), &TaskArea::tasksByProjectChanged, this, &TaskListModel::refresh);
+    connect(&store.view(), &ViewState::taskFilterChanged, this, &TaskListModel::refresh);
+    connect(&store.view(), &ViewState::taskSortChanged, this, &TaskListModel::refresh);
+    connect(&store.view(), &ViewState::selectedTaskIdChanged, this, [this] {
+        QSet<QString> touched;
+        if (m_selectedId)
+            touched.insert(*m_selectedId);
+        m_selectedId = m_store.view().selectedTaskId();
+        if (m_selectedId)
+            touched.insert(*m_selectedId);
+        announceRows(touched);
+    });
+    connect(&store.view(), &ViewState::selectedTaskIdsChanged, this, [this] {
+        const QSet<QString> now = m_store.view().selectedTaskIds();
+        const QSet<QString> touched = changedMembers(m_bulk, now);
+        m_bulk = now;
+        announceRows(touched);
+    });
+    connect(&store.tasks(), &TaskArea::savingTaskIdsChanged, this, [this] {
+        const QSet<QString> now = m_store.tasks().savingTaskIds();
+        const QSet<QString> touched = changedMembers(m_saving, now);
+        m_saving = now;
+        announceRows(touched);
+    });
+    // The price chip reads the project, the profile and who the user is.
+    const auto everything = [this] {
+        refreshFigures(false);
+        announceAll();
+    };
+    connect(&store.account(), &AccountData::projectsChanged, this, everything);
+    connect(&store, &AppStore::profileChanged, this, everything);
+    connect(&store.sync(), &SyncArea::currentUserIdChanged, this, everything);
+    connect(&store.entries(), &EntryArea::entriesByTaskChanged, this, [this] { refreshFigures(true); });
+    connect(&store.billing(), &BillingArea::billedEntryIdsChanged, this, [this] { refreshFigures(true); });
+    connect(&timer, &TimerStore::tickNowChanged, this, &TaskListModel::announceRunning);
+    connect(&timer, &TimerStore::startedAtChanged, this, &TaskListModel::announceRunning);
+}
+
+void TaskListModel::setProjectId(std::optional<QString> projectId)
+{
+    if (projectId == m_projectId)
+        return;
+    beginResetModel();
+    m_projectId = std::move(projectId);
+    m_tasks = m_projectId ? m_store.tasks().filteredSortedTasks(*m_projectId) : QList<TaskItem>{};
+    m_rows.clear();
+    for (qsizetype row = 0; row < m_tasks.size(); ++row)
+        m_rows.insert(m_tasks.at(row).id, int(row));
+    refreshFigures(false);
+    endResetModel();
+    emit listChanged();
+}
+
+int TaskListModel::rowOf(const QString& taskId) const
+{
+    return m_rows.value(taskId, -1);
+}
+
+int TaskListModel::projectTaskCount() const
+{
+    if (!m_projectId)
+        return 0;
+    return int(m_store.tasks().tasksByProject().value(*m_projectId).size());
+}
+
+void TaskListModel::refresh()
+{
+    QList<TaskItem> next =
+        m_projectId ? m_store.tasks().filteredSortedTasks(*m_projectId) : QList<TaskItem>{};
+    bool structureChanged = true;
+    if (sameIds(next, m_tasks)) {
+        structureChanged = false;
+    } else if (const qsizetype at = oneInserted(next, m_tasks); at >= 0) {
+        beginInsertRows({}, int(at), int(at));
+        m_tasks.insert(at, next.at(at));
+        endInsertRows();
+    } else if (const qsizetype gone = oneInserted(m_tasks, next); gone >= 0) {
+        beginRemoveRows({}, int(gone), int(gone));
+        m_tasks.removeAt(gone);
+        endRemoveRows();
+    } else {
+        QSet<QString> before;
+        QSet<QString> after;
+        for (const TaskItem& task : std::as_const(m_tasks))
+            before.insert(task.id);
+        for (const TaskItem& task : std::as_const(next))
+            after.insert(task.id);
+        if (before == after && before.size() == m_tasks.size() && after.size() == next.size()) {
+            // The same tasks in another order: the views keep their current and selected rows.
+            emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+            QHash<QString, int> newRows;
+            for (qsizetype row = 0; row < next.size(); ++row)
+                newRows.insert(next.at(row).id, int(row));
+            const QModelIndexList held = persistentIndexList();
+            QModelIndexList moved;
+            moved.reserve(held.size());
+            for (const QModelIndex& index : held)
+                moved.append(index.isValid() ? this->index(newRows.value(m_tasks.at(index.row()).id))
+                                             : QModelIndex());
+            m_tasks = next;
+            changePersistentIndexList(held, moved);
+            emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+        } else {
+            beginResetModel();
+            m_tasks = next;
+            endResetModel();
+        }
+    }
+    if (structureChanged) {
+        m_rows.clear();
+        for (qsizetype row = 0; row < m_tasks.size(); ++row)
+            m_rows.insert(m_tasks.at(row).id, int(row));
+    }
+
+    QSet<QString> changed;
+    for (qsizetype row = 0; row < next.size(); ++row) {
+        if (next.at(row) != m_tasks.at(row)) {
+            m_tasks[row] = next.at(row);
+            changed.insert(next.at(row).id);
+        }
+    }
+    announceRows(changed);
+    refreshFigures(true);
+    if (structureChanged)
+        emit listChanged();
+}
+
+void TaskListModel::refreshFigures(bool announce)
+{
+    QHash<QString, double> earned =
+        m_projectId ? TaskFigures::earnedByTask(m_store, *m_projectId) : QHash<QString, double>{};
+    QHash<QString, std::optional<double>> billed;
+    billed.reserve(m_tasks.size());
+    for (const TaskItem& task : std::as_const(m_tasks))
+        billed.insert(task.id, TaskFigures::billedFraction(m_store, task.id));
+    if (announce) {
+        QSet<QString> changed;
+        for (const TaskItem& task : std::as_const(m_tasks)) {
+            if (earned.value(task.id) != m_earned.value(task.id) ||
+                billed.value(task.id) != m_billed.value(task.id))
+                changed.insert(task.id);
+        }
+        m_earned = std::move(earned);
+        m_billed = std::move(billed);
+        announceRows(changed);
+        return;
+    }
+    m_earned = std::move(earned);
+    m_billed = std::move(billed);
+}
+
+void TaskListModel::announceRows(const QSet<QString>& taskIds)
+{
+    QList<int> rows;
+    for (const QString& id : taskIds) {
+        const int row = rowOf(id);
+        if (row >= 0)
+            rows.append(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    for (qsizetype i = 0; i < rows.size();) {
+        qsizetype last = i;
+        while (last + 1 < rows.size() && rows.at(last + 1) == rows.at(last) + 1)
+            ++last;
+        emit dataChanged(index(rows.at(i)), index(rows.at(last)));
+        i = last + 1;
+    }
+}
+
+void TaskListModel::announceAll()
+{
+    if (!m_tasks.isEmpty())
+        emit dataChanged(index(0), index(int(m_tasks.size()) - 1));
+}
+
+void TaskListModel::announceRunning()
+{
+    for (qsizetype row = 0; row < m_tasks.size(); ++row) {
+        if (showsRunning(m_tasks.at(row)))
+            emit dataChanged(index(int(row)), index(int(row)), {ElapsedRole});
+    }
+}
+
+TaskRowData TaskListModel::rowData(const TaskItem& task) const
+{
+    TaskRowData row;
+    row.title = task.title;
+    row.priority = task.priority;
+    row.completed = task.status == TaskStatus::completed;
+    row.running = showsRunning(task);
+    row.saving = m_saving.contains(task.id);
+    row.bulkSelected = m_bulk.contains(task.id);
+    row.selected = m_selectedId == task.id;
+    row.tags = rowTags(task);
+    row.price.custom = task.billing.has_value();
+    row.price.text = TaskFigures::billingDescription(m_store, task);
+    const double earned = m_earned.value(task.id);
+    if (earned > 0 && m_store.account().canSeeTask(task))
+        row.price.earned = QStringLiteral("\u00b7 ") + formatMoney(earned, TaskFigures::currency(m_store));
+    row.invoice = task.billing && task.billing->model == BillingModel::fixed
+                      ? fixedPriceChip()
+                      : billedChip(m_billed.value(task.id), true);
+    row.detail = detailLine(task);
+    return row;
+}
+
+int TaskListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_tasks.size());
+}
+
+QVariant TaskListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_tasks.size())
+        return {};
+    const TaskItem& task = m_tasks.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return task.title;
+    case TaskRole:
+        return QVariant::fromValue(task);
+    case RowDataRole:
+        return QVariant::fromValue(rowData(task));
+    case ElapsedRole:
+        return showsRunning(task) ? m_timer.elapsedString(task.time_spent_seconds) : QString();
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags TaskListModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+}
+
+QStringList TaskListModel::mimeTypes() const
+{
+    return {plainText};
+}
+
+QMimeData* TaskListModel::mimeData(const QModelIndexList& indexes) const
+{
+    if (indexes.isEmpty() || !indexes.first().isValid())
+        return nullptr;
+    auto* data = new QMimeData;
+    data->setText(m_tasks.at(indexes.first().row()).id);
+    return data;
+}
+
+bool TaskListModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int,
+                                    const QModelIndex& parent) const
+{
+    if (!data || !parent.isValid() || parent.row() >= m_tasks.size() || !data->hasText())
+        return false;
+    const QString dragged = data->text();
+    return !dragged.isEmpty() && dragged != m_tasks.at(parent.row()).id;
+}
+
+bool TaskListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                                 const QModelIndex& parent)
+{
+    if (!canDropMimeData(data, action, row, column, parent))
+        return false;
+    return dropTaskId(data->text(), parent.row());
+}
+
+bool TaskListModel::dropTaskId(const QString& draggedId, int targetRow)
+{
+    if (!m_projectId || targetRow < 0 || targetRow >= m_tasks.size() || draggedId.isEmpty())
+        return false;
+    const QString targetId = m_tasks.at(targetRow).id;
+    if (draggedId == targetId)
+        return false;
+    QStringList shown;
+    shown.reserve(m_tasks.size());
+    for (const TaskItem& task : std::as_const(m_tasks))
+        shown.append(task.id);
+    const QStringList order = orderAfterDrop(shown, draggedId, targetId);
+    const QString projectId = *m_projectId;
+    m_store.view().setTaskSort(ViewState::TaskSort::manual);
+    m_store.tasks().reorderTasks(projectId, order, m_auth);
+    return true;
+}
+
+Qt::DropActions TaskListModel::supportedDragActions() const
+{
+    // Copy: the dragged row stays where it is until the store has the new order.
+    return Qt::CopyAction;
+}
+
+Qt::DropActions TaskListModel::supportedDropActions() const
+{
+    return Qt::CopyAction | Qt::MoveAction;
+}

@@ -1,0 +1,63 @@
+#include "tasks/TaskRowData.h"
+
+#include "store/Formats.h"
+
+#include <QStringList>
+
+#include <cmath>
+
+InvoiceChip fixedPriceChip()
+{
+    return {InvoiceChip::Kind::fixedPrice, QStringLiteral("VAST")};
+}
+
+InvoiceChip billedChip(std::optional<double> fraction, bool compact)
+{
+    if (!fraction)
+        return {InvoiceChip::Kind::noTime, QStringLiteral("GEEN TIJD")};
+    if (*fraction <= 0)
+        return {InvoiceChip::Kind::open, QStringLiteral("OPEN")};
+    if (*fraction >= 0.999)
+        return {InvoiceChip::Kind::billed, QStringLiteral("GEFACTUREERD")};
+    const QString percent = QString::number(std::lround(*fraction * 100));
+    return {InvoiceChip::Kind::partial,
+            percent + (compact ? QStringLiteral("%") : QStringLiteral("% GEFACTUREERD"))};
+}
+
+QList<RowTag> rowTags(const TaskItem& task)
+{
+    QList<RowTag> tags;
+    if (task.priority == TaskPriority::high)
+        tags.append({QStringLiteral("HIGH"), RowTint::danger});
+    if (task.attachments && task.attachments->category) {
+        if (*task.attachments->category == TaskCategory::admin)
+            tags.append({QStringLiteral("ADMIN"), RowTint::muted});
+        else if (*task.attachments->category == TaskCategory::internalWork)
+            tags.append({QStringLiteral("INT"), RowTint::primary});
+    }
+    if (task.due_date && !task.due_date->isEmpty())
+        tags.append({*task.due_date, RowTint::accent});
+    return tags;
+}
+
+QString detailLine(const TaskItem& task)
+{
+    QStringList parts{formatHM(task.time_spent_seconds)};
+    if (task.due_date && !task.due_date->isEmpty())
+        parts.append(QStringLiteral("due ") + *task.due_date);
+    if (task.hourly_rate)
+        parts.append(formatMoney(*task.hourly_rate, QStringLiteral("EUR")) + QStringLiteral("/h"));
+    if (task.status == TaskStatus::completed)
+        parts.append(QStringLiteral("done"));
+    return parts.join(QStringLiteral(" . "));
+}
+
+TaskStatus toggledStatus(TaskStatus status)
+{
+    return status == TaskStatus::completed ? TaskStatus::notStarted : TaskStatus::completed;
+}
+
+bool showsRunning(const TaskItem& task)
+{
+    return task.status == TaskStatus::inProgress && task.started_at.has_value();
+}

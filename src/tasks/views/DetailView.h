@@ -1,0 +1,72 @@
+#pragma once
+
+#include "records/TaskItem.h"
+#include "tasks/DetailRoute.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+class AppStore;
+class AuthStore;
+class ProjectColumn;
+class QScrollArea;
+class QStackedLayout;
+class TaskDetailView;
+class TimerStore;
+class WelcomeScreen;
+
+// The content column of the main window, beside the sidebar. It shows what
+// the store's selection asks for: the selected project's column with its
+// task list, the task inspector in its place while a task of that project
+// is open, the welcome screen while no loaded project is selected, or one of
+// the pages that other parts of the application hand in (trips, earnings, AI
+// sessions). Below 880 points of width its content takes the narrow layout.
+//
+// The main window constructs it with the shared stores and places it; the
+// sheets the column asks for are the main window's, requested by signal.
+class DetailView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    DetailView(AppStore& store, AuthStore& auth, TimerStore& timer, QWidget* parent = nullptr);
+
+    // The widget of a page that another feature provides; the column takes
+    // ownership and shows it while the selection asks for that page.
+    void setPageWidget(DetailRoute::Page page, QWidget* widget);
+
+    const DetailRoute& route() const { return m_route; }
+    bool isCompact() const { return m_compact; }
+    QWidget* currentPage() const;
+
+    WelcomeScreen* welcomeScreen() const { return m_welcome; }
+    ProjectColumn* projectColumn() const { return m_project; }
+    TaskDetailView* inspector() const { return m_inspector; }
+
+signals:
+    // The add-by-details capture sheet, the project brief and the calendar import.
+    void captureRequested();
+    void projectBriefRequested();
+    void calendarImportRequested();
+    // The edit sheet of a task.
+    void editTaskRequested(const TaskItem& task);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void showRoute();
+
+    AppStore& m_store;
+    QStackedLayout* m_pages;
+    QScrollArea* m_welcomeScroll;
+    WelcomeScreen* m_welcome;
+    ProjectColumn* m_project;
+    TaskDetailView* m_inspector;
+    QWidget* m_empty;
+    QHash<DetailRoute::Page, QPointer<QWidget>> m_hosted;
+    DetailRoute m_route;
+    bool m_compact = false;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "records/Project.h"
+#include "records/TaskItem.h"
+
+#include <QScrollArea>
+
+class AppStore;
+class AuthStore;
+class BulkActionBar;
+class HiddenTasksNote;
+class ProjectEmptyState;
+class QStackedWidget;
+class QVBoxLayout;
+class TaskListControls;
+class TaskListView;
+class TimerStore;
+
+// The selected project's column: the list controls over the project's task
+// list (or its empty state, or a note that the filter hides every task),
+// scrolling as one, with the bar of bulk actions over its bottom edge.
+class ProjectColumn : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ProjectColumn(AppStore& store, AuthStore& auth, TimerStore& timer, QWidget* parent = nullptr);
+
+    void setProject(const Project& project);
+    // The narrow layout: less space around the content.
+    void setCompact(bool compact);
+
+    TaskListControls* controls() const { return m_controls; }
+    TaskListView* list() const { return m_list; }
+    ProjectEmptyState* emptyState() const { return m_empty; }
+    HiddenTasksNote* hiddenNote() const { return m_hidden; }
+    BulkActionBar* bulkBar() const { return m_bulk; }
+    QScrollArea* scrollArea() const { return m_scroll; }
+    // Which of list, empty state and note is shown.
+    QWidget* shownListArea() const;
+
+signals:
+    void captureRequested();
+    void editTaskRequested(const TaskItem& task);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void showListArea();
+    void placeBulkBar();
+
+    AppStore& m_store;
+    AuthStore& m_auth;
+    QScrollArea* m_scroll;
+    QVBoxLayout* m_content;
+    TaskListControls* m_controls;
+    QStackedWidget* m_listArea;
+    TaskListView* m_list;
+    ProjectEmptyState* m_empty;
+    HiddenTasksNote* m_hidden;
+    BulkActionBar* m_bulk;
+};

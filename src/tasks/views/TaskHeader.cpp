@@ -1,0 +1,91 @@
+#include "tasks/views/TaskHeader.h"
+
+#include "store/AppStore.h"
+#include "store/TaskBodies.h"
+#include "tasks/TaskFigures.h"
+#include "tasks/TaskRowData.h"
+#include "tasks/views/ViewKit.h"
+#include "ui/ThemeFollower.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace SymbolLiterals;
+
+TaskHeader::TaskHeader(InspectorContext context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_back(new SymbolButton("chevron.backward"_sym, 12, Theme::primaryDeep, tr("Back to project"), this))
+    , m_status(new SymbolButton("circle"_sym, 26, Theme::textFaint, tr("Mark done"), this))
+    , m_title(new QLineEdit(this))
+    , m_project(ViewKit::label(QString(), 11, QFont::DemiBold, Theme::primaryDeep, this))
+{
+    auto* column = ViewKit::column(10, this);
+    auto* backRow = ViewKit::row(0);
+    backRow->addWidget(m_back);
+    backRow->addStretch(1);
+    column->addLayout(backRow);
+
+    auto* main = ViewKit::row(12);
+    main->addWidget(m_status, 0, Qt::AlignTop);
+    auto* texts = ViewKit::column(4);
+    m_title->setPlaceholderText(tr("Title"));
+    m_title->setAccessibleName(tr("Title"));
+    m_title->setFrame(false);
+    m_title->setFont(Theme::systemFont(22, QFont::DemiBold));
+    followAppearance(m_title, [this] {
+        QPalette palette = m_title->palette();
+        palette.setColor(QPalette::Text, Theme::textPrimary());
+        palette.setColor(QPalette::Base, Qt::transparent);
+        palette.setColor(QPalette::PlaceholderText, Theme::textFaint());
+        m_title->setPalette(palette);
+    });
+    texts->addWidget(m_title);
+    texts->addWidget(m_project);
+    main->addLayout(texts, 1);
+    column->addLayout(main);
+
+    connect(m_back, &SymbolButton::clicked, this,
+            [this] { m_context.store.view().setSelectedTaskId(std::nullopt); });
+    connect(m_status, &SymbolButton::clicked, this, [this] {
+        m_context.store.tasks().setTaskStatus(m_task, toggledStatus(m_task.status), m_context.auth);
+    });
+    // Committing sends the text as it stands, also when it is unchanged or empty.
+    connect(m_title, &QLineEdit::returnPressed, this, [this] {
+        TaskPatch patch;
+        patch.title = m_title->text();
+        m_context.store.tasks().updateTaskFields(m_task, patch, m_context.auth);
+    });
+    connect(&context.store.account(), &AccountData::projectsChanged, this, &TaskHeader::showProject);
+}
+
+void TaskHeader::openTask(const TaskItem& task)
+{
+    m_title->setText(task.title);
+    showTask(task);
+}
+
+void TaskHeader::showTask(const TaskItem& task)
+{
+    m_task = task;
+    const bool completed = task.status == TaskStatus::completed;
+    m_status->setSymbol(completed ? "checkmark.circle.fill"_sym : "circle"_sym,
+                        completed ? Theme::success : Theme::textFaint);
+    m_status->setAccessibleName(completed ? tr("Mark not done") : tr("Mark done"));
+    showProject();
+}
+
+void TaskHeader::showProject()
+{
+    const Project* project = TaskFigures::projectOf(m_context.store, m_task.project_id);
+    const QString name = project ? project->name : QString();
+    m_back->setLabel(tr("Back to ") + name, Theme::systemFont(12, QFont::Medium));
+    m_back->setAccessibleName(tr("Back to ") + name);
+    m_project->setText(name.toUpper());
+}
+
+QString TaskHeader::projectLine() const
+{
+    return m_project->text();
+}

@@ -1,0 +1,170 @@
+#include "tasks/views/TaskListControls.h"
+
+#include "platform/icons/Symbols.h"
+#include "store/AppStore.h"
+#include "ui/ButtonStyles.h"
+#include "ui/Painting.h"
+#include "ui/PointerCursor.h"
+#include "ui/Theme.h"
+#include "ui/ThemeFollower.h"
+
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+
+using namespace SymbolLiterals;
+
+namespace {
+
+constexpr int rowSpacing = 8;
+constexpr int pillSpacing = 6;
+constexpr int lineSpacing = 8;
+
+const QList<ViewState::TaskFilter> filters{ViewState::TaskFilter::all, ViewState::TaskFilter::active,
+                                           ViewState::TaskFilter::done, ViewState::TaskFilter::archived};
+const QList<ViewState::TaskSort> sorts{ViewState::TaskSort::manual,       ViewState::TaskSort::createdDesc,
+                                       ViewState::TaskSort::priorityDesc, ViewState::TaskSort::dueAsc,
+                                       ViewState::TaskSort::trackedDesc,  ViewState::TaskSort::alpha};
+
+// The borderless menu button: the sort symbol and, 4 points further, the
+// current order's name in 12-point text.
+class SortButton : public QPushButton
+{
+public:
+    explicit SortButton(QWidget* parent) : QPushButton(parent)
+    {
+        setFont(Theme::systemFont(12));
+        pointerCursor(this);
+        followAppearance(this);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return QSize(symbolSize + gap + metrics.horizontalAdvance(text()) + 8, metrics.height() + 8);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (isDown())
+            painter.setOpacity(0.7);
+        if (hasFocus()) {
+            painter.setPen(QPen(Theme::primarySoft(), 2));
+            painter.drawPath(Painting::continuousRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6));
+        }
+        const QColor color = Theme::textPrimary();
+        Symbols::paint(painter, "arrow.up.arrow.down"_sym,
+                       QRectF(4, (height() - symbolSize) / 2.0, symbolSize, symbolSize), color);
+        painter.setPen(color);
+        painter.setFont(font());
+        painter.drawText(QRect(4 + symbolSize + gap, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         text());
+    }
+
+private:
+    static constexpr int symbolSize = 12;
+    static constexpr int gap = 4;
+};
+
+} // namespace
+
+TaskListControls::TaskListControls(AppStore& store, QWidget* parent)
+    : QWidget(parent), m_store(store), m_sort(new SortButton(this)), m_sortMenu(new QMenu(this))
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    for (const ViewState::TaskFilter filter : filters) {
+        auto* pill = new QPushButton(ViewState::label(filter), this);
+        PillButtonStyle::apply(pill, store.view().taskFilter() == filter);
+        pill->setAccessibleName(ViewState::label(filter));
+        connect(pill, &QPushButton::clicked, this, [this, filter] {
+            m_store.view().setTaskFilter(filter);
+            showStore();
+        });
+        m_pills.append(pill);
+    }
+    for (const ViewState::TaskSort sort : sorts) {
+        m_sortMenu->addAction(ViewState::label(sort), this,
+                              [this, sort] { m_store.view().setTaskSort(sort); });
+    }
+    m_sort->setMenu(m_sortMenu);
+    m_sort->setAccessibleName(tr("Sort order"));
+    connect(&store.view(), &ViewState::taskFilterChanged, this, &TaskListControls::showStore);
+    connect(&store.view(), &ViewState::taskSortChanged, this, &TaskListControls::showStore);
+    showStore();
+}
+
+void TaskListControls::showStore()
+{
+    for (qsizetype i = 0; i < m_pills.size(); ++i)
+        m_pills.at(i)->setChecked(m_store.view().taskFilter() == filters.at(i));
+    m_sort->setText(ViewState::label(m_store.view().taskSort()));
+    updateGeometry();
+    place();
+}
+
+int TaskListControls::oneRowWidth() const
+{
+    int width = 0;
+    for (const QPushButton* pill : m_pills)
+        width += pill->sizeHint().width() + rowSpacing;
+    return width + m_sort->sizeHint().width();
+}
+
+int TaskListControls::pillsHeight() const
+{
+    int height = 0;
+    for (const QPushButton* pill : m_pills)
+        height = std::max(height, pill->sizeHint().height());
+    return height;
+}
+
+QSize TaskListControls::sizeHint() const
+{
+    return QSize(oneRowWidth(), std::max(pillsHeight(), m_sort->sizeHint().height()));
+}
+
+QSize TaskListControls::minimumSizeHint() const
+{
+    int pills = 0;
+    for (const QPushButton* pill : m_pills)
+        pills += pill->sizeHint().width() + pillSpacing;
+    return QSize(std::max(pills, m_sort->sizeHint().width()), heightForWidth(0));
+}
+
+int TaskListControls::heightForWidth(int width) const
+{
+    if (width >= oneRowWidth())
+        return std::max(pillsHeight(), m_sort->sizeHint().height());
+    return pillsHeight() + lineSpacing + m_sort->sizeHint().height();
+}
+
+void TaskListControls::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void TaskListControls::place()
+{
+    const bool stacked = width() < oneRowWidth();
+    if (stacked != m_stacked) {
+        m_stacked = stacked;
+        updateGeometry();
+    }
+    const int lineHeight = std::max(pillsHeight(), m_sort->sizeHint().height());
+    int x = 0;
+    for (QPushButton* pill : std::as_const(m_pills)) {
+        const QSize size = pill->sizeHint();
+        pill->setGeometry(x, m_stacked ? 0 : (lineHeight - size.height()) / 2, size.width(), size.height());
+        x += size.width() + (m_stacked ? pillSpacing : rowSpacing);
+    }
+    const QSize sort = m_sort->sizeHint();
+    if (m_stacked)
+        m_sort->setGeometry(0, pillsHeight() + lineSpacing, sort.width(), sort.height());
+    else
+        m_sort->setGeometry(width() - sort.width(), (lineHeight - sort.height()) / 2, sort.width(),
+                            sort.height());
+}

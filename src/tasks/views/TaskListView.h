@@ -1,0 +1,80 @@
+#pragma once
+
+#include "records/TaskItem.h"
+
+#include <QListView>
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QTimer>
+
+class AppStore;
+class AuthStore;
+class TaskListModel;
+class TimerStore;
+
+// The list of a project's tasks: one painted card per task over the list
+// model, as tall as its rows (the column around it scrolls). A click on a
+// card opens the task; its checkbox, status circle and timer button act on
+// the task; a secondary click or the menu key opens the task's commands. A
+// row is dragged by its card and dropped on another to go above it.
+//
+// Keys: the arrows move the cursor, Return opens the task, Space starts or
+// stops its timer, Ctrl+Space adds it to the multi-selection or takes it out.
+class TaskListView : public QListView
+{
+    Q_OBJECT
+
+public:
+    TaskListView(AppStore& store, AuthStore& auth, TimerStore& timer, QWidget* parent = nullptr);
+
+    TaskListModel* taskModel() const { return m_model; }
+
+    // Whether the cursor was last moved with the keyboard, so its row shows the focus outline.
+    bool showsKeyboardCursor() const;
+    // The row whose timer button is held down, or -1.
+    int pressedTimerRow() const;
+    int spinnerAngle() const { return m_spinnerAngle; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    // The task's edit command was chosen.
+    void editRequested(const TaskItem& task);
+    // The keyboard cursor moved onto this part of the list (for the column to scroll to).
+    void cursorRectChanged(const QRect& rect);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
+
+private:
+    void fitHeight();
+    void startRowDrag(const QModelIndex& index);
+    void clickPart(const QModelIndex& index, const QPointF& position);
+    void openTask(const QModelIndex& index);
+    void toggleTimer(const TaskItem& task);
+    void followSaving();
+    TaskItem taskAt(const QModelIndex& index) const;
+
+    AppStore& m_store;
+    AuthStore& m_auth;
+    TaskListModel* m_model;
+    QPersistentModelIndex m_pressed;
+    QPoint m_pressPosition;
+    bool m_pressOnTimer = false;
+    bool m_keyboardCursor = false;
+    QTimer m_spinner;
+    int m_spinnerAngle = 0;
+};

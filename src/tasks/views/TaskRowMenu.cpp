@@ -1,0 +1,54 @@
+#include "tasks/views/TaskRowMenu.h"
+
+#include "platform/icons/Symbols.h"
+#include "store/AppStore.h"
+#include "tasks/TaskRowData.h"
+#include "text/Loc.h"
+#include "ui/Theme.h"
+
+#include <QMenu>
+
+using namespace SymbolLiterals;
+
+void fillTaskRowMenu(QMenu& menu, const TaskItem& task, AppStore& store, AuthStore& auth,
+                     const std::function<void()>& onSelect, const std::function<void()>& onEdit)
+{
+    const Loc& loc = Loc::shared();
+    const bool running = showsRunning(task);
+    const bool completed = task.status == TaskStatus::completed;
+    menu.addAction(loc.t(QStringLiteral("ctx.openDetails")), onSelect);
+    menu.addAction(loc.t(QStringLiteral("ctx.edit")), onEdit);
+    if (running) {
+        menu.addAction(loc.t(QStringLiteral("ctx.stopTimer")),
+                       [&store, &auth, task] { store.tasks().stopTimer(task, auth); });
+    } else if (!completed) {
+        menu.addAction(loc.t(QStringLiteral("ctx.startTimer")),
+                       [&store, &auth, task] { store.tasks().startTimer(task, auth); });
+    }
+    if (completed) {
+        menu.addAction(loc.t(QStringLiteral("ctx.markNotDone")), [&store, &auth, task] {
+            store.tasks().setTaskStatus(task, TaskStatus::notStarted, auth);
+        });
+    } else {
+        menu.addAction(loc.t(QStringLiteral("ctx.markDone")), [&store, &auth, task] {
+            store.tasks().setTaskStatus(task, TaskStatus::completed, auth);
+        });
+    }
+    menu.addSeparator();
+    const QSet<QString> selection = store.view().selectedTaskIds();
+    if (selection.size() > 1 && selection.contains(task.id)) {
+        const QStringList ids(selection.cbegin(), selection.cend());
+        menu.addAction(QStringLiteral("Factureer %1 geselecteerde taken").arg(ids.size()),
+                       [&store, ids] { store.billing().openInvoiceComposerForTaskIds(ids); });
+    } else {
+        menu.addAction(QStringLiteral("Factureer deze taak"),
+                       [&store, id = task.id] { store.billing().openInvoiceComposerForTaskIds({id}); });
+        menu.addAction(QStringLiteral("Factureer dit project"), [&store, projectId = task.project_id] {
+            store.billing().openInvoiceComposerForProjectIds({projectId});
+        });
+    }
+    menu.addSeparator();
+    // Destructive: marked with the trash in the danger colour.
+    menu.addAction(Symbols::icon("trash"_sym, Theme::danger()), loc.t(QStringLiteral("common.delete")),
+                   [&store, &auth, task] { store.tasks().deleteTask(task, auth); });
+}

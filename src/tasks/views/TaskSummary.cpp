@@ -1,0 +1,94 @@
+#include "tasks/views/TaskSummary.h"
+
+#include "store/AppStore.h"
+#include "store/Formats.h"
+#include "tasks/TaskFigures.h"
+#include "tasks/TaskRowData.h"
+#include "tasks/views/ViewKit.h"
+#include "ui/ThemeFollower.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+using namespace SymbolLiterals;
+
+namespace {
+
+const QStringList captions{QStringLiteral("TRACKED"), QStringLiteral("EARNED"), QStringLiteral("BILLING"),
+                           QStringLiteral("ENTRIES")};
+
+class VerticalDivider : public QWidget
+{
+public:
+    explicit VerticalDivider(QWidget* parent) : QWidget(parent)
+    {
+        setFixedSize(1, 30);
+        followAppearance(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::divider()); }
+};
+
+} // namespace
+
+TaskSummary::TaskSummary(InspectorContext context, QWidget* parent)
+    : QWidget(parent), m_context(context), m_timer(ViewKit::primaryButton(QString(), std::nullopt, this))
+{
+    auto* row = ViewKit::row(22, this);
+    for (qsizetype i = 0; i < captions.size(); ++i) {
+        if (i > 0)
+            row->addWidget(new VerticalDivider(this));
+        auto* stat = ViewKit::column(2);
+        stat->addWidget(ViewKit::label(captions.at(i), 10, QFont::DemiBold, Theme::textMuted, this));
+        QLabel* value = ViewKit::label(QString(), 16, QFont::DemiBold, Theme::textPrimary, this);
+        value->setAccessibleName(captions.at(i));
+        stat->addWidget(value);
+        m_values.append(value);
+        row->addLayout(stat);
+    }
+    row->addStretch(1);
+    row->addWidget(m_timer);
+    connect(m_timer, &QPushButton::clicked, this, [this] {
+        if (showsRunning(m_task))
+            m_context.store.tasks().stopTimer(m_task, m_context.auth);
+        else
+            m_context.store.tasks().startTimer(m_task, m_context.auth);
+    });
+
+    // Earned money depends on the project's other tasks, its price and the profile.
+    connect(&context.store.tasks(), &TaskArea::tasksByProjectChanged, this, &TaskSummary::refresh);
+    connect(&context.store.account(), &AccountData::projectsChanged, this, &TaskSummary::refresh);
+    connect(&context.store, &AppStore::profileChanged, this, &TaskSummary::refresh);
+    connect(&context.store.entries(), &EntryArea::entriesByTaskChanged, this, &TaskSummary::refresh);
+}
+
+void TaskSummary::showTask(const TaskItem& task)
+{
+    m_task = task;
+    refresh();
+}
+
+void TaskSummary::refresh()
+{
+    AppStore& store = m_context.store;
+    const double earned = TaskFigures::earnedByTask(store, m_task.project_id).value(m_task.id);
+    m_values.at(0)->setText(formatHM(m_task.time_spent_seconds));
+    m_values.at(1)->setText(formatMoney(earned, TaskFigures::currency(store)));
+    m_values.at(2)->setText(TaskFigures::billingDescription(store, m_task));
+    m_values.at(3)->setText(QString::number(store.entries().entriesByTask().value(m_task.id).size()));
+
+    const bool running = showsRunning(m_task);
+    m_timer->setVisible(running || m_task.status != TaskStatus::completed);
+    m_timer->setText(running ? tr("Stop timer") : tr("Start timer"));
+    m_timer->setAccessibleName(m_timer->text());
+    m_timer->setIcon(Symbols::icon(running ? "stop.circle.fill"_sym : "play.circle.fill"_sym, Qt::white));
+}
+
+QString TaskSummary::figure(const QString& caption) const
+{
+    const qsizetype index = captions.indexOf(caption);
+    return index < 0 ? QString() : m_values.at(index)->text();
+}

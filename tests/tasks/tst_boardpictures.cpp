@@ -1,0 +1,88 @@
+// Pictures of the task board and the task inspector over demo rows, in the
+// light and the dark look, in English and Dutch. No server.
+#include "BoardDemo.h"
+#include "accounts/AuthStore.h"
+#include "store/TimerStore.h"
+#include "support/Screenshots.h"
+#include "support/TestClock.h"
+#include "tasks/views/DetailView.h"
+#include "tasks/views/ProjectColumn.h"
+#include "tasks/views/TaskDetailView.h"
+#include "text/Loc.h"
+#include "ui/UiTestSupport.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class BoardPicturesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pictures_data();
+    void pictures();
+
+private:
+    UiTest::PrivateUserDefaults m_userDefaults;
+};
+
+void BoardPicturesTest::pictures_data()
+{
+    QTest::addColumn<ColorScheme>("scheme");
+    QTest::addColumn<QString>("language");
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        for (const QString& language : {u"en"_s, u"nl"_s}) {
+            const QString name = (scheme == ColorScheme::dark ? u"dark-"_s : u"light-"_s) + language;
+            QTest::newRow(name.toUtf8().constData()) << scheme << language;
+        }
+    }
+}
+
+void BoardPicturesTest::pictures()
+{
+    QFETCH(ColorScheme, scheme);
+    QFETCH(QString, language);
+    const QString suffix = (scheme == ColorScheme::dark ? u"-dark-"_s : u"-light-"_s) + language;
+    UiTest::SchemeScope look(scheme);
+    Loc::shared().setLang(language);
+    TestClock clock(QDateTime(QDate(2026, 12, 14), QTime(10, 30), Qt::UTC));
+    AppStore store;
+    AuthStore auth;
+    TimerStore timer;
+    store.tasks().setTimerStore(&timer);
+
+    DetailView column(store, auth, timer);
+    column.resize(1060, 780);
+    column.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&column));
+    QVERIFY(!Screenshots::save(&column, u"welcome"_s + suffix).isNull());
+
+    BoardDemo::fill(store);
+    QVERIFY(!Screenshots::save(&column, u"welcome-returning"_s + suffix).isNull());
+    store.view().setSelectedProjectId(BoardDemo::projectId);
+    store.view().setSelectedTaskIds({u"t-logo"_s, u"t-invoice"_s});
+    QCoreApplication::processEvents();
+    QCOMPARE(column.currentPage(), column.projectColumn());
+    QVERIFY(!Screenshots::save(&column, u"board"_s + suffix).isNull());
+
+    store.view().setSelectedTaskIds({});
+    store.view().setSelectedProjectId(u"p-brand"_s);
+    QCoreApplication::processEvents();
+    QVERIFY(!Screenshots::save(&column, u"board-empty"_s + suffix).isNull());
+
+    store.view().setSelectedProjectId(BoardDemo::projectId);
+    store.view().setSelectedTaskId(BoardDemo::inspectedId);
+    QCoreApplication::processEvents();
+    QCOMPARE(column.currentPage(), column.inspector());
+    column.resize(1060, 2000);
+    QTest::qWait(50);
+    QVERIFY(!Screenshots::save(&column, u"inspector"_s + suffix).isNull());
+    column.resize(760, 1400);
+    QTest::qWait(50);
+    QVERIFY(column.isCompact());
+    QVERIFY(!Screenshots::save(&column, u"inspector-narrow"_s + suffix).isNull());
+}
+
+QTEST_MAIN(BoardPicturesTest)
+#include "tst_boardpictures.moc"

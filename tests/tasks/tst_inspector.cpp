@@ -1,0 +1,465 @@
+// The task inspector driven offscreen over a store signed in to
+// vornelo-server: status and title, the description saved after typing
+// stops, fields cleared to null on the server, priority, category and rate,
+// steps and assignees changed from two devices without a lost edit, time
+// logged, listed and deleted, the long-entry check with its trim, the
+// timeline of two people, the figures and the price card, and deletion.
+#include "BoardFixture.h"
+#include "records/IsoDate.h"
+#include "store/Formats.h"
+#include "tasks/DescriptionAutosave.h"
+#include "tasks/views/AssigneesCard.h"
+#include "tasks/views/ConcurrentTimelineCard.h"
+#include "tasks/views/DangerZone.h"
+#include "tasks/views/LongEntryCard.h"
+#include "tasks/views/ProjectEmptyState.h"
+#include "tasks/views/SubtasksCard.h"
+#include "tasks/views/TaskDetailView.h"
+#include "tasks/views/TaskFieldsCard.h"
+#include "tasks/views/TaskHeader.h"
+#include "tasks/views/TaskPriceCard.h"
+#include "tasks/views/TaskSummary.h"
+#include "tasks/views/TimeEntriesCard.h"
+#include "tasks/views/ViewKit.h"
+#include "ui/MoneyField.h"
+#include "ui/QELSegmentedPicker.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QList<TimeEntry> serverEntries(const TestUser& who, const QString& taskId)
+{
+    return awaitTask(Supabase::shared().select<TimeEntry>(u"time_entries"_s, who.token,
+                                                          {{u"task_id"_s, u"eq."_s + taskId}}));
+}
+
+// Clicks the segment of a picker that shows `label`.
+void pick(QELSegmentedPicker* picker, const QString& label)
+{
+    for (int i = 0; i < picker->options().size(); ++i) {
+        if (picker->options().at(i).first == label) {
+            QTest::mouseClick(picker, Qt::LeftButton, {}, picker->segmentRect(i).center().toPoint());
+            return;
+        }
+    }
+    QFAIL(qPrintable(u"no segment "_s + label));
+}
+
+// Replaces a field's text as a user would: select all, type.
+void retype(QWidget* field, const QString& text)
+{
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(field, Qt::Key_Delete);
+    else
+        QTest::keyClicks(field, text);
+}
+
+} // namespace
+
+class InspectorTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { StoreFixture::startServer(); }
+    void init() { m_board.reset(); }
+    void cleanup() { m_board = BoardFixture(); }
+
+    void statusAndTitle();
+    void descriptionSavedAfterTyping();
+    void fieldsWrittenAndCleared_data();
+    void fieldsWrittenAndCleared();
+    void priorityCategoryAndRate();
+    void stepsFromTwoDevices();
+    void assigneesFromTwoDevices();
+    void timeEntries();
+    void longEntryCheck();
+    void timelineOfTwoPeople();
+    void figuresAndPrice();
+    void deleteFromDangerZone();
+
+private:
+    // Shows the board and opens the task in the inspector.
+    TaskDetailView& open(const TaskItem& task)
+    {
+        m_board.showBoard(QSize(1000, 1400));
+        m_board.store().view().setSelectedTaskId(task.id);
+        QCoreApplication::processEvents();
+        TaskDetailView* inspector = m_board.column().inspector();
+        [&] { QCOMPARE(m_board.column().currentPage(), inspector); }();
+        return *inspector;
+    }
+
+    BoardFixture m_board;
+};
+
+void InspectorTest::statusAndTitle()
+{
+    const TaskItem task = m_board.addTask(u"Old title"_s);
+    TaskDetailView& inspector = open(task);
+    TaskHeader* header = inspector.header();
+
+    QTest::mouseClick(header->statusToggle(), Qt::LeftButton);
+    QTRY_COMPARE(m_board.serverRow(task.id).status, TaskStatus::completed);
+    QTRY_COMPARE(header->statusToggle()->accessibleName(), u"Mark not done"_s);
+    QTest::mouseClick(header->statusToggle(), Qt::LeftButton);
+    QTRY_COMPARE(m_board.serverRow(task.id).status, TaskStatus::notStarted);
+
+    retype(header->titleField(), u"New title"_s);
+    QTest::keyClick(header->titleField(), Qt::Key_Return);
+    QTRY_COMPARE(m_board.serverRow(task.id).title, u"New title"_s);
+    QTRY_COMPARE(m_board.shownTitles(), QStringList{u"New title"_s});
+    // Committing an empty title sends it as it is.
+    retype(header->titleField(), QString());
+    QTest::keyClick(header->titleField(), Qt::Key_Return);
+    QTRY_COMPARE(m_board.serverRow(task.id).title, QString());
+}
+
+void InspectorTest::descriptionSavedAfterTyping()
+{
+    const TaskItem task = m_board.addTask(u"Describe me"_s, {{u"description"_s, u"Before"_s}});
+    TaskDetailView& inspector = open(task);
+    QPlainTextEdit* editor = inspector.fieldsCard()->descriptionEditor();
+    QCOMPARE(editor->toPlainText(), u"Before"_s);
+    // Opening the task filled the field without saving anything.
+    QVERIFY(!inspector.fieldsCard()->autosave()->isWaiting());
+
+    retype(editor, u"After"_s);
+    QVERIFY(inspector.fieldsCard()->autosave()->isWaiting());
+    QCOMPARE(m_board.serverRow(task.id).description, std::optional<QString>(u"Before"_s));
+    QTRY_COMPARE(m_board.serverRow(task.id).description, std::optional<QString>(u"After"_s));
+
+    // Emptying the description clears it on the server.
+    retype(editor, QString());
+    QTRY_VERIFY(!m_board.serverRow(task.id).description);
+    QTRY_VERIFY(!m_board.store().tasks().tasksByProject().value(m_board.project().id).first().description);
+
+    // Text still waiting when another task opens is saved for its own task.
+    const TaskItem other = m_board.addTask(u"Other"_s);
+    m_board.reload();
+    retype(editor, u"Typed just before switching"_s);
+    m_board.store().view().setSelectedTaskId(other.id);
+    QTRY_COMPARE(m_board.serverRow(task.id).description,
+                 std::optional<QString>(u"Typed just before switching"_s));
+    QVERIFY(!m_board.serverRow(other.id).description);
+    QCOMPARE(editor->toPlainText(), QString());
+}
+
+void InspectorTest::fieldsWrittenAndCleared_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("set") << QString() << u"2026-12-24"_s;
+    QTest::newRow("changed") << u"2026-12-01"_s << u"2027-01-15"_s;
+    QTest::newRow("cleared") << u"2026-12-01"_s << QString();
+}
+
+void InspectorTest::fieldsWrittenAndCleared()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, typed);
+    QJsonObject fields;
+    if (!before.isEmpty())
+        fields.insert(u"due_date"_s, before);
+    const TaskItem task = m_board.addTask(u"Due"_s, fields);
+    TaskDetailView& inspector = open(task);
+    QLineEdit* due = inspector.fieldsCard()->dueDateField();
+    QCOMPARE(due->text(), before);
+    retype(due, typed);
+    QTest::keyClick(due, Qt::Key_Return);
+    if (typed.isEmpty()) {
+        QTRY_VERIFY(!m_board.serverRow(task.id).due_date);
+    } else {
+        QTRY_COMPARE(m_board.serverRow(task.id).due_date.value_or(QString()).left(10), typed);
+    }
+}
+
+void InspectorTest::priorityCategoryAndRate()
+{
+    const TaskItem task = m_board.addTask(u"Fields"_s);
+    TaskDetailView& inspector = open(task);
+    TaskFieldsCard* fields = inspector.fieldsCard();
+
+    pick(fields->priorityPicker(), u"High"_s);
+    QTRY_COMPARE(m_board.serverRow(task.id).priority, TaskPriority::high);
+
+    pick(fields->categoryPicker(), u"Admin"_s);
+    QTRY_VERIFY(m_board.serverRow(task.id).attachments.value_or(TaskAttachments{}).category ==
+                TaskCategory::admin);
+    QTRY_COMPARE(fields->categoryPicker()->selectionAs<TaskCategory>(), TaskCategory::admin);
+
+    QVERIFY(fields->rateField()->isVisibleTo(fields));
+    retype(fields->rateField()->lineEdit(), u"95"_s);
+    QTest::keyClick(fields->rateField()->lineEdit(), Qt::Key_Return);
+    QTRY_COMPARE(m_board.serverRow(task.id).hourly_rate, std::optional<double>(95));
+
+    // A price of its own other than hourly: the rate field gives way to a note.
+    const QList<TaskItem> fixed = awaitTask(Supabase::shared().update<TaskItem>(
+        u"tasks"_s, m_board.me().token, {{u"id"_s, u"eq."_s + task.id}},
+        QJsonObject{{u"billing"_s, QJsonObject{{u"model"_s, u"fixed"_s}, {u"amount"_s, 400}}}}));
+    m_board.store().tasks().applyTaskRow(fixed.first());
+    QVERIFY(!fields->rateField()->isVisibleTo(fields));
+    QCOMPARE(fields->ownPriceNote()->text(),
+             u"This task has its own price. Change it under Price for this task."_s);
+}
+
+void InspectorTest::stepsFromTwoDevices()
+{
+    const TaskItem task = m_board.addTask(u"Steps"_s);
+    TaskDetailView& inspector = open(task);
+    SubtasksCard* card = inspector.subtasksCard();
+    QCOMPARE(card->heading(), u"SUBTASKS (0 OF 0)"_s);
+    QVERIFY(card->emptyNote()->isVisibleTo(card));
+
+    QLineEdit* add = card->addField()->field();
+    add->setFocus();
+    QTest::keyClicks(add, u"  First step "_s);
+    QTest::keyClick(add, Qt::Key_Return);
+    QCOMPARE(add->text(), QString());
+    QTRY_COMPARE(card->rows().size(), 1);
+    const Subtask first = card->rows().first()->subtask();
+    QCOMPARE(first.title, u"First step"_s);
+    QCOMPARE(first.id.size(), 36);
+    // Blanks only add nothing and stay in the field.
+    QTest::keyClicks(add, u"   "_s);
+    QTest::keyClick(add, Qt::Key_Return);
+    QCOMPARE(add->text(), u"   "_s);
+
+    // Another device adds a step; this one has not seen it when it ticks the first.
+    const QJsonArray both{
+        QJsonObject{{u"id"_s, first.id}, {u"title"_s, first.title}, {u"done"_s, false}},
+        QJsonObject{{u"id"_s, u"PHONE"_s}, {u"title"_s, u"From the phone"_s}, {u"done"_s, false}}};
+    awaitTask(Supabase::shared().update<TaskItem>(
+        u"tasks"_s, m_board.me().token, {{u"id"_s, u"eq."_s + task.id}},
+        QJsonObject{{u"attachments"_s, QJsonObject{{u"_subtasks"_s, both}}}}));
+    QTest::mouseClick(card->rows().first()->checkButton(), Qt::LeftButton);
+    const auto serverSteps = [&] {
+        return m_board.serverRow(task.id)
+            .attachments.value_or(TaskAttachments{})
+            .subtasks.value_or(QList<Subtask>{});
+    };
+    QTRY_COMPARE(serverSteps(), (QList<Subtask>{{first.id, u"First step"_s, true},
+                                                {u"PHONE"_s, u"From the phone"_s, false}}));
+    QTRY_COMPARE(card->heading(), u"SUBTASKS (1 OF 2)"_s);
+
+    // Renamed in place: blanks around the text stay; an emptied field keeps the old title.
+    SubtaskRow* phone = card->rows().at(1);
+    QTest::mouseDClick(phone->titleLabel(), Qt::LeftButton);
+    QVERIFY(phone->isEditing());
+    retype(phone->titleEditor(), u" Call back "_s);
+    QTest::keyClick(phone->titleEditor(), Qt::Key_Return);
+    QVERIFY(!phone->isEditing());
+    QTRY_COMPARE(serverSteps().at(1).title, u" Call back "_s);
+    phone->titleLabel()->setFocus();
+    QTest::keyClick(phone->titleLabel(), Qt::Key_F2);
+    retype(phone->titleEditor(), QString());
+    QTest::keyClick(phone->titleEditor(), Qt::Key_Return);
+    QTest::qWait(200);
+    QTRY_COMPARE(serverSteps().at(1).title, u" Call back "_s);
+
+    QTest::mouseClick(card->rows().first()->removeButton(), Qt::LeftButton);
+    QTRY_COMPARE(serverSteps(), (QList<Subtask>{{u"PHONE"_s, u" Call back "_s, false}}));
+    QTRY_COMPARE(card->rows().size(), 1);
+}
+
+void InspectorTest::assigneesFromTwoDevices()
+{
+    const TestUser mate = StoreFixture::newUser(u"mate"_s);
+    const TestUser third = StoreFixture::newUser(u"third"_s);
+    const Team team = StoreFixture::insertTeam(m_board.me(), u"Crew"_s);
+    StoreFixture::addMember(m_board.me(), team.id, mate, u"editor"_s);
+    StoreFixture::addMember(m_board.me(), team.id, third, u"viewer"_s);
+    awaitTask(Supabase::shared().update<Project>(u"projects"_s, m_board.me().token,
+                                                 {{u"id"_s, u"eq."_s + m_board.project().id}},
+                                                 QJsonObject{{u"team_id"_s, team.id}}));
+    const TaskItem task = m_board.addTask(u"Shared"_s);
+    TaskDetailView& inspector = open(task);
+    AssigneesCard* card = inspector.assigneesCard();
+    QVERIFY(card->nobodyNote()->isVisibleTo(card));
+    QVERIFY(card->addMemberButton()->isVisibleTo(card));
+    QStringList offered;
+    for (QAction* action : card->addMemberMenu()->actions())
+        offered.append(action->text());
+    QVERIFY(offered.contains(u"Add "_s + mate.email));
+    QVERIFY(offered.contains(u"Add "_s + third.email));
+
+    card->addMemberMenu()->actions().at(offered.indexOf(u"Add "_s + mate.email))->trigger();
+    const auto serverPeople = [&] {
+        QStringList ids;
+        for (const TaskAssignee& person : m_board.serverRow(task.id)
+                                              .attachments.value_or(TaskAttachments{})
+                                              .assignees.value_or(QList<TaskAssignee>{}))
+            ids.append(person.user_id);
+        return ids;
+    };
+    QTRY_COMPARE(serverPeople(), QStringList{mate.id});
+    QTRY_COMPARE(card->chips().size(), 1);
+
+    // Another device assigns the third user; then this one removes the mate from its older copy.
+    awaitTask(Supabase::shared().update<TaskItem>(
+        u"tasks"_s, m_board.me().token, {{u"id"_s, u"eq."_s + task.id}},
+        QJsonObject{
+            {u"attachments"_s,
+             QJsonObject{{u"_assignees"_s,
+                          QJsonArray{QJsonObject{{u"user_id"_s, mate.id}, {u"email"_s, mate.email}},
+                                     QJsonObject{{u"user_id"_s, third.id}, {u"email"_s, third.email}}}}}}}));
+    QTest::mouseClick(card->chips().first()->removeButton(), Qt::LeftButton);
+    QTRY_COMPARE(serverPeople(), QStringList{third.id});
+    QTRY_COMPARE(card->chips().size(), 1);
+    QCOMPARE(card->chips().first()->assignee().email, third.email);
+}
+
+void InspectorTest::timeEntries()
+{
+    const TaskItem task = m_board.addTask(u"Timed"_s, {{u"hourly_rate"_s, 80}});
+    TaskDetailView& inspector = open(task);
+    TimeEntriesCard* card = inspector.timeEntriesCard();
+    QTRY_VERIFY(card->emptyNote()->isVisibleTo(card));
+
+    struct Case
+    {
+        QString text;
+        bool enabled;
+    };
+    for (const Case& typed :
+         {Case{QString(), false}, Case{u" 30"_s, false}, Case{u"30min"_s, false}, Case{u"1e400"_s, false},
+          Case{u"600000"_s, false}, Case{u"0"_s, true}, Case{u"1,5"_s, true}}) {
+        retype(card->minutesField(), typed.text);
+        QVERIFY2(card->logButton()->isEnabled() == typed.enabled, qPrintable(typed.text));
+    }
+    QTest::mouseClick(card->logButton(), Qt::LeftButton);
+    QTRY_COMPARE(serverEntries(m_board.me(), task.id).size(), 1);
+    QCOMPARE(serverEntries(m_board.me(), task.id).first().duration_seconds, 90);
+    QTRY_COMPARE(card->minutesField()->text(), QString());
+    QTRY_VERIFY(card->list()->isVisibleTo(card));
+    QCOMPARE(inspector.summary()->figure(u"ENTRIES"_s), u"1"_s);
+
+    // Zero is taken by the button and logs nothing.
+    retype(card->minutesField(), u"0"_s);
+    QTest::mouseClick(card->logButton(), Qt::LeftButton);
+    QTest::qWait(300);
+    QCOMPARE(serverEntries(m_board.me(), task.id).size(), 1);
+
+    // Delete from the row's menu.
+    TimeEntryListView* list = card->list();
+    const QRect row = list->visualRect(list->model()->index(0, 0));
+    BoardFixture::chooseInPopup(
+        [&] {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              TimeEntryRowDelegate::menuRect(row).center());
+        },
+        u"Delete"_s);
+    QTRY_VERIFY(serverEntries(m_board.me(), task.id).isEmpty());
+    QTRY_VERIFY(card->emptyNote()->isVisibleTo(card));
+}
+
+void InspectorTest::longEntryCheck()
+{
+    const TaskItem task = m_board.addTask(u"Long ones"_s);
+    const QDateTime end = QDateTime::currentDateTimeUtc().addDays(-1);
+    QList<TimeEntry> entries;
+    for (const qint64 seconds : {100, 120, 130, 1000})
+        entries.append(StoreFixture::insertEntry(m_board.me(), task, end.addSecs(-seconds * 10), seconds));
+    // A start written with fractions of a second, as the server writes its own times.
+    const TimeEntry longest = entries.last();
+    const QString fractional =
+        isoDate(longest.started_at)->toString(u"yyyy-MM-ddTHH:mm:ss"_s) + u".250000+00:00"_s;
+    awaitTask(Supabase::shared().update<TimeEntry>(u"time_entries"_s, m_board.me().token,
+                                                   {{u"id"_s, u"eq."_s + longest.id}},
+                                                   QJsonObject{{u"started_at"_s, fractional}}));
+    TaskDetailView& inspector = open(task);
+    LongEntryCard* card = inspector.longEntryCard();
+    QTRY_VERIFY(card->isVisibleTo(&inspector));
+    QCOMPARE(card->explanation(), u"Median entry on this task is 2m. These ran significantly longer:"_s);
+    QCOMPARE(card->trimButtons().size(), 1);
+
+    QTest::mouseClick(card->trimButtons().first(), Qt::LeftButton);
+    QTRY_COMPARE(awaitTask(Supabase::shared().select<TimeEntry>(u"time_entries"_s, m_board.me().token,
+                                                                {{u"id"_s, u"eq."_s + longest.id}}))
+                     .first()
+                     .duration_seconds,
+                 130);
+    QTRY_VERIFY(!card->isVisibleTo(&inspector));
+}
+
+void InspectorTest::timelineOfTwoPeople()
+{
+    const TaskItem task = m_board.addTask(u"Together"_s);
+    const QDateTime end = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    const TimeEntry mine = StoreFixture::insertEntry(m_board.me(), task, end, 5400);
+    const TimeEntry theirs = StoreFixture::insertEntry(m_board.me(), task, end.addDays(-1), 600);
+    awaitTask(Supabase::shared().update<TimeEntry>(
+        u"time_entries"_s, m_board.me().token, {{u"id"_s, u"eq."_s + theirs.id}},
+        QJsonObject{{u"logged_by_email"_s, u"aaron@example.com"_s}}));
+    awaitTask(Supabase::shared().update<TimeEntry>(u"time_entries"_s, m_board.me().token,
+                                                   {{u"id"_s, u"eq."_s + mine.id}},
+                                                   QJsonObject{{u"logged_by_email"_s, m_board.me().email}}));
+    TaskDetailView& inspector = open(task);
+    ConcurrentTimelineCard* card = inspector.timelineCard();
+    QTRY_VERIFY(card->isVisibleTo(&inspector));
+    QStringList people;
+    for (const UserTimelineRow* row : card->rows())
+        people.append(row->email() + u' ' + row->totalText());
+    QCOMPARE(people, (QStringList{u"aaron@example.com 0h 10m"_s, m_board.me().email + u" 1h 30m"_s}));
+}
+
+void InspectorTest::figuresAndPrice()
+{
+    m_board.reset(u"Priced"_s,
+                  {{u"billing"_s,
+                    QJsonObject{{u"model"_s, u"hourly"_s}, {u"unit_price"_s, 100}, {u"vat_rate"_s, 0.21}}}});
+    const TaskItem done =
+        m_board.addTask(u"Done work"_s, {{u"status"_s, u"completed"_s}, {u"time_spent_seconds"_s, 3600}});
+    TaskDetailView& inspector = open(done);
+    TaskSummary* summary = inspector.summary();
+    QCOMPARE(summary->figure(u"TRACKED"_s), u"1h 0m"_s);
+    QCOMPARE(summary->figure(u"EARNED"_s), formatMoney(100, u"EUR"_s));
+    QCOMPARE(summary->figure(u"BILLING"_s), formatMoney(100, u"EUR"_s) + u"/h"_s);
+    QVERIFY(!summary->timerButton()->isVisibleTo(summary));
+    TaskPriceCard* price = inspector.priceCard();
+    QVERIFY(!price->overridesBilling());
+    QCOMPARE(price->amountCaption(), u"Earned (net)"_s);
+    QCOMPARE(price->amountText(), formatMoney(100, u"EUR"_s));
+    QCOMPARE(price->vatText(), formatMoney(121, u"EUR"_s));
+    QCOMPARE(price->noteText(), u"Inherited from Priced"_s);
+
+    // An open task with a price of its own: projected money until done; back to the project's price clears
+    // it.
+    const TaskItem own = m_board.addTask(
+        u"Own price"_s, {{u"billing"_s, QJsonObject{{u"model"_s, u"hourly"_s}, {u"unit_price"_s, 50}}},
+                         {u"hourly_rate"_s, 50}});
+    m_board.reload();
+    m_board.store().view().setSelectedTaskId(own.id);
+    QCOMPARE(summary->timerButton()->text(), u"Start timer"_s);
+    QVERIFY(price->overridesBilling());
+    pick(price->choice(), u"Use project price"_s);
+    QTRY_VERIFY(!m_board.serverRow(own.id).billing);
+    QVERIFY(!m_board.serverRow(own.id).hourly_rate);
+    QTRY_VERIFY(!price->overridesBilling());
+    QCOMPARE(price->amountCaption(), u"Projected"_s);
+    QCOMPARE(price->noteText(), u"Not earned until completed"_s);
+    QCOMPARE(price->vatText(), QString());
+}
+
+void InspectorTest::deleteFromDangerZone()
+{
+    const TaskItem task = m_board.addTask(u"Short-lived"_s);
+    TaskDetailView& inspector = open(task);
+    QTest::mouseClick(inspector.dangerZone()->deleteButton(), Qt::LeftButton);
+    QTRY_VERIFY(!m_board.serverHas(task.id));
+    QTRY_VERIFY(!m_board.store().view().selectedTaskId());
+    QCOMPARE(m_board.column().currentPage(), m_board.column().projectColumn());
+    QCOMPARE(m_board.column().projectColumn()->shownListArea(),
+             static_cast<QWidget*>(m_board.column().projectColumn()->emptyState()));
+}
+
+QTEST_MAIN(InspectorTest)
+#include "tst_inspector.moc"
