@@ -268,7 +268,7 @@ bool replaceIfPresent(QList<Row>& list, const Row& row)
 void putClientInNameOrder(QList<Client>& list, const Client& client)
 {
     putFirst(list, client);
-    QCollator collator;
+    QCollator collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(list.begin(), list.end(),
                      [&](const Client& a, const Client& b) { return collator.compare(a.name, b.name) < 0; });

@@ -1,6 +1,7 @@
 #include "trips/TripWork.h"
 
 #include <QCollator>
+#include <QLocale>
 
 #include <algorithm>
 
@@ -11,7 +12,9 @@ QList<WorkOption> options(const QList<ProjectRef>& projects, const QList<TaskRef
 {
     QList<WorkOption> choices{WorkOption{QStringLiteral("none"), noProject, QString(), {}, {}}};
     QList<ProjectRef> byName = projects;
-    const QCollator collator;
+    // The C locale compares codes ("Beta" before "alpha"); people sort by language.
+    const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
+    const QCollator collator(locale);
     std::stable_sort(byName.begin(), byName.end(), [&](const ProjectRef& a, const ProjectRef& b) {
         return collator.compare(a.name, b.name) < 0;
     });

@@ -26,7 +26,10 @@ const std::map<QString, QString>& registry()
         return std::map<QString, QString>{
             {QStringLiteral("arrow.clockwise"), QStringLiteral("adwaita/view-refresh-symbolic.svg")},
             {QStringLiteral("arrow.up.forward.app"), QStringLiteral("adwaita/send-to-symbolic.svg")},
+            {QStringLiteral("arrow.up.right.square"), QStringLiteral("vornelo/arrow-up-right-square.svg")},
             {QStringLiteral("arrow.uturn.left"), QStringLiteral("adwaita/edit-undo-symbolic.svg")},
+            {QStringLiteral("building.2"), QStringLiteral("vornelo/building.svg")},
+            {QStringLiteral("building.2.fill"), QStringLiteral("vornelo/building-fill.svg")},
             {QStringLiteral("checkmark"), QStringLiteral("adwaita/object-select-symbolic.svg")},
             {QStringLiteral("checkmark.circle.fill"), QStringLiteral("adwaita/emblem-default-symbolic.svg")},
             {QStringLiteral("chevron.down"), QStringLiteral("adwaita/go-down-symbolic.svg")},
@@ -37,7 +40,10 @@ const std::map<QString, QString>& registry()
             {QStringLiteral("doc.badge.plus"), QStringLiteral("adwaita/document-new-symbolic.svg")},
             {QStringLiteral("folder"), QStringLiteral("adwaita/folder-symbolic.svg")},
             {QStringLiteral("lock.shield"), QStringLiteral("adwaita/security-high-symbolic.svg")},
+            {QStringLiteral("mappin"), QStringLiteral("adwaita/mark-location-symbolic.svg")},
+            {QStringLiteral("plus.forwardslash.minus"), QStringLiteral("vornelo/plus-slash-minus.svg")},
             {QStringLiteral("stopwatch"), QStringLiteral("vornelo/stopwatch.svg")},
+            {QStringLiteral("tag.fill"), QStringLiteral("vornelo/tag-fill.svg")},
             {QStringLiteral("trash"), QStringLiteral("adwaita/user-trash-symbolic.svg")},
             {QStringLiteral("xmark"), QStringLiteral("adwaita/window-close-symbolic.svg")},
         };
