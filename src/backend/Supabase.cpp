@@ -187,7 +187,8 @@ QCoro::Task<QUrl> Supabase::signedURL(QString bucket, QString path, qint64 expir
 QCoro::Task<void> Supabase::uploadObject(QString bucket, QString path, QByteArray data, QString contentType,
                                          QString accessToken)
 {
-    QNetworkRequest request(m_address.serviceUrl(QStringLiteral("storage/v1/object/") + bucket + u'/' + path));
+    QNetworkRequest request(
+        m_address.serviceUrl(QStringLiteral("storage/v1/object/") + bucket + u'/' + path));
     request.setRawHeader("Content-Type", contentType.toUtf8());
     request.setRawHeader("x-upsert", "true");
     request.setRawHeader("apikey", m_address.anonKey.toUtf8());

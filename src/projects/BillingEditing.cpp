@@ -9,11 +9,21 @@ namespace BillingEditing {
 const QList<UnitPreset>& unitPresets()
 {
     static const QList<UnitPreset> presets{
-        {u"m2"_s, u"vierkante meter"_s}, {u"m1"_s, u"strekkende meter"_s}, {u"m3"_s, u"kubieke meter"_s},
-        {u"stuk"_s, u"per stuk"_s},      {u"punt"_s, u"per punt"_s},        {u"uur"_s, u"per uur"_s},
-        {u"dag"_s, u"per dag"_s},        {u"km"_s, u"kilometer"_s},         {u"ton"_s, u"ton"_s},
-        {u"kg"_s, u"kilo"_s},            {u"woord"_s, u"woord"_s},          {u"pagina"_s, u"pagina"_s},
-        {u"regel"_s, u"regel"_s},        {u"post"_s, u"post"_s},            {u"foto"_s, u"foto"_s},
+        {u"m2"_s, u"vierkante meter"_s},
+        {u"m1"_s, u"strekkende meter"_s},
+        {u"m3"_s, u"kubieke meter"_s},
+        {u"stuk"_s, u"per stuk"_s},
+        {u"punt"_s, u"per punt"_s},
+        {u"uur"_s, u"per uur"_s},
+        {u"dag"_s, u"per dag"_s},
+        {u"km"_s, u"kilometer"_s},
+        {u"ton"_s, u"ton"_s},
+        {u"kg"_s, u"kilo"_s},
+        {u"woord"_s, u"woord"_s},
+        {u"pagina"_s, u"pagina"_s},
+        {u"regel"_s, u"regel"_s},
+        {u"post"_s, u"post"_s},
+        {u"foto"_s, u"foto"_s},
     };
     return presets;
 }
@@ -65,7 +75,8 @@ Breakdown breakdown(const Billing& billing, qint64 trackedSeconds, double legacy
 
 bool showsNetNote(const Billing& billing, qint64 trackedSeconds)
 {
-    return (billing.model == BillingModel::hourly || billing.model == BillingModel::daily) && trackedSeconds == 0;
+    return (billing.model == BillingModel::hourly || billing.model == BillingModel::daily) &&
+           trackedSeconds == 0;
 }
 
 } // namespace BillingEditing

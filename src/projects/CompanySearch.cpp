@@ -124,7 +124,8 @@ PlaceResult mergeDetails(const PlaceResult& place, const std::optional<QJsonObje
 
 QCoro::Task<QByteArray> call(QJsonObject body, QString token, Refresh refreshed, Send send)
 {
-    const HttpAnswer first = co_await send(functionRequest(functionName, body, token));
+    const Supabase::PreparedRequest firstRequest = functionRequest(functionName, body, token);
+    const HttpAnswer first = co_await send(firstRequest);
     if (succeeded(first.status))
         co_return first.body;
     if (first.status != 401)
@@ -132,7 +133,8 @@ QCoro::Task<QByteArray> call(QJsonObject body, QString token, Refresh refreshed,
     const std::optional<QString> renewed = co_await refreshed(token);
     if (!renewed || *renewed == token)
         throw CompanySearchError(401, codeOf(first.body));
-    const HttpAnswer second = co_await send(functionRequest(functionName, body, *renewed));
+    const Supabase::PreparedRequest secondRequest = functionRequest(functionName, body, *renewed);
+    const HttpAnswer second = co_await send(secondRequest);
     if (succeeded(second.status))
         co_return second.body;
     throw CompanySearchError(second.status, codeOf(second.body));
@@ -156,17 +158,21 @@ QCoro::Task<PlaceResult> details(PlaceResult place, Lookup lookup, Function func
 {
     if (!place.osm)
         co_return place;
-    const std::optional<QJsonArray> nominatim = co_await lookup(*place.osm);
-    QByteArray data;
+    const QString osm = *place.osm;
+    const std::optional<QJsonArray> nominatim = co_await lookup(osm);
+    const QJsonObject body = detailsBody(osm, nominatim);
+    std::optional<QJsonObject> result;
     try {
-        data = co_await function(detailsBody(*place.osm, nominatim));
+        const QByteArray data = co_await function(body);
+        const QJsonValue member = QJsonDocument::fromJson(data).object().value(u"result"_s);
+        if (member.isObject())
+            result = member.toObject();
     } catch (...) {
         co_return place;
     }
-    const QJsonValue result = QJsonDocument::fromJson(data).object().value(u"result"_s);
-    if (!result.isObject())
+    if (!result)
         co_return place;
-    co_return mergeDetails(place, result.toObject());
+    co_return mergeDetails(place, result);
 }
 
 QCoro::Task<PlaceResult> details(PlaceResult place, AuthStore& auth)

@@ -106,7 +106,8 @@ QCoro::Task<void> CompanySearchSession::run(QString q, bool explicitSearch)
     CompanySearch::Response outcome{u"osm"_s, {}};
     std::exception_ptr error;
     try {
-        if (const std::optional<QJsonObject> body = CompanySearch::searchBody(q, resultLimit, explicitSearch)) {
+        if (const std::optional<QJsonObject> body =
+                CompanySearch::searchBody(q, resultLimit, explicitSearch)) {
             const QByteArray data = co_await CompanySearch::invoke(*body, m_auth);
             outcome = CompanySearch::decodeSearch(data);
         }
@@ -202,7 +203,8 @@ QCoro::Task<void> CompanySearchSession::add()
     if (!address.isEmpty() && address != place.address) {
         coordinates.reset();
         try {
-            const QByteArray data = co_await CompanySearch::invoke(CompanySearch::addressBody(address, 1), m_auth);
+            const QJsonObject body = CompanySearch::addressBody(address, 1);
+            const QByteArray data = co_await CompanySearch::invoke(body, m_auth);
             for (const PlaceResult& found : CompanySearch::decodeSearch(data).results) {
                 if (found.lat && found.lng) {
                     coordinates = std::pair(*found.lat, *found.lng);

@@ -14,10 +14,12 @@ struct TextKey
 };
 
 constexpr TextKey textKeys[] = {
-    {"name", &PlaceResult::name},         {"kvk", &PlaceResult::kvk},         {"branch", &PlaceResult::branch},
-    {"street", &PlaceResult::street},     {"number", &PlaceResult::number},   {"postcode", &PlaceResult::postcode},
-    {"city", &PlaceResult::city},         {"osm", &PlaceResult::osm},         {"website", &PlaceResult::website},
-    {"phone", &PlaceResult::phone},       {"email", &PlaceResult::email},     {"kvkSource", &PlaceResult::kvkSource},
+    {"name", &PlaceResult::name},       {"kvk", &PlaceResult::kvk},
+    {"branch", &PlaceResult::branch},   {"street", &PlaceResult::street},
+    {"number", &PlaceResult::number},   {"postcode", &PlaceResult::postcode},
+    {"city", &PlaceResult::city},       {"osm", &PlaceResult::osm},
+    {"website", &PlaceResult::website}, {"phone", &PlaceResult::phone},
+    {"email", &PlaceResult::email},     {"kvkSource", &PlaceResult::kvkSource},
 };
 
 // The shortest text that reads back as the same number, "0.0" style for whole numbers.

@@ -132,12 +132,14 @@ QCoro::Task<AIApplyOutcome> AIResultApply::applyProjectDraft(AIProjectDraft draf
         projectId = match->id;
     } else {
         m_store.setAiProgress(StoreTexts::creatingProject(position, count, name));
-        const PriceRules::PriceColumns price = PriceRules::projectPriceColumns(draft.hourly_rate, draft.total_price);
+        const PriceRules::PriceColumns price =
+            PriceRules::projectPriceColumns(draft.hourly_rate, draft.total_price);
         std::optional<double> rate;
         if (!price.billing)
             rate = price.hourlyRate ? price.hourlyRate : profileRate(m_store);
-        const ProjectInsert insert{QString(), teamId, name, draft.description, rate, ProjectStatus::active,
-                                   price.billing, price.totalPrice};
+        const ProjectInsert insert{
+            QString(),     teamId,          name, draft.description, rate, ProjectStatus::active,
+            price.billing, price.totalPrice};
         const Inserted<Project> made = co_await insertProject(insert, auth);
         if (made.stopped)
             co_return outcome;
@@ -154,8 +156,8 @@ QCoro::Task<AIApplyOutcome> AIResultApply::applyProjectDraft(AIProjectDraft draf
             outcome.focusProjectId = project.id;
         projectId = project.id;
     }
-    co_return co_await applyTaskDrafts(draft.tasks.value_or(QList<AITaskDraft>()), projectId, true, outcome,
-                                       auth);
+    const QList<AITaskDraft> tasks = draft.tasks.value_or(QList<AITaskDraft>());
+    co_return co_await applyTaskDrafts(tasks, projectId, true, outcome, auth);
 }
 
 QCoro::Task<AIApplyOutcome> AIResultApply::applyTaskDrafts(QList<AITaskDraft> drafts, QString projectId,
@@ -166,7 +168,8 @@ QCoro::Task<AIApplyOutcome> AIResultApply::applyTaskDrafts(QList<AITaskDraft> dr
     for (qsizetype j = 0; j < drafts.size(); ++j) {
         const AITaskDraft& draft = drafts.at(j);
         m_store.setAiProgress(StoreTexts::addingTask(j + 1, drafts.size(), draft.title));
-        const PriceRules::PriceColumns price = PriceRules::taskPriceColumns(draft.hourly_rate, draft.total_price);
+        const PriceRules::PriceColumns price =
+            PriceRules::taskPriceColumns(draft.hourly_rate, draft.total_price);
         const TaskInsert insert{QString(),
                                 projectId,
                                 draft.title,
@@ -215,8 +218,8 @@ QCoro::Task<AIApplyOutcome> AIResultApply::applyToOneProject(AIParseResult resul
             m_store.setAiProgress(StoreTexts::creatingProject(name));
             const std::optional<double> rate =
                 result.project_hourly_rate ? result.project_hourly_rate : profileRate(m_store);
-            const ProjectInsert insert{QString(), std::nullopt, name, std::nullopt, rate, ProjectStatus::active,
-                                       std::nullopt, std::nullopt};
+            const ProjectInsert insert{QString(), std::nullopt,          name,         std::nullopt,
+                                       rate,      ProjectStatus::active, std::nullopt, std::nullopt};
             const Inserted<Project> made = co_await insertProject(insert, auth);
             if (made.stopped)
                 co_return outcome;
@@ -296,8 +299,9 @@ QCoro::Task<AIApplyOutcome> AIResultApply::logOnBestTask(AIParseResult result, Q
                 projectNames.insert(project.id, project.name);
         }
         found = FuzzyMatch::resolveTask(
-            allTasks(m_store), title, [&](const TaskItem& task) { return projectNames.value(task.project_id); },
-            result.task_title, result.project_name, result.task_title, taskMatchThreshold);
+            allTasks(m_store), title,
+            [&](const TaskItem& task) { return projectNames.value(task.project_id); }, result.task_title,
+            result.project_name, result.task_title, taskMatchThreshold);
     }
     if (!found) {
         outcome.needsTaskClarification = true;
@@ -311,7 +315,8 @@ QCoro::Task<AIApplyOutcome> AIResultApply::logOnBestTask(AIParseResult result, Q
     co_return outcome;
 }
 
-QCoro::Task<AIResultApply::Inserted<Project>> AIResultApply::insertProject(ProjectInsert insert, AuthStore& auth)
+QCoro::Task<AIResultApply::Inserted<Project>> AIResultApply::insertProject(ProjectInsert insert,
+                                                                           AuthStore& auth)
 {
     Inserted<Project> made;
     const Alive alive(&m_owner, &auth);
@@ -325,7 +330,8 @@ QCoro::Task<AIResultApply::Inserted<Project>> AIResultApply::insertProject(Proje
         co_return made;
     insert.user_id = *userId;
     try {
-        const QList<Project> rows = co_await Supabase::shared().insert<Project>(u"projects"_s, *token, insert);
+        const QList<Project> rows =
+            co_await Supabase::shared().insert<Project>(u"projects"_s, *token, insert);
         if (!rows.isEmpty())
             made.row = rows.first();
     } catch (...) {

@@ -44,7 +44,8 @@ private:
     QCoro::Task<AIApplyOutcome> applyProjectDraft(AIProjectDraft draft, qsizetype position, qsizetype count,
                                                   AIApplyOutcome outcome, AuthStore& auth);
     QCoro::Task<AIApplyOutcome> applyTaskDrafts(QList<AITaskDraft> drafts, QString projectId,
-                                                bool logDraftMinutes, AIApplyOutcome outcome, AuthStore& auth);
+                                                bool logDraftMinutes, AIApplyOutcome outcome,
+                                                AuthStore& auth);
     QCoro::Task<AIApplyOutcome> applyToOneProject(AIParseResult result, AuthStore& auth);
     QCoro::Task<AIApplyOutcome> createNamedTask(QString title, QString projectId, AIApplyOutcome outcome,
                                                 AuthStore& auth);

@@ -304,7 +304,8 @@ void AccountData::replaceInvoiceIfPresent(const Invoice& invoice)
 
 void AccountData::removeInvoiceLocally(const QString& invoiceId)
 {
-    m_invoices.modify([&](QList<Invoice>& list) { list.removeIf([&](const Invoice& i) { return i.id == invoiceId; }); });
+    m_invoices.modify(
+        [&](QList<Invoice>& list) { list.removeIf([&](const Invoice& i) { return i.id == invoiceId; }); });
 }
 
 void AccountData::putInvoiceTemplateFirst(const InvoiceTemplate& invoiceTemplate)

@@ -75,8 +75,8 @@ std::optional<AssistantArea::Estimate> AssistantArea::estimate(const QString& ti
     return estimate(title, m_store.tasks().tasksByProject());
 }
 
-std::optional<AssistantArea::Estimate> AssistantArea::estimate(
-    const QString& title, const QHash<QString, QList<TaskItem>>& tasksByProject)
+std::optional<AssistantArea::Estimate>
+AssistantArea::estimate(const QString& title, const QHash<QString, QList<TaskItem>>& tasksByProject)
 {
     const QSet<QString> typed = TitleWords::tokens(title);
     if (typed.isEmpty())
@@ -123,8 +123,8 @@ std::optional<AssistantArea::Estimate> AssistantArea::estimate(
 
 QString AssistantArea::describeSmokeAnswer(const AIParseResult& answer)
 {
-    return u"intent="_s + answer.intent + u", project_name="_s + orNil(answer.project_name) + u", task_title="_s +
-           orNil(answer.task_title) + u", minutes="_s +
+    return u"intent="_s + answer.intent + u", project_name="_s + orNil(answer.project_name) +
+           u", task_title="_s + orNil(answer.task_title) + u", minutes="_s +
            (answer.minutes ? shortestDecimal(*answer.minutes) : u"nil"_s);
 }
 
@@ -168,8 +168,8 @@ QString AssistantArea::answerLanguage(const QString& lang)
 }
 
 std::pair<QList<TimeEntry>, QList<TaskItem>> AssistantArea::ownWork(const QList<TimeEntry>& entries,
-                                                                   const QList<TaskItem>& tasks,
-                                                                   const std::optional<QString>& userId)
+                                                                    const QList<TaskItem>& tasks,
+                                                                    const std::optional<QString>& userId)
 {
     if (!userId)
         return {entries, tasks};

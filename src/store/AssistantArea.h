@@ -118,8 +118,8 @@ public:
     // The entries logged by `userId` (the logger, else the owner) and their
     // tasks; both lists unchanged without a user id.
     static std::pair<QList<TimeEntry>, QList<TaskItem>> ownWork(const QList<TimeEntry>& entries,
-                                                               const QList<TaskItem>& tasks,
-                                                               const std::optional<QString>& userId);
+                                                                const QList<TaskItem>& tasks,
+                                                                const std::optional<QString>& userId);
     WorkSet ownWorkSet(const std::optional<QString>& userId) const;
     // The work set, the profile's default rate (0 without one) and currency
     // ("EUR" without one), the moment and the system's time zone.

@@ -20,7 +20,8 @@ public:
     // Whether the signed-in user's consent to AI features is granted.
     virtual bool consentGranted() const = 0;
     // The structured answer to `userText`, given the user's project names and today ("yyyy-MM-dd").
-    virtual QCoro::Task<AIParseResult> parse(QString userText, QStringList knownProjects, QString todayISO) = 0;
+    virtual QCoro::Task<AIParseResult> parse(QString userText, QStringList knownProjects,
+                                             QString todayISO) = 0;
     // The model's plain-text answer to `userText` under `systemPrompt`.
     virtual QCoro::Task<QString> parsePlain(QString userText, QString model, double timeoutSeconds,
                                             QString systemPrompt, Effort effort) = 0;

@@ -135,8 +135,9 @@ QCoro::Task<std::optional<QString>> InvoiceArea::allocateInvoiceNumber(AuthStore
         co_return std::nullopt;
     QString failure;
     try {
-        const QString number = co_await Supabase::shared().callRPCReturning<QString>(
-            u"next_invoice_number"_s, *token, QMap<QString, QString>{});
+        const QMap<QString, QString> noArguments;
+        const QString number = co_await Supabase::shared().callRPCReturning<QString>(u"next_invoice_number"_s,
+                                                                                     *token, noArguments);
         co_return number;
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::allocateNumberFailed());
@@ -177,8 +178,9 @@ QCoro::Task<void> InvoiceArea::updateInvoiceStatus(Invoice invoice, InvoiceStatu
 
     std::exception_ptr error;
     try {
-        const QList<Invoice> rows = co_await Supabase::shared().update<Invoice>(
-            invoicesTable, *token, byId(invoice.id), InvoiceStatusPatch{status});
+        const InvoiceStatusPatch body{status};
+        const QList<Invoice> rows =
+            co_await Supabase::shared().update<Invoice>(invoicesTable, *token, byId(invoice.id), body);
         if (!alive)
             co_return;
         if (!rows.isEmpty())
@@ -310,8 +312,8 @@ QCoro::Task<bool> InvoiceArea::replaceInvoicePDF(Invoice invoice, QByteArray pdf
             co_return false;
         if (recorded)
             co_return true;
-        co_await Supabase::shared().update<Invoice>(invoicesTable, *token, byId(invoice.id),
-                                                    InvoicePdfPathPatch{path});
+        const InvoicePdfPathPatch body{path};
+        co_await Supabase::shared().update<Invoice>(invoicesTable, *token, byId(invoice.id), body);
         if (!alive)
             co_return false;
         for (const Invoice& held : m_store.account().invoices()) {
@@ -373,8 +375,8 @@ InvoiceStyle InvoiceArea::uploadedTemplateStyle(const std::optional<QString>& te
     return style;
 }
 
-QCoro::Task<std::optional<InvoiceTemplate>> InvoiceArea::uploadInvoiceTemplate(QString name, QByteArray pdfData,
-                                                                               AuthStore& auth)
+QCoro::Task<std::optional<InvoiceTemplate>>
+InvoiceArea::uploadInvoiceTemplate(QString name, QByteArray pdfData, AuthStore& auth)
 {
     if (!looksLikePdf(pdfData)) {
         m_store.setLastError(StoreTexts::onlyPdfTemplates());
@@ -406,8 +408,9 @@ QCoro::Task<std::optional<InvoiceTemplate>> InvoiceArea::uploadInvoiceTemplate(Q
     }
 
     try {
+        const InvoiceTemplateDefaultPatch notDefault{false};
         co_await backend.update<InvoiceTemplate>(templatesTable, *token, templatesOfUser(*userId),
-                                                 InvoiceTemplateDefaultPatch{false});
+                                                 notDefault);
     } catch (...) {
         // The new template is made the default all the same.
     }

@@ -18,6 +18,8 @@
 
 struct InvoiceInsert
 {
+    static constexpr const char* recordName = "InvoiceInsert";
+
     QString user_id;
     std::optional<QString> team_id;
     std::optional<QString> project_id;
@@ -43,6 +45,8 @@ struct InvoiceInsert
 
 struct InvoiceLineInsert
 {
+    static constexpr const char* recordName = "InvoiceLineInsert";
+
     QString invoice_id;
     std::optional<QString> task_id;
     QString title;
@@ -59,6 +63,8 @@ struct InvoiceLineInsert
 // Links an invoice to one billed time entry.
 struct InvoiceEntryInsert
 {
+    static constexpr const char* recordName = "InvoiceEntryInsert";
+
     QString invoice_id;
     QString time_entry_id;
 
@@ -68,6 +74,8 @@ struct InvoiceEntryInsert
 // Links an invoice to one billed trip.
 struct InvoiceTripInsert
 {
+    static constexpr const char* recordName = "InvoiceTripInsert";
+
     QString invoice_id;
     QString trip_id;
 

@@ -97,8 +97,9 @@ QCoro::Task<void> ProjectArea::updateProjectBilling(Project project, PriceRules:
         co_return;
     QString failure;
     try {
-        const QList<Project> rows = co_await Supabase::shared().update<Project>(
-            projectsTable, *token, byId(project.id), ProjectBillingPatch{write});
+        const ProjectBillingPatch body{write};
+        const QList<Project> rows =
+            co_await Supabase::shared().update<Project>(projectsTable, *token, byId(project.id), body);
         if (alive && !rows.isEmpty())
             m_store.account().replaceProjectIfPresent(rows.first());
         co_return;
@@ -117,8 +118,9 @@ QCoro::Task<void> ProjectArea::updateTaskPrice(TaskItem task, PriceRules::PriceC
         co_return;
     QString failure;
     try {
+        const TaskPricePatch body{price};
         const QList<TaskItem> rows =
-            co_await Supabase::shared().update<TaskItem>(tasksTable, *token, byId(task.id), TaskPricePatch{price});
+            co_await Supabase::shared().update<TaskItem>(tasksTable, *token, byId(task.id), body);
         if (alive && !rows.isEmpty())
             m_store.tasks().replaceTask(rows.first());
         co_return;
@@ -138,8 +140,9 @@ QCoro::Task<void> ProjectArea::assignProjectToTeam(Project project, std::optiona
         co_return;
     QString failure;
     try {
-        const QList<Project> rows = co_await Supabase::shared().update<Project>(
-            projectsTable, *token, byId(project.id), ProjectTeamPatch{teamId});
+        const ProjectTeamPatch body{teamId};
+        const QList<Project> rows =
+            co_await Supabase::shared().update<Project>(projectsTable, *token, byId(project.id), body);
         if (alive && !rows.isEmpty())
             m_store.account().replaceProjectIfPresent(rows.first());
         co_return;
@@ -181,9 +184,11 @@ QCoro::Task<int> ProjectArea::archiveIdleProjects(int olderThanDays, AuthStore& 
                 projectsTable, *token, byId(project.id), archivePatch());
             if (!alive)
                 co_return archived;
-            if (!rows.isEmpty())
+            // A project gone meanwhile answers no row: nothing was archived.
+            if (!rows.isEmpty()) {
                 m_store.account().replaceProjectIfPresent(rows.first());
-            ++archived;
+                ++archived;
+            }
         } catch (...) {
             failure = StoreTexts::failure(StoreTexts::updateProjectFailed());
         }

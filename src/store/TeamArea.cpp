@@ -61,8 +61,8 @@ QCoro::Task<std::optional<Team>> TeamArea::createTeam(QString name, AuthStore& a
         co_return std::nullopt;
     QString failure;
     try {
-        const QList<Team> rows =
-            co_await Supabase::shared().insert<Team>(u"teams"_s, *token, TeamInsert{*owner, name});
+        const TeamInsert body{*owner, name};
+        const QList<Team> rows = co_await Supabase::shared().insert<Team>(u"teams"_s, *token, body);
         if (!alive || rows.isEmpty())
             co_return std::nullopt;
         m_store.account().putTeamFirst(rows.first());
@@ -89,9 +89,9 @@ QCoro::Task<TeamArea::InviteOutcome> TeamArea::inviteMember(QString teamId, QStr
     std::exception_ptr error;
     InviteOutcome outcome = InviteOutcome::failed;
     try {
-        const InviteByEmailResult answer =
-            co_await Supabase::shared().callRPCReturning<InviteByEmailResult>(
-                u"invite_team_member_by_email"_s, *token, InviteByEmailArgs{teamId, *address, role});
+        const InviteByEmailArgs arguments{teamId, *address, role};
+        const InviteByEmailResult answer = co_await Supabase::shared().callRPCReturning<InviteByEmailResult>(
+            u"invite_team_member_by_email"_s, *token, arguments);
         if (answer.status == u"invited"_s)
             outcome = InviteOutcome::sent;
         else if (answer.status == u"already_member"_s)
@@ -128,9 +128,7 @@ QString TeamArea::message(InviteOutcome outcome, const QString& email)
 {
     const QString lang = Loc::currentCode();
     auto team = [&](const char* key) { return teamInviteText(QString::fromLatin1(key), lang); };
-    auto withAddress = [&](const char* key) {
-        return TextFill::braces(team(key), {{u"email"_s, email}});
-    };
+    auto withAddress = [&](const char* key) { return TextFill::braces(team(key), {{u"email"_s, email}}); };
     switch (outcome) {
     case InviteOutcome::sent:
         return withAddress("inviteSent");

@@ -47,7 +47,8 @@ QCoro::Task<bool> TimeLogging::logManualMinutes(TaskItem task, double minutes, A
         const TimeEntryInsert insert{
             *userId, task.id, task.project_id, timestampText(now.addMSecs(-milliseconds)), timestampText(now),
             seconds, *userId, auth.email()};
-        const QList<TimeEntry> rows = co_await Supabase::shared().insert<TimeEntry>(entriesTable, *token, insert);
+        const QList<TimeEntry> rows =
+            co_await Supabase::shared().insert<TimeEntry>(entriesTable, *token, insert);
         if (!alive)
             co_return false;
         stored = !rows.isEmpty();

@@ -85,7 +85,8 @@ QCoro::Task<bool> TravelArea::setTravelSettings(std::optional<double> ratePerKm,
             co_return false;
         const std::optional<JSONValue> stored = rows.isEmpty() ? std::nullopt : rows.first().travel;
         const TravelWrite write{TravelSettings::merged(stored, ratePerKm, defaultMode)};
-        const QList<Profile> changed = co_await backend.update<Profile>(u"profiles"_s, *token, byId(*userId), write);
+        const QList<Profile> changed =
+            co_await backend.update<Profile>(u"profiles"_s, *token, byId(*userId), write);
         if (!alive)
             co_return false;
         if (!changed.isEmpty())
@@ -159,8 +160,8 @@ QList<TripWork::WorkOption> TravelArea::tripWorkOptions(const QString& lang) con
                              tripText(u"tripWholeProject"_s, lang));
 }
 
-QString TravelArea::tripWorkText(const std::optional<QString>& projectId, const std::optional<QString>& taskId,
-                                 const QString& lang) const
+QString TravelArea::tripWorkText(const std::optional<QString>& projectId,
+                                 const std::optional<QString>& taskId, const QString& lang) const
 {
     std::optional<QString> projectName;
     if (projectId) {

@@ -22,7 +22,8 @@ QList<WorkOption> options(const QList<ProjectRef>& projects, const QList<TaskRef
         choices.append({QStringLiteral("p:") + project.id, wholeProject, project.name, project.id, {}});
         for (const TaskRef& task : tasks) {
             if (task.projectId == project.id)
-                choices.append({QStringLiteral("t:") + task.id, task.title, project.name, project.id, task.id});
+                choices.append(
+                    {QStringLiteral("t:") + task.id, task.title, project.name, project.id, task.id});
         }
     }
     return choices;

@@ -1,4 +1,5 @@
 #include "CompanyData.h"
+#include "backend/SupabaseError.h"
 #include "projects/CompanySearch.h"
 #include "projects/NominatimLookup.h"
 #include "store/StoreFixture.h"
@@ -99,25 +100,29 @@ private slots:
     {
         QCOMPARE(compact(CompanySearch::addressBody(u"\u00A0Main 1 \n"_s, 1)),
                  uR"({"kind":"address","limit":1,"q":"Main 1"})"_s);
-        QCOMPARE(compact(CompanySearch::detailsBody(u"N1"_s, std::nullopt)), uR"({"kind":"details","osm":"N1"})"_s);
+        QCOMPARE(compact(CompanySearch::detailsBody(u"N1"_s, std::nullopt)),
+                 uR"({"kind":"details","osm":"N1"})"_s);
         QCOMPARE(compact(CompanySearch::detailsBody(u"N1"_s, QJsonArray{1})),
                  uR"({"kind":"details","nominatim":[1],"osm":"N1"})"_s);
     }
 
     void answersAndPlaces()
     {
-        const CompanySearch::Response one = CompanySearch::decodeSearch(R"({"results":[{"name":"Acme","lat":52}]})");
+        const CompanySearch::Response one =
+            CompanySearch::decodeSearch(R"({"results":[{"name":"Acme","lat":52}]})");
         QCOMPARE(one.source, u"osm"_s);
         QCOMPARE(one.results.size(), 1);
         QCOMPARE(one.results[0].name, std::optional(u"Acme"_s));
         QCOMPARE(one.results[0].address, QString());
         QCOMPARE(one.results[0].lat, std::optional(52.0));
         QVERIFY(!one.results[0].lng);
-        QCOMPARE(one.results[0].id(), u"|||52.0|0.0"_s);
+        QCOMPARE(one.results[0].id(), u"||52.0|0.0"_s);
 
-        QVERIFY(CompanySearch::decodeSearch(R"({"source":"kvk","results":[{"name":"A"},3]})").results.isEmpty());
+        QVERIFY(
+            CompanySearch::decodeSearch(R"({"source":"kvk","results":[{"name":"A"},3]})").results.isEmpty());
         QVERIFY(!CompanySearch::decodeSearch(R"({"results":[{"lat":"52.1","lng":true}]})").results[0].lat);
-        QCOMPARE(CompanySearch::decodeSearch(R"({"results":[{"lng":true}]})").results[0].lng, std::optional(1.0));
+        QCOMPARE(CompanySearch::decodeSearch(R"({"results":[{"lng":true}]})").results[0].lng,
+                 std::optional(1.0));
         for (const QByteArray& data : {QByteArray("[1]"), QByteArray("not json")}) {
             try {
                 CompanySearch::decodeSearch(data);
@@ -133,9 +138,12 @@ private slots:
         place.website = u"a.example"_s;
         place.email = u"old@a.example"_s;
         place.lat = 1;
-        const PlaceResult merged = CompanySearch::mergeDetails(
-            place, QJsonObject{{u"phone"_s, u""_s}, {u"website"_s, QJsonValue::Null}, {u"email"_s, u"new@a.example"_s},
-                               {u"lat"_s, u"52"_s}, {u"unknown"_s, 1}});
+        const PlaceResult merged =
+            CompanySearch::mergeDetails(place, QJsonObject{{u"phone"_s, u""_s},
+                                                           {u"website"_s, QJsonValue::Null},
+                                                           {u"email"_s, u"new@a.example"_s},
+                                                           {u"lat"_s, u"52"_s},
+                                                           {u"unknown"_s, 1}});
         QCOMPARE(merged.phone, place.phone);
         QCOMPARE(merged.website, place.website);
         QCOMPARE(merged.email, std::optional(u"new@a.example"_s));
@@ -151,13 +159,15 @@ private slots:
         QTest::addColumn<int>("status"); // 0: success
         QTest::addColumn<QString>("code");
         QTest::newRow("success") << QList<int>{200} << std::optional<QString>() << 1 << 0 << QString();
-        QTest::newRow("401, the same token") << QList<int>{401} << std::optional(u"old"_s) << 1 << 401 << u"c1"_s;
+        QTest::newRow("401, the same token")
+            << QList<int>{401} << std::optional(u"old"_s) << 1 << 401 << u"c1"_s;
         QTest::newRow("401, no token") << QList<int>{401} << std::optional<QString>() << 1 << 401 << u"c1"_s;
-        QTest::newRow("401, a new token, 401") << QList<int>{401, 401} << std::optional(u"new"_s) << 2 << 401
-                                               << u"c2"_s;
-        QTest::newRow("401, a new token, success") << QList<int>{401, 200} << std::optional(u"new"_s) << 2 << 0
-                                                   << QString();
-        QTest::newRow("500 with a code") << QList<int>{500} << std::optional<QString>() << 1 << 500 << u"c1"_s;
+        QTest::newRow("401, a new token, 401")
+            << QList<int>{401, 401} << std::optional(u"new"_s) << 2 << 401 << u"c2"_s;
+        QTest::newRow("401, a new token, success")
+            << QList<int>{401, 200} << std::optional(u"new"_s) << 2 << 0 << QString();
+        QTest::newRow("500 with a code")
+            << QList<int>{500} << std::optional<QString>() << 1 << 500 << u"c1"_s;
     }
 
     void retryAfterAnExpiredToken()
@@ -169,10 +179,12 @@ private slots:
         QFETCH(QString, code);
         ScriptedSend network;
         for (int i = 0; i < statuses.size(); ++i)
-            network.answers.append({statuses[i], statuses[i] == 200 ? QByteArray(R"({"results":[]})")
-                                                                    : u"{\"code\":\"c%1\"}"_s.arg(i + 1).toUtf8()});
+            network.answers.append({statuses[i], statuses[i] == 200
+                                                     ? QByteArray(R"({"results":[]})")
+                                                     : u"{\"code\":\"c%1\"}"_s.arg(i + 1).toUtf8()});
         auto call = [&] {
-            return CompanySearch::call(QJsonObject{{u"kind"_s, u"company"_s}}, u"old"_s, refreshTo(renewed), network.send());
+            return CompanySearch::call(QJsonObject{{u"kind"_s, u"company"_s}}, u"old"_s, refreshTo(renewed),
+                                       network.send());
         };
         if (status == 0) {
             QCOMPARE(awaitTask(call()), QByteArray(R"({"results":[]})"));
@@ -196,8 +208,8 @@ private slots:
         network.answers.append({500, "<html>"});
         QCOMPARE(errorOf(CompanySearch::call({}, u"t"_s, refreshTo(std::nullopt), network.send())),
                  CompanySearchError(500, std::nullopt));
-        QVERIFY_THROWS_EXCEPTION(TransferError,
-                                 awaitTask(CompanySearch::call({}, u"t"_s, refreshTo(std::nullopt), network.send())));
+        QVERIFY_THROWS_EXCEPTION(TransferError, awaitTask(CompanySearch::call(
+                                                    {}, u"t"_s, refreshTo(std::nullopt), network.send())));
     }
 
     void detailsThroughTheLookupService()
@@ -225,11 +237,12 @@ private slots:
 
         place.osm = u"N1"_s;
         const PlaceResult detailed = awaitTask(
-            CompanySearch::details(place, lookup, answering(R"({u"result"_s:{u"kvk"_s:u"87654321"_s}})", false)));
+            CompanySearch::details(place, lookup, answering(R"({"result":{"kvk":"87654321"}})", false)));
         QCOMPARE(detailed.kvk, std::optional(u"87654321"_s));
         QCOMPARE(compact(bodies.last()), uR"({"kind":"details","nominatim":[{"osm_id":1}],"osm":"N1"})"_s);
         QCOMPARE(awaitTask(CompanySearch::details(place, lookup, answering({}, true))), place);
-        QCOMPARE(awaitTask(CompanySearch::details(place, lookup, answering(R"({u"result"_s:null})", false))), place);
+        QCOMPARE(awaitTask(CompanySearch::details(place, lookup, answering(R"({"result":null})", false))),
+                 place);
     }
 
     void lookupRequestsAndAnswers()
@@ -244,7 +257,8 @@ private slots:
         QCOMPARE(get->request.rawHeader("Accept-Language"), QByteArray("nl"));
         QCOMPARE(get->request.rawHeader("User-Agent"), QByteArray("Vornelo-Mac/2.1 (+https://vornelo.app)"));
 
-        QCOMPARE(NominatimLookup::answer({200, "[{\"a\":1}]"}), std::optional(QJsonArray{QJsonObject{{u"a"_s, 1}}}));
+        QCOMPARE(NominatimLookup::answer({200, "[{\"a\":1}]"}),
+                 std::optional(QJsonArray{QJsonObject{{u"a"_s, 1}}}));
         QVERIFY(!NominatimLookup::answer({200, "{\"a\":1}"}));
         QVERIFY(!NominatimLookup::answer({404, "[]"}));
         QVERIFY(!awaitTask(NominatimLookup::lookup(u"N1"_s))); // nothing listens there

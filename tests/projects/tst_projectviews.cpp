@@ -8,18 +8,22 @@
 #include "support/Screenshots.h"
 #include "ui/MoneyField.h"
 #include "ui/QELSegmentedPicker.h"
+#include "ui/Theme.h"
 #include "ui/UiTestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -110,7 +114,8 @@ private:
     static void search(CompanySearchSheet& shown, const QString& query)
     {
         QTest::keyClicks(shown.queryField(), query);
-        QTRY_VERIFY_WITH_TIMEOUT(!shown.session().searching() && shown.resultList()->model()->rowCount() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.session().searching() && shown.resultList()->model()->rowCount() > 0,
+                                 5000);
     }
 
 private slots:
@@ -130,8 +135,8 @@ private slots:
 
     void switchingModelsKeepsEveryValue()
     {
-        BillingEditor editor(parse(R"({"model":"hourly","unit_price":60,"day_rate":400,"amount":900})"), u"EUR"_s,
-                             0, 0, true);
+        BillingEditor editor(parse(R"({"model":"hourly","unit_price":60,"day_rate":400,"amount":900})"),
+                             u"EUR"_s, 0, 0, true);
         editor.show();
         QCOMPARE(field(&editor, u"Hourly rate (EUR)"_s)->text(), u"60"_s);
         choose(picker(&editor, u"Billing"_s), 2);
@@ -140,7 +145,8 @@ private slots:
         choose(picker(&editor, u"Billing"_s), 3);
         choose(picker(&editor, u"Billing"_s), 0);
         QCOMPARE(field(&editor, u"Hourly rate (EUR)"_s)->text(), u"60"_s);
-        QCOMPARE(jsonOf(editor.billing()), uR"({"amount":900,"day_rate":400,"model":"hourly","unit_price":60})"_s);
+        QCOMPARE(jsonOf(editor.billing()),
+                 uR"({"amount":900,"day_rate":400,"model":"hourly","unit_price":60})"_s);
     }
 
     void daysAreEightHoursUntilTyped()
@@ -195,8 +201,9 @@ private slots:
 
     void unitChipsAndTypedUnits()
     {
-        BillingEditor editor(parse(R"({"model":"per_unit","unit_label":"m2","unit_price":12,"unit_quantity":3})"),
-                             u"EUR"_s, 0, 0, false);
+        BillingEditor editor(
+            parse(R"({"model":"per_unit","unit_label":"m2","unit_price":12,"unit_quantity":3})"), u"EUR"_s, 0,
+            0, false);
         editor.show();
         auto checked = [&] {
             QStringList codes;
@@ -221,8 +228,9 @@ private slots:
 
     void travelCharging()
     {
-        BillingEditor editor(parse(R"({"model":"hourly","travel":{"mode":"per_km","rate":"0,30","label":"Car"}})"),
-                             u"EUR"_s, 0, 0, true);
+        BillingEditor editor(
+            parse(R"({"model":"hourly","travel":{"mode":"per_km","rate":"0,30","label":"Car"}})"), u"EUR"_s,
+            0, 0, true);
         editor.show();
         MoneyField* rate = field(&editor, u"Rate (EUR/km)"_s);
         QVERIFY(rate);
@@ -239,7 +247,8 @@ private slots:
         typeInto(field(&editor, u"Rate (EUR/km)"_s)->lineEdit(), u"0.3"_s);
         choose(mode, 2);
         QCOMPARE(editor.billing().travel->fields,
-                 (QMap<QString, JSONValue>{{u"mode"_s, JSONValue(u"per_trip"_s)}, {u"label"_s, JSONValue(u"Car"_s)}}));
+                 (QMap<QString, JSONValue>{{u"mode"_s, JSONValue(u"per_trip"_s)},
+                                           {u"label"_s, JSONValue(u"Car"_s)}}));
         QVERIFY(field(&editor, u"Rate (EUR)"_s));
         choose(mode, 0);
         QVERIFY(!editor.billing().travel);
@@ -251,7 +260,8 @@ private slots:
 
     void projectWithoutTimeShowsTheNoteAndTheMinimum()
     {
-        BillingEditor editor(parse(R"({"model":"hourly","unit_price":80,"min_charge":50})"), u"EUR"_s, 0, 0, true);
+        BillingEditor editor(parse(R"({"model":"hourly","unit_price":80,"min_charge":50})"), u"EUR"_s, 0, 0,
+                             true);
         editor.show();
         bool noteShown = false;
         for (QLabel* label : editor.findChildren<QLabel*>())
@@ -261,7 +271,8 @@ private slots:
         QCOMPARE(editor.breakdownTexts(), QStringList{formatMoney(50, u"EUR"_s)});
         choose(picker(&editor, u"Billing"_s), 1);
         for (QLabel* label : editor.findChildren<QLabel*>())
-            QVERIFY(label->text() != u"Net per tracked time, plus the extras above."_s || !label->isVisibleTo(&editor));
+            QVERIFY(label->text() != u"Net per tracked time, plus the extras above."_s ||
+                    !label->isVisibleTo(&editor));
     }
 
     void unreadableAmountsChangeNothing()
@@ -269,7 +280,10 @@ private slots:
         BillingEditor editor(parse(R"({"model":"hourly","unit_price":60})"), u"EUR"_s, 3600, 0, false);
         editor.show();
         QSignalSpy invalid(&editor, &BillingEditor::invalidAmountChanged);
-        typeInto(field(&editor, u"Hourly rate (EUR)"_s)->lineEdit(), u"sixty"_s);
+        QLineEdit* rate = field(&editor, u"Hourly rate (EUR)"_s)->lineEdit();
+        rate->setFocus();
+        rate->selectAll();
+        QTest::keyClicks(rate, u"sixty"_s);
         QVERIFY(editor.hasInvalidAmount());
         QCOMPARE(invalid.last().first().toBool(), true);
         QCOMPARE(editor.billing().unit_price, std::optional(60.0));
@@ -289,7 +303,8 @@ private slots:
         QTest::newRow("negative") << std::optional(-0.2) << true << u"OPEN"_s << int(T::primaryDeep);
         QTest::newRow("a little") << std::optional(0.004) << true << u"0%"_s << int(T::primary);
         QTest::newRow("an eighth") << std::optional(0.125) << true << u"13%"_s << int(T::primary);
-        QTest::newRow("not compact") << std::optional(0.37) << false << u"37% GEFACTUREERD"_s << int(T::primary);
+        QTest::newRow("not compact") << std::optional(0.37) << false << u"37% GEFACTUREERD"_s
+                                     << int(T::primary);
         QTest::newRow("almost all") << std::optional(0.9985) << true << u"100%"_s << int(T::primary);
         QTest::newRow("from 0.999") << std::optional(0.999) << true << u"GEFACTUREERD"_s << int(T::success);
         QTest::newRow("all") << std::optional(1.0) << false << u"GEFACTUREERD"_s << int(T::success);
@@ -301,7 +316,8 @@ private slots:
         QFETCH(bool, compact);
         QFETCH(QString, label);
         QFETCH(int, tint);
-        QCOMPARE(BilledShare::classify(fraction, compact), (BilledShare::Bucket{label, BilledShare::Tint(tint)}));
+        QCOMPARE(BilledShare::classify(fraction, compact),
+                 (BilledShare::Bucket{label, BilledShare::Tint(tint)}));
         BilledChip chip(fraction, compact);
         QCOMPARE(chip.label(), label);
         QCOMPARE(chip.accessibleName(), label);
@@ -325,7 +341,8 @@ private slots:
         QCOMPARE(shown->resultList()->model()->index(0, 0).data().toString(), u"Acme Studio"_s);
         bool osmNote = false;
         for (QLabel* label : shown->findChildren<QLabel*>())
-            osmNote = osmNote || (label->text().startsWith(u"Results from OpenStreetMap"_s) && label->isVisibleTo(shown.get()));
+            osmNote = osmNote || (label->text().startsWith(u"Results from OpenStreetMap"_s) &&
+                                  label->isVisibleTo(shown.get()));
         QVERIFY(osmNote);
 
         // Shortening keeps the list.
@@ -366,7 +383,8 @@ private slots:
         QCOMPARE(shown->kvkField()->text(), u"12345678"_s);
         bool found = false;
         for (QLabel* label : shown->findChildren<QLabel*>())
-            found = found || (label->text() == u"KvK number from Wikidata"_s && label->isVisibleTo(shown.get()));
+            found =
+                found || (label->text() == u"KvK number from Wikidata"_s && label->isVisibleTo(shown.get()));
         QVERIFY(found);
         QVERIFY(shown->backButton()->isVisible());
 
@@ -395,8 +413,9 @@ private slots:
         auto shown = sheet();
         QSignalSpy added(shown.get(), &CompanySearchSheet::clientAdded);
         search(*shown, u"bakery"_s);
-        QTest::mouseClick(shown->resultList()->viewport(), Qt::LeftButton, {},
-                          shown->resultList()->visualRect(shown->resultList()->model()->index(0, 0)).center());
+        QTest::mouseClick(
+            shown->resultList()->viewport(), Qt::LeftButton, {},
+            shown->resultList()->visualRect(shown->resultList()->model()->index(0, 0)).center());
         QTRY_VERIFY(!shown->session().loadingDetails());
         shown->addressField()->setFocus();
         shown->addressField()->selectAll();
@@ -462,7 +481,9 @@ private slots:
         page.resize(520, 640);
         page.show();
         QTest::keyClick(editor->findChild<ExtrasToggle*>(), Qt::Key_Space);
-        QVERIFY(!Screenshots::save(&page, u"billing-editor-%1-%2"_s.arg(scheme == ColorScheme::dark ? u"dark"_s : u"light"_s, lang)).isNull());
+        QVERIFY(!Screenshots::save(&page, u"billing-editor-%1-%2"_s.arg(
+                                              scheme == ColorScheme::dark ? u"dark"_s : u"light"_s, lang))
+                     .isNull());
     }
 
     void companySearchPictures_data() { billingEditorPictures_data(); }

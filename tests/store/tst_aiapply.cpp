@@ -57,8 +57,8 @@ private:
     template <typename Row>
     QList<Row> serverRows(const QString& table)
     {
-        return awaitTask(Supabase::shared().select<Row>(table, m_fx.me().token,
-                                                        {{u"select"_s, u"*"_s}, {u"order"_s, u"created_at.asc"_s}}));
+        return awaitTask(Supabase::shared().select<Row>(
+            table, m_fx.me().token, {{u"select"_s, u"*"_s}, {u"order"_s, u"created_at.asc"_s}}));
     }
 
     const Project& storedProject(const QString& name)
@@ -71,13 +71,16 @@ private:
         return none;
     }
 
-    QList<TaskItem> tasksOf(const QString& projectId) { return store().tasks().tasksByProject().value(projectId); }
+    QList<TaskItem> tasksOf(const QString& projectId)
+    {
+        return store().tasks().tasksByProject().value(projectId);
+    }
 
     void setDefaultRate(double rate)
     {
         awaitTask(Supabase::shared().update<AnyRow>(u"profiles"_s, m_fx.me().token,
-                                                     {{u"id"_s, u"eq."_s + m_fx.me().id}},
-                                                     QJsonObject{{u"default_hourly_rate"_s, rate}}));
+                                                    {{u"id"_s, u"eq."_s + m_fx.me().id}},
+                                                    QJsonObject{{u"default_hourly_rate"_s, rate}}));
     }
 
 private slots:
@@ -130,11 +133,12 @@ private slots:
         QCOMPARE(store().account().projects().first().id, betaRow.id);
         QVERIFY(!store().aiProgress());
         QVERIFY(!store().lastError());
-        QCOMPARE(m_progress, (QStringList{u"Matched existing project \"website\"."_s, u"Adding task 1 of 1: Header"_s,
-                                          u"Logging 90 min on Header"_s, u"Creating project 3 of 5: Alpha"_s,
-                                          u"Adding task 1 of 2: Plan"_s, u"Adding task 2 of 2: Build"_s,
-                                          u"Matched existing project \"alpha\"."_s, u"Adding task 1 of 1: Extra"_s,
-                                          u"Creating project 5 of 5: Beta"_s, u"(none)"_s}));
+        QCOMPARE(m_progress,
+                 (QStringList{u"Matched existing project \"website\"."_s, u"Adding task 1 of 1: Header"_s,
+                              u"Logging 90 min on Header"_s, u"Creating project 3 of 5: Alpha"_s,
+                              u"Adding task 1 of 2: Plan"_s, u"Adding task 2 of 2: Build"_s,
+                              u"Matched existing project \"alpha\"."_s, u"Adding task 1 of 1: Extra"_s,
+                              u"Creating project 5 of 5: Beta"_s, u"(none)"_s}));
 
         // What the server holds.
         QCOMPARE(alphaRow.team_id, std::optional(crew.id));
@@ -175,10 +179,10 @@ private slots:
 
     void minutesThatWereNotLoggedDoNotCount()
     {
-        AITaskDraft forever = draft(u"Forever"_s);
-        forever.minutes = 600000; // more than a year: refused
+        AITaskDraft tooLong = draft(u"Forever"_s);
+        tooLong.minutes = 600000; // more than a year: refused
         AIParseResult answer;
-        answer.projects = QList<AIProjectDraft>{projectDraft(u"Long"_s, {forever})};
+        answer.projects = QList<AIProjectDraft>{projectDraft(u"Long"_s, {tooLong})};
 
         const AIApplyOutcome outcome = apply(answer);
 
@@ -193,7 +197,8 @@ private slots:
         AITaskDraft broken = draft(u"Broken"_s);
         broken.due_date = u"not a date"_s;
         AIParseResult answer;
-        answer.projects = QList<AIProjectDraft>{projectDraft(u"Mixed"_s, {draft(u"First"_s), broken, draft(u"Last"_s)})};
+        answer.projects =
+            QList<AIProjectDraft>{projectDraft(u"Mixed"_s, {draft(u"First"_s), broken, draft(u"Last"_s)})};
 
         const AIApplyOutcome outcome = apply(answer);
 
@@ -286,7 +291,8 @@ private slots:
         QCOMPARE(outcome.focusProjectId, std::optional(site.id));
         const QString created = outcome.newTaskIds.value(0);
         QVERIFY(created != older.id);
-        QCOMPARE(serverRows<TimeEntry>(u"time_entries"_s).value(0).task_id, created); // a tie: the first in the list
+        QCOMPARE(serverRows<TimeEntry>(u"time_entries"_s).value(0).task_id,
+                 created); // a tie: the first in the list
         QCOMPARE(m_progress, (QStringList{u"Adding task: Write copy"_s, u"(none)"_s}));
         QCOMPARE(outcome.summary(), u"Created: 1 task, 15 min logged."_s);
     }

@@ -37,8 +37,8 @@ public:
         co_return *answer;
     }
 
-    QCoro::Task<QString> parsePlain(QString userText, QString model, double timeoutSeconds, QString systemPrompt,
-                                    Effort effort) override
+    QCoro::Task<QString> parsePlain(QString userText, QString model, double timeoutSeconds,
+                                    QString systemPrompt, Effort effort) override
     {
         calls.append(u"plain:%1|%2|%3|%4|%5"_s.arg(userText, model)
                          .arg(timeoutSeconds)
@@ -130,7 +130,8 @@ private slots:
         QTest::addColumn<QString>("project");
         QTest::addColumn<QString>("found");
         const QStringList items{u"Fix header|Website"_s, u"Fix header|Shop"_s, u"Write copy|Website"_s};
-        QTest::newRow("earlier of equal scores") << items << u"fix header"_s << QString() << u"Fix header|Website"_s;
+        QTest::newRow("earlier of equal scores")
+            << items << u"fix header"_s << QString() << u"Fix header|Website"_s;
         QTest::newRow("narrowed to the named project")
             << items << u"fix header"_s << u"shop"_s << u"Fix header|Shop"_s;
         QTest::newRow("narrowing finds nothing, all items searched")
@@ -168,11 +169,11 @@ private slots:
         const std::optional<QString> wanted = u"alphx"_s;
         const std::optional<QString> none;
         QVERIFY(FuzzyMatch::resolveTask(
-            tasks, [](const Titled& t) { return t.title; }, [](const Titled&) { return QString(); }, wanted, none,
-            none, score));
+            tasks, [](const Titled& t) { return t.title; }, [](const Titled&) { return QString(); }, wanted,
+            none, none, score));
         QVERIFY(!FuzzyMatch::resolveTask(
-            tasks, [](const Titled& t) { return t.title; }, [](const Titled&) { return QString(); }, wanted, none,
-            none, score + 1e-9));
+            tasks, [](const Titled& t) { return t.title; }, [](const Titled&) { return QString(); }, wanted,
+            none, none, score + 1e-9));
     }
 
     void diagnostics_data()
@@ -184,13 +185,15 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::addColumn<bool>("skipped");
         QTest::newRow("no consent, tool there") << true << false << true << QString() << QString() << true;
-        QTest::newRow("tool missing, consent granted") << false << true << true << QString() << QString() << false;
-        QTest::newRow("healthy gateway") << true << true << true
-                                         << u"intent=create_project, project_name=Diagnostic Test, task_title=nil, "
-                                            u"minutes=30.0"_s
-                                         << QString() << false;
-        QTest::newRow("broken gateway") << true << true << false << QString()
-                                        << u"the model did not answer in time"_s << false;
+        QTest::newRow("tool missing, consent granted")
+            << false << true << true << QString() << QString() << false;
+        QTest::newRow("healthy gateway")
+            << true << true << true
+            << u"intent=create_project, project_name=Diagnostic Test, task_title=nil, "
+               u"minutes=30.0"_s
+            << QString() << false;
+        QTest::newRow("broken gateway")
+            << true << true << false << QString() << u"the model did not answer in time"_s << false;
     }
 
     void diagnostics()

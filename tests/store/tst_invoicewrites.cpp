@@ -50,8 +50,9 @@ private:
 
     Invoice serverInvoice(const QString& id)
     {
-        return awaitTask(Supabase::shared().select<Invoice>(u"invoices"_s, m_fx.me().token,
-                                                            {{u"select"_s, u"*"_s}, {u"id"_s, u"eq."_s + id}}))
+        return awaitTask(
+                   Supabase::shared().select<Invoice>(u"invoices"_s, m_fx.me().token,
+                                                      {{u"select"_s, u"*"_s}, {u"id"_s, u"eq."_s + id}}))
             .first();
     }
 
@@ -121,22 +122,26 @@ private slots:
     {
         const Project site = StoreFixture::insertProject(m_fx.me(), u"Site"_s);
         const TaskItem task = StoreFixture::insertTask(m_fx.me(), site.id, u"Work"_s);
-        const TimeEntry entry = StoreFixture::insertEntry(m_fx.me(), task, QDateTime::currentDateTimeUtc(), 3600);
-        const AnyRow trip = StoreFixture::insertRow<AnyRow>(
-            m_fx.me(), u"trips"_s,
-            QJsonObject{{u"started_at"_s, u"2026-12-01T08:00:00Z"_s}, {u"distance_m"_s, 1000},
-                        {u"mode"_s, u"car"_s}, {u"source"_s, u"manual"_s}, {u"kind"_s, u"business"_s}});
+        const TimeEntry entry =
+            StoreFixture::insertEntry(m_fx.me(), task, QDateTime::currentDateTimeUtc(), 3600);
+        const AnyRow trip =
+            StoreFixture::insertRow<AnyRow>(m_fx.me(), u"trips"_s,
+                                            QJsonObject{{u"started_at"_s, u"2026-12-01T08:00:00Z"_s},
+                                                        {u"distance_m"_s, 1000},
+                                                        {u"mode"_s, u"car"_s},
+                                                        {u"source"_s, u"manual"_s},
+                                                        {u"kind"_s, u"business"_s}});
         const QString tripId = trip.json[u"id"_s].toString();
         const Invoice first = newInvoice();
         const Invoice second = newInvoice();
 
         InvoiceLineInsert line{first.id, task.id, u"Work"_s, std::nullopt, 1, u"h"_s, 100, 100, 0};
         QCOMPARE(awaitTask(Supabase::shared().insert<InvoiceLine>(u"invoice_lines"_s, m_fx.me().token,
-                                                                 QList<InvoiceLineInsert>{line}))
+                                                                  QList<InvoiceLineInsert>{line}))
                      .size(),
                  1);
-        awaitTask(Supabase::shared().insert<InvoiceEntryLink>(u"invoice_entries"_s, m_fx.me().token,
-                                                             QList<InvoiceEntryInsert>{{first.id, entry.id}}));
+        awaitTask(Supabase::shared().insert<InvoiceEntryLink>(
+            u"invoice_entries"_s, m_fx.me().token, QList<InvoiceEntryInsert>{{first.id, entry.id}}));
         const QList<InvoiceTripLink> links = awaitTask(Supabase::shared().insert<InvoiceTripLink>(
             u"invoice_trips"_s, m_fx.me().token,
             InvoiceSaving::invoiceTripRows(first.id, {tripId, tripId}, InvoiceStatus::draft)));
@@ -144,8 +149,8 @@ private slots:
 
         // The same work on a second invoice clashes.
         try {
-            awaitTask(Supabase::shared().insert<InvoiceEntryLink>(u"invoice_entries"_s, m_fx.me().token,
-                                                                 QList<InvoiceEntryInsert>{{second.id, entry.id}}));
+            awaitTask(Supabase::shared().insert<InvoiceEntryLink>(
+                u"invoice_entries"_s, m_fx.me().token, QList<InvoiceEntryInsert>{{second.id, entry.id}}));
             QFAIL("the second link of the entry was stored");
         } catch (...) {
             QCOMPARE(InvoiceSaving::invoiceSaveMessage(std::current_exception(), InvoiceSaveStep::entries),
@@ -189,10 +194,12 @@ private slots:
         QCOMPARE(serverInvoice(voided.id).status, InvoiceStatus::voided);
 
         // The void copy itself is refused without a request.
-        awaitTask(store().invoices().updateInvoiceStatus(*held(voided.id), InvoiceStatus::draft, m_fx.auth()));
+        awaitTask(
+            store().invoices().updateInvoiceStatus(*held(voided.id), InvoiceStatus::draft, m_fx.auth()));
         QCOMPARE(failureText(), voidFinal);
         // Voiding again is the backend's affair.
-        awaitTask(store().invoices().updateInvoiceStatus(*held(voided.id), InvoiceStatus::voided, m_fx.auth()));
+        awaitTask(
+            store().invoices().updateInvoiceStatus(*held(voided.id), InvoiceStatus::voided, m_fx.auth()));
         QVERIFY(!store().lastError());
     }
 
@@ -200,15 +207,20 @@ private slots:
     {
         const Project site = StoreFixture::insertProject(m_fx.me(), u"Site"_s);
         const TaskItem task = StoreFixture::insertTask(m_fx.me(), site.id, u"Work"_s);
-        const TimeEntry entry = StoreFixture::insertEntry(m_fx.me(), task, QDateTime::currentDateTimeUtc(), 3600);
-        const AnyRow trip = StoreFixture::insertRow<AnyRow>(
-            m_fx.me(), u"trips"_s,
-            QJsonObject{{u"started_at"_s, u"2026-12-01T08:00:00Z"_s}, {u"distance_m"_s, 1000},
-                        {u"mode"_s, u"car"_s}, {u"source"_s, u"manual"_s}, {u"kind"_s, u"business"_s}});
+        const TimeEntry entry =
+            StoreFixture::insertEntry(m_fx.me(), task, QDateTime::currentDateTimeUtc(), 3600);
+        const AnyRow trip =
+            StoreFixture::insertRow<AnyRow>(m_fx.me(), u"trips"_s,
+                                            QJsonObject{{u"started_at"_s, u"2026-12-01T08:00:00Z"_s},
+                                                        {u"distance_m"_s, 1000},
+                                                        {u"mode"_s, u"car"_s},
+                                                        {u"source"_s, u"manual"_s},
+                                                        {u"kind"_s, u"business"_s}});
         const QString tripId = trip.json[u"id"_s].toString();
         const Invoice invoice = newInvoice(InvoiceStatus::sent);
-        StoreFixture::insertRow<AnyRow>(m_fx.me(), u"invoice_entries"_s,
-                                        QJsonObject{{u"invoice_id"_s, invoice.id}, {u"time_entry_id"_s, entry.id}});
+        StoreFixture::insertRow<AnyRow>(
+            m_fx.me(), u"invoice_entries"_s,
+            QJsonObject{{u"invoice_id"_s, invoice.id}, {u"time_entry_id"_s, entry.id}});
         StoreFixture::insertRow<AnyRow>(m_fx.me(), u"invoice_trips"_s,
                                         QJsonObject{{u"invoice_id"_s, invoice.id}, {u"trip_id"_s, tripId}});
         loadInvoices();
@@ -250,8 +262,10 @@ private slots:
         QCOMPARE(held(invoice.id)->pdf_path, std::optional(path));
         QCOMPARE(held(invoice.id)->number, invoice.number);
 
-        QVERIFY(awaitTask(store().invoices().replaceInvoicePDF(*held(invoice.id), "%PDF-1.7 second", m_fx.auth())));
-        const std::optional<QUrl> link = awaitTask(store().invoices().invoicePdfURL(*held(invoice.id), m_fx.auth()));
+        QVERIFY(awaitTask(
+            store().invoices().replaceInvoicePDF(*held(invoice.id), "%PDF-1.7 second", m_fx.auth())));
+        const std::optional<QUrl> link =
+            awaitTask(store().invoices().invoicePdfURL(*held(invoice.id), m_fx.auth()));
         QVERIFY(link);
         QCOMPARE(download(*link), QByteArray("%PDF-1.7 second"));
 
@@ -268,7 +282,8 @@ private slots:
         const Invoice invoice = newInvoice();
         QList<InvoiceLineInsert> lines;
         for (int index : {2, 0, 1})
-            lines.append({invoice.id, std::nullopt, u"Line %1"_s.arg(index), std::nullopt, 1, std::nullopt, 1, 1, index});
+            lines.append({invoice.id, std::nullopt, u"Line %1"_s.arg(index), std::nullopt, 1, std::nullopt, 1,
+                          1, index});
         awaitTask(Supabase::shared().insert<InvoiceLine>(u"invoice_lines"_s, m_fx.me().token, lines));
 
         QStringList titles;
@@ -313,8 +328,8 @@ private slots:
         awaitTask(store().invoices().deleteInvoiceTemplate(*second, m_fx.auth()));
         QCOMPARE(store().account().invoiceTemplates().size(), 1);
         QCOMPARE(store().invoices().activeInvoiceTemplate()->id, first->id);
-        const QUrl stored = awaitTask(Supabase::shared().signedURL(InvoiceArea::bucket(), *second->source_path, 60,
-                                                                   m_fx.me().token));
+        const QUrl stored = awaitTask(
+            Supabase::shared().signedURL(InvoiceArea::bucket(), *second->source_path, 60, m_fx.me().token));
         QCOMPARE(download(stored), pdf); // the file stays
         QVERIFY(!store().lastError());
     }
@@ -324,7 +339,8 @@ private slots:
         QVERIFY(!InvoiceArea::pdfText("%PDF-1.7 but nothing else"));
         const InvoiceStyle none = InvoiceArea::uploadedTemplateStyle(std::nullopt);
         QVERIFY(!none.company && !none.sample_text);
-        const InvoiceStyle style = InvoiceArea::uploadedTemplateStyle(u"\n   A  \r\n  Acme Studio \u2028next"_s);
+        const InvoiceStyle style =
+            InvoiceArea::uploadedTemplateStyle(u"\n   A  \r\n  Acme Studio \u2028next"_s);
         QCOMPARE(style.company, std::optional(u"Acme Studio"_s));
         const InvoiceStyle longText = InvoiceArea::uploadedTemplateStyle(QString(5000, u'x'));
         QCOMPARE(longText.sample_text.value().size(), 800);

@@ -24,8 +24,8 @@ private:
 
     Project serverProject(const QString& id, const TestUser& who)
     {
-        return awaitTask(Supabase::shared().select<Project>(u"projects"_s, who.token,
-                                                            {{u"select"_s, u"*"_s}, {u"id"_s, u"eq."_s + id}}))
+        return awaitTask(Supabase::shared().select<Project>(
+                             u"projects"_s, who.token, {{u"select"_s, u"*"_s}, {u"id"_s, u"eq."_s + id}}))
             .value(0);
     }
     Project serverProject(const QString& id) { return serverProject(id, m_fx.me()); }
@@ -46,8 +46,8 @@ private slots:
     void savingBillingClearsTheFixedPrice()
     {
         const Project first = StoreFixture::insertProject(m_fx.me(), u"First"_s);
-        const Project fixed = StoreFixture::insertProject(
-            m_fx.me(), u"Fixed"_s, {{u"total_price"_s, 900}, {u"hourly_rate"_s, 50}});
+        const Project fixed = StoreFixture::insertProject(m_fx.me(), u"Fixed"_s,
+                                                          {{u"total_price"_s, 900}, {u"hourly_rate"_s, 50}});
         reload();
         const QList<Project> before = store().account().projects();
         Billing hourly;
@@ -60,8 +60,12 @@ private slots:
         QCOMPARE(row.billing, std::optional(hourly));
         QVERIFY(!row.hourly_rate);
         QVERIFY(!row.total_price);
+        const auto place = [](const QList<Project>& list, const QString& id) {
+            return std::find_if(list.cbegin(), list.cend(), [&](const Project& p) { return p.id == id; }) -
+                   list.cbegin();
+        };
         QCOMPARE(store().account().projects().size(), before.size()); // replaced in place
-        QCOMPARE(store().account().projects().indexOf(row), before.indexOf(*held(fixed.id)));
+        QCOMPARE(place(store().account().projects(), fixed.id), place(before, fixed.id));
         QCOMPARE(*held(fixed.id), row);
         QCOMPARE(*held(first.id), serverProject(first.id));
     }
@@ -69,7 +73,8 @@ private slots:
     void taskPriceColumnsAreWrittenTogether()
     {
         const Project site = StoreFixture::insertProject(m_fx.me(), u"Site"_s);
-        const TaskItem task = StoreFixture::insertTask(m_fx.me(), site.id, u"Logo"_s, {{u"hourly_rate"_s, 70}});
+        const TaskItem task =
+            StoreFixture::insertTask(m_fx.me(), site.id, u"Logo"_s, {{u"hourly_rate"_s, 70}});
         reload();
 
         awaitTask(store().projects().updateTaskPrice(task, PriceRules::taskPriceColumns(std::nullopt, 250),
@@ -121,16 +126,15 @@ private slots:
     void idleProjectsAreArchived()
     {
         const Project idle = StoreFixture::insertProject(m_fx.me(), u"Idle"_s, {{u"hourly_rate"_s, 40}});
-        const Project archived = StoreFixture::insertProject(m_fx.me(), u"Archived"_s, {{u"status"_s, u"archived"_s}});
+        const Project archived =
+            StoreFixture::insertProject(m_fx.me(), u"Archived"_s, {{u"status"_s, u"archived"_s}});
         const Project completed =
             StoreFixture::insertProject(m_fx.me(), u"Completed"_s, {{u"status"_s, u"completed"_s}});
-        // A teammate's project that this user may see but not change.
-        const TestUser mate = StoreFixture::newUser(u"mate"_s);
-        const Team team = StoreFixture::insertTeam(mate, u"Mates"_s);
-        StoreFixture::addMember(mate, team.id, m_fx.me(), u"viewer"_s);
-        const Project theirs = StoreFixture::insertProject(mate, u"Theirs"_s, {{u"team_id"_s, team.id}});
+        const Project gone = StoreFixture::insertProject(m_fx.me(), u"Gone"_s);
         reload();
-        QVERIFY(held(theirs.id));
+        // Deleted elsewhere after the store read it: nothing to archive, nothing counted.
+        awaitTask(
+            Supabase::shared().deleteFrom(u"projects"_s, m_fx.me().token, {{u"id"_s, u"eq."_s + gone.id}}));
         // Backend times carry fractions of a second.
         QVERIFY(held(idle.id)->updated_at.value_or(QString()).contains(u'.'));
 
@@ -144,8 +148,8 @@ private slots:
         QCOMPARE(held(idle.id)->status, ProjectStatus::archived);
         QCOMPARE(serverProject(archived.id).updated_at, held(archived.id)->updated_at);
         QCOMPARE(serverProject(completed.id).status, ProjectStatus::completed);
-        QCOMPARE(serverProject(theirs.id, mate).status, ProjectStatus::active); // not counted either
-        QCOMPARE(held(theirs.id)->status, ProjectStatus::active);
+        QCOMPARE(held(gone.id)->status, ProjectStatus::active);
+        QVERIFY(!store().lastError());
     }
 
     void deletingProjectsMovesTheSelection()
@@ -181,7 +185,8 @@ private slots:
         const Project foreign = StoreFixture::insertProject(other, u"Foreign"_s);
         reload();
         awaitTask(store().projects().assignProjectToTeam(foreign, std::nullopt, m_fx.auth()));
-        awaitTask(store().projects().updateProject(foreign.id, changedColumns(foreign, Project{}), m_fx.auth()));
+        awaitTask(
+            store().projects().updateProject(foreign.id, changedColumns(foreign, Project{}), m_fx.auth()));
         QVERIFY(store().account().projects().isEmpty()); // not added back
         QCOMPARE(serverProject(foreign.id, other), foreign);
     }

@@ -1,12 +1,12 @@
 #include "backend/SupabaseError.h"
 #include "records/Json.h"
+#include "records/UserDefaults.h"
 #include "store/InvoiceArea.h"
 #include "store/InvoiceBodies.h"
 #include "store/PriceRules.h"
 #include "store/ProjectArea.h"
 #include "store/ProjectBodies.h"
 #include "store/TeamArea.h"
-#include "records/UserDefaults.h"
 #include "text/Loc.h"
 
 #include <QJsonDocument>
@@ -49,11 +49,13 @@ private slots:
         QCOMPARE(json(bare.toJson()), uR"({"name":"Site","status":"active","user_id":"u1"})"_s);
 
         const PriceRules::PriceColumns fixed = PriceRules::projectPriceColumns(80, 1500);
-        ProjectInsert priced{u"u1"_s, u"t1"_s, u"Site"_s, u"d"_s, fixed.hourlyRate, ProjectStatus::active,
+        ProjectInsert priced{u"u1"_s,       u"t1"_s,          u"Site"_s,
+                             u"d"_s,        fixed.hourlyRate, ProjectStatus::active,
                              fixed.billing, fixed.totalPrice};
-        QCOMPARE(json(priced.toJson()), uR"({"billing":{"amount":1500,"model":"fixed"},"description":"d",)"
-                                        uR"("name":"Site","status":"active","team_id":"t1","total_price":1500,)"
-                                        uR"("user_id":"u1"})"_s);
+        QCOMPARE(json(priced.toJson()),
+                 uR"({"billing":{"amount":1500,"model":"fixed"},"description":"d",)"
+                 uR"("name":"Site","status":"active","team_id":"t1","total_price":1500,)"
+                 uR"("user_id":"u1"})"_s);
 
         ProjectPatch rename;
         rename.name = u"New"_s;
@@ -63,11 +65,13 @@ private slots:
 
         Billing hourly;
         hourly.unit_price = 60;
-        QCOMPARE(json(ProjectBillingPatch{{hourly, std::nullopt}}.toJson()),
-                 uR"({"billing":{"model":"hourly","unit_price":60},"hourly_rate":null,"total_price":null})"_s);
+        QCOMPARE(
+            json(ProjectBillingPatch{{hourly, std::nullopt}}.toJson()),
+            uR"({"billing":{"model":"hourly","unit_price":60},"hourly_rate":null,"total_price":null})"_s);
         QCOMPARE(json(TaskPricePatch{PriceRules::taskPriceColumns(std::nullopt, 250)}.toJson()),
                  uR"({"billing":{"amount":250,"model":"fixed"},"hourly_rate":null,"total_price":250})"_s);
-        QCOMPARE(json(TaskPricePatch{}.toJson()), uR"({"billing":null,"hourly_rate":null,"total_price":null})"_s);
+        QCOMPARE(json(TaskPricePatch{}.toJson()),
+                 uR"({"billing":null,"hourly_rate":null,"total_price":null})"_s);
     }
 
     void priceColumns_data()
@@ -84,7 +88,8 @@ private slots:
         QTest::newRow("rate only") << std::optional(62.5) << none << u"rate 62.5"_s
                                    << u"hourly 62.5, rate 62.5"_s;
         QTest::newRow("zero rate") << std::optional(0.0) << none << u""_s << u""_s;
-        QTest::newRow("negative rate, zero price") << std::optional(-5.0) << std::optional(0.0) << u""_s << u""_s;
+        QTest::newRow("negative rate, zero price")
+            << std::optional(-5.0) << std::optional(0.0) << u""_s << u""_s;
         QTest::newRow("not finite") << std::optional(nan) << std::optional(infinite) << u""_s << u""_s;
         QTest::newRow("nothing") << none << none << u""_s << u""_s;
     }
@@ -118,18 +123,18 @@ private slots:
         QTest::addColumn<qint64>("seconds");
         QTest::addColumn<double>("legacyRate");
         QTest::addColumn<double>("amount");
-        QTest::newRow("hourly at its rate") << uR"({"model":"hourly","unit_price":60})"_s << qint64(5400) << 10.0
-                                            << 90.0;
+        QTest::newRow("hourly at its rate")
+            << uR"({"model":"hourly","unit_price":60})"_s << qint64(5400) << 10.0 << 90.0;
         QTest::newRow("hourly without a rate takes the legacy rate")
             << uR"({"model":"hourly"})"_s << qint64(3600) << 45.0 << 45.0;
         QTest::newRow("hourly rate 0 takes the legacy rate")
             << uR"({"model":"hourly","unit_price":0})"_s << qint64(3600) << 45.0 << 45.0;
-        QTest::newRow("fixed ignores time") << uR"({"model":"fixed","amount":1500})"_s << qint64(99999) << 60.0
-                                            << 1500.0;
-        QTest::newRow("per unit") << uR"({"model":"per_unit","unit_price":12.5,"unit_quantity":4})"_s << qint64(0)
-                                  << 60.0 << 50.0;
-        QTest::newRow("daily on 8 hours") << uR"({"model":"daily","day_rate":400})"_s << qint64(4 * 3600) << 0.0
-                                          << 200.0;
+        QTest::newRow("fixed ignores time")
+            << uR"({"model":"fixed","amount":1500})"_s << qint64(99999) << 60.0 << 1500.0;
+        QTest::newRow("per unit") << uR"({"model":"per_unit","unit_price":12.5,"unit_quantity":4})"_s
+                                  << qint64(0) << 60.0 << 50.0;
+        QTest::newRow("daily on 8 hours")
+            << uR"({"model":"daily","day_rate":400})"_s << qint64(4 * 3600) << 0.0 << 200.0;
         QTest::newRow("daily without hours per day")
             << uR"({"model":"daily","day_rate":400,"day_hours":0})"_s << qint64(4 * 3600) << 0.0 << 0.0;
         QTest::newRow("minimum charge with no time")
@@ -197,16 +202,17 @@ private slots:
         QTest::addColumn<std::exception_ptr>("error");
         QTest::addColumn<int>("outcome");
         using O = TeamArea::InviteOutcome;
-        QTest::newRow("insufficient privilege") << httpError(403, uR"({"code":"42501"})"_s) << int(O::notAllowed);
+        QTest::newRow("insufficient privilege")
+            << httpError(403, uR"({"code":"42501"})"_s) << int(O::notAllowed);
         QTest::newRow("check violation") << httpError(400, uR"({"code":"23514"})"_s) << int(O::teamFull);
         QTest::newRow("no procedure") << httpError(404, uR"({"code":"PGRST202"})"_s) << int(O::unavailable);
         QTest::newRow("no function") << httpError(404, uR"({"code":"42883"})"_s) << int(O::unavailable);
         QTest::newRow("member limit in capitals, no code")
             << httpError(400, u"TEAM MEMBER LIMIT REACHED"_s) << int(O::teamFull);
         QTest::newRow("another code") << httpError(409, uR"({"code":"23505"})"_s) << int(O::failed);
-        QTest::newRow("no answer")
-            << std::make_exception_ptr(TransferError(QNetworkReply::ConnectionRefusedError, u"refused"_s))
-            << int(O::failed);
+        QTest::newRow("no answer") << std::make_exception_ptr(
+                                          TransferError(QNetworkReply::ConnectionRefusedError, u"refused"_s))
+                                   << int(O::failed);
     }
 
     void inviteOutcomeFromError()
@@ -237,9 +243,9 @@ private slots:
         invoice.subtotal = 100;
         invoice.vat_amount = 21;
         invoice.total = 121;
-        QCOMPARE(invoice.toJson().keys(), QStringList({u"currency"_s, u"issued_at"_s, u"number"_s, u"status"_s,
-                                                        u"subtotal"_s, u"total"_s, u"user_id"_s,
-                                                        u"vat_amount"_s}));
+        QCOMPARE(invoice.toJson().keys(),
+                 QStringList({u"currency"_s, u"issued_at"_s, u"number"_s, u"status"_s, u"subtotal"_s,
+                              u"total"_s, u"user_id"_s, u"vat_amount"_s}));
         QCOMPARE(invoice.toJson().value(u"status"_s), QJsonValue(u"draft"_s));
 
         InvoiceLineInsert line;
@@ -253,8 +259,8 @@ private slots:
                                       uR"("title":"Work","unit_price":50})"_s);
         QCOMPARE(json(InvoiceTemplateDefaultPatch{}.toJson()), uR"({"is_default":false})"_s);
         QCOMPARE(json(InvoiceStatusPatch{InvoiceStatus::voided}.toJson()), uR"({"status":"void"})"_s);
-        QVERIFY_THROWS_EXCEPTION(Json::DecodeError,
-                                 InvoiceTripLink::fromJson(QJsonObject{{u"id"_s, u"l"_s}, {u"trip_id"_s, u"t"_s}}));
+        QVERIFY_THROWS_EXCEPTION(Json::DecodeError, InvoiceTripLink::fromJson(QJsonObject{
+                                                        {u"id"_s, u"l"_s}, {u"trip_id"_s, u"t"_s}}));
     }
 
     void tripLinkRows()
@@ -277,17 +283,20 @@ private slots:
         const auto clash = [](const QString& detail) {
             return httpError(409, u"{\"code\":\"23505\",\"message\":\""_s + detail + u"\"}"_s);
         };
-        QTest::newRow("entries, even naming trips") << clash(u"trip_id"_s) << int(InvoiceSaveStep::entries) << hours;
-        QTest::newRow("trips, even naming nothing") << clash(u"dup"_s) << int(InvoiceSaveStep::trips) << trips;
-        QTest::newRow("lines naming the trip table") << clash(u"invoice_trips"_s) << int(InvoiceSaveStep::lines)
-                                                     << trips;
+        QTest::newRow("entries, even naming trips")
+            << clash(u"trip_id"_s) << int(InvoiceSaveStep::entries) << hours;
+        QTest::newRow("trips, even naming nothing")
+            << clash(u"dup"_s) << int(InvoiceSaveStep::trips) << trips;
+        QTest::newRow("lines naming the trip table")
+            << clash(u"invoice_trips"_s) << int(InvoiceSaveStep::lines) << trips;
         QTest::newRow("pdf naming trip_id") << clash(u"trip_id"_s) << int(InvoiceSaveStep::pdf) << trips;
         QTest::newRow("lines otherwise") << clash(u"dup"_s) << int(InvoiceSaveStep::lines) << hours;
-        QTest::newRow("another code") << httpError(400, uR"({"code":"23514"})"_s) << int(InvoiceSaveStep::entries)
-                                      << uR"(Save invoice failed: HTTP 400: {"code":"23514"})"_s;
-        QTest::newRow("no answer")
-            << std::make_exception_ptr(TransferError(QNetworkReply::TimeoutError, u"timed out"_s))
-            << int(InvoiceSaveStep::trips) << u"Save invoice failed: timed out"_s;
+        QTest::newRow("another code")
+            << httpError(400, uR"({"code":"23514"})"_s) << int(InvoiceSaveStep::entries)
+            << uR"(Save invoice failed: HTTP 400: {"code":"23514"})"_s;
+        QTest::newRow("no answer") << std::make_exception_ptr(
+                                          TransferError(QNetworkReply::TimeoutError, u"timed out"_s))
+                                   << int(InvoiceSaveStep::trips) << u"Save invoice failed: timed out"_s;
     }
 
     void saveMessages()
@@ -302,7 +311,8 @@ private slots:
     {
         QVERIFY(InvoiceArea::isVoidFinal(httpError(400, u"P0001 invoice_void_final: no"_s)));
         QVERIFY(!InvoiceArea::isVoidFinal(httpError(400, u"INVOICE_VOID_FINAL"_s)));
-        QVERIFY(!InvoiceArea::isVoidFinal(std::make_exception_ptr(SupabaseError::decoding(u"invoice_void_final"_s))));
+        QVERIFY(!InvoiceArea::isVoidFinal(
+            std::make_exception_ptr(SupabaseError::decoding(u"invoice_void_final"_s))));
         QVERIFY(!InvoiceArea::isVoidFinal(std::make_exception_ptr(std::runtime_error("invoice_void_final"))));
     }
 };

@@ -18,8 +18,8 @@ class StoreReadsTest : public QObject
     Q_OBJECT
 
 private:
-    static TaskItem task(const QString& id, const QString& projectId, const QString& title, qint64 seconds = 0,
-                         std::optional<QString> createdAt = std::nullopt)
+    static TaskItem task(const QString& id, const QString& projectId, const QString& title,
+                         qint64 seconds = 0, std::optional<QString> createdAt = std::nullopt)
     {
         TaskItem t;
         t.id = id;
@@ -37,7 +37,8 @@ private:
         e.duration_seconds = seconds;
         return e;
     }
-    static Project project(const QString& id, const QString& name, std::optional<QString> billing = std::nullopt)
+    static Project project(const QString& id, const QString& name,
+                           std::optional<QString> billing = std::nullopt)
     {
         Project p;
         p.id = id;
@@ -75,15 +76,16 @@ private slots:
         const TaskItem b = task(u"b"_s, u"p"_s, u"B"_s);
         const TaskItem idle = task(u"c"_s, u"q"_s, u"C"_s);
         store.tasks().replaceAllTasks({{u"p"_s, {a, b}}, {u"q"_s, {idle}}});
-        store.entries().replaceAllEntries({{u"a"_s, {entry(u"e1"_s, u"a"_s, 600), entry(u"e2"_s, u"a"_s, 1800)}},
-                                           {u"b"_s, {entry(u"e3"_s, u"b"_s, 1200)}},
-                                           {u"c"_s, {entry(u"e4"_s, u"c"_s, 0)}}},
-                                          {});
+        store.entries().replaceAllEntries(
+            {{u"a"_s, {entry(u"e1"_s, u"a"_s, 600), entry(u"e2"_s, u"a"_s, 1800)}},
+             {u"b"_s, {entry(u"e3"_s, u"b"_s, 1200)}},
+             {u"c"_s, {entry(u"e4"_s, u"c"_s, 0)}}},
+            {});
         StoreSeed::billedEntryIds(store, {u"e1"_s, u"e3"_s});
 
         QCOMPARE(store.projects().billedFraction(a), std::optional(0.25));
         QCOMPARE(store.projects().billedFraction(b), std::optional(1.0));
-        QCOMPARE(store.projects().billedFraction(idle), std::nullopt);                   // only 0 seconds
+        QCOMPARE(store.projects().billedFraction(idle), std::nullopt); // only 0 seconds
         QCOMPARE(store.projects().billedFraction(task(u"x"_s, u"p"_s, u"X"_s)), std::nullopt); // no entries
         QCOMPARE(store.projects().billedFraction(u"p"_s), std::optional(1800.0 / 3600.0));
         QCOMPARE(store.projects().billedFraction(u"q"_s), std::nullopt);
@@ -120,23 +122,22 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("titles"); // each "title|seconds"
         QTest::addColumn<QString>("label");
-        QTest::newRow("stop words and short words only") << u"For the UI"_s
-                                                         << QStringList{u"fix the ui|7200"_s, u"the ui|3600"_s}
-                                                         << QString();
-        QTest::newRow("one similar task") << u"Header layout"_s << QStringList{u"Header layout|3600"_s}
-                                          << QString();
-        QTest::newRow("two similar tasks") << u"Header layout fix"_s
-                                           << QStringList{u"Header layout|1800"_s, u"Footer layout fix|5400"_s}
-                                           << u"~1.0h median (2 similar; p90 1.5h)"_s;
+        QTest::newRow("stop words and short words only")
+            << u"For the UI"_s << QStringList{u"fix the ui|7200"_s, u"the ui|3600"_s} << QString();
+        QTest::newRow("one similar task")
+            << u"Header layout"_s << QStringList{u"Header layout|3600"_s} << QString();
+        QTest::newRow("two similar tasks")
+            << u"Header layout fix"_s << QStringList{u"Header layout|1800"_s, u"Footer layout fix|5400"_s}
+            << u"~1.0h median (2 similar; p90 1.5h)"_s;
         QTest::newRow("60 seconds do not count, 61 do")
-            << u"Logo design"_s << QStringList{u"Logo design|60"_s, u"Logo design|61"_s, u"Logo design|2700"_s}
+            << u"Logo design"_s
+            << QStringList{u"Logo design|60"_s, u"Logo design|61"_s, u"Logo design|2700"_s}
             << u"~23m median (2 similar; p90 45m)"_s;
         QTest::newRow("one shared word among six is too little")
             << u"alpha bravo charlie"_s
             << QStringList{u"alpha delta echo foxtrot|3600"_s, u"alpha delta echo golf|3600"_s} << QString();
         QTest::newRow("two words and a stop word against three words")
-            << u"write the brief"_s
-            << QStringList{u"brief review session|1800"_s, u"brief draft copy|2700"_s}
+            << u"write the brief"_s << QStringList{u"brief review session|1800"_s, u"brief draft copy|2700"_s}
             << u"~38m median (2 similar; p90 45m)"_s;
     }
 
@@ -179,10 +180,11 @@ private slots:
     void mileageStillToInvoice()
     {
         AppStore store;
-        StoreSeed::projects(store, {project(u"km"_s, u"Per km"_s, uR"({"model":"hourly","travel":{"mode":"per_km"}})"_s),
-                                    project(u"trip"_s, u"Per trip"_s,
-                                            uR"({"model":"hourly","travel":{"mode":"per_trip","rate":"12,50"}})"_s),
-                                    project(u"free"_s, u"No travel"_s, uR"({"model":"hourly"})"_s)});
+        StoreSeed::projects(
+            store, {project(u"km"_s, u"Per km"_s, uR"({"model":"hourly","travel":{"mode":"per_km"}})"_s),
+                    project(u"trip"_s, u"Per trip"_s,
+                            uR"({"model":"hourly","travel":{"mode":"per_trip","rate":"12,50"}})"_s),
+                    project(u"free"_s, u"No travel"_s, uR"({"model":"hourly"})"_s)});
         StoreSeed::trips(store, {trip(u"t1"_s, u"km"_s, 12349), trip(u"t2"_s, u"km"_s, 1000, false),
                                  trip(u"t3"_s, u"km"_s, 5000, true, u"private"_s),
                                  trip(u"t4"_s, u"km"_s, 5000, true, u"business"_s, false),
@@ -217,9 +219,10 @@ private slots:
         AppStore store;
         StoreSeed::projects(store, {project(u"pb"_s, u"Beta"_s), project(u"pa"_s, u"alpha"_s)});
         store.tasks().replaceAllTasks(
-            {{u"pb"_s, {task(u"a"_s, u"pb"_s, u"Same time a"_s, 0, u"2026-12-01T08:00:00Z"_s),
-                        task(u"b"_s, u"pb"_s, u"Same time b"_s, 0, u"2026-12-01T08:00:00.000+00:00"_s),
-                        task(u"old"_s, u"pb"_s, u"No time"_s)}},
+            {{u"pb"_s,
+              {task(u"a"_s, u"pb"_s, u"Same time a"_s, 0, u"2026-12-01T08:00:00Z"_s),
+               task(u"b"_s, u"pb"_s, u"Same time b"_s, 0, u"2026-12-01T08:00:00.000+00:00"_s),
+               task(u"old"_s, u"pb"_s, u"No time"_s)}},
              {u"gone"_s, {task(u"x"_s, u"gone"_s, u"Orphan"_s, 0, u"2026-12-05T08:00:00Z"_s)}}});
         QStringList ids;
         for (const TripWork::WorkOption& option : store.travel().tripWorkOptions(u"en"_s))
@@ -285,7 +288,8 @@ private slots:
     {
         AppStore store;
         const Project mine = project(u"p1"_s, u"Mine"_s);
-        store.sync().applyRealtimeChange(RealtimeClient::Change::projectUpserted(project(u"p0"_s, u"Older"_s)));
+        store.sync().applyRealtimeChange(
+            RealtimeClient::Change::projectUpserted(project(u"p0"_s, u"Older"_s)));
         store.sync().applyRealtimeChange(RealtimeClient::Change::projectUpserted(mine));
         store.account().putProjectFirst(mine);
         QCOMPARE(store.account().projects().size(), 2);

@@ -29,13 +29,17 @@ private:
                 awaitTask(Supabase::shared().callRPCReturning<TeamArea::InviteByEmailResult>(
                     u"invite_team_member_by_email"_s, who.token,
                     TeamArea::InviteByEmailArgs{teamId, email, role}));
-            return answer.status == u"invited"_s ? TeamArea::InviteOutcome::sent : TeamArea::InviteOutcome::failed;
+            return answer.status == u"invited"_s ? TeamArea::InviteOutcome::sent
+                                                 : TeamArea::InviteOutcome::failed;
         } catch (...) {
             return TeamArea::outcomeFrom(std::current_exception());
         }
     }
 
-    QList<TeamMember> membersOf(const QString& teamId) { return store().account().membersByTeam().value(teamId); }
+    QList<TeamMember> membersOf(const QString& teamId)
+    {
+        return store().account().membersByTeam().value(teamId);
+    }
 
 private slots:
     void initTestCase() { StoreFixture::startServer(); }
@@ -74,8 +78,10 @@ private slots:
             emails.append(member.email);
         QVERIFY2(emails.contains(second.email), qPrintable(emails.join(u' '))); // reloaded
         QCOMPARE(invite(team.id, second.email, TeamRole::viewer), TeamArea::InviteOutcome::alreadyMember);
-        QCOMPARE(invite(team.id, u"nobody@example.com"_s, TeamRole::viewer), TeamArea::InviteOutcome::noAccount);
-        QCOMPARE(invite(team.id, u"not an address"_s, TeamRole::viewer), TeamArea::InviteOutcome::invalidEmail);
+        QCOMPARE(invite(team.id, u"nobody@example.com"_s, TeamRole::viewer),
+                 TeamArea::InviteOutcome::noAccount);
+        QCOMPARE(invite(team.id, u"not an address"_s, TeamRole::viewer),
+                 TeamArea::InviteOutcome::invalidEmail);
         QCOMPARE(invite(u"00000000-0000-0000-0000-000000000000"_s, second.email, TeamRole::viewer),
                  TeamArea::InviteOutcome::notAllowed);
         QVERIFY(!store().lastError()); // invitations report in their outcome only
@@ -94,9 +100,12 @@ private slots:
         StoreFixture::addMember(m_fx.me(), team.id, editor, u"editor"_s);
         StoreFixture::addMember(m_fx.me(), team.id, viewer, u"viewer"_s);
 
-        QCOMPARE(inviteAs(viewer, team.id, third.email, TeamRole::viewer), TeamArea::InviteOutcome::notAllowed);
-        QCOMPARE(inviteAs(outsider, team.id, third.email, TeamRole::viewer), TeamArea::InviteOutcome::notAllowed);
-        QCOMPARE(inviteAs(editor, team.id, third.email, TeamRole::owner), TeamArea::InviteOutcome::notAllowed);
+        QCOMPARE(inviteAs(viewer, team.id, third.email, TeamRole::viewer),
+                 TeamArea::InviteOutcome::notAllowed);
+        QCOMPARE(inviteAs(outsider, team.id, third.email, TeamRole::viewer),
+                 TeamArea::InviteOutcome::notAllowed);
+        QCOMPARE(inviteAs(editor, team.id, third.email, TeamRole::owner),
+                 TeamArea::InviteOutcome::notAllowed);
         QCOMPARE(inviteAs(editor, team.id, third.email, TeamRole::viewer), TeamArea::InviteOutcome::sent);
 
         // The owner's store sees the invitation the editor made.

@@ -22,14 +22,15 @@ private:
     void storeTravel(const QJsonValue& travel)
     {
         awaitTask(Supabase::shared().update<AnyRow>(u"profiles"_s, m_fx.me().token,
-                                                     {{u"id"_s, u"eq."_s + m_fx.me().id}},
-                                                     QJsonObject{{u"travel"_s, travel}}));
+                                                    {{u"id"_s, u"eq."_s + m_fx.me().id}},
+                                                    QJsonObject{{u"travel"_s, travel}}));
     }
 
     QJsonValue serverTravel()
     {
         const QList<AnyRow> rows = awaitTask(Supabase::shared().select<AnyRow>(
-            u"profiles"_s, m_fx.me().token, {{u"select"_s, u"travel"_s}, {u"id"_s, u"eq."_s + m_fx.me().id}}));
+            u"profiles"_s, m_fx.me().token,
+            {{u"select"_s, u"travel"_s}, {u"id"_s, u"eq."_s + m_fx.me().id}}));
         return rows.value(0).json[u"travel"_s];
     }
 

@@ -48,8 +48,9 @@ private slots:
         QCOMPARE(Travel::of(billing(R"({"model":"hourly"})")).mode, Travel::Mode::none);
         QCOMPARE(Travel::of(billing(R"({"model":"hourly","travel":{"mode":"none","rate":1}})")),
                  Travel::Setting{});
-        QCOMPARE(Travel::of(billing(R"({"model":"hourly","travel":{"mode":"per_km","rate":0.3,"label":"Car"}})")),
-                 (Travel::Setting{Travel::Mode::perKm, 0.3, u"Car"_s}));
+        QCOMPARE(
+            Travel::of(billing(R"({"model":"hourly","travel":{"mode":"per_km","rate":0.3,"label":"Car"}})")),
+            (Travel::Setting{Travel::Mode::perKm, 0.3, u"Car"_s}));
         QCOMPARE(Travel::of(billing(R"({"model":"hourly","travel":{"mode":"per_trip","rate":"12,50"}})")),
                  (Travel::Setting{Travel::Mode::perTrip, 12.5, std::nullopt}));
         QCOMPARE(Travel::of(billing(R"({"model":"hourly","travel":{"mode":"per_trip","rate":"lots"}})")).rate,
@@ -67,8 +68,8 @@ private slots:
         Trip elsewhere = trip(u"e"_s, 10);
         elsewhere.project_id = u"q"_s;
         const QList<Trip> found = Travel::tripsToBill(
-            {trip(u"a"_s, 10), privateTrip, unpaid, running, elsewhere, trip(u"f"_s, 10), trip(u"g"_s, 10)}, u"p"_s,
-            {u"g"_s});
+            {trip(u"a"_s, 10), privateTrip, unpaid, running, elsewhere, trip(u"f"_s, 10), trip(u"g"_s, 10)},
+            u"p"_s, {u"g"_s});
         QCOMPARE(found, (QList<Trip>{trip(u"a"_s, 10), trip(u"f"_s, 10)}));
     }
 
@@ -80,8 +81,8 @@ private slots:
         QTest::addColumn<QString>("line"); // "quantity unit at price = amount; description", empty for none
         const std::optional<double> noRate;
         QTest::newRow("per km at the setting's rate")
-            << Travel::Setting{Travel::Mode::perKm, 0.3, {}} << QList<qint64>{12349, 1000} << std::optional(0.19)
-            << u"13.3 km at 0.3 = 3.99; 2 x 13.3"_s;
+            << Travel::Setting{Travel::Mode::perKm, 0.3, {}} << QList<qint64>{12349, 1000}
+            << std::optional(0.19) << u"13.3 km at 0.3 = 3.99; 2 x 13.3"_s;
         QTest::newRow("per km at the profile's rate")
             << Travel::Setting{Travel::Mode::perKm, {}, {}} << QList<qint64>{12350} << std::optional(0.19)
             << u"12.4 km at 0.19 = 2.36; 1 x 12.4"_s;
@@ -95,13 +96,12 @@ private slots:
             << Travel::Setting{Travel::Mode::perKm, 0.3, {}} << QList<qint64>{49} << noRate << QString();
         QTest::newRow("a rate of 0 is nothing")
             << Travel::Setting{Travel::Mode::perKm, 0.0, {}} << QList<qint64>{5000} << noRate << QString();
-        QTest::newRow("per trip") << Travel::Setting{Travel::Mode::perTrip, 12.5, {}} << QList<qint64>{1, 2, 3}
-                                  << noRate << u"3 trip at 12.5 = 37.5; 3 x 0.0"_s;
-        QTest::newRow("per trip without a rate")
-            << Travel::Setting{Travel::Mode::perTrip, {}, {}} << QList<qint64>{1000} << std::optional(0.19)
-            << QString();
-        QTest::newRow("no trips") << Travel::Setting{Travel::Mode::perKm, 0.3, {}} << QList<qint64>{} << noRate
-                                  << QString();
+        QTest::newRow("per trip") << Travel::Setting{Travel::Mode::perTrip, 12.5, {}}
+                                  << QList<qint64>{1, 2, 3} << noRate << u"3 trip at 12.5 = 37.5; 3 x 0.0"_s;
+        QTest::newRow("per trip without a rate") << Travel::Setting{Travel::Mode::perTrip, {}, {}}
+                                                 << QList<qint64>{1000} << std::optional(0.19) << QString();
+        QTest::newRow("no trips") << Travel::Setting{Travel::Mode::perKm, 0.3, {}} << QList<qint64>{}
+                                  << noRate << QString();
         QTest::newRow("no travel") << Travel::Setting{} << QList<qint64>{1000} << noRate << QString();
     }
 
@@ -133,7 +133,8 @@ private slots:
         const JSONValue stored = JSONValue::fromJson(
             QJsonDocument::fromJson(R"({"rate_per_km":0.19,"default_mode":"bike","detect":true})").object());
         QCOMPARE(TravelSettings::parse(stored), (TravelSettings::Parsed{0.19, TripMode::bike}));
-        QCOMPARE(TravelSettings::parse(JSONValue(JSONValue::Object{{u"rate_per_km"_s, JSONValue(-1.0)}})).ratePerKm,
+        QCOMPARE(TravelSettings::parse(JSONValue(JSONValue::Object{{u"rate_per_km"_s, JSONValue(-1.0)}}))
+                     .ratePerKm,
                  0.23);
 
         QMap<QString, JSONValue> merged = TravelSettings::merged(stored, std::nullopt, TripMode::car);
@@ -181,7 +182,8 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QString, fields);
-        QCOMPARE(QString::fromUtf8(QJsonDocument(CompanyQuery::parse(typed).fields()).toJson(QJsonDocument::Compact)),
+        QCOMPARE(QString::fromUtf8(
+                     QJsonDocument(CompanyQuery::parse(typed).fields()).toJson(QJsonDocument::Compact)),
                  fields);
     }
 

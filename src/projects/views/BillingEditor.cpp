@@ -72,7 +72,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QPainterPath shape = Painting::continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 9);
+        const QPainterPath shape =
+            Painting::continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 9);
         painter.fillPath(shape, Theme::surfaceWarm());
         painter.setPen(QPen(Theme::divider(), 1));
         painter.drawPath(shape);
@@ -126,7 +127,8 @@ void ExtrasToggle::paintEvent(QPaintEvent*)
     painter.drawPixmap(QPointF(-5, -5), Symbols::pixmap("chevron.right"_sym, 10, muted, ratio));
     painter.restore();
     x += 10 + 6;
-    painter.drawPixmap(QPointF(x, middle - 5), Symbols::pixmap("plus.forwardslash.minus"_sym, 10, muted, ratio));
+    painter.drawPixmap(QPointF(x, middle - 5),
+                       Symbols::pixmap("plus.forwardslash.minus"_sym, 10, muted, ratio));
     x += 10 + 6;
     const QFont font = Theme::systemFont(11, QFont::Medium);
     painter.setFont(font);
@@ -156,8 +158,8 @@ BillingEditor::BillingEditor(Billing billing, QString currency, qint64 trackedSe
     column->setSpacing(12);
 
     auto* header = new QHBoxLayout;
-    header->addWidget(textLabel(t("billing.title").toUpper(), Theme::systemFont(11, QFont::DemiBold),
-                                Theme::textMuted));
+    header->addWidget(
+        textLabel(t("billing.title").toUpper(), Theme::systemFont(11, QFont::DemiBold), Theme::textMuted));
     header->addStretch(1);
     column->addLayout(header);
 
@@ -167,8 +169,9 @@ BillingEditor::BillingEditor(Billing billing, QString currency, qint64 trackedSe
                                                        {t("billing.model.fixed"), int(BillingModel::fixed)},
                                                        {t("billing.model.unit"), int(BillingModel::perUnit)},
                                                        {t("billing.model.day"), int(BillingModel::daily)}});
-    connect(m_model, &QELChoiceControl::activated, this,
-            [this](const QVariant& value) { write([&](Billing& b) { b.model = BillingModel(value.toInt()); }); });
+    connect(m_model, &QELChoiceControl::activated, this, [this](const QVariant& value) {
+        write([&](Billing& b) { b.model = BillingModel(value.toInt()); });
+    });
     column->addWidget(m_model);
     column->addWidget(buildModelFields());
 
@@ -201,7 +204,8 @@ MoneyField* BillingEditor::moneyField(const QString& label, std::optional<double
     money->lineEdit()->setAccessibleName(label);
     connect(money, &MoneyField::valueChanged, this,
             [this, field](std::optional<double> typed) { write([&](Billing& b) { b.*field = typed; }); });
-    connect(money, &MoneyField::invalidChanged, this, [this] { emit invalidAmountChanged(hasInvalidAmount()); });
+    connect(money, &MoneyField::invalidChanged, this,
+            [this] { emit invalidAmountChanged(hasInvalidAmount()); });
     *captioned = qelFieldLabel(label, money);
     (*captioned)->setMaximumWidth(fieldWidth);
     return money;
@@ -248,7 +252,8 @@ QWidget* BillingEditor::buildModelFields()
     QWidget* unitField = qelFieldLabel(t("billing.unit"), m_unit);
     unitField->setMaximumWidth(110);
     unitRow->addWidget(unitField);
-    m_unitPrice = moneyField(t("billing.pricePerUnit") + suffix(), {}, amount, &Billing::unit_price, &captioned);
+    m_unitPrice =
+        moneyField(t("billing.pricePerUnit") + suffix(), {}, amount, &Billing::unit_price, &captioned);
     unitRow->addWidget(captioned);
     m_quantity = moneyField(t("billing.quantity"), {}, number, &Billing::unit_quantity, &captioned);
     unitRow->addWidget(captioned);
@@ -266,7 +271,8 @@ QWidget* BillingEditor::buildModelFields()
         chip->setAccessibleName(preset.code);
         chip->setAccessibleDescription(preset.hint);
         const QString code = preset.code;
-        connect(chip, &QPushButton::clicked, this, [this, code] { write([&](Billing& b) { b.unit_label = code; }); });
+        connect(chip, &QPushButton::clicked, this,
+                [this, code] { write([&](Billing& b) { b.unit_label = code; }); });
         chipRow->addWidget(chip);
         m_unitChips.append(chip);
     }
@@ -335,8 +341,9 @@ QWidget* BillingEditor::buildExtras()
     m_discountUnit->setFixedWidth(96);
     m_discountUnit->setAccessibleName(t("billing.discount"));
     m_discountUnit->setOptions(QList<std::pair<QString, bool>>{{m_currency, false}, {u"%"_s, true}});
-    connect(m_discountUnit, &QELChoiceControl::activated, this,
-            [this](const QVariant& value) { write([&](Billing& b) { b.discount_is_pct = value.toBool(); }); });
+    connect(m_discountUnit, &QELChoiceControl::activated, this, [this](const QVariant& value) {
+        write([&](Billing& b) { b.discount_is_pct = value.toBool(); });
+    });
     discountRow->addWidget(m_discountUnit, 0, Qt::AlignTop);
     discountColumn->addLayout(discountRow);
     second->addWidget(discountGroup);
@@ -348,7 +355,8 @@ QWidget* BillingEditor::buildExtras()
     vatGroup->addWidget(fieldCaption(t("billing.vat")));
     m_vat = new QELSegmentedPicker;
     m_vat->setAccessibleName(t("billing.vat"));
-    m_vat->setOptions(QList<std::pair<QString, double>>{{t("billing.vatNone"), 0.0}, {u"9%"_s, 0.09}, {u"21%"_s, 0.21}});
+    m_vat->setOptions(
+        QList<std::pair<QString, double>>{{t("billing.vatNone"), 0.0}, {u"9%"_s, 0.09}, {u"21%"_s, 0.21}});
     connect(m_vat, &QELChoiceControl::activated, this, [this](const QVariant& value) {
         const double rate = value.toDouble();
         write([&](Billing& b) { b.vat_rate = rate == 0 ? std::nullopt : std::optional(rate); });
@@ -374,8 +382,10 @@ void BillingEditor::makeDiscountField()
     m_discount->lineEdit()->setAccessibleName(t("billing.discount"));
     connect(m_discount, &MoneyField::valueChanged, this,
             [this](std::optional<double> typed) { write([&](Billing& b) { b.discount = typed; }); });
-    connect(m_discount, &MoneyField::invalidChanged, this, [this] { emit invalidAmountChanged(hasInvalidAmount()); });
+    connect(m_discount, &MoneyField::invalidChanged, this,
+            [this] { emit invalidAmountChanged(hasInvalidAmount()); });
     m_discountBox->addWidget(m_discount);
+    m_discount->show();
 }
 
 QWidget* BillingEditor::buildTravel()
@@ -384,13 +394,14 @@ QWidget* BillingEditor::buildTravel()
     auto* column = new QVBoxLayout(travel);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(textLabel(trip("travelCosts").toUpper(), Theme::systemFont(10, QFont::Medium),
-                                Theme::textMuted));
+    column->addWidget(
+        textLabel(trip("travelCosts").toUpper(), Theme::systemFont(10, QFont::Medium), Theme::textMuted));
     m_travelMode = new QELSegmentedPicker;
     m_travelMode->setAccessibleName(trip("travelCosts"));
-    m_travelMode->setOptions(QList<std::pair<QString, int>>{{trip("travelNone"), int(Travel::Mode::none)},
-                                                            {trip("travelPerKm"), int(Travel::Mode::perKm)},
-                                                            {trip("travelPerTrip"), int(Travel::Mode::perTrip)}});
+    m_travelMode->setOptions(
+        QList<std::pair<QString, int>>{{trip("travelNone"), int(Travel::Mode::none)},
+                                       {trip("travelPerKm"), int(Travel::Mode::perKm)},
+                                       {trip("travelPerTrip"), int(Travel::Mode::perTrip)}});
     connect(m_travelMode, &QELChoiceControl::activated, this, [this](const QVariant& value) {
         setTravelMode(Travel::Mode(value.toInt()), Travel::of(m_billing).mode);
     });
@@ -427,12 +438,14 @@ void BillingEditor::makeTravelRateField(Travel::Mode mode)
     connect(m_travelRate, &MoneyField::valueChanged, this, [this](std::optional<double> typed) {
         write([&](Billing& b) { BillingEditing::setTravelRate(b, typed); });
     });
-    connect(m_travelRate, &MoneyField::invalidChanged, this, [this] { emit invalidAmountChanged(hasInvalidAmount()); });
+    connect(m_travelRate, &MoneyField::invalidChanged, this,
+            [this] { emit invalidAmountChanged(hasInvalidAmount()); });
     const QString caption = trip("travelRate") + u" ("_s + m_currency + (perKm ? u"/km"_s : QString()) + u')';
     m_travelRate->lineEdit()->setAccessibleName(caption);
     QWidget* captioned = qelFieldLabel(caption, m_travelRate);
     captioned->setMaximumWidth(fieldWidth);
     m_travelRateBox->addWidget(captioned);
+    captioned->show();
 }
 
 QWidget* BillingEditor::buildBreakdown()
@@ -452,7 +465,8 @@ QWidget* BillingEditor::buildBreakdown()
         layout->addWidget(textLabel(label, Theme::systemFont(11, bold ? QFont::DemiBold : QFont::Normal),
                                     Theme::textMuted));
         layout->addStretch(1);
-        *value = textLabel(QString(), bold ? Theme::systemFont(13, QFont::Bold) : Theme::systemFont(11), tint);
+        *value =
+            textLabel(QString(), bold ? Theme::systemFont(13, QFont::Bold) : Theme::systemFont(11), tint);
         (*value)->setAccessibleName(label);
         layout->addWidget(*value);
         column->addWidget(line);
@@ -500,11 +514,20 @@ void BillingEditor::refresh()
 {
     m_model->setSelection(int(m_billing.model));
     m_modelFields->setCurrentIndex(int(m_billing.model));
+    // The stack takes the height of the shown model's fields only.
+    for (int page = 0; page < m_modelFields->count(); ++page) {
+        const QSizePolicy::Policy vertical =
+            page == m_modelFields->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        m_modelFields->widget(page)->setSizePolicy(QSizePolicy::Preferred, vertical);
+    }
+    m_modelFields->adjustSize();
     // The two models that share the unit price show each other's typing.
     if (m_billing.model == BillingModel::hourly)
         m_unitPrice->setValue(m_billing.unit_price);
     else
         m_hourlyRate->setValue(m_billing.unit_price);
+    if (m_unit->text() != m_billing.unit_label.value_or(QString()))
+        m_unit->setText(m_billing.unit_label.value_or(QString()));
     for (QPushButton* chip : m_unitChips)
         chip->setChecked(m_billing.unit_label == chip->text());
 

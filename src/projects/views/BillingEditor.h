@@ -46,8 +46,8 @@ class BillingEditor : public QWidget
     Q_OBJECT
 
 public:
-    BillingEditor(Billing billing, QString currency, qint64 trackedSeconds, double legacyRate, bool showTravel,
-                  QWidget* parent = nullptr);
+    BillingEditor(Billing billing, QString currency, qint64 trackedSeconds, double legacyRate,
+                  bool showTravel, QWidget* parent = nullptr);
 
     const Billing& billing() const { return m_billing; }
     // A change from elsewhere: every control shows the new value.

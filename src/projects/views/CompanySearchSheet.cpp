@@ -107,7 +107,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const QPainterPath shape = m_radius > 0 ? Painting::continuousRoundedRect(area, m_radius) : QPainterPath();
+        const QPainterPath shape =
+            m_radius > 0 ? Painting::continuousRoundedRect(area, m_radius) : QPainterPath();
         if (m_radius > 0)
             painter.fillPath(shape, m_fill());
         else
@@ -288,6 +289,14 @@ QWidget* CompanySearchSheet::buildForm()
     m_address = new QPlainTextEdit;
     m_address->setAccessibleName(text("companyAddress"));
     m_address->setTabChangesFocus(true);
+    m_address->setFont(Theme::systemFont(13));
+    followAppearance(m_address, [this] {
+        // The look of the design's text fields, for a field of several lines.
+        m_address->setStyleSheet(u"QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; "
+                                 u"border-radius: 9px; padding: 4px 6px; }"_s.arg(Theme::surfaceWarm().name(),
+                                                                                  Theme::textPrimary().name(),
+                                                                                  Theme::divider().name()));
+    });
     const int line = QFontMetrics(m_address->font()).lineSpacing();
     m_address->setMinimumHeight(2 * line + 16);
     m_address->setMaximumHeight(4 * line + 16);
@@ -351,7 +360,8 @@ void CompanySearchSheet::refresh()
     if (m_query->text() != s.query())
         m_query->setText(s.query());
     m_searchButton->setEnabled(s.canSearch());
-    static_cast<QGraphicsOpacityEffect*>(m_searchButton->graphicsEffect())->setOpacity(s.canSearch() ? 1.0 : 0.4);
+    static_cast<QGraphicsOpacityEffect*>(m_searchButton->graphicsEffect())
+        ->setOpacity(s.canSearch() ? 1.0 : 0.4);
     m_osmNote->setVisible(s.source() == u"osm"_s && !s.results().isEmpty());
     m_searchBusy->setVisible(s.searching());
     QString message;

@@ -79,7 +79,8 @@ void PlaceResultDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     qreal top = card.center().y() - (titleHeight + subtitleHeight) / 2;
     painter->setFont(titleFont);
     painter->setPen(Theme::textPrimary());
-    const QString title = QFontMetricsF(titleFont).elidedText(index.data().toString(), Qt::ElideRight, right - left);
+    const QString title =
+        QFontMetricsF(titleFont).elidedText(index.data().toString(), Qt::ElideRight, right - left);
     painter->drawText(QRectF(left, top, right - left, titleHeight), Qt::AlignLeft | Qt::AlignVCenter, title);
     if (named) {
         top += titleHeight + 2;
@@ -96,7 +97,8 @@ void PlaceResultDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 QSize PlaceResultDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const qreal title = QFontMetricsF(Theme::systemFont(13, QFont::DemiBold)).height();
-    const qreal subtitle =
-        index.data(PlaceResultModel::hasNameRole).toBool() ? QFontMetricsF(Theme::systemFont(11)).height() + 2 : 0;
+    const qreal subtitle = index.data(PlaceResultModel::hasNameRole).toBool()
+                               ? QFontMetricsF(Theme::systemFont(11)).height() + 2
+                               : 0;
     return QSize(option.rect.width(), int(2 * padding + std::max<qreal>(title + subtitle, 16)) + rowSpacing);
 }
