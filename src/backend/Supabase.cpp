@@ -183,3 +183,16 @@ QCoro::Task<QUrl> Supabase::signedURL(QString bucket, QString path, qint64 expir
     const QUrl storage = m_address.serviceUrl(QStringLiteral("storage/v1"));
     co_return QUrl(storage.toString(QUrl::FullyEncoded) + link.signedURL, QUrl::TolerantMode);
 }
+
+QCoro::Task<void> Supabase::uploadObject(QString bucket, QString path, QByteArray data, QString contentType,
+                                         QString accessToken)
+{
+    QNetworkRequest request(
+        m_address.serviceUrl(QStringLiteral("storage/v1/object/") + bucket + u'/' + path));
+    request.setRawHeader("Content-Type", contentType.toUtf8());
+    request.setRawHeader("x-upsert", "true");
+    request.setRawHeader("apikey", m_address.anonKey.toUtf8());
+    request.setRawHeader("Authorization", bearer(accessToken));
+    const HttpAnswer answer = co_await m_session.exchange(request, "POST", data);
+    answer.checkedBody();
+}

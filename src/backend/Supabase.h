@@ -23,7 +23,7 @@ class QNetworkAccessManager;
 
 // The one client of the hosted backend: the row interface ("rest/v1/"),
 // the authentication service ("auth/v1/") and signed storage links
-// ("storage/v1/"). It keeps no user state: every call that needs a bearer
+// ("storage/v1/") with uploads. It keeps no user state: every call that needs a bearer
 // token takes it from its caller, and nothing is retried or refreshed.
 //
 // Every call is a coroutine on the calling (main) thread and fails by
@@ -114,6 +114,10 @@ public:
 
     // A time-limited download link of a stored object.
     QCoro::Task<QUrl> signedURL(QString bucket, QString path, qint64 expiresIn, QString accessToken);
+    // Stores `data` as the object at `path` in `bucket`, replacing an object
+    // already there ("x-upsert": "true"); the answer is not read.
+    QCoro::Task<void> uploadObject(QString bucket, QString path, QByteArray data, QString contentType,
+                                   QString accessToken);
 
     // --- Authentication
 

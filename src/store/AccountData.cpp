@@ -8,6 +8,7 @@
 #include "store/PagedRead.h"
 #include "store/StoreTexts.h"
 
+#include <QCollator>
 #include <QSet>
 
 #include <algorithm>
@@ -241,4 +242,87 @@ QStringList AccountData::transcriptionNameHints() const
     for (const QString& projectId : projectIds)
         tasks.append(lists.value(projectId));
     return ::transcriptionNameHints(projects(), clients(), tasks);
+}
+
+namespace {
+
+// Removes every row with the id of `row` and puts `row` first.
+template <typename Row>
+void putFirst(QList<Row>& list, const Row& row)
+{
+    list.removeIf([&](const Row& r) { return r.id == row.id; });
+    list.prepend(row);
+}
+
+// Replaces the first row with the id of `row`; false when there is none.
+template <typename Row>
+bool replaceIfPresent(QList<Row>& list, const Row& row)
+{
+    const auto found = std::find_if(list.begin(), list.end(), [&](const Row& r) { return r.id == row.id; });
+    if (found == list.end())
+        return false;
+    *found = row;
+    return true;
+}
+
+void putClientInNameOrder(QList<Client>& list, const Client& client)
+{
+    putFirst(list, client);
+    QCollator collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(list.begin(), list.end(),
+                     [&](const Client& a, const Client& b) { return collator.compare(a.name, b.name) < 0; });
+}
+
+} // namespace
+
+void AccountData::putProjectFirst(const Project& project)
+{
+    m_projects.modify([&](QList<Project>& list) { putFirst(list, project); });
+}
+
+bool AccountData::replaceProjectIfPresent(const Project& project)
+{
+    QList<Project> list = projects();
+    if (!replaceIfPresent(list, project))
+        return false;
+    m_projects = std::move(list);
+    return true;
+}
+
+void AccountData::putTeamFirst(const Team& team)
+{
+    m_teams.modify([&](QList<Team>& list) { putFirst(list, team); });
+}
+
+void AccountData::replaceInvoiceIfPresent(const Invoice& invoice)
+{
+    QList<Invoice> list = invoices();
+    if (replaceIfPresent(list, invoice))
+        m_invoices = std::move(list);
+}
+
+void AccountData::removeInvoiceLocally(const QString& invoiceId)
+{
+    m_invoices.modify(
+        [&](QList<Invoice>& list) { list.removeIf([&](const Invoice& i) { return i.id == invoiceId; }); });
+}
+
+void AccountData::putInvoiceTemplateFirst(const InvoiceTemplate& invoiceTemplate)
+{
+    m_invoiceTemplates.modify([&](QList<InvoiceTemplate>& list) { putFirst(list, invoiceTemplate); });
+}
+
+void AccountData::removeInvoiceTemplateLocally(const QString& templateId)
+{
+    m_invoiceTemplates.modify([&](QList<InvoiceTemplate>& list) {
+        list.removeIf([&](const InvoiceTemplate& t) { return t.id == templateId; });
+    });
+}
+
+void AccountData::addClientLocally(const Client& client)
+{
+    if (client.archived != true)
+        m_clients.modify([&](QList<Client>& list) { putClientInNameOrder(list, client); });
+    m_allClients.modify([&](QList<Client>& list) { putClientInNameOrder(list, client); });
 }

@@ -72,6 +72,23 @@ public:
     // client names, then open task titles (newest first); at most 100, cleaned.
     QStringList transcriptionNameHints() const;
 
+    // --- Rows that the areas owning their writes put in place. A row put in
+    // front replaces any copy of the same id (the realtime echo of a row this
+    // device wrote may arrive before the write's own answer); a row replaced
+    // in place is not added back when it has gone meanwhile.
+
+    void putProjectFirst(const Project& project);
+    // False when no project has that id.
+    bool replaceProjectIfPresent(const Project& project);
+    void putTeamFirst(const Team& team);
+    void replaceInvoiceIfPresent(const Invoice& invoice);
+    void removeInvoiceLocally(const QString& invoiceId);
+    void putInvoiceTemplateFirst(const InvoiceTemplate& invoiceTemplate);
+    void removeInvoiceTemplateLocally(const QString& templateId);
+    // Into `allClients` and, unless archived, `clients`, each kept in name
+    // order (case ignored, as people sort).
+    void addClientLocally(const Client& client);
+
 signals:
     void projectsChanged();
     void teamsChanged();

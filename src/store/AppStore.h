@@ -2,12 +2,18 @@
 
 #include "records/Profile.h"
 #include "store/AccountData.h"
+#include "store/AssistantArea.h"
 #include "store/BillingArea.h"
+#include "store/ClientArea.h"
 #include "store/EntryArea.h"
+#include "store/InvoiceArea.h"
 #include "store/OnboardingArea.h"
+#include "store/ProjectArea.h"
 #include "store/Published.h"
 #include "store/SyncArea.h"
 #include "store/TaskArea.h"
+#include "store/TeamArea.h"
+#include "store/TravelArea.h"
 #include "store/TripArea.h"
 #include "store/ViewState.h"
 
@@ -19,8 +25,9 @@
 // The one in-memory model of the signed-in user's data and of the
 // presentation state that the windows share, made of areas that each own
 // their values and operations: tasks and the running timer, time entries,
-// trips, billing bookkeeping, live sync with the full reload, onboarding,
-// the account's other rows, and the view state. The store creates, wires and
+// trips, billing bookkeeping, project writes, teams, invoices, clients,
+// travel, the AI assistant's side, live sync with the full reload,
+// onboarding, the account's rows, and the view state. The store creates, wires and
 // holds them for its whole life, and keeps the state every area shares: the
 // error banner, the AI progress line and the profile. Everything lives on
 // the main thread; each value emits its `<value>Changed()` signal after every
@@ -49,6 +56,16 @@ public:
     const BillingArea& billing() const { return m_billing; }
     SyncArea& sync() { return m_sync; }
     const SyncArea& sync() const { return m_sync; }
+    ProjectArea& projects() { return m_projects; }
+    const ProjectArea& projects() const { return m_projects; }
+    TeamArea& teams() { return m_teams; }
+    InvoiceArea& invoices() { return m_invoices; }
+    const InvoiceArea& invoices() const { return m_invoices; }
+    ClientArea& clients() { return m_clients; }
+    TravelArea& travel() { return m_travel; }
+    const TravelArea& travel() const { return m_travel; }
+    AssistantArea& assistant() { return m_assistant; }
+    const AssistantArea& assistant() const { return m_assistant; }
     OnboardingArea& onboarding() { return m_onboarding; }
     AccountData& account() { return m_account; }
     const AccountData& account() const { return m_account; }
@@ -88,6 +105,12 @@ private:
     EntryArea m_entries;
     TripArea m_trips;
     BillingArea m_billing;
+    ProjectArea m_projects;
+    TeamArea m_teams;
+    InvoiceArea m_invoices;
+    ClientArea m_clients;
+    TravelArea m_travel;
+    AssistantArea m_assistant;
     OnboardingArea m_onboarding;
     SyncArea m_sync;
 };

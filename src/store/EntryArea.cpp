@@ -239,7 +239,7 @@ QCoro::Task<void> EntryArea::recomputeTaskTotal(QString taskId, AuthStore& auth)
         m_store.setLastError(failure);
 }
 
-QCoro::Task<void> EntryArea::logManualMinutes(TaskItem task, double minutes, AuthStore& auth)
+QCoro::Task<bool> EntryArea::logManualMinutes(TaskItem task, double minutes, AuthStore& auth)
 {
     return m_logging->logManualMinutes(std::move(task), minutes, auth);
 }

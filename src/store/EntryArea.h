@@ -60,9 +60,10 @@ public:
 
     // --- Logged time
 
-    // Logs `minutes` that end now and adds them to the task's total. Minutes
-    // that are not finite, not above 0 or above a year are refused in `lastError`.
-    QCoro::Task<void> logManualMinutes(TaskItem task, double minutes, AuthStore& auth);
+    // Logs `minutes` that end now and adds them to the task's total; true
+    // when the time entry was stored. Minutes that are not finite, not above
+    // 0 or above a year are refused in `lastError`.
+    QCoro::Task<bool> logManualMinutes(TaskItem task, double minutes, AuthStore& auth);
     // Logs the span of a calendar event; true when the entry was stored.
     QCoro::Task<bool> logCalendarEvent(TaskItem task, QDateTime start, QDateTime end, AuthStore& auth);
 

@@ -147,6 +147,141 @@ QString deleteTripFailed()
     return u"Delete trip failed: "_s;
 }
 
+QString createProjectFailed()
+{
+    return u"Create project failed: "_s;
+}
+
+QString createProjectNoRow()
+{
+    return u"Create project failed (no row returned)."_s;
+}
+
+QString createTaskFailed()
+{
+    return u"Create task failed: "_s;
+}
+
+QString pickOrNameProject()
+{
+    return u"Pick or name a project first."_s;
+}
+
+QString updateBillingFailed()
+{
+    return u"Update billing failed: "_s;
+}
+
+QString updateTaskPriceFailed()
+{
+    return u"Update task price failed: "_s;
+}
+
+QString assignToTeamFailed()
+{
+    return u"Assign-to-team failed: "_s;
+}
+
+QString updateProjectFailed()
+{
+    return u"Update project failed: "_s;
+}
+
+QString deleteProjectFailed()
+{
+    return u"Delete project failed: "_s;
+}
+
+QString matchedProject(const QString& name)
+{
+    return u"Matched existing project \""_s + name + u"\"."_s;
+}
+
+QString creatingProject(qsizetype position, qsizetype count, const QString& name)
+{
+    return u"Creating project %1 of %2: "_s.arg(position).arg(count) + name;
+}
+
+QString creatingProject(const QString& name)
+{
+    return u"Creating project: "_s + name;
+}
+
+QString addingTask(qsizetype position, qsizetype count, const QString& title)
+{
+    return u"Adding task %1 of %2: "_s.arg(position).arg(count) + title;
+}
+
+QString addingTask(const QString& title)
+{
+    return u"Adding task: "_s + title;
+}
+
+QString loggingMinutes(const QString& wholeMinutes, const QString& title)
+{
+    return u"Logging "_s + wholeMinutes + u" min on "_s + title;
+}
+
+QString createTeamFailed()
+{
+    return u"Create team failed: "_s;
+}
+
+QString createClientFailed()
+{
+    return u"Create client failed: "_s;
+}
+
+QString saveTravelSettingsFailed()
+{
+    return u"Save travel settings failed: "_s;
+}
+
+QString onlyPdfTemplates()
+{
+    return u"Only PDF invoices are supported. Pick a .pdf file."_s;
+}
+
+QString uploadTemplateFailed()
+{
+    return u"Upload invoice template failed: "_s;
+}
+
+QString deleteTemplateFailed()
+{
+    return u"Delete invoice template failed: "_s;
+}
+
+QString allocateNumberFailed()
+{
+    return u"Allocate invoice number failed: "_s;
+}
+
+QString updateInvoiceStatusFailed()
+{
+    return u"Update invoice status failed: "_s;
+}
+
+QString deleteInvoiceFailed()
+{
+    return u"Delete invoice failed: "_s;
+}
+
+QString loadInvoiceLinesFailed()
+{
+    return u"Load invoice lines failed: "_s;
+}
+
+QString regeneratePdfFailed()
+{
+    return u"Regenerate PDF failed: "_s;
+}
+
+QString saveInvoiceFailed()
+{
+    return u"Save invoice failed: "_s;
+}
+
 QString onboardingSaveFailed()
 {
     return u"Onboarding save failed: "_s;

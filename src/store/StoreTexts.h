@@ -49,6 +49,41 @@ QString loadTripFailed();
 QString saveTripFailed();
 QString deleteTripFailed();
 
+// --- Projects and their prices
+QString createProjectFailed();
+QString createProjectNoRow();
+QString createTaskFailed();
+QString pickOrNameProject();
+QString updateBillingFailed();
+QString updateTaskPriceFailed();
+QString assignToTeamFailed();
+QString updateProjectFailed();
+QString deleteProjectFailed();
+
+// --- Applying an AI answer: the progress line
+QString matchedProject(const QString& name);
+QString creatingProject(qsizetype position, qsizetype count, const QString& name);
+QString creatingProject(const QString& name);
+QString addingTask(qsizetype position, qsizetype count, const QString& title);
+QString addingTask(const QString& title);
+QString loggingMinutes(const QString& wholeMinutes, const QString& title);
+
+// --- Teams, clients and travel settings
+QString createTeamFailed();
+QString createClientFailed();
+QString saveTravelSettingsFailed();
+
+// --- Invoices and their templates
+QString onlyPdfTemplates();
+QString uploadTemplateFailed();
+QString deleteTemplateFailed();
+QString allocateNumberFailed();
+QString updateInvoiceStatusFailed();
+QString deleteInvoiceFailed();
+QString loadInvoiceLinesFailed();
+QString regeneratePdfFailed();
+QString saveInvoiceFailed();
+
 // --- Onboarding
 QString onboardingSaveFailed();
 QString onboardingAnswersUnreadable();

@@ -21,20 +21,20 @@ const QString entriesTable = u"time_entries"_s;
 
 TimeLogging::TimeLogging(AppStore& store, EntryArea& entries) : m_store(store), m_entries(entries) {}
 
-QCoro::Task<void> TimeLogging::logManualMinutes(TaskItem task, double minutes, AuthStore& auth)
+QCoro::Task<bool> TimeLogging::logManualMinutes(TaskItem task, double minutes, AuthStore& auth)
 {
     const Alive alive(&m_entries, &auth);
     const std::optional<QString> token = co_await auth.validToken(30);
     if (!alive || !token)
-        co_return;
+        co_return false;
     const std::optional<QString> userId = auth.userId();
     if (!userId)
-        co_return;
+        co_return false;
     // A C++ conversion of a double that does not fit is undefined: only
     // minutes in range become whole seconds.
     if (const std::optional<QString> problem = loggableMinutesProblem(minutes)) {
         m_store.setLastError(StoreTexts::logTimeFailed() + *problem);
-        co_return;
+        co_return false;
     }
 
     const QDateTime now = Clock::now();
@@ -45,27 +45,30 @@ QCoro::Task<void> TimeLogging::logManualMinutes(TaskItem task, double minutes, A
     if (!alive)
         co_return;
     const SavingMark saving(m_store.tasks(), task.id);
+    bool stored = false;
     QString failure;
     try {
         const TimeEntryInsert insert{
             *userId, task.id, task.project_id, timestampText(now.addMSecs(-milliseconds)), timestampText(now),
             seconds, *userId, auth.email()};
-        const QList<TimeEntry> stored =
+        const QList<TimeEntry> rows =
             co_await Supabase::shared().insert<TimeEntry>(entriesTable, *token, insert);
         if (!alive)
-            co_return;
-        if (!stored.isEmpty())
-            m_entries.appendEntryLocally(stored.first());
+            co_return false;
+        stored = !rows.isEmpty();
+        if (stored)
+            m_entries.appendEntryLocally(rows.first());
 
         const std::optional<TaskItem> row = co_await TaskTotals::addSeconds(task.id, seconds, *token);
         if (alive && row)
             m_store.tasks().replaceTask(*row);
-        co_return;
+        co_return stored;
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::logTimeFailed());
     }
     if (alive)
         m_store.setLastError(failure);
+    co_return stored;
 }
 
 QCoro::Task<bool> TimeLogging::logCalendarEvent(TaskItem task, QDateTime start, QDateTime end,

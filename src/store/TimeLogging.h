@@ -19,7 +19,8 @@ class TimeLogging
 public:
     TimeLogging(AppStore& store, EntryArea& entries);
 
-    QCoro::Task<void> logManualMinutes(TaskItem task, double minutes, AuthStore& auth);
+    // True when the time entry was stored.
+    QCoro::Task<bool> logManualMinutes(TaskItem task, double minutes, AuthStore& auth);
     QCoro::Task<bool> logCalendarEvent(TaskItem task, QDateTime start, QDateTime end, AuthStore& auth);
 
 private:

@@ -42,11 +42,12 @@ struct AnyRow
 class StoreFixture
 {
 public:
-    // Starts the server and points the process's backend at it. Call once,
-    // from initTestCase(), before anything reads Config.
-    static void startServer()
+    // Starts the server (with `extraArguments`, such as "--company-data"
+    // and a file) and points the process's backend at it. Call once, from
+    // initTestCase(), before anything reads Config.
+    static void startServer(const QStringList& extraArguments = {})
     {
-        TestServer& running = server();
+        TestServer& running = server(extraArguments);
         if (!running.start())
             throw std::runtime_error(running.errorString().toStdString());
         qputenv("SUPABASE_URL", running.url().toString().toUtf8());
@@ -55,9 +56,10 @@ public:
         Loc::shared().setLang(QStringLiteral("en"));
     }
 
-    static TestServer& server()
+    // The server of the test program; the arguments count on the first call only.
+    static TestServer& server(const QStringList& extraArguments = {})
     {
-        static TestServer instance;
+        static TestServer instance(extraArguments);
         return instance;
     }
 

@@ -13,6 +13,12 @@ public:
     {
         store.trips().m_tripRoutes = std::move(routes);
     }
+    // The trips and the billed trips as after their first successful loads.
+    static void tripsLoaded(AppStore& store)
+    {
+        store.trips().m_tripsReady = true;
+        store.trips().m_billedTripsReady = true;
+    }
     static void billedTripIds(AppStore& store, QSet<QString> ids)
     {
         store.trips().m_billedTripIds = std::move(ids);
@@ -29,6 +35,10 @@ public:
         store.billing().m_unbilledReady = true;
     }
 
+    static void projects(AppStore& store, QList<Project> projects)
+    {
+        store.account().replaceProjects(std::move(projects));
+    }
     static void teams(AppStore& store, QList<Team> teams) { store.account().m_teams = std::move(teams); }
     static void membersByTeam(AppStore& store, QHash<QString, QList<TeamMember>> members)
     {

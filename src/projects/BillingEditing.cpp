@@ -1,0 +1,82 @@
+#include "projects/BillingEditing.h"
+
+#include "store/PriceRules.h"
+
+using namespace Qt::StringLiterals;
+
+namespace BillingEditing {
+
+const QList<UnitPreset>& unitPresets()
+{
+    static const QList<UnitPreset> presets{
+        {u"m2"_s, u"vierkante meter"_s},
+        {u"m1"_s, u"strekkende meter"_s},
+        {u"m3"_s, u"kubieke meter"_s},
+        {u"stuk"_s, u"per stuk"_s},
+        {u"punt"_s, u"per punt"_s},
+        {u"uur"_s, u"per uur"_s},
+        {u"dag"_s, u"per dag"_s},
+        {u"km"_s, u"kilometer"_s},
+        {u"ton"_s, u"ton"_s},
+        {u"kg"_s, u"kilo"_s},
+        {u"woord"_s, u"woord"_s},
+        {u"pagina"_s, u"pagina"_s},
+        {u"regel"_s, u"regel"_s},
+        {u"post"_s, u"post"_s},
+        {u"foto"_s, u"foto"_s},
+    };
+    return presets;
+}
+
+void setTravelMode(Billing& billing, Travel::Mode mode, Travel::Mode shown)
+{
+    if (mode == shown)
+        return;
+    if (mode == Travel::Mode::none) {
+        billing.travel.reset();
+        return;
+    }
+    const QString modeText = toRaw(mode);
+    TravelBilling travel = billing.travel.value_or(TravelBilling{{{u"mode"_s, JSONValue(modeText)}}});
+    const JSONValue current = travel.fields.value(u"mode"_s);
+    const QString currentText = current.string() ? *current.string() : u"none"_s;
+    travel.fields.insert(u"mode"_s, JSONValue(modeText));
+    if (currentText != modeText)
+        travel.fields.remove(u"rate"_s);
+    billing.travel = travel;
+}
+
+std::optional<double> travelRate(const Billing& billing)
+{
+    if (!billing.travel)
+        return std::nullopt;
+    return Travel::rateOf(*billing.travel);
+}
+
+void setTravelRate(Billing& billing, std::optional<double> rate)
+{
+    if (!billing.travel)
+        return;
+    if (rate)
+        billing.travel->fields.insert(u"rate"_s, JSONValue(*rate));
+    else
+        billing.travel->fields.remove(u"rate"_s);
+}
+
+Breakdown breakdown(const Billing& billing, qint64 trackedSeconds, double legacyRate)
+{
+    Breakdown figures;
+    figures.net = PriceRules::amount(billing, trackedSeconds, legacyRate);
+    if (billing.vat_rate && *billing.vat_rate > 0)
+        figures.vat = *billing.vat_rate * figures.net;
+    figures.gross = figures.net + figures.vat;
+    return figures;
+}
+
+bool showsNetNote(const Billing& billing, qint64 trackedSeconds)
+{
+    return (billing.model == BillingModel::hourly || billing.model == BillingModel::daily) &&
+           trackedSeconds == 0;
+}
+
+} // namespace BillingEditing

@@ -1,0 +1,453 @@
+#include "store/InvoiceArea.h"
+
+#include "accounts/AuthStore.h"
+#include "backend/Supabase.h"
+#include "backend/SupabaseError.h"
+#include "store/Alive.h"
+#include "store/AppStore.h"
+#include "store/InvoiceBodies.h"
+#include "store/RowQueries.h"
+#include "store/StoreTexts.h"
+#include "text/FeatureTexts.h"
+#include "text/Loc.h"
+
+#include <QPdfDocument>
+#include <QTemporaryFile>
+#include <QTextBoundaryFinder>
+#include <QUuid>
+
+using namespace Qt::StringLiterals;
+
+using RowQueries::byId;
+using RowQueries::equals;
+
+namespace {
+
+const QString invoicesTable = u"invoices"_s;
+const QString templatesTable = u"invoice_templates"_s;
+constexpr qint64 pdfLinkSeconds = 600;
+constexpr qsizetype sampleTextLength = 800;
+
+QueryItems linesQuery(const QString& invoiceId)
+{
+    return {{u"select"_s, u"*"_s}, equals(u"invoice_id"_s, invoiceId), {u"order"_s, u"order_index.asc"_s}};
+}
+
+QMap<QString, QString> voidArguments(const QString& invoiceId)
+{
+    return {{u"p_invoice_id"_s, invoiceId}};
+}
+
+QueryItems templatesOfUser(const QString& userId)
+{
+    return {equals(u"user_id"_s, userId)};
+}
+
+QString voidFinalText()
+{
+    return invoiceArchiveText(u"invoiceErrVoidFinal"_s, Loc::currentCode());
+}
+
+// The text's first `count` user-perceived characters.
+QString firstCharacters(const QString& text, qsizetype count)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype taken = 0;
+    qsizetype end = 0;
+    while (taken < count) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next == -1)
+            break;
+        end = next;
+        ++taken;
+    }
+    return text.left(end);
+}
+
+qsizetype characterCount(const QString& text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+bool isLineBreak(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == 0x0A || u == 0x0B || u == 0x0C || u == 0x0D || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+// Blanks, tabs and the other space separators, not line breaks.
+bool isBlank(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+QString trimBlanks(const QString& line)
+{
+    qsizetype start = 0;
+    qsizetype end = line.size();
+    while (start < end && isBlank(line.at(start)))
+        ++start;
+    while (end > start && isBlank(line.at(end - 1)))
+        --end;
+    return line.mid(start, end - start);
+}
+
+// The first line, trimmed of blanks, that is longer than one character.
+std::optional<QString> companyLine(const QString& text)
+{
+    QString line;
+    auto check = [&]() -> std::optional<QString> {
+        const QString trimmed = trimBlanks(line);
+        line.clear();
+        if (characterCount(trimmed) > 1)
+            return trimmed;
+        return std::nullopt;
+    };
+    for (const QChar c : text) {
+        if (!isLineBreak(c)) {
+            line.append(c);
+            continue;
+        }
+        if (const std::optional<QString> found = check())
+            return found;
+    }
+    return check();
+}
+
+} // namespace
+
+InvoiceArea::InvoiceArea(AppStore& store) : m_store(store) {}
+
+QString InvoiceArea::bucket()
+{
+    return u"invoice-templates"_s;
+}
+
+QCoro::Task<std::optional<QString>> InvoiceArea::allocateInvoiceNumber(AuthStore& auth)
+{
+    const Alive alive(this, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return std::nullopt;
+    QString failure;
+    try {
+        const QMap<QString, QString> noArguments;
+        const QString number = co_await Supabase::shared().callRPCReturning<QString>(u"next_invoice_number"_s,
+                                                                                     *token, noArguments);
+        co_return number;
+    } catch (...) {
+        failure = StoreTexts::failure(StoreTexts::allocateNumberFailed());
+    }
+    if (alive)
+        m_store.setLastError(failure);
+    co_return std::nullopt;
+}
+
+bool InvoiceArea::isVoidFinal(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const SupabaseError& failure) {
+        return failure.kind() == SupabaseError::Kind::httpStatus &&
+               failure.body().contains(u"invoice_void_final"_s);
+    } catch (...) {
+    }
+    return false;
+}
+
+QCoro::Task<void> InvoiceArea::updateInvoiceStatus(Invoice invoice, InvoiceStatus status, AuthStore& auth)
+{
+    if (status == InvoiceStatus::voided) {
+        co_await voidInvoice(invoice, auth);
+        co_return;
+    }
+    if (invoice.status == InvoiceStatus::voided) {
+        m_store.setLastError(voidFinalText());
+        co_return;
+    }
+    if (invoice.status == status)
+        co_return;
+    const Alive alive(this, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return;
+
+    std::exception_ptr error;
+    try {
+        const InvoiceStatusPatch body{status};
+        const QList<Invoice> rows =
+            co_await Supabase::shared().update<Invoice>(invoicesTable, *token, byId(invoice.id), body);
+        if (!alive)
+            co_return;
+        if (!rows.isEmpty())
+            m_store.account().replaceInvoiceIfPresent(rows.first());
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    if (!error) {
+        co_await m_store.billing().reloadBilledEntrySet(auth);
+        co_return;
+    }
+    if (isVoidFinal(error)) {
+        m_store.setLastError(voidFinalText());
+        co_await m_store.account().loadInvoices(auth);
+        co_return;
+    }
+    m_store.setLastError(StoreTexts::failure(StoreTexts::updateInvoiceStatusFailed(), error));
+}
+
+QCoro::Task<void> InvoiceArea::voidInvoice(Invoice invoice, AuthStore& auth)
+{
+    const Alive alive(this, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return;
+    std::exception_ptr error;
+    try {
+        co_await Supabase::shared().callRPC(u"void_invoice"_s, *token, voidArguments(invoice.id));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    if (!error) {
+        co_await m_store.account().loadInvoices(auth);
+        co_return;
+    }
+    std::optional<QString> code;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& failure) {
+        code = Supabase::errorCode(failure);
+    } catch (...) {
+    }
+    if (code == u"PGRST202"_s)
+        m_store.setLastError(Loc::shared().t(u"inv.err.voidUnavailable"_s));
+    else
+        m_store.setLastError(StoreTexts::failure(Loc::shared().t(u"inv.err.voidFailed"_s) + u' ', error));
+}
+
+QCoro::Task<void> InvoiceArea::deleteInvoice(Invoice invoice, AuthStore& auth)
+{
+    const Alive alive(this, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return;
+    QString failure;
+    try {
+        co_await Supabase::shared().deleteFrom(invoicesTable, *token, byId(invoice.id));
+    } catch (...) {
+        failure = StoreTexts::failure(StoreTexts::deleteInvoiceFailed());
+    }
+    if (!alive)
+        co_return;
+    if (!failure.isEmpty()) {
+        m_store.setLastError(failure);
+        co_return;
+    }
+    m_store.account().removeInvoiceLocally(invoice.id);
+    co_await m_store.billing().reloadBilledEntrySet(auth);
+}
+
+QCoro::Task<std::optional<QUrl>> InvoiceArea::invoicePdfURL(Invoice invoice, AuthStore& auth)
+{
+    if (!invoice.pdf_path)
+        co_return std::nullopt;
+    const Alive alive(this, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return std::nullopt;
+    try {
+        co_return co_await Supabase::shared().signedURL(bucket(), *invoice.pdf_path, pdfLinkSeconds, *token);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<QList<InvoiceLine>> InvoiceArea::loadInvoiceLines(Invoice invoice, AuthStore& auth)
+{
+    const Alive alive(this, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return {};
+    QString failure;
+    try {
+        co_return co_await Supabase::shared().select<InvoiceLine>(u"invoice_lines"_s, *token,
+                                                                  linesQuery(invoice.id));
+    } catch (...) {
+        failure = StoreTexts::failure(StoreTexts::loadInvoiceLinesFailed());
+    }
+    if (alive)
+        m_store.setLastError(failure);
+    co_return {};
+}
+
+QString InvoiceArea::standardPdfPath(const QString& userId, const QString& invoiceId)
+{
+    return userId + u"/invoices/"_s + invoiceId + u".pdf"_s;
+}
+
+QCoro::Task<bool> InvoiceArea::replaceInvoicePDF(Invoice invoice, QByteArray pdfData, AuthStore& auth)
+{
+    const Alive alive(this, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return false;
+    const std::optional<QString> userId = auth.userId();
+    if (!userId)
+        co_return false;
+    const bool recorded = invoice.pdf_path.has_value();
+    const QString path = recorded ? *invoice.pdf_path : standardPdfPath(*userId, invoice.id);
+
+    QString failure;
+    try {
+        co_await Supabase::shared().uploadObject(bucket(), path, pdfData, u"application/pdf"_s, *token);
+        if (!alive)
+            co_return false;
+        if (recorded)
+            co_return true;
+        const InvoicePdfPathPatch body{path};
+        co_await Supabase::shared().update<Invoice>(invoicesTable, *token, byId(invoice.id), body);
+        if (!alive)
+            co_return false;
+        for (const Invoice& held : m_store.account().invoices()) {
+            if (held.id == invoice.id) {
+                Invoice changed = held;
+                changed.pdf_path = path;
+                m_store.account().replaceInvoiceIfPresent(changed);
+                break;
+            }
+        }
+        co_return true;
+    } catch (...) {
+        failure = StoreTexts::failure(StoreTexts::regeneratePdfFailed());
+    }
+    if (alive)
+        m_store.setLastError(failure);
+    co_return false;
+}
+
+std::optional<InvoiceTemplate> InvoiceArea::activeInvoiceTemplate() const
+{
+    const QList<InvoiceTemplate> ordered =
+        InvoiceTemplate::sortedLikeMobile(m_store.account().invoiceTemplates());
+    if (ordered.isEmpty())
+        return std::nullopt;
+    return ordered.first();
+}
+
+bool InvoiceArea::looksLikePdf(const QByteArray& data)
+{
+    return data.startsWith("%PDF");
+}
+
+std::optional<QString> InvoiceArea::pdfText(const QByteArray& pdfData)
+{
+    QTemporaryFile file;
+    if (!file.open() || file.write(pdfData) != pdfData.size() || !file.flush())
+        return std::nullopt;
+    QPdfDocument document;
+    if (document.load(file.fileName()) != QPdfDocument::Error::None)
+        return std::nullopt;
+    QStringList pages;
+    for (int page = 0; page < document.pageCount(); ++page)
+        pages.append(document.getAllText(page).text());
+    const QString text = pages.join(u'\n');
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+InvoiceStyle InvoiceArea::uploadedTemplateStyle(const std::optional<QString>& text)
+{
+    InvoiceStyle style;
+    style.accent_hex = u"#E8761A"_s;
+    if (text && !text->isEmpty()) {
+        style.company = companyLine(*text);
+        style.sample_text = firstCharacters(*text, sampleTextLength);
+    }
+    return style;
+}
+
+QCoro::Task<std::optional<InvoiceTemplate>>
+InvoiceArea::uploadInvoiceTemplate(QString name, QByteArray pdfData, AuthStore& auth)
+{
+    if (!looksLikePdf(pdfData)) {
+        m_store.setLastError(StoreTexts::onlyPdfTemplates());
+        co_return std::nullopt;
+    }
+    const Alive alive(this, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return std::nullopt;
+    const std::optional<QString> userId = auth.userId();
+    if (!userId)
+        co_return std::nullopt;
+
+    const InvoiceStyle style = uploadedTemplateStyle(pdfText(pdfData));
+    const QString path =
+        *userId + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u".pdf"_s;
+    Supabase& backend = Supabase::shared();
+    QString failure;
+    try {
+        co_await backend.uploadObject(bucket(), path, pdfData, u"application/pdf"_s, *token);
+    } catch (...) {
+        failure = StoreTexts::failure(StoreTexts::uploadTemplateFailed());
+    }
+    if (!alive)
+        co_return std::nullopt;
+    if (!failure.isEmpty()) {
+        m_store.setLastError(failure);
+        co_return std::nullopt;
+    }
+
+    try {
+        const InvoiceTemplateDefaultPatch notDefault{false};
+        co_await backend.update<InvoiceTemplate>(templatesTable, *token, templatesOfUser(*userId),
+                                                 notDefault);
+    } catch (...) {
+        // The new template is made the default all the same.
+    }
+    if (!alive)
+        co_return std::nullopt;
+
+    try {
+        const InvoiceTemplateInsert insert{*userId, name, path, u"application/pdf"_s, style, true};
+        const QList<InvoiceTemplate> rows =
+            co_await backend.insert<InvoiceTemplate>(templatesTable, *token, insert);
+        if (!alive || rows.isEmpty())
+            co_return std::nullopt;
+        m_store.account().putInvoiceTemplateFirst(rows.first());
+        co_return rows.first();
+    } catch (...) {
+        failure = StoreTexts::failure(StoreTexts::uploadTemplateFailed());
+    }
+    if (alive)
+        m_store.setLastError(failure);
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> InvoiceArea::deleteInvoiceTemplate(InvoiceTemplate invoiceTemplate, AuthStore& auth)
+{
+    const Alive alive(this, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return;
+    QString failure;
+    try {
+        co_await Supabase::shared().deleteFrom(templatesTable, *token, byId(invoiceTemplate.id));
+        if (alive)
+            m_store.account().removeInvoiceTemplateLocally(invoiceTemplate.id);
+        co_return;
+    } catch (...) {
+        failure = StoreTexts::failure(StoreTexts::deleteTemplateFailed());
+    }
+    if (alive)
+        m_store.setLastError(failure);
+}

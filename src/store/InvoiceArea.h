@@ -1,0 +1,86 @@
+#pragma once
+
+#include "records/Invoice.h"
+#include "records/InvoiceTemplate.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <exception>
+#include <optional>
+
+class AppStore;
+class AuthStore;
+
+// What the store does with saved invoices and their designs: the next
+// invoice number, status changes, voiding and deleting (each followed by a
+// refresh of the billed bookkeeping), the stored PDF's download link, its
+// replacement and the invoice's lines; the template in use, turning an old
+// PDF invoice into the default template, and deleting a template. The lists
+// themselves are held by the account's rows (`store.account().invoices()`,
+// `invoiceTemplates()`).
+class InvoiceArea : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit InvoiceArea(AppStore& store);
+
+    // The bucket of the file storage that holds template and invoice PDFs.
+    static QString bucket();
+
+    // --- Numbers and status
+
+    // The backend's next number, as it wrote it; none on failure.
+    QCoro::Task<std::optional<QString>> allocateInvoiceNumber(AuthStore& auth);
+    // Moves the invoice between draft, sent and paid; a change to void voids
+    // it. A void invoice never changes back: refused here when the caller's
+    // copy is void, and when the backend holds it void the list is reloaded.
+    QCoro::Task<void> updateInvoiceStatus(Invoice invoice, InvoiceStatus status, AuthStore& auth);
+    // Asks the backend to void the invoice, then reloads the list.
+    QCoro::Task<void> voidInvoice(Invoice invoice, AuthStore& auth);
+    // Deletes the invoice row only; its lines, links and PDF are the backend's affair.
+    QCoro::Task<void> deleteInvoice(Invoice invoice, AuthStore& auth);
+    // Whether the backend refused a change because the invoice is void.
+    static bool isVoidFinal(const std::exception_ptr& error);
+
+    // --- The stored PDF and the lines
+
+    // A link to the stored PDF, valid for ten minutes; none without a PDF.
+    QCoro::Task<std::optional<QUrl>> invoicePdfURL(Invoice invoice, AuthStore& auth);
+    // The invoice's lines in their order; empty on failure (see the banner).
+    QCoro::Task<QList<InvoiceLine>> loadInvoiceLines(Invoice invoice, AuthStore& auth);
+    // Stores the new PDF over the old one, or at the standard path (then
+    // recorded in the invoice row) when the invoice has none yet.
+    QCoro::Task<bool> replaceInvoicePDF(Invoice invoice, QByteArray pdfData, AuthStore& auth);
+    // "<user id>/invoices/<invoice id>.pdf".
+    static QString standardPdfPath(const QString& userId, const QString& invoiceId);
+
+    // --- Templates
+
+    // Default templates first, then the newest; none without templates.
+    std::optional<InvoiceTemplate> activeInvoiceTemplate() const;
+    // Stores the PDF, makes a template of it the user's only default, and
+    // puts it first; none when nothing was made.
+    QCoro::Task<std::optional<InvoiceTemplate>> uploadInvoiceTemplate(QString name, QByteArray pdfData,
+                                                                      AuthStore& auth);
+    // Deletes the template row; its stored file stays.
+    QCoro::Task<void> deleteInvoiceTemplate(InvoiceTemplate invoiceTemplate, AuthStore& auth);
+
+    // Whether the bytes begin with "%PDF".
+    static bool looksLikePdf(const QByteArray& data);
+    // The whole text of a PDF, pages joined by line breaks; none when it
+    // cannot be read or holds no text.
+    static std::optional<QString> pdfText(const QByteArray& pdfData);
+    // The style of a template made from a PDF's text: the accent colour, the
+    // first line of more than one character as the company, and the first
+    // 800 characters as the sample text.
+    static InvoiceStyle uploadedTemplateStyle(const std::optional<QString>& text);
+
+private:
+    AppStore& m_store;
+};

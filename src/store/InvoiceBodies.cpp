@@ -1,0 +1,161 @@
+#include "store/InvoiceBodies.h"
+
+#include "backend/Supabase.h"
+#include "backend/SupabaseError.h"
+#include "records/Json.h"
+#include "store/StoreTexts.h"
+#include "text/Loc.h"
+#include "text/TripTexts.h"
+
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+QJsonObject InvoiceInsert::toJson() const
+{
+    Json::ObjectWriter writer("InvoiceInsert");
+    writer.write("user_id", user_id);
+    writer.write("team_id", team_id);
+    writer.write("project_id", project_id);
+    writer.write("template_id", template_id);
+    writer.write("client_id", client_id);
+    writer.write("number", number);
+    writer.write("issued_at", issued_at);
+    writer.write("due_at", due_at);
+    writer.write("currency", currency);
+    writer.write("subtotal", subtotal);
+    writer.write("vat_amount", vat_amount);
+    writer.write("total", total);
+    writer.write("status", status);
+    writer.write("client_name", client_name);
+    writer.write("client_email", client_email);
+    writer.write("client_address", client_address);
+    writer.write("notes", notes);
+    writer.write("cover_note", cover_note);
+    writer.write("pdf_path", pdf_path);
+    return writer.object();
+}
+
+QJsonObject InvoiceLineInsert::toJson() const
+{
+    Json::ObjectWriter writer("InvoiceLineInsert");
+    writer.write("invoice_id", invoice_id);
+    writer.write("task_id", task_id);
+    writer.write("title", title);
+    writer.write("description", description);
+    writer.write("quantity", quantity);
+    writer.write("unit", unit);
+    writer.write("unit_price", unit_price);
+    writer.write("amount", amount);
+    writer.write("order_index", order_index);
+    return writer.object();
+}
+
+QJsonObject InvoiceEntryInsert::toJson() const
+{
+    Json::ObjectWriter writer("InvoiceEntryInsert");
+    writer.write("invoice_id", invoice_id);
+    writer.write("time_entry_id", time_entry_id);
+    return writer.object();
+}
+
+QJsonObject InvoiceTripInsert::toJson() const
+{
+    Json::ObjectWriter writer("InvoiceTripInsert");
+    writer.write("invoice_id", invoice_id);
+    writer.write("trip_id", trip_id);
+    return writer.object();
+}
+
+InvoiceTripLink InvoiceTripLink::fromJson(const QJsonValue& json)
+{
+    const Json::ObjectReader reader(json, recordName);
+    InvoiceTripLink link;
+    reader.read("id", link.id);
+    reader.read("invoice_id", link.invoice_id);
+    reader.read("trip_id", link.trip_id);
+    return link;
+}
+
+QJsonObject InvoicePdfPathPatch::toJson() const
+{
+    Json::ObjectWriter writer("InvoicePdfPathPatch");
+    writer.write("pdf_path", pdf_path);
+    return writer.object();
+}
+
+QJsonObject InvoiceStatusPatch::toJson() const
+{
+    Json::ObjectWriter writer("InvoiceStatusPatch");
+    writer.write("status", status);
+    return writer.object();
+}
+
+QJsonObject InvoiceTemplateInsert::toJson() const
+{
+    Json::ObjectWriter writer("InvoiceTemplateInsert");
+    writer.write("user_id", user_id);
+    writer.write("name", name);
+    writer.write("source_path", source_path);
+    writer.write("content_type", content_type);
+    writer.write("style", style);
+    writer.write("is_default", is_default);
+    return writer.object();
+}
+
+QJsonObject InvoiceTemplateDefaultPatch::toJson() const
+{
+    Json::ObjectWriter writer("InvoiceTemplateDefaultPatch");
+    writer.write("is_default", is_default);
+    return writer.object();
+}
+
+namespace InvoiceSaving {
+
+QList<InvoiceTripInsert> invoiceTripRows(const QString& invoiceId, const QStringList& tripIds,
+                                         InvoiceStatus status)
+{
+    QList<InvoiceTripInsert> rows;
+    if (status == InvoiceStatus::voided)
+        return rows;
+    QSet<QString> seen;
+    for (const QString& id : tripIds) {
+        if (seen.contains(id))
+            continue;
+        seen.insert(id);
+        rows.append({invoiceId, id});
+    }
+    return rows;
+}
+
+QString invoiceSaveMessage(const std::exception_ptr& error, InvoiceSaveStep step)
+{
+    std::optional<QString> code;
+    QString body;
+    try {
+        std::rethrow_exception(error);
+    } catch (const SupabaseError& failure) {
+        code = Supabase::errorCode(failure);
+        if (failure.kind() == SupabaseError::Kind::httpStatus)
+            body = failure.body();
+    } catch (...) {
+    }
+    if (code != u"23505"_s)
+        return StoreTexts::failure(StoreTexts::saveInvoiceFailed(), error);
+
+    const QString lang = Loc::currentCode();
+    const QString hoursTaken = Loc::text(u"inv.err.alreadyBilled"_s, lang);
+    const QString tripsTaken = tripText(u"invoiceErrTripsTaken"_s, lang);
+    switch (step) {
+    case InvoiceSaveStep::entries:
+        return hoursTaken;
+    case InvoiceSaveStep::trips:
+        return tripsTaken;
+    case InvoiceSaveStep::lines:
+    case InvoiceSaveStep::pdf:
+        break;
+    }
+    return body.contains(u"invoice_trips"_s) || body.contains(u"trip_id"_s) ? tripsTaken : hoursTaken;
+}
+
+} // namespace InvoiceSaving

@@ -1,0 +1,271 @@
+#include "store/ProjectArea.h"
+
+#include "accounts/AuthStore.h"
+#include "backend/Supabase.h"
+#include "records/Clock.h"
+#include "records/IsoDate.h"
+#include "store/Alive.h"
+#include "store/AppStore.h"
+#include "store/RowQueries.h"
+#include "store/StoreTexts.h"
+
+using namespace Qt::StringLiterals;
+
+using RowQueries::byId;
+
+namespace {
+
+const QString projectsTable = u"projects"_s;
+const QString tasksTable = u"tasks"_s;
+
+// Seconds of the entries, and of those among them that are on an invoice.
+struct Shares
+{
+    qint64 total = 0;
+    qint64 billed = 0;
+
+    void add(const QList<TimeEntry>& entries, const QSet<QString>& billedIds)
+    {
+        for (const TimeEntry& entry : entries) {
+            total += entry.duration_seconds;
+            if (billedIds.contains(entry.id))
+                billed += entry.duration_seconds;
+        }
+    }
+
+    std::optional<double> fraction() const
+    {
+        if (total < 1)
+            return std::nullopt;
+        return double(billed) / double(total);
+    }
+};
+
+ProjectPatch archivePatch()
+{
+    ProjectPatch patch;
+    patch.status = ProjectStatus::archived;
+    return patch;
+}
+
+} // namespace
+
+ProjectPatch changedColumns(const Project& loaded, const Project& edited)
+{
+    ProjectPatch patch;
+    if (edited.name != loaded.name)
+        patch.name = edited.name;
+    if (edited.description && edited.description != loaded.description)
+        patch.description = edited.description;
+    if (edited.hourly_rate && edited.hourly_rate != loaded.hourly_rate)
+        patch.hourly_rate = edited.hourly_rate;
+    if (edited.status != loaded.status)
+        patch.status = edited.status;
+    if (edited.team_id && edited.team_id != loaded.team_id)
+        patch.team_id = edited.team_id;
+    return patch;
+}
+
+ProjectArea::ProjectArea(AppStore& store) : m_store(store) {}
+
+QCoro::Task<void> ProjectArea::updateProject(QString projectId, ProjectPatch patch, AuthStore& auth)
+{
+    const Alive alive(this, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return;
+    QString failure;
+    try {
+        const QList<Project> rows =
+            co_await Supabase::shared().update<Project>(projectsTable, *token, byId(projectId), patch);
+        if (alive && !rows.isEmpty())
+            m_store.account().replaceProjectIfPresent(rows.first());
+        co_return;
+    } catch (...) {
+        failure = StoreTexts::failure(StoreTexts::updateProjectFailed());
+    }
+    if (alive)
+        m_store.setLastError(failure);
+}
+
+QCoro::Task<void> ProjectArea::updateProjectBilling(Project project, PriceRules::ProjectBillingWrite write,
+                                                    AuthStore& auth)
+{
+    const Alive alive(this, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return;
+    QString failure;
+    try {
+        const ProjectBillingPatch body{write};
+        const QList<Project> rows =
+            co_await Supabase::shared().update<Project>(projectsTable, *token, byId(project.id), body);
+        if (alive && !rows.isEmpty())
+            m_store.account().replaceProjectIfPresent(rows.first());
+        co_return;
+    } catch (...) {
+        failure = StoreTexts::failure(StoreTexts::updateBillingFailed());
+    }
+    if (alive)
+        m_store.setLastError(failure);
+}
+
+QCoro::Task<void> ProjectArea::updateTaskPrice(TaskItem task, PriceRules::PriceColumns price, AuthStore& auth)
+{
+    const Alive alive(this, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return;
+    QString failure;
+    try {
+        const TaskPricePatch body{price};
+        const QList<TaskItem> rows =
+            co_await Supabase::shared().update<TaskItem>(tasksTable, *token, byId(task.id), body);
+        if (alive && !rows.isEmpty())
+            m_store.tasks().replaceTask(rows.first());
+        co_return;
+    } catch (...) {
+        failure = StoreTexts::failure(StoreTexts::updateTaskPriceFailed());
+    }
+    if (alive)
+        m_store.setLastError(failure);
+}
+
+QCoro::Task<void> ProjectArea::assignProjectToTeam(Project project, std::optional<QString> teamId,
+                                                   AuthStore& auth)
+{
+    const Alive alive(this, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return;
+    QString failure;
+    try {
+        const ProjectTeamPatch body{teamId};
+        const QList<Project> rows =
+            co_await Supabase::shared().update<Project>(projectsTable, *token, byId(project.id), body);
+        if (alive && !rows.isEmpty())
+            m_store.account().replaceProjectIfPresent(rows.first());
+        co_return;
+    } catch (...) {
+        failure = StoreTexts::failure(StoreTexts::assignToTeamFailed());
+    }
+    if (alive)
+        m_store.setLastError(failure);
+}
+
+QCoro::Task<int> ProjectArea::archiveIdleProjects(int olderThanDays, AuthStore& auth)
+{
+    const QDateTime now = Clock::now();
+    QDateTime cutoff = now.toLocalTime().addDays(-olderThanDays);
+    if (!cutoff.isValid())
+        cutoff = now;
+
+    QList<Project> idle;
+    for (const Project& project : m_store.account().projects()) {
+        if (project.status != ProjectStatus::active)
+            continue;
+        const std::optional<QDateTime> changed = isoDate(project.updated_at);
+        if (changed && *changed < cutoff)
+            idle.append(project);
+    }
+
+    int archived = 0;
+    const Alive alive(this, &auth);
+    for (const Project& project : idle) {
+        const std::optional<QString> token = co_await auth.validToken(30);
+        if (!alive)
+            co_return archived;
+        if (!token)
+            continue;
+        QString failure;
+        try {
+            // Only the status: values read before the run may be stale by now.
+            const QList<Project> rows = co_await Supabase::shared().update<Project>(
+                projectsTable, *token, byId(project.id), archivePatch());
+            if (!alive)
+                co_return archived;
+            // A project gone meanwhile answers no row: nothing was archived.
+            if (!rows.isEmpty()) {
+                m_store.account().replaceProjectIfPresent(rows.first());
+                ++archived;
+            }
+        } catch (...) {
+            failure = StoreTexts::failure(StoreTexts::updateProjectFailed());
+        }
+        if (!alive)
+            co_return archived;
+        if (!failure.isEmpty())
+            m_store.setLastError(failure);
+    }
+    co_return archived;
+}
+
+QCoro::Task<void> ProjectArea::deleteProject(Project project, AuthStore& auth)
+{
+    const Alive alive(this, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return;
+    QString failure;
+    try {
+        co_await Supabase::shared().deleteFrom(projectsTable, *token, byId(project.id));
+    } catch (...) {
+        failure = StoreTexts::failure(StoreTexts::deleteProjectFailed());
+    }
+    if (!alive)
+        co_return;
+    if (!failure.isEmpty()) {
+        m_store.setLastError(failure);
+        co_return;
+    }
+    m_store.account().removeProjectLocally(project.id);
+    m_store.tasks().removeProjectTasks(project.id);
+    if (m_store.view().selectedProjectId() == project.id) {
+        const QList<Project>& left = m_store.account().projects();
+        m_store.view().setSelectedProjectId(left.isEmpty() ? std::nullopt : std::optional(left.first().id));
+    }
+}
+
+std::optional<double> ProjectArea::billedFraction(const TaskItem& task) const
+{
+    Shares shares;
+    shares.add(m_store.entries().entriesByTask().value(task.id), m_store.billing().billedEntryIds());
+    return shares.fraction();
+}
+
+std::optional<double> ProjectArea::billedFraction(const QString& projectId) const
+{
+    const QList<TaskItem> tasks = m_store.tasks().tasksByProject().value(projectId);
+    if (tasks.isEmpty())
+        return std::nullopt;
+    Shares shares;
+    for (const TaskItem& task : tasks)
+        shares.add(m_store.entries().entriesByTask().value(task.id), m_store.billing().billedEntryIds());
+    return shares.fraction();
+}
+
+ProjectArea::MoneyInputs ProjectArea::earnedMoneyInputs(const QString& projectId) const
+{
+    return moneyInputs(projectId, true);
+}
+
+ProjectArea::MoneyInputs ProjectArea::projectedMoneyInputs(const QString& projectId) const
+{
+    return moneyInputs(projectId, false);
+}
+
+ProjectArea::MoneyInputs ProjectArea::moneyInputs(const QString& projectId, bool completedOnly) const
+{
+    MoneyInputs inputs;
+    for (const Project& project : m_store.account().projects()) {
+        if (project.id == projectId) {
+            inputs.project = project;
+            break;
+        }
+    }
+    inputs.tasks = m_store.tasks().tasksByProject().value(projectId);
+    const std::optional<Profile>& profile = m_store.profile();
+    inputs.defaultHourlyRate = profile && profile->default_hourly_rate ? *profile->default_hourly_rate : 0;
+    inputs.completedOnly = completedOnly;
+    return inputs;
+}

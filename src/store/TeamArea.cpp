@@ -1,0 +1,172 @@
+#include "store/TeamArea.h"
+
+#include "accounts/AuthStore.h"
+#include "accounts/ErrorText.h"
+#include "backend/Supabase.h"
+#include "backend/SupabaseError.h"
+#include "records/Json.h"
+#include "store/Alive.h"
+#include "store/AppStore.h"
+#include "store/StoreTexts.h"
+#include "text/FeatureTexts.h"
+#include "text/Loc.h"
+#include "text/TextFill.h"
+
+#include <QLoggingCategory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcTeams, "com.ostrivagen.vornelo.teams")
+
+} // namespace
+
+QJsonObject TeamArea::TeamInsert::toJson() const
+{
+    Json::ObjectWriter writer("TeamInsert");
+    writer.write("owner_id", owner_id);
+    writer.write("name", name);
+    return writer.object();
+}
+
+QJsonObject TeamArea::InviteByEmailArgs::toJson() const
+{
+    Json::ObjectWriter writer("InviteByEmailArgs");
+    writer.write("team_id_param", team_id_param);
+    writer.write("invitee_email", invitee_email);
+    writer.write("member_role", member_role);
+    return writer.object();
+}
+
+TeamArea::InviteByEmailResult TeamArea::InviteByEmailResult::fromJson(const QJsonValue& json)
+{
+    const Json::ObjectReader reader(json, recordName);
+    InviteByEmailResult result;
+    reader.read("status", result.status);
+    reader.read("user_id", result.user_id);
+    return result;
+}
+
+TeamArea::TeamArea(AppStore& store) : m_store(store) {}
+
+QCoro::Task<std::optional<Team>> TeamArea::createTeam(QString name, AuthStore& auth)
+{
+    const Alive alive(this, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return std::nullopt;
+    const std::optional<QString> owner = auth.userId();
+    if (!owner)
+        co_return std::nullopt;
+    QString failure;
+    try {
+        const TeamInsert body{*owner, name};
+        const QList<Team> rows = co_await Supabase::shared().insert<Team>(u"teams"_s, *token, body);
+        if (!alive || rows.isEmpty())
+            co_return std::nullopt;
+        m_store.account().putTeamFirst(rows.first());
+        co_return rows.first();
+    } catch (...) {
+        failure = StoreTexts::failure(StoreTexts::createTeamFailed());
+    }
+    if (alive)
+        m_store.setLastError(failure);
+    co_return std::nullopt;
+}
+
+QCoro::Task<TeamArea::InviteOutcome> TeamArea::inviteMember(QString teamId, QString email, TeamRole role,
+                                                            AuthStore& auth)
+{
+    const std::optional<QString> address = inviteEmail(email);
+    if (!address)
+        co_return InviteOutcome::invalidEmail;
+    const Alive alive(this, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return InviteOutcome::failed;
+
+    std::exception_ptr error;
+    InviteOutcome outcome = InviteOutcome::failed;
+    try {
+        const InviteByEmailArgs arguments{teamId, *address, role};
+        const InviteByEmailResult answer = co_await Supabase::shared().callRPCReturning<InviteByEmailResult>(
+            u"invite_team_member_by_email"_s, *token, arguments);
+        if (answer.status == u"invited"_s)
+            outcome = InviteOutcome::sent;
+        else if (answer.status == u"already_member"_s)
+            outcome = InviteOutcome::alreadyMember;
+        else if (answer.status == u"no_account"_s)
+            outcome = InviteOutcome::noAccount;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        qCWarning(lcTeams).noquote() << "invite_team_member_by_email failed:" << errorText(error);
+        co_return outcomeFrom(error);
+    }
+    if (alive && (outcome == InviteOutcome::sent || outcome == InviteOutcome::alreadyMember))
+        co_await m_store.account().loadTeams(auth);
+    co_return outcome;
+}
+
+std::optional<QString> TeamArea::inviteEmail(const QString& text)
+{
+    const QString address = text.trimmed().toLower();
+    const QStringList pieces = address.split(u'@');
+    if (pieces.size() != 2 || pieces.at(0).isEmpty())
+        return std::nullopt;
+    const QString& domain = pieces.at(1);
+    if (!domain.contains(u'.') || domain.startsWith(u'.') || domain.endsWith(u'.'))
+        return std::nullopt;
+    if (std::any_of(address.cbegin(), address.cend(), [](QChar c) { return c.isSpace(); }))
+        return std::nullopt;
+    return address;
+}
+
+QString TeamArea::message(InviteOutcome outcome, const QString& email)
+{
+    const QString lang = Loc::currentCode();
+    auto team = [&](const char* key) { return teamInviteText(QString::fromLatin1(key), lang); };
+    auto withAddress = [&](const char* key) { return TextFill::braces(team(key), {{u"email"_s, email}}); };
+    switch (outcome) {
+    case InviteOutcome::sent:
+        return withAddress("inviteSent");
+    case InviteOutcome::alreadyMember:
+        return withAddress("inviteAlreadyMember");
+    case InviteOutcome::noAccount:
+        return team("inviteNoAccount");
+    case InviteOutcome::notAllowed:
+        return team("inviteNotAllowed");
+    case InviteOutcome::teamFull:
+        return team("inviteTeamFull");
+    case InviteOutcome::unavailable:
+        return team("inviteUnavailable");
+    case InviteOutcome::invalidEmail:
+        return authScreenText(u"regEmailInvalid"_s, lang);
+    case InviteOutcome::failed:
+        break;
+    }
+    return team("inviteFailed");
+}
+
+TeamArea::InviteOutcome TeamArea::outcomeFrom(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const SupabaseError& failure) {
+        if (const std::optional<QString> code = Supabase::errorCode(failure)) {
+            if (*code == u"42501"_s)
+                return InviteOutcome::notAllowed;
+            if (*code == u"23514"_s)
+                return InviteOutcome::teamFull;
+            if (*code == u"PGRST202"_s || *code == u"42883"_s)
+                return InviteOutcome::unavailable;
+        }
+        if (failure.kind() == SupabaseError::Kind::httpStatus &&
+            failure.body().contains(u"member limit"_s, Qt::CaseInsensitive))
+            return InviteOutcome::teamFull;
+    } catch (...) {
+    }
+    return InviteOutcome::failed;
+}

@@ -1,0 +1,88 @@
+#include "text/TripTexts.h"
+
+namespace {
+
+constexpr TextEntry english[] = {
+    // Travel charging and mileage lines
+    {u"travelCosts", u"Travel costs"},
+    {u"travelUnitTrip", u"trip"},
+    {u"travelDescribeOne", u"1 trip, {km} km"},
+    {u"travelDescribeMany", u"{n} trips, {km} km"},
+    {u"travelNone", u"Not charged"},
+    {u"travelPerKm", u"Per km"},
+    {u"travelPerTrip", u"Per trip"},
+    {u"travelRate", u"Rate"},
+    {u"travelHint",
+     u"Trips of this project go on its invoices. Private trips and trips you do not charge never do."},
+    // Tying a trip to work
+    {u"tripNoProject", u"No project"},
+    {u"tripWholeProject", u"Whole project"},
+    // Trips on invoices
+    {u"invoiceErrTripsTaken", u"Some of these trips are already on another invoice. Refresh and try again."},
+    // Company and address search
+    {u"companySearch", u"Find a company"},
+    {u"companySearchHint", u"Name, or postcode and house number"},
+    {u"companySearchButton", u"Search"},
+    {u"companyOsmNote", u"Results from OpenStreetMap, without KvK numbers."},
+    {u"companySearchPressSearch", u"Press Search for more results."},
+    {u"companySearchFailed", u"Searching did not work. Check your connection and try again."},
+    {u"companyNone", u"No companies found. Try another spelling, the KvK number or the postcode."},
+    {u"companyLookupKvk", u"Look up the KvK number on kvk.nl"},
+    {u"invoiceClientNameLabel", u"Client name"},
+    {u"companyAddress", u"Address"},
+    {u"companyPinNote",
+     u"Placed on the map from the address. Check the address so arrival suggestions work."},
+    {u"companyKvk", u"KvK number"},
+    {u"companyKvkFound", u"KvK number from {source}"},
+    {u"companyAddClient", u"Add as client"},
+    {u"back", u"Back"},
+    {u"cancel", u"Cancel"},
+};
+
+constexpr TextEntry dutch[] = {
+    {u"travelCosts", u"Reiskosten"},
+    {u"travelUnitTrip", u"rit"},
+    {u"travelDescribeOne", u"1 rit, {km} km"},
+    {u"travelDescribeMany", u"{n} ritten, {km} km"},
+    {u"travelNone", u"Niet doorberekenen"},
+    {u"travelPerKm", u"Per km"},
+    {u"travelPerTrip", u"Per rit"},
+    {u"travelRate", u"Tarief"},
+    {u"travelHint", u"Ritten van dit project komen op de facturen. Privéritten en ritten die je niet "
+                    u"doorberekent nooit."},
+    {u"tripNoProject", u"Geen project"},
+    {u"tripWholeProject", u"Heel project"},
+    {u"invoiceErrTripsTaken",
+     u"Een paar van deze ritten staan al op een andere factuur. Ververs en probeer het opnieuw."},
+    {u"companySearch", u"Bedrijf zoeken"},
+    {u"companySearchHint", u"Naam, of postcode en huisnummer"},
+    {u"companySearchButton", u"Zoeken"},
+    {u"companyOsmNote", u"Resultaten van OpenStreetMap, zonder KvK-nummers."},
+    {u"companySearchPressSearch", u"Druk op Zoeken voor meer resultaten."},
+    {u"companySearchFailed", u"Zoeken lukte niet. Controleer je verbinding en probeer het opnieuw."},
+    {u"companyNone",
+     u"Geen bedrijven gevonden. Probeer een andere schrijfwijze, het KvK-nummer of de postcode."},
+    {u"companyLookupKvk", u"KvK-nummer opzoeken op kvk.nl"},
+    {u"invoiceClientNameLabel", u"Klantnaam"},
+    {u"companyAddress", u"Adres"},
+    {u"companyPinNote", u"Op de kaart gezet op basis van het adres. Controleer het adres, dan werken de "
+                        u"suggesties bij aankomst."},
+    {u"companyKvk", u"KvK-nummer"},
+    {u"companyKvkFound", u"KvK-nummer via {source}"},
+    {u"companyAddClient", u"Toevoegen als klant"},
+    {u"back", u"Terug"},
+    {u"cancel", u"Annuleren"},
+};
+
+} // namespace
+
+const LanguageTables& tripLocales()
+{
+    static const LanguageTables tables = makeLanguageTables({{u"en", english}, {u"nl", dutch}});
+    return tables;
+}
+
+QString tripText(const QString& key, const QString& lang)
+{
+    return lookUpText(tripLocales(), key, lang);
+}

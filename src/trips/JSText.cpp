@@ -1,0 +1,35 @@
+#include "trips/JSText.h"
+
+namespace JS {
+
+bool isWhiteSpace(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x0009 && u <= 0x000D) || u == 0x0020 || u == 0x00A0 || u == 0x1680 ||
+           (u >= 0x2000 && u <= 0x200A) || u == 0x2028 || u == 0x2029 || u == 0x202F || u == 0x205F ||
+           u == 0x3000 || u == 0xFEFF;
+}
+
+QString trim(const QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isWhiteSpace(text.at(start)))
+        ++start;
+    while (end > start && isWhiteSpace(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
+QString withoutWhiteSpace(const QString& text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text) {
+        if (!isWhiteSpace(c))
+            kept.append(c);
+    }
+    return kept;
+}
+
+} // namespace JS

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The choices that tie a trip to work: no project, a whole project, or one
+// task of a project.
+namespace TripWork {
+
+struct ProjectRef
+{
+    QString id;
+    QString name;
+};
+
+struct TaskRef
+{
+    QString id;
+    QString title;
+    QString projectId;
+};
+
+// One choice. `id` is "none", "p:" and a project id, or "t:" and a task id.
+struct WorkOption
+{
+    QString id;
+    QString title;
+    QString projectName;
+    std::optional<QString> projectId;
+    std::optional<QString> taskId;
+
+    bool operator==(const WorkOption&) const = default;
+};
+
+// "none" first; then per project, ordered by name as people sort (equal
+// names in their given order), the whole project followed by its tasks in
+// their given order. Tasks of projects not listed are left out.
+QList<WorkOption> options(const QList<ProjectRef>& projects, const QList<TaskRef>& tasks,
+                          const QString& noProject, const QString& wholeProject);
+
+// The shown text of a tie: `noProject` without a project name, else the
+// project name and, when there is one, " > " and the task title.
+QString text(const std::optional<QString>& projectName, const std::optional<QString>& taskTitle,
+             const QString& noProject);
+
+} // namespace TripWork

@@ -1,0 +1,146 @@
+#include "StoreFixture.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// Teams made and members invited through the store against vornelo-server,
+// with the second and third users the invitations and role rules involve.
+class TeamsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    StoreFixture m_fx;
+
+    AppStore& store() { return m_fx.store(); }
+
+    TeamArea::InviteOutcome invite(const QString& teamId, const QString& email, TeamRole role)
+    {
+        return awaitTask(store().teams().inviteMember(teamId, email, role, m_fx.auth()));
+    }
+
+    // What `who` may do: invite through the backend client as that user.
+    static TeamArea::InviteOutcome inviteAs(const TestUser& who, const QString& teamId, const QString& email,
+                                            TeamRole role)
+    {
+        try {
+            const TeamArea::InviteByEmailResult answer =
+                awaitTask(Supabase::shared().callRPCReturning<TeamArea::InviteByEmailResult>(
+                    u"invite_team_member_by_email"_s, who.token,
+                    TeamArea::InviteByEmailArgs{teamId, email, role}));
+            return answer.status == u"invited"_s ? TeamArea::InviteOutcome::sent
+                                                 : TeamArea::InviteOutcome::failed;
+        } catch (...) {
+            return TeamArea::outcomeFrom(std::current_exception());
+        }
+    }
+
+    QList<TeamMember> membersOf(const QString& teamId)
+    {
+        return store().account().membersByTeam().value(teamId);
+    }
+
+private slots:
+    void initTestCase() { StoreFixture::startServer(); }
+    void init() { m_fx.reset(); }
+
+    void createdTeamComesFirst()
+    {
+        const Team older = StoreFixture::insertTeam(m_fx.me(), u"Older"_s);
+        awaitTask(store().account().loadTeams(m_fx.auth()));
+        const std::optional<Team> team = awaitTask(store().teams().createTeam(u"Crew"_s, m_fx.auth()));
+        QCOMPARE(team.value().name, u"Crew"_s);
+        QCOMPARE(team->owner_id, m_fx.me().id);
+        QCOMPARE(store().account().teams().size(), 2);
+        QCOMPARE(store().account().teams().first(), *team);
+        QCOMPARE(store().account().teams().last().id, older.id);
+        QVERIFY(!store().lastError());
+    }
+
+    void signedOutSendsNothing()
+    {
+        m_fx.auth().endLocalSession();
+        QVERIFY(!awaitTask(store().teams().createTeam(u"Crew"_s, m_fx.auth())));
+        QVERIFY(!store().lastError());
+        QVERIFY(store().account().teams().isEmpty());
+    }
+
+    void invitationsOfEachOutcome()
+    {
+        const Team team = *awaitTask(store().teams().createTeam(u"Crew"_s, m_fx.auth()));
+        const TestUser second = StoreFixture::newUser(u"second"_s);
+
+        QCOMPARE(invite(team.id, u"  "_s + second.email.toUpper() + u"\n"_s, TeamRole::editor),
+                 TeamArea::InviteOutcome::sent);
+        QStringList emails;
+        for (const TeamMember& member : membersOf(team.id))
+            emails.append(member.email);
+        QVERIFY2(emails.contains(second.email), qPrintable(emails.join(u' '))); // reloaded
+        QCOMPARE(invite(team.id, second.email, TeamRole::viewer), TeamArea::InviteOutcome::alreadyMember);
+        QCOMPARE(invite(team.id, u"nobody@example.com"_s, TeamRole::viewer),
+                 TeamArea::InviteOutcome::noAccount);
+        QCOMPARE(invite(team.id, u"not an address"_s, TeamRole::viewer),
+                 TeamArea::InviteOutcome::invalidEmail);
+        QCOMPARE(invite(u"00000000-0000-0000-0000-000000000000"_s, second.email, TeamRole::viewer),
+                 TeamArea::InviteOutcome::notAllowed);
+        QVERIFY(!store().lastError()); // invitations report in their outcome only
+
+        m_fx.auth().endLocalSession();
+        QCOMPARE(invite(team.id, second.email, TeamRole::viewer), TeamArea::InviteOutcome::failed);
+    }
+
+    void rolesDecideWhoMayInvite()
+    {
+        const Team team = *awaitTask(store().teams().createTeam(u"Crew"_s, m_fx.auth()));
+        const TestUser editor = StoreFixture::newUser(u"editor"_s);
+        const TestUser viewer = StoreFixture::newUser(u"viewer"_s);
+        const TestUser outsider = StoreFixture::newUser(u"outsider"_s);
+        const TestUser third = StoreFixture::newUser(u"third"_s);
+        StoreFixture::addMember(m_fx.me(), team.id, editor, u"editor"_s);
+        StoreFixture::addMember(m_fx.me(), team.id, viewer, u"viewer"_s);
+
+        QCOMPARE(inviteAs(viewer, team.id, third.email, TeamRole::viewer),
+                 TeamArea::InviteOutcome::notAllowed);
+        QCOMPARE(inviteAs(outsider, team.id, third.email, TeamRole::viewer),
+                 TeamArea::InviteOutcome::notAllowed);
+        QCOMPARE(inviteAs(editor, team.id, third.email, TeamRole::owner),
+                 TeamArea::InviteOutcome::notAllowed);
+        QCOMPARE(inviteAs(editor, team.id, third.email, TeamRole::viewer), TeamArea::InviteOutcome::sent);
+
+        // The owner's store sees the invitation the editor made.
+        awaitTask(store().account().loadTeams(m_fx.auth()));
+        bool seen = false;
+        for (const TeamMember& member : membersOf(team.id))
+            seen = seen || (member.user_id == third.id && member.role == TeamRole::viewer);
+        QVERIFY(seen);
+    }
+
+    void aFullTeamTakesNoOneMore()
+    {
+        const Team team = *awaitTask(store().teams().createTeam(u"Crew"_s, m_fx.auth()));
+        for (int i = 0; i < 9; ++i)
+            QCOMPARE(invite(team.id, StoreFixture::newUser(u"member"_s).email, TeamRole::viewer),
+                     TeamArea::InviteOutcome::sent);
+        const TestUser eleventh = StoreFixture::newUser(u"eleventh"_s);
+        QCOMPARE(invite(team.id, eleventh.email, TeamRole::viewer), TeamArea::InviteOutcome::teamFull);
+        QCOMPARE(TeamArea::message(TeamArea::InviteOutcome::teamFull, eleventh.email),
+                 u"This team is full: it already has 10 members, the maximum."_s);
+        QCOMPARE(membersOf(team.id).size(), 10);
+    }
+
+    // Last: the backend goes away for good.
+    void failuresWhenTheBackendIsGone()
+    {
+        StoreFixture::server().stop();
+        QVERIFY(!awaitTask(store().teams().createTeam(u"Crew"_s, m_fx.auth())));
+        QVERIFY(store().lastError().value_or(QString()).startsWith(u"Create team failed: "_s));
+        store().setLastError(std::nullopt);
+        QCOMPARE(invite(u"00000000-0000-0000-0000-000000000000"_s, u"a@b.c"_s, TeamRole::viewer),
+                 TeamArea::InviteOutcome::failed);
+        QVERIFY(!store().lastError());
+    }
+};
+
+QTEST_GUILESS_MAIN(TeamsTest)
+#include "tst_teams.moc"
