@@ -141,7 +141,7 @@ TimeEntryEditor::TimeEntryEditor(const QDateTime& startedAt, const QDateTime& en
     auto* pills = new QGridLayout;
     pills->setSpacing(6);
     for (int minutes : EntryDraft::presets()) {
-        auto* pill = new QPushButton(EntryDraft::presetLabel(minutes), this);
+        auto* pill = new PillButton(EntryDraft::presetLabel(minutes), false, this);
         PillButtonStyle::apply(pill);
         pill->setAccessibleName(pill->text());
         pills->addWidget(pill, int(m_pills.size()) / 5, int(m_pills.size()) % 5);
@@ -259,6 +259,6 @@ void TimeEntryEditor::apply()
     m_end->setText(tr("Ends at ") +
                    QLocale().toString(m_endedAt.toLocalTime().time(), QStringLiteral("HH:mm")));
     for (int index = 0; index < m_pills.size(); ++index)
-        m_pills[index]->setChecked(EntryDraft::presets()[index] == m_draft.durationMinutes());
+        m_pills[index]->setSelected(EntryDraft::presets()[index] == m_draft.durationMinutes());
     emit datesChanged(m_startedAt, m_endedAt);
 }

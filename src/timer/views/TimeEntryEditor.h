@@ -1,6 +1,7 @@
 #pragma once
 
 #include "timer/EntryDraft.h"
+#include "ui/PillButton.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -50,6 +51,6 @@ private:
     QLabel* m_hour;
     QLabel* m_minute;
     QLabel* m_duration;
-    QList<QPushButton*> m_pills;
+    QList<PillButton*> m_pills;
     QLabel* m_end;
 };
