@@ -43,7 +43,7 @@ QCoro::Task<bool> TimeLogging::logManualMinutes(TaskItem task, double minutes, A
     // The seconds go on top of the total a stop of the task writes.
     co_await m_store.tasks().stopEnded(task.id);
     if (!alive)
-        co_return;
+        co_return false;
     const SavingMark saving(m_store.tasks(), task.id);
     bool stored = false;
     QString failure;

@@ -1,5 +1,5 @@
 #include "accounts/AuthStore.h"
-#include "backend/Await.h"
+#include "support/Await.h"
 #include "records/UserDefaults.h"
 #include "store/AppStore.h"
 #include "store/TaskResolve.h"

@@ -355,7 +355,7 @@ private slots:
             logging.tasks().replaceTask(task);
 
             QCoro::Task<std::optional<TaskItem>> stop = store().tasks().stopTimer(task, m_fx.auth());
-            QCoro::Task<void> log = logging.entries().logManualMinutes(task, 10, m_fx.auth());
+            QCoro::Task<bool> log = logging.entries().logManualMinutes(task, 10, m_fx.auth());
             QVERIFY(awaitTask(std::move(stop)));
             awaitTask(std::move(log));
 

@@ -77,7 +77,9 @@ const QHash<QString, Operation>& operations()
         {u"deleteEntry"_s,
          [](AppStore& s, AuthStore& a, const Rows& r) { return s.entries().deleteEntry(r.entry, a); }},
         {u"logManualMinutes"_s,
-         [](AppStore& s, AuthStore& a, const Rows& r) { return s.entries().logManualMinutes(r.idle, 5, a); }},
+         [](AppStore& s, AuthStore& a, const Rows& r) {
+             return ignoringAnswer(s.entries().logManualMinutes(r.idle, 5, a));
+         }},
         {u"logCalendarEvent"_s,
          [](AppStore& s, AuthStore& a, const Rows& r) {
              const QDateTime end = QDateTime::currentDateTimeUtc();

@@ -9,6 +9,7 @@
 #include "ui/ButtonStyles.h"
 #include "ui/MoneyField.h"
 #include "ui/Painting.h"
+#include "ui/PillButton.h"
 #include "ui/PointerCursor.h"
 #include "ui/QELSegmentedPicker.h"
 #include "ui/QELTextFieldStyle.h"
@@ -265,8 +266,7 @@ QWidget* BillingEditor::buildModelFields()
     chipRow->setContentsMargins(0, 0, 0, 0);
     chipRow->setSpacing(6);
     for (const BillingEditing::UnitPreset& preset : BillingEditing::unitPresets()) {
-        auto* chip = new QPushButton(preset.code);
-        PillButtonStyle::apply(chip);
+        auto* chip = new PillButton(preset.code);
         chip->setToolTip(preset.hint);
         chip->setAccessibleName(preset.code);
         chip->setAccessibleDescription(preset.hint);

@@ -4,6 +4,7 @@
 #include "store/AppStore.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Painting.h"
+#include "ui/PillButton.h"
 #include "ui/PointerCursor.h"
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
@@ -76,8 +77,7 @@ TaskListControls::TaskListControls(AppStore& store, QWidget* parent)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     for (const ViewState::TaskFilter filter : filters) {
-        auto* pill = new QPushButton(ViewState::label(filter), this);
-        PillButtonStyle::apply(pill, store.view().taskFilter() == filter);
+        auto* pill = new PillButton(ViewState::label(filter), store.view().taskFilter() == filter, this);
         pill->setAccessibleName(ViewState::label(filter));
         connect(pill, &QPushButton::clicked, this, [this, filter] {
             m_store.view().setTaskFilter(filter);
