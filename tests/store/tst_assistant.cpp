@@ -1,8 +1,8 @@
 #include "accounts/AuthStore.h"
-#include "support/Await.h"
 #include "records/UserDefaults.h"
 #include "store/AppStore.h"
 #include "store/TaskResolve.h"
+#include "support/Await.h"
 #include "support/TestClock.h"
 
 #include <QFile>
