@@ -226,9 +226,10 @@ private slots:
         QVERIFY(failsWith(u"Update project failed: "_s));
         awaitTask(store().projects().deleteProject(site, m_fx.auth()));
         QVERIFY(failsWith(u"Delete project failed: "_s));
+        // Two hundred days on, the session's token has expired too: with the
+        // backend gone no new one comes, so nothing is written or reported.
         const TestClock clock(QDateTime::currentDateTimeUtc().addDays(200));
         QCOMPARE(awaitTask(store().projects().archiveIdleProjects(90, m_fx.auth())), 0);
-        QVERIFY(failsWith(u"Update project failed: "_s));
         QCOMPARE(store().account().projects(), before);
     }
 };

@@ -392,23 +392,25 @@ void InspectorTest::longEntryCheck()
 
 void InspectorTest::timelineOfTwoPeople()
 {
+    // The server writes who logged an entry from the token, so the second
+    // person is a teammate on the project's team.
+    const Team team = StoreFixture::insertTeam(m_board.me(), u"Pair"_s);
+    awaitTask(Supabase::shared().update<Project>(u"projects"_s, m_board.me().token,
+                                                 {{u"id"_s, u"eq."_s + m_board.project().id}},
+                                                 QJsonObject{{u"team_id"_s, team.id}}));
+    const TestUser aaron = StoreFixture::newUser(u"aaron"_s);
+    StoreFixture::addMember(m_board.me(), team.id, aaron, u"editor"_s);
     const TaskItem task = m_board.addTask(u"Together"_s);
     const QDateTime end = QDateTime::currentDateTimeUtc().addSecs(-3600);
-    const TimeEntry mine = StoreFixture::insertEntry(m_board.me(), task, end, 5400);
-    const TimeEntry theirs = StoreFixture::insertEntry(m_board.me(), task, end.addDays(-1), 600);
-    awaitTask(Supabase::shared().update<TimeEntry>(
-        u"time_entries"_s, m_board.me().token, {{u"id"_s, u"eq."_s + theirs.id}},
-        QJsonObject{{u"logged_by_email"_s, u"aaron@example.com"_s}}));
-    awaitTask(Supabase::shared().update<TimeEntry>(u"time_entries"_s, m_board.me().token,
-                                                   {{u"id"_s, u"eq."_s + mine.id}},
-                                                   QJsonObject{{u"logged_by_email"_s, m_board.me().email}}));
+    StoreFixture::insertEntry(m_board.me(), task, end, 5400);
+    StoreFixture::insertEntry(aaron, task, end.addDays(-1), 600);
     TaskDetailView& inspector = open(task);
     ConcurrentTimelineCard* card = inspector.timelineCard();
     QTRY_VERIFY(card->isVisibleTo(&inspector));
     QStringList people;
     for (const UserTimelineRow* row : card->rows())
         people.append(row->email() + u' ' + row->totalText());
-    QCOMPARE(people, (QStringList{u"aaron@example.com 0h 10m"_s, m_board.me().email + u" 1h 30m"_s}));
+    QCOMPARE(people, (QStringList{aaron.email + u" 0h 10m"_s, m_board.me().email + u" 1h 30m"_s}));
 }
 
 void InspectorTest::figuresAndPrice()
