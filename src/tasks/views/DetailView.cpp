@@ -104,7 +104,6 @@ void DetailView::resizeEvent(QResizeEvent* event)
     m_compact = compact;
     setCompactLayout(this, compact);
     m_project->setCompact(compact);
-    m_inspector->setCompact(compact);
 }
 
 void DetailView::paintEvent(QPaintEvent*)

@@ -75,9 +75,3 @@ void TaskDetailView::setTask(const TaskItem& task)
     m_entries->showTask(task);
     m_danger->showTask(task);
 }
-
-void TaskDetailView::setCompact(bool compact)
-{
-    // The fields row arranges itself by width; the padding stays.
-    Q_UNUSED(compact)
-}

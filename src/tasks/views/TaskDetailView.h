@@ -36,7 +36,6 @@ public:
 
     void setTask(const TaskItem& task);
     const std::optional<TaskItem>& task() const { return m_task; }
-    void setCompact(bool compact);
 
     TaskHeader* header() const { return m_header; }
     TaskSummary* summary() const { return m_summary; }
