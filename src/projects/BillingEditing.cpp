@@ -1,6 +1,6 @@
 #include "projects/BillingEditing.h"
 
-#include "store/PriceRules.h"
+#include "earnings/Earnings.h"
 
 using namespace Qt::StringLiterals;
 
@@ -66,7 +66,7 @@ void setTravelRate(Billing& billing, std::optional<double> rate)
 Breakdown breakdown(const Billing& billing, qint64 trackedSeconds, double legacyRate)
 {
     Breakdown figures;
-    figures.net = PriceRules::amount(billing, trackedSeconds, legacyRate);
+    figures.net = Earnings::amount(billing, trackedSeconds, legacyRate);
     if (billing.vat_rate && *billing.vat_rate > 0)
         figures.vat = *billing.vat_rate * figures.net;
     figures.gross = figures.net + figures.vat;

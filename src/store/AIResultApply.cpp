@@ -2,9 +2,9 @@
 
 #include "accounts/AuthStore.h"
 #include "backend/Supabase.h"
+#include "earnings/PriceColumns.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
-#include "store/PriceRules.h"
 #include "store/ProjectBodies.h"
 #include "store/StoreTexts.h"
 #include "store/TaskResolve.h"
@@ -132,8 +132,8 @@ QCoro::Task<AIApplyOutcome> AIResultApply::applyProjectDraft(AIProjectDraft draf
         projectId = match->id;
     } else {
         m_store.setAiProgress(StoreTexts::creatingProject(position, count, name));
-        const PriceRules::PriceColumns price =
-            PriceRules::projectPriceColumns(draft.hourly_rate, draft.total_price);
+        const Earnings::PriceColumns price =
+            Earnings::projectPriceColumns(draft.hourly_rate, draft.total_price);
         std::optional<double> rate;
         if (!price.billing)
             rate = price.hourlyRate ? price.hourlyRate : profileRate(m_store);
@@ -168,8 +168,7 @@ QCoro::Task<AIApplyOutcome> AIResultApply::applyTaskDrafts(QList<AITaskDraft> dr
     for (qsizetype j = 0; j < drafts.size(); ++j) {
         const AITaskDraft& draft = drafts.at(j);
         m_store.setAiProgress(StoreTexts::addingTask(j + 1, drafts.size(), draft.title));
-        const PriceRules::PriceColumns price =
-            PriceRules::taskPriceColumns(draft.hourly_rate, draft.total_price);
+        const Earnings::PriceColumns price = Earnings::taskPriceColumns(draft.hourly_rate, draft.total_price);
         const TaskInsert insert{QString(),
                                 projectId,
                                 draft.title,

@@ -2,6 +2,7 @@
 
 #include "accounts/AuthStore.h"
 #include "backend/Supabase.h"
+#include "earnings/PriceWrites.h"
 #include "records/Clock.h"
 #include "records/IsoDate.h"
 #include "store/Alive.h"
@@ -16,7 +17,6 @@ using RowQueries::byId;
 namespace {
 
 const QString projectsTable = u"projects"_s;
-const QString tasksTable = u"tasks"_s;
 
 // Seconds of the entries, and of those among them that are on an invoice.
 struct Shares
@@ -88,7 +88,7 @@ QCoro::Task<void> ProjectArea::updateProject(QString projectId, ProjectPatch pat
         m_store.setLastError(failure);
 }
 
-QCoro::Task<void> ProjectArea::updateProjectBilling(Project project, PriceRules::ProjectBillingWrite write,
+QCoro::Task<void> ProjectArea::updateProjectBilling(Project project, Earnings::ProjectBillingWrite write,
                                                     AuthStore& auth)
 {
     const Alive alive(this, &auth);
@@ -97,11 +97,10 @@ QCoro::Task<void> ProjectArea::updateProjectBilling(Project project, PriceRules:
         co_return;
     QString failure;
     try {
-        const ProjectBillingPatch body{write};
-        const QList<Project> rows =
-            co_await Supabase::shared().update<Project>(projectsTable, *token, byId(project.id), body);
-        if (alive && !rows.isEmpty())
-            m_store.account().replaceProjectIfPresent(rows.first());
+        const std::optional<Project> row =
+            co_await Earnings::writeProjectBilling(Supabase::shared(), *token, project.id, std::move(write));
+        if (alive && row)
+            m_store.account().replaceProjectIfPresent(*row);
         co_return;
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::updateBillingFailed());
@@ -110,7 +109,7 @@ QCoro::Task<void> ProjectArea::updateProjectBilling(Project project, PriceRules:
         m_store.setLastError(failure);
 }
 
-QCoro::Task<void> ProjectArea::updateTaskPrice(TaskItem task, PriceRules::PriceColumns price, AuthStore& auth)
+QCoro::Task<void> ProjectArea::updateTaskPrice(TaskItem task, Earnings::PriceColumns price, AuthStore& auth)
 {
     const Alive alive(this, &auth);
     const std::optional<QString> token = co_await auth.validToken(30);
@@ -118,11 +117,10 @@ QCoro::Task<void> ProjectArea::updateTaskPrice(TaskItem task, PriceRules::PriceC
         co_return;
     QString failure;
     try {
-        const TaskPricePatch body{price};
-        const QList<TaskItem> rows =
-            co_await Supabase::shared().update<TaskItem>(tasksTable, *token, byId(task.id), body);
-        if (alive && !rows.isEmpty())
-            m_store.tasks().replaceTask(rows.first());
+        const std::optional<TaskItem> row =
+            co_await Earnings::writeTaskPrice(Supabase::shared(), *token, task.id, std::move(price));
+        if (alive && row)
+            m_store.tasks().replaceTask(*row);
         co_return;
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::updateTaskPriceFailed());

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "earnings/PriceColumns.h"
 #include "records/Project.h"
 #include "records/TaskItem.h"
-#include "store/PriceRules.h"
 #include "store/ProjectBodies.h"
 
 #include <QCoro/QCoroTask>
@@ -33,10 +33,10 @@ public:
     // Sends only what `patch` carries.
     QCoro::Task<void> updateProject(QString projectId, ProjectPatch patch, AuthStore& auth);
     // Stores the billing and the hourly rate and clears the fixed total price.
-    QCoro::Task<void> updateProjectBilling(Project project, PriceRules::ProjectBillingWrite write,
+    QCoro::Task<void> updateProjectBilling(Project project, Earnings::ProjectBillingWrite write,
                                            AuthStore& auth);
     // Writes all three price columns of the task.
-    QCoro::Task<void> updateTaskPrice(TaskItem task, PriceRules::PriceColumns price, AuthStore& auth);
+    QCoro::Task<void> updateTaskPrice(TaskItem task, Earnings::PriceColumns price, AuthStore& auth);
     // Moves the project into the team, or back to personal without one.
     QCoro::Task<void> assignProjectToTeam(Project project, std::optional<QString> teamId, AuthStore& auth);
     // Archives the active projects last changed before `olderThanDays`

@@ -33,21 +33,3 @@ QJsonObject ProjectTeamPatch::toJson() const
     writer.write("team_id", Json::Nullable<QString>::orNull(team_id));
     return writer.object();
 }
-
-QJsonObject ProjectBillingPatch::toJson() const
-{
-    Json::ObjectWriter writer("ProjectBillingPatch");
-    writer.write("billing", write.billing);
-    writer.write("hourly_rate", Json::Nullable<double>::orNull(write.hourlyRate));
-    writer.write("total_price", Json::Nullable<double>(nullptr));
-    return writer.object();
-}
-
-QJsonObject TaskPricePatch::toJson() const
-{
-    Json::ObjectWriter writer("TaskPricePatch");
-    writer.write("billing", Json::Nullable<Billing>::orNull(price.billing));
-    writer.write("hourly_rate", Json::Nullable<double>::orNull(price.hourlyRate));
-    writer.write("total_price", Json::Nullable<double>::orNull(price.totalPrice));
-    return writer.object();
-}

@@ -2,15 +2,14 @@
 
 #include "records/Billing.h"
 #include "records/Project.h"
-#include "store/PriceRules.h"
 
 #include <QJsonObject>
 #include <QString>
 
 #include <optional>
 
-// The bodies of project writes and of a task's price columns. Each encodes
-// as one JSON object whose keys are the field names.
+// The bodies of project writes. Each encodes as one JSON object whose keys
+// are the field names.
 
 // A new row of "projects"; absent values are left out, never written as null.
 struct ProjectInsert
@@ -45,23 +44,6 @@ struct ProjectPatch
 struct ProjectTeamPatch
 {
     std::optional<QString> team_id;
-
-    QJsonObject toJson() const;
-};
-
-// Saves a project's billing: the billing, the hourly rate (null when absent)
-// and a cleared fixed total, since the price now lives in the billing.
-struct ProjectBillingPatch
-{
-    PriceRules::ProjectBillingWrite write;
-
-    QJsonObject toJson() const;
-};
-
-// Sets all three price columns of a task; an absent value is written as null.
-struct TaskPricePatch
-{
-    PriceRules::PriceColumns price;
 
     QJsonObject toJson() const;
 };

@@ -77,7 +77,7 @@ private slots:
             StoreFixture::insertTask(m_fx.me(), site.id, u"Logo"_s, {{u"hourly_rate"_s, 70}});
         reload();
 
-        awaitTask(store().projects().updateTaskPrice(task, PriceRules::taskPriceColumns(std::nullopt, 250),
+        awaitTask(store().projects().updateTaskPrice(task, Earnings::taskPriceColumns(std::nullopt, 250),
                                                      m_fx.auth()));
 
         const TaskItem row = store().tasks().tasksByProject().value(site.id).value(0);

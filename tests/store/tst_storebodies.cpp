@@ -1,9 +1,10 @@
 #include "backend/SupabaseError.h"
+#include "earnings/Earnings.h"
+#include "earnings/PriceColumns.h"
 #include "records/Json.h"
 #include "records/UserDefaults.h"
 #include "store/InvoiceArea.h"
 #include "store/InvoiceBodies.h"
-#include "store/PriceRules.h"
 #include "store/ProjectArea.h"
 #include "store/ProjectBodies.h"
 #include "store/TeamArea.h"
@@ -21,7 +22,7 @@ Q_DECLARE_METATYPE(std::exception_ptr)
 Q_DECLARE_METATYPE(std::optional<double>)
 
 // The request bodies of project, task price, team and invoice writes, the
-// price rules they are made from, and the messages of failed writes.
+// pricing they are made from, and the messages of failed writes.
 class StoreBodiesTest : public QObject
 {
     Q_OBJECT
@@ -48,7 +49,7 @@ private slots:
         ProjectInsert bare{u"u1"_s, {}, u"Site"_s, {}, {}, ProjectStatus::active, {}, {}};
         QCOMPARE(json(bare.toJson()), uR"({"name":"Site","status":"active","user_id":"u1"})"_s);
 
-        const PriceRules::PriceColumns fixed = PriceRules::projectPriceColumns(80, 1500);
+        const Earnings::PriceColumns fixed = Earnings::projectPriceColumns(80, 1500);
         ProjectInsert priced{u"u1"_s,       u"t1"_s,          u"Site"_s,
                              u"d"_s,        fixed.hourlyRate, ProjectStatus::active,
                              fixed.billing, fixed.totalPrice};
@@ -66,11 +67,11 @@ private slots:
         Billing hourly;
         hourly.unit_price = 60;
         QCOMPARE(
-            json(ProjectBillingPatch{{hourly, std::nullopt}}.toJson()),
+            json(Earnings::ProjectBillingWrite{hourly, std::nullopt}.toJson()),
             uR"({"billing":{"model":"hourly","unit_price":60},"hourly_rate":null,"total_price":null})"_s);
-        QCOMPARE(json(TaskPricePatch{PriceRules::taskPriceColumns(std::nullopt, 250)}.toJson()),
+        QCOMPARE(json(Earnings::taskPriceColumns(std::nullopt, 250).toJson()),
                  uR"({"billing":{"amount":250,"model":"fixed"},"hourly_rate":null,"total_price":250})"_s);
-        QCOMPARE(json(TaskPricePatch{}.toJson()),
+        QCOMPARE(json(Earnings::PriceColumns{}.toJson()),
                  uR"({"billing":null,"hourly_rate":null,"total_price":null})"_s);
     }
 
@@ -100,7 +101,7 @@ private slots:
         QFETCH(std::optional<double>, fixed);
         QFETCH(QString, project);
         QFETCH(QString, task);
-        auto describe = [](const PriceRules::PriceColumns& price) {
+        auto describe = [](const Earnings::PriceColumns& price) {
             QStringList parts;
             if (price.billing) {
                 parts.append(price.billing->model == BillingModel::fixed
@@ -113,8 +114,8 @@ private slots:
                 parts.append(u"total %1"_s.arg(*price.totalPrice));
             return parts.join(u", "_s);
         };
-        QCOMPARE(describe(PriceRules::projectPriceColumns(rate, fixed)), project);
-        QCOMPARE(describe(PriceRules::taskPriceColumns(rate, fixed)), task);
+        QCOMPARE(describe(Earnings::projectPriceColumns(rate, fixed)), project);
+        QCOMPARE(describe(Earnings::taskPriceColumns(rate, fixed)), task);
     }
 
     void billingAmount_data()
@@ -154,7 +155,7 @@ private slots:
         QFETCH(double, legacyRate);
         QFETCH(double, amount);
         const Billing parsed = Billing::fromJson(QJsonDocument::fromJson(billing.toUtf8()).object());
-        QCOMPARE(PriceRules::amount(parsed, seconds, legacyRate), amount);
+        QCOMPARE(Earnings::amount(parsed, seconds, legacyRate), amount);
     }
 
     void changedColumnsLeaveOutWhatDidNotChange()
