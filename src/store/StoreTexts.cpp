@@ -227,6 +227,11 @@ QString createTeamFailed()
     return u"Create team failed: "_s;
 }
 
+QString acceptInvitationFailed()
+{
+    return u"Accept invitation failed: "_s;
+}
+
 QString createClientFailed()
 {
     return u"Create client failed: "_s;

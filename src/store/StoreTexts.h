@@ -70,6 +70,7 @@ QString loggingMinutes(const QString& wholeMinutes, const QString& title);
 
 // --- Teams, clients and travel settings
 QString createTeamFailed();
+QString acceptInvitationFailed();
 QString createClientFailed();
 QString saveTravelSettingsFailed();
 

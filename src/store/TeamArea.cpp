@@ -4,15 +4,20 @@
 #include "accounts/ErrorText.h"
 #include "backend/Supabase.h"
 #include "backend/SupabaseError.h"
+#include "records/Clock.h"
 #include "records/Json.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
+#include "store/RowQueries.h"
 #include "store/StoreTexts.h"
+#include "store/Timestamps.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
 #include "text/TextFill.h"
 
 #include <QLoggingCategory>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -20,7 +25,21 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcTeams, "com.ostrivagen.vornelo.teams")
 
+// The user's own membership of the team, while it waits for acceptance.
+QueryItems pendingMembership(const QString& teamId, const QString& userId)
+{
+    return {RowQueries::equals(u"team_id"_s, teamId), RowQueries::equals(u"user_id"_s, userId),
+            QueryItem{u"accepted_at"_s, u"is.null"_s}};
+}
+
 } // namespace
+
+QJsonObject TeamArea::AcceptInvitation::toJson() const
+{
+    Json::ObjectWriter writer("AcceptInvitation");
+    writer.write("accepted_at", accepted_at);
+    return writer.object();
+}
 
 QJsonObject TeamArea::TeamInsert::toJson() const
 {
@@ -108,6 +127,46 @@ QCoro::Task<TeamArea::InviteOutcome> TeamArea::inviteMember(QString teamId, QStr
     if (alive && (outcome == InviteOutcome::sent || outcome == InviteOutcome::alreadyMember))
         co_await m_store.account().loadTeams(auth);
     co_return outcome;
+}
+
+QCoro::Task<bool> TeamArea::acceptInvitation(QString teamId, AuthStore& auth)
+{
+    const Alive alive(this, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return false;
+    const std::optional<QString> userId = auth.userId();
+    if (!userId)
+        co_return false;
+    QString failure;
+    try {
+        const AcceptInvitation body{timestampText(Clock::now())};
+        const QList<TeamMember> rows = co_await Supabase::shared().update<TeamMember>(
+            u"team_members"_s, *token, pendingMembership(teamId, *userId), body);
+        if (!alive || rows.isEmpty())
+            co_return false;
+        co_await m_store.account().loadTeams(auth);
+        co_return true;
+    } catch (...) {
+        failure = StoreTexts::failure(StoreTexts::acceptInvitationFailed());
+    }
+    if (alive)
+        m_store.setLastError(failure);
+    co_return false;
+}
+
+QList<TeamMember> TeamArea::pendingInvitations(const QString& userId) const
+{
+    QList<TeamMember> pending;
+    for (const QList<TeamMember>& members : m_store.account().membersByTeam()) {
+        for (const TeamMember& member : members) {
+            if (member.user_id == userId && !member.accepted_at)
+                pending.append(member);
+        }
+    }
+    std::sort(pending.begin(), pending.end(),
+              [](const TeamMember& a, const TeamMember& b) { return a.team_id < b.team_id; });
+    return pending;
 }
 
 std::optional<QString> TeamArea::inviteEmail(const QString& text)

@@ -35,6 +35,14 @@ public:
         failed,        // anything else
     };
 
+    // The body that accepts an invitation.
+    struct AcceptInvitation
+    {
+        QString accepted_at;
+
+        QJsonObject toJson() const;
+    };
+
     // The body of a new "teams" row.
     struct TeamInsert
     {
@@ -72,6 +80,15 @@ public:
     // Invites the address; reloads the teams and their members after "sent"
     // and "alreadyMember". Never sets the error banner.
     QCoro::Task<InviteOutcome> inviteMember(QString teamId, QString email, TeamRole role, AuthStore& auth);
+
+    // The signed-in user's answer to an invitation: stamps `accepted_at` on
+    // the user's own membership of the team (the backend lets only the
+    // invitee do so), then reloads the teams and their members. False, and
+    // the error banner on a failure, when nothing was accepted: no pending
+    // invitation of the user into that team.
+    QCoro::Task<bool> acceptInvitation(QString teamId, AuthStore& auth);
+    // The user's memberships not accepted yet, as the store holds them.
+    QList<TeamMember> pendingInvitations(const QString& userId) const;
 
     // The address trimmed and in lower case, or none when it is not one
     // local part, "@" and a dotted domain, without inner white space.

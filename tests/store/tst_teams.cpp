@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 // Teams made and members invited through the store against vornelo-server,
@@ -41,6 +43,27 @@ private:
         return store().account().membersByTeam().value(teamId);
     }
 
+    bool holdsProject(const QString& projectId)
+    {
+        const QList<Project>& projects = store().account().projects();
+        return std::any_of(projects.cbegin(), projects.cend(),
+                           [&](const Project& project) { return project.id == projectId; });
+    }
+
+    // `who` stamps `accepted_at` on the signed-in user's membership of the team.
+    bool acceptedFor(const TestUser& who, const QString& teamId)
+    {
+        try {
+            const QList<TeamMember> rows = awaitTask(Supabase::shared().update<TeamMember>(
+                u"team_members"_s, who.token,
+                QueryItems{{u"team_id"_s, u"eq."_s + teamId}, {u"user_id"_s, u"eq."_s + m_fx.me().id}},
+                QJsonObject{{u"accepted_at"_s, StoreFixture::isoText(QDateTime::currentDateTimeUtc())}}));
+            return !rows.isEmpty();
+        } catch (...) {
+            return false;
+        }
+    }
+
 private slots:
     void initTestCase() { StoreFixture::startServer(); }
     void init() { m_fx.reset(); }
@@ -62,6 +85,8 @@ private slots:
     {
         m_fx.auth().endLocalSession();
         QVERIFY(!awaitTask(store().teams().createTeam(u"Crew"_s, m_fx.auth())));
+        QVERIFY(!awaitTask(
+            store().teams().acceptInvitation(u"00000000-0000-0000-0000-000000000000"_s, m_fx.auth())));
         QVERIFY(!store().lastError());
         QVERIFY(store().account().teams().isEmpty());
     }
@@ -129,6 +154,57 @@ private slots:
         QCOMPARE(membersOf(team.id).size(), 10);
     }
 
+    void invitationWaitsForTheInviteesAcceptance()
+    {
+        const TestUser owner = StoreFixture::newUser(u"owner"_s);
+        const Team team = StoreFixture::insertTeam(owner, u"Studio"_s);
+        const Project shared =
+            StoreFixture::insertProject(owner, u"Shared site"_s, {{u"team_id"_s, team.id}});
+        QCOMPARE(inviteAs(owner, team.id, m_fx.me().email, TeamRole::editor), TeamArea::InviteOutcome::sent);
+
+        awaitTask(store().sync().refreshAll(m_fx.auth()));
+        const QList<TeamMember> pending = store().teams().pendingInvitations(m_fx.me().id);
+        QCOMPARE(pending.size(), 1);
+        QCOMPARE(pending.first().team_id, team.id);
+        QCOMPARE(pending.first().role, TeamRole::editor);
+        QVERIFY(!holdsProject(shared.id)); // an invitation grants nothing yet
+
+        QVERIFY(awaitTask(store().teams().acceptInvitation(team.id, m_fx.auth())));
+        QVERIFY(store().teams().pendingInvitations(m_fx.me().id).isEmpty()); // reloaded
+        bool accepted = false;
+        for (const TeamMember& member : membersOf(team.id))
+            accepted = accepted || (member.user_id == m_fx.me().id && member.accepted_at);
+        QVERIFY(accepted);
+        awaitTask(store().sync().refreshAll(m_fx.auth()));
+        QVERIFY(holdsProject(shared.id));
+
+        QVERIFY(!awaitTask(store().teams().acceptInvitation(team.id, m_fx.auth()))); // nothing left
+        const Team other = StoreFixture::insertTeam(owner, u"Other"_s);
+        QVERIFY(!awaitTask(store().teams().acceptInvitation(other.id, m_fx.auth()))); // never invited
+        QVERIFY(!store().lastError());
+    }
+
+    void onlyTheInviteeAccepts_data()
+    {
+        QTest::addColumn<bool>("byOwner");
+        QTest::newRow("the team's owner") << true;
+        QTest::newRow("a third user") << false;
+    }
+
+    void onlyTheInviteeAccepts()
+    {
+        QFETCH(bool, byOwner);
+        const TestUser owner = StoreFixture::newUser(u"owner"_s);
+        const TestUser third = StoreFixture::newUser(u"third"_s);
+        const Team team = StoreFixture::insertTeam(owner, u"Studio"_s);
+        QCOMPARE(inviteAs(owner, team.id, m_fx.me().email, TeamRole::viewer), TeamArea::InviteOutcome::sent);
+
+        QVERIFY(!acceptedFor(byOwner ? owner : third, team.id));
+        awaitTask(store().account().loadTeams(m_fx.auth()));
+        QCOMPARE(store().teams().pendingInvitations(m_fx.me().id).size(), 1);
+        QVERIFY(awaitTask(store().teams().acceptInvitation(team.id, m_fx.auth())));
+    }
+
     // Last: the backend goes away for good.
     void failuresWhenTheBackendIsGone()
     {
@@ -139,6 +215,9 @@ private slots:
         QCOMPARE(invite(u"00000000-0000-0000-0000-000000000000"_s, u"a@b.c"_s, TeamRole::viewer),
                  TeamArea::InviteOutcome::failed);
         QVERIFY(!store().lastError());
+        QVERIFY(!awaitTask(
+            store().teams().acceptInvitation(u"00000000-0000-0000-0000-000000000000"_s, m_fx.auth())));
+        QVERIFY(store().lastError().value_or(QString()).startsWith(u"Accept invitation failed: "_s));
     }
 };
 
