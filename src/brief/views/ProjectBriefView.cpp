@@ -1,9 +1,11 @@
 #include "brief/views/ProjectBriefView.h"
 
 #include "ai/AIConsentStore.h"
+#include "ai/ClaudeBridge.h"
 #include "ai/views/AIOffNotice.h"
 #include "brief/BriefRules.h"
 #include "brief/BriefSession.h"
+#include "brief/StoreBriefSession.h"
 #include "text/Loc.h"
 #include "ui/BrandLoader.h"
 #include "ui/ButtonStyles.h"
@@ -82,6 +84,19 @@ QWidget* draftProject(const AIProjectDraft& project)
 }
 
 } // namespace
+
+ProjectBriefView::ProjectBriefView(AppStore& store, AuthStore& auth, QWidget* parent)
+    : ProjectBriefView(storeBriefSession(store, auth, AIConsentStore::shared(), ClaudeBridge::shared()),
+                       AIConsentStore::shared(), parent)
+{}
+
+ProjectBriefView* ProjectBriefView::openSheet(AppStore& store, AuthStore& auth, QWidget* parent)
+{
+    auto* sheet = new ProjectBriefView(store, auth, parent);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+    return sheet;
+}
 
 ProjectBriefView::ProjectBriefView(BriefSession* session, AIConsentStore& consent, QWidget* parent)
     : QDialog(parent), m_session(session), m_consent(consent)

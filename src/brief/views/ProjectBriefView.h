@@ -3,6 +3,8 @@
 #include <QDialog>
 
 class AIConsentStore;
+class AppStore;
+class AuthStore;
 class BriefSession;
 class BrandLoader;
 class QLabel;
@@ -19,6 +21,14 @@ class ProjectBriefView : public QDialog
     Q_OBJECT
 
 public:
+    // Opens the application's sheet, window-modal over `parent`, over the
+    // shared store and session, drafting through the shared gateway and
+    // consent; it deletes itself when closed. The main window calls it from
+    // its menu entry "menu.brief".
+    static ProjectBriefView* openSheet(AppStore& store, AuthStore& auth, QWidget* parent);
+
+    // The sheet over the shared store and session, the shared gateway and consent.
+    ProjectBriefView(AppStore& store, AuthStore& auth, QWidget* parent = nullptr);
     // Takes ownership of `session`; `consent` decides whether the AI-off notice shows.
     ProjectBriefView(BriefSession* session, AIConsentStore& consent, QWidget* parent = nullptr);
 

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QObject>
+
+class AIConsentStore;
+class AppStore;
+class AuthStore;
+class BriefSession;
+class ClaudeBridge;
+
+// The brief session of the application: the request names the store's
+// projects in the store's order, a creation hands the whole answer to
+// `store.assistant().applyAIResult` with the signed-in session, and after a
+// creation that made something the store reloads everything. Once the store
+// or the session is gone, a creation makes nothing and the reload is skipped.
+BriefSession* storeBriefSession(AppStore& store, AuthStore& auth, AIConsentStore& consent,
+                                const ClaudeBridge& bridge, QObject* parent = nullptr);
