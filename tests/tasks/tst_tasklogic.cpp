@@ -57,10 +57,11 @@ private slots:
 void TaskLogicTest::rowTexts_data()
 {
     QTest::addColumn<TaskItem>("task");
+    QTest::addColumn<QString>("lang");
     QTest::addColumn<QStringList>("tags");
     QTest::addColumn<QString>("detail");
 
-    QTest::newRow("nothing set") << task(u"t"_s) << QStringList{} << u"0m"_s;
+    QTest::newRow("nothing set") << task(u"t"_s) << u"en"_s << QStringList{} << u"0m"_s;
 
     TaskItem busy = task(u"busy"_s);
     busy.priority = TaskPriority::high;
@@ -70,33 +71,40 @@ void TaskLogicTest::rowTexts_data()
     busy.hourly_rate = 80;
     busy.time_spent_seconds = 5400;
     busy.status = TaskStatus::completed;
-    QTest::newRow("everything") << busy << QStringList{u"HIGH"_s, u"ADMIN"_s, u"2026-12-24"_s}
+    QTest::newRow("everything") << busy << u"en"_s << QStringList{u"HIGH"_s, u"ADMIN"_s, u"2026-12-24"_s}
                                 << u"1h 30m . due 2026-12-24 . "_s + formatMoney(80, u"EUR"_s) +
                                        u"/h . done"_s;
+    QTest::newRow("everything, Dutch")
+        << busy << u"nl"_s << QStringList{u"HOOG"_s, u"ADMIN"_s, u"2026-12-24"_s}
+        << u"1h 30m . deadline 2026-12-24 . "_s + formatMoney(80, u"EUR"_s) + u"/h . klaar"_s;
 
     TaskItem internal = task(u"int"_s);
     internal.attachments = TaskAttachments{};
     internal.attachments->category = TaskCategory::internalWork;
     internal.due_date = QString();
-    QTest::newRow("internal, empty due date") << internal << QStringList{u"INT"_s} << u"0m"_s;
+    QTest::newRow("internal, empty due date") << internal << u"en"_s << QStringList{u"INT"_s} << u"0m"_s;
 
     TaskItem billable = task(u"bill"_s);
     billable.attachments = TaskAttachments{};
     billable.attachments->category = TaskCategory::billable;
     billable.due_date = u"friday"_s;
-    QTest::newRow("billable, date as stored") << billable << QStringList{u"friday"_s} << u"0m . due friday"_s;
+    QTest::newRow("billable, date as stored")
+        << billable << u"en"_s << QStringList{u"friday"_s} << u"0m . due friday"_s;
+    QTest::newRow("a language without its own words")
+        << billable << u"th"_s << QStringList{u"friday"_s} << u"0m . due friday"_s;
 }
 
 void TaskLogicTest::rowTexts()
 {
     QFETCH(TaskItem, task);
+    QFETCH(QString, lang);
     QFETCH(QStringList, tags);
     QFETCH(QString, detail);
     QStringList labels;
-    for (const RowTag& tag : rowTags(task))
+    for (const RowTag& tag : rowTags(task, lang))
         labels.append(tag.label);
     QCOMPARE(labels, tags);
-    QCOMPARE(detailLine(task), detail);
+    QCOMPARE(detailLine(task, lang), detail);
 }
 
 void TaskLogicTest::invoiceChip_data()
