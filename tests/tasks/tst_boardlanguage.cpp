@@ -57,13 +57,13 @@ QStringList foreign(const QStringList& texts, const QStringList& words)
     return found;
 }
 
-const QStringList englishWords{u"HIGH"_s,  u"due"_s,    u"done"_s,   u"selected"_s, u"Done"_s,
-                               u"Reopen"_s, u"Move"_s,  u"Delete"_s, u"Select"_s,   u"Clear"_s,
-                               u"Adjust"_s, u"Quick"_s, u"Ends"_s,   u"Cancel"_s,   u"Save"_s,
-                               u"Duration"_s, u"Date"_s, u"entry"_s,  u"durations"_s};
-const QStringList dutchWords{u"Tijd"_s,     u"aanpassen"_s, u"Snelle"_s,    u"duur"_s,   u"Duur"_s,
-                             u"Datum"_s,    u"Eindigt"_s,   u"Annuleren"_s, u"Opslaan"_s, u"Registratie"_s,
-                             u"verwijderen"_s, u"Bedrag"_s, u"Korter"_s,    u"Langer"_s};
+const QStringList englishWords{u"HIGH"_s,     u"due"_s,   u"done"_s,   u"selected"_s, u"Done"_s,
+                               u"Reopen"_s,   u"Move"_s,  u"Delete"_s, u"Select"_s,   u"Clear"_s,
+                               u"Adjust"_s,   u"Quick"_s, u"Ends"_s,   u"Cancel"_s,   u"Save"_s,
+                               u"Duration"_s, u"Date"_s,  u"entry"_s,  u"durations"_s};
+const QStringList dutchWords{u"Tijd"_s,        u"aanpassen"_s, u"Snelle"_s,    u"duur"_s,    u"Duur"_s,
+                             u"Datum"_s,       u"Eindigt"_s,   u"Annuleren"_s, u"Opslaan"_s, u"Registratie"_s,
+                             u"verwijderen"_s, u"Bedrag"_s,    u"Korter"_s,    u"Langer"_s};
 
 } // namespace
 

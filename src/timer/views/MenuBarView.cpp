@@ -312,6 +312,7 @@ void MenuBarView::refreshTrip()
     }
     m_tripLine = new TripLiveLine(*trip, false, this);
     m_tripBox->addWidget(m_tripLine);
+    m_tripLine->show();
     // A trip whose last update falls out of the window goes when the line's clock next fires.
     connect(m_tripLine, &TripLiveLine::ticked, this, &MenuBarView::refreshTrip, Qt::QueuedConnection);
 }

@@ -130,6 +130,7 @@ void TripLiveBar::refresh()
     } else {
         m_line = new TripLiveLine(*trip, true, this);
         layout()->addWidget(m_line);
+        m_line->show();
         // A trip whose last update falls out of the window goes when the clock next fires.
         connect(m_line, &TripLiveLine::ticked, this, &TripLiveBar::refresh, Qt::QueuedConnection);
     }
