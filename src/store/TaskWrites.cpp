@@ -214,17 +214,23 @@ QCoro::Task<void> TaskWrites::reorderTasks(QString projectId, QStringList ordere
         const auto found = byId.constFind(orderedIds.at(index));
         if (found == byId.cend())
             continue;
-        TaskAttachments attachments = found->attachments.value_or(TaskAttachments{});
-        attachments.position = index;
-        writes.push_back(writePosition(found->id, std::move(attachments), *token));
+        writes.push_back(writePosition(found->id, index, *token));
     }
     for (QCoro::Task<void>& write : writes)
         co_await write;
 }
 
-QCoro::Task<void> TaskWrites::writePosition(QString taskId, TaskAttachments attachments, QString token)
+QCoro::Task<void> TaskWrites::writePosition(QString taskId, qsizetype position, QString token)
 {
+    const Alive alive(&m_tasks);
     try {
+        // The place goes into the attachments the backend holds now, so that a
+        // change of the steps or assignees made elsewhere is kept.
+        const std::optional<TaskItem> fresh = co_await TaskArea::fetchTask(taskId, token);
+        if (!alive || !fresh)
+            co_return;
+        TaskAttachments attachments = fresh->attachments.value_or(TaskAttachments{});
+        attachments.position = position;
         co_await sendAttachments(taskId, attachments, token);
     } catch (...) {
         // The task keeps its old place; the next reload or change brings the backend's order.

@@ -50,7 +50,7 @@ private:
     // Sends the task's whole attachments and applies the row that comes back; throws on failure.
     QCoro::Task<void> sendAttachments(QString taskId, TaskAttachments attachments, QString token);
     // One write of the manual order; a failure leaves the task where it was.
-    QCoro::Task<void> writePosition(QString taskId, TaskAttachments attachments, QString token);
+    QCoro::Task<void> writePosition(QString taskId, qsizetype position, QString token);
 
     AppStore& m_store;
     TaskArea& m_tasks;

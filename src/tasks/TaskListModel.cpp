@@ -5,6 +5,7 @@
 #include "store/TimerStore.h"
 #include "tasks/TaskDrop.h"
 #include "tasks/TaskFigures.h"
+#include "text/Loc.h"
 
 #include <QMimeData>
 
@@ -243,7 +244,7 @@ TaskRowData TaskListModel::rowData(const TaskItem& task) const
     row.saving = m_saving.contains(task.id);
     row.bulkSelected = m_bulk.contains(task.id);
     row.selected = m_selectedId == task.id;
-    row.tags = rowTags(task);
+    row.tags = rowTags(task, Loc::currentCode());
     row.price.custom = task.billing.has_value();
     row.price.text = TaskFigures::billingDescription(m_store, task);
     const double earned = m_earned.value(task.id);
@@ -252,7 +253,7 @@ TaskRowData TaskListModel::rowData(const TaskItem& task) const
     row.invoice = task.billing && task.billing->model == BillingModel::fixed
                       ? fixedPriceChip()
                       : billedChip(m_billed.value(task.id), true);
-    row.detail = detailLine(task);
+    row.detail = detailLine(task, Loc::currentCode());
     return row;
 }
 

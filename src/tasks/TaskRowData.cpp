@@ -1,6 +1,8 @@
 #include "tasks/TaskRowData.h"
 
 #include "store/Formats.h"
+#include "text/BoardTexts.h"
+#include "text/TextFill.h"
 
 #include <QStringList>
 
@@ -24,31 +26,32 @@ InvoiceChip billedChip(std::optional<double> fraction, bool compact)
             percent + (compact ? QStringLiteral("%") : QStringLiteral("% GEFACTUREERD"))};
 }
 
-QList<RowTag> rowTags(const TaskItem& task)
+QList<RowTag> rowTags(const TaskItem& task, const QString& lang)
 {
     QList<RowTag> tags;
     if (task.priority == TaskPriority::high)
-        tags.append({QStringLiteral("HIGH"), RowTint::danger});
+        tags.append({taskBoardText(QStringLiteral("tagHigh"), lang), RowTint::danger});
     if (task.attachments && task.attachments->category) {
         if (*task.attachments->category == TaskCategory::admin)
-            tags.append({QStringLiteral("ADMIN"), RowTint::muted});
+            tags.append({taskBoardText(QStringLiteral("tagAdmin"), lang), RowTint::muted});
         else if (*task.attachments->category == TaskCategory::internalWork)
-            tags.append({QStringLiteral("INT"), RowTint::primary});
+            tags.append({taskBoardText(QStringLiteral("tagInternal"), lang), RowTint::primary});
     }
     if (task.due_date && !task.due_date->isEmpty())
         tags.append({*task.due_date, RowTint::accent});
     return tags;
 }
 
-QString detailLine(const TaskItem& task)
+QString detailLine(const TaskItem& task, const QString& lang)
 {
     QStringList parts{formatHM(task.time_spent_seconds)};
     if (task.due_date && !task.due_date->isEmpty())
-        parts.append(QStringLiteral("due ") + *task.due_date);
+        parts.append(TextFill::braces(taskBoardText(QStringLiteral("rowDue"), lang),
+                                      {{QStringLiteral("date"), *task.due_date}}));
     if (task.hourly_rate)
         parts.append(formatMoney(*task.hourly_rate, QStringLiteral("EUR")) + QStringLiteral("/h"));
     if (task.status == TaskStatus::completed)
-        parts.append(QStringLiteral("done"));
+        parts.append(taskBoardText(QStringLiteral("rowDone"), lang));
     return parts.join(QStringLiteral(" . "));
 }
 

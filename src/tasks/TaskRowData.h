@@ -67,12 +67,12 @@ struct TaskRowData
 };
 
 // The tags after the title: "HIGH", the category ("ADMIN", "INT") and the
-// due date as stored.
-QList<RowTag> rowTags(const TaskItem& task);
+// due date as stored; the words in the language `lang`.
+QList<RowTag> rowTags(const TaskItem& task, const QString& lang);
 
 // The tracked time, "due " and the date, the hourly rate (always in euros)
-// and "done", joined by " . ".
-QString detailLine(const TaskItem& task);
+// and "done", joined by " . "; the words in the language `lang`.
+QString detailLine(const TaskItem& task, const QString& lang);
 
 // The status a click on the status circle asks for: completed tasks open
 // again as not started, every other task is completed.

@@ -37,6 +37,9 @@ constexpr TextEntry english[] = {
     {u"companyAddClient", u"Add as client"},
     {u"back", u"Back"},
     {u"cancel", u"Cancel"},
+    // A trip under way
+    {u"tripInProgress", u"Trip in progress"},
+    {u"tripLiveStats", u"{km} km · {min} min"},
 };
 
 constexpr TextEntry dutch[] = {
@@ -72,6 +75,8 @@ constexpr TextEntry dutch[] = {
     {u"companyAddClient", u"Toevoegen als klant"},
     {u"back", u"Terug"},
     {u"cancel", u"Annuleren"},
+    {u"tripInProgress", u"Rit onderweg"},
+    {u"tripLiveStats", u"{km} km · {min} min"},
 };
 
 } // namespace

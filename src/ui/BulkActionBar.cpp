@@ -5,6 +5,9 @@
 #include "Theme.h"
 #include "ThemeFollower.h"
 #include "platform/icons/Symbols.h"
+#include "text/BoardTexts.h"
+#include "text/Loc.h"
+#include "text/TextFill.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -113,12 +116,15 @@ BulkActionBar::BulkActionBar(QWidget* parent)
     row->addWidget(m_count);
     row->addWidget(new BarDivider);
 
-    m_buttons = {new BarButton("checkmark.circle.fill"_sym, QStringLiteral("Done")),
-                 new BarButton("arrow.uturn.left"_sym, QStringLiteral("Reopen")),
-                 new BarButton("folder"_sym, QStringLiteral("Move")),
-                 new BarButton("doc.badge.plus"_sym, QStringLiteral("Factureer")),
-                 new BarButton("trash"_sym, QStringLiteral("Delete")),
+    const QString lang = Loc::currentCode();
+    const auto label = [&lang](const char* key) { return taskBoardText(QString::fromLatin1(key), lang); };
+    m_buttons = {new BarButton("checkmark.circle.fill"_sym, label("bulkDone")),
+                 new BarButton("arrow.uturn.left"_sym, label("bulkReopen")),
+                 new BarButton("folder"_sym, label("bulkMove")),
+                 new BarButton("doc.badge.plus"_sym, label("bulkInvoice")),
+                 new BarButton("trash"_sym, label("bulkDelete")),
                  new BarButton("xmark"_sym, QString())};
+    m_buttons.last()->setAccessibleName(label("bulkClear"));
     for (qsizetype i = 0; i < m_buttons.size() - 1; ++i) {
         row->addWidget(m_buttons.at(i));
     }
@@ -158,7 +164,8 @@ QString BulkActionBar::countText() const
 void BulkActionBar::setSelectedTaskIds(const QSet<QString>& ids)
 {
     m_selection = ids;
-    m_count->setText(QString::number(ids.size()) + QStringLiteral(" selected"));
+    m_count->setText(TextFill::braces(taskBoardText(QStringLiteral("bulkSelected"), Loc::currentCode()),
+                                      {{QStringLiteral("n"), QString::number(ids.size())}}));
     setVisible(!ids.isEmpty());
 }
 

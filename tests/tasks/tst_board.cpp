@@ -82,6 +82,7 @@ private slots:
     void filterAndSort();
     void hiddenTasksAndEmptyProject();
     void reorderByDrag();
+    void reorderKeepsAnotherDevicesSteps();
     void dragPreviewStaysOnOneLine();
     void rowControls();
     void rowMenu();
@@ -237,6 +238,32 @@ void BoardTest::reorderByDrag()
     QVERIFY(dropOnRow(m_board, ids.at(4), ids.at(0)));
     QTRY_COMPARE(serverPositions(), (Positions{2, 4, 3, 0, 1}));
     QTRY_COMPARE(m_board.shownTitles(), (QStringList{u"d"_s, u"e"_s, u"a"_s, u"c"_s}));
+}
+
+void BoardTest::reorderKeepsAnotherDevicesSteps()
+{
+    QStringList ids;
+    for (const QString& title : {u"a"_s, u"b"_s, u"c"_s})
+        ids.append(m_board.addTask(title, at(ids.size())).id);
+    m_board.showBoard();
+    m_board.store().view().setTaskSort(ViewState::TaskSort::manual);
+    QVERIFY(dropOnRow(m_board, ids.at(2), ids.at(0)));
+    QTRY_COMPARE(m_board.shownTitles(), (QStringList{u"c"_s, u"a"_s, u"b"_s}));
+    QTRY_COMPARE(m_board.serverRow(ids.at(0)).attachments->position, 1);
+
+    // Another device adds a step to "a" while this one holds the row without it.
+    const QJsonArray steps{
+        QJsonObject{{u"id"_s, u"PHONE"_s}, {u"title"_s, u"From the phone"_s}, {u"done"_s, false}}};
+    awaitTask(Supabase::shared().update<TaskItem>(
+        u"tasks"_s, m_board.me().token, {{u"id"_s, u"eq."_s + ids.at(0)}},
+        QJsonObject{{u"attachments"_s, QJsonObject{{u"_position"_s, 1}, {u"_subtasks"_s, steps}}}}));
+
+    // The next reorder moves "a" and keeps that step.
+    QVERIFY(dropOnRow(m_board, ids.at(0), ids.at(2)));
+    QTRY_COMPARE(m_board.serverRow(ids.at(0)).attachments->position, 0);
+    const TaskAttachments stored = *m_board.serverRow(ids.at(0)).attachments;
+    QCOMPARE(stored.subtasks, (QList<Subtask>{{u"PHONE"_s, u"From the phone"_s, false}}));
+    QTRY_COMPARE(m_board.serverRow(ids.at(2)).attachments->position, 1);
 }
 
 void BoardTest::dragPreviewStaysOnOneLine()

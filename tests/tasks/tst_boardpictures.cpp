@@ -9,6 +9,7 @@
 #include "tasks/views/ProjectColumn.h"
 #include "tasks/views/TaskDetailView.h"
 #include "text/Loc.h"
+#include "timer/views/TimeEntryEditor.h"
 #include "ui/UiTestSupport.h"
 
 #include <QTest>
@@ -82,6 +83,18 @@ void BoardPicturesTest::pictures()
     QTest::qWait(50);
     QVERIFY(column.isCompact());
     QVERIFY(!Screenshots::save(&column, u"inspector-narrow"_s + suffix).isNull());
+
+    // A task with a price of its own: the billing editor in the price card.
+    column.resize(1060, 2200);
+    store.view().setSelectedTaskId(u"t-logo"_s);
+    QCoreApplication::processEvents();
+    QTest::qWait(50);
+    QVERIFY(!Screenshots::save(&column, u"inspector-own-price"_s + suffix).isNull());
+
+    const QDateTime entryStart(QDate(2026, 12, 12), QTime(14, 15));
+    TimeEntryEditor editor(entryStart, entryStart.addSecs(90 * 60), 80, u"EUR"_s, true);
+    editor.show();
+    QVERIFY(!Screenshots::save(&editor, u"inspector-entry-editor"_s + suffix).isNull());
 }
 
 QTEST_MAIN(BoardPicturesTest)

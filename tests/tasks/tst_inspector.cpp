@@ -5,6 +5,7 @@
 // logged, listed and deleted, the long-entry check with its trim, the
 // timeline of two people, the figures and the price card, and deletion.
 #include "BoardFixture.h"
+#include "projects/views/BillingEditor.h"
 #include "records/IsoDate.h"
 #include "store/Formats.h"
 #include "tasks/DescriptionAutosave.h"
@@ -21,6 +22,7 @@
 #include "tasks/views/TaskSummary.h"
 #include "tasks/views/TimeEntriesCard.h"
 #include "tasks/views/ViewKit.h"
+#include "timer/views/TimeEntryEditor.h"
 #include "ui/MoneyField.h"
 #include "ui/QELSegmentedPicker.h"
 
@@ -49,6 +51,25 @@ void pick(QELSegmentedPicker* picker, const QString& label)
         }
     }
     QFAIL(qPrintable(u"no segment "_s + label));
+}
+
+// The line edit of the money field whose name begins with `label`.
+QLineEdit* moneyEdit(QWidget* container, const QString& label)
+{
+    for (MoneyField* field : container->findChildren<MoneyField*>()) {
+        if (field->lineEdit()->accessibleName().startsWith(label))
+            return field->lineEdit();
+    }
+    return nullptr;
+}
+
+QAbstractButton* buttonNamed(QWidget* container, const QString& name)
+{
+    for (QAbstractButton* button : container->findChildren<QAbstractButton*>()) {
+        if (button->accessibleName() == name)
+            return button;
+    }
+    return nullptr;
 }
 
 // Replaces a field's text as a user would: select all, type.
@@ -81,9 +102,12 @@ private slots:
     void stepsFromTwoDevices();
     void assigneesFromTwoDevices();
     void timeEntries();
+    void editingAnEntryMovesTheTotal();
     void longEntryCheck();
     void timelineOfTwoPeople();
     void figuresAndPrice();
+    void ownPriceEdited_data();
+    void ownPriceEdited();
     void deleteFromDangerZone();
 
 private:
@@ -361,6 +385,63 @@ void InspectorTest::timeEntries()
     QTRY_VERIFY(card->emptyNote()->isVisibleTo(card));
 }
 
+void InspectorTest::editingAnEntryMovesTheTotal()
+{
+    const TaskItem task = m_board.addTask(u"Corrected"_s, {{u"time_spent_seconds"_s, 3600}});
+    const QDateTime ended = QDateTime::currentDateTimeUtc().addSecs(-7200);
+    const TimeEntry entry = StoreFixture::insertEntry(m_board.me(), task, ended, 3600);
+    TaskDetailView& inspector = open(task);
+    TimeEntriesCard* card = inspector.timeEntriesCard();
+    TimeEntryListView* list = card->list();
+    QTRY_COMPARE(list->model()->rowCount(), 1);
+    const auto serverTotal = [&] { return m_board.serverRow(task.id).time_spent_seconds; };
+    const auto rowCentre = [&] {
+        return list->visualRect(list->model()->index(0, 0)).center() - QPoint(40, 0);
+    };
+
+    // A click on the row opens the editor on that entry; Cancel closes it and stores nothing.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre());
+    QTRY_VERIFY(card->entryEditor());
+    TimeEntryEditor* editor = card->entryEditor();
+    QVERIFY(editor->isVisible());
+    QCOMPARE(editor->draft().durationMinutes(), 60);
+    QDateTime wholeMinute = *isoDate(entry.started_at);
+    wholeMinute.setTime(QTime(wholeMinute.time().hour(), wholeMinute.time().minute()));
+    QCOMPARE(editor->startedAt(), wholeMinute);
+    QTest::mouseClick(buttonNamed(editor, u"Cancel"_s), Qt::LeftButton);
+    QTRY_VERIFY(!card->entryEditor());
+    QCOMPARE(serverEntries(m_board.me(), task.id).first().duration_seconds, 3600);
+
+    // "Edit." in the row's menu; Save closes the editor once the store has answered, and the total follows.
+    const QRect row = list->visualRect(list->model()->index(0, 0));
+    BoardFixture::chooseInPopup(
+        [&] {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              TimeEntryRowDelegate::menuRect(row).center());
+        },
+        u"Edit."_s);
+    QTRY_VERIFY(card->entryEditor());
+    editor = card->entryEditor();
+    QTest::mouseClick(buttonNamed(editor, u"30m"_s), Qt::LeftButton);
+    QTest::mouseClick(buttonNamed(editor, u"Save"_s), Qt::LeftButton);
+    QTRY_COMPARE(serverEntries(m_board.me(), task.id).first().duration_seconds, 1800);
+    QTRY_COMPARE(serverTotal(), 1800);
+    QTRY_VERIFY(!card->entryEditor());
+    QTRY_COMPARE(inspector.summary()->figure(u"TRACKED"_s), formatHM(1800));
+
+    // Return on the row opens it again; "Delete entry" removes it and the total with it.
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_VERIFY(card->entryEditor());
+    QTest::mouseClick(buttonNamed(card->entryEditor(), u"Delete entry"_s), Qt::LeftButton);
+    QTRY_VERIFY(serverEntries(m_board.me(), task.id).isEmpty());
+    QTRY_COMPARE(serverTotal(), 0);
+    QTRY_VERIFY(!card->entryEditor());
+    QTRY_VERIFY(card->emptyNote()->isVisibleTo(card));
+    QCOMPARE(m_board.store().lastError(), std::nullopt);
+}
+
 void InspectorTest::longEntryCheck()
 {
     const TaskItem task = m_board.addTask(u"Long ones"_s);
@@ -449,6 +530,64 @@ void InspectorTest::figuresAndPrice()
     QCOMPARE(price->amountCaption(), u"Projected"_s);
     QCOMPARE(price->noteText(), u"Not earned until completed"_s);
     QCOMPARE(price->vatText(), QString());
+}
+
+void InspectorTest::ownPriceEdited_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<std::optional<double>>("hourlyRate");
+    QTest::addColumn<BillingModel>("storedModel");
+
+    QTest::newRow("hourly 85") << u"Per hour"_s << u"Hourly rate"_s << u"85"_s << std::optional<double>(85)
+                               << BillingModel::hourly;
+    QTest::newRow("hourly 0") << u"Per hour"_s << u"Hourly rate"_s << u"0"_s << std::optional<double>()
+                              << BillingModel::hourly;
+    QTest::newRow("fixed") << u"Fixed price"_s << u"Fixed total"_s << u"1200"_s << std::optional<double>()
+                           << BillingModel::fixed;
+}
+
+void InspectorTest::ownPriceEdited()
+{
+    QFETCH(QString, model);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(std::optional<double>, hourlyRate);
+    QFETCH(BillingModel, storedModel);
+    m_board.reset(u"Rated"_s, {{u"hourly_rate"_s, 70}});
+    const TaskItem task = m_board.addTask(u"Special"_s);
+    TaskDetailView& inspector = open(task);
+    TaskPriceCard* price = inspector.priceCard();
+    QVERIFY(!price->billingEditor());
+
+    // Custom starts from the project's price; nothing is stored until Save.
+    pick(price->choice(), u"Custom for this task"_s);
+    QVERIFY(price->billingEditor());
+    QCOMPARE(price->billingEditor()->billing().model, BillingModel::hourly);
+    QCOMPARE(price->billingEditor()->billing().unit_price, std::optional<double>(70));
+    QTest::qWait(200);
+    QVERIFY(!m_board.serverRow(task.id).billing);
+
+    BillingEditor* editor = price->billingEditor();
+    for (QELSegmentedPicker* picker : editor->findChildren<QELSegmentedPicker*>()) {
+        if (picker->accessibleName() == u"Billing"_s)
+            pick(picker, model);
+    }
+    QLineEdit* amount = moneyEdit(editor, field);
+    QVERIFY(amount);
+    // Text that is not an amount keeps Save disabled until it is corrected.
+    retype(amount, u"12abc"_s);
+    QTRY_VERIFY(!price->saveButton()->isEnabled());
+    retype(amount, typed);
+    QTRY_VERIFY(price->saveButton()->isEnabled());
+    QTest::mouseClick(price->saveButton(), Qt::LeftButton);
+    QTRY_VERIFY(m_board.serverRow(task.id).billing);
+    const TaskItem stored = m_board.serverRow(task.id);
+    QCOMPARE(stored.billing->model, storedModel);
+    QCOMPARE(stored.hourly_rate, hourlyRate);
+    QCOMPARE(stored.total_price, std::nullopt);
+    QTRY_VERIFY(price->overridesBilling());
 }
 
 void InspectorTest::deleteFromDangerZone()

@@ -8,6 +8,7 @@
 #include "tasks/AttachmentEdits.h"
 #include "tasks/DetailRoute.h"
 #include "tasks/EntryTexts.h"
+#include "tasks/InspectorRecap.h"
 #include "tasks/LongEntries.h"
 #include "tasks/TaskDrop.h"
 #include "tasks/TaskListTexts.h"
@@ -52,15 +53,19 @@ private slots:
     void assigneeEdits();
     void assigneeHeader_data();
     void assigneeHeader();
+    void recapFacts();
+    void recapCleanAnswer_data();
+    void recapCleanAnswer();
 };
 
 void TaskLogicTest::rowTexts_data()
 {
     QTest::addColumn<TaskItem>("task");
+    QTest::addColumn<QString>("lang");
     QTest::addColumn<QStringList>("tags");
     QTest::addColumn<QString>("detail");
 
-    QTest::newRow("nothing set") << task(u"t"_s) << QStringList{} << u"0m"_s;
+    QTest::newRow("nothing set") << task(u"t"_s) << u"en"_s << QStringList{} << u"0m"_s;
 
     TaskItem busy = task(u"busy"_s);
     busy.priority = TaskPriority::high;
@@ -70,33 +75,40 @@ void TaskLogicTest::rowTexts_data()
     busy.hourly_rate = 80;
     busy.time_spent_seconds = 5400;
     busy.status = TaskStatus::completed;
-    QTest::newRow("everything") << busy << QStringList{u"HIGH"_s, u"ADMIN"_s, u"2026-12-24"_s}
+    QTest::newRow("everything") << busy << u"en"_s << QStringList{u"HIGH"_s, u"ADMIN"_s, u"2026-12-24"_s}
                                 << u"1h 30m . due 2026-12-24 . "_s + formatMoney(80, u"EUR"_s) +
                                        u"/h . done"_s;
+    QTest::newRow("everything, Dutch")
+        << busy << u"nl"_s << QStringList{u"HOOG"_s, u"ADMIN"_s, u"2026-12-24"_s}
+        << u"1h 30m . deadline 2026-12-24 . "_s + formatMoney(80, u"EUR"_s) + u"/h . klaar"_s;
 
     TaskItem internal = task(u"int"_s);
     internal.attachments = TaskAttachments{};
     internal.attachments->category = TaskCategory::internalWork;
     internal.due_date = QString();
-    QTest::newRow("internal, empty due date") << internal << QStringList{u"INT"_s} << u"0m"_s;
+    QTest::newRow("internal, empty due date") << internal << u"en"_s << QStringList{u"INT"_s} << u"0m"_s;
 
     TaskItem billable = task(u"bill"_s);
     billable.attachments = TaskAttachments{};
     billable.attachments->category = TaskCategory::billable;
     billable.due_date = u"friday"_s;
-    QTest::newRow("billable, date as stored") << billable << QStringList{u"friday"_s} << u"0m . due friday"_s;
+    QTest::newRow("billable, date as stored")
+        << billable << u"en"_s << QStringList{u"friday"_s} << u"0m . due friday"_s;
+    QTest::newRow("a language without its own words")
+        << billable << u"th"_s << QStringList{u"friday"_s} << u"0m . due friday"_s;
 }
 
 void TaskLogicTest::rowTexts()
 {
     QFETCH(TaskItem, task);
+    QFETCH(QString, lang);
     QFETCH(QStringList, tags);
     QFETCH(QString, detail);
     QStringList labels;
-    for (const RowTag& tag : rowTags(task))
+    for (const RowTag& tag : rowTags(task, lang))
         labels.append(tag.label);
     QCOMPARE(labels, tags);
-    QCOMPARE(detailLine(task), detail);
+    QCOMPARE(detailLine(task, lang), detail);
 }
 
 void TaskLogicTest::invoiceChip_data()
@@ -471,6 +483,56 @@ void TaskLogicTest::assigneeHeader()
     QFETCH(bool, assignees);
     QFETCH(AssigneeEdits::HeaderSide, side);
     QCOMPARE(AssigneeEdits::headerSide(team, available, assignees), side);
+}
+
+void TaskLogicTest::recapFacts()
+{
+    const QDateTime now(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC);
+    AssistantArea::RecapInputs inputs;
+    inputs.now = now;
+    inputs.zone = QTimeZone::utc();
+    inputs.work.projects = {project(u"p"_s, u"Site"_s), project(u"q"_s, u"Shop"_s)};
+    TimeEntry shop = entry(u"e2"_s, 7200, now.addDays(-2));
+    shop.project_id = u"q"_s;
+    TimeEntry fractional = entry(u"e5"_s, 600, now.addDays(-1));
+    fractional.ended_at = u"2026-12-13T12:00:00.123456+00:00"_s;
+    inputs.work.entries = {entry(u"e1"_s, 1800, now.addSecs(-60)),
+                           shop,
+                           entry(u"e1"_s, 1800, now.addSecs(-60)), // the same entry twice counts once
+                           entry(u"e3"_s, 900, now.addDays(-7).addSecs(1)),
+                           entry(u"e4"_s, 3600, now.addDays(-7)), // the week before starts here
+                           entry(u"e6"_s, 3600, now.addDays(-14).addSecs(1)),
+                           entry(u"e7"_s, 3600, now.addDays(-14)), // older: not counted
+                           entry(u"e8"_s, 3600, now.addSecs(60)),  // ends in the future: not counted
+                           fractional};
+    const InspectorRecap::Facts facts = InspectorRecap::facts(inputs);
+    QCOMPARE(facts.lastWeekSeconds, 1800 + 7200 + 900 + 600);
+    QCOMPARE(facts.weekBeforeSeconds, 3600 + 3600);
+    QCOMPARE(facts.daysWorked, 4);
+    using Projects = QList<std::pair<QString, qint64>>;
+    QCOMPARE(facts.projects, (Projects{{u"Shop"_s, 7200}, {u"Site"_s, 3300}}));
+    QCOMPARE(InspectorRecap::fixedText(facts, u"nl"_s), u"De afgelopen 7 dagen heb je 2h 55m geregistreerd, "
+                                                        u"op 4 ervan (de 7 dagen ervoor: 2h 0m). Het meeste "
+                                                        u"ging naar Shop (2h 0m)."_s);
+    QCOMPARE(InspectorRecap::fixedText(InspectorRecap::Facts{}, u"en"_s),
+             u"You tracked no time in the last 7 days."_s);
+}
+
+void TaskLogicTest::recapCleanAnswer_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<std::optional<QString>>("cleaned");
+    QTest::newRow("plain") << u"  A good week.\n"_s << std::optional<QString>(u"A good week."_s);
+    QTest::newRow("fenced") << u"```text\nA good week.\n```"_s << std::optional<QString>(u"A good week."_s);
+    QTest::newRow("blanks only") << u" \n\t"_s << std::optional<QString>();
+    QTest::newRow("empty fence") << u"```\n```"_s << std::optional<QString>();
+}
+
+void TaskLogicTest::recapCleanAnswer()
+{
+    QFETCH(QString, answer);
+    QFETCH(std::optional<QString>, cleaned);
+    QCOMPARE(InspectorRecap::cleanAnswer(answer), cleaned);
 }
 
 QTEST_GUILESS_MAIN(TaskLogicTest)

@@ -7,7 +7,11 @@
 #include "store/StoreFixture.h"
 #include "timer/EntryDraft.h"
 #include "timer/views/TimeEntryEditor.h"
+#include "ui/Theme.h"
+#include "ui/UiTestSupport.h"
 
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -49,6 +53,8 @@ private slots:
     void startOnClockChangeDays();
     void presetsMoneyAndEnd();
     void editAndDeleteAnEntry();
+    void dateFieldInTheLook_data();
+    void dateFieldInTheLook();
 
 private:
     StoreFixture m_fx;
@@ -220,6 +226,35 @@ void EntryEditorTest::editAndDeleteAnEntry()
     QTRY_COMPARE(total(), 0);
     QVERIFY(store.entries().entriesByTask().value(task.id).isEmpty());
     QCOMPARE(store.lastError(), std::nullopt);
+}
+
+void EntryEditorTest::dateFieldInTheLook_data()
+{
+    UiTest::addSchemeRows();
+}
+
+void EntryEditorTest::dateFieldInTheLook()
+{
+    QFETCH(ColorScheme, scheme);
+    const UiTest::SchemeScope look(scheme);
+    TimeEntryEditor editor(local(2026, 6, 2, 9, 0), local(2026, 6, 2, 10, 0), 0, u"EUR"_s, false);
+    editor.show();
+    QDateEdit* day = editor.findChild<QDateEdit*>();
+    QVERIFY(day);
+    // The field's ground as drawn, on average: dark in the dark look, light in the light one.
+    const QImage drawn = day->grab().toImage();
+    double lightness = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x)
+            lightness += drawn.pixelColor(x, y).lightness();
+    }
+    lightness /= double(drawn.width()) * drawn.height();
+    if (scheme == ColorScheme::dark)
+        QVERIFY2(lightness < 110, qPrintable(QString::number(lightness)));
+    else
+        QVERIFY2(lightness > 150, qPrintable(QString::number(lightness)));
+    QCOMPARE(day->palette().color(QPalette::Text), Theme::textPrimary());
+    QCOMPARE(day->calendarWidget()->palette().color(QPalette::Base), Theme::surfaceWarm());
 }
 
 QTEST_MAIN(EntryEditorTest)

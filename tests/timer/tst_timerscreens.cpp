@@ -7,6 +7,7 @@
 #include "timer/views/StickyTimerBar.h"
 #include "timer/views/TaskSwitcherPicker.h"
 #include "timer/views/TimeEntryEditor.h"
+#include "timer/views/TripLiveLine.h"
 #include "timer/views/WidgetComposer.h"
 #include "ui/Theme.h"
 #include "ui/UiTestSupport.h"
@@ -87,6 +88,19 @@ void TimerScreensTest::surfaces()
     bar->setGeometry(0, 0, 720, bar->sizeHint().height());
     window.show();
     QVERIFY(save(bar, u"sticky-timer-bar-running"_s + suffix));
+
+    // A trip under way: its bar under the sticky bar, and its line in the tray window.
+    Trip trip;
+    trip.id = u"trip1"_s;
+    trip.started_at = time.clock.now().addSecs(-23 * 60).toString(Qt::ISODate);
+    trip.updated_at = time.clock.now().addSecs(-60).toString(Qt::ISODate);
+    trip.distance_m = 18430;
+    store.trips().upsertTripLocally(trip);
+    auto* tripBar = new TripLiveBar(store, &window);
+    tripBar->setGeometry(0, bar->height(), 720, tripBar->sizeHint().height());
+    window.resize(720, bar->height() + tripBar->height());
+    QVERIFY(save(&window, u"timer-bars-with-trip"_s + suffix));
+    QVERIFY(save(&tray, u"tray-window-trip"_s + suffix));
 
     TaskItem finished = LocalRows::task(u"t3"_s, u"p1"_s, u"Mow the lawn"_s, std::nullopt, 5400);
     finished.status = TaskStatus::completed;

@@ -1,6 +1,7 @@
 #include "tasks/views/TaskDetailView.h"
 
 #include "store/AppStore.h"
+#include "tasks/views/AIRecapCard.h"
 #include "tasks/views/AssigneesCard.h"
 #include "tasks/views/ConcurrentTimelineCard.h"
 #include "tasks/views/DangerZone.h"
@@ -32,12 +33,14 @@ TaskDetailView::TaskDetailView(AppStore& store, AuthStore& auth, TimerStore& tim
     m_timeline = new ConcurrentTimelineCard(context, page);
     m_longEntries = new LongEntryCard(context, page);
     m_entries = new TimeEntriesCard(context, page);
+    m_recap = new AIRecapCard(context, page);
     m_danger = new DangerZone(context, page);
-    for (QWidget* part : {static_cast<QWidget*>(m_header), static_cast<QWidget*>(m_summary),
-                          static_cast<QWidget*>(m_fields), static_cast<QWidget*>(m_price),
-                          static_cast<QWidget*>(m_subtasks), static_cast<QWidget*>(m_assignees),
-                          static_cast<QWidget*>(m_timeline), static_cast<QWidget*>(m_longEntries),
-                          static_cast<QWidget*>(m_entries), static_cast<QWidget*>(m_danger)})
+    for (QWidget* part :
+         {static_cast<QWidget*>(m_header), static_cast<QWidget*>(m_summary), static_cast<QWidget*>(m_fields),
+          static_cast<QWidget*>(m_price), static_cast<QWidget*>(m_subtasks),
+          static_cast<QWidget*>(m_assignees), static_cast<QWidget*>(m_timeline),
+          static_cast<QWidget*>(m_longEntries), static_cast<QWidget*>(m_entries),
+          static_cast<QWidget*>(m_recap), static_cast<QWidget*>(m_danger)})
         column->addWidget(part);
     column->addStretch(1);
 

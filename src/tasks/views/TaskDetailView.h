@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class AIRecapCard;
 class AppStore;
 class AssigneesCard;
 class AuthStore;
@@ -22,7 +23,7 @@ class TimerStore;
 
 // The task inspector: one task in a scrolling column of its header, figures,
 // fields and cards (price, steps, assignees, who worked on it, long entries,
-// time entries) and the delete action. The column hands it the store's
+// time entries, the weekly recap) and the delete action. The column hands it the store's
 // current row whenever that changes; opening another task fills the fields
 // anew and loads its time entries, a change of the same task's row only
 // redraws.
@@ -46,6 +47,7 @@ public:
     ConcurrentTimelineCard* timelineCard() const { return m_timeline; }
     LongEntryCard* longEntryCard() const { return m_longEntries; }
     TimeEntriesCard* timeEntriesCard() const { return m_entries; }
+    AIRecapCard* recapCard() const { return m_recap; }
     DangerZone* dangerZone() const { return m_danger; }
 
 private:
@@ -61,5 +63,6 @@ private:
     ConcurrentTimelineCard* m_timeline;
     LongEntryCard* m_longEntries;
     TimeEntriesCard* m_entries;
+    AIRecapCard* m_recap;
     DangerZone* m_danger;
 };

@@ -1,7 +1,9 @@
 #include "tasks/views/TaskPriceCard.h"
 
+#include "earnings/Earnings.h"
 #include "earnings/PriceColumns.h"
 #include "earnings/descriptions/BillingDescriptions.h"
+#include "projects/views/BillingEditor.h"
 #include "store/AppStore.h"
 #include "store/Formats.h"
 #include "tasks/TaskFigures.h"
@@ -13,11 +15,15 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 
 #include <cmath>
 
 TaskPriceCard::TaskPriceCard(InspectorContext context, QWidget* parent)
-    : Card(nullptr, false, parent), m_context(context), m_choice(new QELSegmentedPicker)
+    : Card(nullptr, false, parent)
+    , m_context(context)
+    , m_choice(new QELSegmentedPicker)
+    , m_save(ViewKit::primaryButton(Loc::shared().t(QStringLiteral("task.savePrice")), std::nullopt))
 {
     const Loc& loc = Loc::shared();
     auto* content = new QWidget;
@@ -36,6 +42,14 @@ TaskPriceCard::TaskPriceCard(InspectorContext context, QWidget* parent)
                                                          {loc.t(QStringLiteral("task.custom")), true}});
     m_choice->setAccessibleName(loc.t(QStringLiteral("task.priceTitle")));
     column->addWidget(m_choice, 0, Qt::AlignLeft);
+    m_editorBox = ViewKit::column(0);
+    column->addLayout(m_editorBox);
+    m_saveRow = new QWidget(content);
+    auto* saveRow = ViewKit::row(0, m_saveRow);
+    saveRow->addStretch(1);
+    m_save->setAccessibleName(m_save->text());
+    saveRow->addWidget(m_save);
+    column->addWidget(m_saveRow);
 
     m_figures = new QWidget(content);
     auto* figures = ViewKit::row(16, m_figures);
@@ -60,6 +74,7 @@ TaskPriceCard::TaskPriceCard(InspectorContext context, QWidget* parent)
 
     connect(m_choice, &QELChoiceControl::activated, this,
             [this](const QVariant& value) { chooseOverride(value.toBool()); });
+    connect(m_save, &QPushButton::clicked, this, &TaskPriceCard::saveOwnPrice);
     connect(&context.store.tasks(), &TaskArea::tasksByProjectChanged, this, &TaskPriceCard::refresh);
     connect(&context.store.account(), &AccountData::projectsChanged, this, &TaskPriceCard::refresh);
     connect(&context.store, &AppStore::profileChanged, this, &TaskPriceCard::refresh);
@@ -70,6 +85,7 @@ void TaskPriceCard::openTask(const TaskItem& task)
 {
     m_task = task;
     m_overrides = task.billing.has_value();
+    showEditor(task.billing.value_or(projectPrice()));
     refresh();
 }
 
@@ -77,11 +93,31 @@ void TaskPriceCard::showTask(const TaskItem& task)
 {
     const bool billingChanged = task.id == m_task.id && task.billing != m_task.billing;
     m_task = task;
-    if (billingChanged && task.billing)
-        m_overrides = true;
-    else if (billingChanged)
-        m_overrides = false;
+    if (billingChanged) {
+        m_overrides = task.billing.has_value();
+        showEditor(task.billing.value_or(projectPrice()));
+    }
     refresh();
+}
+
+Billing TaskPriceCard::projectPrice() const
+{
+    return Earnings::resolve(nullptr, TaskFigures::projectOf(m_context.store, m_task.project_id),
+                             TaskFigures::defaultHourlyRate(m_context.store));
+}
+
+void TaskPriceCard::showEditor(const Billing& billing)
+{
+    delete m_editor;
+    m_editor = nullptr;
+    m_save->setEnabled(true);
+    if (!m_overrides)
+        return;
+    m_editor = new BillingEditor(billing, TaskFigures::currency(m_context.store), m_task.time_spent_seconds,
+                                 TaskFigures::rateForTask(m_context.store, m_task), false, this);
+    m_editorBox->addWidget(m_editor);
+    connect(m_editor, &BillingEditor::invalidAmountChanged, m_save,
+            [this](bool invalid) { m_save->setEnabled(!invalid); });
 }
 
 void TaskPriceCard::chooseOverride(bool overrides)
@@ -89,6 +125,8 @@ void TaskPriceCard::chooseOverride(bool overrides)
     if (overrides == m_overrides)
         return;
     m_overrides = overrides;
+    // A custom price starts from the task's own or the project's and is stored only by Save.
+    showEditor(m_task.billing.value_or(projectPrice()));
     if (!overrides) {
         // Back to the project's price: an own price is cleared at once.
         if (const std::optional<Earnings::PriceColumns> columns =
@@ -96,6 +134,15 @@ void TaskPriceCard::chooseOverride(bool overrides)
             updateTaskPrice(m_context.store, m_task, *columns, m_context.auth);
     }
     refresh();
+}
+
+void TaskPriceCard::saveOwnPrice()
+{
+    if (!m_editor || m_editor->hasInvalidAmount())
+        return;
+    if (const std::optional<Earnings::PriceColumns> columns =
+            Earnings::taskBillingWrite(m_task, m_editor->billing()))
+        updateTaskPrice(m_context.store, m_task, *columns, m_context.auth);
 }
 
 void TaskPriceCard::refresh()
@@ -111,6 +158,7 @@ void TaskPriceCard::refresh()
     m_choice->setSelection(m_overrides);
 
     m_figures->setVisible(!m_overrides);
+    m_saveRow->setVisible(m_overrides);
     const bool completed = m_task.status == TaskStatus::completed;
     const double earned = TaskFigures::earnedByTask(store, m_task.project_id).value(m_task.id);
     const double projected = TaskFigures::projectedByTask(store, m_task.project_id).value(m_task.id);

@@ -3,6 +3,8 @@
 #include "tasks/TaskListModel.h"
 #include "tasks/views/TaskListView.h"
 #include "tasks/views/TaskRowCard.h"
+#include "text/BoardTexts.h"
+#include "text/Loc.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
@@ -42,10 +44,12 @@ bool TaskRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
     QString tip;
     switch (TaskRowCard::partAt(laid, event->pos())) {
     case TaskRowCard::Part::checkbox:
-        tip = tr("Select for bulk actions");
+        tip = taskBoardText(QStringLiteral("rowSelectHelp"), Loc::currentCode());
         break;
     case TaskRowCard::Part::priceChip:
-        tip = row.price.custom ? tr("Custom price for this task") : tr("Inherited from the project");
+        tip = taskBoardText(row.price.custom ? QStringLiteral("rowCustomPriceHelp")
+                                             : QStringLiteral("rowInheritedPriceHelp"),
+                            Loc::currentCode());
         break;
     default:
         break;

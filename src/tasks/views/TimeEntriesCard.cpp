@@ -3,6 +3,7 @@
 #include "accounts/AuthStore.h"
 #include "platform/icons/Symbols.h"
 #include "records/Clock.h"
+#include "records/IsoDate.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
 #include "store/Formats.h"
@@ -10,18 +11,24 @@
 #include "tasks/TaskFigures.h"
 #include "tasks/TimeEntryListModel.h"
 #include "tasks/views/ViewKit.h"
+#include "text/Loc.h"
+#include "timer/views/TimeEntryEditor.h"
 #include "ui/Painting.h"
 #include "ui/QELTextFieldStyle.h"
 #include "ui/Theme.h"
 
 #include <QBoxLayout>
 #include <QContextMenuEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 
 using namespace SymbolLiterals;
 
@@ -120,6 +127,19 @@ void TimeEntryListView::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     QListView::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && index.isValid())
+        emit editRequested(index.data(TimeEntryListModel::EntryRole).value<TimeEntry>());
+}
+
+void TimeEntryListView::keyPressEvent(QKeyEvent* event)
+{
+    const bool opens =
+        event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    if (opens && currentIndex().isValid()) {
+        emit editRequested(currentIndex().data(TimeEntryListModel::EntryRole).value<TimeEntry>());
+        return;
+    }
+    QListView::keyPressEvent(event);
 }
 
 void TimeEntryListView::contextMenuEvent(QContextMenuEvent* event)
@@ -135,7 +155,9 @@ void TimeEntryListView::openMenu(const QModelIndex& index, const QPoint& at)
     const TimeEntry entry = index.data(TimeEntryListModel::EntryRole).value<TimeEntry>();
     QMenu menu(this);
     menu.setAccessibleName(tr("Time entry commands"));
-    menu.addAction(Symbols::icon("trash"_sym, Theme::danger()), tr("Delete"),
+    const Loc& loc = Loc::shared();
+    menu.addAction(loc.t(QStringLiteral("ctx.edit")), [this, entry] { emit editRequested(entry); });
+    menu.addAction(Symbols::icon("trash"_sym, Theme::danger()), loc.t(QStringLiteral("common.delete")),
                    [this, entry] { emit deleteRequested(entry); });
     menu.exec(viewport()->mapToGlobal(at));
 }
@@ -178,6 +200,7 @@ TimeEntriesCard::TimeEntriesCard(InspectorContext context, QWidget* parent)
         if (minutesAccepted(m_minutes->text()) && minutes && *minutes > 0)
             logMinutes(*minutes);
     });
+    connect(m_list, &TimeEntryListView::editRequested, this, &TimeEntriesCard::editEntry);
     connect(m_list, &TimeEntryListView::deleteRequested, this,
             [this](const TimeEntry& entry) { m_context.store.entries().deleteEntry(entry, m_context.auth); });
     connect(m_model, &QAbstractItemModel::modelReset, this, &TimeEntriesCard::refresh);
@@ -187,8 +210,10 @@ TimeEntriesCard::TimeEntriesCard(InspectorContext context, QWidget* parent)
 
 void TimeEntriesCard::showTask(const TaskItem& task)
 {
-    if (task.id != m_task.id)
+    if (task.id != m_task.id) {
         m_minutes->clear();
+        closeEditor();
+    }
     m_task = task;
     m_model->setTaskId(task.id);
     refresh();
@@ -215,4 +240,72 @@ QCoro::Task<void> TimeEntriesCard::logMinutes(double minutes)
         m_minutes->clear();
     if (alive)
         co_await store.entries().fetchEntries(task.id, auth);
+}
+
+TimeEntryEditor* TimeEntriesCard::entryEditor() const
+{
+    return m_editor;
+}
+
+void TimeEntriesCard::editEntry(const TimeEntry& entry)
+{
+    closeEditor();
+    const QDateTime now = Clock::now();
+    auto* popover = new QFrame(this, Qt::Popup);
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    popover->setAccessibleName(tr("Edit time entry"));
+    auto* layout = new QVBoxLayout(popover);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* editor =
+        new TimeEntryEditor(isoDate(entry.started_at).value_or(now), isoDate(entry.ended_at).value_or(now),
+                            TaskFigures::rateForTask(m_context.store, m_task),
+                            TaskFigures::currency(m_context.store), true, popover);
+    layout->addWidget(editor);
+    connect(editor, &TimeEntryEditor::saveRequested, this,
+            [this, entry](const QDateTime& start, const QDateTime& end) { saveEntry(entry, start, end); });
+    connect(editor, &TimeEntryEditor::cancelRequested, popover, &QWidget::close);
+    connect(editor, &TimeEntryEditor::deleteRequested, this, [this, entry] { deleteFromEditor(entry); });
+    m_popover = popover;
+    m_editor = editor;
+
+    // Beside the card's leading edge, kept on the card's screen.
+    popover->adjustSize();
+    const QPoint cardTopLeft = mapToGlobal(QPoint(0, 0));
+    QPoint at(cardTopLeft.x() - popover->width() - 8, cardTopLeft.y());
+    if (const QScreen* screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - popover->width())));
+        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - popover->height())));
+    }
+    popover->move(at);
+    popover->show();
+    editor->setFocus();
+}
+
+void TimeEntriesCard::closeEditor()
+{
+    if (m_popover)
+        m_popover->close();
+}
+
+QCoro::Task<void> TimeEntriesCard::saveEntry(TimeEntry entry, QDateTime startedAt, QDateTime endedAt)
+{
+    const QPointer<TimeEntriesCard> self(this);
+    const QPointer<QFrame> popover = m_popover;
+    AppStore& store = m_context.store;
+    AuthStore& auth = m_context.auth;
+    co_await store.entries().updateEntry(entry, startedAt, endedAt, auth);
+    if (self && popover)
+        popover->close();
+}
+
+QCoro::Task<void> TimeEntriesCard::deleteFromEditor(TimeEntry entry)
+{
+    const QPointer<TimeEntriesCard> self(this);
+    const QPointer<QFrame> popover = m_popover;
+    AppStore& store = m_context.store;
+    AuthStore& auth = m_context.auth;
+    co_await store.entries().deleteEntry(entry, auth);
+    if (self && popover)
+        popover->close();
 }

@@ -10,9 +10,11 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TimeEntryEditor;
 class TimeEntryListModel;
 
 // Paints one time entry: a clock, the day and the times, the duration and
@@ -39,7 +41,8 @@ private:
     QString m_currency;
 };
 
-// The entries of the task, one painted row each, as tall as its rows. The
+// The entries of the task, one painted row each, as tall as its rows. A click
+// on a row, or Return on the current one, asks to edit its entry; the
 // ellipsis, a secondary click or the menu key opens the entry's commands.
 class TimeEntryListView : public QListView
 {
@@ -49,10 +52,12 @@ public:
     TimeEntryListView(TimeEntryListModel* model, QWidget* parent = nullptr);
 
 signals:
+    void editRequested(const TimeEntry& entry);
     void deleteRequested(const TimeEntry& entry);
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -61,7 +66,9 @@ private:
 };
 
 // The inspector's card of the task's time entries: minutes logged by hand
-// with the Log button, and the list of entries newest first.
+// with the Log button, the list of entries newest first, and the entry
+// editor in a popover beside the card, which closes once the store has
+// answered its save or delete (or at once on Cancel or a click outside).
 class TimeEntriesCard : public Card
 {
     Q_OBJECT
@@ -75,9 +82,16 @@ public:
     QPushButton* logButton() const { return m_log; }
     TimeEntryListView* list() const { return m_list; }
     QLabel* emptyNote() const { return m_empty; }
+    // The open editor, or none.
+    TimeEntryEditor* entryEditor() const;
+
+    void editEntry(const TimeEntry& entry);
 
 private:
     QCoro::Task<void> logMinutes(double minutes);
+    QCoro::Task<void> saveEntry(TimeEntry entry, QDateTime startedAt, QDateTime endedAt);
+    QCoro::Task<void> deleteFromEditor(TimeEntry entry);
+    void closeEditor();
     void refresh();
 
     InspectorContext m_context;
@@ -88,4 +102,6 @@ private:
     QPushButton* m_log;
     QLabel* m_empty;
     TimeEntryListView* m_list;
+    QPointer<QFrame> m_popover;
+    QPointer<TimeEntryEditor> m_editor;
 };

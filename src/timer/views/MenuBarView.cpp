@@ -7,6 +7,7 @@
 #include "store/Formats.h"
 #include "store/TimerStore.h"
 #include "timer/MenuBarFigures.h"
+#include "timer/views/TripLiveLine.h"
 #include "ui/BrandMark.h"
 #include "ui/PointerCursor.h"
 #include "ui/Theme.h"
@@ -226,6 +227,9 @@ MenuBarView::MenuBarView(AppStore& store, AuthStore& auth, TimerStore& timer, QW
     runningColumn->addLayout(bottom);
     m_card->addWidget(running);
     content->addWidget(m_card);
+    m_tripBox = new QVBoxLayout;
+    m_tripBox->setContentsMargins(0, 0, 0, 0);
+    content->addLayout(m_tripBox);
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
@@ -289,7 +293,28 @@ MenuBarView::MenuBarView(AppStore& store, AuthStore& auth, TimerStore& timer, QW
     connect(&m_store, &AppStore::profileChanged, this, &MenuBarView::refreshFigures);
     connect(&m_timer, &TimerStore::tickNowChanged, this, &MenuBarView::refreshElapsed);
     connect(&m_timer, &TimerStore::startedAtChanged, this, &MenuBarView::refreshElapsed);
+    connect(&m_store.trips(), &TripArea::tripsChanged, this, &MenuBarView::refreshTrip);
     refresh();
+    refreshTrip();
+}
+
+void MenuBarView::refreshTrip()
+{
+    const std::optional<Trip> trip = m_store.trips().tripInProgress();
+    if (!trip) {
+        delete m_tripLine;
+        m_tripLine = nullptr;
+        return;
+    }
+    if (m_tripLine) {
+        m_tripLine->setTrip(*trip);
+        return;
+    }
+    m_tripLine = new TripLiveLine(*trip, false, this);
+    m_tripBox->addWidget(m_tripLine);
+    m_tripLine->show();
+    // A trip whose last update falls out of the window goes when the line's clock next fires.
+    connect(m_tripLine, &TripLiveLine::ticked, this, &MenuBarView::refreshTrip, Qt::QueuedConnection);
 }
 
 QStringList MenuBarView::figureTexts() const

@@ -7,7 +7,9 @@ class AuthStore;
 class QGridLayout;
 class QLabel;
 class QStackedWidget;
+class QVBoxLayout;
 class TimerStore;
+class TripLiveLine;
 
 // The tray's window: whether live sync is up, the running timer with Stop,
 // the time and money of today and of the week, and the actions Open main
@@ -24,6 +26,8 @@ public:
     QStringList figureTexts() const;
     // "Live" or "Poll".
     QString syncText() const;
+    // The line of the trip under way, or none.
+    TripLiveLine* tripLine() const { return m_tripLine; }
 
 signals:
     void openMainWindowRequested();
@@ -33,6 +37,7 @@ private:
     void refresh();
     void refreshElapsed();
     void refreshFigures();
+    void refreshTrip();
     void refreshNow();
 
     AppStore& m_store;
@@ -48,4 +53,6 @@ private:
     QLabel* m_runningTitle;
     QLabel* m_elapsed;
     QList<QLabel*> m_figures;
+    QVBoxLayout* m_tripBox;
+    TripLiveLine* m_tripLine = nullptr;
 };

@@ -2,12 +2,15 @@
 
 #include "platform/icons/Symbols.h"
 #include "store/Formats.h"
+#include "text/BoardTexts.h"
+#include "text/Loc.h"
 #include "ui/ButtonStyles.h"
 #include "ui/PointerCursor.h"
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
 #include "ui/ThemedText.h"
 
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -40,6 +43,36 @@ QToolButton* symbolButton(SymbolName symbol, const QString& name, QWidget* paren
     return button;
 }
 
+QString text(const char* key)
+{
+    return entryEditorText(QString::fromLatin1(key), Loc::currentCode());
+}
+
+// The date field and its calendar in the design's colours of the current look.
+void themeDateField(QDateEdit* field)
+{
+    const auto paint = [](QWidget* widget) {
+        QPalette palette = widget->palette();
+        for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::AlternateBase})
+            palette.setColor(role, Theme::surfaceWarm());
+        palette.setColor(QPalette::Window, Theme::surface());
+        for (const QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+            palette.setColor(role, Theme::textPrimary());
+        palette.setColor(QPalette::PlaceholderText, Theme::textFaint());
+        palette.setColor(QPalette::Highlight, Theme::primary());
+        palette.setColor(QPalette::HighlightedText, Qt::white);
+        palette.setColor(QPalette::Light, Theme::divider());
+        palette.setColor(QPalette::Mid, Theme::divider());
+        palette.setColor(QPalette::Dark, Theme::divider());
+        widget->setPalette(palette);
+    };
+    followAppearance(field, [field, paint] {
+        paint(field);
+        if (QCalendarWidget* calendar = field->calendarWidget())
+            paint(calendar);
+    });
+}
+
 QFont monospaced(qreal pixels)
 {
     QFont font = Theme::systemFont(pixels, QFont::DemiBold);
@@ -58,7 +91,7 @@ TimeEntryEditor::TimeEntryEditor(const QDateTime& startedAt, const QDateTime& en
 {
     setFixedWidth(460);
     setAutoFillBackground(true);
-    setAccessibleName(tr("Tijd aanpassen"));
+    setAccessibleName(text("adjustTime"));
     followAppearance(this, [this] {
         QPalette palette = this->palette();
         palette.setColor(QPalette::Window, Theme::surface());
@@ -71,13 +104,13 @@ TimeEntryEditor::TimeEntryEditor(const QDateTime& startedAt, const QDateTime& en
     auto* header = new QHBoxLayout;
     auto* mark = new QLabel(this);
     mark->setPixmap(Symbols::pixmap("stopwatch"_sym, 14, Theme::primary(), devicePixelRatioF()));
-    auto* title = new QLabel(tr("Tijd aanpassen"), this);
+    auto* title = new QLabel(text("adjustTime"), this);
     applyTextStyle(title, Theme::systemFont(14, QFont::DemiBold), Theme::textPrimary);
     m_money = new QLabel(this);
     applyTextStyle(m_money, Theme::systemFont(12, QFont::DemiBold), Theme::success);
     m_money->setContentsMargins(8, 3, 8, 3);
     m_money->setAutoFillBackground(true);
-    m_money->setAccessibleName(tr("Amount"));
+    m_money->setAccessibleName(text("amount"));
     followAppearance(m_money, [label = m_money] {
         QPalette palette = label->palette();
         palette.setColor(QPalette::Window, Theme::successSoft());
@@ -91,11 +124,12 @@ TimeEntryEditor::TimeEntryEditor(const QDateTime& startedAt, const QDateTime& en
 
     auto* dayColumn = new QVBoxLayout;
     dayColumn->setSpacing(6);
-    dayColumn->addWidget(sectionLabel(tr("Date"), this));
+    dayColumn->addWidget(sectionLabel(text("date"), this));
     m_day = new QDateEdit(m_draft.day(), this);
     m_day->setCalendarPopup(true);
     m_day->setFixedWidth(140);
-    m_day->setAccessibleName(tr("Date"));
+    m_day->setAccessibleName(text("date"));
+    themeDateField(m_day);
     dayColumn->addWidget(m_day, 0, Qt::AlignLeft);
     column->addLayout(dayColumn);
 
@@ -103,29 +137,29 @@ TimeEntryEditor::TimeEntryEditor(const QDateTime& startedAt, const QDateTime& en
     timeRow->setSpacing(18);
     auto* startColumn = new QVBoxLayout;
     startColumn->setSpacing(6);
-    startColumn->addWidget(sectionLabel(tr("Start"), this));
+    startColumn->addWidget(sectionLabel(text("start"), this));
     auto* startRow = new QHBoxLayout;
     startRow->setSpacing(8);
-    startRow->addWidget(stepper(m_hour, tr("h"), tr("Hour"), 1, &EntryDraft::stepHour));
+    startRow->addWidget(stepper(m_hour, QStringLiteral("h"), text("hour"), 1, &EntryDraft::stepHour));
     auto* colon = new QLabel(QStringLiteral(":"), this);
     applyTextStyle(colon, Theme::systemFont(16, QFont::DemiBold), Theme::textMuted);
     startRow->addWidget(colon);
-    startRow->addWidget(stepper(m_minute, tr("m"), tr("Minute"), 5, &EntryDraft::stepMinute));
+    startRow->addWidget(stepper(m_minute, QStringLiteral("m"), text("minute"), 5, &EntryDraft::stepMinute));
     startColumn->addLayout(startRow);
     timeRow->addLayout(startColumn);
 
     auto* durationColumn = new QVBoxLayout;
     durationColumn->setSpacing(6);
-    durationColumn->addWidget(sectionLabel(tr("Duration"), this));
+    durationColumn->addWidget(sectionLabel(text("duration"), this));
     auto* durationRow = new QHBoxLayout;
     durationRow->setSpacing(8);
-    QToolButton* shorter = symbolButton("chevron.left"_sym, tr("Shorter"), this);
+    QToolButton* shorter = symbolButton("chevron.left"_sym, text("shorter"), this);
     m_duration = new QLabel(this);
     applyTextStyle(m_duration, monospaced(16), Theme::textPrimary);
     m_duration->setMinimumWidth(80);
     m_duration->setAlignment(Qt::AlignCenter);
-    m_duration->setAccessibleName(tr("Duration"));
-    QToolButton* longer = symbolButton("chevron.right"_sym, tr("Longer"), this);
+    m_duration->setAccessibleName(text("duration"));
+    QToolButton* longer = symbolButton("chevron.right"_sym, text("longer"), this);
     durationRow->addWidget(shorter);
     durationRow->addWidget(m_duration);
     durationRow->addWidget(longer);
@@ -136,7 +170,7 @@ TimeEntryEditor::TimeEntryEditor(const QDateTime& startedAt, const QDateTime& en
 
     auto* presetColumn = new QVBoxLayout;
     presetColumn->setSpacing(6);
-    presetColumn->addWidget(sectionLabel(tr("Snelle duur"), this));
+    presetColumn->addWidget(sectionLabel(text("quickDurations"), this));
     // Nine pills do not fit the panel's width at their size: two rows.
     auto* pills = new QGridLayout;
     pills->setSpacing(6);
@@ -161,7 +195,7 @@ TimeEntryEditor::TimeEntryEditor(const QDateTime& startedAt, const QDateTime& en
     footer->addWidget(m_end);
     footer->addStretch();
     if (canDelete) {
-        auto* remove = new QPushButton(tr("Delete entry"), this);
+        auto* remove = new QPushButton(text("deleteEntry"), this);
         remove->setFlat(true);
         remove->setStyleSheet(
             QStringLiteral("QPushButton { color: %1; border: none; }").arg(Theme::danger().name()));
@@ -170,9 +204,9 @@ TimeEntryEditor::TimeEntryEditor(const QDateTime& startedAt, const QDateTime& en
         footer->addWidget(remove);
         connect(remove, &QPushButton::clicked, this, &TimeEntryEditor::deleteRequested);
     }
-    auto* cancel = new QPushButton(tr("Cancel"), this);
+    auto* cancel = new QPushButton(text("cancel"), this);
     GhostButtonStyle::apply(cancel);
-    auto* save = new QPushButton(tr("Save"), this);
+    auto* save = new QPushButton(text("save"), this);
     PrimaryButtonStyle::apply(save);
     save->setDefault(true);
     cancel->setAccessibleName(cancel->text());
@@ -214,13 +248,13 @@ QWidget* TimeEntryEditor::stepper(QLabel*& value, const QString& unit, const QSt
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(6, 3, 6, 3);
     row->setSpacing(4);
-    QToolButton* down = symbolButton("chevron.left"_sym, tr("Earlier %1").arg(name.toLower()), box);
+    QToolButton* down = symbolButton("chevron.left"_sym, text("earlier") + u' ' + name.toLower(), box);
     value = new QLabel(box);
     applyTextStyle(value, monospaced(16), Theme::textPrimary);
     value->setFixedWidth(36);
     value->setAlignment(Qt::AlignCenter);
     value->setAccessibleName(name);
-    QToolButton* up = symbolButton("chevron.right"_sym, tr("Later %1").arg(name.toLower()), box);
+    QToolButton* up = symbolButton("chevron.right"_sym, text("later") + u' ' + name.toLower(), box);
     auto* unitLabel = new QLabel(unit, box);
     applyTextStyle(unitLabel, Theme::systemFont(12), Theme::textFaint);
     row->addWidget(down);
@@ -256,7 +290,7 @@ void TimeEntryEditor::apply()
     m_minute->setText(QString::asprintf("%02d", m_draft.startMinute()));
     m_duration->setText(m_draft.durationLabel());
     m_money->setText(formatMoney(m_draft.durationMinutes() / 60.0 * m_hourlyRate, m_currency));
-    m_end->setText(tr("Ends at ") +
+    m_end->setText(text("endsAt") +
                    QLocale().toString(m_endedAt.toLocalTime().time(), QStringLiteral("HH:mm")));
     for (int index = 0; index < m_pills.size(); ++index)
         m_pills[index]->setSelected(EntryDraft::presets()[index] == m_draft.durationMinutes());

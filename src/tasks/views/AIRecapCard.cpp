@@ -1,0 +1,187 @@
+#include "tasks/views/AIRecapCard.h"
+
+#include "accounts/AuthStore.h"
+#include "ai/AIConsentStore.h"
+#include "ai/ClaudeBridge.h"
+#include "ai/views/AIOffNotice.h"
+#include "platform/icons/Symbols.h"
+#include "records/Clock.h"
+#include "store/Alive.h"
+#include "store/AppStore.h"
+#include "tasks/InspectorRecap.h"
+#include "tasks/views/ViewKit.h"
+#include "text/BoardTexts.h"
+#include "text/FeatureTexts.h"
+#include "text/Loc.h"
+#include "ui/Theme.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace SymbolLiterals;
+
+// The small turning arc on the Generate button while a recap is written.
+class RecapSpinner : public QWidget
+{
+public:
+    explicit RecapSpinner(QWidget* parent = nullptr) : QWidget(parent), m_turn(new QTimer(this))
+    {
+        setFixedSize(12, 12);
+        m_turn->setInterval(80);
+        connect(m_turn, &QTimer::timeout, this, [this] {
+            m_angle = (m_angle + 30) % 360;
+            update();
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent*) override { m_turn->start(); }
+    void hideEvent(QHideEvent*) override { m_turn->stop(); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Theme::primary(), 1.5, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(QRectF(rect()).adjusted(1, 1, -1, -1), -m_angle * 16, 270 * 16);
+    }
+
+private:
+    QTimer* m_turn;
+    int m_angle = 0;
+};
+
+namespace {
+
+QString answerLanguage()
+{
+    return AssistantArea::answerLanguage(Loc::currentCode());
+}
+
+} // namespace
+
+AIRecapCard::AIRecapCard(InspectorContext context, QWidget* parent)
+    : Card(nullptr, false, parent)
+    , m_context(context)
+    , m_consent(&AIConsentStore::shared())
+    , m_generate(ViewKit::ghostButton(QString()))
+    , m_spinner(new RecapSpinner)
+{
+    const QString lang = Loc::currentCode();
+    auto* content = new QWidget;
+    auto* column = ViewKit::column(10, content);
+
+    auto* header = ViewKit::row(6);
+    auto* mark = new QLabel(content);
+    mark->setPixmap(Symbols::pixmap("sparkles"_sym, 13, Theme::primary(), devicePixelRatioF()));
+    header->addWidget(mark);
+    header->addWidget(ViewKit::sectionTitle(weeklyRecapText(QStringLiteral("weeklyRecap"), lang), content));
+    header->addStretch(1);
+    m_generate->setText(inspectorRecapText(QStringLiteral("generate"), lang));
+    m_generate->setAccessibleName(m_generate->text());
+    m_spinner->hide();
+    header->addWidget(m_spinner);
+    header->addWidget(m_generate);
+    column->addLayout(header);
+
+    QLabel* note = ViewKit::label(weeklyRecapText(QStringLiteral("recapCardNote"), lang), 11, QFont::Normal,
+                                  Theme::textMuted, content);
+    note->setWordWrap(true);
+    column->addWidget(note);
+
+    m_body = new QWidget(content);
+    auto* body = ViewKit::column(0, m_body);
+    m_recapLabel = ViewKit::label(QString(), 13, QFont::Normal, Theme::textPrimary, m_body);
+    m_recapLabel->setWordWrap(true);
+    m_recapLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_recapLabel->setAccessibleName(weeklyRecapText(QStringLiteral("weeklyRecap"), lang));
+    m_empty = ViewKit::label(Loc::shared().t(QStringLiteral("recap.empty")), 12, QFont::Normal,
+                             Theme::textMuted, m_body);
+    m_empty->setWordWrap(true);
+    body->addWidget(m_recapLabel);
+    body->addWidget(m_empty);
+    column->addWidget(m_body);
+    setContent(content);
+
+    makeNotice();
+    connect(m_generate, &QPushButton::clicked, this, [this] { runRecap(); });
+    refresh();
+}
+
+void AIRecapCard::useGateway(AIConsentStore& consent, const ClaudeBridge& bridge, double timeoutSeconds)
+{
+    m_consent = &consent;
+    m_bridge = &bridge;
+    m_timeoutSeconds = timeoutSeconds;
+    makeNotice();
+    refresh();
+}
+
+void AIRecapCard::makeNotice()
+{
+    delete m_notice;
+    m_notice = new AIOffNotice(
+        true, [this] { runRecap(); }, *m_consent, m_body);
+    m_body->layout()->addWidget(m_notice);
+    connect(m_consent, &AIConsentStore::stateChanged, this, &AIRecapCard::refresh, Qt::UniqueConnection);
+}
+
+void AIRecapCard::refresh()
+{
+    const bool declined = m_consent->state() == AIConsentState::declined;
+    m_recapLabel->setText(m_recap.value_or(QString()));
+    m_recapLabel->setVisible(m_recap.has_value());
+    m_notice->setVisible(!m_recap && declined);
+    m_empty->setVisible(!m_recap && !declined);
+}
+
+void AIRecapCard::setRunning(bool running)
+{
+    m_running = running;
+    m_generate->setEnabled(!running);
+    m_spinner->setVisible(running);
+}
+
+QCoro::Task<void> AIRecapCard::runRecap()
+{
+    const QPointer<AIRecapCard> self(this);
+    AppStore& store = m_context.store;
+    AuthStore& auth = m_context.auth;
+    AIConsentStore* consent = m_consent;
+    const Alive alive(&store, &auth, consent);
+    setRunning(true);
+    const bool allowed = co_await consent->ensure();
+    if (!self || !alive)
+        co_return;
+    if (!allowed) {
+        setRunning(false);
+        co_return;
+    }
+
+    // The facts are taken before the model is asked; its answer is weighed against them.
+    const QString lang = answerLanguage();
+    const InspectorRecap::Facts facts =
+        InspectorRecap::facts(store.assistant().weeklyRecapInputs(auth.userId(), Clock::now()));
+    QString text = InspectorRecap::fixedText(facts, lang);
+    if (facts.lastWeekSeconds >= 60) {
+        const ClaudeBridge& bridge = m_bridge ? *m_bridge : ClaudeBridge::shared();
+        const QString userText = QStringLiteral("FACTS:\n") + InspectorRecap::factsText(facts);
+        const QString prompt = InspectorRecap::systemPrompt(lang);
+        const QString model = QStringLiteral("sonnet");
+        try {
+            const QString answer = co_await bridge.parsePlain(userText, model, m_timeoutSeconds, prompt,
+                                                              AnthropicAPI::Effort::low);
+            if (const std::optional<QString> cleaned = InspectorRecap::cleanAnswer(answer))
+                text = *cleaned;
+        } catch (...) {
+            // A refusal, a time-out or an unreadable answer leaves the recap of the facts.
+        }
+        if (!self)
+            co_return;
+    }
+    m_recap = text;
+    setRunning(false);
+    refresh();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "ai/views/AIOffNotice.h"
+#include "tasks/views/InspectorContext.h"
+#include "ui/Card.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+
+#include <optional>
+
+class AIConsentStore;
+class ClaudeBridge;
+class QLabel;
+class QPushButton;
+class RecapSpinner;
+
+// The inspector's weekly recap: on Generate, once AI is allowed, the model
+// words a short recap of all of the user's tracked work of the last seven
+// days against the seven before (not only the shown task). Without tracked
+// time, or when the model fails or answers nothing usable, the recap states
+// the facts in plain sentences. With AI declined and no recap yet, the card
+// shows the AI-off notice, whose Allow starts the recap.
+class AIRecapCard : public Card
+{
+    Q_OBJECT
+
+public:
+    // Asks the application's gateway over its consent store.
+    AIRecapCard(InspectorContext context, QWidget* parent = nullptr);
+
+    // Asks `bridge` over `consent` instead, waiting at most `timeoutSeconds` for the model.
+    void useGateway(AIConsentStore& consent, const ClaudeBridge& bridge, double timeoutSeconds);
+
+    bool isRunning() const { return m_running; }
+    const std::optional<QString>& recap() const { return m_recap; }
+    QPushButton* generateButton() const { return m_generate; }
+    QLabel* recapLabel() const { return m_recapLabel; }
+    QLabel* emptyNote() const { return m_empty; }
+    // The AI-off notice, while it is the card's body.
+    AIOffNotice* offNotice() const { return m_notice; }
+
+    // Asks for consent and writes the recap; the card shows it when done.
+    QCoro::Task<void> runRecap();
+
+private:
+    void makeNotice();
+    void refresh();
+    void setRunning(bool running);
+
+    InspectorContext m_context;
+    AIConsentStore* m_consent;
+    const ClaudeBridge* m_bridge = nullptr;
+    double m_timeoutSeconds = 120;
+    std::optional<QString> m_recap;
+    bool m_running = false;
+    QPushButton* m_generate;
+    RecapSpinner* m_spinner;
+    QLabel* m_recapLabel;
+    QLabel* m_empty;
+    QPointer<AIOffNotice> m_notice;
+    QWidget* m_body;
+};
