@@ -127,11 +127,13 @@ void ProjectHeroTest::money_data()
     QTest::addColumn<QString>("tracked");
 
     // 1 h and 1.5 h done at 80 an hour; 0.5 h open.
-    QTest::newRow("hourly project")
-        << QJsonObject{{u"billing"_s, billing(u"hourly"_s, {{u"unit_price"_s, 80}})}}
-        << QJsonArray{task(u"Wireframes"_s, u"completed"_s, 3600), task(u"Design"_s, u"completed"_s, 5400),
-                      task(u"Copy"_s, u"not_started"_s, 1800)}
-        << 200.0 << 40.0 << euros(80) + u"/h"_s << u"2 of 3 tasks done"_s << u"66%"_s << u"3h 0m"_s;
+    QTest::newRow("hourly project") << QJsonObject{{u"billing"_s,
+                                                    billing(u"hourly"_s, {{u"unit_price"_s, 80}})}}
+                                    << QJsonArray{task(u"Wireframes"_s, u"completed"_s, 3600),
+                                                  task(u"Design"_s, u"completed"_s, 5400),
+                                                  task(u"Copy"_s, u"not_started"_s, 1800)}
+                                    << 200.0 << 40.0 << euros(80) + u"/h"_s << u"2 of 3 tasks done"_s
+                                    << u"66%"_s << u"3h 0m"_s;
 
     // The fixed price is earned once any task of the pool is done; the open
     // task adds nothing to it.
@@ -161,13 +163,15 @@ void ProjectHeroTest::money_data()
     // Half a cent more in the open task is no pending line.
     QTest::newRow("under a cent pending")
         << QJsonObject{{u"hourly_rate"_s, 36}}
-        << QJsonArray{task(u"Done"_s, u"completed"_s, 10000), task(u"Tiny"_s, u"not_started"_s, 0,
-                                                                  {{u"billing"_s, billing(u"fixed"_s, {{u"amount"_s, 0.004}})}})}
+        << QJsonArray{task(u"Done"_s, u"completed"_s, 10000),
+                      task(u"Tiny"_s, u"not_started"_s, 0,
+                           {{u"billing"_s, billing(u"fixed"_s, {{u"amount"_s, 0.004}})}})}
         << 100.0 << 0.0 << euros(36) + u"/h"_s << u"1 of 2 tasks done"_s << u"50%"_s << u"2h 46m"_s;
 
-    QTest::newRow("every task done")
-        << QJsonObject{{u"hourly_rate"_s, 60}} << QJsonArray{task(u"Only"_s, u"completed"_s, 3600)} << 60.0 << 0.0
-        << euros(60) + u"/h"_s << u"1 of 1 tasks done"_s << u"100%"_s << u"1h 0m"_s;
+    QTest::newRow("every task done") << QJsonObject{{u"hourly_rate"_s, 60}}
+                                     << QJsonArray{task(u"Only"_s, u"completed"_s, 3600)} << 60.0 << 0.0
+                                     << euros(60) + u"/h"_s << u"1 of 1 tasks done"_s << u"100%"_s
+                                     << u"1h 0m"_s;
 
     // Without a rate of its own the project is described at the profile's
     // default, here none: 0 in euros.

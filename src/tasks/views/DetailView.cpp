@@ -102,6 +102,11 @@ void DetailView::showRoute()
     }
 }
 
+EditTaskSheet* DetailView::taskEditor() const
+{
+    return m_taskEditor;
+}
+
 void DetailView::openTaskEditor(const TaskItem& task)
 {
     if (m_taskEditor)

@@ -47,7 +47,7 @@ public:
     ProjectColumn* projectColumn() const { return m_project; }
     TaskDetailView* inspector() const { return m_inspector; }
     // The open task editor sheet, if any.
-    EditTaskSheet* taskEditor() const { return m_taskEditor; }
+    EditTaskSheet* taskEditor() const;
 
 signals:
     // The add-by-details capture sheet, the project brief and the calendar import.
