@@ -30,6 +30,9 @@ namespace {
 constexpr qreal cornerRadius = 18;
 constexpr qreal shadowRadius = 14;
 const QPointF shadowOffset(0, 5);
+// Room kept for the shadow: mostly below the card, so that its sides line up
+// with the column's other content; the faint blur at the sides is cut.
+const QMarginsF shadowRoom(4, 2, 4, 14);
 
 QLabel* textLabel(qreal pixels, QFont::Weight weight, const ThemeColor& color)
 {
@@ -275,9 +278,8 @@ void ProjectHero::arrangeMetrics()
 void ProjectHero::applyLayout()
 {
     const qreal inset = m_compact ? 18 : 26;
-    const QMarginsF shadow = Painting::shadowMargins(shadowRadius, shadowOffset);
-    m_column->setContentsMargins(int(inset + shadow.left()), int(inset + shadow.top()),
-                                 int(inset + shadow.right()), int(inset + shadow.bottom()));
+    m_column->setContentsMargins(int(inset + shadowRoom.left()), int(inset + shadowRoom.top()),
+                                 int(inset + shadowRoom.right()), int(inset + shadowRoom.bottom()));
     m_column->setSpacing(m_expanded ? 18 : 14);
     m_identityRow->setDirection(m_compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     m_identityRow->setSpacing(m_compact ? 12 : 14);
@@ -412,7 +414,7 @@ void ProjectHero::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).marginsRemoved(Painting::shadowMargins(shadowRadius, shadowOffset));
+    const QRectF card = QRectF(rect()).marginsRemoved(shadowRoom);
     const QPainterPath shape = Painting::continuousRoundedRect(card, cornerRadius);
     Painting::paintShadow(painter, shape, Theme::warmShadow(), shadowRadius, shadowOffset);
     painter.fillPath(shape, Theme::surface());

@@ -73,7 +73,8 @@ EditTaskSheet::EditTaskSheet(AppStore& store, AuthStore& auth, TaskItem task, QW
     setWindowTitle(u"Edit task"_s);
     setAccessibleName(u"Edit task"_s);
     setModal(true);
-    setFixedWidth(520);
+    // Wide enough for the priority, rate and due-date controls side by side in the card.
+    setFixedWidth(600);
     setMinimumHeight(320);
     followAppearance(this, [this] {
         QPalette palette = this->palette();
@@ -150,7 +151,7 @@ QWidget* EditTaskSheet::buildForm()
     auto* card = new Card(form);
     auto* inset = new QWidget;
     QVBoxLayout* around = ViewKit::column(0, inset);
-    around->setContentsMargins(18, 18, 18, 18);
+    around->setContentsMargins(12, 12, 12, 12);
     around->addWidget(card);
 
     connect(m_title, &QLineEdit::textChanged, this, &EditTaskSheet::updateSaveButton);

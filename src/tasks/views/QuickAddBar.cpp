@@ -71,6 +71,12 @@ QuickAddBar::QuickAddBar(AppStore& store, AuthStore& auth, QWidget* parent)
     m_field->setFrame(false);
     m_field->setStyleSheet(u"QLineEdit { background: transparent; border: none; }"_s);
     m_field->setFont(Theme::systemFont(13));
+    followAppearance(m_field, [field = m_field] {
+        QPalette palette = field->palette();
+        palette.setColor(QPalette::Text, Theme::textPrimary());
+        palette.setColor(QPalette::PlaceholderText, Theme::textFaint());
+        field->setPalette(palette);
+    });
     input->addWidget(m_field, 1);
     m_spinner->setVisible(false);
     input->addWidget(m_spinner);
