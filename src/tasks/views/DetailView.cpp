@@ -1,6 +1,7 @@
 #include "tasks/views/DetailView.h"
 
 #include "store/AppStore.h"
+#include "tasks/views/EditTaskSheet.h"
 #include "tasks/views/ProjectColumn.h"
 #include "tasks/views/TaskDetailView.h"
 #include "tasks/views/WelcomeScreen.h"
@@ -16,6 +17,7 @@
 DetailView::DetailView(AppStore& store, AuthStore& auth, TimerStore& timer, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_auth(auth)
     , m_pages(new QStackedLayout(this))
     , m_welcomeScroll(new QScrollArea)
     , m_welcome(new WelcomeScreen(store))
@@ -39,6 +41,11 @@ DetailView::DetailView(AppStore& store, AuthStore& auth, TimerStore& timer, QWid
     connect(m_welcome, &WelcomeScreen::calendarImportRequested, this, &DetailView::calendarImportRequested);
     connect(m_project, &ProjectColumn::captureRequested, this, &DetailView::captureRequested);
     connect(m_project, &ProjectColumn::editTaskRequested, this, &DetailView::editTaskRequested);
+    connect(this, &DetailView::editTaskRequested, this, &DetailView::openTaskEditor);
+    connect(m_project, &ProjectColumn::teamsRequested, this, &DetailView::teamsRequested);
+    connect(m_project, &ProjectColumn::editProjectRequested, this, &DetailView::editProjectRequested);
+    connect(m_project, &ProjectColumn::exportCsvRequested, this, &DetailView::exportCsvRequested);
+    connect(m_project, &ProjectColumn::exportJsonRequested, this, &DetailView::exportJsonRequested);
 
     const ViewState& view = store.view();
     connect(&view, &ViewState::sidebarSelectionChanged, this, &DetailView::showRoute);
@@ -93,6 +100,20 @@ void DetailView::showRoute()
         return;
     }
     }
+}
+
+EditTaskSheet* DetailView::taskEditor() const
+{
+    return m_taskEditor;
+}
+
+void DetailView::openTaskEditor(const TaskItem& task)
+{
+    if (m_taskEditor)
+        m_taskEditor->close();
+    m_taskEditor = new EditTaskSheet(m_store, m_auth, task, this);
+    m_taskEditor->setAttribute(Qt::WA_DeleteOnClose);
+    m_taskEditor->open();
 }
 
 void DetailView::resizeEvent(QResizeEvent* event)

@@ -9,6 +9,7 @@
 
 class AppStore;
 class AuthStore;
+class EditTaskSheet;
 class ProjectColumn;
 class QScrollArea;
 class QStackedLayout;
@@ -23,8 +24,10 @@ class WelcomeScreen;
 // the pages that other parts of the application hand in (trips, earnings, AI
 // sessions). Below 880 points of width its content takes the narrow layout.
 //
-// The main window constructs it with the shared stores and places it; the
-// sheets the column asks for are the main window's, requested by signal.
+// The main window constructs it with the shared stores and places it. The
+// column opens the task editor sheet itself when a task's edit is asked for
+// (editTaskRequested); the other sheets it asks for are the main window's,
+// requested by signal.
 class DetailView : public QWidget
 {
     Q_OBJECT
@@ -43,14 +46,21 @@ public:
     WelcomeScreen* welcomeScreen() const { return m_welcome; }
     ProjectColumn* projectColumn() const { return m_project; }
     TaskDetailView* inspector() const { return m_inspector; }
+    // The open task editor sheet, if any.
+    EditTaskSheet* taskEditor() const;
 
 signals:
     // The add-by-details capture sheet, the project brief and the calendar import.
     void captureRequested();
     void projectBriefRequested();
     void calendarImportRequested();
-    // The edit sheet of a task.
+    // The edit sheet of a task; the column opens it on this signal.
     void editTaskRequested(const TaskItem& task);
+    // The project header's actions whose screens the main window shows.
+    void teamsRequested();
+    void editProjectRequested(const Project& project);
+    void exportCsvRequested(const Project& project);
+    void exportJsonRequested(const Project& project);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -58,8 +68,10 @@ protected:
 
 private:
     void showRoute();
+    void openTaskEditor(const TaskItem& task);
 
     AppStore& m_store;
+    AuthStore& m_auth;
     QStackedLayout* m_pages;
     QScrollArea* m_welcomeScroll;
     WelcomeScreen* m_welcome;
@@ -67,6 +79,7 @@ private:
     TaskDetailView* m_inspector;
     QWidget* m_empty;
     QHash<DetailRoute::Page, QPointer<QWidget>> m_hosted;
+    QPointer<EditTaskSheet> m_taskEditor;
     DetailRoute m_route;
     bool m_compact = false;
 };

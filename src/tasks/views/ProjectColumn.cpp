@@ -1,9 +1,11 @@
 #include "tasks/views/ProjectColumn.h"
 
+#include "projects/views/ProjectHero.h"
 #include "store/AppStore.h"
 #include "tasks/TaskListModel.h"
 #include "tasks/views/HiddenTasksNote.h"
 #include "tasks/views/ProjectEmptyState.h"
+#include "tasks/views/QuickAddBar.h"
 #include "tasks/views/TaskListControls.h"
 #include "tasks/views/TaskListView.h"
 #include "tasks/views/ViewKit.h"
@@ -34,7 +36,9 @@ ProjectColumn::ProjectColumn(AppStore& store, AuthStore& auth, TimerStore& timer
     , m_store(store)
     , m_auth(auth)
     , m_scroll(new QScrollArea(this))
+    , m_hero(new ProjectHero(store))
     , m_controls(new TaskListControls(store))
+    , m_quickAdd(new QuickAddBar(store, auth))
     , m_listArea(new FittingStack)
     , m_list(new TaskListView(store, auth, timer))
     , m_empty(new ProjectEmptyState)
@@ -43,8 +47,10 @@ ProjectColumn::ProjectColumn(AppStore& store, AuthStore& auth, TimerStore& timer
 {
     auto* page = new QWidget;
     m_content = ViewKit::column(22, page);
+    m_content->addWidget(m_hero);
     auto* tasks = ViewKit::column(14);
     tasks->addWidget(m_controls);
+    tasks->addWidget(m_quickAdd);
     m_listArea->addWidget(m_list);
     m_listArea->addWidget(m_empty);
     m_listArea->addWidget(m_hidden);
@@ -70,6 +76,7 @@ ProjectColumn::ProjectColumn(AppStore& store, AuthStore& auth, TimerStore& timer
         m_scroll->ensureVisible(top.x(), top.y() + rect.height() / 2, 0, rect.height() / 2 + 8);
     });
     connect(m_empty, &ProjectEmptyState::captureRequested, this, &ProjectColumn::captureRequested);
+    connectHero();
 
     m_bulk->setSelectedTaskIds(store.view().selectedTaskIds());
     m_bulk->setProjects(store.account().projects());
@@ -98,8 +105,32 @@ ProjectColumn::ProjectColumn(AppStore& store, AuthStore& auth, TimerStore& timer
     connect(&store.tasks(), &TaskArea::tasksByProjectChanged, this, &ProjectColumn::showListArea);
 }
 
+void ProjectColumn::connectHero()
+{
+    connect(m_hero, &ProjectHero::captureRequested, this, &ProjectColumn::captureRequested);
+    connect(m_hero, &ProjectHero::shareRequested, this, &ProjectColumn::teamsRequested);
+    connect(m_hero, &ProjectHero::editRequested, this, [this] { emit editProjectRequested(m_project); });
+    connect(m_hero, &ProjectHero::exportCsvRequested, this, [this] { emit exportCsvRequested(m_project); });
+    connect(m_hero, &ProjectHero::exportJsonRequested, this, [this] { emit exportJsonRequested(m_project); });
+    connect(m_hero, &ProjectHero::archiveToggleRequested, this, [this] {
+        // A completed project is archived too.
+        ProjectPatch patch;
+        patch.status =
+            m_project.status == ProjectStatus::archived ? ProjectStatus::active : ProjectStatus::archived;
+        m_store.projects().updateProject(m_project.id, patch, m_auth);
+    });
+    connect(m_hero, &ProjectHero::deleteRequested, this,
+            [this] { m_store.projects().deleteProject(m_project, m_auth); });
+    connect(m_hero, &ProjectHero::assignTeamRequested, this, [this](const std::optional<QString>& teamId) {
+        m_store.projects().assignProjectToTeam(m_project, teamId, m_auth);
+    });
+}
+
 void ProjectColumn::setProject(const Project& project)
 {
+    m_project = project;
+    m_hero->setProject(project);
+    m_quickAdd->setProjectId(project.id);
     m_empty->setProject(project);
     m_list->taskModel()->setProjectId(project.id);
     showListArea();
@@ -107,6 +138,7 @@ void ProjectColumn::setProject(const Project& project)
 
 void ProjectColumn::setCompact(bool compact)
 {
+    m_hero->setCompact(compact);
     if (compact)
         m_content->setContentsMargins(16, 16, 16, 0);
     else

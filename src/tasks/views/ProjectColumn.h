@@ -10,15 +10,19 @@ class AuthStore;
 class BulkActionBar;
 class HiddenTasksNote;
 class ProjectEmptyState;
+class ProjectHero;
+class QuickAddBar;
 class QStackedWidget;
 class QVBoxLayout;
 class TaskListControls;
 class TaskListView;
 class TimerStore;
 
-// The selected project's column: the list controls over the project's task
-// list (or its empty state, or a note that the filter hides every task),
-// scrolling as one, with the bar of bulk actions over its bottom edge.
+// The selected project's column: the project's header, then the list
+// controls and the quick-add bar over the project's task list (or its empty
+// state, or a note that the filter hides every task), scrolling as one, with
+// the bar of bulk actions over its bottom edge. The header's archive, delete
+// and team actions run here; its other actions are passed on as signals.
 class ProjectColumn : public QWidget
 {
     Q_OBJECT
@@ -30,7 +34,9 @@ public:
     // The narrow layout: less space around the content.
     void setCompact(bool compact);
 
+    ProjectHero* hero() const { return m_hero; }
     TaskListControls* controls() const { return m_controls; }
+    QuickAddBar* quickAddBar() const { return m_quickAdd; }
     TaskListView* list() const { return m_list; }
     ProjectEmptyState* emptyState() const { return m_empty; }
     HiddenTasksNote* hiddenNote() const { return m_hidden; }
@@ -42,6 +48,11 @@ public:
 signals:
     void captureRequested();
     void editTaskRequested(const TaskItem& task);
+    // The header's actions whose screens live elsewhere.
+    void teamsRequested();
+    void editProjectRequested(const Project& project);
+    void exportCsvRequested(const Project& project);
+    void exportJsonRequested(const Project& project);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -49,12 +60,16 @@ protected:
 private:
     void showListArea();
     void placeBulkBar();
+    void connectHero();
 
     AppStore& m_store;
     AuthStore& m_auth;
     QScrollArea* m_scroll;
     QVBoxLayout* m_content;
+    Project m_project;
+    ProjectHero* m_hero;
     TaskListControls* m_controls;
+    QuickAddBar* m_quickAdd;
     QStackedWidget* m_listArea;
     TaskListView* m_list;
     ProjectEmptyState* m_empty;

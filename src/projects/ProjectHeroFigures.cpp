@@ -1,0 +1,104 @@
+#include "projects/ProjectHeroFigures.h"
+
+#include "earnings/Earnings.h"
+#include "earnings/ProjectMoney.h"
+#include "earnings/descriptions/BillingDescriptions.h"
+#include "records/DayKey.h"
+#include "records/IsoDate.h"
+#include "store/AppStore.h"
+
+#include <QTextBoundaryFinder>
+#include <QTimeZone>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString firstLetter(const QString& word)
+{
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, word);
+    const qsizetype end = graphemes.toNextBoundary();
+    return word.left(end > 0 ? end : 1).toUpper();
+}
+
+// The project's legacy rate as the billing line shows it: its own when set,
+// not 0 and not NaN, else the default.
+double describedLegacyRate(const Project& project, double defaultRate)
+{
+    if (project.hourly_rate && *project.hourly_rate != 0 && !std::isnan(*project.hourly_rate))
+        return *project.hourly_rate;
+    return defaultRate;
+}
+
+} // namespace
+
+QString projectInitials(const QString& name)
+{
+    const QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QString initials;
+    for (qsizetype i = 0; i < std::min<qsizetype>(2, words.size()); ++i)
+        initials += firstLetter(words.at(i));
+    return initials;
+}
+
+ProjectHeroFigures ProjectHeroFigures::of(const AppStore& store, const Project& project, const QDateTime& now)
+{
+    ProjectHeroFigures figures;
+    const std::optional<Profile>& profile = store.profile();
+    figures.currency = profile && profile->currency ? *profile->currency : u"EUR"_s;
+    figures.defaultRate = profile ? profile->default_hourly_rate.value_or(0) : 0;
+
+    const Billing effective = Earnings::resolve(nullptr, &project, figures.defaultRate);
+    figures.billingText =
+        Earnings::describe(effective, figures.currency, describedLegacyRate(project, figures.defaultRate));
+    if (project.team_id) {
+        for (const Team& team : store.account().teams()) {
+            if (team.id == *project.team_id) {
+                figures.teamName = team.name;
+                break;
+            }
+        }
+    }
+
+    const QList<TaskItem> tasks = store.tasks().tasksByProject().value(project.id);
+    const QHash<QString, QList<TimeEntry>>& entries = store.entries().entriesByTask();
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QDateTime localNow = now.toTimeZone(zone);
+    const QDateTime weekStart = localNow.addDays(-7);
+    const QDateTime dueLimit = localNow.addDays(7);
+    figures.taskCount = int(tasks.size());
+    for (const TaskItem& task : tasks) {
+        figures.totalSeconds += task.time_spent_seconds;
+        const bool completed = task.status == TaskStatus::completed;
+        if (completed)
+            ++figures.doneCount;
+        const QList<TimeEntry> taskEntries = entries.value(task.id);
+        figures.entryCount += int(taskEntries.size());
+        for (const TimeEntry& entry : taskEntries) {
+            const std::optional<QDateTime> ended = isoDate(entry.ended_at);
+            if (ended && *ended >= weekStart)
+                figures.weekSeconds += entry.duration_seconds;
+        }
+        if (!completed && task.due_date) {
+            const std::optional<QDateTime> due = DayKey::date(*task.due_date, zone);
+            if (due && *due <= dueLimit)
+                ++figures.dueSoon;
+        }
+    }
+    figures.openCount = figures.taskCount - figures.doneCount;
+
+    figures.earned =
+        Earnings::projectTotal(&project, tasks, nullptr, figures.defaultRate, Earnings::completedOnly);
+    figures.allTasks =
+        Earnings::projectTotal(&project, tasks, nullptr, figures.defaultRate, Earnings::everyTask);
+    const double difference = figures.allTasks - figures.earned;
+    if (difference >= 0.01)
+        figures.pending = difference;
+
+    figures.ratio = tasks.isEmpty() ? 0 : double(figures.doneCount) / double(tasks.size());
+    figures.percent = int(figures.ratio * 100);
+    figures.initials = projectInitials(project.name);
+    return figures;
+}

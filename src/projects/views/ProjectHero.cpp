@@ -1,0 +1,428 @@
+#include "projects/views/ProjectHero.h"
+
+#include "projects/views/ProjectHeroParts.h"
+#include "records/Clock.h"
+#include "records/UserDefaults.h"
+#include "store/AppStore.h"
+#include "store/Formats.h"
+#include "text/Loc.h"
+#include "text/TextFill.h"
+#include "ui/ButtonStyles.h"
+#include "ui/Painting.h"
+#include "ui/Tag.h"
+#include "ui/ThemeFollower.h"
+#include "ui/ThemedText.h"
+
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using namespace SymbolLiterals;
+using namespace ProjectHeroParts;
+
+namespace {
+
+constexpr qreal cornerRadius = 18;
+constexpr qreal shadowRadius = 14;
+const QPointF shadowOffset(0, 5);
+// Room kept for the shadow: mostly below the card, so that its sides line up
+// with the column's other content; the faint blur at the sides is cut.
+const QMarginsF shadowRoom(4, 2, 4, 14);
+
+QLabel* textLabel(qreal pixels, QFont::Weight weight, const ThemeColor& color)
+{
+    auto* label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    applyTextStyle(label, Theme::systemFont(pixels, weight), color);
+    return label;
+}
+
+QLabel* symbolLabel(SymbolName symbol, const ThemeColor& color)
+{
+    auto* icon = new QLabel;
+    followAppearance(icon, [icon, symbol, color] {
+        icon->setPixmap(Symbols::pixmap(symbol, 11, color(), icon->devicePixelRatioF()));
+    });
+    return icon;
+}
+
+QString heroText(const char* key)
+{
+    return Loc::shared().t(QString::fromLatin1(key));
+}
+
+} // namespace
+
+ProjectHero::ProjectHero(AppStore& store, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_expanded(UserDefaults::open().value(QLatin1String(expandedKey), false).toBool())
+{
+    setAccessibleName(u"Project"_s);
+    followAppearance(this);
+    m_column = new QVBoxLayout(this);
+    m_column->addWidget(buildIdentity());
+    m_column->addWidget(buildFigure());
+    m_column->addWidget(buildProgress());
+    m_column->addWidget(buildMetrics());
+    applyLayout();
+
+    connect(&store.tasks(), &TaskArea::tasksByProjectChanged, this, &ProjectHero::refresh);
+    connect(&store.entries(), &EntryArea::entriesByTaskChanged, this, &ProjectHero::refresh);
+    connect(&store, &AppStore::profileChanged, this, &ProjectHero::refresh);
+    connect(&store.account(), &AccountData::teamsChanged, this, &ProjectHero::refresh);
+    connect(&Loc::shared(), &Loc::langChanged, this, &ProjectHero::refresh);
+    refresh();
+}
+
+QWidget* ProjectHero::buildIdentity()
+{
+    auto* identity = new QWidget;
+    m_identityRow = new QBoxLayout(QBoxLayout::LeftToRight, identity);
+    m_identityRow->setContentsMargins(0, 0, 0, 0);
+
+    auto* top = new QWidget;
+    m_identityTop = new QHBoxLayout(top);
+    m_identityTop->setContentsMargins(0, 0, 0, 0);
+    m_avatar = new Avatar;
+    m_identityTop->addWidget(m_avatar, 0, Qt::AlignTop);
+
+    auto* text = new QVBoxLayout;
+    text->setSpacing(4);
+    auto* first = new QHBoxLayout;
+    first->setSpacing(8);
+    m_name = textLabel(22, QFont::Bold, Theme::textPrimary);
+    m_name->setAccessibleName(u"Project name"_s);
+    first->addWidget(m_name);
+    m_archived = new Tag(QString(), Theme::textMuted);
+    first->addWidget(m_archived);
+    first->addStretch();
+    text->addLayout(first);
+
+    auto* second = new QHBoxLayout;
+    second->setSpacing(8);
+    auto* billing = new QHBoxLayout;
+    billing->setSpacing(4);
+    m_billingIcon = symbolLabel("tag"_sym, Theme::primaryDeep);
+    m_billing = textLabel(11, QFont::Medium, Theme::primaryDeep);
+    m_billing->setAccessibleName(u"Billing"_s);
+    billing->addWidget(m_billingIcon);
+    billing->addWidget(m_billing);
+    second->addLayout(billing);
+    auto* team = new QHBoxLayout;
+    team->setSpacing(4);
+    m_teamIcon = symbolLabel("person.2.fill"_sym, Theme::textMuted);
+    m_team = textLabel(11, QFont::Medium, Theme::textMuted);
+    m_team->setAccessibleName(u"Team"_s);
+    team->addWidget(m_teamIcon);
+    team->addWidget(m_team);
+    second->addLayout(team);
+    second->addStretch();
+    text->addLayout(second);
+
+    m_description = textLabel(12, QFont::Normal, Theme::textMuted);
+    m_description->setWordWrap(true);
+    m_description->setAccessibleName(u"Description"_s);
+    text->addWidget(m_description);
+    m_identityTop->addLayout(text, 1);
+
+    m_identityRow->addWidget(top, 1);
+    m_identityRow->addWidget(buildActions(), 0, Qt::AlignTop);
+    return identity;
+}
+
+QWidget* ProjectHero::buildActions()
+{
+    m_actions = new QWidget;
+    auto* row = new QHBoxLayout(m_actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    m_share = new QPushButton;
+    GhostButtonStyle::apply(m_share);
+    m_capture = new QPushButton;
+    PrimaryButtonStyle::apply(m_capture);
+    followAppearance(m_share, [this] {
+        m_share->setIcon(Symbols::icon("person.badge.plus"_sym, Theme::primaryDeep()));
+        m_capture->setIcon(Symbols::icon("sparkles"_sym, Qt::white));
+    });
+    m_more = new QToolButton;
+    m_more->setAutoRaise(true);
+    m_more->setPopupMode(QToolButton::InstantPopup);
+    m_more->setAccessibleName(u"More"_s);
+    m_more->setToolTip(u"More"_s);
+    m_more->setIconSize(QSize(18, 18));
+    m_more->setStyleSheet(u"QToolButton::menu-indicator { image: none; }"_s);
+    followAppearance(m_more, [this] { m_more->setIcon(Symbols::icon("ellipsis"_sym, Theme::textMuted())); });
+    m_menu = new QMenu(m_more);
+    m_more->setMenu(m_menu);
+    connect(m_menu, &QMenu::aboutToShow, this, &ProjectHero::fillMenu);
+    m_expand = new ExpandToggle;
+    row->addWidget(m_share);
+    row->addWidget(m_capture);
+    row->addWidget(m_more);
+    row->addWidget(m_expand);
+
+    connect(m_share, &QPushButton::clicked, this, &ProjectHero::shareRequested);
+    connect(m_capture, &QPushButton::clicked, this, &ProjectHero::captureRequested);
+    connect(m_expand, &QAbstractButton::clicked, this, [this] { setExpanded(!m_expanded); });
+    return m_actions;
+}
+
+QWidget* ProjectHero::buildFigure()
+{
+    auto* figure = new QWidget;
+    auto* row = new QHBoxLayout(figure);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(14);
+    auto* money = new QVBoxLayout;
+    money->setSpacing(2);
+    m_earnedCaption = textLabel(10, QFont::Bold, Theme::textMuted);
+    QFont caption = m_earnedCaption->font();
+    caption.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    m_earnedCaption->setFont(caption);
+    money->addWidget(m_earnedCaption);
+    m_earned = new GradientAmount;
+    m_earned->setAccessibleName(u"Earned"_s);
+    money->addWidget(m_earned);
+    m_pending = textLabel(10, QFont::Medium, Theme::textFaint);
+    m_pending->setAccessibleName(u"Pending"_s);
+    money->addWidget(m_pending);
+    row->addLayout(money, 1);
+
+    auto* time = new QVBoxLayout;
+    time->setSpacing(2);
+    m_tracked = textLabel(18, QFont::Bold, Theme::textPrimary);
+    m_tracked->setAlignment(Qt::AlignRight);
+    m_tracked->setAccessibleName(u"Tracked"_s);
+    m_trackedCaption = textLabel(10, QFont::Medium, Theme::textMuted);
+    m_trackedCaption->setAlignment(Qt::AlignRight);
+    time->addStretch();
+    time->addWidget(m_tracked);
+    time->addWidget(m_trackedCaption);
+    row->addLayout(time);
+    return figure;
+}
+
+QWidget* ProjectHero::buildProgress()
+{
+    auto* progress = new QWidget;
+    auto* column = new QVBoxLayout(progress);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto* line = new QHBoxLayout;
+    m_progressText = textLabel(11, QFont::Medium, Theme::textMuted);
+    m_progressText->setAccessibleName(u"Progress"_s);
+    m_percent = textLabel(11, QFont::Bold, Theme::primaryDeep);
+    line->addWidget(m_progressText);
+    line->addStretch();
+    line->addWidget(m_percent);
+    column->addLayout(line);
+    m_track = new ProgressTrack;
+    column->addWidget(m_track);
+    return progress;
+}
+
+QWidget* ProjectHero::buildMetrics()
+{
+    m_metrics = new QWidget;
+    m_metrics->setAccessibleName(u"Figures"_s);
+    for (SymbolName symbol : {"calendar"_sym, "circle"_sym, "exclamationmark.triangle.fill"_sym, "clock"_sym})
+        m_metricViews.append(new Metric(symbol, m_metrics));
+    for (int i = 0; i < 3; ++i) {
+        auto* line = new QWidget(m_metrics);
+        line->setFixedSize(1, 28);
+        line->setAutoFillBackground(true);
+        followAppearance(line, [line] {
+            QPalette palette = line->palette();
+            palette.setColor(QPalette::Window, Theme::divider());
+            line->setPalette(palette);
+        });
+        m_metricLines.append(line);
+    }
+    return m_metrics;
+}
+
+void ProjectHero::arrangeMetrics()
+{
+    delete m_metrics->layout();
+    for (Metric* metric : m_metricViews)
+        metric->setLeadingInset(m_compact ? 0 : 14);
+    if (m_compact) {
+        auto* grid = new QGridLayout(m_metrics);
+        grid->setContentsMargins(0, 2, 0, 0);
+        grid->setHorizontalSpacing(10);
+        grid->setVerticalSpacing(10);
+        for (int i = 0; i < m_metricViews.size(); ++i)
+            grid->addWidget(m_metricViews.at(i), i / 2, i % 2);
+        for (QWidget* line : m_metricLines)
+            line->hide();
+        return;
+    }
+    auto* row = new QHBoxLayout(m_metrics);
+    row->setContentsMargins(0, 2, 0, 0);
+    row->setSpacing(0);
+    for (int i = 0; i < m_metricViews.size(); ++i) {
+        if (i > 0) {
+            row->addWidget(m_metricLines.at(i - 1), 0, Qt::AlignVCenter);
+            m_metricLines.at(i - 1)->show();
+        }
+        row->addWidget(m_metricViews.at(i), 1);
+    }
+}
+
+void ProjectHero::applyLayout()
+{
+    const qreal inset = m_compact ? 18 : 26;
+    m_column->setContentsMargins(int(inset + shadowRoom.left()), int(inset + shadowRoom.top()),
+                                 int(inset + shadowRoom.right()), int(inset + shadowRoom.bottom()));
+    m_column->setSpacing(m_expanded ? 18 : 14);
+    m_identityRow->setDirection(m_compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    m_identityRow->setSpacing(m_compact ? 12 : 14);
+    m_identityRow->setAlignment(m_actions, m_compact ? Qt::AlignLeft : Qt::AlignTop);
+    m_identityTop->setSpacing(m_compact ? 12 : 14);
+    m_avatar->setMetrics(m_compact ? 40 : 48, m_compact ? 16 : 18);
+    applyTextStyle(m_name, Theme::systemFont(m_compact ? 19 : 22, QFont::Bold), Theme::textPrimary);
+    m_earned->setFontPixels(m_compact ? 30 : 40);
+    arrangeMetrics();
+    m_metrics->setVisible(m_expanded);
+    m_expand->setExpanded(m_expanded);
+}
+
+void ProjectHero::setProject(const Project& project)
+{
+    m_project = project;
+    refresh();
+}
+
+void ProjectHero::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    applyLayout();
+    refresh();
+}
+
+void ProjectHero::setExpanded(bool expanded)
+{
+    m_expanded = expanded;
+    UserDefaults::open().setValue(QLatin1String(expandedKey), expanded);
+    applyLayout();
+    refresh();
+}
+
+void ProjectHero::refresh()
+{
+    m_figures = ProjectHeroFigures::of(m_store, m_project, Clock::now());
+    const ProjectHeroFigures& f = m_figures;
+
+    m_avatar->setInitials(f.initials);
+    m_name->setText(m_project.name);
+    m_archived->setLabel(heroText("hero.archived"));
+    m_archived->setVisible(m_project.status == ProjectStatus::archived);
+    m_billing->setText(f.billingText);
+    m_team->setText(f.teamName.value_or(QString()));
+    m_team->setVisible(f.teamName.has_value());
+    m_teamIcon->setVisible(f.teamName.has_value());
+    const QString description = m_project.description.value_or(QString());
+    m_description->setText(description);
+    m_description->setVisible(m_expanded && !description.isEmpty());
+
+    m_share->setText(m_project.team_id ? heroText("hero.team") : heroText("hero.share"));
+    m_share->setAccessibleName(m_share->text());
+    m_capture->setText(heroText("hero.capture"));
+    m_capture->setAccessibleName(m_capture->text());
+
+    m_earnedCaption->setText(heroText("hero.earned"));
+    m_earned->setText(formatMoney(f.earned, f.currency));
+    m_pending->setVisible(f.pending.has_value());
+    if (f.pending)
+        m_pending->setText(
+            TextFill::printfStyle(heroText("hero.projected"), {formatMoney(*f.pending, f.currency)}));
+    m_tracked->setText(formatHM(f.totalSeconds));
+    m_trackedCaption->setText(heroText("hero.tracked"));
+
+    m_progressText->setText(TextFill::printfStyle(heroText("hero.tasksDone"), {f.doneCount, f.taskCount}));
+    m_percent->setText(QString::number(f.percent) + u'%');
+    applyTextStyle(m_percent, Theme::systemFont(11, QFont::Bold),
+                   f.ratio >= 1 ? Theme::success : Theme::primaryDeep);
+    m_track->setRatio(f.ratio);
+
+    const char* labels[] = {"hero.thisWeek", "hero.openTasks", "hero.dueSoon", "hero.entries"};
+    for (int i = 0; i < m_metricViews.size(); ++i)
+        m_metricViews.at(i)->setLabel(heroText(labels[i]));
+    m_metricViews.at(0)->setValue(formatHM(f.weekSeconds), Theme::textPrimary);
+    m_metricViews.at(1)->setValue(QString::number(f.openCount), Theme::textPrimary);
+    m_metricViews.at(2)->setValue(QString::number(f.dueSoon),
+                                  f.dueSoon > 0 ? Theme::danger : Theme::textPrimary);
+    m_metricViews.at(3)->setValue(QString::number(f.entryCount), Theme::textPrimary);
+}
+
+void ProjectHero::fillMenu()
+{
+    m_menu->clear();
+    m_menu->addAction(u"Edit project."_s, this, &ProjectHero::editRequested);
+    m_menu->addAction(m_project.status == ProjectStatus::archived ? u"Unarchive"_s : u"Archive"_s, this,
+                      &ProjectHero::archiveToggleRequested);
+    QMenu* exports = m_menu->addMenu(u"Export"_s);
+    exports->addAction(u"CSV (time entries)."_s, this, &ProjectHero::exportCsvRequested);
+    exports->addAction(u"JSON (full project)."_s, this, &ProjectHero::exportJsonRequested);
+    const QList<Team>& teams = m_store.account().teams();
+    if (!teams.isEmpty()) {
+        QMenu* assign = m_menu->addMenu(u"Assign to team"_s);
+        assign->addAction(u"Personal"_s, this, [this] { emit assignTeamRequested(std::nullopt); });
+        for (const Team& team : teams)
+            assign->addAction(team.name, this, [this, id = team.id] { emit assignTeamRequested(id); });
+    }
+    m_menu->addSeparator();
+    QAction* remove = m_menu->addAction(u"Delete project"_s, this, &ProjectHero::deleteRequested);
+    remove->setIcon(Symbols::icon("trash"_sym, Theme::danger()));
+}
+
+QMenu* ProjectHero::moreMenu()
+{
+    fillMenu();
+    return m_menu;
+}
+
+QWidget* ProjectHero::expandToggle() const
+{
+    return m_expand;
+}
+
+QString ProjectHero::earnedText() const
+{
+    return m_earned->text();
+}
+
+QString ProjectHero::initialsText() const
+{
+    return m_avatar->initials();
+}
+
+QString ProjectHero::metricValue(int index) const
+{
+    return m_metricViews.value(index) ? m_metricViews.at(index)->value() : QString();
+}
+
+void ProjectHero::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).marginsRemoved(shadowRoom);
+    const QPainterPath shape = Painting::continuousRoundedRect(card, cornerRadius);
+    Painting::paintShadow(painter, shape, Theme::warmShadow(), shadowRadius, shadowOffset);
+    painter.fillPath(shape, Theme::surface());
+    QLinearGradient wash(card.topLeft(), card.bottomRight());
+    wash.setColorAt(0, Theme::primary.withOpacity(0.10));
+    wash.setColorAt(1, Qt::transparent);
+    painter.fillPath(shape, wash);
+    painter.setPen(QPen(Theme::divider(), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(Painting::continuousRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius));
+}

@@ -1,0 +1,355 @@
+// The project header over projects written on vornelo-server: its money
+// against figures worked out by hand, its counts and week figures, its texts
+// and menu, and the expanded form kept for every project.
+#include "projects/ProjectHeroFigures.h"
+#include "projects/views/ProjectHero.h"
+#include "records/UserDefaults.h"
+#include "store/Formats.h"
+#include "store/StoreFixture.h"
+#include "ui/Tag.h"
+#include "ui/UiTestSupport.h"
+
+#include <QAction>
+#include <QJsonArray>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QJsonObject task(const QString& title, const QString& status, qint64 seconds, QJsonObject fields = {})
+{
+    fields.insert(u"title"_s, title);
+    fields.insert(u"status"_s, status);
+    fields.insert(u"time_spent_seconds"_s, seconds);
+    return fields;
+}
+
+QJsonObject billing(const QString& model, QJsonObject fields)
+{
+    fields.insert(u"model"_s, model);
+    return fields;
+}
+
+QString euros(double amount)
+{
+    return formatMoney(amount, u"EUR"_s);
+}
+
+QStringList actionTitles(const QMenu* menu)
+{
+    QStringList titles;
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator())
+            titles.append(action->text());
+    }
+    return titles;
+}
+
+QAction* actionTitled(const QMenu* menu, const QString& path)
+{
+    const QStringList steps = path.split(u" > "_s);
+    const QMenu* current = menu;
+    QAction* found = nullptr;
+    for (const QString& step : steps) {
+        found = nullptr;
+        for (QAction* action : current->actions()) {
+            if (action->text() == step)
+                found = action;
+        }
+        if (!found)
+            return nullptr;
+        current = found->menu();
+    }
+    return found;
+}
+
+} // namespace
+
+class ProjectHeroTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void money_data();
+    void money();
+    void weekAndDueFigures();
+    void initials_data();
+    void initials();
+    void identityAndMenu();
+    void expandedForEveryProject();
+
+private:
+    // The project and its tasks written on the server, the store loaded.
+    Project load(const QJsonObject& projectFields, const QJsonArray& tasks);
+
+    UiTest::PrivateUserDefaults m_userDefaults;
+    StoreFixture m_fx;
+};
+
+void ProjectHeroTest::initTestCase()
+{
+    StoreFixture::startServer();
+}
+
+void ProjectHeroTest::init()
+{
+    m_fx.reset();
+    UserDefaults::open().remove(QLatin1String(ProjectHero::expandedKey));
+}
+
+Project ProjectHeroTest::load(const QJsonObject& projectFields, const QJsonArray& tasks)
+{
+    const Project project = StoreFixture::insertProject(m_fx.me(), u"Bakery site"_s, projectFields);
+    for (const QJsonValue& fields : tasks) {
+        const QJsonObject row = fields.toObject();
+        StoreFixture::insertTask(m_fx.me(), project.id, row.value(u"title"_s).toString(), row);
+    }
+    awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
+    return project;
+}
+
+void ProjectHeroTest::money_data()
+{
+    QTest::addColumn<QJsonObject>("project");
+    QTest::addColumn<QJsonArray>("tasks");
+    QTest::addColumn<double>("earned");
+    QTest::addColumn<double>("pending"); // 0: no pending line
+    QTest::addColumn<QString>("billingText");
+    QTest::addColumn<QString>("progress");
+    QTest::addColumn<QString>("percent");
+    QTest::addColumn<QString>("tracked");
+
+    // 1 h and 1.5 h done at 80 an hour; 0.5 h open.
+    QTest::newRow("hourly project") << QJsonObject{{u"billing"_s,
+                                                    billing(u"hourly"_s, {{u"unit_price"_s, 80}})}}
+                                    << QJsonArray{task(u"Wireframes"_s, u"completed"_s, 3600),
+                                                  task(u"Design"_s, u"completed"_s, 5400),
+                                                  task(u"Copy"_s, u"not_started"_s, 1800)}
+                                    << 200.0 << 40.0 << euros(80) + u"/h"_s << u"2 of 3 tasks done"_s
+                                    << u"66%"_s << u"3h 0m"_s;
+
+    // The fixed price is earned once any task of the pool is done; the open
+    // task adds nothing to it.
+    QTest::newRow("fixed price pool")
+        << QJsonObject{{u"billing"_s, billing(u"fixed"_s, {{u"amount"_s, 1500}})}}
+        << QJsonArray{task(u"Build"_s, u"completed"_s, 7200), task(u"Launch"_s, u"in_progress"_s, 3600)}
+        << 1500.0 << 0.0 << u"Fixed "_s + euros(1500) << u"1 of 2 tasks done"_s << u"50%"_s << u"3h 0m"_s;
+
+    // The minimum charge of 500 counts once for the whole pool: 1 h done is
+    // 100 → 500; with the open 2 h it is 300 → still 500, nothing pending.
+    QTest::newRow("pooled minimum charge")
+        << QJsonObject{{u"billing"_s, billing(u"hourly"_s, {{u"unit_price"_s, 100}, {u"min_charge"_s, 500}})}}
+        << QJsonArray{task(u"Audit"_s, u"completed"_s, 3600), task(u"Fixes"_s, u"not_started"_s, 7200)}
+        << 500.0 << 0.0 << euros(100) + u"/h"_s << u"1 of 2 tasks done"_s << u"50%"_s << u"3h 0m"_s;
+
+    // No project billing: a task's own fixed 250, a task at the project's
+    // legacy 50 an hour for half an hour (25), and an open own hourly 90 for 1 h.
+    QTest::newRow("own prices and legacy rate")
+        << QJsonObject{{u"hourly_rate"_s, 50}}
+        << QJsonArray{task(u"Logo"_s, u"completed"_s, 3600,
+                           {{u"billing"_s, billing(u"fixed"_s, {{u"amount"_s, 250}})}}),
+                      task(u"Call"_s, u"completed"_s, 1800),
+                      task(u"Photos"_s, u"not_started"_s, 3600,
+                           {{u"billing"_s, billing(u"hourly"_s, {{u"unit_price"_s, 90}})}})}
+        << 275.0 << 90.0 << euros(50) + u"/h"_s << u"2 of 3 tasks done"_s << u"66%"_s << u"2h 30m"_s;
+
+    // Half a cent more in the open task is no pending line.
+    QTest::newRow("under a cent pending")
+        << QJsonObject{{u"hourly_rate"_s, 36}}
+        << QJsonArray{task(u"Done"_s, u"completed"_s, 10000),
+                      task(u"Tiny"_s, u"not_started"_s, 0,
+                           {{u"billing"_s, billing(u"fixed"_s, {{u"amount"_s, 0.004}})}})}
+        << 100.0 << 0.0 << euros(36) + u"/h"_s << u"1 of 2 tasks done"_s << u"50%"_s << u"2h 46m"_s;
+
+    QTest::newRow("every task done") << QJsonObject{{u"hourly_rate"_s, 60}}
+                                     << QJsonArray{task(u"Only"_s, u"completed"_s, 3600)} << 60.0 << 0.0
+                                     << euros(60) + u"/h"_s << u"1 of 1 tasks done"_s << u"100%"_s
+                                     << u"1h 0m"_s;
+
+    // Without a rate of its own the project is described at the profile's
+    // default, here none: 0 in euros.
+    QTest::newRow("no tasks") << QJsonObject{{u"hourly_rate"_s, 0}} << QJsonArray{} << 0.0 << 0.0
+                              << euros(0) + u"/h"_s << u"0 of 0 tasks done"_s << u"0%"_s << u"0m"_s;
+}
+
+void ProjectHeroTest::money()
+{
+    QFETCH(QJsonObject, project);
+    QFETCH(QJsonArray, tasks);
+    QFETCH(double, earned);
+    QFETCH(double, pending);
+    QFETCH(QString, billingText);
+    QFETCH(QString, progress);
+    QFETCH(QString, percent);
+    QFETCH(QString, tracked);
+
+    const Project loaded = load(project, tasks);
+    ProjectHero hero(m_fx.store());
+    hero.setProject(loaded);
+
+    QCOMPARE(hero.figures().earned, earned);
+    QCOMPARE(hero.earnedText(), euros(earned));
+    QCOMPARE(!hero.pendingLabel()->isHidden(), pending > 0);
+    if (pending > 0)
+        QCOMPARE(hero.pendingLabel()->text(), u"+ "_s + euros(pending) + u" pending (not completed yet)"_s);
+    QCOMPARE(hero.billingLabel()->text(), billingText);
+    QCOMPARE(hero.progressLabel()->text(), progress);
+    QCOMPARE(hero.percentLabel()->text(), percent);
+    QCOMPARE(hero.trackedLabel()->text(), tracked);
+}
+
+void ProjectHeroTest::weekAndDueFigures()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto dueIn = [&](int days) { return now.toLocalTime().date().addDays(days).toString(Qt::ISODate); };
+    const Project project = StoreFixture::insertProject(m_fx.me(), u"Week"_s);
+    const auto add = [&](const QString& title, const QString& status, const QString& due) {
+        QJsonObject fields{{u"status"_s, status}};
+        if (!due.isEmpty())
+            fields.insert(u"due_date"_s, due);
+        return StoreFixture::insertTask(m_fx.me(), project.id, title, fields);
+    };
+    const TaskItem overdue = add(u"Overdue"_s, u"not_started"_s, dueIn(-1));
+    add(u"Done tomorrow"_s, u"completed"_s, dueIn(1));
+    add(u"In a week"_s, u"not_started"_s, dueIn(7));
+    add(u"Later"_s, u"not_started"_s, dueIn(8));
+    add(u"Undated"_s, u"in_progress"_s, QString());
+    // Started eight days ago, ended six days ago: counts whole.
+    StoreFixture::insertEntry(m_fx.me(), overdue, now.addDays(-6), 2 * 86400);
+    // Ended eight days ago: does not count.
+    StoreFixture::insertEntry(m_fx.me(), overdue, now.addDays(-8), 3600);
+    StoreFixture::insertEntry(m_fx.me(), overdue, now.addSecs(-600), 300);
+    awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
+
+    ProjectHero hero(m_fx.store());
+    hero.setProject(project);
+    QCOMPARE(hero.figures().weekSeconds, 2 * 86400 + 300);
+    QCOMPARE(hero.metricValue(0), formatHM(2 * 86400 + 300));
+    QCOMPARE(hero.metricValue(1), u"4"_s);
+    // Overdue and in seven days; not the completed one, not the eighth day.
+    QCOMPARE(hero.metricValue(2), u"2"_s);
+    QCOMPARE(hero.metricValue(3), u"3"_s);
+}
+
+void ProjectHeroTest::initials_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("initials");
+    QTest::newRow("double blanks, third word") << u"acme  web  shop"_s << u"AW"_s;
+    QTest::newRow("accented first letter") << u"élan vital"_s << u"ÉV"_s;
+    QTest::newRow("one word") << u"solo"_s << u"S"_s;
+    QTest::newRow("only blanks") << u"   "_s << QString();
+    QTest::newRow("combining accent stays whole") << u"e\u0301cole"_s << u"E\u0301"_s;
+}
+
+void ProjectHeroTest::initials()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, initials);
+    QCOMPARE(projectInitials(name), initials);
+    const Project project = StoreFixture::insertProject(m_fx.me(), name);
+    ProjectHero hero(m_fx.store());
+    hero.setProject(project);
+    QCOMPARE(hero.initialsText(), initials);
+}
+
+void ProjectHeroTest::identityAndMenu()
+{
+    const Team team = StoreFixture::insertTeam(m_fx.me(), u"Studio"_s);
+    const Project archived = StoreFixture::insertProject(
+        m_fx.me(), u"Old site"_s, {{u"status"_s, u"archived"_s}, {u"team_id"_s, team.id}});
+    ProjectHero hero(m_fx.store());
+    hero.resize(900, 260);
+    hero.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&hero));
+
+    // Before the teams are loaded: the team's share label, no team name, no team menu.
+    Project withUnknownTeam = archived;
+    hero.setProject(withUnknownTeam);
+    QCOMPARE(hero.shareButton()->text(), u"Team"_s);
+    QVERIFY(hero.teamLabel()->isHidden());
+    QVERIFY(!actionTitles(hero.moreMenu()).contains(u"Assign to team"_s));
+
+    awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
+    hero.setProject(archived);
+    QVERIFY(!hero.archivedTag()->isHidden());
+    QCOMPARE(hero.archivedTag()->label(), u"ARCHIVED"_s);
+    QCOMPARE(hero.teamLabel()->text(), u"Studio"_s);
+    QCOMPARE(actionTitles(hero.moreMenu()), (QStringList{u"Edit project."_s, u"Unarchive"_s, u"Export"_s,
+                                                         u"Assign to team"_s, u"Delete project"_s}));
+    QCOMPARE(actionTitles(actionTitled(hero.moreMenu(), u"Assign to team"_s)->menu()),
+             (QStringList{u"Personal"_s, u"Studio"_s}));
+
+    // Each entry reaches its own signal.
+    QSignalSpy edit(&hero, &ProjectHero::editRequested);
+    QSignalSpy archive(&hero, &ProjectHero::archiveToggleRequested);
+    QSignalSpy csv(&hero, &ProjectHero::exportCsvRequested);
+    QSignalSpy json(&hero, &ProjectHero::exportJsonRequested);
+    QSignalSpy assign(&hero, &ProjectHero::assignTeamRequested);
+    QSignalSpy remove(&hero, &ProjectHero::deleteRequested);
+    for (const QString& path : {u"Edit project."_s, u"Unarchive"_s, u"Export > CSV (time entries)."_s,
+                                u"Export > JSON (full project)."_s, u"Assign to team > Studio"_s,
+                                u"Assign to team > Personal"_s, u"Delete project"_s})
+        actionTitled(hero.moreMenu(), path)->trigger();
+    QCOMPARE(edit.size(), 1);
+    QCOMPARE(archive.size(), 1);
+    QCOMPARE(csv.size(), 1);
+    QCOMPARE(json.size(), 1);
+    QCOMPARE(remove.size(), 1);
+    QCOMPARE(assign.size(), 2);
+    QCOMPARE(assign.at(0).first().value<std::optional<QString>>(), std::optional<QString>(team.id));
+    QCOMPARE(assign.at(1).first().value<std::optional<QString>>(), std::optional<QString>());
+
+    // A personal, active project: "Share" and "Archive".
+    const Project personal = StoreFixture::insertProject(m_fx.me(), u"Own"_s);
+    hero.setProject(personal);
+    QCOMPARE(hero.shareButton()->text(), u"Share"_s);
+    QVERIFY(hero.archivedTag()->isHidden());
+    QVERIFY(actionTitles(hero.moreMenu()).contains(u"Archive"_s));
+    QSignalSpy share(&hero, &ProjectHero::shareRequested);
+    QSignalSpy capture(&hero, &ProjectHero::captureRequested);
+    QTest::mouseClick(hero.shareButton(), Qt::LeftButton);
+    QTest::mouseClick(hero.captureButton(), Qt::LeftButton);
+    QCOMPARE(share.size(), 1);
+    QCOMPARE(capture.size(), 1);
+}
+
+void ProjectHeroTest::expandedForEveryProject()
+{
+    const Project described =
+        StoreFixture::insertProject(m_fx.me(), u"Described"_s, {{u"description"_s, u"Shop and blog"_s}});
+    awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
+    ProjectHero first(m_fx.store());
+    first.setProject(described);
+    first.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&first));
+    QVERIFY(!first.isExpanded());
+    QVERIFY(first.metricsStrip()->isHidden());
+    QVERIFY(first.descriptionLabel()->isHidden());
+
+    QTest::mouseClick(first.expandToggle(), Qt::LeftButton);
+    QVERIFY(first.isExpanded());
+    QVERIFY(!first.metricsStrip()->isHidden());
+    QCOMPARE(first.descriptionLabel()->text(), u"Shop and blog"_s);
+    QVERIFY(!first.descriptionLabel()->isHidden());
+
+    // A header made later, for any project, starts expanded; collapsing it is kept too.
+    ProjectHero second(m_fx.store());
+    second.setProject(StoreFixture::insertProject(m_fx.me(), u"Other"_s));
+    second.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&second));
+    QVERIFY(second.isExpanded());
+    QTest::keyClick(second.expandToggle(), Qt::Key_Space);
+    QVERIFY(!second.isExpanded());
+    QVERIFY(!ProjectHero(m_fx.store()).isExpanded());
+}
+
+QTEST_MAIN(ProjectHeroTest)
+#include "tst_projecthero.moc"
