@@ -1,7 +1,6 @@
 #include "projects/CompanySearch.h"
 
 #include "accounts/AuthStore.h"
-#include "backend/BackendAddress.h"
 #include "projects/NominatimLookup.h"
 #include "trips/CompanyQuery.h"
 #include "trips/JSText.h"
@@ -53,17 +52,6 @@ QString CompanySearchError::description() const
     if (m_code)
         text += u", "_s + *m_code;
     return text + u')';
-}
-
-Supabase::PreparedRequest functionRequest(const QString& name, const QJsonObject& body, const QString& token)
-{
-    const BackendAddress backend = BackendAddress::fromConfig();
-    QNetworkRequest request(backend.serviceUrl(u"functions/v1/"_s + name));
-    request.setTransferTimeout(60000);
-    request.setRawHeader("Content-Type", "application/json");
-    request.setRawHeader("apikey", backend.anonKey.toUtf8());
-    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    return {request, "POST", QJsonDocument(body).toJson(QJsonDocument::Compact)};
 }
 
 namespace CompanySearch {

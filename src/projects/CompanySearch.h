@@ -2,6 +2,7 @@
 
 #include "backend/NetworkSession.h"
 #include "backend/Supabase.h"
+#include "projects/FunctionRequest.h"
 #include "projects/PlaceResult.h"
 
 #include <QByteArray>
@@ -42,10 +43,6 @@ private:
     std::optional<QString> m_code;
     QByteArray m_what;
 };
-
-// The POST of a body to one of the backend's functions ("/functions/v1/<name>")
-// as the signed-in user, with a time limit of 60 seconds.
-Supabase::PreparedRequest functionRequest(const QString& name, const QJsonObject& body, const QString& token);
 
 // The client of the backend's "company-search" function: searches by company
 // name or by Dutch postcode and house number, locates addresses, and

@@ -1,0 +1,160 @@
+#include "projects/views/EditProjectSheet.h"
+
+#include "projects/ProjectEditForm.h"
+#include "projects/views/BillingEditor.h"
+#include "projects/views/SheetParts.h"
+#include "ui/ButtonStyles.h"
+#include "ui/Card.h"
+#include "ui/QELTextFieldStyle.h"
+#include "ui/SymbolView.h"
+#include "ui/ThemeFollower.h"
+#include "ui/ThemedText.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace SymbolLiterals;
+
+namespace {
+
+// A field under its label: 11-point muted text 4 points above it.
+QWidget* labelled(const QString& label, QLineEdit* field)
+{
+    auto* block = new QWidget;
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* caption = new QLabel(label);
+    caption->setTextFormat(Qt::PlainText);
+    caption->setBuddy(field);
+    applyTextStyle(caption, Theme::systemFont(11), Theme::textMuted);
+    column->addWidget(caption);
+    field->setAccessibleName(label);
+    QELTextFieldStyle::apply(field);
+    column->addWidget(field);
+    return block;
+}
+
+QPushButton* button(const QString& label)
+{
+    auto* made = new QPushButton(label);
+    made->setAccessibleName(label);
+    return made;
+}
+
+} // namespace
+
+EditProjectSheet::EditProjectSheet(const Project& project, AppStore& store, AuthStore& auth, QWidget* parent)
+    : QDialog(parent), m_form(new ProjectEditForm(project, store, auth, this))
+{
+    setModal(true);
+    setWindowTitle(u"Edit project"_s);
+    setAccessibleName(u"Edit project"_s);
+    setFixedSize(sheetWidth, sheetHeight);
+    followAppearance(this, [this] {
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, Theme::background());
+        setPalette(palette);
+    });
+    setAutoFillBackground(true);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildHeader());
+    column->addWidget(SheetParts::divider());
+    column->addWidget(SheetParts::scrollBody(buildBody()), 1);
+
+    connect(m_form, &ProjectEditForm::changed, this, &EditProjectSheet::refresh);
+    connect(m_form, &ProjectEditForm::finished, this, &QDialog::accept);
+    // Return in a field presses it; made the default once it is inside the sheet.
+    m_save->setDefault(true);
+    refresh();
+    m_name->setFocus();
+}
+
+QString EditProjectSheet::errorShown() const
+{
+    return m_error->isVisibleTo(this) ? m_error->text() : QString();
+}
+
+QWidget* EditProjectSheet::buildHeader()
+{
+    auto* header = new SheetParts::Panel(Theme::surface);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(18, 14, 18, 14);
+    row->setSpacing(8);
+    row->addWidget(new SymbolView("pencil"_sym, 14, Theme::primary));
+    auto* title = new QLabel(u"Edit project"_s);
+    title->setTextFormat(Qt::PlainText);
+    applyTextStyle(title, Theme::systemFont(14, QFont::DemiBold), Theme::textPrimary);
+    row->addWidget(title);
+    row->addStretch(1);
+    m_cancel = button(u"Cancel"_s);
+    m_cancel->setAutoDefault(false);
+    GhostButtonStyle::apply(m_cancel);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    row->addWidget(m_cancel);
+    return header;
+}
+
+QWidget* EditProjectSheet::buildBody()
+{
+    auto* body = new QWidget;
+    auto* outer = new QVBoxLayout(body);
+    outer->setContentsMargins(18, 18, 18, 18);
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    m_name = new QLineEdit(m_form->name());
+    connect(m_name, &QLineEdit::textEdited, m_form, &ProjectEditForm::setName);
+    column->addWidget(labelled(u"Name"_s, m_name));
+    m_description = new QLineEdit(m_form->description());
+    connect(m_description, &QLineEdit::textEdited, m_form, &ProjectEditForm::setDescription);
+    column->addWidget(labelled(u"Description"_s, m_description));
+    column->addWidget(SheetParts::divider());
+
+    m_billing = new BillingEditor(m_form->billing(), m_form->currency(), 0, 0, true);
+    connect(m_billing, &BillingEditor::billingChanged, this,
+            [this] { m_form->setBilling(m_billing->billing()); });
+    connect(m_billing, &BillingEditor::invalidAmountChanged, m_form, &ProjectEditForm::setBillingInvalid);
+    column->addWidget(m_billing);
+
+    m_error = SheetParts::errorLine();
+    column->addWidget(m_error);
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(6);
+    m_archive = button(u"Archive"_s);
+    m_archive->setAutoDefault(false);
+    GhostButtonStyle::apply(m_archive);
+    connect(m_archive, &QPushButton::clicked, this, [this] { m_form->archive(); });
+    actions->addWidget(m_archive);
+    actions->addStretch(1);
+    m_busy = SheetParts::busyIndicator(u"Saving"_s);
+    actions->addWidget(m_busy);
+    m_save = button(u"Save"_s);
+    PrimaryButtonStyle::apply(m_save);
+    connect(m_save, &QPushButton::clicked, this, [this] { m_form->save(); });
+    actions->addWidget(m_save);
+    column->addLayout(actions);
+
+    outer->addWidget(new Card(content));
+    outer->addStretch(1);
+    return body;
+}
+
+void EditProjectSheet::refresh()
+{
+    m_save->setEnabled(m_form->canSave());
+    m_busy->setVisible(m_form->saving());
+    SheetParts::showError(m_error, m_form->errorText());
+}

@@ -1,0 +1,175 @@
+#include "projects/views/NewProjectSheet.h"
+
+#include "projects/NewProjectForm.h"
+#include "projects/views/BillingEditor.h"
+#include "projects/views/FieldLabel.h"
+#include "projects/views/SheetParts.h"
+#include "store/AppStore.h"
+#include "text/Loc.h"
+#include "ui/ButtonStyles.h"
+#include "ui/Card.h"
+#include "ui/QELDropdown.h"
+#include "ui/QELTextFieldStyle.h"
+#include "ui/ThemeFollower.h"
+#include "ui/ThemedText.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace SymbolLiterals;
+
+namespace {
+
+QString text(const char* key)
+{
+    return Loc::shared().t(QString::fromLatin1(key));
+}
+
+QLineEdit* textField(const QString& placeholder)
+{
+    auto* field = new QLineEdit;
+    field->setPlaceholderText(placeholder);
+    QELTextFieldStyle::apply(field);
+    return field;
+}
+
+} // namespace
+
+NewProjectSheet::NewProjectSheet(AppStore& store, AuthStore& auth, QWidget* parent)
+    : QDialog(parent), m_store(store), m_form(new NewProjectForm(store, auth, this))
+{
+    setModal(true);
+    setWindowTitle(text("np.title"));
+    setAccessibleName(text("np.title"));
+    setFixedSize(sheetWidth, sheetHeight);
+    followAppearance(this, [this] {
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, Theme::background());
+        setPalette(palette);
+    });
+    setAutoFillBackground(true);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildHeader());
+    column->addWidget(SheetParts::divider());
+    column->addWidget(SheetParts::scrollBody(buildBody()), 1);
+
+    connect(m_form, &NewProjectForm::changed, this, &NewProjectSheet::refresh);
+    connect(m_form, &NewProjectForm::created, this, &QDialog::accept);
+    connect(&store.account(), &AccountData::teamsChanged, this, &NewProjectSheet::refreshTeams);
+    // Return in a field presses it; made the default once it is inside the sheet.
+    m_create->setDefault(true);
+    refreshTeams();
+    refresh();
+    m_name->setFocus();
+}
+
+QString NewProjectSheet::errorShown() const
+{
+    return m_error->isVisibleTo(this) ? m_error->text() : QString();
+}
+
+QWidget* NewProjectSheet::buildHeader()
+{
+    auto* header = new SheetParts::Panel(Theme::surface);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(18, 14, 18, 14);
+    row->setSpacing(10);
+    row->addWidget(new SheetParts::SymbolBadge("rectangle.stack.badge.plus"_sym));
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(1);
+    auto* title = new QLabel(text("np.title"));
+    title->setTextFormat(Qt::PlainText);
+    applyTextStyle(title, Theme::systemFont(15, QFont::Bold), Theme::textPrimary);
+    titles->addWidget(title);
+    auto* subtitle = new QLabel(text("np.subtitle"));
+    subtitle->setTextFormat(Qt::PlainText);
+    applyTextStyle(subtitle, Theme::systemFont(11), Theme::textMuted);
+    titles->addWidget(subtitle);
+    row->addLayout(titles);
+    row->addStretch(1);
+    m_cancel = new QPushButton(text("common.cancel"));
+    m_cancel->setAccessibleName(text("common.cancel"));
+    m_cancel->setAutoDefault(false);
+    GhostButtonStyle::apply(m_cancel);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    row->addWidget(m_cancel);
+    return header;
+}
+
+QWidget* NewProjectSheet::buildBody()
+{
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(18, 18, 18, 18);
+    column->setSpacing(14);
+
+    auto* fields = new QWidget;
+    auto* fieldColumn = new QVBoxLayout(fields);
+    fieldColumn->setContentsMargins(0, 0, 0, 0);
+    fieldColumn->setSpacing(12);
+    m_name = textField(text("np.namePh"));
+    connect(m_name, &QLineEdit::textEdited, m_form, &NewProjectForm::setName);
+    fieldColumn->addWidget(qelFieldLabel(text("np.name"), m_name));
+    m_description = textField(text("np.descriptionPh"));
+    connect(m_description, &QLineEdit::textEdited, m_form, &NewProjectForm::setDescription);
+    fieldColumn->addWidget(qelFieldLabel(text("np.description"), m_description));
+    m_owner = new QELDropdown;
+    m_owner->setMaximumWidth(280);
+    connect(m_owner, &QELDropdown::selectionChanged, this, [this](const QVariant& value) {
+        const QString teamId = value.toString();
+        m_form->setTeamId(teamId.isEmpty() ? std::nullopt : std::optional(teamId));
+    });
+    m_ownerBlock = qelFieldLabel(text("np.team"), m_owner);
+    m_ownerBlock->setMaximumWidth(280);
+    fieldColumn->addWidget(m_ownerBlock);
+    column->addWidget(new Card(fields));
+
+    m_billing = new BillingEditor(m_form->billing(), m_form->currency(), 0, 0, true);
+    connect(m_billing, &BillingEditor::billingChanged, this,
+            [this] { m_form->setBilling(m_billing->billing()); });
+    connect(m_billing, &BillingEditor::invalidAmountChanged, m_form, &NewProjectForm::setBillingInvalid);
+    column->addWidget(new Card(m_billing));
+
+    m_error = SheetParts::errorLine();
+    column->addWidget(m_error);
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(6);
+    actions->addStretch(1);
+    m_busy = SheetParts::busyIndicator(text("np.create"));
+    actions->addWidget(m_busy);
+    m_create = new QPushButton(text("np.create"));
+    m_create->setAccessibleName(text("np.create"));
+    PrimaryButtonStyle::apply(m_create);
+    connect(m_create, &QPushButton::clicked, this, [this] { m_form->create(); });
+    actions->addWidget(m_create);
+    column->addLayout(actions);
+    column->addStretch(1);
+    return body;
+}
+
+void NewProjectSheet::refreshTeams()
+{
+    QList<std::pair<QString, QString>> options;
+    for (const auto& [label, teamId] : m_form->teamOptions())
+        options.append({label, teamId.value_or(QString())});
+    m_owner->setOptions(options);
+    m_owner->setSelection(m_form->teamId().value_or(QString()));
+    m_ownerBlock->setVisible(!m_store.account().teams().isEmpty());
+}
+
+void NewProjectSheet::refresh()
+{
+    m_create->setEnabled(m_form->canCreate());
+    m_busy->setVisible(m_form->saving());
+    SheetParts::showError(m_error, m_form->errorText());
+}
