@@ -1,8 +1,41 @@
 #include "earnings/EarningsTotals.h"
 
+#include "earnings/InvoiceLines.h"
+
 #include <cmath>
 
 namespace EarningsTotals {
+
+double unbilledTotal(const QList<TimeEntry>& entries, const QList<Project>& projects,
+                     const QHash<QString, QList<TaskItem>>& tasksByProject,
+                     const QSet<QString>& priorBilledTasks, const QSet<QString>& priorBilledPools,
+                     double defaultHourlyRate)
+{
+    QHash<QString, Project> projectsById;
+    for (const Project& project : projects) {
+        if (project.status != ProjectStatus::archived)
+            projectsById.insert(project.id, project);
+    }
+    QHash<QString, TaskItem> tasks;
+    for (const Project& project : std::as_const(projectsById)) {
+        for (const TaskItem& task : tasksByProject.value(project.id))
+            tasks.insert(task.id, task);
+    }
+    const QList<Earnings::ComposerTask> candidates =
+        Earnings::composerTasks(entries, tasks, projectsById, std::nullopt);
+    return Earnings::buildInvoiceLines(candidates, defaultHourlyRate, priorBilledTasks, priorBilledPools, {},
+                                       Earnings::LineLabels::fixedDutch(), false)
+        .subtotal;
+}
+
+std::optional<double> toBill(const EarningsFigures::Inputs& inputs)
+{
+    if (!inputs.unbilledEntries)
+        return std::nullopt;
+    return unbilledTotal(*inputs.unbilledEntries, inputs.projects, inputs.tasksByProject,
+                         inputs.priorBilledTasks, inputs.priorBilledPools,
+                         EarningsFigures::defaultRate(inputs.profile));
+}
 
 Totals sum(const QList<EarningsFigures::ProjectEarn>& rows)
 {

@@ -78,7 +78,8 @@ private slots:
         QTRY_COMPARE(total->text(), euro(900));
         QCOMPARE(tile(screen, u"BIJGEHOUDEN UREN"_s)->value(), formatHM(9000));
         QCOMPARE(tile(screen, u"BIJGEHOUDEN UREN"_s)->sub(), u"in deze periode"_s);
-        QCOMPARE(tile(screen, u"NOG TE FACTUREREN"_s)->value(), euro(850));
+        // What is left to bill is the composer's figure of all unbilled time, whatever the period.
+        QCOMPARE(tile(screen, u"NOG TE FACTUREREN"_s)->value(), euro(900));
     }
 
     void breakdownOpensByClickAndKey()
