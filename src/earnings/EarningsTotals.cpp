@@ -12,13 +12,18 @@ double unbilledTotal(const QList<TimeEntry>& entries, const QList<Project>& proj
                      double defaultHourlyRate)
 {
     QHash<QString, Project> projectsById;
+    projectsById.reserve(projects.size());
     for (const Project& project : projects) {
         if (project.status != ProjectStatus::archived)
             projectsById.insert(project.id, project);
     }
     QHash<QString, TaskItem> tasks;
-    for (const Project& project : std::as_const(projectsById)) {
-        for (const TaskItem& task : tasksByProject.value(project.id))
+    tasks.reserve(tasksByProject.size() * 8);
+    for (auto project = projectsById.cbegin(); project != projectsById.cend(); ++project) {
+        const auto list = tasksByProject.constFind(project.key());
+        if (list == tasksByProject.cend())
+            continue;
+        for (const TaskItem& task : *list)
             tasks.insert(task.id, task);
     }
     const QList<Earnings::ComposerTask> candidates =

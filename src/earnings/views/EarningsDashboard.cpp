@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -124,7 +125,16 @@ EarningsDashboard::EarningsDashboard(AppStore& store, AuthStore& auth, std::func
         drawAnimatedFigures();
     });
 
-    const auto again = [this] { redraw(); };
+    // A reload changes many lists in a row: the screen redraws once after them.
+    const auto again = [this] {
+        if (m_redrawPending)
+            return;
+        m_redrawPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_redrawPending = false;
+            redraw();
+        });
+    };
     connect(&store.account(), &AccountData::projectsChanged, this, again);
     connect(&store.account(), &AccountData::invoicesChanged, this, again);
     connect(&store.account(), &AccountData::invoiceTemplatesChanged, this, again);
