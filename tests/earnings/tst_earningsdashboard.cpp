@@ -228,6 +228,12 @@ private slots:
         QVERIFY(all && all->isVisible());
         QTest::mouseClick(all, Qt::LeftButton);
         QCOMPARE(opened, 2);
+
+        // Without an invoice design the call to action asks for one first.
+        auto* design = named<QPushButton>(screen, u"Maak mijn factuurontwerp"_s);
+        QVERIFY(design && design->isVisible());
+        QTest::mouseClick(design, Qt::LeftButton);
+        QCOMPARE(opened, 3);
     }
 
     void voidingWaitsForConfirmation()
@@ -290,6 +296,18 @@ private slots:
             empty.show();
             QVERIFY(QTest::qWaitForWindowExposed(&empty));
             QVERIFY(!Screenshots::save(&empty, u"earnings-empty-"_s + suffix).isNull());
+        }
+        {
+            // A project with a task but no time yet: the first step still waits.
+            const Project site = StoreFixture::insertProject(m_fx.me(), u"Site"_s);
+            StoreFixture::insertTask(m_fx.me(), site.id, u"Plan"_s);
+            reload();
+            EarningsDashboard started(m_fx.store(), m_fx.auth());
+            started.resize(900, 900);
+            started.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&started));
+            QVERIFY(named(started, u"Drie stappen naar je eerste factuur"_s));
+            QVERIFY(!Screenshots::save(&started, u"earnings-started-"_s + suffix).isNull());
         }
         seedAccount();
         EarningsDashboard full(m_fx.store(), m_fx.auth());

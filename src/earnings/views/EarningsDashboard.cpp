@@ -27,6 +27,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+using namespace SymbolLiterals;
+
 namespace {
 
 QLabel* styled(const QString& text, const QFont& font, const ThemeColor& color)
@@ -255,10 +257,14 @@ QWidget* EarningsDashboard::buildHero()
 
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(10);
-    tiles->addWidget(m_toBillTile = new KpiTile(QStringLiteral("Nog te factureren"), Theme::primaryDeep));
-    tiles->addWidget(m_open = new KpiTile(QStringLiteral("Verstuurd · open"), Theme::primary));
-    tiles->addWidget(m_paid = new KpiTile(QStringLiteral("Betaald"), Theme::success));
-    tiles->addWidget(m_hours = new KpiTile(QStringLiteral("Bijgehouden uren"), Theme::textMuted));
+    tiles->addWidget(m_toBillTile = new KpiTile(QStringLiteral("Nog te factureren"), "bolt.circle.fill"_sym,
+                                                Theme::primaryDeep));
+    tiles->addWidget(
+        m_open = new KpiTile(QStringLiteral("Verstuurd · open"), "paperplane.fill"_sym, Theme::primary));
+    tiles->addWidget(m_paid =
+                         new KpiTile(QStringLiteral("Betaald"), "checkmark.seal.fill"_sym, Theme::success));
+    tiles->addWidget(m_hours =
+                         new KpiTile(QStringLiteral("Bijgehouden uren"), "clock.fill"_sym, Theme::textMuted));
     m_open->setSub(QStringLiteral("wacht op betaling"));
     m_paid->setSub(QStringLiteral("binnen — klaar"));
     column->addLayout(tiles);
@@ -371,7 +377,8 @@ void EarningsDashboard::redraw()
                 "Voordat je iets kunt factureren, leert Vornelo je huisstijl kennen via één PDF-upload of "
                 "een website-scan. Het is een eenmalige stap die je facturen er meteen professioneel laat "
                 "uitzien."),
-            QStringLiteral("Maak mijn factuurontwerp"), Theme::primaryDeep, [this] { openInvoice(); });
+            QStringLiteral("Maak mijn factuurontwerp"), "sparkles"_sym, Theme::primaryDeep,
+            [this] { openInvoice(); });
         break;
     case EarningsGuide::CallToAction::billing:
         m_callToAction = makeCtaCard(
@@ -379,7 +386,8 @@ void EarningsDashboard::redraw()
             QStringLiteral(
                 "Er staat afgerond werk klaar dat nog niet op een factuur staat. Open de composer en "
                 "genereer de factuur in je opgeslagen huisstijl."),
-            QStringLiteral("Open factuur composer"), Theme::success, [this] { openInvoice(); });
+            QStringLiteral("Open factuur composer"), "doc.badge.plus"_sym, Theme::success,
+            [this] { openInvoice(); });
         break;
     }
     if (m_callToAction)
