@@ -1,4 +1,5 @@
 #include "earnings/EarningsFigures.h"
+#include "earnings/EarningsTotals.h"
 #include "records/Clock.h"
 
 #include <QRandomGenerator>
@@ -9,7 +10,8 @@ namespace {
 
 // 200 projects with 25 tasks each and 20,000 time entries over the last
 // half year: most projects hourly, every fourth with a fixed project price,
-// every seventh task with its own fixed price; a third of the entries billed.
+// every seventh task with its own fixed price; a third of the entries billed,
+// the rest waiting for an invoice.
 struct BusyAccount
 {
     EarningsFigures::Inputs inputs;
@@ -56,6 +58,7 @@ struct BusyAccount
             inputs.projects.append(project);
             inputs.tasksByProject.insert(project.id, tasks);
         }
+        inputs.unbilledEntries = QList<TimeEntry>();
         for (int e = 0; e < 20000; ++e) {
             TimeEntry entry;
             entry.id = QStringLiteral("entry-%1").arg(e);
@@ -64,6 +67,8 @@ struct BusyAccount
             entry.duration_seconds = 300 + random.bounded(7200);
             if (e % 3 == 0)
                 inputs.billedEntryIds.insert(entry.id);
+            else
+                inputs.unbilledEntries->append(entry);
             inputs.entriesByTask[entry.task_id].append(entry);
         }
     }
@@ -80,9 +85,34 @@ void computeFigures(benchmark::State& state)
     Clock::setSource({});
 }
 
+// Everything the screen works out when it is drawn: the rows, their sums and
+// what is left to bill.
+void screenFigures(benchmark::State& state)
+{
+    static const BusyAccount account;
+    Clock::setSource([] { return account.now; });
+    const int rangeDays = int(state.range(0));
+    for (auto _ : state) {
+        const auto rows = EarningsFigures::compute(account.inputs, rangeDays, QStringLiteral("extras"));
+        benchmark::DoNotOptimize(EarningsTotals::sum(rows));
+        benchmark::DoNotOptimize(EarningsTotals::toBill(account.inputs));
+    }
+    Clock::setSource({});
+}
+
+// The composer's figure of all unbilled time on its own (13,333 entries).
+void toBill(benchmark::State& state)
+{
+    static const BusyAccount account;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EarningsTotals::toBill(account.inputs));
+}
+
 } // namespace
 
 // All time, then the last 30 days.
+BENCHMARK(toBill)->Unit(benchmark::kMillisecond);
 BENCHMARK(computeFigures)->Arg(0)->Arg(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(screenFigures)->Arg(0)->Arg(30)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -60,6 +60,9 @@ struct Inputs
     QSet<QString> priorBilledTasks; // tasks whose own price an earlier invoice billed
     QSet<QString> priorBilledPools; // projects whose pool price and extras were billed
     std::optional<Profile> profile;
+    // Every time entry not yet on an invoice; none until they and the billed
+    // bookkeeping are read without error.
+    std::optional<QList<TimeEntry>> unbilledEntries;
 };
 
 // The profile's currency; "EUR" only when there is none (an empty text stays).

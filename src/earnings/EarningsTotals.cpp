@@ -1,8 +1,46 @@
 #include "earnings/EarningsTotals.h"
 
+#include "earnings/InvoiceLines.h"
+
 #include <cmath>
 
 namespace EarningsTotals {
+
+double unbilledTotal(const QList<TimeEntry>& entries, const QList<Project>& projects,
+                     const QHash<QString, QList<TaskItem>>& tasksByProject,
+                     const QSet<QString>& priorBilledTasks, const QSet<QString>& priorBilledPools,
+                     double defaultHourlyRate)
+{
+    QHash<QString, Project> projectsById;
+    projectsById.reserve(projects.size());
+    for (const Project& project : projects) {
+        if (project.status != ProjectStatus::archived)
+            projectsById.insert(project.id, project);
+    }
+    QHash<QString, TaskItem> tasks;
+    tasks.reserve(tasksByProject.size() * 8);
+    for (auto project = projectsById.cbegin(); project != projectsById.cend(); ++project) {
+        const auto list = tasksByProject.constFind(project.key());
+        if (list == tasksByProject.cend())
+            continue;
+        for (const TaskItem& task : *list)
+            tasks.insert(task.id, task);
+    }
+    const QList<Earnings::ComposerTask> candidates =
+        Earnings::composerTasks(entries, tasks, projectsById, std::nullopt);
+    return Earnings::buildInvoiceLines(candidates, defaultHourlyRate, priorBilledTasks, priorBilledPools, {},
+                                       Earnings::LineLabels::fixedDutch(), false)
+        .subtotal;
+}
+
+std::optional<double> toBill(const EarningsFigures::Inputs& inputs)
+{
+    if (!inputs.unbilledEntries)
+        return std::nullopt;
+    return unbilledTotal(*inputs.unbilledEntries, inputs.projects, inputs.tasksByProject,
+                         inputs.priorBilledTasks, inputs.priorBilledPools,
+                         EarningsFigures::defaultRate(inputs.profile));
+}
 
 Totals sum(const QList<EarningsFigures::ProjectEarn>& rows)
 {

@@ -3,7 +3,11 @@
 #include "earnings/EarningsFigures.h"
 #include "records/Invoice.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
+
+#include <optional>
 
 // The screen-wide figures over the rows and the invoices.
 namespace EarningsTotals {
@@ -17,6 +21,18 @@ struct Totals
 };
 
 Totals sum(const QList<EarningsFigures::ProjectEarn>& rows);
+
+// The money of every unbilled time entry as the invoice composer would bill
+// it now: archived projects and tasks not in `tasksByProject` left out,
+// one-off parts billed before not billed again; without VAT or mileage.
+double unbilledTotal(const QList<TimeEntry>& entries, const QList<Project>& projects,
+                     const QHash<QString, QList<TaskItem>>& tasksByProject,
+                     const QSet<QString>& priorBilledTasks, const QSet<QString>& priorBilledPools,
+                     double defaultHourlyRate);
+
+// The screen's figure still to bill, whatever the period: none while the
+// unbilled time is not known.
+std::optional<double> toBill(const EarningsFigures::Inputs& inputs);
 
 // Invoices of every period: drafts and sent ones are open, void ones count nowhere.
 struct InvoiceAmounts

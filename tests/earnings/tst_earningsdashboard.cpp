@@ -1,7 +1,11 @@
+#include "backend/Supabase.h"
 #include "earnings/views/BilledSplitBar.h"
 #include "earnings/views/BreakdownList.h"
+#include "earnings/views/DonutChart.h"
 #include "earnings/views/EarningsDashboard.h"
 #include "earnings/views/KpiTile.h"
+#include "earnings/views/RankingList.h"
+#include "earnings/views/RecentInvoicesCard.h"
 #include "store/Formats.h"
 #include "store/StoreFixture.h"
 #include "support/Screenshots.h"
@@ -9,7 +13,11 @@
 #include "ui/QELSegmentedPicker.h"
 #include "ui/UiTestSupport.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -39,7 +47,8 @@ QString euro(double amount)
 //   Logo, fixed price of 800 for the project
 //     Sketch, completed, 1 h (ended 2026-12-11)        its 800 through the project's row, open
 //
-//   invoices: draft 100, sent 200, paid 300, void 400
+//   invoices, newest first: draft 100 (Harbour, for Acme), sent 200, paid 300 (in USD), void 400
+//   composer's figure still to bill: Survey 0.5 h 50, Report 0.5 h 50, Logo's price 800 = 900
 //
 //   all time: earned 950, billed 100, open 900, 3 h;   last 7 days: earned 900, 2 h 30
 class EarningsDashboardTest : public QObject
@@ -78,7 +87,8 @@ private slots:
         QTRY_COMPARE(total->text(), euro(900));
         QCOMPARE(tile(screen, u"BIJGEHOUDEN UREN"_s)->value(), formatHM(9000));
         QCOMPARE(tile(screen, u"BIJGEHOUDEN UREN"_s)->sub(), u"in deze periode"_s);
-        QCOMPARE(tile(screen, u"NOG TE FACTUREREN"_s)->value(), euro(850));
+        // What is left to bill is the composer's figure of all unbilled time, whatever the period.
+        QCOMPARE(tile(screen, u"NOG TE FACTUREREN"_s)->value(), euro(900));
     }
 
     void breakdownOpensByClickAndKey()
@@ -130,6 +140,137 @@ private slots:
         QCOMPARE(label(screen, u"TOTAL EARNINGS"_s)->text(), euro(0));
     }
 
+    void donutAndRankingShowTheProjects()
+    {
+        TestClock clock(now);
+        seedAccount();
+        EarningsDashboard screen(m_fx.store(), m_fx.auth());
+        screen.resize(900, 900);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+
+        auto* donut = screen.findChild<DonutChart*>();
+        QVERIFY(donut->isVisible());
+        QCOMPARE(donut->projectCount(), 2);
+        QCOMPARE(donut->accessibleDescription(), u"2 projects"_s);
+        // Logo earned 800 of 950, Harbour 150.
+        QCOMPARE(donut->slices()[0].span, 800.0 / 950 * 360);
+        QCOMPARE(donut->slices()[1].start, donut->slices()[0].span);
+        QCOMPARE(donut->slices()[1].span, 150.0 / 950 * 360);
+
+        const QList<RankRow*> ranked = screen.findChildren<RankRow*>();
+        QCOMPARE(ranked.size(), 2);
+        QCOMPARE(ranked[0]->name(), u"Logo"_s);
+        QCOMPARE(ranked[0]->amount(), euro(800));
+        QCOMPARE(ranked[0]->bar(), (EarningsCharts::BarShares{0, 1}));
+        QCOMPARE(ranked[1]->name(), u"Harbour"_s);
+        QCOMPARE(ranked[1]->amount(), euro(150));
+        QCOMPARE(ranked[1]->bar(), (EarningsCharts::BarShares{0.5, 0.5}));
+
+        // A week without Survey's older half: Harbour earned 100, all of it billed.
+        screen.setRangeDays(7);
+        QCOMPARE(screen.findChildren<RankRow*>()[1]->amount(), euro(100));
+        QCOMPARE(donut->slices()[1].span, 100.0 / 900 * 360);
+    }
+
+    void recentInvoicesListTheNewest()
+    {
+        TestClock clock(now);
+        seedAccount();
+        EarningsDashboard screen(m_fx.store(), m_fx.auth());
+        screen.resize(900, 1400);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+
+        const QList<InvoiceRow*> rows = screen.findChildren<InvoiceRow*>();
+        QStringList numbers;
+        for (InvoiceRow* row : rows)
+            numbers << row->accessibleName();
+        QCOMPARE(numbers, (QStringList{u"2026-draft"_s, u"2026-sent"_s, u"2026-paid"_s, u"2026-void"_s}));
+        QCOMPARE(rows[0]->accessibleDescription(),
+                 u"CONCEPT, Harbour · Acme, "_s + euro(100) + u", 2026-12-04"_s);
+        QCOMPARE(rows[2]->accessibleDescription(),
+                 u"BETAALD, "_s + formatMoney(300, u"USD"_s) + u", 2026-12-02"_s);
+        QCOMPARE(rows[3]->findChild<InvoiceStatusPill*>()->label(), u"ONGELDIG"_s);
+    }
+
+    void invoiceMenusChangeTheStatus()
+    {
+        TestClock clock(now);
+        seedAccount();
+        int opened = 0;
+        EarningsDashboard screen(m_fx.store(), m_fx.auth(), [&opened] { ++opened; });
+        screen.resize(900, 1400);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+
+        QMenu* menu = openMenu(screen, u"2026-draft"_s);
+        QCOMPARE(actionTitles(menu), (QStringList{u"Markeer als verzonden"_s, u"Markeer als betaald"_s,
+                                                  u"Open in factuur tab"_s, u"Void (release hours)"_s}));
+        trigger(menu, u"Markeer als betaald"_s);
+        QTRY_COMPARE(serverInvoice(u"2026-draft"_s).status, InvoiceStatus::paid);
+        QTRY_COMPARE(tile(screen, u"BETAALD"_s)->value(), euro(400));
+        QCOMPARE(tile(screen, u"VERSTUURD · OPEN"_s)->value(), euro(200));
+        QTRY_COMPARE(invoiceRow(screen, u"2026-draft"_s)->findChild<InvoiceStatusPill*>()->label(),
+                     u"BETAALD"_s);
+
+        // The keyboard opens the same menu; a void invoice only opens the invoice window.
+        InvoiceRow* voided = invoiceRow(screen, u"2026-void"_s);
+        voided->setFocus();
+        QTest::keyClick(voided, Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QCOMPARE(actionTitles(menu), QStringList{u"Open in factuur tab"_s});
+        trigger(menu, u"Open in factuur tab"_s);
+        QCOMPARE(opened, 1);
+
+        auto* all = named<QPushButton>(screen, u"Bekijk alle"_s);
+        QVERIFY(all && all->isVisible());
+        QTest::mouseClick(all, Qt::LeftButton);
+        QCOMPARE(opened, 2);
+
+        // Without an invoice design the call to action asks for one first.
+        auto* design = named<QPushButton>(screen, u"Maak mijn factuurontwerp"_s);
+        QVERIFY(design && design->isVisible());
+        QTest::mouseClick(design, Qt::LeftButton);
+        QCOMPARE(opened, 3);
+    }
+
+    void voidingWaitsForConfirmation()
+    {
+        TestClock clock(now);
+        seedAccount();
+        EarningsDashboard screen(m_fx.store(), m_fx.auth());
+        screen.resize(900, 1400);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        auto* card = screen.findChild<RecentInvoicesCard*>();
+        QVERIFY(!named<QPushButton>(screen, u"Bekijk alle"_s)); // no invoice window to open
+
+        QMenu* menu = openMenu(screen, u"2026-sent"_s);
+        QCOMPARE(actionTitles(menu), (QStringList{u"Markeer als betaald"_s, u"Markeer als concept"_s,
+                                                  u"Void (release hours)"_s}));
+        trigger(menu, u"Void (release hours)"_s);
+        QCOMPARE(card->voidCandidate()->number, u"2026-sent"_s);
+        QMessageBox* question = card->findChild<QMessageBox*>();
+        QVERIFY(question);
+        QCOMPARE(question->text(), u"Void this invoice?"_s);
+        QCOMPARE(question->informativeText(), u"Its hours can be billed again. This cannot be undone."_s);
+        QTest::mouseClick(button(question, u"Cancel"_s), Qt::LeftButton);
+        QVERIFY(!card->voidCandidate());
+        QTest::qWait(100);
+        QCOMPARE(serverInvoice(u"2026-sent"_s).status, InvoiceStatus::sent);
+
+        trigger(openMenu(screen, u"2026-sent"_s), u"Void (release hours)"_s);
+        QTRY_VERIFY((question = card->findChild<QMessageBox*>()));
+        QTest::mouseClick(button(question, u"Void invoice"_s), Qt::LeftButton);
+        QVERIFY(!card->voidCandidate());
+        QTRY_COMPARE(serverInvoice(u"2026-sent"_s).status, InvoiceStatus::voided);
+        QTRY_COMPARE(invoiceRow(screen, u"2026-sent"_s)->findChild<InvoiceStatusPill*>()->label(),
+                     u"ONGELDIG"_s);
+        QTRY_COMPARE(tile(screen, u"VERSTUURD · OPEN"_s)->value(), euro(100));
+    }
+
     void screenshots_data()
     {
         QTest::addColumn<ColorScheme>("scheme");
@@ -155,6 +296,18 @@ private slots:
             empty.show();
             QVERIFY(QTest::qWaitForWindowExposed(&empty));
             QVERIFY(!Screenshots::save(&empty, u"earnings-empty-"_s + suffix).isNull());
+        }
+        {
+            // A project with a task but no time yet: the first step still waits.
+            const Project site = StoreFixture::insertProject(m_fx.me(), u"Site"_s);
+            StoreFixture::insertTask(m_fx.me(), site.id, u"Plan"_s);
+            reload();
+            EarningsDashboard started(m_fx.store(), m_fx.auth());
+            started.resize(900, 900);
+            started.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&started));
+            QVERIFY(named(started, u"Drie stappen naar je eerste factuur"_s));
+            QVERIFY(!Screenshots::save(&started, u"earnings-started-"_s + suffix).isNull());
         }
         seedAccount();
         EarningsDashboard full(m_fx.store(), m_fx.auth());
@@ -193,13 +346,19 @@ private:
         StoreFixture::insertEntry(me, sketch, at(u"2026-12-11T10:00:00Z"_s), 3600);
 
         const QList<std::pair<QString, double>> invoices{
-            {u"draft"_s, 100}, {u"sent"_s, 200}, {u"paid"_s, 300}, {u"void"_s, 400}};
+            {u"void"_s, 400}, {u"paid"_s, 300}, {u"sent"_s, 200}, {u"draft"_s, 100}};
+        int day = 0;
         for (const auto& [status, total] : invoices) {
-            const AnyRow invoice = StoreFixture::insertRow<AnyRow>(me, u"invoices"_s,
-                                                                   {{u"number"_s, u"2026-"_s + status},
-                                                                    {u"status"_s, status},
-                                                                    {u"total"_s, total},
-                                                                    {u"issued_at"_s, u"2026-12-01"_s}});
+            QJsonObject fields{{u"number"_s, u"2026-"_s + status},
+                               {u"status"_s, status},
+                               {u"total"_s, total},
+                               {u"currency"_s, status == u"paid"_s ? u"USD"_s : u"EUR"_s},
+                               {u"issued_at"_s, u"2026-12-0"_s + QString::number(++day)}};
+            if (status == u"draft"_s) {
+                fields.insert(u"project_id"_s, harbour.id);
+                fields.insert(u"client_name"_s, u"Acme"_s);
+            }
+            const AnyRow invoice = StoreFixture::insertRow<AnyRow>(me, u"invoices"_s, fields);
             if (status == u"sent"_s)
                 StoreFixture::insertRow<AnyRow>(me, u"invoice_entries"_s,
                                                 {{u"invoice_id"_s, invoice.json[u"id"_s].toString()},
@@ -214,6 +373,73 @@ private:
             if (label->accessibleName() == name)
                 return label;
         qFatal("no label %s", qPrintable(name));
+    }
+
+    Invoice serverInvoice(const QString& number)
+    {
+        return awaitTask(Supabase::shared().select<Invoice>(
+                             u"invoices"_s, m_fx.me().token,
+                             {{u"select"_s, u"*"_s}, {u"number"_s, u"eq."_s + number}}))
+            .value(0);
+    }
+
+    static InvoiceRow* invoiceRow(QWidget& screen, const QString& number)
+    {
+        for (auto* row : screen.findChildren<InvoiceRow*>())
+            if (row->accessibleName() == number)
+                return row;
+        qFatal("no invoice row %s", qPrintable(number));
+    }
+
+    // The menu that a right click on the invoice's row opens.
+    static QMenu* openMenu(QWidget& screen, const QString& number)
+    {
+        InvoiceRow* row = invoiceRow(screen, number);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, row->rect().center(),
+                                row->mapToGlobal(row->rect().center()));
+        QApplication::sendEvent(row, &click);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            qFatal("no menu for %s", qPrintable(number));
+        return menu;
+    }
+
+    static QStringList actionTitles(QMenu* menu)
+    {
+        QStringList titles;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                titles << action->text();
+        return titles;
+    }
+
+    static void trigger(QMenu* menu, const QString& title)
+    {
+        for (QAction* action : menu->actions()) {
+            if (action->text() == title) {
+                menu->close();
+                action->trigger();
+                return;
+            }
+        }
+        qFatal("no menu item %s", qPrintable(title));
+    }
+
+    static QAbstractButton* button(QMessageBox* box, const QString& text)
+    {
+        for (QAbstractButton* candidate : box->buttons())
+            if (candidate->text() == text)
+                return candidate;
+        qFatal("no button %s", qPrintable(text));
+    }
+
+    template <typename Widget>
+    static Widget* named(QWidget& screen, const QString& name)
+    {
+        for (auto* widget : screen.findChildren<Widget*>())
+            if (widget->accessibleName() == name || widget->property("text").toString() == name)
+                return widget;
+        return nullptr;
     }
 
     static KpiTile* tile(QWidget& screen, const QString& label)

@@ -1,8 +1,40 @@
+#include "PricingTypes.h"
 #include "earnings/EarningsTotals.h"
 
 #include <QTest>
 
+using namespace PricingCases;
+using namespace Qt::StringLiterals;
+using EarningsFigures::Inputs;
+
 Q_DECLARE_METATYPE(QList<Invoice>)
+Q_DECLARE_METATYPE(Inputs)
+
+namespace {
+
+TimeEntry entry(const QString& id, const QString& taskId, qint64 seconds)
+{
+    TimeEntry made;
+    made.id = id;
+    made.task_id = taskId;
+    made.ended_at = QStringLiteral("2026-12-31T23:30:00Z");
+    made.duration_seconds = seconds;
+    return made;
+}
+
+// An account whose unbilled time is known: the given projects, each task
+// under the project its project_id names.
+Inputs account(const QList<Project>& projects, const QList<TaskItem>& tasks, const QList<TimeEntry>& unbilled)
+{
+    Inputs in;
+    in.projects = projects;
+    for (const TaskItem& t : tasks)
+        in.tasksByProject[t.project_id].append(t);
+    in.unbilledEntries = unbilled;
+    return in;
+}
+
+} // namespace
 
 class EarningsTotalsTest : public QObject
 {
@@ -37,6 +69,82 @@ private slots:
         const auto amounts = EarningsTotals::invoiceAmounts(invoices);
         QCOMPARE(amounts.open, open);
         QCOMPARE(amounts.paid, paid);
+    }
+
+    void toBill_data()
+    {
+        QTest::addColumn<Inputs>("inputs");
+        QTest::addColumn<double>("expected");
+
+        const Project hourly = project(100.0);
+        // The composer bills hours to the hundredth: 1,000 seconds are 0.28 h, 3,000 seconds 0.83 h.
+        QTest::newRow("each task's hours are rounded before the lines are summed")
+            << account(
+                   {hourly}, {task(u"a"_s), task(u"b"_s), task(u"c"_s)},
+                   {entry(u"e1"_s, u"a"_s, 1000), entry(u"e2"_s, u"b"_s, 1000), entry(u"e3"_s, u"c"_s, 1000)})
+            << 84.0;
+        QTest::newRow("a task's entries are summed before its line is priced")
+            << account(
+                   {hourly}, {task(u"a"_s)},
+                   {entry(u"e1"_s, u"a"_s, 1000), entry(u"e2"_s, u"a"_s, 1000), entry(u"e3"_s, u"a"_s, 1000)})
+            << 83.0;
+
+        Project archived = project(100.0, std::nullopt, u"old"_s);
+        archived.status = ProjectStatus::archived;
+        QTest::newRow("time of archived projects and unknown tasks counts nowhere")
+            << account({hourly, archived}, {task(u"a"_s), task(u"x"_s, std::nullopt, std::nullopt, u"old"_s)},
+                       {entry(u"e1"_s, u"x"_s, 3600), entry(u"e2"_s, u"ghost"_s, 3600),
+                        entry(u"e3"_s, u"a"_s, 900)})
+            << 25.0;
+
+        const Project fixedPool =
+            project(std::nullopt, Billing{.model = BillingModel::fixed, .amount = 800, .materials = 40});
+        const Inputs pooled = account({fixedPool}, {task(u"a"_s), task(u"b"_s)},
+                                      {entry(u"e1"_s, u"a"_s, 3600), entry(u"e2"_s, u"b"_s, 600)});
+        QTest::newRow("the project's fixed price and materials, once for its tasks") << pooled << 840.0;
+        Inputs pooledBefore = pooled;
+        pooledBefore.priorBilledPools = {u"p1"_s};
+        QTest::newRow("a project price billed before is not billed again") << pooledBefore << 0.0;
+
+        const Project callOut =
+            project(std::nullopt, Billing{.model = BillingModel::hourly, .unit_price = 60, .surcharge = 25});
+        const Inputs withSurcharge = account({callOut}, {task(u"a"_s)}, {entry(u"e1"_s, u"a"_s, 5400)});
+        QTest::newRow("hours with the project's surcharge") << withSurcharge << 115.0;
+        Inputs surchargeBefore = withSurcharge;
+        surchargeBefore.priorBilledPools = {u"p1"_s};
+        QTest::newRow("after an invoice only the new hours") << surchargeBefore << 90.0;
+
+        Inputs ownPrice = account(
+            {hourly}, {task(u"a"_s, std::nullopt, Billing{.model = BillingModel::fixed, .amount = 500})},
+            {entry(u"e1"_s, u"a"_s, 3600)});
+        QTest::newRow("a task's own fixed price") << ownPrice << 500.0;
+        ownPrice.priorBilledTasks = {u"a"_s};
+        QTest::newRow("a task's own fixed price billed before") << ownPrice << 0.0;
+
+        Inputs profileRate = account({project()}, {task(u"a"_s)}, {entry(u"e1"_s, u"a"_s, 1800)});
+        Profile profile;
+        profile.default_hourly_rate = 70;
+        profileRate.profile = profile;
+        QTest::newRow("the profile's rate prices time without a rate") << profileRate << 35.0;
+    }
+
+    void toBill()
+    {
+        QFETCH(Inputs, inputs);
+        QFETCH(double, expected);
+        const std::optional<double> toBill = EarningsTotals::toBill(inputs);
+        QVERIFY(toBill);
+        QCOMPARE(cents(*toBill), cents(expected));
+        QCOMPARE(*toBill, expected); // exact to the cent, not merely near it
+    }
+
+    void toBillIsUnknownUntilTheUnbilledTimeIsRead()
+    {
+        Inputs in = account({project(100.0)}, {task(u"a"_s)}, {entry(u"e1"_s, u"a"_s, 3600)});
+        in.unbilledEntries.reset();
+        QVERIFY(!EarningsTotals::toBill(in));
+        in.unbilledEntries = QList<TimeEntry>();
+        QCOMPARE(EarningsTotals::toBill(in), std::optional<double>(0.0));
     }
 
     void split_data()

@@ -1,5 +1,6 @@
 #include "earnings/views/BreakdownList.h"
 
+#include "platform/icons/Symbols.h"
 #include "store/Formats.h"
 #include "ui/Painting.h"
 #include "ui/PersonColor.h"
@@ -8,6 +9,8 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+
+using namespace SymbolLiterals;
 
 namespace {
 
@@ -175,11 +178,9 @@ void BreakdownDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const qreal mid = area.center().y();
 
     if (kind == Kind::project) {
-        painter->setFont(Theme::systemFont(10, QFont::Bold));
-        painter->setPen(Theme::textMuted());
         const bool open = index.data(BreakdownModel::ExpandedRole).toBool();
-        painter->drawText(QRectF(x, area.top(), 12, area.height()), Qt::AlignCenter,
-                          open ? QStringLiteral("▾") : QStringLiteral("▸"));
+        Symbols::paint(*painter, open ? "chevron.down"_sym : "chevron.right"_sym,
+                       QRectF(x + 1, mid - 5, 10, 10), Theme::textMuted());
         x += 20;
         painter->setPen(Qt::NoPen);
         painter->setBrush(index.data(BreakdownModel::ColorRole).value<QColor>());

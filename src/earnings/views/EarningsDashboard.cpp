@@ -5,9 +5,12 @@
 #include "earnings/EarningsTotals.h"
 #include "earnings/views/BilledSplitBar.h"
 #include "earnings/views/BreakdownList.h"
+#include "earnings/views/DonutChart.h"
 #include "earnings/views/EarningsInputs.h"
 #include "earnings/views/GuideCards.h"
 #include "earnings/views/KpiTile.h"
+#include "earnings/views/RankingList.h"
+#include "earnings/views/RecentInvoicesCard.h"
 #include "store/AppStore.h"
 #include "store/Formats.h"
 #include "text/Loc.h"
@@ -18,8 +21,13 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+using namespace SymbolLiterals;
 
 namespace {
 
@@ -50,6 +58,32 @@ QWidget* legendDot(const ThemeColor& color, QLabel* label)
     return entry;
 }
 
+// The big figure, its digits filled with the brand's orange from left to right.
+class GradientLabel : public QLabel
+{
+public:
+    explicit GradientLabel(const QFont& font)
+    {
+        setFont(font);
+        followAppearance(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = contentsRect();
+        const qreal width = QFontMetricsF(font()).horizontalAdvance(text());
+        QLinearGradient fill(box.left(), 0, box.left() + std::max<qreal>(width, 1), 0);
+        fill.setColorAt(0, Theme::primary());
+        fill.setColorAt(1, Theme::primaryDeep());
+        painter.setPen(QPen(QBrush(fill), 1));
+        painter.setFont(font());
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+};
+
 } // namespace
 
 EarningsDashboard::EarningsDashboard(AppStore& store, AuthStore& auth, std::function<void()> onOpenInvoice,
@@ -70,6 +104,8 @@ EarningsDashboard::EarningsDashboard(AppStore& store, AuthStore& auth, std::func
     m_column->setSpacing(16);
     m_column->addWidget(buildHero());
     m_column->addWidget(m_splitCard = buildSplitCard());
+    m_column->addWidget(m_chartsRow = buildChartsRow());
+    m_column->addWidget(m_recentInvoices = new RecentInvoicesCard(m_store, m_auth, m_onOpenInvoice));
     m_column->addWidget(m_breakdownCard = buildBreakdownCard());
     m_column->addStretch(1);
     setWidget(content);
@@ -88,10 +124,19 @@ EarningsDashboard::EarningsDashboard(AppStore& store, AuthStore& auth, std::func
     connect(m_countUp, &QVariantAnimation::valueChanged, this, [this](const QVariant& progress) {
         m_animatedTotal = m_targetTotal * progress.toDouble();
         m_animatedUnbilled = m_targetUnbilled * progress.toDouble();
-        redraw();
+        drawAnimatedFigures();
     });
 
-    const auto again = [this] { redraw(); };
+    // A reload changes many lists in a row: the screen redraws once after them.
+    const auto again = [this] {
+        if (m_redrawPending)
+            return;
+        m_redrawPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_redrawPending = false;
+            redraw();
+        });
+    };
     connect(&store.account(), &AccountData::projectsChanged, this, again);
     connect(&store.account(), &AccountData::invoicesChanged, this, again);
     connect(&store.account(), &AccountData::invoiceTemplatesChanged, this, again);
@@ -99,6 +144,11 @@ EarningsDashboard::EarningsDashboard(AppStore& store, AuthStore& auth, std::func
     connect(&store.entries(), &EntryArea::entriesByTaskChanged, this, again);
     connect(&store.billing(), &BillingArea::billedEntryIdsChanged, this, again);
     connect(&store.billing(), &BillingArea::priorBillingChanged, this, again);
+    connect(&store.billing(), &BillingArea::priorBillingReadyChanged, this, again);
+    connect(&store.billing(), &BillingArea::priorBillingErrorChanged, this, again);
+    connect(&store.billing(), &BillingArea::unbilledEntriesChanged, this, again);
+    connect(&store.billing(), &BillingArea::unbilledReadyChanged, this, again);
+    connect(&store.billing(), &BillingArea::unbilledErrorChanged, this, again);
     connect(&store, &AppStore::profileChanged, this, again);
     redraw();
 }
@@ -111,6 +161,11 @@ QString EarningsDashboard::currency() const
 double EarningsDashboard::defaultRate() const
 {
     return EarningsFigures::defaultRate(m_store.profile());
+}
+
+std::optional<double> EarningsDashboard::toBill() const
+{
+    return EarningsTotals::toBill(earningsInputs(m_store));
 }
 
 QList<EarningsDashboard::ProjectEarn> EarningsDashboard::compute() const
@@ -155,6 +210,14 @@ void EarningsDashboard::animateTo(double total, double unbilled)
     m_countUp->start();
 }
 
+// The figures that count up: the big total, and the first tile while the
+// store cannot tell what is left to bill.
+void EarningsDashboard::drawAnimatedFigures()
+{
+    m_total->setText(formatMoney(m_animatedTotal, m_currency));
+    m_toBillTile->setValue(formatMoney(m_toBillFigure.value_or(m_animatedUnbilled), m_currency));
+}
+
 void EarningsDashboard::openInvoice() const
 {
     if (m_onOpenInvoice)
@@ -173,7 +236,7 @@ QWidget* EarningsDashboard::buildHero()
     heading->setSpacing(2);
     heading->addWidget(styled(Loc::shared().t(QStringLiteral("earn.total")),
                               Theme::systemFont(11, QFont::DemiBold), Theme::textMuted));
-    m_total = styled(QString(), Theme::systemFont(44, QFont::Bold), Theme::primaryDeep);
+    m_total = new GradientLabel(Theme::systemFont(44, QFont::Bold));
     m_total->setAccessibleName(Loc::shared().t(QStringLiteral("earn.total")));
     heading->addWidget(m_total);
     top->addLayout(heading);
@@ -194,10 +257,14 @@ QWidget* EarningsDashboard::buildHero()
 
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(10);
-    tiles->addWidget(m_toBill = new KpiTile(QStringLiteral("Nog te factureren"), Theme::primaryDeep));
-    tiles->addWidget(m_open = new KpiTile(QStringLiteral("Verstuurd · open"), Theme::primary));
-    tiles->addWidget(m_paid = new KpiTile(QStringLiteral("Betaald"), Theme::success));
-    tiles->addWidget(m_hours = new KpiTile(QStringLiteral("Bijgehouden uren"), Theme::textMuted));
+    tiles->addWidget(m_toBillTile = new KpiTile(QStringLiteral("Nog te factureren"), "bolt.circle.fill"_sym,
+                                                Theme::primaryDeep));
+    tiles->addWidget(
+        m_open = new KpiTile(QStringLiteral("Verstuurd · open"), "paperplane.fill"_sym, Theme::primary));
+    tiles->addWidget(m_paid =
+                         new KpiTile(QStringLiteral("Betaald"), "checkmark.seal.fill"_sym, Theme::success));
+    tiles->addWidget(m_hours =
+                         new KpiTile(QStringLiteral("Bijgehouden uren"), "clock.fill"_sym, Theme::textMuted));
     m_open->setSub(QStringLiteral("wacht op betaling"));
     m_paid->setSub(QStringLiteral("binnen — klaar"));
     column->addLayout(tiles);
@@ -222,6 +289,28 @@ QWidget* EarningsDashboard::buildSplitCard()
     return new Card(content);
 }
 
+// The donut of earnings by project beside the ranking, which takes the rest of the width.
+QWidget* EarningsDashboard::buildChartsRow()
+{
+    auto* donutContent = new QWidget;
+    auto* donutColumn = new QVBoxLayout(donutContent);
+    donutColumn->setContentsMargins(0, 0, 0, 0);
+    donutColumn->setSpacing(8);
+    donutColumn->addWidget(styled(Loc::shared().t(QStringLiteral("earn.byProject")),
+                                  Theme::systemFont(11, QFont::DemiBold), Theme::textMuted));
+    donutColumn->addWidget(m_donut = new DonutChart);
+    auto* donutCard = new Card(donutContent);
+    donutCard->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(16);
+    line->addWidget(donutCard, 0, Qt::AlignTop);
+    line->addWidget(new Card(m_ranking = new RankingList), 1, Qt::AlignTop);
+    return row;
+}
+
 QWidget* EarningsDashboard::buildBreakdownCard()
 {
     auto* content = new QWidget;
@@ -242,18 +331,19 @@ QWidget* EarningsDashboard::buildBreakdownCard()
 
 void EarningsDashboard::redraw()
 {
-    const QList<ProjectEarn> rows = compute();
-    const QString money = currency();
+    const EarningsFigures::Inputs inputs = earningsInputs(m_store);
+    const QList<ProjectEarn> rows =
+        EarningsFigures::compute(inputs, m_rangeDays, Loc::shared().t(QStringLiteral("earn.projectExtras")));
+    const QString money = m_currency = EarningsFigures::currency(inputs.profile);
+    m_toBillFigure = EarningsTotals::toBill(inputs);
     const EarningsTotals::Totals totals = EarningsTotals::sum(rows);
     const EarningsTotals::InvoiceAmounts invoices =
         EarningsTotals::invoiceAmounts(m_store.account().invoices());
 
-    m_total->setText(formatMoney(m_animatedTotal, money));
-    // The composer's own figure of all unbilled time is not published by the
-    // store yet, so the tile shows the period's unbilled money.
-    m_toBill->setValue(formatMoney(m_animatedUnbilled, money));
-    m_toBill->setSub(EarningsTotals::leftToBill(totals.unbilled) ? QStringLiteral("tijd om te factureren")
-                                                                 : QStringLiteral("alles is gefactureerd"));
+    drawAnimatedFigures();
+    m_toBillTile->setSub(EarningsTotals::leftToBill(m_toBillFigure.value_or(totals.unbilled))
+                             ? QStringLiteral("tijd om te factureren")
+                             : QStringLiteral("alles is gefactureerd"));
     m_open->setValue(formatMoney(invoices.open, money));
     m_paid->setValue(formatMoney(invoices.paid, money));
     m_hours->setValue(formatHM(totals.seconds));
@@ -265,6 +355,12 @@ void EarningsDashboard::redraw()
     m_billedLegend->setText(QStringLiteral("Gefactureerd %1%").arg(split.billedPercent));
     m_openLegend->setText(QStringLiteral("Open %1%").arg(split.unbilledPercent));
     m_split->setShares(split.billedShare, split.unbilledShare);
+
+    m_chartsRow->setVisible(hasRows);
+    m_donut->setRows(rows);
+    m_ranking->setRows(rows, money);
+    m_recentInvoices->setVisible(hasRows && !m_store.account().invoices().isEmpty());
+    m_recentInvoices->setInvoices(m_store.account().invoices(), m_store.account().projects());
 
     m_breakdownCard->setVisible(hasRows);
     m_breakdown->breakdown().setRows(rows, money);
@@ -281,7 +377,8 @@ void EarningsDashboard::redraw()
                 "Voordat je iets kunt factureren, leert Vornelo je huisstijl kennen via één PDF-upload of "
                 "een website-scan. Het is een eenmalige stap die je facturen er meteen professioneel laat "
                 "uitzien."),
-            QStringLiteral("Maak mijn factuurontwerp"), Theme::primaryDeep, [this] { openInvoice(); });
+            QStringLiteral("Maak mijn factuurontwerp"), "sparkles"_sym, Theme::primaryDeep,
+            [this] { openInvoice(); });
         break;
     case EarningsGuide::CallToAction::billing:
         m_callToAction = makeCtaCard(
@@ -289,7 +386,8 @@ void EarningsDashboard::redraw()
             QStringLiteral(
                 "Er staat afgerond werk klaar dat nog niet op een factuur staat. Open de composer en "
                 "genereer de factuur in je opgeslagen huisstijl."),
-            QStringLiteral("Open factuur composer"), Theme::success, [this] { openInvoice(); });
+            QStringLiteral("Open factuur composer"), "doc.badge.plus"_sym, Theme::success,
+            [this] { openInvoice(); });
         break;
     }
     if (m_callToAction)

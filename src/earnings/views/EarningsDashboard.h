@@ -6,12 +6,16 @@
 #include <QScrollArea>
 
 #include <functional>
+#include <optional>
 
 class AppStore;
 class AuthStore;
 class BilledSplitBar;
 class BreakdownList;
+class DonutChart;
 class KpiTile;
+class RankingList;
+class RecentInvoicesCard;
 class QELSegmentedPicker;
 class QLabel;
 class QVariantAnimation;
@@ -44,6 +48,9 @@ public:
 
     double animatedTotal() const { return m_animatedTotal; }
     double animatedUnbilled() const { return m_animatedUnbilled; }
+    // The money of all unbilled time as the invoice composer would bill it
+    // now, whatever the period; none while the store cannot tell.
+    std::optional<double> toBill() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -51,8 +58,10 @@ protected:
 private:
     QWidget* buildHero();
     QWidget* buildSplitCard();
+    QWidget* buildChartsRow();
     QWidget* buildBreakdownCard();
     void redraw();
+    void drawAnimatedFigures();
     void animateTo(double total, double unbilled);
     void showAnimated();
     void openInvoice() const;
@@ -65,11 +74,13 @@ private:
     double m_animatedUnbilled = 0;
     double m_targetTotal = 0;
     double m_targetUnbilled = 0;
+    QString m_currency;
+    std::optional<double> m_toBillFigure;
 
     QVBoxLayout* m_column = nullptr;
     QLabel* m_total = nullptr;
     QELSegmentedPicker* m_period = nullptr;
-    KpiTile* m_toBill = nullptr;
+    KpiTile* m_toBillTile = nullptr;
     KpiTile* m_open = nullptr;
     KpiTile* m_paid = nullptr;
     KpiTile* m_hours = nullptr;
@@ -77,10 +88,15 @@ private:
     QLabel* m_billedLegend = nullptr;
     QLabel* m_openLegend = nullptr;
     BilledSplitBar* m_split = nullptr;
+    QWidget* m_chartsRow = nullptr;
+    DonutChart* m_donut = nullptr;
+    RankingList* m_ranking = nullptr;
+    RecentInvoicesCard* m_recentInvoices = nullptr;
     QWidget* m_breakdownCard = nullptr;
     BreakdownList* m_breakdown = nullptr;
     QPointer<QWidget> m_callToAction;
     QPointer<QWidget> m_steps;
     QVariantAnimation* m_countUp = nullptr;
     bool m_shown = false;
+    bool m_redrawPending = false;
 };

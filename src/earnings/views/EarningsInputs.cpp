@@ -12,5 +12,9 @@ EarningsFigures::Inputs earningsInputs(const AppStore& store)
     inputs.priorBilledTasks = store.billing().priorBilling().tasks;
     inputs.priorBilledPools = store.billing().priorBilling().poolProjects;
     inputs.profile = store.profile();
+    const BillingArea& billing = store.billing();
+    if (billing.unbilledReady() && billing.priorBillingReady() && !billing.unbilledError() &&
+        !billing.priorBillingError())
+        inputs.unbilledEntries = billing.unbilledEntries();
     return inputs;
 }

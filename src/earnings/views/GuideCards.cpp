@@ -8,9 +8,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+using namespace SymbolLiterals;
 
 namespace {
 
@@ -36,12 +39,14 @@ QPushButton* primaryButton(const QString& label, const std::function<void()>& ac
     return button;
 }
 
-// A filled circle with a short text in its middle.
+// A filled circle with a number or a symbol in its middle.
 class RoundMark : public QWidget
 {
 public:
-    RoundMark(int size, QString text, std::function<QColor()> fill, std::function<QColor()> ink, QFont font)
-        : m_text(std::move(text)), m_fill(std::move(fill)), m_ink(std::move(ink)), m_font(std::move(font))
+    using Fill = std::function<QBrush(const QRectF&)>;
+    using Content = std::function<void(QPainter&, const QRectF&)>;
+
+    RoundMark(int size, Fill fill, Content content) : m_fill(std::move(fill)), m_content(std::move(content))
     {
         setFixedSize(size, size);
         followAppearance(this);
@@ -52,20 +57,24 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = rect();
         painter.setPen(Qt::NoPen);
-        painter.setBrush(m_fill());
-        painter.drawEllipse(QRectF(rect()));
-        painter.setPen(m_ink());
-        painter.setFont(m_font);
-        painter.drawText(rect(), Qt::AlignCenter, m_text);
+        painter.setBrush(m_fill(box));
+        painter.drawEllipse(box);
+        m_content(painter, box);
     }
 
 private:
-    QString m_text;
-    std::function<QColor()> m_fill;
-    std::function<QColor()> m_ink;
-    QFont m_font;
+    Fill m_fill;
+    Content m_content;
 };
+
+// A symbol of `size` points in the middle of `box`.
+void paintSymbol(QPainter& painter, SymbolName name, const QRectF& box, qreal size, const QColor& color)
+{
+    Symbols::paint(painter, name,
+                   QRectF(box.center().x() - size / 2, box.center().y() - size / 2, size, size), color);
+}
 
 // One step on its rounded ground; colours follow its state.
 class StepRow : public QWidget
@@ -76,14 +85,21 @@ public:
         const bool done = step.state == StepState::done;
         const bool todo = step.state == StepState::todo;
         auto* badge = new RoundMark(
-            26, done ? QStringLiteral("✓") : QString::number(step.index),
-            [state = step.state] {
-                return state == StepState::done     ? Theme::success()
-                       : state == StepState::active ? Theme::primaryDeep()
-                                                    : Theme::divider();
+            26,
+            [state = step.state](const QRectF&) {
+                return QBrush(state == StepState::done     ? Theme::success()
+                              : state == StepState::active ? Theme::primaryDeep()
+                                                           : Theme::divider());
             },
-            [todo] { return todo ? Theme::textMuted() : QColor(Qt::white); },
-            Theme::systemFont(12, QFont::Black));
+            [done, todo, index = step.index](QPainter& painter, const QRectF& box) {
+                if (done) {
+                    paintSymbol(painter, "checkmark"_sym, box, 11, Qt::white);
+                    return;
+                }
+                painter.setPen(todo ? Theme::textMuted() : QColor(Qt::white));
+                painter.setFont(Theme::systemFont(12, QFont::Black));
+                painter.drawText(box, Qt::AlignCenter, QString::number(index));
+            });
         auto* column = new QVBoxLayout;
         column->setSpacing(3);
         column->addWidget(text(step.title, Theme::systemFont(13, QFont::Black),
@@ -127,18 +143,19 @@ private:
 
 } // namespace
 
-QWidget* makeCtaCard(const QString& title, const QString& body, const QString& buttonLabel,
+QWidget* makeCtaCard(const QString& title, const QString& body, const QString& buttonLabel, SymbolName icon,
                      const ThemeColor& tint, const std::function<void()>& action)
 {
     auto* content = new QWidget;
     auto* mark = new RoundMark(
-        42, QStringLiteral("✦"),
-        [tint] {
-            QColor soft = tint();
-            soft.setAlphaF(0.18f);
-            return soft;
+        42,
+        [tint](const QRectF& box) {
+            QLinearGradient fill(box.topLeft(), box.bottomRight());
+            fill.setColorAt(0, tint.withOpacity(0.18));
+            fill.setColorAt(1, tint.withOpacity(0.06));
+            return QBrush(fill);
         },
-        [tint] { return tint(); }, Theme::systemFont(18, QFont::Bold));
+        [icon, tint](QPainter& painter, const QRectF& box) { paintSymbol(painter, icon, box, 18, tint()); });
     auto* column = new QVBoxLayout;
     column->setSpacing(3);
     column->addWidget(text(title, Theme::systemFont(14, QFont::Black), Theme::textPrimary, true));

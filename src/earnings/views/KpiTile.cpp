@@ -1,6 +1,7 @@
 #include "earnings/views/KpiTile.h"
 
 #include "ui/Painting.h"
+#include "ui/SymbolView.h"
 #include "ui/ThemeFollower.h"
 #include "ui/ThemedText.h"
 
@@ -13,11 +14,10 @@ namespace {
 constexpr qreal valueSize = 19;
 }
 
-KpiTile::KpiTile(const QString& label, const ThemeColor& tint, QWidget* parent)
+KpiTile::KpiTile(const QString& label, SymbolName icon, const ThemeColor& tint, QWidget* parent)
     : QWidget(parent), m_label(new QLabel(label.toUpper())), m_value(new QLabel), m_sub(new QLabel)
 {
-    auto* mark = new QLabel(QStringLiteral("●"));
-    applyTextStyle(mark, Theme::systemFont(11, QFont::Bold), tint);
+    auto* mark = new SymbolView(icon, 11, tint);
     QFont labelFont = Theme::systemFont(9, QFont::Black);
     labelFont.setLetterSpacing(QFont::AbsoluteSpacing, 1);
     applyTextStyle(m_label, labelFont, Theme::textMuted);

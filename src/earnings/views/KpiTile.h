@@ -1,19 +1,20 @@
 #pragma once
 
+#include "platform/icons/Symbols.h"
 #include "ui/Theme.h"
 
 #include <QWidget>
 
 class QLabel;
 
-// One key figure: a tinted mark and a label in capitals, the value, and a
+// One key figure: a tinted symbol and a label in capitals, the value, and a
 // line under it, on a warm rounded tile.
 class KpiTile : public QWidget
 {
     Q_OBJECT
 
 public:
-    KpiTile(const QString& label, const ThemeColor& tint, QWidget* parent = nullptr);
+    KpiTile(const QString& label, SymbolName icon, const ThemeColor& tint, QWidget* parent = nullptr);
 
     void setValue(const QString& value);
     void setSub(const QString& sub);
