@@ -15,7 +15,7 @@ QString text(const char* key)
     return Loc::shared().t(QLatin1String(key));
 }
 
-PaletteCommand action(QString id, const char* titleKey, SymbolName icon, std::function<void()> run)
+PaletteCommand windowAction(QString id, const char* titleKey, SymbolName icon, std::function<void()> run)
 {
     return PaletteCommand{std::move(id), text(titleKey), text("cmd.subAction"), icon, {}, {},
                           true,          std::move(run)};
@@ -44,11 +44,11 @@ QList<PaletteCommand> mainWindowCommands(AppStore& store, AuthStore& auth,
                                        }});
     }
     if (showFloatingWidget) {
-        commands.append(action(QStringLiteral("widget"), "cmd.showWidget",
-                               "rectangle.on.rectangle.angled"_sym, std::move(showFloatingWidget)));
+        commands.append(windowAction(QStringLiteral("widget"), "cmd.showWidget",
+                                     "rectangle.on.rectangle.angled"_sym, std::move(showFloatingWidget)));
     }
-    commands.append(action(QStringLiteral("signout"), "menu.signOut",
-                           "rectangle.portrait.and.arrow.right"_sym, [&auth] { auth.signOut(); }));
+    commands.append(windowAction(QStringLiteral("signout"), "menu.signOut",
+                                 "rectangle.portrait.and.arrow.right"_sym, [&auth] { auth.signOut(); }));
     return commands;
 }
 

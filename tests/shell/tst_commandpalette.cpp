@@ -9,6 +9,7 @@
 #include "shell/views/SearchSheet.h"
 #include "store/StoreFixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
@@ -304,14 +305,32 @@ void CommandPaletteTest::searchTakesThePalettesPlace()
 
 void CommandPaletteTest::keyboardStaysInside()
 {
+    // The window's own single keys, as its task list has them.
+    QStringList windowKeys;
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Space), QKeySequence(Qt::Key_Escape),
+                                    QKeySequence(Qt::Key_Down), QKeySequence(Qt::Key_Return)}) {
+        auto* action = new QAction(m_host.get());
+        action->setShortcut(key);
+        connect(action, &QAction::triggered, this, [&windowKeys, key] { windowKeys.append(key.toString()); });
+        m_host->addAction(action);
+    }
     QPointer<CommandPalette> palette = open();
+    QTest::keyClicks(palette->queryField(), u"paint w"_s);
+    QCOMPARE(palette->queryField()->text(), u"paint w"_s);
+    QTest::keyClick(palette->queryField(), Qt::Key_Down);
+    QCOMPARE(palette->results().highlightedRow(), 1);
+
     FinderOverlay* overlay = FinderOverlay::over(m_host.get());
     for (int press = 0; press < 4; ++press) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY2(overlay->isAncestorOf(QApplication::focusWidget()), "the keyboard left the palette");
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(palette.isNull());
+    QCOMPARE(windowKeys, QStringList());
     QCOMPARE(m_behind->text(), QString());
+    QCOMPARE(m_fx.store().view().selectedTaskId(), std::nullopt);
 }
 
 QTEST_MAIN(CommandPaletteTest)

@@ -91,8 +91,6 @@ CommandPalette::CommandPalette(AppStore& store, AuthStore& auth, PaletteCommandS
     m_list->setItemDelegate(new PaletteRowDelegate(m_list));
     column->addWidget(m_list, 1);
 
-    m_query->installEventFilter(this);
-    m_list->installEventFilter(this);
     connect(m_query, &QLineEdit::textChanged, this, &CommandPalette::rebuild);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { run(index.row()); });
     connect(&m_store.tasks(), &TaskArea::tasksByProjectChanged, this, &CommandPalette::rebuild);

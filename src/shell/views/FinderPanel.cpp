@@ -5,6 +5,7 @@
 #include "ui/PointerCursor.h"
 #include "ui/ThemeFollower.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
@@ -52,9 +53,23 @@ void FinderPanel::dismiss()
 void FinderPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (child->focusPolicy() != Qt::NoFocus)
+            child->installEventFilter(this);
+    }
     if (m_queryField)
         QTimer::singleShot(50, m_queryField,
                            [field = m_queryField] { field->setFocus(Qt::PopupFocusReason); });
+}
+
+bool FinderPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            event->accept();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FinderPanel::paintEvent(QPaintEvent*)

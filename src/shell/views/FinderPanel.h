@@ -45,6 +45,10 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Watches the keys of every control of the panel from the time it is
+    // shown. Keeps plain keys (without Ctrl, Alt or Meta) typed in the panel
+    // away from the window's shortcuts; subclasses pass on what they leave.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // A frameless query field in the system font of 15 points.
     static QLineEdit* makeQueryField(const QString& placeholder, QWidget* parent);

@@ -58,8 +58,6 @@ SearchSheet::SearchSheet(AppStore& store, QWidget* parent)
     applyTextStyle(m_message, Theme::systemFont(13), Theme::textMuted);
     column->addWidget(m_message, 1);
 
-    m_query->installEventFilter(this);
-    m_list->installEventFilter(this);
     connect(m_done, &QPushButton::clicked, this, &FinderPanel::dismiss);
     connect(m_query, &QLineEdit::textChanged, this, &SearchSheet::rebuild);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { choose(index.row()); });
