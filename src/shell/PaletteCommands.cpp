@@ -1,0 +1,76 @@
+#include "shell/PaletteCommands.h"
+
+#include "accounts/AuthStore.h"
+#include "shell/FinderLists.h"
+#include "shell/FinderSelection.h"
+#include "store/AppStore.h"
+#include "text/Loc.h"
+
+using namespace SymbolLiterals;
+
+namespace {
+
+QString text(const char* key)
+{
+    return Loc::shared().t(QLatin1String(key));
+}
+
+PaletteCommand windowAction(QString id, const char* titleKey, SymbolName icon, std::function<void()> run)
+{
+    return PaletteCommand{std::move(id), text(titleKey), text("cmd.subAction"), icon, {}, {},
+                          true,          std::move(run)};
+}
+
+} // namespace
+
+namespace PaletteCommands {
+
+QList<PaletteCommand> mainWindowCommands(AppStore& store, AuthStore& auth,
+                                         std::function<void()> showFloatingWidget)
+{
+    QList<PaletteCommand> commands;
+    if (store.tasks().runningTask()) {
+        commands.append(PaletteCommand{QStringLiteral("stop"),
+                                       text("cmd.stopRunning"),
+                                       text("cmd.subActive"),
+                                       "stop.circle.fill"_sym,
+                                       {},
+                                       {},
+                                       true,
+                                       [&store, &auth] {
+                                           if (const std::optional<TaskItem> running =
+                                                   store.tasks().runningTask())
+                                               store.tasks().stopTimer(*running, auth);
+                                       }});
+    }
+    if (showFloatingWidget) {
+        commands.append(windowAction(QStringLiteral("widget"), "cmd.showWidget",
+                                     "rectangle.on.rectangle.angled"_sym, std::move(showFloatingWidget)));
+    }
+    commands.append(windowAction(QStringLiteral("signout"), "menu.signOut",
+                                 "rectangle.portrait.and.arrow.right"_sym, [&auth] { auth.signOut(); }));
+    return commands;
+}
+
+void perform(const PaletteAction& action, AppStore& store, AuthStore& auth)
+{
+    switch (action.kind()) {
+    case PaletteAction::Kind::openProject:
+        FinderSelection::showProject(store.view(), action.targetId());
+        return;
+    case PaletteAction::Kind::openTask:
+        FinderSelection::showTask(store.view(), action.projectId(), action.targetId());
+        return;
+    case PaletteAction::Kind::startTimer:
+        if (const std::optional<TaskItem> task = FinderLists::loadedTask(store, action.targetId()))
+            store.tasks().startTimer(*task, auth);
+        return;
+    case PaletteAction::Kind::command:
+        break;
+    }
+    const PaletteCommand& command = *action.paletteCommand();
+    if (command.enabled && command.run)
+        command.run();
+}
+
+} // namespace PaletteCommands

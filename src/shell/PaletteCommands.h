@@ -1,0 +1,25 @@
+#pragma once
+
+#include "shell/PaletteAction.h"
+
+#include <functional>
+
+class AppStore;
+class AuthStore;
+
+namespace PaletteCommands {
+
+// The commands the main window offers today, in the palette's order: "Stop
+// running timer" while a timer runs, "Show floating widget" when the window
+// can show it (`showFloatingWidget` set), and "Sign out". The timer commands
+// go through the store and sign-out through the session; both are started,
+// not awaited, and report their own failures.
+QList<PaletteCommand> mainWindowCommands(AppStore& store, AuthStore& auth,
+                                         std::function<void()> showFloatingWidget);
+
+// Carries out a chosen row: a project or task is shown through the store's
+// view state, a task's timer started through the store (nothing when the
+// task is no longer loaded), a command run unless it is disabled.
+void perform(const PaletteAction& action, AppStore& store, AuthStore& auth);
+
+} // namespace PaletteCommands

@@ -1,0 +1,125 @@
+#include "shell/views/FinderPanel.h"
+
+#include "shell/views/FinderOverlay.h"
+#include "ui/Painting.h"
+#include "ui/PointerCursor.h"
+#include "ui/ThemeFollower.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+
+namespace {
+
+// The list's rows sit `margin` points below its top and above its bottom.
+class MarginListView : public QListView
+{
+public:
+    MarginListView(int margin, QWidget* parent) : QListView(parent)
+    {
+        setViewportMargins(0, margin, 0, margin);
+    }
+};
+
+} // namespace
+
+FinderPanel::FinderPanel(Kind kind, ThemeColor headerGround, ThemeColor listGround, QWidget* parent)
+    : QWidget(parent), m_kind(kind), m_headerGround(headerGround), m_listGround(listGround)
+{
+    setFixedSize(width, height);
+    setAttribute(Qt::WA_DeleteOnClose);
+    hide();
+    followAppearance(this);
+}
+
+void FinderPanel::open()
+{
+    FinderOverlay::present(parentWidget(), this);
+}
+
+void FinderPanel::dismiss()
+{
+    if (auto* overlay = qobject_cast<FinderOverlay*>(parentWidget())) {
+        overlay->dismiss();
+        return;
+    }
+    emit closed();
+    close();
+}
+
+void FinderPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (child->focusPolicy() != Qt::NoFocus)
+            child->installEventFilter(this);
+    }
+    if (m_queryField)
+        QTimer::singleShot(50, m_queryField,
+                           [field = m_queryField] { field->setFocus(Qt::PopupFocusReason); });
+}
+
+bool FinderPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            event->accept();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FinderPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QPainterPath shape = Painting::roundedRect(card, cornerRadius);
+    painter.save();
+    painter.setClipPath(shape);
+    painter.fillRect(rect(), m_listGround());
+    if (m_header) {
+        const int bottom = m_header->geometry().bottom() + 1;
+        painter.fillRect(QRect(0, 0, width, bottom), m_headerGround());
+        painter.fillRect(QRect(0, bottom - 1, width, 1), Theme::divider());
+    }
+    painter.restore();
+    painter.setPen(QPen(Theme::divider(), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shape);
+}
+
+QLineEdit* FinderPanel::makeQueryField(const QString& placeholder, QWidget* parent)
+{
+    auto* field = new QLineEdit(parent);
+    field->setFrame(false);
+    field->setFont(Theme::systemFont(15));
+    field->setPlaceholderText(placeholder);
+    field->setAttribute(Qt::WA_MacShowFocusRect, false);
+    followAppearance(field, [field] {
+        QPalette colours = field->palette();
+        colours.setColor(QPalette::Base, Qt::transparent);
+        colours.setColor(QPalette::Text, Theme::textPrimary());
+        colours.setColor(QPalette::PlaceholderText, Theme::textFaint());
+        field->setPalette(colours);
+    });
+    return field;
+}
+
+QListView* FinderPanel::makeResultList(int margin, QWidget* parent)
+{
+    auto* view = new MarginListView(margin, parent);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setMouseTracking(true);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->viewport()->setAutoFillBackground(false);
+    view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    pointerCursor(view->viewport());
+    return view;
+}
