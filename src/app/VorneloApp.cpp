@@ -23,6 +23,8 @@ VorneloApp::VorneloApp(QObject* parent)
     AIProviderStore::shared();
     AIConsentSheetPresenter::install();
     m_store.tasks().setTimerStore(&m_timer);
+    // The timer window comes up without taking the keyboard from the window in use.
+    m_floating->setAttribute(Qt::WA_ShowWithoutActivating);
 
     connect(m_main.get(), &MainWindow::mainViewCreated, this, &VorneloApp::attachMainView);
     if (MainView* shown = m_main->mainView())

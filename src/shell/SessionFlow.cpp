@@ -134,13 +134,6 @@ QCoro::Task<void> SessionFlow::switchToCurrentUser()
     co_await m_store.sync().refreshAll(m_auth);
     if (!alive)
         co_return;
-    // A reload for the previous account that was still on its way may have
-    // ended last: then its rows are the ones in the store.
-    if (m_store.sync().currentUserId() != m_auth.userId()) {
-        co_await m_store.sync().refreshAll(m_auth);
-        if (!alive)
-            co_return;
-    }
     m_store.tasks().setTimerStore(&m_timer);
     co_await m_store.sync().startSync(m_auth);
 }

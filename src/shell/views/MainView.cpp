@@ -8,6 +8,7 @@
 #include "shell/views/ErrorBanner.h"
 #include "shell/views/MainToolbar.h"
 #include "shell/views/MainWindowActions.h"
+#include "shell/views/SidebarView.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
 #include "store/TimerStore.h"
@@ -33,11 +34,7 @@
 
 namespace {
 
-constexpr int fullSidebarMinimum = 230;
-constexpr int fullSidebarMaximum = 360;
 constexpr int fullSidebarIdeal = 280;
-constexpr int compactSidebarMinimum = 56;
-constexpr int compactSidebarMaximum = 80;
 // A window that becomes active reloads the data when it is older than this.
 constexpr qint64 staleAfterMs = 30 * 1000;
 
@@ -53,7 +50,7 @@ MainView::MainView(AppStore& store, AuthStore& auth, TimerStore& timer, MainWind
     , m_timerBar(new StickyTimerBar(store, auth, timer, this))
     , m_banner(new ErrorBanner(store, this))
     , m_split(new QSplitter(Qt::Horizontal, this))
-    , m_sidebarColumn(new QWidget(m_split))
+    , m_sidebar(new SidebarView(store, auth, m_split))
     , m_detail(new DetailView(store, auth, timer, m_split))
 {
     setAccessibleName(QStringLiteral("Main view"));
@@ -66,9 +63,6 @@ MainView::MainView(AppStore& store, AuthStore& auth, TimerStore& timer, MainWind
     column->addWidget(m_banner);
     column->addWidget(m_split, 1);
 
-    auto* sidebarLayout = new QVBoxLayout(m_sidebarColumn);
-    sidebarLayout->setContentsMargins(0, 0, 0, 0);
-    m_sidebarColumn->setAccessibleName(QStringLiteral("Sidebar"));
     m_split->setChildrenCollapsible(false);
     m_split->setStretchFactor(0, 0);
     m_split->setStretchFactor(1, 1);
@@ -86,7 +80,6 @@ MainView::MainView(AppStore& store, AuthStore& auth, TimerStore& timer, MainWind
     m_lastRunningTaskId = timer.activeTaskId();
     m_lastProjectId = store.view().selectedProjectId();
     m_lastTaskId = store.view().selectedTaskId();
-    followCompact();
     m_split->setSizes({fullSidebarIdeal, 1000});
     followAppearance(this, [this] {
         QPalette palette = this->palette();
@@ -163,7 +156,6 @@ void MainView::followSelectedProject()
 void MainView::followSelectedTask()
 {
     const std::optional<QString> taskId = m_store.view().selectedTaskId();
-    followCompact();
     if (taskId == m_lastTaskId)
         return;
     m_lastTaskId = taskId;
@@ -178,13 +170,6 @@ void MainView::followSelectedTask()
             }
         }
     }
-}
-
-void MainView::followCompact()
-{
-    const bool compact = m_store.view().selectedTaskId().has_value();
-    m_sidebarColumn->setMinimumWidth(compact ? compactSidebarMinimum : fullSidebarMinimum);
-    m_sidebarColumn->setMaximumWidth(compact ? compactSidebarMaximum : fullSidebarMaximum);
 }
 
 void MainView::moveFocus(int step)

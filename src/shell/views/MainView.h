@@ -13,6 +13,7 @@ class MainToolbar;
 class MainWindowActions;
 class QKeyEvent;
 class QSplitter;
+class SidebarView;
 class StickyTimerBar;
 class TimerStore;
 
@@ -39,7 +40,7 @@ public:
     MainToolbar* toolbar() const { return m_toolbar; }
     StickyTimerBar* timerBar() const { return m_timerBar; }
     ErrorBanner* errorBanner() const { return m_banner; }
-    QWidget* sidebarColumn() const { return m_sidebarColumn; }
+    SidebarView* sidebar() const { return m_sidebar; }
     DetailView* detailView() const { return m_detail; }
 
     const std::optional<QString>& keyboardFocusedTaskId() const { return m_cursor; }
@@ -68,7 +69,6 @@ private:
     void followRunningTask();
     void followSelectedProject();
     void followSelectedTask();
-    void followCompact();
     void refreshWhenStale();
 
     AppStore& m_store;
@@ -78,7 +78,7 @@ private:
     StickyTimerBar* m_timerBar;
     ErrorBanner* m_banner;
     QSplitter* m_split;
-    QWidget* m_sidebarColumn;
+    SidebarView* m_sidebar;
     DetailView* m_detail;
 
     std::optional<QString> m_cursor;
