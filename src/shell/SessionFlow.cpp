@@ -130,7 +130,6 @@ QCoro::Task<void> SessionFlow::switchToCurrentUser()
     const Alive alive(this, &m_auth, &m_store, &m_timer);
     m_store.sync().stopSync();
     clearUserData(m_store);
-    emit accountSwitched();
     co_await m_store.sync().refreshAll(m_auth);
     if (!alive)
         co_return;

@@ -40,10 +40,6 @@ public:
     // Loads the shared AI consent store for the user.
     static void loadSharedConsent(std::optional<QString> uid);
 
-signals:
-    // The store was emptied and is being loaded for another account.
-    void accountSwitched();
-
 private:
     void followSignedIn();
     void followUser();

@@ -176,6 +176,7 @@ void EndToEndTest::signUpWorkSwitchAccountsAndSignOut()
     MainWindow& window = app.mainWindow();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.windowTitle(), u"Vornelo"_s);
+    QCOMPARE(window.minimumSize(), QSize(1080, 760));
     QVERIFY(window.rootView()->splash());
     QVERIFY(window.rootView()->signInScreen());
     QTRY_VERIFY_WITH_TIMEOUT(!window.rootView()->splash(), 5000);

@@ -13,6 +13,7 @@
 #include "store/Formats.h"
 #include "store/StoreFixture.h"
 #include "store/TimerStore.h"
+#include "support/TestClock.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -50,6 +51,8 @@ private slots:
     void personMenu_data();
     void personMenu();
     void anotherProjectClosesTheTask();
+    void activeWindowReloadsStaleData_data();
+    void activeWindowReloadsStaleData();
 
 private:
     // Shows the main view in a window of its own and waits until its session is loaded.
@@ -281,6 +284,39 @@ void MainViewTest::anotherProjectClosesTheTask()
     store.view().setSelectedProjectId(other);
     QVERIFY(!store.view().selectedTaskId());
     QVERIFY(!m_view->sidebar()->isCompact());
+}
+
+void MainViewTest::activeWindowReloadsStaleData_data()
+{
+    QTest::addColumn<int>("secondsSinceRefresh");
+    QTest::addColumn<bool>("reloads");
+
+    QTest::newRow("29 s") << 29 << false;
+    QTest::newRow("30 s") << 30 << true;
+    QTest::newRow("an hour") << 3600 << true;
+}
+
+void MainViewTest::activeWindowReloadsStaleData()
+{
+    QFETCH(int, secondsSinceRefresh);
+    QFETCH(bool, reloads);
+
+    TestClock clock(QDateTime::currentDateTimeUtc());
+    showMainView();
+    QCOMPARE(m_fx.store().sync().lastRefreshedAt(), std::optional(clock.now()));
+    clock.advance(secondsSinceRefresh);
+    QSignalSpy loading(&m_fx.store().sync(), &SyncArea::isLoadingChanged);
+
+    QWidget other;
+    other.show();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    if (reloads) {
+        QTRY_VERIFY(!loading.isEmpty());
+        QTRY_VERIFY(!m_fx.store().sync().isLoading());
+    } else {
+        QTest::qWait(300);
+        QVERIFY(loading.isEmpty());
+    }
 }
 
 QTEST_MAIN(MainViewTest)

@@ -13,7 +13,6 @@
 #include "store/AppStore.h"
 #include "store/TimerStore.h"
 #include "tasks/views/DetailView.h"
-#include "tasks/views/ProjectColumn.h"
 #include "tasks/views/TaskListView.h"
 #include "timer/views/StickyTimerBar.h"
 #include "ui/Theme.h"

@@ -148,6 +148,7 @@ void MainWindowActions::fillLiveSyncMenu(QMenu* menu) const
 void MainWindowActions::fillOverflowMenu(QMenu* menu) const
 {
     menu->clear();
+    qDeleteAll(menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly));
     if (const std::optional<Profile>& profile = m_store.profile()) {
         addCaption(menu, profile->email.value_or(m_auth.email().value_or(u"?"_s)));
         if (profile->default_hourly_rate) {
