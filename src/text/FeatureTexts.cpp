@@ -42,6 +42,11 @@ QString timerText(const QString& key, const QString& lang)
     return lookUpText(timerLocales(), key, lang);
 }
 
+QString hotkeyText(const QString& key, const QString& lang)
+{
+    return lookUpText(hotkeyLocales(), key, lang);
+}
+
 QString authScreenText(const QString& key, const QString& lang)
 {
     return lookUpText(authScreenLocales(), key, lang);

@@ -49,6 +49,11 @@ const LanguageTables& weeklyRecapLocales();
 QString timerText(const QString& key, const QString& lang);
 const LanguageTables& timerLocales();
 
+// Whether the system-wide Ctrl+Alt+Space works here, as the About sheet says it.
+// No placeholders.
+QString hotkeyText(const QString& key, const QString& lang);
+const LanguageTables& hotkeyLocales();
+
 // The splash, sign-in, sign-up and language screens and the update notice
 // shown before sign-in. Placeholders: "{n}", "{total}", "{version}". Only
 // English and Dutch have "rememberMe"; the other languages show it in English.

@@ -3,6 +3,9 @@
 namespace {
 
 constexpr TextEntry english[] = {
+    // Titles of the trips pages
+    {u"tripsTitle", u"Trips"},
+    {u"tripsSettingsTitle", u"Trips and travel costs"},
     // Travel charging and mileage lines
     {u"travelCosts", u"Travel costs"},
     {u"travelUnitTrip", u"trip"},
@@ -40,6 +43,8 @@ constexpr TextEntry english[] = {
 };
 
 constexpr TextEntry dutch[] = {
+    {u"tripsTitle", u"Ritten"},
+    {u"tripsSettingsTitle", u"Ritten en reiskosten"},
     {u"travelCosts", u"Reiskosten"},
     {u"travelUnitTrip", u"rit"},
     {u"travelDescribeOne", u"1 rit, {km} km"},

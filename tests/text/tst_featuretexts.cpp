@@ -33,6 +33,7 @@ const QHash<QString, FeatureTable>& featureTables()
         {u"calendarImport"_s, {&calendarImportLocales, &calendarImportText}},
         {u"weeklyRecap"_s, {&weeklyRecapLocales, &weeklyRecapText}},
         {u"timer"_s, {&timerLocales, &timerText}},
+        {u"hotkey"_s, {&hotkeyLocales, &hotkeyText}},
         {u"authScreen"_s, {&authScreenLocales, &authScreenText}},
         {u"teamInvite"_s, {&teamInviteLocales, &teamInviteText}},
     };
@@ -76,6 +77,7 @@ private slots:
         QTest::newRow("calendar import") << "calendarImport" << 7;
         QTest::newRow("weekly recap") << "weeklyRecap" << 13;
         QTest::newRow("timer") << "timer" << 2;
+        QTest::newRow("hot key") << "hotkey" << 4;
         QTest::newRow("team invitations") << "teamInvite" << 8;
     }
 

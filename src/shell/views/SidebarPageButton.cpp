@@ -5,6 +5,7 @@
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -55,6 +56,19 @@ void SidebarPageButton::keyPressEvent(QKeyEvent* event)
     QAbstractButton::keyPressEvent(event);
 }
 
+void SidebarPageButton::focusInEvent(QFocusEvent* event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
+                      event->reason() == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void SidebarPageButton::focusOutEvent(QFocusEvent* event)
+{
+    m_keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
+}
+
 void SidebarPageButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -65,7 +79,7 @@ void SidebarPageButton::paintEvent(QPaintEvent*)
         painter.fillPath(Painting::continuousRoundedRect(area, 8), Theme::highlight());
     else if (underMouse())
         painter.fillPath(Painting::continuousRoundedRect(area, 8), Theme::surfaceRecessed());
-    if (hasFocus()) {
+    if (hasFocus() && m_keyboardFocus) {
         painter.setPen(QPen(Theme::primary.withOpacity(0.6), 1.5));
         painter.drawPath(Painting::continuousRoundedRect(area.adjusted(0.75, 0.75, -0.75, -0.75), 8));
     }

@@ -22,8 +22,12 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // The focus ring shows only when the keyboard brought the focus.
+    bool m_keyboardFocus = false;
     QString m_subtitle;
     SymbolName m_symbol;
 };

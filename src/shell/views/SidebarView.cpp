@@ -193,10 +193,11 @@ QWidget* SidebarView::buildSearch()
     m_search->setPlaceholderText(t(u"side.filterProjects"_s));
     m_search->setAccessibleName(t(u"side.filterProjects"_s));
     m_search->setFont(Theme::systemFont(13));
-    setTextColor(m_search, Theme::textPrimary);
     followAppearance(m_search, [this] {
+        m_search->setStyleSheet(u"QLineEdit { background: transparent; border: none; color: %1; }"_s.arg(
+            Theme::textPrimary().name()));
         QPalette palette = m_search->palette();
-        palette.setColor(QPalette::Base, Theme::surfaceRecessed());
+        palette.setColor(QPalette::PlaceholderText, Theme::textFaint());
         m_search->setPalette(palette);
     });
     row->addWidget(m_search, 1);
