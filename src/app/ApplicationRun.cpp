@@ -1,9 +1,18 @@
 #include "app/ApplicationRun.h"
 
-#include <cstdio>
+#include "accounts/browser/WebAuthDialog.h"
+#include "app/VorneloApp.h"
 
-int runApplication(QApplication&, SingleInstance&)
+#include <QApplication>
+
+int runApplication(QApplication& application, SingleInstance& instance)
 {
-    std::fprintf(stderr, "vornelo: the application's windows are not built yet; nothing to show.\n");
-    return 1;
+    // Closing the main window leaves the tray and the floating timer running.
+    QApplication::setQuitOnLastWindowClosed(false);
+    VorneloApp::prepareAppearance();
+    VorneloApp vornelo;
+    vornelo.auth().setBrowserSessionFactory([] { return std::make_unique<WebAuthDialog>(); });
+    vornelo.followInstance(instance);
+    vornelo.start();
+    return application.exec();
 }

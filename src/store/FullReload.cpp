@@ -102,6 +102,9 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
         co_return;
     }
     m_sync.m_isLoading = true;
+    // The rows are the reading account's: when another account is signed in
+    // by the time they arrive, they are dropped.
+    const std::optional<QString> readingUser = auth.userId();
 
     // Every read in pages, each order ending in the unique id so that no row
     // moves between pages. The first failure ends the wait at once and stops
@@ -131,6 +134,10 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
         co_await qCoro(join.get(), &ReadJoin::settled);
     if (!alive)
         co_return;
+    if (auth.userId() != readingUser) {
+        m_sync.m_isLoading = false;
+        co_return;
+    }
     if (join->error()) {
         m_store.setLastError(StoreTexts::failure(StoreTexts::refreshFailed(), join->error()));
         m_sync.m_isLoading = false;
@@ -146,6 +153,10 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
     co_await m_store.account().loadTeams(auth);
     if (!alive)
         co_return;
+    if (auth.userId() != readingUser) {
+        m_sync.m_isLoading = false;
+        co_return;
+    }
 
     QHash<QString, QList<TaskItem>> visible;
     QSet<QString> visibleIds;

@@ -1,0 +1,20 @@
+#include "shell/UserDataReset.h"
+
+#include "store/AppStore.h"
+
+void clearUserData(AppStore& store)
+{
+    store.view().setSelectedTaskId(std::nullopt);
+    store.view().setSelectedTaskIds({});
+    store.view().setSelectedProjectId(std::nullopt);
+    store.view().setSidebarSelection(ViewState::SidebarSelection::project());
+    store.view().setPendingInvoiceContext(std::nullopt);
+    store.tasks().replaceAllTasks({});
+    store.entries().replaceAllEntries({}, {});
+    store.account().replaceProjects({});
+    const QList<Trip> trips = store.trips().trips();
+    for (const Trip& trip : trips)
+        store.trips().removeTripLocally(trip.id);
+    store.setProfile(std::nullopt);
+    store.setLastError(std::nullopt);
+}

@@ -1,0 +1,270 @@
+#include "shell/views/MainView.h"
+
+#include "accounts/AuthStore.h"
+#include "earnings/views/EarningsDashboard.h"
+#include "records/Clock.h"
+#include "shell/SessionFlow.h"
+#include "shell/TaskCursor.h"
+#include "shell/views/ErrorBanner.h"
+#include "shell/views/MainToolbar.h"
+#include "shell/views/MainWindowActions.h"
+#include "shell/views/SidebarView.h"
+#include "store/Alive.h"
+#include "store/AppStore.h"
+#include "store/TimerStore.h"
+#include "tasks/views/DetailView.h"
+#include "tasks/views/TaskListView.h"
+#include "timer/views/StickyTimerBar.h"
+#include "ui/Theme.h"
+#include "ui/ThemeFollower.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+
+constexpr int fullSidebarIdeal = 280;
+// A window that becomes active reloads the data when it is older than this.
+constexpr qint64 staleAfterMs = 30 * 1000;
+
+} // namespace
+
+MainView::MainView(AppStore& store, AuthStore& auth, TimerStore& timer, MainWindowActions& actions,
+                   QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_auth(auth)
+    , m_timer(timer)
+    , m_toolbar(new MainToolbar(store, actions, this))
+    , m_timerBar(new StickyTimerBar(store, auth, timer, this))
+    , m_banner(new ErrorBanner(store, this))
+    , m_split(new QSplitter(Qt::Horizontal, this))
+    , m_sidebar(new SidebarView(store, auth, m_split))
+    , m_detail(new DetailView(store, auth, timer, m_split))
+{
+    setAccessibleName(QStringLiteral("Main view"));
+    setFocusPolicy(Qt::StrongFocus);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_toolbar);
+    column->addWidget(m_timerBar);
+    column->addWidget(m_banner);
+    column->addWidget(m_split, 1);
+
+    m_split->setChildrenCollapsible(false);
+    m_split->setStretchFactor(0, 0);
+    m_split->setStretchFactor(1, 1);
+    m_detail->setPageWidget(DetailRoute::Page::earnings, new EarningsDashboard(store, auth));
+
+    connect(&timer, &TimerStore::activeTaskIdChanged, this, &MainView::followRunningTask);
+    connect(&store.view(), &ViewState::selectedProjectIdChanged, this, &MainView::followSelectedProject);
+    connect(&store.view(), &ViewState::selectedTaskIdChanged, this, &MainView::followSelectedTask);
+    connect(&store.tasks(), &TaskArea::tasksByProjectChanged, this,
+            [this] { m_store.tasks().rebindTimer(); });
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+        if (window && isVisible())
+            refreshWhenStale();
+    });
+    m_lastRunningTaskId = timer.activeTaskId();
+    m_lastProjectId = store.view().selectedProjectId();
+    m_lastTaskId = store.view().selectedTaskId();
+    m_split->setSizes({fullSidebarIdeal, 1000});
+    followAppearance(this, [this] {
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, Theme::background());
+        setPalette(palette);
+        setAutoFillBackground(true);
+    });
+    qApp->installEventFilter(this);
+}
+
+MainView::~MainView()
+{
+    if (m_sessionShown)
+        emit sessionHidden();
+}
+
+void MainView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous() || m_sessionShown)
+        return;
+    m_sessionShown = true;
+    startSession();
+}
+
+void MainView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (event->spontaneous() || !m_sessionShown)
+        return;
+    m_sessionShown = false;
+    emit sessionHidden();
+}
+
+QCoro::Task<void> MainView::startSession()
+{
+    const Alive alive(this, &m_store, &m_auth, &m_timer);
+    co_await SessionFlow::reloadOnce(m_store, m_auth);
+    if (!alive || !m_sessionShown)
+        co_return;
+    m_store.tasks().setTimerStore(&m_timer);
+    co_await m_store.sync().startSync(m_auth);
+    if (!alive || !m_sessionShown)
+        co_return;
+    emit sessionReady();
+}
+
+void MainView::refreshWhenStale()
+{
+    const std::optional<QDateTime>& refreshed = m_store.sync().lastRefreshedAt();
+    if (refreshed && refreshed->msecsTo(Clock::now()) < staleAfterMs)
+        return;
+    m_store.sync().refreshAll(m_auth);
+}
+
+void MainView::followRunningTask()
+{
+    const std::optional<QString>& running = m_timer.activeTaskId();
+    if (running && running != m_lastRunningTaskId)
+        emit floatingTimerRequested();
+    m_lastRunningTaskId = running;
+}
+
+void MainView::followSelectedProject()
+{
+    const std::optional<QString>& project = m_store.view().selectedProjectId();
+    if (project == m_lastProjectId)
+        return;
+    m_lastProjectId = project;
+    m_store.view().setSelectedTaskId(std::nullopt);
+    m_store.tasks().rebindTimer();
+}
+
+void MainView::followSelectedTask()
+{
+    const std::optional<QString> taskId = m_store.view().selectedTaskId();
+    if (taskId == m_lastTaskId)
+        return;
+    m_lastTaskId = taskId;
+    if (!taskId)
+        return;
+    const QHash<QString, QList<TaskItem>>& lists = m_store.tasks().tasksByProject();
+    for (auto list = lists.cbegin(); list != lists.cend(); ++list) {
+        for (const TaskItem& task : list.value()) {
+            if (task.id == *taskId) {
+                m_store.entries().fetchEntries(task.id, m_auth);
+                return;
+            }
+        }
+    }
+}
+
+void MainView::moveFocus(int step)
+{
+    const std::optional<QString>& project = m_store.view().selectedProjectId();
+    if (!project)
+        return;
+    QStringList ids;
+    for (const TaskItem& task : m_store.tasks().filteredSortedTasks(*project))
+        ids.append(task.id);
+    m_cursor = TaskCursor::moved(m_cursor, ids, step);
+}
+
+bool MainView::isTextInput(const QWidget* widget)
+{
+    if (!widget)
+        return false;
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget))
+        return !line->isReadOnly();
+    if (const auto* text = qobject_cast<const QTextEdit*>(widget))
+        return !text->isReadOnly();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
+        return !plain->isReadOnly();
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+        return combo->isEditable();
+    if (qobject_cast<const QAbstractSpinBox*>(widget))
+        return true;
+    return widget->testAttribute(Qt::WA_InputMethodEnabled);
+}
+
+// A key press is the main view's when it is first delivered (to the focus
+// widget, or to the window when nothing has the focus) inside this view.
+bool MainView::keyIsOurs(const QObject* receiver) const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    const QWidget* target = focus ? focus : window();
+    if (receiver != target || !isVisible())
+        return false;
+    return target == window() || target == this || isAncestorOf(target);
+}
+
+bool MainView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && keyIsOurs(watched))
+        return handleTaskKey(static_cast<QKeyEvent*>(event));
+    return QWidget::eventFilter(watched, event);
+}
+
+bool MainView::handleTaskKey(QKeyEvent* event)
+{
+    if (event->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    const QWidget* focus = QApplication::focusWidget();
+    if (isTextInput(focus))
+        return false;
+    const auto* focusedView = qobject_cast<const QAbstractItemView*>(focus);
+    const bool taskListFocused = focusedView && qobject_cast<const TaskListView*>(focusedView);
+    const int key = event->key();
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        // Other lists (the sidebar's) keep their own arrows.
+        if (focusedView && !taskListFocused)
+            return false;
+        moveFocus(key == Qt::Key_Up ? -1 : 1);
+        return true;
+    }
+    // A focused button or list of its own keeps Return and Space.
+    if ((focusedView && !taskListFocused) || qobject_cast<const QAbstractButton*>(focus))
+        return false;
+    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space && key != Qt::Key_Backspace)
+        return false;
+    const std::optional<QString>& project = m_store.view().selectedProjectId();
+    const std::optional<TaskItem> task =
+        project ? TaskCursor::taskUnder(m_cursor, m_store.tasks().filteredSortedTasks(*project))
+                : std::nullopt;
+    if (!task)
+        return false;
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        m_store.view().setSelectedTaskId(task->id);
+        return true;
+    case Qt::Key_Space:
+        switch (TaskCursor::timerKey(*task)) {
+        case TaskCursor::TimerKey::nothing:
+            break;
+        case TaskCursor::TimerKey::stop:
+            m_store.tasks().stopTimer(*task, m_auth);
+            break;
+        case TaskCursor::TimerKey::start:
+            m_store.tasks().startTimer(*task, m_auth);
+            break;
+        }
+        return true;
+    default:
+        m_store.tasks().deleteTask(*task, m_auth);
+        moveFocus(0);
+        return true;
+    }
+}

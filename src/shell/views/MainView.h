@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+#include <optional>
+
+class AppStore;
+class AuthStore;
+class DetailView;
+class ErrorBanner;
+class MainToolbar;
+class MainWindowActions;
+class QKeyEvent;
+class QSplitter;
+class SidebarView;
+class StickyTimerBar;
+class TimerStore;
+
+// The main window's content while someone is signed in: the toolbar, the
+// running-timer bar and the error banner over a split of the sidebar column
+// and the content column (the selected project's tasks, the task inspector
+// or the earnings page). Each time it is shown it loads the user's data and
+// starts live sync, then reports sessionReady() (the hot key goes live);
+// hidden, it reports sessionHidden().
+//
+// It owns the task list's keyboard cursor: the up and down arrows move it
+// over the selected project's list as shown, Return opens its task, Space
+// starts or stops its timer and Backspace deletes it. None of these keys
+// acts while a text field or editor has the focus: they belong to the field.
+class MainView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    MainView(AppStore& store, AuthStore& auth, TimerStore& timer, MainWindowActions& actions,
+             QWidget* parent = nullptr);
+    ~MainView() override;
+
+    MainToolbar* toolbar() const { return m_toolbar; }
+    StickyTimerBar* timerBar() const { return m_timerBar; }
+    ErrorBanner* errorBanner() const { return m_banner; }
+    SidebarView* sidebar() const { return m_sidebar; }
+    DetailView* detailView() const { return m_detail; }
+
+    const std::optional<QString>& keyboardFocusedTaskId() const { return m_cursor; }
+    // Moves the cursor one task up (-1) or down (1), or re-checks it (0).
+    void moveFocus(int step);
+
+    // Whether `widget` takes typed text, so that single keys are its own.
+    static bool isTextInput(const QWidget* widget);
+
+signals:
+    // The data is loaded and live sync runs.
+    void sessionReady();
+    void sessionHidden();
+    // The running task changed to another one: the floating timer window should show.
+    void floatingTimerRequested();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QCoro::Task<void> startSession();
+    bool handleTaskKey(QKeyEvent* event);
+    bool keyIsOurs(const QObject* receiver) const;
+    void followRunningTask();
+    void followSelectedProject();
+    void followSelectedTask();
+    void refreshWhenStale();
+
+    AppStore& m_store;
+    AuthStore& m_auth;
+    TimerStore& m_timer;
+    MainToolbar* m_toolbar;
+    StickyTimerBar* m_timerBar;
+    ErrorBanner* m_banner;
+    QSplitter* m_split;
+    SidebarView* m_sidebar;
+    DetailView* m_detail;
+
+    std::optional<QString> m_cursor;
+    std::optional<QString> m_lastRunningTaskId;
+    std::optional<QString> m_lastProjectId;
+    std::optional<QString> m_lastTaskId;
+    bool m_sessionShown = false;
+};

@@ -1,0 +1,118 @@
+#include "shell/views/MainWindow.h"
+
+#include "records/UserDefaults.h"
+#include "shell/WindowFrame.h"
+#include "shell/views/MainWindowActions.h"
+#include "shell/views/RootView.h"
+#include "text/Loc.h"
+#include "ui/RootLocalized.h"
+#include "ui/Theme.h"
+#include "ui/ThemeFollower.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QScreen>
+
+using namespace Qt::StringLiterals;
+
+MainWindow::MainWindow(AuthStore& auth, AppStore& store, TimerStore& timer, QWidget* parent)
+    : QMainWindow(parent), m_actions(new MainWindowActions(store, auth, this))
+{
+    setWindowTitle(u"Vornelo"_s);
+    setAccessibleName(u"Vornelo"_s);
+    setMinimumSize(WindowFrame::minimumContentSize);
+    m_root = new RootLocalized(Loc::shared(), [this, &auth, &store, &timer] {
+        auto* root = new RootView(auth, store, timer, *m_actions, !m_splashDone);
+        connect(root, &RootView::splashDone, this, [this] { m_splashDone = true; });
+        connect(root, &RootView::mainViewCreated, this, &MainWindow::mainViewCreated);
+        return root;
+    });
+    setCentralWidget(m_root);
+    followAppearance(this, [this] {
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, Theme::background());
+        setPalette(palette);
+    });
+    buildMenus();
+
+    m_saveFrame.setSingleShot(true);
+    m_saveFrame.setInterval(300);
+    connect(&m_saveFrame, &QTimer::timeout, this, &MainWindow::saveFrame);
+    restoreFrame();
+}
+
+MainWindow::~MainWindow() = default;
+
+RootView* MainWindow::rootView() const
+{
+    return qobject_cast<RootView*>(m_root->content());
+}
+
+MainView* MainWindow::mainView() const
+{
+    const RootView* root = rootView();
+    return root ? root->mainView() : nullptr;
+}
+
+void MainWindow::buildMenus()
+{
+    QMenu* file = menuBar()->addMenu(u"&File"_s);
+    QAction* quit = file->addAction(u"Quit Vornelo"_s);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(quit, &QAction::triggered, qApp, &QApplication::quit);
+    QMenu* help = menuBar()->addMenu(u"&Help"_s);
+    help->addAction(m_actions->openSite());
+}
+
+void MainWindow::bringForward()
+{
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::restoreFrame()
+{
+    const std::optional<QRect> saved = WindowFrame::fromText(
+        UserDefaults::open().value(QLatin1StringView(WindowFrame::savedFrameKey)).toString());
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas.append(screen->availableGeometry());
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QRect primaryArea =
+        primary ? primary->availableGeometry() : QRect(QPoint(0, 0), WindowFrame::defaultSize);
+    setGeometry(WindowFrame::restored(saved, areas, primaryArea));
+}
+
+void MainWindow::saveFrame()
+{
+    if (isMinimized() || isFullScreen())
+        return;
+    UserDefaults::open().setValue(QLatin1StringView(WindowFrame::savedFrameKey),
+                                  WindowFrame::toText(geometry()));
+}
+
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    if (isVisible())
+        m_saveFrame.start();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (isVisible())
+        m_saveFrame.start();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    m_saveFrame.stop();
+    saveFrame();
+    QMainWindow::closeEvent(event);
+}

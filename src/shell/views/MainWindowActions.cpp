@@ -1,0 +1,186 @@
+#include "shell/views/MainWindowActions.h"
+
+#include "accounts/AuthStore.h"
+#include "platform/appearance/Appearance.h"
+#include "platform/icons/Symbols.h"
+#include "records/UserDefaults.h"
+#include "shell/AppearanceSetting.h"
+#include "store/AppStore.h"
+#include "store/Formats.h"
+#include "text/Loc.h"
+#include "ui/Theme.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QLocale>
+#include <QMenu>
+#include <QUrl>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+using namespace SymbolLiterals;
+
+namespace {
+
+QString t(const char* key)
+{
+    return Loc::shared().t(QString::fromLatin1(key));
+}
+
+QAction* makeAction(QWidget* window, const QString& text, const QString& tooltip = {})
+{
+    auto* action = new QAction(text, window);
+    action->setToolTip(tooltip.isEmpty() ? text : tooltip);
+    action->setShortcutContext(Qt::WindowShortcut);
+    window->addAction(action);
+    return action;
+}
+
+QAction* addCaption(QMenu* menu, const QString& text)
+{
+    QAction* line = menu->addAction(text);
+    line->setEnabled(false);
+    QFont font = line->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    line->setFont(font);
+    return line;
+}
+
+SymbolName appearanceSymbol(const QString& value)
+{
+    if (value == u"light"_s)
+        return "sun.max.fill"_sym;
+    if (value == u"dark"_s)
+        return "moon.fill"_sym;
+    return "circle.lefthalf.filled"_sym;
+}
+
+} // namespace
+
+MainWindowActions::MainWindowActions(AppStore& store, AuthStore& auth, QWidget* window)
+    : QObject(window), m_store(store), m_auth(auth)
+{
+    m_refresh = makeAction(window, t("menu.refresh"), u"Refresh (Cmd+R)"_s);
+    m_refresh->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    m_refreshNow = makeAction(window, t("menu.refreshNow"));
+    for (QAction* reload : {m_refresh, m_refreshNow}) {
+        connect(reload, &QAction::triggered, this, [this] { m_store.sync().refreshAll(m_auth); });
+    }
+
+    m_showFloatingTimer = makeAction(window, u"Show floating timer widget"_s);
+    connect(m_showFloatingTimer, &QAction::triggered, this, &MainWindowActions::floatingTimerRequested);
+
+    m_cycleAppearance = makeAction(window, QString());
+    connect(m_cycleAppearance, &QAction::triggered, this, [this] {
+        setAppearance(AppearanceSetting::next(appearance()));
+        followAppearance();
+        emit appearanceChanged();
+    });
+
+    m_signOut = makeAction(window, t("menu.signOut"));
+    connect(m_signOut, &QAction::triggered, this, [this] { m_auth.signOut(); });
+    m_addAccount = makeAction(window, u"Add another account…"_s);
+    connect(m_addAccount, &QAction::triggered, this, [this] {
+        m_auth.rememberCurrentAccount();
+        m_auth.endLocalSession();
+    });
+
+    m_openSite = makeAction(window, u"Vornelo site"_s);
+    connect(m_openSite, &QAction::triggered, this,
+            [] { QDesktopServices::openUrl(QUrl(u"https://vornelo.app"_s)); });
+
+    connect(&store.sync(), &SyncArea::isLoadingChanged, this, &MainWindowActions::followStore);
+    connect(&Appearance::shared(), &Appearance::schemeChanged, this, &MainWindowActions::followAppearance);
+    followStore();
+    followAppearance();
+}
+
+void MainWindowActions::setAppearance(const QString& value)
+{
+    QSettings settings = UserDefaults::open();
+    AppearanceSetting::store(settings, value);
+    Appearance::shared().setPreference(AppearancePreferences::fromRaw(value));
+}
+
+QString MainWindowActions::appearance()
+{
+    return AppearanceSetting::stored(UserDefaults::open());
+}
+
+void MainWindowActions::followStore()
+{
+    const bool loading = m_store.sync().isLoading();
+    m_refresh->setEnabled(!loading);
+    m_refresh->setIcon(
+        Symbols::icon(loading ? "ellipsis.circle"_sym : "arrow.clockwise"_sym, Theme::textMuted()));
+}
+
+void MainWindowActions::followAppearance()
+{
+    const QString value = appearance();
+    m_cycleAppearance->setIcon(Symbols::icon(appearanceSymbol(value), Theme::textMuted()));
+    m_cycleAppearance->setText(u"Appearance: "_s + AppearanceSetting::label(value));
+    m_cycleAppearance->setToolTip(u"Appearance: "_s + AppearanceSetting::label(value) +
+                                  u". Click to cycle System -> Light -> Dark (affects app + widget)."_s);
+    m_showFloatingTimer->setIcon(Symbols::icon("rectangle.on.rectangle.angled"_sym, Theme::textMuted()));
+}
+
+QString MainWindowActions::lastRefreshTime() const
+{
+    const std::optional<QDateTime>& at = m_store.sync().lastRefreshedAt();
+    if (!at)
+        return QString();
+    const QLocale locale = QLocale::system();
+    const bool twelveHour = locale.timeFormat(QLocale::ShortFormat).contains(u'a', Qt::CaseInsensitive);
+    return locale.toString(at->toLocalTime().time(), twelveHour ? u"h:mm:ss AP"_s : u"HH:mm:ss"_s);
+}
+
+void MainWindowActions::fillLiveSyncMenu(QMenu* menu) const
+{
+    menu->clear();
+    menu->addSection(t("menu.liveSync"));
+    addCaption(menu, t(m_store.sync().realtimeConnected() ? "menu.wsOn" : "menu.wsOff"));
+    if (m_store.sync().lastRefreshedAt())
+        addCaption(menu, u"Last refresh: "_s + lastRefreshTime());
+    menu->addAction(m_refreshNow);
+}
+
+void MainWindowActions::fillOverflowMenu(QMenu* menu) const
+{
+    menu->clear();
+    qDeleteAll(menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly));
+    if (const std::optional<Profile>& profile = m_store.profile()) {
+        addCaption(menu, profile->email.value_or(m_auth.email().value_or(u"?"_s)));
+        if (profile->default_hourly_rate) {
+            addCaption(menu,
+                       u"Default "_s +
+                           formatMoney(*profile->default_hourly_rate, profile->currency.value_or(u"EUR"_s)) +
+                           u"/h"_s);
+        }
+    }
+    menu->addSeparator();
+    menu->addAction(m_refresh);
+    if (m_store.sync().lastRefreshedAt())
+        addCaption(menu, u"Last refresh "_s + lastRefreshTime());
+    menu->addSeparator();
+    QMenu* accounts = menu->addMenu(m_auth.email().value_or(u"Account"_s));
+    fillAccountMenu(accounts);
+    menu->addAction(m_signOut);
+}
+
+void MainWindowActions::fillAccountMenu(QMenu* menu) const
+{
+    menu->clear();
+    for (const RememberedAccount& account : m_auth.accounts()) {
+        QAction* entry = menu->addAction(account.email);
+        if (m_auth.userId() == account.id) {
+            entry->setIcon(Symbols::icon("checkmark"_sym, Theme::textPrimary()));
+            entry->setEnabled(false);
+            continue;
+        }
+        AuthStore* auth = &m_auth;
+        connect(entry, &QAction::triggered, menu, [auth, account] { auth->switchAccount(account); });
+    }
+    menu->addSeparator();
+    menu->addAction(m_addAccount);
+}

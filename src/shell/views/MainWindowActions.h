@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class AppStore;
+class AuthStore;
+class QAction;
+class QMenu;
+class QWidget;
+
+// The main window's commands, each one QAction with its text, icon, tooltip
+// and shortcut, shared by the toolbar, the menus and the keyboard. A new
+// command is made here and placed by the fill functions below; commands
+// whose screens the application does not have yet are not offered.
+class MainWindowActions : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The shortcuts work anywhere in `window`.
+    MainWindowActions(AppStore& store, AuthStore& auth, QWidget* window);
+
+    // The reload of the user's data: Ctrl+R, also from the live-sync menu.
+    QAction* refresh() const { return m_refresh; }
+    // The live-sync menu's entry, the same reload.
+    QAction* refreshNow() const { return m_refreshNow; }
+    QAction* showFloatingTimer() const { return m_showFloatingTimer; }
+    QAction* cycleAppearance() const { return m_cycleAppearance; }
+    QAction* signOut() const { return m_signOut; }
+    QAction* addAccount() const { return m_addAccount; }
+    // The product's web site in the default browser.
+    QAction* openSite() const { return m_openSite; }
+
+    // The live-sync indicator's menu: connection state, last refresh, Refresh now.
+    void fillLiveSyncMenu(QMenu* menu) const;
+    // The person menu: profile lines, Refresh, the account switcher, Sign out.
+    void fillOverflowMenu(QMenu* menu) const;
+    // The remembered accounts, the current one checked and disabled, and "Add another account…".
+    void fillAccountMenu(QMenu* menu) const;
+
+    // Writes the appearance choice and makes every window follow it.
+    static void setAppearance(const QString& value);
+    static QString appearance();
+
+signals:
+    void floatingTimerRequested();
+    void appearanceChanged();
+
+private:
+    void followStore();
+    void followAppearance();
+    QString lastRefreshTime() const;
+
+    AppStore& m_store;
+    AuthStore& m_auth;
+    QAction* m_refresh;
+    QAction* m_refreshNow;
+    QAction* m_showFloatingTimer;
+    QAction* m_cycleAppearance;
+    QAction* m_signOut;
+    QAction* m_addAccount;
+    QAction* m_openSite;
+};

@@ -1,0 +1,65 @@
+#include "shell/views/RootView.h"
+
+#include "accounts/AuthStore.h"
+#include "accounts/views/SignInScreen.h"
+#include "accounts/views/SplashView.h"
+#include "shell/views/MainView.h"
+
+#include <QStackedLayout>
+
+RootView::RootView(AuthStore& auth, AppStore& store, TimerStore& timer, MainWindowActions& actions,
+                   bool showSplash, QWidget* parent)
+    : QWidget(parent)
+    , m_auth(auth)
+    , m_store(store)
+    , m_timer(timer)
+    , m_actions(actions)
+    , m_layers(new QStackedLayout(this))
+{
+    m_layers->setStackingMode(QStackedLayout::StackAll);
+    if (showSplash) {
+        QPointer<RootView> self(this);
+        m_splash = new SplashView([self] {
+            if (!self || !self->m_splash)
+                return;
+            self->m_splash->hide();
+            self->m_splash->deleteLater();
+            emit self->splashDone();
+        });
+        m_splash->setAccessibleName(QStringLiteral("Splash"));
+        m_layers->addWidget(m_splash);
+    }
+    connect(&auth, &AuthStore::isSignedInChanged, this, &RootView::followSession);
+    followSession();
+}
+
+void RootView::followSession()
+{
+    const bool signedIn = m_auth.isSignedIn();
+    if (signedIn == (m_main != nullptr) && (m_main || m_signIn))
+        return;
+    QWidget* previous = signedIn ? static_cast<QWidget*>(m_signIn) : static_cast<QWidget*>(m_main);
+    m_signIn = nullptr;
+    m_main = nullptr;
+    QWidget* base = nullptr;
+    if (signedIn) {
+        m_main = new MainView(m_store, m_auth, m_timer, m_actions);
+        base = m_main;
+    } else {
+        m_signIn = new SignInScreen(m_auth, m_store);
+        base = m_signIn;
+    }
+    m_layers->addWidget(base);
+    if (m_splash) {
+        m_splash->raise();
+        m_layers->setCurrentWidget(m_splash);
+    } else {
+        m_layers->setCurrentWidget(base);
+    }
+    if (previous) {
+        previous->hide();
+        previous->deleteLater();
+    }
+    if (m_main)
+        emit mainViewCreated(m_main);
+}

@@ -1,0 +1,323 @@
+// The signed-in main view against vornelo-server: the task list's keys with
+// the focus on the list and in a text field, the error banner, the toolbar's
+// appearance button and person menu, and what a change of project does.
+#include "accounts/KeychainItems.h"
+#include "platform/keychain/Keychain.h"
+#include "records/UserDefaults.h"
+#include "shell/AppearanceSetting.h"
+#include "shell/views/ErrorBanner.h"
+#include "shell/views/MainToolbar.h"
+#include "shell/views/MainView.h"
+#include "shell/views/MainWindowActions.h"
+#include "shell/views/SidebarView.h"
+#include "store/Formats.h"
+#include "store/StoreFixture.h"
+#include "store/TimerStore.h"
+#include "support/TestClock.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum class Focus { list, textField };
+enum class Effect { cursorOnFirst, timerStarted, taskOpened, taskDeleted, typedIntoField };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Focus)
+Q_DECLARE_METATYPE(Effect)
+
+class MainViewTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { StoreFixture::startServer(); }
+    void init();
+    void cleanup();
+    void taskKeys_data();
+    void taskKeys();
+    void errorBannerShowsAndCloses();
+    void appearanceButtonCycles();
+    void personMenu_data();
+    void personMenu();
+    void anotherProjectClosesTheTask();
+    void activeWindowReloadsStaleData_data();
+    void activeWindowReloadsStaleData();
+
+private:
+    // Shows the main view in a window of its own and waits until its session is loaded.
+    void showMainView();
+    void focusList();
+    QStringList menuTexts(QMenu& menu);
+
+    StoreFixture m_fx;
+    std::unique_ptr<TimerStore> m_timer;
+    std::unique_ptr<QWidget> m_window;
+    MainWindowActions* m_actions = nullptr;
+    MainView* m_view = nullptr;
+    Project m_project;
+    QList<TaskItem> m_tasks;
+};
+
+void MainViewTest::init()
+{
+    // Accounts remembered by earlier tests would stand in the account menu.
+    Keychain::remove(KeychainItems::accounts());
+    m_fx.reset();
+    m_timer = std::make_unique<TimerStore>();
+    // Four projects, so that the sidebar offers its filter field.
+    m_project = StoreFixture::insertProject(m_fx.me(), u"Keys"_s);
+    for (const QString& name : {u"Other one"_s, u"Other two"_s, u"Other three"_s})
+        StoreFixture::insertProject(m_fx.me(), name);
+    m_tasks = {StoreFixture::insertTask(m_fx.me(), m_project.id, u"Alpha"_s),
+               StoreFixture::insertTask(m_fx.me(), m_project.id, u"Bravo"_s)};
+}
+
+void MainViewTest::cleanup()
+{
+    m_window.reset();
+    m_view = nullptr;
+    m_actions = nullptr;
+}
+
+void MainViewTest::showMainView()
+{
+    m_window = std::make_unique<QWidget>();
+    m_actions = new MainWindowActions(m_fx.store(), m_fx.auth(), m_window.get());
+    m_view = new MainView(m_fx.store(), m_fx.auth(), *m_timer, *m_actions, m_window.get());
+    QSignalSpy ready(m_view, &MainView::sessionReady);
+    auto* layout = new QVBoxLayout(m_window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    m_window->resize(1280, 860);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 20000);
+    QVERIFY2(!m_fx.store().lastError(), qPrintable(m_fx.store().lastError().value_or(QString())));
+}
+
+void MainViewTest::focusList()
+{
+    m_view->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_view));
+}
+
+QStringList MainViewTest::menuTexts(QMenu& menu)
+{
+    QStringList texts;
+    for (QAction* action : menu.actions())
+        texts.append(action->isSeparator() ? u"--"_s : action->text());
+    return texts;
+}
+
+void MainViewTest::taskKeys_data()
+{
+    QTest::addColumn<Focus>("focus");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Effect>("effect");
+
+    QTest::newRow("down on the list") << Focus::list << Qt::Key_Down << Effect::cursorOnFirst;
+    QTest::newRow("space on the list") << Focus::list << Qt::Key_Space << Effect::timerStarted;
+    QTest::newRow("return on the list") << Focus::list << Qt::Key_Return << Effect::taskOpened;
+    QTest::newRow("backspace on the list") << Focus::list << Qt::Key_Backspace << Effect::taskDeleted;
+    QTest::newRow("down in a text field") << Focus::textField << Qt::Key_Down << Effect::typedIntoField;
+    QTest::newRow("space in a text field") << Focus::textField << Qt::Key_Space << Effect::typedIntoField;
+    QTest::newRow("return in a text field") << Focus::textField << Qt::Key_Return << Effect::typedIntoField;
+    QTest::newRow("backspace in a text field")
+        << Focus::textField << Qt::Key_Backspace << Effect::typedIntoField;
+}
+
+void MainViewTest::taskKeys()
+{
+    QFETCH(Focus, focus);
+    QFETCH(Qt::Key, key);
+    QFETCH(Effect, effect);
+
+    showMainView();
+    AppStore& store = m_fx.store();
+    store.view().setSelectedProjectId(m_project.id);
+    const QString first = store.tasks().filteredSortedTasks(m_project.id).first().id;
+    focusList();
+    if (key != Qt::Key_Down) {
+        QTest::keyClick(m_view, Qt::Key_Down);
+        QCOMPARE(m_view->keyboardFocusedTaskId(), std::optional(first));
+    }
+
+    QLineEdit* field = m_view->sidebar()->searchField();
+    if (focus == Focus::textField) {
+        QVERIFY(field->isVisible());
+        field->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
+        QTest::keyClicks(field, u"ab"_s);
+    }
+    const std::optional<QString> cursorBefore = m_view->keyboardFocusedTaskId();
+    QTest::keyClick(QApplication::focusWidget(), key);
+
+    const auto onServer = [this, &first] { return awaitTask(TaskArea::fetchTask(first, m_fx.me().token)); };
+    switch (effect) {
+    case Effect::cursorOnFirst:
+        QCOMPARE(m_view->keyboardFocusedTaskId(), std::optional(first));
+        break;
+    case Effect::timerStarted:
+        QTRY_VERIFY_WITH_TIMEOUT(store.tasks().runningTask(), 10000);
+        QCOMPARE(store.tasks().runningTask()->id, first);
+        QVERIFY(onServer().value().started_at);
+        break;
+    case Effect::taskOpened:
+        QCOMPARE(store.view().selectedTaskId(), std::optional(first));
+        break;
+    case Effect::taskDeleted:
+        QTRY_VERIFY_WITH_TIMEOUT(!onServer(), 10000);
+        break;
+    case Effect::typedIntoField: {
+        const QString typed = key == Qt::Key_Space ? u"ab "_s : key == Qt::Key_Backspace ? u"a"_s : u"ab"_s;
+        QCOMPARE(field->text(), typed);
+        QCOMPARE(m_view->keyboardFocusedTaskId(), cursorBefore);
+        QTest::qWait(300);
+        QVERIFY(!store.tasks().runningTask());
+        QVERIFY(!store.view().selectedTaskId());
+        QVERIFY(onServer());
+        break;
+    }
+    }
+}
+
+void MainViewTest::errorBannerShowsAndCloses()
+{
+    showMainView();
+    ErrorBanner* banner = m_view->errorBanner();
+    QVERIFY(!banner->isVisible());
+    m_fx.store().setLastError(u"Update project failed: the server said no"_s);
+    QVERIFY(banner->isVisible());
+    QCOMPARE(banner->textLabel()->text(), u"Update project failed: the server said no"_s);
+    QTest::mouseClick(banner->closeButton(), Qt::LeftButton);
+    QVERIFY(!m_fx.store().lastError());
+    QVERIFY(!banner->isVisible());
+}
+
+void MainViewTest::appearanceButtonCycles()
+{
+    QSettings settings = UserDefaults::open();
+    const QVariant before = settings.value(QLatin1StringView(AppearanceSetting::key));
+    AppearanceSetting::store(settings, u"sepia"_s);
+    showMainView();
+    QToolButton* button = m_view->toolbar()->appearanceButton();
+    QCOMPARE(button->accessibleName(), u"Appearance: System"_s);
+    QStringList stored;
+    for (int click = 0; click < 4; ++click) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        stored.append(AppearanceSetting::stored(UserDefaults::open()));
+    }
+    QCOMPARE(stored, (QStringList{u"system"_s, u"light"_s, u"dark"_s, u"system"_s}));
+    QCOMPARE(button->accessibleName(), u"Appearance: System"_s);
+    MainWindowActions::setAppearance(before.isValid() ? before.toString() : u"system"_s);
+}
+
+void MainViewTest::personMenu_data()
+{
+    QTest::addColumn<QJsonValue>("rate");
+    QTest::addColumn<QJsonValue>("currency");
+    QTest::addColumn<QString>("rateLine");
+
+    QTest::newRow("no default rate") << QJsonValue(QJsonValue::Null) << QJsonValue(u"USD"_s) << QString();
+    QTest::newRow("rate and currency")
+        << QJsonValue(62.5) << QJsonValue(u"USD"_s) << u"Default "_s + formatMoney(62.5, u"USD"_s) + u"/h"_s;
+    QTest::newRow("rate without a currency is in euros")
+        << QJsonValue(85) << QJsonValue(QJsonValue::Null)
+        << u"Default "_s + formatMoney(85, u"EUR"_s) + u"/h"_s;
+}
+
+void MainViewTest::personMenu()
+{
+    QFETCH(QJsonValue, rate);
+    QFETCH(QJsonValue, currency);
+    QFETCH(QString, rateLine);
+
+    awaitTask(Supabase::shared().update<AnyRow>(
+        u"profiles"_s, m_fx.me().token, {{u"id"_s, u"eq."_s + m_fx.me().id}},
+        QJsonObject{{u"default_hourly_rate"_s, rate}, {u"currency"_s, currency}}));
+    showMainView();
+    QMenu menu;
+    m_actions->fillOverflowMenu(&menu);
+    QStringList expected{m_fx.me().email};
+    if (!rateLine.isEmpty())
+        expected.append(rateLine);
+    expected +=
+        QStringList{u"--"_s, u"Refresh"_s, u"Last refresh (time)"_s, u"--"_s, m_fx.me().email, u"Sign out"_s};
+    QStringList shown = menuTexts(menu);
+    for (QString& text : shown) {
+        if (text.startsWith(u"Last refresh "_s) && text.size() > 13 && text.at(13).isDigit())
+            text = u"Last refresh (time)"_s;
+    }
+    QCOMPARE(shown, expected);
+
+    // The account submenu: the signed-in account, checked and not offered, then a new one.
+    QMenu accounts;
+    m_actions->fillAccountMenu(&accounts);
+    QCOMPARE(menuTexts(accounts), (QStringList{m_fx.me().email, u"--"_s, u"Add another account…"_s}));
+    QVERIFY(!accounts.actions().first()->isEnabled());
+}
+
+void MainViewTest::anotherProjectClosesTheTask()
+{
+    showMainView();
+    AppStore& store = m_fx.store();
+    store.view().setSelectedProjectId(m_project.id);
+    store.view().setSelectedTaskId(m_tasks.first().id);
+    QVERIFY(m_view->sidebar()->isCompact());
+    store.view().setSelectedProjectId(m_project.id);
+    QCOMPARE(store.view().selectedTaskId(), std::optional(m_tasks.first().id));
+
+    const QString other = store.account().projects().constLast().id == m_project.id
+                              ? store.account().projects().constFirst().id
+                              : store.account().projects().constLast().id;
+    store.view().setSelectedProjectId(other);
+    QVERIFY(!store.view().selectedTaskId());
+    QVERIFY(!m_view->sidebar()->isCompact());
+}
+
+void MainViewTest::activeWindowReloadsStaleData_data()
+{
+    QTest::addColumn<int>("secondsSinceRefresh");
+    QTest::addColumn<bool>("reloads");
+
+    QTest::newRow("29 s") << 29 << false;
+    QTest::newRow("30 s") << 30 << true;
+    QTest::newRow("an hour") << 3600 << true;
+}
+
+void MainViewTest::activeWindowReloadsStaleData()
+{
+    QFETCH(int, secondsSinceRefresh);
+    QFETCH(bool, reloads);
+
+    TestClock clock(QDateTime::currentDateTimeUtc());
+    showMainView();
+    QCOMPARE(m_fx.store().sync().lastRefreshedAt(), std::optional(clock.now()));
+    clock.advance(secondsSinceRefresh);
+    QSignalSpy loading(&m_fx.store().sync(), &SyncArea::isLoadingChanged);
+
+    QWidget other;
+    other.show();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    if (reloads) {
+        QTRY_VERIFY(!loading.isEmpty());
+        QTRY_VERIFY(!m_fx.store().sync().isLoading());
+    } else {
+        QTest::qWait(300);
+        QVERIFY(loading.isEmpty());
+    }
+}
+
+QTEST_MAIN(MainViewTest)
+#include "tst_mainview.moc"

@@ -1,0 +1,86 @@
+// Pictures of the signed-in main window, its project board with a running
+// timer and its earnings page, in the light and the dark look, in English
+// and Dutch, against vornelo-server.
+#include "shell/views/MainView.h"
+#include "shell/views/MainWindowActions.h"
+#include "store/StoreFixture.h"
+#include "store/TimerStore.h"
+#include "support/Screenshots.h"
+#include "ui/UiTestSupport.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+class MainWindowPicturesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { StoreFixture::startServer(); }
+    void cleanupTestCase() { Loc::shared().setLang(u"en"_s); }
+    void pictures_data();
+    void pictures();
+
+private:
+    StoreFixture m_fx;
+};
+
+void MainWindowPicturesTest::pictures_data()
+{
+    QTest::addColumn<ColorScheme>("scheme");
+    QTest::addColumn<QString>("language");
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        for (const QString& language : {u"en"_s, u"nl"_s}) {
+            const QString name = (scheme == ColorScheme::dark ? u"dark-"_s : u"light-"_s) + language;
+            QTest::newRow(name.toUtf8().constData()) << scheme << language;
+        }
+    }
+}
+
+void MainWindowPicturesTest::pictures()
+{
+    QFETCH(ColorScheme, scheme);
+    QFETCH(QString, language);
+    const QString suffix = (scheme == ColorScheme::dark ? u"-dark-"_s : u"-light-"_s) + language;
+    UiTest::SchemeScope look(scheme);
+    Loc::shared().setLang(language);
+
+    m_fx.reset();
+    const Project site =
+        StoreFixture::insertProject(m_fx.me(), u"Bakery website"_s, {{u"hourly_rate"_s, 90}});
+    StoreFixture::insertProject(m_fx.me(), u"Brand book"_s);
+    StoreFixture::insertTask(m_fx.me(), site.id, u"Design the order page"_s, {{u"priority"_s, u"high"_s}});
+    StoreFixture::insertTask(
+        m_fx.me(), site.id, u"Write the product copy"_s,
+        {{u"status"_s, u"in_progress"_s},
+         {u"started_at"_s, StoreFixture::isoText(QDateTime::currentDateTimeUtc().addSecs(-25 * 60))}});
+    StoreFixture::insertTask(m_fx.me(), site.id, u"Set up the payment provider"_s,
+                             {{u"status"_s, u"completed"_s}});
+
+    TimerStore timer;
+    QWidget window;
+    auto* actions = new MainWindowActions(m_fx.store(), m_fx.auth(), &window);
+    auto* view = new MainView(m_fx.store(), m_fx.auth(), timer, *actions, &window);
+    QSignalSpy ready(view, &MainView::sessionReady);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    window.resize(1280, 860);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 20000);
+    m_fx.store().view().setSelectedProjectId(site.id);
+    QTRY_VERIFY(m_fx.store().tasks().runningTask());
+    QCoreApplication::processEvents();
+    QVERIFY(!Screenshots::save(&window, u"main-window"_s + suffix).isNull());
+
+    m_fx.store().view().setSidebarSelection(ViewState::SidebarSelection::earnings());
+    QCoreApplication::processEvents();
+    QVERIFY(!Screenshots::save(&window, u"main-window-earnings"_s + suffix).isNull());
+}
+
+QTEST_MAIN(MainWindowPicturesTest)
+#include "tst_mainwindowpictures.moc"
