@@ -9,7 +9,6 @@
 
 class AppStore;
 class QBoxLayout;
-class QGridLayout;
 class QLabel;
 class QMenu;
 class QPushButton;

@@ -248,6 +248,5 @@ QCoro::Task<void> EditTaskSheet::runSave()
         reject();
         co_return;
     }
-    emit saved(m_task);
     accept();
 }

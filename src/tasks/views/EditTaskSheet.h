@@ -51,10 +51,6 @@ public:
     // Starts a save when Save is enabled.
     void save();
 
-signals:
-    // A save finished with every write stored.
-    void saved(const TaskItem& task);
-
 protected:
     void showEvent(QShowEvent* event) override;
 
