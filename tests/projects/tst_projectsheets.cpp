@@ -219,6 +219,18 @@ private slots:
         QCOMPARE(m_fx.store().account().projects().size(), 1);
     }
 
+    void sheetClosedWhileCreatingStillSelectsTheProject()
+    {
+        auto sheet = newSheet();
+        QTest::keyClicks(sheet->nameField(), u"Porch"_s);
+        QTest::mouseClick(sheet->createButton(), Qt::LeftButton);
+        sheet.reset();
+        QTRY_COMPARE(m_fx.store().account().projects().size(), 1);
+        const QString id = m_fx.store().account().projects().first().id;
+        QCOMPARE(m_fx.store().view().selectedProjectId(), std::optional(id));
+        QCOMPARE(serverProjects().size(), 1);
+    }
+
     void refusedInputKeepsCreateOff_data()
     {
         QTest::addColumn<QString>("name");
