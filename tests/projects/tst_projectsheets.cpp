@@ -489,6 +489,30 @@ private slots:
         QVERIFY(sheet->saveButton()->isEnabled());
     }
 
+    void signedOutKeepsTheInputs()
+    {
+        const Project project = StoreFixture::insertProject(m_fx.me(), u"Kitchen"_s);
+        load();
+        auto edited = editSheet(project.id);
+        auto created = newSheet();
+        awaitTask(m_fx.auth().signOut());
+
+        QTest::keyClicks(created->nameField(), u"Porch"_s);
+        QTest::mouseClick(created->createButton(), Qt::LeftButton);
+        QTRY_COMPARE(created->errorShown(), u"Not signed in"_s);
+        QCOMPARE(created->nameField()->text(), u"Porch"_s);
+        QVERIFY(created->createButton()->isEnabled());
+
+        typeInto(edited->nameField(), u"Renamed"_s);
+        QTest::mouseClick(edited->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(edited->errorShown(), u"Not signed in"_s);
+        QVERIFY(edited->isVisible());
+        QCOMPARE(edited->nameField()->text(), u"Renamed"_s);
+        HttpTestClient http(StoreFixture::server());
+        const QJsonArray rows = http.get(u"projects?select=name"_s, http.signInUser(m_fx.me().email)).rows();
+        QCOMPARE(rows, (QJsonArray{QJsonObject{{u"name"_s, u"Kitchen"_s}}}));
+    }
+
     // --- Pictures
 
     void sheetPictures_data()
