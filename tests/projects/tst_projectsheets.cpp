@@ -219,6 +219,18 @@ private slots:
         QCOMPARE(m_fx.store().account().projects().size(), 1);
     }
 
+    void sheetClosedWhileCreatingStillSelectsTheProject()
+    {
+        auto sheet = newSheet();
+        QTest::keyClicks(sheet->nameField(), u"Porch"_s);
+        QTest::mouseClick(sheet->createButton(), Qt::LeftButton);
+        sheet.reset();
+        QTRY_COMPARE(m_fx.store().account().projects().size(), 1);
+        const QString id = m_fx.store().account().projects().first().id;
+        QCOMPARE(m_fx.store().view().selectedProjectId(), std::optional(id));
+        QCOMPARE(serverProjects().size(), 1);
+    }
+
     void refusedInputKeepsCreateOff_data()
     {
         QTest::addColumn<QString>("name");
@@ -475,6 +487,30 @@ private slots:
         QCOMPARE(sheet->nameField()->text(), u"Renamed"_s);
         QCOMPARE(moneyField(sheet->billingEditor(), u"Hourly rate (EUR)"_s)->text(), u"75"_s);
         QVERIFY(sheet->saveButton()->isEnabled());
+    }
+
+    void signedOutKeepsTheInputs()
+    {
+        const Project project = StoreFixture::insertProject(m_fx.me(), u"Kitchen"_s);
+        load();
+        auto edited = editSheet(project.id);
+        auto created = newSheet();
+        awaitTask(m_fx.auth().signOut());
+
+        QTest::keyClicks(created->nameField(), u"Porch"_s);
+        QTest::mouseClick(created->createButton(), Qt::LeftButton);
+        QTRY_COMPARE(created->errorShown(), u"Not signed in"_s);
+        QCOMPARE(created->nameField()->text(), u"Porch"_s);
+        QVERIFY(created->createButton()->isEnabled());
+
+        typeInto(edited->nameField(), u"Renamed"_s);
+        QTest::mouseClick(edited->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(edited->errorShown(), u"Not signed in"_s);
+        QVERIFY(edited->isVisible());
+        QCOMPARE(edited->nameField()->text(), u"Renamed"_s);
+        HttpTestClient http(StoreFixture::server());
+        const QJsonArray rows = http.get(u"projects?select=name"_s, http.signInUser(m_fx.me().email)).rows();
+        QCOMPARE(rows, (QJsonArray{QJsonObject{{u"name"_s, u"Kitchen"_s}}}));
     }
 
     // --- Pictures
