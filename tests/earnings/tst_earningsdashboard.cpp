@@ -89,6 +89,13 @@ private slots:
         QCOMPARE(tile(screen, u"BIJGEHOUDEN UREN"_s)->sub(), u"in deze periode"_s);
         // What is left to bill is the composer's figure of all unbilled time, whatever the period.
         QCOMPARE(tile(screen, u"NOG TE FACTUREREN"_s)->value(), euro(900));
+
+        // Coming back to the screen counts up again.
+        QTRY_COMPARE(screen.animatedTotal(), 900.0);
+        screen.hide();
+        screen.show();
+        QCOMPARE(screen.animatedTotal(), 0.0);
+        QTRY_COMPARE(total->text(), euro(900));
     }
 
     void breakdownOpensByClickAndKey()
@@ -129,7 +136,8 @@ private slots:
     {
         TestClock clock(now);
         reload();
-        EarningsDashboard screen(m_fx.store(), m_fx.auth());
+        int opened = 0;
+        EarningsDashboard screen(m_fx.store(), m_fx.auth(), [&opened] { ++opened; });
         screen.resize(900, 900);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
@@ -138,6 +146,10 @@ private slots:
         QVERIFY(!screen.findChild<BreakdownList*>()->isVisible());
         QVERIFY(!screen.findChild<BilledSplitBar*>()->isVisible());
         QCOMPARE(label(screen, u"TOTAL EARNINGS"_s)->text(), euro(0));
+        // Only the design step has a button yet; it opens the invoice window.
+        QVERIFY(!named<QPushButton>(screen, u"Open de composer"_s));
+        QTest::mouseClick(named<QPushButton>(screen, u"Open de wizard"_s), Qt::LeftButton);
+        QCOMPARE(opened, 1);
     }
 
     void donutAndRankingShowTheProjects()

@@ -8,6 +8,7 @@
 #include "ui/ThemeFollower.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 using namespace SymbolLiterals;
@@ -275,6 +276,14 @@ void BreakdownList::keyPressEvent(QKeyEvent* event)
         return;
     }
     QListView::keyPressEvent(event);
+}
+
+void BreakdownList::mouseMoveEvent(QMouseEvent* event)
+{
+    const QModelIndex line = indexAt(event->position().toPoint());
+    const bool project = line.isValid() && Kind(line.data(BreakdownModel::KindRole).toInt()) == Kind::project;
+    viewport()->setCursor(project ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QListView::mouseMoveEvent(event);
 }
 
 void BreakdownList::fitHeight()

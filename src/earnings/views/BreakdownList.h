@@ -67,6 +67,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // A project line shows the pointing hand: it opens and closes.
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     void toggle(const QModelIndex& index);

@@ -19,7 +19,8 @@ constexpr qreal corner = 3; // rounding of a segment's corners
 // A ring segment between two radii; degrees clockwise from twelve o'clock.
 QPainterPath segment(const QPointF& centre, qreal outer, qreal inner, double start, double span)
 {
-    auto inset = [](qreal radius) { return (gap / 2) / radius * 180 / std::numbers::pi; };
+    // Half the gap on either side, plus the room the rounding stroke takes.
+    auto inset = [](qreal radius) { return (gap / 2 + corner / 2) / radius * 180 / std::numbers::pi; };
     const qreal outerStart = start + inset(outer);
     const qreal outerSpan = span - 2 * inset(outer);
     const qreal innerStart = start + inset(inner);

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -186,10 +187,9 @@ void EarningsDashboard::setRangeDays(int days)
 void EarningsDashboard::showEvent(QShowEvent* event)
 {
     QScrollArea::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
+    // Every appearance counts up again; a window coming back from the dock does not.
+    if (!event->spontaneous())
         showAnimated();
-    }
 }
 
 void EarningsDashboard::showAnimated()

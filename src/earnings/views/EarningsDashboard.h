@@ -97,6 +97,5 @@ private:
     QPointer<QWidget> m_callToAction;
     QPointer<QWidget> m_steps;
     QVariantAnimation* m_countUp = nullptr;
-    bool m_shown = false;
     bool m_redrawPending = false;
 };

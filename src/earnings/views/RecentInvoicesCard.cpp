@@ -196,12 +196,19 @@ RecentInvoicesCard::RecentInvoicesCard(AppStore& store, AuthStore& auth, std::fu
 
 void RecentInvoicesCard::setInvoices(const QList<Invoice>& invoices, const QList<Project>& projects)
 {
+    QList<std::pair<Invoice, QString>> shown;
+    for (const Invoice& invoice : RecentInvoices::shown(invoices))
+        shown.append({invoice, RecentInvoices::subtitle(invoice, projects)});
+    // Rows that would look the same stay, and so does the keyboard focus on them.
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
     while (QLayoutItem* item = m_rows->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    for (const Invoice& invoice : RecentInvoices::shown(invoices)) {
-        auto* row = new InvoiceRow(invoice, RecentInvoices::subtitle(invoice, projects));
+    for (const auto& [invoice, subtitle] : std::as_const(m_shown)) {
+        auto* row = new InvoiceRow(invoice, subtitle);
         connect(row, &InvoiceRow::menuRequested, this, &RecentInvoicesCard::showMenu);
         m_rows->addWidget(row);
     }

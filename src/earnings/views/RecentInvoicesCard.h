@@ -81,5 +81,6 @@ private:
     AuthStore& m_auth;
     std::function<void()> m_onOpenInvoice;
     QVBoxLayout* m_rows;
+    QList<std::pair<Invoice, QString>> m_shown; // with their subtitles
     std::optional<Invoice> m_voidCandidate;
 };
