@@ -235,6 +235,13 @@ void SidebarTest::chooseProjectsAndPages()
     view().setSelectedProjectId(second.id);
     QCOMPARE(selectedInList(), std::optional(second.id));
 
+    // A click on a section title or below the last line changes nothing.
+    QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, list().visualRect(model().index(0)).center());
+    QCOMPARE(view().selectedProjectId(), std::optional(second.id));
+    QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, QPoint(20, list().viewport()->height() - 5));
+    QCOMPARE(view().selectedProjectId(), std::optional(second.id));
+    QCOMPARE(selectedInList(), std::optional(second.id));
+
     // A page keeps the project highlighted and closes the open task.
     SidebarPageButton* earnings = m_sidebar->pageButton(Page::earnings);
     view().setSelectedTaskId(u"some-task"_s);
