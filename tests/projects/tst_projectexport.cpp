@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -124,7 +125,11 @@ void answerSaveDialog(const QString& path, QString* offeredName)
             dialog->reject();
             return;
         }
-        dialog->selectFile(path);
+        // Typed into the name field as a person would: selectFile() can be
+        // undone by the dialog's own late selection once its folder loads.
+        auto* name = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
+        QVERIFY(name);
+        name->setText(path);
         static_cast<QDialog*>(dialog)->accept();
     });
     poll->start();

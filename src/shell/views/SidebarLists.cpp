@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 SidebarProjectList::SidebarProjectList(QWidget* parent) : QListView(parent)
 {
@@ -33,6 +34,20 @@ QModelIndex SidebarProjectList::moveCursor(CursorAction cursorAction, Qt::Keyboa
         next = model()->index(row, 0);
     }
     return next;
+}
+
+void SidebarProjectList::mousePressEvent(QMouseEvent* event)
+{
+    // A click beside the projects (a title, the space below) keeps the
+    // chosen project; only a Ctrl+click takes it away.
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const bool beside = !index.isValid() || !(model()->flags(index) & Qt::ItemIsSelectable);
+    if (beside && !(event->modifiers() & Qt::ControlModifier)) {
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    QListView::mousePressEvent(event);
 }
 
 void SidebarProjectList::contextMenuEvent(QContextMenuEvent* event)
