@@ -5,7 +5,6 @@
 #include "store/TaskBodies.h"
 #include "tasks/DescriptionAutosave.h"
 #include "tasks/TaskFigures.h"
-#include "tasks/TaskPriceWrite.h"
 #include "tasks/views/ViewKit.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
@@ -214,7 +213,7 @@ void TaskFieldsCard::saveRate()
 {
     const std::optional<Earnings::PriceColumns> columns = Earnings::taskRateWrite(m_task, m_rate->value());
     if (columns)
-        updateTaskPrice(m_context.store, m_task, *columns, m_context.auth);
+        m_context.store.projects().updateTaskPrice(m_task, *columns, m_context.auth);
 }
 
 FieldsRow::FieldsRow(const QList<QWidget*>& fields, QWidget* parent) : QWidget(parent), m_fields(fields)

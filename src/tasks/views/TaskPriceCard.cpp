@@ -7,7 +7,6 @@
 #include "store/AppStore.h"
 #include "store/Formats.h"
 #include "tasks/TaskFigures.h"
-#include "tasks/TaskPriceWrite.h"
 #include "tasks/views/ViewKit.h"
 #include "text/Loc.h"
 #include "ui/QELSegmentedPicker.h"
@@ -131,7 +130,7 @@ void TaskPriceCard::chooseOverride(bool overrides)
         // Back to the project's price: an own price is cleared at once.
         if (const std::optional<Earnings::PriceColumns> columns =
                 Earnings::taskBillingWrite(m_task, std::nullopt))
-            updateTaskPrice(m_context.store, m_task, *columns, m_context.auth);
+            m_context.store.projects().updateTaskPrice(m_task, *columns, m_context.auth);
     }
     refresh();
 }
@@ -142,7 +141,7 @@ void TaskPriceCard::saveOwnPrice()
         return;
     if (const std::optional<Earnings::PriceColumns> columns =
             Earnings::taskBillingWrite(m_task, m_editor->billing()))
-        updateTaskPrice(m_context.store, m_task, *columns, m_context.auth);
+        m_context.store.projects().updateTaskPrice(m_task, *columns, m_context.auth);
 }
 
 void TaskPriceCard::refresh()
