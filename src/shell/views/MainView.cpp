@@ -128,6 +128,9 @@ QCoro::Task<void> MainView::startSession()
 
 void MainView::refreshWhenStale()
 {
+    // A reload on its way brings fresh data already.
+    if (m_store.sync().isLoading())
+        return;
     const std::optional<QDateTime>& refreshed = m_store.sync().lastRefreshedAt();
     if (refreshed && refreshed->msecsTo(Clock::now()) < staleAfterMs)
         return;

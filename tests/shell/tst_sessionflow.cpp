@@ -1,0 +1,107 @@
+// How the shared stores follow the session against vornelo-server: the
+// launch without a saved session, a sign-in, adding another account, the
+// switch back and the sign-out; with the AI consent bound to the right user
+// at every step.
+#include "accounts/KeychainItems.h"
+#include "platform/keychain/Keychain.h"
+#include "shell/SessionFlow.h"
+#include "store/StoreFixture.h"
+#include "store/TimerStore.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+using OptionalText = std::optional<QString>;
+
+class SessionFlowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void followsSignInSwitchAndSignOut();
+
+private:
+    static QStringList projectNames(const AppStore& store)
+    {
+        QStringList names;
+        for (const Project& project : store.account().projects())
+            names.append(project.name);
+        return names;
+    }
+};
+
+void SessionFlowTest::initTestCase()
+{
+    using namespace KeychainItems;
+    for (const QString& item :
+         {refreshToken(), email(), userId(), password(), accounts(), accessToken(), accessExpiresAt()})
+        Keychain::remove(item);
+    StoreFixture::startServer();
+}
+
+void SessionFlowTest::followsSignInSwitchAndSignOut()
+{
+    const TestUser first = StoreFixture::newUser(u"flowfirst"_s);
+    StoreFixture::insertProject(first, u"First's project"_s);
+    const TestUser second = StoreFixture::newUser(u"flowsecond"_s);
+    StoreFixture::insertProject(second, u"Second's project"_s);
+
+    AuthStore auth;
+    AppStore store;
+    TimerStore timer;
+    QList<OptionalText> consent;
+    SessionFlow flow(auth, store, timer, [&consent](OptionalText uid) { consent.append(uid); });
+
+    // No saved session: the consent is bound to nobody and nothing starts.
+    awaitTask(flow.launch());
+    QVERIFY(!auth.isSignedIn());
+    QCOMPARE(consent, QList<OptionalText>{std::nullopt});
+    QVERIFY(!store.sync().syncAuth());
+
+    // A sign-in prepares the user: the timer is handed over and live sync runs for them.
+    awaitTask(auth.signIn(first.email, testPassword()));
+    QCOMPARE(consent.last(), OptionalText(first.id));
+    QTRY_COMPARE(store.sync().syncAuth(), &auth);
+    QCOMPARE(store.tasks().timerStore(), &timer);
+    awaitTask(store.sync().refreshAll(auth));
+    QCOMPARE(projectNames(store), QStringList{u"First's project"_s});
+
+    // Another account: the first's rows leave the store with the session.
+    auth.rememberCurrentAccount();
+    auth.endLocalSession();
+    QCOMPARE(consent.last(), OptionalText());
+    QVERIFY(projectNames(store).isEmpty());
+    QVERIFY(!store.profile());
+    QVERIFY(!store.sync().syncAuth());
+    awaitTask(auth.signIn(second.email, testPassword()));
+    QCOMPARE(consent.last(), OptionalText(second.id));
+    awaitTask(store.sync().refreshAll(auth));
+    QCOMPARE(projectNames(store), QStringList{u"Second's project"_s});
+
+    // The switch back reloads the store and restarts live sync for the first.
+    RememberedAccount back;
+    for (const RememberedAccount& account : auth.accounts()) {
+        if (account.id == first.id)
+            back = account;
+    }
+    QCOMPARE(back.id, first.id);
+    awaitTask(auth.switchAccount(back));
+    QCOMPARE(auth.userId(), OptionalText(first.id));
+    QCOMPARE(consent.last(), OptionalText(first.id));
+    QTRY_COMPARE_WITH_TIMEOUT(projectNames(store), QStringList{u"First's project"_s}, 10000);
+    QCOMPARE(store.sync().currentUserId(), OptionalText(first.id));
+    QTRY_COMPARE(store.sync().syncAuth(), &auth);
+    QVERIFY(store.sync().isSafetyPollRunning());
+
+    // Signing out stops live sync and empties the store.
+    awaitTask(auth.signOut());
+    QCOMPARE(consent.last(), OptionalText());
+    QVERIFY(!store.sync().syncAuth());
+    QVERIFY(!store.sync().isSafetyPollRunning());
+    QVERIFY(projectNames(store).isEmpty());
+}
+
+QTEST_MAIN(SessionFlowTest)
+#include "tst_sessionflow.moc"
