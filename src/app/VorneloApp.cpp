@@ -1,17 +1,21 @@
 #include "app/VorneloApp.h"
 
 #include "ai/AIProviderStore.h"
+#include "ai/ClaudeBridgeGateway.h"
 #include "ai/views/AIConsentSheetPresenter.h"
 #include "app/HotkeyTimerAction.h"
 #include "platform/appearance/Appearance.h"
 #include "platform/instance/SingleInstance.h"
 #include "records/UserDefaults.h"
 #include "shell/AppearanceSetting.h"
+#include "shell/views/AboutView.h"
 #include "shell/views/MainView.h"
 #include "shell/views/MainWindow.h"
 #include "shell/views/MainWindowActions.h"
 #include "timer/views/FloatingTimerWindow.h"
 #include "timer/views/TimerTray.h"
+
+#include <QAction>
 
 VorneloApp::VorneloApp(QObject* parent)
     : QObject(parent)
@@ -22,6 +26,7 @@ VorneloApp::VorneloApp(QObject* parent)
 {
     AIProviderStore::shared();
     AIConsentSheetPresenter::install();
+    m_store.assistant().setGateway(std::make_shared<ClaudeBridgeGateway>());
     m_store.tasks().setTimerStore(&m_timer);
     // The timer window comes up without taking the keyboard from the window in use.
     m_floating->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -34,6 +39,8 @@ VorneloApp::VorneloApp(QObject* parent)
             &FloatingTimerWindow::showWindow);
     connect(&m_main->actions(), &MainWindowActions::floatingTimerRequested, m_floating.get(),
             &FloatingTimerWindow::showWindow);
+    connect(m_main->actions().about(), &QAction::triggered, this,
+            [this] { AboutView::present(m_main.get(), &m_hotkey); });
 }
 
 VorneloApp::~VorneloApp()

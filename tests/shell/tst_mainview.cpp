@@ -3,12 +3,15 @@
 // appearance button and person menu, and what a change of project does.
 #include "accounts/KeychainItems.h"
 #include "platform/keychain/Keychain.h"
+#include "projects/views/NewProjectSheet.h"
 #include "records/UserDefaults.h"
 #include "shell/AppearanceSetting.h"
+#include "shell/views/CommandPalette.h"
 #include "shell/views/ErrorBanner.h"
 #include "shell/views/MainToolbar.h"
 #include "shell/views/MainView.h"
 #include "shell/views/MainWindowActions.h"
+#include "shell/views/SearchSheet.h"
 #include "shell/views/SidebarView.h"
 #include "store/Formats.h"
 #include "store/StoreFixture.h"
@@ -53,6 +56,9 @@ private slots:
     void anotherProjectClosesTheTask();
     void activeWindowReloadsStaleData_data();
     void activeWindowReloadsStaleData();
+    void commandKeysOpenTheirSheets_data();
+    void commandKeysOpenTheirSheets();
+    void newMenuOffersTheQuickAddHint();
 
 private:
     // Shows the main view in a window of its own and waits until its session is loaded.
@@ -253,7 +259,8 @@ void MainViewTest::personMenu()
     if (!rateLine.isEmpty())
         expected.append(rateLine);
     expected +=
-        QStringList{u"--"_s, u"Refresh"_s, u"Last refresh (time)"_s, u"--"_s, m_fx.me().email, u"Sign out"_s};
+        QStringList{u"--"_s, u"AI project brief."_s, u"--"_s,    u"Refresh"_s, u"Last refresh (time)"_s,
+                    u"--"_s, m_fx.me().email,        u"About"_s, u"Sign out"_s};
     QStringList shown = menuTexts(menu);
     for (QString& text : shown) {
         if (text.startsWith(u"Last refresh "_s) && text.size() > 13 && text.at(13).isDigit())
@@ -317,6 +324,55 @@ void MainViewTest::activeWindowReloadsStaleData()
         QTest::qWait(300);
         QVERIFY(loading.isEmpty());
     }
+}
+
+void MainViewTest::commandKeysOpenTheirSheets_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("opened");
+
+    QTest::newRow("Ctrl+K: command palette") << QKeySequence(Qt::CTRL | Qt::Key_K) << u"CommandPalette"_s;
+    QTest::newRow("Ctrl+F: search") << QKeySequence(Qt::CTRL | Qt::Key_F) << u"SearchSheet"_s;
+    QTest::newRow("Ctrl+N: new project") << QKeySequence(Qt::CTRL | Qt::Key_N) << u"NewProjectSheet"_s;
+}
+
+void MainViewTest::commandKeysOpenTheirSheets()
+{
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, opened);
+
+    showMainView();
+    const auto shown = [this, opened] {
+        for (QWidget* widget : m_window->findChildren<QWidget*>()) {
+            if (widget->isVisible() && QString::fromLatin1(widget->metaObject()->className()) == opened)
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(!shown());
+    QTest::keySequence(m_window.get(), keys);
+    QTRY_VERIFY(shown());
+
+    // A second press brings the open one forward instead of a second sheet.
+    if (opened == u"NewProjectSheet"_s) {
+        QTest::keySequence(m_window.get(), keys);
+        QCOMPARE(m_window->findChildren<NewProjectSheet*>().size(), 1);
+    }
+}
+
+void MainViewTest::newMenuOffersTheQuickAddHint()
+{
+    showMainView();
+    m_fx.store().view().setSelectedProjectId(std::nullopt);
+    QMenu menu;
+    m_actions->fillNewMenu(&menu);
+    QCOMPARE(menuTexts(menu), QStringList{u"New project (by details)."_s});
+
+    m_fx.store().view().setSelectedProjectId(m_project.id);
+    m_actions->fillNewMenu(&menu);
+    QCOMPARE(menuTexts(menu), (QStringList{u"New project (by details)."_s, u"Quick task in this project"_s}));
+    menu.actions().constLast()->trigger();
+    QCOMPARE(m_fx.store().lastError(), std::optional(u"Use the + Quick add bar above the tasks list."_s));
 }
 
 QTEST_MAIN(MainViewTest)

@@ -3,6 +3,7 @@
 #include "platform/icons/Symbols.h"
 #include "shell/views/MainWindowActions.h"
 #include "store/AppStore.h"
+#include "text/Loc.h"
 #include "ui/BrandMark.h"
 #include "ui/PointerCursor.h"
 #include "ui/Theme.h"
@@ -101,6 +102,20 @@ MainToolbar::MainToolbar(AppStore& store, MainWindowActions& actions, QWidget* p
     row->addWidget(m_liveSync);
     row->addStretch(1);
 
+    m_command = actionButton(actions.commandPalette(), this);
+    m_search = actionButton(actions.search(), this);
+    for (QToolButton* labelled : {m_command, m_search})
+        labelled->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_new = menuButton(this, Loc::shared().t(u"menu.new"_s));
+    m_new->setText(m_new->accessibleName());
+    m_new->setToolTip(u"Add a project, task, or time entry"_s);
+    m_new->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_new->setStyleSheet(u"QToolButton::menu-indicator { image: none; }"_s);
+    connect(m_new->menu(), &QMenu::aboutToShow, this,
+            [this, &actions] { actions.fillNewMenu(m_new->menu()); });
+    for (QToolButton* button : {m_command, m_search, m_new})
+        row->addWidget(button);
+
     m_floatingTimer = actionButton(actions.showFloatingTimer(), this);
     m_appearance = actionButton(actions.cycleAppearance(), this);
     m_refresh = actionButton(actions.refresh(), this);
@@ -114,8 +129,10 @@ MainToolbar::MainToolbar(AppStore& store, MainWindowActions& actions, QWidget* p
     connect(&store.sync(), &SyncArea::realtimeConnectedChanged, this, &MainToolbar::followSync);
     connect(&actions, &MainWindowActions::appearanceChanged, this,
             [this, &actions] { m_appearance->setAccessibleName(actions.cycleAppearance()->text()); });
-    followAppearance(
-        this, [this] { m_overflow->setIcon(Symbols::icon("person.crop.circle"_sym, Theme::textMuted())); });
+    followAppearance(this, [this] {
+        m_overflow->setIcon(Symbols::icon("person.crop.circle"_sym, Theme::textMuted()));
+        m_new->setIcon(Symbols::icon("plus.circle.fill"_sym, Theme::textMuted()));
+    });
     followSync();
 }
 

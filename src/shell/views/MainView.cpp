@@ -7,6 +7,7 @@
 #include "shell/TaskCursor.h"
 #include "shell/views/ErrorBanner.h"
 #include "shell/views/MainToolbar.h"
+#include "shell/views/MainViewSheets.h"
 #include "shell/views/MainWindowActions.h"
 #include "shell/views/SidebarView.h"
 #include "store/Alive.h"
@@ -15,6 +16,7 @@
 #include "tasks/views/DetailView.h"
 #include "tasks/views/TaskListView.h"
 #include "timer/views/StickyTimerBar.h"
+#include "timer/views/TripLiveLine.h"
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
 
@@ -59,6 +61,7 @@ MainView::MainView(AppStore& store, AuthStore& auth, TimerStore& timer, MainWind
     column->setSpacing(0);
     column->addWidget(m_toolbar);
     column->addWidget(m_timerBar);
+    column->addWidget(new TripLiveBar(store, this));
     column->addWidget(m_banner);
     column->addWidget(m_split, 1);
 
@@ -66,6 +69,7 @@ MainView::MainView(AppStore& store, AuthStore& auth, TimerStore& timer, MainWind
     m_split->setStretchFactor(0, 0);
     m_split->setStretchFactor(1, 1);
     m_detail->setPageWidget(DetailRoute::Page::earnings, new EarningsDashboard(store, auth));
+    MainViewSheets::connectAll(*this, store, auth, actions);
 
     connect(&timer, &TimerStore::activeTaskIdChanged, this, &MainView::followRunningTask);
     connect(&store.view(), &ViewState::selectedProjectIdChanged, this, &MainView::followSelectedProject);

@@ -17,6 +17,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using namespace SymbolLiterals;
 
@@ -89,6 +91,15 @@ MainWindowActions::MainWindowActions(AppStore& store, AuthStore& auth, QWidget* 
     connect(m_openSite, &QAction::triggered, this,
             [] { QDesktopServices::openUrl(QUrl(u"https://vornelo.app"_s)); });
 
+    m_commandPalette = makeAction(window, t("menu.command"), u"Command palette (Cmd+K)"_s);
+    m_commandPalette->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    m_search = makeAction(window, t("menu.search"), u"Search projects + tasks (Cmd+F)"_s);
+    m_search->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    m_newProject = makeAction(window, t("menu.newByDetails"));
+    m_newProject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    m_projectBrief = makeAction(window, t("menu.brief"));
+    m_about = makeAction(window, t("about.title"));
+
     connect(&store.sync(), &SyncArea::isLoadingChanged, this, &MainWindowActions::followStore);
     connect(&Appearance::shared(), &Appearance::schemeChanged, this, &MainWindowActions::followAppearance);
     followStore();
@@ -123,6 +134,8 @@ void MainWindowActions::followAppearance()
     m_cycleAppearance->setToolTip(u"Appearance: "_s + AppearanceSetting::label(value) +
                                   u". Click to cycle System -> Light -> Dark (affects app + widget)."_s);
     m_showFloatingTimer->setIcon(Symbols::icon("rectangle.on.rectangle.angled"_sym, Theme::textMuted()));
+    m_commandPalette->setIcon(Symbols::icon("command"_sym, Theme::textMuted()));
+    m_search->setIcon(Symbols::icon("magnifyingglass"_sym, Theme::textMuted()));
 }
 
 QString MainWindowActions::lastRefreshTime() const
@@ -145,6 +158,23 @@ void MainWindowActions::fillLiveSyncMenu(QMenu* menu) const
     menu->addAction(m_refreshNow);
 }
 
+void MainWindowActions::fillNewMenu(QMenu* menu) const
+{
+    menu->clear();
+    menu->addAction(m_newProject);
+    const std::optional<QString>& selected = m_store.view().selectedProjectId();
+    const QList<Project>& projects = m_store.account().projects();
+    const bool projectOpen =
+        selected && std::any_of(projects.cbegin(), projects.cend(),
+                                [&](const Project& project) { return project.id == *selected; });
+    if (!projectOpen)
+        return;
+    QAction* quickTask = menu->addAction(t("menu.quickTask"));
+    AppStore* store = &m_store;
+    connect(quickTask, &QAction::triggered, menu,
+            [store] { store->setLastError(u"Use the + Quick add bar above the tasks list."_s); });
+}
+
 void MainWindowActions::fillOverflowMenu(QMenu* menu) const
 {
     menu->clear();
@@ -159,12 +189,15 @@ void MainWindowActions::fillOverflowMenu(QMenu* menu) const
         }
     }
     menu->addSeparator();
+    menu->addAction(m_projectBrief);
+    menu->addSeparator();
     menu->addAction(m_refresh);
     if (m_store.sync().lastRefreshedAt())
         addCaption(menu, u"Last refresh "_s + lastRefreshTime());
     menu->addSeparator();
     QMenu* accounts = menu->addMenu(m_auth.email().value_or(u"Account"_s));
     fillAccountMenu(accounts);
+    menu->addAction(m_about);
     menu->addAction(m_signOut);
 }
 

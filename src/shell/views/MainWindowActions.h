@@ -31,10 +31,19 @@ public:
     QAction* addAccount() const { return m_addAccount; }
     // The product's web site in the default browser.
     QAction* openSite() const { return m_openSite; }
+    // Commands whose sheets the main view opens: Ctrl+K, Ctrl+F, Ctrl+N, and
+    // two entries of the person menu.
+    QAction* commandPalette() const { return m_commandPalette; }
+    QAction* search() const { return m_search; }
+    QAction* newProject() const { return m_newProject; }
+    QAction* projectBrief() const { return m_projectBrief; }
+    QAction* about() const { return m_about; }
 
     // The live-sync indicator's menu: connection state, last refresh, Refresh now.
     void fillLiveSyncMenu(QMenu* menu) const;
-    // The person menu: profile lines, Refresh, the account switcher, Sign out.
+    // The New menu: a project by details, and the quick-add hint while a project is open.
+    void fillNewMenu(QMenu* menu) const;
+    // The person menu: profile lines, the AI project brief, Refresh, the account switcher, About, Sign out.
     void fillOverflowMenu(QMenu* menu) const;
     // The remembered accounts, the current one checked and disabled, and "Add another account…".
     void fillAccountMenu(QMenu* menu) const;
@@ -61,4 +70,9 @@ private:
     QAction* m_signOut;
     QAction* m_addAccount;
     QAction* m_openSite;
+    QAction* m_commandPalette;
+    QAction* m_search;
+    QAction* m_newProject;
+    QAction* m_projectBrief;
+    QAction* m_about;
 };

@@ -1,0 +1,95 @@
+#include "shell/views/MainViewSheets.h"
+
+#include "brief/views/ProjectBriefView.h"
+#include "projects/views/EditProjectSheet.h"
+#include "projects/views/ExportService.h"
+#include "projects/views/NewProjectSheet.h"
+#include "shell/PaletteCommands.h"
+#include "shell/views/CommandPalette.h"
+#include "shell/views/MainView.h"
+#include "shell/views/MainWindowActions.h"
+#include "shell/views/SearchSheet.h"
+#include "shell/views/SidebarView.h"
+#include "store/AppStore.h"
+#include "tasks/views/DetailView.h"
+
+#include <QAction>
+
+namespace MainViewSheets {
+
+namespace {
+
+// One sheet of a kind at a time: a second request brings the open one forward.
+template <typename Sheet, typename Make>
+void openOnce(QWidget* window, Make make)
+{
+    for (Sheet* open : window->findChildren<Sheet*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (open->isVisible()) {
+            open->raise();
+            open->activateWindow();
+            return;
+        }
+    }
+    Sheet* sheet = make();
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+void openNewProject(QWidget* window, AppStore& store, AuthStore& auth)
+{
+    openOnce<NewProjectSheet>(window, [&] { return new NewProjectSheet(store, auth, window); });
+}
+
+void openEditProject(QWidget* window, const Project& project, AppStore& store, AuthStore& auth)
+{
+    openOnce<EditProjectSheet>(window, [&] { return new EditProjectSheet(project, store, auth, window); });
+}
+
+} // namespace
+
+void connectAll(MainView& view, AppStore& store, AuthStore& auth, MainWindowActions& actions)
+{
+    // Sheets belong to the window the view is in when they open.
+    const auto window = [&view] { return view.window(); };
+    QAction* showFloatingTimer = actions.showFloatingTimer();
+
+    QObject::connect(actions.commandPalette(), &QAction::triggered, &view,
+                     [window, &store, &auth, showFloatingTimer] {
+                         const PaletteCommandSource commands = [&store, &auth, showFloatingTimer] {
+                             return PaletteCommands::mainWindowCommands(
+                                 store, auth, [showFloatingTimer] { showFloatingTimer->trigger(); });
+                         };
+                         (new CommandPalette(store, auth, commands, window()))->open();
+                     });
+    QObject::connect(actions.search(), &QAction::triggered, &view,
+                     [window, &store] { (new SearchSheet(store, window()))->open(); });
+
+    const auto newProject = [window, &store, &auth] { openNewProject(window(), store, auth); };
+    QObject::connect(actions.newProject(), &QAction::triggered, &view, newProject);
+    QObject::connect(view.sidebar(), &SidebarView::newProjectRequested, &view, newProject);
+
+    const auto brief = [window, &store, &auth] { ProjectBriefView::openSheet(store, auth, window()); };
+    QObject::connect(actions.projectBrief(), &QAction::triggered, &view, brief);
+    QObject::connect(view.detailView(), &DetailView::projectBriefRequested, &view, brief);
+
+    QObject::connect(view.sidebar(), &SidebarView::editProjectRequested, &view,
+                     [window, &store, &auth](const QString& projectId) {
+                         for (const Project& project : store.account().projects()) {
+                             if (project.id == projectId) {
+                                 openEditProject(window(), project, store, auth);
+                                 return;
+                             }
+                         }
+                     });
+    QObject::connect(
+        view.detailView(), &DetailView::editProjectRequested, &view,
+        [window, &store, &auth](const Project& project) { openEditProject(window(), project, store, auth); });
+    QObject::connect(
+        view.detailView(), &DetailView::exportCsvRequested, &view,
+        [window, &store](const Project& project) { ExportService::writeCSV(project, store, window()); });
+    QObject::connect(
+        view.detailView(), &DetailView::exportJsonRequested, &view,
+        [window, &store](const Project& project) { ExportService::writeJSON(project, store, window()); });
+}
+
+} // namespace MainViewSheets

@@ -1,0 +1,16 @@
+#pragma once
+
+class AppStore;
+class AuthStore;
+class MainView;
+class MainWindowActions;
+
+// The sheets and panels the signed-in main view opens: the command palette,
+// the search sheet, the new-project and project editor sheets, the project
+// export and the AI project brief, from the window's commands, the sidebar
+// and the project column.
+namespace MainViewSheets {
+
+void connectAll(MainView& view, AppStore& store, AuthStore& auth, MainWindowActions& actions);
+
+} // namespace MainViewSheets
