@@ -331,9 +331,9 @@ void SidebarTest::projectMenu()
     show();
     view().setSelectedProjectId(gone.id);
 
-    // Without an editor connected the menu offers no edit entry.
-    QCOMPARE(chooseInPopup(menuOf(keep.id), QString()),
-             (QStringList{u"Factureer dit project"_s, u"Archive"_s, u"Delete project"_s}));
+    // Without an editor or invoice composer connected the menu offers neither entry.
+    QCOMPARE(chooseInPopup(menuOf(keep.id), QString()), (QStringList{u"Archive"_s, u"Delete project"_s}));
+    QSignalSpy invoice(m_sidebar.get(), &SidebarView::invoiceProjectRequested);
     QSignalSpy edit(m_sidebar.get(), &SidebarView::editProjectRequested);
     QCOMPARE(chooseInPopup(menuOf(keep.id), u"Edit."_s),
              (QStringList{u"Factureer dit project"_s, u"Edit."_s, u"Archive"_s, u"Delete project"_s}));
@@ -341,8 +341,8 @@ void SidebarTest::projectMenu()
     QCOMPARE(edit.first().first().toString(), keep.id);
 
     chooseInPopup(menuOf(keep.id), u"Factureer dit project"_s);
-    QVERIFY(view().pendingInvoiceContext());
-    QCOMPARE(view().pendingInvoiceContext()->projectIds, QStringList{keep.id});
+    QCOMPARE(invoice.size(), 1);
+    QCOMPARE(invoice.first().first().toString(), keep.id);
 
     // A completed project is offered "Archive" as well; archiving and back.
     QVERIFY(chooseInPopup(menuOf(done.id), u"Archive"_s).contains(u"Archive"_s));

@@ -218,12 +218,6 @@ void EarningsDashboard::drawAnimatedFigures()
     m_toBillTile->setValue(formatMoney(m_toBillFigure.value_or(m_animatedUnbilled), m_currency));
 }
 
-void EarningsDashboard::openInvoice() const
-{
-    if (m_onOpenInvoice)
-        m_onOpenInvoice();
-}
-
 QWidget* EarningsDashboard::buildHero()
 {
     auto* content = new QWidget;
@@ -377,8 +371,7 @@ void EarningsDashboard::redraw()
                 "Voordat je iets kunt factureren, leert Vornelo je huisstijl kennen via één PDF-upload of "
                 "een website-scan. Het is een eenmalige stap die je facturen er meteen professioneel laat "
                 "uitzien."),
-            QStringLiteral("Maak mijn factuurontwerp"), "sparkles"_sym, Theme::primaryDeep,
-            [this] { openInvoice(); });
+            QStringLiteral("Maak mijn factuurontwerp"), "sparkles"_sym, Theme::primaryDeep, m_onOpenInvoice);
         break;
     case EarningsGuide::CallToAction::billing:
         m_callToAction = makeCtaCard(
@@ -386,8 +379,7 @@ void EarningsDashboard::redraw()
             QStringLiteral(
                 "Er staat afgerond werk klaar dat nog niet op een factuur staat. Open de composer en "
                 "genereer de factuur in je opgeslagen huisstijl."),
-            QStringLiteral("Open factuur composer"), "doc.badge.plus"_sym, Theme::success,
-            [this] { openInvoice(); });
+            QStringLiteral("Open factuur composer"), "doc.badge.plus"_sym, Theme::success, m_onOpenInvoice);
         break;
     }
     if (m_callToAction)
@@ -402,7 +394,7 @@ void EarningsDashboard::redraw()
             progress.hasTime = progress.hasTime || !entries.isEmpty();
         progress.invoiceCount = int(m_store.account().invoices().size());
         progress.hasDesigns = hasDesigns;
-        m_steps = makeStepsCard(EarningsGuide::steps(progress), [this] { openInvoice(); });
+        m_steps = makeStepsCard(EarningsGuide::steps(progress), m_onOpenInvoice);
         m_column->insertWidget(1, m_steps);
     }
 }

@@ -34,7 +34,7 @@ public:
     using ProjectEarn = EarningsFigures::ProjectEarn;
     using TaskEarn = EarningsFigures::TaskEarn;
 
-    // `onOpenInvoice` opens the invoice window; without it the buttons do nothing.
+    // `onOpenInvoice` opens the invoice window; without it no button offers to.
     EarningsDashboard(AppStore& store, AuthStore& auth, std::function<void()> onOpenInvoice = {},
                       QWidget* parent = nullptr);
 
@@ -64,7 +64,6 @@ private:
     void drawAnimatedFigures();
     void animateTo(double total, double unbilled);
     void showAnimated();
-    void openInvoice() const;
 
     AppStore& m_store;
     AuthStore& m_auth;

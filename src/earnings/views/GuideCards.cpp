@@ -105,7 +105,7 @@ public:
         column->addWidget(text(step.title, Theme::systemFont(13, QFont::Black),
                                todo ? Theme::textMuted : Theme::textPrimary));
         column->addWidget(text(step.body, Theme::systemFont(11.5), Theme::textMuted, true));
-        if (step.ctaLabel) {
+        if (step.ctaLabel && action) {
             column->addSpacing(3);
             column->addWidget(primaryButton(*step.ctaLabel, action), 0, Qt::AlignLeft);
         }
@@ -165,7 +165,8 @@ QWidget* makeCtaCard(const QString& title, const QString& body, const QString& b
     row->setSpacing(14);
     row->addWidget(mark);
     row->addLayout(column, 1);
-    row->addWidget(primaryButton(buttonLabel, action));
+    if (action)
+        row->addWidget(primaryButton(buttonLabel, action));
     auto* card = new Card(content);
     card->setAccessibleName(title);
     return card;

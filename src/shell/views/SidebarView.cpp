@@ -329,9 +329,10 @@ void SidebarView::fillNewMenu()
 void SidebarView::fillProjectMenu(QMenu& menu, const Project& project)
 {
     const QString id = project.id;
-    menu.addAction(u"Factureer dit project"_s, this,
-                   [this, id] { m_store.billing().openInvoiceComposerForProjectIds({id}); });
-    menu.addSeparator();
+    if (offers(QMetaMethod::fromSignal(&SidebarView::invoiceProjectRequested))) {
+        menu.addAction(u"Factureer dit project"_s, this, [this, id] { emit invoiceProjectRequested(id); });
+        menu.addSeparator();
+    }
     if (offers(QMetaMethod::fromSignal(&SidebarView::editProjectRequested)))
         menu.addAction(t(u"ctx.edit"_s), this, [this, id] { emit editProjectRequested(id); });
     const bool archived = project.status == ProjectStatus::archived;

@@ -74,6 +74,8 @@ signals:
     void captureRequested();
     // The editor sheet of the project.
     void editProjectRequested(const QString& projectId);
+    // The invoice composer for the project.
+    void invoiceProjectRequested(const QString& projectId);
     void compactChanged(bool compact);
 
 protected:
