@@ -313,6 +313,9 @@ void ProjectHeroTest::identityAndMenu()
     QCOMPARE(hero.shareButton()->text(), u"Share"_s);
     QVERIFY(hero.archivedTag()->isHidden());
     QVERIFY(actionTitles(hero.moreMenu()).contains(u"Archive"_s));
+    QVERIFY(hero.shareButton()->isHidden() && hero.captureButton()->isHidden());
+    hero.setShareOffered(true);
+    hero.setCaptureOffered(true);
     QSignalSpy share(&hero, &ProjectHero::shareRequested);
     QSignalSpy capture(&hero, &ProjectHero::captureRequested);
     QTest::mouseClick(hero.shareButton(), Qt::LeftButton);

@@ -197,6 +197,8 @@ void BoardTest::hiddenTasksAndEmptyProject()
     m_board.store().view().setSelectedProjectId(empty.id);
     QCOMPARE(projectColumn->shownListArea(), projectColumn->emptyState());
     QCOMPARE(projectColumn->emptyState()->titleText(), u"100% % done is empty"_s);
+    QVERIFY(projectColumn->emptyState()->captureButton()->isHidden());
+    m_board.column().setCaptureOffered(true);
     QSignalSpy capture(&m_board.column(), &DetailView::captureRequested);
     QTest::mouseClick(projectColumn->emptyState()->captureButton(), Qt::LeftButton);
     QCOMPARE(capture.size(), 1);
@@ -406,7 +408,10 @@ void BoardTest::welcomeScreen()
     QCOMPARE(m_board.column().currentPage()->findChild<WelcomeScreen*>(), welcome);
     QVERIFY(!welcome->isFirstRun());
     QCOMPARE(welcome->titleText(), u"Pick a project to dive in"_s);
+    QVERIFY(!welcome->captureButton()->isVisibleTo(welcome));
+    m_board.column().setCaptureOffered(true);
     QVERIFY(welcome->captureButton()->isVisibleTo(welcome));
+    m_board.column().setCaptureOffered(false);
     m_board.store().view().setSelectedProjectId(u"not-loaded"_s);
     QCOMPARE(m_board.column().currentPage()->findChild<WelcomeScreen*>(), welcome);
 
@@ -417,6 +422,11 @@ void BoardTest::welcomeScreen()
     for (OnboardingTile* tile : welcome->tiles())
         titles.append(tile->title());
     QCOMPARE(titles, (QStringList{u"Dictate a project"_s, u"Paste a brief"_s, u"Import from Calendar"_s}));
+    // Only the brief is offered until the capture and calendar sheets are connected.
+    QVERIFY(welcome->tiles().at(0)->isHidden() && welcome->tiles().at(2)->isHidden());
+    m_board.column().setCaptureOffered(true);
+    m_board.column().setCalendarImportOffered(true);
+    QVERIFY(!welcome->tiles().at(0)->isHidden() && !welcome->tiles().at(2)->isHidden());
     QSignalSpy capture(&m_board.column(), &DetailView::captureRequested);
     QSignalSpy brief(&m_board.column(), &DetailView::projectBriefRequested);
     QSignalSpy calendar(&m_board.column(), &DetailView::calendarImportRequested);

@@ -167,6 +167,8 @@ QWidget* ProjectHero::buildActions()
     row->addWidget(m_more);
     row->addWidget(m_expand);
 
+    m_share->hide();
+    m_capture->hide();
     connect(m_share, &QPushButton::clicked, this, &ProjectHero::shareRequested);
     connect(m_capture, &QPushButton::clicked, this, &ProjectHero::captureRequested);
     connect(m_expand, &QAbstractButton::clicked, this, [this] { setExpanded(!m_expanded); });
@@ -425,4 +427,14 @@ void ProjectHero::paintEvent(QPaintEvent*)
     painter.setPen(QPen(Theme::divider(), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(Painting::continuousRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius));
+}
+
+void ProjectHero::setShareOffered(bool offered)
+{
+    m_share->setVisible(offered);
+}
+
+void ProjectHero::setCaptureOffered(bool offered)
+{
+    m_capture->setVisible(offered);
 }

@@ -65,6 +65,9 @@ public:
     QWidget* metricsStrip() const { return m_metrics; }
     // The value shown by metric 0 to 3 (this week, open tasks, due soon, entries).
     QString metricValue(int index) const;
+    // The share and capture buttons show only once their sheets are connected.
+    void setShareOffered(bool offered);
+    void setCaptureOffered(bool offered);
     QPushButton* shareButton() const { return m_share; }
     QPushButton* captureButton() const { return m_capture; }
     QToolButton* moreButton() const { return m_more; }

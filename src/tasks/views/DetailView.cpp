@@ -135,3 +135,19 @@ void DetailView::paintEvent(QPaintEvent*)
     gradient.setColorAt(1, Theme::surfaceRecessed());
     painter.fillRect(rect(), gradient);
 }
+
+void DetailView::setCaptureOffered(bool offered)
+{
+    m_welcome->setCaptureOffered(offered);
+    m_project->setCaptureOffered(offered);
+}
+
+void DetailView::setCalendarImportOffered(bool offered)
+{
+    m_welcome->setCalendarImportOffered(offered);
+}
+
+void DetailView::setTeamsOffered(bool offered)
+{
+    m_project->setTeamsOffered(offered);
+}

@@ -43,6 +43,12 @@ public:
     bool isCompact() const { return m_compact; }
     QWidget* currentPage() const;
 
+    // The capture, calendar import and teams actions show only once the
+    // window connects their sheets.
+    void setCaptureOffered(bool offered);
+    void setCalendarImportOffered(bool offered);
+    void setTeamsOffered(bool offered);
+
     WelcomeScreen* welcomeScreen() const { return m_welcome; }
     ProjectColumn* projectColumn() const { return m_project; }
     TaskDetailView* inspector() const { return m_inspector; }

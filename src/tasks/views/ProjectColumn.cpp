@@ -179,3 +179,14 @@ void ProjectColumn::placeBulkBar()
     m_bulk->setGeometry(0, this->height() - height, width(), height);
     m_bulk->raise();
 }
+
+void ProjectColumn::setCaptureOffered(bool offered)
+{
+    m_hero->setCaptureOffered(offered);
+    m_empty->setCaptureOffered(offered);
+}
+
+void ProjectColumn::setTeamsOffered(bool offered)
+{
+    m_hero->setShareOffered(offered);
+}

@@ -34,6 +34,10 @@ public:
     // The narrow layout: less space around the content.
     void setCompact(bool compact);
 
+    // Offers the capture and share actions once their sheets are connected.
+    void setCaptureOffered(bool offered);
+    void setTeamsOffered(bool offered);
+
     ProjectHero* hero() const { return m_hero; }
     TaskListControls* controls() const { return m_controls; }
     QuickAddBar* quickAddBar() const { return m_quickAdd; }

@@ -98,6 +98,7 @@ ProjectEmptyState::ProjectEmptyState(QWidget* parent) : QWidget(parent)
     header->addLayout(texts, 1);
     m_capture = ViewKit::primaryButton(tr("Capture with AI"), "sparkles"_sym, content);
     m_capture->setAccessibleName(tr("Capture with AI"));
+    m_capture->hide();
     connect(m_capture, &QPushButton::clicked, this, &ProjectEmptyState::captureRequested);
     header->addWidget(m_capture);
     column->addLayout(header);
@@ -138,4 +139,9 @@ void ProjectEmptyState::setHovering(int index)
     m_hovering = index;
     for (QWidget* row : std::as_const(m_examples))
         row->update();
+}
+
+void ProjectEmptyState::setCaptureOffered(bool offered)
+{
+    m_capture->setVisible(offered);
 }

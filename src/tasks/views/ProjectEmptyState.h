@@ -20,6 +20,8 @@ public:
     void setProject(const Project& project);
 
     QString titleText() const;
+    // The capture button shows only once the capture sheet is connected.
+    void setCaptureOffered(bool offered);
     QPushButton* captureButton() const { return m_capture; }
     // The example row under the pointer, or -1.
     int hoveringExample() const { return m_hovering; }

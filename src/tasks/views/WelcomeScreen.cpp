@@ -161,6 +161,8 @@ WelcomeScreen::WelcomeScreen(AppStore& store, QWidget* parent) : QWidget(parent)
     addTile("calendar"_sym, tr("Import from Calendar"),
             tr("Pull today's meetings in as billable entries with one click."), Theme::success,
             &WelcomeScreen::calendarImportRequested);
+    m_tiles.at(0)->hide();
+    m_tiles.at(2)->hide();
     column->addWidget(m_tileRow);
 
     m_capture = ViewKit::primaryButton(tr("Capture with AI"), "sparkles"_sym, this);
@@ -180,7 +182,19 @@ void WelcomeScreen::showStore()
     m_subtitle->setText(m_firstRun ? tr("Three quick ways to fill this dashboard with real work.")
                                    : tr("Or speak a new one into existence with Capture with AI."));
     m_tileRow->setVisible(m_firstRun);
-    m_capture->setVisible(!m_firstRun);
+    m_capture->setVisible(!m_firstRun && m_captureOffered);
+}
+
+void WelcomeScreen::setCaptureOffered(bool offered)
+{
+    m_captureOffered = offered;
+    m_tiles.at(0)->setVisible(offered);
+    showStore();
+}
+
+void WelcomeScreen::setCalendarImportOffered(bool offered)
+{
+    m_tiles.at(2)->setVisible(offered);
 }
 
 QString WelcomeScreen::titleText() const

@@ -47,6 +47,10 @@ class WelcomeScreen : public QWidget
 public:
     explicit WelcomeScreen(AppStore& store, QWidget* parent = nullptr);
 
+    // The capture and calendar import ways show only once their sheets are connected.
+    void setCaptureOffered(bool offered);
+    void setCalendarImportOffered(bool offered);
+
     bool isFirstRun() const { return m_firstRun; }
     QString titleText() const;
     const QList<OnboardingTile*>& tiles() const { return m_tiles; }
@@ -66,5 +70,6 @@ private:
     QLabel* m_subtitle;
     QWidget* m_tileRow;
     QList<OnboardingTile*> m_tiles;
+    bool m_captureOffered = false;
     QPushButton* m_capture;
 };
