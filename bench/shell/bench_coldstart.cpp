@@ -1,8 +1,7 @@
+#include "BusyAccountSeed.h"
 #include "accounts/AuthStore.h"
 #include "app/VorneloApp.h"
-#include "backend/Supabase.h"
 #include "platform/keychain/Keychain.h"
-#include "records/Project.h"
 #include "records/TaskItem.h"
 #include "shell/SidebarProjectModel.h"
 #include "shell/views/MainView.h"
@@ -14,8 +13,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QWindow>
 
 #include <benchmark/benchmark.h>
@@ -27,7 +24,6 @@ namespace {
 
 constexpr int projectCount = 200;
 constexpr int tasksPerProject = 25; // 5,000 tasks
-constexpr int rowsPerRequest = 1000;
 const QString email = QStringLiteral("cold@example.com");
 const QString password = QStringLiteral("a long bench password");
 
@@ -51,33 +47,10 @@ public:
     }
 
 private:
-    template <typename Row>
-    QList<Row> insert(const QString& table, const QJsonArray& rows)
-    {
-        QList<Row> stored;
-        for (qsizetype from = 0; from < rows.size(); from += rowsPerRequest) {
-            QJsonArray chunk;
-            for (qsizetype i = from; i < std::min(rows.size(), from + rowsPerRequest); ++i)
-                chunk.append(rows.at(i));
-            stored.append(awaitTask(Supabase::shared().insert<Row>(table, m_token, chunk)));
-        }
-        return stored;
-    }
-
     bool seed()
     {
-        QJsonArray projects;
-        for (int p = 0; p < projectCount; ++p)
-            projects.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Project %1").arg(p)}});
-        const QList<Project> storedProjects = insert<Project>(QStringLiteral("projects"), projects);
-        QJsonArray tasks;
-        for (const Project& project : storedProjects) {
-            for (int t = 0; t < tasksPerProject; ++t)
-                tasks.append(QJsonObject{{QStringLiteral("project_id"), project.id},
-                                         {QStringLiteral("title"), QStringLiteral("Task %1").arg(t)}});
-        }
-        return storedProjects.size() == projectCount &&
-               insert<TaskItem>(QStringLiteral("tasks"), tasks).size() == projectCount * tasksPerProject;
+        return BusyAccountSeed::projectsWithTasks(m_token, projectCount, tasksPerProject).size() ==
+               projectCount * tasksPerProject;
     }
 
     TestServer m_server{{QStringLiteral("--max-rows"), QString::number(projectCount* tasksPerProject)}};

@@ -1,6 +1,5 @@
+#include "BusyAccountSeed.h"
 #include "accounts/AuthStore.h"
-#include "backend/Supabase.h"
-#include "records/Project.h"
 #include "records/TaskItem.h"
 #include "records/TimeEntry.h"
 #include "store/AppStore.h"
@@ -21,7 +20,6 @@ namespace {
 constexpr int projectCount = 200;
 constexpr int tasksPerProject = 25; // 5,000 tasks
 constexpr int entriesPerTask = 4;   // 20,000 entries, all inside the reload's 30-day window
-constexpr int rowsPerRequest = 1000;
 
 // A signed-in user on a fresh server, holding the rows of a busy account,
 // written in requests of 1000 rows each.
@@ -46,33 +44,10 @@ public:
     AuthStore& auth() { return *m_auth; }
 
 private:
-    template <typename Row>
-    QList<Row> insert(const QString& table, const QJsonArray& rows)
-    {
-        QList<Row> stored;
-        for (qsizetype from = 0; from < rows.size(); from += rowsPerRequest) {
-            QJsonArray chunk;
-            for (qsizetype i = from; i < std::min(rows.size(), from + rowsPerRequest); ++i)
-                chunk.append(rows.at(i));
-            stored.append(awaitTask(Supabase::shared().insert<Row>(table, m_token, chunk)));
-        }
-        return stored;
-    }
-
     bool seed()
     {
-        QJsonArray projects;
-        for (int p = 0; p < projectCount; ++p)
-            projects.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Project %1").arg(p)}});
-        const QList<Project> storedProjects = insert<Project>(QStringLiteral("projects"), projects);
-
-        QJsonArray tasks;
-        for (const Project& project : storedProjects) {
-            for (int t = 0; t < tasksPerProject; ++t)
-                tasks.append(QJsonObject{{QStringLiteral("project_id"), project.id},
-                                         {QStringLiteral("title"), QStringLiteral("Task %1").arg(t)}});
-        }
-        const QList<TaskItem> storedTasks = insert<TaskItem>(QStringLiteral("tasks"), tasks);
+        const QList<TaskItem> storedTasks =
+            BusyAccountSeed::projectsWithTasks(m_token, projectCount, tasksPerProject);
 
         const QDateTime now = QDateTime::currentDateTimeUtc();
         QJsonArray entries;
@@ -88,9 +63,9 @@ private:
                                 {QStringLiteral("duration_seconds"), 1800}});
             }
         }
-        const QList<TimeEntry> storedEntries = insert<TimeEntry>(QStringLiteral("time_entries"), entries);
-        return storedProjects.size() == projectCount &&
-               storedTasks.size() == projectCount * tasksPerProject && storedEntries.size() == entries.size();
+        const QList<TimeEntry> storedEntries =
+            BusyAccountSeed::insert<TimeEntry>(QStringLiteral("time_entries"), m_token, entries);
+        return storedTasks.size() == projectCount * tasksPerProject && storedEntries.size() == entries.size();
     }
 
     // The reload reads all 5,000 tasks in one request, past the hosted 1,000-row cap.
