@@ -62,21 +62,14 @@ private:
 
 void ShellPicturesTest::pictures_data()
 {
-    QTest::addColumn<ColorScheme>("scheme");
-    QTest::addColumn<QString>("language");
-    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        for (const QString& language : {u"en"_s, u"nl"_s}) {
-            const QString name = (scheme == ColorScheme::dark ? u"dark-"_s : u"light-"_s) + language;
-            QTest::newRow(name.toUtf8().constData()) << scheme << language;
-        }
-    }
+    UiTest::addLookRows();
 }
 
 void ShellPicturesTest::pictures()
 {
     QFETCH(ColorScheme, scheme);
     QFETCH(QString, language);
-    const QString suffix = (scheme == ColorScheme::dark ? u"-dark-"_s : u"-light-"_s) + language;
+    const QString suffix = UiTest::lookSuffix(scheme, language);
     UiTest::SchemeScope look(scheme);
     Loc::shared().setLang(language);
     AppStore store;

@@ -30,21 +30,14 @@ private:
 
 void BoardPicturesTest::pictures_data()
 {
-    QTest::addColumn<ColorScheme>("scheme");
-    QTest::addColumn<QString>("language");
-    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        for (const QString& language : {u"en"_s, u"nl"_s}) {
-            const QString name = (scheme == ColorScheme::dark ? u"dark-"_s : u"light-"_s) + language;
-            QTest::newRow(name.toUtf8().constData()) << scheme << language;
-        }
-    }
+    UiTest::addLookRows();
 }
 
 void BoardPicturesTest::pictures()
 {
     QFETCH(ColorScheme, scheme);
     QFETCH(QString, language);
-    const QString suffix = (scheme == ColorScheme::dark ? u"-dark-"_s : u"-light-"_s) + language;
+    const QString suffix = UiTest::lookSuffix(scheme, language);
     UiTest::SchemeScope look(scheme);
     Loc::shared().setLang(language);
     TestClock clock(QDateTime(QDate(2026, 12, 14), QTime(10, 30), Qt::UTC));

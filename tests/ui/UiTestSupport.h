@@ -32,6 +32,26 @@ inline void addSchemeRows()
     QTest::newRow("dark") << ColorScheme::dark;
 }
 
+// The rows of a pictures test: every look in English and Dutch ("light-en", ...).
+inline void addLookRows()
+{
+    QTest::addColumn<ColorScheme>("scheme");
+    QTest::addColumn<QString>("language");
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        for (const QString& language : {QStringLiteral("en"), QStringLiteral("nl")}) {
+            const QString name =
+                (scheme == ColorScheme::dark ? QStringLiteral("dark-") : QStringLiteral("light-")) + language;
+            QTest::newRow(name.toUtf8().constData()) << scheme << language;
+        }
+    }
+}
+
+// The end of a picture's name for a look and language ("-dark-nl").
+inline QString lookSuffix(ColorScheme scheme, const QString& language)
+{
+    return (scheme == ColorScheme::dark ? QStringLiteral("-dark-") : QStringLiteral("-light-")) + language;
+}
+
 // What the widget itself paints, on a transparent ground, one pixel per point.
 inline QImage picture(QWidget* widget)
 {
