@@ -91,18 +91,26 @@ QString invoiceAccess(const QString& invoice, Roles roles)
         .arg(invoice, ownedOrTeam(QStringLiteral("ri"), roles));
 }
 
-QString entryAccess(const QString& entry)
+// The caller may bill time on the project: it owns the project, or owns or
+// edits the project's team.
+QString billableProject(const QString& project)
 {
-    return QStringLiteral("EXISTS (SELECT 1 FROM time_entries re WHERE re.id = %1 AND "
-                          "(re.user_id = ?1 OR %2))")
-        .arg(entry, projectAccess(QStringLiteral("re.project_id"), Roles::any));
+    return projectAccess(project, Roles::writers);
 }
 
-QString tripAccess(const QString& trip)
+QString billableEntry(const QString& entry)
 {
-    return QStringLiteral("EXISTS (SELECT 1 FROM trips rr WHERE rr.id = %1 AND (rr.user_id = ?1 OR "
-                          "(rr.project_id IS NOT NULL AND %2)))")
-        .arg(trip, projectAccess(QStringLiteral("rr.project_id"), Roles::any));
+    return QStringLiteral("EXISTS (SELECT 1 FROM time_entries be WHERE be.id = %1 AND %2)")
+        .arg(entry, billableProject(QStringLiteral("be.project_id")));
+}
+
+// A trip on a project is billed by whoever may bill the project; one without, by its own user.
+QString billableTrip(const QString& trip)
+{
+    return QStringLiteral(
+               "EXISTS (SELECT 1 FROM trips bt WHERE bt.id = %1 AND CASE WHEN bt.project_id IS NULL "
+               "THEN bt.user_id = ?1 ELSE %2 END)")
+        .arg(trip, billableProject(QStringLiteral("bt.project_id")));
 }
 
 // The reference is empty or meets the condition.
@@ -193,6 +201,7 @@ QHash<QString, Policy> makePolicies()
             .arg(isCaller(c(row, "user_id")), teamMember(c(row, "team_id"), Roles::owners));
     };
     members.check = profiles.check;
+    members.accountEmailColumn = QStringLiteral("email");
     members.admit = [](const QString& row) {
         return QStringLiteral("%1 IS NULL AND %2")
             .arg(c(row, "accepted_at"), managesRole(c(row, "team_id"), c(row, "role")));
@@ -287,9 +296,9 @@ QHash<QString, Policy> makePolicies()
                                         projectAccess(c(row, "pool_project_id"), Roles::any));
                     }));
     policies.insert(QStringLiteral("invoice_entries"),
-                    invoicePart([](const QString& row) { return entryAccess(c(row, "time_entry_id")); }));
+                    invoicePart([](const QString& row) { return billableEntry(c(row, "time_entry_id")); }));
     policies.insert(QStringLiteral("invoice_trips"),
-                    invoicePart([](const QString& row) { return tripAccess(c(row, "trip_id")); }));
+                    invoicePart([](const QString& row) { return billableTrip(c(row, "trip_id")); }));
     return policies;
 }
 
@@ -324,6 +333,10 @@ QString updateCheck(const Policy& rules, const QString& alias, const QString& be
     QString check = QStringLiteral("(%1) AND (%2)").arg(rules.update(alias), rules.check(alias));
     if (rules.change) {
         check += QStringLiteral(" AND (%1)").arg(rules.change(alias, before));
+    }
+    if (!rules.ownerColumn.isEmpty()) {
+        // A row keeps its owner: whoever may change it never takes it over.
+        check += QStringLiteral(" AND %1.%3 IS %2.%3").arg(alias, before, rules.ownerColumn);
     }
     return check;
 }

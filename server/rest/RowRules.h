@@ -65,6 +65,9 @@ struct Policy
     // every insert, gets the caller's id and e-mail address from its token.
     QString writerIdColumn;
     QString writerEmailColumn;
+    // The column that shows the e-mail address of the account in user_id: a
+    // new row gets it from the account, and no write sets it otherwise.
+    QString accountEmailColumn;
 };
 
 const Policy* policy(const QString& table);

@@ -246,12 +246,16 @@ RowService::Assignments RowService::assignments(const RowRequest& request, const
         if (column->name == owner && value != SqlValue(request.userId)) {
             throw PgError::forbidden(table.name);
         }
-        if (column->name != request.rules.writerIdColumn && column->name != request.rules.writerEmailColumn) {
+        if (column->name != request.rules.writerIdColumn && column->name != request.rules.writerEmailColumn &&
+            column->name != request.rules.accountEmailColumn) {
             values.append({column, value});
         }
     }
     if (inserting && !owner.isEmpty() && !taken.contains(owner)) {
         values.append({table.column(owner), request.userId});
+    }
+    if (inserting && !request.rules.accountEmailColumn.isEmpty()) {
+        values.append({table.column(request.rules.accountEmailColumn), accountEmail(values)});
     }
     const auto stamp = [&](const QString& name, const QString& value) {
         if (!name.isEmpty() && (inserting || body.contains(name))) {
@@ -261,6 +265,20 @@ RowService::Assignments RowService::assignments(const RowRequest& request, const
     stamp(request.rules.writerIdColumn, request.userId);
     stamp(request.rules.writerEmailColumn, request.userEmail);
     return values;
+}
+
+SqlValue RowService::accountEmail(const Assignments& values)
+{
+    const auto account = std::find_if(values.begin(), values.end(), [](const auto& value) {
+        return value.first->name == QStringLiteral("user_id");
+    });
+    if (account == values.end()) {
+        return SqlValue();
+    }
+    StatementCache::Lease statement =
+        m_statements.statement(QStringLiteral("SELECT email FROM auth_users WHERE id = ?1"));
+    bindValue(*statement, 1, account->second);
+    return statement->step() ? SqlValue(statement->text(0)) : SqlValue();
 }
 
 QString RowService::proposedColumns(const TableInfo& table, const Assignments& values, SqlParams& params,

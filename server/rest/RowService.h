@@ -51,6 +51,8 @@ private:
     using Assignments = QList<std::pair<const ColumnInfo*, SqlValue>>;
 
     Assignments assignments(const RowRequest& request, const QJsonObject& body, bool inserting);
+    // The e-mail address of the account that the row's user_id names; null when none.
+    SqlValue accountEmail(const Assignments& values);
     // The select list of a row as a write proposes it: the assigned values
     // bound, every other column as `unassigned` gives it.
     static QString proposedColumns(const TableInfo& table, const Assignments& values, SqlParams& params,
