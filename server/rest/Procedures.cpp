@@ -8,7 +8,10 @@
 #include "core/Database.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -83,11 +86,12 @@ qint64 highestNumber(Database& db, const QString& userId, int year)
     Statement used = db.prepare(QStringLiteral(
         "SELECT number FROM invoices WHERE user_id = ?1 AND substr(number, 1, length(?2)) = ?2"));
     used.bind(1, userId).bind(2, prefix);
+    // Only numbers of up to 18 digits count: one more than any of them still fits.
+    static const QRegularExpression counted(QStringLiteral("^[0-9]{1,18}$"));
     while (used.step()) {
-        bool whole = false;
-        const qint64 number = used.text(0).mid(prefix.size()).toLongLong(&whole);
-        if (whole && number > highest) {
-            highest = number;
+        const QString digits = used.text(0).mid(prefix.size());
+        if (counted.match(digits).hasMatch()) {
+            highest = std::max(highest, digits.toLongLong());
         }
     }
     return highest;

@@ -614,6 +614,15 @@ void TestRestTeams::invoiceNumbers()
                  .isEmpty());
     QCOMPARE(next(m_owner), QStringLiteral("\"%1-0042\"").arg(year));
     QCOMPARE(next(m_stranger), QStringLiteral("\"%1-0001\"").arg(year));
+    // Numbers typed by hand that one more would not fit are passed over.
+    for (const char* typed : {"9223372036854775807", "99999999999999999999"}) {
+        QVERIFY(
+            !insertId(QStringLiteral("invoices"), m_stranger,
+                      {{QStringLiteral("number"), QStringLiteral("%1-%2").arg(year, QLatin1String(typed))},
+                       {QStringLiteral("issued_at"), QDate::currentDate().toString(Qt::ISODate)}})
+                 .isEmpty());
+    }
+    QCOMPARE(next(m_stranger), QStringLiteral("\"%1-0002\"").arg(year));
 }
 
 void TestRestTeams::voidingReleasesEntriesAndTrips()
