@@ -11,6 +11,15 @@ namespace {
 
 const QString apiPrefix = u"/auth/v1/"_s;
 
+// The largest body an auth request takes.
+constexpr qint64 largestBody = 1024 * 1024;
+
+// A browser reaches these without the key, as links and redirects do.
+bool opensWithoutKey(const QString& endpoint)
+{
+    return endpoint == u"authorize"_s || endpoint == u"verify"_s;
+}
+
 // The gateway's answer to a request without the project's key.
 HttpResponse missingApiKey(const HttpRequest& request)
 {
@@ -29,6 +38,13 @@ AuthService::AuthService(ServerContext& context)
 void AuthService::registerRoutes(HttpServer& server)
 {
     server.addRoute(apiPrefix, [this](const HttpRequest& request) { return handleApi(request); });
+    server.setIntake(apiPrefix, {largestBody, [this](const HttpRequest& head) -> std::optional<HttpResponse> {
+                                     if (opensWithoutKey(head.path.mid(apiPrefix.size())) ||
+                                         head.header("apikey") == m_parts.context.anonKey()) {
+                                         return std::nullopt;
+                                     }
+                                     return missingApiKey(head);
+                                 }});
     server.addRoute(u"/auth/confirmed"_s,
                     [this](const HttpRequest& request) { return m_browser.confirmedPage(request); });
     server.addRoute(u"/auth/reset"_s,
@@ -46,7 +62,6 @@ HttpResponse AuthService::handleApi(const HttpRequest& request)
 
 HttpResponse AuthService::dispatch(const QString& endpoint, const HttpRequest& request)
 {
-    // A browser reaches these two without the key, as links and redirects do.
     if (endpoint == u"authorize"_s) {
         return m_browser.authorize(request);
     }

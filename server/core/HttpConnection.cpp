@@ -220,6 +220,47 @@ HttpConnection::HttpConnection(QTcpSocket* socket, const HttpLimits& limits, Dis
     }
 }
 
+HttpConnection::~HttpConnection()
+{
+    releaseBody();
+}
+
+void HttpConnection::checkBodiesWith(HeadCheck check, std::shared_ptr<qint64> held)
+{
+    m_checkHead = std::move(check);
+    m_heldBodyBytes = std::move(held);
+}
+
+bool HttpConnection::admitBody()
+{
+    const qint64 length = m_head->bodyLength;
+    if (length == 0) {
+        return true;
+    }
+    std::optional<HttpResponse> refusal = m_checkHead ? m_checkHead(m_head->request, length) : std::nullopt;
+    if (!refusal && *m_heldBodyBytes + length > m_limits.maxHeldBodyBytes) {
+        refusal = HttpResponse::json(
+            503, QJsonObject{{QStringLiteral("message"),
+                              QStringLiteral("The server holds too many request bodies; try again later")}});
+        refusal->headers.append({QByteArray("Retry-After"), QByteArray("1")});
+    }
+    if (refusal) {
+        m_head.reset();
+        m_closeAfterAnswer = true;
+        answer(*refusal, true);
+        return false;
+    }
+    m_bodyHeld = length;
+    *m_heldBodyBytes += length;
+    return true;
+}
+
+void HttpConnection::releaseBody()
+{
+    *m_heldBodyBytes -= m_bodyHeld;
+    m_bodyHeld = 0;
+}
+
 void HttpConnection::refuseAtOnce(QTcpSocket* socket, int status, const QString& message,
                                   std::chrono::milliseconds patience)
 {
@@ -262,8 +303,15 @@ void HttpConnection::readIncoming()
         }
         connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readIncoming);
     }
-    m_buffer += m_socket->readAll();
     handleBuffered();
+}
+
+void HttpConnection::readWanted()
+{
+    const qint64 wanted = m_head ? m_head->size + m_head->bodyLength : longestHead + 1;
+    if (m_buffer.size() < wanted) {
+        m_buffer += m_socket->read(wanted - m_buffer.size());
+    }
 }
 
 void HttpConnection::handleBuffered()
@@ -273,6 +321,7 @@ void HttpConnection::handleBuffered()
             m_heldForOutput = true;
             break;
         }
+        readWanted();
         if (!m_head) {
             const qsizetype headEnd = findHeadEnd(m_buffer);
             if (hasBareLineFeed(
@@ -288,12 +337,13 @@ void HttpConnection::handleBuffered()
                 break;
             }
             m_head = parseHead(headEnd);
-            if (!m_head) {
+            if (!m_head || !admitBody()) {
                 break; // refused
             }
             m_continueSent = false;
         }
         const qsizetype needed = m_head->size + qsizetype(m_head->bodyLength);
+        readWanted();
         if (m_buffer.size() < needed) {
             if (m_head->expectsContinue && !m_continueSent) {
                 m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
@@ -305,6 +355,7 @@ void HttpConnection::handleBuffered()
         m_head.reset();
         head.request.body = m_buffer.mid(head.size, qsizetype(head.bodyLength));
         m_buffer.remove(0, needed);
+        releaseBody();
         m_busy = true;
         updateTimer();
         m_closeAfterAnswer = !head.keepAlive;

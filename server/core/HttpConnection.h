@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QTcpSocket;
@@ -28,7 +29,17 @@ public:
     // Whether the request head of a new connection was taken over.
     using TakeOver = std::function<bool(QTcpSocket* socket, const QByteArray& head)>;
 
+    // The answer to a request that its head refuses before its body is read, or none.
+    using HeadCheck = std::function<std::optional<HttpResponse>(const HttpRequest& head, qint64 bodyLength)>;
+
     HttpConnection(QTcpSocket* socket, const HttpLimits& limits, Dispatch dispatch, TakeOver takeOver);
+    ~HttpConnection() override;
+
+    // Before a body is read, its request's head passes the check, and the
+    // body must fit in what the limits let all connections hold (`held`,
+    // shared by them); else the request is answered unread and the
+    // connection closed.
+    void checkBodiesWith(HeadCheck check, std::shared_ptr<qint64> held);
 
     // Answers a connection that is not served with status and message, and
     // closes it; a client that does not read the answer is cut off after `patience`.
@@ -56,7 +67,14 @@ private:
 
     void readIncoming();
     void handleBuffered();
+    // Reads from the socket only what the request being read still lacks, so
+    // that a connection holds little beyond the body it was let in for; the
+    // rest waits in the socket.
+    void readWanted();
     std::optional<Head> parseHead(qsizetype headEnd);
+    // Whether the body of the parsed head may be read; if not, the request is answered.
+    bool admitBody();
+    void releaseBody();
     void answer(const HttpResponse& response, bool withBody);
     void refuse(int status, const QString& message);
     bool holdsTooMuchOutput() const;
@@ -71,6 +89,9 @@ private:
     Waiting m_waiting = Waiting::nothing;
     Dispatch m_dispatch;
     TakeOver m_takeOver;
+    HeadCheck m_checkHead;
+    std::shared_ptr<qint64> m_heldBodyBytes = std::make_shared<qint64>(0);
+    qint64 m_bodyHeld = 0; // this connection's part of m_heldBodyBytes
     QString m_peer;
     QByteArray m_buffer;
     std::optional<Head> m_head; // parsed, waiting for the rest of its body

@@ -149,6 +149,41 @@ void HttpServer::addRoute(const QString& pathPrefix, std::function<HttpResponse(
     });
 }
 
+void HttpServer::setIntake(const QString& pathPrefix, RouteIntake intake)
+{
+    m_intakes.append({pathPrefix, std::move(intake)});
+    std::stable_sort(m_intakes.begin(), m_intakes.end(),
+                     [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+}
+
+std::optional<HttpResponse> HttpServer::refuseHead(const HttpRequest& head, qint64 bodyLength) const
+{
+    if (!findRoute(head.path)) {
+        return HttpResponse::json(
+            404, QJsonObject{{QStringLiteral("message"), QStringLiteral("no route for this path")}});
+    }
+    static const RouteIntake defaultIntake;
+    const auto intake = std::find_if(m_intakes.begin(), m_intakes.end(),
+                                     [&](const auto& entry) { return head.path.startsWith(entry.first); });
+    const RouteIntake& taken = intake == m_intakes.end() ? defaultIntake : intake->second;
+    if (bodyLength > taken.maxBodyBytes) {
+        return HttpResponse::json(
+            413, QJsonObject{{QStringLiteral("message"),
+                              QStringLiteral("The request body is larger than the %1 bytes this path takes")
+                                  .arg(taken.maxBodyBytes)}});
+    }
+    if (!taken.refuseHead) {
+        return std::nullopt;
+    }
+    try {
+        return taken.refuseHead(head);
+    } catch (const std::exception& error) {
+        qCWarning(lcHttp) << "request head check failed:" << head.method << head.path << error.what();
+        return HttpResponse::json(500,
+                                  QJsonObject{{QStringLiteral("message"), QStringLiteral("internal error")}});
+    }
+}
+
 void HttpServer::addConnectionRoute(const QString& path, ConnectionHandler handler)
 {
     m_connectionRoutes.append({path, std::move(handler)});
@@ -178,10 +213,13 @@ void HttpServer::accept(QTcpServer* listener)
                                          m_limits.idleTimeout);
             continue;
         }
-        new HttpConnection(
+        auto* connection = new HttpConnection(
             socket, m_limits,
             [this](const HttpRequest& request, const ReplyCallback& reply) { dispatch(request, reply); },
             [this](QTcpSocket* taken, const QByteArray& head) { return takeOverConnection(taken, head); });
+        connection->checkBodiesWith(
+            [this](const HttpRequest& head, qint64 bodyLength) { return refuseHead(head, bodyLength); },
+            m_heldBodyBytes);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class QTcpServer;
@@ -61,6 +62,19 @@ struct HttpLimits
     int maxConnections = 512;
     // No further request of a connection is read while more than this waits to be sent.
     qint64 maxUnsentBytes = 1024 * 1024;
+    // Request bodies held at once, all connections together; a request whose
+    // body would not fit is answered 503 before it is read.
+    qint64 maxHeldBodyBytes = 256 * 1024 * 1024;
+};
+
+// What a route takes in, decided from a request's head before its body is read.
+struct RouteIntake
+{
+    // A longer body is answered 413 unread.
+    qint64 maxBodyBytes = 1024 * 1024;
+    // The answer to a request that its head already refuses (a missing key, no
+    // signed-in user), given without reading the body; none: the body is read.
+    std::function<std::optional<HttpResponse>(const HttpRequest& head)> refuseHead;
 };
 
 using ReplyCallback = std::function<void(HttpResponse)>;
@@ -82,6 +96,9 @@ public:
     void addRoute(const QString& pathPrefix, RouteHandler handler);
     // A handler that answers at once.
     void addRoute(const QString& pathPrefix, std::function<HttpResponse(const HttpRequest&)> handler);
+    // How requests with a body under this path prefix are taken in (the
+    // longest matching prefix holds); other paths take the default intake.
+    void setIntake(const QString& pathPrefix, RouteIntake intake);
     // Connections whose first request is a websocket upgrade for exactly this
     // path go to the handler instead of the HTTP dispatch.
     void addConnectionRoute(const QString& path, ConnectionHandler handler);
@@ -95,9 +112,13 @@ private:
     void dispatch(const HttpRequest& request, const ReplyCallback& reply) const;
     const RouteHandler* findRoute(const QString& path) const;
     bool takeOverConnection(QTcpSocket* socket, const QByteArray& head) const;
+    // The answer to a request with a body that its head refuses, or none.
+    std::optional<HttpResponse> refuseHead(const HttpRequest& head, qint64 bodyLength) const;
 
     HttpLimits m_limits;
     std::shared_ptr<int> m_openConnections = std::make_shared<int>(0);
+    std::shared_ptr<qint64> m_heldBodyBytes = std::make_shared<qint64>(0);
+    QList<std::pair<QString, RouteIntake>> m_intakes;
     QList<std::pair<QString, RouteHandler>> m_routes;
     QList<std::pair<QString, ConnectionHandler>> m_connectionRoutes;
     QUrl m_baseUrl;

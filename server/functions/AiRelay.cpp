@@ -28,15 +28,39 @@ const QHash<QString, QString>& modelAliases()
     return aliases;
 }
 
+// The members of a Messages body that the application sends; others are not forwarded.
+const QStringList& forwardedMembers()
+{
+    static const QStringList members{u"model"_s, u"max_tokens"_s, u"messages"_s, u"system"_s,
+                                     u"output_config"_s};
+    return members;
+}
+
+// The model the body names, as a full model id: only the models the application offers.
+QString offeredModel(const QJsonObject& body)
+{
+    const QString model = body.value(u"model"_s).toString().toLower();
+    if (model.isEmpty()) {
+        throw FunctionFailure::badRequest(u"\"model\" must be a model name"_s);
+    }
+    if (const auto alias = modelAliases().constFind(model); alias != modelAliases().constEnd()) {
+        return *alias;
+    }
+    for (const QString& full : modelAliases()) {
+        if (model == full) {
+            return full;
+        }
+    }
+    throw FunctionFailure::badRequest(u"\"model\" must be one of opus, sonnet and haiku"_s);
+}
+
 void checkMessagesBody(const QJsonObject& body)
 {
     const QJsonValue maxTokens = body.value(u"max_tokens"_s);
-    if (body.value(u"model"_s).toString().isEmpty()) {
-        throw FunctionFailure::badRequest(u"\"model\" must be a model name"_s);
-    }
     if (!maxTokens.isDouble() || maxTokens.toDouble() != std::floor(maxTokens.toDouble()) ||
-        maxTokens.toDouble() < 1) {
-        throw FunctionFailure::badRequest(u"\"max_tokens\" must be a whole number above 0"_s);
+        maxTokens.toDouble() < 1 || maxTokens.toDouble() > AiRelay::largestMaxTokens) {
+        throw FunctionFailure::badRequest(
+            u"\"max_tokens\" must be a whole number from 1 to %1"_s.arg(AiRelay::largestMaxTokens));
     }
     if (body.value(u"messages"_s).toArray().isEmpty()) {
         throw FunctionFailure::badRequest(u"\"messages\" must be a list of at least one message"_s);
@@ -84,15 +108,24 @@ AiRelay::AiRelay(QUrl upstream, QString apiKey) : m_upstream(std::move(upstream)
     m_network.setTransferTimeout(upstreamTimeoutMs);
 }
 
-void AiRelay::forward(const QJsonObject& body, const ReplyCallback& reply)
+void AiRelay::forward(const QString& userId, const QJsonObject& body, const ReplyCallback& reply)
 {
+    const QString model = offeredModel(body);
     checkMessagesBody(body);
     if (m_upstream.isEmpty()) {
         throw FunctionFailure(503, u"server"_s, u"The AI service is not configured on this server"_s);
     }
-    QJsonObject upstreamBody = body;
-    const QString model = body.value(u"model"_s).toString();
-    upstreamBody.insert(u"model"_s, modelAliases().value(model.toLower(), model));
+    if (m_callsInFlight.value(userId) >= callsPerUser) {
+        throw FunctionFailure(429, u"too_many_requests"_s,
+                              u"At most %1 AI requests of a user run at once"_s.arg(callsPerUser));
+    }
+    QJsonObject upstreamBody;
+    for (const QString& member : forwardedMembers()) {
+        if (body.contains(member)) {
+            upstreamBody.insert(member, body.value(member));
+        }
+    }
+    upstreamBody.insert(u"model"_s, model);
 
     QNetworkRequest request(m_upstream);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
@@ -102,8 +135,13 @@ void AiRelay::forward(const QJsonObject& body, const ReplyCallback& reply)
     }
     QNetworkReply* upstreamReply =
         m_network.post(request, QJsonDocument(upstreamBody).toJson(QJsonDocument::Compact));
-    QObject::connect(upstreamReply, &QNetworkReply::finished, upstreamReply, [upstreamReply, reply] {
-        upstreamReply->deleteLater();
-        reply(relayed(upstreamReply));
-    });
+    ++m_callsInFlight[userId];
+    QObject::connect(upstreamReply, &QNetworkReply::finished, upstreamReply,
+                     [this, upstreamReply, userId, reply] {
+                         upstreamReply->deleteLater();
+                         if (--m_callsInFlight[userId] <= 0) {
+                             m_callsInFlight.remove(userId);
+                         }
+                         reply(relayed(upstreamReply));
+                     });
 }

@@ -2,27 +2,34 @@
 
 #include "core/HttpServer.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QString>
 #include <QUrl>
 
 // The "vornelo-ai" function: hands a Messages body to the configured Messages
-// API with the service's own key and passes the answer back unchanged. The
-// short model names the application sends ("opus", "sonnet", "haiku") become
-// full model ids first.
+// API with the service's own key and passes the answer back unchanged. Only
+// the models the application offers are served; the short names it sends
+// ("opus", "sonnet", "haiku") become full model ids first. Members that the
+// application does not send are left out, and a user runs a few calls at once.
 class AiRelay
 {
 public:
+    static constexpr int largestMaxTokens = 16384;
+    static constexpr int callsPerUser = 4;
+
     // An empty upstream leaves the service unavailable.
     AiRelay(QUrl upstream, QString apiKey);
 
     // Checks the body (throws FunctionFailure 400) and answers through reply,
     // later; without an upstream it throws FunctionFailure 503 "server".
-    void forward(const QJsonObject& body, const ReplyCallback& reply);
+    // A user with callsPerUser calls running is refused (FunctionFailure 429).
+    void forward(const QString& userId, const QJsonObject& body, const ReplyCallback& reply);
 
 private:
     QUrl m_upstream;
     QString m_apiKey;
     QNetworkAccessManager m_network;
+    QHash<QString, int> m_callsInFlight; // by user id
 };

@@ -18,6 +18,8 @@ const QString routePrefix = u"/functions/v1/"_s;
 const QString deleteAccountName = u"delete-account"_s;
 const QString companySearchName = u"company-search"_s;
 const QString aiName = u"vornelo-ai"_s;
+// The largest body of a call: an AI request may carry pictures.
+constexpr qint64 largestBody = 8 * 1024 * 1024;
 
 QJsonObject bodyObject(const HttpRequest& request)
 {
@@ -42,23 +44,39 @@ void FunctionsApi::registerRoutes(HttpServer& server)
 {
     server.addRoute(routePrefix,
                     [this](const HttpRequest& request, ReplyCallback reply) { handle(request, reply); });
+    server.setIntake(routePrefix,
+                     {largestBody, [this](const HttpRequest& head) -> std::optional<HttpResponse> {
+                          try {
+                              callerOf(head);
+                              return std::nullopt;
+                          } catch (const FunctionFailure& failure) {
+                              return HttpResponse::json(failure.status(), failure.body());
+                          }
+                      }});
+}
+
+QString FunctionsApi::callerOf(const HttpRequest& request)
+{
+    const QString name = request.path.mid(routePrefix.size());
+    if (name != deleteAccountName && name != companySearchName && name != aiName) {
+        throw FunctionFailure(404, u"not_found"_s, u"Function not found"_s);
+    }
+    if (request.method != "POST") {
+        throw FunctionFailure(405, u"method_not_allowed"_s, u"Functions are called with POST"_s);
+    }
+    const SignedInUser user = SignedInUser::of(m_context, request);
+    if (!user.isKnown()) {
+        throw FunctionFailure(401, u"unauthorized"_s, user.refusal);
+    }
+    return user.id;
 }
 
 void FunctionsApi::handle(const HttpRequest& request, const ReplyCallback& reply)
 {
     const QString name = request.path.mid(routePrefix.size());
     try {
-        if (name != deleteAccountName && name != companySearchName && name != aiName) {
-            throw FunctionFailure(404, u"not_found"_s, u"Function not found"_s);
-        }
-        if (request.method != "POST") {
-            throw FunctionFailure(405, u"method_not_allowed"_s, u"Functions are called with POST"_s);
-        }
-        const SignedInUser user = SignedInUser::of(m_context, request);
-        if (!user.isKnown()) {
-            throw FunctionFailure(401, u"unauthorized"_s, user.refusal);
-        }
-        call(name, user.id, bodyObject(request), reply);
+        const QString userId = callerOf(request);
+        call(name, userId, bodyObject(request), reply);
     } catch (const FunctionFailure& failure) {
         reply(HttpResponse::json(failure.status(), failure.body()));
     } catch (const DatabaseError& error) {
@@ -75,6 +93,6 @@ void FunctionsApi::call(const QString& name, const QString& userId, const QJsonO
     } else if (name == companySearchName) {
         reply(HttpResponse::json(200, m_companies.answer(CompanySearchRequest::parse(body))));
     } else {
-        m_ai.forward(body, reply);
+        m_ai.forward(userId, body, reply);
     }
 }

@@ -19,6 +19,8 @@ public:
     void handle(const HttpRequest& request, const ReplyCallback& reply);
 
 private:
+    // The id of the signed-in user calling a known function; else throws FunctionFailure.
+    QString callerOf(const HttpRequest& request);
     void call(const QString& name, const QString& userId, const QJsonObject& body,
               const ReplyCallback& reply);
 

@@ -16,6 +16,8 @@ namespace {
 
 const QString routePrefix = QStringLiteral("/rest/v1/");
 const QString procedurePrefix = QStringLiteral("rpc/");
+// The largest body of a write or a procedure call.
+constexpr qint64 largestBody = 16 * 1024 * 1024;
 
 Catalog loadCatalog(ServerContext& context)
 {
@@ -69,6 +71,15 @@ QJsonValue parseBody(const QByteArray& body)
     return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
 }
 
+// What the request reaches, as a refusal names it: "table tasks", "function void_invoice".
+QString targetOf(const HttpRequest& request)
+{
+    const QString target = request.path.mid(routePrefix.size());
+    return target.startsWith(procedurePrefix)
+               ? QStringLiteral("function ") + target.mid(procedurePrefix.size())
+               : QStringLiteral("table ") + target;
+}
+
 // Answers for callers that are not a signed-in user.
 std::optional<HttpResponse> refusal(const HttpRequest& request, const Caller& caller, const QString& target)
 {
@@ -114,6 +125,9 @@ RestApi::RestApi(ServerContext& context)
 void RestApi::registerRoutes(HttpServer& server)
 {
     server.addRoute(routePrefix, [this](const HttpRequest& request) { return handle(request); });
+    server.setIntake(routePrefix, {largestBody, [this](const HttpRequest& head) {
+                                       return refusal(head, m_context.caller(head), targetOf(head));
+                                   }});
 }
 
 HttpResponse RestApi::handle(const HttpRequest& request)
@@ -123,9 +137,7 @@ HttpResponse RestApi::handle(const HttpRequest& request)
     const QString name = procedure ? target.mid(procedurePrefix.size()) : target;
     try {
         const Caller caller = m_context.caller(request);
-        if (auto refused =
-                refusal(request, caller,
-                        (procedure ? QStringLiteral("function ") : QStringLiteral("table ")) + name)) {
+        if (auto refused = refusal(request, caller, targetOf(request))) {
             return *refused;
         }
         return procedure ? handleProcedure(request, name, caller.userId) : handleTable(request, name, caller);

@@ -28,6 +28,8 @@ const QString authenticatedPrefix = u"object/authenticated/"_s;
 const QStringList buckets{u"invoice-templates"_s};
 
 constexpr qsizetype largestObject = 50 * 1024 * 1024;
+// What an upload's multipart form may add to the object's bytes.
+constexpr qint64 uploadOverhead = 64 * 1024;
 constexpr qint64 longestLinkSeconds = 365LL * 24 * 3600;
 
 StorageFailure wrongMethod(const HttpRequest& request)
@@ -100,6 +102,16 @@ StorageApi::StorageApi(ServerContext& context) : m_context(context), m_objects(c
 void StorageApi::registerRoutes(HttpServer& server)
 {
     server.addRoute(routePrefix, [this](const HttpRequest& request) { return handle(request); });
+    // Every request with a body stores or signs for a signed-in user.
+    server.setIntake(
+        routePrefix,
+        {largestObject + uploadOverhead, [this](const HttpRequest& head) -> std::optional<HttpResponse> {
+             const SignedInUser user = SignedInUser::of(m_context, head);
+             if (user.isKnown()) {
+                 return std::nullopt;
+             }
+             return HttpResponse::json(401, StorageFailure(401, u"Unauthorized"_s, user.refusal).body());
+         }});
 }
 
 HttpResponse StorageApi::handle(const HttpRequest& request)

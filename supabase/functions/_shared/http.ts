@@ -62,8 +62,50 @@ export async function signedInCaller(request: Request, settings: Settings): Prom
   return { id: user.id, email: typeof user.email === "string" ? user.email : "" };
 }
 
-export async function bodyObject(request: Request): Promise<Record<string, unknown>> {
-  const body = await request.json().catch(() => undefined);
+// The largest body a function reads unless it says otherwise.
+export const defaultMaxBodyBytes = 1024 * 1024;
+
+function tooLarge(maxBytes: number): FunctionFailure {
+  return new FunctionFailure(413, "payload_too_large", `The body must be at most ${maxBytes} bytes`);
+}
+
+// The body's text, read no further than maxBytes.
+async function limitedText(request: Request, maxBytes: number): Promise<string> {
+  if (Number(request.headers.get("Content-Length") ?? 0) > maxBytes) {
+    throw tooLarge(maxBytes);
+  }
+  if (request.body === null) {
+    return "";
+  }
+  const chunks: Uint8Array[] = [];
+  let size = 0;
+  for await (const chunk of request.body) {
+    size += chunk.byteLength;
+    if (size > maxBytes) {
+      throw tooLarge(maxBytes);
+    }
+    chunks.push(chunk);
+  }
+  const whole = new Uint8Array(size);
+  let at = 0;
+  for (const chunk of chunks) {
+    whole.set(chunk, at);
+    at += chunk.byteLength;
+  }
+  return new TextDecoder().decode(whole);
+}
+
+export async function bodyObject(
+  request: Request,
+  maxBytes = defaultMaxBodyBytes,
+): Promise<Record<string, unknown>> {
+  const text = await limitedText(request, maxBytes);
+  let body: unknown;
+  try {
+    body = JSON.parse(text);
+  } catch {
+    body = undefined;
+  }
   if (typeof body !== "object" || body === null || Array.isArray(body)) {
     throw FunctionFailure.badRequest("The body must be one JSON object");
   }
@@ -71,10 +113,11 @@ export async function bodyObject(request: Request): Promise<Record<string, unkno
 }
 
 // A function's request handling: POST only, a signed-in caller, a JSON
-// object body; failures answer as the function's errors.
+// object body of at most maxBodyBytes; failures answer as the function's errors.
 export function serveFunction(
   settings: Settings,
   run: (caller: Caller, body: Record<string, unknown>, request: Request) => Promise<Response>,
+  maxBodyBytes = defaultMaxBodyBytes,
 ): (request: Request) => Promise<Response> {
   return async (request) => {
     try {
@@ -82,7 +125,7 @@ export function serveFunction(
         throw new FunctionFailure(405, "method_not_allowed", "Functions are called with POST");
       }
       const caller = await signedInCaller(request, settings);
-      return await run(caller, await bodyObject(request), request);
+      return await run(caller, await bodyObject(request, maxBodyBytes), request);
     } catch (error) {
       if (error instanceof FunctionFailure) {
         return failureAnswer(error);

@@ -1,11 +1,11 @@
-import { aiRelay } from "../vornelo-ai/relay.ts";
+import { aiRelay, callsPerUser, largestBodyBytes, largestMaxTokens } from "../vornelo-ai/relay.ts";
 import { anonKey, answerOf, assert, assertEquals, authAnswer, type Call, request, startFake } from "./fakes.ts";
 
 const messages = { model: "sonnet", max_tokens: 64, messages: [{ role: "user", content: "Hello" }] };
 
 // The backend's auth service and the AI provider in one fake; the provider
 // answers with the status and headers its test asks for.
-function backend(provider: (call: Call) => Response) {
+function backend(provider: (call: Call) => Response | Promise<Response>) {
   return startFake((call) => authAnswer(call) ?? provider(call));
 }
 
@@ -120,6 +120,69 @@ Deno.test("an unreachable provider is a 502", async () => {
       status: 502,
       body: { code: "server", message: "The AI service cannot be reached" },
     });
+  } finally {
+    await fake.close();
+  }
+});
+
+Deno.test("only what the application sends is served and forwarded", async () => {
+  const refused: [string, unknown, number][] = [
+    ["a model the application does not offer", { ...messages, model: "claude-expensive-9" }, 400],
+    ["max_tokens above the cap", { ...messages, max_tokens: largestMaxTokens + 1 }, 400],
+    ["a body over the cap", { ...messages, system: "x".repeat(largestBodyBytes) }, 413],
+  ];
+  for (const [name, body, status] of refused) {
+    const fake = backend(() => Response.json({}));
+    try {
+      assertEquals((await aiRelay(settingsFor(fake.url))(request(body))).status, status, name);
+      assert(!fake.calls.some((call) => call.path === "/v1/messages"), `${name}: the provider was called`);
+    } finally {
+      await fake.close();
+    }
+  }
+
+  const fake = backend(() => Response.json({ id: "msg_1" }));
+  try {
+    const sent = { ...messages, model: "claude-haiku-4-5", max_tokens: largestMaxTokens, stream: true, tools: [] };
+    assertEquals((await aiRelay(settingsFor(fake.url))(request(sent))).status, 200, "a full model id");
+    const forwarded = fake.calls.find((call) => call.path === "/v1/messages");
+    assert(forwarded, "the provider was not called");
+    assertEquals(
+      JSON.parse(forwarded.body),
+      { ...messages, model: "claude-haiku-4-5", max_tokens: largestMaxTokens },
+      "unknown members are left out",
+    );
+  } finally {
+    await fake.close();
+  }
+});
+
+Deno.test("a user runs a few calls at once; the next waits for one to end", async () => {
+  const waiting: ((response: Response) => void)[] = [];
+  const fake = backend(() => new Promise<Response>((resolve) => waiting.push(resolve)));
+  const providerHolds = async (calls: number) => {
+    while (waiting.length < calls) {
+      await new Promise((resolve) => setTimeout(resolve, 5));
+    }
+  };
+  try {
+    const relay = aiRelay(settingsFor(fake.url));
+    const running = Array.from({ length: callsPerUser }, () => relay(request(messages)));
+    await providerHolds(callsPerUser);
+    const refused = await answerOf(await relay(request(messages)));
+    assertEquals([refused.status, (refused.body as { code: string }).code], [429, "too_many_requests"], "one more");
+
+    waiting.shift()!(Response.json({ id: "msg_1" }));
+    assertEquals((await Promise.race(running)).status, 200, "a call ends");
+    const next = relay(request(messages));
+    await providerHolds(callsPerUser);
+    for (const answer of waiting) {
+      answer(Response.json({ id: "msg_2" }));
+    }
+    assertEquals((await next).status, 200, "a call after one ended");
+    for (const call of running) {
+      await (await call).body?.cancel();
+    }
   } finally {
     await fake.close();
   }

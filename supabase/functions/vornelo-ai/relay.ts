@@ -1,7 +1,9 @@
 // The product's AI service: takes a Messages API body from a signed-in user
 // and forwards it to the model provider with the service's own key (the
 // secret ANTHROPIC_API_KEY; AI_UPSTREAM may name another Messages endpoint).
-// The provider's answer comes back as it is, errors of the model included.
+// Only the models the application offers are served, with the members it
+// sends, and a user runs a few calls at once. The provider's answer comes back
+// as it is, errors of the model included.
 import { FunctionFailure, json, serveFunction, type Settings } from "../_shared/http.ts";
 
 const defaultUpstream = "https://api.anthropic.com/v1/messages";
@@ -13,13 +15,32 @@ const modelAliases: Record<string, string> = {
   haiku: "claude-haiku-4-5",
 };
 
-function checkMessagesBody(body: Record<string, unknown>): void {
-  const maxTokens = body.max_tokens;
+export const largestMaxTokens = 16384;
+export const largestBodyBytes = 8 * 1024 * 1024;
+export const callsPerUser = 4;
+
+// The members of a Messages body that the application sends; others are not forwarded.
+const forwardedMembers = ["model", "max_tokens", "messages", "system", "output_config"];
+
+// The model the body names, as a full model id: only the models the application offers.
+function offeredModel(body: Record<string, unknown>): string {
   if (typeof body.model !== "string" || body.model === "") {
     throw FunctionFailure.badRequest('"model" must be a model name');
   }
-  if (typeof maxTokens !== "number" || !Number.isInteger(maxTokens) || maxTokens < 1) {
-    throw FunctionFailure.badRequest('"max_tokens" must be a whole number above 0');
+  const model = body.model.toLowerCase();
+  const full = modelAliases[model] ?? Object.values(modelAliases).find((id) => id === model);
+  if (full === undefined) {
+    throw FunctionFailure.badRequest('"model" must be one of opus, sonnet and haiku');
+  }
+  return full;
+}
+
+function checkMessagesBody(body: Record<string, unknown>): void {
+  const maxTokens = body.max_tokens;
+  if (
+    typeof maxTokens !== "number" || !Number.isInteger(maxTokens) || maxTokens < 1 || maxTokens > largestMaxTokens
+  ) {
+    throw FunctionFailure.badRequest(`"max_tokens" must be a whole number from 1 to ${largestMaxTokens}`);
   }
   if (!Array.isArray(body.messages) || body.messages.length === 0) {
     throw FunctionFailure.badRequest('"messages" must be a list of at least one message');
@@ -47,30 +68,57 @@ async function relayed(answer: Response): Promise<Response> {
 }
 
 export function aiRelay(settings: Settings): (request: Request) => Promise<Response> {
-  return serveFunction(settings, async (_caller, body) => {
+  // The calls of each user that wait for the provider, in this instance of the function.
+  const callsInFlight = new Map<string, number>();
+  return serveFunction(settings, async (caller, body) => {
+    const model = offeredModel(body);
     checkMessagesBody(body);
     const key = settings("ANTHROPIC_API_KEY");
     if (!key) {
       throw new FunctionFailure(503, "server", "The AI service is not configured on this server");
     }
-    const model = body.model as string;
-    const forwarded = { ...body, model: modelAliases[model.toLowerCase()] ?? model };
-    let answer: Response;
-    try {
-      answer = await fetch(settings("AI_UPSTREAM") || defaultUpstream, {
-        method: "POST",
-        headers: { "Content-Type": "application/json", "anthropic-version": "2023-06-01", "x-api-key": key },
-        body: JSON.stringify(forwarded),
-        redirect: "manual",
-        signal: AbortSignal.timeout(upstreamTimeoutMs),
-      });
-    } catch (error) {
-      if (error instanceof DOMException && error.name === "TimeoutError") {
-        return unavailable(504, "The AI service did not answer in time");
-      }
-      console.error("the AI provider cannot be reached:", error);
-      return unavailable(502, "The AI service cannot be reached");
+    const running = callsInFlight.get(caller.id) ?? 0;
+    if (running >= callsPerUser) {
+      throw new FunctionFailure(429, "too_many_requests", `At most ${callsPerUser} AI requests of a user run at once`);
     }
-    return await relayed(answer);
-  });
+    const forwarded: Record<string, unknown> = {};
+    for (const member of forwardedMembers) {
+      if (member in body) {
+        forwarded[member] = body[member];
+      }
+    }
+    forwarded.model = model;
+    callsInFlight.set(caller.id, running + 1);
+    try {
+      return await forward(settings, key, forwarded);
+    } finally {
+      const left = (callsInFlight.get(caller.id) ?? 1) - 1;
+      if (left > 0) {
+        callsInFlight.set(caller.id, left);
+      } else {
+        callsInFlight.delete(caller.id);
+      }
+    }
+  }, largestBodyBytes);
+}
+
+// Sends the body to the provider with the service's key; its answer as the application sees it.
+async function forward(settings: Settings, key: string, forwarded: Record<string, unknown>): Promise<Response> {
+  let answer: Response;
+  try {
+    answer = await fetch(settings("AI_UPSTREAM") || defaultUpstream, {
+      method: "POST",
+      headers: { "Content-Type": "application/json", "anthropic-version": "2023-06-01", "x-api-key": key },
+      body: JSON.stringify(forwarded),
+      redirect: "manual",
+      signal: AbortSignal.timeout(upstreamTimeoutMs),
+    });
+  } catch (error) {
+    if (error instanceof DOMException && error.name === "TimeoutError") {
+      return unavailable(504, "The AI service did not answer in time");
+    }
+    console.error("the AI provider cannot be reached:", error);
+    return unavailable(502, "The AI service cannot be reached");
+  }
+  return await relayed(answer);
 }

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QJsonObject>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +27,7 @@ HttpLimits testLimits()
     limits.idleTimeout = 600ms;
     limits.maxConnections = 8;
     limits.maxUnsentBytes = 64 * 1024;
+    limits.maxHeldBodyBytes = 64 * 1024;
     return limits;
 }
 
@@ -134,6 +136,9 @@ private slots:
     void unreadAnswersHoldFurtherRequests();
     void clientThatNeverReadsIsCutOff();
     void connectionsAreCapped();
+    void bodiesAreJudgedByTheirHead_data();
+    void bodiesAreJudgedByTheirHead();
+    void heldBodiesAreBounded();
 
 private:
     // Everything the server writes until it closes the connection, which it
@@ -172,6 +177,20 @@ void TestHttp::init()
             reply(response);
         });
     });
+    m_server->addRoute(QStringLiteral("/keyed"), [](const HttpRequest& request) {
+        HttpResponse response;
+        response.contentType = "text/plain";
+        response.body = request.body;
+        return response;
+    });
+    m_server->setIntake(QStringLiteral("/keyed"),
+                        {1024, [](const HttpRequest& head) -> std::optional<HttpResponse> {
+                             if (head.header("apikey") == "key") {
+                                 return std::nullopt;
+                             }
+                             return HttpResponse::json(
+                                 401, QJsonObject{{QStringLiteral("message"), QStringLiteral("no key")}});
+                         }});
     m_port = m_server->listenOnLoopback(0);
     QVERIFY(m_port != 0);
 }
@@ -339,6 +358,63 @@ void TestHttp::connectionsAreCapped()
     QTest::qWait(50);
     const QByteArray answer = exchange({"GET /echo HTTP/1.1\r\nConnection: close\r\n\r\n"});
     QVERIFY2(answer.startsWith("HTTP/1.1 200 "), answer.constData());
+}
+
+void TestHttp::bodiesAreJudgedByTheirHead_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("statusLine");
+    // Only the head is sent: a refusal must come without waiting for the body.
+    QTest::newRow("no key") << QByteArray("POST /keyed HTTP/1.1\r\nContent-Length: 100\r\n\r\n")
+                            << QByteArray("HTTP/1.1 401 ");
+    QTest::newRow("over the route's limit")
+        << QByteArray("POST /keyed HTTP/1.1\r\napikey: key\r\nContent-Length: 1025\r\n\r\n")
+        << QByteArray("HTTP/1.1 413 ");
+    QTest::newRow("over the default limit")
+        << QByteArray("POST /echo HTTP/1.1\r\nContent-Length: 1048577\r\n\r\n")
+        << QByteArray("HTTP/1.1 413 ");
+    QTest::newRow("no route") << QByteArray("POST /nowhere HTTP/1.1\r\nContent-Length: 100\r\n\r\n")
+                              << QByteArray("HTTP/1.1 404 ");
+}
+
+void TestHttp::bodiesAreJudgedByTheirHead()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, statusLine);
+    const QByteArray answer = exchange({head});
+    QVERIFY2(answer.startsWith(statusLine), answer.constData());
+    QVERIFY(answer.contains("Connection: close\r\n"));
+
+    const QByteArray admitted = exchange(
+        {"POST /keyed HTTP/1.1\r\napikey: key\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello"});
+    QVERIFY2(admitted.startsWith("HTTP/1.1 200 ") && admitted.endsWith("hello"), admitted.constData());
+}
+
+void TestHttp::heldBodiesAreBounded()
+{
+    // The first body takes most of what all connections may hold; the server
+    // says so by asking for it.
+    QTcpSocket first;
+    QByteArray firstAnswer;
+    connect(&first, &QTcpSocket::readyRead, this, [&] { firstAnswer += first.readAll(); });
+    first.connectToHost(QHostAddress::LocalHost, m_port);
+    QVERIFY(QTest::qWaitFor([&] { return first.state() == QAbstractSocket::ConnectedState; }, 5000));
+    first.write("POST /echo HTTP/1.1\r\nContent-Length: 40000\r\nExpect: 100-continue\r\n\r\n");
+    QTRY_VERIFY(firstAnswer.startsWith("HTTP/1.1 100 Continue\r\n\r\n"));
+
+    const QByteArray second =
+        exchange({"POST /echo HTTP/1.1\r\nContent-Length: 40000\r\n\r\n" + QByteArray(1000, 'b')});
+    QVERIFY2(second.startsWith("HTTP/1.1 503 "), second.constData());
+
+    first.write(QByteArray(40000, 'a'));
+    QTRY_VERIFY(firstAnswer.endsWith(QByteArray(40000, 'a')));
+    QVERIFY(firstAnswer.contains("HTTP/1.1 200 "));
+
+    // Served, the first body no longer counts.
+    const QByteArray third =
+        exchange({"POST /echo HTTP/1.1\r\nContent-Length: 40000\r\nConnection: close\r\n\r\n" +
+                  QByteArray(40000, 'c')});
+    QVERIFY2(third.startsWith("HTTP/1.1 200 "), third.left(200).constData());
 }
 
 QTEST_GUILESS_MAIN(TestHttp)

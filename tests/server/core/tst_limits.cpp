@@ -9,7 +9,8 @@
 
 // The connection limits of a running server, set small by its options:
 // websockets count among the open connections, the next one beyond the cap
-// is answered 503, and a request that does not arrive in time is answered 408.
+// is answered 503, a request that does not arrive in time is answered 408,
+// and a body that its request's head already refuses is never read.
 class TestLimits : public QObject
 {
     Q_OBJECT
@@ -19,6 +20,8 @@ private slots:
     void connectionsAreCappedWebsocketsIncluded();
     void requestThatDoesNotArriveIsAnswered408();
     void failedUpgradesHoldNoConnection();
+    void bodiesOfRefusedRequestsAreNotRead_data();
+    void bodiesOfRefusedRequestsAreNotRead();
 
 private:
     bool connectSocket(QTcpSocket& socket) const;
@@ -96,6 +99,42 @@ void TestLimits::failedUpgradesHoldNoConnection()
     QVERIFY(QTest::qWaitFor([&] { return plain.state() == QAbstractSocket::UnconnectedState; }, 5000));
     const QByteArray answer = plain.readAll();
     QVERIFY2(answer.startsWith("HTTP/1.1 200 "), answer.constData());
+}
+
+void TestLimits::bodiesOfRefusedRequestsAreNotRead_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("statusLine");
+    const QByteArray key = "apikey: " + m_server.anonKey().toLatin1() + "\r\n";
+    const QByteArray megabytes40 = "Content-Length: 41943040\r\n\r\n";
+    QTest::newRow("rows without the key")
+        << QByteArray("POST /rest/v1/tasks HTTP/1.1\r\nContent-Type: application/json\r\n"
+                      "Content-Length: 8388608\r\n\r\n")
+        << QByteArray("HTTP/1.1 401 ");
+    QTest::newRow("rows over their limit")
+        << "POST /rest/v1/tasks HTTP/1.1\r\nContent-Type: application/json\r\n" + key + megabytes40
+        << QByteArray("HTTP/1.1 413 ");
+    QTest::newRow("an upload without a user")
+        << "POST /storage/v1/object/invoice-templates/someone/a.pdf HTTP/1.1\r\n" + key + megabytes40
+        << QByteArray("HTTP/1.1 401 ");
+    QTest::newRow("a function without a user")
+        << "POST /functions/v1/vornelo-ai HTTP/1.1\r\n" + key + "Content-Length: 4194304\r\n\r\n"
+        << QByteArray("HTTP/1.1 401 ");
+    QTest::newRow("auth without the key")
+        << QByteArray("POST /auth/v1/signup HTTP/1.1\r\nContent-Length: 1000\r\n\r\n")
+        << QByteArray("HTTP/1.1 401 ");
+}
+
+void TestLimits::bodiesOfRefusedRequestsAreNotRead()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, statusLine);
+    QTcpSocket socket;
+    QVERIFY(connectSocket(socket));
+    socket.write(head);
+    QVERIFY(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    const QByteArray answer = socket.readAll();
+    QVERIFY2(answer.startsWith(statusLine), answer.constData());
 }
 
 QTEST_GUILESS_MAIN(TestLimits)

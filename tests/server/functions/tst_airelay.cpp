@@ -3,10 +3,12 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
+#include <list>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -63,6 +65,19 @@ public:
 
     QString url() const { return u"http://127.0.0.1:%1/v1/messages"_s.arg(m_server.serverPort()); }
     void answerWith(const QByteArray& response) { m_response = response; }
+    // Requests wait unanswered until release().
+    void hold() { m_holding = true; }
+    void release()
+    {
+        m_holding = false;
+        for (const QPointer<QTcpSocket>& socket : std::as_const(m_held)) {
+            if (socket) {
+                socket->write(m_response);
+                socket->disconnectFromHost();
+            }
+        }
+        m_held.clear();
+    }
     const QList<Received>& received() const { return m_received; }
 
 private:
@@ -80,6 +95,10 @@ private:
         }
         m_received.append(request);
         m_buffers.remove(socket);
+        if (m_holding) {
+            m_held.append(socket);
+            return;
+        }
         socket->write(m_response);
         socket->disconnectFromHost();
     }
@@ -88,6 +107,8 @@ private:
     QHash<QTcpSocket*, QByteArray> m_buffers;
     QByteArray m_response;
     QList<Received> m_received;
+    bool m_holding = false;
+    QList<QPointer<QTcpSocket>> m_held;
 };
 
 class AiRelayTest : public QObject
@@ -101,6 +122,8 @@ private slots:
     void forwardsWithTheServiceKey();
     void upstreamAnswersComeBack_data();
     void upstreamAnswersComeBack();
+    void unknownMembersAreNotForwarded();
+    void aUserRunsAFewCallsAtOnce();
 
 private:
     struct Running
@@ -162,6 +185,13 @@ void AiRelayTest::refusalsBeforeForwarding_data()
         << QByteArray(R"({"model":"sonnet","max_tokens":"10","messages":[{"role":"user","content":"Hi"}]})")
         << true << 400 << u"bad_request"_s;
     QTest::newRow("not JSON") << QByteArray("Hello") << true << 400 << u"bad_request"_s;
+    QTest::newRow("a model the application does not offer")
+        << QByteArray(
+               R"({"model":"claude-expensive-9","max_tokens":10,"messages":[{"role":"user","content":"Hi"}]})")
+        << true << 400 << u"bad_request"_s;
+    QTest::newRow("max_tokens over the cap")
+        << QByteArray(R"({"model":"haiku","max_tokens":16385,"messages":[{"role":"user","content":"Hi"}]})")
+        << true << 400 << u"bad_request"_s;
 }
 
 void AiRelayTest::refusalsBeforeForwarding()
@@ -253,6 +283,68 @@ void AiRelayTest::upstreamAnswersComeBack()
         QCOMPARE(reply.body, body);
     }
     QCOMPARE(reply.header("Retry-After"), retryAfter);
+}
+
+void AiRelayTest::unknownMembersAreNotForwarded()
+{
+    const QByteArray answer = R"({"id":"msg_2","type":"message","content":[]})";
+    m_upstream.answerWith("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                          QByteArray::number(answer.size()) + "\r\nConnection: close\r\n\r\n" + answer);
+    const Running running = startWithUpstream();
+    QVERIFY(!running.user.token.isEmpty());
+
+    QJsonObject sent = messagesBody(u"claude-haiku-4-5"_s);
+    sent.insert(u"max_tokens"_s, 16384);
+    sent.insert(u"stream"_s, true);
+    sent.insert(u"tools"_s, QJsonArray{QJsonObject{{u"name"_s, u"fetch"_s}}});
+    const HttpReply reply =
+        running.client->sendJson("POST", "functions/v1/vornelo-ai", running.user.bearer(), sent);
+    QCOMPARE(reply.status, 200);
+    QJsonObject expected = messagesBody(u"claude-haiku-4-5"_s);
+    expected.insert(u"max_tokens"_s, 16384);
+    QCOMPARE(QJsonDocument::fromJson(m_upstream.received().last().body).object(), expected);
+}
+
+void AiRelayTest::aUserRunsAFewCallsAtOnce()
+{
+    const QByteArray answer = R"({"id":"msg_3","type":"message","content":[]})";
+    m_upstream.answerWith("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                          QByteArray::number(answer.size()) + "\r\nConnection: close\r\n\r\n" + answer);
+    const Running running = startWithUpstream();
+    QVERIFY(!running.user.token.isEmpty());
+    m_upstream.hold();
+    const qsizetype forwardedBefore = m_upstream.received().size();
+
+    // Four calls wait for the provider, each on a connection of its own.
+    const QByteArray body = QJsonDocument(messagesBody(u"haiku"_s)).toJson(QJsonDocument::Compact);
+    const QByteArray request = "POST /functions/v1/vornelo-ai HTTP/1.1\r\nHost: x\r\napikey: " +
+                               running.server->anonKey().toLatin1() + "\r\nAuthorization: Bearer " +
+                               running.user.token.toLatin1() +
+                               "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+                               QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    std::list<QTcpSocket> waiting;
+    for (int call = 0; call < 4; ++call) {
+        QTcpSocket& socket = waiting.emplace_back();
+        socket.connectToHost(QHostAddress::LocalHost, quint16(running.server->url().port()));
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write(request);
+    }
+    QTRY_COMPARE(m_upstream.received().size(), forwardedBefore + 4);
+
+    const HttpReply refused = running.client->sendJson("POST", "functions/v1/vornelo-ai",
+                                                       running.user.bearer(), messagesBody(u"haiku"_s));
+    QCOMPARE(refused.status, 429);
+    QCOMPARE(refused.json().value(u"code"_s).toString(), u"too_many_requests"_s);
+    QCOMPARE(m_upstream.received().size(), forwardedBefore + 4);
+
+    m_upstream.release();
+    for (QTcpSocket& socket : waiting) {
+        QTRY_COMPARE(socket.state(), QAbstractSocket::UnconnectedState);
+        QVERIFY(socket.readAll().startsWith("HTTP/1.1 200 "));
+    }
+    const HttpReply after = running.client->sendJson("POST", "functions/v1/vornelo-ai", running.user.bearer(),
+                                                     messagesBody(u"haiku"_s));
+    QCOMPARE(after.status, 200);
 }
 
 QTEST_GUILESS_MAIN(AiRelayTest)
