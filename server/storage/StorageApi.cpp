@@ -38,6 +38,14 @@ StorageFailure wrongMethod(const HttpRequest& request)
                           u"%1 is not allowed here"_s.arg(QString::fromLatin1(request.method)));
 }
 
+// Whether a browser may show the object in place: a PDF or a picture, never
+// a page or a drawing (SVG) that could run script on the server's address.
+bool showsInline(const QString& contentType)
+{
+    return contentType == u"application/pdf"_s ||
+           (contentType.startsWith(u"image/"_s) && contentType != u"image/svg+xml"_s);
+}
+
 // The object's bytes as they were stored, or 404.
 HttpResponse objectAnswer(const std::optional<StoredObject>& object)
 {
@@ -48,6 +56,9 @@ HttpResponse objectAnswer(const std::optional<StoredObject>& object)
     response.body = object->data;
     response.contentType = object->contentType.toLatin1();
     response.headers.append({QByteArray("X-Content-Type-Options"), QByteArray("nosniff")});
+    if (!showsInline(object->contentType)) {
+        response.headers.append({QByteArray("Content-Disposition"), QByteArray("attachment")});
+    }
     return response;
 }
 

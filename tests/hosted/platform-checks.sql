@@ -38,6 +38,9 @@ select pg_temp.expect(public.next_invoice_number() = extract(year from current_d
                       'a number typed by hand moves the sequence on');
 select pg_temp.expect(public.next_invoice_number() = extract(year from current_date)::text || '-0043',
                       'the sequence counts on');
+insert into public.invoices (number) values (extract(year from current_date)::text || '-9223372036854775807');
+select pg_temp.expect(public.next_invoice_number() = extract(year from current_date)::text || '-0044',
+                      'a typed number that one more would not fit is passed over');
 
 -- Storage: each user's own folder of the private bucket, and nothing else.
 insert into storage.objects (bucket_id, name)
@@ -88,3 +91,9 @@ select pg_temp.expect(not exists (select 1 from public.profiles where id = '1111
                                       where user_id = '11111111-1111-4111-8111-111111111111'),
                       'an account takes its rows with it');
 delete from auth.users where id = '22222222-2222-4222-8222-222222222222';
+
+-- The bucket takes no pages or drawings that a browser would run.
+select pg_temp.expect((select allowed_mime_types @> array['application/pdf']
+                              and not allowed_mime_types && array['text/html', 'image/svg+xml']
+                       from storage.buckets where id = 'invoice-templates'),
+                      'the bucket takes PDFs and pictures only');

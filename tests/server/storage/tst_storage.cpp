@@ -112,6 +112,8 @@ private slots:
     void downloadIsForTheOwnerOnly();
 
     void signedLinkOpensWithoutHeaders();
+    void onlyPdfsAndPicturesOpenInPlace_data();
+    void onlyPdfsAndPicturesOpenInPlace();
     void signingRefusals_data();
     void signingRefusals();
     void signedLinkRefusals_data();
@@ -333,6 +335,35 @@ void StorageTest::signedLinkOpensWithoutHeaders()
     QCOMPARE(opened.status, 200);
     QCOMPARE(opened.body, pdfBytes("shared"));
     QCOMPARE(opened.header("Content-Type"), QByteArray("application/pdf"));
+}
+
+void StorageTest::onlyPdfsAndPicturesOpenInPlace_data()
+{
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("disposition");
+    QTest::newRow("PDF") << QByteArray("application/pdf") << QByteArray();
+    QTest::newRow("picture") << QByteArray("image/png") << QByteArray();
+    QTest::newRow("page") << QByteArray("text/html") << QByteArray("attachment");
+    QTest::newRow("drawing") << QByteArray("image/svg+xml") << QByteArray("attachment");
+    QTest::newRow("bytes") << QByteArray("application/octet-stream") << QByteArray("attachment");
+}
+
+void StorageTest::onlyPdfsAndPicturesOpenInPlace()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, disposition);
+
+    const QByteArray name = QByteArray("invoices/shown-") + QTest::currentDataTag() + ".bin";
+    const HttpReply stored = m_client->send("POST", objectRoute + objectPath(m_alice, name),
+                                            "<html><script>alert(1)</script></html>",
+                                            as(m_alice, {{"Content-Type", contentType}}));
+    QCOMPARE(stored.status, 200);
+    const HttpReply opened =
+        m_client->open(m_client->url("storage/v1" + signedLink(m_alice, name).toLatin1()));
+    QCOMPARE(opened.status, 200);
+    QCOMPARE(opened.header("Content-Type"), contentType);
+    QCOMPARE(opened.header("Content-Disposition"), disposition);
+    QCOMPARE(opened.header("X-Content-Type-Options"), QByteArray("nosniff"));
 }
 
 void StorageTest::signingRefusals_data()
