@@ -108,13 +108,31 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
     const QCommandLineOption maxChannels(QStringLiteral("max-channels"),
                                          QStringLiteral("Channels per realtime socket (default 100)."),
                                          QStringLiteral("N"), QStringLiteral("100"));
+    const QCommandLineOption maxFilters(
+        QStringLiteral("max-filters-per-channel"),
+        QStringLiteral("Change subscriptions of one realtime channel (default 100)."), QStringLiteral("N"),
+        QStringLiteral("100"));
+    const QCommandLineOption maxJoins(QStringLiteral("max-joins-per-minute"),
+                                      QStringLiteral("Joins of one realtime socket a minute (default 200)."),
+                                      QStringLiteral("N"), QStringLiteral("200"));
+    const QCommandLineOption maxQueued(
+        QStringLiteral("max-queued-bytes"),
+        QStringLiteral("A realtime socket that leaves more unsent than this is closed (default 16777216)."),
+        QStringLiteral("N"), QStringLiteral("16777216"));
+    const QCommandLineOption maxHeldBodies(
+        QStringLiteral("max-held-body-bytes"),
+        QStringLiteral("Request bodies held at once, all connections together; beyond it a request is "
+                       "answered 503 (default 268435456)."),
+        QStringLiteral("N"), QStringLiteral("268435456"));
     const QCommandLineOption passwordAttempts(
         QStringLiteral("password-attempts-per-minute"),
         QStringLiteral("Password sign-ins and sign-ups per client address and minute (default 300)."),
         QStringLiteral("N"), QStringLiteral("300"));
-    parser.addOptions({data, port, siteUrl, confirmEmail, companyData, aiUpstream, aiKey, tokenSeconds,
-                       maxRows, testSignIn, requestTimeout, idleTimeout, maxConnections, maxUnsent,
-                       maxMessage, maxChannels, passwordAttempts});
+    parser.addOptions(
+        {data,           port,          siteUrl,         confirmEmail, companyData,    aiUpstream,
+         aiKey,          tokenSeconds,  maxRows,         testSignIn,   requestTimeout, idleTimeout,
+         maxConnections, maxUnsent,     maxMessage,      maxChannels,  maxFilters,     maxJoins,
+         maxQueued,      maxHeldBodies, passwordAttempts});
     parser.process(app);
 
     const std::optional<qint64> portNumber = wholeNumber(parser.value(port), 0);
@@ -127,9 +145,14 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
     const std::optional<qint64> message = wholeNumber(parser.value(maxMessage), 1);
     const std::optional<qint64> channels = wholeNumber(parser.value(maxChannels), 1);
     const std::optional<qint64> attempts = wholeNumber(parser.value(passwordAttempts), 1);
+    const std::optional<qint64> filters = wholeNumber(parser.value(maxFilters), 1);
+    const std::optional<qint64> joins = wholeNumber(parser.value(maxJoins), 1);
+    const std::optional<qint64> queued = wholeNumber(parser.value(maxQueued), 1);
+    const std::optional<qint64> heldBodies = wholeNumber(parser.value(maxHeldBodies), 1);
     const bool valid = portNumber && *portNumber <= 65535 && seconds && *seconds <= INT_MAX && rowCap &&
                        requestTime && idleTime && connections && *connections <= INT_MAX && unsent &&
-                       message && channels && *channels <= INT_MAX && attempts && *attempts <= INT_MAX;
+                       message && channels && *channels <= INT_MAX && attempts && *attempts <= INT_MAX &&
+                       filters && *filters <= INT_MAX && joins && *joins <= INT_MAX && queued && heldBodies;
     if (parser.value(data).isEmpty() || !valid) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.helpText()));
         return std::nullopt;
@@ -154,6 +177,10 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
     settings.realtime.idleTimeout = *idleTime;
     settings.realtime.maxMessageBytes = *message;
     settings.realtime.maxChannels = int(*channels);
+    settings.realtime.maxSubscriptionsPerChannel = int(*filters);
+    settings.realtime.maxJoinsPerMinute = int(*joins);
+    settings.realtime.maxQueuedBytes = *queued;
+    settings.http.maxHeldBodyBytes = *heldBodies;
     return settings;
 }
 

@@ -45,7 +45,7 @@ PhoenixMessage systemMessage(const QString& topic, const QString& extension, con
 
 RealtimeConnection::RealtimeConnection(ServerContext& context, QWebSocket* socket,
                                        const RealtimeLimits& limits, QObject* parent)
-    : QObject(parent), m_context(context), m_maxChannels(limits.maxChannels), m_socket(socket)
+    : QObject(parent), m_context(context), m_limits(limits), m_socket(socket)
 {
     m_socket->setParent(this);
     connect(m_socket, &QWebSocket::textMessageReceived, this,
@@ -119,10 +119,16 @@ void RealtimeConnection::join(const PhoenixMessage& message)
         send(refusal(message, QStringLiteral("unmatched topic")));
         return;
     }
+    if (!mayJoinAgain()) {
+        qCInfo(lcRealtimeConnection) << "join refused on" << message.topic << "beyond"
+                                     << m_limits.maxJoinsPerMinute << "joins a minute";
+        send(refusal(message, QStringLiteral("ClientJoinRateLimitReached: Too many joins")));
+        return;
+    }
     // A second join on a topic replaces the first.
     m_channels.erase(message.topic);
-    if (qsizetype(m_channels.size()) >= m_maxChannels) {
-        qCInfo(lcRealtimeConnection) << "join refused on" << message.topic << "beyond" << m_maxChannels
+    if (qsizetype(m_channels.size()) >= m_limits.maxChannels) {
+        qCInfo(lcRealtimeConnection) << "join refused on" << message.topic << "beyond" << m_limits.maxChannels
                                      << "channels";
         send(refusal(message, QStringLiteral("ChannelRateLimitReached: Too many channels")));
         scheduleExpiryCheck();
@@ -176,6 +182,10 @@ RealtimeConnection::channelFromJoin(const PhoenixMessage& message) const
     }
     channel.grant = std::get<ChannelToken::Grant>(std::move(checked));
 
+    if (changes.toArray().size() > m_limits.maxSubscriptionsPerChannel) {
+        return QStringLiteral("Too many postgres_changes: at most %1 on a channel")
+            .arg(m_limits.maxSubscriptionsPerChannel);
+    }
     for (const QJsonValue& entry : changes.toArray()) {
         QString error;
         std::optional<ChangeSubscription> subscription = ChangeSubscription::parse(entry, error);
@@ -259,7 +269,28 @@ void RealtimeConnection::scheduleExpiryCheck()
         std::clamp(std::chrono::milliseconds(wait), std::chrono::milliseconds(0), longestExpiryWait));
 }
 
+bool RealtimeConnection::mayJoinAgain()
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    m_recentJoins.removeIf([now](qint64 joined) { return now - joined >= 60 * 1000; });
+    if (m_recentJoins.size() >= m_limits.maxJoinsPerMinute) {
+        return false;
+    }
+    m_recentJoins.append(now);
+    return true;
+}
+
 void RealtimeConnection::send(const PhoenixMessage& message)
 {
+    if (m_cutOff) {
+        return;
+    }
     m_socket->sendTextMessage(message.toJson());
+    if (m_socket->bytesToWrite() > m_limits.maxQueuedBytes) {
+        qCInfo(lcRealtimeConnection) << "closing a socket that leaves more than" << m_limits.maxQueuedBytes
+                                     << "bytes unread";
+        // Closed on the next turn: a change may be on its way to the other sockets.
+        m_cutOff = true;
+        QMetaObject::invokeMethod(m_socket, &QWebSocket::abort, Qt::QueuedConnection);
+    }
 }

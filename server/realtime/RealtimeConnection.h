@@ -59,10 +59,15 @@ private:
     void scheduleExpiryCheck();
     void send(const PhoenixMessage& message);
 
+    // Whether the socket may join once more now; remembers the join when it may.
+    bool mayJoinAgain();
+
     ServerContext& m_context;
-    int m_maxChannels;
+    RealtimeLimits m_limits;
+    QList<qint64> m_recentJoins; // milliseconds since the epoch, within the last minute
     QWebSocket* m_socket;
     QTimer m_idleTimer;
     QTimer m_expiryTimer;
     std::map<QString, Channel> m_channels;
+    bool m_cutOff = false; // the client left too much unread; the socket is being closed
 };

@@ -17,6 +17,9 @@ Q_LOGGING_CATEGORY(lcRealtimeFeed, "vornelo.server.realtime")
 
 namespace {
 
+// What a frame's header adds to its payload, at most.
+constexpr qint64 frameHeadRoom = 16;
+
 // Answers the upgrade request with 403, as Phoenix does for a refused connect.
 void refuse(QTcpSocket* socket, const QString& message)
 {
@@ -59,6 +62,8 @@ void RealtimeFeed::takeOver(QTcpSocket* socket, const QUrl& target)
         refuse(socket, QStringLiteral("Unsupported protocol version; use vsn=1.0.0"));
         return;
     }
+    // A frame is read whole from the socket's buffer: the buffer must hold the largest one.
+    socket->setReadBufferSize(m_limits.maxMessageBytes + frameHeadRoom);
     m_upgrading.removeIf([](const auto& entry) { return entry.value().isNull(); });
     m_upgrading.insert(socket->peerPort(), socket);
     m_server.handleConnection(socket);

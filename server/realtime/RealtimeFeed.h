@@ -29,6 +29,12 @@ struct RealtimeLimits
     qint64 maxMessageBytes = 1024 * 1024;
     // Joins beyond this many channels on one socket are refused.
     int maxChannels = 100;
+    // A join with more change subscriptions than this is refused.
+    int maxSubscriptionsPerChannel = 100;
+    // Joins of one socket within a minute, re-joins included; more are refused.
+    int maxJoinsPerMinute = 200;
+    // A socket whose unsent messages exceed this is closed: its client does not read.
+    qint64 maxQueuedBytes = 16 * 1024 * 1024;
 };
 
 class RealtimeFeed : public QObject

@@ -131,6 +131,9 @@ private slots:
     void oversizedMessagesCloseTheSocket_data();
     void oversizedMessagesCloseTheSocket();
     void channelsPerSocketAreCapped();
+    void largeMessageInOneFrameIsAnswered();
+    void joinsAndSubscriptionsAreCapped();
+    void clientThatDoesNotReadIsCutOff();
 
     void ownChangesAreDelivered();
     void rowsOfOthersAreNotDelivered();
@@ -500,6 +503,89 @@ void TestRealtimeFeed::channelsPerSocketAreCapped()
     const auto afterLeaving = client.join(QStringLiteral("realtime:room-6"), {});
     QVERIFY(afterLeaving);
     QCOMPARE(status(*afterLeaving), QStringLiteral("ok"));
+}
+
+void TestRealtimeFeed::largeMessageInOneFrameIsAnswered()
+{
+    const auto client = connectedClient();
+    QVERIFY(client);
+    // Within the default limit of 1 MiB, and larger than what a socket reads ahead for plain requests.
+    const QString heartbeat =
+        QStringLiteral(R"({"topic":"phoenix","event":"heartbeat","payload":{"pad":"%1"},"ref":"big"})");
+    client->sendRaw(heartbeat.arg(QString(600 * 1024, QLatin1Char('x'))));
+    QVERIFY(client->takeReply(QStringLiteral("big")));
+}
+
+void TestRealtimeFeed::joinsAndSubscriptionsAreCapped()
+{
+    TestServer server({QStringLiteral("--max-filters-per-channel"), QStringLiteral("3"),
+                       QStringLiteral("--max-joins-per-minute"), QStringLiteral("6")});
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    PhoenixTestClient client;
+    QVERIFY2(client.open(socketUrl(server)), qPrintable(client.errorString()));
+    const QJsonObject tasks = subscription(QStringLiteral("tasks"));
+    const auto reasonOf = [](const std::optional<QJsonObject>& reply) {
+        return reply && status(*reply) == QStringLiteral("error")
+                   ? response(*reply).value(QStringLiteral("reason")).toString()
+                   : QString();
+    };
+
+    const QJsonObject tooMany{
+        {QStringLiteral("config"),
+         QJsonObject{{QStringLiteral("postgres_changes"), QJsonArray{tasks, tasks, tasks, tasks}}}}};
+    QVERIFY(reasonOf(client.join(QStringLiteral("realtime:busy"), tooMany))
+                .contains(QStringLiteral("Too many postgres_changes")));
+    const QJsonObject enough{{QStringLiteral("config"), QJsonObject{{QStringLiteral("postgres_changes"),
+                                                                     QJsonArray{tasks, tasks, tasks}}}}};
+    // Joining the same topic again and again counts, refused joins included.
+    for (int join = 2; join <= 6; ++join) {
+        const auto joined = client.join(QStringLiteral("realtime:busy"), enough);
+        QVERIFY(joined);
+        QCOMPARE(status(*joined), QStringLiteral("ok"));
+    }
+    QVERIFY(reasonOf(client.join(QStringLiteral("realtime:other"), {}))
+                .contains(QStringLiteral("ClientJoinRateLimitReached")));
+}
+
+void TestRealtimeFeed::clientThatDoesNotReadIsCutOff()
+{
+    TestServer server({QStringLiteral("--max-queued-bytes"), QStringLiteral("65536")});
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    HttpTestClient http(server);
+    const TestUser dee = http.signUp(QStringLiteral("dee@example.com"));
+    const QString projectId =
+        insertRow(http, QStringLiteral("projects"),
+                  {{QStringLiteral("user_id"), dee.id}, {QStringLiteral("name"), QStringLiteral("Big")}}, dee)
+            .value(QStringLiteral("id"))
+            .toString();
+    QVERIFY(!projectId.isEmpty());
+    PhoenixTestClient client;
+    QVERIFY2(client.open(socketUrl(server)), qPrintable(client.errorString()));
+    const auto joined =
+        client.join(tasksTopic, joinPayload({subscription(QStringLiteral("tasks"))}, tokenOf(dee)));
+    QVERIFY(joined);
+    QCOMPARE(status(*joined), QStringLiteral("ok"));
+
+    // The client stops reading at the first change, which is larger than its buffer.
+    client.socket().setReadBufferSize(4096);
+    constexpr int changes = 40; // 20 MiB, more than the system's buffers hold
+    const QString description(512 * 1024, QLatin1Char('d'));
+    for (int i = 0; i < changes; ++i) {
+        QVERIFY(!insertRow(http, QStringLiteral("tasks"),
+                           {{QStringLiteral("user_id"), dee.id},
+                            {QStringLiteral("project_id"), projectId},
+                            {QStringLiteral("title"), QStringLiteral("Large %1").arg(i)},
+                            {QStringLiteral("description"), description}},
+                           dee)
+                     .isEmpty());
+    }
+    // The server has closed the socket before all changes came.
+    QTRY_COMPARE_WITH_TIMEOUT(client.socket().state(), QAbstractSocket::UnconnectedState, 10000);
+    int delivered = 0;
+    for (const QJsonObject& message : client.pending()) {
+        delivered += message.value(QStringLiteral("event")).toString() == QStringLiteral("postgres_changes");
+    }
+    QVERIFY2(delivered < changes, qPrintable(QString::number(delivered)));
 }
 
 void TestRealtimeFeed::ownChangesAreDelivered()
