@@ -128,11 +128,16 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
         QStringLiteral("password-attempts-per-minute"),
         QStringLiteral("Password sign-ins and sign-ups per client address and minute (default 300)."),
         QStringLiteral("N"), QStringLiteral("300"));
+    const QCommandLineOption failedPasswords(
+        QStringLiteral("failed-passwords-per-hour"),
+        QStringLiteral("Failed passwords of one account an hour, from any address; beyond them no password "
+                       "of the account is checked until the oldest is an hour old (default 50)."),
+        QStringLiteral("N"), QStringLiteral("50"));
     parser.addOptions(
-        {data,           port,          siteUrl,         confirmEmail, companyData,    aiUpstream,
-         aiKey,          tokenSeconds,  maxRows,         testSignIn,   requestTimeout, idleTimeout,
-         maxConnections, maxUnsent,     maxMessage,      maxChannels,  maxFilters,     maxJoins,
-         maxQueued,      maxHeldBodies, passwordAttempts});
+        {data,           port,          siteUrl,          confirmEmail,   companyData,    aiUpstream,
+         aiKey,          tokenSeconds,  maxRows,          testSignIn,     requestTimeout, idleTimeout,
+         maxConnections, maxUnsent,     maxMessage,       maxChannels,    maxFilters,     maxJoins,
+         maxQueued,      maxHeldBodies, passwordAttempts, failedPasswords});
     parser.process(app);
 
     const std::optional<qint64> portNumber = wholeNumber(parser.value(port), 0);
@@ -145,6 +150,7 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
     const std::optional<qint64> message = wholeNumber(parser.value(maxMessage), 1);
     const std::optional<qint64> channels = wholeNumber(parser.value(maxChannels), 1);
     const std::optional<qint64> attempts = wholeNumber(parser.value(passwordAttempts), 1);
+    const std::optional<qint64> failures = wholeNumber(parser.value(failedPasswords), 1);
     const std::optional<qint64> filters = wholeNumber(parser.value(maxFilters), 1);
     const std::optional<qint64> joins = wholeNumber(parser.value(maxJoins), 1);
     const std::optional<qint64> queued = wholeNumber(parser.value(maxQueued), 1);
@@ -152,7 +158,8 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
     const bool valid = portNumber && *portNumber <= 65535 && seconds && *seconds <= INT_MAX && rowCap &&
                        requestTime && idleTime && connections && *connections <= INT_MAX && unsent &&
                        message && channels && *channels <= INT_MAX && attempts && *attempts <= INT_MAX &&
-                       filters && *filters <= INT_MAX && joins && *joins <= INT_MAX && queued && heldBodies;
+                       filters && *filters <= INT_MAX && joins && *joins <= INT_MAX && queued && heldBodies &&
+                       failures && *failures <= INT_MAX;
     if (parser.value(data).isEmpty() || !valid) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.helpText()));
         return std::nullopt;
@@ -170,6 +177,7 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
     options.aiKey = parser.value(aiKey);
     options.testSignIn = parser.isSet(testSignIn);
     options.passwordAttemptsPerMinute = int(*attempts);
+    options.failedPasswordsPerHour = int(*failures);
     settings.http.requestTimeout = *requestTime;
     settings.http.idleTimeout = *idleTime;
     settings.http.maxConnections = int(*connections);

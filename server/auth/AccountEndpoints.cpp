@@ -156,6 +156,10 @@ HttpResponse AccountEndpoints::updateUser(const HttpRequest& request, const QStr
     QString passwordHash;
     if (changesPassword) {
         RequestInput::checkNewPassword(password);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        if (!m_parts.passwordWork.take(request.peer, now) || !m_parts.passwordChanges.take(userId, now)) {
+            throw AuthFailure(429, u"over_request_rate_limit"_s, u"Request rate limit reached"_s);
+        }
         if (!current.passwordHash.isEmpty() && AuthSecrets::verifyPassword(current.passwordHash, password)) {
             throw AuthFailure(422, u"same_password"_s,
                               u"New password should be different from the old password."_s);

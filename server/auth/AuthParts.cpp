@@ -6,13 +6,22 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Password changes of one account a minute.
+constexpr int passwordChangesPerMinute = 5;
+
+} // namespace
+
 AuthParts::AuthParts(ServerContext& serverContext)
     : context(serverContext)
     , users(serverContext.db())
     , sessions(serverContext, users)
     , mail(serverContext, users)
     , flows(serverContext.db())
+    , throttle(serverContext.options().failedPasswordsPerHour)
     , passwordWork(serverContext.options().passwordAttemptsPerMinute)
+    , passwordChanges(passwordChangesPerMinute)
     , redirects(serverContext)
 {}
 

@@ -25,7 +25,8 @@ struct AuthParts
     AccountMail mail;
     PkceFlows flows;
     SignInThrottle throttle;
-    AddressBudget passwordWork; // password sign-ins and sign-ups
+    AddressBudget passwordWork;    // password sign-ins and sign-ups, per client address
+    AddressBudget passwordChanges; // per account
     RedirectTargets redirects;
 };
 

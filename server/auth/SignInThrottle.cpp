@@ -1,5 +1,7 @@
 #include "SignInThrottle.h"
 
+#include <algorithm>
+
 bool SignInThrottle::isBlocked(const QString& email, const QDateTime& now)
 {
     const auto found = m_failures.find(email.toLower());
@@ -11,7 +13,19 @@ bool SignInThrottle::isBlocked(const QString& email, const QDateTime& now)
         m_failures.erase(found);
         return false;
     }
-    return found->size() >= maxFailures;
+    const QDateTime recent = now.addSecs(-windowSeconds);
+    return std::count_if(found->begin(), found->end(),
+                         [&](const QDateTime& when) { return when > recent; }) >= maxFailures;
+}
+
+bool SignInThrottle::isExhausted(const QString& email, const QDateTime& now)
+{
+    const auto found = m_failures.find(email.toLower());
+    if (found == m_failures.end()) {
+        return false;
+    }
+    forgetOld(*found, now);
+    return found->size() >= m_failureBudget;
 }
 
 void SignInThrottle::recordFailure(const QString& email, const QDateTime& now)
@@ -28,6 +42,6 @@ void SignInThrottle::clear(const QString& email)
 
 void SignInThrottle::forgetOld(QList<QDateTime>& failures, const QDateTime& now) const
 {
-    const QDateTime cutoff = now.addSecs(-windowSeconds);
+    const QDateTime cutoff = now.addSecs(-budgetSeconds);
     failures.removeIf([&cutoff](const QDateTime& when) { return when <= cutoff; });
 }

@@ -5,20 +5,30 @@
 #include <QList>
 #include <QString>
 
-// Counts failed password sign-ins per e-mail address; after too many within
-// a few minutes, further attempts for that address are refused for a while.
+// Counts failed password sign-ins per e-mail address, from any client
+// address. After too many within a few minutes, further wrong passwords for
+// that address are refused for a while (the right one still gets in); after
+// the account's budget of failures within an hour, every password for it is
+// refused until the oldest failure ages out, so that guessing has a limit.
 class SignInThrottle
 {
 public:
     static constexpr int maxFailures = 10;
     static constexpr qint64 windowSeconds = 300;
+    static constexpr qint64 budgetSeconds = 3600;
 
+    explicit SignInThrottle(int failureBudget) : m_failureBudget(failureBudget) {}
+
+    // Whether wrong passwords for the address are refused now.
     bool isBlocked(const QString& email, const QDateTime& now);
+    // Whether the account has used its budget of failures: no password is checked.
+    bool isExhausted(const QString& email, const QDateTime& now);
     void recordFailure(const QString& email, const QDateTime& now);
     void clear(const QString& email);
 
 private:
     void forgetOld(QList<QDateTime>& failures, const QDateTime& now) const;
 
-    QHash<QString, QList<QDateTime>> m_failures; // by lower-case address
+    int m_failureBudget;
+    QHash<QString, QList<QDateTime>> m_failures; // by lower-case address, within budgetSeconds
 };

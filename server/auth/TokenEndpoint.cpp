@@ -55,7 +55,7 @@ QJsonObject TokenEndpoint::passwordGrant(const QJsonObject& body, const QString&
         throw AuthFailure::validation(u"missing password"_s);
     }
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    if (!m_parts.passwordWork.take(peer, now)) {
+    if (!m_parts.passwordWork.take(peer, now) || m_parts.throttle.isExhausted(email, now)) {
         throw rateLimited();
     }
     const std::optional<UserRecord> user = m_parts.users.findByEmail(email);

@@ -27,6 +27,9 @@ struct ServerOptions
     bool testSignIn = false;
     // Password checks and sign-ups per client address and minute.
     int passwordAttemptsPerMinute = 300;
+    // Failed passwords of one account within an hour, from any address; then
+    // no password of the account is checked until the oldest failure is an hour old.
+    int failedPasswordsPerHour = 50;
 };
 
 // Who sent a request, as its "apikey" header and bearer token tell.

@@ -74,6 +74,8 @@ private slots:
     void mailRateLimit();
     void failedSignInRateLimit();
     void passwordWorkIsLimitedPerClient();
+    void failedPasswordsOfAnAccountAreBudgeted();
+    void passwordChangesAreBudgeted();
     void browserSignInWithoutTheTestPageFails();
     void badRequestsChangeNothing_data();
     void badRequestsChangeNothing();
@@ -551,6 +553,41 @@ void TestAuth::passwordWorkIsLimitedPerClient()
     QCOMPARE(signUp.status, 429);
     QCOMPARE(signUp.errorCode(), u"over_request_rate_limit"_s);
     QCOMPARE(AuthData::userCount(server), usersBefore);
+}
+
+void TestAuth::failedPasswordsOfAnAccountAreBudgeted()
+{
+    TestServer server({u"--failed-passwords-per-hour"_s, u"12"_s});
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    AuthTestClient client(server);
+    const QString email = uniqueEmail(u"guessed"_s);
+    const QString neighbour = uniqueEmail(u"neighbour"_s);
+    QCOMPARE(client.signUp(email, u"the-right-one"_s).status, 200);
+    QCOMPARE(client.signUp(neighbour, u"neighbour-pass"_s).status, 200);
+    // Refused wrong guesses count too: the budget holds however the guesses are spread.
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        QVERIFY(client.signIn(email, u"guess-%1"_s.arg(attempt)).status != 200);
+    }
+    const HttpReply spent = client.signIn(email, u"the-right-one"_s);
+    QCOMPARE(spent.status, 429);
+    QCOMPARE(spent.errorCode(), u"over_request_rate_limit"_s);
+    QCOMPARE(client.signIn(neighbour, u"neighbour-pass"_s).status, 200);
+}
+
+void TestAuth::passwordChangesAreBudgeted()
+{
+    const QString email = uniqueEmail(u"changer"_s);
+    const HttpReply signUp = m_client->signUp(email, u"password-0"_s);
+    const QByteArray access = signUp.json().value(u"access_token"_s).toString().toLatin1();
+    // Five changes a minute for an account; each checks the old password and hashes the new one.
+    for (int change = 1; change <= 5; ++change) {
+        QCOMPARE(m_client->put(u"user"_s, {{u"password"_s, u"password-%1"_s.arg(change)}}, access).status,
+                 200);
+    }
+    const HttpReply refused = m_client->put(u"user"_s, {{u"password"_s, u"password-0"_s}}, access);
+    QCOMPARE(refused.status, 429);
+    QCOMPARE(refused.errorCode(), u"over_request_rate_limit"_s);
+    QCOMPARE(m_client->signIn(email, u"password-5"_s).status, 200);
 }
 
 void TestAuth::browserSignInWithoutTheTestPageFails()
