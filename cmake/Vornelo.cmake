@@ -44,11 +44,12 @@ endfunction()
 # A QtTest executable run by CTest offscreen; the test sees the server through
 # VORNELO_SERVER: VORNELO_SERVER_PROGRAM when set, else the one built here. Every test is also
 # labelled with its folder under tests/ ("store", "server", ...), and the
-# target tests_<folder> builds every test program of that folder.
+# target tests_<folder> builds every test program of that folder. Each test
+# process keeps its settings in a folder of its own (tests/support/PrivateFolders.cpp).
 function(vornelo_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
     add_executable(test_${name} ${ARG_SOURCES})
-    target_link_libraries(test_${name} PRIVATE Qt6::Test ${ARG_DEPENDS})
+    target_link_libraries(test_${name} PRIVATE Qt6::Test vornelo_test_private_folders ${ARG_DEPENDS})
     target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
     vornelo_apply_common(test_${name})
     add_test(NAME ${name} COMMAND test_${name})

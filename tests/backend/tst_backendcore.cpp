@@ -7,8 +7,12 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <arpa/inet.h>
 #include <cmath>
 #include <limits>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -28,13 +32,36 @@ struct Row
     }
 };
 
-// A loopback port on which nothing listens.
-quint16 closedPort()
+// A loopback port on which nothing listens. It stays taken while the object
+// lives, so no other program (a test server running beside this test) can
+// start listening on it: connections to it are refused.
+class ClosedPort
 {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort();
-}
+public:
+    ClosedPort() : m_fd(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~ClosedPort()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ClosedPort(const ClosedPort&) = delete;
+    ClosedPort& operator=(const ClosedPort&) = delete;
+
+    quint16 port() const { return m_port; }
+
+private:
+    int m_fd;
+    quint16 m_port = 0;
+};
 
 BackendAddress addressOn(quint16 port)
 {
@@ -278,7 +305,9 @@ void BackendCoreTest::unusableBaseUrl()
 
 void BackendCoreTest::closedPortGivesTransferError()
 {
-    Supabase client(addressOn(closedPort()));
+    const ClosedPort closed;
+    QVERIFY(closed.port() != 0);
+    Supabase client(addressOn(closed.port()));
     try {
         awaitTask(client.refresh(QStringLiteral("refresh")));
         QFAIL("an answer came");

@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTimer>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QTest>
 #include <QUrlQuery>
@@ -88,10 +89,13 @@ struct Reports
     }
 };
 
+// Quick token checks and retries. A heartbeat that is not answered before the
+// next one ends the connection, so only the test about heartbeats sends them
+// often: elsewhere a busy machine that answers one late would end a live feed.
 RealtimeClient::Timing quickTiming()
 {
     RealtimeClient::Timing timing;
-    timing.heartbeat = 150ms;
+    timing.heartbeat = 1min;
     timing.tokenCheck = 300ms;
     timing.backoff = {50ms, 100ms, 200ms};
     return timing;
@@ -199,7 +203,9 @@ void RealtimeClientTest::joinMessages()
 void RealtimeClientTest::goesLiveAndStaysLive()
 {
     RealtimeClient client(addressOf(m_server), m_events);
-    client.setTiming(quickTiming());
+    RealtimeClient::Timing timing = quickTiming();
+    timing.heartbeat = 1s; // room for a late answer on a busy machine
+    client.setTiming(timing);
     Reports reports;
     reports.attach(client);
 
@@ -207,7 +213,7 @@ void RealtimeClientTest::goesLiveAndStaysLive()
     QTRY_COMPARE(reports.statuses, QList<bool>{true});
     QVERIFY(client.isConnected());
     // Several heartbeats later the feed is still live and asked for no reload.
-    QTest::qWait(600);
+    QTest::qWait(3500);
     QCOMPARE(reports.statuses, QList<bool>{true});
     QCOMPARE(reports.resyncs, 0);
 }
@@ -352,12 +358,14 @@ void RealtimeClientTest::tokenRenewal()
         client.start(account.userId, fixedToken(account.accessToken));
     QTRY_COMPARE(reports.statuses, QList<bool>{true});
 
-    QTest::qWait(3500);
     if (renews) {
+        // Well past the first token's end, after several renewals.
+        const QDeadlineTimer pastFirstToken(3500);
+        QTRY_VERIFY_WITH_TIMEOUT(pastFirstToken.hasExpired() && session->calls > 5, 20000);
         QCOMPARE(reports.statuses, QList<bool>{true});
         QVERIFY(session->calls > 5);
     } else {
-        QVERIFY(reports.statuses.contains(false));
+        QTRY_VERIFY_WITH_TIMEOUT(reports.statuses.contains(false), 20000);
     }
 }
 

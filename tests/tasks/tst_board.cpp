@@ -386,12 +386,13 @@ void BoardTest::oneChangeRepaintsOneRow()
     m_board.list().setItemDelegate(counting);
     m_board.list().viewport()->repaint();
     QTRY_VERIFY(!counting->painted.isEmpty());
-    QTest::qWait(50);
-    counting->painted.clear();
     // Another device renames one task; its row arrives through the store.
     const QList<TaskItem> changed = awaitTask(
         Supabase::shared().update<TaskItem>(u"tasks"_s, m_board.me().token, {{u"id"_s, u"eq."_s + ids.at(3)}},
                                             QJsonObject{{u"title"_s, u"Renamed"_s}}));
+    // Counted from here: paints still pending from showing the board come first.
+    QCoreApplication::processEvents();
+    counting->painted.clear();
     QSignalSpy rows(&m_board.model(), &QAbstractItemModel::dataChanged);
     m_board.store().tasks().applyTaskRow(changed.first());
     QCOMPARE(rows.size(), 1);

@@ -10,9 +10,9 @@
 #include <QPainter>
 #include <QPointer>
 #include <QShowEvent>
-#include <QTimer>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -60,19 +60,25 @@ void SplashView::showEvent(QShowEvent* event)
         start();
 }
 
-void SplashView::animate(qreal State::*field, qreal to, int delayMs, int durationMs, QEasingCurve curve)
+SplashView::State SplashView::stateAt(int ms)
 {
-    auto* animation = new QVariantAnimation(this);
-    animation->setStartValue(m_state.*field);
-    animation->setEndValue(to);
-    animation->setDuration(durationMs);
-    animation->setEasingCurve(curve);
-    connect(animation, &QVariantAnimation::valueChanged, this, [this, field](const QVariant& value) {
-        m_state.*field = value.toReal();
-        update();
-    });
-    QTimer::singleShot(delayMs, animation,
-                       [animation] { animation->start(QAbstractAnimation::DeleteWhenStopped); });
+    // Each field moves from its resting value to `to` over its own stretch of the timeline.
+    const auto move = [ms](qreal from, qreal to, int delayMs, int durationMs, const QEasingCurve& curve) {
+        const qreal progress = std::clamp(qreal(ms - delayMs) / durationMs, qreal(0), qreal(1));
+        return from + (to - from) * curve.valueForProgress(progress);
+    };
+    QEasingCurve spring(QEasingCurve::OutBack);
+    spring.setOvershoot(1.2);
+    const State rest;
+    State state;
+    state.logoScale = move(rest.logoScale, 1.0, 0, 500, spring);
+    state.logoOpacity = move(rest.logoOpacity, 1.0, 0, 380, QEasingCurve::OutCubic);
+    state.wordY = move(rest.wordY, 0, 500, 420, QEasingCurve::OutCubic);
+    state.wordOpacity = move(rest.wordOpacity, 1.0, 500, 420, QEasingCurve::OutCubic);
+    state.tagOpacity = move(rest.tagOpacity, 1.0, 780, 320, QEasingCurve::OutCubic);
+    state.settle = move(rest.settle, 1.08, settleMs, doneMs - settleMs, QEasingCurve::InCubic);
+    state.fade = move(rest.fade, 0, settleMs, doneMs - settleMs, QEasingCurve::InCubic);
+    return state;
 }
 
 void SplashView::start()
@@ -81,19 +87,22 @@ void SplashView::start()
         return;
     m_running = true;
     m_state = State{};
-    QEasingCurve spring(QEasingCurve::OutBack);
-    spring.setOvershoot(1.2);
-    animate(&State::logoScale, 1.0, 0, 500, spring);
-    animate(&State::logoOpacity, 1.0, 0, 380, QEasingCurve::OutCubic);
-    animate(&State::wordY, 0, 500, 420, QEasingCurve::OutCubic);
-    animate(&State::wordOpacity, 1.0, 500, 420, QEasingCurve::OutCubic);
-    animate(&State::tagOpacity, 1.0, 780, 320, QEasingCurve::OutCubic);
-    animate(&State::settle, 1.08, settleMs, doneMs - settleMs, QEasingCurve::InCubic);
-    animate(&State::fade, 0, settleMs, doneMs - settleMs, QEasingCurve::InCubic);
-    // Not tied to this view: the creator hears of the end even when it removed the view early.
+    // One timeline for the whole intro, so its steps and the end keep their order however
+    // late the machine runs. Not tied to this view: the creator hears of the end even when it
+    // removed the view early.
+    auto* timeline = new QVariantAnimation(QCoreApplication::instance());
+    timeline->setStartValue(0);
+    timeline->setEndValue(doneMs);
+    timeline->setDuration(doneMs);
     QPointer<SplashView> self(this);
+    connect(timeline, &QVariantAnimation::valueChanged, timeline, [self](const QVariant& ms) {
+        if (self) {
+            self->m_state = stateAt(ms.toInt());
+            self->update();
+        }
+    });
     std::function<void()> onDone = m_onDone;
-    QTimer::singleShot(doneMs, QCoreApplication::instance(), [self, onDone] {
+    connect(timeline, &QAbstractAnimation::finished, timeline, [self, onDone] {
         if (self) {
             self->m_state.settle = 1.08;
             self->m_state.fade = 0;
@@ -102,6 +111,7 @@ void SplashView::start()
         if (onDone)
             onDone();
     });
+    timeline->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void SplashView::paintEvent(QPaintEvent*)

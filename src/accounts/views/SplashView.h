@@ -36,7 +36,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void animate(qreal State::*field, qreal to, int delayMs, int durationMs, QEasingCurve curve);
+    static State stateAt(int ms);
     void start();
 
     std::function<void()> m_onDone;

@@ -6,6 +6,7 @@
 #include "accounts/views/SplashView.h"
 #include "records/UserDefaults.h"
 #include "store/AppStore.h"
+#include "support/SteppedAnimations.h"
 #include "support/TestClock.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
@@ -258,6 +259,7 @@ void ViewPartsTest::flowChipsFollowTheSelection()
 
 void ViewPartsTest::splashEndsOnce()
 {
+    SteppedAnimations time;
     int done = 0;
     SplashView splash([&done] { ++done; });
     splash.resize(600, 500);
@@ -265,27 +267,34 @@ void ViewPartsTest::splashEndsOnce()
     QCOMPARE(splash.state().wordY, 14.0);
     splash.show();
     QVERIFY(QTest::qWaitForWindowExposed(&splash));
-    QTest::qWait(SplashView::settleMs - 100);
+    QTRY_VERIFY(time.isRunning());
+    time.step(SplashView::settleMs - 100);
     QCOMPARE(done, 0);
     QCOMPARE(splash.state().logoOpacity, 1.0);
     QCOMPARE(splash.state().wordOpacity, 1.0);
     QCOMPARE(splash.state().tagOpacity, 1.0);
+    time.step(SplashView::doneMs - SplashView::settleMs + 100);
     QTRY_COMPARE(done, 1);
     QCOMPARE(splash.state().fade, 0.0);
     QCOMPARE(splash.state().settle, 1.08);
-    QTest::qWait(300);
+    time.step(300);
+    QCoreApplication::processEvents();
     QCOMPARE(done, 1);
 }
 
 void ViewPartsTest::splashEndsAlsoWhenRemovedEarly()
 {
+    SteppedAnimations time;
     int done = 0;
     auto splash = std::make_unique<SplashView>([&done] { ++done; });
     splash->show();
     QVERIFY(QTest::qWaitForWindowExposed(splash.get()));
-    QTest::qWait(200);
+    QTRY_VERIFY(time.isRunning());
+    time.step(200);
     splash.reset();
-    QTRY_COMPARE_WITH_TIMEOUT(done, 1, SplashView::doneMs + 1000);
+    QCOMPARE(done, 0);
+    time.step(SplashView::doneMs - 200);
+    QTRY_COMPARE(done, 1);
 }
 
 void ViewPartsTest::pillSignedOutChangesOnlyTheLanguage()

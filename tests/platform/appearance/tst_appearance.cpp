@@ -58,6 +58,31 @@ public slots:
     }
 };
 
+// Counts a marker signal sent after others from the same connection: the bus
+// hands one sender's messages over in order, so once the marker is here, so
+// are the signals sent before it.
+class BusMarker : public QObject
+{
+    Q_OBJECT
+
+public:
+    int arrived = 0;
+
+    bool listen(QDBusConnection bus)
+    {
+        return bus.connect(QString(), path(), interface(), name(), this, SLOT(arrive()));
+    }
+    static QDBusMessage signal() { return QDBusMessage::createSignal(path(), interface(), name()); }
+
+private slots:
+    void arrive() { ++arrived; }
+
+private:
+    static QString path() { return QStringLiteral("/org/vornelo/test/Marker"); }
+    static QString interface() { return QStringLiteral("org.vornelo.test.Marker"); }
+    static QString name() { return QStringLiteral("Passed"); }
+};
+
 QPalette paletteWithWindow(const QColor& window)
 {
     QPalette palette;
@@ -255,8 +280,11 @@ void TestAppearance::portalChangeIsFollowed()
     QCOMPARE(changed.count(), 1);
 
     // "No preference" hands over to the palette, which is dark here.
+    BusMarker marker;
+    QVERIFY(marker.listen(QDBusConnection::sessionBus()));
     sendChange(0);
-    QTest::qWait(100);
+    QVERIFY(m_portalBus.send(BusMarker::signal()));
+    QTRY_COMPARE(marker.arrived, 1);
     QCOMPARE(appearance.scheme(), ColorScheme::dark);
     QGuiApplication::setPalette(paletteWithWindow(QColor(250, 250, 250)));
     QCOMPARE(appearance.scheme(), ColorScheme::light);

@@ -25,6 +25,8 @@ private slots:
 
 private:
     bool connectSocket(QTcpSocket& socket) const;
+    QByteArray askOnce(const QByteArray& request) const;
+    QByteArray askWhenThereIsRoom(const QByteArray& request) const;
 
     TestServer m_server{{QStringLiteral("--max-connections"), QStringLiteral("2"),
                          QStringLiteral("--request-timeout-seconds"), QStringLiteral("0.5")}};
@@ -39,6 +41,29 @@ bool TestLimits::connectSocket(QTcpSocket& socket) const
 {
     socket.connectToHost(QHostAddress::LocalHost, quint16(m_server.url().port()));
     return socket.waitForConnected(5000);
+}
+
+QByteArray TestLimits::askOnce(const QByteArray& request) const
+{
+    QTcpSocket socket;
+    if (!connectSocket(socket))
+        return "(not connected)";
+    socket.write(request);
+    if (!QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 5000))
+        return "(still open)";
+    return socket.readAll();
+}
+
+// The server hears of a connection that ended on its own time, so the next one
+// may still find it full: asks again until it is answered other than 503.
+QByteArray TestLimits::askWhenThereIsRoom(const QByteArray& request) const
+{
+    QByteArray answer;
+    const auto answered = [&] {
+        answer = askOnce(request);
+        return !answer.startsWith("HTTP/1.1 503 ");
+    };
+    return QTest::qWaitFor(answered, 10000) ? answer : "(still full) " + answer;
 }
 
 void TestLimits::connectionsAreCappedWebsocketsIncluded()
@@ -61,12 +86,8 @@ void TestLimits::connectionsAreCappedWebsocketsIncluded()
     // The closed websocket makes room again.
     feed.close();
     QVERIFY(QTest::qWaitFor([&] { return feed.state() == QAbstractSocket::UnconnectedState; }, 5000));
-    QTest::qWait(100);
-    QTcpSocket fourth;
-    QVERIFY(connectSocket(fourth));
-    fourth.write("GET /auth/confirmed HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
-    QVERIFY(QTest::qWaitFor([&] { return fourth.state() == QAbstractSocket::UnconnectedState; }, 5000));
-    const QByteArray answer = fourth.readAll();
+    const QByteArray answer =
+        askWhenThereIsRoom("GET /auth/confirmed HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     QVERIFY2(answer.startsWith("HTTP/1.1 200 "), answer.constData());
 }
 
@@ -92,12 +113,8 @@ void TestLimits::failedUpgradesHoldNoConnection()
                       "&vsn=1.0.0 HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n");
         QVERIFY(QTest::qWaitFor([&] { return upgrade.state() == QAbstractSocket::UnconnectedState; }, 5000));
     }
-    QTest::qWait(100);
-    QTcpSocket plain;
-    QVERIFY(connectSocket(plain));
-    plain.write("GET /auth/confirmed HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
-    QVERIFY(QTest::qWaitFor([&] { return plain.state() == QAbstractSocket::UnconnectedState; }, 5000));
-    const QByteArray answer = plain.readAll();
+    const QByteArray answer =
+        askWhenThereIsRoom("GET /auth/confirmed HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     QVERIFY2(answer.startsWith("HTTP/1.1 200 "), answer.constData());
 }
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QAnimationDriver>
+
+// While it lives, every Qt animation of the thread stands still until the test
+// moves time on with `step(ms)`: a test sees an animation at exact moments,
+// however busy the machine is.
+class SteppedAnimations : public QAnimationDriver
+{
+public:
+    SteppedAnimations() { install(); }
+    ~SteppedAnimations() override { uninstall(); }
+
+    void step(qint64 ms)
+    {
+        m_elapsed += ms;
+        advance();
+    }
+    qint64 elapsed() const override { return m_elapsed; }
+
+protected:
+    void start() override
+    {
+        m_elapsed = 0;
+        QAnimationDriver::start();
+    }
+
+private:
+    qint64 m_elapsed = 0;
+};
