@@ -8,6 +8,7 @@
 #include "store/AppStore.h"
 #include "store/Formats.h"
 #include "text/Loc.h"
+#include "ui/MenuText.h"
 #include "ui/Theme.h"
 
 #include <QAction>
@@ -195,7 +196,7 @@ void MainWindowActions::fillOverflowMenu(QMenu* menu) const
     if (m_store.sync().lastRefreshedAt())
         addCaption(menu, u"Last refresh "_s + lastRefreshTime());
     menu->addSeparator();
-    QMenu* accounts = menu->addMenu(m_auth.email().value_or(u"Account"_s));
+    QMenu* accounts = menu->addMenu(menuText(m_auth.email().value_or(u"Account"_s)));
     fillAccountMenu(accounts);
     menu->addAction(m_about);
     menu->addAction(m_signOut);
@@ -205,7 +206,7 @@ void MainWindowActions::fillAccountMenu(QMenu* menu) const
 {
     menu->clear();
     for (const RememberedAccount& account : m_auth.accounts()) {
-        QAction* entry = menu->addAction(account.email);
+        QAction* entry = menu->addAction(menuText(account.email));
         if (m_auth.userId() == account.id) {
             entry->setIcon(Symbols::icon("checkmark"_sym, Theme::textPrimary()));
             entry->setEnabled(false);
