@@ -7,8 +7,8 @@
 #include <QTest>
 
 #include <cmath>
-#include <tuple>
 #include <limits>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
