@@ -207,11 +207,7 @@ QCoro::Task<void> EntryArea::deleteEntry(TimeEntry entry, AuthStore& auth)
         m_store.setLastError(failure);
         co_return;
     }
-    if (entriesByTask().contains(entry.task_id)) {
-        m_entriesByTask.modify([&](QHash<QString, QList<TimeEntry>>& lists) {
-            lists[entry.task_id].removeIf([&](const TimeEntry& e) { return e.id == entry.id; });
-        });
-    }
+    removeEntryLocally(entry.id);
     co_await recomputeTaskTotal(entry.task_id, auth);
 }
 

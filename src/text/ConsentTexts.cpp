@@ -276,13 +276,13 @@ constexpr TextEntry italian[] = {
      u"abbonamento Claude o la tua chiave valgono le condizioni di quell'azienda."},
     {u"aiConsentFoot", u"Senza IA, timer, progetti e fatture funzionano come sempre. Puoi consentire l'IA in "
                        u"seguito da qualsiasi funzione di IA e disattivarla di nuovo nelle Impostazioni."},
-    {u"aiConsentAllow", u"Consenti IA"},
+    {u"aiConsentAllow", u"Consenti l'IA"},
     {u"aiConsentNotNow", u"Non ora"},
     {u"aiConsentOffTitle", u"L'IA è disattivata"},
     {u"aiConsentOffBody",
      u"Hai scelto di non inviare dati ai servizi di IA, quindi input vocale, trascrizioni delle riunioni e "
      u"testi IA sono disattivati. Consenti l'IA per usarli."},
-    {u"aiSettingsTitle", u"Funzioni IA"},
+    {u"aiSettingsTitle", u"Funzioni di IA"},
     {u"aiSettingsOn",
      u"L'IA è attiva. La tua voce, i testi o i file vanno ai servizi di IA solo quando usi una funzione IA."},
     {u"aiSettingsOff", u"L'IA è disattivata. Input vocale, trascrizioni delle riunioni e testi IA non "
@@ -330,11 +330,11 @@ constexpr TextEntry portuguese[] = {
      u"partir de qualquer funcionalidade de IA e desativá-la de novo nas Definições."},
     {u"aiConsentAllow", u"Permitir IA"},
     {u"aiConsentNotNow", u"Agora não"},
-    {u"aiConsentOffTitle", u"A IA está desativada"},
+    {u"aiConsentOffTitle", u"A IA está desligada"},
     {u"aiConsentOffBody",
      u"Optaste por não enviar dados aos serviços de IA, por isso a entrada por voz, as transcrições de "
      u"reuniões e os textos de IA estão desativados. Permite a IA para os usares."},
-    {u"aiSettingsTitle", u"Funcionalidades de IA"},
+    {u"aiSettingsTitle", u"Funções de IA"},
     {u"aiSettingsOn", u"A IA está ativada. A tua voz, texto ou ficheiros só vão para os serviços de IA "
                       u"quando usas uma funcionalidade de IA."},
     {u"aiSettingsOff", u"A IA está desativada. A entrada por voz, as transcrições de reuniões e os textos de "
@@ -421,7 +421,7 @@ constexpr TextEntry thai[] = {
     {u"aiConsentFoot", u"หากไม่ใช้ AI ตัวจับเวลา โปรเจกต์ และใบแจ้งหนี้ก็ยังทำงานตามปกติ คุณอนุญาต AI ภายหลังได้จากฟีเจอร์ AI "
                        u"ใดก็ได้ และปิดอีกครั้งได้ในการตั้งค่า"},
     {u"aiConsentAllow", u"อนุญาต AI"},
-    {u"aiConsentNotNow", u"ไม่ใช่ตอนนี้"},
+    {u"aiConsentNotNow", u"ไว้ทีหลัง"},
     {u"aiConsentOffTitle", u"AI ปิดอยู่"},
     {u"aiConsentOffBody", u"คุณเลือกไม่ส่งข้อมูลไปยังบริการ AI จึงปิดการป้อนด้วยเสียง บันทึกถอดความการประชุม และข้อความจาก AI "
                           u"ไว้ อนุญาต AI เพื่อใช้งาน"},

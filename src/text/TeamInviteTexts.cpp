@@ -16,15 +16,15 @@ constexpr TextEntry english[] = {
 };
 
 constexpr TextEntry dutch[] = {
-    {u"inviteHint", u"Deze persoon heeft een Vornelo-account nodig."},
+    {u"inviteHint", u"Diegene heeft een Vornelo-account nodig."},
     {u"inviteSent", u"{email} is uitgenodigd voor dit team."},
     {u"inviteAlreadyMember", u"{email} zit al in dit team."},
     {u"inviteNoAccount",
-     u"Er is nog geen Vornelo-account met dat e-mailadres. Vraag diegene eerst aan te melden."},
-    {u"inviteNotAllowed", u"Alleen de eigenaar en de bewerkers van het team kunnen mensen uitnodigen."},
+     u"Er is nog geen Vornelo-account met dit e-mailadres. Vraag diegene eerst een account aan te maken."},
+    {u"inviteNotAllowed", u"Alleen de eigenaar en de editors van het team kunnen mensen uitnodigen."},
     {u"inviteTeamFull", u"Dit team is vol: het heeft al 10 leden, het maximum."},
     {u"inviteUnavailable", u"Uitnodigen per e-mail is nog niet beschikbaar. Probeer het later opnieuw."},
-    {u"inviteFailed", u"De uitnodiging kon niet worden verstuurd. Probeer het opnieuw."},
+    {u"inviteFailed", u"De uitnodiging is niet verstuurd. Probeer het opnieuw."},
 };
 
 constexpr TextEntry german[] = {

@@ -17,6 +17,7 @@ EntryDraft EntryDraft::fromEntry(const QDateTime& startedAt, const QDateTime& en
     draft.m_day = local.date();
     draft.m_startHour = local.time().hour();
     draft.m_startMinute = local.time().minute();
+    draft.m_entryStart = local.addSecs(-local.time().second()).addMSecs(-local.time().msec());
     const qint64 minutes = startedAt.secsTo(endedAt) / 60;
     draft.m_durationMinutes = int(std::clamp<qint64>(minutes, 1, std::numeric_limits<int>::max()));
     return draft;
@@ -37,8 +38,20 @@ void EntryDraft::setDurationMinutes(int minutes)
     m_durationMinutes = std::max(minutes, 1);
 }
 
+bool EntryDraft::startIsTheEntrys() const
+{
+    if (!m_entryStart.isValid())
+        return false;
+    const QDateTime local = m_entryStart.toLocalTime();
+    return local.date() == m_day && local.time().hour() == m_startHour &&
+           local.time().minute() == m_startMinute;
+}
+
 QDateTime EntryDraft::start() const
 {
+    // Read back from the wall clock, an hour the clock repeats would land on its first pass.
+    if (startIsTheEntrys())
+        return m_entryStart;
     const QTime wanted(m_startHour, m_startMinute);
     const QDateTime direct(m_day, wanted);
     if (direct.isValid() && direct.date() == m_day && direct.time() == wanted) {

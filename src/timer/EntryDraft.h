@@ -32,6 +32,8 @@ public:
 
     // The start on the day at the hour and minute: a time the clock skipped
     // becomes the next one that exists, a time that occurs twice the first.
+    // While day, hour and minute are the entry's own, the entry's own start
+    // to the minute, also in the second pass of an hour the clock repeats.
     QDateTime start() const;
     QDateTime end() const { return start().addSecs(qint64(m_durationMinutes) * 60); }
 
@@ -41,6 +43,9 @@ public:
     static QString presetLabel(int minutes);
 
 private:
+    bool startIsTheEntrys() const;
+
+    QDateTime m_entryStart;
     QDate m_day;
     int m_startHour = 9;
     int m_startMinute = 0;

@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace MenuBarFigures {
 
 QList<TimeEntry> allEntries(const AppStore& store)
@@ -52,6 +54,11 @@ QDateTime startOfToday(const QDateTime& now)
 QDateTime startOfWeek(const QDateTime& now)
 {
     return now.toLocalTime().date().addDays(-7).startOfDay();
+}
+
+qint64 msecsToNextDay(const QDateTime& now)
+{
+    return std::max<qint64>(1, now.msecsTo(now.toLocalTime().date().addDays(1).startOfDay()));
 }
 
 QString currency(const AppStore& store)

@@ -24,6 +24,8 @@ double sumEarnings(const AppStore& store, const QList<TimeEntry>& entries, const
 QDateTime startOfToday(const QDateTime& now);
 // The start of today moved back seven local days.
 QDateTime startOfWeek(const QDateTime& now);
+// The milliseconds from `now` to the start of the next local day, at least 1.
+qint64 msecsToNextDay(const QDateTime& now);
 // The profile's currency, "EUR" without one.
 QString currency(const AppStore& store);
 // The profile's default hourly rate, 0 without one.

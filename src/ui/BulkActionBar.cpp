@@ -1,5 +1,6 @@
 #include "BulkActionBar.h"
 
+#include "MenuText.h"
 #include "Painting.h"
 #include "PointerCursor.h"
 #include "Theme.h"
@@ -177,7 +178,7 @@ void BulkActionBar::setProjects(const QList<Project>& projects)
             continue;
         }
         const QString projectId = project.id;
-        connect(m_moveMenu->addAction(project.name), &QAction::triggered, this,
+        connect(m_moveMenu->addAction(menuText(project.name)), &QAction::triggered, this,
                 [this, projectId] { emit moveRequested(m_selection, projectId); });
     }
 }

@@ -1,5 +1,6 @@
 #include "QELDropdown.h"
 
+#include "MenuText.h"
 #include "Painting.h"
 #include "PointerCursor.h"
 #include "Theme.h"
@@ -92,7 +93,7 @@ void QELDropdown::openMenu()
     const int current = currentIndex();
     const QIcon check = Symbols::icon("checkmark"_sym, menu->palette().color(QPalette::WindowText));
     for (int i = 0; i < options().size(); ++i) {
-        QAction* action = menu->addAction(options().at(i).first);
+        QAction* action = menu->addAction(menuText(options().at(i).first));
         if (i == current) {
             action->setIcon(check);
         }

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -96,6 +97,28 @@ private slots:
         screen.show();
         QCOMPARE(screen.animatedTotal(), 0.0);
         QTRY_COMPARE(total->text(), euro(900));
+    }
+
+    void periodLabelsFitTheirSegments_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("English") << u"en"_s;
+        QTest::newRow("Dutch") << u"nl"_s;
+    }
+
+    void periodLabelsFitTheirSegments()
+    {
+        QFETCH(QString, lang);
+        Loc::shared().setLang(lang);
+        const auto english = qScopeGuard([] { Loc::shared().setLang(u"en"_s); });
+        EarningsDashboard screen(m_fx.store(), m_fx.auth());
+        screen.resize(900, 900);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        auto* period = screen.findChild<QELSegmentedPicker*>();
+        // Each segment has room for the widest label.
+        QVERIFY2(period->width() >= period->minimumSizeHint().width(),
+                 qPrintable(u"%1 < %2"_s.arg(period->width()).arg(period->minimumSizeHint().width())));
     }
 
     void breakdownOpensByClickAndKey()

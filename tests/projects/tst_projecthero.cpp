@@ -83,6 +83,7 @@ private slots:
     void initials_data();
     void initials();
     void identityAndMenu();
+    void teamMenuShowsAnAmpersand();
     void expandedForEveryProject();
 
 private:
@@ -322,6 +323,21 @@ void ProjectHeroTest::identityAndMenu()
     QTest::mouseClick(hero.captureButton(), Qt::LeftButton);
     QCOMPARE(share.size(), 1);
     QCOMPARE(capture.size(), 1);
+}
+
+void ProjectHeroTest::teamMenuShowsAnAmpersand()
+{
+    StoreFixture::insertTeam(m_fx.me(), u"R&D"_s);
+    const Project project = StoreFixture::insertProject(m_fx.me(), u"Lab"_s);
+    awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
+    ProjectHero hero(m_fx.store());
+    hero.setProject(project);
+    QAction* assign = actionTitled(hero.moreMenu(), u"Assign to team"_s);
+    QVERIFY(assign);
+    QStringList shown;
+    for (QAction* action : assign->menu()->actions())
+        shown.append(UiTest::shownMenuText(action->text()));
+    QCOMPARE(shown, (QStringList{u"Personal"_s, u"R&D"_s}));
 }
 
 void ProjectHeroTest::expandedForEveryProject()

@@ -102,8 +102,11 @@ void AboutTest::sheet_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("close");
     QTest::addColumn<QString>("versionWord");
-    QTest::newRow("English") << u"en"_s << u"About"_s << u"Close"_s << u"Version "_s;
-    QTest::newRow("Dutch") << u"nl"_s << u"Over"_s << u"Sluiten"_s << u"Versie "_s;
+    QTest::addColumn<QString>("tagline");
+    QTest::newRow("English") << u"en"_s << u"About"_s << u"Close"_s << u"Version "_s
+                             << u"Track your hours, send your invoices and get paid for your work."_s;
+    QTest::newRow("Dutch") << u"nl"_s << u"Over"_s << u"Sluiten"_s << u"Versie "_s
+                           << u"Houd je uren bij, verstuur je facturen en word betaald voor je werk."_s;
 }
 
 void AboutTest::sheet()
@@ -112,6 +115,7 @@ void AboutTest::sheet()
     QFETCH(QString, title);
     QFETCH(QString, close);
     QFETCH(QString, versionWord);
+    QFETCH(QString, tagline);
     Loc::shared().setLang(lang);
     AboutView sheet;
     sheet.show();
@@ -123,6 +127,7 @@ void AboutTest::sheet()
     QCOMPARE(sheet.versionLabel()->text(),
              AboutFacts::versionText(lang, AboutFacts::programVersion(), AboutFacts::programBuild()));
     QVERIFY(AboutFacts::programVersion());
+    QCOMPARE(sheet.taglineLabel()->text(), tagline);
     // Everything lies inside the sheet, the wrapped lines whole.
     for (QLabel* label : {sheet.taglineLabel(), sheet.hotkeyLabel()}) {
         QVERIFY(sheet.rect().contains(label->geometry()));

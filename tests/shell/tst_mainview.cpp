@@ -59,6 +59,7 @@ private slots:
     void commandKeysOpenTheirSheets_data();
     void commandKeysOpenTheirSheets();
     void newMenuOffersTheQuickAddHint();
+    void tooltipsNameTheKeysOfThisDesktop();
 
 private:
     // Shows the main view in a window of its own and waits until its session is loaded.
@@ -373,6 +374,15 @@ void MainViewTest::newMenuOffersTheQuickAddHint()
     QCOMPARE(menuTexts(menu), (QStringList{u"New project (by details)."_s, u"Quick task in this project"_s}));
     menu.actions().constLast()->trigger();
     QCOMPARE(m_fx.store().lastError(), std::optional(u"Use the + Quick add bar above the tasks list."_s));
+}
+
+void MainViewTest::tooltipsNameTheKeysOfThisDesktop()
+{
+    QWidget window;
+    const MainWindowActions actions(m_fx.store(), m_fx.auth(), &window);
+    QCOMPARE(actions.refresh()->toolTip(), u"Refresh (Ctrl+R)"_s);
+    QCOMPARE(actions.commandPalette()->toolTip(), u"Command palette (Ctrl+K)"_s);
+    QCOMPARE(actions.search()->toolTip(), u"Search projects + tasks (Ctrl+F)"_s);
 }
 
 QTEST_MAIN(MainViewTest)

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QImage>
+#include <QSet>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -20,8 +22,34 @@ inline QString folder()
     return qEnvironmentVariable("VORNELO_BUILD_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
 }
 
+// A picture smaller than this, or of no more colours than this, shows nothing
+// worth looking at: a screen that drew nothing, or only its background.
+inline constexpr QSize smallest{24, 16};
+inline constexpr int fewestColours = 8;
+
+// What is wrong with a picture, empty when nothing is.
+inline QString fault(const QImage& shown)
+{
+    const QImage picture = shown.convertToFormat(QImage::Format_ARGB32);
+    if (picture.width() < smallest.width() || picture.height() < smallest.height()) {
+        return QStringLiteral("%1 x %2 pixels").arg(picture.width()).arg(picture.height());
+    }
+    QSet<QRgb> colours;
+    for (int y = 0; y < picture.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            colours.insert(line[x]);
+            if (colours.size() > fewestColours) {
+                return {};
+            }
+        }
+    }
+    return QStringLiteral("blank: %1 colours").arg(colours.size());
+}
+
 // Saves what the widget shows as <folder>/<name>.png; the name carries the
-// look and language ("sign-in-dark-nl"). Returns the picture, null on failure.
+// look and language ("sign-in-dark-nl"). Returns the picture; null on failure,
+// and for a picture too small or blank to show the screen (with a warning).
 inline QImage save(QWidget* widget, const QString& name)
 {
     const QString where = folder();
@@ -29,6 +57,11 @@ inline QImage save(QWidget* widget, const QString& name)
         return {};
     }
     const QImage shown = widget->grab().toImage();
+    const QString wrong = fault(shown);
+    if (!wrong.isEmpty()) {
+        qWarning("picture %s: %s", qPrintable(name), qPrintable(wrong));
+        return {};
+    }
     return shown.save(where + QLatin1Char('/') + name + QStringLiteral(".png")) ? shown : QImage();
 }
 

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -171,6 +172,59 @@ private slots:
             const QString lang = Loc::supported().at(i).code;
             QTest::addRow("rate check in %s", qPrintable(lang)) << "amountCheck"
                                                                 << "rateInvalid" << lang << rateInvalid[i];
+        }
+
+        // The consent texts that every language words its own way, in the order of Loc::supported().
+        const QList<std::pair<const char*, QStringList>> consentInEveryLanguage = {
+            {"aiConsentTitle",
+             {u"Before you use AI"_s, u"Voordat je AI gebruikt"_s, u"Bevor du KI nutzt"_s,
+              u"Avant d'utiliser l'IA"_s, u"Antes de usar la IA"_s, u"Prima di usare l'IA"_s,
+              u"Antes de usares a IA"_s, u"AIを使う前に"_s, u"ก่อนใช้ AI"_s}},
+            {"aiConsentAllow",
+             {u"Allow AI"_s, u"AI toestaan"_s, u"KI erlauben"_s, u"Autoriser l'IA"_s, u"Permitir IA"_s,
+              u"Consenti l'IA"_s, u"Permitir IA"_s, u"AIを許可"_s, u"อนุญาต AI"_s}},
+            {"aiConsentNotNow",
+             {u"Not now"_s, u"Niet nu"_s, u"Nicht jetzt"_s, u"Pas maintenant"_s, u"Ahora no"_s, u"Non ora"_s,
+              u"Agora não"_s, u"今はしない"_s, u"ไว้ทีหลัง"_s}},
+            {"aiConsentOffTitle",
+             {u"AI is off"_s, u"AI staat uit"_s, u"KI ist aus"_s, u"L'IA est désactivée"_s,
+              u"La IA está desactivada"_s, u"L'IA è disattivata"_s, u"A IA está desligada"_s,
+              u"AIはオフです"_s, u"AI ปิดอยู่"_s}},
+            {"aiSettingsTitle",
+             {u"AI features"_s, u"AI-functies"_s, u"KI-Funktionen"_s, u"Fonctions d'IA"_s,
+              u"Funciones de IA"_s, u"Funzioni di IA"_s, u"Funções de IA"_s, u"AI機能"_s, u"ฟีเจอร์ AI"_s}},
+            {"accountTitle",
+             {u"Account"_s, u"Account"_s, u"Konto"_s, u"Compte"_s, u"Cuenta"_s, u"Account"_s, u"Conta"_s,
+              u"アカウント"_s, u"บัญชี"_s}},
+        };
+        for (const auto& [key, texts] : consentInEveryLanguage) {
+            for (qsizetype i = 0; i < texts.size(); ++i) {
+                const QString lang = Loc::supported().at(i).code;
+                QTest::addRow("%s in %s", key, qPrintable(lang))
+                    << "consent" << QString::fromLatin1(key) << lang << texts[i];
+            }
+        }
+
+        // The team invitation texts in English and Dutch.
+        const QList<std::tuple<const char*, QString, QString>> invites = {
+            {"inviteHint", u"The person needs a Vornelo account."_s,
+             u"Diegene heeft een Vornelo-account nodig."_s},
+            {"inviteSent", u"{email} is invited to this team."_s, u"{email} is uitgenodigd voor dit team."_s},
+            {"inviteAlreadyMember", u"{email} is already in this team."_s, u"{email} zit al in dit team."_s},
+            {"inviteNoAccount", u"No Vornelo account uses that email yet. Ask them to sign up first."_s,
+             u"Er is nog geen Vornelo-account met dit e-mailadres. Vraag diegene eerst een account aan te maken."_s},
+            {"inviteNotAllowed", u"Only the team owner and editors can invite people."_s,
+             u"Alleen de eigenaar en de editors van het team kunnen mensen uitnodigen."_s},
+            {"inviteTeamFull", u"This team is full: it already has 10 members, the maximum."_s,
+             u"Dit team is vol: het heeft al 10 leden, het maximum."_s},
+            {"inviteUnavailable", u"Inviting by email is not available yet. Try again later."_s,
+             u"Uitnodigen per e-mail is nog niet beschikbaar. Probeer het later opnieuw."_s},
+            {"inviteFailed", u"Could not send the invite. Try again."_s,
+             u"De uitnodiging is niet verstuurd. Probeer het opnieuw."_s},
+        };
+        for (const auto& [key, english, dutch] : invites) {
+            QTest::addRow("%s in en", key) << "teamInvite" << QString::fromLatin1(key) << u"en"_s << english;
+            QTest::addRow("%s in nl", key) << "teamInvite" << QString::fromLatin1(key) << u"nl"_s << dutch;
         }
     }
 

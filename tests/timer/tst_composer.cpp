@@ -7,9 +7,12 @@
 #include "timer/views/RoundIconButton.h"
 #include "timer/views/WidgetComposer.h"
 #include "ui/QELSegmentedPicker.h"
+#include "ui/UiTestSupport.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -52,6 +55,8 @@ private slots:
     void addPutsTheTaskFirstAndCloses();
     void failedInsertKeepsTheInput();
     void closePassesTheProjectBack();
+    void returnWhileSavingAddsOnce();
+    void projectMenuShowsAnAmpersand();
 
 private:
     QJsonObject serverRow(const QString& taskId)
@@ -204,6 +209,45 @@ void ComposerTest::closePassesTheProjectBack()
     QTest::mouseClick(close, Qt::LeftButton);
     QTRY_VERIFY(!window.composer());
     QCOMPARE(window.card().pickerProjectId(), u"p2"_s);
+}
+
+void ComposerTest::returnWhileSavingAddsOnce()
+{
+    const Project project = StoreFixture::insertProject(m_fx.me(), u"Workshop"_s);
+    AppStore& store = m_fx.store();
+    awaitTask(store.sync().refreshAll(m_fx.auth()));
+    WidgetComposer composer(store, m_fx.auth(), project.id);
+    composer.show();
+    QSignalSpy dismissed(&composer, &WidgetComposer::dismissed);
+    QTest::keyClicks(composer.titleField(), u"Oil the hinges"_s);
+    QTest::keyClick(composer.titleField(), Qt::Key_Return);
+    QVERIFY(composer.isSaving());
+    QTest::keyClick(composer.titleField(), Qt::Key_Return);
+    QTRY_COMPARE(dismissed.count(), 1);
+    QTRY_VERIFY(!composer.isSaving());
+    const QList<AnyRow> rows = awaitTask(Supabase::shared().select<AnyRow>(
+        u"tasks"_s, m_fx.me().token, {{u"project_id"_s, u"eq."_s + project.id}}));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(dismissed.count(), 1);
+}
+
+void ComposerTest::projectMenuShowsAnAmpersand()
+{
+    AppStore store;
+    LocalRows::seed(store, {LocalRows::project(u"p1"_s, u"R&D"_s)}, {});
+    WidgetComposer composer(store, m_fx.auth(), std::nullopt);
+    composer.show();
+    QAbstractButton* face = nullptr;
+    for (QAbstractButton* candidate : composer.findChildren<QAbstractButton*>()) {
+        if (candidate->accessibleName() == u"Project"_s)
+            face = candidate;
+    }
+    QVERIFY(face);
+    QTest::mouseClick(face, Qt::LeftButton);
+    QMenu* menu = composer.findChild<QMenu*>();
+    QVERIFY(menu);
+    QCOMPARE(UiTest::shownMenuText(menu->actions().at(0)->text()), u"R&D"_s);
+    menu->close();
 }
 
 QTEST_MAIN(ComposerTest)

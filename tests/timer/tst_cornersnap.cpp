@@ -1,5 +1,6 @@
-// Where the floating window settles on a screen's free area.
+// Where the floating window settles on a screen's free area, and where its popups open.
 #include "timer/CornerSnap.h"
+#include "timer/PopupPlace.h"
 
 #include <QTest>
 
@@ -10,6 +11,8 @@ class CornerSnapTest : public QObject
 private slots:
     void nearestCorner_data();
     void nearestCorner();
+    void popupStaysOnTheScreen_data();
+    void popupStaysOnTheScreen();
 };
 
 void CornerSnapTest::nearestCorner_data()
@@ -38,6 +41,38 @@ void CornerSnapTest::nearestCorner()
     QFETCH(QRect, window);
     QFETCH(QPoint, expected);
     QCOMPARE(CornerSnap::target(window, available), expected);
+}
+
+void CornerSnapTest::popupStaysOnTheScreen_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("card");
+    QTest::addColumn<QSize>("popup");
+    QTest::addColumn<QPoint>("expected");
+
+    const QRect free(0, 30, 1000, 800);
+    const QSize popup(400, 400);
+    QTest::newRow("top corner: under the card")
+        << free << QRect(580, 48, 400, 80) << popup << QPoint(579, 134);
+    QTest::newRow("bottom corner: above the card")
+        << free << QRect(580, 732, 400, 80) << popup << QPoint(579, 326);
+    QTest::newRow("right edge: pulled in") << free << QRect(780, 48, 200, 80) << popup << QPoint(600, 134);
+    QTest::newRow("left edge: pulled in") << free << QRect(0, 48, 200, 80) << popup << QPoint(0, 134);
+    QTest::newRow("room neither under nor above: at the bottom of the free area")
+        << QRect(0, 30, 1000, 500) << QRect(580, 250, 400, 80) << popup << QPoint(579, 130);
+    QTest::newRow("taller than the free area: its top on it")
+        << QRect(0, 30, 1000, 300) << QRect(580, 100, 400, 80) << popup << QPoint(579, 30);
+    QTest::newRow("bottom corner of a second screen")
+        << QRect(1920, 0, 1280, 1024) << QRect(2738, 914, 444, 92) << QSize(320, 200) << QPoint(2799, 708);
+}
+
+void CornerSnapTest::popupStaysOnTheScreen()
+{
+    QFETCH(QRect, available);
+    QFETCH(QRect, card);
+    QFETCH(QSize, popup);
+    QFETCH(QPoint, expected);
+    QCOMPARE(PopupPlace::topLeft(card, popup, available), expected);
 }
 
 QTEST_GUILESS_MAIN(CornerSnapTest)

@@ -72,6 +72,12 @@ void EntryEditorTest::opensFromTheEntry_data()
         << local(2026, 6, 2, 10, 0) << local(2026, 6, 2, 10, 0, 30) << local(2026, 6, 2, 10, 0) << 1;
     QTest::newRow("end before start opens with one")
         << local(2026, 6, 2, 10, 0) << local(2026, 6, 2, 9, 0) << local(2026, 6, 2, 10, 0) << 1;
+    // Amsterdam's clock shows 02:30 twice on 25 October: at 00:30 and at 01:30 UTC.
+    const QDateTime firstPass(QDate(2026, 10, 25), QTime(0, 30), Qt::UTC);
+    const QDateTime secondPass(QDate(2026, 10, 25), QTime(1, 30), Qt::UTC);
+    QTest::newRow("first pass of a repeated hour") << firstPass << firstPass.addSecs(2700) << firstPass << 45;
+    QTest::newRow("second pass of a repeated hour")
+        << secondPass << secondPass.addSecs(2700) << secondPass << 45;
 }
 
 void EntryEditorTest::opensFromTheEntry()

@@ -2,6 +2,7 @@
 // previous and next buttons driven against vornelo-server.
 #include "TimerTestSupport.h"
 #include "store/StoreFixture.h"
+#include "timer/CornerSnap.h"
 #include "timer/views/FloatingTimerWindow.h"
 #include "timer/views/FloatingWidget.h"
 #include "timer/views/RoundIconButton.h"
@@ -62,6 +63,8 @@ private slots:
     void timerStartedOnAnotherDeviceShowsUp();
     void hideClosesAndShowBringsBack();
     void settlesInTheNearestCornerAndRemembersIt();
+    void popupsStayOnTheScreen_data();
+    void popupsStayOnTheScreen();
 
 private:
     QList<TimeEntry> entriesOf(const TaskItem& task)
@@ -267,6 +270,39 @@ void FloatingWidgetTest::settlesInTheNearestCornerAndRemembersIt()
 
     FloatingTimerWindow again(store, m_fx.auth(), timer);
     QCOMPARE(again.pos(), corner);
+}
+
+void FloatingWidgetTest::popupsStayOnTheScreen_data()
+{
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<bool>("bottom");
+    for (const QString& opener : {u"Switcher"_s, u"New task"_s}) {
+        QTest::addRow("%s, top corner", qPrintable(opener)) << opener << false;
+        QTest::addRow("%s, bottom corner", qPrintable(opener)) << opener << true;
+    }
+}
+
+void FloatingWidgetTest::popupsStayOnTheScreen()
+{
+    QFETCH(QString, opener);
+    QFETCH(bool, bottom);
+    AppStore store;
+    TimerStore timer;
+    FloatingTimerWindow window(store, m_fx.auth(), timer);
+    window.showWindow();
+    const QRect free = window.screen()->availableGeometry();
+    window.move(CornerSnap::target(
+        QRect(QPoint(free.right(), bottom ? free.bottom() : free.top()), window.size()), free));
+    QTest::mouseClick(button(window.card(), opener), Qt::LeftButton);
+    QWidget* content = window.switcher() ? static_cast<QWidget*>(window.switcher()) : window.composer();
+    QVERIFY(content);
+    const QRect popup = content->window()->frameGeometry();
+    QVERIFY2(
+        free.contains(popup),
+        qPrintable(u"%1,%2 %3x%4"_s.arg(popup.x()).arg(popup.y()).arg(popup.width()).arg(popup.height())));
+    // Under the card at the top of the screen, above it at the bottom.
+    QCOMPARE(popup.top() > window.geometry().center().y(), !bottom);
+    content->window()->close();
 }
 
 QTEST_MAIN(FloatingWidgetTest)

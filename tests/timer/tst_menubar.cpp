@@ -62,6 +62,8 @@ private slots:
     void timeFigures_data();
     void timeFigures();
     void moneyCountsCompletedTasksOnly();
+    void figuresRollOverAtMidnight();
+    void deletedEntryStopsCounting();
     void syncBadgeFollowsLiveSync();
     void stopFromTheRunningCard();
     void signedOutShowsOnlyTheHint();
@@ -141,6 +143,37 @@ void MenuBarTest::moneyCountsCompletedTasksOnly()
     QCOMPARE(figures.value(1), formatMoney(60, u"USD"_s));
     QCOMPARE(figures.value(2), u"2h 30m"_s);
     QCOMPARE(figures.value(3), formatMoney(90, u"USD"_s));
+}
+
+void MenuBarTest::figuresRollOverAtMidnight()
+{
+    const QDate day(2026, 12, 13);
+    TestClock clock(QDateTime(day, QTime(23, 59, 59, 900)).toUTC());
+    AppStore store;
+    TimerStore timer;
+    store.entries().replaceAllEntries(
+        {{u"t1"_s, {entry(u"e1"_s, u"t1"_s, utc(QDateTime(day, QTime(10, 0))), 3600)}}}, {});
+    MenuBarView view(store, m_fx.auth(), timer);
+    QCOMPARE(view.figureTexts().value(0), u"1h 0m"_s);
+    clock.set(QDateTime(day.addDays(1), QTime(0, 0, 0, 100)).toUTC());
+    QTRY_COMPARE(view.figureTexts().value(0), u"0m"_s);
+    QCOMPARE(view.figureTexts().value(2), u"1h 0m"_s);
+}
+
+void MenuBarTest::deletedEntryStopsCounting()
+{
+    const Project project = StoreFixture::insertProject(m_fx.me(), u"Studio"_s);
+    const TaskItem task = StoreFixture::insertTask(m_fx.me(), project.id, u"glaze"_s);
+    const TimeEntry written =
+        StoreFixture::insertEntry(m_fx.me(), task, QDateTime::currentDateTimeUtc().addSecs(-7200), 3600);
+    AppStore& store = m_fx.store();
+    awaitTask(store.sync().refreshAll(m_fx.auth()));
+    TimerStore timer;
+    MenuBarView view(store, m_fx.auth(), timer);
+    QCOMPARE(view.figureTexts().value(2), u"1h 0m"_s);
+    awaitTask(store.entries().deleteEntry(written, m_fx.auth()));
+    QCOMPARE(store.lastError(), std::nullopt);
+    QCOMPARE(view.figureTexts().value(2), u"0m"_s);
 }
 
 void MenuBarTest::syncBadgeFollowsLiveSync()

@@ -10,6 +10,7 @@
 
 #include <QLineEdit>
 #include <QListView>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -73,6 +74,7 @@ private slots:
     void searchFindsTasks();
     void browsePanesFollowThePickerProject();
     void choosingATaskMovesTheTimerAndCloses();
+    void clickAndActivationStartOnce();
     void searchButtonFocusesTheField();
 
 private:
@@ -180,6 +182,30 @@ void SwitcherTest::choosingATaskMovesTheTimerAndCloses()
         u"time_entries"_s, me.token, {{u"task_id"_s, u"eq."_s + first.id}}));
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries.first().duration_seconds, 40);
+}
+
+void SwitcherTest::clickAndActivationStartOnce()
+{
+    const TestUser& me = m_fx.me();
+    const Project project = StoreFixture::insertProject(me, u"Studio"_s);
+    StoreFixture::insertTask(me, project.id, u"first"_s);
+    const TaskItem second = StoreFixture::insertTask(me, project.id, u"second"_s);
+    AppStore& store = m_fx.store();
+    TimerStore timer;
+    store.tasks().setTimerStore(&timer);
+    awaitTask(store.sync().refreshAll(m_fx.auth()));
+
+    TaskSwitcherPicker picker(store, m_fx.auth(), project.id, false);
+    picker.show();
+    QSignalSpy picked(&picker, &TaskSwitcherPicker::picked);
+    // Where a single click activates a row, one click brings both signals.
+    clickRow(picker.tasksList(), u"second"_s);
+    QTest::keyClick(picker.tasksList(), Qt::Key_Return);
+    QTRY_COMPARE(picked.count(), 1);
+    QCOMPARE(store.tasks().runningTask().value().id, second.id);
+    // A second start of the same pick would end after the first.
+    QTest::qWait(300);
+    QCOMPARE(picked.count(), 1);
 }
 
 void SwitcherTest::searchButtonFocusesTheField()

@@ -52,6 +52,19 @@ inline QString lookSuffix(ColorScheme scheme, const QString& language)
     return (scheme == ColorScheme::dark ? QStringLiteral("-dark-") : QStringLiteral("-light-")) + language;
 }
 
+// What a menu shows of an entry's text: "&&" as "&", and a lone "&" (the mark
+// of a shortcut letter) not at all.
+inline QString shownMenuText(const QString& text)
+{
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && ++i == text.size())
+            break;
+        shown.append(text[i]);
+    }
+    return shown;
+}
+
 // What the widget itself paints, on a transparent ground, one pixel per point.
 inline QImage picture(QWidget* widget)
 {

@@ -68,6 +68,7 @@ private slots:
     void actions_data();
     void actions();
     void moveMenuOffersProjectsThatAreNotArchived();
+    void moveMenuShowsAnAmpersand();
     void deletingTwiceAsksTwice();
     void buttonsWorkFromTheKeyboard();
     void look_data() { UiTest::addSchemeRows(); }
@@ -166,6 +167,13 @@ void TestBulkBar::moveMenuOffersProjectsThatAreNotArchived()
     // A new project list replaces the entries.
     bar.setProjects({project(QStringLiteral("p4"), QStringLiteral("Blog"), ProjectStatus::active)});
     QCOMPARE(bar.moveMenu()->actions().size(), 1);
+}
+
+void TestBulkBar::moveMenuShowsAnAmpersand()
+{
+    BulkActionBar bar;
+    bar.setProjects({project(QStringLiteral("p1"), QStringLiteral("R&D"), ProjectStatus::active)});
+    QCOMPARE(UiTest::shownMenuText(bar.moveMenu()->actions().at(0)->text()), QStringLiteral("R&D"));
 }
 
 void TestBulkBar::deletingTwiceAsksTwice()

@@ -49,6 +49,7 @@ private slots:
 
     void dropdownMenuListsTheOptions();
     void dropdownChoosingAnEntryWritesIt();
+    void dropdownMenuShowsAnAmpersand();
     void dropdownOpensFromTheKeyboard_data();
     void dropdownOpensFromTheKeyboard();
     void dropdownLook_data() { UiTest::addSchemeRows(); }
@@ -271,6 +272,20 @@ void TestChoices::dropdownMenuListsTheOptions()
     for (QAction* entry : dropdown.menu()->actions()) {
         QVERIFY(entry->icon().isNull());
     }
+    dropdown.menu()->close();
+}
+
+void TestChoices::dropdownMenuShowsAnAmpersand()
+{
+    QELDropdown dropdown;
+    dropdown.setOptions(
+        {{QStringLiteral("R&D"), QStringLiteral("rd")}, {QStringLiteral("Sales"), QStringLiteral("s")}});
+    dropdown.show();
+    dropdown.openMenu();
+    QCOMPARE(UiTest::shownMenuText(dropdown.menu()->actions().at(0)->text()), QStringLiteral("R&D"));
+    dropdown.menu()->actions().at(0)->trigger();
+    QCOMPARE(dropdown.selection(), QVariant(QStringLiteral("rd")));
+    QCOMPARE(dropdown.currentLabel(), QStringLiteral("R&D"));
     dropdown.menu()->close();
 }
 

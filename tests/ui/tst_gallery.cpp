@@ -21,6 +21,7 @@
 #include "ui/Theme.h"
 #include "ui/ThemedText.h"
 
+#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -214,6 +215,9 @@ class TestGallery : public QObject
 private slots:
     void writePictures_data() { UiTest::addSchemeRows(); }
     void writePictures();
+    void blankPicturesAreRefused_data();
+    void blankPicturesAreRefused();
+    void blankScreenIsNotSaved();
 
 private:
     UiTest::PrivateUserDefaults m_userDefaults;
@@ -239,6 +243,47 @@ void TestGallery::writePictures()
     picker->setOpen(true);
     QVERIFY(!Screenshots::save(picker->popover(), QStringLiteral("language-popover-") + schemeName).isNull());
     picker->setOpen(false);
+}
+
+void TestGallery::blankPicturesAreRefused_data()
+{
+    QTest::addColumn<QImage>("picture");
+    QTest::addColumn<bool>("refused");
+
+    QImage plain(300, 200, QImage::Format_ARGB32_Premultiplied);
+    plain.fill(Qt::white);
+    QImage twoBlocks = plain;
+    QPainter(&twoBlocks).fillRect(20, 20, 100, 60, Qt::darkBlue);
+    QImage written = plain;
+    {
+        QPainter painter(&written);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(Theme::systemFont(14));
+        painter.drawText(written.rect(), Qt::AlignCenter, QStringLiteral("Vornelo"));
+    }
+    QTest::newRow("one colour") << plain << true;
+    QTest::newRow("two flat blocks") << twoBlocks << true;
+    QTest::newRow("too small") << written.copy(135, 94, 20, 12) << true;
+    QTest::newRow("nothing at all") << QImage() << true;
+    QTest::newRow("text") << written << false;
+}
+
+void TestGallery::blankPicturesAreRefused()
+{
+    QFETCH(QImage, picture);
+    QFETCH(bool, refused);
+    QCOMPARE(!Screenshots::fault(picture).isEmpty(), refused);
+}
+
+void TestGallery::blankScreenIsNotSaved()
+{
+    QWidget blank;
+    blank.resize(300, 200);
+    blank.setAutoFillBackground(true);
+    blank.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&blank));
+    QVERIFY(Screenshots::save(&blank, QStringLiteral("blank-screen")).isNull());
+    QVERIFY(!QFile::exists(Screenshots::folder() + QStringLiteral("/blank-screen.png")));
 }
 
 QTEST_MAIN(TestGallery)

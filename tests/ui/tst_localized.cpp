@@ -31,6 +31,8 @@ private slots:
     void pickerButtonShowsTheSelection();
     void pickerPopoverListsEveryLanguage_data();
     void pickerPopoverListsEveryLanguage();
+    void everyLanguageNameHasItsLetters_data();
+    void everyLanguageNameHasItsLetters();
     void pickerChoosingALanguage_data();
     void pickerChoosingALanguage();
     void pickerOpensAndClosesFromTheKeyboard();
@@ -153,6 +155,22 @@ void TestLocalized::pickerPopoverListsEveryLanguage_data()
     QTest::newRow("english") << "en" << 0;
     QTest::newRow("thai") << "th" << 8;
     QTest::newRow("unsupported") << "xx" << -1;
+}
+
+void TestLocalized::everyLanguageNameHasItsLetters_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const Loc::Language& language : Loc::supported())
+        QTest::newRow(qPrintable(language.code)) << language.label;
+}
+
+// A language name whose letters no installed font has draws as boxes.
+void TestLocalized::everyLanguageNameHasItsLetters()
+{
+    QFETCH(QString, name);
+    const QFontMetrics metrics(Theme::systemFont(13));
+    for (const char32_t letter : name.toUcs4())
+        QVERIFY2(metrics.inFontUcs4(letter), qPrintable(QString::number(uint(letter), 16)));
 }
 
 void TestLocalized::pickerPopoverListsEveryLanguage()

@@ -359,7 +359,9 @@ void SignInScreen::showStoreState()
     if (offerResend && !m_resend) {
         m_resend = new ResendConfirmationButton(*m_auth, *unconfirmed);
         m_errorBlock->layout()->addWidget(m_resend);
-        m_resend->setVisible(m_errorBlock->isVisible());
+        // It shows and hides with the error block. (Hidden by hand while the
+        // screen itself is not on show yet, it would stay hidden for good.)
+        m_resend->show();
     }
     if (m_rememberMe->isChecked() != m_auth->rememberMe())
         m_rememberMe->setChecked(m_auth->rememberMe());

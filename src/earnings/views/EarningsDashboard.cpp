@@ -242,7 +242,9 @@ QWidget* EarningsDashboard::buildHero()
                                        {Loc::shared().t(QStringLiteral("earn.last30")), 30},
                                        {Loc::shared().t(QStringLiteral("earn.last90")), 90}});
     m_period->setSelection(0);
-    m_period->setMaximumWidth(320);
+    // Up to its natural width, and never narrower than its longest label
+    // needs, in every language.
+    m_period->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_period->setAccessibleName(QStringLiteral("Period"));
     connect(m_period, &QELChoiceControl::selectionChanged, this,
             [this](const QVariant& value) { setRangeDays(value.toInt()); });

@@ -8,6 +8,7 @@
 #include "text/Loc.h"
 #include "text/TextFill.h"
 #include "ui/ButtonStyles.h"
+#include "ui/MenuText.h"
 #include "ui/Painting.h"
 #include "ui/Tag.h"
 #include "ui/ThemeFollower.h"
@@ -379,7 +380,8 @@ void ProjectHero::fillMenu()
         QMenu* assign = m_menu->addMenu(u"Assign to team"_s);
         assign->addAction(u"Personal"_s, this, [this] { emit assignTeamRequested(std::nullopt); });
         for (const Team& team : teams)
-            assign->addAction(team.name, this, [this, id = team.id] { emit assignTeamRequested(id); });
+            assign->addAction(menuText(team.name), this,
+                              [this, id = team.id] { emit assignTeamRequested(id); });
     }
     m_menu->addSeparator();
     QAction* remove = m_menu->addAction(u"Delete project"_s, this, &ProjectHero::deleteRequested);

@@ -8,6 +8,7 @@
 #include "store/AppStore.h"
 #include "store/Formats.h"
 #include "text/Loc.h"
+#include "ui/MenuText.h"
 #include "ui/Theme.h"
 
 #include <QAction>
@@ -29,13 +30,20 @@ QString t(const char* key)
     return Loc::shared().t(QString::fromLatin1(key));
 }
 
-QAction* makeAction(QWidget* window, const QString& text, const QString& tooltip = {})
+QAction* makeAction(QWidget* window, const QString& text)
 {
     auto* action = new QAction(text, window);
-    action->setToolTip(tooltip.isEmpty() ? text : tooltip);
+    action->setToolTip(text);
     action->setShortcutContext(Qt::WindowShortcut);
     window->addAction(action);
     return action;
+}
+
+// "Refresh (Ctrl+R)": the key as this desktop names it.
+void setShortcutWithTip(QAction* action, const QString& what, const QKeySequence& keys)
+{
+    action->setShortcut(keys);
+    action->setToolTip(u"%1 (%2)"_s.arg(what, keys.toString(QKeySequence::NativeText)));
 }
 
 QAction* addCaption(QMenu* menu, const QString& text)
@@ -62,8 +70,8 @@ SymbolName appearanceSymbol(const QString& value)
 MainWindowActions::MainWindowActions(AppStore& store, AuthStore& auth, QWidget* window)
     : QObject(window), m_store(store), m_auth(auth)
 {
-    m_refresh = makeAction(window, t("menu.refresh"), u"Refresh (Cmd+R)"_s);
-    m_refresh->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    m_refresh = makeAction(window, t("menu.refresh"));
+    setShortcutWithTip(m_refresh, u"Refresh"_s, QKeySequence(Qt::CTRL | Qt::Key_R));
     m_refreshNow = makeAction(window, t("menu.refreshNow"));
     for (QAction* reload : {m_refresh, m_refreshNow}) {
         connect(reload, &QAction::triggered, this, [this] { m_store.sync().refreshAll(m_auth); });
@@ -91,10 +99,10 @@ MainWindowActions::MainWindowActions(AppStore& store, AuthStore& auth, QWidget* 
     connect(m_openSite, &QAction::triggered, this,
             [] { QDesktopServices::openUrl(QUrl(u"https://vornelo.app"_s)); });
 
-    m_commandPalette = makeAction(window, t("menu.command"), u"Command palette (Cmd+K)"_s);
-    m_commandPalette->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
-    m_search = makeAction(window, t("menu.search"), u"Search projects + tasks (Cmd+F)"_s);
-    m_search->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    m_commandPalette = makeAction(window, t("menu.command"));
+    setShortcutWithTip(m_commandPalette, u"Command palette"_s, QKeySequence(Qt::CTRL | Qt::Key_K));
+    m_search = makeAction(window, t("menu.search"));
+    setShortcutWithTip(m_search, u"Search projects + tasks"_s, QKeySequence(Qt::CTRL | Qt::Key_F));
     m_newProject = makeAction(window, t("menu.newByDetails"));
     m_newProject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     m_projectBrief = makeAction(window, t("menu.brief"));
@@ -195,7 +203,7 @@ void MainWindowActions::fillOverflowMenu(QMenu* menu) const
     if (m_store.sync().lastRefreshedAt())
         addCaption(menu, u"Last refresh "_s + lastRefreshTime());
     menu->addSeparator();
-    QMenu* accounts = menu->addMenu(m_auth.email().value_or(u"Account"_s));
+    QMenu* accounts = menu->addMenu(menuText(m_auth.email().value_or(u"Account"_s)));
     fillAccountMenu(accounts);
     menu->addAction(m_about);
     menu->addAction(m_signOut);
@@ -205,7 +213,7 @@ void MainWindowActions::fillAccountMenu(QMenu* menu) const
 {
     menu->clear();
     for (const RememberedAccount& account : m_auth.accounts()) {
-        QAction* entry = menu->addAction(account.email);
+        QAction* entry = menu->addAction(menuText(account.email));
         if (m_auth.userId() == account.id) {
             entry->setIcon(Symbols::icon("checkmark"_sym, Theme::textPrimary()));
             entry->setEnabled(false);

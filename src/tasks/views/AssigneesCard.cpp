@@ -4,6 +4,7 @@
 #include "tasks/AttachmentEdits.h"
 #include "tasks/TaskFigures.h"
 #include "tasks/views/ViewKit.h"
+#include "ui/MenuText.h"
 #include "ui/Painting.h"
 #include "ui/PointerCursor.h"
 #include "ui/ThemeFollower.h"
@@ -173,7 +174,7 @@ void AssigneesCard::refresh()
     m_addMenu->clear();
     for (const TeamMember& member : available) {
         const TaskAssignee person{member.user_id, member.email};
-        m_addMenu->addAction(tr("Add ") + member.email, this, [this, person] {
+        m_addMenu->addAction(tr("Add ") + menuText(member.email), this, [this, person] {
             m_context.store.tasks().changeTaskAssignees(
                 m_task.id,
                 [person](QList<TaskAssignee> people) {

@@ -2,6 +2,7 @@
 
 #include "records/UserDefaults.h"
 #include "timer/CornerSnap.h"
+#include "timer/PopupPlace.h"
 #include "timer/views/FloatingWidget.h"
 #include "timer/views/TaskSwitcherPicker.h"
 
@@ -10,6 +11,7 @@
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 FloatingTimerWindow::FloatingTimerWindow(AppStore& store, AuthStore& auth, TimerStore& timer, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -88,7 +90,12 @@ void FloatingTimerWindow::rememberPosition()
 void FloatingTimerWindow::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
-        m_dragOffset = event->globalPosition().toPoint() - pos();
+        // The window system moves the window where it can (Wayland ignores
+        // a move by the program); elsewhere the window follows the mouse.
+        if (windowHandle() && windowHandle()->startSystemMove())
+            m_dragOffset.reset();
+        else
+            m_dragOffset = event->globalPosition().toPoint() - pos();
         event->accept();
         return;
     }
@@ -129,8 +136,12 @@ QWidget* FloatingTimerWindow::openPopup(QWidget* content)
     layout->setContentsMargins(0, 0, 0, 0);
     content->setParent(popup);
     layout->addWidget(content);
+    popup->adjustSize();
     const QRect card = FloatingWidget::cardRect();
-    popup->move(mapToGlobal(QPoint(card.center().x() - content->width() / 2, card.bottom() + 6)));
+    const QRect anchor(mapToGlobal(card.topLeft()), card.size());
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    popup->move(screen ? PopupPlace::topLeft(anchor, popup->size(), screen->availableGeometry())
+                       : anchor.bottomLeft() + QPoint(0, PopupPlace::gap));
     popup->show();
     return popup;
 }

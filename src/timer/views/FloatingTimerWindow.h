@@ -16,9 +16,10 @@ class QPropertyAnimation;
 class TimerStore;
 
 // The small frameless "Running timer" window that stays above the others and
-// holds the floating card. It is dragged by its background; 0.6 s after the
-// last move it glides into the nearest corner of its screen's free area, and
-// that place is remembered for the next start. The hide button closes it;
+// holds the floating card. It is dragged by its background (the window system
+// moves it where it offers that); 0.6 s after the last move it glides into
+// the nearest corner of its screen's free area, and that place is remembered
+// for the next start. The hide button closes it;
 // showWindow() brings it back. Idle it runs no timer.
 class FloatingTimerWindow : public QWidget
 {
@@ -52,7 +53,8 @@ private:
     void rememberPosition();
     void openSwitcher(bool focusSearch);
     void openComposer(std::optional<QString> projectId);
-    // Shows `content` in a popup under the card, closed by a click outside it.
+    // Shows `content` in a popup under the card (above it at the bottom of the
+    // screen), closed by a click outside it.
     QWidget* openPopup(QWidget* content);
 
     AppStore& m_store;

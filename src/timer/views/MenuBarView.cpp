@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -130,7 +131,7 @@ QWidget* divider(QWidget* parent)
 } // namespace
 
 MenuBarView::MenuBarView(AppStore& store, AuthStore& auth, TimerStore& timer, QWidget* parent)
-    : QWidget(parent), m_store(store), m_auth(auth), m_timer(timer)
+    : QWidget(parent), m_store(store), m_auth(auth), m_timer(timer), m_dayTurn(new QTimer(this))
 {
     setFixedWidth(320);
     setAutoFillBackground(true);
@@ -294,6 +295,8 @@ MenuBarView::MenuBarView(AppStore& store, AuthStore& auth, TimerStore& timer, QW
     connect(&m_timer, &TimerStore::tickNowChanged, this, &MenuBarView::refreshElapsed);
     connect(&m_timer, &TimerStore::startedAtChanged, this, &MenuBarView::refreshElapsed);
     connect(&m_store.trips(), &TripArea::tripsChanged, this, &MenuBarView::refreshTrip);
+    m_dayTurn->setSingleShot(true);
+    connect(m_dayTurn, &QTimer::timeout, this, &MenuBarView::refreshFigures);
     refresh();
     refreshTrip();
 }
@@ -379,6 +382,7 @@ void MenuBarView::refreshFigures()
         if (m_figures[index]->text() != values[index])
             m_figures[index]->setText(values[index]);
     }
+    m_dayTurn->start(int(MenuBarFigures::msecsToNextDay(now)));
 }
 
 void MenuBarView::refreshNow()

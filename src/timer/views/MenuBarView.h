@@ -7,6 +7,7 @@ class AuthStore;
 class QGridLayout;
 class QLabel;
 class QStackedWidget;
+class QTimer;
 class QVBoxLayout;
 class TimerStore;
 class TripLiveLine;
@@ -53,6 +54,8 @@ private:
     QLabel* m_runningTitle;
     QLabel* m_elapsed;
     QList<QLabel*> m_figures;
+    // Fires at the next local midnight, when today's and the week's figures roll over.
+    QTimer* m_dayTurn;
     QVBoxLayout* m_tripBox;
     TripLiveLine* m_tripLine = nullptr;
 };

@@ -232,14 +232,17 @@ void TaskSwitcherPicker::chooseProject(const QModelIndex& index)
 
 void TaskSwitcherPicker::choose(const QModelIndex& index)
 {
-    if (!index.isValid() || !(index.flags() & Qt::ItemIsEnabled))
+    if (m_starting || !index.isValid() || !(index.flags() & Qt::ItemIsEnabled))
         return;
     const auto* model = static_cast<const SwitcherListModel*>(index.model());
     const TaskItem task = model->rows().at(index.row()).task;
+    m_starting = true;
     [](QPointer<TaskSwitcherPicker> picker, TaskArea& tasks, TaskItem task,
        AuthStore& auth) -> QCoro::Task<void> {
         co_await tasks.startTimer(task, auth);
-        if (picker)
-            emit picker->picked();
+        if (!picker)
+            co_return;
+        picker->m_starting = false;
+        emit picker->picked();
     }(this, m_store.tasks(), task, m_auth);
 }

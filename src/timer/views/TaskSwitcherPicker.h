@@ -51,6 +51,8 @@ private:
     AuthStore& m_auth;
     std::optional<QString> m_pickerProjectId;
     bool m_focusSearchOnAppear;
+    // A chosen task's timer is starting: a click and an activation of one pick start it once.
+    bool m_starting = false;
 
     QLineEdit* m_search;
     QToolButton* m_clear;

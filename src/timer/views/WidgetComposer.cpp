@@ -8,6 +8,7 @@
 #include "store/StoreTexts.h"
 #include "store/TaskBodies.h"
 #include "ui/ButtonStyles.h"
+#include "ui/MenuText.h"
 #include "ui/PointerCursor.h"
 #include "ui/QELSegmentedPicker.h"
 #include "ui/QELTextFieldStyle.h"
@@ -233,7 +234,7 @@ void WidgetComposer::showProjectMenu()
     for (const Project& project : m_store.account().projects()) {
         if (project.status == ProjectStatus::archived)
             continue;
-        menu->addAction(project.name, this, [this, id = project.id] { setProjectId(id); });
+        menu->addAction(menuText(project.name), this, [this, id = project.id] { setProjectId(id); });
     }
     menu->popup(m_projectFace->mapToGlobal(QPoint(0, m_projectFace->height())));
 }
@@ -264,7 +265,8 @@ void WidgetComposer::setSaving(bool saving)
 
 void WidgetComposer::save(bool startTimer)
 {
-    if (!m_projectId)
+    // Return reaches here even while the buttons are off: one task per save.
+    if (m_saving || !m_projectId)
         return;
     const QString title = m_title->text().trimmed();
     if (title.isEmpty() || isBlankOnly(title))

@@ -6,6 +6,7 @@
 #include "accounts/views/ResendConfirmationButton.h"
 #include "accounts/views/SignInScreen.h"
 #include "support/TestClock.h"
+#include "text/FeatureTexts.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -37,6 +38,7 @@ private slots:
     void returnSignsInFromThePasswordFieldOnly();
     void rememberedAccountFillsOnlyEmptyFields();
     void unconfirmedAddressOffersResendWithCountdown();
+    void rebuiltScreenKeepsTheResendOffer();
     void forgotPasswordShowsTheConfirmation();
     void languagePillChangesTheProfile();
     void providerButtonsSignInThroughTheAuthorizePage();
@@ -255,6 +257,21 @@ void SignInScreenTest::unconfirmedAddressOffersResendWithCountdown()
     QVERIFY(clickNamed(screen.get(), u"Sign in"_s));
     QVERIFY(!screen->resendButton());
     QTRY_VERIFY(!auth->isWorking());
+}
+
+void SignInScreenTest::rebuiltScreenKeepsTheResendOffer()
+{
+    std::unique_ptr<AuthStore> auth = m_fx.makeAuth();
+    auth->setLastError(signInMessageText(u"errEmailNotConfirmed"_s, u"en"_s));
+    auth->setUnconfirmedEmail(u"ada@example.com"_s);
+    // A screen made afresh while the error stands, as after a change of language.
+    Loc::shared().setLang(u"nl"_s);
+    SignInScreen screen(*auth, *m_store);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    QVERIFY(screen.resendButton());
+    QVERIFY(screen.resendButton()->isVisible());
+    QCOMPARE(screen.resendButton()->email(), u"ada@example.com"_s);
 }
 
 void SignInScreenTest::forgotPasswordShowsTheConfirmation()

@@ -1,0 +1,6 @@
+#include "MenuText.h"
+
+QString menuText(const QString& name)
+{
+    return QString(name).replace(u'&', QStringLiteral("&&"));
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// A name (a project, a team, an address) as the text of a menu entry: every
+// "&" doubled, so that Qt shows it instead of taking it for a shortcut mark
+// ("R&D" stays "R&D", not "RD").
+QString menuText(const QString& name);
