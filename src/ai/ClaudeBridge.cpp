@@ -12,6 +12,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -38,6 +39,16 @@ std::optional<QString> envelopeError(const QJsonObject& envelope)
     return result.isString()  ? result.toString()
            : error.isString() ? error.toString()
                               : u"claude returned is_error=true"_s;
+}
+
+// The working folder of a run that only reads text: pasted briefs and notes
+// are outside text, so the tool runs with no tools, no MCP servers and an
+// empty folder of its own, never the application's.
+QString textRunFolder(const QTemporaryDir& folder)
+{
+    if (!folder.isValid())
+        throw ClaudeBridgeError::launchFailed(folder.errorString());
+    return folder.path();
 }
 
 QString nonEmptyText(const QJsonObject& object, const QString& key)
@@ -113,6 +124,9 @@ QCoro::Task<AIParseResult> ClaudeBridge::parseWithTool(QString path, QString sys
                       u"json"_s,
                       u"--disable-slash-commands"_s,
                       u"--no-session-persistence"_s,
+                      u"--tools"_s,
+                      QString(),
+                      u"--strict-mcp-config"_s,
                       u"--input-format"_s,
                       u"text"_s,
                       u"--system-prompt"_s,
@@ -124,6 +138,8 @@ QCoro::Task<AIParseResult> ClaudeBridge::parseWithTool(QString path, QString sys
     call.environment.insert(u"CI"_s, u"1"_s);
     call.input = userMessage.toUtf8();
     call.timeLimitSeconds = m_limits.toolSeconds;
+    const QTemporaryDir emptyFolder;
+    call.workingDirectory = textRunFolder(emptyFolder);
 
     const std::optional<ClaudeTool::Ended> ended = co_await ClaudeTool::run(std::move(call));
     if (!ended)
@@ -164,6 +180,9 @@ QCoro::Task<QString> ClaudeBridge::plainWithTool(QString userText, QString model
                       u"json"_s,
                       u"--disable-slash-commands"_s,
                       u"--no-session-persistence"_s,
+                      u"--tools"_s,
+                      QString(),
+                      u"--strict-mcp-config"_s,
                       u"--input-format"_s,
                       u"text"_s,
                       u"--system-prompt"_s,
@@ -171,6 +190,8 @@ QCoro::Task<QString> ClaudeBridge::plainWithTool(QString userText, QString model
     call.environment = QProcessEnvironment::systemEnvironment();
     call.input = userText.toUtf8();
     call.timeLimitSeconds = toolLimit(timeoutSeconds);
+    const QTemporaryDir emptyFolder;
+    call.workingDirectory = textRunFolder(emptyFolder);
 
     const std::optional<ClaudeTool::Ended> ended = co_await ClaudeTool::run(call);
     if (!ended)

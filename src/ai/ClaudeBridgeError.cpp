@@ -33,6 +33,11 @@ ClaudeBridgeError ClaudeBridgeError::emptyOutput()
     return ClaudeBridgeError(Kind::emptyOutput, {}, 0, {});
 }
 
+ClaudeBridgeError ClaudeBridgeError::outputTooLarge(qint64 limitBytes)
+{
+    return ClaudeBridgeError(Kind::outputTooLarge, {}, 0, QString::number(limitBytes / (1024 * 1024)));
+}
+
 QString ClaudeBridgeError::description() const
 {
     switch (m_kind) {
@@ -50,6 +55,8 @@ QString ClaudeBridgeError::description() const
         return u"Bad JSON from Claude ("_s + m_detail + u"): "_s + m_text.left(200);
     case Kind::emptyOutput:
         return u"Claude produced no output"_s;
+    case Kind::outputTooLarge:
+        return u"Claude wrote more than "_s + m_detail + u" MB of output; the run was stopped."_s;
     }
     Q_UNREACHABLE();
     return {};

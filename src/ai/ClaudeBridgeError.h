@@ -10,7 +10,7 @@
 class ClaudeBridgeError : public std::exception
 {
 public:
-    enum class Kind { binaryMissing, launchFailed, nonZeroExit, malformedJSON, emptyOutput };
+    enum class Kind { binaryMissing, launchFailed, nonZeroExit, malformedJSON, emptyOutput, outputTooLarge };
 
     // No executable file at `path`.
     static ClaudeBridgeError binaryMissing(QString path);
@@ -23,6 +23,8 @@ public:
     static ClaudeBridgeError malformedJSON(QString raw, QString detail);
     // The tool or the model answered with nothing.
     static ClaudeBridgeError emptyOutput();
+    // The tool wrote more than `limitBytes` and was stopped.
+    static ClaudeBridgeError outputTooLarge(qint64 limitBytes);
 
     Kind kind() const { return m_kind; }
     const QString& path() const { return m_text; }

@@ -47,6 +47,29 @@ QCoro::Task<bool> ended(QProcess* process, std::chrono::milliseconds limit)
     co_return true;
 }
 
+// What the tool wrote so far; past the limit the tool is killed and the
+// rest is not kept.
+struct Gathered
+{
+    QByteArray standardOutput;
+    QByteArray standardError;
+    bool overflowed = false;
+};
+
+void gather(QProcess* process, Gathered& gathered, qint64 limit)
+{
+    if (gathered.overflowed)
+        return;
+    gathered.standardOutput += process->readAllStandardOutput();
+    gathered.standardError += process->readAllStandardError();
+    if (gathered.standardOutput.size() + gathered.standardError.size() > limit) {
+        gathered.overflowed = true;
+        gathered.standardOutput.clear();
+        gathered.standardError.clear();
+        process->kill();
+    }
+}
+
 } // namespace
 
 QCoro::Task<std::optional<Ended>> run(Call call)
@@ -62,6 +85,13 @@ QCoro::Task<std::optional<Ended>> run(Call call)
     if (call.discardOutput)
         process->setStandardOutputFile(QProcess::nullDevice());
 
+    const auto gathered = std::make_shared<Gathered>();
+    const auto keep = [process = process.get(), gathered, limit = call.outputLimit] {
+        gather(process, *gathered, limit);
+    };
+    QObject::connect(process.get(), &QProcess::readyReadStandardOutput, process.get(), keep);
+    QObject::connect(process.get(), &QProcess::readyReadStandardError, process.get(), keep);
+
     const QDeadlineTimer deadline(milliseconds(call.timeLimitSeconds));
     process->start();
     if (!co_await started(process.get()))
@@ -72,7 +102,14 @@ QCoro::Task<std::optional<Ended>> run(Call call)
     process->write(call.input);
     process->closeWriteChannel();
 
-    if (!co_await ended(process.get(), std::chrono::milliseconds(deadline.remainingTime()))) {
+    const bool endedInTime =
+        co_await ended(process.get(), std::chrono::milliseconds(deadline.remainingTime()));
+    gather(process.get(), *gathered, call.outputLimit);
+    if (gathered->overflowed) {
+        co_await ended(process.get(), stopGrace);
+        throw ClaudeBridgeError::outputTooLarge(call.outputLimit);
+    }
+    if (!endedInTime) {
         process->terminate();
         if (!co_await ended(process.get(), stopGrace)) {
             process->kill();
@@ -84,8 +121,8 @@ QCoro::Task<std::optional<Ended>> run(Call call)
     Ended result;
     result.crashed = process->exitStatus() == QProcess::CrashExit;
     result.exitCode = process->exitCode();
-    result.standardOutput = call.discardOutput ? QByteArray() : process->readAllStandardOutput();
-    result.standardError = call.mergeChannels ? QByteArray() : process->readAllStandardError();
+    result.standardOutput = std::move(gathered->standardOutput);
+    result.standardError = std::move(gathered->standardError);
     co_return result;
 }
 

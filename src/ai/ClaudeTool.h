@@ -11,7 +11,11 @@
 // One run of the local `claude` tool as a child process: the arguments are a
 // list (no shell), the prompt goes to standard input, and standard output and
 // error are read while the tool runs so that a long answer never stalls it.
+// What it writes is kept up to a limit; past it the tool is stopped.
 namespace ClaudeTool {
+
+// The most output (standard output and error together) kept from one run.
+constexpr qint64 defaultOutputLimit = 8 * 1024 * 1024;
 
 struct Call
 {
@@ -28,6 +32,7 @@ struct Call
     bool mergeChannels = false;
     // Standard output is read and thrown away.
     bool discardOutput = false;
+    qint64 outputLimit = defaultOutputLimit;
 };
 
 struct Ended
@@ -45,7 +50,8 @@ struct Ended
 };
 
 // Runs the call to its end. None when the time limit passed first. Throws
-// ClaudeBridgeError::launchFailed when the tool cannot be started.
+// ClaudeBridgeError::launchFailed when the tool cannot be started, and
+// ClaudeBridgeError::outputTooLarge when it wrote more than the call's limit.
 QCoro::Task<std::optional<Ended>> run(Call call);
 
 // Whether the tool can be run from `path`.

@@ -14,6 +14,8 @@
 #include <limits>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 ProviderHosts& ProviderHosts::current()
 {
     static ProviderHosts hosts;
@@ -67,10 +69,18 @@ QNetworkRequest jsonRequest(const QUrl& url)
     return request;
 }
 
-QCoro::Task<Answer> post(QNetworkRequest request, QByteArray body, double timeoutSeconds)
+QCoro::Task<Answer> post(QNetworkRequest request, QByteArray body, double timeoutSeconds, qint64 limit)
 {
     request.setTransferTimeout(int(milliseconds(timeoutSeconds).count()));
     const std::unique_ptr<QNetworkReply, LaterDeleter> reply(manager().post(request, body));
+    const auto overflowed = std::make_shared<bool>(false);
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                     [reply = reply.get(), overflowed, limit](qint64 received, qint64 total) {
+                         if (!*overflowed && (received > limit || total > limit)) {
+                             *overflowed = true;
+                             reply->abort();
+                         }
+                     });
     QTimer resourceTimer;
     resourceTimer.setSingleShot(true);
     QObject::connect(&resourceTimer, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
@@ -78,8 +88,12 @@ QCoro::Task<Answer> post(QNetworkRequest request, QByteArray body, double timeou
     if (!reply->isFinished())
         co_await qCoro(reply.get(), &QNetworkReply::finished);
 
+    if (*overflowed)
+        throw TransferError(
+            QNetworkReply::UnknownContentError,
+            u"The answer was larger than %1 MB; the request was stopped."_s.arg(limit / (1024 * 1024)));
     const QNetworkReply::NetworkError error = reply->error();
-    // Only the two time limits abort a request.
+    // Only the two time limits and an answer past the limit abort a request.
     if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
         throw Timeout();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

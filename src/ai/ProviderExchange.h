@@ -43,9 +43,14 @@ public:
     const char* what() const noexcept override { return "The request timed out."; }
 };
 
+// The longest answer body kept; a longer one ends the exchange.
+constexpr qint64 answerLimit = 8 * 1024 * 1024;
+
 // Sends the body and waits for the answer. Throws Timeout, or the backend
-// client's TransferError for any other failure without an HTTP answer.
-QCoro::Task<Answer> post(QNetworkRequest request, QByteArray body, double timeoutSeconds);
+// client's TransferError for any other failure without an HTTP answer and for
+// an answer longer than `limit` bytes.
+QCoro::Task<Answer> post(QNetworkRequest request, QByteArray body, double timeoutSeconds,
+                         qint64 limit = answerLimit);
 
 // The request object for a POST of JSON to `url`.
 QNetworkRequest jsonRequest(const QUrl& url);

@@ -2,6 +2,7 @@
 
 #include "backend/SupabaseError.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -160,6 +161,14 @@ QCoro::Task<void> Supabase::deleteFrom(QString table, QString accessToken, Query
     refuseUnfiltered("delete", table, query);
     co_await rowExchange("DELETE", QStringLiteral("rest/v1/") + table, accessToken, query, {},
                          Prefer::nothing);
+}
+
+QCoro::Task<qsizetype> Supabase::deleteCounting(QString table, QString accessToken, QueryItems query)
+{
+    refuseUnfiltered("delete", table, query);
+    const QByteArray answer = co_await rowExchange("DELETE", QStringLiteral("rest/v1/") + table, accessToken,
+                                                   query, {}, Prefer::representation);
+    co_return JsonBody::decode<QJsonValue>(answer).toArray().size();
 }
 
 QCoro::Task<void> Supabase::callRPC(QString name, QString accessToken, QMap<QString, QString> body)

@@ -163,6 +163,9 @@ public:
     // Deletes the rows that `query` matches; the answer is not read. An empty
     // `query` is refused with std::invalid_argument before anything is sent.
     QCoro::Task<void> deleteFrom(QString table, QString accessToken, QueryItems query);
+    // Deletes as deleteFrom() does and answers how many rows went: 0 when none
+    // matched or the row rules kept every one of them.
+    QCoro::Task<qsizetype> deleteCounting(QString table, QString accessToken, QueryItems query);
 
     // Calls the remote procedure `name` with the arguments in `body` and
     // reads its answer as `Answer` (a text, a record, a Qt JSON value ...).

@@ -195,7 +195,7 @@ QCoro::Task<void> CompanySearchSession::add()
     m_saving = true;
     emit changed();
 
-    const Alive alive(this, &m_auth);
+    const Alive alive(this, &m_auth, &m_store);
     const QString address = JS::trim(m_address);
     std::optional<std::pair<double, double>> coordinates;
     if (place.lat && place.lng)

@@ -11,10 +11,9 @@ void clearUserData(AppStore& store)
     store.view().setPendingInvoiceContext(std::nullopt);
     store.tasks().replaceAllTasks({});
     store.entries().replaceAllEntries({}, {});
-    store.account().replaceProjects({});
-    const QList<Trip> trips = store.trips().trips();
-    for (const Trip& trip : trips)
-        store.trips().removeTripLocally(trip.id);
+    store.account().clearLocally();
+    store.trips().clearLocally();
+    store.billing().clearLocally();
     store.setProfile(std::nullopt);
     store.setLastError(std::nullopt);
 }

@@ -93,15 +93,16 @@ AIResultApply::AIResultApply(AppStore& store, QObject& owner) : m_store(store), 
 
 QCoro::Task<AIApplyOutcome> AIResultApply::apply(AIParseResult result, AuthStore& auth)
 {
+    const SameAccount account(auth);
     if (!result.projects || result.projects->isEmpty())
-        co_return co_await applyToOneProject(std::move(result), auth);
+        co_return co_await applyToOneProject(std::move(result), auth, account);
 
     const Alive alive(&m_owner, &auth);
     const QList<AIProjectDraft> drafts = *result.projects;
     AIApplyOutcome outcome;
     for (qsizetype i = 0; i < drafts.size(); ++i) {
-        outcome = co_await applyProjectDraft(drafts.at(i), i + 1, drafts.size(), outcome, auth);
-        if (!alive)
+        outcome = co_await applyProjectDraft(drafts.at(i), i + 1, drafts.size(), outcome, auth, account);
+        if (!alive || !account)
             co_return outcome;
     }
     m_store.setAiProgress(std::nullopt);
@@ -110,7 +111,7 @@ QCoro::Task<AIApplyOutcome> AIResultApply::apply(AIParseResult result, AuthStore
 
 QCoro::Task<AIApplyOutcome> AIResultApply::applyProjectDraft(AIProjectDraft draft, qsizetype position,
                                                              qsizetype count, AIApplyOutcome outcome,
-                                                             AuthStore& auth)
+                                                             AuthStore& auth, SameAccount account)
 {
     std::optional<QString> teamId;
     if (draft.team_name && !draft.team_name->isEmpty()) {
@@ -140,7 +141,7 @@ QCoro::Task<AIApplyOutcome> AIResultApply::applyProjectDraft(AIProjectDraft draf
         const ProjectInsert insert{
             QString(),     teamId,          name, draft.description, rate, ProjectStatus::active,
             price.billing, price.totalPrice};
-        const Inserted<Project> made = co_await insertProject(insert, auth);
+        const Inserted<Project> made = co_await insertProject(insert, auth, account);
         if (made.stopped)
             co_return outcome;
         if (made.failure)
@@ -157,12 +158,12 @@ QCoro::Task<AIApplyOutcome> AIResultApply::applyProjectDraft(AIProjectDraft draf
         projectId = project.id;
     }
     const QList<AITaskDraft> tasks = draft.tasks.value_or(QList<AITaskDraft>());
-    co_return co_await applyTaskDrafts(tasks, projectId, true, outcome, auth);
+    co_return co_await applyTaskDrafts(tasks, projectId, true, outcome, auth, account);
 }
 
 QCoro::Task<AIApplyOutcome> AIResultApply::applyTaskDrafts(QList<AITaskDraft> drafts, QString projectId,
                                                            bool fromProjectList, AIApplyOutcome outcome,
-                                                           AuthStore& auth)
+                                                           AuthStore& auth, SameAccount account)
 {
     const Alive alive(&m_owner, &auth);
     for (qsizetype j = 0; j < drafts.size(); ++j) {
@@ -178,7 +179,7 @@ QCoro::Task<AIApplyOutcome> AIResultApply::applyTaskDrafts(QList<AITaskDraft> dr
                                 price.totalPrice,
                                 price.billing,
                                 draft.due_date};
-        const Inserted<TaskItem> made = co_await insertTask(insert, auth);
+        const Inserted<TaskItem> made = co_await insertTask(insert, auth, account);
         if (made.stopped)
             co_return outcome;
         if (made.failure)
@@ -190,7 +191,7 @@ QCoro::Task<AIApplyOutcome> AIResultApply::applyTaskDrafts(QList<AITaskDraft> dr
             continue;
         m_store.setAiProgress(StoreTexts::loggingMinutes(wholeMinutesText(*draft.minutes), draft.title));
         const bool logged = co_await m_store.entries().logManualMinutes(*made.row, *draft.minutes, auth);
-        if (!alive)
+        if (!alive || !account)
             co_return outcome;
         if (logged)
             outcome.minutesLogged += *draft.minutes;
@@ -198,7 +199,8 @@ QCoro::Task<AIApplyOutcome> AIResultApply::applyTaskDrafts(QList<AITaskDraft> dr
     co_return outcome;
 }
 
-QCoro::Task<AIApplyOutcome> AIResultApply::applyToOneProject(AIParseResult result, AuthStore& auth)
+QCoro::Task<AIApplyOutcome> AIResultApply::applyToOneProject(AIParseResult result, AuthStore& auth,
+                                                             SameAccount account)
 {
     const Alive alive(&m_owner, &auth);
     AIApplyOutcome outcome;
@@ -219,7 +221,7 @@ QCoro::Task<AIApplyOutcome> AIResultApply::applyToOneProject(AIParseResult resul
                 result.project_hourly_rate ? result.project_hourly_rate : profileRate(m_store);
             const ProjectInsert insert{QString(), std::nullopt,          name,         std::nullopt,
                                        rate,      ProjectStatus::active, std::nullopt, std::nullopt};
-            const Inserted<Project> made = co_await insertProject(insert, auth);
+            const Inserted<Project> made = co_await insertProject(insert, auth, account);
             if (made.stopped)
                 co_return outcome;
             if (!made.row) {
@@ -247,17 +249,17 @@ QCoro::Task<AIApplyOutcome> AIResultApply::applyToOneProject(AIParseResult resul
     outcome.focusProjectId = projectId;
 
     if (result.tasks && !result.tasks->isEmpty()) {
-        outcome = co_await applyTaskDrafts(*result.tasks, projectId, false, outcome, auth);
+        outcome = co_await applyTaskDrafts(*result.tasks, projectId, false, outcome, auth, account);
     } else {
         const QString title = result.task_title.value_or(QString()).trimmed();
         if (!title.isEmpty())
-            outcome = co_await createNamedTask(title, projectId, outcome, auth);
+            outcome = co_await createNamedTask(title, projectId, outcome, auth, account);
     }
-    if (!alive)
+    if (!alive || !account)
         co_return outcome;
     if (result.minutes && *result.minutes > 0) {
-        outcome = co_await logOnBestTask(result, projectId, outcome, auth);
-        if (!alive)
+        outcome = co_await logOnBestTask(result, projectId, outcome, auth, account);
+        if (!alive || !account)
             co_return outcome;
     }
     m_store.setAiProgress(std::nullopt);
@@ -265,13 +267,14 @@ QCoro::Task<AIApplyOutcome> AIResultApply::applyToOneProject(AIParseResult resul
 }
 
 QCoro::Task<AIApplyOutcome> AIResultApply::createNamedTask(QString title, QString projectId,
-                                                           AIApplyOutcome outcome, AuthStore& auth)
+                                                           AIApplyOutcome outcome, AuthStore& auth,
+                                                           SameAccount account)
 {
     m_store.setAiProgress(StoreTexts::addingTask(title));
     TaskInsert insert;
     insert.project_id = projectId;
     insert.title = title;
-    const Inserted<TaskItem> made = co_await insertTask(insert, auth);
+    const Inserted<TaskItem> made = co_await insertTask(insert, auth, account);
     if (made.stopped)
         co_return outcome;
     if (made.failure)
@@ -282,7 +285,8 @@ QCoro::Task<AIApplyOutcome> AIResultApply::createNamedTask(QString title, QStrin
 }
 
 QCoro::Task<AIApplyOutcome> AIResultApply::logOnBestTask(AIParseResult result, QString projectId,
-                                                         AIApplyOutcome outcome, AuthStore& auth)
+                                                         AIApplyOutcome outcome, AuthStore& auth,
+                                                         SameAccount account)
 {
     const QList<TaskItem> projectTasks = m_store.tasks().tasksByProject().value(projectId);
     const QString answerProject = result.project_name.value_or(QString());
@@ -309,18 +313,18 @@ QCoro::Task<AIApplyOutcome> AIResultApply::logOnBestTask(AIParseResult result, Q
     const Alive alive(&m_owner, &auth);
     const double minutes = *result.minutes;
     const bool logged = co_await m_store.entries().logManualMinutes(found->item, minutes, auth);
-    if (alive && logged)
+    if (alive && account && logged)
         outcome.minutesLogged = minutes;
     co_return outcome;
 }
 
-QCoro::Task<AIResultApply::Inserted<Project>> AIResultApply::insertProject(ProjectInsert insert,
-                                                                           AuthStore& auth)
+QCoro::Task<AIResultApply::Inserted<Project>>
+AIResultApply::insertProject(ProjectInsert insert, AuthStore& auth, SameAccount account)
 {
     Inserted<Project> made;
     const Alive alive(&m_owner, &auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive) {
+    if (!alive || !account) {
         made.stopped = true;
         co_return made;
     }
@@ -336,16 +340,17 @@ QCoro::Task<AIResultApply::Inserted<Project>> AIResultApply::insertProject(Proje
     } catch (...) {
         made.failure = StoreTexts::failure(StoreTexts::createProjectFailed());
     }
-    made.stopped = !alive;
+    made.stopped = !alive || !account;
     co_return made;
 }
 
-QCoro::Task<AIResultApply::Inserted<TaskItem>> AIResultApply::insertTask(TaskInsert insert, AuthStore& auth)
+QCoro::Task<AIResultApply::Inserted<TaskItem>> AIResultApply::insertTask(TaskInsert insert, AuthStore& auth,
+                                                                         SameAccount account)
 {
     Inserted<TaskItem> made;
     const Alive alive(&m_owner, &auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive) {
+    if (!alive || !account) {
         made.stopped = true;
         co_return made;
     }
@@ -360,7 +365,7 @@ QCoro::Task<AIResultApply::Inserted<TaskItem>> AIResultApply::insertTask(TaskIns
     } catch (...) {
         made.failure = StoreTexts::failure(StoreTexts::createTaskFailed());
     }
-    made.stopped = !alive;
+    made.stopped = !alive || !account;
     co_return made;
 }
 

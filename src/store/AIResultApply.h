@@ -5,6 +5,7 @@
 #include "records/TaskItem.h"
 #include "store/AIApplyOutcome.h"
 #include "store/ProjectBodies.h"
+#include "store/SameAccount.h"
 #include "store/TaskBodies.h"
 
 #include <QCoro/QCoroTask>
@@ -20,7 +21,8 @@ class AuthStore;
 // the store's lists at once. An answer with a list of projects is applied
 // draft by draft; any other answer is about one project (named, or the
 // selected one), which gets the answer's tasks, and its minutes go to the
-// task whose title matches best.
+// task whose title matches best. It writes only for the account it started
+// under: a switch of account ends it.
 class AIResultApply
 {
 public:
@@ -35,26 +37,27 @@ public:
     {
         std::optional<Row> row;
         std::optional<QString> failure; // the banner text of a failed insert
-        bool stopped = false;           // the store went away meanwhile
+        bool stopped = false;           // the store went away or the account changed meanwhile
     };
 
 private:
     // Each step takes the outcome so far and gives it back with its own
     // part; a step whose store went away gives it back as it stands.
     QCoro::Task<AIApplyOutcome> applyProjectDraft(AIProjectDraft draft, qsizetype position, qsizetype count,
-                                                  AIApplyOutcome outcome, AuthStore& auth);
+                                                  AIApplyOutcome outcome, AuthStore& auth,
+                                                  SameAccount account);
     QCoro::Task<AIApplyOutcome> applyTaskDrafts(QList<AITaskDraft> drafts, QString projectId,
-                                                bool logDraftMinutes, AIApplyOutcome outcome,
-                                                AuthStore& auth);
-    QCoro::Task<AIApplyOutcome> applyToOneProject(AIParseResult result, AuthStore& auth);
+                                                bool logDraftMinutes, AIApplyOutcome outcome, AuthStore& auth,
+                                                SameAccount account);
+    QCoro::Task<AIApplyOutcome> applyToOneProject(AIParseResult result, AuthStore& auth, SameAccount account);
     QCoro::Task<AIApplyOutcome> createNamedTask(QString title, QString projectId, AIApplyOutcome outcome,
-                                                AuthStore& auth);
+                                                AuthStore& auth, SameAccount account);
     QCoro::Task<AIApplyOutcome> logOnBestTask(AIParseResult result, QString projectId, AIApplyOutcome outcome,
-                                              AuthStore& auth);
+                                              AuthStore& auth, SameAccount account);
 
     // Inserts with a fresh token as the signed-in user; none without either.
-    QCoro::Task<Inserted<Project>> insertProject(ProjectInsert insert, AuthStore& auth);
-    QCoro::Task<Inserted<TaskItem>> insertTask(TaskInsert insert, AuthStore& auth);
+    QCoro::Task<Inserted<Project>> insertProject(ProjectInsert insert, AuthStore& auth, SameAccount account);
+    QCoro::Task<Inserted<TaskItem>> insertTask(TaskInsert insert, AuthStore& auth, SameAccount account);
     // Puts a created task first in its project's list and counts it.
     void takeTask(const TaskItem& task, AIApplyOutcome& outcome);
 

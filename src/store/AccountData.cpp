@@ -54,6 +54,17 @@ QStringList assigneeIds(const TaskItem& task)
 
 AccountData::AccountData(AppStore& store) : m_store(store) {}
 
+void AccountData::clearLocally()
+{
+    m_projects = {};
+    m_teams = {};
+    m_membersByTeam = {};
+    m_invoices = {};
+    m_invoiceTemplates = {};
+    m_clients = {};
+    m_allClients = {};
+}
+
 void AccountData::replaceProjects(QList<Project> projects)
 {
     m_projects = std::move(projects);

@@ -48,6 +48,8 @@ public:
 
     // Replaces the projects, as a full reload does.
     void replaceProjects(QList<Project> projects);
+    // Every list back to empty, as when nobody is signed in.
+    void clearLocally();
     // Replaces the project of the same id in place, else adds it at the end.
     void upsertProjectLocally(const Project& project);
     void removeProjectLocally(const QString& projectId);

@@ -52,6 +52,17 @@ QueryItems unbilledQuery()
 
 BillingArea::BillingArea(AppStore& store) : m_store(store) {}
 
+void BillingArea::clearLocally()
+{
+    m_billedEntryIds = {};
+    m_priorBilling = {};
+    m_priorBillingReady = false;
+    m_priorBillingError = std::nullopt;
+    m_unbilledEntries = {};
+    m_unbilledReady = false;
+    m_unbilledError = std::nullopt;
+}
+
 QCoro::Task<QList<BilledLineRow>> BillingArea::loadBilledLines(QString token, qint64 pageSize)
 {
     std::exception_ptr failure;

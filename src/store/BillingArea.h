@@ -40,6 +40,9 @@ public:
     bool unbilledReady() const { return m_unbilledReady(); }
     const std::optional<QString>& unbilledError() const { return m_unbilledError(); }
 
+    // Every value back to its start, as when nobody is signed in.
+    void clearLocally();
+
     // Replaces `billedEntryIds` and `priorBilling`, and reloads the unbilled
     // entries and the billed trips beside them.
     QCoro::Task<void> reloadBilledEntrySet(AuthStore& auth);

@@ -5,6 +5,7 @@
 #include "records/Json.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
+#include "store/RowDelete.h"
 #include "store/RowQueries.h"
 #include "store/StoreTexts.h"
 #include "store/TaskTotals.h"
@@ -197,7 +198,8 @@ QCoro::Task<void> EntryArea::deleteEntry(TimeEntry entry, AuthStore& auth)
         co_return;
     QString failure;
     try {
-        co_await Supabase::shared().deleteFrom(entriesTable, *token, byId(entry.id));
+        if (co_await RowDelete::byId(entriesTable, *token, entry.id) == RowDelete::Outcome::refused)
+            failure = StoreTexts::deleteRefused(StoreTexts::deleteEntryFailed());
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::deleteEntryFailed());
     }

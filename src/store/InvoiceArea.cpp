@@ -6,6 +6,8 @@
 #include "store/Alive.h"
 #include "store/AppStore.h"
 #include "store/InvoiceBodies.h"
+#include "store/PagedRead.h"
+#include "store/RowDelete.h"
 #include "store/RowQueries.h"
 #include "store/StoreTexts.h"
 #include "text/FeatureTexts.h"
@@ -30,7 +32,8 @@ constexpr qsizetype sampleTextLength = 800;
 
 QueryItems linesQuery(const QString& invoiceId)
 {
-    return {{u"select"_s, u"*"_s}, equals(u"invoice_id"_s, invoiceId), {u"order"_s, u"order_index.asc"_s}};
+    return {
+        {u"select"_s, u"*"_s}, equals(u"invoice_id"_s, invoiceId), {u"order"_s, u"order_index.asc,id.asc"_s}};
 }
 
 QMap<QString, QString> voidArguments(const QString& invoiceId)
@@ -241,7 +244,8 @@ QCoro::Task<void> InvoiceArea::deleteInvoice(Invoice invoice, AuthStore& auth)
         co_return;
     QString failure;
     try {
-        co_await Supabase::shared().deleteFrom(invoicesTable, *token, byId(invoice.id));
+        if (co_await RowDelete::byId(invoicesTable, *token, invoice.id) == RowDelete::Outcome::refused)
+            failure = StoreTexts::deleteRefused(StoreTexts::deleteInvoiceFailed());
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::deleteInvoiceFailed());
     }
@@ -278,8 +282,8 @@ QCoro::Task<QList<InvoiceLine>> InvoiceArea::loadInvoiceLines(Invoice invoice, A
         co_return {};
     QString failure;
     try {
-        co_return co_await Supabase::shared().select<InvoiceLine>(u"invoice_lines"_s, *token,
-                                                                  linesQuery(invoice.id));
+        co_return co_await PagedRead::selectAll<InvoiceLine>(u"invoice_lines"_s, *token,
+                                                             linesQuery(invoice.id), m_store.pageSize());
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::loadInvoiceLinesFailed());
     }
@@ -441,10 +445,13 @@ QCoro::Task<void> InvoiceArea::deleteInvoiceTemplate(InvoiceTemplate invoiceTemp
         co_return;
     QString failure;
     try {
-        co_await Supabase::shared().deleteFrom(templatesTable, *token, byId(invoiceTemplate.id));
-        if (alive)
-            m_store.account().removeInvoiceTemplateLocally(invoiceTemplate.id);
-        co_return;
+        if (co_await RowDelete::byId(templatesTable, *token, invoiceTemplate.id) !=
+            RowDelete::Outcome::refused) {
+            if (alive)
+                m_store.account().removeInvoiceTemplateLocally(invoiceTemplate.id);
+            co_return;
+        }
+        failure = StoreTexts::deleteRefused(StoreTexts::deleteTemplateFailed());
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::deleteTemplateFailed());
     }

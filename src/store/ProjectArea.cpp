@@ -7,6 +7,7 @@
 #include "records/IsoDate.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
+#include "store/RowDelete.h"
 #include "store/RowQueries.h"
 #include "store/StoreTexts.h"
 
@@ -206,7 +207,8 @@ QCoro::Task<void> ProjectArea::deleteProject(Project project, AuthStore& auth)
         co_return;
     QString failure;
     try {
-        co_await Supabase::shared().deleteFrom(projectsTable, *token, byId(project.id));
+        if (co_await RowDelete::byId(projectsTable, *token, project.id) == RowDelete::Outcome::refused)
+            failure = StoreTexts::deleteRefused(StoreTexts::deleteProjectFailed());
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::deleteProjectFailed());
     }

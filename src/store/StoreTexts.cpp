@@ -11,6 +11,16 @@ QString failure(const QString& prefix, const std::exception_ptr& error)
     return prefix + errorText(error);
 }
 
+QString deleteRefused(const QString& prefix)
+{
+    return prefix + u"you don't have permission to delete it."_s;
+}
+
+QString changedElsewhere()
+{
+    return u"the task kept changing elsewhere. Try again."_s;
+}
+
 QString notSignedIn()
 {
     return u"Not signed in"_s;

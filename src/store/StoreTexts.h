@@ -13,6 +13,12 @@ namespace StoreTexts {
 // exception being handled).
 QString failure(const QString& prefix, const std::exception_ptr& error = std::current_exception());
 
+// `prefix` followed by why a delete the server answered without deleting anything failed.
+QString deleteRefused(const QString& prefix);
+
+// Why a write gave up: the row kept changing under it.
+QString changedElsewhere();
+
 // --- Full reload and its loaders
 QString notSignedIn();
 QString refreshFailed();

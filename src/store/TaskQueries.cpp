@@ -26,6 +26,13 @@ QueryItems notRunning(const QString& id)
     return {idIs(id), {u"or"_s, u"(status.neq.in_progress,started_at.is.null)"_s}};
 }
 
+QueryItems unchangedSince(const QString& id, const std::optional<QString>& updatedAt)
+{
+    if (!updatedAt)
+        return {idIs(id)};
+    return {idIs(id), RowQueries::equals(u"updated_at"_s, *updatedAt)};
+}
+
 QueryItems runningWithoutStart(const QString& id)
 {
     return {idIs(id), {u"status"_s, u"eq.in_progress"_s}, {u"started_at"_s, u"is.null"_s}};

@@ -4,6 +4,7 @@
 #include "backend/Supabase.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
+#include "store/RowDelete.h"
 #include "store/RowQueries.h"
 #include "store/StoreTexts.h"
 #include "store/TaskBodies.h"
@@ -93,14 +94,18 @@ QCoro::Task<void> TaskWrites::setTaskStatus(TaskItem task, TaskStatus status, Au
         m_store.setLastError(Loc::shared().t(QStringLiteral("timer.err.startedElsewhere")));
 }
 
-QCoro::Task<void> TaskWrites::sendAttachments(QString taskId, TaskAttachments attachments, QString token)
+QCoro::Task<bool> TaskWrites::sendAttachments(TaskItem read, TaskAttachments attachments, QString token)
 {
     const Alive alive(&m_tasks);
     const TaskAttachmentsPatch patch{std::move(attachments)};
+    const QueryItems unchanged = TaskQueries::unchangedSince(read.id, read.updated_at);
     const QList<TaskItem> rows =
-        co_await Supabase::shared().update<TaskItem>(tasksTable, token, byId(taskId), patch);
-    if (alive && !rows.isEmpty())
+        co_await Supabase::shared().update<TaskItem>(tasksTable, token, unchanged, patch);
+    if (rows.isEmpty())
+        co_return false;
+    if (alive)
         m_tasks.replaceTask(rows.first());
+    co_return true;
 }
 
 QCoro::Task<void> TaskWrites::writeAttachments(QString taskId, AttachmentsChange change,
@@ -111,12 +116,17 @@ QCoro::Task<void> TaskWrites::writeAttachments(QString taskId, AttachmentsChange
     if (!alive || !token)
         co_return;
     try {
-        const std::optional<TaskItem> fresh = co_await TaskArea::fetchTask(taskId, *token);
-        if (!alive || !fresh)
-            co_return;
-        TaskAttachments attachments = fresh->attachments.value_or(TaskAttachments{});
-        change(attachments);
-        co_await sendAttachments(taskId, attachments, *token);
+        for (int attempt = 0; attempt < attachmentAttempts; ++attempt) {
+            const std::optional<TaskItem> fresh = co_await TaskArea::fetchTask(taskId, *token);
+            if (!alive || !fresh)
+                co_return;
+            TaskAttachments attachments = fresh->attachments.value_or(TaskAttachments{});
+            change(attachments);
+            const bool written = co_await sendAttachments(*fresh, attachments, *token);
+            if (!alive || written)
+                co_return;
+        }
+        m_store.setLastError(failurePrefix + StoreTexts::changedElsewhere());
     } catch (...) {
         if (alive)
             m_store.setLastError(StoreTexts::failure(failurePrefix));
@@ -186,16 +196,23 @@ QCoro::Task<void> TaskWrites::deleteTask(TaskItem task, AuthStore& auth)
     const std::optional<QString> token = co_await auth.validToken(30);
     if (!alive || !token)
         co_return;
+    RowDelete::Outcome deleted = RowDelete::Outcome::refused;
     try {
-        co_await Supabase::shared().deleteFrom(tasksTable, *token, byId(task.id));
+        deleted = co_await RowDelete::byId(tasksTable, *token, task.id);
     } catch (...) {
         if (alive)
             m_store.setLastError(StoreTexts::failure(StoreTexts::deleteTaskFailed()));
         co_return;
     }
-    // Also when no row matched; a running timer's clock ends with the rebind.
-    if (alive)
-        m_tasks.removeTaskLocally(task.project_id, task.id);
+    if (!alive)
+        co_return;
+    // The row rules kept it: the task stays.
+    if (deleted == RowDelete::Outcome::refused) {
+        m_store.setLastError(StoreTexts::deleteRefused(StoreTexts::deleteTaskFailed()));
+        co_return;
+    }
+    // Also when it was gone already; a running timer's clock ends with the rebind.
+    m_tasks.removeTaskLocally(task.project_id, task.id);
 }
 
 QCoro::Task<void> TaskWrites::reorderTasks(QString projectId, QStringList orderedIds, AuthStore& auth)
@@ -226,12 +243,15 @@ QCoro::Task<void> TaskWrites::writePosition(QString taskId, qsizetype position, 
     try {
         // The place goes into the attachments the backend holds now, so that a
         // change of the steps or assignees made elsewhere is kept.
-        const std::optional<TaskItem> fresh = co_await TaskArea::fetchTask(taskId, token);
-        if (!alive || !fresh)
-            co_return;
-        TaskAttachments attachments = fresh->attachments.value_or(TaskAttachments{});
-        attachments.position = position;
-        co_await sendAttachments(taskId, attachments, token);
+        for (int attempt = 0; attempt < attachmentAttempts; ++attempt) {
+            const std::optional<TaskItem> fresh = co_await TaskArea::fetchTask(taskId, token);
+            if (!alive || !fresh)
+                co_return;
+            TaskAttachments attachments = fresh->attachments.value_or(TaskAttachments{});
+            attachments.position = position;
+            if (co_await sendAttachments(*fresh, attachments, token))
+                co_return;
+        }
     } catch (...) {
         // The task keeps its old place; the next reload or change brings the backend's order.
     }

@@ -19,7 +19,9 @@ struct TaskPatch;
 //
 // The attachments are one JSON column written whole, so a write of one of
 // their values first reads the row again and changes that value in what the
-// backend holds: a change made on another device meanwhile is kept.
+// backend holds, and writes only while the row is as it was read: a change
+// made meanwhile, here or on another device, is kept and the value is
+// changed again over it.
 class TaskWrites
 {
 public:
@@ -43,12 +45,16 @@ private:
     // Writes the status only where no timer runs on the row.
     QCoro::Task<StatusWrite> writeStatus(TaskItem task, TaskStatus status, AuthStore& auth);
     using AttachmentsChange = std::function<void(TaskAttachments&)>;
-    // Reads the row, changes its attachments and writes them; a task that is
-    // gone or out of reach is left alone.
+    // Reads the row, changes its attachments and writes them over the row as
+    // read, again on a row changed meanwhile; a task that is gone or out of
+    // reach is left alone.
     QCoro::Task<void> writeAttachments(QString taskId, AttachmentsChange change, QString failurePrefix,
                                        AuthStore& auth);
-    // Sends the task's whole attachments and applies the row that comes back; throws on failure.
-    QCoro::Task<void> sendAttachments(QString taskId, TaskAttachments attachments, QString token);
+    // Sends the task's whole attachments unless the row changed since `read`
+    // and applies the row that comes back; false when it changed. Throws on failure.
+    QCoro::Task<bool> sendAttachments(TaskItem read, TaskAttachments attachments, QString token);
+    // How often a change of the attachments is read and sent before it gives up.
+    static constexpr int attachmentAttempts = 5;
     // One write of the manual order; a failure leaves the task where it was.
     QCoro::Task<void> writePosition(QString taskId, qsizetype position, QString token);
 

@@ -8,6 +8,7 @@
 #include "store/Alive.h"
 #include "store/AppStore.h"
 #include "store/PagedRead.h"
+#include "store/RowDelete.h"
 #include "store/RowQueries.h"
 #include "store/StoreTexts.h"
 
@@ -82,6 +83,17 @@ struct TripLink
 } // namespace
 
 TripArea::TripArea(AppStore& store) : m_store(store) {}
+
+void TripArea::clearLocally()
+{
+    m_trips = {};
+    m_tripsReady = false;
+    m_tripsError = std::nullopt;
+    m_billedTripIds = {};
+    m_billedTripsReady = false;
+    m_billedTripsError = std::nullopt;
+    m_tripRoutes = {};
+}
 
 void TripArea::upsertTripLocally(const Trip& trip)
 {
@@ -285,11 +297,14 @@ QCoro::Task<bool> TripArea::deleteTrip(QString tripId, AuthStore& auth)
         co_return false;
     QString failure;
     try {
-        co_await Supabase::shared().deleteFrom(tripsTable, *token, byId(tripId));
+        const RowDelete::Outcome deleted = co_await RowDelete::byId(tripsTable, *token, tripId);
         if (!alive)
             co_return false;
-        removeTripLocally(tripId);
-        co_return true;
+        if (deleted != RowDelete::Outcome::refused) {
+            removeTripLocally(tripId);
+            co_return true;
+        }
+        failure = StoreTexts::deleteRefused(StoreTexts::deleteTripFailed());
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::deleteTripFailed());
     }

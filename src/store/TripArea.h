@@ -44,6 +44,8 @@ public:
     void upsertTripLocally(const Trip& trip);
     // Drops the trip from `trips`, `tripRoutes` and `billedTripIds`.
     void removeTripLocally(const QString& tripId);
+    // Every value back to its start, as when nobody is signed in.
+    void clearLocally();
     // The open trip that changed in the last 30 minutes and started last.
     std::optional<Trip> tripInProgress() const;
     static constexpr int tripActivityWindowSeconds = 1800;

@@ -7,10 +7,12 @@
 #include "text/TextFill.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace InspectorRecap {
 
@@ -21,6 +23,116 @@ constexpr qint64 weekSeconds = 7 * 24 * 3600;
 QString text(const char* key, const QString& lang)
 {
     return inspectorRecapText(QString::fromLatin1(key), lang);
+}
+
+// Compatibility-composed, lower case, straight apostrophes, one blank for each run of white space.
+QString normalised(const QString& text)
+{
+    QString result = text.normalized(QString::NormalizationForm_KC).toLower();
+    result.replace(QChar(0x2019), u'\'');
+    result.replace(QChar(0x2018), u'\'');
+    return result.simplified();
+}
+
+// The inner parts of the passages between quotation marks.
+QStringList quotedSegments(const QString& text)
+{
+    static const QRegularExpression quoted(QStringLiteral(
+        "[\"\u201C\u201E\u00AB\u300C]([^\"\u201C\u201D\u201E\u00AB\u00BB\u300C\u300D\n]{1,200})"
+        "[\"\u201D\u00BB\u201C\u300D]"));
+    QStringList segments;
+    for (QRegularExpressionMatchIterator it = quoted.globalMatch(text); it.hasNext();)
+        segments.append(it.next().captured(1));
+    return segments;
+}
+
+bool quotesAreFacts(const QString& text, const QStringList& names)
+{
+    QSet<QString> known;
+    for (const QString& name : names) {
+        if (!name.isEmpty())
+            known.insert(normalised(name));
+    }
+    const QStringList segments = quotedSegments(text);
+    return std::all_of(segments.cbegin(), segments.cend(),
+                       [&](const QString& segment) { return known.contains(normalised(segment)); });
+}
+
+QStringList digitRuns(const QString& text)
+{
+    static const QRegularExpression digits(QStringLiteral("[0-9]+"));
+    QStringList runs;
+    for (QRegularExpressionMatchIterator it = digits.globalMatch(text); it.hasNext();)
+        runs.append(it.next().captured());
+    return runs;
+}
+
+QSet<QString> words(const QString& text)
+{
+    static const QRegularExpression word(QStringLiteral("[\\p{L}\\p{M}][\\p{L}\\p{M}'\u2019-]*"));
+    QSet<QString> found;
+    for (QRegularExpressionMatchIterator it = word.globalMatch(normalised(text)); it.hasNext();)
+        found.insert(it.next().captured());
+    return found;
+}
+
+// An English phrase of the recap's own kind in an answer that should be in another language.
+std::optional<QString> englishFiller(const QString& answer, const QString& lang, const QStringList& names)
+{
+    if (lang == QStringLiteral("en"))
+        return std::nullopt;
+    QString unquoted = answer;
+    for (const QString& segment : quotedSegments(answer))
+        unquoted.replace(segment, QStringLiteral(" "));
+    static const QRegularExpression phrases(
+        QStringLiteral(
+            "(?<![A-Za-z0-9_])(tracked|mostly on|planned|nothing (?:tracked|yet)|overdue|due today|"
+            "due on|high priority|no blockers|this week|previous week|last week|earned|completed|"
+            "worked on|time went|followed by)(?![A-Za-z0-9_])"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression project(QStringLiteral("(?<![A-Za-z0-9_])(projects?)(?![A-Za-z0-9_])"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QRegularExpressionMatch match = phrases.match(unquoted);
+    if (!match.hasMatch() && lang != QStringLiteral("nl"))
+        match = project.match(unquoted);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString phrase = match.captured(1);
+    QSet<QString> nameWords;
+    for (const QString& name : names)
+        nameWords.unite(words(name));
+    const QStringList phraseWords = phrase.toLower().split(u' ', Qt::SkipEmptyParts);
+    const bool fromNames = std::all_of(phraseWords.cbegin(), phraseWords.cend(),
+                                       [&](const QString& word) { return nameWords.contains(word); });
+    return fromNames ? std::nullopt : std::optional(phrase);
+}
+
+// Sentences, not counting the points inside the durations of the facts.
+int sentenceCount(const QString& answer, const Facts& facts)
+{
+    const auto blanks = [](QString text) {
+        text.replace(QChar(0x00A0), u' ');
+        text.replace(QChar(0x202F), u' ');
+        return text;
+    };
+    QStringList values{formatHM(facts.lastWeekSeconds), formatHM(facts.weekBeforeSeconds),
+                       formatHM(std::abs(facts.lastWeekSeconds - facts.weekBeforeSeconds))};
+    for (const auto& [name, seconds] : facts.projects)
+        values.append(formatHM(seconds));
+    std::stable_sort(values.begin(), values.end(),
+                     [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    QString masked = blanks(answer);
+    for (const QString& value : std::as_const(values)) {
+        if (!value.isEmpty())
+            masked.replace(blanks(value), QStringLiteral("X"));
+    }
+    static const QRegularExpression ends(QStringLiteral("[.!?\u3002]"));
+    int count = 0;
+    for (const QString& piece : masked.split(ends)) {
+        if (!piece.trimmed().isEmpty())
+            ++count;
+    }
+    return count;
 }
 
 } // namespace
@@ -114,6 +226,33 @@ std::optional<QString> cleanAnswer(const QString& answer)
     if (cleaned.isEmpty())
         return std::nullopt;
     return cleaned;
+}
+
+std::optional<QString> problem(const QString& answer, const Facts& facts, const QString& lang)
+{
+    if (answer.isEmpty())
+        return QStringLiteral("empty");
+    if (answer.contains(u'<') || answer.contains(u'>'))
+        return QStringLiteral("placeholder");
+    static const QRegularExpression listLine(QStringLiteral("(?m)^\\s*([-*\u2022]|\\d+\\.)\\s"));
+    if (listLine.match(answer).hasMatch())
+        return QStringLiteral("list");
+    const int sentences = sentenceCount(answer, facts);
+    if (sentences < 1 || sentences > 7)
+        return QStringLiteral("sentences:") + QString::number(sentences);
+    QStringList names;
+    for (const auto& [name, seconds] : facts.projects)
+        names.append(name);
+    if (!quotesAreFacts(answer, names))
+        return QStringLiteral("unknown_name");
+    const QStringList known = digitRuns(factsText(facts));
+    const QStringList numbers = digitRuns(answer);
+    if (!std::all_of(numbers.cbegin(), numbers.cend(),
+                     [&](const QString& run) { return known.contains(run); }))
+        return QStringLiteral("unknown_number");
+    if (const std::optional<QString> filler = englishFiller(answer, lang, names))
+        return QStringLiteral("english:") + *filler;
+    return std::nullopt;
 }
 
 } // namespace InspectorRecap

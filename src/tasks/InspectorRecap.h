@@ -34,5 +34,10 @@ QString factsText(const Facts& facts);
 QString systemPrompt(const QString& lang);
 // The model's answer without blanks and code fences around it; none when nothing is left.
 std::optional<QString> cleanAnswer(const QString& answer);
+// Why the cleaned answer may not be shown in place of the fixed text, as a
+// short code of the program's own; none when it may: it must be a few
+// sentences of plain text whose quoted names and whose numbers all come from
+// the facts, and, in another language than English, without English filler.
+std::optional<QString> problem(const QString& answer, const Facts& facts, const QString& lang);
 
 } // namespace InspectorRecap

@@ -7,6 +7,8 @@
 #include "ai/GeminiAPI.h"
 #include "ai/MessagesBody.h"
 #include "ai/OpenAIAPI.h"
+#include "ai/ProviderExchange.h"
+#include "backend/SupabaseError.h"
 #include "support/TestServer.h"
 
 #include <QJsonArray>
@@ -72,6 +74,7 @@ private slots:
     void directAnswers();
     void directWithoutKeySendsNothing();
     void timeouts();
+    void answersPastTheLimit();
 
     void serviceErrors_data();
     void serviceErrors();
@@ -338,6 +341,32 @@ void ProvidersTest::timeouts()
         GeminiAPI::postGenerate(u"gemini-3.8-flash"_s, generate, m_fake.geminiKey, 0.4));
     QVERIFY(gemini);
     QCOMPARE(gemini->description(), u"Gemini-verzoek timed out."_s);
+}
+
+// An answer longer than the kept limit ends the exchange with a clear error.
+void ProvidersTest::answersPastTheLimit()
+{
+    const QByteArray huge(ProviderExchange::answerLimit + 1024, 'a');
+    const QString message = u"The answer was larger than 8 MB; the request was stopped."_s;
+
+    m_fake.queue(answer(200, huge));
+    const auto anthropic =
+        AiTest::failure<TransferError>(AnthropicAPI::postAnthropic(sonnetBody(), m_fake.anthropicKey, quick));
+    QVERIFY(anthropic);
+    QCOMPARE(anthropic->description(), message);
+
+    m_fake.queue(answer(200, huge));
+    const QJsonObject chat = OpenAIAPI::chatBody(u"gpt-6-luna"_s, 10, OpenAIAPI::textMessages({}, u"Hi"_s));
+    const auto openAI = AiTest::failure<TransferError>(OpenAIAPI::postChat(chat, m_fake.openAIKey, quick));
+    QVERIFY(openAI);
+    QCOMPARE(openAI->description(), message);
+
+    m_fake.queue(answer(200, huge));
+    const QJsonObject generate = GeminiAPI::buildBody(QJsonArray{QJsonObject{{u"text"_s, u"Hi"_s}}}, {}, 10);
+    const auto gemini = AiTest::failure<TransferError>(
+        GeminiAPI::postGenerate(u"gemini-3.8-flash"_s, generate, m_fake.geminiKey, quick));
+    QVERIFY(gemini);
+    QCOMPARE(gemini->description(), message);
 }
 
 // --- Vornelo AI's own errors

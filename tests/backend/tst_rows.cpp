@@ -301,6 +301,11 @@ void RowsTest::deleteByFilter()
 
     // A filter that matches nothing is not an error.
     awaitTask(m_client->deleteFrom(QStringLiteral("tasks"), m_token, {byId(tasks.first().id)}));
+    // Counted: what went, and nothing when nothing matched.
+    QCOMPARE(awaitTask(m_client->deleteCounting(QStringLiteral("tasks"), m_token, {byId(tasks.first().id)})),
+             0);
+    QCOMPARE(awaitTask(m_client->deleteCounting(QStringLiteral("tasks"), m_token, {byId(tasks.last().id)})),
+             1);
     const SupabaseError unknownColumn = httpFailure(
         m_client->deleteFrom(QStringLiteral("tasks"), m_token, {item("colour", QStringLiteral("eq.red"))}));
     QCOMPARE(unknownColumn.status(), 400);

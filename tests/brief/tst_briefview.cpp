@@ -116,6 +116,39 @@ private slots:
         QCOMPARE(applied, 0);
     }
 
+    // Names, titles and error texts from the AI are shown as written, never as markup.
+    void outsideTextShowsAsPlainText()
+    {
+        const QString marked = uR"({"intent":"create_projects","projects":[)"
+                               uR"({"name":"<b>Website</b>","tasks":[{"title":"<a href='x'>Copy</a>"}]}]})"_s;
+        m_tool.answer(toolAnswer(marked));
+        int applied = 0;
+        ProjectBriefView sheet(makeSession(applied), *m_consent);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QTest::keyClicks(sheet.findChild<QPlainTextEdit*>(), u"A brief long enough"_s);
+        QTest::mouseClick(button(sheet, u"Draft project"_s), Qt::LeftButton);
+        QTRY_VERIFY(sheet.session().parsed().has_value());
+        QStringList shown;
+        for (auto* label : sheet.findChildren<QLabel*>()) {
+            if (label->text().contains(u'<')) {
+                shown << label->text();
+                QCOMPARE(label->textFormat(), Qt::PlainText);
+            }
+        }
+        QCOMPARE(shown.size(), 2);
+
+        m_tool.answer("<b>Sorry</b>, no JSON today");
+        QTest::mouseClick(button(sheet, u"Draft again"_s), Qt::LeftButton);
+        QLabel* error = nullptr;
+        for (auto* label : sheet.findChildren<QLabel*>())
+            if (label->accessibleName() == u"Error"_s)
+                error = label;
+        QTRY_VERIFY(error->isVisible());
+        QVERIFY2(error->text().contains(u"<b>Sorry</b>"_s), qPrintable(error->text()));
+        QCOMPARE(error->textFormat(), Qt::PlainText);
+    }
+
     void screenshots_data()
     {
         QTest::addColumn<ColorScheme>("scheme");

@@ -1,6 +1,7 @@
 #include "CompanyData.h"
 #include "backend/SupabaseError.h"
 #include "projects/CompanySearch.h"
+#include "projects/CompanySearchSession.h"
 #include "projects/NominatimLookup.h"
 #include "store/StoreFixture.h"
 #include "support/TestClock.h"
@@ -298,6 +299,25 @@ private slots:
         m_fx.auth().endLocalSession();
         QCOMPARE(errorOf(CompanySearch::invoke(QJsonObject{}, m_fx.auth())),
                  CompanySearchError(401, u"unauthorized"_s));
+    }
+
+    // The store is closed while the changed address is looked up: the add
+    // ends there and writes no client.
+    void storeGoneWhileAddingClient()
+    {
+        auto store = std::make_unique<AppStore>();
+        CompanySearchSession session(*store, m_fx.auth());
+        PlaceResult shown;
+        shown.name = u"Acme"_s;
+        shown.osm = u"N101"_s;
+        awaitTask(session.pick(shown));
+        session.setAddress(u"Other street 1, Utrecht"_s);
+        QCoro::Task<void> adding = session.add();
+        store.reset();
+        awaitTask(std::move(adding));
+        const QList<Client> clients =
+            awaitTask(Supabase::shared().select<Client>(u"clients"_s, m_fx.me().token, {}));
+        QVERIFY(clients.isEmpty());
     }
 };
 

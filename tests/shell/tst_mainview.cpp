@@ -17,6 +17,9 @@
 #include "store/StoreFixture.h"
 #include "store/TimerStore.h"
 #include "support/TestClock.h"
+#include "tasks/views/DetailView.h"
+#include "tasks/views/ProjectColumn.h"
+#include "tasks/views/TaskListView.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -49,6 +52,8 @@ private slots:
     void cleanup();
     void taskKeys_data();
     void taskKeys();
+    void oneTaskCursor_data();
+    void oneTaskCursor();
     void errorBannerShowsAndCloses();
     void appearanceButtonCycles();
     void personMenu_data();
@@ -199,6 +204,72 @@ void MainViewTest::taskKeys()
     }
 }
 
+void MainViewTest::oneTaskCursor_data()
+{
+    QTest::addColumn<bool>("listFocused");
+    QTest::addColumn<QList<Qt::Key>>("keys");
+    QTest::addColumn<Effect>("effect");
+    QTest::addColumn<int>("row");
+
+    QTest::newRow("end, down, backspace")
+        << true << QList<Qt::Key>{Qt::Key_End, Qt::Key_Down, Qt::Key_Backspace} << Effect::taskDeleted << 1;
+    QTest::newRow("down, down, home, space")
+        << true << QList<Qt::Key>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Home, Qt::Key_Space}
+        << Effect::timerStarted << 0;
+    QTest::newRow("home, down, return")
+        << true << QList<Qt::Key>{Qt::Key_Home, Qt::Key_Down, Qt::Key_Return} << Effect::taskOpened << 1;
+    QTest::newRow("down, down, backspace from the view")
+        << false << QList<Qt::Key>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Backspace} << Effect::taskDeleted << 1;
+}
+
+// Every key moves the one cursor the list shows, and the task keys act on its row.
+void MainViewTest::oneTaskCursor()
+{
+    QFETCH(bool, listFocused);
+    QFETCH(QList<Qt::Key>, keys);
+    QFETCH(Effect, effect);
+    QFETCH(int, row);
+
+    showMainView();
+    AppStore& store = m_fx.store();
+    store.view().setSelectedProjectId(m_project.id);
+    const QList<TaskItem> shown = store.tasks().filteredSortedTasks(m_project.id);
+    const QString target = shown.at(row).id;
+    const QString other = shown.at(1 - row).id;
+    TaskListView* list = m_view->detailView()->projectColumn()->list();
+    QTRY_VERIFY(list->isVisible());
+    if (listFocused) {
+        list->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
+    } else {
+        focusList();
+    }
+    for (const Qt::Key key : keys) {
+        if (key == keys.last()) {
+            QCOMPARE(list->cursorTaskId(), std::optional(target));
+            QVERIFY(list->showsKeyboardCursor());
+        }
+        QTest::keyClick(QApplication::focusWidget(), key);
+    }
+
+    const auto onServer = [this](const QString& id) {
+        return awaitTask(TaskArea::fetchTask(id, m_fx.me().token));
+    };
+    switch (effect) {
+    case Effect::taskDeleted:
+        QTRY_VERIFY_WITH_TIMEOUT(!onServer(target), 10000);
+        QVERIFY(onServer(other));
+        break;
+    case Effect::timerStarted:
+        QTRY_VERIFY_WITH_TIMEOUT(store.tasks().runningTask(), 10000);
+        QCOMPARE(store.tasks().runningTask()->id, target);
+        break;
+    default:
+        QCOMPARE(store.view().selectedTaskId(), std::optional(target));
+        break;
+    }
+}
+
 void MainViewTest::errorBannerShowsAndCloses()
 {
     showMainView();
@@ -207,6 +278,8 @@ void MainViewTest::errorBannerShowsAndCloses()
     m_fx.store().setLastError(u"Update project failed: the server said no"_s);
     QVERIFY(banner->isVisible());
     QCOMPARE(banner->textLabel()->text(), u"Update project failed: the server said no"_s);
+    m_fx.store().setLastError(u"Update project failed: <b>no</b>"_s);
+    QCOMPARE(banner->textLabel()->textFormat(), Qt::PlainText);
     QTest::mouseClick(banner->closeButton(), Qt::LeftButton);
     QVERIFY(!m_fx.store().lastError());
     QVERIFY(!banner->isVisible());

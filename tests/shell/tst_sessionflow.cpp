@@ -21,6 +21,7 @@ class SessionFlowTest : public QObject
 private slots:
     void initTestCase();
     void followsSignInSwitchAndSignOut();
+    void signOutLeavesNothingOfTheAccount();
 
 private:
     static QStringList projectNames(const AppStore& store)
@@ -101,6 +102,49 @@ void SessionFlowTest::followsSignInSwitchAndSignOut()
     QVERIFY(!store.sync().syncAuth());
     QVERIFY(!store.sync().isSafetyPollRunning());
     QVERIFY(projectNames(store).isEmpty());
+}
+
+// Every area is emptied: teams, invoices, clients, trips and the billed sets too.
+void SessionFlowTest::signOutLeavesNothingOfTheAccount()
+{
+    const TestUser owner = StoreFixture::newUser(u"flowareas"_s);
+    StoreFixture::insertTeam(owner, u"Crew"_s);
+    StoreFixture::insertRow<Client>(owner, u"clients"_s, {{u"name"_s, u"Acme"_s}});
+    StoreFixture::insertRow<Invoice>(owner, u"invoices"_s,
+                                     {{u"user_id"_s, owner.id},
+                                      {u"number"_s, u"F-1"_s},
+                                      {u"issued_at"_s, u"2026-12-13"_s},
+                                      {u"currency"_s, u"EUR"_s},
+                                      {u"subtotal"_s, 100},
+                                      {u"vat_amount"_s, 21},
+                                      {u"total"_s, 121},
+                                      {u"status"_s, u"draft"_s}});
+    StoreFixture::insertRow<Trip>(owner, u"trips"_s, {{u"started_at"_s, u"2026-12-01T08:00:00Z"_s}});
+
+    AuthStore auth;
+    AppStore store;
+    TimerStore timer;
+    SessionFlow flow(auth, store, timer, [](OptionalText) {});
+    awaitTask(auth.signIn(owner.email, testPassword()));
+    awaitTask(store.sync().refreshAll(auth));
+    awaitTask(store.trips().loadTrips(auth));
+    QVERIFY(!store.account().teams().isEmpty());
+    QVERIFY(!store.account().invoices().isEmpty());
+    QVERIFY(!store.account().clients().isEmpty());
+    QVERIFY(!store.trips().trips().isEmpty());
+    QVERIFY(store.billing().unbilledReady());
+
+    auth.endLocalSession();
+    QVERIFY(store.account().teams().isEmpty());
+    QVERIFY(store.account().membersByTeam().isEmpty());
+    QVERIFY(store.account().invoices().isEmpty());
+    QVERIFY(store.account().invoiceTemplates().isEmpty());
+    QVERIFY(store.account().clients().isEmpty());
+    QVERIFY(store.account().allClients().isEmpty());
+    QVERIFY(store.trips().trips().isEmpty());
+    QVERIFY(!store.trips().tripsReady());
+    QVERIFY(!store.billing().unbilledReady());
+    QVERIFY(store.billing().billedEntryIds().isEmpty());
 }
 
 QTEST_MAIN(SessionFlowTest)

@@ -2,7 +2,6 @@
 // appearance setting's migration and cycle, and the task list's keyboard
 // cursor.
 #include "shell/AppearanceSetting.h"
-#include "shell/TaskCursor.h"
 #include "shell/WindowFrame.h"
 
 #include <QTemporaryDir>
@@ -26,11 +25,6 @@ private slots:
     void appearanceMigration();
     void appearanceCycle_data();
     void appearanceCycle();
-    void cursorMoves_data();
-    void cursorMoves();
-    void taskUnderCursor();
-    void spaceOnTask_data();
-    void spaceOnTask();
 
 private:
     QTemporaryDir m_folder;
@@ -146,67 +140,6 @@ void ShellLogicTest::appearanceCycle()
     QFETCH(QString, label);
     QCOMPARE(AppearanceSetting::next(value), next);
     QCOMPARE(AppearanceSetting::label(value), label);
-}
-
-void ShellLogicTest::cursorMoves_data()
-{
-    QTest::addColumn<OptionalText>("cursor");
-    QTest::addColumn<QStringList>("shown");
-    QTest::addColumn<int>("step");
-    QTest::addColumn<OptionalText>("expected");
-
-    const QStringList abc{u"A"_s, u"B"_s, u"C"_s};
-    QTest::newRow("down with no cursor") << OptionalText() << abc << 1 << OptionalText(u"A"_s);
-    QTest::newRow("up with no cursor") << OptionalText() << abc << -1 << OptionalText(u"A"_s);
-    QTest::newRow("down") << OptionalText(u"A"_s) << abc << 1 << OptionalText(u"B"_s);
-    QTest::newRow("stops at the last") << OptionalText(u"C"_s) << abc << 1 << OptionalText(u"C"_s);
-    QTest::newRow("stops at the first") << OptionalText(u"A"_s) << abc << -1 << OptionalText(u"A"_s);
-    QTest::newRow("task no longer shown") << OptionalText(u"gone"_s) << abc << -1 << OptionalText(u"A"_s);
-    QTest::newRow("re-check keeps it") << OptionalText(u"B"_s) << abc << 0 << OptionalText(u"B"_s);
-    QTest::newRow("empty list") << OptionalText(u"B"_s) << QStringList() << 1 << OptionalText();
-}
-
-void ShellLogicTest::cursorMoves()
-{
-    QFETCH(OptionalText, cursor);
-    QFETCH(QStringList, shown);
-    QFETCH(int, step);
-    QFETCH(OptionalText, expected);
-    QCOMPARE(TaskCursor::moved(cursor, shown, step), expected);
-}
-
-void ShellLogicTest::taskUnderCursor()
-{
-    TaskItem shown;
-    shown.id = u"A"_s;
-    QCOMPARE(TaskCursor::taskUnder(u"A"_s, {shown}).value().id, u"A"_s);
-    QVERIFY(!TaskCursor::taskUnder(u"hidden"_s, {shown}));
-    QVERIFY(!TaskCursor::taskUnder(std::nullopt, {shown}));
-}
-
-void ShellLogicTest::spaceOnTask_data()
-{
-    QTest::addColumn<TaskStatus>("status");
-    QTest::addColumn<bool>("hasStart");
-    QTest::addColumn<TaskCursor::TimerKey>("expected");
-
-    QTest::newRow("completed") << TaskStatus::completed << false << TaskCursor::TimerKey::nothing;
-    QTest::newRow("running") << TaskStatus::inProgress << true << TaskCursor::TimerKey::stop;
-    QTest::newRow("in progress without a start")
-        << TaskStatus::inProgress << false << TaskCursor::TimerKey::start;
-    QTest::newRow("not started") << TaskStatus::notStarted << false << TaskCursor::TimerKey::start;
-}
-
-void ShellLogicTest::spaceOnTask()
-{
-    QFETCH(TaskStatus, status);
-    QFETCH(bool, hasStart);
-    QFETCH(TaskCursor::TimerKey, expected);
-    TaskItem task;
-    task.status = status;
-    if (hasStart)
-        task.started_at = u"2026-03-02T09:00:00Z"_s;
-    QCOMPARE(TaskCursor::timerKey(task), expected);
 }
 
 QTEST_GUILESS_MAIN(ShellLogicTest)

@@ -313,6 +313,34 @@ private slots:
         QVERIFY(serverRows<AnyRow>(u"time_entries"_s).isEmpty());
     }
 
+    // A switch of account while drafts are applied ends the apply: nothing of
+    // it is written into the account signed in after it.
+    void accountSwitchEndsTheApply()
+    {
+        const TestUser other = StoreFixture::newUser(u"switched"_s);
+        followProgress();
+        AIParseResult answer;
+        QList<AIProjectDraft> drafts;
+        for (int i = 1; i <= 200; ++i)
+            drafts.append(projectDraft(u"Draft %1"_s.arg(i)));
+        answer.projects = drafts;
+        QCoro::Task<AIApplyOutcome> applying = store().assistant().applyAIResult(answer, m_fx.auth());
+        QTRY_VERIFY(m_progress.contains(u"Creating project 2 of 200: Draft 2"_s));
+
+        m_fx.auth().rememberCurrentAccount();
+        m_fx.auth().endLocalSession();
+        awaitTask(m_fx.auth().signIn(other.email, testPassword()));
+        const AIApplyOutcome outcome = awaitTask(std::move(applying));
+
+        QVERIFY(outcome.projectsCreated < 200);
+        const QList<Project> theirs =
+            awaitTask(Supabase::shared().select<Project>(u"projects"_s, other.token, {}));
+        QVERIFY2(theirs.isEmpty(), qPrintable(theirs.value(0).name));
+        // At most the insert under way at the switch lands, in the first account.
+        const qsizetype mine = serverRows<Project>(u"projects"_s).size();
+        QVERIFY(mine >= outcome.projectsCreated && mine <= outcome.projectsCreated + 1);
+    }
+
     void singleProjectFailures()
     {
         AIParseResult nothing;

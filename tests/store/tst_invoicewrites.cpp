@@ -277,6 +277,23 @@ private slots:
         QVERIFY(!store().lastError());
     }
 
+    // More lines than the backend answers in one request.
+    void everyLineOfALongInvoice()
+    {
+        const Invoice invoice = newInvoice();
+        QList<InvoiceLineInsert> lines;
+        for (int index = 0; index < 1003; ++index)
+            lines.append({invoice.id, std::nullopt, u"Line %1"_s.arg(index), std::nullopt, 1, std::nullopt, 1,
+                          1, index});
+        awaitTask(Supabase::shared().insert<InvoiceLine>(u"invoice_lines"_s, m_fx.me().token, lines));
+
+        const QList<InvoiceLine> loaded =
+            awaitTask(store().invoices().loadInvoiceLines(invoice, m_fx.auth()));
+        QCOMPARE(loaded.size(), lines.size());
+        QCOMPARE(loaded.last().title, u"Line 1002"_s);
+        QVERIFY(!store().lastError());
+    }
+
     void linesComeInTheirOrder()
     {
         const Invoice invoice = newInvoice();

@@ -82,6 +82,7 @@ private slots:
     void fieldWrites_data();
     void fieldWrites();
     void attachmentChangesKeepEditsMadeElsewhere();
+    void interleavedAttachmentChangesKeepBoth();
     void deletion();
     void manualOrder();
     void bulkStatusAndDelete();
@@ -354,6 +355,44 @@ void TaskWritesTest::attachmentChangesKeepEditsMadeElsewhere()
     QVERIFY(!store().lastError());
 }
 
+// Two changes in flight at once both read the row before either writes: the
+// second write finds the row changed, reads it again and keeps the first.
+void TaskWritesTest::interleavedAttachmentChangesKeepBoth()
+{
+    const QJsonObject stored{
+        {u"_subtasks"_s,
+         QJsonArray{QJsonObject{{u"id"_s, u"s1"_s}, {u"title"_s, u"first"_s}, {u"done"_s, false}},
+                    QJsonObject{{u"id"_s, u"s2"_s}, {u"title"_s, u"second"_s}, {u"done"_s, false}}}}};
+    const TaskItem mine =
+        loadedTask(u"two ticks"_s, {{u"attachments"_s, stored},
+                                    {u"updated_at"_s, StoreFixture::isoText(now().addSecs(-60))}});
+    const auto tick = [](const QString& id) {
+        return [id](QList<Subtask> steps) {
+            for (Subtask& step : steps)
+                step.done = step.done || step.id == id;
+            return steps;
+        };
+    };
+    const TaskAssignee other{u"u2"_s, u"two@example.com"_s};
+    const auto assign = [other](QList<TaskAssignee> people) {
+        people.append(other);
+        return people;
+    };
+
+    QCoro::Task<void> first = store().tasks().changeTaskSubtasks(mine.id, tick(u"s1"_s), auth());
+    QCoro::Task<void> second = store().tasks().changeTaskSubtasks(mine.id, tick(u"s2"_s), auth());
+    QCoro::Task<void> third = store().tasks().changeTaskAssignees(mine.id, assign, auth());
+    awaitTask(std::move(first));
+    awaitTask(std::move(second));
+    awaitTask(std::move(third));
+
+    const TaskAttachments now = serverRow(mine.id).attachments.value();
+    QCOMPARE(now.subtasks.value(),
+             (QList<Subtask>{Subtask{u"s1"_s, u"first"_s, true}, Subtask{u"s2"_s, u"second"_s, true}}));
+    QCOMPARE(now.assignees.value(), QList<TaskAssignee>{other});
+    QVERIFY(!store().lastError());
+}
+
 void TaskWritesTest::deletion()
 {
     const TaskItem running = loadedRunningTask(u"running"_s, 30);
@@ -372,6 +411,15 @@ void TaskWritesTest::deletion()
     awaitTask(store().tasks().deleteTask(refused, auth()));
     QVERIFY(store().lastError().value_or(QString()).startsWith(u"Delete task failed: HTTP 400"_s));
     QCOMPARE(store().tasks().tasksByProject().value(m_project.id), QList<TaskItem>{refused});
+
+    // The row rules keep a teammate's task from a viewer: nothing is deleted, and the task stays.
+    store().setLastError(std::nullopt);
+    const TaskItem theirs = readOnlyTask();
+    awaitTask(store().tasks().deleteTask(theirs, auth()));
+    QCOMPARE(store().lastError(),
+             std::optional(u"Delete task failed: you don't have permission to delete it."_s));
+    QCOMPARE(store().tasks().tasksByProject().value(theirs.project_id), QList<TaskItem>{theirs});
+    QCOMPARE(serverRow(theirs.id).id, theirs.id);
 }
 
 void TaskWritesTest::manualOrder()

@@ -205,6 +205,71 @@ private slots:
         QVERIFY(awaitTask(store().teams().acceptInvitation(team.id, m_fx.auth())));
     }
 
+    // Deletes the row rules refuse answer with nothing deleted: an editor's
+    // delete of the team's project or invoice, a teammate's trip. The store
+    // says so and keeps the row, as the server does.
+    void refusedDeletesKeepTheRow_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("team project by an editor") << u"project"_s;
+        QTest::newRow("team invoice by an editor") << u"invoice"_s;
+        QTest::newRow("a teammate's trip") << u"trip"_s;
+    }
+
+    void refusedDeletesKeepTheRow()
+    {
+        QFETCH(QString, kind);
+        const TestUser owner = StoreFixture::newUser(u"owner"_s);
+        const Team team = StoreFixture::insertTeam(owner, u"Studio"_s);
+        StoreFixture::addMember(owner, team.id, m_fx.me(), u"editor"_s);
+        const Project project = StoreFixture::insertProject(owner, u"Shared"_s, {{u"team_id"_s, team.id}});
+        const Invoice invoice = StoreFixture::insertRow<Invoice>(owner, u"invoices"_s,
+                                                                 {{u"user_id"_s, owner.id},
+                                                                  {u"team_id"_s, team.id},
+                                                                  {u"number"_s, u"T-1"_s},
+                                                                  {u"issued_at"_s, u"2026-12-13"_s},
+                                                                  {u"currency"_s, u"EUR"_s},
+                                                                  {u"subtotal"_s, 100},
+                                                                  {u"vat_amount"_s, 21},
+                                                                  {u"total"_s, 121},
+                                                                  {u"status"_s, u"draft"_s}});
+        const Trip trip = StoreFixture::insertRow<Trip>(
+            owner, u"trips"_s, {{u"started_at"_s, u"2026-12-01T08:00:00Z"_s}, {u"project_id"_s, project.id}});
+        awaitTask(store().sync().refreshAll(m_fx.auth()));
+        QVERIFY(!store().lastError());
+        awaitTask(store().trips().loadTrips(m_fx.auth()));
+
+        const auto holds = [](const auto& rows, const QString& id) {
+            return std::any_of(rows.cbegin(), rows.cend(), [&](const auto& row) { return row.id == id; });
+        };
+        QString table;
+        QString id;
+        if (kind == u"project"_s) {
+            table = u"projects"_s;
+            id = project.id;
+            QVERIFY(holds(store().account().projects(), id));
+            awaitTask(store().projects().deleteProject(project, m_fx.auth()));
+            QVERIFY(holds(store().account().projects(), id));
+        } else if (kind == u"invoice"_s) {
+            table = u"invoices"_s;
+            id = invoice.id;
+            QVERIFY(holds(store().account().invoices(), id));
+            awaitTask(store().invoices().deleteInvoice(invoice, m_fx.auth()));
+            QVERIFY(holds(store().account().invoices(), id));
+        } else {
+            table = u"trips"_s;
+            id = trip.id;
+            QVERIFY(holds(store().trips().trips(), id));
+            QVERIFY(!awaitTask(store().trips().deleteTrip(trip.id, m_fx.auth())));
+            QVERIFY(holds(store().trips().trips(), id));
+        }
+        QVERIFY2(store().lastError().value_or(QString()).contains(u"permission"_s),
+                 qPrintable(store().lastError().value_or(u"no error"_s)));
+        QCOMPARE(awaitTask(Supabase::shared().select<AnyRow>(table, owner.token, {{u"id"_s, u"eq."_s + id}}))
+                     .size(),
+                 1);
+    }
+
     // Last: the backend goes away for good.
     void failuresWhenTheBackendIsGone()
     {

@@ -121,6 +121,11 @@ void RecapCardTest::answers_data()
                                 << Answer(FakeProvider::Answer{
                                        200, QByteArray("<html>proxy error</html>"), {}, false})
                                 << false;
+    QTest::newRow("a name not among the facts")
+        << u"sk-ant-test"_s
+        << Answer(FakeProvider::Answer{
+               200, FakeProvider::messagesAnswer(u"Most went to \"Launch\"."_s), {}, false})
+        << false;
     QTest::newRow("nothing but blanks")
         << u"sk-ant-test"_s
         << Answer(FakeProvider::Answer{200, FakeProvider::messagesAnswer(u"  \n "_s), {}, false}) << false;

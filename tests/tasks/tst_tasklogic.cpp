@@ -56,6 +56,8 @@ private slots:
     void recapFacts();
     void recapCleanAnswer_data();
     void recapCleanAnswer();
+    void recapAnswerChecks_data();
+    void recapAnswerChecks();
 };
 
 void TaskLogicTest::rowTexts_data()
@@ -533,6 +535,41 @@ void TaskLogicTest::recapCleanAnswer()
     QFETCH(QString, answer);
     QFETCH(std::optional<QString>, cleaned);
     QCOMPARE(InspectorRecap::cleanAnswer(answer), cleaned);
+}
+
+void TaskLogicTest::recapAnswerChecks_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<std::optional<QString>>("problem");
+    using Problem = std::optional<QString>;
+    QTest::newRow("names and numbers of the facts")
+        << u"You tracked 2h 55m on 4 days, up from 2h 0m. Most went to \"Shop\" (2h 0m)."_s << u"en"_s
+        << Problem();
+    QTest::newRow("a name in other quotation marks")
+        << u"Het meeste ging naar \u201Cshop\u201D."_s << u"nl"_s << Problem();
+    QTest::newRow("an invented name")
+        << u"Most went to \"Launch\"."_s << u"en"_s << Problem(u"unknown_name"_s);
+    QTest::newRow("an invented number")
+        << u"You tracked 9h 30m."_s << u"en"_s << Problem(u"unknown_number"_s);
+    QTest::newRow("markup") << u"You tracked <b>2h 55m</b>."_s << u"en"_s << Problem(u"placeholder"_s);
+    QTest::newRow("a list") << u"Your week:\n- Shop\n- Site"_s << u"en"_s << Problem(u"list"_s);
+    QTest::newRow("eight sentences") << u"A. B. C. D. E. F. G. H."_s << u"en"_s << Problem(u"sentences:8"_s);
+    QTest::newRow("English filler in Dutch")
+        << u"Je hebt 2h 55m tracked."_s << u"nl"_s << Problem(u"english:tracked"_s);
+}
+
+void TaskLogicTest::recapAnswerChecks()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, lang);
+    QFETCH(std::optional<QString>, problem);
+    InspectorRecap::Facts facts;
+    facts.lastWeekSeconds = 10500;
+    facts.weekBeforeSeconds = 7200;
+    facts.daysWorked = 4;
+    facts.projects = {{u"Shop"_s, 7200}, {u"Site"_s, 3300}};
+    QCOMPARE(InspectorRecap::problem(answer, facts, lang), problem);
 }
 
 QTEST_GUILESS_MAIN(TaskLogicTest)

@@ -28,7 +28,9 @@ namespace {
 
 QLabel* styled(const QString& text, const QFont& font, const ThemeColor& color, bool wrap = false)
 {
+    // Names, titles and errors come from the AI and the server: never read as markup.
     auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
     applyTextStyle(label, font, color);
     label->setWordWrap(wrap);
     return label;

@@ -28,6 +28,7 @@ ErrorBanner::ErrorBanner(AppStore& store, QWidget* parent)
     row->addWidget(mark, 0, Qt::AlignVCenter);
 
     m_text->setFont(Theme::systemFont(12, QFont::Medium));
+    m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QPalette palette = m_text->palette();

@@ -4,7 +4,6 @@
 #include "earnings/views/EarningsDashboard.h"
 #include "records/Clock.h"
 #include "shell/SessionFlow.h"
-#include "shell/TaskCursor.h"
 #include "shell/views/ErrorBanner.h"
 #include "shell/views/MainToolbar.h"
 #include "shell/views/MainViewSheets.h"
@@ -14,6 +13,7 @@
 #include "store/AppStore.h"
 #include "store/TimerStore.h"
 #include "tasks/views/DetailView.h"
+#include "tasks/views/ProjectColumn.h"
 #include "tasks/views/TaskListView.h"
 #include "timer/views/StickyTimerBar.h"
 #include "timer/views/TripLiveLine.h"
@@ -178,15 +178,9 @@ void MainView::followSelectedTask()
     }
 }
 
-void MainView::moveFocus(int step)
+std::optional<QString> MainView::keyboardFocusedTaskId() const
 {
-    const std::optional<QString>& project = m_store.view().selectedProjectId();
-    if (!project)
-        return;
-    QStringList ids;
-    for (const TaskItem& task : m_store.tasks().filteredSortedTasks(*project))
-        ids.append(task.id);
-    m_cursor = TaskCursor::moved(m_cursor, ids, step);
+    return m_detail->projectColumn()->list()->cursorTaskId();
 }
 
 bool MainView::isTextInput(const QWidget* widget)
@@ -231,47 +225,19 @@ bool MainView::handleTaskKey(QKeyEvent* event)
     const QWidget* focus = QApplication::focusWidget();
     if (isTextInput(focus))
         return false;
-    const auto* focusedView = qobject_cast<const QAbstractItemView*>(focus);
-    const bool taskListFocused = focusedView && qobject_cast<const TaskListView*>(focusedView);
+    // A list with the focus, the task list too, takes its keys itself.
+    if (qobject_cast<const QAbstractItemView*>(focus))
+        return false;
     const int key = event->key();
-    if (key == Qt::Key_Up || key == Qt::Key_Down) {
-        // Other lists (the sidebar's) keep their own arrows.
-        if (focusedView && !taskListFocused)
-            return false;
-        moveFocus(key == Qt::Key_Up ? -1 : 1);
-        return true;
-    }
-    // A focused button or list of its own keeps Return and Space.
-    if ((focusedView && !taskListFocused) || qobject_cast<const QAbstractButton*>(focus))
+    const bool arrow = key == Qt::Key_Up || key == Qt::Key_Down;
+    if (!arrow && key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space &&
+        key != Qt::Key_Backspace)
         return false;
-    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space && key != Qt::Key_Backspace)
+    // A focused button keeps Return and Space.
+    if (!arrow && qobject_cast<const QAbstractButton*>(focus))
         return false;
-    const std::optional<QString>& project = m_store.view().selectedProjectId();
-    const std::optional<TaskItem> task =
-        project ? TaskCursor::taskUnder(m_cursor, m_store.tasks().filteredSortedTasks(*project))
-                : std::nullopt;
-    if (!task)
+    TaskListView* list = m_detail->projectColumn()->list();
+    if (!list->isVisible())
         return false;
-    switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        m_store.view().setSelectedTaskId(task->id);
-        return true;
-    case Qt::Key_Space:
-        switch (TaskCursor::timerKey(*task)) {
-        case TaskCursor::TimerKey::nothing:
-            break;
-        case TaskCursor::TimerKey::stop:
-            m_store.tasks().stopTimer(*task, m_auth);
-            break;
-        case TaskCursor::TimerKey::start:
-            m_store.tasks().startTimer(*task, m_auth);
-            break;
-        }
-        return true;
-    default:
-        m_store.tasks().deleteTask(*task, m_auth);
-        moveFocus(0);
-        return true;
-    }
+    return list->takeTaskKey(event);
 }

@@ -24,10 +24,12 @@ class TimerStore;
 // starts live sync, then reports sessionReady() (the hot key goes live);
 // hidden, it reports sessionHidden().
 //
-// It owns the task list's keyboard cursor: the up and down arrows move it
-// over the selected project's list as shown, Return opens its task, Space
-// starts or stops its timer and Backspace deletes it. None of these keys
-// acts while a text field or editor has the focus: they belong to the field.
+// The task keys reach the selected project's task list also while the
+// window or this view has the focus: the up and down arrows move the list's
+// cursor (its current row, the one that clicks and the list's own keys move
+// too), Return opens its task, Space starts or stops its timer and Backspace
+// deletes it. None of these keys acts while a text field or editor has the
+// focus: they belong to the field.
 class MainView : public QWidget
 {
     Q_OBJECT
@@ -43,9 +45,8 @@ public:
     SidebarView* sidebar() const { return m_sidebar; }
     DetailView* detailView() const { return m_detail; }
 
-    const std::optional<QString>& keyboardFocusedTaskId() const { return m_cursor; }
-    // Moves the cursor one task up (-1) or down (1), or re-checks it (0).
-    void moveFocus(int step);
+    // The task under the task list's cursor.
+    std::optional<QString> keyboardFocusedTaskId() const;
 
     // Whether `widget` takes typed text, so that single keys are its own.
     static bool isTextInput(const QWidget* widget);
@@ -81,7 +82,6 @@ private:
     SidebarView* m_sidebar;
     DetailView* m_detail;
 
-    std::optional<QString> m_cursor;
     std::optional<QString> m_lastRunningTaskId;
     std::optional<QString> m_lastProjectId;
     std::optional<QString> m_lastTaskId;

@@ -173,7 +173,9 @@ QCoro::Task<void> AIRecapCard::runRecap()
         try {
             const QString answer = co_await bridge.parsePlain(userText, model, m_timeoutSeconds, prompt,
                                                               AnthropicAPI::Effort::low);
-            if (const std::optional<QString> cleaned = InspectorRecap::cleanAnswer(answer))
+            // Shown only when its names and numbers come from the facts.
+            const std::optional<QString> cleaned = InspectorRecap::cleanAnswer(answer);
+            if (cleaned && !InspectorRecap::problem(*cleaned, facts, lang))
                 text = *cleaned;
         } catch (...) {
             // A refusal, a time-out or an unreadable answer leaves the recap of the facts.

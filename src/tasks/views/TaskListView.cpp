@@ -56,7 +56,18 @@ TaskListView::TaskListView(AppStore& store, AuthStore& auth, TimerStore& timer, 
 
 bool TaskListView::showsKeyboardCursor() const
 {
-    return m_keyboardCursor && hasFocus();
+    if (!m_keyboardCursor)
+        return false;
+    const QWidget* focus = QApplication::focusWidget();
+    return !focus || focus == this || focus->isAncestorOf(this);
+}
+
+std::optional<QString> TaskListView::cursorTaskId() const
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return std::nullopt;
+    return taskAt(current).id;
 }
 
 int TaskListView::pressedTimerRow() const
@@ -178,41 +189,74 @@ void TaskListView::toggleTimer(const TaskItem& task)
         m_store.tasks().startTimer(task, m_auth);
 }
 
-void TaskListView::keyPressEvent(QKeyEvent* event)
+bool TaskListView::takeTaskKey(QKeyEvent* event)
 {
     const QModelIndex current = currentIndex();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (current.isValid()) {
-            openTask(current);
-            return;
-        }
-        break;
+        if (!current.isValid() || modifiers)
+            return false;
+        openTask(current);
+        return true;
     case Qt::Key_Space:
-        if (current.isValid()) {
-            if (event->modifiers() & Qt::ControlModifier)
-                m_store.view().toggleSelection(taskAt(current).id);
-            else
-                toggleTimer(taskAt(current));
-            return;
-        }
-        break;
+        if (!current.isValid() || (modifiers & ~Qt::ControlModifier))
+            return false;
+        if (modifiers & Qt::ControlModifier)
+            m_store.view().toggleSelection(taskAt(current).id);
+        else
+            toggleTimer(taskAt(current));
+        return true;
+    case Qt::Key_Backspace:
+        if (!current.isValid() || modifiers)
+            return false;
+        m_store.tasks().deleteTask(taskAt(current), m_auth);
+        return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_Home:
     case Qt::Key_End:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
-        m_keyboardCursor = true;
-        if (!current.isValid() && m_model->rowCount() > 0) {
-            setCurrentIndex(m_model->index(0));
-            return;
-        }
         break;
     default:
-        break;
+        return false;
     }
+    m_keyboardCursor = true;
+    if (!current.isValid()) {
+        if (m_model->rowCount() > 0)
+            setCurrentIndex(m_model->index(0));
+        return true;
+    }
+    const auto action = [](int key) {
+        switch (key) {
+        case Qt::Key_Up:
+            return QAbstractItemView::MoveUp;
+        case Qt::Key_Down:
+            return QAbstractItemView::MoveDown;
+        case Qt::Key_Home:
+            return QAbstractItemView::MoveHome;
+        case Qt::Key_End:
+            return QAbstractItemView::MoveEnd;
+        case Qt::Key_PageUp:
+            return QAbstractItemView::MovePageUp;
+        default:
+            return QAbstractItemView::MovePageDown;
+        }
+    };
+    const QModelIndex next = moveCursor(action(event->key()), event->modifiers());
+    if (next.isValid() && next != current)
+        setCurrentIndex(next);
+    else
+        viewport()->update(visualRect(current));
+    return true;
+}
+
+void TaskListView::keyPressEvent(QKeyEvent* event)
+{
+    if (takeTaskKey(event))
+        return;
     QListView::keyPressEvent(event);
 }
 

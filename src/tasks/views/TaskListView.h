@@ -18,8 +18,10 @@ class TimerStore;
 // the task; a secondary click or the menu key opens the task's commands. A
 // row is dragged by its card and dropped on another to go above it.
 //
-// Keys: the arrows move the cursor, Return opens the task, Space starts or
-// stops its timer, Ctrl+Space adds it to the multi-selection or takes it out.
+// The list's current row is its one cursor: clicks and every navigation key
+// move it, and the task keys act on it: Return opens the task, Space starts
+// or stops its timer, Ctrl+Space adds it to the multi-selection or takes it
+// out, Backspace deletes it.
 class TaskListView : public QListView
 {
     Q_OBJECT
@@ -29,8 +31,16 @@ public:
 
     TaskListModel* taskModel() const { return m_model; }
 
-    // Whether the cursor was last moved with the keyboard, so its row shows the focus outline.
+    // Whether the cursor was last moved with the keyboard and the keys reach
+    // the list (it or a widget around it has the focus), so its row shows the
+    // focus outline.
     bool showsKeyboardCursor() const;
+    // The task under the cursor.
+    std::optional<QString> cursorTaskId() const;
+    // A navigation or task key handled as with the focus on the list, for a
+    // widget around it that passes its keys on; false when the key is not one
+    // of the list's.
+    bool takeTaskKey(QKeyEvent* event);
     // The row whose timer button is held down, or -1.
     int pressedTimerRow() const;
     int spinnerAngle() const { return m_spinnerAngle; }
