@@ -3,8 +3,10 @@
 #include "backend/Supabase.h"
 #include "records/Project.h"
 #include "records/TaskItem.h"
+#include "records/TimeEntry.h"
 #include "support/Await.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -45,6 +47,27 @@ inline QList<TaskItem> projectsWithTasks(const QString& token, int projectCount,
                                      {QStringLiteral("title"), QStringLiteral("Task %1").arg(t)}});
     }
     return insert<TaskItem>(QStringLiteral("tasks"), token, tasks);
+}
+
+// `perTask` half-hour entries on each task, the newest ending at `newestEnd`
+// and each next one `spacingSeconds` earlier; true when all were stored.
+inline bool timeEntries(const QString& token, const QList<TaskItem>& tasks, int perTask,
+                        const QDateTime& newestEnd, int spacingSeconds)
+{
+    QJsonArray entries;
+    qint64 n = 0;
+    for (const TaskItem& task : tasks) {
+        for (int e = 0; e < perTask; ++e) {
+            const QDateTime end = newestEnd.addSecs(-spacingSeconds * n++);
+            entries.append(
+                QJsonObject{{QStringLiteral("task_id"), task.id},
+                            {QStringLiteral("project_id"), task.project_id},
+                            {QStringLiteral("started_at"), end.addSecs(-1800).toString(Qt::ISODate)},
+                            {QStringLiteral("ended_at"), end.toString(Qt::ISODate)},
+                            {QStringLiteral("duration_seconds"), 1800}});
+        }
+    }
+    return insert<TimeEntry>(QStringLiteral("time_entries"), token, entries).size() == entries.size();
 }
 
 } // namespace BusyAccountSeed

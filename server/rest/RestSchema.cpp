@@ -248,9 +248,11 @@ DROP INDEX IF EXISTS time_entries_ended_at_idx;
 -- Serves the recent entries in pages, newest first; the owner column lets the
 -- rows a page skips be checked without reading them.
 CREATE INDEX IF NOT EXISTS time_entries_recent_idx ON time_entries (ended_at, id, user_id);
--- A user's own entries and a project's entries, newest first, without walking anyone else's.
+-- A user's own entries, and a project's entries per user, newest first: a read
+-- walks neither anyone else's entries nor, for the projects, the reader's own.
 CREATE INDEX IF NOT EXISTS time_entries_user_recent_idx ON time_entries (user_id, ended_at, id);
-CREATE INDEX IF NOT EXISTS time_entries_project_recent_idx ON time_entries (project_id, ended_at, id);
+DROP INDEX IF EXISTS time_entries_project_recent_idx;
+CREATE INDEX IF NOT EXISTS time_entries_project_user_recent_idx ON time_entries (project_id, user_id, ended_at, id);
 CREATE INDEX IF NOT EXISTS teams_owner_id_idx ON teams (owner_id);
 CREATE INDEX IF NOT EXISTS clients_user_id_idx ON clients (user_id);
 CREATE INDEX IF NOT EXISTS trips_user_id_idx ON trips (user_id);

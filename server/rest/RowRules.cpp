@@ -243,16 +243,21 @@ QHash<QString, Policy> makePolicies()
     policies.insert(QStringLiteral("tasks"), tasks);
 
     // Read per owner and per project, each served by its own index, so that
-    // others' entries are never walked.
+    // others' entries are never walked. The project parts leave out the
+    // caller's own entries, so that a page neither walks nor gathers them twice.
     Policy entries;
     entries.ownerColumn = QStringLiteral("user_id");
-    entries.readParts = {
-        [](const QString& row) { return isCaller(c(row, "user_id")); },
-        [](const QString& row) {
-            return QStringLiteral("%1 IN (%2)").arg(c(row, "project_id"), reachableProjects());
-        }};
-    entries.read = [parts = entries.readParts](const QString& row) {
-        return QStringLiteral("(%1 OR %2)").arg(parts.at(0)(row), parts.at(1)(row));
+    const auto othersInReach = [](const char* comparison) {
+        return [comparison](const QString& row) {
+            return QStringLiteral("%1 IN (%2) AND %3 %4 ?1")
+                .arg(c(row, "project_id"), reachableProjects(), c(row, "user_id"), QLatin1String(comparison));
+        };
+    };
+    entries.readParts = {[](const QString& row) { return isCaller(c(row, "user_id")); }, othersInReach("<"),
+                         othersInReach(">")};
+    entries.read = [](const QString& row) {
+        return QStringLiteral("(%1 OR %2 IN (%3))")
+            .arg(isCaller(c(row, "user_id")), c(row, "project_id"), reachableProjects());
     };
     entries.update = [](const QString& row) {
         return isCaller(c(row, "user_id")) + QStringLiteral(" AND ") +
@@ -269,7 +274,6 @@ QHash<QString, Policy> makePolicies()
 
     Policy unbilled = entries;
     unbilled.writable = false;
-    unbilled.readParts.clear(); // a view has no row ids to gather
     policies.insert(QStringLiteral("unbilled_time_entries"), unbilled);
 
     Policy trips;

@@ -167,20 +167,21 @@ HttpResponse RowService::select(const RowRequest& request)
     const QString filters = builder.condition(request.table, rowAlias, request.query.where);
     const QString order = builder.orderBy(request.table, rowAlias, request.query.order);
     QString readable = request.rules.read(rowAlias);
-    if (request.query.limit && !request.rules.readParts.isEmpty()) {
-        // Each part finds its first rows on its own index; the page is taken from what they found.
+    if (!request.rules.readParts.isEmpty()) {
+        // Each part finds its first rows on its own index; the page is taken
+        // from what they found. A view has no rowid: its rows are named by id.
+        const QString key = request.table.isView ? QStringLiteral("id") : QStringLiteral("rowid");
         const qint64 offset = request.query.offset.value_or(0);
         const QString enough = params.add(offset > std::numeric_limits<qint64>::max() - *window.limit
                                               ? std::numeric_limits<qint64>::max()
                                               : *window.limit + offset);
         QStringList parts;
         for (const RowRules::Condition& part : request.rules.readParts) {
-            parts.append(
-                QStringLiteral("SELECT rowid FROM (SELECT %1.rowid FROM %2 AS %1 WHERE %3 AND (%4)%5 "
-                               "LIMIT %6)")
-                    .arg(rowAlias, table, filters, part(rowAlias), order, enough));
+            parts.append(QStringLiteral("SELECT %7 FROM (SELECT %1.%7 FROM %2 AS %1 WHERE %3 AND (%4)%5 "
+                                        "LIMIT %6)")
+                             .arg(rowAlias, table, filters, part(rowAlias), order, enough, key));
         }
-        readable = QStringLiteral("%1.rowid IN (%2)").arg(rowAlias, parts.join(QStringLiteral(" UNION ")));
+        readable = QStringLiteral("%1.%2 IN (%3)").arg(rowAlias, key, parts.join(QStringLiteral(" UNION ")));
     }
     const QString sql = QStringLiteral("SELECT %1 FROM %2 AS %3 WHERE %4 AND (%5)%6%7")
                             .arg(builder.object(request.table, rowAlias, request.query.select), table,

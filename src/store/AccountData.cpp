@@ -176,22 +176,30 @@ QCoro::Task<void> AccountData::loadTeams(AuthStore& auth)
 QCoro::Task<void> AccountData::loadInvoices(AuthStore& auth)
 {
     const Alive alive(this, &auth);
+    const bool read = co_await readInvoices(auth);
+    if (alive && read)
+        co_await m_store.billing().reloadBilledEntrySet(auth);
+}
+
+QCoro::Task<bool> AccountData::readInvoices(AuthStore& auth)
+{
+    const Alive alive(this, &auth);
     const std::optional<QString> token = co_await auth.validToken(30);
     if (!alive || !token)
-        co_return;
+        co_return false;
     try {
         QList<Invoice> rows = co_await PagedRead::selectAll<Invoice>(
             QStringLiteral("invoices"), *token,
             allOrderedBy(QStringLiteral("issued_at.desc,created_at.desc,id.desc")), m_store.pageSize());
         if (!alive)
-            co_return;
+            co_return false;
         m_invoices = std::move(rows);
+        co_return true;
     } catch (...) {
         if (alive)
             m_store.setLastError(StoreTexts::failure(StoreTexts::loadInvoicesFailed()));
-        co_return;
+        co_return false;
     }
-    co_await m_store.billing().reloadBilledEntrySet(auth);
 }
 
 const QueryItems& AccountData::invoiceTemplatesQuery()

@@ -66,6 +66,8 @@ public:
     QCoro::Task<void> loadTeams(AuthStore& auth);
     // Also reloads the billed work after a successful read.
     QCoro::Task<void> loadInvoices(AuthStore& auth);
+    // Replaces the invoices alone; true when they were read.
+    QCoro::Task<bool> readInvoices(AuthStore& auth);
     QCoro::Task<void> loadInvoiceTemplates(AuthStore& auth);
     static const QueryItems& invoiceTemplatesQuery();
     QCoro::Task<void> loadClients(AuthStore& auth);

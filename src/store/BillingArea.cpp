@@ -11,6 +11,8 @@
 #include "store/StoreTexts.h"
 #include "text/Loc.h"
 
+#include <algorithm>
+
 namespace {
 
 QueryItem item(const char* name, const QString& value)
@@ -43,9 +45,77 @@ QueryItems billedTaskLinesQuery()
         item("task_id", QStringLiteral("not.is.null")), item("order", QStringLiteral("id.asc"))};
 }
 
+const QString& unbilledView()
+{
+    static const QString view = QStringLiteral("unbilled_time_entries");
+    return view;
+}
+
 QueryItems unbilledQuery()
 {
-    return {item("select", QStringLiteral("*")), item("order", QStringLiteral("id.asc"))};
+    return {item("select", QStringLiteral("*"))};
+}
+
+QueryItems unbilledBefore(const QString& since)
+{
+    return {item("select", QStringLiteral("*")), item("ended_at", QStringLiteral("lt.") + since)};
+}
+
+QueryItems unbilledKeysFrom(const QString& since)
+{
+    return {item("select", QStringLiteral("id,ended_at")), item("ended_at", QStringLiteral("gte.") + since)};
+}
+
+QueryItems unbilledWithIds(const QStringList& ids)
+{
+    return {item("select", QStringLiteral("*")),
+            item("id", QStringLiteral("in.(%1)").arg(ids.join(QLatin1Char(',')))),
+            item("order", QStringLiteral("id.asc"))};
+}
+
+// Every unbilled entry; with `held`, the full rows only of the entries it
+// does not cover, the others by id from it. Ordered by id.
+QCoro::Task<QList<TimeEntry>> readUnbilled(QString token, qint64 pageSize,
+                                           std::optional<BillingArea::HeldEntries> held)
+{
+    QList<TimeEntry> rows;
+    if (!held) {
+        // Read newest first by keyset, which the backend serves from its
+        // indexes page after page.
+        rows = co_await PagedRead::selectNewestFirst<TimeEntry>(unbilledView(), token, unbilledQuery(),
+                                                                pageSize);
+    } else {
+        auto olderRead = settled(PagedRead::selectNewestFirst<TimeEntry>(
+            unbilledView(), token, unbilledBefore(held->since), pageSize));
+        auto keysRead = settled(PagedRead::selectNewestFirst<EntryKeyRow>(
+            unbilledView(), token, unbilledKeysFrom(held->since), pageSize));
+        Settled<QList<TimeEntry>> older = co_await std::move(olderRead);
+        const Settled<QList<EntryKeyRow>> keys = co_await std::move(keysRead);
+        if (older.error)
+            std::rethrow_exception(older.error);
+        if (keys.error)
+            std::rethrow_exception(keys.error);
+        rows = std::move(*older.value);
+        QHash<QString, qsizetype> heldAt;
+        for (qsizetype i = 0; i < held->entries->size(); ++i)
+            heldAt.insert(held->entries->at(i).id, i);
+        QStringList missing;
+        for (const EntryKeyRow& key : *keys.value) {
+            const auto at = heldAt.constFind(key.id);
+            if (at != heldAt.cend())
+                rows.append(held->entries->at(*at));
+            else
+                missing.append(key.id);
+        }
+        // Entries that ended in the window after the reload read it.
+        constexpr qsizetype idsPerRequest = 100;
+        for (qsizetype from = 0; from < missing.size(); from += idsPerRequest) {
+            rows.append(co_await PagedRead::selectAll<TimeEntry>(
+                unbilledView(), token, unbilledWithIds(missing.mid(from, idsPerRequest)), pageSize));
+        }
+    }
+    std::sort(rows.begin(), rows.end(), [](const TimeEntry& a, const TimeEntry& b) { return a.id < b.id; });
+    co_return rows;
 }
 
 } // namespace
@@ -78,14 +148,14 @@ QCoro::Task<QList<BilledLineRow>> BillingArea::loadBilledLines(QString token, qi
                                                            billedTaskLinesQuery(), pageSize);
 }
 
-QCoro::Task<void> BillingArea::reloadBilledEntrySet(AuthStore& auth)
+QCoro::Task<void> BillingArea::reloadBilledEntrySet(AuthStore& auth, std::optional<HeldEntries> held)
 {
     const Alive alive(this, &auth);
     const std::optional<QString> token = co_await auth.validToken(30);
     if (!alive || !token)
         co_return;
 
-    auto unbilledLoad = loadUnbilledEntries(auth);
+    auto unbilledLoad = loadUnbilledEntries(auth, std::move(held));
     auto billedTripsLoad = m_store.trips().reloadBilledTrips(auth);
     const qint64 pageSize = m_store.pageSize();
     auto entriesRead = settled(PagedRead::selectAll<BilledEntryRow>(QStringLiteral("invoice_entries"), *token,
@@ -110,15 +180,14 @@ QCoro::Task<void> BillingArea::reloadBilledEntrySet(AuthStore& auth)
     co_await std::move(billedTripsLoad);
 }
 
-QCoro::Task<void> BillingArea::loadUnbilledEntries(AuthStore& auth)
+QCoro::Task<void> BillingArea::loadUnbilledEntries(AuthStore& auth, std::optional<HeldEntries> held)
 {
     const Alive alive(this, &auth);
     const std::optional<QString> token = co_await auth.validToken(30);
     if (!alive || !token)
         co_return;
     try {
-        QList<TimeEntry> rows = co_await PagedRead::selectAll<TimeEntry>(
-            QStringLiteral("unbilled_time_entries"), *token, unbilledQuery(), m_store.pageSize());
+        QList<TimeEntry> rows = co_await readUnbilled(*token, m_store.pageSize(), std::move(held));
         if (!alive)
             co_return;
         m_unbilledEntries = std::move(rows);

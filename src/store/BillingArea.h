@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class AppStore;
@@ -43,10 +44,20 @@ public:
     // Every value back to its start, as when nobody is signed in.
     void clearLocally();
 
+    // Time entries a reload has read whole: every entry that ended at or
+    // after `since` (a timestamp filter value).
+    struct HeldEntries
+    {
+        QString since;
+        std::shared_ptr<const QList<TimeEntry>> entries;
+    };
+
     // Replaces `billedEntryIds` and `priorBilling`, and reloads the unbilled
     // entries and the billed trips beside them.
-    QCoro::Task<void> reloadBilledEntrySet(AuthStore& auth);
-    QCoro::Task<void> loadUnbilledEntries(AuthStore& auth);
+    QCoro::Task<void> reloadBilledEntrySet(AuthStore& auth, std::optional<HeldEntries> held = std::nullopt);
+    // With `held`, only the ids of the unbilled entries it covers are read,
+    // and the entries taken from it (those it lacks are read by id).
+    QCoro::Task<void> loadUnbilledEntries(AuthStore& auth, std::optional<HeldEntries> held = std::nullopt);
     // Billed task and pool lines; read again without the pool column on an
     // older backend. Throws what the backend client throws.
     static QCoro::Task<QList<BilledLineRow>> loadBilledLines(QString token, qint64 pageSize);

@@ -71,6 +71,15 @@ BilledEntryRow BilledEntryRow::fromJson(const QJsonValue& json)
     return row;
 }
 
+EntryKeyRow EntryKeyRow::fromJson(const QJsonValue& json)
+{
+    const Json::ObjectReader reader(json, recordName);
+    EntryKeyRow row;
+    reader.read("id", row.id);
+    reader.read("ended_at", row.ended_at);
+    return row;
+}
+
 BilledLineRow BilledLineRow::fromJson(const QJsonValue& json)
 {
     const Json::ObjectReader reader(json, recordName);

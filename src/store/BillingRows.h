@@ -56,6 +56,15 @@ struct BilledEntryRow
     static BilledEntryRow fromJson(const QJsonValue& json);
 };
 
+// The keys of a row of "unbilled_time_entries", for entries read in full elsewhere.
+struct EntryKeyRow
+{
+    static constexpr const char* recordName = "EntryKeyRow";
+    QString id;
+    QString ended_at;
+    static EntryKeyRow fromJson(const QJsonValue& json);
+};
+
 // A row of "invoice_lines" that bills a task or a project's pool.
 struct BilledLineRow
 {

@@ -107,7 +107,7 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
     const std::optional<QString> readingUser = auth.userId();
 
     // Every read in pages, each order ending in the unique id so that no row
-    // moves between pages. The first failure ends the wait at once and stops
+    // moves between pages; the time entries page by keyset. The first failure ends the wait at once and stops
     // the other reads before their next page.
     const qint64 pageSize = m_store.pageSize();
     const auto join = std::make_shared<ReadJoin>(4);
@@ -126,10 +126,11 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
                            PagedRead::selectAll<TaskItem>(
                                QStringLiteral("tasks"), *token,
                                allOrderedBy(QStringLiteral("created_at.desc,id.desc")), pageSize, stop)));
-    reads.push_back(joined(join, rows, &CoreRows::entries,
-                           PagedRead::selectAll<TimeEntry>(QStringLiteral("time_entries"), *token,
-                                                           recentEntriesQuery(entryWindowStart(Clock::now())),
-                                                           pageSize, stop)));
+    const QString entriesSince = entryWindowStart(Clock::now());
+    reads.push_back(
+        joined(join, rows, &CoreRows::entries,
+               PagedRead::selectNewestFirst<TimeEntry>(QStringLiteral("time_entries"), *token,
+                                                       recentEntriesQuery(entriesSince), pageSize, stop)));
     if (!join->isSettled())
         co_await qCoro(join.get(), &ReadJoin::settled);
     if (!alive)
@@ -188,9 +189,13 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
                                                                    : std::optional(readProjects.first().id));
     }
 
-    auto invoicesLoad = m_store.account().loadInvoices(auth);
+    // The billed set is read once, beside the invoices rather than after them.
+    auto invoicesLoad = m_store.account().readInvoices(auth);
     auto templatesLoad = m_store.account().loadInvoiceTemplates(auth);
-    auto billedLoad = m_store.billing().reloadBilledEntrySet(auth);
+    // The unbilled entries of the window are those just read.
+    const BillingArea::HeldEntries held{entriesSince,
+                                        std::shared_ptr<const QList<TimeEntry>>(rows, &*rows->entries)};
+    auto billedLoad = m_store.billing().reloadBilledEntrySet(auth, held);
     auto clientsLoad = m_store.account().loadClients(auth);
     auto tripsLoad = m_store.trips().loadTrips(auth);
     co_await std::move(invoicesLoad);

@@ -52,6 +52,8 @@ private slots:
     void selectionIsRepaired();
     void billedWorkAndClients();
     void everyListIsReadInPages();
+    void entriesEndingTogetherArePagedWhole();
+    void unbilledEntriesComeFromTheWindowAndBeforeIt();
 
 private:
     AppStore& store() { return m_fx.store(); }
@@ -387,6 +389,73 @@ void ReloadTest::everyListIsReadInPages()
     QCOMPARE(paged.account().invoiceTemplates(), store().account().invoiceTemplates());
     QCOMPARE(paged.account().invoices(), store().account().invoices());
     QCOMPARE(paged.billing().unbilledEntries(), store().billing().unbilledEntries());
+}
+
+void ReloadTest::entriesEndingTogetherArePagedWhole()
+{
+    // Entries of many tasks end at the same moments, so that pages of two
+    // break between equal ends.
+    const TestUser& me = m_fx.me();
+    const Project project = StoreFixture::insertProject(me, QStringLiteral("Ties"));
+    QList<TaskItem> tasks;
+    for (int i = 0; i < 4; ++i)
+        tasks.append(StoreFixture::insertTask(me, project.id, QStringLiteral("Task %1").arg(i)));
+    for (int end = 0; end < 3; ++end) {
+        for (const TaskItem& task : tasks)
+            StoreFixture::insertEntry(me, task, now().addSecs(-3600 * (end + 1)), 60);
+    }
+
+    AppStore paged(2);
+    awaitTask(paged.sync().refreshAll(m_fx.auth()));
+    reload();
+
+    QCOMPARE(paged.lastError(), std::nullopt);
+    QCOMPARE(paged.entries().recentEntries().size(), 12);
+    QCOMPARE(paged.entries().recentEntries(), store().entries().recentEntries());
+    QCOMPARE(paged.entries().entriesByTask(), store().entries().entriesByTask());
+    QCOMPARE(paged.billing().unbilledEntries().size(), 12);
+    QCOMPARE(paged.billing().unbilledEntries(), store().billing().unbilledEntries());
+}
+
+void ReloadTest::unbilledEntriesComeFromTheWindowAndBeforeIt()
+{
+    const TestUser& me = m_fx.me();
+    const Project project = StoreFixture::insertProject(me, QStringLiteral("Unbilled"));
+    const TaskItem task = StoreFixture::insertTask(me, project.id, QStringLiteral("Work"));
+    // Two entries before the reload's 30-day window and three inside it; one of each is billed.
+    QList<TimeEntry> entries;
+    for (const int daysBack : {60, 45, 20, 10, 1})
+        entries.append(StoreFixture::insertEntry(me, task, now().addDays(-daysBack), 60));
+    const Invoice invoice = StoreFixture::insertRow<Invoice>(
+        me, QStringLiteral("invoices"), {{QStringLiteral("number"), QStringLiteral("U-1")}});
+    for (const int billed : {0, 3})
+        StoreFixture::insertRow<AnyRow>(me, QStringLiteral("invoice_entries"),
+                                        {{QStringLiteral("invoice_id"), invoice.id},
+                                         {QStringLiteral("time_entry_id"), entries.at(billed).id}});
+    QStringList expected{entries.at(1).id, entries.at(2).id, entries.at(4).id};
+    expected.sort();
+
+    AppStore paged(2);
+    awaitTask(paged.sync().refreshAll(m_fx.auth()));
+    QCOMPARE(paged.lastError(), std::nullopt);
+    QCOMPARE(entryIds(paged.billing().unbilledEntries()), expected);
+    // Whole rows, from before the window and from inside it.
+    QVERIFY(paged.billing().unbilledEntries().contains(entries.at(1)));
+    QVERIFY(paged.billing().unbilledEntries().contains(entries.at(4)));
+
+    // Read on their own, the same entries in the same order.
+    AppStore alone(2);
+    awaitTask(alone.billing().loadUnbilledEntries(m_fx.auth()));
+    QCOMPARE(alone.billing().unbilledEntries(), paged.billing().unbilledEntries());
+
+    // An entry of the window that the reload does not hold is read by its id.
+    const QString since = StoreFixture::isoText(now().addDays(-30));
+    const BillingArea::HeldEntries held{since,
+                                        std::make_shared<QList<TimeEntry>>(QList<TimeEntry>{entries.at(4)})};
+    AppStore partly(2);
+    awaitTask(partly.billing().loadUnbilledEntries(m_fx.auth(), held));
+    QCOMPARE(partly.billing().unbilledError(), std::nullopt);
+    QCOMPARE(partly.billing().unbilledEntries(), paged.billing().unbilledEntries());
 }
 
 QTEST_GUILESS_MAIN(ReloadTest)
