@@ -42,14 +42,18 @@ QString naturalHeightScript()
 
 // Grows the document, pushes every table row and unbreakable block that
 // straddles a page boundary down to just below it, fills the last page and
-// answers the page count.
+// answers the page count. Table heads and feet stay where they are, and a
+// footer fixed to the page bottom follows the content instead: printed, they
+// would repeat on every page, cover rows and push content past the pages
+// counted.
 QString paginationScript()
 {
     return uR"js((function () {
   var PAGE = %1, MARGIN = %2;
   var style = document.createElement('style');
   style.textContent = '%3' +
-    '*{-webkit-print-color-adjust:exact!important;print-color-adjust:exact!important}';
+    '*{-webkit-print-color-adjust:exact!important;print-color-adjust:exact!important}' +
+    'thead,tfoot{display:table-row-group!important}footer{position:static!important}';
   (document.head || document.documentElement).appendChild(style);
   var blocks = document.querySelectorAll('table tbody tr, .hero, .parties, .bottom-grid, .totals, .terms, footer');
   for (var i = 0; i < blocks.length; i++) {
