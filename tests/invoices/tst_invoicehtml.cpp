@@ -7,6 +7,7 @@
 #include "invoices/InvoiceDocument.h"
 #include "invoices/InvoiceLayout.h"
 #include "invoices/InvoiceText.h"
+#include "invoices/views/InvoiceRequestGuard.h"
 #include "invoices/views/PreviewKey.h"
 
 #include <QStandardPaths>
@@ -242,6 +243,30 @@ private slots:
         QCOMPARE(values.value(u"accent"_s), u"#E8761A"_s);
         QCOMPARE(values.value(u"body_font"_s), u"Inter"_s);
         QCOMPARE(values.value(u"payment_terms_days"_s), u"14"_s);
+    }
+
+    // An invoice page may load its web fonts and inline pictures, nothing else.
+    void requestGuard_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("style sheet") << u"https://fonts.example/css2?family=Inter&display=swap"_s << true;
+        QTest::newRow("font file") << u"https://files.example/s/inter/v1/a.woff2"_s << true;
+        QTest::newRow("inline picture") << u"data:image/png;base64,AAAA"_s << true;
+        QTest::newRow("other path on the style-sheet host") << u"https://fonts.example/track"_s << false;
+        QTest::newRow("plain http") << u"http://fonts.example/css2"_s << false;
+        QTest::newRow("other host") << u"https://tracker.example/css2"_s << false;
+        QTest::newRow("host as a prefix") << u"https://fonts.example.evil.example/css2"_s << false;
+        QTest::newRow("loopback") << u"http://127.0.0.1:8080/a.png"_s << false;
+        QTest::newRow("file") << u"file:///etc/passwd"_s << false;
+    }
+
+    void requestGuard()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, allowed);
+        const InvoiceRequestGuard guard(u"fonts.example"_s, u"files.example"_s);
+        QCOMPARE(guard.allows(QUrl(url)), allowed);
     }
 
     // The preview renders again when anything the invoice shows about its

@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QPdfDocument>
-#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -68,7 +67,6 @@ class LayoutsTest : public QObject
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_folder.isValid());
         // A port that was just free and is closed again: the font host cannot be reached.
         QTcpServer probe;
@@ -77,12 +75,6 @@ private slots:
         probe.close();
         UserDefaults::open().setValue(u"invoices/fontHost"_s, u"127.0.0.1:%1"_s.arg(closedPort));
         UserDefaults::open().setValue(u"invoices/fontFileHost"_s, u"127.0.0.1:%1"_s.arg(closedPort));
-    }
-
-    void cleanupTestCase()
-    {
-        UserDefaults::open().remove(u"invoices/fontHost"_s);
-        UserDefaults::open().remove(u"invoices/fontFileHost"_s);
     }
 
     void printsEveryLayout_data()
@@ -189,6 +181,9 @@ private:
 
 int main(int argc, char** argv)
 {
+    // Settings of this run only: the font hosts set here must not reach tests running beside it.
+    const QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     LayoutsTest test;
