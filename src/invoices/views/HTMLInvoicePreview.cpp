@@ -59,8 +59,11 @@ HTMLInvoicePreview::HTMLInvoicePreview(QWidget* parent, Renderer render)
     layers->addLayout(m_stack, 0, 0);
     m_smallSpinner = new PreviewSpinner(14);
     m_smallSpinner->setAccessibleName(invoiceRenderText(u"invoicePreviewBusy"_s, lang));
-    layers->addWidget(m_smallSpinner, 0, 0, Qt::AlignTop | Qt::AlignRight);
-    m_smallSpinner->setContentsMargins(8, 8, 8, 8);
+    auto* corner = new QVBoxLayout;
+    corner->setContentsMargins(8, 8, 8, 8);
+    corner->addWidget(m_smallSpinner, 0, Qt::AlignRight);
+    corner->addStretch(1);
+    layers->addLayout(corner, 0, 0);
     m_smallSpinner->hide();
 }
 
