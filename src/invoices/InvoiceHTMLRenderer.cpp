@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -42,14 +43,18 @@ QString naturalHeightScript()
 
 // Grows the document, pushes every table row and unbreakable block that
 // straddles a page boundary down to just below it, fills the last page and
-// answers the page count.
+// answers the page count. Table heads and feet stay where they are, and a
+// footer fixed to the page bottom follows the content instead: printed, they
+// would repeat on every page, cover rows and push content past the pages
+// counted.
 QString paginationScript()
 {
     return uR"js((function () {
   var PAGE = %1, MARGIN = %2;
   var style = document.createElement('style');
   style.textContent = '%3' +
-    '*{-webkit-print-color-adjust:exact!important;print-color-adjust:exact!important}';
+    '*{-webkit-print-color-adjust:exact!important;print-color-adjust:exact!important}' +
+    'thead,tfoot{display:table-row-group!important}footer{position:static!important}';
   (document.head || document.documentElement).appendChild(style);
   var blocks = document.querySelectorAll('table tbody tr, .hero, .parties, .bottom-grid, .totals, .terms, footer');
   for (var i = 0; i < blocks.length; i++) {
@@ -143,7 +148,7 @@ QCoro::Task<std::optional<QByteArray>> InvoiceHTMLRenderer::loadAndPrint(QString
     auto loaded = qCoro(guard.data(), &QWebEnginePage::loadFinished, loadTimeout);
     guard->setHtml(html);
     co_await loaded;
-    co_await QCoro::sleepFor(settleAfterLoad);
+    co_await settle(guard);
 
     if (co_await measureNaturalHeight(guard) <= singlePageTolerance) {
         QPageRanges firstPage;
@@ -151,6 +156,25 @@ QCoro::Task<std::optional<QByteArray>> InvoiceHTMLRenderer::loadAndPrint(QString
         co_return co_await pdf(guard, firstPage);
     }
     co_return co_await paginatedPDF(guard);
+}
+
+QCoro::Task<> InvoiceHTMLRenderer::settle(QWebEnginePage* page)
+{
+    const QPointer<QWebEnginePage> guard(page);
+    // Reading a height lays the page out, which starts the loads of the fonts it uses.
+    const QString settled =
+        u"(function () {"
+        "  void document.documentElement.offsetHeight;"
+        "  var images = Array.prototype.every.call(document.images, function (i) { return i.complete; });"
+        "  return document.fonts.status === 'loaded' && images ? 1 : 0;"
+        "})()"_s;
+    QElapsedTimer waited;
+    waited.start();
+    while (guard && std::chrono::milliseconds(waited.elapsed()) < settleAfterLoad) {
+        if ((co_await runNumberScript(guard, settled)).value_or(0) == 1)
+            co_return;
+        co_await QCoro::sleepFor(settleCheckInterval);
+    }
 }
 
 QCoro::Task<qreal> InvoiceHTMLRenderer::measureNaturalHeight(QWebEnginePage* page)

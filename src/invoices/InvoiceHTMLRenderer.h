@@ -30,8 +30,10 @@ public:
     static constexpr int singlePageTolerance = pageHeight + 80;
     // How far below a page boundary a pushed block starts.
     static constexpr int pushMargin = 6;
-    // Time for web fonts and images to arrive after the load.
+    // The longest wait for web fonts and images after the load; the export
+    // goes on as soon as the page reports them all arrived (or failed).
     static constexpr std::chrono::milliseconds settleAfterLoad{1600};
+    static constexpr std::chrono::milliseconds settleCheckInterval{50};
     // How long the load, a script or the printing may take before the export
     // goes on without it.
     static constexpr std::chrono::milliseconds loadTimeout{30000};
@@ -41,6 +43,10 @@ public:
     // Loads `html` with no base address, lets it settle, measures it and
     // prints one page or the paginated document. None when no PDF came out.
     static QCoro::Task<std::optional<QByteArray>> loadAndPrint(QString html, QWebEnginePage* page);
+
+    // Waits until the loaded document's fonts and pictures have arrived or
+    // failed, at most settleAfterLoad.
+    static QCoro::Task<> settle(QWebEnginePage* page);
 
     // The loaded document's height grown to its content, in CSS pixels;
     // 0 when it cannot be measured.

@@ -27,6 +27,11 @@ QString invoiceArchiveText(const QString& key, const QString& lang)
     return lookUpText(invoiceArchiveLocales(), key, lang);
 }
 
+QString invoiceRenderText(const QString& key, const QString& lang)
+{
+    return lookUpText(invoiceRenderLocales(), key, lang);
+}
+
 QString calendarImportText(const QString& key, const QString& lang)
 {
     return lookUpText(calendarImportLocales(), key, lang);

@@ -37,6 +37,10 @@ const LanguageTables& signInMessageLocales();
 QString invoiceArchiveText(const QString& key, const QString& lang);
 const LanguageTables& invoiceArchiveLocales();
 
+// The live invoice preview: its waiting text and accessible names. No placeholders.
+QString invoiceRenderText(const QString& key, const QString& lang);
+const LanguageTables& invoiceRenderLocales();
+
 // The task choice of the calendar import. Placeholders: "%@".
 QString calendarImportText(const QString& key, const QString& lang);
 const LanguageTables& calendarImportLocales();

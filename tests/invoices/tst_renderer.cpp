@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 
 using namespace Qt::StringLiterals;
 
@@ -53,7 +54,9 @@ QString blockAt(int top, int after)
 QVariant evaluate(QWebEnginePage* page, const QString& script)
 {
     std::optional<QVariant> result;
-    page->runJavaScript(script, [&result](const QVariant& value) { result = value; });
+    // The page's own scripts are off; ours run in an isolated world on the same document.
+    page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                        [&result](const QVariant& value) { result = value; });
     if (!QTest::qWaitFor([&result] { return result.has_value(); }, 10000))
         return QVariant();
     return *result;

@@ -31,6 +31,7 @@ const QHash<QString, FeatureTable>& featureTables()
         {u"amountCheck"_s, {&amountCheckLocales, &amountCheckText}},
         {u"signInMessage"_s, {&signInMessageLocales, &signInMessageText}},
         {u"invoiceArchive"_s, {&invoiceArchiveLocales, &invoiceArchiveText}},
+        {u"invoiceRender"_s, {&invoiceRenderLocales, &invoiceRenderText}},
         {u"calendarImport"_s, {&calendarImportLocales, &calendarImportText}},
         {u"weeklyRecap"_s, {&weeklyRecapLocales, &weeklyRecapText}},
         {u"timer"_s, {&timerLocales, &timerText}},
@@ -75,6 +76,7 @@ private slots:
         QTest::newRow("amount checks") << "amountCheck" << 4;
         QTest::newRow("sign-in messages") << "signInMessage" << 9;
         QTest::newRow("invoice archive") << "invoiceArchive" << 8;
+        QTest::newRow("invoice preview") << "invoiceRender" << 3;
         QTest::newRow("calendar import") << "calendarImport" << 7;
         QTest::newRow("weekly recap") << "weeklyRecap" << 13;
         QTest::newRow("timer") << "timer" << 2;

@@ -1,0 +1,53 @@
+#include "invoices/views/InvoiceRendering.h"
+
+#include "invoices/CustomInvoiceTemplate.h"
+#include "invoices/InvoiceDocument.h"
+#include "invoices/InvoiceHTMLRenderer.h"
+#include "invoices/InvoicePage.h"
+#include "invoices/views/InvoiceWebView.h"
+
+namespace InvoiceRendering {
+
+QString html(const InvoiceRenderInputs& inputs)
+{
+    const std::optional<InvoiceStyle> style =
+        InvoiceStyle::forRendering(inputs.style, inputs.metadata.senderName);
+    if (inputs.customHTML && !inputs.customHTML->isEmpty()) {
+        return CustomInvoiceTemplate::substituteCustom(*inputs.customHTML, inputs.draft, style, inputs.brand,
+                                                       inputs.currency, inputs.metadata);
+    }
+    return InvoiceDocument::buildHTML(inputs.draft, style, inputs.brand, inputs.layout, inputs.currency,
+                                      inputs.metadata);
+}
+
+QCoro::Task<std::optional<QByteArray>> htmlPDF(InvoiceRenderInputs inputs)
+{
+    const QString document = html(inputs);
+    const InvoiceWebView view;
+    co_return co_await InvoiceHTMLRenderer::loadAndPrint(document, view.page());
+}
+
+bool isValidPDF(const QByteArray& bytes)
+{
+    return bytes.size() >= 1000 && bytes.startsWith("%PDF-");
+}
+
+QCoro::Task<QByteArray> finalPDF(InvoiceRenderInputs inputs)
+{
+    const std::optional<QByteArray> printed = co_await htmlPDF(inputs);
+    if (printed && isValidPDF(*printed))
+        co_return *printed;
+    co_return fallbackPDF(inputs);
+}
+
+QByteArray fallbackPDF(const InvoiceRenderInputs& inputs)
+{
+    InvoicePage page;
+    page.draft = inputs.draft;
+    page.style = InvoiceStyle::forRendering(inputs.style, inputs.metadata.senderName);
+    page.currency = inputs.currency;
+    page.metadata = inputs.metadata;
+    return page.pdf();
+}
+
+} // namespace InvoiceRendering

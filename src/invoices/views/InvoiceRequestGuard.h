@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QWebEngineUrlRequestInterceptor>
+
+// Lets an invoice document load nothing from outside but the web-font
+// service: "https://" and the style-sheet host with the path "/css2", and
+// anything over "https://" from the font-file host. Inline data stays allowed.
+class InvoiceRequestGuard : public QWebEngineUrlRequestInterceptor
+{
+    Q_OBJECT
+
+public:
+    InvoiceRequestGuard(QString styleSheetHost, QString fontFileHost);
+
+    bool allows(const QUrl& url) const;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override;
+
+private:
+    QString m_styleSheetHost;
+    QString m_fontFileHost;
+};

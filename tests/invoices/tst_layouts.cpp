@@ -1,0 +1,193 @@
+// Every layout printed to PDF through the web engine from one invoice of
+// three pages: the text read back holds every line, the totals and the VAT
+// rows. The web-font host is an unreachable loopback port, so the fonts fall
+// back to installed ones and the PDF is written all the same. A hostile
+// AI-made template runs none of its scripts and fetches nothing. The first
+// page of each layout is kept as a picture.
+#include "InvoiceFixture.h"
+#include "invoices/InvoiceHTMLRenderer.h"
+#include "invoices/views/InvoiceWebView.h"
+#include "records/UserDefaults.h"
+#include "support/Await.h"
+#include "support/Screenshots.h"
+
+#include <QApplication>
+#include <QPdfDocument>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// An AI-made template that uses the usual placeholders.
+QString customTemplate()
+{
+    return uR"html(<!doctype html><html><head><style>
+body { font-family: '{{body_font}}', sans-serif; color: {{ink}}; margin: 0; padding: 40px; }
+table { width: 100%; border-collapse: collapse; } td { padding: 8px 0; border-bottom: 1px solid {{border}}; }
+.amt, .qty { text-align: right; }
+</style></head><body>
+<h1 style="color: {{accent}}">{{company}} · Factuur {{number}}</h1>
+<p>{{bill_to_name}}<br>{{bill_to_address_html}}</p>
+<table><tbody>{{line_rows_html}}</tbody></table>
+<p>Subtotaal {{subtotal}}</p><p>BTW {{vat_rate}}%: {{vat_amount}}</p><p>Totaal {{grand}}</p>
+<footer>{{footer_text}}</footer>
+</body></html>)html"_s;
+}
+
+// A loopback server that records every connection made to it.
+class RecordingServer : public QTcpServer
+{
+public:
+    RecordingServer()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                ++connections;
+                connect(socket, &QTcpSocket::readyRead, socket,
+                        [this, socket] { requests += socket->readAll(); });
+            }
+        });
+    }
+
+    int connections = 0;
+    QByteArray requests;
+};
+
+} // namespace
+
+class LayoutsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_folder.isValid());
+        // A port that was just free and is closed again: the font host cannot be reached.
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 closedPort = probe.serverPort();
+        probe.close();
+        UserDefaults::open().setValue(u"invoices/fontHost"_s, u"127.0.0.1:%1"_s.arg(closedPort));
+        UserDefaults::open().setValue(u"invoices/fontFileHost"_s, u"127.0.0.1:%1"_s.arg(closedPort));
+    }
+
+    void printsEveryLayout_data()
+    {
+        QTest::addColumn<InvoiceLayout>("layout");
+        for (const InvoiceLayout layout : InvoiceLayouts::all())
+            QTest::newRow(qPrintable(InvoiceLayouts::rawName(layout))) << layout;
+    }
+
+    void printsEveryLayout()
+    {
+        QFETCH(InvoiceLayout, layout);
+        InvoiceRenderInputs inputs = InvoiceFixture::invoice();
+        inputs.layout = layout;
+        if (layout == InvoiceLayout::aiCustom)
+            inputs.customHTML = customTemplate();
+
+        const std::optional<QByteArray> pdf = awaitTask(InvoiceRendering::htmlPDF(inputs));
+        QVERIFY(pdf);
+        QVERIFY(InvoiceRendering::isValidPDF(*pdf));
+        const QString name = InvoiceLayouts::rawName(layout);
+        const QString path = m_folder.filePath(name + u".pdf"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(*pdf);
+        file.close();
+
+        QPdfDocument document;
+        QCOMPARE(document.load(path), QPdfDocument::Error::None);
+        QVERIFY2(document.pageCount() >= 3, qPrintable(QString::number(document.pageCount())));
+        const QString text = InvoiceFixture::pdfText(path);
+        QVERIFY(!text.isEmpty());
+        QStringList expected = InvoiceFixture::expectedTexts(inputs);
+        if (layout == InvoiceLayout::aiCustom) {
+            // The template shows the VAT as one amount with the rate token.
+            expected = expected.first(expected.size() - 2 * inputs.metadata.vatRows().size());
+            expected.append(u"BTW 21% / 9%: "_s +
+                            InvoiceText::money(inputs.metadata.vatAmount, inputs.currency));
+        }
+        QStringList missing;
+        for (const QString& wanted : expected) {
+            if (!text.contains(InvoiceFixture::flattened(wanted), Qt::CaseInsensitive))
+                missing.append(wanted);
+        }
+        QVERIFY2(missing.isEmpty(),
+                 qPrintable(name + u" lacks "_s + missing.join(u" | "_s) + u" in "_s + text));
+        QVERIFY2(text.contains(InvoiceFixture::flattened(InvoiceFixture::clientName()), Qt::CaseInsensitive),
+                 qPrintable(name));
+        QVERIFY(!text.contains(u"Leftoffthisinvoice"_s));
+
+        // The first page as a picture.
+        const QString folder = Screenshots::folder();
+        QVERIFY(QDir().mkpath(folder));
+        QProcess pdftoppm;
+        pdftoppm.start(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"72"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s,
+                                       u"-singlefile"_s, path, folder + u"/invoice-layout-"_s + name});
+        QVERIFY(pdftoppm.waitForFinished(60000));
+        QCOMPARE(pdftoppm.exitCode(), 0);
+        QVERIFY(!QImage(folder + u"/invoice-layout-"_s + name + u".png"_s).isNull());
+    }
+
+    // A template with a script, a remote picture, a frame, a style sheet and a
+    // refresh to a loopback server: none of them runs or reaches the server,
+    // and the template's own text is printed.
+    void hostileTemplateRunsAndFetchesNothing()
+    {
+        RecordingServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        const QString origin = u"http://127.0.0.1:%1"_s.arg(server.serverPort());
+        InvoiceRenderInputs inputs = InvoiceFixture::invoice(2);
+        inputs.customHTML = uR"html(<!doctype html><html><head>
+<meta http-equiv="refresh" content="0;url=%1/refresh">
+<link rel="stylesheet" href="%1/style.css">
+<script>document.title = 'ran'; fetch('%1/fetch'); document.write('<p>SCRIPT RAN</p>');</script>
+</head><body onload="document.body.insertAdjacentHTML('beforeend', 'ONLOAD RAN')">
+<p>Invoice {{number}} for {{bill_to_name}}</p>
+<img src="%1/image.png"><iframe src="%1/frame"></iframe>
+<a id="away" href="%1/link">away</a>
+</body></html>)html"_s.arg(origin);
+
+        const InvoiceWebView view;
+        const std::optional<QByteArray> pdf =
+            awaitTask(InvoiceHTMLRenderer::loadAndPrint(InvoiceRendering::html(inputs), view.page()));
+        QVERIFY(pdf);
+        const QString path = m_folder.filePath(u"hostile.pdf"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(*pdf);
+        file.close();
+        const QString text = InvoiceFixture::pdfText(path);
+        QVERIFY2(text.contains(
+                     InvoiceFixture::flattened(u"Invoice 2026-014 for "_s + InvoiceFixture::clientName())),
+                 qPrintable(text));
+        QVERIFY(!text.contains(u"SCRIPTRAN"_s));
+        QVERIFY(!text.contains(u"ONLOADRAN"_s));
+        QVERIFY(view.page()->title() != u"ran"_s);
+        QCOMPARE(server.connections, 0);
+        QVERIFY(server.requests.isEmpty());
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+int main(int argc, char** argv)
+{
+    // Settings of this run only: the font hosts set here must not reach tests running beside it.
+    const QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    LayoutsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_layouts.moc"

@@ -1,0 +1,162 @@
+// The live preview: it renders when what the invoice shows changes, keeps the
+// last PDF on show while a new one is made, never lets an older render
+// replace a newer one, and shows the waiting text when a render gives nothing.
+// Pictures of the pane in the light and the dark look.
+#include "InvoiceFixture.h"
+#include "invoices/views/HTMLInvoicePreview.h"
+#include "records/UserDefaults.h"
+#include "support/Screenshots.h"
+#include "text/Loc.h"
+#include "ui/UiTestSupport.h"
+
+#include <QApplication>
+#include <QCoro/QCoroSignal>
+#include <QLabel>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Whether the pane shows printed text: the PDF view draws its pages after it is shown.
+bool showsInk(QWidget& widget)
+{
+    // The middle of the pane lies on the white page in both looks.
+    const QImage shown = widget.grab().toImage();
+    for (int y = shown.height() / 8; y < shown.height() / 2; ++y) {
+        for (int x = shown.width() / 4; x < shown.width() * 3 / 4; ++x) {
+            if (qGray(shown.pixel(x, y)) < 100)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Renders that end when the test says so, in any order, with the pages of
+// the fallback drawing (real PDF bytes that do not need the web engine).
+class HeldRenders : public QObject
+{
+    Q_OBJECT
+
+public:
+    HTMLInvoicePreview::Renderer renderer()
+    {
+        return [self = QPointer<HeldRenders>(this)](InvoiceRenderInputs inputs) {
+            return held(self, std::move(inputs));
+        };
+    }
+
+    int started = 0;
+    QSet<int> failing;
+
+signals:
+    void released(int index);
+
+private:
+    static QCoro::Task<std::optional<QByteArray>> held(QPointer<HeldRenders> self, InvoiceRenderInputs inputs)
+    {
+        if (!self)
+            co_return std::nullopt;
+        const int index = self->started++;
+        while (true) {
+            const int released = co_await qCoro(self.data(), &HeldRenders::released);
+            if (!self || released == index)
+                break;
+        }
+        if (!self || self->failing.contains(index))
+            co_return std::nullopt;
+        co_return InvoiceRendering::fallbackPDF(inputs);
+    }
+};
+
+} // namespace
+
+class PreviewTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void rendersOnlyWhatChanged()
+    {
+        HeldRenders renders;
+        HTMLInvoicePreview preview(nullptr, renders.renderer());
+        preview.resize(420, 560);
+        preview.show();
+        InvoiceRenderInputs inputs = InvoiceFixture::invoice(4);
+        preview.setInputs(inputs);
+        QCOMPARE(preview.renderCount(), 1);
+        QVERIFY(preview.shownPDF().isEmpty());
+        QVERIFY(preview.isRendering());
+        emit renders.released(0);
+        QTRY_VERIFY(!preview.shownPDF().isEmpty());
+        QVERIFY(!preview.isRendering());
+
+        // The same invoice again: nothing to do.
+        preview.setInputs(inputs);
+        QCOMPARE(preview.renderCount(), 1);
+        // New notes: a render, with the last PDF on show meanwhile.
+        const QByteArray first = preview.shownPDF();
+        inputs.metadata.notes = u"Paid in two parts"_s;
+        preview.setInputs(inputs);
+        QCOMPARE(preview.renderCount(), 2);
+        QCOMPARE(preview.shownPDF(), first);
+        QVERIFY(preview.isRendering());
+        // A render that gives nothing brings the waiting text back.
+        renders.failing.insert(1);
+        emit renders.released(1);
+        QTRY_VERIFY(preview.shownPDF().isEmpty());
+    }
+
+    void olderRenderNeverReplacesNewer()
+    {
+        HeldRenders renders;
+        HTMLInvoicePreview preview(nullptr, renders.renderer());
+        InvoiceRenderInputs inputs = InvoiceFixture::invoice(2);
+        preview.setInputs(inputs);
+        inputs.metadata.clientName = u"Newer client"_s;
+        preview.setInputs(inputs);
+        QCOMPARE(preview.renderCount(), 2);
+
+        emit renders.released(1);
+        QTRY_VERIFY(!preview.shownPDF().isEmpty());
+        const QByteArray newer = preview.shownPDF();
+        QVERIFY(!preview.isRendering() || renders.started == 2);
+        emit renders.released(0);
+        QTRY_VERIFY(!preview.isRendering());
+        QCOMPARE(preview.shownPDF(), newer);
+    }
+
+    void pictures_data() { UiTest::addLookRows(); }
+
+    void pictures()
+    {
+        QFETCH(ColorScheme, scheme);
+        QFETCH(QString, language);
+        UserDefaults::open().setValue(u"ui_language"_s, language);
+        Loc::shared().setLang(language);
+        const UiTest::SchemeScope look(scheme);
+        const QString suffix = (scheme == ColorScheme::dark ? u"dark-"_s : u"light-"_s) + language;
+        HeldRenders renders;
+        HTMLInvoicePreview preview(nullptr, renders.renderer());
+        preview.resize(460, 620);
+        preview.show();
+        preview.setInputs(InvoiceFixture::invoice(6));
+        QVERIFY(!Screenshots::save(&preview, u"invoice-preview-waiting-"_s + suffix).isNull());
+        emit renders.released(0);
+        QTRY_VERIFY(!preview.shownPDF().isEmpty());
+        QTRY_VERIFY(showsInk(preview));
+        QVERIFY(!Screenshots::save(&preview, u"invoice-preview-"_s + suffix).isNull());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    PreviewTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_preview.moc"
