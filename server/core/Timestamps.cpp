@@ -3,6 +3,10 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+
 namespace Timestamps {
 
 QString format(const QDateTime& instant)
@@ -15,6 +19,22 @@ QString format(const QDateTime& instant)
 QString now()
 {
     return format(QDateTime::currentDateTimeUtc());
+}
+
+QString rowStamp()
+{
+    static std::atomic<qint64> last{0};
+    const qint64 clock = std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+    qint64 previous = last.load();
+    qint64 stamp = std::max(clock, previous + 1);
+    while (!last.compare_exchange_weak(previous, stamp)) {
+        stamp = std::max(clock, previous + 1);
+    }
+    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(stamp / 1000, QTimeZone::UTC);
+    return utc.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")) +
+           QStringLiteral("%1+00:00").arg(stamp % 1000, 3, 10, QLatin1Char('0'));
 }
 
 std::optional<QString> normalize(const QString& text)

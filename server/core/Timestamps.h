@@ -11,6 +11,10 @@ namespace Timestamps {
 
 QString format(const QDateTime& instant);
 QString now();
+// The moment a row write stamps into `updated_at`: to the microsecond, and later
+// than every stamp this process gave before, so that a write conditional on the
+// `updated_at` it read never also matches a row written again meanwhile.
+QString rowStamp();
 // Reads an ISO 8601 date-time with a zone ("Z" or +hh:mm, fraction optional,
 // "T" or a blank) and writes it in the stored form; none when it is no such text.
 std::optional<QString> normalize(const QString& text);

@@ -8,6 +8,7 @@
 #include "SqlParams.h"
 #include "StatementCache.h"
 #include "core/Database.h"
+#include "core/Timestamps.h"
 
 #include <QJsonArray>
 #include <QStringList>
@@ -486,7 +487,7 @@ HttpResponse RowService::update(const RowRequest& request, const QJsonObject& bo
                 sets.append(RowJson::quoted(column->name) + QStringLiteral(" = ") + params.add(value));
             }
             if (table.hasColumn(QStringLiteral("updated_at"))) {
-                sets.append(QStringLiteral("\"updated_at\" = ") + RestSchema::nowExpression());
+                sets.append(QStringLiteral("\"updated_at\" = ") + params.add(Timestamps::rowStamp()));
             }
             const QString sql =
                 QStringLiteral("UPDATE %1 SET %2 WHERE rowid IN (SELECT value FROM json_each(%3))")

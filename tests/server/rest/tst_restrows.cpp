@@ -50,6 +50,7 @@ private slots:
     void timerClaim_data();
     void timerClaim();
     void repeatedTimerEntryIsRefused();
+    void everyUpdateStampsAMomentOfItsOwn();
     void preferences();
     void singleObject_data();
     void singleObject();
@@ -415,6 +416,45 @@ void TestRestRows::repeatedTimerEntryIsRefused()
     QVERIFY(repeated.body.contains("23505"));
     QCOMPARE(
         m_client->get(QStringLiteral("time_entries?select=id&task_id=eq.") + task, m_alice).rows().size(), 1);
+}
+
+// Writes conditional on the `updated_at` they read (subtask ticks from two
+// devices) rely on every update leaving a stamp no earlier write had, also
+// for updates that follow each other within one millisecond.
+void TestRestRows::everyUpdateStampsAMomentOfItsOwn()
+{
+    const QString task =
+        insertId(QStringLiteral("tasks"), {{QStringLiteral("user_id"), m_alice.id},
+                                           {QStringLiteral("project_id"), m_project},
+                                           {QStringLiteral("title"), QStringLiteral("Ticked")},
+                                           {QStringLiteral("priority"), QStringLiteral("low")}});
+    const auto conditionalRename = [&](const QString& readStamp, int round) {
+        const QString query =
+            QStringLiteral("tasks?id=eq.%1&updated_at=eq.%2")
+                .arg(task, QString(readStamp).replace(QLatin1Char('+'), QStringLiteral("%2B")));
+        return m_client->patch(query, m_alice,
+                               QJsonObject{{QStringLiteral("title"), QStringLiteral("Round %1").arg(round)}});
+    };
+    QString stamp = m_client->get(QStringLiteral("tasks?select=updated_at&id=eq.") + task, m_alice)
+                        .row()
+                        .value(QStringLiteral("updated_at"))
+                        .toString();
+    QString before;
+    for (int round = 0; round < 30; ++round) {
+        const HttpReply written = conditionalRename(stamp, round);
+        QCOMPARE(written.rows().size(), 1);
+        const QString next = written.row().value(QStringLiteral("updated_at")).toString();
+        QVERIFY2(next > stamp, qPrintable(next + QStringLiteral(" after ") + stamp));
+        before = stamp;
+        stamp = next;
+    }
+    // A writer still holding the stamp before the last write changes nothing.
+    QCOMPARE(conditionalRename(before, 99).rows().size(), 0);
+    QCOMPARE(m_client->get(QStringLiteral("tasks?select=title&id=eq.") + task, m_alice)
+                 .row()
+                 .value(QStringLiteral("title"))
+                 .toString(),
+             QStringLiteral("Round 29"));
 }
 
 void TestRestRows::preferences()
