@@ -27,6 +27,11 @@ QString invoiceArchiveText(const QString& key, const QString& lang)
     return lookUpText(invoiceArchiveLocales(), key, lang);
 }
 
+QString settingsText(const QString& key, const QString& lang)
+{
+    return lookUpText(settingsLocales(), key, lang);
+}
+
 QString calendarImportText(const QString& key, const QString& lang)
 {
     return lookUpText(calendarImportLocales(), key, lang);
