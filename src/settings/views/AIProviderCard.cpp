@@ -404,11 +404,15 @@ QWidget* AIProviderCard::cliPanel()
     QPushButton* search = ghost(s(u"cliSearch"_s), "arrow.clockwise"_sym);
     search->setEnabled(!m_detecting);
     connect(search, &QPushButton::clicked, this, [this] { detectVersion(); });
+    // Two rows: the three labels side by side are wider than the card.
     buttons->addWidget(install);
     buttons->addWidget(pick);
-    buttons->addWidget(search);
     buttons->addStretch(1);
     column->addLayout(buttons);
+    auto* more = new QHBoxLayout;
+    more->addWidget(search);
+    more->addStretch(1);
+    column->addLayout(more);
 
     if (!m_ai.cliPathOverride().isEmpty()) {
         auto* row = new QHBoxLayout;

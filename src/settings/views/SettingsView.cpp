@@ -147,6 +147,7 @@ SettingsView::SettingsView(AppStore& store, AuthStore& auth, AIProviderStore& ai
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto* content = new QWidget;
         auto* cards = new QVBoxLayout(content);
         cards->setContentsMargins(20, 20, 20, 20);
