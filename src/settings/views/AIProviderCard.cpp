@@ -102,8 +102,12 @@ public:
                        0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(label(title, Theme::systemFont(12, QFont::Black), Theme::textPrimary));
-        texts->addWidget(label(description, Theme::systemFont(10.5), Theme::textMuted, true));
+        // Inside a button a label would draw in the button's text role.
+        for (QLabel* line : {label(title, Theme::systemFont(12, QFont::Black), Theme::textPrimary),
+                             label(description, Theme::systemFont(10.5), Theme::textMuted, true)}) {
+            line->setForegroundRole(QPalette::WindowText);
+            texts->addWidget(line);
+        }
         row->addLayout(texts, 1);
         pointerCursor(this);
         followAppearance(this);
