@@ -5,6 +5,7 @@
 #include "platform/keychain/Keychain.h"
 #include "settings/views/SettingsView.h"
 #include "support/Screenshots.h"
+#include "support/TestClock.h"
 #include "text/FeatureTexts.h"
 #include "ui/LanguagePickerDropdown.h"
 #include "ui/MoneyField.h"
@@ -176,6 +177,21 @@ private slots:
         QTest::keyClick(key, Qt::Key_Backspace);
         QCOMPARE(Keychain::get(AIProviderStore::anthropicKeyItem()), std::nullopt);
         m_ai->setProvider(AIProvider::automatic);
+    }
+
+    void archivesIdleProjects()
+    {
+        const Project idle = StoreFixture::insertProject(m_fx.me(), u"Idle"_s);
+        StoreFixture::insertProject(m_fx.me(), u"Done"_s, {{u"status"_s, u"completed"_s}});
+        awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
+        const TestClock clock(QDateTime::currentDateTimeUtc().addDays(100));
+        auto view = openView();
+        QTest::mouseClick(named<QPushButton>(*view, u"Archive idle"_s), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_fx.store().lastError(), std::optional(u"Archived 1 idle project."_s),
+                                  20000);
+        const QList<Project> stored = awaitTask(Supabase::shared().select<Project>(
+            u"projects"_s, m_fx.me().token, {{u"id"_s, u"eq."_s + idle.id}}));
+        QCOMPARE(stored.value(0).status, ProjectStatus::archived);
     }
 
     void pictures_data() { UiTest::addLookRows(); }

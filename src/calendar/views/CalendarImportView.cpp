@@ -102,14 +102,6 @@ QWidget* rowOf(std::initializer_list<QWidget*> widgets, int spacing)
 
 } // namespace
 
-CalendarImportView* CalendarImportView::openSheet(AppStore& store, AuthStore& auth, QWidget* parent)
-{
-    auto* sheet = new CalendarImportView(store, auth, new CalendarImporter, parent);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->open();
-    return sheet;
-}
-
 QString CalendarImportView::gregorian(const QDateTime& moment, const QString& format)
 {
     const bool dutch = Loc::shared().lang() == u"nl"_s;

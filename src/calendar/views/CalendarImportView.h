@@ -20,10 +20,6 @@ class CalendarImportView : public QDialog
     Q_OBJECT
 
 public:
-    // Opens the sheet window-modal over `parent` on the user's calendars; it
-    // deletes itself when closed.
-    static CalendarImportView* openSheet(AppStore& store, AuthStore& auth, QWidget* parent);
-
     // Takes ownership of `importer`. Loads today at once.
     CalendarImportView(AppStore& store, AuthStore& auth, CalendarImporter* importer,
                        QWidget* parent = nullptr);

@@ -162,14 +162,6 @@ QWidget* section(const QString& title, SymbolName symbol, const QList<QWidget*>&
 
 } // namespace
 
-DiagnosticsView* DiagnosticsView::openSheet(AppStore& store, AuthStore& auth, QWidget* parent)
-{
-    auto* sheet = new DiagnosticsView(store, auth, parent);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->open();
-    return sheet;
-}
-
 DiagnosticsView::DiagnosticsView(AppStore& store, AuthStore& auth, QWidget* parent)
     : QDialog(parent), m_store(store), m_auth(auth)
 {

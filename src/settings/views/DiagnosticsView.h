@@ -20,9 +20,6 @@ class DiagnosticsView : public QDialog
     Q_OBJECT
 
 public:
-    // Opens the window-modal sheet over `parent`; it deletes itself when closed.
-    static DiagnosticsView* openSheet(AppStore& store, AuthStore& auth, QWidget* parent);
-
     DiagnosticsView(AppStore& store, AuthStore& auth, QWidget* parent = nullptr);
 
     enum class RowState { ok, failed, neutral };

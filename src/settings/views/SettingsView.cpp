@@ -97,14 +97,6 @@ QString modeKey(TripMode mode)
 
 } // namespace
 
-SettingsView* SettingsView::openSheet(AppStore& store, AuthStore& auth, QWidget* parent)
-{
-    auto* sheet = new SettingsView(store, auth, AIProviderStore::shared(), AIConsentStore::shared(), parent);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->open();
-    return sheet;
-}
-
 QString SettingsView::appVersionString()
 {
     return u"Vornelo "_s + AboutFacts::programVersion().value_or(u"?"_s) + u" ("_s +

@@ -24,10 +24,6 @@ class SettingsView : public QDialog
     Q_OBJECT
 
 public:
-    // Opens the window-modal sheet over `parent` with the application's AI
-    // stores; it deletes itself when closed.
-    static SettingsView* openSheet(AppStore& store, AuthStore& auth, QWidget* parent);
-
     SettingsView(AppStore& store, AuthStore& auth, AIProviderStore& ai, AIConsentStore& consent,
                  QWidget* parent = nullptr);
 
