@@ -26,7 +26,7 @@ PaletteCommand windowAction(QString id, const char* titleKey, SymbolName icon, s
 namespace PaletteCommands {
 
 QList<PaletteCommand> mainWindowCommands(AppStore& store, AuthStore& auth,
-                                         std::function<void()> showFloatingWidget)
+                                         std::function<void()> showFloatingWidget, const SheetOpeners& sheets)
 {
     QList<PaletteCommand> commands;
     if (store.tasks().runningTask()) {
@@ -43,6 +43,9 @@ QList<PaletteCommand> mainWindowCommands(AppStore& store, AuthStore& auth,
                                                store.tasks().stopTimer(*running, auth);
                                        }});
     }
+    if (sheets.calendar)
+        commands.append(
+            windowAction(QStringLiteral("calendar"), "menu.calendar", "calendar"_sym, sheets.calendar));
     if (showFloatingWidget) {
         commands.append(windowAction(QStringLiteral("widget"), "cmd.showWidget",
                                      "rectangle.on.rectangle.angled"_sym, std::move(showFloatingWidget)));

@@ -9,13 +9,23 @@ class AuthStore;
 
 namespace PaletteCommands {
 
+// What opens the main window's sheets; a sheet without an opener has no command.
+struct SheetOpeners
+{
+    std::function<void()> calendar;
+    std::function<void()> settings;
+    std::function<void()> diagnostics;
+};
+
 // The commands the main window offers today, in the palette's order: "Stop
-// running timer" while a timer runs, "Show floating widget" when the window
-// can show it (`showFloatingWidget` set), and "Sign out". The timer commands
-// go through the store and sign-out through the session; both are started,
-// not awaited, and report their own failures.
+// running timer" while a timer runs, the sheets that have an opener
+// ("calendar", "settings", "diag"), "Show floating widget" when the window can show it
+// (`showFloatingWidget` set), and "Sign out". The timer commands go through
+// the store and sign-out through the session; both are started, not awaited,
+// and report their own failures.
 QList<PaletteCommand> mainWindowCommands(AppStore& store, AuthStore& auth,
-                                         std::function<void()> showFloatingWidget);
+                                         std::function<void()> showFloatingWidget,
+                                         const SheetOpeners& sheets = {});
 
 // Carries out a chosen row: a project or task is shown through the store's
 // view state, a task's timer started through the store (nothing when the

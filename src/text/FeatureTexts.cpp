@@ -32,6 +32,11 @@ QString invoiceRenderText(const QString& key, const QString& lang)
     return lookUpText(invoiceRenderLocales(), key, lang);
 }
 
+QString settingsText(const QString& key, const QString& lang)
+{
+    return lookUpText(settingsLocales(), key, lang);
+}
+
 QString calendarImportText(const QString& key, const QString& lang)
 {
     return lookUpText(calendarImportLocales(), key, lang);

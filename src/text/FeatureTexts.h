@@ -45,6 +45,11 @@ const LanguageTables& invoiceRenderLocales();
 QString calendarImportText(const QString& key, const QString& lang);
 const LanguageTables& calendarImportLocales();
 
+// The settings window's save failures, travel card, speech note and calendar
+// files, in English and Dutch. Placeholders: "{capture}", "{meeting}".
+QString settingsText(const QString& key, const QString& lang);
+const LanguageTables& settingsLocales();
+
 // The weekly recap, its menu entry and its copy button. No placeholders.
 QString weeklyRecapText(const QString& key, const QString& lang);
 const LanguageTables& weeklyRecapLocales();

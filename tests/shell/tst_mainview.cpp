@@ -332,9 +332,11 @@ void MainViewTest::personMenu()
     QStringList expected{m_fx.me().email};
     if (!rateLine.isEmpty())
         expected.append(rateLine);
-    expected +=
-        QStringList{u"--"_s, u"AI project brief."_s, u"--"_s,    u"Refresh"_s, u"Last refresh (time)"_s,
-                    u"--"_s, m_fx.me().email,        u"About"_s, u"Sign out"_s};
+    expected += QStringList{u"--"_s,      u"AI project brief."_s, u"Import from Calendar."_s,
+                            u"--"_s,      u"Refresh"_s,           u"Last refresh (time)"_s,
+                            u"--"_s,      u"Settings."_s,         u"Diagnostics."_s,
+                            u"--"_s,      m_fx.me().email,        u"About"_s,
+                            u"Sign out"_s};
     QStringList shown = menuTexts(menu);
     for (QString& text : shown) {
         if (text.startsWith(u"Last refresh "_s) && text.size() > 13 && text.at(13).isDigit())

@@ -1,9 +1,15 @@
 #include "shell/views/MainViewSheets.h"
 
+#include "ai/AIConsentStore.h"
+#include "ai/AIProviderStore.h"
 #include "brief/views/ProjectBriefView.h"
+#include "calendar/CalendarImporter.h"
+#include "calendar/views/CalendarImportView.h"
 #include "projects/views/EditProjectSheet.h"
 #include "projects/views/ExportService.h"
 #include "projects/views/NewProjectSheet.h"
+#include "settings/views/DiagnosticsView.h"
+#include "settings/views/SettingsView.h"
 #include "shell/PaletteCommands.h"
 #include "shell/views/CommandPalette.h"
 #include "shell/views/MainView.h"
@@ -53,11 +59,18 @@ void connectAll(MainView& view, AppStore& store, AuthStore& auth, MainWindowActi
     const auto window = [&view] { return view.window(); };
     QAction* showFloatingTimer = actions.showFloatingTimer();
 
+    QAction* calendarImport = actions.calendarImport();
+    QAction* settings = actions.settings();
+    QAction* diagnostics = actions.diagnostics();
+
     QObject::connect(actions.commandPalette(), &QAction::triggered, &view,
-                     [window, &store, &auth, showFloatingTimer] {
-                         const PaletteCommandSource commands = [&store, &auth, showFloatingTimer] {
+                     [window, &store, &auth, showFloatingTimer, calendarImport] {
+                         const PaletteCommandSource commands = [&store, &auth, showFloatingTimer,
+                                                                calendarImport] {
+                             PaletteCommands::SheetOpeners sheets;
+                             sheets.calendar = [calendarImport] { calendarImport->trigger(); };
                              return PaletteCommands::mainWindowCommands(
-                                 store, auth, [showFloatingTimer] { showFloatingTimer->trigger(); });
+                                 store, auth, [showFloatingTimer] { showFloatingTimer->trigger(); }, sheets);
                          };
                          (new CommandPalette(store, auth, commands, window()))->open();
                      });
@@ -71,6 +84,23 @@ void connectAll(MainView& view, AppStore& store, AuthStore& auth, MainWindowActi
     const auto brief = [window, &store, &auth] { ProjectBriefView::openSheet(store, auth, window()); };
     QObject::connect(actions.projectBrief(), &QAction::triggered, &view, brief);
     QObject::connect(view.detailView(), &DetailView::projectBriefRequested, &view, brief);
+
+    const auto calendar = [window, &store, &auth] {
+        openOnce<CalendarImportView>(
+            window(), [&] { return new CalendarImportView(store, auth, new CalendarImporter, window()); });
+    };
+    QObject::connect(calendarImport, &QAction::triggered, &view, calendar);
+    QObject::connect(view.detailView(), &DetailView::calendarImportRequested, &view, calendar);
+    view.detailView()->setCalendarImportOffered(true);
+    QObject::connect(settings, &QAction::triggered, &view, [window, &store, &auth] {
+        openOnce<SettingsView>(window(), [&] {
+            return new SettingsView(store, auth, AIProviderStore::shared(), AIConsentStore::shared(),
+                                    window());
+        });
+    });
+    QObject::connect(diagnostics, &QAction::triggered, &view, [window, &store, &auth] {
+        openOnce<DiagnosticsView>(window(), [&] { return new DiagnosticsView(store, auth, window()); });
+    });
 
     QObject::connect(view.sidebar(), &SidebarView::editProjectRequested, &view,
                      [window, &store, &auth](const QString& projectId) {

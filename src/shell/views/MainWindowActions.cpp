@@ -107,6 +107,10 @@ MainWindowActions::MainWindowActions(AppStore& store, AuthStore& auth, QWidget* 
     m_newProject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     m_projectBrief = makeAction(window, t("menu.brief"));
     m_about = makeAction(window, t("about.title"));
+    m_calendarImport = makeAction(window, t("menu.calendar"));
+    m_settings = makeAction(window, t("menu.settings"), u"Settings (Ctrl+,)"_s);
+    m_settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    m_diagnostics = makeAction(window, t("menu.diagnostics"));
 
     connect(&store.sync(), &SyncArea::isLoadingChanged, this, &MainWindowActions::followStore);
     connect(&Appearance::shared(), &Appearance::schemeChanged, this, &MainWindowActions::followAppearance);
@@ -144,6 +148,9 @@ void MainWindowActions::followAppearance()
     m_showFloatingTimer->setIcon(Symbols::icon("rectangle.on.rectangle.angled"_sym, Theme::textMuted()));
     m_commandPalette->setIcon(Symbols::icon("command"_sym, Theme::textMuted()));
     m_search->setIcon(Symbols::icon("magnifyingglass"_sym, Theme::textMuted()));
+    m_calendarImport->setIcon(Symbols::icon("calendar"_sym, Theme::textMuted()));
+    m_settings->setIcon(Symbols::icon("person.crop.circle"_sym, Theme::textMuted()));
+    m_diagnostics->setIcon(Symbols::icon("waveform"_sym, Theme::textMuted()));
 }
 
 QString MainWindowActions::lastRefreshTime() const
@@ -198,10 +205,14 @@ void MainWindowActions::fillOverflowMenu(QMenu* menu) const
     }
     menu->addSeparator();
     menu->addAction(m_projectBrief);
+    menu->addAction(m_calendarImport);
     menu->addSeparator();
     menu->addAction(m_refresh);
     if (m_store.sync().lastRefreshedAt())
         addCaption(menu, u"Last refresh "_s + lastRefreshTime());
+    menu->addSeparator();
+    menu->addAction(m_settings);
+    menu->addAction(m_diagnostics);
     menu->addSeparator();
     QMenu* accounts = menu->addMenu(menuText(m_auth.email().value_or(u"Account"_s)));
     fillAccountMenu(accounts);

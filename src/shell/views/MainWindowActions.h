@@ -38,12 +38,18 @@ public:
     QAction* newProject() const { return m_newProject; }
     QAction* projectBrief() const { return m_projectBrief; }
     QAction* about() const { return m_about; }
+    // The calendar import sheet, from the person menu.
+    QAction* calendarImport() const { return m_calendarImport; }
+    // The settings window: Ctrl+, and the person menu.
+    QAction* settings() const { return m_settings; }
+    QAction* diagnostics() const { return m_diagnostics; }
 
     // The live-sync indicator's menu: connection state, last refresh, Refresh now.
     void fillLiveSyncMenu(QMenu* menu) const;
     // The New menu: a project by details, and the quick-add hint while a project is open.
     void fillNewMenu(QMenu* menu) const;
-    // The person menu: profile lines, the AI project brief, Refresh, the account switcher, About, Sign out.
+    // The person menu: profile lines, the AI project brief, the calendar import, Refresh, Settings,
+    // Diagnostics, the account switcher, About, Sign out.
     void fillOverflowMenu(QMenu* menu) const;
     // The remembered accounts, the current one checked and disabled, and "Add another account…".
     void fillAccountMenu(QMenu* menu) const;
@@ -75,4 +81,7 @@ private:
     QAction* m_newProject;
     QAction* m_projectBrief;
     QAction* m_about;
+    QAction* m_calendarImport;
+    QAction* m_settings;
+    QAction* m_diagnostics;
 };

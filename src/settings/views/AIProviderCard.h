@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+#include <optional>
+
+class AIConsentStore;
+class AIProviderStore;
+class QVBoxLayout;
+
+// The AI consent switch with its sentence and privacy link.
+class AIConsentCard : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit AIConsentCard(AIConsentStore& consent, QWidget* parent = nullptr);
+
+private:
+    void redraw();
+    QCoro::Task<void> change(bool on);
+
+    AIConsentStore& m_consent;
+    QVBoxLayout* m_column;
+};
+
+// The AI provider card: the backend that serves requests now, the six
+// choices, and the panel of the chosen one (the `claude` tool's status and
+// path, the cloud service, or an own key kept in the keyring with its model).
+// Every change is stored at once by the provider store.
+class AIProviderCard : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit AIProviderCard(AIProviderStore& ai, QWidget* parent = nullptr);
+
+    const std::optional<QString>& detectedCLIVersion() const { return m_detectedVersion; }
+
+private:
+    void redraw();
+    QWidget* summary();
+    QWidget* providerRows();
+    QWidget* detailPanel();
+    QWidget* cliPanel();
+    QWidget* cloudPanel();
+    QWidget* keyPanel(int provider);
+    void pickCustomCLIPath();
+    QCoro::Task<void> detectVersion();
+
+    AIProviderStore& m_ai;
+    QVBoxLayout* m_column;
+    QWidget* m_content = nullptr;
+    std::optional<QString> m_detectedVersion;
+    bool m_detecting = false;
+};

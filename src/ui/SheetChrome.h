@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Theme.h"
+#include "platform/icons/Symbols.h"
+
+#include <QList>
+#include <QWidget>
+
+class QBoxLayout;
+class QLabel;
+class QPushButton;
+
+// The frame shared by the main window's full-height sheets: a header bar with
+// the sheet's symbol and title, its buttons and a Close button; a hero of a
+// round gradient badge, a title and a subtitle; and the title row of a card.
+namespace SheetChrome {
+
+// The bar on the surface colour with a divider line at its bottom. `buttons`
+// go before Close, whose click is connected to `onClose`.
+QWidget* header(SymbolName symbol, const QString& title, const QList<QPushButton*>& buttons,
+                QPushButton** close = nullptr);
+
+// The 56-point gradient circle with a white symbol, a 21-point title and a
+// muted subtitle at most `subtitleWidth` wide.
+QWidget* hero(SymbolName symbol, const QString& title, QLabel* subtitle, int subtitleWidth = 420);
+
+// A card's title row: the symbol in the primary colour and the title in muted capitals.
+QWidget* cardTitle(SymbolName symbol, const QString& title);
+
+// A label in the design's font and a theme colour.
+QLabel* text(const QString& text, const QFont& font, const ThemeColor& color, bool wrap = false);
+
+// A ghost button showing only a symbol, named for assistive technology.
+QPushButton* symbolButton(SymbolName symbol, const QString& accessibleName);
+
+} // namespace SheetChrome

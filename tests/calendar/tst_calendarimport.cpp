@@ -1,0 +1,236 @@
+#include "../store/StoreFixture.h"
+#include "IcsFixture.h"
+#include "calendar/CalendarImportSession.h"
+#include "calendar/CalendarImporter.h"
+#include "calendar/views/CalendarImportView.h"
+#include "support/Screenshots.h"
+#include "support/TestClock.h"
+#include "ui/UiTestSupport.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QTimeZone amsterdam("Europe/Amsterdam");
+
+// Monday 14 December 2026, 18:00 in Amsterdam.
+QDateTime evening()
+{
+    return QDateTime(QDate(2026, 12, 14), QTime(18, 0), amsterdam);
+}
+
+QPushButton* buttonNamed(QWidget& root, const QString& name)
+{
+    for (QPushButton* button : root.findChildren<QPushButton*>()) {
+        if (button->accessibleName() == name && button->isVisible())
+            return button;
+    }
+    return nullptr;
+}
+
+QStringList shownTexts(QWidget& root)
+{
+    QStringList texts;
+    for (QLabel* label : root.findChildren<QLabel*>()) {
+        if (label->isVisible())
+            texts.append(label->text());
+    }
+    return texts;
+}
+
+} // namespace
+
+// The import sheet over a calendar file with repeating, moved, cancelled,
+// all-day, overnight and foreign-zone events, logging onto new and existing
+// tasks on vornelo-server; a second import of the day logs nothing again.
+class CalendarImportTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    StoreFixture m_fx;
+    QTemporaryDir m_dir;
+    QString m_file;
+
+    std::unique_ptr<CalendarImportView> openView()
+    {
+        const QString file = m_file;
+        auto* importer = new CalendarImporter(
+            [file] {
+                return QList<CalendarFolders::CalendarFile>{{file, {}}};
+            },
+            amsterdam);
+        auto view = std::make_unique<CalendarImportView>(m_fx.store(), m_fx.auth(), importer);
+        view->show();
+        return view;
+    }
+
+    QJsonArray serverRows(const QString& table, const QString& select)
+    {
+        const QList<AnyRow> rows = awaitTask(Supabase::shared().select<AnyRow>(
+            table, m_fx.me().token, {{u"select"_s, select}, {u"order"_s, u"started_at.asc"_s}}));
+        QJsonArray json;
+        for (const AnyRow& row : rows)
+            json.append(row.json);
+        return json;
+    }
+
+    QJsonArray serverTasks()
+    {
+        const QList<AnyRow> rows = awaitTask(Supabase::shared().select<AnyRow>(
+            u"tasks"_s, m_fx.me().token,
+            {{u"select"_s, u"title,description"_s}, {u"order"_s, u"title.asc"_s}}));
+        QJsonArray json;
+        for (const AnyRow& row : rows)
+            json.append(row.json);
+        return json;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        StoreFixture::startServer();
+        m_file = m_dir.filePath(u"work.ics"_s);
+        QFile file(m_file);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(IcsFixture::week());
+    }
+
+    void init()
+    {
+        m_fx.reset();
+        Loc::shared().setLang(u"en"_s);
+    }
+
+    void importsTheDayOnceOnNewAndExistingTasks()
+    {
+        const TestClock clock(evening());
+        const Project acme = StoreFixture::insertProject(m_fx.me(), u"Acme"_s);
+        StoreFixture::insertProject(m_fx.me(), u"Old"_s, {{u"status"_s, u"archived"_s}});
+        const TaskItem sync = StoreFixture::insertTask(m_fx.me(), acme.id, u"weekly  Sync"_s);
+        awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
+
+        auto view = openView();
+        CalendarImportSession& session = view->session();
+        QCOMPARE(session.importer().events().size(), 5);
+        // Finished events are ticked; the evening review is still to come.
+        QCOMPARE(session.selectedIds().size(), 4);
+        QVERIFY(shownTexts(*view).contains(u"5 EVENTS"_s));
+        QVERIFY(shownTexts(*view).contains(u"Not over yet"_s));
+        QCOMPARE(session.destination(u"sync-1@20261214T083000Z"_s),
+                 CalendarDestination::existingTask(sync.id));
+        QCOMPARE(session.destination(u"call-ny"_s), CalendarDestination::newTask(acme.id));
+
+        // The one-minute untitled event stays out.
+        QTest::mouseClick(buttonNamed(*view, u"Import Untitled event"_s), Qt::LeftButton);
+        QCOMPARE(session.selectedIds().size(), 3);
+        QVERIFY(shownTexts(*view).contains(u"2h 45m total"_s));
+
+        QTest::mouseClick(buttonNamed(*view, u"Import selection"_s), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(session.imported(), 3, 20000);
+        QTRY_VERIFY(!session.importing());
+        QVERIFY(session.selectedIds().isEmpty());
+        QTRY_VERIFY(shownTexts(*view).contains(u"Imported 3 events"_s));
+
+        const QJsonArray entries = serverRows(u"time_entries"_s, u"started_at,ended_at,duration_seconds"_s);
+        QCOMPARE(entries.size(), 3);
+        QCOMPARE(entries[0][u"duration_seconds"_s].toInt(), 3600); // across midnight
+        QCOMPARE(QDateTime::fromString(entries[1][u"started_at"_s].toString(), Qt::ISODate),
+                 QDateTime(QDate(2026, 12, 14), QTime(10, 0), QTimeZone::utc()));
+        QCOMPARE(QDateTime::fromString(entries[2][u"started_at"_s].toString(), Qt::ISODate),
+                 QDateTime(QDate(2026, 12, 14), QTime(14, 0), QTimeZone::utc())); // 09:00 in New York
+        const QJsonArray tasks = serverTasks();
+        QCOMPARE(tasks.size(), 3);
+        QCOMPARE(tasks[0][u"title"_s].toString(), u"Call with NY"_s);
+        QCOMPARE(tasks[0][u"description"_s].toString(), u"Agenda: roadmap"_s);
+        QCOMPARE(tasks[1][u"title"_s].toString(), u"Late deploy"_s);
+        QVERIFY(tasks[1][u"description"_s].isNull());
+
+        // A second screen on the same day: everything logged stays logged.
+        view.reset();
+        auto again = openView();
+        CalendarImportSession& second = again->session();
+        QCOMPARE(second.selectedIds(), QSet<QString>{u"untitled-1"_s});
+        QVERIFY(second.loggedIds().contains(u"call-ny"_s));
+        QTest::mouseClick(buttonNamed(*again, u"All"_s), Qt::LeftButton);
+        QCOMPARE(second.selectedIds(), QSet<QString>{u"untitled-1"_s});
+        QVERIFY(!buttonNamed(*again, u"Import Call with NY"_s)->isEnabled());
+        QTest::mouseClick(buttonNamed(*again, u"None"_s), Qt::LeftButton);
+        QVERIFY(!buttonNamed(*again, u"Import selection"_s)->isEnabled());
+        QCOMPARE(serverRows(u"time_entries"_s, u"id"_s).size(), 3);
+    }
+
+    void daySwitcherMovesByDays()
+    {
+        const TestClock clock(evening());
+        auto view = openView();
+        CalendarImportSession& session = view->session();
+        QVERIFY(!buttonNamed(*view, u"Today"_s));
+        QVERIFY(shownTexts(*view).contains(u"MONDAY"_s));
+        QTest::mouseClick(buttonNamed(*view, u"Next day"_s), Qt::LeftButton);
+        QCOMPARE(session.day(), QDate(2026, 12, 15));
+        QCOMPARE(session.importer().events().size(), 1);
+        QVERIFY(shownTexts(*view).contains(u"December 15, 2026"_s));
+        for (int click = 0; click < 5; ++click)
+            QTest::mouseClick(buttonNamed(*view, u"Next day"_s), Qt::LeftButton);
+        QCOMPARE(session.day(), QDate(2026, 12, 20));
+        QVERIFY(shownTexts(*view).contains(u"No events on this day"_s));
+        QTest::mouseClick(buttonNamed(*view, u"Today"_s), Qt::LeftButton);
+        QCOMPARE(session.day(), QDate(2026, 12, 14));
+        QVERIFY(!buttonNamed(*view, u"Today"_s));
+    }
+
+    void chosenDestinationIsUsed()
+    {
+        const TestClock clock(evening());
+        const Project acme = StoreFixture::insertProject(m_fx.me(), u"Acme"_s);
+        const Project beta = StoreFixture::insertProject(m_fx.me(), u"Beta"_s);
+        awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
+        auto view = openView();
+        QPushButton* menuButton = buttonNamed(*view, u"Destination of Call with NY"_s);
+        QMenu* menu = menuButton->menu();
+        QAction* betaEntry = nullptr;
+        for (QAction* entry : menu->actions()) {
+            if (entry->text() == u"Beta"_s)
+                betaEntry = entry;
+        }
+        QVERIFY(betaEntry);
+        betaEntry->trigger();
+        QTRY_COMPARE(view->session().destination(u"call-ny"_s), CalendarDestination::newTask(beta.id));
+        const auto shownDestination = [&view] {
+            QPushButton* button = buttonNamed(*view, u"Destination of Call with NY"_s);
+            return button ? button->accessibleDescription() : QString();
+        };
+        QTRY_COMPARE(shownDestination(), u"New task in Beta"_s);
+        Q_UNUSED(acme);
+    }
+
+    void pictures_data() { UiTest::addLookRows(); }
+
+    void pictures()
+    {
+        QFETCH(ColorScheme, scheme);
+        QFETCH(QString, language);
+        Loc::shared().setLang(language);
+        const UiTest::SchemeScope look(scheme);
+        const TestClock clock(evening());
+        const Project acme = StoreFixture::insertProject(m_fx.me(), u"Acme"_s);
+        StoreFixture::insertTask(m_fx.me(), acme.id, u"Weekly sync"_s);
+        awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
+        auto view = openView();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QVERIFY(!Screenshots::save(view.get(), u"calendar-import"_s + UiTest::lookSuffix(scheme, language))
+                     .isNull());
+        Loc::shared().setLang(u"en"_s);
+    }
+};
+
+QTEST_MAIN(CalendarImportTest)
+#include "tst_calendarimport.moc"

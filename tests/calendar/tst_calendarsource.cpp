@@ -1,0 +1,241 @@
+#include "IcsFixture.h"
+#include "calendar/CalendarFolders.h"
+#include "calendar/CalendarImport.h"
+#include "calendar/CalendarImporter.h"
+#include "calendar/IcsReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(std::optional<CalendarDestination>)
+Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(QList<TaskItem>)
+
+namespace {
+
+const QTimeZone amsterdam("Europe/Amsterdam");
+
+QDateTime utc(const char* text)
+{
+    return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate).toUTC();
+}
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+Project project(const QString& id, ProjectStatus status)
+{
+    Project made;
+    made.id = id;
+    made.name = id;
+    made.status = status;
+    return made;
+}
+
+TaskItem task(const QString& id, const QString& projectId, const QString& title,
+              TaskStatus status = TaskStatus::notStarted)
+{
+    TaskItem made;
+    made.id = id;
+    made.project_id = projectId;
+    made.title = title;
+    made.status = status;
+    return made;
+}
+
+} // namespace
+
+// The day's events of iCalendar files: repeating events expanded with their
+// moved and cancelled occurrences, zones, all-day and too-short events left
+// out; where the desktop keeps its calendars; and the proposed destination.
+class CalendarSourceTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsTheDayOfTheUser()
+    {
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(u"work.ics"_s);
+        QVERIFY(writeFile(path, IcsFixture::week()));
+        const QDate day(2026, 12, 14);
+        const QList<CalendarEventDraft> events = CalendarImporter::importable(
+            {{path, {}}}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam), amsterdam);
+
+        QStringList titles;
+        for (const CalendarEventDraft& event : events)
+            titles.append(event.title);
+        QCOMPARE(titles, (QStringList{u"Late deploy"_s, u"Weekly sync"_s, u"Untitled event"_s,
+                                      u"Call with NY"_s, u"Evening review"_s}));
+
+        const CalendarEventDraft& deploy = events[0];
+        QCOMPARE(deploy.id, u"deploy-1"_s);
+        QCOMPARE(deploy.start, utc("2026-12-13T22:30:00Z"));
+        QCOMPARE(deploy.durationSeconds, 3600);
+        QCOMPARE(deploy.calendar, u"Work"_s);
+        QCOMPARE(deploy.calendarColorHex, std::optional(u"#1BADF8"_s));
+
+        const CalendarEventDraft& sync = events[1];
+        QCOMPARE(sync.id, u"sync-1@20261214T083000Z"_s);
+        QCOMPARE(sync.start, utc("2026-12-14T10:00:00Z"));
+        QCOMPARE(sync.durationSeconds, 2700);
+
+        QCOMPARE(events[2].durationSeconds, 60);
+
+        const CalendarEventDraft& call = events[3];
+        QCOMPARE(call.start, utc("2026-12-14T14:00:00Z"));
+        QCOMPARE(call.end, utc("2026-12-14T15:00:00Z"));
+        QCOMPARE(call.location, std::optional(u"Video call"_s));
+        QCOMPARE(call.attendeeCount, 2);
+        QCOMPARE(call.notes, std::optional(u"Agenda: roadmap"_s));
+        QCOMPARE(events[4].notes, std::nullopt);
+    }
+
+    void repeatingEventsGiveOneRecordPerOccurrence()
+    {
+        const QDate day(2026, 12, 15);
+        const QList<CalendarEventDraft> events =
+            IcsReader::eventsBetween(IcsFixture::week(), {}, day.startOfDay(amsterdam),
+                                     day.addDays(1).startOfDay(amsterdam), amsterdam);
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events[0].title, u"Standup"_s);
+        QCOMPARE(events[0].id, u"standup-1@20261215T080000Z"_s);
+        QCOMPARE(events[0].start, utc("2026-12-15T08:00:00Z"));
+        // The series ended after ten days.
+        const QDate later(2026, 12, 21);
+        const QList<CalendarEventDraft> monday =
+            IcsReader::eventsBetween(IcsFixture::week(), {}, later.startOfDay(amsterdam),
+                                     later.addDays(1).startOfDay(amsterdam), amsterdam);
+        QCOMPARE(monday.size(), 1);
+        QCOMPARE(monday[0].title, u"Weekly sync"_s);
+        QCOMPARE(monday[0].start, utc("2026-12-21T08:30:00Z"));
+    }
+
+    void zonesOfTimes_data()
+    {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QDateTime>("expected");
+        QTest::newRow("without zone: the user's")
+            << QByteArray("DTSTART:20261214T100000") << utc("2026-12-14T09:00:00Z");
+        QTest::newRow("zone named without its rules")
+            << QByteArray("DTSTART;TZID=America/New_York:20261214T100000") << utc("2026-12-14T15:00:00Z");
+        QTest::newRow("UTC") << QByteArray("DTSTART:20261214T100000Z") << utc("2026-12-14T10:00:00Z");
+    }
+
+    void zonesOfTimes()
+    {
+        QFETCH(QByteArray, start);
+        QFETCH(QDateTime, expected);
+        const QByteArray text =
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:f\r\nSUMMARY:Desk\r\n" + start +
+            "\r\nDURATION:PT1H\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+        const QDate day(2026, 12, 14);
+        const QList<CalendarEventDraft> events = IcsReader::eventsBetween(
+            text, {}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam), amsterdam);
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events[0].start, expected);
+        QCOMPARE(events[0].durationSeconds, 3600);
+    }
+
+    void brokenTextGivesNoEvents()
+    {
+        const QDate day(2026, 12, 14);
+        QVERIFY(IcsReader::eventsBetween("not a calendar", {}, day.startOfDay(amsterdam),
+                                         day.addDays(1).startOfDay(amsterdam), amsterdam)
+                    .isEmpty());
+    }
+
+    void colourTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<QString>>("hex");
+        QTest::newRow("lower with mark") << u"#1badf8"_s << std::optional(u"#1BADF8"_s);
+        QTest::newRow("upper without") << u"1BADF8"_s << std::optional(u"#1BADF8"_s);
+        QTest::newRow("blanks around") << u" \t#1badf8 "_s << std::optional(u"#1BADF8"_s);
+        QTest::newRow("with opacity") << u"#1BADF8FF"_s << std::optional(u"#1BADF8"_s);
+        QTest::newRow("five digits") << u"#1BADF"_s << std::optional<QString>();
+        QTest::newRow("seven digits") << u"1BADF8A"_s << std::optional<QString>();
+        QTest::newRow("not hexadecimal") << u"#GGGGGG"_s << std::optional<QString>();
+    }
+
+    void colourTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(std::optional<QString>, hex);
+        QCOMPARE(IcsReader::normalizedHex(text), hex);
+    }
+
+    void findsTheDesktopsCalendars()
+    {
+        const QTemporaryDir data;
+        const QTemporaryDir config;
+        const QTemporaryDir added;
+        QVERIFY(writeFile(data.filePath(u"evolution/calendar/system/calendar.ics"_s), IcsFixture::week()));
+        QVERIFY(writeFile(config.filePath(u"evolution/sources/system-calendar.source"_s),
+                          "[Data Source]\nDisplayName=Personal\n\n[Calendar]\nColor=#62a0ea\n"));
+        QVERIFY(writeFile(data.filePath(u"korganizer/std.ics"_s), IcsFixture::week()));
+        QVERIFY(writeFile(added.filePath(u"b.ics"_s), IcsFixture::week()));
+        QVERIFY(writeFile(added.filePath(u"a.ics"_s), IcsFixture::week()));
+        QVERIFY(writeFile(added.filePath(u"notes.txt"_s), "no calendar"));
+
+        const QList<CalendarFolders::CalendarFile> files = CalendarFolders::calendarFiles(
+            data.path(), config.path(),
+            {added.path(), added.filePath(u"a.ics"_s), added.filePath(u"gone.ics"_s)});
+        QStringList paths;
+        for (const CalendarFolders::CalendarFile& file : files)
+            paths.append(QFileInfo(file.path).fileName());
+        QCOMPARE(paths, (QStringList{u"calendar.ics"_s, u"std.ics"_s, u"a.ics"_s, u"b.ics"_s}));
+        QCOMPARE(files[0].known.name, u"Personal"_s);
+        QCOMPARE(files[0].known.colorHex, std::optional(u"#62A0EA"_s));
+    }
+
+    void defaultDestination_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QList<TaskItem>>("tasks");
+        QTest::addColumn<std::optional<QString>>("preferred");
+        QTest::addColumn<std::optional<CalendarDestination>>("expected");
+
+        const QList<TaskItem> tasks{task(u"t1"_s, u"open"_s, u"Weekly  Sync"_s),
+                                    task(u"t2"_s, u"done"_s, u"weekly sync"_s),
+                                    task(u"t3"_s, u"old"_s, u"Design review"_s),
+                                    task(u"t4"_s, u"open"_s, u"Closed work"_s, TaskStatus::completed)};
+        QTest::newRow("words and capitals") << u"  weekly sync\n"_s << tasks << std::optional<QString>()
+                                            << std::optional(CalendarDestination::existingTask(u"t1"_s));
+        QTest::newRow("preferred project wins") << u"Weekly sync"_s << tasks << std::optional(u"done"_s)
+                                                << std::optional(CalendarDestination::existingTask(u"t2"_s));
+        QTest::newRow("archived project's task") << u"Design review"_s << tasks << std::optional<QString>()
+                                                 << std::optional(CalendarDestination::newTask(u"open"_s));
+        QTest::newRow("completed task") << u"Closed work"_s << tasks << std::optional(u"done"_s)
+                                        << std::optional(CalendarDestination::newTask(u"done"_s));
+        QTest::newRow("archived preferred") << u"Lunch"_s << tasks << std::optional(u"old"_s)
+                                            << std::optional(CalendarDestination::newTask(u"open"_s));
+        QTest::newRow("blank title") << u"   "_s << QList<TaskItem>{task(u"t5"_s, u"open"_s, u""_s)}
+                                     << std::optional<QString>()
+                                     << std::optional(CalendarDestination::newTask(u"open"_s));
+    }
+
+    void defaultDestination()
+    {
+        QFETCH(QString, title);
+        QFETCH(QList<TaskItem>, tasks);
+        QFETCH(std::optional<QString>, preferred);
+        QFETCH(std::optional<CalendarDestination>, expected);
+        const QList<Project> projects{project(u"old"_s, ProjectStatus::archived),
+                                      project(u"open"_s, ProjectStatus::active),
+                                      project(u"done"_s, ProjectStatus::completed)};
+        QCOMPARE(CalendarImport::defaultDestination(title, tasks, projects, preferred), expected);
+        QCOMPARE(CalendarImport::defaultDestination(title, tasks, {}, preferred), std::nullopt);
+    }
+};
+
+QTEST_GUILESS_MAIN(CalendarSourceTest)
+#include "tst_calendarsource.moc"

@@ -1,0 +1,115 @@
+#include "../store/StoreFixture.h"
+#include "settings/views/DiagnosticsView.h"
+#include "support/Screenshots.h"
+#include "ui/UiTestSupport.h"
+
+#include <QLabel>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString shown(QWidget& root, const QString& name)
+{
+    for (QLabel* label : root.findChildren<QLabel*>()) {
+        if (label->accessibleName() == name && label->isVisible())
+            return label->text();
+    }
+    return QString();
+}
+
+} // namespace
+
+// The system check over a signed-in user on vornelo-server: the tool, the
+// backend and the account as they really are.
+class DiagnosticsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    StoreFixture m_fx;
+
+    std::unique_ptr<DiagnosticsView> openView()
+    {
+        auto view = std::make_unique<DiagnosticsView>(m_fx.store(), m_fx.auth());
+        view->show();
+        return view;
+    }
+
+private slots:
+    void initTestCase() { StoreFixture::startServer(); }
+
+    void init()
+    {
+        m_fx.reset();
+        StoreFixture::insertProject(m_fx.me(), u"Acme"_s);
+        awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
+    }
+
+    void cleanup() { qunsetenv("CLAUDE_CLI_PATH"); }
+
+    void showsTheRealState_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("binary");
+        QTest::newRow("tool found") << u"/bin/true"_s << u"All systems healthy"_s << u"Found"_s;
+        QTest::newRow("tool missing")
+            << u"/nonexistent/claude"_s << u"1 thing need attention"_s << u"Not found"_s;
+    }
+
+    void showsTheRealState()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QString, title);
+        QFETCH(QString, binary);
+        qputenv("CLAUDE_CLI_PATH", tool.toUtf8());
+        auto view = openView();
+        QTRY_VERIFY_WITH_TIMEOUT(view->result().has_value() && !view->running(), 20000);
+        QCOMPARE(view->bannerTitle(), title);
+        QCOMPARE(shown(*view, u"Summary"_s), title);
+        QCOMPARE(shown(*view, u"Claude binary"_s), binary);
+        QCOMPARE(shown(*view, u"CLI path"_s), tool);
+        QCOMPARE(shown(*view, u"Signed-in email"_s), m_fx.me().email);
+        QCOMPARE(shown(*view, u"User id"_s), m_fx.me().id);
+        QCOMPARE(shown(*view, u"Projects loaded"_s), u"1"_s);
+        QCOMPARE(shown(*view, u"Parser smoke test"_s), u"AI is off"_s);
+        QVERIFY(shown(*view, u"Backend"_s).endsWith(u" answers"_s));
+        QCOMPARE(view->statusRow(u"Backend"_s).second, DiagnosticsView::RowState::ok);
+        QCOMPARE(shown(*view, u"Live sync"_s), u"Not connected"_s);
+        QVERIFY(shown(*view, u"Version"_s).startsWith(u"Vornelo "_s));
+    }
+
+    void pictures_data() { UiTest::addLookRows(); }
+
+    void pictures()
+    {
+        QFETCH(ColorScheme, scheme);
+        QFETCH(QString, language);
+        Loc::shared().setLang(language);
+        const UiTest::SchemeScope look(scheme);
+        qputenv("CLAUDE_CLI_PATH", "/bin/true");
+        auto view = openView();
+        QTRY_VERIFY_WITH_TIMEOUT(view->result().has_value() && !view->running(), 20000);
+        QVERIFY(
+            !Screenshots::save(view.get(), u"diagnostics"_s + UiTest::lookSuffix(scheme, language)).isNull());
+        Loc::shared().setLang(u"en"_s);
+    }
+
+    // Last: the backend goes away for good.
+    void backendThatDoesNotAnswerNeedsAttention()
+    {
+        qputenv("CLAUDE_CLI_PATH", "/bin/true");
+        auto view = openView();
+        QTRY_VERIFY_WITH_TIMEOUT(view->result().has_value() && !view->running(), 20000);
+        StoreFixture::server().stop();
+        view->run();
+        QTRY_VERIFY_WITH_TIMEOUT(!view->running(), 30000);
+        QCOMPARE(view->statusRow(u"Backend"_s).second, DiagnosticsView::RowState::failed);
+        QCOMPARE(view->bannerTitle(), u"1 thing need attention"_s);
+    }
+};
+
+QTEST_MAIN(DiagnosticsTest)
+#include "tst_diagnostics.moc"

@@ -1,0 +1,115 @@
+#include "settings/SettingsDraft.h"
+#include "settings/SettingsSave.h"
+#include "settings/SpeechLocales.h"
+
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(std::optional<double>)
+Q_DECLARE_METATYPE(std::optional<TripMode>)
+
+namespace {
+
+Profile profileWith(const char* travel)
+{
+    Profile profile;
+    profile.id = u"me"_s;
+    if (travel)
+        profile.travel = JSONValue::fromJson(QJsonDocument::fromJson(travel).object());
+    return profile;
+}
+
+} // namespace
+
+// The values the settings window starts from and the travel values a save sends.
+class SettingsRulesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsFromTheProfile()
+    {
+        const SettingsDraft empty = SettingsDraft::load(std::nullopt, u"nl"_s);
+        QCOMPARE(empty.rate, std::optional(50.0));
+        QCOMPARE(empty.currency, u"EUR"_s);
+        QCOMPARE(empty.language, u"nl"_s);
+        QCOMPARE(empty.travelRate, std::optional(0.23));
+        QCOMPARE(empty.travelMode, TripMode::car);
+
+        Profile profile = profileWith(R"({"rate_per_km":0.19,"default_mode":"bike"})");
+        profile.display_name = u"Ada"_s;
+        profile.default_hourly_rate = 95;
+        profile.currency = u""_s;
+        const SettingsDraft loaded = SettingsDraft::load(profile, u"en"_s);
+        QCOMPARE(loaded.displayName, u"Ada"_s);
+        QCOMPARE(loaded.rate, std::optional(95.0));
+        QCOMPARE(loaded.currency, u"EUR"_s);
+        QCOMPARE(loaded.travelRate, std::optional(0.19));
+        QCOMPARE(loaded.travelMode, TripMode::bike);
+        QCOMPARE(SettingsDraft::currencies().size(), 12);
+    }
+
+    void travelChange_data()
+    {
+        QTest::addColumn<std::optional<double>>("field");
+        QTest::addColumn<bool>("invalid");
+        QTest::addColumn<TripMode>("mode");
+        QTest::addColumn<std::optional<double>>("sentRate");
+        QTest::addColumn<std::optional<TripMode>>("sentMode");
+        QTest::addColumn<std::optional<double>>("restored");
+        const std::optional<double> none;
+        const std::optional<TripMode> noMode;
+        QTest::newRow("unchanged") << std::optional(0.23) << false << TripMode::car << none << noMode << none;
+        QTest::newRow("above ten") << std::optional(12.0) << false << TripMode::walk << none
+                                   << std::optional(TripMode::walk) << std::optional(0.23);
+        QTest::newRow("negative") << std::optional(-1.0) << false << TripMode::car << none << noMode
+                                  << std::optional(0.23);
+        QTest::newRow("ten") << std::optional(10.0) << false << TripMode::car << std::optional(10.0) << noMode
+                             << none;
+        QTest::newRow("zero") << std::optional(0.0) << false << TripMode::car << std::optional(0.0) << noMode
+                              << none;
+        QTest::newRow("invalid text")
+            << std::optional(0.5) << true << TripMode::car << none << noMode << none;
+    }
+
+    void travelChange()
+    {
+        QFETCH(std::optional<double>, field);
+        QFETCH(bool, invalid);
+        QFETCH(TripMode, mode);
+        QFETCH(std::optional<double>, sentRate);
+        QFETCH(std::optional<TripMode>, sentMode);
+        QFETCH(std::optional<double>, restored);
+        SettingsDraft draft;
+        draft.travelRate = field;
+        draft.travelRateInvalid = invalid;
+        draft.travelMode = mode;
+        // A profile without travel settings reads as 0.23 by car.
+        const SettingsSave::TravelChange change = SettingsSave::travelChange(draft, profileWith(nullptr));
+        QCOMPARE(change.rate, sentRate);
+        QCOMPARE(change.mode, sentMode);
+        QCOMPARE(change.restoredRate, restored);
+    }
+
+    void defaultSpeechLocale_data()
+    {
+        QTest::addColumn<QStringList>("preferred");
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("supported") << QStringList{u"nl_BE"_s} << u"nl-BE"_s;
+        QTest::newRow("same language") << QStringList{u"de-AT"_s} << u"de-DE"_s;
+        QTest::newRow("unsupported") << QStringList{u"ja-JP"_s} << u"en-US"_s;
+        QTest::newRow("none") << QStringList{} << u"en-US"_s;
+    }
+
+    void defaultSpeechLocale()
+    {
+        QFETCH(QStringList, preferred);
+        QFETCH(QString, locale);
+        QCOMPARE(SpeechLocales::defaultLocaleId(preferred), locale);
+    }
+};
+
+QTEST_GUILESS_MAIN(SettingsRulesTest)
+#include "tst_settingsrules.moc"

@@ -1,0 +1,234 @@
+#include "../store/StoreFixture.h"
+#include "ai/AIConsentStore.h"
+#include "ai/AIProviderStore.h"
+#include "platform/appearance/Appearance.h"
+#include "platform/keychain/Keychain.h"
+#include "settings/views/SettingsView.h"
+#include "support/Screenshots.h"
+#include "support/TestClock.h"
+#include "text/FeatureTexts.h"
+#include "ui/LanguagePickerDropdown.h"
+#include "ui/MoneyField.h"
+#include "ui/QELCycler.h"
+#include "ui/QELSegmentedPicker.h"
+#include "ui/UiTestSupport.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <typename Widget>
+Widget* named(QWidget& root, const QString& name)
+{
+    for (Widget* widget : root.findChildren<Widget*>()) {
+        if (widget->accessibleName() == name && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
+void typeInto(QLineEdit* field, const QString& text)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+}
+
+void clickSegment(QELSegmentedPicker* picker, int index)
+{
+    const QRectF segment = picker->segmentRect(index);
+    QTest::mouseClick(picker, Qt::LeftButton, {}, QPointF(segment.center().x(), segment.top() + 2).toPoint());
+}
+
+void setLanguage(const QString& lang)
+{
+    UserDefaults::open().setValue(u"ui_language"_s, lang);
+    Loc::shared().setLang(lang);
+}
+
+} // namespace
+
+// The settings window over a signed-in user on vornelo-server: what the
+// save writes, what takes effect at once, and a save that fails.
+class SettingsViewTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    StoreFixture m_fx;
+    std::unique_ptr<AIProviderStore> m_ai;
+
+    std::unique_ptr<SettingsView> openView()
+    {
+        auto view =
+            std::make_unique<SettingsView>(m_fx.store(), m_fx.auth(), *m_ai, AIConsentStore::shared());
+        view->show();
+        return view;
+    }
+
+    QJsonObject serverProfile()
+    {
+        const QList<AnyRow> rows = awaitTask(Supabase::shared().select<AnyRow>(
+            u"profiles"_s, m_fx.me().token,
+            {{u"select"_s, u"display_name,default_hourly_rate,currency,language,travel"_s},
+             {u"id"_s, u"eq."_s + m_fx.me().id}}));
+        return rows.value(0).json.toObject();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        StoreFixture::startServer();
+        m_ai = std::make_unique<AIProviderStore>();
+    }
+
+    void init()
+    {
+        m_fx.reset();
+        setLanguage(u"en"_s);
+        awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
+    }
+
+    void cleanup() { setLanguage(u"en"_s); }
+
+    void savesEveryValueAndSwitchesTheLanguage()
+    {
+        auto view = openView();
+        QCOMPARE(view->draft().rate, std::optional(50.0));
+        typeInto(named<QLineEdit>(*view, u"Display name"_s), u"Ada Lovelace"_s);
+        MoneyField* rate = nullptr;
+        MoneyField* travel = nullptr;
+        for (MoneyField* field : view->findChildren<MoneyField*>()) {
+            (field->lineEdit()->placeholderText() == u"75"_s ? rate : travel) = field;
+        }
+        typeInto(rate->lineEdit(), u"82,50"_s);
+        typeInto(travel->lineEdit(), u"0,30"_s);
+        auto* currency = view->findChild<QELCycler*>();
+        currency->setFocus();
+        QTest::keyClick(currency, Qt::Key_Right);
+        QCOMPARE(view->draft().currency, u"USD"_s);
+        clickSegment(named<QELSegmentedPicker>(*view, u"Usually travel by"_s), 1);
+        QCOMPARE(view->draft().travelMode, TripMode::bike);
+        view->findChild<LanguagePickerDropdown*>()->setSelection(u"nl"_s);
+        QCOMPARE(Loc::shared().lang(), u"en"_s);
+
+        QTest::mouseClick(view->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(view->saveMessage(), u"Opgeslagen"_s, 20000);
+        QCOMPARE(Loc::shared().lang(), u"nl"_s);
+        const QJsonObject stored = serverProfile();
+        QCOMPARE(stored[u"display_name"_s].toString(), u"Ada Lovelace"_s);
+        QCOMPARE(stored[u"default_hourly_rate"_s].toDouble(), 82.5);
+        QCOMPARE(stored[u"currency"_s].toString(), u"USD"_s);
+        QCOMPARE(stored[u"language"_s].toString(), u"nl"_s);
+        QCOMPARE(stored[u"travel"_s].toObject(),
+                 (QJsonObject{{u"rate_per_km"_s, 0.3}, {u"default_mode"_s, u"bike"_s}}));
+        QCOMPARE(m_fx.store().profile()->display_name, std::optional(u"Ada Lovelace"_s));
+
+        // Opened again, the window shows what was saved, in Dutch.
+        view.reset();
+        auto again = openView();
+        QCOMPARE(again->draft().currency, u"USD"_s);
+        QCOMPARE(again->draft().travelMode, TripMode::bike);
+        QVERIFY(named<QPushButton>(*again, u"Wijzigingen opslaan"_s));
+    }
+
+    void invalidRateBlocksSaving()
+    {
+        auto view = openView();
+        MoneyField* rate = view->findChildren<MoneyField*>().first();
+        typeInto(rate->lineEdit(), u"abc"_s);
+        QVERIFY(!view->saveButton()->isEnabled());
+        typeInto(rate->lineEdit(), u"60"_s);
+        QVERIFY(view->saveButton()->isEnabled());
+    }
+
+    void appearanceTakesEffectAtOnce()
+    {
+        auto view = openView();
+        auto* picker = named<QELSegmentedPicker>(*view, u"Appearance"_s);
+        clickSegment(picker, 2);
+        QCOMPARE(Appearance::shared().scheme(), ColorScheme::dark);
+        QCOMPARE(UserDefaults::open().value(u"appearance"_s).toString(), u"dark"_s);
+        clickSegment(picker, 1);
+        QCOMPARE(Appearance::shared().scheme(), ColorScheme::light);
+    }
+
+    void ownKeyIsKeptInTheKeyring()
+    {
+        auto view = openView();
+        QTest::mouseClick(named<QAbstractButton>(*view, u"Anthropic \u2014 eigen API-key"_s), Qt::LeftButton);
+        QTRY_VERIFY(named<QLineEdit>(*view, u"Anthropic API-key"_s));
+        QLineEdit* key = named<QLineEdit>(*view, u"Anthropic API-key"_s);
+        QCOMPARE(key->echoMode(), QLineEdit::Password);
+        key->setFocus();
+        QTest::keyClicks(key, u"sk-ant-test"_s);
+        QCOMPARE(Keychain::get(AIProviderStore::anthropicKeyItem()), std::optional(u"sk-ant-test"_s));
+        for (const QString& name : UserDefaults::open().allKeys())
+            QVERIFY(!UserDefaults::open().value(name).toString().contains(u"sk-ant-test"_s));
+        key->selectAll();
+        QTest::keyClick(key, Qt::Key_Backspace);
+        QCOMPARE(Keychain::get(AIProviderStore::anthropicKeyItem()), std::nullopt);
+        m_ai->setProvider(AIProvider::automatic);
+    }
+
+    void archivesIdleProjects()
+    {
+        const Project idle = StoreFixture::insertProject(m_fx.me(), u"Idle"_s);
+        StoreFixture::insertProject(m_fx.me(), u"Done"_s, {{u"status"_s, u"completed"_s}});
+        awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
+        const TestClock clock(QDateTime::currentDateTimeUtc().addDays(100));
+        auto view = openView();
+        QTest::mouseClick(named<QPushButton>(*view, u"Archive idle"_s), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_fx.store().lastError(), std::optional(u"Archived 1 idle project."_s),
+                                  20000);
+        const QList<Project> stored = awaitTask(Supabase::shared().select<Project>(
+            u"projects"_s, m_fx.me().token, {{u"id"_s, u"eq."_s + idle.id}}));
+        QCOMPARE(stored.value(0).status, ProjectStatus::archived);
+    }
+
+    void pictures_data() { UiTest::addLookRows(); }
+
+    void pictures()
+    {
+        QFETCH(ColorScheme, scheme);
+        QFETCH(QString, language);
+        setLanguage(language);
+        const UiTest::SchemeScope look(scheme);
+        auto view = openView();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        auto* scroll = view->findChild<QScrollArea*>();
+        QScrollBar* bar = scroll->verticalScrollBar();
+        // Every card, one window's height after the other.
+        int page = 0;
+        for (int top = 0;; top += scroll->viewport()->height()) {
+            bar->setValue(top);
+            QVERIFY(!Screenshots::save(view.get(), u"settings-"_s + QString::number(++page) +
+                                                       UiTest::lookSuffix(scheme, language))
+                         .isNull());
+            if (top >= bar->maximum())
+                break;
+        }
+    }
+
+    // Last: the backend goes away for good.
+    void failedProfileWriteIsShownAsFailure()
+    {
+        auto view = openView();
+        typeInto(named<QLineEdit>(*view, u"Display name"_s), u"Grace"_s);
+        StoreFixture::server().stop();
+        QTest::mouseClick(view->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(view->saveMessage(), settingsText(u"saveFailedProfile"_s, u"en"_s), 30000);
+        QVERIFY(m_fx.store().lastError().value_or(QString()).startsWith(u"Update profile failed: "_s));
+    }
+};
+
+QTEST_MAIN(SettingsViewTest)
+#include "tst_settingsview.moc"
