@@ -27,11 +27,30 @@ std::chrono::milliseconds milliseconds(double seconds)
     return std::chrono::milliseconds(qint64(std::ceil(capped)));
 }
 
+// Passes on the process's changes of state without their arguments.
+// QProcess::stateChanged is a private signal: its emission leaves out the
+// hidden last argument, which an awaiter taking the signal's arguments would
+// read through a null pointer.
+class StateChanges : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit StateChanges(QProcess* process)
+    {
+        connect(process, &QProcess::stateChanged, this, &StateChanges::changed);
+    }
+
+signals:
+    void changed();
+};
+
 // Whether the process got past its start; false with the reason when not.
 QCoro::Task<bool> started(QProcess* process)
 {
+    StateChanges changes(process);
     while (process->state() == QProcess::Starting)
-        co_await qCoro(process, &QProcess::stateChanged);
+        co_await qCoro(&changes, &StateChanges::changed);
     co_return !(process->state() == QProcess::NotRunning && process->error() == QProcess::FailedToStart);
 }
 
@@ -140,3 +159,5 @@ qint64 wholeSeconds(double seconds)
 }
 
 } // namespace ClaudeTool
+
+#include "ClaudeTool.moc"
