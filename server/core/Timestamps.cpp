@@ -32,7 +32,7 @@ QString rowStamp()
     while (!last.compare_exchange_weak(previous, stamp)) {
         stamp = std::max(clock, previous + 1);
     }
-    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(stamp / 1000, QTimeZone::UTC);
+    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(stamp / 1000, QTimeZone::utc());
     return utc.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")) +
            QStringLiteral("%1+00:00").arg(stamp % 1000, 3, 10, QLatin1Char('0'));
 }
