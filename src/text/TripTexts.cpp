@@ -43,6 +43,19 @@ constexpr TextEntry english[] = {
     // A trip under way
     {u"tripInProgress", u"Trip in progress"},
     {u"tripLiveStats", u"{km} km · {min} min"},
+    // Trip lists and the kilometre log
+    {u"tripsTotal", u"{km} km in {n} trips"},
+    {u"tripsTotalOne", u"{km} km in 1 trip"},
+    {u"tripsCsvHeader", u"Date|Departure|Arrival|From|To|Km|Travel by|Type|Project|Client|Purpose|Charged"},
+    {u"csvYes", u"Yes"},
+    {u"csvNo", u"No"},
+    {u"tripKindBusiness", u"Business"},
+    {u"tripKindPrivate", u"Private"},
+    {u"tripModeCar", u"Car"},
+    {u"tripModeBike", u"Bike"},
+    {u"tripModeWalk", u"Walk"},
+    {u"tripModeTransit", u"Public transport"},
+    {u"tripModeOther", u"Other"},
 };
 
 constexpr TextEntry dutch[] = {
@@ -82,6 +95,18 @@ constexpr TextEntry dutch[] = {
     {u"cancel", u"Annuleren"},
     {u"tripInProgress", u"Rit onderweg"},
     {u"tripLiveStats", u"{km} km · {min} min"},
+    {u"tripsTotal", u"{km} km in {n} ritten"},
+    {u"tripsTotalOne", u"{km} km in 1 rit"},
+    {u"tripsCsvHeader", u"Datum|Vertrek|Aankomst|Van|Naar|Km|Vervoer|Soort|Project|Klant|Doel|Doorberekend"},
+    {u"csvYes", u"Ja"},
+    {u"csvNo", u"Nee"},
+    {u"tripKindBusiness", u"Zakelijk"},
+    {u"tripKindPrivate", u"Privé"},
+    {u"tripModeCar", u"Auto"},
+    {u"tripModeBike", u"Fiets"},
+    {u"tripModeWalk", u"Lopen"},
+    {u"tripModeTransit", u"Openbaar vervoer"},
+    {u"tripModeOther", u"Anders"},
 };
 
 } // namespace

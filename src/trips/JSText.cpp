@@ -1,5 +1,9 @@
 #include "trips/JSText.h"
 
+#include "records/MoneyInput.h"
+
+#include <cmath>
+
 namespace JS {
 
 bool isWhiteSpace(QChar c)
@@ -30,6 +34,21 @@ QString withoutWhiteSpace(const QString& text)
             kept.append(c);
     }
     return kept;
+}
+
+std::optional<double> positive(const std::optional<JSONValue>& value)
+{
+    if (!value)
+        return std::nullopt;
+    std::optional<double> number = value->number();
+    if (const QString* text = value->string()) {
+        if (trim(*text).isEmpty())
+            return std::nullopt;
+        number = MoneyInput::parseDecimal(*text);
+    }
+    if (!number || !std::isfinite(*number) || *number <= 0)
+        return std::nullopt;
+    return number;
 }
 
 } // namespace JS

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "records/JSONValue.h"
+
 #include <QString>
+
+#include <optional>
 
 // Text helpers that treat white space the way web pages and the backend's
 // functions do, so that a text is cut alike on both sides.
@@ -16,5 +20,9 @@ QString trim(const QString& text);
 
 // The text with every white-space character taken out.
 QString withoutWhiteSpace(const QString& text);
+
+// A strictly positive finite number of a loosely typed value: a JSON number,
+// or a text read as a typed decimal (comma or point); none for anything else.
+std::optional<double> positive(const std::optional<JSONValue>& value);
 
 } // namespace JS

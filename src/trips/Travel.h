@@ -1,9 +1,12 @@
 #pragma once
 
+#include "earnings/InvoiceLines.h"
 #include "records/Billing.h"
 #include "records/RawEnum.h"
 #include "records/Trip.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -31,7 +34,8 @@ struct Setting
 };
 
 // The travel charging of a project's billing; none without a billing, a
-// travel object or a known mode.
+// travel object or a known mode. The label is trimmed (blank gives none);
+// the rate is kept only when it is a positive number.
 Setting of(const std::optional<Billing>& billing);
 
 // The rate stored under "rate": a JSON number, or a text read as a typed
@@ -81,6 +85,46 @@ QString defaultFormatKm(double km);
 std::optional<Line> line(const QList<Trip>& trips, const Setting& setting,
                          std::optional<double> profileRatePerKm, const Labels& labels,
                          const std::function<QString(double)>& formatKm = defaultFormatKm);
+
+// What the travel lines of one project need.
+struct ProjectForTravel
+{
+    QString id;
+    QString name;
+    std::optional<Billing> billing;
+};
+
+// A mileage line as an invoice line, with the trips it covers.
+struct InvoiceLine
+{
+    Earnings::BuiltLine line;
+    QStringList tripIds;
+
+    bool operator==(const InvoiceLine&) const = default;
+};
+
+// At most one travel line per project, in project order, over the project's
+// trips that can be charged. With `prefixProject` each title starts with the
+// project's name and " · ". The unit key is "travel:" and the project id.
+QList<InvoiceLine> linesForInvoice(const QList<ProjectForTravel>& projects, const QList<Trip>& trips,
+                                   const QSet<QString>& billed, std::optional<double> profileRatePerKm,
+                                   const Labels& labels, bool prefixProject,
+                                   const std::function<QString(double)>& formatKm = defaultFormatKm);
+
+// The travel part of an invoice being composed.
+struct Composer
+{
+    QHash<QString, InvoiceLine> byProject; // every charging project's line
+    QList<InvoiceLine> lines;              // the lines that go on the invoice
+};
+
+// The travel lines of the trips that ended within the period (both ends
+// included); `lines` holds those of the selected projects that are not skipped.
+Composer composer(const QList<ProjectForTravel>& projects, const QSet<QString>& selectedProjectIds,
+                  const QSet<QString>& skipped, const QList<Trip>& trips, const QDateTime& periodStart,
+                  const QDateTime& periodEnd, const QSet<QString>& billed,
+                  std::optional<double> profileRatePerKm, const Labels& labels,
+                  const std::function<QString(double)>& formatKm = defaultFormatKm);
 
 } // namespace Travel
 

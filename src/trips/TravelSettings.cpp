@@ -16,6 +16,7 @@ Parsed parse(const std::optional<JSONValue>& stored)
     const JSONValue mode = object->value(QStringLiteral("default_mode"));
     if (const QString* text = mode.string())
         settings.defaultMode = fromRaw<TripMode>(*text);
+    settings.detect = object->value(QStringLiteral("detect")).boolean().value_or(false);
     return settings;
 }
 

@@ -20,13 +20,15 @@ struct Parsed
 {
     double ratePerKm = defaultRatePerKm;
     std::optional<TripMode> defaultMode;
+    bool detect = false; // "detect": kept for the phone application, acted on nowhere here
 
     bool operator==(const Parsed&) const = default;
 };
 
 // The settings of the stored value: its "rate_per_km" when that is a finite
 // number of at least 0, else the default rate (also for an absent value or
-// one that is not an object); its "default_mode" when that names a mode.
+// one that is not an object); its "default_mode" when that names a mode;
+// its "detect" when that is a boolean.
 Parsed parse(const std::optional<JSONValue>& stored);
 
 // The stored object's entries (none when the value is absent or not an

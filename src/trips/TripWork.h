@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/Trip.h"
+
 #include <QList>
 #include <QString>
 
@@ -44,5 +46,14 @@ QList<WorkOption> options(const QList<ProjectRef>& projects, const QList<TaskRef
 // project name and, when there is one, " > " and the task title.
 QString text(const std::optional<QString>& projectName, const std::optional<QString>& taskTitle,
              const QString& noProject);
+
+// The choices whose title and project name hold every word of the query,
+// ignoring case and accents; all of them for a query without words.
+QList<WorkOption> filter(const QList<WorkOption>& options, const QString& query);
+
+// The patch that books a trip on the choice: "project_id" and "task_id" both
+// written (cleared when the choice has none); none when the trip already has them.
+std::optional<TripPatch> patch(const WorkOption& option, const std::optional<QString>& projectId,
+                               const std::optional<QString>& taskId);
 
 } // namespace TripWork

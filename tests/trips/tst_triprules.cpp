@@ -2,10 +2,12 @@
 #include "trips/JSText.h"
 #include "trips/Travel.h"
 #include "trips/TravelSettings.h"
+#include "trips/TripFormat.h"
 #include "trips/TripWork.h"
 
 #include <QJsonDocument>
 #include <QTest>
+#include <QTimeZone>
 
 using namespace Qt::StringLiterals;
 
@@ -55,6 +57,17 @@ private slots:
                  (Travel::Setting{Travel::Mode::perTrip, 12.5, std::nullopt}));
         QCOMPARE(Travel::of(billing(R"({"model":"hourly","travel":{"mode":"per_trip","rate":"lots"}})")).rate,
                  std::nullopt);
+        // Blank labels and rates that are not positive are no label and no rate.
+        QCOMPARE(Travel::of(
+                     billing(R"({"model":"hourly","travel":{"mode":"per_km","rate":"0,25","label":"  "}})")),
+                 (Travel::Setting{Travel::Mode::perKm, 0.25, std::nullopt}));
+        QCOMPARE(
+            Travel::of(billing(R"({"model":"hourly","travel":{"mode":"per_km","rate":-1,"label":" Car "}})")),
+            (Travel::Setting{Travel::Mode::perKm, std::nullopt, u"Car"_s}));
+        QCOMPARE(Travel::of(billing(R"({"model":"hourly","travel":{"mode":"per_km","rate":"0"}})")).rate,
+                 std::nullopt);
+        QCOMPARE(Travel::of(billing(R"({"model":"hourly","travel":{"mode":"PER_KM","rate":1}})")).mode,
+                 Travel::Mode::none);
     }
 
     void tripsThatCanBeCharged()
@@ -86,6 +99,9 @@ private slots:
         QTest::newRow("per km at the profile's rate")
             << Travel::Setting{Travel::Mode::perKm, {}, {}} << QList<qint64>{12350} << std::optional(0.19)
             << u"12.4 km at 0.19 = 2.36; 1 x 12.4"_s;
+        QTest::newRow("tenths times the rate, then cents")
+            << Travel::Setting{Travel::Mode::perKm, {}, {}} << QList<qint64>{12340, 8001, 22150}
+            << std::optional(0.23) << u"42.5 km at 0.23 = 9.78; 3 x 42.5"_s;
         QTest::newRow("per km at the default rate")
             << Travel::Setting{Travel::Mode::perKm, {}, {}} << QList<qint64>{10000} << noRate
             << u"10 km at 0.23 = 2.3; 1 x 10.0"_s;
@@ -126,13 +142,87 @@ private slots:
             QCOMPARE(made->tripIds.size(), trips.size());
     }
 
+    void invoiceLines()
+    {
+        const QList<Travel::ProjectForTravel> projects{
+            {u"p"_s, u"Acme"_s,
+             billing(R"({"model":"hourly","vat_rate":0.09,"travel":{"mode":"per_km","rate":0.5}})")},
+            {u"q"_s, u"Beta"_s,
+             billing(R"({"model":"hourly","travel":{"mode":"per_trip","rate":10,"label":"Visits"}})")},
+            {u"r"_s, u"Quiet"_s, billing(R"({"model":"hourly"})")},
+        };
+        Trip late = trip(u"late"_s, 3000);
+        late.ended_at = u"2026-12-31T23:00:00.5Z"_s;
+        Trip atEnd = trip(u"atEnd"_s, 4000);
+        atEnd.ended_at = u"2026-12-31T23:00:00Z"_s;
+        Trip beta = trip(u"beta"_s, 1000);
+        beta.project_id = u"q"_s;
+        Trip quiet = trip(u"quiet"_s, 1000);
+        quiet.project_id = u"r"_s;
+        const QList<Trip> trips{trip(u"a"_s, 10000), late, atEnd, beta, quiet, trip(u"billed"_s, 5000)};
+
+        const QList<Travel::InvoiceLine> lines =
+            Travel::linesForInvoice(projects, trips, {u"billed"_s}, 0.19, labels(), false);
+        QCOMPARE(lines.size(), 2);
+        Earnings::BuiltLine acme{Earnings::BuiltLine::Kind::travel,
+                                 u"Travel"_s,
+                                 u"Travel"_s,
+                                 u"3 x 17.0"_s,
+                                 17.0,
+                                 u"km"_s,
+                                 0.5,
+                                 8.5,
+                                 std::nullopt,
+                                 u"travel:p"_s,
+                                 0.09};
+        QCOMPARE(lines[0], (Travel::InvoiceLine{acme, {u"a"_s, u"late"_s, u"atEnd"_s}}));
+        QCOMPARE(lines[1].line.title, u"Visits"_s);
+        QCOMPARE(lines[1].line.vatRate, std::nullopt);
+
+        const QDateTime start(QDate(2026, 12, 1), QTime(0, 0), QTimeZone::utc());
+        const QDateTime end(QDate(2026, 12, 31), QTime(23, 0), QTimeZone::utc());
+        const Travel::Composer composed = Travel::composer(projects, {u"p"_s, u"q"_s, u"r"_s}, {u"q"_s},
+                                                           trips, start, end, {}, 0.19, labels());
+        QCOMPARE(composed.byProject.keys().size(), 2);
+        QCOMPARE(composed.byProject.value(u"q"_s).line.title, u"Beta · Visits"_s);
+        QCOMPARE(composed.lines.size(), 1);
+        QCOMPARE(composed.lines[0].line.title, u"Acme · Travel"_s);
+        QCOMPARE(composed.lines[0].line.label, u"Travel"_s);
+        QCOMPARE(composed.lines[0].tripIds, (QStringList{u"a"_s, u"atEnd"_s, u"billed"_s}));
+    }
+
+    void tripFigures()
+    {
+        QCOMPARE(TripFormat::kmNumber(0.05, u"en"_s), u"0.1"_s);
+        QCOMPARE(TripFormat::kmNumber(1234.56, u"nl"_s), u"1.234,6"_s);
+        QCOMPARE(TripFormat::totalText(0, 0, u"en"_s), u"0.0 km in 0 trips"_s);
+        QCOMPARE(TripFormat::totalText(1049, 1, u"en"_s), u"1.0 km in 1 trip"_s);
+        QCOMPARE(TripFormat::totalText(1050, 3, u"nl"_s), u"1,1 km in 3 ritten"_s);
+        QCOMPARE(TripFormat::totalText(-80, 2, u"en"_s), u"0.0 km in 2 trips"_s);
+
+        QCOMPARE(TripFormat::metersFromKmInput(u"12,5"_s), qint64(12500));
+        QCOMPARE(TripFormat::metersFromKmInput(u" 12.5 "_s), qint64(12500));
+        QCOMPARE(TripFormat::metersFromKmInput(u"0,0005"_s), qint64(1));
+        QCOMPARE(TripFormat::metersFromKmInput(u"5000"_s), qint64(5000000));
+        QCOMPARE(TripFormat::metersFromKmInput(u"5000.01"_s), std::nullopt);
+        QCOMPARE(TripFormat::metersFromKmInput(u"-1"_s), std::nullopt);
+        QCOMPARE(TripFormat::metersFromKmInput(QString()), std::nullopt);
+
+        const QString start = u"2026-03-05T08:00:00.000Z"_s;
+        QCOMPARE(TripFormat::durationMinutes(start, u"2026-03-05T08:01:29Z"_s), 1);
+        QCOMPARE(TripFormat::durationMinutes(start, u"2026-03-05T10:01:30+02:00"_s), 2);
+        QCOMPARE(TripFormat::durationMinutes(start, u"2026-03-05T07:00:00Z"_s), 0);
+        QCOMPARE(TripFormat::durationMinutes(start, std::nullopt), 0);
+        QCOMPARE(TripFormat::durationMinutes(u"soon"_s, start), 0);
+    }
+
     void travelSettings()
     {
         QCOMPARE(TravelSettings::parse(std::nullopt).ratePerKm, 0.23);
         QCOMPARE(TravelSettings::parse(JSONValue(5.0)).ratePerKm, 0.23);
         const JSONValue stored = JSONValue::fromJson(
             QJsonDocument::fromJson(R"({"rate_per_km":0.19,"default_mode":"bike","detect":true})").object());
-        QCOMPARE(TravelSettings::parse(stored), (TravelSettings::Parsed{0.19, TripMode::bike}));
+        QCOMPARE(TravelSettings::parse(stored), (TravelSettings::Parsed{0.19, TripMode::bike, true}));
         QCOMPARE(TravelSettings::parse(JSONValue(JSONValue::Object{{u"rate_per_km"_s, JSONValue(-1.0)}}))
                      .ratePerKm,
                  0.23);
@@ -157,6 +247,25 @@ private slots:
         QCOMPARE(ids, (QStringList{u"none"_s, u"p:2"_s, u"t:t2"_s, u"p:1"_s, u"t:t1"_s, u"p:3"_s}));
         QCOMPARE(options[2], (TripWork::WorkOption{u"t:t2"_s, u"Plan"_s, u"alpha"_s, u"2"_s, u"t2"_s}));
         QCOMPARE(options[0], (TripWork::WorkOption{u"none"_s, u"No project"_s, QString(), {}, {}}));
+
+        QStringList found;
+        for (const TripWork::WorkOption& option : TripWork::filter(options, u"\u00A0BÉT dra "_s))
+            found.append(option.id);
+        QCOMPARE(found, (QStringList{u"t:t1"_s}));
+        QCOMPARE(TripWork::filter(options, u" \t "_s), options);
+        QCOMPARE(TripWork::filter(options, u"aw be"_s).size(), 1);
+        QVERIFY(TripWork::filter(options, u"awbe"_s).isEmpty()); // no match across title and project
+
+        QCOMPARE(TripWork::patch(options[0], std::nullopt, std::nullopt), std::nullopt);
+        QCOMPARE(TripWork::patch(options[2], u"2"_s, u"t2"_s), std::nullopt);
+        const std::optional<TripPatch> cleared = TripWork::patch(options[0], u"2"_s, std::nullopt);
+        QVERIFY(cleared);
+        QCOMPARE(QJsonDocument(cleared->toJson()).toJson(QJsonDocument::Compact),
+                 QByteArray(R"({"project_id":null,"task_id":null})"));
+        const std::optional<TripPatch> whole = TripWork::patch(options[1], u"2"_s, u"t2"_s);
+        QVERIFY(whole);
+        QCOMPARE(QJsonDocument(whole->toJson()).toJson(QJsonDocument::Compact),
+                 QByteArray(R"({"project_id":"2","task_id":null})"));
 
         QCOMPARE(TripWork::text(std::nullopt, u"Task"_s, u"None"_s), u"None"_s);
         QCOMPARE(TripWork::text(QString(), std::nullopt, u"None"_s), u"None"_s);
@@ -211,6 +320,13 @@ private slots:
         QCOMPARE(JS::trim(u"\u200B x"_s), u"\u200B x"_s); // a zero-width space is no white space
         QCOMPARE(JS::trim(u"  "_s), QString());
         QCOMPARE(JS::withoutWhiteSpace(u" 12 34\u00A056 "_s), u"123456"_s);
+
+        QCOMPARE(JS::positive(JSONValue(0.3)), 0.3);
+        QCOMPARE(JS::positive(JSONValue(u" 1.250,5 "_s)), 1250.5);
+        QCOMPARE(JS::positive(JSONValue(u" \u3000"_s)), std::nullopt);
+        QCOMPARE(JS::positive(JSONValue(0.0)), std::nullopt);
+        QCOMPARE(JS::positive(JSONValue(true)), std::nullopt);
+        QCOMPARE(JS::positive(std::nullopt), std::nullopt);
     }
 };
 
