@@ -1,3 +1,4 @@
+#include "summaries/FactsPrompts.h"
 #include "summaries/SummaryText.h"
 
 #include <QTest>
@@ -76,6 +77,44 @@ private slots:
                                        u"Planned: \"Menu\" (Website, due today, high priority).\n"
                                        u"Blockers: \"Invoice\" is overdue since 27 March."_s);
         QCOMPARE(labels(facts, u"nl"_s).first, u"Vrijdag"_s);
+    }
+
+    // What the AI is given: six overdue items are all listed, with the words
+    // that end a list of four; the fixed text names four of them.
+    void factsTextWithoutLastWorkday()
+    {
+        StandupFacts facts;
+        facts.today = u"2026-03-30"_s;
+        for (int i = 1; i <= 6; ++i)
+            facts.planned.append(
+                {u"T"_s + QString::number(i), QString(), u"2026-03-2"_s + QString::number(i), true, false});
+        const QString text = standupFactsText(facts, u"en"_s);
+        QVERIFY(text.startsWith(
+            u"Today is Monday 30 March.\nLast workday: none in the past 7 days, so there is no "
+            u"tracked time to report.\nTracked today so far: nothing yet.\n"
+            u"Planned (not overdue): none.\nOverdue (these are the blockers):\n"
+            u"- \"T1\": due 21 March\n"_s));
+        QVERIFY(text.endsWith(
+            u"- \"T6\": due 26 March\nIf you name only the first four, end the list with: and 2 "
+            u"more"_s));
+        QVERIFY(renderStandup(facts, u"en"_s)
+                    .blockers.endsWith(u"\"T4\" is overdue since 24 March and 2 more"_s));
+    }
+
+    void promptsNameTheAnswerLanguage()
+    {
+        const QStringList german = recapSystemPrompt(u"de-DE"_s).split(u'\n');
+        QCOMPARE(german.size(), 18);
+        QVERIFY(german[6].startsWith(u"- Write in German. The FACTS use English headings;"_s));
+        QVERIFY(german[16].endsWith(u" The example is in English; write your answer in German."_s));
+        const QStringList dutch = standupSystemPrompt(u"NL"_s, Labels{u"Vrijdag"_s, u"Vandaag"_s,
+                                                                      u"Blokkades"_s, u"Geen blokkades"_s})
+                                      .split(u'\n');
+        QCOMPARE(dutch.size(), 18);
+        QCOMPARE(dutch[10],
+                 u"  Blokkades: the overdue items with their due date. If there are none, write exactly: "
+                 u"Geen blokkades"_s);
+        QVERIFY(dutch[15].startsWith(u"Vrijdag: <duur> geregistreerd"_s));
     }
 
     void recapParagraphs_data()
