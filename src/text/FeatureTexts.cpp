@@ -47,6 +47,11 @@ QString weeklyRecapText(const QString& key, const QString& lang)
     return lookUpText(weeklyRecapLocales(), key, lang);
 }
 
+QString summaryPhraseText(const QString& key, const QString& lang)
+{
+    return lookUpText(summaryPhraseLocales(), key, lang);
+}
+
 QString timerText(const QString& key, const QString& lang)
 {
     return lookUpText(timerLocales(), key, lang);

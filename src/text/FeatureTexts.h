@@ -54,6 +54,12 @@ const LanguageTables& settingsLocales();
 QString weeklyRecapText(const QString& key, const QString& lang);
 const LanguageTables& weeklyRecapLocales();
 
+// The fixed stand-up and weekly recap texts and their parts: line labels,
+// duration units, list words, sentences. Placeholders: "{d}", "{s}", "{n}",
+// "{c}", "{x}". The separators keep their leading and trailing blanks.
+QString summaryPhraseText(const QString& key, const QString& lang);
+const LanguageTables& summaryPhraseLocales();
+
 // The running timer's stop-and-done button. No placeholders.
 QString timerText(const QString& key, const QString& lang);
 const LanguageTables& timerLocales();

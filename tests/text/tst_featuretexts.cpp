@@ -34,6 +34,7 @@ const QHash<QString, FeatureTable>& featureTables()
         {u"invoiceRender"_s, {&invoiceRenderLocales, &invoiceRenderText}},
         {u"calendarImport"_s, {&calendarImportLocales, &calendarImportText}},
         {u"weeklyRecap"_s, {&weeklyRecapLocales, &weeklyRecapText}},
+        {u"summaryPhrase"_s, {&summaryPhraseLocales, &summaryPhraseText}},
         {u"timer"_s, {&timerLocales, &timerText}},
         {u"hotkey"_s, {&hotkeyLocales, &hotkeyText}},
         {u"authScreen"_s, {&authScreenLocales, &authScreenText}},
@@ -79,6 +80,7 @@ private slots:
         QTest::newRow("invoice preview") << "invoiceRender" << 3;
         QTest::newRow("calendar import") << "calendarImport" << 7;
         QTest::newRow("weekly recap") << "weeklyRecap" << 13;
+        QTest::newRow("stand-up and recap phrases") << "summaryPhrase" << 45;
         QTest::newRow("timer") << "timer" << 2;
         QTest::newRow("hot key") << "hotkey" << 4;
         QTest::newRow("team invitations") << "teamInvite" << 8;

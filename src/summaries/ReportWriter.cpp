@@ -1,0 +1,64 @@
+#include "summaries/ReportWriter.h"
+
+#include "records/Clock.h"
+#include "store/AssistantArea.h"
+#include "summaries/AnswerChecks.h"
+#include "summaries/FactsPrompts.h"
+
+#include <QTimeZone>
+
+namespace WorkSummary {
+
+// Both writers read the store before their one wait for the AI and touch
+// nothing but their own values after it, so the store may be gone by then.
+
+QCoro::Task<DailyStandup> generateDailyStandup(AssistantArea& assistant, std::optional<QString> userId,
+                                               QString lang)
+{
+    const QString code = languageCode(lang);
+    const AssistantArea::WorkSet all = assistant.ownWorkSet(std::nullopt);
+    const auto [entries, tasks] = ownWork(all.entries, all.tasks, userId);
+    const StandupFacts facts =
+        standupFacts(entries, tasks, all.projects, Clock::now(), QTimeZone::systemTimeZone());
+    const StandupText fixed = renderStandup(facts, code);
+    DailyStandup standup{fixed.labels, fixed.first, fixed.today, fixed.blockers, fixed.joined(code), false};
+    if (facts.isEmpty())
+        co_return standup;
+
+    const QString factsText = standupFactsText(facts, code);
+    const std::optional<QString> answer =
+        co_await assistant.askForWording(factsText, standupSystemPrompt(code, fixed.labels));
+    if (!answer)
+        co_return standup;
+    const QString reshaped = toThreeLines(cleanOutput(*answer), fixed.labels, code);
+    if (standupProblem(reshaped, fixed.labels, facts.names(), factsText, code))
+        co_return standup;
+    standup.fullMarkdown = reshaped;
+    standup.fromModel = true;
+    co_return standup;
+}
+
+QCoro::Task<QString> generateWeeklyRecap(AssistantArea& assistant, std::optional<QString> userId,
+                                         QString lang)
+{
+    const QString code = languageCode(lang);
+    const AssistantArea::RecapInputs inputs = assistant.weeklyRecapInputs(std::nullopt, Clock::now());
+    const auto [entries, tasks] = ownWork(inputs.work.entries, inputs.work.tasks, userId);
+    const RecapFacts facts = recapFacts(entries, tasks, inputs.work.projects, inputs.defaultHourlyRate,
+                                        inputs.currency, inputs.now, inputs.zone);
+    const QString fixed = renderRecap(facts, code);
+    if (facts.totalMinutes < 1)
+        co_return fixed;
+
+    const QString factsText = recapFactsText(facts, code);
+    const std::optional<QString> answer =
+        co_await assistant.askForWording(factsText, recapSystemPrompt(code));
+    if (!answer)
+        co_return fixed;
+    const QString cleaned = cleanOutput(*answer);
+    if (recapProblem(cleaned, facts.names(), factsText, facts, code))
+        co_return fixed;
+    co_return cleaned;
+}
+
+} // namespace WorkSummary

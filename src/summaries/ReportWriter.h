@@ -1,0 +1,37 @@
+#pragma once
+
+#include "summaries/SummaryText.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+
+class AssistantArea;
+
+// Writes the daily stand-up and the weekly recap from the store's work: by
+// the AI when it answers with a text that passes the checks, otherwise the
+// fixed text. Never fails, asks for no consent and changes no store state.
+namespace WorkSummary {
+
+struct DailyStandup
+{
+    Labels labels;
+    // The three lines of the fixed stand-up, whoever wrote the draft.
+    QString yesterday;
+    QString today;
+    QString blockers;
+    // The draft to show and copy: the AI's three lines, or the fixed text joined.
+    QString fullMarkdown;
+    bool fromModel = false;
+
+    bool operator==(const DailyStandup&) const = default;
+};
+
+// `userId` is the signed-in user's; `lang` the interface language.
+QCoro::Task<DailyStandup> generateDailyStandup(AssistantArea& assistant, std::optional<QString> userId,
+                                               QString lang);
+QCoro::Task<QString> generateWeeklyRecap(AssistantArea& assistant, std::optional<QString> userId,
+                                         QString lang);
+
+} // namespace WorkSummary

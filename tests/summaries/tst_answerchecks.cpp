@@ -1,0 +1,137 @@
+#include "summaries/AnswerChecks.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace WorkSummary;
+
+namespace {
+
+const Labels englishLabels{u"Yesterday"_s, u"Today"_s, u"Blockers"_s, u"No blockers"_s};
+const Labels dutchLabels{u"Gisteren"_s, u"Vandaag"_s, u"Blokkades"_s, u"Geen blokkades"_s};
+
+const QString standupFactsText = u"Today is Monday 30 March.\n"
+                                 u"Last workday: Sunday 29 March (yesterday). Tracked that day: 1 h 30 min.\n"
+                                 u"- \"Header\" (project \"Website\"): 1 h 30 min"_s;
+const QStringList standupNames = {u"Header"_s, u"Website"_s};
+
+RecapFacts recapFixture()
+{
+    RecapFacts facts;
+    facts.from = u"2026-03-23"_s;
+    facts.to = u"2026-03-30"_s;
+    facts.totalMinutes = 240;
+    facts.previousTotalMinutes = 150;
+    facts.daysWorked = 3;
+    facts.currency = u"EUR"_s;
+    facts.projects = {{u"Shop"_s, 180, 1234.56, 75}, {u"Site"_s, 60, 0, 25}};
+    facts.earningsTotal = 1234.56;
+    facts.completedTasks = {u"Checkout"_s};
+    return facts;
+}
+
+const QString recapFactsText =
+    u"Tracked this week: 4 h.\nTracked the previous week: 2 h 30 min.\n"
+    u"Days worked: 3.\n- \"Shop\": 3 h, 75% of the time, earned €1,234.56\n"
+    u"- \"Site\": 1 h, 25% of the time\nTasks completed this week: \"Checkout\"."_s;
+
+} // namespace
+
+class TestAnswerChecks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void standupAnswers_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("problem");
+
+        QTest::newRow("facts only")
+            << u"Yesterday: 1 h 30 min on \"Header\".\nToday: nothing yet.\nBlockers: none."_s << u"en"_s
+            << QString();
+        QTest::newRow("one line is split")
+            << u"Yesterday: 1 h 30 min on \"Header\". Today: more. Blockers: none."_s << u"en"_s << QString();
+        QTest::newRow("bare no blockers gets its label")
+            << u"Yesterday: \"Header\".\nToday: more.\nNo blockers."_s << u"en"_s << QString();
+        QTest::newRow("invented task")
+            << u"Yesterday: \"Login page\".\nToday: more.\nBlockers: none."_s << u"en"_s << u"unknown_name"_s;
+        QTest::newRow("invented project in other quotes")
+            << u"Yesterday: «Intranet».\nToday: more.\nBlockers: none."_s << u"en"_s << u"unknown_name"_s;
+        QTest::newRow("invented number") << u"Yesterday: 3 h on \"Header\".\nToday: more.\nBlockers: none."_s
+                                         << u"en"_s << u"unknown_number"_s;
+        QTest::newRow("two lines") << u"Yesterday: \"Header\".\nToday: more."_s << u"en"_s << u"lines:2"_s;
+        QTest::newRow("lines out of order")
+            << u"Today: more.\nYesterday: \"Header\".\nBlockers: none."_s << u"en"_s << u"labels"_s;
+        QTest::newRow("placeholder") << u"Yesterday: <task>.\nToday: more.\nBlockers: none."_s << u"en"_s
+                                     << u"placeholder"_s;
+        QTest::newRow("English left in Dutch")
+            << u"Gisteren: 1 u 30 min tracked.\nVandaag: meer.\nBlokkades: geen."_s << u"nl"_s
+            << u"english:tracked"_s;
+    }
+
+    void standupAnswers()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, lang);
+        QFETCH(QString, problem);
+        const Labels& labels = lang == u"nl"_s ? dutchLabels : englishLabels;
+        const QString reshaped = toThreeLines(cleanOutput(answer), labels, lang);
+        QCOMPARE(standupProblem(reshaped, labels, standupNames, standupFactsText, lang).value_or(QString()),
+                 problem);
+    }
+
+    void recapAnswers_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("problem");
+
+        QTest::newRow("facts only, amount with points")
+            << u"This week you tracked 4 h. Most of it went to \"Shop\", which earned €1,234.56."_s
+            << QString();
+        QTest::newRow("empty") << QString() << u"empty"_s;
+        QTest::newRow("a list") << u"- 4 h on \"Shop\"."_s << u"list"_s;
+        QTest::newRow("eight sentences") << u"A. B. C. D. E. F. G. H."_s << u"sentences:8"_s;
+        QTest::newRow("invented project") << u"Most time went to \"Intranet\"."_s << u"unknown_name"_s;
+        QTest::newRow("invented number") << u"You tracked 12 h on \"Shop\"."_s << u"unknown_number"_s;
+    }
+
+    void recapAnswers()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, problem);
+        const RecapFacts facts = recapFixture();
+        QCOMPARE(recapProblem(cleanOutput(answer), facts.names(), recapFactsText, facts, u"en"_s)
+                     .value_or(QString()),
+                 problem);
+    }
+
+    void cleanUp_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("clean");
+
+        QTest::newRow("bold, headings and line breaks")
+            << u"## **Stand-up**\r\nYesterday: a  \r\n\r\n\r\n\r\nToday: b\n"_s
+            << u"Stand-up\nYesterday: a\n\nToday: b"_s;
+        QTest::newRow("em dash and blanks") << u"  \n Done \u2014 more__ \n"_s << u"Done, more"_s;
+    }
+
+    void cleanUp()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, clean);
+        QCOMPARE(cleanOutput(answer), clean);
+    }
+
+    void japaneseFullStopStaysOnItsLine()
+    {
+        const Labels labels{u"昨日"_s, u"今日"_s, u"ブロッカー"_s, u"ブロッカーなし"_s};
+        QCOMPARE(toThreeLines(u"昨日：作業。今日：予定。ブロッカー：なし。"_s, labels, u"ja"_s),
+                 u"昨日：作業。\n今日：予定。\nブロッカー：なし。"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAnswerChecks)
+#include "tst_answerchecks.moc"
