@@ -108,8 +108,8 @@ MainWindowActions::MainWindowActions(AppStore& store, AuthStore& auth, QWidget* 
     m_projectBrief = makeAction(window, t("menu.brief"));
     m_about = makeAction(window, t("about.title"));
     m_calendarImport = makeAction(window, t("menu.calendar"));
-    m_settings = makeAction(window, t("menu.settings"), u"Settings (Ctrl+,)"_s);
-    m_settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    m_settings = makeAction(window, t("menu.settings"));
+    setShortcutWithTip(m_settings, u"Settings"_s, QKeySequence(Qt::CTRL | Qt::Key_Comma));
     m_diagnostics = makeAction(window, t("menu.diagnostics"));
 
     connect(&store.sync(), &SyncArea::isLoadingChanged, this, &MainWindowActions::followStore);
