@@ -19,7 +19,7 @@ constexpr TextEntry english[] = {
      u"Trips of this project go on its invoices. Private trips and trips you do not charge never do."},
     // Tying a trip to work
     {u"tripNoProject", u"No project"},
-    {u"tripWholeProject", u"Whole project"},
+    {u"tripWholeProject", u"Whole project, no task"},
     // Trips on invoices
     {u"invoiceErrTripsTaken", u"Some of these trips are already on another invoice. Refresh and try again."},
     // Company and address search
@@ -72,7 +72,7 @@ constexpr TextEntry dutch[] = {
     {u"travelHint", u"Ritten van dit project komen op de facturen. Privéritten en ritten die je niet "
                     u"doorberekent nooit."},
     {u"tripNoProject", u"Geen project"},
-    {u"tripWholeProject", u"Heel project"},
+    {u"tripWholeProject", u"Hele project, geen taak"},
     {u"invoiceErrTripsTaken",
      u"Een paar van deze ritten staan al op een andere factuur. Ververs en probeer het opnieuw."},
     {u"companySearch", u"Bedrijf zoeken"},

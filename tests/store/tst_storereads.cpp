@@ -227,8 +227,9 @@ private slots:
         QStringList ids;
         for (const TripWork::WorkOption& option : store.travel().tripWorkOptions(u"en"_s))
             ids.append(option.id + u'=' + option.title);
-        QCOMPARE(ids, (QStringList{u"none=No project"_s, u"p:pa=Whole project"_s, u"p:pb=Whole project"_s,
-                                   u"t:b=Same time b"_s, u"t:a=Same time a"_s, u"t:old=No time"_s}));
+        QCOMPARE(ids, (QStringList{u"none=No project"_s, u"p:pa=Whole project, no task"_s,
+                                   u"p:pb=Whole project, no task"_s, u"t:b=Same time b"_s,
+                                   u"t:a=Same time a"_s, u"t:old=No time"_s}));
 
         QCOMPARE(store.travel().tripWorkText(std::nullopt, u"a"_s, u"en"_s), u"No project"_s);
         QCOMPARE(store.travel().tripWorkText(u"deleted"_s, std::nullopt, u"en"_s), u"No project"_s);
