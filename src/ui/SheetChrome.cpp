@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -110,6 +111,17 @@ QWidget* hero(SymbolName symbol, const QString& title, QLabel* subtitle, int sub
     subtitle->setMinimumHeight(subtitle->heightForWidth(subtitleWidth));
     column->addWidget(subtitle, 0, Qt::AlignHCenter);
     return block;
+}
+
+QScrollArea* scrollBody(QWidget* content)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    return scroll;
 }
 
 QWidget* cardTitle(SymbolName symbol, const QString& title)

@@ -9,6 +9,7 @@
 class QBoxLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 // The frame shared by the main window's full-height sheets: a header bar with
 // the sheet's symbol and title, its buttons and a Close button; a hero of a
@@ -23,6 +24,10 @@ QWidget* header(SymbolName symbol, const QString& title, const QList<QPushButton
 // The 56-point gradient circle with a white symbol, a 21-point title and a
 // muted subtitle at most `subtitleWidth` wide.
 QWidget* hero(SymbolName symbol, const QString& title, QLabel* subtitle, int subtitleWidth = 420);
+
+// The sheet's scrolling body around `content`: no frame, the vertical bar
+// always shown and no horizontal one.
+QScrollArea* scrollBody(QWidget* content);
 
 // A card's title row: the symbol in the primary colour and the title in muted capitals.
 QWidget* cardTitle(SymbolName symbol, const QString& title);

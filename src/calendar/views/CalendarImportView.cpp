@@ -134,11 +134,6 @@ CalendarImportView::CalendarImportView(AppStore& store, AuthStore& auth, Calenda
     outer->addWidget(SheetChrome::header("calendar"_sym, t(u"sheet.calendar"_s), {reload}, &close));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(20, 20, 20, 20);
@@ -151,8 +146,7 @@ CalendarImportView::CalendarImportView(AppStore& store, AuthStore& auth, Calenda
     m_contentColumn->setSpacing(14);
     layout->addLayout(m_contentColumn);
     layout->addStretch(1);
-    scroll->setWidget(column);
-    outer->addWidget(scroll, 1);
+    outer->addWidget(SheetChrome::scrollBody(column), 1);
     AuthBackdrop::install(column);
 
     followAppearance(this, [this, column] {

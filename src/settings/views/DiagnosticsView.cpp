@@ -177,11 +177,6 @@ DiagnosticsView::DiagnosticsView(AppStore& store, AuthStore& auth, QWidget* pare
     outer->addWidget(SheetChrome::header("waveform"_sym, u"Diagnostics"_s, {refresh}, &close));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(20, 20, 20, 20);
@@ -192,8 +187,7 @@ DiagnosticsView::DiagnosticsView(AppStore& store, AuthStore& auth, QWidget* pare
                           Theme::systemFont(12.5), Theme::textMuted),
         400));
     m_column->addStretch(1);
-    scroll->setWidget(content);
-    outer->addWidget(scroll, 1);
+    outer->addWidget(SheetChrome::scrollBody(content), 1);
     AuthBackdrop::install(content);
     followAppearance(content, [content] {
         QPalette ground = content->palette();

@@ -135,11 +135,6 @@ SettingsView::SettingsView(AppStore& store, AuthStore& auth, AIProviderStore& ai
         QPushButton* close = nullptr;
         column->addWidget(SheetChrome::header("person.crop.circle"_sym, t(u"settings.title"_s), {}, &close));
         connect(close, &QPushButton::clicked, this, &QDialog::reject);
-        auto* scroll = new QScrollArea;
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto* content = new QWidget;
         auto* cards = new QVBoxLayout(content);
         cards->setContentsMargins(20, 20, 20, 20);
@@ -164,8 +159,7 @@ SettingsView::SettingsView(AppStore& store, AuthStore& auth, AIProviderStore& ai
         cards->addWidget(card(consentText(u"accountTitle"_s, lang), "person.crop.circle"_sym,
                               new DeleteAccountPanel(m_auth, false)));
         cards->addWidget(saveBar());
-        scroll->setWidget(content);
-        column->addWidget(scroll, 1);
+        column->addWidget(SheetChrome::scrollBody(content), 1);
         AuthBackdrop::install(content);
         followAppearance(content, [content] {
             QPalette ground = content->palette();
