@@ -68,8 +68,12 @@ void AIConsentSheetSession::show()
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(new AIConsentSheet([this](AIConsentChoice choice) { finish(choice); }));
     connect(m_window, &QDialog::rejected, this, [this] { finish(AIConsentChoice::notNow); });
-    // Closed with the window it was attached to.
-    connect(m_window, &QObject::destroyed, this, [this] { finish(AIConsentChoice::notNow); });
+    // Closed with the window it was attached to. By now the dialog is a plain
+    // QObject being torn down: forget it before anything reads it as a dialog.
+    connect(m_window, &QObject::destroyed, this, [this] {
+        m_window.clear();
+        finish(AIConsentChoice::notNow);
+    });
 
     if (parent) {
         m_window->setWindowModality(Qt::WindowModal);
