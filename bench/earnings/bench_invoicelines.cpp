@@ -1,5 +1,5 @@
-#include "earnings/InvoiceLines.h"
-#include "earnings/Vat.h"
+#include "pricing/InvoiceLines.h"
+#include "pricing/Vat.h"
 
 #include <QRandomGenerator>
 

@@ -1,7 +1,7 @@
 #include "earnings/EarningsFigures.h"
 
-#include "earnings/Earnings.h"
-#include "earnings/ProjectMoney.h"
+#include "pricing/Earnings.h"
+#include "pricing/ProjectMoney.h"
 #include "records/Clock.h"
 #include "records/IsoDate.h"
 

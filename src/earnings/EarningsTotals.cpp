@@ -1,6 +1,6 @@
 #include "earnings/EarningsTotals.h"
 
-#include "earnings/InvoiceLines.h"
+#include "pricing/InvoiceLines.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "invoices/InvoiceMetadata.h"
 
-#include "earnings/NumberTexts.h"
+#include "pricing/NumberTexts.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
 

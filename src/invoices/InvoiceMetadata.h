@@ -1,6 +1,6 @@
 #pragma once
 
-#include "earnings/Vat.h"
+#include "pricing/Vat.h"
 #include "records/InvoiceTemplate.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "invoices/InvoiceText.h"
 
 #include "records/MoneyRounding.h"
-#include "store/Formats.h"
+#include "text/Formats.h"
 
 #include <QCalendar>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "projects/BillingEditing.h"
 
-#include "earnings/Earnings.h"
+#include "pricing/Earnings.h"
 
 using namespace Qt::StringLiterals;
 

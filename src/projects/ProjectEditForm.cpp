@@ -2,7 +2,7 @@
 
 #include "accounts/AuthStore.h"
 #include "backend/Supabase.h"
-#include "earnings/PriceWrites.h"
+#include "pricing/PriceWrites.h"
 #include "projects/ProfileCurrency.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"

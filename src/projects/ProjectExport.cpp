@@ -1,7 +1,7 @@
 #include "projects/ProjectExport.h"
 
-#include "earnings/Earnings.h"
-#include "earnings/ProjectMoney.h"
+#include "pricing/Earnings.h"
+#include "pricing/ProjectMoney.h"
 #include "records/DayKey.h"
 #include "records/IsoDate.h"
 #include "records/RawEnum.h"

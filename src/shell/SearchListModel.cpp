@@ -1,6 +1,6 @@
 #include "shell/SearchListModel.h"
 
-#include "store/Formats.h"
+#include "text/Formats.h"
 
 void SearchListModel::setHits(const FinderLists::SearchHits& hits,
                               const std::function<qsizetype(const QString&)>& taskCount)

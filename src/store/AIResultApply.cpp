@@ -2,7 +2,7 @@
 
 #include "accounts/AuthStore.h"
 #include "backend/Supabase.h"
-#include "earnings/PriceColumns.h"
+#include "pricing/PriceColumns.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
 #include "store/ProjectBodies.h"

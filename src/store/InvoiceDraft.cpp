@@ -1,6 +1,6 @@
 #include "store/InvoiceDraft.h"
 
-#include "earnings/Earnings.h"
+#include "pricing/Earnings.h"
 
 const QSet<QString>& DraftLine::hourUnits()
 {

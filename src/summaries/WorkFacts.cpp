@@ -1,6 +1,6 @@
 #include "summaries/WorkFacts.h"
 
-#include "earnings/ProjectMoney.h"
+#include "pricing/ProjectMoney.h"
 #include "records/DayKey.h"
 #include "records/IsoDate.h"
 #include "records/MoneyRounding.h"

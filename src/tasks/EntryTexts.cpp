@@ -2,7 +2,7 @@
 
 #include "records/IsoDate.h"
 #include "store/EntryArea.h"
-#include "store/Formats.h"
+#include "text/Formats.h"
 
 #include <QLocale>
 

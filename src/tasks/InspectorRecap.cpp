@@ -1,8 +1,8 @@
 #include "tasks/InspectorRecap.h"
 
 #include "records/IsoDate.h"
-#include "store/Formats.h"
 #include "text/BoardTexts.h"
+#include "text/Formats.h"
 #include "text/Loc.h"
 #include "text/TextFill.h"
 

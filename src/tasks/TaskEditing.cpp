@@ -2,8 +2,8 @@
 
 #include "accounts/AuthStore.h"
 #include "backend/Supabase.h"
-#include "earnings/PriceColumns.h"
-#include "earnings/PriceWrites.h"
+#include "pricing/PriceColumns.h"
+#include "pricing/PriceWrites.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
 #include "store/StoreTexts.h"

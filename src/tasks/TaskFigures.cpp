@@ -1,8 +1,8 @@
 #include "tasks/TaskFigures.h"
 
-#include "earnings/Earnings.h"
-#include "earnings/ProjectMoney.h"
-#include "earnings/descriptions/BillingDescriptions.h"
+#include "pricing/BillingDescriptions.h"
+#include "pricing/Earnings.h"
+#include "pricing/ProjectMoney.h"
 #include "store/AppStore.h"
 
 namespace TaskFigures {

@@ -1,10 +1,10 @@
 #include "tasks/TaskListModel.h"
 
 #include "store/AppStore.h"
-#include "store/Formats.h"
 #include "store/TimerStore.h"
 #include "tasks/TaskDrop.h"
 #include "tasks/TaskFigures.h"
+#include "text/Formats.h"
 #include "text/Loc.h"
 
 #include <QMimeData>

@@ -1,7 +1,7 @@
 #include "tasks/TaskRowData.h"
 
-#include "store/Formats.h"
 #include "text/BoardTexts.h"
+#include "text/Formats.h"
 #include "text/TextFill.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "tasks/TimeEntryListModel.h"
 
 #include "store/AppStore.h"
-#include "store/Formats.h"
+#include "text/Formats.h"
 
 TimeEntryListModel::TimeEntryListModel(AppStore& store, QObject* parent)
     : QAbstractListModel(parent), m_store(store)

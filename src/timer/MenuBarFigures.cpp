@@ -1,6 +1,6 @@
 #include "timer/MenuBarFigures.h"
 
-#include "earnings/ProjectMoney.h"
+#include "pricing/ProjectMoney.h"
 #include "records/IsoDate.h"
 #include "store/AppStore.h"
 

@@ -1,7 +1,7 @@
 #include "timer/SwitcherRows.h"
 
 #include "store/AppStore.h"
-#include "store/Formats.h"
+#include "text/Formats.h"
 
 namespace TaskSwitch {
 

@@ -1,6 +1,6 @@
 #include "trips/Travel.h"
 
-#include "earnings/Earnings.h"
+#include "pricing/Earnings.h"
 #include "records/IsoDate.h"
 #include "records/MoneyInput.h"
 #include "trips/JSText.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "earnings/InvoiceLines.h"
+#include "pricing/InvoiceLines.h"
 #include "records/Billing.h"
 #include "records/RawEnum.h"
 #include "records/Trip.h"

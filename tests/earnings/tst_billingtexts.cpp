@@ -1,7 +1,7 @@
 #include "PricingTypes.h"
-#include "earnings/NumberTexts.h"
-#include "earnings/descriptions/BillingDescriptions.h"
-#include "store/Formats.h"
+#include "pricing/BillingDescriptions.h"
+#include "pricing/NumberTexts.h"
+#include "text/Formats.h"
 
 #include <QTest>
 

@@ -6,10 +6,10 @@
 #include "earnings/views/KpiTile.h"
 #include "earnings/views/RankingList.h"
 #include "earnings/views/RecentInvoicesCard.h"
-#include "store/Formats.h"
 #include "store/StoreFixture.h"
 #include "support/Screenshots.h"
 #include "support/TestClock.h"
+#include "text/Formats.h"
 #include "ui/QELSegmentedPicker.h"
 #include "ui/UiTestSupport.h"
 

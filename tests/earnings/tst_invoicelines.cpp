@@ -1,7 +1,7 @@
 #include "PricingTypes.h"
-#include "earnings/Earnings.h"
-#include "earnings/InvoiceLines.h"
-#include "earnings/Vat.h"
+#include "pricing/Earnings.h"
+#include "pricing/InvoiceLines.h"
+#include "pricing/Vat.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "PricingTypes.h"
-#include "earnings/PriceColumns.h"
+#include "pricing/PriceColumns.h"
 
 #include <QJsonDocument>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "PricingTypes.h"
 #include "backend/Supabase.h"
-#include "earnings/PriceWrites.h"
+#include "pricing/PriceWrites.h"
 #include "support/Await.h"
 #include "support/TestServer.h"
 

@@ -1,5 +1,5 @@
 #include "PricingTypes.h"
-#include "earnings/Earnings.h"
+#include "pricing/Earnings.h"
 
 #include <QTest>
 

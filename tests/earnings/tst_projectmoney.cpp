@@ -1,5 +1,5 @@
 #include "PricingTypes.h"
-#include "earnings/ProjectMoney.h"
+#include "pricing/ProjectMoney.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 #include "PricingTypes.h"
-#include "earnings/Vat.h"
+#include "pricing/Vat.h"
 
 #include <QTest>
 

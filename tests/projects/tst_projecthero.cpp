@@ -4,8 +4,8 @@
 #include "projects/ProjectHeroFigures.h"
 #include "projects/views/ProjectHero.h"
 #include "records/UserDefaults.h"
-#include "store/Formats.h"
 #include "store/StoreFixture.h"
+#include "text/Formats.h"
 #include "ui/Tag.h"
 #include "ui/UiTestSupport.h"
 

@@ -13,13 +13,13 @@
 #include "shell/views/MainWindowActions.h"
 #include "shell/views/SearchSheet.h"
 #include "shell/views/SidebarView.h"
-#include "store/Formats.h"
 #include "store/StoreFixture.h"
 #include "store/TimerStore.h"
 #include "support/TestClock.h"
 #include "tasks/views/DetailView.h"
 #include "tasks/views/ProjectColumn.h"
 #include "tasks/views/TaskListView.h"
+#include "text/Formats.h"
 
 #include <QApplication>
 #include <QLabel>

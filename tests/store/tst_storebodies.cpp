@@ -1,6 +1,6 @@
 #include "backend/SupabaseError.h"
-#include "earnings/Earnings.h"
-#include "earnings/PriceColumns.h"
+#include "pricing/Earnings.h"
+#include "pricing/PriceColumns.h"
 #include "records/Json.h"
 #include "records/UserDefaults.h"
 #include "store/InvoiceArea.h"

@@ -4,12 +4,12 @@
 #include "backend/JsonBody.h"
 #include "records/IsoDate.h"
 #include "store/AppStore.h"
-#include "store/Formats.h"
 #include "store/TaskBodies.h"
 #include "store/TaskQueries.h"
 #include "store/TimerStore.h"
 #include "store/Timestamps.h"
 #include "support/TestClock.h"
+#include "text/Formats.h"
 
 #include <QSignalSpy>
 #include <QTest>

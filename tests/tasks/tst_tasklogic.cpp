@@ -4,7 +4,6 @@
 // the texts of an entry and the edits of steps and assignees. No server.
 #include "TaskSamples.h"
 #include "store/AppStore.h"
-#include "store/Formats.h"
 #include "tasks/AttachmentEdits.h"
 #include "tasks/DetailRoute.h"
 #include "tasks/EntryTexts.h"
@@ -14,6 +13,7 @@
 #include "tasks/TaskListTexts.h"
 #include "tasks/TaskRowData.h"
 #include "tasks/WorkTimeline.h"
+#include "text/Formats.h"
 
 #include <QTest>
 

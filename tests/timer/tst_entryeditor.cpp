@@ -3,8 +3,8 @@
 // and deleting an entry through it against vornelo-server.
 #include "TimerTestSupport.h"
 #include "records/IsoDate.h"
-#include "store/Formats.h"
 #include "store/StoreFixture.h"
+#include "text/Formats.h"
 #include "timer/EntryDraft.h"
 #include "timer/views/TimeEntryEditor.h"
 #include "ui/Theme.h"

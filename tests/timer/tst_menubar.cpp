@@ -1,8 +1,8 @@
 // The tray window: its time and money figures from the store's entries, its
 // sync badge, and its running card against vornelo-server.
 #include "TimerTestSupport.h"
-#include "store/Formats.h"
 #include "store/StoreFixture.h"
+#include "text/Formats.h"
 #include "timer/MenuBarFigures.h"
 #include "timer/views/MenuBarView.h"
 #include "timer/views/TimerTray.h"

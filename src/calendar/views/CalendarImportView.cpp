@@ -6,7 +6,7 @@
 #include "calendar/IcsReader.h"
 #include "records/Clock.h"
 #include "store/AppStore.h"
-#include "store/Formats.h"
+#include "text/Formats.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
 #include "text/TextFill.h"

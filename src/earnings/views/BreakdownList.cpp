@@ -1,7 +1,7 @@
 #include "earnings/views/BreakdownList.h"
 
 #include "platform/icons/Symbols.h"
-#include "store/Formats.h"
+#include "text/Formats.h"
 #include "ui/Painting.h"
 #include "ui/PersonColor.h"
 #include "ui/Theme.h"

@@ -12,7 +12,7 @@
 #include "earnings/views/RankingList.h"
 #include "earnings/views/RecentInvoicesCard.h"
 #include "store/AppStore.h"
-#include "store/Formats.h"
+#include "text/Formats.h"
 #include "text/Loc.h"
 #include "ui/Card.h"
 #include "ui/QELSegmentedPicker.h"

@@ -1,6 +1,6 @@
 #include "earnings/views/RankingList.h"
 
-#include "store/Formats.h"
+#include "text/Formats.h"
 #include "text/Loc.h"
 #include "ui/Painting.h"
 #include "ui/PersonColor.h"

@@ -3,7 +3,7 @@
 #include "platform/icons/Symbols.h"
 #include "projects/BillingEditing.h"
 #include "projects/views/FieldLabel.h"
-#include "store/Formats.h"
+#include "text/Formats.h"
 #include "text/Loc.h"
 #include "text/TripTexts.h"
 #include "ui/ButtonStyles.h"

@@ -4,7 +4,7 @@
 #include "records/Clock.h"
 #include "records/UserDefaults.h"
 #include "store/AppStore.h"
-#include "store/Formats.h"
+#include "text/Formats.h"
 #include "text/Loc.h"
 #include "text/TextFill.h"
 #include "ui/ButtonStyles.h"

@@ -6,7 +6,7 @@
 #include "records/UserDefaults.h"
 #include "shell/AppearanceSetting.h"
 #include "store/AppStore.h"
-#include "store/Formats.h"
+#include "text/Formats.h"
 #include "text/Loc.h"
 #include "ui/MenuText.h"
 #include "ui/Theme.h"

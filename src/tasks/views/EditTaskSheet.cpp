@@ -1,7 +1,7 @@
 #include "tasks/views/EditTaskSheet.h"
 
-#include "earnings/PriceColumns.h"
 #include "platform/icons/Symbols.h"
+#include "pricing/PriceColumns.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
 #include "tasks/views/BusySpinner.h"

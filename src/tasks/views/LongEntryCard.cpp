@@ -2,10 +2,10 @@
 
 #include "records/IsoDate.h"
 #include "store/AppStore.h"
-#include "store/Formats.h"
 #include "tasks/EntryTexts.h"
 #include "tasks/LongEntries.h"
 #include "tasks/views/ViewKit.h"
+#include "text/Formats.h"
 #include "ui/SymbolView.h"
 
 #include <QBoxLayout>

@@ -1,6 +1,6 @@
 #include "tasks/views/TaskFieldsCard.h"
 
-#include "earnings/PriceColumns.h"
+#include "pricing/PriceColumns.h"
 #include "store/AppStore.h"
 #include "store/TaskBodies.h"
 #include "tasks/DescriptionAutosave.h"

@@ -1,10 +1,10 @@
 #include "tasks/views/TaskSummary.h"
 
 #include "store/AppStore.h"
-#include "store/Formats.h"
 #include "tasks/TaskFigures.h"
 #include "tasks/TaskRowData.h"
 #include "tasks/views/ViewKit.h"
+#include "text/Formats.h"
 #include "ui/ThemeFollower.h"
 
 #include <QBoxLayout>

@@ -1,8 +1,8 @@
 #include "timer/views/TimeEntryEditor.h"
 
 #include "platform/icons/Symbols.h"
-#include "store/Formats.h"
 #include "text/BoardTexts.h"
+#include "text/Formats.h"
 #include "text/Loc.h"
 #include "ui/ButtonStyles.h"
 #include "ui/PointerCursor.h"

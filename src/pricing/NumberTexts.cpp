@@ -1,4 +1,4 @@
-#include "earnings/NumberTexts.h"
+#include "pricing/NumberTexts.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "store/Formats.h"
+#include "text/Formats.h"
 
 #include <memory>
 #include <optional>

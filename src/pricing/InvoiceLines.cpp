@@ -1,7 +1,7 @@
-#include "earnings/InvoiceLines.h"
+#include "pricing/InvoiceLines.h"
 
-#include "earnings/Earnings.h"
-#include "earnings/NumberTexts.h"
+#include "pricing/Earnings.h"
+#include "pricing/NumberTexts.h"
 #include "records/IsoDate.h"
 #include "text/Loc.h"
 

@@ -1,6 +1,6 @@
-#include "earnings/PriceColumns.h"
+#include "pricing/PriceColumns.h"
 
-#include "earnings/Earnings.h"
+#include "pricing/Earnings.h"
 #include "records/Json.h"
 
 namespace Earnings {

@@ -1,4 +1,4 @@
-#include "earnings/Earnings.h"
+#include "pricing/Earnings.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
-#include "earnings/descriptions/BillingDescriptions.h"
+#include "pricing/BillingDescriptions.h"
 
-#include "earnings/Earnings.h"
-#include "earnings/NumberTexts.h"
-#include "store/Formats.h"
+#include "pricing/Earnings.h"
+#include "pricing/NumberTexts.h"
+#include "text/Formats.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "earnings/PriceWrites.h"
+#include "pricing/PriceWrites.h"
 
 #include "backend/Supabase.h"
 

@@ -1,6 +1,6 @@
-#include "earnings/Vat.h"
+#include "pricing/Vat.h"
 
-#include "earnings/Earnings.h"
+#include "pricing/Earnings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "earnings/PriceColumns.h"
+#include "pricing/PriceColumns.h"
 #include "records/Project.h"
 #include "records/TaskItem.h"
 

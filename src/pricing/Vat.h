@@ -1,6 +1,6 @@
 #pragma once
 
-#include "earnings/InvoiceLines.h"
+#include "pricing/InvoiceLines.h"
 
 #include <QList>
 

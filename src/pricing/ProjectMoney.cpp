@@ -1,6 +1,6 @@
-#include "earnings/ProjectMoney.h"
+#include "pricing/ProjectMoney.h"
 
-#include "earnings/Earnings.h"
+#include "pricing/Earnings.h"
 #include "records/IsoDate.h"
 
 #include <QSet>

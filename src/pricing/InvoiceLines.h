@@ -1,6 +1,6 @@
 #pragma once
 
-#include "earnings/ProjectMoney.h"
+#include "pricing/ProjectMoney.h"
 #include "records/Billing.h"
 #include "records/Project.h"
 #include "records/TaskItem.h"
