@@ -35,9 +35,30 @@ endfunction()
 function(vornelo_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
     add_library(vornelo_${name} STATIC ${ARG_SOURCES})
-    target_include_directories(vornelo_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    vornelo_publish_headers(vornelo_${name})
     target_link_libraries(vornelo_${name} PUBLIC ${ARG_DEPENDS})
     vornelo_apply_common(vornelo_${name})
+endfunction()
+
+# vornelo_publish_headers(<target>)
+# Gives the target an include folder of its own in the build tree, include/<target>/, holding
+# links to the headers of the calling folder under their path from src/ ("store/AppStore.h"),
+# and makes it the target's public include folder. The headers of the folder's subfolders
+# belong to libraries of their own and are left out. So a library, and a test or program that
+# links it, sees the headers of what it links and no others: an include across the layers
+# fails to compile. The headers are listed again whenever the build runs, so a new header
+# needs no step of its own.
+function(vornelo_publish_headers target)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+    set(include_dir ${PROJECT_BINARY_DIR}/include/${target})
+    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    file(REMOVE_RECURSE ${include_dir})
+    file(MAKE_DIRECTORY ${include_dir}/${folder})
+    foreach(header IN LISTS headers)
+        get_filename_component(header_name ${header} NAME)
+        file(CREATE_LINK ${header} ${include_dir}/${folder}/${header_name} SYMBOLIC)
+    endforeach()
+    target_include_directories(${target} PUBLIC ${include_dir})
 endfunction()
 
 # vornelo_test(<name> SOURCES ... [DEPENDS ...] [LABELS ...])
@@ -50,7 +71,7 @@ function(vornelo_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
     add_executable(test_${name} ${ARG_SOURCES})
     target_link_libraries(test_${name} PRIVATE Qt6::Test vornelo_test_private_folders ${ARG_DEPENDS})
-    target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+    target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     vornelo_apply_common(test_${name})
     add_test(NAME ${name} COMMAND test_${name})
     set(test_env "QT_QPA_PLATFORM=offscreen" "VORNELO_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
@@ -77,7 +98,7 @@ function(vornelo_benchmark name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
     add_executable(bench_${name} ${ARG_SOURCES})
     target_link_libraries(bench_${name} PRIVATE benchmark::benchmark ${ARG_DEPENDS})
-    target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/bench)
+    target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
     vornelo_apply_common(bench_${name})
     add_test(NAME bench_${name} COMMAND bench_${name} --benchmark_min_time=0.01)
     set(bench_env "QT_QPA_PLATFORM=offscreen")
