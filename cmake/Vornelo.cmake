@@ -89,6 +89,16 @@ function(vornelo_test name)
     endif()
     add_dependencies(tests_${folder} test_${name})
     set(labels ${folder} ${ARG_LABELS})
+    # A test that links no library of widgets is a logic test: label "logic", built by the
+    # target tests_logic. Logic libraries never link widgets, so the test's own list decides.
+    list(FILTER ARG_DEPENDS INCLUDE REGEX "_views$|_browser$|^vornelo_ui$|^vornelo_app$|^Qt6::Widgets$")
+    if(NOT ARG_DEPENDS)
+        list(APPEND labels logic)
+        if(NOT TARGET tests_logic)
+            add_custom_target(tests_logic)
+        endif()
+        add_dependencies(tests_logic test_${name})
+    endif()
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${test_env}" TIMEOUT 300 LABELS "${labels}")
 endfunction()
 
