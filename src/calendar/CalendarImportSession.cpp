@@ -7,6 +7,7 @@
 #include "records/Clock.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
+#include "store/SameAccount.h"
 #include "store/StoreTexts.h"
 #include "store/TaskBodies.h"
 #include "text/FeatureTexts.h"
@@ -187,6 +188,7 @@ QList<TaskItem> CalendarImportSession::allTasks() const
 QCoro::Task<void> CalendarImportSession::runImport()
 {
     const Alive alive(this, &m_auth);
+    const SameAccount account(m_auth);
     m_importing = true;
     m_imported = 0;
     emit changed();
@@ -215,7 +217,7 @@ QCoro::Task<void> CalendarImportSession::runImport()
                 task = created.value(key);
             } else {
                 const std::optional<QString> token = co_await m_auth.validToken(30);
-                if (!alive)
+                if (!alive || !account)
                     co_return;
                 const std::optional<QString> userId = m_auth.userId();
                 if (!token || !userId)
@@ -228,7 +230,7 @@ QCoro::Task<void> CalendarImportSession::runImport()
                 } catch (...) {
                     failure = StoreTexts::failure(StoreTexts::createTaskFailed());
                 }
-                if (!alive)
+                if (!alive || !account)
                     co_return;
                 if (!failure.isEmpty()) {
                     m_store.setLastError(failure);
@@ -246,7 +248,7 @@ QCoro::Task<void> CalendarImportSession::runImport()
 
         const bool logged =
             co_await m_store.entries().logCalendarEvent(*task, event.start, event.end, m_auth);
-        if (!alive)
+        if (!alive || !account)
             co_return;
         if (!logged)
             continue;

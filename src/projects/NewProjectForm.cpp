@@ -6,6 +6,7 @@
 #include "projects/ProfileCurrency.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
+#include "store/SameAccount.h"
 #include "store/StoreTexts.h"
 #include "text/Loc.h"
 
@@ -95,10 +96,11 @@ QCoro::Task<void> NewProjectForm::create()
     AppStore* const store = &m_store;
     AuthStore* const auth = &m_auth;
     const Alive alive(store, auth);
+    const SameAccount account(*auth);
     ProjectInsert row = insert(QString());
 
     const std::optional<QString> token = co_await auth->validToken(30);
-    if (!alive)
+    if (!alive || !account)
         co_return;
     const std::optional<QString> userId = auth->userId();
     if (!token || !userId) {
@@ -115,7 +117,7 @@ QCoro::Task<void> NewProjectForm::create()
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::createProjectFailed());
     }
-    if (!alive)
+    if (!alive || !account)
         co_return;
     if (!failure.isEmpty()) {
         store->setLastError(failure);

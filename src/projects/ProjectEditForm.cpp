@@ -8,6 +8,7 @@
 #include "store/AppStore.h"
 #include "store/ProjectArea.h"
 #include "store/RowQueries.h"
+#include "store/SameAccount.h"
 #include "store/StoreTexts.h"
 
 #include <QPointer>
@@ -117,6 +118,7 @@ QCoro::Task<void> ProjectEditForm::save()
     AppStore* const store = &m_store;
     AuthStore* const auth = &m_auth;
     const Alive alive(store, auth);
+    const SameAccount account(*auth);
     const QString projectId = m_project.id;
     const ProjectPatch patch = changedColumns();
     const std::optional<Earnings::ProjectBillingWrite> write = billingWrite();
@@ -126,7 +128,7 @@ QCoro::Task<void> ProjectEditForm::save()
     }
 
     const std::optional<QString> token = co_await auth->validToken(30);
-    if (!alive)
+    if (!alive || !account)
         co_return;
     if (!token) {
         if (self)
@@ -144,7 +146,7 @@ QCoro::Task<void> ProjectEditForm::save()
         } catch (...) {
             failure = StoreTexts::failure(StoreTexts::updateProjectFailed());
         }
-        if (!alive)
+        if (!alive || !account)
             co_return;
         if (!failure.isEmpty()) {
             store->setLastError(failure);
@@ -166,7 +168,7 @@ QCoro::Task<void> ProjectEditForm::save()
         } catch (...) {
             failure = StoreTexts::failure(StoreTexts::updateBillingFailed());
         }
-        if (!alive)
+        if (!alive || !account)
             co_return;
         if (!failure.isEmpty()) {
             store->setLastError(failure);
@@ -198,11 +200,12 @@ QCoro::Task<void> ProjectEditForm::archive()
     AppStore* const store = &m_store;
     AuthStore* const auth = &m_auth;
     const Alive alive(store, auth);
+    const SameAccount account(*auth);
     const QString projectId = m_project.id;
     const ProjectPatch patch = archivedPatch();
 
     const std::optional<QString> token = co_await auth->validToken(30);
-    if (!alive)
+    if (!alive || !account)
         co_return;
     if (!token) {
         if (self)
@@ -218,7 +221,7 @@ QCoro::Task<void> ProjectEditForm::archive()
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::updateProjectFailed());
     }
-    if (!alive)
+    if (!alive || !account)
         co_return;
     QStringList failures;
     if (!failure.isEmpty()) {

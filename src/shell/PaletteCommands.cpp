@@ -4,6 +4,7 @@
 #include "shell/FinderLists.h"
 #include "shell/FinderSelection.h"
 #include "store/AppStore.h"
+#include "text/FeatureTexts.h"
 #include "text/Loc.h"
 
 using namespace SymbolLiterals;
@@ -15,9 +16,9 @@ QString text(const char* key)
     return Loc::shared().t(QLatin1String(key));
 }
 
-PaletteCommand windowAction(QString id, const char* titleKey, SymbolName icon, std::function<void()> run)
+PaletteCommand windowAction(QString id, QString title, SymbolName icon, std::function<void()> run)
 {
-    return PaletteCommand{std::move(id), text(titleKey), text("cmd.subAction"), icon, {}, {},
+    return PaletteCommand{std::move(id), std::move(title), text("cmd.subAction"), icon, {}, {},
                           true,          std::move(run)};
 }
 
@@ -43,14 +44,22 @@ QList<PaletteCommand> mainWindowCommands(AppStore& store, AuthStore& auth,
                                                store.tasks().stopTimer(*running, auth);
                                        }});
     }
+    if (sheets.standup)
+        commands.append(windowAction(QStringLiteral("standup"), text("menu.standup"), "sun.max.fill"_sym,
+                                     sheets.standup));
+    if (sheets.weeklyRecap) {
+        commands.append(windowAction(QStringLiteral("recap"),
+                                     weeklyRecapText(QStringLiteral("menuWeeklyRecap"), Loc::currentCode()),
+                                     "calendar.badge.clock"_sym, sheets.weeklyRecap));
+    }
     if (sheets.calendar)
         commands.append(
-            windowAction(QStringLiteral("calendar"), "menu.calendar", "calendar"_sym, sheets.calendar));
+            windowAction(QStringLiteral("calendar"), text("menu.calendar"), "calendar"_sym, sheets.calendar));
     if (showFloatingWidget) {
-        commands.append(windowAction(QStringLiteral("widget"), "cmd.showWidget",
+        commands.append(windowAction(QStringLiteral("widget"), text("cmd.showWidget"),
                                      "rectangle.on.rectangle.angled"_sym, std::move(showFloatingWidget)));
     }
-    commands.append(windowAction(QStringLiteral("signout"), "menu.signOut",
+    commands.append(windowAction(QStringLiteral("signout"), text("menu.signOut"),
                                  "rectangle.portrait.and.arrow.right"_sym, [&auth] { auth.signOut(); }));
     return commands;
 }

@@ -7,6 +7,7 @@
 #include "store/AppStore.h"
 #include "store/RowDelete.h"
 #include "store/RowQueries.h"
+#include "store/SameAccount.h"
 #include "store/StoreTexts.h"
 #include "store/TaskTotals.h"
 #include "store/TimeLogging.h"
@@ -150,6 +151,7 @@ QCoro::Task<void> EntryArea::updateEntry(TimeEntry entry, QDateTime startedAt, Q
                                          AuthStore& auth)
 {
     const Alive alive(this, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
     if (!alive || !token)
         co_return;
@@ -167,7 +169,7 @@ QCoro::Task<void> EntryArea::updateEntry(TimeEntry entry, QDateTime startedAt, Q
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::updateEntryFailed());
     }
-    if (!alive)
+    if (!alive || !account)
         co_return;
     if (!failure.isEmpty()) {
         m_store.setLastError(failure);
@@ -193,6 +195,7 @@ QCoro::Task<void> EntryArea::updateEntry(TimeEntry entry, QDateTime startedAt, Q
 QCoro::Task<void> EntryArea::deleteEntry(TimeEntry entry, AuthStore& auth)
 {
     const Alive alive(this, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
     if (!alive || !token)
         co_return;
@@ -203,7 +206,7 @@ QCoro::Task<void> EntryArea::deleteEntry(TimeEntry entry, AuthStore& auth)
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::deleteEntryFailed());
     }
-    if (!alive)
+    if (!alive || !account)
         co_return;
     if (!failure.isEmpty()) {
         m_store.setLastError(failure);

@@ -9,6 +9,7 @@
 #include "store/PagedRead.h"
 #include "store/RowDelete.h"
 #include "store/RowQueries.h"
+#include "store/SameAccount.h"
 #include "store/StoreTexts.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
@@ -133,8 +134,9 @@ QString InvoiceArea::bucket()
 QCoro::Task<std::optional<QString>> InvoiceArea::allocateInvoiceNumber(AuthStore& auth)
 {
     const Alive alive(this, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!alive || !account || !token)
         co_return std::nullopt;
     QString failure;
     try {
@@ -145,7 +147,7 @@ QCoro::Task<std::optional<QString>> InvoiceArea::allocateInvoiceNumber(AuthStore
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::allocateNumberFailed());
     }
-    if (alive)
+    if (alive && account)
         m_store.setLastError(failure);
     co_return std::nullopt;
 }
@@ -175,8 +177,9 @@ QCoro::Task<void> InvoiceArea::updateInvoiceStatus(Invoice invoice, InvoiceStatu
     if (invoice.status == status)
         co_return;
     const Alive alive(this, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!alive || !account || !token)
         co_return;
 
     std::exception_ptr error;
@@ -184,14 +187,14 @@ QCoro::Task<void> InvoiceArea::updateInvoiceStatus(Invoice invoice, InvoiceStatu
         const InvoiceStatusPatch body{status};
         const QList<Invoice> rows =
             co_await Supabase::shared().update<Invoice>(invoicesTable, *token, byId(invoice.id), body);
-        if (!alive)
+        if (!alive || !account)
             co_return;
         if (!rows.isEmpty())
             m_store.account().replaceInvoiceIfPresent(rows.first());
     } catch (...) {
         error = std::current_exception();
     }
-    if (!alive)
+    if (!alive || !account)
         co_return;
     if (!error) {
         co_await m_store.billing().reloadBilledEntrySet(auth);
@@ -208,8 +211,9 @@ QCoro::Task<void> InvoiceArea::updateInvoiceStatus(Invoice invoice, InvoiceStatu
 QCoro::Task<void> InvoiceArea::voidInvoice(Invoice invoice, AuthStore& auth)
 {
     const Alive alive(this, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!alive || !account || !token)
         co_return;
     std::exception_ptr error;
     try {
@@ -217,7 +221,7 @@ QCoro::Task<void> InvoiceArea::voidInvoice(Invoice invoice, AuthStore& auth)
     } catch (...) {
         error = std::current_exception();
     }
-    if (!alive)
+    if (!alive || !account)
         co_return;
     if (!error) {
         co_await m_store.account().loadInvoices(auth);
@@ -239,8 +243,9 @@ QCoro::Task<void> InvoiceArea::voidInvoice(Invoice invoice, AuthStore& auth)
 QCoro::Task<void> InvoiceArea::deleteInvoice(Invoice invoice, AuthStore& auth)
 {
     const Alive alive(this, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!alive || !account || !token)
         co_return;
     QString failure;
     try {
@@ -249,7 +254,7 @@ QCoro::Task<void> InvoiceArea::deleteInvoice(Invoice invoice, AuthStore& auth)
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::deleteInvoiceFailed());
     }
-    if (!alive)
+    if (!alive || !account)
         co_return;
     if (!failure.isEmpty()) {
         m_store.setLastError(failure);
@@ -264,8 +269,9 @@ QCoro::Task<std::optional<QUrl>> InvoiceArea::invoicePdfURL(Invoice invoice, Aut
     if (!invoice.pdf_path)
         co_return std::nullopt;
     const Alive alive(this, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!alive || !account || !token)
         co_return std::nullopt;
     try {
         co_return co_await Supabase::shared().signedURL(bucket(), *invoice.pdf_path, pdfLinkSeconds, *token);
@@ -277,8 +283,9 @@ QCoro::Task<std::optional<QUrl>> InvoiceArea::invoicePdfURL(Invoice invoice, Aut
 QCoro::Task<QList<InvoiceLine>> InvoiceArea::loadInvoiceLines(Invoice invoice, AuthStore& auth)
 {
     const Alive alive(this, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!alive || !account || !token)
         co_return {};
     QString failure;
     try {
@@ -287,7 +294,7 @@ QCoro::Task<QList<InvoiceLine>> InvoiceArea::loadInvoiceLines(Invoice invoice, A
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::loadInvoiceLinesFailed());
     }
-    if (alive)
+    if (alive && account)
         m_store.setLastError(failure);
     co_return {};
 }
@@ -300,8 +307,9 @@ QString InvoiceArea::standardPdfPath(const QString& userId, const QString& invoi
 QCoro::Task<bool> InvoiceArea::replaceInvoicePDF(Invoice invoice, QByteArray pdfData, AuthStore& auth)
 {
     const Alive alive(this, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!alive || !account || !token)
         co_return false;
     const std::optional<QString> userId = auth.userId();
     if (!userId)
@@ -318,7 +326,7 @@ QCoro::Task<bool> InvoiceArea::replaceInvoicePDF(Invoice invoice, QByteArray pdf
             co_return true;
         const InvoicePdfPathPatch body{path};
         co_await Supabase::shared().update<Invoice>(invoicesTable, *token, byId(invoice.id), body);
-        if (!alive)
+        if (!alive || !account)
             co_return false;
         for (const Invoice& held : m_store.account().invoices()) {
             if (held.id == invoice.id) {
@@ -332,7 +340,7 @@ QCoro::Task<bool> InvoiceArea::replaceInvoicePDF(Invoice invoice, QByteArray pdf
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::regeneratePdfFailed());
     }
-    if (alive)
+    if (alive && account)
         m_store.setLastError(failure);
     co_return false;
 }
@@ -387,8 +395,9 @@ InvoiceArea::uploadInvoiceTemplate(QString name, QByteArray pdfData, AuthStore& 
         co_return std::nullopt;
     }
     const Alive alive(this, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!alive || !account || !token)
         co_return std::nullopt;
     const std::optional<QString> userId = auth.userId();
     if (!userId)
@@ -404,7 +413,7 @@ InvoiceArea::uploadInvoiceTemplate(QString name, QByteArray pdfData, AuthStore& 
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::uploadTemplateFailed());
     }
-    if (!alive)
+    if (!alive || !account)
         co_return std::nullopt;
     if (!failure.isEmpty()) {
         m_store.setLastError(failure);
@@ -425,14 +434,14 @@ InvoiceArea::uploadInvoiceTemplate(QString name, QByteArray pdfData, AuthStore& 
         const InvoiceTemplateInsert insert{*userId, name, path, u"application/pdf"_s, style, true};
         const QList<InvoiceTemplate> rows =
             co_await backend.insert<InvoiceTemplate>(templatesTable, *token, insert);
-        if (!alive || rows.isEmpty())
+        if (!alive || !account || rows.isEmpty())
             co_return std::nullopt;
         m_store.account().putInvoiceTemplateFirst(rows.first());
         co_return rows.first();
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::uploadTemplateFailed());
     }
-    if (alive)
+    if (alive && account)
         m_store.setLastError(failure);
     co_return std::nullopt;
 }
@@ -440,14 +449,15 @@ InvoiceArea::uploadInvoiceTemplate(QString name, QByteArray pdfData, AuthStore& 
 QCoro::Task<void> InvoiceArea::deleteInvoiceTemplate(InvoiceTemplate invoiceTemplate, AuthStore& auth)
 {
     const Alive alive(this, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!alive || !account || !token)
         co_return;
     QString failure;
     try {
         if (co_await RowDelete::byId(templatesTable, *token, invoiceTemplate.id) !=
             RowDelete::Outcome::refused) {
-            if (alive)
+            if (alive && account)
                 m_store.account().removeInvoiceTemplateLocally(invoiceTemplate.id);
             co_return;
         }
@@ -455,6 +465,6 @@ QCoro::Task<void> InvoiceArea::deleteInvoiceTemplate(InvoiceTemplate invoiceTemp
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::deleteTemplateFailed());
     }
-    if (alive)
+    if (alive && account)
         m_store.setLastError(failure);
 }

@@ -9,6 +9,7 @@
 #include "store/AppStore.h"
 #include "store/RowDelete.h"
 #include "store/RowQueries.h"
+#include "store/SameAccount.h"
 #include "store/StoreTexts.h"
 
 using namespace Qt::StringLiterals;
@@ -72,20 +73,21 @@ ProjectArea::ProjectArea(AppStore& store) : m_store(store) {}
 QCoro::Task<void> ProjectArea::updateProject(QString projectId, ProjectPatch patch, AuthStore& auth)
 {
     const Alive alive(this, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!alive || !account || !token)
         co_return;
     QString failure;
     try {
         const QList<Project> rows =
             co_await Supabase::shared().update<Project>(projectsTable, *token, byId(projectId), patch);
-        if (alive && !rows.isEmpty())
+        if (alive && account && !rows.isEmpty())
             m_store.account().replaceProjectIfPresent(rows.first());
         co_return;
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::updateProjectFailed());
     }
-    if (alive)
+    if (alive && account)
         m_store.setLastError(failure);
 }
 
@@ -93,40 +95,42 @@ QCoro::Task<void> ProjectArea::updateProjectBilling(Project project, Earnings::P
                                                     AuthStore& auth)
 {
     const Alive alive(this, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!alive || !account || !token)
         co_return;
     QString failure;
     try {
         const std::optional<Project> row =
             co_await Earnings::writeProjectBilling(Supabase::shared(), *token, project.id, std::move(write));
-        if (alive && row)
+        if (alive && account && row)
             m_store.account().replaceProjectIfPresent(*row);
         co_return;
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::updateBillingFailed());
     }
-    if (alive)
+    if (alive && account)
         m_store.setLastError(failure);
 }
 
 QCoro::Task<void> ProjectArea::updateTaskPrice(TaskItem task, Earnings::PriceColumns price, AuthStore& auth)
 {
     const Alive alive(this, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!alive || !account || !token)
         co_return;
     QString failure;
     try {
         const std::optional<TaskItem> row =
             co_await Earnings::writeTaskPrice(Supabase::shared(), *token, task.id, std::move(price));
-        if (alive && row)
+        if (alive && account && row)
             m_store.tasks().replaceTask(*row);
         co_return;
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::updateTaskPriceFailed());
     }
-    if (alive)
+    if (alive && account)
         m_store.setLastError(failure);
 }
 
@@ -134,21 +138,22 @@ QCoro::Task<void> ProjectArea::assignProjectToTeam(Project project, std::optiona
                                                    AuthStore& auth)
 {
     const Alive alive(this, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!alive || !account || !token)
         co_return;
     QString failure;
     try {
         const ProjectTeamPatch body{teamId};
         const QList<Project> rows =
             co_await Supabase::shared().update<Project>(projectsTable, *token, byId(project.id), body);
-        if (alive && !rows.isEmpty())
+        if (alive && account && !rows.isEmpty())
             m_store.account().replaceProjectIfPresent(rows.first());
         co_return;
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::assignToTeamFailed());
     }
-    if (alive)
+    if (alive && account)
         m_store.setLastError(failure);
 }
 
@@ -170,9 +175,10 @@ QCoro::Task<int> ProjectArea::archiveIdleProjects(int olderThanDays, AuthStore& 
 
     int archived = 0;
     const Alive alive(this, &auth);
+    const SameAccount account(auth);
     for (const Project& project : idle) {
         const std::optional<QString> token = co_await auth.validToken(30);
-        if (!alive)
+        if (!alive || !account)
             co_return archived;
         if (!token)
             continue;
@@ -181,7 +187,7 @@ QCoro::Task<int> ProjectArea::archiveIdleProjects(int olderThanDays, AuthStore& 
             // Only the status: values read before the run may be stale by now.
             const QList<Project> rows = co_await Supabase::shared().update<Project>(
                 projectsTable, *token, byId(project.id), archivePatch());
-            if (!alive)
+            if (!alive || !account)
                 co_return archived;
             // A project gone meanwhile answers no row: nothing was archived.
             if (!rows.isEmpty()) {
@@ -191,7 +197,7 @@ QCoro::Task<int> ProjectArea::archiveIdleProjects(int olderThanDays, AuthStore& 
         } catch (...) {
             failure = StoreTexts::failure(StoreTexts::updateProjectFailed());
         }
-        if (!alive)
+        if (!alive || !account)
             co_return archived;
         if (!failure.isEmpty())
             m_store.setLastError(failure);
@@ -202,8 +208,9 @@ QCoro::Task<int> ProjectArea::archiveIdleProjects(int olderThanDays, AuthStore& 
 QCoro::Task<void> ProjectArea::deleteProject(Project project, AuthStore& auth)
 {
     const Alive alive(this, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!alive || !account || !token)
         co_return;
     QString failure;
     try {
@@ -212,7 +219,7 @@ QCoro::Task<void> ProjectArea::deleteProject(Project project, AuthStore& auth)
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::deleteProjectFailed());
     }
-    if (!alive)
+    if (!alive || !account)
         co_return;
     if (!failure.isEmpty()) {
         m_store.setLastError(failure);

@@ -27,22 +27,23 @@ QCoro::Task<TaskWrites::StatusWrite> TaskWrites::writeStatus(TaskItem task, Task
                                                              AuthStore& auth)
 {
     const Alive alive(&m_tasks, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!alive || !account || !token)
         co_return StatusWrite::failed;
     const TaskStatusPatch patch{status};
     try {
         // Never overwrites a row whose timer runs.
         const QList<TaskItem> rows = co_await Supabase::shared().update<TaskItem>(
             tasksTable, *token, TaskQueries::notRunning(task.id), patch);
-        if (!alive)
+        if (!alive || !account)
             co_return StatusWrite::failed;
         if (rows.isEmpty())
             co_return StatusWrite::blocked;
         m_tasks.replaceTask(rows.first());
         co_return StatusWrite::written;
     } catch (...) {
-        if (alive)
+        if (alive && account)
             m_store.setLastError(StoreTexts::failure(StoreTexts::updateTaskFailed()));
         co_return StatusWrite::failed;
     }
@@ -51,6 +52,7 @@ QCoro::Task<TaskWrites::StatusWrite> TaskWrites::writeStatus(TaskItem task, Task
 QCoro::Task<void> TaskWrites::setTaskStatus(TaskItem task, TaskStatus status, AuthStore& auth)
 {
     const Alive alive(&m_tasks, &auth);
+    const SameAccount account(auth);
     if (status == TaskStatus::inProgress) {
         co_await m_tasks.startTimer(task, auth);
         co_return;
@@ -58,7 +60,7 @@ QCoro::Task<void> TaskWrites::setTaskStatus(TaskItem task, TaskStatus status, Au
     StatusWrite outcome = StatusWrite::failed;
     if (task.status == TaskStatus::inProgress) {
         const std::optional<TaskItem> stopped = co_await m_tasks.stopTimer(task, auth);
-        if (!alive || !stopped || stopped->status == status)
+        if (!alive || !account || !stopped || stopped->status == status)
             co_return;
         outcome = co_await writeStatus(task, status, auth);
     } else if (task.status != status) {
@@ -66,12 +68,12 @@ QCoro::Task<void> TaskWrites::setTaskStatus(TaskItem task, TaskStatus status, Au
     } else {
         co_return;
     }
-    if (!alive || outcome != StatusWrite::blocked)
+    if (!alive || !account || outcome != StatusWrite::blocked)
         co_return;
 
     // Blocked: show what the backend holds, and stop a timer that runs there.
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!alive || !account || !token)
         co_return;
     std::optional<TaskItem> fresh;
     try {
@@ -79,7 +81,7 @@ QCoro::Task<void> TaskWrites::setTaskStatus(TaskItem task, TaskStatus status, Au
     } catch (...) {
         co_return;
     }
-    if (!alive || !fresh)
+    if (!alive || !account || !fresh)
         co_return;
     m_tasks.replaceTask(*fresh);
     if (fresh->status != TaskStatus::inProgress || !fresh->started_at) {
@@ -87,14 +89,15 @@ QCoro::Task<void> TaskWrites::setTaskStatus(TaskItem task, TaskStatus status, Au
         co_return;
     }
     const std::optional<TaskItem> stopped = co_await m_tasks.stopTimer(*fresh, auth);
-    if (!alive || !stopped || stopped->status == status)
+    if (!alive || !account || !stopped || stopped->status == status)
         co_return;
     const StatusWrite again = co_await writeStatus(task, status, auth);
-    if (alive && again == StatusWrite::blocked)
+    if (alive && account && again == StatusWrite::blocked)
         m_store.setLastError(Loc::shared().t(QStringLiteral("timer.err.startedElsewhere")));
 }
 
-QCoro::Task<bool> TaskWrites::sendAttachments(TaskItem read, TaskAttachments attachments, QString token)
+QCoro::Task<bool> TaskWrites::sendAttachments(TaskItem read, TaskAttachments attachments, QString token,
+                                              SameAccount account)
 {
     const Alive alive(&m_tasks);
     const TaskAttachmentsPatch patch{std::move(attachments)};
@@ -103,7 +106,7 @@ QCoro::Task<bool> TaskWrites::sendAttachments(TaskItem read, TaskAttachments att
         co_await Supabase::shared().update<TaskItem>(tasksTable, token, unchanged, patch);
     if (rows.isEmpty())
         co_return false;
-    if (alive)
+    if (alive && account)
         m_tasks.replaceTask(rows.first());
     co_return true;
 }
@@ -112,23 +115,24 @@ QCoro::Task<void> TaskWrites::writeAttachments(QString taskId, AttachmentsChange
                                                QString failurePrefix, AuthStore& auth)
 {
     const Alive alive(&m_tasks, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!alive || !account || !token)
         co_return;
     try {
         for (int attempt = 0; attempt < attachmentAttempts; ++attempt) {
             const std::optional<TaskItem> fresh = co_await TaskArea::fetchTask(taskId, *token);
-            if (!alive || !fresh)
+            if (!alive || !account || !fresh)
                 co_return;
             TaskAttachments attachments = fresh->attachments.value_or(TaskAttachments{});
             change(attachments);
-            const bool written = co_await sendAttachments(*fresh, attachments, *token);
-            if (!alive || written)
+            const bool written = co_await sendAttachments(*fresh, attachments, *token, account);
+            if (!alive || !account || written)
                 co_return;
         }
         m_store.setLastError(failurePrefix + StoreTexts::changedElsewhere());
     } catch (...) {
-        if (alive)
+        if (alive && account)
             m_store.setLastError(StoreTexts::failure(failurePrefix));
     }
 }
@@ -136,16 +140,17 @@ QCoro::Task<void> TaskWrites::writeAttachments(QString taskId, AttachmentsChange
 QCoro::Task<void> TaskWrites::updateTaskFields(TaskItem task, TaskPatch patch, AuthStore& auth)
 {
     const Alive alive(&m_tasks, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!alive || !account || !token)
         co_return;
     try {
         const QList<TaskItem> rows =
             co_await Supabase::shared().update<TaskItem>(tasksTable, *token, byId(task.id), patch);
-        if (alive && !rows.isEmpty())
+        if (alive && account && !rows.isEmpty())
             m_tasks.replaceTask(rows.first());
     } catch (...) {
-        if (alive)
+        if (alive && account)
             m_store.setLastError(StoreTexts::failure(StoreTexts::updateTaskFailed()));
     }
 }
@@ -193,18 +198,19 @@ QCoro::Task<void> TaskWrites::changeTaskAssignees(QString taskId, AssigneesChang
 QCoro::Task<void> TaskWrites::deleteTask(TaskItem task, AuthStore& auth)
 {
     const Alive alive(&m_tasks, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!alive || !account || !token)
         co_return;
     RowDelete::Outcome deleted = RowDelete::Outcome::refused;
     try {
         deleted = co_await RowDelete::byId(tasksTable, *token, task.id);
     } catch (...) {
-        if (alive)
+        if (alive && account)
             m_store.setLastError(StoreTexts::failure(StoreTexts::deleteTaskFailed()));
         co_return;
     }
-    if (!alive)
+    if (!alive || !account)
         co_return;
     // The row rules kept it: the task stays.
     if (deleted == RowDelete::Outcome::refused) {
@@ -218,8 +224,9 @@ QCoro::Task<void> TaskWrites::deleteTask(TaskItem task, AuthStore& auth)
 QCoro::Task<void> TaskWrites::reorderTasks(QString projectId, QStringList orderedIds, AuthStore& auth)
 {
     const Alive alive(&m_tasks, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!alive || !account || !token)
         co_return;
     QHash<QString, TaskItem> byId;
     for (const TaskItem& task : m_tasks.tasksByProject().value(projectId))
@@ -231,13 +238,14 @@ QCoro::Task<void> TaskWrites::reorderTasks(QString projectId, QStringList ordere
         const auto found = byId.constFind(orderedIds.at(index));
         if (found == byId.cend())
             continue;
-        writes.push_back(writePosition(found->id, index, *token));
+        writes.push_back(writePosition(found->id, index, *token, account));
     }
     for (QCoro::Task<void>& write : writes)
         co_await write;
 }
 
-QCoro::Task<void> TaskWrites::writePosition(QString taskId, qsizetype position, QString token)
+QCoro::Task<void> TaskWrites::writePosition(QString taskId, qsizetype position, QString token,
+                                            SameAccount account)
 {
     const Alive alive(&m_tasks);
     try {
@@ -245,11 +253,11 @@ QCoro::Task<void> TaskWrites::writePosition(QString taskId, qsizetype position, 
         // change of the steps or assignees made elsewhere is kept.
         for (int attempt = 0; attempt < attachmentAttempts; ++attempt) {
             const std::optional<TaskItem> fresh = co_await TaskArea::fetchTask(taskId, token);
-            if (!alive || !fresh)
+            if (!alive || !account || !fresh)
                 co_return;
             TaskAttachments attachments = fresh->attachments.value_or(TaskAttachments{});
             attachments.position = position;
-            if (co_await sendAttachments(*fresh, attachments, token))
+            if (co_await sendAttachments(*fresh, attachments, token, account))
                 co_return;
         }
     } catch (...) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/TaskItem.h"
+#include "store/SameAccount.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -22,6 +23,9 @@ struct TaskPatch;
 // backend holds, and writes only while the row is as it was read: a change
 // made meanwhile, here or on another device, is kept and the value is
 // changed again over it.
+//
+// A row that comes back after another account was signed in meanwhile is
+// dropped: it belongs to the account the write was made for.
 class TaskWrites
 {
 public:
@@ -52,11 +56,12 @@ private:
                                        AuthStore& auth);
     // Sends the task's whole attachments unless the row changed since `read`
     // and applies the row that comes back; false when it changed. Throws on failure.
-    QCoro::Task<bool> sendAttachments(TaskItem read, TaskAttachments attachments, QString token);
+    QCoro::Task<bool> sendAttachments(TaskItem read, TaskAttachments attachments, QString token,
+                                      SameAccount account);
     // How often a change of the attachments is read and sent before it gives up.
     static constexpr int attachmentAttempts = 5;
     // One write of the manual order; a failure leaves the task where it was.
-    QCoro::Task<void> writePosition(QString taskId, qsizetype position, QString token);
+    QCoro::Task<void> writePosition(QString taskId, qsizetype position, QString token, SameAccount account);
 
     AppStore& m_store;
     TaskArea& m_tasks;

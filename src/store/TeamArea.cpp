@@ -9,6 +9,7 @@
 #include "store/Alive.h"
 #include "store/AppStore.h"
 #include "store/RowQueries.h"
+#include "store/SameAccount.h"
 #include "store/StoreTexts.h"
 #include "store/Timestamps.h"
 #include "text/FeatureTexts.h"
@@ -72,8 +73,9 @@ TeamArea::TeamArea(AppStore& store) : m_store(store) {}
 QCoro::Task<std::optional<Team>> TeamArea::createTeam(QString name, AuthStore& auth)
 {
     const Alive alive(this, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!alive || !account || !token)
         co_return std::nullopt;
     const std::optional<QString> owner = auth.userId();
     if (!owner)
@@ -82,14 +84,14 @@ QCoro::Task<std::optional<Team>> TeamArea::createTeam(QString name, AuthStore& a
     try {
         const TeamInsert body{*owner, name};
         const QList<Team> rows = co_await Supabase::shared().insert<Team>(u"teams"_s, *token, body);
-        if (!alive || rows.isEmpty())
+        if (!alive || !account || rows.isEmpty())
             co_return std::nullopt;
         m_store.account().putTeamFirst(rows.first());
         co_return rows.first();
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::createTeamFailed());
     }
-    if (alive)
+    if (alive && account)
         m_store.setLastError(failure);
     co_return std::nullopt;
 }
@@ -101,8 +103,9 @@ QCoro::Task<TeamArea::InviteOutcome> TeamArea::inviteMember(QString teamId, QStr
     if (!address)
         co_return InviteOutcome::invalidEmail;
     const Alive alive(this, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!alive || !account || !token)
         co_return InviteOutcome::failed;
 
     std::exception_ptr error;
@@ -124,7 +127,7 @@ QCoro::Task<TeamArea::InviteOutcome> TeamArea::inviteMember(QString teamId, QStr
         qCWarning(lcTeams).noquote() << "invite_team_member_by_email failed:" << errorText(error);
         co_return outcomeFrom(error);
     }
-    if (alive && (outcome == InviteOutcome::sent || outcome == InviteOutcome::alreadyMember))
+    if (alive && account && (outcome == InviteOutcome::sent || outcome == InviteOutcome::alreadyMember))
         co_await m_store.account().loadTeams(auth);
     co_return outcome;
 }
@@ -132,8 +135,9 @@ QCoro::Task<TeamArea::InviteOutcome> TeamArea::inviteMember(QString teamId, QStr
 QCoro::Task<bool> TeamArea::acceptInvitation(QString teamId, AuthStore& auth)
 {
     const Alive alive(this, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!alive || !account || !token)
         co_return false;
     const std::optional<QString> userId = auth.userId();
     if (!userId)
@@ -143,14 +147,14 @@ QCoro::Task<bool> TeamArea::acceptInvitation(QString teamId, AuthStore& auth)
         const AcceptInvitation body{timestampText(Clock::now())};
         const QList<TeamMember> rows = co_await Supabase::shared().update<TeamMember>(
             u"team_members"_s, *token, pendingMembership(teamId, *userId), body);
-        if (!alive || rows.isEmpty())
+        if (!alive || !account || rows.isEmpty())
             co_return false;
         co_await m_store.account().loadTeams(auth);
         co_return true;
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::acceptInvitationFailed());
     }
-    if (alive)
+    if (alive && account)
         m_store.setLastError(failure);
     co_return false;
 }

@@ -5,6 +5,7 @@
 #include "records/Clock.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
+#include "store/SameAccount.h"
 #include "store/SavingMark.h"
 #include "store/StoreTexts.h"
 #include "store/TaskBodies.h"
@@ -24,8 +25,9 @@ TimeLogging::TimeLogging(AppStore& store, EntryArea& entries) : m_store(store), 
 QCoro::Task<bool> TimeLogging::logManualMinutes(TaskItem task, double minutes, AuthStore& auth)
 {
     const Alive alive(&m_entries, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!alive || !account || !token)
         co_return false;
     const std::optional<QString> userId = auth.userId();
     if (!userId)
@@ -42,7 +44,7 @@ QCoro::Task<bool> TimeLogging::logManualMinutes(TaskItem task, double minutes, A
     const qint64 seconds = qint64(minutes * 60);
     // The seconds go on top of the total a stop of the task writes.
     co_await m_store.tasks().stopEnded(task.id);
-    if (!alive)
+    if (!alive || !account)
         co_return false;
     const SavingMark saving(m_store.tasks(), task.id);
     bool stored = false;
@@ -56,17 +58,19 @@ QCoro::Task<bool> TimeLogging::logManualMinutes(TaskItem task, double minutes, A
         if (!alive)
             co_return false;
         stored = !rows.isEmpty();
-        if (stored)
+        // After a switch of account the task's total is still completed for
+        // the account the time was logged in, but the rows stay out of the store.
+        if (stored && account)
             m_entries.appendEntryLocally(rows.first());
 
         const std::optional<TaskItem> row = co_await TaskTotals::addSeconds(task.id, seconds, *token);
-        if (alive && row)
+        if (alive && account && row)
             m_store.tasks().replaceTask(*row);
         co_return stored;
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::logTimeFailed());
     }
-    if (alive)
+    if (alive && account)
         m_store.setLastError(failure);
     co_return stored;
 }
@@ -75,8 +79,9 @@ QCoro::Task<bool> TimeLogging::logCalendarEvent(TaskItem task, QDateTime start, 
                                                 AuthStore& auth)
 {
     const Alive alive(&m_entries, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!alive || !account || !token)
         co_return false;
     const std::optional<QString> userId = auth.userId();
     if (!userId)
@@ -95,12 +100,12 @@ QCoro::Task<bool> TimeLogging::logCalendarEvent(TaskItem task, QDateTime start, 
                                      auth.email()};
         const QList<TimeEntry> stored =
             co_await Supabase::shared().insert<TimeEntry>(entriesTable, *token, insert);
-        if (alive && !stored.isEmpty())
+        if (alive && account && !stored.isEmpty())
             m_entries.appendEntryLocally(stored.first());
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::logTimeFailed());
     }
-    if (!alive)
+    if (!alive || !account)
         co_return false;
     if (!failure.isEmpty()) {
         m_store.setLastError(failure);

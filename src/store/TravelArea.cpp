@@ -7,6 +7,7 @@
 #include "store/Alive.h"
 #include "store/AppStore.h"
 #include "store/RowQueries.h"
+#include "store/SameAccount.h"
 #include "store/StoreTexts.h"
 #include "text/TextFill.h"
 #include "text/TripTexts.h"
@@ -69,8 +70,9 @@ QCoro::Task<bool> TravelArea::setTravelSettings(std::optional<double> ratePerKm,
     if (!ratePerKm && !defaultMode)
         co_return false;
     const Alive alive(this, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!alive || !account || !token)
         co_return false;
     const std::optional<QString> userId = auth.userId();
     if (!userId)
@@ -81,13 +83,13 @@ QCoro::Task<bool> TravelArea::setTravelSettings(std::optional<double> ratePerKm,
     try {
         const QList<StoredTravel> rows =
             co_await backend.select<StoredTravel>(u"profiles"_s, *token, storedTravelQuery(*userId));
-        if (!alive)
+        if (!alive || !account)
             co_return false;
         const std::optional<JSONValue> stored = rows.isEmpty() ? std::nullopt : rows.first().travel;
         const TravelWrite write{TravelSettings::merged(stored, ratePerKm, defaultMode)};
         const QList<Profile> changed =
             co_await backend.update<Profile>(u"profiles"_s, *token, byId(*userId), write);
-        if (!alive)
+        if (!alive || !account)
             co_return false;
         if (!changed.isEmpty())
             m_store.setProfile(changed.first());
@@ -95,7 +97,7 @@ QCoro::Task<bool> TravelArea::setTravelSettings(std::optional<double> ratePerKm,
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::saveTravelSettingsFailed());
     }
-    if (alive)
+    if (alive && account)
         m_store.setLastError(failure);
     co_return false;
 }

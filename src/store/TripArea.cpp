@@ -10,6 +10,7 @@
 #include "store/PagedRead.h"
 #include "store/RowDelete.h"
 #include "store/RowQueries.h"
+#include "store/SameAccount.h"
 #include "store/StoreTexts.h"
 
 #include <limits>
@@ -135,15 +136,16 @@ void TripArea::removeTripLocally(const QString& tripId)
 QCoro::Task<void> TripArea::loadTrips(AuthStore& auth)
 {
     const Alive alive(this, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!alive || !account || !token)
         co_return;
 
     QString failure;
     try {
         QList<Trip> rows =
             co_await PagedRead::selectAll<Trip>(tripsTable, *token, tripListQuery(), m_store.pageSize());
-        if (!alive)
+        if (!alive || !account)
             co_return;
         m_trips = std::move(rows);
         m_tripsReady = true;
@@ -152,7 +154,7 @@ QCoro::Task<void> TripArea::loadTrips(AuthStore& auth)
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::loadTripsFailed());
     }
-    if (!alive)
+    if (!alive || !account)
         co_return;
     m_tripsError = failure;
     m_store.setLastError(failure);
@@ -161,15 +163,16 @@ QCoro::Task<void> TripArea::loadTrips(AuthStore& auth)
 QCoro::Task<void> TripArea::reloadBilledTrips(AuthStore& auth)
 {
     const Alive alive(this, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!alive || !account || !token)
         co_return;
 
     QString failure;
     try {
         const QList<TripLink> links = co_await PagedRead::selectAll<TripLink>(
             tripLinksTable, *token, tripLinksQuery(), m_store.pageSize());
-        if (!alive)
+        if (!alive || !account)
             co_return;
         QSet<QString> ids;
         for (const TripLink& link : links)
@@ -181,7 +184,7 @@ QCoro::Task<void> TripArea::reloadBilledTrips(AuthStore& auth)
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::loadBilledTripsFailed());
     }
-    if (!alive)
+    if (!alive || !account)
         co_return;
     m_billedTripsError = failure;
     m_store.setLastError(failure);
@@ -206,14 +209,15 @@ std::optional<Trip> TripArea::tripInProgress() const
 QCoro::Task<std::optional<Trip>> TripArea::fetchTrip(QString tripId, AuthStore& auth)
 {
     const Alive alive(this, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!alive || !account || !token)
         co_return std::nullopt;
     QString failure;
     try {
         const QList<Trip> rows =
             co_await Supabase::shared().select<Trip>(tripsTable, *token, wholeTripQuery(tripId));
-        if (!alive)
+        if (!alive || !account)
             co_return std::nullopt;
         if (rows.isEmpty()) {
             removeTripLocally(tripId);
@@ -225,7 +229,7 @@ QCoro::Task<std::optional<Trip>> TripArea::fetchTrip(QString tripId, AuthStore& 
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::loadTripFailed());
     }
-    if (alive)
+    if (alive && account)
         m_store.setLastError(failure);
     co_return std::nullopt;
 }
@@ -235,8 +239,9 @@ QCoro::Task<std::optional<QList<Trip>>> TripArea::createTrips(QList<TripInsert> 
     if (inserts.isEmpty())
         co_return std::nullopt;
     const Alive alive(this, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!alive || !account || !token)
         co_return std::nullopt;
 
     QList<Trip> created;
@@ -245,7 +250,7 @@ QCoro::Task<std::optional<QList<Trip>>> TripArea::createTrips(QList<TripInsert> 
         // One after the other, so that the rows reach the list in the given order.
         for (const TripInsert& insert : inserts) {
             const QList<Trip> rows = co_await Supabase::shared().insert<Trip>(tripsTable, *token, insert);
-            if (!alive)
+            if (!alive || !account)
                 co_return std::nullopt;
             for (const Trip& row : rows) {
                 upsertTripLocally(row);
@@ -256,7 +261,7 @@ QCoro::Task<std::optional<QList<Trip>>> TripArea::createTrips(QList<TripInsert> 
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::saveTripFailed());
     }
-    if (!alive)
+    if (!alive || !account)
         co_return std::nullopt;
     m_store.setLastError(failure);
     if (created.isEmpty())
@@ -269,14 +274,15 @@ QCoro::Task<std::optional<Trip>> TripArea::updateTrip(QString tripId, TripPatch 
     if (patch.fields.isEmpty())
         co_return std::nullopt;
     const Alive alive(this, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!alive || !account || !token)
         co_return std::nullopt;
     QString failure;
     try {
         const QList<Trip> rows =
             co_await Supabase::shared().update<Trip>(tripsTable, *token, byId(tripId), patch);
-        if (!alive || rows.isEmpty())
+        if (!alive || !account || rows.isEmpty())
             co_return std::nullopt;
         const Trip row = rows.first();
         upsertTripLocally(row);
@@ -284,7 +290,7 @@ QCoro::Task<std::optional<Trip>> TripArea::updateTrip(QString tripId, TripPatch 
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::saveTripFailed());
     }
-    if (alive)
+    if (alive && account)
         m_store.setLastError(failure);
     co_return std::nullopt;
 }
@@ -292,13 +298,14 @@ QCoro::Task<std::optional<Trip>> TripArea::updateTrip(QString tripId, TripPatch 
 QCoro::Task<bool> TripArea::deleteTrip(QString tripId, AuthStore& auth)
 {
     const Alive alive(this, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!alive || !account || !token)
         co_return false;
     QString failure;
     try {
         const RowDelete::Outcome deleted = co_await RowDelete::byId(tripsTable, *token, tripId);
-        if (!alive)
+        if (!alive || !account)
             co_return false;
         if (deleted != RowDelete::Outcome::refused) {
             removeTripLocally(tripId);
@@ -308,7 +315,7 @@ QCoro::Task<bool> TripArea::deleteTrip(QString tripId, AuthStore& auth)
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::deleteTripFailed());
     }
-    if (alive)
+    if (alive && account)
         m_store.setLastError(failure);
     co_return false;
 }
@@ -316,13 +323,14 @@ QCoro::Task<bool> TripArea::deleteTrip(QString tripId, AuthStore& auth)
 QCoro::Task<void> TripArea::refreshTripBilled(QString tripId, AuthStore& auth)
 {
     const Alive alive(this, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!alive || !account || !token)
         co_return;
     try {
         const QList<TripLink> links =
             co_await Supabase::shared().select<TripLink>(tripLinksTable, *token, tripLinkQuery(tripId));
-        if (!alive)
+        if (!alive || !account)
             co_return;
         m_billedTripIds.modify([&](QSet<QString>& ids) {
             if (links.isEmpty())

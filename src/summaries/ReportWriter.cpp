@@ -38,14 +38,20 @@ QCoro::Task<DailyStandup> generateDailyStandup(AssistantArea& assistant, std::op
     co_return standup;
 }
 
+RecapFacts weeklyRecapFacts(const AssistantArea& assistant, const std::optional<QString>& userId,
+                            const QDateTime& now)
+{
+    const AssistantArea::RecapInputs inputs = assistant.weeklyRecapInputs(std::nullopt, now);
+    const auto [entries, tasks] = ownWork(inputs.work.entries, inputs.work.tasks, userId);
+    return recapFacts(entries, tasks, inputs.work.projects, inputs.defaultHourlyRate, inputs.currency,
+                      inputs.now, inputs.zone);
+}
+
 QCoro::Task<QString> generateWeeklyRecap(AssistantArea& assistant, std::optional<QString> userId,
                                          QString lang)
 {
     const QString code = languageCode(lang);
-    const AssistantArea::RecapInputs inputs = assistant.weeklyRecapInputs(std::nullopt, Clock::now());
-    const auto [entries, tasks] = ownWork(inputs.work.entries, inputs.work.tasks, userId);
-    const RecapFacts facts = recapFacts(entries, tasks, inputs.work.projects, inputs.defaultHourlyRate,
-                                        inputs.currency, inputs.now, inputs.zone);
+    const RecapFacts facts = weeklyRecapFacts(assistant, userId, Clock::now());
     const QString fixed = renderRecap(facts, code);
     if (facts.totalMinutes < 1)
         co_return fixed;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "summaries/SummaryText.h"
+#include "summaries/WorkFacts.h"
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -27,6 +29,11 @@ struct DailyStandup
 
     bool operator==(const DailyStandup&) const = default;
 };
+
+// The facts of the user's own work of the 7 days before `now`, as the weekly
+// recap is written from them.
+RecapFacts weeklyRecapFacts(const AssistantArea& assistant, const std::optional<QString>& userId,
+                            const QDateTime& now);
 
 // `userId` is the signed-in user's; `lang` the interface language.
 QCoro::Task<DailyStandup> generateDailyStandup(AssistantArea& assistant, std::optional<QString> userId,

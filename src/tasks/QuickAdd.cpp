@@ -4,6 +4,7 @@
 #include "backend/Supabase.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
+#include "store/SameAccount.h"
 #include "store/StoreTexts.h"
 
 using namespace Qt::StringLiterals;
@@ -41,8 +42,9 @@ TaskInsert insertBody(const QString& userId, const QString& projectId, const QSt
 QCoro::Task<bool> addTask(AppStore& store, AuthStore& auth, QString projectId, QString title)
 {
     const Alive alive(&store, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!alive || !account || !token)
         co_return false;
     const std::optional<QString> userId = auth.userId();
     if (!userId)
@@ -50,12 +52,12 @@ QCoro::Task<bool> addTask(AppStore& store, AuthStore& auth, QString projectId, Q
     const TaskInsert body = insertBody(*userId, projectId, title);
     try {
         const QList<TaskItem> rows = co_await Supabase::shared().insert<TaskItem>(u"tasks"_s, *token, body);
-        if (!alive || rows.isEmpty())
+        if (!alive || !account || rows.isEmpty())
             co_return false;
         store.tasks().replaceTask(rows.first());
         co_return true;
     } catch (...) {
-        if (alive)
+        if (alive && account)
             store.setLastError(StoreTexts::failure(StoreTexts::createTaskFailed()));
         co_return false;
     }

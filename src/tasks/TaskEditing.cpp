@@ -6,6 +6,7 @@
 #include "pricing/PriceWrites.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
+#include "store/SameAccount.h"
 #include "store/StoreTexts.h"
 
 using namespace Qt::StringLiterals;
@@ -47,6 +48,7 @@ QueryItems rowById(const QString& id)
 QCoro::Task<TaskSaveOutcome> saveTaskEdits(AppStore& store, AuthStore& auth, TaskItem task, TaskEdits edits)
 {
     const Alive alive(&store, &auth);
+    const SameAccount account(auth);
     TaskSaveOutcome outcome{task, std::nullopt, false};
     const std::optional<TaskPatch> patch = changedTaskColumns(task, edits);
     const std::optional<Earnings::PriceColumns> price =
@@ -56,7 +58,7 @@ QCoro::Task<TaskSaveOutcome> saveTaskEdits(AppStore& store, AuthStore& auth, Tas
 
     if (patch) {
         const std::optional<QString> token = co_await auth.validToken(30);
-        if (!alive)
+        if (!alive || !account)
             co_return outcome;
         if (!token) {
             outcome.signedOut = true;
@@ -66,14 +68,14 @@ QCoro::Task<TaskSaveOutcome> saveTaskEdits(AppStore& store, AuthStore& auth, Tas
         try {
             const QList<TaskItem> rows =
                 co_await Supabase::shared().update<TaskItem>(u"tasks"_s, *token, query, *patch);
-            if (!alive)
+            if (!alive || !account)
                 co_return outcome;
             if (!rows.isEmpty()) {
                 outcome.task = rows.first();
                 store.tasks().replaceTask(rows.first());
             }
         } catch (...) {
-            if (!alive)
+            if (!alive || !account)
                 co_return outcome;
             outcome.error = StoreTexts::failure(StoreTexts::updateTaskFailed());
             store.setLastError(outcome.error);
@@ -82,7 +84,7 @@ QCoro::Task<TaskSaveOutcome> saveTaskEdits(AppStore& store, AuthStore& auth, Tas
 
     if (price) {
         const std::optional<QString> token = co_await auth.validToken(30);
-        if (!alive)
+        if (!alive || !account)
             co_return outcome;
         if (!token) {
             outcome.signedOut = true;
@@ -91,14 +93,14 @@ QCoro::Task<TaskSaveOutcome> saveTaskEdits(AppStore& store, AuthStore& auth, Tas
         try {
             const std::optional<TaskItem> row =
                 co_await Earnings::writeTaskPrice(Supabase::shared(), *token, task.id, *price);
-            if (!alive)
+            if (!alive || !account)
                 co_return outcome;
             if (row) {
                 outcome.task = *row;
                 store.tasks().replaceTask(*row);
             }
         } catch (...) {
-            if (!alive)
+            if (!alive || !account)
                 co_return outcome;
             outcome.error = StoreTexts::failure(StoreTexts::updateTaskPriceFailed());
             store.setLastError(outcome.error);

@@ -63,6 +63,8 @@ private slots:
     void activeWindowReloadsStaleData();
     void commandKeysOpenTheirSheets_data();
     void commandKeysOpenTheirSheets();
+    void personMenuOpensTheSummarySheets_data();
+    void personMenuOpensTheSummarySheets();
     void newMenuOffersTheQuickAddHint();
     void tooltipsNameTheKeysOfThisDesktop();
 
@@ -332,10 +334,20 @@ void MainViewTest::personMenu()
     QStringList expected{m_fx.me().email};
     if (!rateLine.isEmpty())
         expected.append(rateLine);
-    expected += QStringList{u"--"_s,      u"AI project brief."_s, u"Import from Calendar."_s,
-                            u"--"_s,      u"Refresh"_s,           u"Last refresh (time)"_s,
-                            u"--"_s,      u"Settings."_s,         u"Diagnostics."_s,
-                            u"--"_s,      m_fx.me().email,        u"About"_s,
+    expected += QStringList{u"--"_s,
+                            u"AI project brief."_s,
+                            u"Daily standup."_s,
+                            u"Weekly recap."_s,
+                            u"Import from Calendar."_s,
+                            u"--"_s,
+                            u"Refresh"_s,
+                            u"Last refresh (time)"_s,
+                            u"--"_s,
+                            u"Settings."_s,
+                            u"Diagnostics."_s,
+                            u"--"_s,
+                            m_fx.me().email,
+                            u"About"_s,
                             u"Sign out"_s};
     QStringList shown = menuTexts(menu);
     for (QString& text : shown) {
@@ -434,6 +446,42 @@ void MainViewTest::commandKeysOpenTheirSheets()
         QTest::keySequence(m_window.get(), keys);
         QCOMPARE(m_window->findChildren<NewProjectSheet*>().size(), 1);
     }
+}
+
+void MainViewTest::personMenuOpensTheSummarySheets_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("stand-up") << u"Daily standup."_s << u"StandupView"_s;
+    QTest::newRow("weekly recap") << u"Weekly recap."_s << u"WeeklyRecapView"_s;
+}
+
+void MainViewTest::personMenuOpensTheSummarySheets()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, opened);
+    showMainView();
+    QMenu menu;
+    m_actions->fillOverflowMenu(&menu);
+    QAction* action = nullptr;
+    for (QAction* each : menu.actions()) {
+        if (each->text() == entry)
+            action = each;
+    }
+    QVERIFY(action);
+    const auto sheets = [this, opened] {
+        qsizetype count = 0;
+        for (QWidget* widget : m_window->findChildren<QWidget*>()) {
+            if (widget->isVisible() && QString::fromLatin1(widget->metaObject()->className()) == opened)
+                ++count;
+        }
+        return count;
+    };
+    action->trigger();
+    QTRY_COMPARE(sheets(), 1);
+    // A second request brings the open sheet forward.
+    action->trigger();
+    QCOMPARE(sheets(), 1);
 }
 
 void MainViewTest::newMenuOffersTheQuickAddHint()

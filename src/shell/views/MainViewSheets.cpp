@@ -17,6 +17,8 @@
 #include "shell/views/SearchSheet.h"
 #include "shell/views/SidebarView.h"
 #include "store/AppStore.h"
+#include "summaries/views/StandupView.h"
+#include "summaries/views/WeeklyRecapView.h"
 #include "tasks/views/DetailView.h"
 
 #include <QAction>
@@ -63,12 +65,17 @@ void connectAll(MainView& view, AppStore& store, AuthStore& auth, MainWindowActi
     QAction* settings = actions.settings();
     QAction* diagnostics = actions.diagnostics();
 
+    QAction* standup = actions.standup();
+    QAction* weeklyRecap = actions.weeklyRecap();
+
     QObject::connect(actions.commandPalette(), &QAction::triggered, &view,
-                     [window, &store, &auth, showFloatingTimer, calendarImport] {
+                     [window, &store, &auth, showFloatingTimer, calendarImport, standup, weeklyRecap] {
                          const PaletteCommandSource commands = [&store, &auth, showFloatingTimer,
-                                                                calendarImport] {
+                                                                calendarImport, standup, weeklyRecap] {
                              PaletteCommands::SheetOpeners sheets;
                              sheets.calendar = [calendarImport] { calendarImport->trigger(); };
+                             sheets.standup = [standup] { standup->trigger(); };
+                             sheets.weeklyRecap = [weeklyRecap] { weeklyRecap->trigger(); };
                              return PaletteCommands::mainWindowCommands(
                                  store, auth, [showFloatingTimer] { showFloatingTimer->trigger(); }, sheets);
                          };
@@ -92,6 +99,14 @@ void connectAll(MainView& view, AppStore& store, AuthStore& auth, MainWindowActi
     QObject::connect(calendarImport, &QAction::triggered, &view, calendar);
     QObject::connect(view.detailView(), &DetailView::calendarImportRequested, &view, calendar);
     view.detailView()->setCalendarImportOffered(true);
+    QObject::connect(standup, &QAction::triggered, &view, [window, &store, &auth] {
+        openOnce<StandupView>(
+            window(), [&] { return new StandupView(store, auth, AIConsentStore::shared(), window()); });
+    });
+    QObject::connect(weeklyRecap, &QAction::triggered, &view, [window, &store, &auth] {
+        openOnce<WeeklyRecapView>(
+            window(), [&] { return new WeeklyRecapView(store, auth, AIConsentStore::shared(), window()); });
+    });
     QObject::connect(settings, &QAction::triggered, &view, [window, &store, &auth] {
         openOnce<SettingsView>(window(), [&] {
             return new SettingsView(store, auth, AIProviderStore::shared(), AIConsentStore::shared(),

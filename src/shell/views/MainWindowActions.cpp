@@ -6,6 +6,7 @@
 #include "records/UserDefaults.h"
 #include "shell/AppearanceSetting.h"
 #include "store/AppStore.h"
+#include "text/FeatureTexts.h"
 #include "text/Formats.h"
 #include "text/Loc.h"
 #include "ui/MenuText.h"
@@ -108,6 +109,8 @@ MainWindowActions::MainWindowActions(AppStore& store, AuthStore& auth, QWidget* 
     m_projectBrief = makeAction(window, t("menu.brief"));
     m_about = makeAction(window, t("about.title"));
     m_calendarImport = makeAction(window, t("menu.calendar"));
+    m_standup = makeAction(window, t("menu.standup"));
+    m_weeklyRecap = makeAction(window, weeklyRecapText(u"menuWeeklyRecap"_s, Loc::currentCode()));
     m_settings = makeAction(window, t("menu.settings"));
     setShortcutWithTip(m_settings, u"Settings"_s, QKeySequence(Qt::CTRL | Qt::Key_Comma));
     m_diagnostics = makeAction(window, t("menu.diagnostics"));
@@ -149,6 +152,8 @@ void MainWindowActions::followAppearance()
     m_commandPalette->setIcon(Symbols::icon("command"_sym, Theme::textMuted()));
     m_search->setIcon(Symbols::icon("magnifyingglass"_sym, Theme::textMuted()));
     m_calendarImport->setIcon(Symbols::icon("calendar"_sym, Theme::textMuted()));
+    m_standup->setIcon(Symbols::icon("sun.max.fill"_sym, Theme::textMuted()));
+    m_weeklyRecap->setIcon(Symbols::icon("calendar.badge.clock"_sym, Theme::textMuted()));
     m_settings->setIcon(Symbols::icon("person.crop.circle"_sym, Theme::textMuted()));
     m_diagnostics->setIcon(Symbols::icon("waveform"_sym, Theme::textMuted()));
 }
@@ -205,6 +210,8 @@ void MainWindowActions::fillOverflowMenu(QMenu* menu) const
     }
     menu->addSeparator();
     menu->addAction(m_projectBrief);
+    menu->addAction(m_standup);
+    menu->addAction(m_weeklyRecap);
     menu->addAction(m_calendarImport);
     menu->addSeparator();
     menu->addAction(m_refresh);

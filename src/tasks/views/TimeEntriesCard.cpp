@@ -6,6 +6,7 @@
 #include "records/IsoDate.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
+#include "store/SameAccount.h"
 #include "tasks/EntryTexts.h"
 #include "tasks/TaskFigures.h"
 #include "tasks/TimeEntryListModel.h"
@@ -235,10 +236,11 @@ QCoro::Task<void> TimeEntriesCard::logMinutes(double minutes)
     AuthStore& auth = m_context.auth;
     const TaskItem task = m_task;
     const Alive alive(&store, &auth);
+    const SameAccount account(auth);
     co_await store.entries().logManualMinutes(task, minutes, auth);
     if (self)
         m_minutes->clear();
-    if (alive)
+    if (alive && account)
         co_await store.entries().fetchEntries(task.id, auth);
 }
 

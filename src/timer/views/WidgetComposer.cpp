@@ -5,6 +5,7 @@
 #include "platform/icons/Symbols.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
+#include "store/SameAccount.h"
 #include "store/StoreTexts.h"
 #include "store/TaskBodies.h"
 #include "ui/ButtonStyles.h"
@@ -282,9 +283,10 @@ QCoro::Task<void> WidgetComposer::insertTask(QPointer<WidgetComposer> self, AppS
                                              bool startTimer)
 {
     const Alive storeAlive(&store, &auth);
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
     const std::optional<QString> userId = storeAlive ? auth.userId() : std::nullopt;
-    if (!token || !userId || !storeAlive) {
+    if (!token || !userId || !storeAlive || !account) {
         if (self)
             self->setSaving(false);
         co_return;
@@ -298,10 +300,10 @@ QCoro::Task<void> WidgetComposer::insertTask(QPointer<WidgetComposer> self, AppS
     try {
         rows = co_await Supabase::shared().insert<TaskItem>(tasksTable(), *token, insert);
     } catch (...) {
-        if (storeAlive)
+        if (storeAlive && account)
             store.setLastError(StoreTexts::failure(createFailedPrefix()));
     }
-    if (!storeAlive || rows.isEmpty()) {
+    if (!storeAlive || !account || rows.isEmpty()) {
         if (self)
             self->setSaving(false);
         co_return;
