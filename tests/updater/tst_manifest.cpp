@@ -17,12 +17,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QList<qint64> builds(const QList<UpdateManifest::Change>& changes)
+QStringList versions(const QList<UpdateManifest::Change>& changes)
 {
-    QList<qint64> numbers;
+    QStringList shown;
     for (const UpdateManifest::Change& change : changes)
-        numbers.append(change.build);
-    return numbers;
+        shown.append(change.version);
+    return shown;
 }
 
 void touch(const QString& path)
@@ -102,39 +102,37 @@ void ManifestTest::releaseLists_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<qint64>("running");
-    QTest::addColumn<QList<qint64>>("changelog");
-    QTest::addColumn<QList<qint64>>("history");
+    QTest::addColumn<QStringList>("changelog");
+    QTest::addColumn<QStringList>("history");
     const QByteArray mixed =
         R"({"version":"1.21","build":121,"url":"u","notes":"top",
             "history":[{"version":"1.18","build":118,"notes":"a"},{"version":"1.21","build":121,"notes":"b"},
                        {"version":"1.20","build":120,"notes":"c"}]})"_ba;
-    QTest::newRow("newer entries, highest first")
-        << mixed << qint64(119) << QList<qint64>{121, 120} << QList<qint64>{121, 120, 118};
+    QTest::newRow("newer entries, highest first") << mixed << qint64(119) << QStringList{u"1.21"_s, u"1.20"_s}
+                                                  << QStringList{u"1.21"_s, u"1.20"_s, u"1.18"_s};
     QTest::newRow("notes alone") << R"({"version":"2","build":7,"url":"u","notes":"n"})"_ba << qint64(1)
-                                 << QList<qint64>{7} << QList<qint64>{7};
+                                 << QStringList{u"2"_s} << QStringList{u"2"_s};
     QTest::newRow("empty history counts as absent")
         << R"({"version":"2","build":7,"url":"u","notes":"n","history":[]})"_ba << qint64(1)
-        << QList<qint64>{7} << QList<qint64>{7};
+        << QStringList{u"2"_s} << QStringList{u"2"_s};
     QTest::newRow("neither notes nor history") << R"({"version":"2","build":7,"url":"u","notes":""})"_ba
-                                               << qint64(1) << QList<qint64>{} << QList<qint64>{};
+                                               << qint64(1) << QStringList{} << QStringList{};
     QTest::newRow("equal builds keep their order")
         << R"({"version":"2","build":9,"url":"u","history":[{"version":"a","build":5,"notes":"1"},
                {"version":"b","build":9,"notes":"2"},{"version":"c","build":5,"notes":"3"}]})"_ba
-        << qint64(0) << QList<qint64>{9, 5, 5} << QList<qint64>{9, 5, 5};
+        << qint64(0) << QStringList{u"b"_s, u"a"_s, u"c"_s} << QStringList{u"b"_s, u"a"_s, u"c"_s};
 }
 
 void ManifestTest::releaseLists()
 {
     QFETCH(QByteArray, body);
     QFETCH(qint64, running);
-    QFETCH(QList<qint64>, changelog);
-    QFETCH(QList<qint64>, history);
+    QFETCH(QStringList, changelog);
+    QFETCH(QStringList, history);
     const auto manifest = UpdateManifest::decode(body);
     QVERIFY(manifest);
-    QCOMPARE(builds(manifest->changelog(running)), changelog);
-    QCOMPARE(builds(manifest->fullHistory()), history);
-    if (QByteArray(QTest::currentDataTag()) == "equal builds keep their order")
-        QCOMPARE(manifest->fullHistory().at(1).version + manifest->fullHistory().at(2).version, u"ac"_s);
+    QCOMPARE(versions(manifest->changelog(running)), changelog);
+    QCOMPARE(versions(manifest->fullHistory()), history);
 }
 
 void ManifestTest::buildNumber_data()
