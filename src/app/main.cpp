@@ -4,6 +4,7 @@
 #include "app/LaunchMode.h"
 #include "app/RenderInvoiceMode.h"
 #include "platform/instance/SingleInstance.h"
+#include "updater/Relaunch.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -45,6 +46,8 @@ int runApplicationMode(int argc, char** argv)
     QGuiApplication::setDesktopFileName(u"vornelo"_s);
     QApplication::setWindowIcon(QIcon(u":/vornelo.svg"_s));
 
+    // After an update the new version waits for the old one to be gone.
+    Relaunch::waitForEarlierProcess();
     SingleInstance instance;
     switch (instance.claim()) {
     case SingleInstance::Claim::handedOver:

@@ -57,6 +57,12 @@ QString supabaseAnonKey()
     return backend().anonKey;
 }
 
+QString updatesManifestURL()
+{
+    QSettings bundle(bundleSettingsPath(), QSettings::IniFormat);
+    return lookUp(bundle, QProcessEnvironment::systemEnvironment(), u"VORNELO_UPDATES_URL"_s);
+}
+
 QString claudeCLIPath()
 {
     return findClaudeCLI(trimmedCLIPathSetting(usableText(UserDefaults::open().value(u"ai.cliPath"_s))),

@@ -18,6 +18,11 @@ QString supabaseURL();
 // The backend's anonymous client key, looked up like supabaseURL() under "SUPABASE_ANON_KEY".
 QString supabaseAnonKey();
 
+// The address of the update manifest that a release build publishes, looked up
+// like supabaseURL() under "VORNELO_UPDATES_URL"; empty for a build that
+// publishes none.
+QString updatesManifestURL();
+
 // The `claude` executable, worked out at every read, for the AI settings
 // and the AI gateway alike: the user setting "ai.cliPath" without the blanks
 // and tabs around it when it names an executable file, else the environment

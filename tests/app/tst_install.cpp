@@ -1,6 +1,8 @@
 // `cmake --install` into a fresh folder: the programs side by side with the
-// backend settings, the desktop entry naming them, and the icon it names.
+// backend settings, the desktop entry naming them, the icon it names, and an
+// installation the program can update.
 #include "app/EmbeddedServer.h"
+#include "updater/InstallLocation.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -57,6 +59,9 @@ void InstallTest::installsTheDesktopApplication()
     renderer.render(&painter);
     painter.end();
     QVERIFY(qAlpha(image.pixel(32, 32)) == 255);
+
+    // A folder of its own, which the program may replace when it updates itself.
+    QCOMPARE(InstallLocation::of(root.filePath(u"bin/vornelo"_s)).kind, InstallLocation::Kind::ownFolder);
 }
 
 QTEST_MAIN(InstallTest)

@@ -25,6 +25,7 @@ const std::map<QString, QString>& registry()
         initSymbolResources();
         return std::map<QString, QString>{
             {QStringLiteral("arrow.clockwise"), QStringLiteral("adwaita/view-refresh-symbolic.svg")},
+            {QStringLiteral("arrow.down.circle.fill"), QStringLiteral("vornelo/arrow-down-circle-fill.svg")},
             {QStringLiteral("arrow.right.circle.fill"),
              QStringLiteral("vornelo/arrow-right-circle-fill.svg")},
             {QStringLiteral("arrow.up.arrow.down"),
@@ -49,6 +50,8 @@ const std::map<QString, QString>& registry()
             {QStringLiteral("checkmark"), QStringLiteral("adwaita/object-select-symbolic.svg")},
             {QStringLiteral("checkmark.circle.fill"), QStringLiteral("adwaita/emblem-default-symbolic.svg")},
             {QStringLiteral("checkmark.seal.fill"), QStringLiteral("adwaita/emblem-default-symbolic.svg")},
+            {QStringLiteral("clock.arrow.circlepath"),
+             QStringLiteral("adwaita/document-open-recent-symbolic.svg")},
             {QStringLiteral("checkmark.square.fill"),
              QStringLiteral("adwaita/checkbox-checked-symbolic.svg")},
             {QStringLiteral("chevron.backward"), QStringLiteral("adwaita/go-previous-symbolic.svg")},
@@ -116,6 +119,8 @@ const std::map<QString, QString>& registry()
             {QStringLiteral("trash"), QStringLiteral("adwaita/user-trash-symbolic.svg")},
             {QStringLiteral("tray"), QStringLiteral("vornelo/tray.svg")},
             {QStringLiteral("waveform"), QStringLiteral("adwaita/audio-input-microphone-symbolic.svg")},
+            {QStringLiteral("wifi.exclamationmark"),
+             QStringLiteral("adwaita/network-wireless-offline-symbolic.svg")},
             {QStringLiteral("xmark"), QStringLiteral("adwaita/window-close-symbolic.svg")},
             {QStringLiteral("xmark.circle.fill"), QStringLiteral("vornelo/xmark-circle-fill.svg")},
         };

@@ -4,8 +4,29 @@
 #include "accounts/views/SignInScreen.h"
 #include "accounts/views/SplashView.h"
 #include "shell/views/MainView.h"
+#include "updater/Updater.h"
+#include "updater/views/UpdateNotice.h"
 
 #include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+// The sign-in screen offers an available update under its card: its own
+// updater checks once as the screen appears.
+void offerUpdates(SignInScreen& screen)
+{
+    auto* updater = new Updater(&screen);
+    QWidget* slot = screen.updateNoticeSlot();
+    auto* layout = new QVBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new UpdateNotice(*updater));
+    QObject::connect(updater, &Updater::changed, slot,
+                     [slot, updater] { slot->setVisible(updater->available().has_value()); });
+    updater->check();
+}
+
+} // namespace
 
 RootView::RootView(AuthStore& auth, AppStore& store, TimerStore& timer, MainWindowActions& actions,
                    bool showSplash, QWidget* parent)
@@ -47,6 +68,7 @@ void RootView::followSession()
         base = m_main;
     } else {
         m_signIn = new SignInScreen(m_auth, m_store);
+        offerUpdates(*m_signIn);
         base = m_signIn;
     }
     m_layers->addWidget(base);

@@ -13,6 +13,7 @@
 #include "ui/SymbolView.h"
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
+#include "updater/views/VersionRow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -152,6 +153,13 @@ QWidget* SidebarView::buildFull()
     // The trips and AI-sessions pages come with their own features.
     setPageRowShown(Page::trips, false);
     setPageRowShown(Page::aiSessions, false);
+
+    column->addWidget(divider(full));
+    m_versionRow = new VersionRow(nullptr, full);
+    auto* versionLine = new QHBoxLayout;
+    versionLine->setContentsMargins(10, 0, 10, 0);
+    versionLine->addWidget(m_versionRow);
+    column->addLayout(versionLine);
     return full;
 }
 

@@ -19,6 +19,7 @@ class SidebarPageButton;
 class SidebarProjectList;
 class SidebarProjectModel;
 class SidebarRailList;
+class VersionRow;
 
 // The first column of the main window. In full it lists the user's projects
 // (personal first, then one section per team), filters them by typed text
@@ -61,6 +62,8 @@ public:
     QWidget* emptyState() const;
     QString emptyStateText() const;
     SidebarPageButton* pageButton(Page page) const { return m_pages.value(page); }
+    // The running version with the update check, below the page rows.
+    VersionRow* versionRow() const { return m_versionRow; }
 
     // Fills the context menu of a project line.
     void fillProjectMenu(QMenu& menu, const Project& project);
@@ -120,4 +123,5 @@ private:
     QMenu* m_newMenu = nullptr;
     QToolButton* m_back = nullptr;
     QMap<Page, SidebarPageButton*> m_pages;
+    VersionRow* m_versionRow = nullptr;
 };
