@@ -3,12 +3,13 @@
 #include "trips/TripWork.h"
 
 #include <QAbstractButton>
+#include <QFrame>
 #include <QPointer>
 
 #include <optional>
 
 class AppStore;
-class QFrame;
+
 class QLabel;
 class QLineEdit;
 class QListView;

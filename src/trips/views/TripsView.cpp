@@ -256,6 +256,16 @@ QCoro::Task<void> TripsView::reload()
     }
 }
 
+TripDetailSheet* TripsView::detailSheet() const
+{
+    return m_detail;
+}
+
+NewTripSheet* TripsView::newTripSheet() const
+{
+    return m_new;
+}
+
 void TripsView::openTrip(const QString& tripId)
 {
     if (m_detail)

@@ -40,8 +40,8 @@ public:
     QLabel* summaryKm() const { return m_summaryKm; }
     QLabel* summaryTotal() const { return m_summaryTotal; }
     QWidget* emptyState() const { return m_empty; }
-    TripDetailSheet* detailSheet() const { return m_detail; }
-    NewTripSheet* newTripSheet() const { return m_new; }
+    TripDetailSheet* detailSheet() const;
+    NewTripSheet* newTripSheet() const;
     // The alert shown when the list holds no finished trip to export.
     QMessageBox* exportNoneAlert() const { return m_exportNone; }
 
