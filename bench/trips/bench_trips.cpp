@@ -39,6 +39,18 @@ QList<Trip> manyTrips(int count)
     return trips;
 }
 
+void BM_TripsModelBuild(benchmark::State& state)
+{
+    AppStore store;
+    for (const Trip& trip : manyTrips(5000))
+        store.trips().upsertTripLocally(trip);
+    TripListModel model(store);
+    for (auto _ : state)
+        model.rebuild();
+    state.counters["rows"] = model.rowCount();
+}
+BENCHMARK(BM_TripsModelBuild)->Unit(benchmark::kMillisecond);
+
 void BM_TripsPageBuild(benchmark::State& state)
 {
     AppStore store;
@@ -47,6 +59,8 @@ void BM_TripsPageBuild(benchmark::State& state)
     TripListModel model(store);
     QListView view;
     view.setItemDelegate(new TripRowDelegate(&view));
+    view.setLayoutMode(QListView::Batched); // as the trips page lays its list out
+    view.setBatchSize(200);
     view.resize(860, 800);
     view.setModel(&model);
     for (auto _ : state) {

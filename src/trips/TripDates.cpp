@@ -43,9 +43,9 @@ std::shared_ptr<UDateFormat> makeFormatter(const QString& skeleton, const QStrin
     return std::shared_ptr<UDateFormat>(format, FormatterDeleter());
 }
 
-std::shared_ptr<UDateFormat> formatter(const QString& skeleton, const QString& lang)
+std::shared_ptr<UDateFormat> formatter(const QString& skeleton, const QString& lang, const QByteArray& zoneId)
 {
-    const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    const QString zone = QString::fromUtf8(zoneId);
     const QString key = lang + u'|' + skeleton + u'|' + zone;
     const QMutexLocker locked(&lock);
     auto found = cache.constFind(key);
@@ -60,7 +60,13 @@ std::shared_ptr<UDateFormat> formatter(const QString& skeleton, const QString& l
 
 QString format(const QDateTime& moment, const QString& skeleton, const QString& lang)
 {
-    const std::shared_ptr<UDateFormat> shared = formatter(skeleton, lang);
+    return format(moment, skeleton, lang, QTimeZone::systemTimeZoneId());
+}
+
+QString format(const QDateTime& moment, const QString& skeleton, const QString& lang,
+               const QByteArray& zoneId)
+{
+    const std::shared_ptr<UDateFormat> shared = formatter(skeleton, lang, zoneId);
     if (!shared)
         return moment.toLocalTime().toString(Qt::ISODate);
     UChar text[256];

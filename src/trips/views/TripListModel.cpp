@@ -11,16 +11,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString timeText(const Trip& trip, const QString& lang)
+QString timeText(const Trip& trip, const QString& lang, const QByteArray& zoneId)
 {
     const std::optional<QDateTime> start = isoDate(trip.started_at);
     if (!start)
         return {};
-    const QString from = TripDates::format(*start, u"HHmm"_s, lang);
+    const QString from = TripDates::format(*start, u"HHmm"_s, lang, zoneId);
     const std::optional<QDateTime> end = isoDate(trip.ended_at);
     if (!end)
         return from;
-    return from + u" - "_s + TripDates::format(*end, u"HHmm"_s, lang);
+    return from + u" - "_s + TripDates::format(*end, u"HHmm"_s, lang, zoneId);
 }
 
 QString labelOr(const std::optional<QString>& label, const QString& lang)
@@ -47,7 +47,8 @@ void TripListModel::setProjectId(const std::optional<QString>& projectId)
 void TripListModel::rebuild()
 {
     const QString lang = Loc::currentCode();
-    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QByteArray zoneId = QTimeZone::systemTimeZoneId();
+    const QTimeZone zone(zoneId);
     const QList<Project>& projects = m_store.account().projects();
     const QList<Client>& clients = m_store.account().allClients();
     beginResetModel();
@@ -70,7 +71,7 @@ void TripListModel::rebuild()
                 (row.inProgress ? tripText(u"tripInProgress"_s, lang) : labelOr(trip.end_label, lang));
             QStringList meta;
             for (const QString& part :
-                 {timeText(trip, lang), TripList::subtitle(trip, projects, clients),
+                 {timeText(trip, lang, zoneId), TripList::subtitle(trip, projects, clients),
                   trip.kind == u"private"_s ? tripText(u"tripKindPrivate"_s, lang) : QString()}) {
                 if (!part.isEmpty())
                     meta.append(part);

@@ -148,6 +148,9 @@ TripsView::TripsView(AppStore& store, AuthStore& auth, QWidget* parent)
     m_list->setItemDelegate(new TripRowDelegate(m_list));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Rows of two heights: lay out a first batch at once and the rest after it.
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(200);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_list->setAccessibleName(tripText(u"tripsTitle"_s, lang));
     m_list->viewport()->setAutoFillBackground(false);
