@@ -276,6 +276,18 @@ BEGIN
     DELETE FROM invoice_trips WHERE invoice_id = NEW.id;
 END;
 
+-- A trip on an invoice keeps what it was billed for. Its project or task may
+-- only go (when they are deleted); labels, purpose, mode and client stay free.
+CREATE TRIGGER IF NOT EXISTS trips_invoiced_keep_billing
+BEFORE UPDATE OF distance_m, kind, billable, project_id, task_id ON trips
+WHEN EXISTS (SELECT 1 FROM invoice_trips WHERE trip_id = OLD.id)
+    AND (NEW.distance_m IS NOT OLD.distance_m OR NEW.kind IS NOT OLD.kind OR NEW.billable IS NOT OLD.billable
+         OR (NEW.project_id IS NOT OLD.project_id AND NEW.project_id IS NOT NULL)
+         OR (NEW.task_id IS NOT OLD.task_id AND NEW.task_id IS NOT NULL))
+BEGIN
+    SELECT RAISE(ABORT, 'P0001 trip_invoiced: a trip on an invoice keeps its distance, kind, charging and work');
+END;
+
 CREATE TRIGGER IF NOT EXISTS teams_owner_is_member
 AFTER INSERT ON teams
 BEGIN

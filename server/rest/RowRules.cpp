@@ -284,7 +284,12 @@ QHash<QString, Policy> makePolicies()
                  projectAccess(c(row, "project_id"), Roles::any));
     };
     trips.update = [](const QString& row) { return isCaller(c(row, "user_id")); };
-    trips.remove = trips.update;
+    // A trip on an invoice stays; the schema's trigger keeps what it was billed for.
+    trips.remove = [](const QString& row) {
+        return isCaller(c(row, "user_id")) +
+               QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM invoice_trips it WHERE it.trip_id = %1)")
+                   .arg(c(row, "id"));
+    };
     trips.check = [](const QString& row) {
         return optional(c(row, "project_id"), projectAccess(c(row, "project_id"), Roles::writers)) +
                QStringLiteral(" AND ") +

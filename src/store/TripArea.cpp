@@ -244,29 +244,25 @@ QCoro::Task<std::optional<QList<Trip>>> TripArea::createTrips(QList<TripInsert> 
     if (!alive || !account || !token)
         co_return std::nullopt;
 
-    QList<Trip> created;
     QString failure;
     try {
-        // One after the other, so that the rows reach the list in the given order.
-        for (const TripInsert& insert : inserts) {
-            const QList<Trip> rows = co_await Supabase::shared().insert<Trip>(tripsTable, *token, insert);
-            if (!alive || !account)
-                co_return std::nullopt;
-            for (const Trip& row : rows) {
-                upsertTripLocally(row);
-                created.append(row);
-            }
-        }
-        co_return created;
+        // One request for the whole set, which the backend stores whole or not
+        // at all: a return trip keeps its way back, and saving again after a
+        // failure never makes a second copy. The rows come back in the given order.
+        const QList<Trip> rows = co_await Supabase::shared().insert<Trip>(tripsTable, *token, inserts);
+        if (!alive || !account)
+            co_return std::nullopt;
+        for (const Trip& row : rows)
+            upsertTripLocally(row);
+        if (rows.isEmpty())
+            co_return std::nullopt;
+        co_return rows;
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::saveTripFailed());
     }
-    if (!alive || !account)
-        co_return std::nullopt;
-    m_store.setLastError(failure);
-    if (created.isEmpty())
-        co_return std::nullopt;
-    co_return created;
+    if (alive && account)
+        m_store.setLastError(failure);
+    co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<Trip>> TripArea::updateTrip(QString tripId, TripPatch patch, AuthStore& auth)

@@ -58,8 +58,8 @@ public:
     QCoro::Task<void> refreshTripBilled(QString tripId, AuthStore& auth);
     // The whole row of one trip, route included; none when it is gone.
     QCoro::Task<std::optional<Trip>> fetchTrip(QString tripId, AuthStore& auth);
-    // Inserts one after the other; the trips created, or none when no trip
-    // was created. A failed insert ends the run.
+    // Inserts the rows in one request, all of them or none; the trips
+    // created, in the given order, or none when the backend refused them.
     QCoro::Task<std::optional<QList<Trip>>> createTrips(QList<TripInsert> inserts, AuthStore& auth);
     // The changed trip, or none (an empty patch sends nothing).
     QCoro::Task<std::optional<Trip>> updateTrip(QString tripId, TripPatch patch, AuthStore& auth);

@@ -252,12 +252,11 @@ void SidebarTest::chooseProjectsAndPages()
     QCOMPARE(selectedInList(), std::optional(second.id));
     QVERIFY(earnings->isChecked());
 
-    // The trips and AI-sessions rows appear once their pages are hosted.
+    // The trips row is offered; the AI-sessions row appears once its page is hosted.
     SidebarPageButton* trips = m_sidebar->pageButton(Page::trips);
     SidebarPageButton* sessions = m_sidebar->pageButton(Page::aiSessions);
-    QVERIFY(!trips->isVisible());
+    QVERIFY(trips->isVisible());
     QVERIFY(!sessions->isVisible());
-    m_sidebar->setPageRowShown(Page::trips, true);
     m_sidebar->setPageRowShown(Page::aiSessions, true);
     QCOMPARE(trips->text(), u"Trips"_s);
     QCOMPARE(sessions->text(), u"AI sessions"_s);

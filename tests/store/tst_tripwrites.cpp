@@ -67,19 +67,21 @@ private slots:
         QVERIFY(!store().lastError());
     }
 
-    void createStopsAtTheFirstRefusal()
+    void aSetIsSavedWholeOrNotAtAll()
     {
-        const std::optional<QList<Trip>> partly = awaitTask(
-            store().trips().createTrips({insert(u"2026-12-01T08:00:00Z"_s), refused()}, m_fx.auth()));
-        QCOMPARE(partly.value().size(), 1);
-        QCOMPARE(store().trips().trips(), *partly);
+        // A way there with a refused way back: neither is stored.
+        QVERIFY(!awaitTask(
+            store().trips().createTrips({insert(u"2026-12-01T08:00:00Z"_s), refused()}, m_fx.auth())));
         QVERIFY(store().lastError().value_or(QString()).startsWith(u"Save trip failed: HTTP 4"_s));
+        QVERIFY(store().trips().trips().isEmpty());
+        QVERIFY(serverTrips().isEmpty());
 
-        // When the first fails, the second is not sent.
-        const std::optional<QList<Trip>> none = awaitTask(
-            store().trips().createTrips({refused(), insert(u"2026-12-05T08:00:00Z"_s)}, m_fx.auth()));
-        QVERIFY(!none);
-        QCOMPARE(serverTrips().size(), 1);
+        // Saving again after the failure stores the pair once.
+        const std::optional<QList<Trip>> pair = awaitTask(store().trips().createTrips(
+            {insert(u"2026-12-01T08:00:00Z"_s), insert(u"2026-12-01T09:00:00Z"_s)}, m_fx.auth()));
+        QCOMPARE(pair.value().size(), 2);
+        QCOMPARE(pair->at(0).started_at.left(19), u"2026-12-01T08:00:00"_s); // in the given order
+        QCOMPARE(serverTrips().size(), 2);
     }
 
     void createWithNothingSendsNothing()
@@ -130,7 +132,7 @@ private slots:
         QVERIFY(!store().lastError());
     }
 
-    void deletingABilledTripDropsItsMark()
+    void aBilledTripKeepsItsBillingAndStays()
     {
         const Trip trip =
             awaitTask(store().trips().createTrips({insert(u"2026-12-01T08:00:00Z"_s)}, m_fx.auth()))->first();
@@ -138,13 +140,33 @@ private slots:
         awaitTask(store().trips().reloadBilledTrips(m_fx.auth()));
         QCOMPARE(store().trips().billedTripIds(), QSet<QString>{trip.id});
 
+        TripPatch distance;
+        distance.fields.insert(u"distance_m"_s, TripPatch::Value::integer(9000));
+        QVERIFY(!awaitTask(store().trips().updateTrip(trip.id, distance, m_fx.auth())));
+        QVERIFY(store().lastError().value_or(QString()).startsWith(u"Save trip failed: HTTP 400"_s));
+
+        TripPatch purpose;
+        purpose.fields.insert(u"purpose"_s, TripPatch::Value::text(u"Site visit"_s));
+        QCOMPARE(awaitTask(store().trips().updateTrip(trip.id, purpose, m_fx.auth())).value().distance_m,
+                 1200);
+
+        QVERIFY(!awaitTask(store().trips().deleteTrip(trip.id, m_fx.auth())));
+        QVERIFY(store().lastError().value_or(QString()).startsWith(u"Delete trip failed"_s));
+        QCOMPARE(serverTrips().size(), 1);
+        QCOMPARE(store().trips().billedTripIds(), QSet<QString>{trip.id});
+    }
+
+    void deletingATripDropsItsRoute()
+    {
+        const Trip trip =
+            awaitTask(store().trips().createTrips({insert(u"2026-12-01T08:00:00Z"_s)}, m_fx.auth()))->first();
+
         QVERIFY(!awaitTask(store().trips().deleteTrip(u"not-a-uuid"_s, m_fx.auth())));
         QVERIFY(store().lastError().value_or(QString()).startsWith(u"Delete trip failed: HTTP 4"_s));
         QCOMPARE(store().trips().trips(), QList<Trip>{trip});
 
         QVERIFY(awaitTask(store().trips().deleteTrip(trip.id, m_fx.auth())));
         QVERIFY(store().trips().trips().isEmpty());
-        QVERIFY(store().trips().billedTripIds().isEmpty());
         QVERIFY(store().trips().tripRoutes().isEmpty());
         QVERIFY(serverTrips().isEmpty());
     }

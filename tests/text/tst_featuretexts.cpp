@@ -2,6 +2,7 @@
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
 #include "text/TextFill.h"
+#include "text/TripTexts.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -39,6 +40,7 @@ const QHash<QString, FeatureTable>& featureTables()
         {u"hotkey"_s, {&hotkeyLocales, &hotkeyText}},
         {u"authScreen"_s, {&authScreenLocales, &authScreenText}},
         {u"teamInvite"_s, {&teamInviteLocales, &teamInviteText}},
+        {u"trips"_s, {&tripLocales, &tripText}},
     };
     return tables;
 }
@@ -84,6 +86,7 @@ private slots:
         QTest::newRow("timer") << "timer" << 2;
         QTest::newRow("hot key") << "hotkey" << 4;
         QTest::newRow("team invitations") << "teamInvite" << 8;
+        QTest::newRow("trips") << "trips" << 86;
     }
 
     void everyTableIsComplete()

@@ -163,13 +163,13 @@ void TripLineTest::trayWindowLine()
     startTrip(clock.now().addSecs(-12 * 60), 4200);
     QTRY_VERIFY(tray.tripLine());
     QVERIFY(tray.tripLine()->isVisible());
-    QCOMPARE(tray.tripLine()->titleText(), u"Rit onderweg"_s);
+    QCOMPARE(tray.tripLine()->titleText(), u"Rit loopt"_s);
     QCOMPARE(tray.tripLine()->statsText(), u"4,2 km · 12 min"_s);
     // On the window's plain ground the line is in the primary text colour, not white.
     const QList<QLabel*> labels = tray.tripLine()->findChildren<QLabel*>();
     bool titleInPrimary = false;
     for (const QLabel* label : labels)
-        titleInPrimary |= label->text() == u"Rit onderweg"_s &&
+        titleInPrimary |= label->text() == u"Rit loopt"_s &&
                           label->palette().color(QPalette::WindowText) == Theme::textPrimary();
     QVERIFY(titleInPrimary);
 }

@@ -8,6 +8,7 @@
 #include "calendar/CalendarFolders.h"
 #include "platform/appearance/Appearance.h"
 #include "platform/appearance/AppearancePreference.h"
+#include "platform/icons/Symbols.h"
 #include "projects/views/FieldLabel.h"
 #include "records/UserDefaults.h"
 #include "settings/SettingsSave.h"
@@ -21,6 +22,7 @@
 #include "text/Loc.h"
 #include "text/TextFill.h"
 #include "text/TripTexts.h"
+#include "trips/views/TripsExport.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Card.h"
 #include "ui/LanguagePickerDropdown.h"
@@ -30,6 +32,7 @@
 #include "ui/QELTextFieldStyle.h"
 #include "ui/SheetChrome.h"
 #include "ui/SymbolView.h"
+#include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
 #include "ui/ThemedText.h"
 
@@ -38,6 +41,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -235,8 +239,34 @@ QWidget* SettingsView::travelCard()
         m_draft.travelMode = fromRaw<TripMode>(value.toString()).value_or(TripMode::car);
     });
     const QString caption = settingsText(u"tripsRatePerKm"_s, lang) + u" ("_s + m_draft.currency + u")"_s;
+    auto* viewTrips =
+        new QPushButton(Symbols::icon("car.fill"_sym, Theme::primaryDeep()), tripText(u"tripsOpen"_s, lang));
+    GhostButtonStyle::apply(viewTrips);
+    connect(viewTrips, &QPushButton::clicked, this, [this] {
+        m_store.view().setSidebarSelection(ViewState::SidebarSelection::trips());
+        close();
+    });
+    auto* exportLog = new QPushButton(Symbols::icon("square.and.arrow.down"_sym, Theme::primaryDeep()),
+                                      tripText(u"tripsExport"_s, lang));
+    GhostButtonStyle::apply(exportLog);
+    connect(exportLog, &QPushButton::clicked, this, [this] {
+        if (TripsExport::run(m_store.trips().trips(), m_store, TripsExport::saveDialog(this)))
+            return;
+        const QString lang = Loc::currentCode();
+        auto* none = new QMessageBox(QMessageBox::NoIcon, tripText(u"tripsExport"_s, lang),
+                                     tripText(u"tripsExportNone"_s, lang), QMessageBox::Ok, this);
+        none->setTextFormat(Qt::PlainText);
+        none->setAttribute(Qt::WA_DeleteOnClose);
+        none->open();
+    });
+    auto* tripButtons = new QWidget;
+    auto* tripRow = new QHBoxLayout(tripButtons);
+    tripRow->setContentsMargins(0, 0, 0, 0);
+    tripRow->addWidget(viewTrips);
+    tripRow->addWidget(exportLog);
+    tripRow->addStretch();
     return stack({qelFieldLabel(caption, m_travelRate),
-                  qelFieldLabel(settingsText(u"tripsDefaultMode"_s, lang), mode)});
+                  qelFieldLabel(settingsText(u"tripsDefaultMode"_s, lang), mode), tripButtons});
 }
 
 QWidget* SettingsView::languageCard()

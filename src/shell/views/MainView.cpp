@@ -17,6 +17,7 @@
 #include "tasks/views/TaskListView.h"
 #include "timer/views/StickyTimerBar.h"
 #include "timer/views/TripLiveLine.h"
+#include "trips/views/TripsView.h"
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
 
@@ -69,6 +70,7 @@ MainView::MainView(AppStore& store, AuthStore& auth, TimerStore& timer, MainWind
     m_split->setStretchFactor(0, 0);
     m_split->setStretchFactor(1, 1);
     m_detail->setPageWidget(DetailRoute::Page::earnings, new EarningsDashboard(store, auth));
+    m_detail->setPageWidget(DetailRoute::Page::trips, new TripsView(store, auth));
     MainViewSheets::connectAll(*this, store, auth, actions);
 
     connect(&timer, &TimerStore::activeTaskIdChanged, this, &MainView::followRunningTask);

@@ -150,8 +150,7 @@ QWidget* SidebarView::buildFull()
         row->addWidget(m_pages.value(page));
         column->addLayout(row);
     }
-    // The trips and AI-sessions pages come with their own features.
-    setPageRowShown(Page::trips, false);
+    // The AI-sessions page comes with its own feature.
     setPageRowShown(Page::aiSessions, false);
 
     column->addWidget(divider(full));

@@ -9,6 +9,8 @@
 #include "tasks/views/TaskListControls.h"
 #include "tasks/views/TaskListView.h"
 #include "tasks/views/ViewKit.h"
+#include "trips/views/NewTripSheet.h"
+#include "trips/views/TripsSummaryRow.h"
 #include "ui/BulkActionBar.h"
 
 #include <QBoxLayout>
@@ -37,6 +39,7 @@ ProjectColumn::ProjectColumn(AppStore& store, AuthStore& auth, TimerStore& timer
     , m_auth(auth)
     , m_scroll(new QScrollArea(this))
     , m_hero(new ProjectHero(store))
+    , m_trips(new TripsSummaryRow(store))
     , m_controls(new TaskListControls(store))
     , m_quickAdd(new QuickAddBar(store, auth))
     , m_listArea(new FittingStack)
@@ -48,6 +51,7 @@ ProjectColumn::ProjectColumn(AppStore& store, AuthStore& auth, TimerStore& timer
     auto* page = new QWidget;
     m_content = ViewKit::column(22, page);
     m_content->addWidget(m_hero);
+    m_content->addWidget(m_trips);
     auto* tasks = ViewKit::column(14);
     tasks->addWidget(m_controls);
     tasks->addWidget(m_quickAdd);
@@ -77,6 +81,15 @@ ProjectColumn::ProjectColumn(AppStore& store, AuthStore& auth, TimerStore& timer
     });
     connect(m_empty, &ProjectEmptyState::captureRequested, this, &ProjectColumn::captureRequested);
     connectHero();
+    connect(m_trips, &TripsSummaryRow::opened, this, [this] {
+        m_store.view().setSelectedTaskId(std::nullopt);
+        m_store.view().setSidebarSelection(ViewState::SidebarSelection::trips(m_project.id));
+    });
+    connect(m_trips, &TripsSummaryRow::addRequested, this, [this] {
+        auto* sheet = new NewTripSheet(m_store, m_auth, m_project.id, std::nullopt, this);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+    });
 
     m_bulk->setSelectedTaskIds(store.view().selectedTaskIds());
     m_bulk->setProjects(store.account().projects());
@@ -130,6 +143,7 @@ void ProjectColumn::setProject(const Project& project)
 {
     m_project = project;
     m_hero->setProject(project);
+    m_trips->setProjectId(project.id);
     m_quickAdd->setProjectId(project.id);
     m_empty->setProject(project);
     m_list->taskModel()->setProjectId(project.id);

@@ -17,6 +17,7 @@ class QVBoxLayout;
 class TaskListControls;
 class TaskListView;
 class TimerStore;
+class TripsSummaryRow;
 
 // The selected project's column: the project's header, then the list
 // controls and the quick-add bar over the project's task list (or its empty
@@ -39,6 +40,7 @@ public:
     void setTeamsOffered(bool offered);
 
     ProjectHero* hero() const { return m_hero; }
+    TripsSummaryRow* tripsSummary() const { return m_trips; }
     TaskListControls* controls() const { return m_controls; }
     QuickAddBar* quickAddBar() const { return m_quickAdd; }
     TaskListView* list() const { return m_list; }
@@ -72,6 +74,7 @@ private:
     QVBoxLayout* m_content;
     Project m_project;
     ProjectHero* m_hero;
+    TripsSummaryRow* m_trips;
     TaskListControls* m_controls;
     QuickAddBar* m_quickAdd;
     QStackedWidget* m_listArea;

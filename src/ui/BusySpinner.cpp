@@ -1,4 +1,4 @@
-#include "tasks/views/BusySpinner.h"
+#include "ui/BusySpinner.h"
 
 #include "ui/Theme.h"
 
