@@ -108,6 +108,8 @@ MainWindowActions::MainWindowActions(AppStore& store, AuthStore& auth, QWidget* 
     m_projectBrief = makeAction(window, t("menu.brief"));
     m_about = makeAction(window, t("about.title"));
     m_calendarImport = makeAction(window, t("menu.calendar"));
+    m_claudeTracking = makeAction(window, t("menu.claude"));
+    m_claudeTracking->setVisible(false);
     m_settings = makeAction(window, t("menu.settings"));
     setShortcutWithTip(m_settings, u"Settings"_s, QKeySequence(Qt::CTRL | Qt::Key_Comma));
     m_diagnostics = makeAction(window, t("menu.diagnostics"));
@@ -149,6 +151,7 @@ void MainWindowActions::followAppearance()
     m_commandPalette->setIcon(Symbols::icon("command"_sym, Theme::textMuted()));
     m_search->setIcon(Symbols::icon("magnifyingglass"_sym, Theme::textMuted()));
     m_calendarImport->setIcon(Symbols::icon("calendar"_sym, Theme::textMuted()));
+    m_claudeTracking->setIcon(Symbols::icon("wand.and.rays"_sym, Theme::textMuted()));
     m_settings->setIcon(Symbols::icon("person.crop.circle"_sym, Theme::textMuted()));
     m_diagnostics->setIcon(Symbols::icon("waveform"_sym, Theme::textMuted()));
 }
@@ -206,6 +209,8 @@ void MainWindowActions::fillOverflowMenu(QMenu* menu) const
     menu->addSeparator();
     menu->addAction(m_projectBrief);
     menu->addAction(m_calendarImport);
+    if (m_claudeTracking->isVisible())
+        menu->addAction(m_claudeTracking);
     menu->addSeparator();
     menu->addAction(m_refresh);
     if (m_store.sync().lastRefreshedAt())

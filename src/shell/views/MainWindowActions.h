@@ -40,6 +40,9 @@ public:
     QAction* about() const { return m_about; }
     // The calendar import sheet, from the person menu.
     QAction* calendarImport() const { return m_calendarImport; }
+    // The coding-session tracking sheet, from the person menu once the
+    // application shows it (the action is made visible).
+    QAction* claudeTracking() const { return m_claudeTracking; }
     // The settings window: Ctrl+, and the person menu.
     QAction* settings() const { return m_settings; }
     QAction* diagnostics() const { return m_diagnostics; }
@@ -48,7 +51,8 @@ public:
     void fillLiveSyncMenu(QMenu* menu) const;
     // The New menu: a project by details, and the quick-add hint while a project is open.
     void fillNewMenu(QMenu* menu) const;
-    // The person menu: profile lines, the AI project brief, the calendar import, Refresh, Settings,
+    // The person menu: profile lines, the AI project brief, the calendar import, the session
+    // tracking (when offered), Refresh, Settings,
     // Diagnostics, the account switcher, About, Sign out.
     void fillOverflowMenu(QMenu* menu) const;
     // The remembered accounts, the current one checked and disabled, and "Add another account…".
@@ -82,6 +86,7 @@ private:
     QAction* m_projectBrief;
     QAction* m_about;
     QAction* m_calendarImport;
+    QAction* m_claudeTracking;
     QAction* m_settings;
     QAction* m_diagnostics;
 };
