@@ -77,6 +77,7 @@ BigLog& bigLog()
 void firstRead(benchmark::State& state)
 {
     BigLog& log = bigLog();
+    SessionFiles::enumerateSessions(log.projects, 900, cutoff());
     for (auto _ : state) {
         // A log of another path is read whole.
         const QString copy =

@@ -153,12 +153,12 @@ private slots:
         QCOMPARE(shown(*page, u"REPOS"_s), u"1"_s);
         QCOMPARE(shown(*page, u"PROMPTS"_s), u"4"_s);
         QCOMPARE(shown(*page, u"IDLE GAP"_s), u"15 min"_s);
-        QCOMPARE(shown(*page, u"Today summary"_s), u"1 repo \u00b7 15m"_s);
-        QCOMPARE(shown(*page, u"Earlier this week summary"_s), u"1 repo \u00b7 4m"_s);
+        QCOMPARE(named<QAbstractButton>(*page, u"Today"_s)->text(), u"1 repo \u00b7 15m"_s);
+        QCOMPARE(named<QAbstractButton>(*page, u"Earlier this week"_s)->text(), u"1 repo \u00b7 4m"_s);
 
         // "Earlier this week" starts closed; opened, its card shows three of four sessions.
         QCOMPARE(named<SessionRowList>(*page, u"/work/shop"_s)->rows()->rowCount(), 1);
-        QTest::mouseClick(named<QPushButton>(*page, u"Earlier this week"_s), Qt::LeftButton);
+        QTest::mouseClick(named<QAbstractButton>(*page, u"Earlier this week"_s), Qt::LeftButton);
         QTRY_VERIFY(named<QPushButton>(*page, u"Show all 4 sessions /work/shop"_s));
         QTest::mouseClick(named<QPushButton>(*page, u"Show all 4 sessions /work/shop"_s), Qt::LeftButton);
         QTRY_VERIFY(named<QPushButton>(*page, u"Show fewer /work/shop"_s));

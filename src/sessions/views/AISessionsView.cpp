@@ -96,6 +96,46 @@ QLabel* pill(const QString& shown, const ThemeColor& ink, const ThemeColor& grou
     return label;
 }
 
+// A day group's heading: the whole row is one button, the chevron, the label
+// in capitals, and at the right the group's folders and active time.
+class GroupHeading : public QAbstractButton
+{
+public:
+    GroupHeading(bool open, QString label, QString summary) : m_open(open), m_label(std::move(label))
+    {
+        setText(summary);
+        setAccessibleDescription(summary);
+        setFocusPolicy(Qt::StrongFocus);
+        setFixedHeight(30);
+        pointerCursor(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect area = rect().adjusted(4, 0, -4, 0);
+        Symbols::icon(m_open ? "chevron.down"_sym : "chevron.right"_sym, Theme::textMuted())
+            .paint(&painter, QRect(area.left(), area.center().y() - 5, 10, 10));
+        painter.setFont(Theme::systemFont(11, QFont::DemiBold));
+        painter.setPen(Theme::textMuted());
+        painter.drawText(area.adjusted(18, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m_label);
+        QFont summary = Theme::systemFont(11, QFont::DemiBold);
+        summary.setFamily(u"monospace"_s);
+        painter.setFont(summary);
+        painter.setPen(Theme::primaryDeep());
+        painter.drawText(area, Qt::AlignRight | Qt::AlignVCenter, text());
+        if (hasFocus()) {
+            painter.setPen(QPen(Theme::primary(), 1));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        }
+    }
+
+private:
+    bool m_open;
+    QString m_label;
+};
+
 } // namespace
 
 AISessionsView::AISessionsView(ClaudeWatcher& watcher, AppStore& store, AuthStore& auth, QWidget* parent)
@@ -322,22 +362,11 @@ QWidget* AISessionsView::groupHeading(const QString& label, const QList<ParsedSe
     for (const ParsedSession& session : sessions)
         active += session.activeSeconds;
     const qint64 repos = SessionGroups::repoCount(sessions);
-    auto* button = new QPushButton;
-    button->setFlat(true);
+    auto* button = new GroupHeading(open, text(label).toUpper(),
+                                    text(repos == 1 ? u"groupOneRepo"_s : u"groupManyRepos"_s,
+                                         {{u"n"_s, QString::number(repos)}, {u"time"_s, formatHM(active)}}));
     button->setAccessibleName(text(label));
-    pointerCursor(button);
-    auto* row = new QHBoxLayout(button);
-    row->setContentsMargins(4, 4, 4, 4);
-    row->addWidget(new SymbolView(open ? "chevron.down"_sym : "chevron.right"_sym, 10, Theme::textMuted));
-    row->addWidget(plain(text(label).toUpper(), 11, Theme::textMuted, QFont::DemiBold));
-    row->addStretch(1);
-    QLabel* summary = plain(text(repos == 1 ? u"groupOneRepo"_s : u"groupManyRepos"_s,
-                                 {{u"n"_s, QString::number(repos)}, {u"time"_s, formatHM(active)}}),
-                            11, Theme::primaryDeep, QFont::DemiBold);
-    summary->setAccessibleName(text(label) + u" summary"_s);
-    row->addWidget(summary);
-    button->setMinimumHeight(28);
-    connect(button, &QPushButton::clicked, this, [this, label] {
+    connect(button, &QAbstractButton::clicked, this, [this, label] {
         if (!m_expandedBuckets.remove(label))
             m_expandedBuckets.insert(label);
         scheduleRedraw();
