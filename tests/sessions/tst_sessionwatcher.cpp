@@ -180,6 +180,26 @@ private slots:
         QVERIFY(serverTasks(m_project.id).isEmpty());
     }
 
+    // A failed task insert is reported and its burst tried again by the next
+    // scan; nothing is marked meanwhile.
+    void failedInsertIsRetried()
+    {
+        writeTwoBursts(u"/work/shop"_s, u"s-one"_s, start());
+        const Project gone = StoreFixture::insertProject(m_fx.me(), u"Gone"_s);
+        awaitTask(
+            Supabase::shared().deleteFrom(u"projects"_s, m_fx.me().token, {{u"id"_s, u"eq."_s + gone.id}}));
+        m_fx.store().account().replaceProjects({m_project, gone});
+        m_watcher->mapPath(u"/work/shop"_s, gone.id);
+        scan();
+        QVERIFY(m_fx.store().lastError().value_or(QString()).startsWith(u"Create task failed: "_s));
+        QVERIFY(TrackingSettings::processedKeys().isEmpty());
+        QCOMPARE(m_watcher->lastResult()->loggedSessions, 0);
+
+        m_watcher->mapPath(u"/work/shop"_s, m_project.id);
+        scan();
+        QCOMPARE(serverTasks(m_project.id).size(), 2);
+    }
+
     // Scans started side by side, by this program and by a second running
     // instance (another watcher on the same lock file), log each burst once.
     void scansNeverOverlap()
