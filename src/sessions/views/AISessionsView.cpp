@@ -455,7 +455,6 @@ QWidget* AISessionsView::folderCard(const QString& cwd, const QList<ParsedSessio
 QMenu* AISessionsView::mappingMenu(const QString& cwd, QWidget* parent)
 {
     auto* menu = new QMenu(parent);
-    const QPointer<AISessionsView> page(this);
     menu->addAction(menuText(text(u"createNamed"_s, {{u"name"_s, ClaudeWatcher::folderName(cwd)}})), this,
                     [this, cwd] { m_watcher.createProjectAndMap(cwd, m_store, m_auth); });
     menu->addSeparator();
