@@ -7,11 +7,15 @@
 #include "platform/appearance/Appearance.h"
 #include "platform/instance/SingleInstance.h"
 #include "records/UserDefaults.h"
+#include "sessions/views/AISessionsView.h"
+#include "sessions/views/ClaudeTrackingView.h"
 #include "shell/AppearanceSetting.h"
 #include "shell/views/AboutView.h"
 #include "shell/views/MainView.h"
 #include "shell/views/MainWindow.h"
 #include "shell/views/MainWindowActions.h"
+#include "shell/views/SidebarView.h"
+#include "tasks/views/DetailView.h"
 #include "timer/views/FloatingTimerWindow.h"
 #include "timer/views/TimerTray.h"
 
@@ -41,6 +45,8 @@ VorneloApp::VorneloApp(QObject* parent)
             &FloatingTimerWindow::showWindow);
     connect(m_main->actions().about(), &QAction::triggered, this,
             [this] { AboutView::present(m_main.get(), &m_hotkey); });
+    m_main->actions().claudeTracking()->setVisible(true);
+    connect(m_main->actions().claudeTracking(), &QAction::triggered, this, &VorneloApp::openSessionTracking);
 }
 
 VorneloApp::~VorneloApp()
@@ -73,11 +79,28 @@ void VorneloApp::followInstance(SingleInstance& instance)
 
 void VorneloApp::attachMainView(MainView* view)
 {
-    connect(view, &MainView::sessionReady, this,
-            [this] { HotkeyTimerAction::install(m_hotkey, m_store, m_auth); });
+    view->detailView()->setPageWidget(DetailRoute::Page::aiSessions,
+                                      new AISessionsView(m_sessionWatcher, m_store, m_auth));
+    view->sidebar()->setPageRowShown(SidebarView::Page::aiSessions, true);
+    connect(view, &MainView::sessionReady, this, [this] {
+        HotkeyTimerAction::install(m_hotkey, m_store, m_auth);
+        m_sessionWatcher.attach(m_store, m_auth);
+    });
     connect(view, &MainView::sessionHidden, this, [this] {
         m_hotkey.unregisterHotkey();
         m_hotkey.onFire = [] {};
     });
     connect(view, &MainView::floatingTimerRequested, m_floating.get(), &FloatingTimerWindow::showWindow);
+}
+
+void VorneloApp::openSessionTracking()
+{
+    for (auto* open : m_main->findChildren<ClaudeTrackingView*>(QString(), Qt::FindDirectChildrenOnly)) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    auto* sheet = new ClaudeTrackingView(m_sessionWatcher, m_store, m_main.get());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
 }

@@ -2,6 +2,7 @@
 
 #include "accounts/AuthStore.h"
 #include "platform/hotkey/GlobalHotkey.h"
+#include "sessions/ClaudeWatcher.h"
 #include "shell/SessionFlow.h"
 #include "store/AppStore.h"
 #include "store/TimerStore.h"
@@ -17,7 +18,8 @@ class SingleInstance;
 class TimerTray;
 
 // The running application: the shared stores, made once and handed to
-// every window (the session, the central store and the running timer), the
+// every window (the session, the central store, the running timer and the
+// coding-session watcher, attached once each signed-in session is loaded), the
 // session's flow through sign-in, sign-out and account switches, the main
 // window, the floating "Running timer" window, the tray and the system-wide
 // Ctrl+Alt+Space, which is live while the main view shows a loaded session.
@@ -34,6 +36,7 @@ public:
     TimerStore& timer() { return m_timer; }
     SessionFlow& session() { return m_session; }
     GlobalHotkey& hotkey() { return m_hotkey; }
+    ClaudeWatcher& sessionWatcher() { return m_sessionWatcher; }
     MainWindow& mainWindow() const { return *m_main; }
     FloatingTimerWindow& floatingWindow() const { return *m_floating; }
     TimerTray& tray() const { return *m_tray; }
@@ -50,10 +53,12 @@ public:
 
 private:
     void attachMainView(MainView* view);
+    void openSessionTracking();
 
     AuthStore m_auth;
     AppStore m_store;
     TimerStore m_timer;
+    ClaudeWatcher m_sessionWatcher;
     SessionFlow m_session;
     GlobalHotkey m_hotkey;
     std::unique_ptr<MainWindow> m_main;

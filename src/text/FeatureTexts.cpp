@@ -82,3 +82,8 @@ const QList<AuthLang>& authLangs()
     }();
     return languages;
 }
+
+QString sessionText(const QString& key, const QString& lang)
+{
+    return lookUpText(sessionLocales(), key, lang);
+}

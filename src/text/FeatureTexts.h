@@ -91,3 +91,10 @@ struct AuthLang
 
 // The nine languages of the account screens, in the order they are offered.
 const QList<AuthLang>& authLangs();
+
+// Coding-session tracking: the task rows it writes for logged work and its
+// screens (the sessions page, the tracking sheet, the review sheet), in
+// English only. Placeholders: "{id}", "{n}", "{count}", "{path}", "{range}",
+// "{name}", "{time}", "{total}".
+QString sessionText(const QString& key, const QString& lang);
+const LanguageTables& sessionLocales();

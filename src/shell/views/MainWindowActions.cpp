@@ -111,6 +111,8 @@ MainWindowActions::MainWindowActions(AppStore& store, AuthStore& auth, QWidget* 
     m_calendarImport = makeAction(window, t("menu.calendar"));
     m_standup = makeAction(window, t("menu.standup"));
     m_weeklyRecap = makeAction(window, weeklyRecapText(u"menuWeeklyRecap"_s, Loc::currentCode()));
+    m_claudeTracking = makeAction(window, t("menu.claude"));
+    m_claudeTracking->setVisible(false);
     m_settings = makeAction(window, t("menu.settings"));
     setShortcutWithTip(m_settings, u"Settings"_s, QKeySequence(Qt::CTRL | Qt::Key_Comma));
     m_diagnostics = makeAction(window, t("menu.diagnostics"));
@@ -154,6 +156,7 @@ void MainWindowActions::followAppearance()
     m_calendarImport->setIcon(Symbols::icon("calendar"_sym, Theme::textMuted()));
     m_standup->setIcon(Symbols::icon("sun.max.fill"_sym, Theme::textMuted()));
     m_weeklyRecap->setIcon(Symbols::icon("calendar.badge.clock"_sym, Theme::textMuted()));
+    m_claudeTracking->setIcon(Symbols::icon("wand.and.rays"_sym, Theme::textMuted()));
     m_settings->setIcon(Symbols::icon("person.crop.circle"_sym, Theme::textMuted()));
     m_diagnostics->setIcon(Symbols::icon("waveform"_sym, Theme::textMuted()));
 }
@@ -213,6 +216,8 @@ void MainWindowActions::fillOverflowMenu(QMenu* menu) const
     menu->addAction(m_standup);
     menu->addAction(m_weeklyRecap);
     menu->addAction(m_calendarImport);
+    if (m_claudeTracking->isVisible())
+        menu->addAction(m_claudeTracking);
     menu->addSeparator();
     menu->addAction(m_refresh);
     if (m_store.sync().lastRefreshedAt())

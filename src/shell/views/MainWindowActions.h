@@ -43,6 +43,9 @@ public:
     // The daily stand-up and weekly recap sheets, from the person menu.
     QAction* standup() const { return m_standup; }
     QAction* weeklyRecap() const { return m_weeklyRecap; }
+    // The coding-session tracking sheet, from the person menu once the
+    // application shows it (the action is made visible).
+    QAction* claudeTracking() const { return m_claudeTracking; }
     // The settings window: Ctrl+, and the person menu.
     QAction* settings() const { return m_settings; }
     QAction* diagnostics() const { return m_diagnostics; }
@@ -52,7 +55,7 @@ public:
     // The New menu: a project by details, and the quick-add hint while a project is open.
     void fillNewMenu(QMenu* menu) const;
     // The person menu: profile lines, the AI project brief, the stand-up, the weekly recap, the
-    // calendar import, Refresh, Settings,
+    // calendar import, the session tracking (when offered), Refresh, Settings,
     // Diagnostics, the account switcher, About, Sign out.
     void fillOverflowMenu(QMenu* menu) const;
     // The remembered accounts, the current one checked and disabled, and "Add another account…".
@@ -88,6 +91,7 @@ private:
     QAction* m_calendarImport;
     QAction* m_standup;
     QAction* m_weeklyRecap;
+    QAction* m_claudeTracking;
     QAction* m_settings;
     QAction* m_diagnostics;
 };

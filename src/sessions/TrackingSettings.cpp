@@ -1,0 +1,113 @@
+#include "sessions/TrackingSettings.h"
+
+#include "records/UserDefaults.h"
+
+#include <QSettings>
+#include <QStringList>
+#include <QVariantMap>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString enabledKey = u"claude_tracking_enabled"_s;
+const QString mappingsKey = u"claude_path_mappings"_s;
+const QString idleGapKey = u"claude_idle_gap_seconds"_s;
+const QString processedKey = u"claude_processed_sessions"_s;
+constexpr qint64 defaultIdleGap = 900;
+
+// The stored value as it is on disk now.
+QVariant stored(const QString& key)
+{
+    QSettings settings = UserDefaults::open();
+    settings.sync();
+    return settings.value(key);
+}
+
+void store(const QString& key, const QVariant& value)
+{
+    QSettings settings = UserDefaults::open();
+    settings.setValue(key, value);
+    settings.sync();
+}
+
+} // namespace
+
+namespace TrackingSettings {
+
+bool enabled()
+{
+    const QVariant value = stored(enabledKey);
+    return value.typeId() == QMetaType::Bool ? value.toBool() : value.toString() == "true"_L1;
+}
+
+void setEnabled(bool enabled)
+{
+    store(enabledKey, enabled);
+}
+
+QHash<QString, QString> pathMappings()
+{
+    const QVariant value = stored(mappingsKey);
+    if (value.typeId() != QMetaType::QVariantMap)
+        return {};
+    QHash<QString, QString> mappings;
+    const QVariantMap map = value.toMap();
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (it->typeId() != QMetaType::QString)
+            return {};
+        mappings.insert(it.key(), it->toString());
+    }
+    return mappings;
+}
+
+void setPathMappings(const QHash<QString, QString>& mappings)
+{
+    QVariantMap map;
+    for (auto it = mappings.cbegin(); it != mappings.cend(); ++it)
+        map.insert(it.key(), *it);
+    store(mappingsKey, map);
+}
+
+std::optional<qint64> storedIdleGap()
+{
+    bool ok = false;
+    const qint64 seconds = stored(idleGapKey).toLongLong(&ok);
+    return ok ? std::optional(seconds) : std::nullopt;
+}
+
+void setIdleGap(qint64 seconds)
+{
+    store(idleGapKey, seconds);
+}
+
+qint64 effectiveIdleGap()
+{
+    const std::optional<qint64> seconds = storedIdleGap();
+    return seconds && *seconds > 0 ? *seconds : defaultIdleGap;
+}
+
+QSet<QString> processedKeys()
+{
+    const QVariant value = stored(processedKey);
+    if (!value.isValid())
+        return {};
+    if (value.typeId() == QMetaType::QString) // a list of one, as the file keeps it
+        return value.toString().isEmpty() ? QSet<QString>() : QSet<QString>{value.toString()};
+    if (value.typeId() != QMetaType::QStringList && value.typeId() != QMetaType::QVariantList)
+        return {};
+    QSet<QString> keys;
+    for (const QVariant& key : value.toList()) {
+        if (key.typeId() != QMetaType::QString)
+            return {};
+        keys.insert(key.toString());
+    }
+    return keys;
+}
+
+void setProcessedKeys(const QSet<QString>& keys)
+{
+    store(processedKey, QStringList(keys.cbegin(), keys.cend()));
+}
+
+} // namespace TrackingSettings

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/icons/Symbols.h"
+#include "ui/Theme.h"
+
+#include <QString>
+
+class QLabel;
+class QMenu;
+class QPushButton;
+class QWidget;
+
+// Pieces shared by the sessions page and the tracking sheet.
+namespace SessionViewKit {
+
+// A feature text in the interface language.
+QString text(const QString& key);
+// A feature text with its placeholders filled.
+QString text(const QString& key, const QHash<QString, QString>& values);
+
+// A small caption over a larger value; the value label is named after the caption.
+QWidget* stat(const QString& caption, const QString& value, const ThemeColor& color);
+// A short vertical divider between statistics.
+QWidget* statDivider();
+// A borderless button with a symbol and a title that opens `menu` (owned by the button).
+QPushButton* menuButton(SymbolName symbol, const QString& title, const QString& accessibleName, QMenu* menu);
+
+} // namespace SessionViewKit

@@ -1,0 +1,297 @@
+#include "SessionLogFixture.h"
+#include "sessions/SessionFiles.h"
+#include "sessions/SessionLog.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace SessionLogFixture;
+
+Q_DECLARE_METATYPE(std::optional<qint64>)
+
+// Session logs read into sessions and work bursts, and the enumeration with
+// its cache: unchanged logs are not read again, grown logs only from where
+// the last read stopped.
+class SessionLogTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    QString m_projects;
+
+    static std::optional<ParsedSession> parsed(const QByteArray& bytes, qint64 idleGap = 900)
+    {
+        SessionLogState state;
+        state.feed(bytes);
+        return state.session(u"s1"_s, idleGap);
+    }
+
+    static const QDateTime& base()
+    {
+        static const QDateTime moment = at(u"2026-12-10T10:00:00.000Z"_s);
+        return moment;
+    }
+
+    QList<ParsedSession> enumerate(qint64 idleGap = 900,
+                                   const QDateTime& cutoff = at(u"2026-11-01T00:00:00Z"_s))
+    {
+        return SessionFiles::enumerateSessions(m_projects, idleGap, cutoff);
+    }
+
+private slots:
+    void init()
+    {
+        m_projects = m_home.filePath(u"projects-%1"_s.arg(QLatin1String(QTest::currentTestFunction())));
+        QDir(m_projects).removeRecursively();
+        QDir().mkpath(m_projects);
+    }
+
+    void logsWithoutASession_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("only blank lines") << QByteArray("\n\n  \n");
+        QTest::newRow("prompts without cwd") << line({{u"type"_s, u"user"_s},
+                                                      {u"timestamp"_s, stamp(base())},
+                                                      {u"message"_s, QJsonObject{{u"content"_s, u"hi"_s}}}});
+        QTest::newRow("cwd without a readable timestamp")
+            << line({{u"cwd"_s, u"/a"_s}, {u"timestamp"_s, u"2026-12-10"_s}}) +
+                   line({{u"cwd"_s, u"/a"_s}, {u"timestamp"_s, u"yesterday"_s}});
+        QTest::newRow("nothing but bad lines") << QByteArray("[1,2]\n\"text\"\n{not json\n");
+    }
+
+    void logsWithoutASession()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!parsed(bytes));
+    }
+
+    void timestamps_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<qint64>>("msSinceEpoch");
+        const qint64 ten = base().toMSecsSinceEpoch();
+        QTest::newRow("fraction, Z") << u"2026-12-10T10:00:00.250Z"_s << std::optional(ten + 250);
+        QTest::newRow("no fraction, Z") << u"2026-12-10T10:00:00Z"_s << std::optional(ten);
+        QTest::newRow("long fraction") << u"2026-12-10T10:00:00.123456Z"_s << std::optional(ten + 123);
+        QTest::newRow("offset") << u"2026-12-10T11:30:00+01:30"_s << std::optional(ten);
+        QTest::newRow("negative offset") << u"2026-12-10T08:00:00-02:00"_s << std::optional(ten);
+        QTest::newRow("date only") << u"2026-12-10"_s << std::optional<qint64>();
+        QTest::newRow("no zone") << u"2026-12-10T10:00:00"_s << std::optional<qint64>();
+        QTest::newRow("no seconds") << u"2026-12-10T10:00Z"_s << std::optional<qint64>();
+        QTest::newRow("empty fraction") << u"2026-12-10T10:00:00.Z"_s << std::optional<qint64>();
+        QTest::newRow("impossible day") << u"2026-02-30T10:00:00Z"_s << std::optional<qint64>();
+    }
+
+    void timestamps()
+    {
+        QFETCH(QString, text);
+        QFETCH(std::optional<qint64>, msSinceEpoch);
+        const std::optional<QDateTime> read = SessionLog::parseTimestamp(text);
+        QCOMPARE(read.has_value(), msSinceEpoch.has_value());
+        if (read)
+            QCOMPARE(read->toMSecsSinceEpoch(), *msSinceEpoch);
+    }
+
+    void promptTexts_data()
+    {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("shown");
+        const QString exact = QString(140, u'a');
+        QTest::newRow("blanks around") << u"  fix the build \n"_s << u"fix the build"_s;
+        QTest::newRow("blanks only") << u"   "_s << QString();
+        QTest::newRow("140 characters") << exact << exact;
+        QTest::newRow("141 characters") << exact + u'b' << exact + u"..."_s;
+        // Emoji and combining marks count as one character each.
+        const QString flag = u"\U0001F1F3\U0001F1F1"_s;
+        QTest::newRow("emoji") << QString(139, u'a') + flag + u'z' << QString(139, u'a') + flag + u"..."_s;
+        QTest::newRow("combining") << QString(140, u'e') + u"e\u0301"_s << QString(140, u'e') + u"..."_s;
+    }
+
+    void promptTexts()
+    {
+        QFETCH(QString, raw);
+        QFETCH(QString, shown);
+        QCOMPARE(SessionLog::promptText(raw), shown);
+    }
+
+    // Prompts at 10:00, 10:10 and 10:40 with an idle gap of 15 minutes: two
+    // bursts, the second of one prompt with the floor of a minute.
+    void burstsSplitAtIdleGaps()
+    {
+        const std::optional<ParsedSession> session =
+            parsed(prompt(base(), u"first"_s) + prompt(base().addSecs(600), u"second"_s) +
+                   prompt(base().addSecs(2400), u"third"_s));
+        QVERIFY(session);
+        QCOMPARE(session->activeSeconds, 600);
+        QCOMPARE(session->promptCount, 3);
+        QCOMPARE(session->firstUserMessage, u"first"_s);
+        QCOMPARE(session->segments.size(), 2);
+        const SessionSegment& one = session->segments[0];
+        QCOMPARE(one.id(), u"s1:seg0"_s);
+        QCOMPARE(one.title, u"first"_s);
+        QCOMPARE(one.promptCount, 2);
+        QCOMPARE(one.activeSeconds, 600);
+        const SessionSegment& two = session->segments[1];
+        QCOMPARE(two.index, 1);
+        QCOMPARE(two.title, u"third"_s);
+        QCOMPARE(two.activeSeconds, 60);
+        QCOMPARE(two.startedAt, two.endedAt);
+    }
+
+    // A gap of exactly the idle gap (cut to whole seconds) is work, one
+    // second more is idle; gaps under a second add nothing.
+    void idleGapBoundaries()
+    {
+        const QByteArray within =
+            work(base()) + work(base().addMSecs(900700)) + work(base().addMSecs(900700 + 400));
+        QCOMPARE(parsed(within)->activeSeconds, 900);
+        const QByteArray idle = work(base()) + work(base().addSecs(901));
+        QCOMPARE(parsed(idle)->activeSeconds, 0);
+        const std::optional<ParsedSession> bursts =
+            parsed(prompt(base(), u"a"_s) + prompt(base().addMSecs(900900), u"b"_s));
+        QCOMPARE(bursts->segments.size(), 1);
+    }
+
+    // Work after a burst's last prompt counts for the session, not the burst;
+    // prompts in file order out of time order are sorted.
+    void burstsCoverTheirPromptsOnly()
+    {
+        const std::optional<ParsedSession> session =
+            parsed(prompt(base().addSecs(120), u"later"_s) + prompt(base(), u"earlier"_s) +
+                   work(base().addSecs(600)));
+        QCOMPARE(session->activeSeconds, 600);
+        QCOMPARE(session->segments.size(), 1);
+        QCOMPARE(session->segments[0].title, u"earlier"_s);
+        QCOMPARE(session->segments[0].activeSeconds, 120);
+        QCOMPARE(session->firstUserMessage, u"later"_s);
+        QCOMPARE(session->startedAt, base());
+        QCOMPARE(session->endedAt, base().addSecs(600));
+    }
+
+    // A session from 23:50 to 00:10 stays one burst over the change of day.
+    void sessionAcrossMidnight()
+    {
+        const QDateTime late = at(u"2026-12-10T23:50:00Z"_s);
+        QByteArray bytes;
+        for (int minute = 0; minute <= 20; minute += 5)
+            bytes += prompt(late.addSecs(minute * 60), u"step %1"_s.arg(minute));
+        const std::optional<ParsedSession> session = parsed(bytes);
+        QCOMPARE(session->segments.size(), 1);
+        QCOMPARE(session->activeSeconds, 1200);
+        QCOMPARE(session->segments[0].startedAt.date(), QDate(2026, 12, 10));
+        QCOMPARE(session->segments[0].endedAt.date(), QDate(2026, 12, 11));
+    }
+
+    // Prompt lines whose text cannot be found still count, untitled.
+    void promptContentForms()
+    {
+        const auto user = [](const QDateTime& moment, const QJsonValue& content) {
+            return line({{u"type"_s, u"user"_s},
+                         {u"cwd"_s, u"/w"_s},
+                         {u"timestamp"_s, stamp(moment)},
+                         {u"message"_s, QJsonObject{{u"content"_s, content}}}});
+        };
+        const QJsonArray toolResult{QJsonObject{{u"type"_s, u"tool_result"_s}}};
+        const QJsonArray parts{QJsonObject{{u"type"_s, u"image"_s}},
+                               QJsonObject{{u"type"_s, u"text"_s}, {u"text"_s, u" from parts "_s}}};
+        const std::optional<ParsedSession> session =
+            parsed(user(base(), toolResult) + user(base().addSecs(10), parts) +
+                   line({{u"type"_s, u"user"_s}, {u"cwd"_s, u"/w"_s}, {u"timestamp"_s, u"bad"_s}}));
+        QCOMPARE(session->promptCount, 2);
+        QCOMPARE(session->firstUserMessage, u"from parts"_s);
+        QCOMPARE(session->segments[0].title, u"Claude segment 1"_s);
+        const std::optional<ParsedSession> blank = parsed(user(base(), u"   "_s));
+        QCOMPARE(blank->segments[0].title, QString());
+    }
+
+    // Bad lines are skipped and counted; the rest of the log still counts,
+    // and the first non-empty working folder wins.
+    void badLinesAreSkippedAndCounted()
+    {
+        const QByteArray bytes =
+            line({{u"cwd"_s, u""_s}}) + QByteArray("[1]\n\"text\"\n{\"cwd\": \"/x\xff\"}\n") +
+            prompt(base(), u"hello"_s, u"/first"_s) + prompt(base().addSecs(30), u"again"_s, u"/second"_s) +
+            QByteArray("{\"type\":\"user\",\"timest");
+        const std::optional<ParsedSession> session = parsed(bytes);
+        QVERIFY(session);
+        QCOMPARE(session->cwd, u"/first"_s);
+        QCOMPARE(session->promptCount, 2);
+        QCOMPARE(session->badLines, 4);
+    }
+
+    // A last line still being written is left for later, then read whole
+    // once the log grows; nothing before it is read twice.
+    void logThatGrowsBetweenPolls()
+    {
+        const QDateTime day = base();
+        const QByteArray first = prompt(day, u"start"_s) + work(day.addSecs(60));
+        const QByteArray finished = prompt(day.addSecs(120), u"go on"_s);
+        write(m_projects, u"-work-shop"_s, u"grow"_s, first + finished.left(20), day.addSecs(100));
+        QList<ParsedSession> sessions = enumerate();
+        QCOMPARE(sessions.size(), 1);
+        QCOMPARE(sessions[0].promptCount, 1);
+        QCOMPARE(sessions[0].badLines, 1);
+
+        const qint64 before = SessionFiles::bytesRead();
+        write(m_projects, u"-work-shop"_s, u"grow"_s,
+              finished.mid(20) + prompt(day.addSecs(2000), u"after a break"_s), day.addSecs(2000), true);
+        sessions = enumerate();
+        QCOMPARE(sessions[0].promptCount, 3);
+        QCOMPARE(sessions[0].badLines, 0);
+        QCOMPARE(sessions[0].segments.size(), 2);
+        QCOMPARE(sessions[0].activeSeconds, 120);
+        const qint64 fileSize = QFileInfo(m_projects + u"/-work-shop/grow.jsonl"_s).size();
+        // The head of the log (to tell growth from a rewrite) and what is new.
+        QCOMPARE(SessionFiles::bytesRead() - before, fileSize + (fileSize - first.size()));
+        // Read whole, the grown log gives the same session.
+        QCOMPARE(sessions[0], *SessionLog::parse(m_projects + u"/-work-shop/grow.jsonl"_s, u"grow"_s, 900));
+    }
+
+    // An unchanged log is not read again; a new idle gap recomputes without
+    // reading; a log written anew is read from its start.
+    void cacheReadsOnlyWhatChanged()
+    {
+        const QByteArray bytes = prompt(base(), u"a"_s) + prompt(base().addSecs(600), u"b"_s);
+        write(m_projects, u"-f"_s, u"s"_s, bytes, base().addSecs(600));
+        const QList<ParsedSession> first = enumerate();
+        const qint64 before = SessionFiles::bytesRead();
+        QCOMPARE(enumerate(), first);
+        const QList<ParsedSession> shorterGap = enumerate(300);
+        QCOMPARE(SessionFiles::bytesRead(), before);
+        QCOMPARE(shorterGap[0].segments.size(), 2);
+
+        write(m_projects, u"-f"_s, u"s"_s, prompt(base(), u"rewritten"_s, u"/other"_s), base().addSecs(900));
+        const QList<ParsedSession> rewritten = enumerate();
+        QCOMPARE(rewritten[0].cwd, u"/other"_s);
+        QCOMPARE(rewritten[0].promptCount, 1);
+    }
+
+    // Which files the enumeration finds.
+    void enumerationFindsRecentLogsOneLevelDown()
+    {
+        const QDateTime cutoff = at(u"2026-12-01T00:00:00Z"_s);
+        write(m_projects, u"-a"_s, u"recent"_s, prompt(base(), u"x"_s), cutoff);
+        write(m_projects, u"-a"_s, u"old"_s, prompt(base(), u"x"_s), cutoff.addSecs(-1));
+        write(m_projects, u"-b"_s, u"recent"_s, prompt(base(), u"y"_s, u"/b"_s), base());
+        write(m_projects, u"-a/deeper"_s, u"hidden"_s, prompt(base(), u"x"_s), base());
+        write(m_projects, u"-a"_s, u"notes"_s, prompt(base(), u"x"_s), base());
+        QFile::rename(m_projects + u"/-a/notes.jsonl"_s, m_projects + u"/-a/notes.txt"_s);
+        QFile plain(m_projects + u"/plain.jsonl"_s);
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.write(prompt(base(), u"x"_s));
+        plain.close();
+
+        QStringList found;
+        for (const ParsedSession& session : SessionFiles::enumerateSessions(m_projects, 900, cutoff))
+            found << session.sessionId + u'@' + session.cwd;
+        found.sort();
+        QCOMPARE(found, (QStringList{u"recent@/b"_s, u"recent@/work/shop"_s}));
+        QVERIFY(SessionFiles::enumerateSessions(m_projects + u"/missing"_s, 900, cutoff).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(SessionLogTest)
+#include "tst_sessionlog.moc"

@@ -1,0 +1,275 @@
+#include "SessionLogFixture.h"
+#include "sessions/ClaudeWatcher.h"
+#include "sessions/TrackingSettings.h"
+#include "sessions/views/AISessionsView.h"
+#include "sessions/views/ClaudeTrackingView.h"
+#include "sessions/views/SegmentPreviewSheet.h"
+#include "sessions/views/SessionRowList.h"
+#include "store/StoreFixture.h"
+#include "support/Screenshots.h"
+#include "support/TestClock.h"
+#include "ui/QELToggle.h"
+#include "ui/UiTestSupport.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace SessionLogFixture;
+
+namespace {
+
+template <typename Widget>
+Widget* named(QWidget& root, const QString& name)
+{
+    for (Widget* widget : root.findChildren<Widget*>()) {
+        if (widget->accessibleName() == name)
+            return widget;
+    }
+    return nullptr;
+}
+
+QString shown(QWidget& root, const QString& name)
+{
+    QLabel* label = named<QLabel>(root, name);
+    return label ? label->text() : QString();
+}
+
+QAction* entry(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+QStringList entries(QMenu* menu)
+{
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << (action->isSeparator() ? u"-"_s : action->text());
+    return texts;
+}
+
+} // namespace
+
+// The sessions page, the tracking sheet and the review sheet, driven
+// offscreen over session logs written by the test and vornelo-server.
+class SessionViewsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    StoreFixture m_fx;
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<TestClock> m_clock;
+    std::unique_ptr<ClaudeWatcher> m_watcher;
+    Project m_shop;
+
+    QString projects() const { return m_home->filePath(u"projects"_s); }
+    static QDateTime now() { return QDateTime(QDate(2026, 12, 10), QTime(16, 0)).toUTC(); }
+
+    // Three sessions in /work/shop today (one of two bursts), one yesterday
+    // in /work/blog, and four more in /work/shop earlier this week.
+    void writeSessions()
+    {
+        const QDateTime today = now().addSecs(-5 * 3600);
+        write(projects(), u"-work-shop"_s, u"aaaa1111-today"_s,
+              prompt(today, u"build the cart"_s) + prompt(today.addSecs(600), u"fix it"_s) +
+                  prompt(today.addSecs(4200), u"docs"_s) + prompt(today.addSecs(4500), u"more docs"_s),
+              today.addSecs(4500));
+        write(projects(), u"-work-blog"_s, u"bbbb2222-yesterday"_s,
+              prompt(now().addDays(-1), u"post"_s, u"/work/blog"_s) +
+                  work(now().addDays(-1).addSecs(900), u"/work/blog"_s),
+              now().addDays(-1).addSecs(900));
+        for (int day = 2; day <= 5; ++day) {
+            const QDateTime then = now().addDays(-day);
+            write(projects(), u"-work-shop"_s, u"week%1"_s.arg(day),
+                  work(then) + prompt(then.addSecs(60), u"week %1"_s.arg(day)), then.addSecs(60));
+        }
+    }
+
+    std::unique_ptr<AISessionsView> openPage()
+    {
+        auto page = std::make_unique<AISessionsView>(*m_watcher, m_fx.store(), m_fx.auth());
+        page->resize(900, 1400);
+        page->show();
+        AISessionsView* shown = page.get();
+        // Loaded, and its cards shown (a card added to a shown page shows on the next turn).
+        const auto ready = [shown] {
+            QLabel* today = named<QLabel>(*shown, u"TODAY"_s);
+            return !shown->isLoading() && today && today->isVisible();
+        };
+        if (!QTest::qWaitFor(ready, 20000))
+            qWarning("the page is still loading");
+        QCoreApplication::processEvents();
+        return page;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        StoreFixture::startServer();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::Netherlands));
+    }
+
+    void init()
+    {
+        m_fx.reset();
+        m_home = std::make_unique<QTemporaryDir>();
+        m_clock = std::make_unique<TestClock>(now());
+        TrackingSettings::setProcessedKeys({});
+        TrackingSettings::setPathMappings({});
+        TrackingSettings::setIdleGap(0);
+        TrackingSettings::setEnabled(false);
+        m_watcher = std::make_unique<ClaudeWatcher>(projects());
+        m_shop = StoreFixture::insertProject(m_fx.me(), u"Shop"_s);
+        const Project archived =
+            StoreFixture::insertProject(m_fx.me(), u"Old"_s, {{u"status"_s, u"archived"_s}});
+        m_fx.store().account().replaceProjects({m_shop, archived});
+        m_watcher->attach(m_fx.store(), m_fx.auth());
+    }
+
+    void cleanup()
+    {
+        m_watcher.reset();
+        m_clock.reset();
+    }
+
+    // Today's figures, the day groups and a folder card with its first three sessions.
+    void pageShowsGroupsAndFigures()
+    {
+        writeSessions();
+        auto page = openPage();
+        QCOMPARE(shown(*page, u"TODAY"_s), u"15m"_s);
+        QCOMPARE(shown(*page, u"SESSIONS"_s), u"1"_s);
+        QCOMPARE(shown(*page, u"REPOS"_s), u"1"_s);
+        QCOMPARE(shown(*page, u"PROMPTS"_s), u"4"_s);
+        QCOMPARE(shown(*page, u"IDLE GAP"_s), u"15 min"_s);
+        QCOMPARE(named<QAbstractButton>(*page, u"Today"_s)->text(), u"1 repo \u00b7 15m"_s);
+        QCOMPARE(named<QAbstractButton>(*page, u"Earlier this week"_s)->text(), u"1 repo \u00b7 4m"_s);
+
+        // "Earlier this week" starts closed; opened, its card shows three of four sessions.
+        QCOMPARE(named<SessionRowList>(*page, u"/work/shop"_s)->rows()->rowCount(), 1);
+        QTest::mouseClick(named<QAbstractButton>(*page, u"Earlier this week"_s), Qt::LeftButton);
+        QTRY_VERIFY(named<QPushButton>(*page, u"Show all 4 sessions /work/shop"_s));
+        QTest::mouseClick(named<QPushButton>(*page, u"Show all 4 sessions /work/shop"_s), Qt::LeftButton);
+        QTRY_VERIFY(named<QPushButton>(*page, u"Show fewer /work/shop"_s));
+
+        // The idle gap is tuned from the menu.
+        QMenu* tune = named<QPushButton>(*page, u"Tune"_s)->menu();
+        QCOMPARE(entries(tune),
+                 (QStringList{u"5 min"_s, u"10 min"_s, u"15 min"_s, u"20 min"_s, u"30 min"_s, u"60 min"_s}));
+        entry(tune, u"5 min"_s)->trigger();
+        QTRY_COMPARE(shown(*page, u"IDLE GAP"_s), u"5 min"_s);
+        QCOMPARE(TrackingSettings::effectiveIdleGap(), 300);
+    }
+
+    // Mapping from a folder card's menu; archived projects are not offered.
+    void folderMappingMenu()
+    {
+        writeSessions();
+        auto page = openPage();
+        QMenu* menu = named<QPushButton>(*page, u"Map /work/shop"_s)->menu();
+        QCOMPARE(entries(menu), (QStringList{u"Create new project named \"shop\""_s, u"-"_s,
+                                             u"Map to: Shop"_s, u"-"_s, u"Ignore this folder"_s}));
+        entry(menu, u"Map to: Shop"_s)->trigger();
+        QTRY_VERIFY(named<QPushButton>(*page, u"Change /work/shop"_s));
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(m_watcher->pathMappings().value(u"/work/shop"_s), m_shop.id);
+        QVERIFY(
+            entries(named<QPushButton>(*page, u"Change /work/shop"_s)->menu()).contains(u"Remove mapping"_s));
+    }
+
+    // A session row's review: one burst switched off, one renamed, logged
+    // to the project, and the sheet closes.
+    void reviewSheetLogsWhatIsKept()
+    {
+        writeSessions();
+        auto page = openPage();
+        const ParsedSession today = m_watcher->liveSessions().first();
+        QMenu* menu = page->sessionMenu(today, page.get());
+        QVERIFY(entries(menu).contains(u"Review and log to: Shop (2 tasks)"_s));
+        entry(menu, u"Review and log to: Shop (2 tasks)"_s)->trigger();
+        SegmentPreviewSheet* sheet = page->reviewSheet();
+        QVERIFY(sheet);
+        QCOMPARE(shown(*sheet, u"Summary"_s), u"2 of 2 tasks \u00b7 15m"_s);
+        QTest::mouseClick(named<QPushButton>(*sheet, u"Log this segment 2"_s), Qt::LeftButton);
+        QCOMPARE(shown(*sheet, u"Summary"_s), u"1 of 2 tasks \u00b7 10m"_s);
+        QLineEdit* title = named<QLineEdit>(*sheet, u"Title 1"_s);
+        title->selectAll();
+        QTest::keyClicks(title, u"Cart checkout"_s);
+        QPushButton* log = named<QPushButton>(*sheet, u"Log 1 tasks"_s);
+        QVERIFY(log && log->isEnabled());
+        QTest::mouseClick(log, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->reviewSheet() || !page->reviewSheet()->isVisible(), 20000);
+        const QList<TaskItem> tasks = awaitTask(Supabase::shared().select<TaskItem>(
+            u"tasks"_s, m_fx.me().token, {{u"select"_s, u"*"_s}, {u"project_id"_s, u"eq."_s + m_shop.id}}));
+        QCOMPARE(tasks.size(), 1);
+        QCOMPARE(tasks[0].title, u"[AI] Cart checkout"_s);
+        QVERIFY(TrackingSettings::processedKeys().contains(u"aaaa1111-today:seg1"_s));
+    }
+
+    // The tracking sheet: off shows only the switch; on, the figures, the
+    // pending folder with its menu, then the mapping that removes at once.
+    void trackingSheet()
+    {
+        writeSessions();
+        ClaudeTrackingView sheet(*m_watcher, m_fx.store());
+        sheet.show();
+        QVERIFY(!named<QLabel>(sheet, u"LAST SCAN"_s));
+        QTest::mouseClick(named<QELToggle>(sheet, u"Auto-tracking"_s), Qt::LeftButton);
+        QVERIFY(m_watcher->enabled());
+        QTRY_VERIFY(m_watcher->lastScanAt().has_value());
+        QTRY_COMPARE(shown(sheet, u"FOUND"_s), u"6"_s);
+        QCOMPARE(shown(sheet, u"LAST SCAN"_s), now().toLocalTime().toString(u"HH:mm:ss"_s));
+        QPushButton* map = named<QPushButton>(sheet, u"Map /work/shop"_s);
+        QVERIFY(map);
+        QCOMPARE(entries(map->menu()), (QStringList{u"Shop"_s, u"-"_s, u"Ignore this folder"_s}));
+        entry(map->menu(), u"Shop"_s)->trigger();
+        QTRY_VERIFY(!sheet.isScanning());
+        QTRY_COMPARE(shown(sheet, u"LOGGED"_s), u"6"_s);
+        QCOMPARE(shown(sheet, u"MAPPED PATHS"_s), u"1"_s);
+        QVERIFY(!named<QPushButton>(sheet, u"Map /work/shop"_s));
+        QTest::mouseClick(named<QPushButton>(sheet, u"Remove mapping /work/shop"_s), Qt::LeftButton);
+        QTRY_COMPARE(shown(sheet, u"MAPPED PATHS"_s), u"0"_s);
+        m_watcher->setEnabled(false);
+    }
+
+    void pictures_data() { UiTest::addLookRows(); }
+
+    void pictures()
+    {
+        QFETCH(ColorScheme, scheme);
+        QFETCH(QString, language);
+        Loc::shared().setLang(language);
+        const UiTest::SchemeScope look(scheme);
+        writeSessions();
+        m_watcher->mapPath(u"/work/blog"_s, m_shop.id);
+        m_watcher->setEnabled(true);
+        const QString suffix = UiTest::lookSuffix(scheme, language);
+        {
+            auto page = openPage();
+            QVERIFY(!Screenshots::save(page.get(), u"ai-sessions"_s + suffix).isNull());
+            page->openReview(m_watcher->liveSessions().first(), m_shop.id);
+            QVERIFY(!Screenshots::save(page->reviewSheet(), u"segment-review"_s + suffix).isNull());
+            page->reviewSheet()->close();
+        }
+        ClaudeTrackingView sheet(*m_watcher, m_fx.store());
+        sheet.show();
+        QTRY_VERIFY(!sheet.isScanning());
+        QVERIFY(!Screenshots::save(&sheet, u"claude-tracking"_s + suffix).isNull());
+        m_watcher->setEnabled(false);
+        Loc::shared().setLang(u"en"_s);
+    }
+};
+
+QTEST_MAIN(SessionViewsTest)
+#include "tst_sessionviews.moc"

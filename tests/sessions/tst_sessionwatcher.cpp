@@ -1,0 +1,318 @@
+#include "SessionLogFixture.h"
+#include "sessions/ClaudeWatcher.h"
+#include "sessions/TrackingSettings.h"
+#include "store/StoreFixture.h"
+#include "support/TestClock.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace SessionLogFixture;
+
+// The watcher logging coding sessions against vornelo-server: settled bursts
+// of mapped folders become tasks with their time, each exactly once, also
+// when scans are started side by side or by two running instances.
+class SessionWatcherTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    StoreFixture m_fx;
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<TestClock> m_clock;
+    std::unique_ptr<ClaudeWatcher> m_watcher;
+    Project m_project;
+
+    QString projects() const { return m_home->filePath(u"projects"_s); }
+    static QDateTime start() { return at(u"2026-12-10T09:00:00Z"_s); }
+
+    QList<TaskItem> serverTasks(const QString& projectId)
+    {
+        return awaitTask(Supabase::shared().select<TaskItem>(
+            u"tasks"_s, m_fx.me().token,
+            {{u"select"_s, u"*"_s}, {u"project_id"_s, u"eq."_s + projectId}, {u"order"_s, u"title.asc"_s}}));
+    }
+    QList<TimeEntry> serverEntries(const QString& taskId)
+    {
+        return awaitTask(Supabase::shared().select<TimeEntry>(
+            u"time_entries"_s, m_fx.me().token, {{u"select"_s, u"*"_s}, {u"task_id"_s, u"eq."_s + taskId}}));
+    }
+    QStringList serverTitles(const QString& projectId)
+    {
+        QStringList titles;
+        for (const TaskItem& task : serverTasks(projectId))
+            titles << task.title;
+        return titles;
+    }
+
+    // A session of two bursts (10 and 5 minutes of work, an hour apart) in `folder`.
+    void writeTwoBursts(const QString& folder, const QString& session, const QDateTime& from)
+    {
+        QByteArray bytes = prompt(from, u"build the cart"_s, folder) + work(from.addSecs(300), folder) +
+                           prompt(from.addSecs(600), u"fix the cart"_s, folder) +
+                           prompt(from.addSecs(4200), u"write the docs"_s, folder) +
+                           prompt(from.addSecs(4500), u"more docs"_s, folder);
+        write(projects(), QString(folder).replace(u'/', u'-'), session, bytes, from.addSecs(4500));
+    }
+
+    void scan() { awaitTask(m_watcher->scan(m_fx.store(), m_fx.auth())); }
+
+private slots:
+    void initTestCase() { StoreFixture::startServer(); }
+
+    void init()
+    {
+        m_fx.reset();
+        m_home = std::make_unique<QTemporaryDir>();
+        m_clock = std::make_unique<TestClock>(start().addSecs(3 * 3600));
+        TrackingSettings::setProcessedKeys({});
+        TrackingSettings::setPathMappings({});
+        TrackingSettings::setIdleGap(0);
+        TrackingSettings::setEnabled(false);
+        m_watcher = std::make_unique<ClaudeWatcher>(projects());
+        m_project = StoreFixture::insertProject(m_fx.me(), u"Shop"_s);
+        m_fx.store().account().replaceProjects({m_project});
+    }
+
+    void cleanup()
+    {
+        m_watcher.reset();
+        m_clock.reset();
+    }
+
+    // Two folders mapped to one project: each settled burst becomes a task
+    // with its description and its time; a second scan logs nothing more.
+    void scanLogsBurstsOfMappedFolders()
+    {
+        writeTwoBursts(u"/work/shop"_s, u"s-one"_s, start());
+        write(projects(), u"-work-shop-api"_s, u"s-two"_s,
+              work(start(), u"/work/shop-api"_s) + work(start().addSecs(45), u"/work/shop-api"_s),
+              start().addSecs(45));
+        m_watcher->mapPath(u"/work/shop"_s, m_project.id);
+        m_watcher->mapPath(u"/work/shop-api"_s, m_project.id);
+
+        scan();
+        QCOMPARE(serverTitles(m_project.id),
+                 (QStringList{u"[AI] Claude session"_s, u"[AI] build the cart"_s, u"[AI] write the docs"_s}));
+        const QList<TaskItem> tasks = serverTasks(m_project.id);
+        const TaskItem& cart = tasks[1];
+        const QStringList lines = cart.description.value().split(u'\n');
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines[0], u"Claude Code session s-one, segment 1 of 2"_s);
+        QCOMPARE(lines[1], u"Working dir: /work/shop"_s);
+        QCOMPARE(lines[2], u"Prompts in this segment: 2"_s);
+        QVERIFY(lines[3].startsWith(u"Window: "_s));
+        QCOMPARE(serverEntries(cart.id).value(0).duration_seconds, 600);
+        QCOMPARE(serverEntries(tasks[2].id).value(0).duration_seconds, 300);
+        // A session without prompts is logged as one whole-session burst.
+        QCOMPARE(serverEntries(tasks[0].id).value(0).duration_seconds, 45);
+        QCOMPARE(m_fx.store().tasks().tasksByProject().value(m_project.id).size(), 3);
+
+        const ClaudeWatcher::ScanResult result = m_watcher->lastResult().value();
+        QCOMPARE(result.foundSessions, 2);
+        QCOMPARE(result.loggedSessions, 3);
+        QCOMPARE(result.loggedSeconds, 600 + 300 + 45);
+        QCOMPARE(TrackingSettings::processedKeys(),
+                 (QSet<QString>{u"s-one:seg0"_s, u"s-one:seg1"_s, u"s-two:seg0"_s}));
+
+        scan();
+        QCOMPARE(serverTasks(m_project.id).size(), 3);
+        QCOMPARE(m_watcher->lastResult()->loggedSessions, 0);
+    }
+
+    // The burst still being worked on waits until it is settled; bursts a
+    // session gains after its first logging are logged too.
+    void laterBurstsOfALoggedSessionAreLogged()
+    {
+        m_watcher->mapPath(u"/work/shop"_s, m_project.id);
+        const QByteArray morning = prompt(start(), u"morning"_s) + prompt(start().addSecs(300), u"more"_s) +
+                                   prompt(start().addSecs(3600), u"after lunch"_s);
+        write(projects(), u"-work-shop"_s, u"long"_s, morning, start().addSecs(3600));
+        m_clock->set(start().addSecs(3600 + 60));
+        scan();
+        QCOMPARE(serverTitles(m_project.id), QStringList{u"[AI] morning"_s});
+
+        write(projects(), u"-work-shop"_s, u"long"_s, prompt(start().addSecs(3900), u"and on"_s),
+              start().addSecs(3900), true);
+        m_clock->set(start().addSecs(3900 + 60));
+        scan();
+        QCOMPARE(serverTasks(m_project.id).size(), 1);
+
+        m_clock->set(start().addSecs(3900 + 901));
+        scan();
+        QCOMPARE(serverTitles(m_project.id), (QStringList{u"[AI] after lunch"_s, u"[AI] morning"_s}));
+        const TaskItem afternoon = serverTasks(m_project.id).first();
+        QCOMPARE(serverEntries(afternoon.id).value(0).duration_seconds, 300);
+    }
+
+    // Unmapped folders and folders mapped to a project the store does not
+    // hold are pending, largest first; sessions under 30 seconds are passed by.
+    void pendingFolders()
+    {
+        const auto session = [this](const QString& folder, const QString& id, int seconds) {
+            write(projects(), QString(folder).replace(u'/', u'-'), id,
+                  work(start(), folder) + work(start().addSecs(seconds), folder), start().addSecs(seconds));
+        };
+        session(u"/small"_s, u"a"_s, 600);
+        session(u"/big"_s, u"b"_s, 900);
+        session(u"/big"_s, u"c"_s, 900);
+        session(u"/short"_s, u"d"_s, 29);
+        session(u"/gone"_s, u"e"_s, 30);
+        m_watcher->mapPath(u"/gone"_s, u"00000000-0000-0000-0000-000000000000"_s);
+
+        scan();
+        const QList<ClaudeWatcher::PendingPath> expected{
+            {u"/big"_s, 2, 1800}, {u"/small"_s, 1, 600}, {u"/gone"_s, 1, 30}};
+        QCOMPARE(m_watcher->pendingPaths(), expected);
+        QCOMPARE(m_watcher->lastResult()->pendingSessions, 4);
+        QCOMPARE(m_watcher->lastResult()->foundSessions, 5);
+
+        awaitTask(m_watcher->dismissPath(u"/big"_s));
+        QCOMPARE(m_watcher->pendingPaths().size(), 2);
+        QCOMPARE(TrackingSettings::processedKeys(), (QSet<QString>{u"b"_s, u"c"_s}));
+        m_watcher->mapPath(u"/big"_s, m_project.id);
+        scan();
+        QVERIFY(serverTasks(m_project.id).isEmpty());
+    }
+
+    // A failed task insert is reported and its burst tried again by the next
+    // scan; nothing is marked meanwhile.
+    void failedInsertIsRetried()
+    {
+        writeTwoBursts(u"/work/shop"_s, u"s-one"_s, start());
+        const Project gone = StoreFixture::insertProject(m_fx.me(), u"Gone"_s);
+        awaitTask(
+            Supabase::shared().deleteFrom(u"projects"_s, m_fx.me().token, {{u"id"_s, u"eq."_s + gone.id}}));
+        m_fx.store().account().replaceProjects({m_project, gone});
+        m_watcher->mapPath(u"/work/shop"_s, gone.id);
+        scan();
+        QVERIFY(m_fx.store().lastError().value_or(QString()).startsWith(u"Create task failed: "_s));
+        QVERIFY(TrackingSettings::processedKeys().isEmpty());
+        QCOMPARE(m_watcher->lastResult()->loggedSessions, 0);
+
+        m_watcher->mapPath(u"/work/shop"_s, m_project.id);
+        scan();
+        QCOMPARE(serverTasks(m_project.id).size(), 2);
+    }
+
+    // Scans started side by side, by this program and by a second running
+    // instance (another watcher on the same lock file), log each burst once.
+    void scansNeverOverlap()
+    {
+        writeTwoBursts(u"/work/shop"_s, u"s-one"_s, start());
+        m_watcher->mapPath(u"/work/shop"_s, m_project.id);
+        const QString lock = m_home->filePath(u"shared.lock"_s);
+        m_watcher = std::make_unique<ClaudeWatcher>(projects(), lock);
+        ClaudeWatcher other(projects(), lock);
+
+        int running = 3;
+        const auto counted = [&running](QCoro::Task<void> scan) -> QCoro::Task<void> {
+            co_await std::move(scan);
+            --running;
+        };
+        counted(m_watcher->scan(m_fx.store(), m_fx.auth()));
+        counted(m_watcher->scan(m_fx.store(), m_fx.auth()));
+        counted(other.scan(m_fx.store(), m_fx.auth()));
+        QTRY_COMPARE_WITH_TIMEOUT(running, 0, 30000);
+        QCOMPARE(serverTasks(m_project.id).size(), 2);
+        QCOMPARE(TrackingSettings::processedKeys().size(), 2);
+    }
+
+    // Signed out, a scan creates nothing and keeps the keys, yet publishes
+    // its pending folders and result.
+    void scanWithoutASignedInUser()
+    {
+        writeTwoBursts(u"/work/shop"_s, u"s-one"_s, start());
+        writeTwoBursts(u"/elsewhere"_s, u"s-two"_s, start());
+        m_watcher->mapPath(u"/work/shop"_s, m_project.id);
+        awaitTask(m_fx.auth().signOut());
+        scan();
+        QVERIFY(TrackingSettings::processedKeys().isEmpty());
+        QCOMPARE(m_watcher->pendingPaths().size(), 1);
+        QCOMPARE(m_watcher->lastResult()->loggedSessions, 0);
+        QCOMPARE(m_watcher->lastScanAt(), Clock::now());
+    }
+
+    // The review logs the bursts kept under their edited titles, with the
+    // short description; a burst switched off is never logged by a scan.
+    void reviewedBursts()
+    {
+        writeTwoBursts(u"/work/shop"_s, u"s-one"_s, start());
+        const ParsedSession session = awaitTask([this]() -> QCoro::Task<ParsedSession> {
+            co_await m_watcher->loadLiveSessions();
+            co_return m_watcher->liveSessions().value(0);
+        }());
+        QCOMPARE(session.segments.size(), 2);
+        awaitTask(m_watcher->logReviewed(
+            session, m_project.id,
+            [](const SessionSegment& burst) -> std::optional<QString> {
+                if (burst.index == 1)
+                    return std::nullopt;
+                return u"Cart, by hand"_s;
+            },
+            m_fx.store(), m_fx.auth()));
+        const QList<TaskItem> tasks = serverTasks(m_project.id);
+        QCOMPARE(tasks.size(), 1);
+        QCOMPARE(tasks[0].title, u"[AI] Cart, by hand"_s);
+        QCOMPARE(tasks[0].description,
+                 u"Claude Code session s-one, segment 1 of 2\nWorking dir: /work/shop\nPrompts: 2"_s);
+        QCOMPARE(TrackingSettings::processedKeys(), (QSet<QString>{u"s-one:seg0"_s, u"s-one:seg1"_s}));
+
+        m_watcher->mapPath(u"/work/shop"_s, m_project.id);
+        scan();
+        QCOMPARE(serverTasks(m_project.id).size(), 1);
+
+        // Forgotten, the session is logged again by the next scan.
+        awaitTask(m_watcher->forgetSession(session));
+        scan();
+        QCOMPARE(serverTasks(m_project.id).size(), 3);
+    }
+
+    // A project made for a folder is selected, mapped and scanned into; one
+    // made for a session gets that session alone.
+    void projectsMadeFromFoldersAndSessions()
+    {
+        writeTwoBursts(u"/work/garden"_s, u"g"_s, start());
+        m_watcher->attach(m_fx.store(), m_fx.auth());
+        awaitTask(m_watcher->createProjectAndMap(u"/work/garden"_s, m_fx.store(), m_fx.auth()));
+        const Project made = m_fx.store().account().projects().first();
+        QCOMPARE(made.name, u"garden"_s);
+        QCOMPARE(made.description, u"Auto-created for Claude sessions in /work/garden"_s);
+        QCOMPARE(m_fx.store().view().selectedProjectId(), made.id);
+        QCOMPARE(m_watcher->pathMappings().value(u"/work/garden"_s), made.id);
+        QCOMPARE(serverTasks(made.id).size(), 2);
+
+        writeTwoBursts(u"/work/pond"_s, u"p"_s, start());
+        awaitTask(m_watcher->loadLiveSessions());
+        const auto pond = std::find_if(m_watcher->liveSessions().begin(), m_watcher->liveSessions().end(),
+                                       [](const ParsedSession& s) { return s.sessionId == u"p"_s; });
+        awaitTask(m_watcher->createProjectAndLogSession(*pond, m_fx.store(), m_fx.auth()));
+        const Project forSession = m_fx.store().account().projects().first();
+        QCOMPARE(forSession.name, u"pond"_s);
+        QCOMPARE(serverTasks(forSession.id).size(), 2);
+        QVERIFY(!m_watcher->pathMappings().contains(u"/work/pond"_s));
+    }
+
+    // Attached with tracking on, the watcher scans at once and keeps polling
+    // until tracking is switched off.
+    void pollingFollowsTheSwitch()
+    {
+        m_watcher->setEnabled(true);
+        QVERIFY(!m_watcher->isPolling());
+        QVERIFY(TrackingSettings::enabled());
+        m_watcher->attach(m_fx.store(), m_fx.auth());
+        QVERIFY(m_watcher->isPolling());
+        QTRY_VERIFY(m_watcher->lastScanAt().has_value());
+        m_watcher->setEnabled(false);
+        QVERIFY(!m_watcher->isPolling());
+        QVERIFY(!ClaudeWatcher().enabled());
+    }
+};
+
+QTEST_GUILESS_MAIN(SessionWatcherTest)
+#include "tst_sessionwatcher.moc"
