@@ -77,6 +77,11 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
         QStringLiteral("Most rows one read of the row interface answers, as the hosted one caps them "
                        "(default 1000)."),
         QStringLiteral("N"), QStringLiteral("1000"));
+    const QCommandLineOption readConnections(
+        QStringLiteral("read-connections"),
+        QStringLiteral("Connections that read rows on threads of their own beside the one that writes; 0 "
+                       "reads on that one (default 0)."),
+        QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption testSignIn(
         QStringLiteral("test-sign-in"),
         QStringLiteral("FOR TESTS ONLY: serve a Google and Apple sign-in page that signs anyone in as any "
@@ -134,15 +139,16 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
                        "of the account is checked until the oldest is an hour old (default 50)."),
         QStringLiteral("N"), QStringLiteral("50"));
     parser.addOptions(
-        {data,           port,          siteUrl,          confirmEmail,   companyData,    aiUpstream,
-         aiKey,          tokenSeconds,  maxRows,          testSignIn,     requestTimeout, idleTimeout,
-         maxConnections, maxUnsent,     maxMessage,       maxChannels,    maxFilters,     maxJoins,
-         maxQueued,      maxHeldBodies, passwordAttempts, failedPasswords});
+        {data,           port,          siteUrl,          confirmEmail,    companyData,    aiUpstream,
+         aiKey,          tokenSeconds,  maxRows,          testSignIn,      requestTimeout, idleTimeout,
+         maxConnections, maxUnsent,     maxMessage,       maxChannels,     maxFilters,     maxJoins,
+         maxQueued,      maxHeldBodies, passwordAttempts, failedPasswords, readConnections});
     parser.process(app);
 
     const std::optional<qint64> portNumber = wholeNumber(parser.value(port), 0);
     const std::optional<qint64> seconds = wholeNumber(parser.value(tokenSeconds), 1);
     const std::optional<qint64> rowCap = wholeNumber(parser.value(maxRows), 1);
+    const std::optional<qint64> readers = wholeNumber(parser.value(readConnections), 0);
     const std::optional<std::chrono::milliseconds> requestTime = duration(parser.value(requestTimeout));
     const std::optional<std::chrono::milliseconds> idleTime = duration(parser.value(idleTimeout));
     const std::optional<qint64> connections = wholeNumber(parser.value(maxConnections), 1);
@@ -159,7 +165,7 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
                        requestTime && idleTime && connections && *connections <= INT_MAX && unsent &&
                        message && channels && *channels <= INT_MAX && attempts && *attempts <= INT_MAX &&
                        filters && *filters <= INT_MAX && joins && *joins <= INT_MAX && queued && heldBodies &&
-                       failures && *failures <= INT_MAX;
+                       failures && *failures <= INT_MAX && readers && *readers <= 64;
     if (parser.value(data).isEmpty() || !valid) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.helpText()));
         return std::nullopt;
@@ -170,6 +176,7 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
     options.port = quint16(*portNumber);
     options.accessTokenSeconds = int(*seconds);
     options.maxRows = *rowCap;
+    options.readConnections = int(*readers);
     options.siteUrl = QUrl(parser.value(siteUrl));
     options.confirmEmail = parser.isSet(confirmEmail);
     options.companyDataFile = parser.value(companyData);

@@ -132,6 +132,7 @@ void buildList(benchmark::State& state)
         b.settle();
     }
     state.counters["rows"] = b.column.list()->taskModel()->rowCount();
+    state.SetLabel("aim: under 10 ms");
 }
 
 void resortList(benchmark::State& state)
@@ -145,6 +146,7 @@ void resortList(benchmark::State& state)
         b.settle();
     }
     b.store.view().setTaskSort(ViewState::TaskSort::manual);
+    state.SetLabel("aim: under 5 ms");
 }
 
 void oneTaskChange(benchmark::State& state)
@@ -162,6 +164,7 @@ void oneTaskChange(benchmark::State& state)
         ++changes;
     }
     state.counters["rows_repainted_per_change"] = double(b.delegate->painted) / double(changes);
+    state.SetLabel("aim: under 1 ms");
 }
 
 } // namespace

@@ -23,6 +23,10 @@ struct ServerOptions
     QString aiKey;
     int accessTokenSeconds = 3600;
     qint64 maxRows = 1000; // most rows one read of the row interface answers
+    // Connections that read rows on threads of their own beside the one that
+    // writes; 0 reads on that one. A read handed over waits for two thread
+    // wake-ups, which costs more than a small read on a busy machine.
+    int readConnections = 0;
     // The provider sign-in page that signs anyone in as any account, for tests.
     bool testSignIn = false;
     // Password checks and sign-ups per client address and minute.

@@ -30,7 +30,8 @@ QString regexFor(const QString& pattern)
 
 const QRegularExpression& compiled(const QString& pattern, bool ignoreCase)
 {
-    static QCache<QString, QRegularExpression> cache(256);
+    // Reads run on several connections at once, each on a thread of its own.
+    thread_local QCache<QString, QRegularExpression> cache(256);
     const QString key = (ignoreCase ? QLatin1Char('i') : QLatin1Char('c')) + pattern;
     if (QRegularExpression* found = cache.object(key)) {
         return *found;

@@ -111,6 +111,28 @@ std::optional<HttpResponse> refusal(const HttpRequest& request, const Caller& ca
     return std::nullopt;
 }
 
+// The answer to what a request threw: its refusal as PostgREST words it, or
+// 500 for a failure of the database. Anything else is thrown on.
+HttpResponse failureAnswer(const QByteArray& method, const QString& path, const std::exception_ptr& thrown)
+{
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const PgError& error) {
+        return HttpResponse::json(error.status(), error.body());
+    } catch (const DatabaseError& error) {
+        qCWarning(lcRest) << method << path << "failed:" << error.code() << error.message();
+        return HttpResponse::json(
+            500, PgError(500, QStringLiteral("XX000"), QStringLiteral("internal database error")).body());
+    }
+}
+
+// Reads of tables, which a pool of connections may answer.
+bool isTableRead(const HttpRequest& request)
+{
+    return (request.method == "GET" || request.method == "HEAD") &&
+           !request.path.mid(routePrefix.size()).startsWith(procedurePrefix);
+}
+
 } // namespace
 
 RestApi::RestApi(ServerContext& context)
@@ -120,11 +142,19 @@ RestApi::RestApi(ServerContext& context)
     , m_recorder(context, m_catalog)
     , m_rows(context.db(), m_catalog, m_statements, m_recorder, context.options().maxRows)
     , m_procedures(context.db(), m_recorder)
-{}
+{
+    const ServerOptions& options = context.options();
+    if (options.readConnections > 0 && !options.dataFile.isEmpty()) {
+        m_readers = std::make_unique<ReaderPool>(options.dataFile, m_catalog, options.maxRows,
+                                                 options.readConnections);
+    }
+}
 
 void RestApi::registerRoutes(HttpServer& server)
 {
-    server.addRoute(routePrefix, [this](const HttpRequest& request) { return handle(request); });
+    server.addRoute(routePrefix, [this](const HttpRequest& request, const ReplyCallback& reply) {
+        serve(request, reply);
+    });
     server.setIntake(routePrefix, {largestBody, [this](const HttpRequest& head) {
                                        return refusal(head, m_context.caller(head), targetOf(head));
                                    }});
@@ -141,16 +171,50 @@ HttpResponse RestApi::handle(const HttpRequest& request)
             return *refused;
         }
         return procedure ? handleProcedure(request, name, caller.userId) : handleTable(request, name, caller);
-    } catch (const PgError& error) {
-        return HttpResponse::json(error.status(), error.body());
-    } catch (const DatabaseError& error) {
-        qCWarning(lcRest) << request.method << request.path << "failed:" << error.code() << error.message();
-        return HttpResponse::json(
-            500, PgError(500, QStringLiteral("XX000"), QStringLiteral("internal database error")).body());
+    } catch (const PgError&) {
+        return failureAnswer(request.method, request.path, std::current_exception());
+    } catch (const DatabaseError&) {
+        return failureAnswer(request.method, request.path, std::current_exception());
     }
 }
 
-HttpResponse RestApi::handleTable(const HttpRequest& request, const QString& name, const Caller& caller)
+void RestApi::serve(const HttpRequest& request, const ReplyCallback& reply)
+{
+    if (!m_readers || !isTableRead(request)) {
+        reply(handle(request));
+        return;
+    }
+    // Who asks and what is asked are settled here; only the read itself moves to the pool.
+    std::optional<RowRequest> read;
+    try {
+        const Caller caller = m_context.caller(request);
+        if (auto refused = refusal(request, caller, targetOf(request))) {
+            reply(*refused);
+            return;
+        }
+        read.emplace(tableRequest(request, request.path.mid(routePrefix.size()), caller));
+    } catch (const PgError&) {
+        reply(failureAnswer(request.method, request.path, std::current_exception()));
+        return;
+    } catch (const DatabaseError&) {
+        reply(failureAnswer(request.method, request.path, std::current_exception()));
+        return;
+    }
+    m_readers->run(
+        [read = *read](RowReader& reader) { return reader.select(read); },
+        [method = request.method, path = request.path](const std::exception_ptr& thrown) {
+            try {
+                return failureAnswer(method, path, thrown);
+            } catch (...) {
+                qCWarning(lcRest) << method << path << "failed";
+                return HttpResponse::json(
+                    500, PgError(500, QStringLiteral("XX000"), QStringLiteral("internal error")).body());
+            }
+        },
+        reply);
+}
+
+RowRequest RestApi::tableRequest(const HttpRequest& request, const QString& name, const Caller& caller) const
 {
     const TableInfo* table = m_catalog.table(name);
     if (!table) {
@@ -167,6 +231,14 @@ HttpResponse RestApi::handleTable(const HttpRequest& request, const QString& nam
     if (rowRequest.query.columns && request.method != "POST") {
         throw PgError::badRequest(QStringLiteral("\"columns\" applies to inserts only"));
     }
+    return rowRequest;
+}
+
+HttpResponse RestApi::handleTable(const HttpRequest& request, const QString& name, const Caller& caller)
+{
+    const RowRequest rowRequest = tableRequest(request, name, caller);
+    const RowRules::Policy& rules = rowRequest.rules;
+    const TableInfo* table = &rowRequest.table;
     if (request.method == "GET" || request.method == "HEAD") {
         return m_rows.select(rowRequest);
     }

@@ -3,9 +3,12 @@
 #include "Catalog.h"
 #include "ChangeRecorder.h"
 #include "Procedures.h"
+#include "ReaderPool.h"
 #include "RowService.h"
 #include "StatementCache.h"
 #include "core/HttpServer.h"
+
+#include <memory>
 
 class ServerContext;
 struct Caller;
@@ -19,9 +22,15 @@ public:
     explicit RestApi(ServerContext& context);
 
     void registerRoutes(HttpServer& server);
+    // Answers at once, every read on the writing connection.
     HttpResponse handle(const HttpRequest& request);
+    // Answers reads of tables from the reader pool, when there is one, and
+    // everything else at once.
+    void serve(const HttpRequest& request, const ReplyCallback& reply);
 
 private:
+    // The request on the table, its query parsed.
+    RowRequest tableRequest(const HttpRequest& request, const QString& name, const Caller& caller) const;
     HttpResponse handleTable(const HttpRequest& request, const QString& name, const Caller& caller);
     HttpResponse handleProcedure(const HttpRequest& request, const QString& name, const QString& userId);
 
@@ -31,4 +40,6 @@ private:
     ChangeRecorder m_recorder;
     RowService m_rows;
     Procedures m_procedures;
+    // Destroyed first: it waits for the reads that use the catalog.
+    std::unique_ptr<ReaderPool> m_readers;
 };

@@ -3,6 +3,7 @@
 #include "Catalog.h"
 #include "ColumnValue.h"
 #include "QueryGrammar.h"
+#include "RowReader.h"
 #include "RowRules.h"
 #include "core/HttpServer.h"
 
@@ -16,20 +17,6 @@ class Database;
 class SqlParams;
 class StatementCache;
 
-// One request on one table, its query parsed and its caller known.
-struct RowRequest
-{
-    const TableInfo& table;
-    const RowRules::Policy& rules;
-    RowQuery query;
-    QString userId;
-    bool returnRows = false;     // Prefer: return=representation
-    bool countRows = false;      // Prefer: count=exact (reads)
-    bool missingDefault = false; // Prefer: missing=default (inserts naming their columns)
-    bool singleObject = false;   // Accept: application/vnd.pgrst.object+json
-    QString userEmail{};         // the caller's address, as its token carries it
-};
-
 // Reads, inserts, updates and deletes rows of the served tables under the row
 // rules. Each write is one transaction: it changes everything it was asked
 // to, or nothing; its rows are announced after the commit. A read answers
@@ -39,10 +26,14 @@ class RowService
 public:
     RowService(Database& db, const Catalog& catalog, StatementCache& statements, ChangeRecorder& recorder,
                qint64 maxRows)
-        : m_db(db), m_catalog(catalog), m_statements(statements), m_recorder(recorder), m_maxRows(maxRows)
+        : m_db(db)
+        , m_catalog(catalog)
+        , m_statements(statements)
+        , m_recorder(recorder)
+        , m_reader(catalog, statements, maxRows)
     {}
 
-    HttpResponse select(const RowRequest& request);
+    HttpResponse select(const RowRequest& request) { return m_reader.select(request); }
     HttpResponse insert(const RowRequest& request, const QJsonValue& body);
     HttpResponse update(const RowRequest& request, const QJsonObject& body);
     HttpResponse remove(const RowRequest& request);
@@ -67,9 +58,6 @@ private:
     static RowRules::Condition targetRule(const RowRequest& request, const Assignments& values);
     QList<qint64> matchingRows(const RowRequest& request, const RowRules::Condition& rule);
     QByteArray rowsAsJson(const RowRequest& request, const QList<qint64>& rows);
-    // The rows' JSON array; rows, when given, receives their number.
-    QByteArray collect(const QString& sql, const SqlParams& params, qint64* rows = nullptr);
-    qint64 count(const RowRequest& request);
     // The rows a write returns, when they were asked for.
     static HttpResponse writeAnswer(const RowRequest& request, int status, QByteArray body);
 
@@ -77,5 +65,5 @@ private:
     const Catalog& m_catalog;
     StatementCache& m_statements;
     ChangeRecorder& m_recorder;
-    qint64 m_maxRows;
+    RowReader m_reader;
 };

@@ -7,6 +7,7 @@
 #include "records/IsoDate.h"
 #include "store/AppStore.h"
 
+#include <QHash>
 #include <QTextBoundaryFinder>
 #include <QTimeZone>
 
@@ -69,21 +70,28 @@ ProjectHeroFigures ProjectHeroFigures::of(const AppStore& store, const Project& 
     const QDateTime weekStart = localNow.addDays(-7);
     const QDateTime dueLimit = localNow.addDays(7);
     figures.taskCount = int(tasks.size());
+    QHash<QString, bool> dueSoonByDay;
     for (const TaskItem& task : tasks) {
         figures.totalSeconds += task.time_spent_seconds;
         const bool completed = task.status == TaskStatus::completed;
         if (completed)
             ++figures.doneCount;
-        const QList<TimeEntry> taskEntries = entries.value(task.id);
-        figures.entryCount += int(taskEntries.size());
-        for (const TimeEntry& entry : taskEntries) {
-            const std::optional<QDateTime> ended = isoDate(entry.ended_at);
-            if (ended && *ended >= weekStart)
-                figures.weekSeconds += entry.duration_seconds;
+        if (const auto taskEntries = entries.constFind(task.id); taskEntries != entries.cend()) {
+            figures.entryCount += int(taskEntries->size());
+            for (const TimeEntry& entry : *taskEntries) {
+                const std::optional<QDateTime> ended = isoDate(entry.ended_at);
+                if (ended && *ended >= weekStart)
+                    figures.weekSeconds += entry.duration_seconds;
+            }
         }
         if (!completed && task.due_date) {
-            const std::optional<QDateTime> due = DayKey::date(*task.due_date, zone);
-            if (due && *due <= dueLimit)
+            // Many tasks share a due day; its start in the zone is found once.
+            auto soon = dueSoonByDay.constFind(*task.due_date);
+            if (soon == dueSoonByDay.cend()) {
+                const std::optional<QDateTime> due = DayKey::date(*task.due_date, zone);
+                soon = dueSoonByDay.insert(*task.due_date, due && *due <= dueLimit);
+            }
+            if (*soon)
                 ++figures.dueSoon;
         }
     }

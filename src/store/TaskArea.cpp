@@ -16,6 +16,7 @@
 #include <QCoro/QCoroSignal>
 
 #include <algorithm>
+#include <utility>
 
 TaskArea::TaskArea(AppStore& store)
     : m_store(store)
@@ -28,8 +29,12 @@ TaskArea::~TaskArea() = default;
 
 void TaskArea::announceTaskLists()
 {
+    // A change made while this one is being told of tells of itself, and
+    // leaves none for the rest of this one's listeners.
+    m_changedTask = std::exchange(m_nextChangedTask, std::nullopt);
     rebindTimer();
     emit tasksByProjectChanged();
+    m_changedTask.reset();
 }
 
 TimerStore* TaskArea::timerStore() const
@@ -82,10 +87,12 @@ void TaskArea::replaceTask(const TaskItem& task)
         QList<TaskItem>& tasks = lists[task.project_id];
         const auto found = std::find_if(tasks.begin(), tasks.end(),
                                         [&](const TaskItem& candidate) { return candidate.id == task.id; });
-        if (found != tasks.end())
+        if (found != tasks.end()) {
             *found = task;
-        else
+            m_nextChangedTask = ChangedTask{task.project_id, found - tasks.begin()};
+        } else {
             tasks.prepend(task);
+        }
     });
 }
 

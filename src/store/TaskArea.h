@@ -41,6 +41,16 @@ public:
 
     // The visible tasks of each project; the order within a list is meaningful.
     const QHash<QString, QList<TaskItem>>& tasksByProject() const { return m_tasksByProject(); }
+    // One task changed in place: its project and its place in the project's list.
+    struct ChangedTask
+    {
+        QString projectId;
+        qsizetype index = 0;
+    };
+    // While tasksByProjectChanged() is being emitted for a change of one task
+    // that kept its place, that task; none for any other change, and between
+    // emissions. Lists that follow the store can then update that task alone.
+    const std::optional<ChangedTask>& changedTask() const { return m_changedTask; }
     // Tasks for which a timer stop or logged time is being written; a stop
     // does not begin while its task is here. A task stays here until the last
     // of its overlapping writes has ended.
@@ -149,6 +159,9 @@ private:
     QHash<QString, int> m_savingCounts;
     // The gate of each task whose stop runs here.
     QHash<QString, std::weak_ptr<StopGate>> m_stops;
+    // What the next announcement of the lists tells of, and what the current one tells.
+    std::optional<ChangedTask> m_nextChangedTask;
+    std::optional<ChangedTask> m_changedTask;
     QPointer<TimerStore> m_timerStore;
     std::unique_ptr<TaskWrites> m_writes;
     std::unique_ptr<BulkTaskWrites> m_bulk;

@@ -31,11 +31,6 @@ qint64 manualPosition(const TaskItem& task)
     return std::numeric_limits<qint64>::max();
 }
 
-QStringView createdText(const TaskItem& task)
-{
-    return task.created_at ? QStringView(*task.created_at) : QStringView();
-}
-
 bool keptBy(ViewState::TaskFilter filter, const TaskItem& task)
 {
     switch (filter) {
@@ -48,70 +43,6 @@ bool keptBy(ViewState::TaskFilter filter, const TaskItem& task)
         return task.status == TaskStatus::completed;
     }
     return true;
-}
-
-using TaskRefs = std::vector<const TaskItem*>;
-
-void sortTasks(TaskRefs& tasks, ViewState::TaskSort sort)
-{
-    using Sort = ViewState::TaskSort;
-    const auto by = [&](auto before) {
-        std::stable_sort(tasks.begin(), tasks.end(),
-                         [&](const TaskItem* a, const TaskItem* b) { return before(*a, *b); });
-    };
-    switch (sort) {
-    case Sort::manual:
-        by([](const TaskItem& a, const TaskItem& b) {
-            const qint64 pa = manualPosition(a);
-            const qint64 pb = manualPosition(b);
-            if (pa != pb)
-                return pa < pb;
-            return createdText(a) > createdText(b);
-        });
-        return;
-    case Sort::createdDesc:
-        by([](const TaskItem& a, const TaskItem& b) { return createdText(a) > createdText(b); });
-        return;
-    case Sort::priorityDesc:
-        by([](const TaskItem& a, const TaskItem& b) {
-            return priorityRank(a.priority) < priorityRank(b.priority);
-        });
-        return;
-    case Sort::dueAsc: {
-        static const QString undated = QStringLiteral("9999");
-        by([](const TaskItem& a, const TaskItem& b) {
-            return a.due_date.value_or(undated) < b.due_date.value_or(undated);
-        });
-        return;
-    }
-    case Sort::trackedDesc:
-        by([](const TaskItem& a, const TaskItem& b) { return a.time_spent_seconds > b.time_spent_seconds; });
-        return;
-    case Sort::alpha: {
-        const QLocale locale = QLocale::system();
-        if (locale.language() == QLocale::C) {
-            // The C locale's collator orders by code point and ignores the case setting.
-            QHash<const TaskItem*, QString> folded;
-            for (const TaskItem* task : tasks)
-                folded.insert(task, task->title.toCaseFolded());
-            std::stable_sort(tasks.begin(), tasks.end(), [&](const TaskItem* a, const TaskItem* b) {
-                return *folded.find(a) < *folded.find(b);
-            });
-            return;
-        }
-        // One collation key per title, so the sort compares bytes.
-        QCollator collator(locale);
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        QHash<const TaskItem*, QCollatorSortKey> keys;
-        keys.reserve(qsizetype(tasks.size()));
-        for (const TaskItem* task : tasks)
-            keys.insert(task, collator.sortKey(task->title));
-        std::stable_sort(tasks.begin(), tasks.end(), [&](const TaskItem* a, const TaskItem* b) {
-            return keys.find(a)->compare(*keys.find(b)) < 0;
-        });
-        return;
-    }
-    }
 }
 
 } // namespace
@@ -142,23 +73,110 @@ std::optional<TaskItem> latestRunningTask(const QHash<QString, QList<TaskItem>>&
     return *best;
 }
 
+TaskOrder::TaskOrder(ViewState::TaskFilter filter, ViewState::TaskSort sort)
+    : m_filter(filter)
+    , m_sort(sort)
+    , m_textDescending(sort == ViewState::TaskSort::manual || sort == ViewState::TaskSort::createdDesc)
+    , m_numberDescending(sort == ViewState::TaskSort::trackedDesc)
+{
+    if (sort == ViewState::TaskSort::alpha) {
+        const QLocale locale = QLocale::system();
+        // The C locale's collator orders by code point and ignores the case
+        // setting: such titles are compared case-folded instead.
+        if (locale.language() != QLocale::C) {
+            m_collator.emplace(locale);
+            m_collator->setCaseSensitivity(Qt::CaseInsensitive);
+        }
+    }
+}
+
+bool TaskOrder::keeps(const TaskItem& task) const
+{
+    return keptBy(m_filter, task);
+}
+
+TaskOrder::Key TaskOrder::key(const TaskItem& task, qsizetype place) const
+{
+    using Sort = ViewState::TaskSort;
+    Key key;
+    key.place = place;
+    if (m_filter == ViewState::TaskFilter::all && task.status == TaskStatus::completed)
+        key.group = 1;
+    switch (m_sort) {
+    case Sort::manual:
+        key.number = manualPosition(task);
+        key.text = task.created_at.value_or(QString());
+        break;
+    case Sort::createdDesc:
+        key.text = task.created_at.value_or(QString());
+        break;
+    case Sort::priorityDesc:
+        key.number = priorityRank(task.priority);
+        break;
+    case Sort::dueAsc: {
+        static const QString undated = QStringLiteral("9999");
+        key.text = task.due_date.value_or(undated);
+        break;
+    }
+    case Sort::trackedDesc:
+        key.number = task.time_spent_seconds;
+        break;
+    case Sort::alpha:
+        if (m_collator)
+            key.collated = m_collator->sortKey(task.title);
+        else
+            key.text = task.title.toCaseFolded();
+        break;
+    }
+    return key;
+}
+
+bool TaskOrder::before(const Key& a, const Key& b) const
+{
+    if (a.group != b.group)
+        return a.group < b.group;
+    if (a.number != b.number)
+        return m_numberDescending ? a.number > b.number : a.number < b.number;
+    if (const int order = QString::compare(a.text, b.text); order != 0)
+        return m_textDescending ? order > 0 : order < 0;
+    if (a.collated && b.collated) {
+        if (const int order = a.collated->compare(*b.collated); order != 0)
+            return order < 0;
+    }
+    return a.place < b.place;
+}
+
+QList<qsizetype> TaskOrder::arrange(const QList<TaskItem>& tasks, QList<Key>* keys) const
+{
+    std::vector<std::pair<Key, qsizetype>> kept;
+    kept.reserve(size_t(tasks.size()));
+    for (qsizetype place = 0; place < tasks.size(); ++place) {
+        if (keeps(tasks.at(place)))
+            kept.emplace_back(key(tasks.at(place), place), place);
+    }
+    std::sort(kept.begin(), kept.end(),
+              [this](const auto& a, const auto& b) { return before(a.first, b.first); });
+    QList<qsizetype> places;
+    places.reserve(qsizetype(kept.size()));
+    if (keys) {
+        keys->clear();
+        keys->reserve(qsizetype(kept.size()));
+    }
+    for (auto& [key, place] : kept) {
+        places.append(place);
+        if (keys)
+            keys->append(std::move(key));
+    }
+    return places;
+}
+
 QList<TaskItem> filteredSorted(const QList<TaskItem>& tasks, ViewState::TaskFilter filter,
                                ViewState::TaskSort sort)
 {
-    TaskRefs kept;
-    kept.reserve(size_t(tasks.size()));
-    for (const TaskItem& task : tasks) {
-        if (keptBy(filter, task))
-            kept.push_back(&task);
-    }
-    sortTasks(kept, sort);
-    if (filter == ViewState::TaskFilter::all) {
-        std::stable_partition(kept.begin(), kept.end(),
-                              [](const TaskItem* task) { return task->status != TaskStatus::completed; });
-    }
+    const QList<qsizetype> places = TaskOrder(filter, sort).arrange(tasks);
     QList<TaskItem> result;
-    result.reserve(qsizetype(kept.size()));
-    for (const TaskItem* task : kept)
-        result.append(*task);
+    result.reserve(places.size());
+    for (const qsizetype place : places)
+        result.append(tasks.at(place));
     return result;
 }

@@ -63,6 +63,18 @@ QHash<QString, double> earnedByTask(const AppStore& store, const QString& projec
     return moneyByTask(store, projectId, Earnings::completedOnly);
 }
 
+std::optional<double> earnedOfTask(const AppStore& store, const TaskItem& task)
+{
+    const Project* project = projectOf(store, task.project_id);
+    if (project && project->billing)
+        return std::nullopt;
+    if (!Earnings::completedOnly(task))
+        return 0.0;
+    const QList<TaskItem> alone{task};
+    return Earnings::projectMoney(project, alone, nullptr, defaultHourlyRate(store), Earnings::completedOnly)
+        .byTask.value(task.id);
+}
+
 QHash<QString, double> projectedByTask(const AppStore& store, const QString& projectId)
 {
     return moneyByTask(store, projectId, Earnings::everyTask);

@@ -31,6 +31,9 @@ QString billingDescription(const AppStore& store, const TaskItem& task);
 
 // The money of the project's completed tasks, by task id.
 QHash<QString, double> earnedByTask(const AppStore& store, const QString& projectId);
+// What earnedByTask() holds for this task, when that depends on the task
+// alone; none when the project's price is shared by its tasks.
+std::optional<double> earnedOfTask(const AppStore& store, const TaskItem& task);
 // The money of all of the project's tasks, by task id.
 QHash<QString, double> projectedByTask(const AppStore& store, const QString& projectId);
 

@@ -51,7 +51,7 @@ TaskListModel::TaskListModel(AppStore& store, AuthStore& auth, TimerStore& timer
     m_bulk = store.view().selectedTaskIds();
     m_saving = store.tasks().savingTaskIds();
 
-    connect(&store.tasks(), &TaskArea::tasksByProjectChanged, this, &TaskListModel::refresh);
+    connect(&store.tasks(), &TaskArea::tasksByProjectChanged, this, &TaskListModel::followTasks);
     connect(&store.view(), &ViewState::taskFilterChanged, this, &TaskListModel::refresh);
     connect(&store.view(), &ViewState::taskSortChanged, this, &TaskListModel::refresh);
     connect(&store.view(), &ViewState::selectedTaskIdChanged, this, [this] {
@@ -95,10 +95,9 @@ void TaskListModel::setProjectId(std::optional<QString> projectId)
         return;
     beginResetModel();
     m_projectId = std::move(projectId);
-    m_tasks = m_projectId ? m_store.tasks().filteredSortedTasks(*m_projectId) : QList<TaskItem>{};
+    m_tasks = arranged(m_keys);
     m_rows.clear();
-    for (qsizetype row = 0; row < m_tasks.size(); ++row)
-        m_rows.insert(m_tasks.at(row).id, int(row));
+    renumberRows(0, m_tasks.size());
     refreshFigures(false);
     endResetModel();
     emit listChanged();
@@ -116,10 +115,115 @@ int TaskListModel::projectTaskCount() const
     return int(m_store.tasks().tasksByProject().value(*m_projectId).size());
 }
 
+QList<TaskItem> TaskListModel::arranged(QList<TaskOrder::Key>& keys)
+{
+    m_order.emplace(m_store.view().taskFilter(), m_store.view().taskSort());
+    keys.clear();
+    const QHash<QString, QList<TaskItem>>& lists = m_store.tasks().tasksByProject();
+    const auto found = m_projectId ? lists.constFind(*m_projectId) : lists.cend();
+    if (found == lists.cend())
+        return {};
+    QList<TaskItem> tasks;
+    const QList<qsizetype> places = m_order->arrange(*found, &keys);
+    tasks.reserve(places.size());
+    for (const qsizetype place : places)
+        tasks.append(found->at(place));
+    return tasks;
+}
+
+void TaskListModel::followTasks()
+{
+    const std::optional<TaskArea::ChangedTask>& changed = m_store.tasks().changedTask();
+    if (!changed || !m_order) {
+        refresh();
+        return;
+    }
+    // A task of another project changes nothing shown here.
+    if (m_projectId && changed->projectId == *m_projectId)
+        updateTask(changed->index);
+}
+
+void TaskListModel::updateTask(qsizetype place)
+{
+    const TaskItem task = m_store.tasks().tasksByProject().value(*m_projectId).at(place);
+    const int row = rowOf(task.id);
+    if (!m_order->keeps(task)) {
+        if (row >= 0) {
+            beginRemoveRows({}, row, row);
+            m_tasks.removeAt(row);
+            m_keys.removeAt(row);
+            m_rows.remove(task.id);
+            endRemoveRows();
+            renumberRows(row, m_tasks.size());
+            emit listChanged();
+        }
+        updateEarned(task);
+        return;
+    }
+    TaskOrder::Key key = m_order->key(task, place);
+    // The row the task belongs in among the others, by halving.
+    const qsizetype others = m_keys.size() - (row >= 0 ? 1 : 0);
+    qsizetype low = 0;
+    qsizetype high = others;
+    while (low < high) {
+        const qsizetype middle = (low + high) / 2;
+        const qsizetype at = row >= 0 && middle >= row ? middle + 1 : middle;
+        if (m_order->before(m_keys.at(at), key))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    const int target = int(low);
+    if (row < 0) {
+        beginInsertRows({}, target, target);
+        m_tasks.insert(target, task);
+        m_keys.insert(target, std::move(key));
+        endInsertRows();
+        renumberRows(target, m_tasks.size());
+        m_billed.insert(task.id, TaskFigures::billedFraction(m_store, task.id));
+        updateEarned(task);
+        emit listChanged();
+        return;
+    }
+    const bool contentChanged = m_tasks.at(row) != task;
+    if (target != row) {
+        beginMoveRows({}, row, row, {}, target > row ? target + 1 : target);
+        m_tasks.move(row, target);
+        m_keys.move(row, target);
+        endMoveRows();
+        renumberRows(std::min(row, target), std::max(row, target) + 1);
+    }
+    m_tasks[target] = task;
+    m_keys[target] = std::move(key);
+    if (contentChanged)
+        emit dataChanged(index(target), index(target));
+    updateEarned(task);
+}
+
+void TaskListModel::updateEarned(const TaskItem& task)
+{
+    const std::optional<double> earned = TaskFigures::earnedOfTask(m_store, task);
+    if (!earned) {
+        // The project's price is shared: one task's change moves the others' figures.
+        refreshFigures(true);
+        return;
+    }
+    if (*earned == m_earned.value(task.id))
+        return;
+    m_earned.insert(task.id, *earned);
+    announceRows({task.id});
+}
+
+void TaskListModel::renumberRows(qsizetype from, qsizetype to)
+{
+    for (qsizetype row = from; row < to; ++row)
+        m_rows.insert(m_tasks.at(row).id, int(row));
+}
+
 void TaskListModel::refresh()
 {
-    QList<TaskItem> next =
-        m_projectId ? m_store.tasks().filteredSortedTasks(*m_projectId) : QList<TaskItem>{};
+    QList<TaskOrder::Key> keys;
+    QList<TaskItem> next = arranged(keys);
     bool structureChanged = true;
     if (sameIds(next, m_tasks)) {
         structureChanged = false;
@@ -159,10 +263,10 @@ void TaskListModel::refresh()
             endResetModel();
         }
     }
+    m_keys = std::move(keys);
     if (structureChanged) {
         m_rows.clear();
-        for (qsizetype row = 0; row < m_tasks.size(); ++row)
-            m_rows.insert(m_tasks.at(row).id, int(row));
+        renumberRows(0, m_tasks.size());
     }
 
     QSet<QString> changed;
@@ -244,7 +348,8 @@ TaskRowData TaskListModel::rowData(const TaskItem& task) const
     row.saving = m_saving.contains(task.id);
     row.bulkSelected = m_bulk.contains(task.id);
     row.selected = m_selectedId == task.id;
-    row.tags = rowTags(task, Loc::currentCode());
+    const QString lang = Loc::currentCode();
+    row.tags = rowTags(task, lang);
     row.price.custom = task.billing.has_value();
     row.price.text = TaskFigures::billingDescription(m_store, task);
     const double earned = m_earned.value(task.id);
@@ -253,7 +358,7 @@ TaskRowData TaskListModel::rowData(const TaskItem& task) const
     row.invoice = task.billing && task.billing->model == BillingModel::fixed
                       ? fixedPriceChip()
                       : billedChip(m_billed.value(task.id), true);
-    row.detail = detailLine(task, Loc::currentCode());
+    row.detail = detailLine(task, lang);
     return row;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/TaskItem.h"
+#include "store/TaskListOrder.h"
 #include "tasks/TaskRowData.h"
 
 #include <QAbstractListModel>
@@ -17,9 +18,11 @@ class TimerStore;
 
 // The task list of one project as the board shows it: the store's tasks of
 // the project under the shared filter and sort. It follows the store: a
-// change of some tasks tells only of their rows, a task that arrives or
-// leaves is inserted or removed, and only a change of the list's order or
-// content beyond that resets it. A row is dragged as its task's id in plain
+// change of one task moves its row to where the task now belongs (or inserts
+// or removes it) and tells of that row only, without going over the other
+// tasks; a change of some tasks tells only of their rows, a task that
+// arrives or leaves is inserted or removed, and only a change of the list's
+// order or content beyond that resets it. A row is dragged as its task's id in plain
 // text, and a drop on a row puts the dragged task above that row in the
 // manual order.
 class TaskListModel : public QAbstractListModel
@@ -67,7 +70,15 @@ signals:
     void listChanged();
 
 private:
+    // The project's tasks under the view's filter and sort, with their keys;
+    // the order is kept for the changes that follow.
+    QList<TaskItem> arranged(QList<TaskOrder::Key>& keys);
+    void followTasks();
     void refresh();
+    // The task at `place` of the project's list changed and nothing else did.
+    void updateTask(qsizetype place);
+    void updateEarned(const TaskItem& task);
+    void renumberRows(qsizetype from, qsizetype to);
     void refreshFigures(bool announce);
     void announceRows(const QSet<QString>& taskIds);
     void announceAll();
@@ -79,6 +90,8 @@ private:
     TimerStore& m_timer;
     std::optional<QString> m_projectId;
     QList<TaskItem> m_tasks;
+    std::optional<TaskOrder> m_order;
+    QList<TaskOrder::Key> m_keys; // of m_tasks, row by row
     QHash<QString, int> m_rows;
     // Figures that need the whole project or the entries, kept between changes.
     QHash<QString, double> m_earned;

@@ -1,11 +1,14 @@
 #include "Painting.h"
 
+#include <QByteArray>
+#include <QCache>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -58,6 +61,50 @@ void blur(QImage& image, qreal sigma)
                         line);
         }
     }
+}
+
+// The blurred pictures kept, all together; a card of a large window takes a few MiB.
+constexpr qsizetype shadowCacheBytes = 32 * 1024 * 1024;
+
+// What a shadow's picture depends on: the shape as seen from the picture's
+// corner, the colour, the blur and the scale.
+QByteArray shadowKey(const QPainterPath& shape, const QPointF& corner, const QColor& color, qreal radius,
+                     qreal scale)
+{
+    QByteArray key;
+    key.reserve(int(sizeof(qreal)) * (3 + 2 * shape.elementCount()) + int(sizeof(QRgb)));
+    const auto add = [&key](const auto& value) {
+        key.append(reinterpret_cast<const char*>(&value), sizeof(value));
+    };
+    add(color.rgba());
+    add(radius);
+    add(scale);
+    for (int i = 0; i < shape.elementCount(); ++i) {
+        const QPainterPath::Element element = shape.elementAt(i);
+        add(element.x - corner.x());
+        add(element.y - corner.y());
+        add(element.type);
+    }
+    return key;
+}
+
+QImage shadowPicture(const QPainterPath& shape, const QRectF& area, const QSize& pixels, const QColor& color,
+                     qreal radius, qreal scale)
+{
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter shadowPainter(&image);
+        shadowPainter.setRenderHint(QPainter::Antialiasing);
+        shadowPainter.scale(scale, scale);
+        shadowPainter.translate(-area.topLeft());
+        shadowPainter.fillPath(shape, color);
+    }
+    // The blur radius of the design counts as two standard deviations.
+    if (radius > 0) {
+        blur(image, radius / 2 * scale);
+    }
+    return image;
 }
 
 } // namespace
@@ -126,20 +173,20 @@ void paintShadow(QPainter& painter, const QPainterPath& shape, const QColor& col
     if (pixels.isEmpty()) {
         return;
     }
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter shadowPainter(&image);
-        shadowPainter.setRenderHint(QPainter::Antialiasing);
-        shadowPainter.scale(scale, scale);
-        shadowPainter.translate(-area.topLeft());
-        shadowPainter.fillPath(shape, color);
+    const QRectF target(area.topLeft() + offset, area.size());
+    // Blurring costs far more than drawing, and a window repaints the same
+    // shadows whenever something above them changes: each picture is kept.
+    static QCache<QByteArray, QImage> shadows(shadowCacheBytes);
+    const QByteArray key = shadowKey(shape, area.topLeft(), color, radius, scale);
+    if (const QImage* kept = shadows.object(key)) {
+        painter.drawImage(target, *kept);
+        return;
     }
-    // The blur radius of the design counts as two standard deviations.
-    if (radius > 0) {
-        blur(image, radius / 2 * scale);
-    }
-    painter.drawImage(QRectF(area.topLeft() + offset, area.size()), image);
+    auto picture = std::make_unique<QImage>(shadowPicture(shape, area, pixels, color, radius, scale));
+    painter.drawImage(target, *picture);
+    const qsizetype bytes = picture->sizeInBytes();
+    // A picture larger than the whole cache is refused (and deleted) by it.
+    shadows.insert(key, picture.release(), bytes);
 }
 
 } // namespace Painting

@@ -1,5 +1,6 @@
 // The task list model following the store without a server: a change of one
-// task tells of that row only, arrivals and departures insert and remove
+// task tells of that row only and moves it where the task now belongs,
+// arrivals and departures insert and remove
 // rows, a new order moves rows without a reset, the selection, the
 // multi-selection and the saving marks touch their own rows, the timer's
 // tick touches the running rows, and a drop on a row asks for the new order.
@@ -38,6 +39,15 @@ QStringList shownIds(const TaskListModel& model)
     return ids;
 }
 
+// The order of the whole list sorted afresh.
+QStringList sortedIds(const AppStore& store)
+{
+    QStringList ids;
+    for (const TaskItem& task : store.tasks().filteredSortedTasks(u"p"_s))
+        ids.append(task.id);
+    return ids;
+}
+
 TaskItem positioned(const QString& id, qint64 position)
 {
     TaskItem t = task(id);
@@ -57,6 +67,9 @@ private slots:
     void cleanup();
 
     void oneChangedTaskTellsOfItsRowOnly();
+    void oneChangeMovesItsRow_data();
+    void oneChangeMovesItsRow();
+    void oneChangeUnderFilterRemovesAndInserts();
     void arrivalsAndDeparturesInsertAndRemove();
     void newOrderMovesRows();
     void filterThatChangesMembersResets();
@@ -119,6 +132,84 @@ void TaskListModelTest::oneChangedTaskTellsOfItsRowOnly()
     changed.clear();
     m_store->tasks().replaceTask(c);
     QVERIFY(changed.isEmpty());
+}
+
+void TaskListModelTest::oneChangeMovesItsRow_data()
+{
+    QTest::addColumn<ViewState::TaskSort>("sort");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<qint64>("position");
+    QTest::addColumn<TaskPriority>("priority");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to"); // -1: the row stays
+    const auto manual = ViewState::TaskSort::manual;
+    const auto priority = ViewState::TaskSort::priorityDesc;
+    QTest::newRow("up to the top") << manual << u"c"_s << qint64(-1) << TaskPriority::medium << 2 << 0;
+    QTest::newRow("down to the end") << manual << u"b"_s << qint64(9) << TaskPriority::medium << 1 << 4;
+    // Level with d: the project's order puts b first.
+    QTest::newRow("down past one, level with the next")
+        << manual << u"b"_s << qint64(3) << TaskPriority::medium << 1 << 2;
+    QTest::newRow("stays, another value") << manual << u"d"_s << qint64(3) << TaskPriority::high << 3 << -1;
+    // Equal priorities keep the project's order: a raised task leads, a lowered one trails.
+    QTest::newRow("raised") << priority << u"d"_s << qint64(3) << TaskPriority::high << 3 << 0;
+    QTest::newRow("lowered") << priority << u"b"_s << qint64(1) << TaskPriority::low << 1 << 4;
+}
+
+void TaskListModelTest::oneChangeMovesItsRow()
+{
+    QFETCH(ViewState::TaskSort, sort);
+    QFETCH(QString, id);
+    QFETCH(qint64, position);
+    QFETCH(TaskPriority, priority);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    m_store->view().setTaskSort(sort);
+    QCOMPARE(m_model->rowOf(id), from);
+
+    QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+    QSignalSpy moved(m_model.get(), &QAbstractItemModel::rowsMoved);
+    QSignalSpy laidOut(m_model.get(), &QAbstractItemModel::layoutChanged);
+    QSignalSpy reset(m_model.get(), &QAbstractItemModel::modelReset);
+    TaskItem task = positioned(id, position);
+    task.priority = priority;
+    m_store->tasks().replaceTask(task);
+
+    const int now = to < 0 ? from : to;
+    QCOMPARE(changedRows(changed), QStringList{u"%1-%1"_s.arg(now)});
+    QCOMPARE(moved.size(), to < 0 ? 0 : 1);
+    if (to >= 0) {
+        QCOMPARE(moved.first().at(1).toInt(), from);
+        QCOMPARE(m_model->rowOf(id), to);
+    }
+    QCOMPARE(laidOut.size(), 0);
+    QCOMPARE(reset.size(), 0);
+    QCOMPARE(shownIds(*m_model), sortedIds(*m_store));
+    QCOMPARE(m_model->index(now).data(TaskListModel::TaskRole).value<TaskItem>(), task);
+}
+
+void TaskListModelTest::oneChangeUnderFilterRemovesAndInserts()
+{
+    m_store->view().setTaskFilter(ViewState::TaskFilter::active);
+    QSignalSpy inserted(m_model.get(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(m_model.get(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(m_model.get(), &QAbstractItemModel::modelReset);
+    QSignalSpy listChanged(m_model.get(), &TaskListModel::listChanged);
+    TaskItem c = positioned(u"c"_s, 2);
+    c.status = TaskStatus::completed;
+    m_store->tasks().replaceTask(c);
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(removed.first().at(1).toInt(), 2);
+    QCOMPARE(m_model->rowOf(u"d"_s), 2);
+    QCOMPARE(shownIds(*m_model), sortedIds(*m_store));
+
+    c.status = TaskStatus::notStarted;
+    m_store->tasks().replaceTask(c);
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(inserted.first().at(1).toInt(), 2);
+    QCOMPARE(shownIds(*m_model), sortedIds(*m_store));
+    QCOMPARE(m_model->rowOf(u"e"_s), 4);
+    QCOMPARE(reset.size(), 0);
+    QCOMPARE(listChanged.size(), 2);
 }
 
 void TaskListModelTest::arrivalsAndDeparturesInsertAndRemove()

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Catalog.h"
+#include "PgError.h"
+#include "QueryGrammar.h"
+#include "RowRules.h"
+#include "core/HttpServer.h"
+
+#include <QByteArray>
+#include <QString>
+
+class SqlParams;
+class StatementCache;
+
+// One request on one table, its query parsed and its caller known.
+struct RowRequest
+{
+    const TableInfo& table;
+    const RowRules::Policy& rules;
+    RowQuery query;
+    QString userId;
+    bool returnRows = false;     // Prefer: return=representation
+    bool countRows = false;      // Prefer: count=exact (reads)
+    bool missingDefault = false; // Prefer: missing=default (inserts naming their columns)
+    bool singleObject = false;   // Accept: application/vnd.pgrst.object+json
+    QString userEmail{};         // the caller's address, as its token carries it
+};
+
+namespace RowAnswer {
+
+// A JSON array of rows, or its one row when one object was asked for.
+HttpResponse rows(int status, QByteArray body, bool singleObject);
+// The refusal of one object asked for when `rows` rows answer.
+PgError notOneRow(qint64 rows);
+
+} // namespace RowAnswer
+
+// Reads rows of the served tables under the row rules, through the
+// statements of one connection. A read answers at most maxRows rows, as the
+// hosted row interface does. It writes nothing, so it may run on a
+// connection of its own beside the one that writes.
+class RowReader
+{
+public:
+    RowReader(const Catalog& catalog, StatementCache& statements, qint64 maxRows)
+        : m_catalog(catalog), m_statements(statements), m_maxRows(maxRows)
+    {}
+
+    HttpResponse select(const RowRequest& request);
+    // The rows' JSON array; rows, when given, receives their number.
+    QByteArray collect(const QString& sql, const SqlParams& params, qint64* rows = nullptr);
+
+private:
+    qint64 count(const RowRequest& request);
+
+    const Catalog& m_catalog;
+    StatementCache& m_statements;
+    qint64 m_maxRows;
+};
