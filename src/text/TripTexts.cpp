@@ -9,6 +9,7 @@ constexpr TextEntry english[] = {
     // Travel charging and mileage lines
     {u"travelCosts", u"Travel costs"},
     {u"travelUnitTrip", u"trip"},
+    {u"invoiceTravelInclude", u"Charge travel"},
     {u"travelDescribeOne", u"1 trip, {km} km"},
     {u"travelDescribeMany", u"{n} trips, {km} km"},
     {u"travelNone", u"Not charged"},
@@ -24,6 +25,7 @@ constexpr TextEntry english[] = {
     {u"invoiceErrTripsTaken", u"Some of these trips are already on another invoice. Refresh and try again."},
     // Company and address search
     {u"companySearch", u"Find a company"},
+    {u"tripPickClient", u"Choose a client"},
     {u"companySearchHint", u"Name, or postcode and house number"},
     {u"companySearchButton", u"Search"},
     {u"companyOsmNote", u"Results from OpenStreetMap, without KvK numbers."},
@@ -63,6 +65,7 @@ constexpr TextEntry dutch[] = {
     {u"tripsSettingsTitle", u"Ritten en reiskosten"},
     {u"travelCosts", u"Reiskosten"},
     {u"travelUnitTrip", u"rit"},
+    {u"invoiceTravelInclude", u"Reiskosten rekenen"},
     {u"travelDescribeOne", u"1 rit, {km} km"},
     {u"travelDescribeMany", u"{n} ritten, {km} km"},
     {u"travelNone", u"Niet doorberekenen"},
@@ -76,6 +79,7 @@ constexpr TextEntry dutch[] = {
     {u"invoiceErrTripsTaken",
      u"Een paar van deze ritten staan al op een andere factuur. Ververs en probeer het opnieuw."},
     {u"companySearch", u"Bedrijf zoeken"},
+    {u"tripPickClient", u"Kies een klant"},
     {u"companySearchHint", u"Naam, of postcode en huisnummer"},
     {u"companySearchButton", u"Zoeken"},
     {u"companyOsmNote", u"Resultaten van OpenStreetMap, zonder KvK-nummers."},
