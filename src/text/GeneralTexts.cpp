@@ -298,6 +298,8 @@ constexpr TextEntry englishTexts[] = {
     {u"inv.void.confirmMsg",
      u"A void invoice stays void. Its hours become unbilled again, so you can put them on a new invoice."},
     {u"common.retry", u"Try again"},
+    {u"date.previousDay", u"Previous day"},
+    {u"date.nextDay", u"Next day"},
     {u"ai.err.unauthorized", u"Your session has expired. Sign in again to use AI."},
     {u"ai.err.forbidden", u"Your account cannot use this AI feature."},
     {u"ai.err.tooLarge", u"That is too much at once. Use a shorter text or a smaller image."},
@@ -662,6 +664,8 @@ constexpr TextEntry dutchTexts[] = {
     {u"inv.void.confirmMsg", u"Een ongeldige factuur blijft ongeldig. De uren zijn daarna weer niet "
                              u"gefactureerd, zodat je ze op een nieuwe factuur kunt zetten."},
     {u"common.retry", u"Opnieuw proberen"},
+    {u"date.previousDay", u"Vorige dag"},
+    {u"date.nextDay", u"Volgende dag"},
     {u"ai.err.unauthorized", u"Je sessie is verlopen. Log opnieuw in om AI te gebruiken."},
     {u"ai.err.forbidden", u"Je account kan deze AI-functie niet gebruiken."},
     {u"ai.err.tooLarge",

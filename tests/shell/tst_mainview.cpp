@@ -2,6 +2,9 @@
 // the focus on the list and in a text field, the error banner, the toolbar's
 // appearance button and person menu, and what a change of project does.
 #include "accounts/KeychainItems.h"
+#include "composer/ComposerState.h"
+#include "composer/views/ComposerView.h"
+#include "composer/views/InvoiceWindow.h"
 #include "platform/keychain/Keychain.h"
 #include "projects/views/NewProjectSheet.h"
 #include "records/UserDefaults.h"
@@ -66,6 +69,7 @@ private slots:
     void personMenuOpensTheSummarySheets_data();
     void personMenuOpensTheSummarySheets();
     void newMenuOffersTheQuickAddHint();
+    void invoiceRequestsOpenTheInvoiceWindow();
     void tooltipsNameTheKeysOfThisDesktop();
 
 private:
@@ -482,6 +486,27 @@ void MainViewTest::personMenuOpensTheSummarySheets()
     // A second request brings the open sheet forward.
     action->trigger();
     QCOMPARE(sheets(), 1);
+}
+
+void MainViewTest::invoiceRequestsOpenTheInvoiceWindow()
+{
+    showMainView();
+    const auto windows = [this] {
+        return m_window->findChildren<InvoiceWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    };
+    QVERIFY(windows().isEmpty());
+    emit m_view->sidebar()->invoiceProjectRequested(m_project.id);
+    QTRY_COMPARE(windows().size(), 1);
+    InvoiceWindow* invoices = windows().first();
+    QVERIFY(invoices->isVisible());
+    QCOMPARE(invoices->composer()->state().fields().selectedProjectId, std::optional(m_project.id));
+    QVERIFY(!m_fx.store().view().pendingInvoiceContext());
+
+    // A request from the task board while the window is open starts a fresh composer in it.
+    m_fx.store().billing().openInvoiceComposerForTaskIds({m_tasks[1].id});
+    QCOMPARE(windows().size(), 1);
+    QCOMPARE(invoices->composer()->state().fields().selectedTaskIds, QSet<QString>{m_tasks[1].id});
+    invoices->close();
 }
 
 void MainViewTest::newMenuOffersTheQuickAddHint()

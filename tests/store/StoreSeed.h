@@ -35,6 +35,12 @@ public:
         store.billing().m_unbilledReady = true;
     }
 
+    // A failed read of what was billed before.
+    static void billingError(AppStore& store, QString message)
+    {
+        store.billing().m_priorBillingError = std::move(message);
+    }
+
     static void projects(AppStore& store, QList<Project> projects)
     {
         store.account().replaceProjects(std::move(projects));

@@ -5,6 +5,7 @@
 #include "brief/views/ProjectBriefView.h"
 #include "calendar/CalendarImporter.h"
 #include "calendar/views/CalendarImportView.h"
+#include "composer/views/InvoiceWindow.h"
 #include "projects/views/EditProjectSheet.h"
 #include "projects/views/ExportService.h"
 #include "projects/views/NewProjectSheet.h"
@@ -55,6 +56,22 @@ void openEditProject(QWidget* window, const Project& project, AppStore& store, A
 
 } // namespace
 
+void openInvoiceWindow(QWidget* window, AppStore& store, AuthStore& auth)
+{
+    for (InvoiceWindow* open : window->findChildren<InvoiceWindow*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (open->isVisible()) {
+            if (store.view().pendingInvoiceContext())
+                open->startFresh();
+            open->raise();
+            open->activateWindow();
+            return;
+        }
+    }
+    auto* invoices = new InvoiceWindow(store, auth, window);
+    invoices->setAttribute(Qt::WA_DeleteOnClose);
+    invoices->show();
+}
+
 void connectAll(MainView& view, AppStore& store, AuthStore& auth, MainWindowActions& actions)
 {
     // Sheets belong to the window the view is in when they open.
@@ -87,6 +104,16 @@ void connectAll(MainView& view, AppStore& store, AuthStore& auth, MainWindowActi
     const auto newProject = [window, &store, &auth] { openNewProject(window(), store, auth); };
     QObject::connect(actions.newProject(), &QAction::triggered, &view, newProject);
     QObject::connect(view.sidebar(), &SidebarView::newProjectRequested, &view, newProject);
+    // Every request to invoice (the sidebar, the task board's menus and bulk bar) leaves a pending
+    // context in the store; the invoice window's composer takes it.
+    QObject::connect(view.sidebar(), &SidebarView::invoiceProjectRequested, &view,
+                     [&store](const QString& projectId) {
+                         store.billing().openInvoiceComposerForProjectIds({projectId});
+                     });
+    QObject::connect(&store.view(), &ViewState::pendingInvoiceContextChanged, &view, [window, &store, &auth] {
+        if (store.view().pendingInvoiceContext())
+            openInvoiceWindow(window(), store, auth);
+    });
 
     const auto brief = [window, &store, &auth] { ProjectBriefView::openSheet(store, auth, window()); };
     QObject::connect(actions.projectBrief(), &QAction::triggered, &view, brief);

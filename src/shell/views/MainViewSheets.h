@@ -4,6 +4,7 @@ class AppStore;
 class AuthStore;
 class MainView;
 class MainWindowActions;
+class QWidget;
 
 // The sheets and panels the signed-in main view opens: the command palette,
 // the search sheet, the new-project and project editor sheets, the project
@@ -12,5 +13,9 @@ class MainWindowActions;
 namespace MainViewSheets {
 
 void connectAll(MainView& view, AppStore& store, AuthStore& auth, MainWindowActions& actions);
+
+// Opens the invoice window over `window`, or brings the open one forward
+// (with a fresh composer when a request to invoice is pending).
+void openInvoiceWindow(QWidget* window, AppStore& store, AuthStore& auth);
 
 } // namespace MainViewSheets

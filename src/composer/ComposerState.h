@@ -1,0 +1,129 @@
+#pragma once
+
+#include "composer/ComposerSnapshot.h"
+#include "composer/Composition.h"
+#include "records/Client.h"
+#include "records/Invoice.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class AppStore;
+class AuthStore;
+
+// The values the user edits in the invoice composer.
+struct ComposerFields
+{
+    std::optional<QString> selectedProjectId;
+    QDateTime from;
+    QDateTime to;
+    bool working = false; // a reload runs
+    QSet<QString> selectedTaskIds;
+    QSet<QString> collapsedProjectIds;
+    QSet<QString> rebillUnitKeys;
+    QSet<QString> skipTravel; // project ids whose travel is left off
+    std::optional<QString> saveError;
+    std::optional<QString> selectedTemplateId;
+    QString invoiceNumber;
+    QString proposedNumber; // what the composer put into the number field
+    QDateTime due;
+    bool dueEnabled = true;
+    QString clientName;
+    QString clientEmail;
+    QString clientAddress;
+    QString notes;
+    double vatPercent = 21.0;
+    bool vatOverride = false;
+    bool vatInvalid = false;
+    bool saving = false;
+    std::optional<QString> savedToast;
+    std::optional<QString> selectedClientId;
+    bool autoSaveClient = true;
+};
+
+// The invoice composer without its widgets: the user's values, what they
+// compose into with the store's data, and the composer's operations (start,
+// reload, period presets, the client to link and the save). Every figure is
+// computed afresh from the values and the store when it is read.
+class ComposerState : public QObject
+{
+    Q_OBJECT
+
+public:
+    ComposerState(AppStore& store, AuthStore& auth, QObject* parent = nullptr);
+
+    AppStore& store() const { return m_store; }
+    const ComposerFields& fields() const { return m_fields; }
+    // Changes values; emits changed() once.
+    void edit(const std::function<void(ComposerFields&)>& change);
+
+    Composition::Choices choices() const;
+    Composition::Result composition() const;
+    InvoiceDraft liveDraft(const Composition::Result& composition) const;
+    Earnings::VatResult vat(const Composition::Result& composition) const;
+    InvoiceMetadata pdfMetadata(const Composition::Result& composition) const;
+    const InvoiceTemplate* selectedTemplate() const;
+    const Project* selectedProject() const;
+    bool billingStateReady() const;
+    std::optional<QString> billingStateError() const;
+    // The values and the rendering's inputs as they are now.
+    ComposerSnapshot snapshot() const;
+
+    // Applies the main window's pending request, picks the project and the
+    // template, reloads, and proposes the next invoice number.
+    QCoro::Task<void> startUp();
+    // Reloads the store and the billed sets; ticks every offered task when
+    // none is ticked.
+    QCoro::Task<void> regenerate();
+    void setPeriodDaysBack(int days);
+    void setPeriodMonth(int offset);
+    void setPeriodQuarter();
+
+    // --- The task tree's choices
+    void toggleTask(const QString& taskId);
+    // Ticks all of the group's tasks, or unticks them when all are ticked.
+    void toggleGroup(const QSet<QString>& groupTaskIds);
+    // Ticks exactly the shown tasks, or none when all of them are ticked.
+    void selectAllOrNone(const QSet<QString>& shownTaskIds);
+    void toggleCollapsed(const QString& projectId);
+    void setRebill(const QString& unitKey, bool on);
+    void setChargeTravel(const QString& projectId, bool on);
+
+    void useClient(const Client& client);
+    void clearClient();
+    // On: starts from the template's VAT rate, else 21.
+    void setVatOverride(bool on);
+
+    // The id of the client to link: the picked one, else a typed client
+    // stored now when asked for; none otherwise and on failure (banner).
+    QCoro::Task<std::optional<QString>> ensureClientId();
+
+    void setSaveHandler(ComposerSaveHandler handler) { m_saveHandler = std::move(handler); }
+    // The save button's action: refused while not ready, while saving and
+    // without lines. `saving` is set before anything else, so a second press
+    // saves nothing.
+    QCoro::Task<void> save(InvoiceStatus status);
+    bool savingDisabled() const;
+    bool vatBlocked() const;
+
+    // How long the saved notice shows.
+    static constexpr int toastMilliseconds = 3000;
+
+signals:
+    void changed();
+
+private:
+    void proposeNumber();
+    void startRegenerate();
+
+    AppStore& m_store;
+    AuthStore& m_auth;
+    ComposerFields m_fields;
+    ComposerSaveHandler m_saveHandler;
+};

@@ -1,0 +1,422 @@
+#include "ComposerSeed.h"
+#include "backend/Supabase.h"
+#include "composer/ClientInitials.h"
+#include "composer/ComposerBrand.h"
+#include "composer/ComposerPeriod.h"
+#include "composer/ComposerState.h"
+#include "composer/InvoiceNumberPeek.h"
+#include "store/StoreSeed.h"
+#include "support/TestClock.h"
+
+#include <QCoro/QCoroTimer>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QDateTime local(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::LocalTime);
+}
+
+QStringList titles(const QList<Earnings::BuiltLine>& lines)
+{
+    QStringList made;
+    for (const Earnings::BuiltLine& line : lines)
+        made.append(line.title);
+    return made;
+}
+
+Invoice invoiceNumbered(const QString& userId, const QString& number)
+{
+    Invoice invoice;
+    invoice.user_id = userId;
+    invoice.number = number;
+    return invoice;
+}
+
+} // namespace
+
+class ComposerStateTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { StoreFixture::startServer(); }
+    void init() { m_fx.reset(); }
+
+    void composesLoggedTime()
+    {
+        TestClock clock(ComposerSeed::now());
+        const ComposerSeed seed = ComposerSeed::make(m_fx.me());
+        ComposerState state(m_fx.store(), m_fx.auth());
+        awaitTask(state.startUp());
+
+        const Composition::Result composition = state.composition();
+        // Groups by total, highest first; the archived project offers nothing.
+        QStringList groups;
+        for (const Composition::ProjectGroup& group : composition.groups)
+            groups.append(group.projectName);
+        QCOMPARE(groups, (QStringList{u"Logo"_s, u"Harbour"_s, u"Repairs"_s}));
+        // Every offered task is ticked after the first reload.
+        QCOMPARE(state.fields().selectedTaskIds,
+                 (QSet<QString>{seed.survey.id, seed.report.id, seed.sketch.id, seed.callout.id}));
+
+        const Composition::ProjectGroup& harbour = composition.groups[1];
+        QCOMPARE(harbour.tasks[0].title, u"Survey"_s);
+        QCOMPARE(harbour.tasks[0].amount, 150.0);
+        QCOMPARE(harbour.totalSeconds, 7200);
+        const Composition::ProjectGroup& logo = composition.groups[0];
+        QVERIFY(!logo.tasks[0].main); // priced inside the project's fixed price
+        QVERIFY(logo.pool);
+        QCOMPARE(logo.totalAmount, 800.0);
+        const Composition::TaskRow& callout = composition.groups[2].tasks[0];
+        QCOMPARE(callout.main->amount, 80.0);
+        QCOMPARE(callout.extras.size(), 1);
+        QCOMPARE(callout.extras[0].kind, Earnings::BuiltLine::Kind::minCharge);
+        QCOMPARE(callout.extras[0].amount, 70.0);
+
+        // The travel line of the ticked project comes after the work, with its trip.
+        const QList<Earnings::BuiltLine> lines = composition.lines();
+        QCOMPARE(lines.last().kind, Earnings::BuiltLine::Kind::travel);
+        QCOMPARE(lines.last().amount, 5.0);
+        QCOMPARE(composition.tripIds(), QStringList{seed.tripId});
+        QCOMPARE(composition.subtotal(), 1155.0);
+
+        const Earnings::VatResult vat = state.vat(composition);
+        QCOMPARE(vat.groups.size(), 2);
+        QCOMPARE(vat.groups[0].percent, 21.0);
+        QCOMPARE(vat.groups[0].base, 1005.0);
+        QCOMPARE(vat.groups[0].amount, 211.05);
+        QCOMPARE(vat.groups[1].percent, 9.0);
+        QCOMPARE(vat.groups[1].amount, 13.5);
+        QVERIFY(!vat.rate);
+
+        const InvoiceDraft draft = state.liveDraft(composition);
+        QCOMPARE(draft.projectName, u"Logo"_s);
+        QCOMPARE(draft.lines.size(), lines.size());
+        QCOMPARE(draft.totalAmount(), 1155.0);
+        QCOMPARE(draft.currency, u"EUR"_s);
+
+        const InvoiceMetadata metadata = state.pdfMetadata(composition);
+        QCOMPARE(metadata.vatAmount, 224.55);
+        QCOMPARE(metadata.vatGroups.size(), 2);
+        QVERIFY(metadata.due);
+        QVERIFY(!metadata.clientName);
+    }
+
+    void openingAComposerUsesUpNoNumber()
+    {
+        TestClock clock(ComposerSeed::now());
+        ComposerSeed::make(m_fx.me());
+        for (int opened = 0; opened < 2; ++opened) {
+            ComposerState state(m_fx.store(), m_fx.auth());
+            awaitTask(state.startUp());
+            QCOMPARE(state.fields().invoiceNumber, u"2026-0001"_s);
+            QVERIFY(state.snapshot().numberProposed);
+        }
+        // The backend still hands out the first number of the year.
+        const QString next = awaitTask(Supabase::shared().callRPCReturning<QString>(
+            u"next_invoice_number"_s, m_fx.me().token, QJsonObject{}));
+        QCOMPARE(next, u"2026-0001"_s);
+
+        ComposerState typed(m_fx.store(), m_fx.auth());
+        awaitTask(typed.startUp());
+        typed.edit([](ComposerFields& f) { f.invoiceNumber = u"A-17"_s; });
+        QVERIFY(!typed.snapshot().numberProposed);
+    }
+
+    void entryListedTwiceIsBilledOnce()
+    {
+        TestClock clock(ComposerSeed::now());
+        const ComposerSeed seed = ComposerSeed::make(m_fx.me());
+        ComposerState state(m_fx.store(), m_fx.auth());
+        awaitTask(state.startUp());
+        QList<TimeEntry> twice = m_fx.store().billing().unbilledEntries();
+        twice.append(seed.surveyEntry);
+        StoreSeed::unbilledEntries(m_fx.store(), twice);
+
+        const Composition::Result composition = state.composition();
+        QCOMPARE(composition.subtotal(), 1155.0);
+        const Composition::TaskRow& survey = composition.groups[1].tasks[0];
+        QCOMPARE(survey.seconds, 5400);
+        QCOMPARE(survey.entryIds, QStringList{seed.surveyEntry.id});
+    }
+
+    void choicesChangeWhatIsBilled()
+    {
+        TestClock clock(ComposerSeed::now());
+        const ComposerSeed seed = ComposerSeed::make(m_fx.me());
+        StoreFixture::insertRow<AnyRow>(
+            m_fx.me(), u"invoice_templates"_s,
+            QJsonObject{{u"name"_s, u"House style"_s},
+                        {u"is_default"_s, true},
+                        {u"style"_s, QJsonObject{{u"company"_s, u"Acme"_s}, {u"vat_rate"_s, 9}}}});
+        ComposerState state(m_fx.store(), m_fx.auth());
+        awaitTask(state.startUp());
+        QVERIFY(state.selectedTemplate());
+
+        // Travel left off: offered still, billed no more.
+        state.setChargeTravel(seed.harbour.id, false);
+        Composition::Result composition = state.composition();
+        QVERIFY(composition.travelByProject.contains(seed.harbour.id));
+        QVERIFY(composition.travel.isEmpty());
+        state.setChargeTravel(seed.harbour.id, true);
+
+        // No ticked task of the project: no travel either, and no work of it.
+        state.toggleGroup({seed.survey.id, seed.report.id});
+        composition = state.composition();
+        QVERIFY(composition.travel.isEmpty());
+        QVERIFY(!titles(composition.lines()).contains(u"Harbour \u00B7 Survey"_s));
+        state.toggleGroup({seed.survey.id, seed.report.id});
+        QCOMPARE(state.composition().travel.size(), 1);
+
+        // The manual percent starts from the template's rate and taxes every line.
+        state.setVatOverride(true);
+        QCOMPARE(state.fields().vatPercent, 9.0);
+        const Earnings::VatResult vat = state.vat(state.composition());
+        QCOMPARE(vat.groups.size(), 1);
+        QCOMPARE(vat.rate, std::optional<double>(9.0));
+        QCOMPARE(vat.vatAmount, 103.95);
+        // Blocked while its text is invalid; switching off unblocks and keeps the percent.
+        state.edit([](ComposerFields& f) { f.vatInvalid = true; });
+        QVERIFY(state.vatBlocked());
+        QVERIFY(state.savingDisabled());
+        state.setVatOverride(false);
+        QVERIFY(!state.vatBlocked());
+        QCOMPARE(state.fields().vatPercent, 9.0);
+
+        // "Select all" while all are ticked empties the choice, also of ids not shown.
+        state.edit([](ComposerFields& f) { f.selectedTaskIds.insert(u"gone"_s); });
+        QSet<QString> shown;
+        for (const Composition::ProjectGroup& group : state.composition().groups)
+            shown.unite(group.allTaskIds());
+        state.selectAllOrNone(shown);
+        QVERIFY(state.fields().selectedTaskIds.isEmpty());
+        QVERIFY(state.composition().lines().isEmpty());
+        state.selectAllOrNone(shown);
+        QCOMPARE(state.fields().selectedTaskIds, shown);
+    }
+
+    void pendingRequestIsTakenOnce()
+    {
+        TestClock clock(ComposerSeed::now());
+        const ComposerSeed seed = ComposerSeed::make(m_fx.me());
+        awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
+        m_fx.store().billing().openInvoiceComposerForTaskIds({seed.report.id});
+        ComposerState state(m_fx.store(), m_fx.auth());
+        awaitTask(state.startUp());
+        QVERIFY(!m_fx.store().view().pendingInvoiceContext());
+        QCOMPARE(state.fields().selectedProjectId, std::optional(seed.harbour.id));
+        // The given tasks stay the choice: the reload ticks nothing more.
+        QCOMPARE(state.fields().selectedTaskIds, QSet<QString>{seed.report.id});
+        QCOMPARE(state.liveDraft(state.composition()).projectName, u"Harbour"_s);
+    }
+
+    void typedClientIsStoredOnce()
+    {
+        ComposerState state(m_fx.store(), m_fx.auth());
+        state.edit([](ComposerFields& f) {
+            f.clientName = u"  Acme BV \n"_s;
+            f.clientEmail = u"   "_s;
+            f.clientAddress = u" Kade 1\nAmsterdam "_s;
+        });
+        const std::optional<QString> id = awaitTask(state.ensureClientId());
+        QVERIFY(id);
+        QCOMPARE(awaitTask(state.ensureClientId()), id);
+        const QList<AnyRow> rows = awaitTask(
+            Supabase::shared().select<AnyRow>(u"clients"_s, m_fx.me().token, {{u"select"_s, u"*"_s}}));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].json[u"name"_s].toString(), u"Acme BV"_s);
+        QCOMPARE(rows[0].json[u"address"_s].toString(), u"Kade 1\nAmsterdam"_s);
+        QVERIFY(rows[0].json[u"email"_s].isNull());
+        QCOMPARE(m_fx.store().account().clients().first().id, *id);
+
+        // With the switch off, or a name of blanks, nothing is stored.
+        ComposerState blank(m_fx.store(), m_fx.auth());
+        blank.edit([](ComposerFields& f) { f.clientName = u" \t"_s; });
+        QVERIFY(!awaitTask(blank.ensureClientId()));
+        blank.edit([](ComposerFields& f) {
+            f.clientName = u"Other"_s;
+            f.autoSaveClient = false;
+        });
+        QVERIFY(!awaitTask(blank.ensureClientId()));
+    }
+
+    void saveRunsOnceAndStartsTheNextInvoice()
+    {
+        TestClock clock(ComposerSeed::now());
+        ComposerSeed::make(m_fx.me());
+        ComposerState state(m_fx.store(), m_fx.auth());
+        int calls = 0;
+        std::optional<ComposerSnapshot> handed;
+        QString failure;
+        state.setSaveHandler(
+            [&](ComposerSnapshot snapshot, InvoiceStatus status) -> QCoro::Task<ComposerSaveOutcome> {
+                ++calls;
+                handed = snapshot;
+                QTimer turn;
+                turn.setSingleShot(true);
+                turn.start(0);
+                co_await turn;
+                if (!failure.isEmpty())
+                    co_return ComposerSaveOutcome{std::nullopt, failure};
+                Invoice stored;
+                stored.number = snapshot.invoiceNumber;
+                stored.status = status;
+                co_return ComposerSaveOutcome{stored, std::nullopt};
+            });
+        // Nothing is saved before the billing state is read.
+        awaitTask(state.save(InvoiceStatus::draft));
+        QCOMPARE(calls, 0);
+        awaitTask(state.startUp());
+
+        state.edit([](ComposerFields& f) { f.clientName = u"Acme"_s; });
+        QCoro::Task<void> first = state.save(InvoiceStatus::sent);
+        QVERIFY(state.fields().saving);
+        awaitTask(state.save(InvoiceStatus::sent)); // a second press while saving
+        awaitTask(std::move(first));
+        QCOMPARE(calls, 1);
+        QVERIFY(handed->selectedClientId); // the typed client was stored first
+        QCOMPARE(handed->composition.lines().size(), 6);
+        QCOMPARE(handed->metadata.clientName, std::optional(u"Acme"_s));
+        QCOMPARE(state.fields().savedToast, std::optional(u"Invoice 2026-0001 saved"_s));
+        QVERIFY(!state.fields().saving);
+        QVERIFY(state.fields().rebillUnitKeys.isEmpty());
+        QCOMPARE(state.fields().selectedTaskIds.size(), 4); // the reload ticked the offered work again
+
+        failure = u"Save invoice failed: no"_s;
+        awaitTask(state.save(InvoiceStatus::draft));
+        QCOMPARE(calls, 2);
+        QCOMPARE(state.fields().saveError, std::optional(failure));
+        QVERIFY(!state.fields().saving);
+    }
+
+    void emptyPeriodExplainsItself()
+    {
+        TestClock clock(ComposerSeed::now());
+        ComposerSeed::make(m_fx.me());
+        ComposerState state(m_fx.store(), m_fx.auth());
+        awaitTask(state.startUp());
+        state.edit([](ComposerFields& f) {
+            f.from = ComposerSeed::at(u"2026-10-01T12:00:00Z"_s);
+            f.to = ComposerSeed::at(u"2026-10-31T12:00:00Z"_s);
+        });
+        QVERIFY(state.composition().groups.isEmpty());
+        const Composition::EmptyFigures figures = Composition::emptyFigures(m_fx.store(), state.choices());
+        QCOMPARE(figures.projects, 3); // not the archived one
+        QCOMPARE(figures.openEntries, 0);
+        QCOMPARE(figures.billed, 0);
+        QCOMPARE(state.liveDraft(state.composition()).lines.size(), 0);
+    }
+
+    void periodPresets_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<int>("preset"); // days back, or 100 + month offset, or 200 for the quarter
+        QTest::addColumn<QDateTime>("from");
+        QTest::addColumn<QDateTime>("to");
+        QTest::addColumn<int>("days");
+        const QDateTime wednesday = local(2026, 3, 11, 15, 0);
+        QTest::newRow("last 7 days") << wednesday << 7 << local(2026, 3, 4) << wednesday << 8;
+        QTest::newRow("this month") << local(2026, 3, 11) << 100 << local(2026, 3, 1) << local(2026, 3, 31)
+                                    << 31;
+        QTest::newRow("last month in January")
+            << local(2026, 1, 20) << 99 << local(2025, 12, 1) << local(2025, 12, 31) << 31;
+        QTest::newRow("last month on 31 March")
+            << local(2024, 3, 31) << 99 << local(2024, 2, 1) << local(2024, 2, 29) << 29;
+        QTest::newRow("this quarter")
+            << local(2026, 2, 15, 10, 0) << 200 << local(2026, 1, 1) << local(2026, 2, 15, 10, 0) << 46;
+    }
+
+    void periodPresets()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(int, preset);
+        QFETCH(QDateTime, from);
+        QFETCH(QDateTime, to);
+        QFETCH(int, days);
+        const ComposerPeriod::Period period = preset == 200 ? ComposerPeriod::quarter(now)
+                                              : preset >= 99
+                                                  ? ComposerPeriod::month(now, preset - 100).value()
+                                                  : ComposerPeriod::daysBack(now, preset);
+        QCOMPARE(period.from, from);
+        QCOMPARE(period.to, to);
+        QCOMPARE(ComposerPeriod::dayCount(period.from, period.to), days);
+    }
+
+    void periodCoversWholeDaysInEitherOrder()
+    {
+        const ComposerPeriod::Period window =
+            ComposerPeriod::wholeDays(local(2026, 3, 12, 16, 30), local(2026, 3, 10, 9, 0));
+        QCOMPARE(window.from, local(2026, 3, 10));
+        QCOMPARE(window.to, local(2026, 3, 12, 23, 59, 59));
+        // The count is signed: the dates are not put in order first.
+        QCOMPARE(ComposerPeriod::dayCount(local(2026, 3, 10, 9, 0), local(2026, 3, 5, 9, 0)), -4);
+        QCOMPARE(ComposerPeriod::dayCount(local(2026, 3, 10, 9, 0), local(2026, 3, 10, 18, 0)), 1);
+    }
+
+    void clientInitials_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initials");
+        QTest::newRow("one word") << u"acme"_s << u"AC"_s;
+        QTest::newRow("several words") << u"Dod de Zidad"_s << u"DD"_s;
+        QTest::newRow("two spaces") << u"Bo  Ek"_s << u"B "_s;
+        QTest::newRow("one letter") << u"?"_s << u"?"_s;
+        QTest::newRow("blanks") << u" \t "_s << u"\u00B7"_s;
+    }
+
+    void clientInitials()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, initials);
+        QCOMPARE(::clientInitials(name), initials);
+    }
+
+    void proposedNumberFollowsTheHighestOfTheYear()
+    {
+        const QList<Invoice> invoices{
+            invoiceNumbered(u"me"_s, u"2026-0007"_s), invoiceNumbered(u"me"_s, u"2026-12"_s),
+            invoiceNumbered(u"me"_s, u"2026-abc"_s), invoiceNumbered(u"me"_s, u"2025-0050"_s),
+            invoiceNumbered(u"someone"_s, u"2026-0099"_s)};
+        QCOMPARE(peekInvoiceNumber(invoices, u"me"_s, 2026), u"2026-0013"_s);
+        QCOMPARE(peekInvoiceNumber({}, u"me"_s, 2026), u"2026-0001"_s);
+        QCOMPARE(peekInvoiceNumber({invoiceNumbered(u"me"_s, u"2026-0999"_s)}, u"me"_s, 2026),
+                 u"2026-1000"_s);
+    }
+
+    void brandFollowsTheStyleAsStored()
+    {
+        const BrandProfile fallback = ComposerBrand::brandProfile(std::nullopt);
+        QCOMPARE(fallback, BrandProfile());
+        QCOMPARE(fallback.palette.accent, u"#E8761A"_s);
+
+        InvoiceTemplate chosen;
+        chosen.name = u"House"_s;
+        InvoiceStyle style;
+        style.accent_hex = u" #1a2B3c "_s;
+        style.ink_hex = u"#000000"_s;
+        style.palette_banner = u"#101010"_s;
+        style.font_body = u"Inter"_s;
+        chosen.style = style;
+        const BrandProfile brand = ComposerBrand::brandProfile(style);
+        QCOMPARE(brand.palette.accent, u" #1a2B3c "_s); // unchanged, blanks and all
+        QCOMPARE(brand.palette.ink, u"#0C0A08"_s);      // ink only from palette_ink
+        QCOMPARE(brand.palette.bannerBg, std::optional(u"#101010"_s));
+        QCOMPARE(brand.fonts.body, std::optional(u"Inter"_s));
+        QCOMPARE(ComposerBrand::accentColour(&chosen), std::optional(u"#1a2B3c"_s));
+        QCOMPARE(ComposerBrand::entryLabel(chosen), u"House"_s);
+
+        chosen.style->accent_hex = u"#12345"_s;
+        chosen.style->company = QString();
+        QVERIFY(!ComposerBrand::accentColour(&chosen));
+        QCOMPARE(ComposerBrand::entryLabel(chosen), QString()); // an empty company is shown empty
+    }
+
+private:
+    StoreFixture m_fx;
+};
+
+QTEST_GUILESS_MAIN(ComposerStateTest)
+#include "tst_composerstate.moc"

@@ -1,0 +1,304 @@
+#include "ComposerSeed.h"
+#include "composer/ComposerState.h"
+#include "composer/views/BrandCard.h"
+#include "composer/views/ComposerView.h"
+#include "composer/views/InvoiceWindow.h"
+#include "composer/views/MetadataPane.h"
+#include "composer/views/PeriodCard.h"
+#include "composer/views/TaskTreeCard.h"
+#include "composer/views/TaskTreeModel.h"
+#include "composer/views/TaskTreeView.h"
+#include "invoices/views/HTMLInvoicePreview.h"
+#include "store/StoreSeed.h"
+#include "support/Screenshots.h"
+#include "support/TestClock.h"
+#include "text/ComposerFormat.h"
+#include "ui/DateStepper.h"
+#include "ui/MoneyField.h"
+#include "ui/PillButton.h"
+#include "ui/QELToggle.h"
+#include "ui/UiTestSupport.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
+
+namespace {
+
+QString euro(double amount)
+{
+    return ComposerFormat::money(amount, u"EUR"_s, u"en"_s);
+}
+
+// The action of a button's menu with this text, after the menu was filled as on opening.
+QAction* menuItem(QPushButton* button, const QString& text)
+{
+    emit button->menu()->aboutToShow();
+    for (QAction* action : button->menu()->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+int rowOf(const TaskTreeModel& model, const QString& title)
+{
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (model.row(row).title == title)
+            return row;
+    }
+    return -1;
+}
+
+} // namespace
+
+class ComposerWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { StoreFixture::startServer(); }
+    void init() { m_fx.reset(); }
+
+    void choosingWorkUpdatesTheTotals()
+    {
+        TestClock clock(ComposerSeed::now());
+        const ComposerSeed seed = ComposerSeed::make(m_fx.me());
+        InvoiceWindow window(m_fx.store(), m_fx.auth(), nullptr, false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ComposerView* composer = window.composer();
+        ComposerState& state = composer->state();
+        QTRY_COMPARE(state.fields().selectedTaskIds.size(), 4);
+        QTRY_VERIFY(!state.fields().working);
+
+        TaskTreeCard* card = composer->taskCard();
+        const TaskTreeModel& model = *card->model();
+        QStringList shown;
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown.append(model.row(row).title);
+        QCOMPARE(shown,
+                 (QStringList{u"Logo"_s, u"Sketch"_s, u"Project price and extras"_s, u"Harbour"_s,
+                              u"Survey"_s, u"Report"_s, u"Travel costs"_s, u"Repairs"_s, u"Call-out"_s}));
+        QCOMPARE(card->selectionCount()->text(), u"4 tasks"_s);
+        QCOMPARE(card->selectionTotal()->text(), u"3 h \u00B7 "_s + euro(1155));
+        MetadataPane* pane = composer->metadataPane();
+        QCOMPARE(pane->numberField()->text(), u"2026-0001"_s);
+        QCOMPARE(pane->vatRates()->text(), u"21% / 9%"_s);
+        QCOMPARE(
+            pane->totalsRows(),
+            (QStringList{u"Subtotal: "_s + euro(1155), u"VAT 21% on "_s + euro(1005) + u": "_s + euro(211.05),
+                         u"VAT 9% on "_s + euro(150) + u": "_s + euro(13.5), u"Total: "_s + euro(1379.55)}));
+
+        // A click on Survey's check box leaves it out.
+        TaskTreeView* tree = card->tree();
+        const int survey = rowOf(model, u"Survey"_s);
+        const QRect surveyLine = tree->visualRect(model.index(survey));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          TaskTreeGeometry::checkBox(model.row(survey), surveyLine).center());
+        QVERIFY(!state.fields().selectedTaskIds.contains(seed.survey.id));
+        QCOMPARE(card->selectionCount()->text(), u"3 tasks"_s);
+        QCOMPARE(pane->totalsRows().first(), u"Subtotal: "_s + euro(1005));
+
+        // Space on a project ticks all of its tasks; Left folds it.
+        const int harbour = rowOf(model, u"Harbour"_s);
+        tree->setFocus();
+        tree->setCurrentIndex(model.index(harbour));
+        QTest::keyClick(tree, Qt::Key_Space);
+        QVERIFY(state.fields().selectedTaskIds.contains(seed.survey.id));
+        QTest::keyClick(tree, Qt::Key_Left);
+        QCOMPARE(rowOf(model, u"Survey"_s), -1);
+        QTest::keyClick(tree, Qt::Key_Right);
+        QVERIFY(rowOf(model, u"Survey"_s) > 0);
+
+        // The travel switch leaves the trip off the invoice.
+        const int travel = rowOf(model, u"Travel costs"_s);
+        QTest::mouseClick(
+            tree->viewport(), Qt::LeftButton, {},
+            TaskTreeGeometry::toggle(model.row(travel), tree->visualRect(model.index(travel))).center());
+        QVERIFY(state.fields().skipTravel.contains(seed.harbour.id));
+        QCOMPARE(pane->totalsRows().first(), u"Subtotal: "_s + euro(1150));
+
+        // A client from the list fills the block and hides "Save as client".
+        Client acme;
+        acme.id = u"c1"_s;
+        acme.user_id = m_fx.me().id;
+        acme.name = u"Acme BV"_s;
+        acme.email = u"ap@acme.nl"_s;
+        acme.address = u"Kade 1"_s;
+        StoreSeed::clients(m_fx.store(), {acme});
+        QVERIFY(pane->saveClientRow()->isVisible());
+        menuItem(pane->clientPicker(), u"Acme BV"_s)->trigger();
+        QCOMPARE(pane->clientNameField()->text(), u"Acme BV"_s);
+        QCOMPARE(pane->clientAddressField()->toPlainText(), u"Kade 1"_s);
+        QVERIFY(pane->clientPicker()->text().startsWith(u"Acme BV\nap@acme.nl"_s));
+        QVERIFY(!pane->saveClientRow()->isVisible());
+        menuItem(pane->clientPicker(), u"No client"_s)->trigger();
+        QVERIFY(pane->saveClientRow()->isVisible());
+        QVERIFY(!pane->saveClientSwitch()->isOn());
+
+        // Typing a number keeps it; the due date can be switched off.
+        pane->numberField()->clear();
+        QTest::keyClicks(pane->numberField(), u"A-17"_s);
+        QCOMPARE(state.fields().invoiceNumber, u"A-17"_s);
+        QTest::mouseClick(pane->dueSwitch(), Qt::LeftButton);
+        QVERIFY(!state.fields().dueEnabled);
+        QVERIFY(!pane->dueField()->isVisible());
+    }
+
+    void manualVatAndTheActions()
+    {
+        TestClock clock(ComposerSeed::now());
+        ComposerSeed::make(m_fx.me());
+        InvoiceWindow window(m_fx.store(), m_fx.auth(), nullptr, false);
+        int saves = 0;
+        int exports = 0;
+        window.setSaveHandler(
+            [&saves](ComposerSnapshot snapshot, InvoiceStatus) -> QCoro::Task<ComposerSaveOutcome> {
+                ++saves;
+                Invoice stored;
+                stored.number = snapshot.invoiceNumber;
+                co_return ComposerSaveOutcome{stored, std::nullopt};
+            });
+        window.setExportHandler([&exports](const ComposerSnapshot&) { ++exports; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ComposerState& state = window.composer()->state();
+        MetadataPane* pane = window.composer()->metadataPane();
+        QTRY_VERIFY(state.billingStateReady() && !state.fields().working);
+        QVERIFY(pane->saveDraftButton()->isEnabled());
+
+        QTest::mouseClick(pane->vatSwitch(), Qt::LeftButton);
+        QVERIFY(state.fields().vatOverride);
+        QCOMPARE(pane->vatField()->value(), std::optional(21.0));
+        QCOMPARE(pane->vatRates()->text(), u"21%"_s);
+        QCOMPARE(pane->totalsRows()[1], u"VAT 21%: "_s + euro(242.55));
+
+        QLineEdit* percent = pane->vatField()->lineEdit();
+        percent->selectAll();
+        QTest::keyClicks(percent, u"abc"_s);
+        QVERIFY(state.fields().vatInvalid);
+        QVERIFY(!pane->saveDraftButton()->isEnabled());
+        QVERIFY(!pane->saveSentButton()->isEnabled());
+        QVERIFY(!pane->downloadButton()->isEnabled());
+        percent->selectAll();
+        QTest::keyClicks(percent, u"9"_s);
+        QVERIFY(pane->downloadButton()->isEnabled());
+        QCOMPARE(pane->totalsRows()[1], u"VAT 9%: "_s + euro(103.95));
+
+        QTest::mouseClick(pane->downloadButton(), Qt::LeftButton);
+        QCOMPARE(exports, 1);
+        QTest::mouseClick(pane->saveSentButton(), Qt::LeftButton);
+        QTRY_COMPARE(window.composer()->toast()->text(), u"Invoice 2026-0001 saved"_s);
+        QCOMPARE(saves, 1);
+    }
+
+    void bannerAndEmptyState()
+    {
+        TestClock clock(ComposerSeed::now());
+        InvoiceWindow window(m_fx.store(), m_fx.auth(), nullptr, false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ComposerState& state = window.composer()->state();
+        QTRY_VERIFY(state.billingStateReady() && !state.fields().working);
+        TaskTreeCard* card = window.composer()->taskCard();
+        QVERIFY(card->emptyState()->isVisible());
+        QVERIFY(!card->banner()->isVisible());
+        QVERIFY(card->emptyFigures()->text().contains(u"Projects loaded: 0"_s));
+        // Nothing to bill: no totals and no actions.
+        QVERIFY(!window.composer()->metadataPane()->totalsCard()->isVisible());
+        QVERIFY(!window.composer()->metadataPane()->saveDraftButton()->isVisible());
+        // The archive's tab shows once the archive is given.
+        QVERIFY(!window.archiveTab()->isVisible());
+        window.setArchivePage(new QLabel(u"archive"_s));
+        QVERIFY(window.archiveTab()->isVisible());
+        QTest::mouseClick(window.archiveTab(), Qt::LeftButton);
+        QCOMPARE(window.mode(), InvoiceWindow::Mode::archive);
+        QVERIFY(!window.composer());
+        QTest::mouseClick(window.composerTab(), Qt::LeftButton);
+        QVERIFY(window.composer());
+    }
+
+    void narrowWindowStacksThePanes_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wide");
+        QTest::addColumn<int>("scope");
+        QTest::newRow("1080") << 1080 << true << 340;
+        QTest::newRow("1079") << 1079 << false << 320;
+        QTest::newRow("800") << 800 << false << 288;
+    }
+
+    void narrowWindowStacksThePanes()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, wide);
+        QFETCH(int, scope);
+        ComposerView composer(m_fx.store(), m_fx.auth(), false);
+        composer.resize(width, 700);
+        composer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&composer));
+        QCOMPARE(composer.isWide(), wide);
+        QCOMPARE(composer.scopeWidth(), scope);
+        QVERIFY(composer.metadataPane()->isVisible());
+    }
+
+    void screenshots_data() { UiTest::addLookRows(); }
+
+    void screenshots()
+    {
+        QFETCH(ColorScheme, scheme);
+        QFETCH(QString, language);
+        const UiTest::SchemeScope look(scheme);
+        Loc::shared().setLang(language);
+        const auto english = qScopeGuard([] { Loc::shared().setLang(u"en"_s); });
+        const QString suffix = UiTest::lookSuffix(scheme, language);
+        TestClock clock(ComposerSeed::now());
+        {
+            InvoiceWindow empty(m_fx.store(), m_fx.auth(), nullptr, false);
+            empty.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&empty));
+            QTRY_VERIFY(!empty.composer()->state().fields().working &&
+                        empty.composer()->state().billingStateReady());
+            QVERIFY(!Screenshots::save(&empty, u"composer-empty"_s + suffix).isNull());
+        }
+        ComposerSeed::make(m_fx.me());
+        StoreFixture::insertRow<AnyRow>(
+            m_fx.me(), u"invoice_templates"_s,
+            QJsonObject{
+                {u"name"_s, u"House style"_s},
+                {u"is_default"_s, true},
+                {u"style"_s, QJsonObject{{u"company"_s, u"Studio Vos"_s}, {u"accent_hex"_s, u"#2F6FDE"_s}}}});
+        InvoiceWindow filled(m_fx.store(), m_fx.auth());
+        filled.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&filled));
+        ComposerState& state = filled.composer()->state();
+        QTRY_COMPARE(state.fields().selectedTaskIds.size(), 4);
+        QTRY_VERIFY(!state.fields().working && state.selectedTemplate());
+        state.edit([](ComposerFields& f) {
+            f.clientName = u"Acme BV"_s;
+            f.clientAddress = u"Kade 1\n1011 AB Amsterdam"_s;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!filled.composer()->preview()->shownPDF().isEmpty() &&
+                                     !filled.composer()->preview()->isRendering(),
+                                 30000);
+        QVERIFY(!Screenshots::save(&filled, u"composer-filled"_s + suffix).isNull());
+
+        // The billing bookkeeping could not be read.
+        StoreSeed::billingError(m_fx.store(), Loc::shared().t(u"inv.err.priorBilling"_s));
+        QTRY_VERIFY(filled.composer()->taskCard()->banner()->isVisible());
+        QCoreApplication::sendPostedEvents(); // the banner's place in the laid-out card
+        QVERIFY(!filled.composer()->metadataPane()->saveDraftButton()->isEnabled());
+        QVERIFY(!Screenshots::save(&filled, u"composer-banner"_s + suffix).isNull());
+    }
+
+private:
+    StoreFixture m_fx;
+};
+
+QTEST_MAIN(ComposerWindowTest)
+#include "tst_composerwindow.moc"
