@@ -46,6 +46,9 @@ QList<PaletteCommand> mainWindowCommands(AppStore& store, AuthStore& auth,
     if (sheets.calendar)
         commands.append(
             windowAction(QStringLiteral("calendar"), "menu.calendar", "calendar"_sym, sheets.calendar));
+    if (sheets.teams)
+        commands.append(
+            windowAction(QStringLiteral("openTeams"), "sheet.teams", "person.3.fill"_sym, sheets.teams));
     if (showFloatingWidget) {
         commands.append(windowAction(QStringLiteral("widget"), "cmd.showWidget",
                                      "rectangle.on.rectangle.angled"_sym, std::move(showFloatingWidget)));

@@ -15,11 +15,12 @@ struct SheetOpeners
     std::function<void()> calendar;
     std::function<void()> settings;
     std::function<void()> diagnostics;
+    std::function<void()> teams;
 };
 
 // The commands the main window offers today, in the palette's order: "Stop
 // running timer" while a timer runs, the sheets that have an opener
-// ("calendar", "settings", "diag"), "Show floating widget" when the window can show it
+// ("calendar", "openTeams", "settings", "diag"), "Show floating widget" when the window can show it
 // (`showFloatingWidget` set), and "Sign out". The timer commands go through
 // the store and sign-out through the session; both are started, not awaited,
 // and report their own failures.

@@ -18,6 +18,8 @@
 #include "shell/views/SidebarView.h"
 #include "store/AppStore.h"
 #include "tasks/views/DetailView.h"
+#include "teams/views/TeamActivityView.h"
+#include "teams/views/TeamsView.h"
 
 #include <QAction>
 
@@ -62,13 +64,15 @@ void connectAll(MainView& view, AppStore& store, AuthStore& auth, MainWindowActi
     QAction* calendarImport = actions.calendarImport();
     QAction* settings = actions.settings();
     QAction* diagnostics = actions.diagnostics();
+    QAction* teams = actions.teams();
 
     QObject::connect(actions.commandPalette(), &QAction::triggered, &view,
-                     [window, &store, &auth, showFloatingTimer, calendarImport] {
+                     [window, &store, &auth, showFloatingTimer, calendarImport, teams] {
                          const PaletteCommandSource commands = [&store, &auth, showFloatingTimer,
-                                                                calendarImport] {
+                                                                calendarImport, teams] {
                              PaletteCommands::SheetOpeners sheets;
                              sheets.calendar = [calendarImport] { calendarImport->trigger(); };
+                             sheets.teams = [teams] { teams->trigger(); };
                              return PaletteCommands::mainWindowCommands(
                                  store, auth, [showFloatingTimer] { showFloatingTimer->trigger(); }, sheets);
                          };
@@ -100,6 +104,16 @@ void connectAll(MainView& view, AppStore& store, AuthStore& auth, MainWindowActi
     });
     QObject::connect(diagnostics, &QAction::triggered, &view, [window, &store, &auth] {
         openOnce<DiagnosticsView>(window(), [&] { return new DiagnosticsView(store, auth, window()); });
+    });
+
+    const auto openTeams = [window, &store, &auth] {
+        openOnce<TeamsView>(window(), [&] { return new TeamsView(store, auth, window()); });
+    };
+    QObject::connect(teams, &QAction::triggered, &view, openTeams);
+    QObject::connect(view.detailView(), &DetailView::teamsRequested, &view, openTeams);
+    view.detailView()->setTeamsOffered(true);
+    QObject::connect(actions.teamActivity(), &QAction::triggered, &view, [window, &store, &auth] {
+        openOnce<TeamActivityView>(window(), [&] { return new TeamActivityView(store, auth, window()); });
     });
 
     QObject::connect(view.sidebar(), &SidebarView::editProjectRequested, &view,

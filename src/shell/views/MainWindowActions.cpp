@@ -111,6 +111,8 @@ MainWindowActions::MainWindowActions(AppStore& store, AuthStore& auth, QWidget* 
     m_settings = makeAction(window, t("menu.settings"));
     setShortcutWithTip(m_settings, u"Settings"_s, QKeySequence(Qt::CTRL | Qt::Key_Comma));
     m_diagnostics = makeAction(window, t("menu.diagnostics"));
+    m_teams = makeAction(window, t("menu.teams"));
+    m_teamActivity = makeAction(window, t("menu.teamActivity"));
 
     connect(&store.sync(), &SyncArea::isLoadingChanged, this, &MainWindowActions::followStore);
     connect(&Appearance::shared(), &Appearance::schemeChanged, this, &MainWindowActions::followAppearance);
@@ -151,6 +153,8 @@ void MainWindowActions::followAppearance()
     m_calendarImport->setIcon(Symbols::icon("calendar"_sym, Theme::textMuted()));
     m_settings->setIcon(Symbols::icon("person.crop.circle"_sym, Theme::textMuted()));
     m_diagnostics->setIcon(Symbols::icon("waveform"_sym, Theme::textMuted()));
+    m_teams->setIcon(Symbols::icon("person.3.fill"_sym, Theme::textMuted()));
+    m_teamActivity->setIcon(Symbols::icon("waveform.path.ecg.rectangle"_sym, Theme::textMuted()));
 }
 
 QString MainWindowActions::lastRefreshTime() const
@@ -206,6 +210,9 @@ void MainWindowActions::fillOverflowMenu(QMenu* menu) const
     menu->addSeparator();
     menu->addAction(m_projectBrief);
     menu->addAction(m_calendarImport);
+    menu->addSeparator();
+    menu->addAction(m_teams);
+    menu->addAction(m_teamActivity);
     menu->addSeparator();
     menu->addAction(m_refresh);
     if (m_store.sync().lastRefreshedAt())

@@ -43,12 +43,16 @@ public:
     // The settings window: Ctrl+, and the person menu.
     QAction* settings() const { return m_settings; }
     QAction* diagnostics() const { return m_diagnostics; }
+    // The teams sheet and the team activity dashboard, from the person menu.
+    QAction* teams() const { return m_teams; }
+    QAction* teamActivity() const { return m_teamActivity; }
 
     // The live-sync indicator's menu: connection state, last refresh, Refresh now.
     void fillLiveSyncMenu(QMenu* menu) const;
     // The New menu: a project by details, and the quick-add hint while a project is open.
     void fillNewMenu(QMenu* menu) const;
-    // The person menu: profile lines, the AI project brief, the calendar import, Refresh, Settings,
+    // The person menu: profile lines, the AI project brief, the calendar import, Teams, Team
+    // activity, Refresh, Settings,
     // Diagnostics, the account switcher, About, Sign out.
     void fillOverflowMenu(QMenu* menu) const;
     // The remembered accounts, the current one checked and disabled, and "Add another account…".
@@ -84,4 +88,6 @@ private:
     QAction* m_calendarImport;
     QAction* m_settings;
     QAction* m_diagnostics;
+    QAction* m_teams;
+    QAction* m_teamActivity;
 };

@@ -9,6 +9,7 @@
 #include "tasks/views/TaskListControls.h"
 #include "tasks/views/TaskListView.h"
 #include "tasks/views/ViewKit.h"
+#include "teams/views/ProjectChart.h"
 #include "ui/BulkActionBar.h"
 
 #include <QBoxLayout>
@@ -37,6 +38,7 @@ ProjectColumn::ProjectColumn(AppStore& store, AuthStore& auth, TimerStore& timer
     , m_auth(auth)
     , m_scroll(new QScrollArea(this))
     , m_hero(new ProjectHero(store))
+    , m_chart(new ProjectChart(store))
     , m_controls(new TaskListControls(store))
     , m_quickAdd(new QuickAddBar(store, auth))
     , m_listArea(new FittingStack)
@@ -48,6 +50,7 @@ ProjectColumn::ProjectColumn(AppStore& store, AuthStore& auth, TimerStore& timer
     auto* page = new QWidget;
     m_content = ViewKit::column(22, page);
     m_content->addWidget(m_hero);
+    m_content->addWidget(m_chart);
     auto* tasks = ViewKit::column(14);
     tasks->addWidget(m_controls);
     tasks->addWidget(m_quickAdd);
@@ -130,6 +133,7 @@ void ProjectColumn::setProject(const Project& project)
 {
     m_project = project;
     m_hero->setProject(project);
+    m_chart->setProject(project);
     m_quickAdd->setProjectId(project.id);
     m_empty->setProject(project);
     m_list->taskModel()->setProjectId(project.id);

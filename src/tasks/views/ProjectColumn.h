@@ -10,6 +10,7 @@ class AuthStore;
 class BulkActionBar;
 class HiddenTasksNote;
 class ProjectEmptyState;
+class ProjectChart;
 class ProjectHero;
 class QuickAddBar;
 class QStackedWidget;
@@ -18,7 +19,7 @@ class TaskListControls;
 class TaskListView;
 class TimerStore;
 
-// The selected project's column: the project's header, then the list
+// The selected project's column: the project's header and chart card, then the list
 // controls and the quick-add bar over the project's task list (or its empty
 // state, or a note that the filter hides every task), scrolling as one, with
 // the bar of bulk actions over its bottom edge. The header's archive, delete
@@ -39,6 +40,7 @@ public:
     void setTeamsOffered(bool offered);
 
     ProjectHero* hero() const { return m_hero; }
+    ProjectChart* chart() const { return m_chart; }
     TaskListControls* controls() const { return m_controls; }
     QuickAddBar* quickAddBar() const { return m_quickAdd; }
     TaskListView* list() const { return m_list; }
@@ -72,6 +74,7 @@ private:
     QVBoxLayout* m_content;
     Project m_project;
     ProjectHero* m_hero;
+    ProjectChart* m_chart;
     TaskListControls* m_controls;
     QuickAddBar* m_quickAdd;
     QStackedWidget* m_listArea;
