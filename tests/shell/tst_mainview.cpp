@@ -332,10 +332,21 @@ void MainViewTest::personMenu()
     QStringList expected{m_fx.me().email};
     if (!rateLine.isEmpty())
         expected.append(rateLine);
-    expected += QStringList{u"--"_s,      u"AI project brief."_s, u"Import from Calendar."_s,
-                            u"--"_s,      u"Refresh"_s,           u"Last refresh (time)"_s,
-                            u"--"_s,      u"Settings."_s,         u"Diagnostics."_s,
-                            u"--"_s,      m_fx.me().email,        u"About"_s,
+    expected += QStringList{u"--"_s,
+                            u"AI project brief."_s,
+                            u"Import from Calendar."_s,
+                            u"--"_s,
+                            u"Teams."_s,
+                            u"Team activity."_s,
+                            u"--"_s,
+                            u"Refresh"_s,
+                            u"Last refresh (time)"_s,
+                            u"--"_s,
+                            u"Settings."_s,
+                            u"Diagnostics."_s,
+                            u"--"_s,
+                            m_fx.me().email,
+                            u"About"_s,
                             u"Sign out"_s};
     QStringList shown = menuTexts(menu);
     for (QString& text : shown) {
