@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QTimeZone>
 
@@ -24,6 +25,12 @@ struct ActivityLists
     QHash<QString, QList<TeamMember>> membersByTeam;
 
     static ActivityLists of(const AppStore& store);
+
+    // The entries of the tasks, each id once: first those held under the
+    // tasks, then the recent entries of the tasks whose id is held under no
+    // task (a copy under a task decides over its copy in the recent list).
+    // Walks only the tasks' own lists unless a recent entry is missing from them.
+    QList<TimeEntry> entriesOfTasks(const QSet<QString>& taskIds) const;
 };
 
 // "Now" and the user's time zone, read once per drawing so that every figure

@@ -46,25 +46,9 @@ QList<TimeEntry> collectEntries(const ActivityLists& lists, const QString& proje
     QSet<QString> taskIds;
     for (const TaskItem& task : lists.tasksByProject.value(projectId))
         taskIds.insert(task.id);
-    QList<TimeEntry> kept;
-    if (taskIds.isEmpty())
-        return kept;
-    QSet<QString> seen;
-    const auto walk = [&](const QList<TimeEntry>& entries) {
-        for (const TimeEntry& entry : entries) {
-            if (seen.contains(entry.id))
-                continue;
-            seen.insert(entry.id);
-            if (!taskIds.contains(entry.task_id))
-                continue;
-            if (personFilter && entry.logged_by_email != personFilter)
-                continue;
-            kept.append(entry);
-        }
-    };
-    for (const QList<TimeEntry>& entries : lists.entriesByTask)
-        walk(entries);
-    walk(lists.recentEntries);
+    QList<TimeEntry> kept = lists.entriesOfTasks(taskIds);
+    if (personFilter)
+        kept.removeIf([&](const TimeEntry& entry) { return entry.logged_by_email != personFilter; });
     return kept;
 }
 

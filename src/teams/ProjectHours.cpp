@@ -53,20 +53,11 @@ QStringList people(const ActivityLists& lists, const QString& projectId)
     QSet<QString> taskIds;
     for (const TaskItem& task : lists.tasksByProject.value(projectId))
         taskIds.insert(task.id);
-    QSet<QString> seen;
     QSet<QString> emails;
-    const auto walk = [&](const QList<TimeEntry>& entries) {
-        for (const TimeEntry& entry : entries) {
-            if (seen.contains(entry.id))
-                continue;
-            seen.insert(entry.id);
-            if (taskIds.contains(entry.task_id) && !entry.logged_by_email.value_or(QString()).isEmpty())
-                emails.insert(*entry.logged_by_email);
-        }
-    };
-    for (const QList<TimeEntry>& entries : lists.entriesByTask)
-        walk(entries);
-    walk(lists.recentEntries);
+    for (const TimeEntry& entry : lists.entriesOfTasks(taskIds)) {
+        if (!entry.logged_by_email.value_or(QString()).isEmpty())
+            emails.insert(*entry.logged_by_email);
+    }
     QStringList sorted(emails.cbegin(), emails.cend());
     std::sort(sorted.begin(), sorted.end());
     return sorted;

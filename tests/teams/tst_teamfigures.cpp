@@ -176,14 +176,17 @@ private slots:
     {
         ActivityLists lists = teamWorld();
         const TaskItem build = lists.tasksByProject.value(u"site"_s).at(1);
-        // The same id in the recent list on another task does not count twice, and
-        // a recent entry of a task that is not the project's adds nobody.
+        // The same id in the recent list does not count twice, a copy held
+        // under a task decides, and a recent entry of a task that is not the
+        // project's adds nobody.
         lists.recentEntries = {
             entry(u"e4"_s, build, u"bob"_s, u"2026-12-10T08:00:00Z"_s, 7200, u"Zed@x.nl"_s),
             entry(u"r1"_s, build, u"bob"_s, u"2026-12-11T08:00:00Z"_s, 60, u"bob@x.nl"_s),
             entry(u"r2"_s, task(u"x"_s, u"own"_s, u"ann"_s), u"ann"_s, u"2026-12-11T08:00:00Z"_s, 60,
                   u"nobody@x.nl"_s),
-            entry(u"r3"_s, build, u"bob"_s, u"2026-12-11T09:00:00Z"_s, 60, u""_s)};
+            entry(u"r3"_s, build, u"bob"_s, u"2026-12-11T09:00:00Z"_s, 60, u""_s),
+            // Held under a task of another project: that copy decides.
+            entry(u"e10"_s, build, u"ann"_s, u"2026-12-14T09:00:00Z"_s, 999, u"moved@x.nl"_s)};
         QCOMPARE(ProjectHours::people(lists, u"site"_s), (QStringList{u"ann@x.nl"_s, u"bob@x.nl"_s}));
     }
 
