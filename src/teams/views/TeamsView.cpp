@@ -1,6 +1,7 @@
 #include "teams/views/TeamsView.h"
 
 #include "accounts/AuthStore.h"
+#include "accounts/views/Spinner.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
 #include "teams/TeamRoster.h"
@@ -147,6 +148,8 @@ void TeamsView::buildTeamsCard(QVBoxLayout* column)
     QELTextFieldStyle::apply(m_newTeamName);
     row->addWidget(m_newTeamName, 1);
     m_create = primaryButton(Loc::shared().t(u"common.create"_s));
+    m_createSpinner = new Spinner(Theme::primary());
+    row->addWidget(m_createSpinner);
     row->addWidget(m_create);
     m_teamsCard->body()->addLayout(row);
     connect(m_newTeamName, &QLineEdit::textChanged, this, &TeamsView::followCreateButton);
@@ -174,6 +177,8 @@ void TeamsView::buildInviteCard(QVBoxLayout* column)
     m_inviteRole->setAccessibleName(u"Role"_s);
     row->addWidget(m_inviteRole);
     m_inviteButton = primaryButton(text("invite"));
+    m_inviteSpinner = new Spinner(Theme::primary());
+    row->addWidget(m_inviteSpinner);
     row->addWidget(m_inviteButton);
     m_inviteCard->body()->addLayout(row);
     m_inviteCard->body()->addWidget(
@@ -357,6 +362,7 @@ void TeamsView::pickTeam(const QString& teamId)
 void TeamsView::followCreateButton()
 {
     m_create->setEnabled(!m_creating && !blanksTrimmed(m_newTeamName->text()).isEmpty());
+    m_createSpinner->setVisible(m_creating);
 }
 
 QCoro::Task<void> TeamsView::createTeam()
@@ -385,6 +391,7 @@ QCoro::Task<void> TeamsView::createTeam()
 void TeamsView::showInviteState()
 {
     m_inviteButton->setEnabled(!m_inviteWorking && !m_inviteEmail->text().isEmpty());
+    m_inviteSpinner->setVisible(m_inviteWorking);
     m_errorText->setText(m_inviteError.value_or(QString()));
     m_errorLine->setVisible(m_inviteError.has_value());
     m_infoText->setText(m_inviteInfo.value_or(QString()));

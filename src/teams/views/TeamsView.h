@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+class Spinner;
 
 namespace TeamViewParts {
 class SectionCard;
@@ -85,11 +86,13 @@ private:
     QVBoxLayout* m_teamRows = nullptr;
     QLineEdit* m_newTeamName = nullptr;
     QPushButton* m_create = nullptr;
+    Spinner* m_createSpinner = nullptr;
     TeamViewParts::SectionCard* m_members = nullptr;
     TeamViewParts::SectionCard* m_inviteCard = nullptr;
     QLineEdit* m_inviteEmail = nullptr;
     QELSegmentedPicker* m_inviteRole = nullptr;
     QPushButton* m_inviteButton = nullptr;
+    Spinner* m_inviteSpinner = nullptr;
     QWidget* m_errorLine = nullptr;
     QLabel* m_errorText = nullptr;
     QWidget* m_infoLine = nullptr;
