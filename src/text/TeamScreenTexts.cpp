@@ -3,8 +3,8 @@
 namespace {
 
 // The teams sheet, its invitations, the team activity dashboard and the
-// project chart card's heatmap. The dashboard's and the heatmap's texts are
-// the same in every language.
+// project chart card's heatmap. The dashboard's and the heatmap's texts and
+// the role names of the invite card are the same in every language.
 
 constexpr TextEntry english[] = {
     {u"teamsSubtitle", u"Work together: share projects, invite people, see who is on what."},
@@ -69,9 +69,6 @@ constexpr TextEntry dutch[] = {
     {u"active", u"Actief"},
     {u"inviteByEmail", u"Uitnodigen per e-mail"},
     {u"inviteSample", u"naam@voorbeeld.nl"},
-    {u"roleEditor", u"Editor"},
-    {u"roleViewer", u"Kijker"},
-    {u"roleOwner", u"Eigenaar"},
     {u"invite", u"Uitnodigen"},
     {u"teamProjects", u"Teamprojecten (%lld)"},
     {u"noTeamProjects", u"Nog geen projecten. Open het menu van een project en kies \"Toewijzen aan team\"."},
