@@ -242,6 +242,11 @@ QString acceptInvitationFailed()
     return u"Accept invitation failed: "_s;
 }
 
+QString declineInvitationFailed()
+{
+    return u"Decline invitation failed: "_s;
+}
+
 QString createClientFailed()
 {
     return u"Create client failed: "_s;

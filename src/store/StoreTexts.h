@@ -77,6 +77,7 @@ QString loggingMinutes(const QString& wholeMinutes, const QString& title);
 // --- Teams, clients and travel settings
 QString createTeamFailed();
 QString acceptInvitationFailed();
+QString declineInvitationFailed();
 QString createClientFailed();
 QString saveTravelSettingsFailed();
 

@@ -159,6 +159,31 @@ QCoro::Task<bool> TeamArea::acceptInvitation(QString teamId, AuthStore& auth)
     co_return false;
 }
 
+QCoro::Task<bool> TeamArea::declineInvitation(QString teamId, AuthStore& auth)
+{
+    const Alive alive(this, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return false;
+    const std::optional<QString> userId = auth.userId();
+    if (!userId)
+        co_return false;
+    QString failure;
+    try {
+        const qsizetype removed = co_await Supabase::shared().deleteCounting(
+            u"team_members"_s, *token, pendingMembership(teamId, *userId));
+        if (!alive || removed == 0)
+            co_return false;
+        co_await m_store.account().loadTeams(auth);
+        co_return true;
+    } catch (...) {
+        failure = StoreTexts::failure(StoreTexts::declineInvitationFailed());
+    }
+    if (alive)
+        m_store.setLastError(failure);
+    co_return false;
+}
+
 QList<TeamMember> TeamArea::pendingInvitations(const QString& userId) const
 {
     QList<TeamMember> pending;

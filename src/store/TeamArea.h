@@ -87,6 +87,11 @@ public:
     // the error banner on a failure, when nothing was accepted: no pending
     // invitation of the user into that team.
     QCoro::Task<bool> acceptInvitation(QString teamId, AuthStore& auth);
+    // The signed-in user's refusal: deletes the user's own membership of the
+    // team while it waits for acceptance, then reloads the teams and their
+    // members. False, and the error banner on a failure, when nothing was
+    // declined.
+    QCoro::Task<bool> declineInvitation(QString teamId, AuthStore& auth);
     // The user's memberships not accepted yet, as the store holds them.
     QList<TeamMember> pendingInvitations(const QString& userId) const;
 

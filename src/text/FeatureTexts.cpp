@@ -72,6 +72,11 @@ QString teamInviteText(const QString& key, const QString& lang)
     return lookUpText(teamInviteLocales(), key, lang);
 }
 
+QString teamScreenText(const QString& key, const QString& lang)
+{
+    return lookUpText(teamScreenLocales(), key, lang);
+}
+
 const QList<AuthLang>& authLangs()
 {
     static const QList<AuthLang> languages = [] {

@@ -79,6 +79,13 @@ const LanguageTables& authScreenLocales();
 QString teamInviteText(const QString& key, const QString& lang);
 const LanguageTables& teamInviteLocales();
 
+// The teams sheet with its invitations, the team activity dashboard and the
+// project chart card. English and Dutch; the dashboard and the heatmap read
+// the same in every language. Placeholders: printf style ("%lld", "%@") and
+// "{team}", "{role}".
+QString teamScreenText(const QString& key, const QString& lang);
+const LanguageTables& teamScreenLocales();
+
 // A language that the account screens offer.
 struct AuthLang
 {

@@ -184,6 +184,32 @@ private slots:
         QVERIFY(!store().lastError());
     }
 
+    void declinedInvitationLeavesNothingOfTheTeam()
+    {
+        const TestUser owner = StoreFixture::newUser(u"owner"_s);
+        const Team team = StoreFixture::insertTeam(owner, u"Studio"_s);
+        QCOMPARE(inviteAs(owner, team.id, m_fx.me().email, TeamRole::viewer), TeamArea::InviteOutcome::sent);
+        awaitTask(store().account().loadTeams(m_fx.auth()));
+        QCOMPARE(store().teams().pendingInvitations(m_fx.me().id).size(), 1);
+
+        QVERIFY(awaitTask(store().teams().declineInvitation(team.id, m_fx.auth())));
+        QVERIFY(store().teams().pendingInvitations(m_fx.me().id).isEmpty());
+        const QList<Team>& teams = store().account().teams();
+        QVERIFY(std::none_of(teams.cbegin(), teams.cend(), [&](const Team& t) { return t.id == team.id; }));
+        QVERIFY(!awaitTask(store().teams().acceptInvitation(team.id, m_fx.auth()))); // nothing to accept
+
+        // An accepted membership is not declined; the owner still sees the row gone.
+        const Team other = StoreFixture::insertTeam(owner, u"Other"_s);
+        QCOMPARE(inviteAs(owner, other.id, m_fx.me().email, TeamRole::viewer), TeamArea::InviteOutcome::sent);
+        QVERIFY(awaitTask(store().teams().acceptInvitation(other.id, m_fx.auth())));
+        QVERIFY(!awaitTask(store().teams().declineInvitation(other.id, m_fx.auth())));
+        const QList<TeamMember> ownersView = awaitTask(Supabase::shared().select<TeamMember>(
+            u"team_members"_s, owner.token, QueryItems{{u"user_id"_s, u"eq."_s + m_fx.me().id}}));
+        QCOMPARE(ownersView.size(), 1);
+        QCOMPARE(ownersView.first().team_id, other.id);
+        QVERIFY(!store().lastError());
+    }
+
     void onlyTheInviteeAccepts_data()
     {
         QTest::addColumn<bool>("byOwner");

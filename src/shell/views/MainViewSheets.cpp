@@ -21,6 +21,8 @@
 #include "summaries/views/StandupView.h"
 #include "summaries/views/WeeklyRecapView.h"
 #include "tasks/views/DetailView.h"
+#include "teams/views/TeamActivityView.h"
+#include "teams/views/TeamsView.h"
 
 #include <QAction>
 
@@ -81,18 +83,20 @@ void connectAll(MainView& view, AppStore& store, AuthStore& auth, MainWindowActi
     QAction* calendarImport = actions.calendarImport();
     QAction* settings = actions.settings();
     QAction* diagnostics = actions.diagnostics();
+    QAction* teams = actions.teams();
 
     QAction* standup = actions.standup();
     QAction* weeklyRecap = actions.weeklyRecap();
 
     QObject::connect(actions.commandPalette(), &QAction::triggered, &view,
-                     [window, &store, &auth, showFloatingTimer, calendarImport, standup, weeklyRecap] {
+                     [window, &store, &auth, showFloatingTimer, calendarImport, standup, weeklyRecap, teams] {
                          const PaletteCommandSource commands = [&store, &auth, showFloatingTimer,
-                                                                calendarImport, standup, weeklyRecap] {
+                                                                calendarImport, standup, weeklyRecap, teams] {
                              PaletteCommands::SheetOpeners sheets;
                              sheets.calendar = [calendarImport] { calendarImport->trigger(); };
                              sheets.standup = [standup] { standup->trigger(); };
                              sheets.weeklyRecap = [weeklyRecap] { weeklyRecap->trigger(); };
+                             sheets.teams = [teams] { teams->trigger(); };
                              return PaletteCommands::mainWindowCommands(
                                  store, auth, [showFloatingTimer] { showFloatingTimer->trigger(); }, sheets);
                          };
@@ -142,6 +146,16 @@ void connectAll(MainView& view, AppStore& store, AuthStore& auth, MainWindowActi
     });
     QObject::connect(diagnostics, &QAction::triggered, &view, [window, &store, &auth] {
         openOnce<DiagnosticsView>(window(), [&] { return new DiagnosticsView(store, auth, window()); });
+    });
+
+    const auto openTeams = [window, &store, &auth] {
+        openOnce<TeamsView>(window(), [&] { return new TeamsView(store, auth, window()); });
+    };
+    QObject::connect(teams, &QAction::triggered, &view, openTeams);
+    QObject::connect(view.detailView(), &DetailView::teamsRequested, &view, openTeams);
+    view.detailView()->setTeamsOffered(true);
+    QObject::connect(actions.teamActivity(), &QAction::triggered, &view, [window, &store, &auth] {
+        openOnce<TeamActivityView>(window(), [&] { return new TeamActivityView(store, auth, window()); });
     });
 
     QObject::connect(view.sidebar(), &SidebarView::editProjectRequested, &view,

@@ -116,6 +116,8 @@ MainWindowActions::MainWindowActions(AppStore& store, AuthStore& auth, QWidget* 
     m_settings = makeAction(window, t("menu.settings"));
     setShortcutWithTip(m_settings, u"Settings"_s, QKeySequence(Qt::CTRL | Qt::Key_Comma));
     m_diagnostics = makeAction(window, t("menu.diagnostics"));
+    m_teams = makeAction(window, t("menu.teams"));
+    m_teamActivity = makeAction(window, t("menu.teamActivity"));
 
     connect(&store.sync(), &SyncArea::isLoadingChanged, this, &MainWindowActions::followStore);
     connect(&Appearance::shared(), &Appearance::schemeChanged, this, &MainWindowActions::followAppearance);
@@ -159,6 +161,8 @@ void MainWindowActions::followAppearance()
     m_claudeTracking->setIcon(Symbols::icon("wand.and.rays"_sym, Theme::textMuted()));
     m_settings->setIcon(Symbols::icon("person.crop.circle"_sym, Theme::textMuted()));
     m_diagnostics->setIcon(Symbols::icon("waveform"_sym, Theme::textMuted()));
+    m_teams->setIcon(Symbols::icon("person.3.fill"_sym, Theme::textMuted()));
+    m_teamActivity->setIcon(Symbols::icon("waveform.path.ecg.rectangle"_sym, Theme::textMuted()));
 }
 
 QString MainWindowActions::lastRefreshTime() const
@@ -218,6 +222,9 @@ void MainWindowActions::fillOverflowMenu(QMenu* menu) const
     menu->addAction(m_calendarImport);
     if (m_claudeTracking->isVisible())
         menu->addAction(m_claudeTracking);
+    menu->addSeparator();
+    menu->addAction(m_teams);
+    menu->addAction(m_teamActivity);
     menu->addSeparator();
     menu->addAction(m_refresh);
     if (m_store.sync().lastRefreshedAt())

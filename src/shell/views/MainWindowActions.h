@@ -49,13 +49,16 @@ public:
     // The settings window: Ctrl+, and the person menu.
     QAction* settings() const { return m_settings; }
     QAction* diagnostics() const { return m_diagnostics; }
+    // The teams sheet and the team activity dashboard, from the person menu.
+    QAction* teams() const { return m_teams; }
+    QAction* teamActivity() const { return m_teamActivity; }
 
     // The live-sync indicator's menu: connection state, last refresh, Refresh now.
     void fillLiveSyncMenu(QMenu* menu) const;
     // The New menu: a project by details, and the quick-add hint while a project is open.
     void fillNewMenu(QMenu* menu) const;
     // The person menu: profile lines, the AI project brief, the stand-up, the weekly recap, the
-    // calendar import, the session tracking (when offered), Refresh, Settings,
+    // calendar import, the session tracking (when offered), Teams, Team activity, Refresh, Settings,
     // Diagnostics, the account switcher, About, Sign out.
     void fillOverflowMenu(QMenu* menu) const;
     // The remembered accounts, the current one checked and disabled, and "Add another account…".
@@ -94,4 +97,6 @@ private:
     QAction* m_claudeTracking;
     QAction* m_settings;
     QAction* m_diagnostics;
+    QAction* m_teams;
+    QAction* m_teamActivity;
 };

@@ -11,6 +11,7 @@
 #include "tasks/views/ViewKit.h"
 #include "trips/views/NewTripSheet.h"
 #include "trips/views/TripsSummaryRow.h"
+#include "teams/views/ProjectChart.h"
 #include "ui/BulkActionBar.h"
 
 #include <QBoxLayout>
@@ -40,6 +41,7 @@ ProjectColumn::ProjectColumn(AppStore& store, AuthStore& auth, TimerStore& timer
     , m_scroll(new QScrollArea(this))
     , m_hero(new ProjectHero(store))
     , m_trips(new TripsSummaryRow(store))
+    , m_chart(new ProjectChart(store))
     , m_controls(new TaskListControls(store))
     , m_quickAdd(new QuickAddBar(store, auth))
     , m_listArea(new FittingStack)
@@ -52,6 +54,7 @@ ProjectColumn::ProjectColumn(AppStore& store, AuthStore& auth, TimerStore& timer
     m_content = ViewKit::column(22, page);
     m_content->addWidget(m_hero);
     m_content->addWidget(m_trips);
+    m_content->addWidget(m_chart);
     auto* tasks = ViewKit::column(14);
     tasks->addWidget(m_controls);
     tasks->addWidget(m_quickAdd);
@@ -144,6 +147,7 @@ void ProjectColumn::setProject(const Project& project)
     m_project = project;
     m_hero->setProject(project);
     m_trips->setProjectId(project.id);
+    m_chart->setProject(project);
     m_quickAdd->setProjectId(project.id);
     m_empty->setProject(project);
     m_list->taskModel()->setProjectId(project.id);

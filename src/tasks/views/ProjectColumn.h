@@ -10,6 +10,7 @@ class AuthStore;
 class BulkActionBar;
 class HiddenTasksNote;
 class ProjectEmptyState;
+class ProjectChart;
 class ProjectHero;
 class QuickAddBar;
 class QStackedWidget;
@@ -19,7 +20,7 @@ class TaskListView;
 class TimerStore;
 class TripsSummaryRow;
 
-// The selected project's column: the project's header, then the list
+// The selected project's column: the project's header and chart card, then the list
 // controls and the quick-add bar over the project's task list (or its empty
 // state, or a note that the filter hides every task), scrolling as one, with
 // the bar of bulk actions over its bottom edge. The header's archive, delete
@@ -41,6 +42,7 @@ public:
 
     ProjectHero* hero() const { return m_hero; }
     TripsSummaryRow* tripsSummary() const { return m_trips; }
+    ProjectChart* chart() const { return m_chart; }
     TaskListControls* controls() const { return m_controls; }
     QuickAddBar* quickAddBar() const { return m_quickAdd; }
     TaskListView* list() const { return m_list; }
@@ -75,6 +77,7 @@ private:
     Project m_project;
     ProjectHero* m_hero;
     TripsSummaryRow* m_trips;
+    ProjectChart* m_chart;
     TaskListControls* m_controls;
     QuickAddBar* m_quickAdd;
     QStackedWidget* m_listArea;

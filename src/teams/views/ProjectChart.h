@@ -1,0 +1,72 @@
+#pragma once
+
+#include "records/Project.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class AppStore;
+class ContributionHeatmap;
+class PillButton;
+class QChartView;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+
+// The chart card of the selected project: in its header the two tabs (or,
+// collapsed, a caption), the project's tracked time and earned money over
+// all time, and a button that collapses or expands every project's card.
+// Expanded, it shows the hours of the last 14 days as bars or the
+// contribution heatmap of the last 16 weeks, and, when two or more people
+// logged time, chips that filter the heatmap by person.
+class ProjectChart : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class ChartTab { bars, heatmap };
+
+    ProjectChart(AppStore& store, QWidget* parent = nullptr);
+
+    void setProject(const Project& project);
+
+    bool expanded() const { return m_expanded; }
+    void setExpanded(bool expanded);
+    ChartTab tab() const { return m_tab; }
+    void setTab(ChartTab tab);
+    const std::optional<QString>& personFilter() const { return m_personFilter; }
+    void setPersonFilter(const std::optional<QString>& person);
+
+    // The header's "1h 30m · €120.00".
+    QString totalsText() const;
+    // The hours of each bar, oldest day first.
+    QList<double> barHours() const;
+    ContributionHeatmap* heatmap() const { return m_heatmap; }
+    QPushButton* collapseButton() const { return m_collapse; }
+    QWidget* personRow() const { return m_personRow; }
+
+private:
+    void redraw();
+    void redrawBars();
+    void redrawPeople();
+    void showExpansion();
+
+    AppStore& m_store;
+    Project m_project;
+    ChartTab m_tab = ChartTab::bars;
+    std::optional<QString> m_personFilter;
+    bool m_expanded = false;
+
+    PillButton* m_barsTab = nullptr;
+    PillButton* m_heatmapTab = nullptr;
+    QLabel* m_caption = nullptr;
+    QLabel* m_totals = nullptr;
+    QPushButton* m_collapse = nullptr;
+    QStackedWidget* m_body = nullptr;
+    QChartView* m_bars = nullptr;
+    ContributionHeatmap* m_heatmap = nullptr;
+    QWidget* m_personRow = nullptr;
+    QHBoxLayout* m_chips = nullptr;
+};
