@@ -25,6 +25,9 @@ const std::map<QString, QString>& registry()
         initSymbolResources();
         return std::map<QString, QString>{
             {QStringLiteral("arrow.clockwise"), QStringLiteral("adwaita/view-refresh-symbolic.svg")},
+            {QStringLiteral("arrow.down.doc"), QStringLiteral("adwaita/document-save-symbolic.svg")},
+            {QStringLiteral("arrow.triangle.2.circlepath"),
+             QStringLiteral("adwaita/emblem-synchronizing-symbolic.svg")},
             {QStringLiteral("arrow.right.circle.fill"),
              QStringLiteral("vornelo/arrow-right-circle-fill.svg")},
             {QStringLiteral("arrow.up.arrow.down"),
