@@ -48,6 +48,7 @@ QJsonObject InvoiceLineInsert::toJson() const
     writer.write("unit_price", unit_price);
     writer.write("amount", amount);
     writer.write("order_index", order_index);
+    writer.write("vat_rate", vat_rate);
     return writer.object();
 }
 

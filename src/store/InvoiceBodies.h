@@ -56,6 +56,7 @@ struct InvoiceLineInsert
     double unit_price = 0;
     double amount = 0;
     qint64 order_index = 0;
+    std::optional<double> vat_rate; // percent
 
     QJsonObject toJson() const;
 };

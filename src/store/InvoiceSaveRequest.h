@@ -44,7 +44,12 @@ struct InvoiceSaveRequest
     QList<Earnings::BuiltLine> lines;
     QList<Earnings::ComposerTask> tasks;
     QStringList tripIds; // of the travel lines, in order; repeats allowed
+    // The VAT over `lines`, and the percents it was computed with
+    // (Earnings::computeVat): each line keeps the percent it was taxed at, so
+    // the invoice can be printed again with its VAT groups.
     Earnings::VatResult vat;
+    std::optional<double> vatOverridePercent;
+    std::optional<double> vatDefaultPercent;
     InvoiceStatus status = InvoiceStatus::draft;
 };
 

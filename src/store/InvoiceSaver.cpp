@@ -139,9 +139,9 @@ std::optional<Project> InvoiceSaver::primaryProject(const Earnings::BuildResult&
     return std::nullopt;
 }
 
-QList<InvoiceLineInsert> InvoiceSaver::lineRows(const QString& invoiceId,
-                                                const QList<Earnings::BuiltLine>& lines)
+QList<InvoiceLineInsert> InvoiceSaver::lineRows(const QString& invoiceId, const InvoiceSaveRequest& request)
 {
+    const QList<Earnings::BuiltLine>& lines = request.lines;
     QList<InvoiceLineInsert> rows;
     rows.reserve(lines.size());
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -156,6 +156,9 @@ QList<InvoiceLineInsert> InvoiceSaver::lineRows(const QString& invoiceId,
         row.unit_price = line.unitPrice;
         row.amount = line.amount;
         row.order_index = i;
+        const QList<Earnings::VatLine> taxed{{line.amount, line.vatRate}};
+        row.vat_rate =
+            Earnings::computeVat(taxed, request.vatOverridePercent, request.vatDefaultPercent).rate;
         rows.append(row);
     }
     return rows;
@@ -241,7 +244,7 @@ QCoro::Task<InvoiceSaveOutcome> InvoiceSaver::save(InvoiceSaveRequest request, I
     InvoiceSaveStep step = InvoiceSaveStep::lines;
     std::exception_ptr error;
     try {
-        const QList<InvoiceLineInsert> lines = lineRows(invoice.id, request.lines);
+        const QList<InvoiceLineInsert> lines = lineRows(invoice.id, request);
         co_await backend.insert<InvoiceLine>(u"invoice_lines"_s, *token, lines);
         if (!alive)
             co_return {};

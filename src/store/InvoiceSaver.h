@@ -42,9 +42,9 @@ public:
     // none without units or when no project has that id.
     static std::optional<Project> primaryProject(const Earnings::BuildResult& built,
                                                  const QList<Project>& projects);
-    // The rows of the lines, numbered from 0 in their order.
-    static QList<InvoiceLineInsert> lineRows(const QString& invoiceId,
-                                             const QList<Earnings::BuiltLine>& lines);
+    // The rows of the request's lines, numbered from 0 in their order, each
+    // with the VAT percent it was taxed at.
+    static QList<InvoiceLineInsert> lineRows(const QString& invoiceId, const InvoiceSaveRequest& request);
 
 signals:
     void savingChanged();

@@ -168,13 +168,29 @@ private slots:
         line.title = u"Work"_s;
         line.quantity = 2;
         line.amount = 100;
-        const InvoiceRenderInputs inputs = InvoiceRegeneration::inputsFor(invoice, {line}, design, {}, {});
+        const InvoiceRenderInputs inputs =
+            InvoiceRegeneration::inputsFor(invoice, {line}, {}, design, {}, {});
         QCOMPARE(inputs.brand.logoDataURI, style.logo_data_uri);
         QCOMPARE(inputs.layout, InvoiceLayout::signatureEditorial);
         QCOMPARE(inputs.metadata.vatRate, std::optional<double>(9));
         QVERIFY(inputs.metadata.issued.isValid());
         QCOMPARE(inputs.draft.to, inputs.draft.from);
         QCOMPARE(inputs.draft.lines.first().hours, 2.0);
+        QVERIFY(inputs.metadata.vatGroups.isEmpty());
+
+        // Lines that kept their percents give a mixed-rate invoice its groups back.
+        line.id = u"work"_s;
+        InvoiceLine travel = line;
+        travel.id = u"travel"_s;
+        travel.amount = 50;
+        invoice.subtotal = 150;
+        invoice.vat_amount = 25.5;
+        const QHash<QString, double> percents{{line.id, 21}, {travel.id, 9}};
+        const InvoiceRenderInputs mixed =
+            InvoiceRegeneration::inputsFor(invoice, {line, travel}, percents, design, {}, {});
+        const QList<Earnings::VatGroup> groups{{21, 100, 21}, {9, 50, 4.5}};
+        QCOMPARE(mixed.metadata.vatGroups, groups);
+        QCOMPARE(mixed.metadata.vatRate, std::nullopt);
     }
 
     void filtersCountAndShowTheEmptyState()
@@ -350,7 +366,8 @@ private slots:
         billed.task = task;
         billed.entryIds = {logged.id};
         request.tasks = {billed};
-        request.vat = Earnings::computeVat(request.lines, std::nullopt, 21.0);
+        request.vatDefaultPercent = 21.0;
+        request.vat = Earnings::computeVat(request.lines, std::nullopt, request.vatDefaultPercent);
 
         // The composer renders from the same values the archive reads back.
         const QDateTime today =

@@ -60,7 +60,7 @@ private:
         return world;
     }
 
-    // Two hours of work and the trip's kilometres at 21 % VAT. The second
+    // Two hours of work at 21 % VAT and the trip's kilometres at 9 %. The second
     // entry is listed by two composer tasks, the trip by two travel lines' ids.
     static InvoiceSaveRequest requestFor(const World& world)
     {
@@ -83,7 +83,7 @@ private:
         travel.unit = u"km"_s;
         travel.unitPrice = 0.23;
         travel.amount = 2.76;
-        travel.vatRate = 0.21;
+        travel.vatRate = 0.09;
         request.lines = {work, travel};
         Earnings::BuiltUnit unit;
         unit.projectId = world.project.id;
@@ -99,7 +99,8 @@ private:
         again.entryIds = {world.second.id};
         request.tasks = {both, again};
         request.tripIds = {world.trip.id, world.trip.id};
-        request.vat = Earnings::computeVat(request.lines, std::nullopt, 21.0);
+        request.vatDefaultPercent = 21.0;
+        request.vat = Earnings::computeVat(request.lines, std::nullopt, request.vatDefaultPercent);
         return request;
     }
 
@@ -175,8 +176,8 @@ private slots:
         QCOMPARE(row[u"number"_s].toString(), peeked);
         QCOMPARE(row[u"project_id"_s].toString(), world.project.id);
         QCOMPARE(row[u"subtotal"_s].toDouble(), 162.76);
-        QCOMPARE(row[u"vat_amount"_s].toDouble(), 34.18);
-        QCOMPARE(row[u"total"_s].toDouble(), 196.94);
+        QCOMPARE(row[u"vat_amount"_s].toDouble(), 33.85);
+        QCOMPARE(row[u"total"_s].toDouble(), 196.61);
         QCOMPARE(row[u"cover_note"_s].toString(u"absent"_s), QString());
         QVERIFY(row[u"client_email"_s].isNull());
         QVERIFY(row[u"due_at"_s].isNull());
@@ -193,6 +194,10 @@ private slots:
         QCOMPARE(lines.at(0).task_id, std::optional<QString>(world.task.id));
         QCOMPARE(lines.at(1).title, u"Travel"_s);
         QCOMPARE(lines.at(1).order_index, 1);
+        // Each line keeps the percent it was taxed at.
+        const QList<AnyRow> taxed = rows(u"invoice_lines"_s, {{u"order"_s, u"order_index.asc"_s}});
+        QCOMPARE(taxed.at(0).json[u"vat_rate"_s].toDouble(), 21.0);
+        QCOMPARE(taxed.at(1).json[u"vat_rate"_s].toDouble(), 9.0);
 
         // The entry listed twice is linked once; so is the trip.
         QCOMPARE(rows(u"invoice_entries"_s).size(), 2);

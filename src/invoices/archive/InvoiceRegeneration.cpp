@@ -1,7 +1,9 @@
 #include "invoices/archive/InvoiceRegeneration.h"
 
+#include "backend/Supabase.h"
 #include "records/Clock.h"
 #include "records/DayKey.h"
+#include "records/Json.h"
 
 #include <QTimeZone>
 
@@ -32,6 +34,20 @@ DraftLine draftLine(const InvoiceLine& line)
     return draft;
 }
 
+// The VAT groups of lines that each kept the percent they were taxed at;
+// none when a line lacks it (an invoice saved before lines kept it).
+QList<Earnings::VatGroup> storedVatGroups(const QList<InvoiceLine>& lines,
+                                          const QHash<QString, double>& percents)
+{
+    QList<Earnings::VatLine> taxed;
+    for (const InvoiceLine& line : lines) {
+        if (!percents.contains(line.id))
+            return {};
+        taxed.append({line.amount, percents.value(line.id) / 100});
+    }
+    return Earnings::computeVat(taxed, std::nullopt, std::nullopt).groups;
+}
+
 } // namespace
 
 BrandProfile brandFor(const std::optional<InvoiceStyle>& style)
@@ -52,6 +68,7 @@ BrandProfile brandFor(const std::optional<InvoiceStyle>& style)
 }
 
 InvoiceRenderInputs inputsFor(const Invoice& invoice, const QList<InvoiceLine>& lines,
+                              const QHash<QString, double>& lineVatPercents,
                               const std::optional<InvoiceTemplate>& invoiceTemplate,
                               const std::optional<Profile>& profile, const QList<Project>& projects)
 {
@@ -91,9 +108,53 @@ InvoiceRenderInputs inputsFor(const Invoice& invoice, const QList<InvoiceLine>& 
     const std::optional<double> styleRate = inputs.style ? inputs.style->vat_rate : std::nullopt;
     metadata.vatRate = Earnings::inferVatPercent(invoice.subtotal, invoice.vat_amount, {styleRate});
     metadata.vatAmount = invoice.vat_amount;
+    const QList<Earnings::VatGroup> groups = storedVatGroups(lines, lineVatPercents);
+    if (groups.size() > 1) {
+        metadata.vatGroups = groups;
+        metadata.vatRate = std::nullopt;
+    }
     if (profile)
         metadata.senderName = profile->display_name;
     return inputs;
+}
+
+namespace {
+
+// The percent of one stored line; the rows are read with "id,vat_rate" only.
+struct LineVatPercent
+{
+    static constexpr const char* recordName = "LineVatPercent";
+    QString id;
+    std::optional<double> vat_rate;
+
+    static LineVatPercent fromJson(const QJsonValue& json)
+    {
+        const Json::ObjectReader reader(json, recordName);
+        LineVatPercent line;
+        reader.read("id", line.id);
+        reader.read("vat_rate", line.vat_rate);
+        return line;
+    }
+};
+
+QueryItems percentsQuery(const QString& invoiceId)
+{
+    return {{u"select"_s, u"id,vat_rate"_s}, {u"invoice_id"_s, u"eq."_s + invoiceId}};
+}
+
+} // namespace
+
+QCoro::Task<QHash<QString, double>> lineVatPercents(QString token, QString invoiceId)
+{
+    const QueryItems query = percentsQuery(invoiceId);
+    const QList<LineVatPercent> rows =
+        co_await Supabase::shared().selectAll<LineVatPercent>(u"invoice_lines"_s, token, query);
+    QHash<QString, double> percents;
+    for (const LineVatPercent& row : rows) {
+        if (row.vat_rate)
+            percents.insert(row.id, *row.vat_rate);
+    }
+    co_return percents;
 }
 
 } // namespace InvoiceRegeneration

@@ -6,6 +6,8 @@
 #include "records/Profile.h"
 #include "records/Project.h"
 
+#include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 
 #include <optional>
@@ -19,10 +21,17 @@ namespace InvoiceRegeneration {
 BrandProfile brandFor(const std::optional<InvoiceStyle>& style);
 
 // The inputs to render the invoice again. The issue date is the stored day
-// (now when it does not read as one); the VAT rate is inferred from the
-// stored amounts, the style's rate tried first.
+// (now when it does not read as one); a mixed-rate invoice gets its VAT
+// groups back from the percents its lines kept, otherwise the one rate is
+// inferred from the stored amounts, the style's rate tried first.
+// `lineVatPercents`: the percent each line was taxed at, by line id.
 InvoiceRenderInputs inputsFor(const Invoice& invoice, const QList<InvoiceLine>& lines,
+                              const QHash<QString, double>& lineVatPercents,
                               const std::optional<InvoiceTemplate>& invoiceTemplate,
                               const std::optional<Profile>& profile, const QList<Project>& projects);
+
+// The VAT percents that the invoice's lines kept, by line id; lines saved
+// without one are left out. Throws what the backend client throws.
+QCoro::Task<QHash<QString, double>> lineVatPercents(QString token, QString invoiceId);
 
 } // namespace InvoiceRegeneration

@@ -293,8 +293,23 @@ QCoro::Task<void> InvoiceRowActions::regenerate(Invoice invoice)
     const QList<InvoiceLine> lines = co_await m_store.invoices().loadInvoiceLines(invoice, m_auth);
     if (!alive)
         co_return;
-    const InvoiceRenderInputs inputs = InvoiceRegeneration::inputsFor(
-        invoice, lines, templateOf(invoice, m_store), m_store.profile(), m_store.account().projects());
+    QHash<QString, double> percents;
+    if (!lines.isEmpty()) {
+        const std::optional<QString> token = co_await m_auth.validToken(30);
+        if (!alive)
+            co_return;
+        try {
+            if (token)
+                percents = co_await InvoiceRegeneration::lineVatPercents(*token, invoice.id);
+        } catch (...) {
+            // Without the percents the one rate is inferred from the stored amounts.
+        }
+        if (!alive)
+            co_return;
+    }
+    const InvoiceRenderInputs inputs =
+        InvoiceRegeneration::inputsFor(invoice, lines, percents, templateOf(invoice, m_store),
+                                       m_store.profile(), m_store.account().projects());
     const QByteArray pdf = co_await InvoiceRendering::finalPDF(inputs);
     if (!alive)
         co_return;
