@@ -48,8 +48,17 @@ QJsonObject InvoiceLineInsert::toJson() const
     writer.write("unit_price", unit_price);
     writer.write("amount", amount);
     writer.write("order_index", order_index);
-    writer.write("vat_rate", vat_rate);
     return writer.object();
+}
+
+QJsonObject TaxedInvoiceLineInsert::toJson() const
+{
+    QJsonObject object = line.toJson();
+    Json::ObjectWriter writer("TaxedInvoiceLineInsert");
+    writer.write("vat_rate", vat_rate);
+    for (auto it = writer.object().begin(); it != writer.object().end(); ++it)
+        object.insert(it.key(), it.value());
+    return object;
 }
 
 QJsonObject InvoiceEntryInsert::toJson() const

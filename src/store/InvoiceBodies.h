@@ -56,7 +56,18 @@ struct InvoiceLineInsert
     double unit_price = 0;
     double amount = 0;
     qint64 order_index = 0;
-    std::optional<double> vat_rate; // percent
+
+    QJsonObject toJson() const;
+};
+
+// A line as a save writes it: with the VAT percent it was taxed at (21 for
+// 21 %), so that a mixed-rate invoice can be printed again with its groups.
+struct TaxedInvoiceLineInsert
+{
+    static constexpr const char* recordName = "TaxedInvoiceLineInsert";
+
+    InvoiceLineInsert line;
+    std::optional<double> vat_rate;
 
     QJsonObject toJson() const;
 };

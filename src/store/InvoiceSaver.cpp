@@ -90,6 +90,17 @@ QList<InvoiceEntryInsert> entryRows(const QString& invoiceId, const QStringList&
 
 } // namespace
 
+InvoiceSaver::SavingFlag::SavingFlag(InvoiceSaver* saver) : m_saver(saver)
+{
+    saver->setSaving(true);
+}
+
+InvoiceSaver::SavingFlag::~SavingFlag()
+{
+    if (m_saver)
+        m_saver->setSaving(false);
+}
+
 InvoiceSaver::InvoiceSaver(AppStore& store, QObject* parent) : QObject(parent), m_store(store) {}
 
 void InvoiceSaver::setSaving(bool saving)
@@ -139,23 +150,24 @@ std::optional<Project> InvoiceSaver::primaryProject(const Earnings::BuildResult&
     return std::nullopt;
 }
 
-QList<InvoiceLineInsert> InvoiceSaver::lineRows(const QString& invoiceId, const InvoiceSaveRequest& request)
+QList<TaxedInvoiceLineInsert> InvoiceSaver::lineRows(const QString& invoiceId,
+                                                     const InvoiceSaveRequest& request)
 {
     const QList<Earnings::BuiltLine>& lines = request.lines;
-    QList<InvoiceLineInsert> rows;
+    QList<TaxedInvoiceLineInsert> rows;
     rows.reserve(lines.size());
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const Earnings::BuiltLine& line = lines.at(i);
-        InvoiceLineInsert row;
-        row.invoice_id = invoiceId;
-        row.task_id = line.taskId;
-        row.title = line.title;
-        row.description = line.description;
-        row.quantity = line.quantity;
-        row.unit = line.unit;
-        row.unit_price = line.unitPrice;
-        row.amount = line.amount;
-        row.order_index = i;
+        TaxedInvoiceLineInsert row;
+        row.line.invoice_id = invoiceId;
+        row.line.task_id = line.taskId;
+        row.line.title = line.title;
+        row.line.description = line.description;
+        row.line.quantity = line.quantity;
+        row.line.unit = line.unit;
+        row.line.unit_price = line.unitPrice;
+        row.line.amount = line.amount;
+        row.line.order_index = i;
         const QList<Earnings::VatLine> taxed{{line.amount, line.vatRate}};
         row.vat_rate =
             Earnings::computeVat(taxed, request.vatOverridePercent, request.vatDefaultPercent).rate;
@@ -169,13 +181,14 @@ QCoro::Task<InvoiceSaveOutcome> InvoiceSaver::save(InvoiceSaveRequest request, I
 {
     if (m_saving || request.lines.isEmpty() || !billingReady(m_store.billing()))
         co_return {};
-    setSaving(true);
+    // Lowers the flag however the save ends, also when the store or the
+    // session went away meanwhile.
+    const SavingFlag flag(this);
     const Alive alive(this, &m_store, &auth);
     InvoiceSaveOutcome outcome;
     // Ends the save: the outcome's message is what the banner shows.
     const auto failed = [&]() {
         outcome.message = m_store.lastError();
-        setSaving(false);
         return outcome;
     };
 
@@ -244,7 +257,7 @@ QCoro::Task<InvoiceSaveOutcome> InvoiceSaver::save(InvoiceSaveRequest request, I
     InvoiceSaveStep step = InvoiceSaveStep::lines;
     std::exception_ptr error;
     try {
-        const QList<InvoiceLineInsert> lines = lineRows(invoice.id, request);
+        const QList<TaxedInvoiceLineInsert> lines = lineRows(invoice.id, request);
         co_await backend.insert<InvoiceLine>(u"invoice_lines"_s, *token, lines);
         if (!alive)
             co_return {};
@@ -301,7 +314,6 @@ QCoro::Task<InvoiceSaveOutcome> InvoiceSaver::save(InvoiceSaveRequest request, I
         if (!alive)
             co_return {};
         outcome.message = message;
-        setSaving(false);
         co_return outcome;
     }
 
@@ -310,6 +322,5 @@ QCoro::Task<InvoiceSaveOutcome> InvoiceSaver::save(InvoiceSaveRequest request, I
     if (!alive)
         co_return {};
     outcome.invoice = invoice;
-    setSaving(false);
     co_return outcome;
 }

@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <optional>
@@ -44,12 +45,26 @@ public:
                                                  const QList<Project>& projects);
     // The rows of the request's lines, numbered from 0 in their order, each
     // with the VAT percent it was taxed at.
-    static QList<InvoiceLineInsert> lineRows(const QString& invoiceId, const InvoiceSaveRequest& request);
+    static QList<TaxedInvoiceLineInsert> lineRows(const QString& invoiceId,
+                                                  const InvoiceSaveRequest& request);
 
 signals:
     void savingChanged();
 
 private:
+    // Raises `saving` while it lives; holds the saver weakly.
+    class SavingFlag
+    {
+    public:
+        explicit SavingFlag(InvoiceSaver* saver);
+        ~SavingFlag();
+        SavingFlag(const SavingFlag&) = delete;
+        SavingFlag& operator=(const SavingFlag&) = delete;
+
+    private:
+        QPointer<InvoiceSaver> m_saver;
+    };
+
     void setSaving(bool saving);
 
     AppStore& m_store;
