@@ -25,6 +25,7 @@ const QList<Signature>& signatures()
 {
     static const QList<Signature> known{
         {QStringLiteral("next_invoice_number"), {}},
+        {QStringLiteral("peek_invoice_number"), {}},
         {QStringLiteral("void_invoice"), {QStringLiteral("p_invoice_id")}},
         {QStringLiteral("invite_team_member_by_email"),
          {QStringLiteral("team_id_param"), QStringLiteral("invitee_email"), QStringLiteral("member_role")}},
@@ -102,6 +103,11 @@ HttpResponse answer(const QJsonValue& value)
     return HttpResponse::json(200, value);
 }
 
+QString invoiceNumberText(int year, qint64 number)
+{
+    return QStringLiteral("%1-").arg(year) + QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0'));
+}
+
 } // namespace
 
 HttpResponse Procedures::call(const QString& name, const QJsonObject& arguments, const QString& userId)
@@ -111,6 +117,8 @@ HttpResponse Procedures::call(const QString& name, const QJsonObject& arguments,
     try {
         if (name == QStringLiteral("next_invoice_number")) {
             response = nextInvoiceNumber(userId);
+        } else if (name == QStringLiteral("peek_invoice_number")) {
+            response = peekInvoiceNumber(userId);
         } else if (name == QStringLiteral("void_invoice")) {
             response = voidInvoice(arguments, userId);
         } else {
@@ -128,7 +136,6 @@ HttpResponse Procedures::call(const QString& name, const QJsonObject& arguments,
 HttpResponse Procedures::nextInvoiceNumber(const QString& userId)
 {
     const int year = QDate::currentDate().year();
-    const QString prefix = QStringLiteral("%1-").arg(year);
     Transaction transaction(m_db);
     const qint64 next = highestNumber(m_db, userId, year) + 1;
     m_db.prepare(QStringLiteral("INSERT INTO invoice_number_counters (user_id, year, last_number) "
@@ -139,7 +146,13 @@ HttpResponse Procedures::nextInvoiceNumber(const QString& userId)
         .bind(3, next)
         .run();
     transaction.commit();
-    return answer(prefix + QStringLiteral("%1").arg(next, 4, 10, QLatin1Char('0')));
+    return answer(invoiceNumberText(year, next));
+}
+
+HttpResponse Procedures::peekInvoiceNumber(const QString& userId)
+{
+    const int year = QDate::currentDate().year();
+    return answer(invoiceNumberText(year, highestNumber(m_db, userId, year) + 1));
 }
 
 HttpResponse Procedures::voidInvoice(const QJsonObject& arguments, const QString& userId)

@@ -206,7 +206,8 @@ CREATE TABLE IF NOT EXISTS invoice_lines (
     unit_price double precision NOT NULL DEFAULT 0,
     amount double precision NOT NULL DEFAULT 0,
     order_index bigint NOT NULL DEFAULT 0,
-    created_at timestamptz NOT NULL DEFAULT ({now})
+    created_at timestamptz NOT NULL DEFAULT ({now}),
+    vat_rate double precision
 );
 
 -- A time entry or a trip is on at most one invoice; voiding an invoice releases them.
@@ -328,6 +329,11 @@ void create(Database& db)
     sql.replace(QStringLiteral("{now}"), nowExpression());
     sql.replace(QStringLiteral("{uuid}"), uuidExpression());
     db.execute(sql);
+    // A database made before the lines kept their VAT percent gains the column.
+    Statement column = db.prepare(
+        QStringLiteral("SELECT 1 FROM pragma_table_info('invoice_lines') WHERE name = 'vat_rate'"));
+    if (!column.step())
+        db.execute(QStringLiteral("ALTER TABLE invoice_lines ADD COLUMN vat_rate double precision"));
 }
 
 const QStringList& relations()

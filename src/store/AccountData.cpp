@@ -309,6 +309,11 @@ bool AccountData::replaceProjectIfPresent(const Project& project)
     return true;
 }
 
+void AccountData::putInvoiceFirst(const Invoice& invoice)
+{
+    m_invoices.modify([&](QList<Invoice>& list) { putFirst(list, invoice); });
+}
+
 void AccountData::putTeamFirst(const Team& team)
 {
     m_teams.modify([&](QList<Team>& list) { putFirst(list, team); });

@@ -85,6 +85,7 @@ public:
     // False when no project has that id.
     bool replaceProjectIfPresent(const Project& project);
     void putTeamFirst(const Team& team);
+    void putInvoiceFirst(const Invoice& invoice);
     void replaceInvoiceIfPresent(const Invoice& invoice);
     void removeInvoiceLocally(const QString& invoiceId);
     void putInvoiceTemplateFirst(const InvoiceTemplate& invoiceTemplate);

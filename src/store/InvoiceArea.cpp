@@ -152,6 +152,26 @@ QCoro::Task<std::optional<QString>> InvoiceArea::allocateInvoiceNumber(AuthStore
     co_return std::nullopt;
 }
 
+QCoro::Task<std::optional<QString>> InvoiceArea::peekInvoiceNumber(AuthStore& auth)
+{
+    const Alive alive(this, &auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return std::nullopt;
+    QString failure;
+    try {
+        const QMap<QString, QString> noArguments;
+        const QString number = co_await Supabase::shared().callRPCReturning<QString>(u"peek_invoice_number"_s,
+                                                                                     *token, noArguments);
+        co_return number;
+    } catch (...) {
+        failure = StoreTexts::failure(StoreTexts::peekNumberFailed());
+    }
+    if (alive)
+        m_store.setLastError(failure);
+    co_return std::nullopt;
+}
+
 bool InvoiceArea::isVoidFinal(const std::exception_ptr& error)
 {
     try {

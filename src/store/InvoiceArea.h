@@ -37,6 +37,9 @@ public:
 
     // The backend's next number, as it wrote it; none on failure.
     QCoro::Task<std::optional<QString>> allocateInvoiceNumber(AuthStore& auth);
+    // The number the next allocation would give, without taking it: what a
+    // composer shows until it saves. None on failure.
+    QCoro::Task<std::optional<QString>> peekInvoiceNumber(AuthStore& auth);
     // Moves the invoice between draft, sent and paid; a change to void voids
     // it. A void invoice never changes back: refused here when the caller's
     // copy is void, and when the backend holds it void the list is reloaded.

@@ -51,6 +51,16 @@ QJsonObject InvoiceLineInsert::toJson() const
     return writer.object();
 }
 
+QJsonObject TaxedInvoiceLineInsert::toJson() const
+{
+    QJsonObject object = line.toJson();
+    Json::ObjectWriter writer("TaxedInvoiceLineInsert");
+    writer.write("vat_rate", vat_rate);
+    for (auto it = writer.object().begin(); it != writer.object().end(); ++it)
+        object.insert(it.key(), it.value());
+    return object;
+}
+
 QJsonObject InvoiceEntryInsert::toJson() const
 {
     Json::ObjectWriter writer("InvoiceEntryInsert");

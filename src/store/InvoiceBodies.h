@@ -60,6 +60,18 @@ struct InvoiceLineInsert
     QJsonObject toJson() const;
 };
 
+// A line as a save writes it: with the VAT percent it was taxed at (21 for
+// 21 %), so that a mixed-rate invoice can be printed again with its groups.
+struct TaxedInvoiceLineInsert
+{
+    static constexpr const char* recordName = "TaxedInvoiceLineInsert";
+
+    InvoiceLineInsert line;
+    std::optional<double> vat_rate;
+
+    QJsonObject toJson() const;
+};
+
 // Links an invoice to one billed time entry.
 struct InvoiceEntryInsert
 {

@@ -277,6 +277,11 @@ QString allocateNumberFailed()
     return u"Allocate invoice number failed: "_s;
 }
 
+QString peekNumberFailed()
+{
+    return u"Read next invoice number failed: "_s;
+}
+
 QString updateInvoiceStatusFailed()
 {
     return u"Update invoice status failed: "_s;
@@ -300,6 +305,16 @@ QString regeneratePdfFailed()
 QString saveInvoiceFailed()
 {
     return u"Save invoice failed: "_s;
+}
+
+QString saveRollbackFailed()
+{
+    return u"The unfinished invoice could not be removed again, delete it in the archive: "_s;
+}
+
+QString saveRollbackRefused()
+{
+    return u"The unfinished invoice could not be removed again, delete it in the archive."_s;
 }
 
 QString onboardingSaveFailed()

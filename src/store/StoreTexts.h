@@ -86,11 +86,15 @@ QString onlyPdfTemplates();
 QString uploadTemplateFailed();
 QString deleteTemplateFailed();
 QString allocateNumberFailed();
+QString peekNumberFailed();
 QString updateInvoiceStatusFailed();
 QString deleteInvoiceFailed();
 QString loadInvoiceLinesFailed();
 QString regeneratePdfFailed();
 QString saveInvoiceFailed();
+// Follows the message of a failed save when its invoice row could not be removed.
+QString saveRollbackFailed();
+QString saveRollbackRefused();
 
 // --- Onboarding
 QString onboardingSaveFailed();

@@ -32,8 +32,7 @@ const LanguageTables& amountCheckLocales();
 QString signInMessageText(const QString& key, const QString& lang);
 const LanguageTables& signInMessageLocales();
 
-// The made-with footer of an invoice and the archive's void and replace-PDF
-// dialogs. No placeholders.
+// The made-with footer of an invoice and the invoice archive. Placeholders: "{name}".
 QString invoiceArchiveText(const QString& key, const QString& lang);
 const LanguageTables& invoiceArchiveLocales();
 

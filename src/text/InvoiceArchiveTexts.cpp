@@ -2,7 +2,54 @@
 
 namespace {
 
-// The made-with footer of an invoice and the archive's void and replace-PDF dialogs.
+// The made-with footer of an invoice, and the invoice archive: its filters, rows, menus and dialogs.
+
+// The archive's own words, the same in every language.
+constexpr TextEntry archiveWords[] = {
+    {u"archiveAll", u"All"},
+    {u"archiveDrafts", u"Drafts"},
+    {u"archiveSent", u"Sent"},
+    {u"archivePaid", u"Paid"},
+    {u"archiveVoid", u"Void"},
+    {u"archiveRefresh", u"Refresh"},
+    {u"archiveEmptyTitle", u"Nog geen facturen"},
+    {u"archiveEmptyText",
+     u"Compose your first invoice on the left. It will appear here as soon as you save it."},
+    {u"statusDraft", u"Draft"},
+    {u"statusSent", u"Sent"},
+    {u"statusPaid", u"Paid"},
+    {u"statusVoid", u"Void"},
+    {u"archiveMark", u"Mark {status}"},
+    {u"archiveMore", u"More"},
+    {u"archiveDownload", u"Download PDF"},
+    {u"archiveRegenerate", u"Regenereer PDF"},
+    {u"archiveRegenerating", u"Bezig met genereren…"},
+    {u"archiveDelete", u"Delete invoice"},
+    {u"archiveMarkSent", u"Markeer als verzonden"},
+    {u"archiveMarkPaid", u"Markeer als betaald"},
+    {u"archiveMarkDraft", u"Markeer als concept"},
+    {u"archiveDeleteDutch", u"Verwijder factuur"},
+    {u"deleteTitle", u"Delete this invoice?"},
+    {u"deleteMessage", u"Removing an invoice also releases its tracked entries back to the unbilled pool so "
+                       u"they can be billed again."},
+    {u"deleteAction", u"Delete"},
+    {u"unreadableTitle", u"Bestand is niet leesbaar"},
+    {u"unreadableText",
+     u"De opgeslagen factuur is corrupt of leeg. Wil je hem nu opnieuw genereren met dezelfde gegevens?"},
+    {u"unreadableRegenerate", u"Genereer opnieuw"},
+    {u"unreadableCancel", u"Annuleer"},
+    {u"regenFailedTitle", u"Genereren mislukt"},
+    {u"regenFailedText", u"De PDF kon niet worden hergenereerd. Stuur dit ticket naar support."},
+    {u"readyTitle", u"Factuur klaar"},
+    {u"readyText", u"Opgeslagen in Downloads als {file}"},
+    {u"readyArchived", u" (en bijgewerkt in het archief)."},
+    {u"readyUploadFailed", u".\n\nLet op: de upload naar het archief is mislukt."},
+    {u"readyReveal", u"Toon in map"},
+    {u"readyClose", u"Sluit"},
+    {u"writeFailedTitle", u"Opslaan mislukt"},
+    {u"writeFailedText", u"De PDF is gegenereerd maar kon niet in Downloads worden opgeslagen. Controleer "
+                         u"schrijfrechten op {path}."},
+};
 
 constexpr TextEntry english[] = {
     {u"invoiceFooter", u"Made with Vornelo · vornelo.app"},
@@ -125,7 +172,13 @@ constexpr TextEntry thai[] = {
 
 const LanguageTables& invoiceArchiveLocales()
 {
-    static const LanguageTables tables = makeLanguageTables(
-        InterfaceLanguages{english, dutch, german, french, spanish, italian, portuguese, japanese, thai});
+    static const LanguageTables tables = [] {
+        LanguageTables made = makeLanguageTables(
+            InterfaceLanguages{english, dutch, german, french, spanish, italian, portuguese, japanese, thai});
+        const TextTable words = makeTextTable(archiveWords);
+        for (TextTable& table : made)
+            table.insert(words);
+        return made;
+    }();
     return tables;
 }

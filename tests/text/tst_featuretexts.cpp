@@ -78,7 +78,7 @@ private slots:
         QTest::newRow("consent") << "consent" << 26;
         QTest::newRow("amount checks") << "amountCheck" << 4;
         QTest::newRow("sign-in messages") << "signInMessage" << 9;
-        QTest::newRow("invoice archive") << "invoiceArchive" << 8;
+        QTest::newRow("invoice archive") << "invoiceArchive" << 47;
         QTest::newRow("invoice preview") << "invoiceRender" << 3;
         QTest::newRow("calendar import") << "calendarImport" << 7;
         QTest::newRow("weekly recap") << "weeklyRecap" << 13;

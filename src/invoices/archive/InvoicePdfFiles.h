@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Where an invoice's PDF goes on this computer, and how it is written.
+namespace InvoicePdfFiles {
+
+// "factuur-" + the number + ".pdf", "draft" in place of an empty number. The
+// number is made safe for a file name first: a path separator or a control
+// character becomes "-", a run of dots one dot, and dots at its end go.
+QString fileName(const QString& number);
+
+// The path with ".pdf" appended unless its extension already is pdf (any case).
+QString withPdfExtension(const QString& path);
+
+// The user's Downloads folder, else the Desktop, else "Downloads" in the home folder.
+QString downloadsFolder();
+
+// Writes the bytes through a temporary file that replaces `path` only once
+// everything is written; false when that failed.
+bool write(const QString& path, const QByteArray& bytes);
+
+} // namespace InvoicePdfFiles
