@@ -56,8 +56,8 @@ QList<PaletteCommand> mainWindowCommands(AppStore& store, AuthStore& auth,
         commands.append(
             windowAction(QStringLiteral("calendar"), text("menu.calendar"), "calendar"_sym, sheets.calendar));
     if (sheets.teams)
-        commands.append(
-            windowAction(QStringLiteral("openTeams"), text("sheet.teams"), "person.3.fill"_sym, sheets.teams));
+        commands.append(windowAction(QStringLiteral("openTeams"), text("sheet.teams"), "person.3.fill"_sym,
+                                     sheets.teams));
     if (showFloatingWidget) {
         commands.append(windowAction(QStringLiteral("widget"), text("cmd.showWidget"),
                                      "rectangle.on.rectangle.angled"_sym, std::move(showFloatingWidget)));

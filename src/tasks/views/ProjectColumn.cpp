@@ -9,9 +9,9 @@
 #include "tasks/views/TaskListControls.h"
 #include "tasks/views/TaskListView.h"
 #include "tasks/views/ViewKit.h"
+#include "teams/views/ProjectChart.h"
 #include "trips/views/NewTripSheet.h"
 #include "trips/views/TripsSummaryRow.h"
-#include "teams/views/ProjectChart.h"
 #include "ui/BulkActionBar.h"
 
 #include <QBoxLayout>
