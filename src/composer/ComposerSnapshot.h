@@ -38,6 +38,10 @@ struct ComposerSnapshot
     QString clientAddress;
     QString notes;
     Earnings::VatResult vat;
+    // The percents the VAT was computed with: the typed override, and the
+    // chosen template's rate that lines without a rate of their own take.
+    std::optional<double> vatOverridePercent;
+    std::optional<double> vatDefaultPercent;
 
     // The rendering's inputs.
     InvoiceDraft draft;

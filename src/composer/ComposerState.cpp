@@ -142,6 +142,10 @@ ComposerSnapshot ComposerState::snapshot() const
     made.draft = liveDraft(made.composition);
     const InvoiceTemplate* chosen = selectedTemplate();
     made.style = chosen ? chosen->style : std::nullopt;
+    if (m_fields.vatOverride)
+        made.vatOverridePercent = m_fields.vatPercent;
+    if (made.style)
+        made.vatDefaultPercent = made.style->vat_rate;
     made.brand = ComposerBrand::brandProfile(made.style);
     made.layout = InvoiceLayouts::resolved(made.style);
     made.customHTML = made.style ? made.style->custom_template_html : std::nullopt;

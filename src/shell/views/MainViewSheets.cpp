@@ -5,7 +5,9 @@
 #include "brief/views/ProjectBriefView.h"
 #include "calendar/CalendarImporter.h"
 #include "calendar/views/CalendarImportView.h"
+#include "composer/views/ComposerSaving.h"
 #include "composer/views/InvoiceWindow.h"
+#include "invoices/archive/InvoiceArchiveView.h"
 #include "projects/views/EditProjectSheet.h"
 #include "projects/views/ExportService.h"
 #include "projects/views/NewProjectSheet.h"
@@ -71,6 +73,9 @@ void openInvoiceWindow(QWidget* window, AppStore& store, AuthStore& auth)
     }
     auto* invoices = new InvoiceWindow(store, auth, window);
     invoices->setAttribute(Qt::WA_DeleteOnClose);
+    invoices->setSaveHandler(ComposerSaving::saveHandler(store, auth, invoices));
+    invoices->setExportHandler(ComposerSaving::exportHandler(invoices));
+    invoices->setArchivePage(new InvoiceArchiveView(store, auth));
     invoices->show();
 }
 

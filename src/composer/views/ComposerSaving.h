@@ -1,0 +1,25 @@
+#pragma once
+
+#include "composer/ComposerSnapshot.h"
+#include "store/InvoiceSaveRequest.h"
+
+class AppStore;
+class AuthStore;
+class QWidget;
+
+// Connects the composer's buttons to what they do: the two save buttons to
+// the store's invoice save, "Download PDF only" to a PDF written where the
+// user chooses.
+namespace ComposerSaving {
+
+// The save request of the composer's values.
+InvoiceSaveRequest request(const ComposerSnapshot& snapshot, InvoiceStatus status);
+
+// Saves through a saver owned by `owner`, rendering the PDF with the number
+// the invoice is saved under.
+ComposerSaveHandler saveHandler(AppStore& store, AuthStore& auth, QObject* owner);
+
+// Renders the final PDF and offers it in a save panel over `parent`.
+ComposerExportHandler exportHandler(QWidget* parent);
+
+} // namespace ComposerSaving
