@@ -1,6 +1,8 @@
 #include "ComposerSeed.h"
+#include "backend/Supabase.h"
 #include "composer/ComposerState.h"
 #include "composer/views/BrandCard.h"
+#include "composer/views/ComposerSaving.h"
 #include "composer/views/ComposerView.h"
 #include "composer/views/InvoiceWindow.h"
 #include "composer/views/MetadataPane.h"
@@ -195,6 +197,39 @@ private slots:
         QTest::mouseClick(pane->saveSentButton(), Qt::LeftButton);
         QTRY_COMPARE(window.composer()->toast()->text(), u"Invoice 2026-0001 saved"_s);
         QCOMPARE(saves, 1);
+    }
+
+    void saveButtonStoresTheInvoiceOnTheServer()
+    {
+        TestClock clock(ComposerSeed::now());
+        ComposerSeed::make(m_fx.me());
+        InvoiceWindow window(m_fx.store(), m_fx.auth(), nullptr, false);
+        window.setSaveHandler(ComposerSaving::saveHandler(m_fx.store(), m_fx.auth(), &window));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ComposerState& state = window.composer()->state();
+        MetadataPane* pane = window.composer()->metadataPane();
+        QTRY_VERIFY(state.billingStateReady() && !state.fields().working);
+        const QStringList totals = pane->totalsRows();
+
+        // A double click saves one invoice, under the number the backend gives.
+        QTest::mouseClick(pane->saveSentButton(), Qt::LeftButton);
+        QTest::mouseClick(pane->saveSentButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(window.composer()->toast()->text(), u"Invoice 2026-0001 saved"_s, 30000);
+
+        const QueryItems everything{{u"select"_s, u"*"_s}};
+        const QList<AnyRow> invoices =
+            awaitTask(Supabase::shared().select<AnyRow>(u"invoices"_s, m_fx.me().token, everything));
+        QCOMPARE(invoices.size(), 1);
+        const QJsonObject invoice = invoices.first().json.toObject();
+        QCOMPARE(invoice.value(u"number"_s).toString(), u"2026-0001"_s);
+        QCOMPARE(invoice.value(u"status"_s).toString(), u"sent"_s);
+        QCOMPARE(euro(invoice.value(u"total"_s).toDouble()), totals.last().mid(u"Total: "_s.size()));
+        QVERIFY(!invoice.value(u"pdf_path"_s).toString().isEmpty());
+        const QList<AnyRow> lines =
+            awaitTask(Supabase::shared().select<AnyRow>(u"invoice_lines"_s, m_fx.me().token, everything));
+        QVERIFY(!lines.isEmpty());
+        QCOMPARE(m_fx.store().account().invoices().first().number, u"2026-0001"_s);
     }
 
     void bannerAndEmptyState()
