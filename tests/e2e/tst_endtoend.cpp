@@ -129,11 +129,18 @@ Project EndToEndTest::createProject(VorneloApp& app, const QString& name, const 
     answer.intent = u"create_project"_s;
     answer.projects = QList<AIProjectDraft>{project};
     awaitTask(app.store().assistant().applyAIResult(answer, app.auth()));
-    for (const Project& stored : app.store().account().projects()) {
-        if (stored.name == name)
-            return stored;
-    }
-    return {};
+    // A reload started by the sign-in may still replace the list: the live
+    // feed then brings the project back.
+    const auto stored = [&app, &name]() -> std::optional<Project> {
+        for (const Project& project : app.store().account().projects()) {
+            if (project.name == name)
+                return project;
+        }
+        return std::nullopt;
+    };
+    if (!QTest::qWaitFor([&stored] { return stored().has_value(); }, 20000))
+        return {};
+    return *stored();
 }
 
 QStringList EndToEndTest::storeProjects(VorneloApp& app)
