@@ -92,7 +92,7 @@ function(vornelo_test name)
     # A test that links no library of widgets is a logic test: label "logic", built by the
     # target tests_logic. Logic libraries never link widgets, so the test's own list decides
     # (the invoice archive is a library of screens).
-    list(FILTER ARG_DEPENDS INCLUDE REGEX "_views$|_browser$|^vornelo_ui$|^vornelo_app$|^Qt6::Widgets$")
+    list(FILTER ARG_DEPENDS INCLUDE REGEX "_views$|_browser$|_archive$|^vornelo_ui$|^vornelo_app$|^Qt6::Widgets$")
     if(NOT ARG_DEPENDS)
         list(APPEND labels logic)
         if(NOT TARGET tests_logic)
