@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QPalette>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -188,7 +189,13 @@ TripsView::TripsView(AppStore& store, AuthStore& auth, QWidget* parent)
     for (auto signal : {&TripArea::tripsChanged, &TripArea::tripsReadyChanged, &TripArea::tripsErrorChanged})
         connect(&store.trips(), signal, this, &TripsView::refresh);
     connect(&store.account(), &AccountData::projectsChanged, this, &TripsView::refresh);
-    followAppearance(this);
+    // The page paints its own ground, as the earnings page does, so it is dark in the dark look.
+    followAppearance(this, [this] {
+        QPalette ground = palette();
+        ground.setColor(QPalette::Window, Theme::background());
+        setPalette(ground);
+        setAutoFillBackground(true);
+    });
     followSelection();
 }
 
