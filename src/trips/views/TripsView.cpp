@@ -24,9 +24,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
-#include <QPalette>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 
