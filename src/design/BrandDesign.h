@@ -1,0 +1,61 @@
+#pragma once
+
+#include "invoices/InvoiceLayout.h"
+#include "records/InvoiceTemplate.h"
+
+#include <QString>
+
+// The brand a design route is building: the company data, colours, fonts,
+// layout and AI-made template that the form edits, the preview draws and a
+// save stores. Nothing of it is stored until the user saves.
+struct BrandDesign
+{
+    QString company;
+    QString address;
+    QString email;
+    QString website;
+    QString phone;
+    QString footer;
+    QString kvk;
+    QString btw;
+    QString iban;
+    QString bankName;
+    QString accentHex;
+    bool headerDark = true;
+    QString inkHex;
+    QString paperHex;
+    QString mutedHex;
+    QString borderHex;
+    QString bannerHex;
+    QString displayFont;
+    QString bodyFont;
+    InvoiceLayout layout = InvoiceLayout::signatureEditorial;
+    QString customTemplateHTML; // empty when the AI designer has made none
+    QString logoDataURI;        // empty when there is no logo
+
+    // Where each route starts.
+    static BrandDesign forUpload();
+    static BrandDesign forWebsite();
+
+    bool operator==(const BrandDesign&) const = default;
+};
+
+namespace BrandDesignRules {
+
+// A user holds at most this many invoice templates.
+inline constexpr int templateMaximum = 5;
+
+bool atTemplateLimit(const QList<InvoiceTemplate>& templates);
+
+// The accent both routes start from and the form's reset restores.
+QString defaultAccent();
+
+// How a stored template was made: a template with a stored source PDF came
+// from the upload route, any other from the website route.
+enum class Route { pdfUpload, websiteScan };
+Route routeOf(const InvoiceTemplate& invoiceTemplate);
+
+// The name the layout menu and the inspector show for a layout ("Clean Minimal").
+QString layoutDisplayName(InvoiceLayout layout);
+
+} // namespace BrandDesignRules
