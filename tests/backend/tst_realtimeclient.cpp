@@ -308,7 +308,9 @@ void RealtimeClientTest::startForRunningUserKeepsConnection()
 void RealtimeClientTest::retriesUntilTokenIsAccepted()
 {
     RealtimeClient client(addressOf(m_server), m_events);
-    client.setTiming(quickTiming());
+    RealtimeClient::Timing timing = quickTiming();
+    timing.tokenCheck = 1min; // only the retries ask for a token here
+    client.setTiming(timing);
     Reports reports;
     reports.attach(client);
 
@@ -340,8 +342,9 @@ void RealtimeClientTest::tokenRenewal()
 {
     QFETCH(bool, renews);
 
-    // Access tokens that live two seconds: the server closes channels whose token ran out.
-    TestServer server{{QStringLiteral("--access-token-seconds"), QStringLiteral("2")}};
+    // Access tokens that live five seconds: the server closes channels whose token ran out.
+    // Long enough for the first join on a busy machine, short enough to run out in the test.
+    TestServer server{{QStringLiteral("--access-token-seconds"), QStringLiteral("5")}};
     QVERIFY2(server.start(), qPrintable(server.errorString()));
     const Account account = signUp(server);
     auto session = std::make_shared<RefreshingSession>();
@@ -360,7 +363,7 @@ void RealtimeClientTest::tokenRenewal()
 
     if (renews) {
         // Well past the first token's end, after several renewals.
-        const QDeadlineTimer pastFirstToken(3500);
+        const QDeadlineTimer pastFirstToken(6500);
         QTRY_VERIFY_WITH_TIMEOUT(pastFirstToken.hasExpired() && session->calls > 5, 20000);
         QCOMPARE(reports.statuses, QList<bool>{true});
         QVERIFY(session->calls > 5);

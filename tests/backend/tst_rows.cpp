@@ -263,10 +263,11 @@ void RowsTest::pagedSelectAcrossPages()
         return awaitTask(m_client->selectAll<TaskItem>(QStringLiteral("tasks"), m_token, query));
     };
     const auto addTasks = [&](int count, int first) {
-        for (int done = 0; done < count; done += 500) {
+        // Small batches, so that no single request nears the client's stall limit on a slow machine.
+        for (int done = 0; done < count; done += 250) {
             awaitTask(m_client->insert<TaskItem>(
                 QStringLiteral("tasks"), m_token,
-                newTasks(project.id, qMin(500, count - done), QStringLiteral("p%1-").arg(first + done))));
+                newTasks(project.id, qMin(250, count - done), QStringLiteral("p%1-").arg(first + done))));
         }
     };
 

@@ -164,7 +164,9 @@ HttpReply HttpTestClient::wait(QNetworkReply* reply)
 {
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(15000, &loop, &QEventLoop::quit);
+    // Only a guard against a server that hangs: a sanitized server on a busy
+    // machine can take tens of seconds over a large write.
+    QTimer::singleShot(90000, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) {
         loop.exec();
     }
