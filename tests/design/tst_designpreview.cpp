@@ -11,6 +11,7 @@
 #include "store/AppStore.h"
 #include "support/Screenshots.h"
 #include "ui/QELToggle.h"
+#include "ui/Theme.h"
 #include "ui/UiTestSupport.h"
 
 #include <QApplication>
@@ -68,6 +69,28 @@ BrandDesign designWith(Route route, const QString& customHTML)
     design.company = u"Studio Noord"_s;
     design.customTemplateHTML = customHTML;
     return design;
+}
+
+// Whether printed text shows: the PDF view draws its pages a moment after it is shown.
+bool showsInk(QWidget* widget)
+{
+    const QImage shown = widget->grab().toImage();
+    for (int y = shown.height() / 8; y < shown.height() / 2; ++y) {
+        for (int x = shown.width() / 8; x < shown.width() * 7 / 8; ++x) {
+            if (qGray(shown.pixel(x, y)) < 100)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The sheet's ground that the pane puts behind the form and the panel.
+void onSheetGround(QWidget& widget)
+{
+    widget.setAutoFillBackground(true);
+    QPalette ground = widget.palette();
+    ground.setColor(QPalette::Window, Theme::background());
+    widget.setPalette(ground);
 }
 
 // Runs `act` on the next modal window of type T once it shows.
@@ -617,21 +640,25 @@ private slots:
         panel->setPaneState({true, false});
         row->addWidget(form, 1);
         row->addWidget(panel, 1);
+        onSheetGround(window);
         window.resize(1000, 760);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(!panel->invoicePreview()->shownPDF().isEmpty());
+        QTRY_VERIFY(showsInk(panel->invoicePreview()));
         QVERIFY(!Screenshots::save(&window, u"design-preview-upload"_s + suffix).isNull());
         QVERIFY(!Screenshots::save(form, u"design-brand-form"_s + suffix).isNull());
 
         BrandForm website(Route::websiteScan);
         website.setDesign(designWith(Route::websiteScan, QString()));
+        onSheetGround(website);
         website.resize(460, 760);
         website.show();
         QVERIFY(QTest::qWaitForWindowExposed(&website));
         QVERIFY(!Screenshots::save(&website, u"design-brand-form-website"_s + suffix).isNull());
 
         DesignPreviewPanel empty(Route::websiteScan, store, nullptr, renders.renderer());
+        onSheetGround(empty);
         empty.resize(480, 640);
         empty.show();
         QVERIFY(QTest::qWaitForWindowExposed(&empty));
@@ -641,6 +668,7 @@ private slots:
         InvoiceInspectorSheet* sheet = panel->inspector();
         QTRY_VERIFY(sheet->pdfView());
         QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        QTRY_VERIFY(showsInk(sheet->pdfView()));
         QVERIFY(!Screenshots::save(sheet, u"design-inspector"_s + suffix).isNull());
         sheet->close();
     }
