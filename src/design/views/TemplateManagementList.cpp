@@ -297,7 +297,7 @@ TemplateManagementList::TemplateManagementList(AppStore& store, AuthStore& auth,
     m_view->viewport()->setAutoFillBackground(false);
     m_view->setAutoFillBackground(false);
     m_view->installEventFilter(this);
-    m_view->viewport()->setCursor(Qt::PointingHandCursor);
+    m_view->viewport()->installEventFilter(this);
     column->addWidget(m_view, 1, Qt::AlignHCenter);
     followAppearance(m_view);
 
@@ -331,6 +331,17 @@ void TemplateManagementList::deleteTemplate(const InvoiceTemplate& invoiceTempla
 
 bool TemplateManagementList::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_view->viewport() && event->type() == QEvent::MouseMove) {
+        // The pointing hand over a delete action only.
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const QModelIndex index = m_view->indexAt(at);
+        const bool overDelete =
+            index.isValid() && TemplateRowDelegate::deleteRect(m_view->visualRect(index)).contains(at);
+        if (overDelete)
+            m_view->viewport()->setCursor(Qt::PointingHandCursor);
+        else
+            m_view->viewport()->unsetCursor();
+    }
     if (watched == m_view && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QModelIndex current = m_view->currentIndex();
