@@ -1,5 +1,6 @@
 #include "sessions/SessionLog.h"
 
+#include "records/IsoDate.h"
 #include "text/FeatureTexts.h"
 
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QTextBoundaryFinder>
-#include <QTimeZone>
 
 #include <algorithm>
 
@@ -17,19 +17,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qsizetype promptTextLimit = 140;
-
-// Digits at `at`, `count` of them; -1 when one is not a digit.
-int digits(QStringView text, qsizetype at, qsizetype count)
-{
-    int value = 0;
-    for (qsizetype i = at; i < at + count; ++i) {
-        const QChar c = text[i];
-        if (c < u'0' || c > u'9')
-            return -1;
-        value = value * 10 + (c.unicode() - u'0');
-    }
-    return value;
-}
 
 std::optional<QString> textOf(const QJsonValue& content)
 {
@@ -113,7 +100,7 @@ void SessionLogState::readLine(QByteArrayView line)
     const QJsonValue stamp = object.value("timestamp"_L1);
     std::optional<QDateTime> at;
     if (stamp.isString())
-        at = SessionLog::parseTimestamp(stamp.toString());
+        at = isoDate(stamp.toString());
     if (at)
         m_timestampsMs.append(at->toMSecsSinceEpoch());
     if (object.value("type"_L1).toString() != "user"_L1 || !at)
@@ -161,48 +148,6 @@ std::optional<ParsedSession> parse(const QString& file, const QString& sessionId
     if (log.error() != QFileDevice::NoError)
         return std::nullopt;
     return state.session(sessionId, idleGap);
-}
-
-std::optional<QDateTime> parseTimestamp(QStringView text)
-{
-    // yyyy-MM-ddTHH:mm:ss[.f+](Z|+HH:mm|-HH:mm)
-    if (text.size() < 20 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':' ||
-        text[16] != u':')
-        return std::nullopt;
-    const int year = digits(text, 0, 4), month = digits(text, 5, 2), day = digits(text, 8, 2);
-    const int hour = digits(text, 11, 2), minute = digits(text, 14, 2), second = digits(text, 17, 2);
-    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0)
-        return std::nullopt;
-    qsizetype at = 19;
-    int millis = 0;
-    if (text[at] == u'.') {
-        const qsizetype first = ++at;
-        while (at < text.size() && text[at] >= u'0' && text[at] <= u'9')
-            ++at;
-        if (at == first)
-            return std::nullopt;
-        const QStringView fraction = text.sliced(first, std::min<qsizetype>(at - first, 3));
-        millis = digits(fraction, 0, fraction.size());
-        for (qsizetype i = fraction.size(); i < 3; ++i)
-            millis *= 10;
-    }
-    int offsetSeconds = 0;
-    const QStringView zone = text.sliced(at);
-    if (zone == u"Z") {
-        offsetSeconds = 0;
-    } else if (zone.size() == 6 && (zone[0] == u'+' || zone[0] == u'-') && zone[3] == u':') {
-        const int hours = digits(zone, 1, 2), minutes = digits(zone, 4, 2);
-        if (hours < 0 || minutes < 0 || hours > 23 || minutes > 59)
-            return std::nullopt;
-        offsetSeconds = (hours * 3600 + minutes * 60) * (zone[0] == u'-' ? -1 : 1);
-    } else {
-        return std::nullopt;
-    }
-    const QDate date(year, month, day);
-    const QTime time(hour, minute, second, millis);
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    return QDateTime(date, time, QTimeZone(offsetSeconds)).toUTC();
 }
 
 QString promptText(const QString& raw)

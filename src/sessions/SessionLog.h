@@ -79,10 +79,6 @@ namespace SessionLog {
 // gives no session.
 std::optional<ParsedSession> parse(const QString& file, const QString& sessionId, qint64 idleGap);
 
-// A "timestamp" value: an internet date-time with or without fractional
-// seconds, zone "Z" or a signed hours:minutes offset.
-std::optional<QDateTime> parseTimestamp(QStringView text);
-
 // The trimmed prompt text, cut to 140 user-perceived characters and "..." when longer.
 QString promptText(const QString& raw);
 

@@ -22,7 +22,8 @@ struct SheetOpeners
 
 // The commands the main window offers today, in the palette's order: "Stop
 // running timer" while a timer runs, the sheets that have an opener
-// ("standup", "recap", "calendar", "openTeams"), "Show floating widget" when the window can show it
+// ("standup", "recap", "calendar", "teams", "settings", "diag"), "Show floating widget" when the window can
+// show it
 // (`showFloatingWidget` set), and "Sign out". The timer commands go through
 // the store and sign-out through the session; both are started, not awaited,
 // and report their own failures.

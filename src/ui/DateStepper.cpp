@@ -121,6 +121,19 @@ void DateStepper::openCalendar()
         auto* holder = new QWidgetAction(m_popup);
         holder->setDefaultWidget(m_calendar);
         m_popup->addAction(holder);
+        followAppearance(m_popup, [this] {
+            QPalette palette = m_popup->palette();
+            for (const QPalette::ColorRole ground : {QPalette::Window, QPalette::Base, QPalette::Button})
+                palette.setColor(ground, Theme::surface());
+            palette.setColor(QPalette::AlternateBase, Theme::surfaceWarm());
+            for (const QPalette::ColorRole ink : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                palette.setColor(ink, Theme::textPrimary());
+            palette.setColor(QPalette::Disabled, QPalette::Text, Theme::textFaint());
+            palette.setColor(QPalette::Highlight, Theme::primary());
+            palette.setColor(QPalette::HighlightedText, Qt::white);
+            m_popup->setPalette(palette);
+            m_calendar->setPalette(palette);
+        });
         connect(m_calendar, &QCalendarWidget::clicked, this, &DateStepper::pick);
         connect(m_calendar, &QCalendarWidget::activated, this, &DateStepper::pick);
     }

@@ -28,6 +28,8 @@ public:
     QPushButton* forwardButton() const { return m_forward; }
     // Opens the calendar under the date button.
     void openCalendar();
+    // The calendar's window once it was opened, else none.
+    QMenu* calendarPopup() const { return m_popup; }
 
 signals:
     void dateChanged(const QDateTime& date);

@@ -1,8 +1,22 @@
 #include "Theme.h"
 
+#include "ScrollBarStyle.h"
 #include "platform/appearance/Appearance.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+
+namespace {
+
+// Every scroll bar of the application takes the design's look.
+void styleScrollBars()
+{
+    ScrollBarStyle::installForApplication();
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(styleScrollBars)
 
 QColor ThemeColor::operator()() const
 {

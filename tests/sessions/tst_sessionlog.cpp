@@ -83,16 +83,27 @@ private slots:
         QTest::newRow("no seconds") << u"2026-12-10T10:00Z"_s << std::optional<qint64>();
         QTest::newRow("empty fraction") << u"2026-12-10T10:00:00.Z"_s << std::optional<qint64>();
         QTest::newRow("impossible day") << u"2026-02-30T10:00:00Z"_s << std::optional<qint64>();
+        QTest::newRow("offset of a day") << u"2026-12-10T10:00:00+24:00"_s << std::optional<qint64>();
+        QTest::newRow("blank around") << u" 2026-12-10T10:00:00Z"_s << std::optional<qint64>();
+        QTest::newRow("words") << u"yesterday at ten"_s << std::optional<qint64>();
     }
 
+    // The timestamp forms a log line may carry, read into the session's start.
     void timestamps()
     {
         QFETCH(QString, text);
         QFETCH(std::optional<qint64>, msSinceEpoch);
-        const std::optional<QDateTime> read = SessionLog::parseTimestamp(text);
-        QCOMPARE(read.has_value(), msSinceEpoch.has_value());
-        if (read)
-            QCOMPARE(read->toMSecsSinceEpoch(), *msSinceEpoch);
+        const std::optional<ParsedSession> session =
+            parsed(line({{u"type"_s, u"user"_s},
+                         {u"cwd"_s, u"/work/shop"_s},
+                         {u"timestamp"_s, text},
+                         {u"message"_s, QJsonObject{{u"content"_s, u"hi"_s}}}}));
+        // A line without a readable time gives no session at all.
+        QCOMPARE(session.has_value(), msSinceEpoch.has_value());
+        if (session) {
+            QCOMPARE(session->startedAt.toMSecsSinceEpoch(), *msSinceEpoch);
+            QCOMPARE(session->promptCount, qint64(1));
+        }
     }
 
     void promptTexts_data()

@@ -9,6 +9,7 @@
 #include "text/FeatureTexts.h"
 #include "ui/LanguagePickerDropdown.h"
 #include "ui/MoneyField.h"
+#include "ui/PillButton.h"
 #include "ui/QELCycler.h"
 #include "ui/QELSegmentedPicker.h"
 #include "ui/UiTestSupport.h"
@@ -115,8 +116,13 @@ private slots:
         currency->setFocus();
         QTest::keyClick(currency, Qt::Key_Right);
         QCOMPARE(view->draft().currency, u"USD"_s);
-        clickSegment(named<QELSegmentedPicker>(*view, u"Usually travel by"_s), 1);
+        // The usual travel mode from the keyboard, on the trips' own mode chips.
+        PillButton* bike = named<PillButton>(*view, u"Bike"_s);
+        bike->setFocus();
+        QTest::keyClick(bike, Qt::Key_Space);
         QCOMPARE(view->draft().travelMode, TripMode::bike);
+        QVERIFY(bike->isSelected());
+        QVERIFY(!named<PillButton>(*view, u"Car"_s)->isSelected());
         view->findChild<LanguagePickerDropdown*>()->setSelection(u"nl"_s);
         QCOMPARE(Loc::shared().lang(), u"en"_s);
 
@@ -159,6 +165,24 @@ private slots:
         QCOMPARE(UserDefaults::open().value(u"appearance"_s).toString(), u"dark"_s);
         clickSegment(picker, 1);
         QCOMPARE(Appearance::shared().scheme(), ColorScheme::light);
+    }
+
+    void viewTripsShowsAllTripsAndCloses()
+    {
+        ViewState& state = m_fx.store().view();
+        state.setSidebarSelection(ViewState::SidebarSelection::trips(u"project-1"_s));
+        state.setSelectedTaskId(u"task-1"_s);
+        auto view = openView();
+        QPushButton* viewTrips = nullptr;
+        for (QPushButton* button : view->findChildren<QPushButton*>()) {
+            if (button->text() == u"View trips"_s)
+                viewTrips = button;
+        }
+        QVERIFY(viewTrips);
+        QTest::mouseClick(viewTrips, Qt::LeftButton);
+        QCOMPARE(state.sidebarSelection(), ViewState::SidebarSelection::trips());
+        QVERIFY(!state.selectedTaskId());
+        QVERIFY(!view->isVisible());
     }
 
     void ownKeyIsKeptInTheKeyring()

@@ -249,6 +249,8 @@ void CommandPaletteTest::commands_data()
     QTest::addColumn<bool>("signedIn");
 
     QTest::newRow("floating widget") << u"floating"_s << QStringList{u"widget"_s} << true << true;
+    QTest::newRow("settings") << u"settings"_s << QStringList{u"settings"_s} << true << true;
+    QTest::newRow("diagnostics") << u"diagnos"_s << QStringList{u"diagnostics"_s} << true << true;
     QTest::newRow("a disabled command stays listed and does not run")
         << u"sync"_s << QStringList() << false << true;
     QTest::newRow("sign out") << u"sign out"_s << QStringList() << true << false;
@@ -262,14 +264,25 @@ void CommandPaletteTest::commands()
     QFETCH(bool, signedIn);
     QStringList noted;
     const auto commands = [this, &noted] {
+        const auto opener = [&noted](const QString& name) { return [&noted, name] { noted.append(name); }; };
+        PaletteCommands::SheetOpeners sheets;
+        sheets.standup = opener(u"standup"_s);
+        sheets.weeklyRecap = opener(u"recap"_s);
+        sheets.calendar = opener(u"calendar"_s);
+        sheets.teams = opener(u"teams"_s);
+        sheets.settings = opener(u"settings"_s);
+        sheets.diagnostics = opener(u"diagnostics"_s);
         QList<PaletteCommand> made = PaletteCommands::mainWindowCommands(
-            m_fx.store(), m_fx.auth(), [&noted] { noted.append(u"widget"_s); });
+            m_fx.store(), m_fx.auth(), [&noted] { noted.append(u"widget"_s); }, sheets);
         made.append(ShellTest::command(u"sync"_s, u"Sync now"_s, &noted, {}, false));
         return made;
     };
     QPointer<CommandPalette> palette = open(commands);
     // Without a running timer: the projects, then the window's commands and the one added to them.
-    QCOMPARE(labels(*palette).mid(2), (QStringList{u"Show floating widget"_s, u"Sign out"_s, u"Sync now"_s}));
+    QCOMPARE(labels(*palette).mid(2),
+             (QStringList{u"Daily standup."_s, u"Weekly recap."_s, u"Import from Calendar."_s, u"Teams."_s,
+                          u"Settings."_s, u"Diagnostics."_s, u"Show floating widget"_s, u"Sign out"_s,
+                          u"Sync now"_s}));
     QTest::keyClicks(palette->queryField(), query);
     QCOMPARE(palette->results().rowCount(), 1);
     QTest::keyClick(palette->queryField(), Qt::Key_Return);

@@ -19,6 +19,7 @@
 #include "trips/views/TripWorkPicker.h"
 #include "trips/views/TripsSummaryRow.h"
 #include "trips/views/TripsView.h"
+#include "ui/DateStepper.h"
 #include "ui/PillButton.h"
 #include "ui/QELDropdown.h"
 #include "ui/QELSegmentedPicker.h"
@@ -28,7 +29,6 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QDateEdit>
 #include <QFile>
 #include <QFrame>
 #include <QJsonArray>
@@ -101,7 +101,36 @@ private:
     Client m_harbour;
     Client m_studio;
 
+    QTemporaryDir m_data;
+
     AppStore& store() { return m_fx.store(); }
+
+    // The addresses the server's company search answers from: two on the
+    // Keizersgracht, one of them without a known position.
+    QString writePlaces()
+    {
+        const QJsonArray places{
+            QJsonObject{{u"address"_s, u"Keizersgracht 1, 1015 CJ Amsterdam"_s},
+                        {u"street"_s, u"Keizersgracht"_s},
+                        {u"city"_s, u"Amsterdam"_s},
+                        {u"lat"_s, 52.377},
+                        {u"lng"_s, 4.889}},
+            QJsonObject{{u"address"_s, u"Keizersgracht 99, 1015 CZ Amsterdam"_s},
+                        {u"street"_s, u"Keizersgracht"_s},
+                        {u"city"_s, u"Amsterdam"_s}},
+            QJsonObject{{u"address"_s, u"Damrak 5, 1012 LG Amsterdam"_s},
+                        {u"street"_s, u"Damrak"_s},
+                        {u"city"_s, u"Amsterdam"_s},
+                        {u"lat"_s, 52.376},
+                        {u"lng"_s, 4.896}},
+        };
+        const QString path = m_data.filePath(u"places.json"_s);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write(QJsonDocument(QJsonObject{{u"source"_s, u"osm"_s}, {u"places"_s, places}}).toJson());
+        return path;
+    }
 
     void reload() { awaitTask(store().sync().refreshAll(m_fx.auth())); }
 
@@ -143,7 +172,7 @@ private slots:
         qRegisterMetaType<TripWork::WorkOption>();
         qputenv("TZ", "Europe/Amsterdam");
         tzset();
-        StoreFixture::startServer();
+        StoreFixture::startServer({u"--company-data"_s, writePlaces()});
         UserDefaults::open().setValue(u"routing.url"_s, m_router.url());
         MapTiles::setUrlTemplate(QString()); // no tiles unless a test asks for them
     }
@@ -326,6 +355,81 @@ private slots:
         QTest::mouseClick(sheet.toPicker()->chosenBox(), Qt::LeftButton);
         QVERIFY(!sheet.map()->isVisible());
         QCOMPARE(sheet.kmField()->text(), u"5000.1"_s);
+    }
+
+    // The date steps by days, never past today, and the trip starts on the chosen
+    // day at the clock's time of day: over the end of summer time that is
+    // another hour in UTC.
+    void handEntryDate()
+    {
+        TestClock clock(now);
+        reload();
+        NewTripSheet sheet(store(), m_fx.auth(), std::nullopt, std::nullopt);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        DateStepper* date = sheet.dateField();
+        QCOMPARE(date->accessibleName(), u"Date"_s);
+        QCOMPARE(date->dateButton()->text(), u"28-10-2026"_s);
+        date->forwardButton()->setFocus();
+        QTest::keyClick(date->forwardButton(), Qt::Key_Space);
+        QCOMPARE(date->dateButton()->text(), u"28-10-2026"_s); // tomorrow comes back to today
+        for (int day = 0; day < 4; ++day)
+            QTest::mouseClick(date->backButton(), Qt::LeftButton);
+        QCOMPARE(date->dateButton()->text(), u"24-10-2026"_s);
+
+        choosePlaces(sheet);
+        QTRY_COMPARE(sheet.kmField()->text(), u"15.2"_s);
+        QTest::mouseClick(sheet.saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(sheet.result(), int(QDialog::Accepted));
+        const QList<Trip> rows = serverTrips();
+        QCOMPARE(rows.size(), 1);
+        // 09:00 in Amsterdam: 08:00 UTC today, 07:00 UTC on the Saturday of summer time.
+        QCOMPARE(rows.first().started_at.left(16), u"2026-10-24T07:00"_s);
+    }
+
+    // An address found by the company search, chosen and cleared from the keyboard.
+    void addressSearchFromTheKeyboard()
+    {
+        reload();
+        NewTripSheet sheet(store(), m_fx.auth(), std::nullopt, std::nullopt);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        AddressPicker* from = sheet.fromPicker();
+        QVERIFY(!from->chips().isEmpty());
+        from->field()->setFocus();
+        QTest::keyClicks(from->field(), u"keizers"_s);
+        QVERIFY(from->chips().isEmpty()); // typing hides the clients
+        // The address without a position is not offered.
+        QTRY_COMPARE(from->resultButtons().size(), 1);
+        QVERIFY(!from->isSearching());
+        QCOMPARE(from->resultButtons().first()->text(), u"Keizersgracht 1, 1015 CJ Amsterdam"_s);
+
+        QTest::keyClick(from->field(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), from->resultButtons().first());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        const TripPlace keizersgracht{u"Keizersgracht 1, 1015 CJ Amsterdam"_s, {52.377, 4.889}, std::nullopt};
+        QCOMPARE(from->value(), std::optional(keizersgracht));
+        QVERIFY(from->chosenBox()->isVisible());
+        QVERIFY(!from->field()->isVisible());
+        QCOMPARE(from->chosenBox()->accessibleName(), u"From: Keizersgracht 1, 1015 CJ Amsterdam"_s);
+        QCOMPARE(QApplication::focusWidget(), from->chosenBox());
+
+        // Clearing brings back an empty field with the clients, and keeps the keyboard there.
+        QTest::keyClick(from->chosenBox(), Qt::Key_Space);
+        QVERIFY(!from->value());
+        QVERIFY(from->field()->isVisible());
+        QVERIFY(from->field()->text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), from->field());
+        QVERIFY(from->resultButtons().isEmpty());
+        QVERIFY(!from->chips().isEmpty());
+
+        // Blanks alone hide the clients too; another address is found in their place.
+        QTest::keyClicks(from->field(), u"   "_s);
+        QVERIFY(from->chips().isEmpty());
+        from->field()->clear();
+        QTest::keyClicks(from->field(), u"damrak"_s);
+        QTRY_COMPARE(from->resultButtons().size(), 1);
+        QCOMPARE(from->resultButtons().first()->text(), u"Damrak 5, 1012 LG Amsterdam"_s);
     }
 
     void aFailedReturnTripSavesNothingAndCanBeSavedAgain()

@@ -6,6 +6,7 @@
 #include "ui/BulkActionBar.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Card.h"
+#include "ui/DateStepper.h"
 #include "ui/LanguagePickerDropdown.h"
 #include "ui/MoneyField.h"
 #include "ui/PermissionDeniedCard.h"
@@ -21,12 +22,15 @@
 #include "ui/Theme.h"
 #include "ui/ThemedText.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 
 using namespace SymbolLiterals;
 
@@ -130,6 +134,26 @@ LanguagePickerDropdown* language(const QString& code)
 }
 
 // Every control of the design system in its main states on the window background.
+// A small scroll area over a long text, scrolled a little way in.
+QScrollArea* scrolled(Qt::Orientation orientation)
+{
+    QStringList lines;
+    for (int line = 1; line <= 12; ++line)
+        lines.append(QStringLiteral("Line %1 of a long list").arg(line));
+    auto* text =
+        new QLabel(orientation == Qt::Vertical ? lines.join(u'\n') : lines.join(QStringLiteral(" · ")));
+    applyTextStyle(text, Theme::systemFont(12), Theme::textPrimary);
+    auto* area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidget(text);
+    area->setFixedSize(220, 90);
+    area->setVerticalScrollBarPolicy(orientation == Qt::Vertical ? Qt::ScrollBarAlwaysOn
+                                                                 : Qt::ScrollBarAlwaysOff);
+    area->setHorizontalScrollBarPolicy(orientation == Qt::Horizontal ? Qt::ScrollBarAlwaysOn
+                                                                     : Qt::ScrollBarAlwaysOff);
+    return area;
+}
+
 QWidget* gallery()
 {
     auto* page = new QWidget;
@@ -186,6 +210,8 @@ QWidget* gallery()
                                         new SymbolView("folder"_sym, 18, Theme::textMuted),
                                         new SymbolView("lock.shield"_sym, 18, Theme::danger)}));
     add(QStringLiteral("Person colours"), new Swatches);
+    add(QStringLiteral("Date"), row({new DateStepper(QDateTime(QDate(2026, 10, 28), QTime(9, 0)))}));
+    add(QStringLiteral("Scroll bars"), row({scrolled(Qt::Vertical), scrolled(Qt::Horizontal)}));
 
     auto* cardText = new QLabel(QStringLiteral("A plain card holds any content with 16 points around it."));
     applyTextStyle(cardText, Theme::systemFont(13), Theme::textPrimary);
@@ -243,6 +269,17 @@ void TestGallery::writePictures()
     picker->setOpen(true);
     QVERIFY(!Screenshots::save(picker->popover(), QStringLiteral("language-popover-") + schemeName).isNull());
     picker->setOpen(false);
+
+    // The date's calendar, in the look too.
+    auto* date = page->findChild<DateStepper*>();
+    date->openCalendar();
+    QTRY_VERIFY(date->calendarPopup()->isVisible());
+    const QImage calendar =
+        Screenshots::save(date->calendarPopup(), QStringLiteral("date-calendar-") + schemeName);
+    QVERIFY(!calendar.isNull());
+    QCOMPARE(UiTest::pixel(calendar, QPoint(calendar.width() / 2, calendar.height() - 6)),
+             Theme::surface.in(scheme));
+    date->calendarPopup()->close();
 }
 
 void TestGallery::blankPicturesAreRefused_data()

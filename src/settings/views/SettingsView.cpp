@@ -22,6 +22,7 @@
 #include "text/Loc.h"
 #include "text/TextFill.h"
 #include "text/TripTexts.h"
+#include "trips/views/TripPickers.h"
 #include "trips/views/TripsExport.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Card.h"
@@ -80,23 +81,6 @@ QWidget* stack(std::initializer_list<QWidget*> widgets, int spacing = 10)
     for (QWidget* widget : widgets)
         column->addWidget(widget);
     return holder;
-}
-
-QString modeKey(TripMode mode)
-{
-    switch (mode) {
-    case TripMode::car:
-        return u"tripModeCar"_s;
-    case TripMode::bike:
-        return u"tripModeBike"_s;
-    case TripMode::walk:
-        return u"tripModeWalk"_s;
-    case TripMode::transit:
-        return u"tripModeTransit"_s;
-    case TripMode::other:
-        return u"tripModeOther"_s;
-    }
-    return u"tripModeOther"_s;
 }
 
 } // namespace
@@ -229,20 +213,18 @@ QWidget* SettingsView::travelCard()
         m_draft.travelRateInvalid = invalid;
         refreshSaveButton();
     });
-    auto* mode = new QELSegmentedPicker;
-    QList<QELChoiceControl::Option> modes;
-    for (TripMode each : {TripMode::car, TripMode::bike, TripMode::walk, TripMode::transit, TripMode::other})
-        modes.append({settingsText(modeKey(each), lang), toRaw(each)});
-    mode->setOptions(modes);
-    mode->setSelection(toRaw(m_draft.travelMode));
-    connect(mode, &QELChoiceControl::selectionChanged, this, [this](const QVariant& value) {
-        m_draft.travelMode = fromRaw<TripMode>(value.toString()).value_or(TripMode::car);
+    auto* mode = new TripModePicker;
+    mode->setValue(toRaw(m_draft.travelMode));
+    connect(mode, &TripModePicker::changed, this, [this, mode](TripMode chosen) {
+        m_draft.travelMode = chosen;
+        mode->setValue(toRaw(chosen));
     });
     const QString caption = settingsText(u"tripsRatePerKm"_s, lang) + u" ("_s + m_draft.currency + u")"_s;
     auto* viewTrips =
-        new QPushButton(Symbols::icon("car.fill"_sym, Theme::primaryDeep()), tripText(u"tripsOpen"_s, lang));
+        new QPushButton(Symbols::icon("map"_sym, Theme::primaryDeep()), tripText(u"tripsOpen"_s, lang));
     GhostButtonStyle::apply(viewTrips);
     connect(viewTrips, &QPushButton::clicked, this, [this] {
+        m_store.view().setSelectedTaskId(std::nullopt);
         m_store.view().setSidebarSelection(ViewState::SidebarSelection::trips());
         close();
     });

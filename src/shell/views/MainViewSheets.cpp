@@ -94,14 +94,18 @@ void connectAll(MainView& view, AppStore& store, AuthStore& auth, MainWindowActi
     QAction* weeklyRecap = actions.weeklyRecap();
 
     QObject::connect(actions.commandPalette(), &QAction::triggered, &view,
-                     [window, &store, &auth, showFloatingTimer, calendarImport, standup, weeklyRecap, teams] {
+                     [window, &store, &auth, showFloatingTimer, calendarImport, standup, weeklyRecap, teams,
+                      settings, diagnostics] {
                          const PaletteCommandSource commands = [&store, &auth, showFloatingTimer,
-                                                                calendarImport, standup, weeklyRecap, teams] {
+                                                                calendarImport, standup, weeklyRecap, teams,
+                                                                settings, diagnostics] {
                              PaletteCommands::SheetOpeners sheets;
                              sheets.calendar = [calendarImport] { calendarImport->trigger(); };
                              sheets.standup = [standup] { standup->trigger(); };
                              sheets.weeklyRecap = [weeklyRecap] { weeklyRecap->trigger(); };
                              sheets.teams = [teams] { teams->trigger(); };
+                             sheets.settings = [settings] { settings->trigger(); };
+                             sheets.diagnostics = [diagnostics] { diagnostics->trigger(); };
                              return PaletteCommands::mainWindowCommands(
                                  store, auth, [showFloatingTimer] { showFloatingTimer->trigger(); }, sheets);
                          };

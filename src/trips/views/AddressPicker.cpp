@@ -154,12 +154,20 @@ void AddressPicker::showResults(const QList<TripPlace>& results)
         button->deleteLater();
     }
     m_resultButtons.clear();
+    QWidget* before = m_field; // Tab goes from the field through the results
     for (const TripPlace& place : results) {
         auto* button = new QPushButton(place.label);
         GhostButtonStyle::apply(button);
         button->setAccessibleName(place.label);
-        connect(button, &QPushButton::clicked, this, [this, place] { setValue(place); });
+        connect(button, &QPushButton::clicked, this, [this, button, place] {
+            const bool fromKeyboard = button->hasFocus();
+            setValue(place);
+            if (fromKeyboard)
+                m_chosen->setFocus();
+        });
         m_resultColumn->addWidget(button, 0, Qt::AlignLeft);
+        QWidget::setTabOrder(before, button);
+        before = button;
         m_resultButtons.append(button);
     }
 }

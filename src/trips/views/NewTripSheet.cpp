@@ -19,13 +19,13 @@
 #include "trips/views/TripWorkPicker.h"
 #include "ui/BusySpinner.h"
 #include "ui/ButtonStyles.h"
+#include "ui/DateStepper.h"
 #include "ui/QELTextFieldStyle.h"
 #include "ui/QELToggle.h"
 #include "ui/SheetChrome.h"
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
 
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -125,13 +125,8 @@ NewTripSheet::NewTripSheet(AppStore& store, AuthStore& auth, std::optional<QStri
     m_km->setMaximumWidth(140);
     kmRow->addWidget(m_km);
     kmRow->addWidget(TripCards::label(u"km"_s, Theme::systemFont(12), Theme::textMuted));
-    m_date = new QDateEdit;
-    m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(u"dd-MM-yyyy"_s);
+    m_date = new DateStepper(Clock::now());
     m_date->setAccessibleName(text(u"tripDate"_s));
-    const QDate today = Clock::now().toLocalTime().date();
-    m_date->setMaximumDate(today); // days after today cannot be chosen
-    m_date->setDate(today);
     m_date->setMaximumWidth(190);
     distanceRow->addWidget(TripCards::field(text(u"tripDistance"_s), kmBox), 0, Qt::AlignTop);
     distanceRow->addWidget(TripCards::field(text(u"tripDate"_s), m_date), 0, Qt::AlignTop);
@@ -180,6 +175,7 @@ NewTripSheet::NewTripSheet(AppStore& store, AuthStore& auth, std::optional<QStri
     connect(m_save, &QPushButton::clicked, this, &NewTripSheet::save);
     connect(m_from, &AddressPicker::valueChanged, this, &NewTripSheet::placesChanged);
     connect(m_to, &AddressPicker::valueChanged, this, &NewTripSheet::placesChanged);
+    connect(m_date, &DateStepper::dateChanged, this, &NewTripSheet::dayChanged);
     connect(m_km, &QLineEdit::textEdited, this, [this] {
         m_kmEdited = true;
         refresh();
@@ -282,6 +278,14 @@ void NewTripSheet::refresh()
     m_spinner->setVisible(m_saving);
 }
 
+void NewTripSheet::dayChanged(const QDateTime& day)
+{
+    // Days after today cannot be chosen: a step past today comes back to now.
+    const QDateTime now = Clock::now();
+    if (day > now)
+        m_date->setDate(now);
+}
+
 void NewTripSheet::showAlert(const QString& title, const QString& message)
 {
     if (m_alert)
@@ -317,11 +321,12 @@ QCoro::Task<void> NewTripSheet::runSave()
 
     // The chosen day at the current time of day, in the user's time zone.
     const QDateTime now = Clock::now().toLocalTime();
-    const QDateTime start(m_date->date(), QTime(now.time().hour(), now.time().minute()), Qt::LocalTime);
+    const QDateTime start(m_date->date().toLocalTime().date(), QTime(now.time().hour(), now.time().minute()),
+                          Qt::LocalTime);
     ManualTripRows::Input input;
     input.from = *from;
     input.to = *to;
-    input.startMs = start.isValid() ? start.toMSecsSinceEpoch() : now.toMSecsSinceEpoch();
+    input.startMs = start.isValid() ? start.toMSecsSinceEpoch() : m_date->date().toMSecsSinceEpoch();
     input.meters = *meters;
     input.mode = m_modeValue;
     input.kind = m_kindValue;

@@ -15,7 +15,7 @@ class AddressPicker;
 class AppStore;
 class AuthStore;
 class BusySpinner;
-class QDateEdit;
+class DateStepper;
 class QELToggle;
 class QLabel;
 class QLineEdit;
@@ -43,7 +43,7 @@ public:
     AddressPicker* toPicker() const { return m_to; }
     QLineEdit* kmField() const { return m_km; }
     QLabel* hint() const { return m_hint; }
-    QDateEdit* dateField() const { return m_date; }
+    DateStepper* dateField() const { return m_date; }
     QELToggle* roundTripSwitch() const { return m_roundTrip; }
     TripModePicker* modePicker() const { return m_mode; }
     TripKindPicker* kindPicker() const { return m_kind; }
@@ -70,6 +70,7 @@ private:
     void placesChanged();
     void estimateChanged();
     void refresh();
+    void dayChanged(const QDateTime& day);
     void showAlert(const QString& title, const QString& message);
 
     AppStore& m_store;
@@ -90,7 +91,7 @@ private:
     TripMapView* m_map;
     QLineEdit* m_km;
     QLabel* m_hint;
-    QDateEdit* m_date;
+    DateStepper* m_date;
     QELToggle* m_roundTrip;
     TripModePicker* m_mode;
     TripKindPicker* m_kind;
