@@ -1,0 +1,132 @@
+#include "design/views/CurrentStyleCard.h"
+
+#include "design/BrandDesign.h"
+#include "design/views/DesignTexts.h"
+#include "design/views/DesignWidgets.h"
+#include "design/views/TemplateThumbnail.h"
+#include "ui/Painting.h"
+#include "ui/Theme.h"
+#include "ui/ThemeFollower.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+using namespace DesignWidgets;
+
+namespace {
+
+// "#RRGGBB" or "RRGGBB", blanks around it ignored; anything else is no colour.
+std::optional<QColor> hexColour(const QString& text)
+{
+    QString digits = text.trimmed();
+    if (digits.startsWith(u'#'))
+        digits.remove(0, 1);
+    static const QRegularExpression sixHex(QStringLiteral("^[0-9A-Fa-f]{6}$"));
+    if (!sixHex.match(digits).hasMatch())
+        return std::nullopt;
+    return QColor(QStringLiteral("#") + digits);
+}
+
+InvoiceRenderInputs thumbnailInputs(const InvoiceTemplate& invoiceTemplate)
+{
+    InvoiceRenderInputs inputs;
+    inputs.style = invoiceTemplate.style;
+    if (invoiceTemplate.style)
+        inputs.customHTML = invoiceTemplate.style->custom_template_html;
+    inputs.currency = QStringLiteral("EUR");
+    return inputs;
+}
+
+} // namespace
+
+CurrentStyleCard::CurrentStyleCard(Host host, QWidget* parent)
+    : QWidget(parent)
+    , m_host(host)
+    , m_thumbnail(new TemplateThumbnail(host == Host::hub ? QSize(175, 248) : QSize(159, 225)))
+    , m_dot(new Dot(8, Theme::primary()))
+    , m_route(caption(QString(), 9, 1.4))
+    , m_name(plainLabel(QString(), host == Host::hub ? 18 : 17, QFont::Black, Theme::textPrimary, true))
+    , m_footer(plainLabel(QString(), 11, QFont::Normal, Theme::textMuted, true))
+{
+    m_thumbnail->setAccessibleName(DesignTexts::placeholderCaption.toString());
+    m_footer->setMaximumHeight(m_footer->fontMetrics().lineSpacing() * 2);
+    m_footer->setVisible(false);
+
+    auto* labelRow = new QHBoxLayout;
+    labelRow->setSpacing(8);
+    labelRow->addWidget(m_dot);
+    labelRow->addWidget(m_route);
+    labelRow->addStretch(1);
+
+    auto* details = new QVBoxLayout;
+    details->setSpacing(host == Host::hub ? 8 : 6);
+    details->addLayout(labelRow);
+    details->addWidget(m_name);
+    details->addWidget(m_footer);
+    details->addStretch(1);
+    details->addWidget(plainLabel((host == Host::hub ? DesignTexts::hubCardHint : DesignTexts::sheetCardHint).toString(),
+                            11, QFont::Normal, Theme::textFaint, true));
+
+    const int inset = host == Host::hub ? 16 : 14;
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(inset, inset, inset, inset);
+    row->setSpacing(host == Host::hub ? 18 : 16);
+    row->addWidget(m_thumbnail, 0, Qt::AlignTop);
+    row->addLayout(details, 1);
+    followAppearance(this);
+}
+
+void CurrentStyleCard::setTemplate(const InvoiceTemplate& invoiceTemplate)
+{
+    m_dot->setColor(accentOf(invoiceTemplate));
+    m_route->setText(DesignTexts::currentStyle.toString() + routeText(invoiceTemplate));
+    m_name->setText(displayName(invoiceTemplate));
+    const QString footer =
+        invoiceTemplate.style ? invoiceTemplate.style->footer.value_or(QString()) : QString();
+    m_footer->setText(footer);
+    m_footer->setVisible(m_host == Host::hub && !footer.isEmpty());
+    m_thumbnail->setInputs(thumbnailInputs(invoiceTemplate));
+}
+
+QColor CurrentStyleCard::accent() const
+{
+    return m_dot->color();
+}
+
+QString CurrentStyleCard::routeText(const InvoiceTemplate& invoiceTemplate)
+{
+    return (BrandDesignRules::routeOf(invoiceTemplate) == BrandDesignRules::Route::pdfUpload
+                ? DesignTexts::routeUpload
+                : DesignTexts::routeWebsite)
+        .toString();
+}
+
+QColor CurrentStyleCard::accentOf(const InvoiceTemplate& invoiceTemplate)
+{
+    if (invoiceTemplate.style && invoiceTemplate.style->accent_hex) {
+        if (const std::optional<QColor> colour = hexColour(*invoiceTemplate.style->accent_hex))
+            return *colour;
+    }
+    return Theme::primary();
+}
+
+QString CurrentStyleCard::displayName(const InvoiceTemplate& invoiceTemplate)
+{
+    if (invoiceTemplate.style && invoiceTemplate.style->company)
+        return *invoiceTemplate.style->company;
+    return invoiceTemplate.name;
+}
+
+void CurrentStyleCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath shape =
+        Painting::continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14);
+    painter.fillPath(shape, Theme::surface());
+    painter.setPen(QPen(Theme::divider(), 1));
+    painter.drawPath(shape);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "design/BrandDesign.h"
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class AIOffNotice;
+class AppStore;
+class AuthStore;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class BusySpinner;
+
+// The design route from a website. The user types a domain and presses Scan:
+// the homepage is fetched and captured, the AI reads the brand from it and
+// designs a template from the capture. The brand form then sits beside a
+// sample invoice in the design. Nothing is stored until the user saves;
+// `onDone` runs after a save.
+class WebsitePane : public QWidget
+{
+    Q_OBJECT
+
+public:
+    WebsitePane(AppStore& store, AuthStore& auth, std::function<void()> onDone, QWidget* parent = nullptr);
+
+    const BrandDesign& design() const { return m_design; }
+    const QString& rawHTML() const { return m_rawHTML; }
+    bool fetching() const { return m_fetching; }
+    bool generatingVision() const { return m_generatingVision; }
+    bool saving() const { return m_saving; }
+    const std::optional<QString>& error() const { return m_error; }
+
+    QLineEdit* domainField() const { return m_domain; }
+    QPushButton* scanButton() const { return m_scan; }
+    QLabel* errorBox() const { return m_errorBox; }
+    AIOffNotice* aiOffNotice() const { return m_aiOff; }
+    QScrollArea* formArea() const { return m_formScroll; }
+    // The preview area's page on show: the progress view, the preview or the empty state.
+    QWidget* shownPreview() const;
+    QWidget* emptyState() const { return m_empty; }
+    QWidget* progressView() const { return m_progress; }
+
+signals:
+    void stateChanged();
+
+private:
+    void refresh();
+    QCoro::Task<> fetchAndExtract();
+
+    AppStore& m_store;
+    AuthStore& m_auth;
+    std::function<void()> m_onDone;
+
+    BrandDesign m_design = BrandDesign::forWebsite();
+    QString m_rawHTML;
+    bool m_fetching = false;
+    bool m_saving = false;
+    bool m_generatingVision = false;
+    std::optional<QString> m_error;
+
+    AIOffNotice* m_aiOff;
+    QLineEdit* m_domain;
+    QPushButton* m_scan;
+    BusySpinner* m_scanSpinner;
+    QLabel* m_errorBox;
+    QScrollArea* m_formScroll;
+    QStackedWidget* m_previewArea;
+    QWidget* m_empty;
+    QWidget* m_progress;
+};
