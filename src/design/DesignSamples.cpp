@@ -1,0 +1,123 @@
+#include "design/DesignSamples.h"
+
+#include "records/Clock.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr qint64 cardPeriodSeconds = 14 * 86400;
+constexpr int routePeriodDays = 14;
+
+DraftLine hoursLine(const QString& title, double hours, double rate, double amount)
+{
+    DraftLine line;
+    line.title = title;
+    line.hours = hours;
+    line.rate = rate;
+    line.amount = amount;
+    line.unit = u"h"_s;
+    line.included = true;
+    return line;
+}
+
+// A route sample's period: 14 calendar days back in the user's own calendar,
+// so the start keeps now's wall-clock time across a change of clocks.
+InvoiceDraft routeDraft(const QString& projectName, const QString& currency, const QString& prose)
+{
+    const QDateTime now = Clock::now();
+    InvoiceDraft draft;
+    draft.projectName = projectName;
+    draft.from = now.toLocalTime().addDays(-routePeriodDays);
+    draft.to = now;
+    draft.currency = currency;
+    draft.prose = prose;
+    return draft;
+}
+
+} // namespace
+
+namespace DesignSamples {
+
+InvoiceDraft cardDraft()
+{
+    const QDateTime now = Clock::now();
+    InvoiceDraft draft;
+    draft.projectName = u"Voorbeeldproject"_s;
+    draft.from = now.addSecs(-cardPeriodSeconds);
+    draft.to = now;
+    draft.currency = u"EUR"_s;
+    draft.lines = {hoursLine(u"Onderhoud · maart"_s, 10, 65, 650)};
+    return draft;
+}
+
+QString sampleCurrency(const std::optional<Profile>& profile)
+{
+    if (profile && profile->currency)
+        return *profile->currency;
+    return u"EUR"_s;
+}
+
+InvoiceDraft sampleDraft(const std::optional<Profile>& profile)
+{
+    InvoiceDraft draft =
+        routeDraft(u"Sample project"_s, sampleCurrency(profile),
+                   u"Thank you for the project. Below is the breakdown of the work delivered. "
+                   u"Payment terms 14 days from today."_s);
+    draft.lines = {hoursLine(u"Design work"_s, 8, 100, 800), hoursLine(u"Front-end build"_s, 12, 100, 1200)};
+    return draft;
+}
+
+InvoiceDraft previewDraft(const QString& currency)
+{
+    InvoiceDraft draft =
+        routeDraft(u"Voorbeeld project"_s, currency,
+                   u"Bedankt voor de opdracht. Hieronder de uitsplitsing van het opgeleverde werk."_s);
+    draft.lines = {hoursLine(u"Strategie & ontwerp"_s, 6, 100, 600),
+                   hoursLine(u"Implementatie"_s, 14, 100, 1400)};
+    return draft;
+}
+
+InvoiceMetadata previewMetadata()
+{
+    const QDateTime now = Clock::now();
+    InvoiceMetadata metadata;
+    metadata.number = u"2026-0001"_s;
+    metadata.issued = now;
+    metadata.due = now.toLocalTime().addDays(14);
+    metadata.clientName = u"Voorbeeld B.V."_s;
+    metadata.clientAddress = u"Kalverstraat 1\n1012 NX Amsterdam"_s;
+    metadata.vatRate = 21.0;
+    // 21 % of the card sample's 650, fixed: not computed from the draft shown.
+    metadata.vatAmount = 136.5;
+    return metadata;
+}
+
+BrandProfile brandProfile(const std::optional<InvoiceStyle>& style)
+{
+    BrandProfile profile;
+    profile.palette.accent = u"#E8761A"_s;
+    profile.palette.ink = u"#0C0A08"_s;
+    profile.palette.paper = u"#FFFFFF"_s;
+    profile.palette.muted = u"#5B5347"_s;
+    profile.palette.border = u"#E5DDC9"_s;
+    profile.density = u"comfortable"_s;
+    if (!style)
+        return profile;
+    profile.palette.accent = style->accent_hex.value_or(profile.palette.accent);
+    profile.palette.ink = style->palette_ink.value_or(profile.palette.ink);
+    profile.palette.paper = style->palette_paper.value_or(profile.palette.paper);
+    profile.palette.muted = style->palette_muted.value_or(profile.palette.muted);
+    profile.palette.border = style->palette_border.value_or(profile.palette.border);
+    profile.palette.bannerBg = style->palette_banner;
+    profile.fonts.display = style->font_display;
+    profile.fonts.body = style->font_body;
+    return profile;
+}
+
+InvoiceLayout resolvedTemplate(const std::optional<InvoiceStyle>& style)
+{
+    return InvoiceLayouts::resolved(style);
+}
+
+} // namespace DesignSamples

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+class QPdfDocument;
+
+// The first page of a PDF drawn over opaque white: RGBA bytes, 8 bits each,
+// rows top to bottom without padding, the pixel (x, y) at 4 × (y × w + x).
+struct PageBuffer
+{
+    QByteArray px;
+    int w = 0;
+    int h = 0;
+
+    bool operator==(const PageBuffer&) const = default;
+};
+
+// The colours of an old invoice, read from a small picture of its first
+// page: the most frequent pixel of each kind, as "#RRGGBB" of its bucket's
+// lowest colour. Each measurement on a document renders the page itself;
+// none keeps state. The measurements on a buffer are what they compute.
+namespace PageColours {
+
+// Page 0 drawn with its longer side `longSide` pixels long; none without a page.
+std::optional<PageBuffer> rasterisePage(QPdfDocument& document, int longSide);
+
+std::optional<QString> dominantAccent(QPdfDocument& document);
+std::optional<QString> dominantPaperColor(QPdfDocument& document);
+std::optional<QString> dominantBannerColor(QPdfDocument& document);
+std::optional<QString> dominantInkColor(QPdfDocument& document);
+bool detectDarkHeader(QPdfDocument& document);
+
+// Clearly coloured pixels that are neither very dark nor very light, all rows (buckets of 16).
+std::optional<QString> accentOf(const PageBuffer& buffer);
+// Light, nearly grey pixels of the middle half of the rows (buckets of 8).
+std::optional<QString> paperOf(const PageBuffer& buffer);
+// Dark pixels of the bands of 12 % of the rows at both ends (buckets of 8).
+std::optional<QString> bannerOf(const PageBuffer& buffer);
+// Very dark pixels of the middle half of the rows (buckets of 4).
+std::optional<QString> inkOf(const PageBuffer& buffer);
+// Whether the mean luminance of the top 14 % of the rows is below 0.18.
+bool isDarkHeader(const PageBuffer& buffer);
+
+} // namespace PageColours
