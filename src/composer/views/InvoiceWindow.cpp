@@ -2,8 +2,8 @@
 
 #include "accounts/AuthStore.h"
 #include "composer/ComposerBrand.h"
-#include "composer/views/ComposerView.h"
 #include "composer/views/BrandCard.h"
+#include "composer/views/ComposerView.h"
 #include "composer/views/ComposerWidgets.h"
 #include "design/views/BrandWizardPane.h"
 #include "design/views/BrandWizardSheet.h"
@@ -136,6 +136,16 @@ void InvoiceWindow::showHubOrTabs()
     m_tabBand->setVisible(!noTemplate);
     m_pages->setVisible(!noTemplate);
     m_templates->setVisible(!noTemplate);
+}
+
+BrandWizardPane* InvoiceWindow::designHub() const
+{
+    return m_hub;
+}
+
+BrandWizardSheet* InvoiceWindow::templatesSheet() const
+{
+    return m_sheet;
 }
 
 void InvoiceWindow::openTemplates()

@@ -50,9 +50,9 @@ public:
     QPushButton* closeButton() const { return m_close; }
     QPushButton* templatesButton() const { return m_templates; }
     // The design hub while it is shown, else none.
-    BrandWizardPane* designHub() const { return m_hub; }
+    BrandWizardPane* designHub() const;
     // The design sheet while it is open, else none.
-    BrandWizardSheet* templatesSheet() const { return m_sheet; }
+    BrandWizardSheet* templatesSheet() const;
 
     // Opens the design sheet, a fresh one on its route choice.
     void openTemplates();

@@ -4,6 +4,7 @@
 #include "design/views/DesignTexts.h"
 #include "design/views/DesignWidgets.h"
 #include "design/views/RouteTile.h"
+#include "design/views/TemplateManagementList.h"
 #include "design/views/UploadPane.h"
 #include "design/views/WebsitePane.h"
 #include "store/AppStore.h"
@@ -83,7 +84,7 @@ BrandWizardPane::BrandWizardPane(AppStore& store, AuthStore& auth, QWidget* pare
     , m_websiteTile(new RouteTile({Route::websiteScan, DesignTexts::tileWebsiteTitle.toString(),
                                    DesignTexts::hubWebsiteBody.toString(), "link"_sym,
                                    DesignTexts::badgeAI.toString()}))
-    , m_manageList(new QWidget)
+    , m_manageList(new TemplateManagementList(store, auth))
 {
     m_back->setFlat(true);
     m_back->setAccessibleName(DesignTexts::backToRoutes.toString());
@@ -189,7 +190,8 @@ void BrandWizardPane::refresh()
     m_card->setVisible(current.has_value());
     if (current)
         m_card->setTemplate(*current);
-    const std::optional<Route> saved = current ? std::optional(BrandDesignRules::routeOf(*current)) : std::nullopt;
+    const std::optional<Route> saved =
+        current ? std::optional(BrandDesignRules::routeOf(*current)) : std::nullopt;
     m_uploadTile->setCurrent(saved == Route::pdfUpload);
     m_websiteTile->setCurrent(saved == Route::websiteScan);
     const bool atLimit = BrandDesignRules::atTemplateLimit(templates);
@@ -198,7 +200,9 @@ void BrandWizardPane::refresh()
 }
 
 TemplateCounter::TemplateCounter(QWidget* parent)
-    : QWidget(parent), m_label(plainLabel(QString(), 11, QFont::DemiBold, Theme::textMuted)), m_symbol(new QWidget)
+    : QWidget(parent)
+    , m_label(plainLabel(QString(), 11, QFont::DemiBold, Theme::textMuted))
+    , m_symbol(new QWidget)
 {
     auto* symbols = new QHBoxLayout(m_symbol);
     symbols->setContentsMargins(0, 0, 0, 0);

@@ -16,6 +16,7 @@ class QScrollArea;
 class QVBoxLayout;
 class RouteTile;
 class TemplateCounter;
+class TemplateManagementList;
 
 // The design hub of the invoice window, shown while the user has no invoice
 // template: what the style is now, how many of the allowed templates are
@@ -45,7 +46,7 @@ public:
     RouteTile* uploadTile() const { return m_uploadTile; }
     RouteTile* websiteTile() const { return m_websiteTile; }
     QWidget* tilesRow() const { return m_tiles; }
-    QWidget* manageTemplatesList() const { return m_manageList; }
+    TemplateManagementList* manageTemplatesList() const { return m_manageList; }
     // The pane of the route shown, none on the overview.
     QWidget* routePane() const { return m_routePane; }
 
@@ -67,7 +68,7 @@ private:
     QWidget* m_tiles;
     RouteTile* m_uploadTile;
     RouteTile* m_websiteTile;
-    QWidget* m_manageList;
+    TemplateManagementList* m_manageList;
     QPointer<QWidget> m_routePane;
 };
 

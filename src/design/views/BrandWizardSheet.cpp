@@ -175,7 +175,8 @@ void BrandWizardSheet::refresh()
     m_card->setVisible(current.has_value());
     if (current)
         m_card->setTemplate(*current);
-    const std::optional<Route> saved = current ? std::optional(BrandDesignRules::routeOf(*current)) : std::nullopt;
+    const std::optional<Route> saved =
+        current ? std::optional(BrandDesignRules::routeOf(*current)) : std::nullopt;
     m_uploadTile->setCurrent(saved == Route::pdfUpload);
     m_websiteTile->setCurrent(saved == Route::websiteScan);
 }

@@ -1,6 +1,7 @@
 #include "design/views/CurrentStyleCard.h"
 
 #include "design/BrandDesign.h"
+#include "design/DesignSamples.h"
 #include "design/views/DesignTexts.h"
 #include "design/views/DesignWidgets.h"
 #include "design/views/TemplateThumbnail.h"
@@ -32,11 +33,16 @@ std::optional<QColor> hexColour(const QString& text)
 
 InvoiceRenderInputs thumbnailInputs(const InvoiceTemplate& invoiceTemplate)
 {
+    const std::optional<InvoiceStyle>& style = invoiceTemplate.style;
     InvoiceRenderInputs inputs;
-    inputs.style = invoiceTemplate.style;
-    if (invoiceTemplate.style)
-        inputs.customHTML = invoiceTemplate.style->custom_template_html;
+    inputs.draft = DesignSamples::cardDraft();
+    inputs.style = style;
+    inputs.brand = DesignSamples::brandProfile(style);
+    inputs.layout = DesignSamples::resolvedTemplate(style);
+    if (style)
+        inputs.customHTML = style->custom_template_html;
     inputs.currency = QStringLiteral("EUR");
+    inputs.metadata = DesignSamples::previewMetadata();
     return inputs;
 }
 
@@ -67,8 +73,9 @@ CurrentStyleCard::CurrentStyleCard(Host host, QWidget* parent)
     details->addWidget(m_name);
     details->addWidget(m_footer);
     details->addStretch(1);
-    details->addWidget(plainLabel((host == Host::hub ? DesignTexts::hubCardHint : DesignTexts::sheetCardHint).toString(),
-                            11, QFont::Normal, Theme::textFaint, true));
+    details->addWidget(
+        plainLabel((host == Host::hub ? DesignTexts::hubCardHint : DesignTexts::sheetCardHint).toString(), 11,
+                   QFont::Normal, Theme::textFaint, true));
 
     const int inset = host == Host::hub ? 16 : 14;
     auto* row = new QHBoxLayout(this);

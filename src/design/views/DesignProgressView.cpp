@@ -20,9 +20,9 @@ DesignProgressView::DesignProgressView(BrandDesignRules::Route route, QWidget* p
     : QWidget(parent)
     , m_badge(caption(QString(), 10, 1.6))
     , m_explanation(plainLabel((route == BrandDesignRules::Route::websiteScan ? DesignTexts::designingWebsite
-                                                                         : DesignTexts::designingUpload)
-                             .toString(),
-                         11, QFont::Normal, Theme::textMuted, true))
+                                                                              : DesignTexts::designingUpload)
+                                   .toString(),
+                               11, QFont::Normal, Theme::textMuted, true))
 {
     m_explanation->setAlignment(Qt::AlignHCenter);
     m_explanation->setMaximumWidth(380);
@@ -35,8 +35,9 @@ DesignProgressView::DesignProgressView(BrandDesignRules::Route route, QWidget* p
     column->addStretch(1);
     column->addWidget(new BusySpinner(32), 0, Qt::AlignHCenter);
     column->addWidget(m_badge, 0, Qt::AlignHCenter);
-    column->addWidget(plainLabel(DesignTexts::designingTitle.toString(), 16, QFont::Black, Theme::textPrimary), 0,
-                      Qt::AlignHCenter);
+    column->addWidget(
+        plainLabel(DesignTexts::designingTitle.toString(), 16, QFont::Black, Theme::textPrimary), 0,
+        Qt::AlignHCenter);
     column->addWidget(m_explanation, 0, Qt::AlignHCenter);
     column->addSpacing(4);
     column->addWidget(note, 0, Qt::AlignHCenter);
@@ -78,7 +79,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QPainterPath shape = Painting::continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10);
+        const QPainterPath shape =
+            Painting::continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10);
         painter.fillPath(shape, Theme::surface());
         painter.setPen(QPen(Theme::divider(), 1));
         painter.drawPath(shape);
@@ -88,10 +90,7 @@ protected:
 } // namespace
 
 PaneColumn::PaneColumn(const QString& title, QWidget* content, QWidget* parent)
-    : QWidget(parent)
-    , m_title(caption(title, 10, 1.2))
-    , m_frame(new ColumnFrame)
-    , m_content(nullptr)
+    : QWidget(parent), m_title(caption(title, 10, 1.2)), m_frame(new ColumnFrame), m_content(nullptr)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -121,7 +120,8 @@ PreviewPlaceholder::PreviewPlaceholder(QWidget* parent) : QWidget(parent)
     auto* column = new QVBoxLayout(this);
     column->addStretch(1);
     column->addWidget(new SymbolView("doc.text"_sym, 24, Theme::textFaint), 0, Qt::AlignHCenter);
-    column->addWidget(plainLabel(DesignTexts::placeholderCaption.toString(), 11, QFont::Normal, Theme::textFaint), 0,
-                      Qt::AlignHCenter);
+    column->addWidget(
+        plainLabel(DesignTexts::placeholderCaption.toString(), 11, QFont::Normal, Theme::textFaint), 0,
+        Qt::AlignHCenter);
     column->addStretch(1);
 }

@@ -9,7 +9,8 @@ namespace DesignTexts {
 inline constexpr QStringView eyebrow = u"FACTUURSTIJL";
 inline constexpr QStringView titleFirst = u"Hoe moeten je facturen eruitzien?";
 inline constexpr QStringView titleAgain = u"Pas je factuurontwerp aan";
-inline constexpr QStringView subtitleFirst = u"E\u00E9nmalig instellen. We genereren elke nieuwe factuur in jouw stijl.";
+inline constexpr QStringView subtitleFirst =
+    u"E\u00E9nmalig instellen. We genereren elke nieuwe factuur in jouw stijl.";
 inline constexpr QStringView subtitleAgain = u"Je kunt altijd een andere route kiezen of opnieuw genereren.";
 inline constexpr QStringView backToRoutes = u"Andere stijl kiezen";
 inline constexpr QStringView counterMiddle = u" van ";
@@ -30,8 +31,10 @@ inline constexpr QStringView hubUploadBody =
     u"Sleep een PDF van een eerdere factuur erin. AI bouwt 1:1 een template in jouw huisstijl.";
 inline constexpr QStringView hubWebsiteBody =
     u"Plak je domein. We lezen je homepage en genereren een factuur in jouw merkstijl.";
-inline constexpr QStringView sheetUploadBody = u"PDF erin slepen. AI bouwt 1:1 een template in jouw huisstijl.";
-inline constexpr QStringView sheetWebsiteBody = u"Plak je domein. We lezen je homepage en bouwen een passende factuur.";
+inline constexpr QStringView sheetUploadBody =
+    u"PDF erin slepen. AI bouwt 1:1 een template in jouw huisstijl.";
+inline constexpr QStringView sheetWebsiteBody =
+    u"Plak je domein. We lezen je homepage en bouwen een passende factuur.";
 inline constexpr QStringView badgeRecommended = u"AANBEVOLEN";
 inline constexpr QStringView badgeAI = u"AI";
 inline constexpr QStringView tileCurrent = u"HUIDIGE";
@@ -63,13 +66,14 @@ inline constexpr QStringView aiRecreation = u"AI 1:1 RECREATION";
 
 // The website pane.
 inline constexpr QStringView websiteHeading = u"WEBSITE \u2192 INVOICE STYLE";
-inline constexpr QStringView websiteExplanation =
-    u"Plak je domein. We halen de homepage en footer op en laten AI de huisstijl + bedrijfsgegevens eruit halen.";
+inline constexpr QStringView websiteExplanation = u"Plak je domein. We halen de homepage en footer op en "
+                                                  u"laten AI de huisstijl + bedrijfsgegevens eruit halen.";
 inline constexpr QStringView domainPlaceholder = u"bijv. jouwbedrijf.nl";
 inline constexpr QStringView domainName = u"Domein";
 inline constexpr QStringView scan = u"Scan";
 inline constexpr QStringView previewHeading = u"PREVIEW";
-inline constexpr QStringView websiteEmpty = u"Plak een domein en klik Scan om een voorbeeld in jouw huisstijl te zien.";
+inline constexpr QStringView websiteEmpty =
+    u"Plak een domein en klik Scan om een voorbeeld in jouw huisstijl te zien.";
 inline constexpr QStringView saveTemplate = u"Bewaar sjabloon";
 
 } // namespace DesignTexts

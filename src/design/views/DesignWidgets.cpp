@@ -8,7 +8,8 @@
 
 namespace DesignWidgets {
 
-QLabel* plainLabel(const QString& content, qreal pixels, QFont::Weight weight, const ThemeColor& color, bool wrap)
+QLabel* plainLabel(const QString& content, qreal pixels, QFont::Weight weight, const ThemeColor& color,
+                   bool wrap)
 {
     auto* label = new QLabel(content);
     label->setTextFormat(Qt::PlainText);

@@ -13,9 +13,10 @@ namespace DesignWidgets {
 
 // A plain-text label in the system font at `pixels` and a theme colour.
 QLabel* plainLabel(const QString& content, qreal pixels, QFont::Weight weight, const ThemeColor& color,
-             bool wrap = false);
+                   bool wrap = false);
 // The same with extra letter spacing, for the small capitals captions.
-QLabel* caption(const QString& content, qreal pixels, qreal tracking, const ThemeColor& color = Theme::textMuted);
+QLabel* caption(const QString& content, qreal pixels, qreal tracking,
+                const ThemeColor& color = Theme::textMuted);
 
 // A filled circle of one colour.
 class Dot : public QWidget

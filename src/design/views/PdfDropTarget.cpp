@@ -21,7 +21,8 @@
 using namespace DesignWidgets;
 using namespace SymbolLiterals;
 
-PdfDropTarget::PdfDropTarget(QWidget* parent) : QWidget(parent), m_pick(new QPushButton(DesignTexts::pickPDF.toString()))
+PdfDropTarget::PdfDropTarget(QWidget* parent)
+    : QWidget(parent), m_pick(new QPushButton(DesignTexts::pickPDF.toString()))
 {
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -34,13 +35,15 @@ PdfDropTarget::PdfDropTarget(QWidget* parent) : QWidget(parent), m_pick(new QPus
 
     QLabel* body = plainLabel(DesignTexts::dropBody.toString(), 11, QFont::Normal, Theme::textMuted, true);
     body->setAlignment(Qt::AlignHCenter);
-    QLabel* title = plainLabel(DesignTexts::dropTitle.toString(), 13, QFont::DemiBold, Theme::textPrimary, true);
+    QLabel* title =
+        plainLabel(DesignTexts::dropTitle.toString(), 13, QFont::DemiBold, Theme::textPrimary, true);
     title->setAlignment(Qt::AlignHCenter);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
     column->addStretch(1);
-    column->addWidget(new SymbolView("tray.and.arrow.down.fill"_sym, 36, Theme::primary), 0, Qt::AlignHCenter);
+    column->addWidget(new SymbolView("tray.and.arrow.down.fill"_sym, 36, Theme::primary), 0,
+                      Qt::AlignHCenter);
     column->addWidget(title);
     column->addWidget(body);
     column->addWidget(m_pick, 0, Qt::AlignHCenter);
@@ -65,7 +68,8 @@ void PdfDropTarget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath shape = Painting::continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14);
+    const QPainterPath shape =
+        Painting::continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14);
     painter.fillPath(shape, Theme::surfaceWarm());
     QPen dashes(hasFocus() ? Theme::primary() : Theme::divider(), 1);
     dashes.setDashPattern({6, 4});

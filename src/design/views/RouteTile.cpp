@@ -77,12 +77,13 @@ void RouteTile::refresh()
     m_badge->setText(badgeText());
     m_badge->setVisible(!badgeText().isEmpty());
     m_badge->setFont(Theme::systemFont(9, QFont::Black));
-    m_badge->setStyleSheet(m_current ? QStringLiteral("QLabel { color: white; background: %1; border-radius: 8px; "
-                                                      "padding: 3px 7px; }")
-                                           .arg(Theme::success().name())
-                                     : QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; "
-                                                      "padding: 3px 6px; }")
-                                           .arg(Theme::primaryDeep().name(), Theme::highlight().name()));
+    m_badge->setStyleSheet(m_current
+                               ? QStringLiteral("QLabel { color: white; background: %1; border-radius: 8px; "
+                                                "padding: 3px 7px; }")
+                                     .arg(Theme::success().name())
+                               : QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; "
+                                                "padding: 3px 6px; }")
+                                     .arg(Theme::primaryDeep().name(), Theme::highlight().name()));
     m_footer->setText(footerText());
 }
 

@@ -1,8 +1,19 @@
 #include "design/views/UploadPane.h"
 
+#include "ai/AIConsentStore.h"
+#include "ai/ClaudeBridge.h"
+#include "design/BrandExtractor.h"
+#include "design/BrandStyles.h"
+#include "design/InvoiceBrandReader.h"
+#include "design/TemplateDesigner.h"
+#include "design/TemplateSave.h"
+#include "design/views/BrandForm.h"
+#include "design/views/DesignPreviewPanel.h"
 #include "design/views/DesignProgressView.h"
 #include "design/views/DesignTexts.h"
 #include "design/views/DesignWidgets.h"
+#include "design/views/InvoiceInspectorSheet.h"
+#include "design/views/PDFViews.h"
 #include "design/views/PdfDropTarget.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
@@ -10,7 +21,6 @@
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
 
-#include <QBuffer>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -18,7 +28,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPdfDocument>
-#include <QPdfView>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -26,6 +35,7 @@
 
 using namespace DesignWidgets;
 using namespace SymbolLiterals;
+using Route = BrandDesignRules::Route;
 
 namespace {
 
@@ -53,18 +63,45 @@ UploadPane::UploadPane(AppStore& store, AuthStore& auth, std::function<void()> o
     , m_auth(auth)
     , m_onDone(std::move(onDone))
     , m_chooseFile(&choosePDF)
-    , m_pdfPreview(new QPdfDocument(this))
+    , m_extractor(new BrandExtractor(AIConsentStore::shared(), ClaudeBridge::shared(), this))
     , m_left(new QStackedWidget)
     , m_drop(new PdfDropTarget)
     , m_formScroll(new QScrollArea)
+    , m_form(new BrandForm(Route::pdfUpload))
+    , m_preview(new DesignPreviewPanel(Route::pdfUpload, store))
     , m_layoutRow(new QWidget)
     , m_layoutButton(new QPushButton)
     , m_invoiceColumn(new PaneColumn(DesignTexts::yourInvoice.toString(), new PreviewPlaceholder))
-    , m_previewColumn(new PaneColumn(DesignTexts::generatedInYourStyle.toString(), new PreviewPlaceholder))
+    , m_previewColumn(new PaneColumn(DesignTexts::generatedInYourStyle.toString(), m_preview))
 {
     connect(m_drop, &PdfDropTarget::pickRequested, this, &UploadPane::pickFile);
     connect(m_drop, &PdfDropTarget::pdfDropped, this, &UploadPane::takePDF);
+    connect(m_extractor, &BrandExtractor::requestStarted, this, [this] {
+        m_aiBusy = true;
+        m_aiError.reset();
+        refresh();
+    });
 
+    connect(m_form, &BrandForm::designChanged, this, [this](const BrandDesign& design) {
+        m_design = design;
+        refresh();
+    });
+    connect(m_form, &BrandForm::rerunAIRequested, this, [this] {
+        if (m_pickedData && !m_aiBusy)
+            afterExtraction();
+    });
+    connect(m_form, &BrandForm::recreateRequested, this, [this] { generateAITemplate(); });
+    connect(m_form, &BrandForm::saveRequested, this, [this] { save(); });
+    connect(m_form, &BrandForm::differentPDFRequested, this, [this] {
+        m_design = m_form->design();
+        m_aiError.reset();
+        m_generationError.reset();
+        forgetPDF();
+    });
+    connect(&AIConsentStore::shared(), &AIConsentStore::stateChanged, this, &UploadPane::refresh);
+    m_form->setDesign(m_design);
+
+    m_formScroll->setWidget(m_form);
     m_formScroll->setWidgetResizable(true);
     m_formScroll->setFrameShape(QFrame::NoFrame);
     m_formScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -85,7 +122,8 @@ UploadPane::UploadPane(AppStore& store, AuthStore& auth, std::function<void()> o
     pointerCursor(m_layoutButton);
     auto* menu = new QMenu(m_layoutButton);
     for (const InvoiceLayout layout : InvoiceLayouts::all())
-        menu->addAction(BrandDesignRules::layoutDisplayName(layout), this, [this, layout] { chooseLayout(layout); });
+        menu->addAction(BrandDesignRules::layoutDisplayName(layout), this,
+                        [this, layout] { chooseLayout(layout); });
     m_layoutButton->setMenu(menu);
     followAppearance(m_layoutButton, [this] {
         m_layoutButton->setIcon(Symbols::icon("rectangle.stack.fill"_sym, Theme::primaryDeep()));
@@ -97,6 +135,11 @@ UploadPane::UploadPane(AppStore& store, AuthStore& auth, std::function<void()> o
     layoutRow->addWidget(caption(DesignTexts::layoutCaption.toString(), 10, 1.2));
     layoutRow->addStretch(1);
     layoutRow->addWidget(m_layoutButton);
+
+    m_preview->setTitleShown(false);
+    m_preview->setProgressView(new DesignProgressView(Route::pdfUpload));
+    m_preview->setPlaceholderView(new PreviewPlaceholder);
+    connect(m_preview, &DesignPreviewPanel::titleChanged, m_previewColumn, &PaneColumn::setTitle);
 
     auto* columns = new QHBoxLayout;
     columns->setContentsMargins(12, 12, 12, 12);
@@ -125,11 +168,6 @@ UploadPane::UploadPane(AppStore& store, AuthStore& auth, std::function<void()> o
     refresh();
 }
 
-UploadPane::~UploadPane()
-{
-    m_pdfPreview->close();
-}
-
 void UploadPane::pickFile()
 {
     const QString path = m_chooseFile(this);
@@ -150,34 +188,153 @@ void UploadPane::takePDF(const QByteArray& bytes, const QString& name)
 void UploadPane::forgetPDF()
 {
     m_pickedData.reset();
-    m_pdfPreview->close();
-    refresh();
+    m_pdfPreview.reset();
+    m_invoiceColumn->setContent(new PreviewPlaceholder);
+    designChangedHere();
 }
 
 void UploadPane::chooseLayout(InvoiceLayout layout)
 {
     m_design.layout = layout;
-    refresh();
+    designChangedHere();
 }
 
-QCoro::Task<> UploadPane::runExtraction(QByteArray bytes)
+void UploadPane::runExtraction(const QByteArray& bytes)
 {
-    // The document shown beside the preview, when the bytes open as a PDF.
-    m_pdfPreview->close();
-    auto* buffer = new QBuffer(m_pdfPreview);
-    buffer->setData(bytes);
-    buffer->open(QIODevice::ReadOnly);
-    m_pdfPreview->load(buffer);
-    if (m_pdfPreview->pageCount() > 0) {
-        auto* view = new QPdfView;
-        view->setDocument(m_pdfPreview);
-        view->setPageMode(QPdfView::PageMode::MultiPage);
-        view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-        view->setAccessibleName(DesignTexts::yourInvoice.toString());
-        m_invoiceColumn->setContent(view);
+    InvoiceBrandReading reading =
+        InvoiceBrandReader::read(bytes, m_design, m_store.account().invoiceTemplates());
+    if (reading.problem && reading.problem->kind() == BrandReadError::Kind::templateLimit) {
+        m_generationError = reading.problem->description();
+        refresh();
+        return;
     }
+    if (!reading.document)
+        return;
+    m_pdfPreview = reading.document;
+    auto* view = new PDFKitView(m_pdfPreview.get());
+    view->setAccessibleName(DesignTexts::yourInvoice.toString());
+    m_invoiceColumn->setContent(view);
+    m_generatingTemplate = true;
+    m_generationError.reset();
+    m_pickedText = reading.text;
+    m_design = reading.design;
+    designChangedHere();
+    afterExtraction();
+}
+
+QCoro::Task<> UploadPane::afterExtraction()
+{
+    const Alive alive(this);
+    const bool designed = co_await aiExtract();
+    if (!alive)
+        co_return;
+    if (!designed) {
+        m_generatingTemplate = false;
+        refresh();
+    }
+}
+
+QCoro::Task<bool> UploadPane::aiExtract()
+{
+    const Alive alive(this);
+    const BrandExtractor::Result result = co_await m_extractor->fromInvoiceText(m_pickedText);
+    if (!alive)
+        co_return false;
+    if (result.outcome == BrandExtractor::Outcome::skipped)
+        co_return false;
+    bool designed = false;
+    if (result.outcome == BrandExtractor::Outcome::read) {
+        result.answer.applyIdentity(m_design);
+        designChangedHere();
+    }
+    if (result.outcome != BrandExtractor::Outcome::unreadable) {
+        co_await generateAITemplate();
+        designed = true;
+        if (!alive)
+            co_return true;
+    }
+    clearLater(&UploadPane::m_aiBusy);
+    co_return designed;
+}
+
+QCoro::Task<> UploadPane::generateAITemplate()
+{
+    const Alive alive(this);
+    const bool allowed = co_await AIConsentStore::shared().ensure();
+    if (!alive || !allowed)
+        co_return;
+    m_generatingTemplate = true;
+    m_generationError.reset();
     refresh();
-    co_return;
+    TemplateDesigner::UploadSource source{m_pickedData.value_or(QByteArray()), m_pickedText, m_design};
+    const TemplateDesigner::Design design =
+        co_await TemplateDesigner::designFromInvoice(ClaudeBridge::shared(), std::move(source));
+    if (!alive)
+        co_return;
+    if (design.html) {
+        m_design.customTemplateHTML = *design.html;
+        m_design.layout = InvoiceLayout::aiCustom;
+        designChangedHere();
+    } else {
+        m_generationError = design.error;
+        refresh();
+    }
+    clearLater(&UploadPane::m_generatingTemplate);
+}
+
+QCoro::Task<> UploadPane::save()
+{
+    if (!m_pickedData || m_uploading)
+        co_return;
+    const Alive alive(this);
+    m_uploading = true;
+    refresh();
+    TemplateSave::UploadRequest request;
+    request.pdfData = *m_pickedData;
+    request.pickedName = m_pickedName;
+    request.pickedText = m_pickedText;
+    request.company = m_design.company;
+    request.customTemplateHTML = m_design.customTemplateHTML;
+    request.extractedStyle = BrandStyles::currentExtractedStyle(m_design);
+    request.templateId = m_savedTemplateId;
+    const TemplateSave::Outcome outcome =
+        co_await TemplateSave::saveUpload(m_store, m_auth, std::move(request));
+    if (!alive)
+        co_return;
+    switch (outcome.kind) {
+    case TemplateSave::Outcome::Kind::saved:
+        m_savedTemplateId.reset();
+        if (m_onDone)
+            m_onDone();
+        break;
+    case TemplateSave::Outcome::Kind::refused:
+        m_aiError = outcome.message;
+        break;
+    case TemplateSave::Outcome::Kind::styleNotSaved:
+        m_aiError = outcome.message;
+        m_savedTemplateId = outcome.templateId;
+        break;
+    case TemplateSave::Outcome::Kind::notSaved:
+        break;
+    }
+    clearLater(&UploadPane::m_uploading);
+}
+
+void UploadPane::clearLater(bool UploadPane::*flag)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, flag] {
+            this->*flag = false;
+            refresh();
+        },
+        Qt::QueuedConnection);
+}
+
+void UploadPane::designChangedHere()
+{
+    m_form->setDesign(m_design);
+    refresh();
 }
 
 void UploadPane::refresh()
@@ -186,12 +343,20 @@ void UploadPane::refresh()
     m_left->setCurrentWidget(held ? static_cast<QWidget*>(m_formScroll) : m_drop);
     m_layoutRow->setVisible(held);
     m_layoutButton->setText(BrandDesignRules::layoutDisplayName(m_design.layout));
-    if (!held || m_pdfPreview->pageCount() == 0) {
-        if (!qobject_cast<PreviewPlaceholder*>(m_invoiceColumn->content()))
-            m_invoiceColumn->setContent(new PreviewPlaceholder);
-    }
-    m_previewColumn->setTitle(
-        (m_design.customTemplateHTML.isEmpty() ? DesignTexts::generatedInYourStyle : DesignTexts::aiRecreation)
-            .toString());
+
+    BrandForm::Status status;
+    status.aiBusy = m_aiBusy;
+    status.generatingTemplate = m_generatingTemplate;
+    status.saving = m_uploading;
+    status.hasPickedData = held;
+    status.hasPickedText = !m_pickedText.isEmpty();
+    status.consentDeclined = AIConsentStore::shared().state() == AIConsentState::declined;
+    status.aiError = m_aiError;
+    status.generationError = m_generationError;
+    m_form->setStatus(status);
+
+    m_preview->setDesign(m_design);
+    m_preview->setPaneState({held, m_generatingTemplate});
+    m_previewColumn->setTitle(m_preview->title());
     emit stateChanged();
 }

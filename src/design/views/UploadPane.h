@@ -7,10 +7,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppStore;
 class AuthStore;
+class BrandExtractor;
+class BrandForm;
+class DesignPreviewPanel;
 class PaneColumn;
 class PdfDropTarget;
 class QPdfDocument;
@@ -33,7 +37,6 @@ public:
     using FileChooser = std::function<QString(QWidget* parent)>;
 
     UploadPane(AppStore& store, AuthStore& auth, std::function<void()> onDone, QWidget* parent = nullptr);
-    ~UploadPane() override;
 
     void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
 
@@ -48,6 +51,8 @@ public:
     const std::optional<QString>& generationError() const { return m_generationError; }
 
     PdfDropTarget* dropTarget() const { return m_drop; }
+    BrandForm* form() const { return m_form; }
+    DesignPreviewPanel* preview() const { return m_preview; }
     QPushButton* layoutButton() const { return m_layoutButton; }
     PaneColumn* invoiceColumn() const { return m_invoiceColumn; }
     PaneColumn* previewColumn() const { return m_previewColumn; }
@@ -61,12 +66,22 @@ public:
     void chooseLayout(InvoiceLayout layout);
 
 signals:
-    // The design state changed; the form and the preview follow it.
+    // The pane's state changed; the form and the preview follow it.
     void stateChanged();
 
 private:
     void refresh();
-    QCoro::Task<> runExtraction(QByteArray bytes);
+    // Shows the design in the form too (after a change the form did not make).
+    void designChangedHere();
+    // Sets `flag` back to false in a task of its own, after the flow has returned.
+    void clearLater(bool UploadPane::*flag);
+    void runExtraction(const QByteArray& bytes);
+    // The AI steps after a pick: the identity from the invoice text, then the
+    // template design. Answers whether the template design ran.
+    QCoro::Task<bool> aiExtract();
+    QCoro::Task<> generateAITemplate();
+    QCoro::Task<> afterExtraction();
+    QCoro::Task<> save();
 
     AppStore& m_store;
     AuthStore& m_auth;
@@ -82,11 +97,16 @@ private:
     bool m_uploading = false;
     bool m_generatingTemplate = false;
     std::optional<QString> m_generationError;
-    QPdfDocument* m_pdfPreview;
+    // The row of an earlier save whose designed style was not written.
+    std::optional<QString> m_savedTemplateId;
+    std::shared_ptr<QPdfDocument> m_pdfPreview;
+    BrandExtractor* m_extractor;
 
     QStackedWidget* m_left;
     PdfDropTarget* m_drop;
     QScrollArea* m_formScroll;
+    BrandForm* m_form;
+    DesignPreviewPanel* m_preview;
     QWidget* m_layoutRow;
     QPushButton* m_layoutButton;
     PaneColumn* m_invoiceColumn;

@@ -11,11 +11,13 @@
 class AIOffNotice;
 class AppStore;
 class AuthStore;
+class BrandExtractor;
+class BrandForm;
+class DesignPreviewPanel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
 class BusySpinner;
 
 // The design route from a website. The user types a domain and presses Scan:
@@ -42,17 +44,19 @@ public:
     QLabel* errorBox() const { return m_errorBox; }
     AIOffNotice* aiOffNotice() const { return m_aiOff; }
     QScrollArea* formArea() const { return m_formScroll; }
-    // The preview area's page on show: the progress view, the preview or the empty state.
-    QWidget* shownPreview() const;
-    QWidget* emptyState() const { return m_empty; }
-    QWidget* progressView() const { return m_progress; }
+    BrandForm* form() const { return m_form; }
+    DesignPreviewPanel* preview() const { return m_preview; }
 
 signals:
     void stateChanged();
 
 private:
     void refresh();
+    void designChangedHere();
+    void clearLater(bool WebsitePane::*flag);
     QCoro::Task<> fetchAndExtract();
+    QCoro::Task<> generateAITemplateFromScreenshot(QByteArray pngData);
+    QCoro::Task<> save();
 
     AppStore& m_store;
     AuthStore& m_auth;
@@ -71,7 +75,7 @@ private:
     BusySpinner* m_scanSpinner;
     QLabel* m_errorBox;
     QScrollArea* m_formScroll;
-    QStackedWidget* m_previewArea;
-    QWidget* m_empty;
-    QWidget* m_progress;
+    BrandForm* m_form;
+    DesignPreviewPanel* m_preview;
+    BrandExtractor* m_extractor;
 };
