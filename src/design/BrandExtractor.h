@@ -57,6 +57,8 @@ class BrandExtractor : public QObject
     Q_OBJECT
 
 public:
+    // On the upload route the AI template design follows `read` (after the
+    // identity is applied) and `requestFailed`, but not the other two.
     enum class Outcome {
         skipped,       // upload: no text, or no consent; nothing was sent
         requestFailed, // the gateway failed (consent, tool, time-out, provider)

@@ -22,8 +22,6 @@ QString BrandReadError::description() const
         return u"Deze PDF is met een wachtwoord beveiligd. Kies een PDF zonder wachtwoord."_s;
     case Kind::damaged:
         return u"Deze PDF kan niet worden geopend. Het bestand is mogelijk beschadigd."_s;
-    case Kind::noPages:
-        return u"Deze PDF heeft geen pagina's."_s;
     case Kind::noText:
         return u"In deze PDF staat geen leesbare tekst. Vul de bedrijfsgegevens zelf in."_s;
     }
@@ -48,7 +46,7 @@ Opened open(const QByteArray& bytes)
                 BrandReadError(locked ? BrandReadError::Kind::locked : BrandReadError::Kind::damaged)};
     }
     if (document->pageCount() < 1)
-        return {nullptr, BrandReadError(BrandReadError::Kind::noPages)};
+        return {nullptr, BrandReadError(BrandReadError::Kind::damaged)};
     return {document, std::nullopt};
 }
 
@@ -56,7 +54,9 @@ QString allText(QPdfDocument& document)
 {
     QStringList texts;
     for (int page = 0; page < document.pageCount(); ++page) {
-        const QString text = document.getAllText(page).text();
+        QString text = document.getAllText(page).text();
+        // The PDF library ends its lines with CR LF; a line's own text keeps no CR.
+        text.replace(u"\r\n"_s, u"\n"_s);
         if (!text.isEmpty())
             texts.append(text);
     }

@@ -20,8 +20,7 @@ public:
         templateLimit, // the user already holds the most templates allowed
         notPDF,        // the bytes are no PDF
         locked,        // the PDF asks for a password
-        damaged,       // the PDF does not open
-        noPages,       // the PDF has no page
+        damaged,       // the PDF does not open, or has no page
         noText,        // the PDF opened but holds no text: nothing could be read from it
     };
 
@@ -68,7 +67,8 @@ struct Opened
 };
 Opened open(const QByteArray& bytes);
 
-// The text of every page that has one, joined by line feeds.
+// The text of every page that has one, joined by line feeds; lines end in
+// a line feed, not in CR LF.
 QString allText(QPdfDocument& document);
 
 } // namespace InvoiceBrandReader
