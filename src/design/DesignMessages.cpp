@@ -43,7 +43,10 @@ QString fetchFailed(const QString& reason)
 
 QString pageTooLarge(qint64 maxBytes)
 {
-    return u"de pagina is groter dan %1 MB"_s.arg(QString::number(double(maxBytes) / (1024 * 1024), 'g', 3));
+    constexpr qint64 megabyte = 1024 * 1024;
+    if (maxBytes % megabyte == 0)
+        return u"de pagina is groter dan %1 MB"_s.arg(maxBytes / megabyte);
+    return u"de pagina is groter dan %1 KB"_s.arg(maxBytes / 1024);
 }
 
 QString tooManyRedirects()
@@ -56,9 +59,9 @@ QString redirectRefused(const QString& scheme)
     return u"doorverwijzing naar een \"%1\"-adres geweigerd"_s.arg(scheme);
 }
 
-QString fetchTimedOut(qint64 seconds)
+QString fetchTimedOut(double seconds)
 {
-    return u"geen antwoord binnen %1 s"_s.arg(seconds);
+    return u"geen antwoord binnen %1 s"_s.arg(QString::number(seconds, 'g', 3));
 }
 
 QString noPdfData()

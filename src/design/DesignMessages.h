@@ -18,7 +18,7 @@ QString fetchFailed(const QString& reason);
 QString pageTooLarge(qint64 maxBytes);
 QString tooManyRedirects();
 QString redirectRefused(const QString& scheme);
-QString fetchTimedOut(qint64 seconds);
+QString fetchTimedOut(double seconds);
 
 QString noPdfData(); // "Geen PDF data."
 QString claudeFailed(const QString& description);

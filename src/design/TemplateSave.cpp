@@ -1,6 +1,9 @@
 #include "design/TemplateSave.h"
 
 #include "accounts/AuthStore.h"
+#include "design/BrandDesign.h"
+#include "design/DesignMessages.h"
+#include "store/Alive.h"
 #include "store/AppStore.h"
 
 using namespace Qt::StringLiterals;
@@ -30,14 +33,46 @@ InvoiceStyle uploadStyle(InvoiceStyle extracted, const QString& customTemplateHT
     return extracted;
 }
 
-QCoro::Task<Outcome> saveUpload(AppStore&, AuthStore&, UploadRequest)
+QCoro::Task<Outcome> saveUpload(AppStore& store, AuthStore& auth, UploadRequest request)
 {
-    co_return Outcome{};
+    if (request.pdfData.isEmpty())
+        co_return Outcome{};
+    const Alive alive(&store, &auth);
+    std::optional<QString> templateId = request.templateId;
+    if (!templateId) {
+        if (BrandDesignRules::atTemplateLimit(store.account().invoiceTemplates()))
+            co_return Outcome{Outcome::Kind::refused, DesignMessages::uploadSaveLimit(), std::nullopt};
+        const QString name = uploadName(request.company, request.pickedName);
+        const std::optional<InvoiceTemplate> made =
+            co_await store.invoices().uploadInvoiceTemplate(name, request.pdfData, auth);
+        if (!alive || !made)
+            co_return Outcome{};
+        templateId = made->id;
+    }
+
+    const InvoiceStyle style =
+        uploadStyle(request.extractedStyle, request.customTemplateHTML, request.pickedText);
+    const bool styled = co_await store.invoices().updateTemplateStyle(*templateId, style, auth);
+    if (!alive)
+        co_return Outcome{};
+    co_await store.account().loadInvoiceTemplates(auth);
+    if (styled)
+        co_return Outcome{Outcome::Kind::saved, std::nullopt, templateId};
+    co_return Outcome{Outcome::Kind::styleNotSaved, DesignMessages::styleNotSaved(), templateId};
 }
 
-QCoro::Task<Outcome> saveWebsite(AppStore&, AuthStore&, WebsiteRequest)
+QCoro::Task<Outcome> saveWebsite(AppStore& store, AuthStore& auth, WebsiteRequest request)
 {
-    co_return Outcome{};
+    if (BrandDesignRules::atTemplateLimit(store.account().invoiceTemplates()))
+        co_return Outcome{Outcome::Kind::refused, DesignMessages::websiteSaveLimit(), std::nullopt};
+    const Alive alive(&store, &auth);
+    const QString name = websiteName(request.company, request.website);
+    const std::optional<InvoiceTemplate> made =
+        co_await store.invoices().insertDefaultTemplate(name, request.style, auth);
+    if (!alive || !made)
+        co_return Outcome{};
+    co_await store.account().loadInvoiceTemplates(auth);
+    co_return Outcome{Outcome::Kind::saved, std::nullopt, made->id};
 }
 
 } // namespace TemplateSave
