@@ -35,8 +35,8 @@ public:
         bool hasPickedData = false;      // a PDF is picked
         bool hasPickedText = false;      // the picked PDF has text
         bool consentDeclined = false;    // the user declined AI
-        std::optional<QString> aiError;
-        std::optional<QString> generationError;
+        std::optional<QString> aiError = std::nullopt;
+        std::optional<QString> generationError = std::nullopt;
 
         bool operator==(const Status&) const = default;
     };

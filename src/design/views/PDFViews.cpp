@@ -19,13 +19,20 @@ void setGround(QPdfView* view, const QColor& colour)
 } // namespace
 
 PDFInspector::PDFInspector(const QByteArray& data, QWidget* parent)
-    : QPdfView(parent), m_document(new QPdfDocument(this))
+    : QPdfView(parent), m_document(new QPdfDocument)
 {
     setPageMode(PageMode::SinglePage);
     setZoomMode(ZoomMode::FitInView);
     setGround(this, QColor::fromRgbF(0.92f, 0.92f, 0.92f));
     setDocument(m_document);
     setData(data);
+}
+
+PDFInspector::~PDFInspector()
+{
+    // The document tells the view when it closes: let it go while the view is whole.
+    setDocument(nullptr);
+    delete m_document;
 }
 
 void PDFInspector::setData(const QByteArray& data)

@@ -14,6 +14,7 @@ class PDFInspector : public QPdfView
 
 public:
     explicit PDFInspector(const QByteArray& data, QWidget* parent = nullptr);
+    ~PDFInspector() override;
 
     QByteArray data() const { return m_data; }
     // Shows other bytes in place of the current ones.

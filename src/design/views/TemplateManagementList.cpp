@@ -280,7 +280,6 @@ TemplateManagementList::TemplateManagementList(AppStore& store, AuthStore& auth,
     m_notice->setTextFormat(Qt::PlainText);
     m_notice->setWordWrap(true);
     m_notice->setAlignment(Qt::AlignCenter);
-    m_notice->setMaximumWidth(520);
     applyTextStyle(m_notice, Theme::systemFont(12), Theme::textMuted);
     column->addWidget(m_notice, 0, Qt::AlignHCenter);
 
@@ -294,7 +293,6 @@ TemplateManagementList::TemplateManagementList(AppStore& store, AuthStore& auth,
     m_view->setMouseTracking(true);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_view->setMaximumWidth(640);
     m_view->setMinimumWidth(360);
     m_view->viewport()->setAutoFillBackground(false);
     m_view->setAutoFillBackground(false);
@@ -311,6 +309,16 @@ TemplateManagementList::TemplateManagementList(AppStore& store, AuthStore& auth,
     };
     connect(m_model, &QAbstractItemModel::modelReset, this, fitRows);
     fitRows();
+}
+
+void TemplateManagementList::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Centred at most 520 (the notice) and 640 (the rows) wide.
+    const int noticeWidth = std::min(520, width());
+    m_notice->setFixedWidth(noticeWidth);
+    m_notice->setFixedHeight(m_notice->heightForWidth(noticeWidth));
+    m_view->setFixedWidth(std::max(m_view->minimumWidth(), std::min(640, width())));
 }
 
 void TemplateManagementList::deleteTemplate(const InvoiceTemplate& invoiceTemplate)
