@@ -1,17 +1,25 @@
+#include "ai/AIConsentStore.h"
+#include "ai/AIProviderStore.h"
+#include "ai/AiTestSupport.h"
+#include "backend/Supabase.h"
 #include "composer/views/BrandCard.h"
 #include "composer/views/ComposerView.h"
 #include "composer/views/InvoiceWindow.h"
+#include "design/TestSite.h"
 #include "design/views/BrandForm.h"
 #include "design/views/BrandWizardPane.h"
 #include "design/views/BrandWizardSheet.h"
 #include "design/views/CurrentStyleCard.h"
+#include "design/views/DesignPreviewPanel.h"
 #include "design/views/DesignProgressView.h"
+#include "design/views/InvoiceInspectorSheet.h"
 #include "design/views/PdfDropTarget.h"
 #include "design/views/RouteTile.h"
 #include "design/views/TemplateManagementList.h"
 #include "design/views/TemplateThumbnail.h"
 #include "design/views/UploadPane.h"
 #include "design/views/WebsitePane.h"
+#include "invoices/views/InvoiceRendering.h"
 #include "store/StoreFixture.h"
 #include "support/Await.h"
 #include "support/Screenshots.h"
@@ -19,6 +27,7 @@
 #include "ui/UiTestSupport.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -41,6 +50,58 @@ QJsonObject templateRow(const QString& name, const QJsonObject& extra = {})
     return row;
 }
 
+// What the fake claude tool prints for a model's answer.
+QByteArray toolAnswer(const QString& modelText)
+{
+    const QJsonObject envelope{{u"type"_s, u"result"_s}, {u"is_error"_s, false}, {u"result"_s, modelText}};
+    return QJsonDocument(envelope).toJson(QJsonDocument::Compact);
+}
+
+// A template as the AI designer might write it, with a script that must not survive.
+const QString designedTemplate = u"<!doctype html><html><head><style>h1 { color: #C04000; }</style>"
+                                 u"<script>alert(1)</script></head><body><main><h1>{{company}}</h1>"
+                                 u"<table><tbody>{{line_rows_html}}</tbody></table><p>{{grand}}</p>"
+                                 u"</main></body></html>"_s;
+
+// An invoice of Zonneveld Ontwerp as the renderer prints it.
+QByteArray oldInvoice()
+{
+    InvoiceRenderInputs inputs;
+    DraftLine line;
+    line.title = u"Logo en beeldmerk"_s;
+    line.hours = 6;
+    line.rate = 90;
+    line.unit = u"uur"_s;
+    line.amount = 540;
+    inputs.draft.projectName = u"Nieuwe huisstijl"_s;
+    inputs.draft.from = QDateTime(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc());
+    inputs.draft.to = QDateTime(QDate(2026, 3, 31), QTime(17, 0), QTimeZone::utc());
+    inputs.draft.currency = u"EUR"_s;
+    inputs.draft.lines.append(line);
+    InvoiceStyle style;
+    style.company = u"Zonneveld Ontwerp"_s;
+    style.iban = u"NL02RABO0123456789"_s;
+    style.accent_hex = u"#C04000"_s;
+    inputs.style = style;
+    inputs.brand.palette.accent = u"#C04000"_s;
+    inputs.layout = InvoiceLayout::lightMinimalAccent;
+    inputs.metadata.number = u"2026-031"_s;
+    inputs.metadata.issued = QDateTime(QDate(2026, 4, 2), QTime(10, 0), QTimeZone::utc());
+    inputs.metadata.clientName = u"Bakkerij de Klant"_s;
+    inputs.metadata.vatAmount = 113.4;
+    return awaitTask(InvoiceRendering::htmlPDF(inputs)).value_or(QByteArray());
+}
+
+void drop(QWidget* target, const QList<QUrl>& urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(target, &enter);
+    QDropEvent dropped(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(target, &dropped);
+}
+
 // The menu entry of a button's menu, after the menu was filled as on opening.
 QAction* menuEntry(QPushButton* button, const QString& text)
 {
@@ -59,8 +120,20 @@ class DesignHubTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { StoreFixture::startServer(); }
-    void init() { m_fx.reset(); }
+    void initTestCase()
+    {
+        StoreFixture::startServer();
+        AIProviderStore::shared().setProvider(AIProvider::cliOnly);
+        AIProviderStore::shared().setCliPathOverride(AiTest::FakeClaude::path());
+        AIConsentStore::shared().setPresenter(
+            []() -> QCoro::Task<AIConsentChoice> { co_return AIConsentChoice::allow; });
+    }
+    void init()
+    {
+        m_fx.reset();
+        m_tool.reset();
+        AuthStore::setCurrent(&m_fx.auth());
+    }
 
     void hubTakesTheInvoiceWindowWhileThereIsNoTemplate();
     void hubFollowsTheStoredTemplates_data();
@@ -68,6 +141,8 @@ private slots:
     void sheetOpensFromTheHeaderAndTheBrandCard();
     void uploadPaneTakesOnlyADroppedPDF();
     void websitePaneScansOnlyATypedDomain();
+    void uploadRouteEndsInASavedTemplate();
+    void websiteRouteScansALocalSite();
     void screenshots_data() { UiTest::addSchemeRows(); }
     void screenshots();
 
@@ -79,7 +154,25 @@ private:
         awaitTask(m_fx.store().account().loadInvoiceTemplates(m_fx.auth()));
     }
 
+    // The saved templates as the server holds them.
+    QList<InvoiceTemplate> storedTemplates()
+    {
+        return awaitTask(Supabase::shared().select<InvoiceTemplate>(u"invoice_templates"_s, m_fx.me().token,
+                                                                    {{u"select"_s, u"*"_s}}));
+    }
+
+    void answerAs(const QString& brandJSON)
+    {
+        QFile file(m_folder.filePath(u"template.html"_s));
+        file.open(QIODevice::WriteOnly);
+        file.write(designedTemplate.toUtf8());
+        qputenv("FAKE_CLAUDE_WRITE", file.fileName().toUtf8());
+        m_tool.answer(toolAnswer(brandJSON));
+    }
+
     StoreFixture m_fx;
+    AiTest::FakeClaude m_tool;
+    QTemporaryDir m_folder;
 };
 
 void DesignHubTest::hubTakesTheInvoiceWindowWhileThereIsNoTemplate()
@@ -108,6 +201,7 @@ void DesignHubTest::hubTakesTheInvoiceWindowWhileThereIsNoTemplate()
     QCOMPARE(hub->step(), BrandWizardPane::Step::upload);
     QPointer<QWidget> upload = hub->routePane();
     QVERIFY(qobject_cast<UploadPane*>(upload));
+    QVERIFY(upload->isVisible());
     QVERIFY(hub->backButton()->isVisible());
     QTest::mouseClick(hub->backButton(), Qt::LeftButton);
     QCOMPARE(hub->step(), BrandWizardPane::Step::pick);
@@ -318,6 +412,91 @@ void DesignHubTest::websitePaneScansOnlyATypedDomain()
     QVERIFY(!pane.fetching());
 }
 
+void DesignHubTest::uploadRouteEndsInASavedTemplate()
+{
+    const QByteArray invoice = oldInvoice();
+    QVERIFY(!invoice.isEmpty());
+    QFile file(m_folder.filePath(u"Factuur 2026-031.pdf"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(invoice);
+    file.close();
+    // The model reads the company; the bank details come from the invoice's text.
+    answerAs(u"{\"company\":\"Zonneveld Ontwerp B.V.\",\"email\":\"hallo@zonneveld.nl\"}"_s);
+
+    InvoiceWindow window(m_fx.store(), m_fx.auth(), nullptr, false);
+    window.resize(1240, 820);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(window.designHub()->uploadTile(), Qt::LeftButton);
+    auto* pane = qobject_cast<UploadPane*>(window.designHub()->routePane());
+    drop(pane->dropTarget(), {QUrl::fromLocalFile(file.fileName())});
+    QCOMPARE(pane->pickedName(), u"Factuur 2026-031"_s);
+    QVERIFY(pane->form()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!pane->aiBusy() && !pane->generatingTemplate(), 60000);
+    QVERIFY2(!pane->generationError(), qPrintable(pane->generationError().value_or(QString())));
+    const BrandDesign& design = pane->design();
+    QCOMPARE(design.company, u"Zonneveld Ontwerp B.V."_s);
+    QCOMPARE(design.email, u"hallo@zonneveld.nl"_s);
+    QCOMPARE(design.iban, u"NL02RABO0123456789"_s);
+    QCOMPARE(design.layout, InvoiceLayout::aiCustom);
+    QVERIFY(!design.customTemplateHTML.contains(u"<script"_s, Qt::CaseInsensitive));
+    QCOMPARE(pane->previewColumn()->title()->text(), u"AI 1:1 RECREATION"_s);
+
+    // Saving stores the design as the default template, and the window leaves the hub.
+    QTest::mouseClick(pane->form()->saveButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.designHub(), 30000);
+    // The designed style is written onto the new row after the PDF's upload.
+    const auto company = [this] {
+        const QList<InvoiceTemplate>& held = m_fx.store().account().invoiceTemplates();
+        return held.size() == 1 && held.first().style ? held.first().style->company : std::nullopt;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(company(), std::optional(u"Zonneveld Ontwerp B.V."_s), 30000);
+    const QList<InvoiceTemplate> stored = storedTemplates();
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first().name, u"Zonneveld Ontwerp B.V."_s);
+    QVERIFY(!stored.first().source_path.value_or(QString()).isEmpty());
+    QCOMPARE(stored.first().is_default, std::optional(true));
+    QVERIFY(stored.first().style);
+    QCOMPARE(stored.first().style->company, std::optional(u"Zonneveld Ontwerp B.V."_s));
+    QCOMPARE(stored.first().style->custom_template_html, std::optional(design.customTemplateHTML));
+    QVERIFY(!stored.first().style->sample_text.value_or(QString()).isEmpty());
+}
+
+void DesignHubTest::websiteRouteScansALocalSite()
+{
+    TestSite site;
+    site.pages.insert(
+        "/", TestSite::page(200, "<html><head><title>Zon</title></head><body style=\"background:#0B2A1F\">"
+                                 "<h1 style=\"color:#2F6B4F\">Zon Studio</h1></body></html>"));
+    answerAs(u"{\"company\":\"Zon Studio\",\"palette\":{\"accent\":\"#2F6B4F\"}}"_s);
+    int done = 0;
+    WebsitePane pane(m_fx.store(), m_fx.auth(), [&done] { ++done; });
+    pane.resize(1100, 760);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    QTest::keyClicks(pane.domainField(), site.url());
+    QTest::mouseClick(pane.scanButton(), Qt::LeftButton);
+    QTRY_VERIFY(pane.fetching());
+    QVERIFY(!pane.scanButton()->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!pane.fetching() && !pane.generatingVision(), 60000);
+    QVERIFY2(!pane.error(), qPrintable(pane.error().value_or(QString())));
+    QCOMPARE(site.paths.first(), QByteArray("/"));
+    QVERIFY(pane.rawHTML().contains(u"Zon Studio"_s));
+    QVERIFY(pane.formArea()->isVisible());
+    QCOMPARE(pane.design().website, u"127.0.0.1"_s);
+    QCOMPARE(pane.design().company, u"Zon Studio"_s);
+    QCOMPARE(pane.design().accentHex, u"#2F6B4F"_s);
+    QVERIFY(!pane.design().customTemplateHTML.isEmpty());
+
+    QTest::mouseClick(pane.form()->saveButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(done, 1, 30000);
+    const QList<InvoiceTemplate> stored = storedTemplates();
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first().name, u"Zon Studio"_s);
+    QVERIFY(!stored.first().source_path);
+    QCOMPARE(stored.first().style->html_template, std::optional(u"aiCustom"_s));
+}
+
 void DesignHubTest::screenshots()
 {
     QFETCH(ColorScheme, scheme);
@@ -331,6 +510,18 @@ void DesignHubTest::screenshots()
         BrandWizardPane* hub = window.designHub();
         QTest::mouseClick(hub->uploadTile(), Qt::LeftButton);
         QVERIFY(!Screenshots::save(&window, u"design-upload"_s + suffix).isNull());
+        // With an old invoice picked: the form, the invoice and the sample in its style.
+        QFile file(m_folder.filePath(u"Factuur.pdf"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(oldInvoice());
+        file.close();
+        auto* upload = qobject_cast<UploadPane*>(hub->routePane());
+        drop(upload->dropTarget(), {QUrl::fromLocalFile(file.fileName())});
+        QTRY_VERIFY_WITH_TIMEOUT(!upload->aiBusy() && !upload->generatingTemplate(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(upload->preview()->invoicePreview() &&
+                                     !upload->preview()->invoicePreview()->shownPDF().isEmpty(),
+                                 30000);
+        QVERIFY(!Screenshots::save(&window, u"design-upload-picked"_s + suffix).isNull());
         QTest::mouseClick(hub->backButton(), Qt::LeftButton);
         QTest::mouseClick(hub->websiteTile(), Qt::LeftButton);
         QTest::keyClicks(qobject_cast<WebsitePane*>(hub->routePane())->domainField(), u"example.org"_s);

@@ -126,6 +126,7 @@ void InvoiceWindow::showHubOrTabs()
     if (noTemplate && !m_hub) {
         m_hub = new BrandWizardPane(m_store, m_auth);
         static_cast<QVBoxLayout*>(layout())->addWidget(m_hub, 1);
+        m_hub->show();
     } else if (!noTemplate && m_hub) {
         // The hub's pane may still be ending the save that made the template.
         m_hub->hide();

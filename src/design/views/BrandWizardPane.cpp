@@ -172,8 +172,10 @@ void BrandWizardPane::setStep(Step step)
         m_routePane = new UploadPane(m_store, m_auth, backToPick);
     else if (step == Step::website)
         m_routePane = new WebsitePane(m_store, m_auth, backToPick);
-    if (m_routePane)
+    if (m_routePane) {
         m_column->addWidget(m_routePane, 1);
+        m_routePane->show();
+    }
     m_backBar->setVisible(step != Step::pick);
     m_pickScroll->setVisible(step == Step::pick);
     if (m_routePane)
@@ -213,12 +215,12 @@ TemplateCounter::TemplateCounter(QWidget* parent)
     row->setSpacing(6);
     row->addWidget(m_symbol);
     row->addWidget(m_label);
-    followAppearance(this);
-    setCount(0);
+    followAppearance(this, [this] { setCount(m_count); });
 }
 
 void TemplateCounter::setCount(qsizetype count)
 {
+    m_count = count;
     m_atLimit = count >= BrandDesignRules::templateMaximum;
     m_label->setText(QString::number(count) + DesignTexts::counterMiddle.toString() +
                      QString::number(BrandDesignRules::templateMaximum) + DesignTexts::counterEnd.toString());

@@ -91,5 +91,6 @@ protected:
 private:
     QLabel* m_label;
     QWidget* m_symbol;
+    qsizetype m_count = 0;
     bool m_atLimit = false;
 };

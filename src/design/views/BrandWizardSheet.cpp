@@ -161,6 +161,7 @@ void BrandWizardSheet::setStep(Step step)
         m_routePane = new WebsitePane(m_store, m_auth, closeSheet);
     if (m_routePane) {
         m_column->addWidget(m_routePane, 1);
+        m_routePane->show();
         m_routePane->setFocus();
     }
     m_back->setVisible(step != Step::pick);

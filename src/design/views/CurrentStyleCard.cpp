@@ -4,6 +4,7 @@
 #include "design/DesignSamples.h"
 #include "design/views/DesignTexts.h"
 #include "design/views/DesignWidgets.h"
+#include "design/views/TemplateManagementList.h"
 #include "design/views/TemplateThumbnail.h"
 #include "ui/Painting.h"
 #include "ui/Theme.h"
@@ -12,24 +13,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 using namespace DesignWidgets;
 
 namespace {
-
-// "#RRGGBB" or "RRGGBB", blanks around it ignored; anything else is no colour.
-std::optional<QColor> hexColour(const QString& text)
-{
-    QString digits = text.trimmed();
-    if (digits.startsWith(u'#'))
-        digits.remove(0, 1);
-    static const QRegularExpression sixHex(QStringLiteral("^[0-9A-Fa-f]{6}$"));
-    if (!sixHex.match(digits).hasMatch())
-        return std::nullopt;
-    return QColor(QStringLiteral("#") + digits);
-}
 
 InvoiceRenderInputs thumbnailInputs(const InvoiceTemplate& invoiceTemplate)
 {
@@ -105,26 +93,18 @@ QColor CurrentStyleCard::accent() const
 
 QString CurrentStyleCard::routeText(const InvoiceTemplate& invoiceTemplate)
 {
-    return (BrandDesignRules::routeOf(invoiceTemplate) == BrandDesignRules::Route::pdfUpload
-                ? DesignTexts::routeUpload
-                : DesignTexts::routeWebsite)
-        .toString();
+    return TemplateListModel::routeLabel(invoiceTemplate);
 }
 
 QColor CurrentStyleCard::accentOf(const InvoiceTemplate& invoiceTemplate)
 {
-    if (invoiceTemplate.style && invoiceTemplate.style->accent_hex) {
-        if (const std::optional<QColor> colour = hexColour(*invoiceTemplate.style->accent_hex))
-            return *colour;
-    }
-    return Theme::primary();
+    const QColor accent = TemplateListModel::accent(invoiceTemplate);
+    return accent.isValid() ? accent : Theme::primary();
 }
 
 QString CurrentStyleCard::displayName(const InvoiceTemplate& invoiceTemplate)
 {
-    if (invoiceTemplate.style && invoiceTemplate.style->company)
-        return *invoiceTemplate.style->company;
-    return invoiceTemplate.name;
+    return TemplateListModel::displayName(invoiceTemplate);
 }
 
 void CurrentStyleCard::paintEvent(QPaintEvent*)

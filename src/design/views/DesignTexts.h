@@ -18,8 +18,6 @@ inline constexpr QStringView counterEnd = u" templates gebruikt";
 inline constexpr QStringView hubCardHint = u"Kies een optie hieronder om opnieuw te genereren.";
 inline constexpr QStringView sheetCardHint = u"Kies hieronder om opnieuw te genereren.";
 inline constexpr QStringView currentStyle = u"HUIDIGE STIJL \u00B7 ";
-inline constexpr QStringView routeUpload = u"PDF UPLOAD";
-inline constexpr QStringView routeWebsite = u"WEBSITE SCAN";
 inline constexpr QStringView sheetTitle = u"Factuurstijl";
 inline constexpr QStringView sheetBack = u"Terug";
 inline constexpr QStringView sheetClose = u"Sluiten";
@@ -62,7 +60,6 @@ inline constexpr QStringView pdfFilter = u"PDF (*.pdf *.PDF)";
 inline constexpr QStringView layoutCaption = u"TEMPLATE";
 inline constexpr QStringView yourInvoice = u"YOUR INVOICE";
 inline constexpr QStringView generatedInYourStyle = u"GENERATED IN YOUR STYLE";
-inline constexpr QStringView aiRecreation = u"AI 1:1 RECREATION";
 
 // The website pane.
 inline constexpr QStringView websiteHeading = u"WEBSITE \u2192 INVOICE STYLE";
@@ -71,9 +68,5 @@ inline constexpr QStringView websiteExplanation = u"Plak je domein. We halen de 
 inline constexpr QStringView domainPlaceholder = u"bijv. jouwbedrijf.nl";
 inline constexpr QStringView domainName = u"Domein";
 inline constexpr QStringView scan = u"Scan";
-inline constexpr QStringView previewHeading = u"PREVIEW";
-inline constexpr QStringView websiteEmpty =
-    u"Plak een domein en klik Scan om een voorbeeld in jouw huisstijl te zien.";
-inline constexpr QStringView saveTemplate = u"Bewaar sjabloon";
 
 } // namespace DesignTexts

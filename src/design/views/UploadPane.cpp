@@ -248,21 +248,20 @@ QCoro::Task<bool> UploadPane::aiExtract()
         designChangedHere();
     }
     if (result.outcome != BrandExtractor::Outcome::unreadable) {
-        co_await generateAITemplate();
-        designed = true;
+        designed = co_await generateAITemplate();
         if (!alive)
-            co_return true;
+            co_return designed;
     }
     clearLater(&UploadPane::m_aiBusy);
     co_return designed;
 }
 
-QCoro::Task<> UploadPane::generateAITemplate()
+QCoro::Task<bool> UploadPane::generateAITemplate()
 {
     const Alive alive(this);
     const bool allowed = co_await AIConsentStore::shared().ensure();
     if (!alive || !allowed)
-        co_return;
+        co_return false;
     m_generatingTemplate = true;
     m_generationError.reset();
     refresh();
@@ -270,7 +269,7 @@ QCoro::Task<> UploadPane::generateAITemplate()
     const TemplateDesigner::Design design =
         co_await TemplateDesigner::designFromInvoice(ClaudeBridge::shared(), std::move(source));
     if (!alive)
-        co_return;
+        co_return true;
     if (design.html) {
         m_design.customTemplateHTML = *design.html;
         m_design.layout = InvoiceLayout::aiCustom;
@@ -280,6 +279,7 @@ QCoro::Task<> UploadPane::generateAITemplate()
         refresh();
     }
     clearLater(&UploadPane::m_generatingTemplate);
+    co_return true;
 }
 
 QCoro::Task<> UploadPane::save()

@@ -79,7 +79,8 @@ private:
     // The AI steps after a pick: the identity from the invoice text, then the
     // template design. Answers whether the template design ran.
     QCoro::Task<bool> aiExtract();
-    QCoro::Task<> generateAITemplate();
+    // Answers whether it ran (the user allowed AI).
+    QCoro::Task<bool> generateAITemplate();
     QCoro::Task<> afterExtraction();
     QCoro::Task<> save();
 

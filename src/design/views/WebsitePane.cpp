@@ -162,43 +162,47 @@ QCoro::Task<> WebsitePane::fetchAndExtract()
     m_fetching = true;
     m_error.reset();
     refresh();
-    co_await [this, alive]() -> QCoro::Task<> {
-        const QString typed = trimmedDomain(m_domain->text());
-        const std::optional<QUrl> url = HomepageFetch::addressOf(typed);
-        if (!url) {
-            m_error = DesignMessages::invalidAddress();
-            co_return;
-        }
-        const HomepageFetch::Result fetched = co_await HomepageFetch::fetch(*url);
-        if (!alive)
-            co_return;
-        if (!fetched.page) {
-            m_error = fetched.error;
-            co_return;
-        }
-        m_rawHTML = fetched.page->html;
-        m_design.website = fetched.page->website;
-        designChangedHere();
-        const std::optional<QByteArray> png = co_await HomepageScreenshot::screenshotWebpage(*url);
-        if (!alive)
-            co_return;
-        // The template design runs on after the scan; the extraction is awaited.
-        if (png)
-            generateAITemplateFromScreenshot(*png);
-        const BrandExtractor::Result extracted = co_await m_extractor->fromHomepageHTML(m_rawHTML);
-        if (!alive)
-            co_return;
-        if (extracted.outcome == BrandExtractor::Outcome::read) {
-            extracted.answer.applyAll(m_design);
-            designChangedHere();
-        } else if (extracted.message) {
-            m_error = extracted.message;
-        }
-    }();
+    co_await scan();
     if (!alive)
         co_return;
     refresh();
     clearLater(&WebsitePane::m_fetching);
+}
+
+QCoro::Task<> WebsitePane::scan()
+{
+    const Alive alive(this);
+    const QString typed = trimmedDomain(m_domain->text());
+    const std::optional<QUrl> url = HomepageFetch::addressOf(typed);
+    if (!url) {
+        m_error = DesignMessages::invalidAddress();
+        co_return;
+    }
+    const HomepageFetch::Result fetched = co_await HomepageFetch::fetch(*url);
+    if (!alive)
+        co_return;
+    if (!fetched.page) {
+        m_error = fetched.error;
+        co_return;
+    }
+    m_rawHTML = fetched.page->html;
+    m_design.website = fetched.page->website;
+    designChangedHere();
+    const std::optional<QByteArray> png = co_await HomepageScreenshot::screenshotWebpage(*url);
+    if (!alive)
+        co_return;
+    // The template design runs on after the scan; the extraction is awaited.
+    if (png)
+        generateAITemplateFromScreenshot(*png);
+    const BrandExtractor::Result extracted = co_await m_extractor->fromHomepageHTML(m_rawHTML);
+    if (!alive)
+        co_return;
+    if (extracted.outcome == BrandExtractor::Outcome::read) {
+        extracted.answer.applyAll(m_design);
+        designChangedHere();
+    } else if (extracted.message) {
+        m_error = extracted.message;
+    }
 }
 
 QCoro::Task<> WebsitePane::generateAITemplateFromScreenshot(QByteArray pngData)

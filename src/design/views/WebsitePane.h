@@ -55,6 +55,8 @@ private:
     void designChangedHere();
     void clearLater(bool WebsitePane::*flag);
     QCoro::Task<> fetchAndExtract();
+    // The address, the page, its picture and the AI's reading of it.
+    QCoro::Task<> scan();
     QCoro::Task<> generateAITemplateFromScreenshot(QByteArray pngData);
     QCoro::Task<> save();
 
