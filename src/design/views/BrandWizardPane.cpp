@@ -127,7 +127,7 @@ QWidget* BrandWizardPane::makePickPane()
     pane->setAutoFillBackground(false);
     m_title->setAlignment(Qt::AlignHCenter);
     m_subtitle->setAlignment(Qt::AlignHCenter);
-    m_subtitle->setMaximumWidth(520);
+    m_subtitle->setFixedWidth(520);
 
     auto* hero = new QVBoxLayout;
     hero->setSpacing(8);

@@ -111,7 +111,7 @@ QWidget* BrandWizardSheet::makePickPane()
     auto* pane = new QWidget;
     m_title->setAlignment(Qt::AlignHCenter);
     m_subtitle->setAlignment(Qt::AlignHCenter);
-    m_subtitle->setMaximumWidth(480);
+    m_subtitle->setFixedWidth(480);
 
     auto* hero = new QVBoxLayout;
     hero->setContentsMargins(0, 26, 0, 0);

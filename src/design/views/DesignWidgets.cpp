@@ -14,6 +14,8 @@ QLabel* plainLabel(const QString& content, qreal pixels, QFont::Weight weight, c
     auto* label = new QLabel(content);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(wrap);
+    // Inside a button a label would take the button's text colour.
+    label->setForegroundRole(QPalette::WindowText);
     applyTextStyle(label, Theme::systemFont(pixels, weight), color);
     return label;
 }
@@ -24,6 +26,7 @@ QLabel* caption(const QString& content, qreal pixels, qreal tracking, const Them
     font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
     auto* label = new QLabel(content);
     label->setTextFormat(Qt::PlainText);
+    label->setForegroundRole(QPalette::WindowText);
     applyTextStyle(label, font, color);
     return label;
 }
