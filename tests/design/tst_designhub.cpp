@@ -394,6 +394,10 @@ void DesignHubTest::websitePaneScansOnlyATypedDomain()
     QCOMPARE(pane.design(), BrandDesign::forWebsite());
     QVERIFY(!pane.formArea()->isVisible());
     QVERIFY(!pane.errorBox()->isVisible());
+    // Before a scan the preview waits for a domain; nothing designs yet.
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(pane.preview()->content(), DesignPreviewPanel::Content::placeholder);
+    QVERIFY(!pane.preview()->findChild<DesignProgressView*>()->isVisible());
     QVERIFY(!pane.scanButton()->isEnabled());
     QTest::keyClicks(pane.domainField(), u"   "_s);
     QVERIFY(!pane.scanButton()->isEnabled());
@@ -434,7 +438,7 @@ void DesignHubTest::uploadRouteEndsInASavedTemplate()
     QVERIFY(pane->form()->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!pane->aiBusy() && !pane->generatingTemplate(), 60000);
     QVERIFY2(!pane->generationError(), qPrintable(pane->generationError().value_or(QString())));
-    const BrandDesign& design = pane->design();
+    const BrandDesign design = pane->design();
     QCOMPARE(design.company, u"Zonneveld Ontwerp B.V."_s);
     QCOMPARE(design.email, u"hallo@zonneveld.nl"_s);
     QCOMPARE(design.iban, u"NL02RABO0123456789"_s);
@@ -506,9 +510,11 @@ void DesignHubTest::screenshots()
         InvoiceWindow window(m_fx.store(), m_fx.auth(), nullptr, false);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::sendPostedEvents();
         QVERIFY(!Screenshots::save(&window, u"design-hub"_s + suffix).isNull());
         BrandWizardPane* hub = window.designHub();
         QTest::mouseClick(hub->uploadTile(), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents();
         QVERIFY(!Screenshots::save(&window, u"design-upload"_s + suffix).isNull());
         // With an old invoice picked: the form, the invoice and the sample in its style.
         QFile file(m_folder.filePath(u"Factuur.pdf"_s));
@@ -521,10 +527,12 @@ void DesignHubTest::screenshots()
         QTRY_VERIFY_WITH_TIMEOUT(upload->preview()->invoicePreview() &&
                                      !upload->preview()->invoicePreview()->shownPDF().isEmpty(),
                                  30000);
+        QCoreApplication::sendPostedEvents();
         QVERIFY(!Screenshots::save(&window, u"design-upload-picked"_s + suffix).isNull());
         QTest::mouseClick(hub->backButton(), Qt::LeftButton);
         QTest::mouseClick(hub->websiteTile(), Qt::LeftButton);
         QTest::keyClicks(qobject_cast<WebsitePane*>(hub->routePane())->domainField(), u"example.org"_s);
+        QCoreApplication::sendPostedEvents();
         QVERIFY(!Screenshots::save(&window, u"design-website"_s + suffix).isNull());
     }
     insertTemplates(

@@ -137,8 +137,13 @@ UploadPane::UploadPane(AppStore& store, AuthStore& auth, std::function<void()> o
     layoutRow->addWidget(m_layoutButton);
 
     m_preview->setTitleShown(false);
-    m_preview->setProgressView(new DesignProgressView(Route::pdfUpload));
-    m_preview->setPlaceholderView(new PreviewPlaceholder);
+    // Handed over hidden: the panel shows whichever of them its state asks for.
+    auto* progress = new DesignProgressView(Route::pdfUpload);
+    progress->hide();
+    m_preview->setProgressView(progress);
+    auto* placeholder = new PreviewPlaceholder;
+    placeholder->hide();
+    m_preview->setPlaceholderView(placeholder);
     connect(m_preview, &DesignPreviewPanel::titleChanged, m_previewColumn, &PaneColumn::setTitle);
 
     auto* columns = new QHBoxLayout;

@@ -130,7 +130,10 @@ WebsitePane::WebsitePane(AppStore& store, AuthStore& auth, std::function<void()>
     leftColumn->addWidget(m_formScroll, 1);
     leftColumn->addStretch(0);
 
-    m_preview->setProgressView(new DesignProgressView(Route::websiteScan));
+    // Handed over hidden: the panel shows it while its state asks for it.
+    auto* progress = new DesignProgressView(Route::websiteScan);
+    progress->hide();
+    m_preview->setProgressView(progress);
     auto* right = new QVBoxLayout;
     right->setContentsMargins(12, 12, 12, 12);
     right->addWidget(m_preview, 1);
