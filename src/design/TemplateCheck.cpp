@@ -4,6 +4,7 @@
 #include "design/TemplateGrid.h"
 #include "invoices/InvoiceHosts.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
@@ -36,33 +37,58 @@ bool isSpace(QChar character)
            character == u'\f';
 }
 
-// The attribute value as the browser reads it: character references decoded,
-// blanks and control characters (which the browser skips in a scheme) removed.
-QString addressText(const QString& value)
+// The attribute value with its character references decoded, as the browser
+// hands it on.
+QString decodedReferences(const QString& value)
 {
-    static const QRegularExpression numeric(u"&#(x[0-9a-fA-F]+|[0-9]+);?"_s);
+    static const QRegularExpression reference(u"&(#x[0-9a-fA-F]+|#[0-9]+|[a-zA-Z]+);?"_s);
+    static const QHash<QString, QString> named{
+        {u"quot"_s, u"\""_s},  {u"apos"_s, u"'"_s},   {u"amp"_s, u"&"_s},  {u"lt"_s, u"<"_s},
+        {u"gt"_s, u">"_s},     {u"lpar"_s, u"("_s},   {u"rpar"_s, u")"_s}, {u"colon"_s, u":"_s},
+        {u"sol"_s, u"/"_s},    {u"bsol"_s, u"\\"_s},  {u"tab"_s, u"\t"_s}, {u"newline"_s, u"\n"_s},
+        {u"period"_s, u"."_s}, {u"commat"_s, u"@"_s},
+    };
     QString decoded;
     qsizetype from = 0;
-    for (auto matches = numeric.globalMatch(value); matches.hasNext();) {
+    for (auto matches = reference.globalMatch(value); matches.hasNext();) {
         const QRegularExpressionMatch match = matches.next();
+        const QString name = match.captured(1);
+        QString replacement = match.captured(0);
+        if (name.startsWith(u'#')) {
+            bool ok = false;
+            const uint code = name.startsWith(u"#x"_s, Qt::CaseInsensitive) ? name.mid(2).toUInt(&ok, 16)
+                                                                            : name.mid(1).toUInt(&ok, 10);
+            if (ok && code > 0 && code < 0x110000)
+                replacement = QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+        } else if (const auto known = named.constFind(name.toLower()); known != named.cend()) {
+            replacement = *known;
+        }
         decoded += QStringView(value).sliced(from, match.capturedStart() - from);
-        const QString digits = match.captured(1);
-        bool ok = false;
-        const uint code = digits.startsWith(u'x') ? digits.mid(1).toUInt(&ok, 16) : digits.toUInt(&ok, 10);
-        if (ok && code < 0x110000)
-            decoded += QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+        decoded += replacement;
         from = match.capturedEnd();
     }
     decoded += QStringView(value).sliced(from);
-    decoded.replace(u"&colon;"_s, u":"_s, Qt::CaseInsensitive);
-    decoded.replace(u"&tab;"_s, QString(), Qt::CaseInsensitive);
-    decoded.replace(u"&newline;"_s, QString(), Qt::CaseInsensitive);
+    return decoded;
+}
+
+// An address as the browser reads it: references decoded, blanks and control
+// characters (which the browser skips in a scheme) removed, in lower case.
+QString addressText(const QString& value)
+{
     QString compact;
-    for (const QChar character : std::as_const(decoded)) {
+    for (const QChar character : decodedReferences(value)) {
         if (character.unicode() > 0x20 && character.unicode() != 0x7f)
             compact += character;
     }
     return compact.toLower();
+}
+
+// An attribute value written back between double quotes.
+QString quotedAttribute(const QString& value)
+{
+    QString escaped = value;
+    escaped.replace(u'&', u"&amp;"_s).replace(u'"', u"&quot;"_s);
+    return u'"' + escaped + u'"';
 }
 
 QString authorityOf(const QUrl& url)
@@ -126,9 +152,17 @@ public:
             QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression urlFunction(u"url\\(\\s*(['\"]?)(.*?)\\1\\s*\\)"_s,
                                                     QRegularExpression::CaseInsensitiveOption);
+        // An escape that stands for a letter, digit or punctuation of a name
+        // or address only hides it ("\\75rl(" is "url("): taken out.
+        static const QRegularExpression hidingEscape(
+            u"\\\\(?:0{0,4}(?:[46][1-9a-fA-F]|[57][0-9aA]|3[0-9aA]|2[89eEfF]|40)(?![0-9a-fA-F])(?:\\r\\n|[ \\t\\r\\n\\f])?|[g-zG-Z():/@.])"_s);
         static const QRegularExpression remoteString(
             u"(['\"])\\s*((?:[a-zA-Z][a-zA-Z0-9+.-]*:)?//[^'\"]*)\\1"_s);
-        QString cleaned = replaceEach(css, import, [&removed](const QRegularExpressionMatch& match) {
+        QString cleaned = replaceEach(css, hidingEscape, [&removed](const QRegularExpressionMatch& match) {
+            removed.append(u"escaped name in a style \"%1\""_s.arg(match.captured(0)));
+            return QString();
+        });
+        cleaned = replaceEach(cleaned, import, [&removed](const QRegularExpressionMatch& match) {
             if (isFontAddress(match.captured(2)))
                 return match.captured(0);
             removed.append(u"style sheet import \"%1\""_s.arg(match.captured(2)));
@@ -260,6 +294,10 @@ private:
             m_removed.append(u"<link> to an outside resource"_s);
             return;
         }
+        if ((name == u"set"_s || name == u"animate"_s) && animatesAddress(attributes)) {
+            m_removed.append(u"<%1> of an address"_s.arg(name));
+            return;
+        }
         if (name == u"meta"_s && isRefresh(attributes)) {
             m_removed.append(u"refresh"_s);
             return;
@@ -339,11 +377,8 @@ private:
             }
             return attribute.text;
         }
-        if (name == u"style"_s) {
-            const QString css = cleanCss(attribute.value, m_removed);
-            const QChar quote = attribute.quote.isNull() ? u'"' : attribute.quote;
-            return u"style="_s + quote + css + quote;
-        }
+        if (name == u"style"_s)
+            return u"style="_s + quotedAttribute(cleanCss(decodedReferences(attribute.value), m_removed));
         return attribute.text;
     }
 
@@ -360,6 +395,14 @@ private:
     {
         const std::optional<QString> href = valueOf(attributes, u"href"_s);
         return href && isFontAddress(*href);
+    }
+
+    // An animation that sets a link or picture address, which no check sees.
+    static bool animatesAddress(const QList<Attribute>& attributes)
+    {
+        const QString target =
+            valueOf(attributes, u"attributename"_s).value_or(QString()).trimmed().toLower();
+        return target == u"href"_s || target == u"xlink:href"_s || target == u"src"_s;
     }
 
     static bool isRefresh(const QList<Attribute>& attributes)

@@ -16,12 +16,12 @@ class AuthStore;
 // template maximum; deleting templates stays possible at the maximum, so the
 // user is never locked out.
 //
-// The website route inserts its row first and only then clears the default
-// flag of the user's other templates, so a failed insert leaves the old
-// default in place. On the upload route the store stores the PDF and makes
-// the row; the designed style is then written onto it, and a failed style
-// write is reported, not shown as saved: a second save with the row's id
-// writes only the style again.
+// Each route inserts its row first and only then clears the default flag of
+// the user's other templates, so a failed insert leaves the old default in
+// place. On the upload route the store stores the PDF and makes the row; the
+// designed style is then written onto it, and a failed style write is
+// reported, not shown as saved: a second save with the row's id writes only
+// the style again.
 namespace TemplateSave {
 
 struct Outcome

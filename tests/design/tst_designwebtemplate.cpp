@@ -208,6 +208,17 @@ void DesignWebTemplateTest::cleaning_data()
     QTest::newRow("drawing")
         << u"<svg><image href=\"https://evil.example/i.png\"/><use href=\"#mark\"/></svg>"_s << u"evil"_s
         << u"<use href=\"#mark\"/>"_s;
+    QTest::newRow("encoded style attribute")
+        << u"<div style=\"background:&#117;rl(&quot;https://evil.example/b.png&quot;)\">x</div>"_s
+        << u"evil"_s << u"<div style=\"background:none\">x</div>"_s;
+    QTest::newRow("escaped function name")
+        << u"<style>.a{background:\\75 rl(https://evil.example/b.png)}</style>"_s << u"\\75"_s
+        << u".a{background:rl("_s;
+    QTest::newRow("quotation mark escape stays")
+        << u"<style>q::before{content:\"\\201C\"}</style>"_s << u"evil"_s << u"content:\"\\201C\""_s;
+    QTest::newRow("animated address") << u"<svg><a><set attributeName=\"href\" to=\"javascript:alert(1)\"/>"
+                                         u"pay</a></svg>"_s
+                                      << u"javascript"_s << u"<a>pay</a>"_s;
     QTest::newRow("text with a lone <") << u"<p>3 < 4</p>"_s << u"<script"_s << u"<p>3 &lt; 4</p>"_s;
 }
 
