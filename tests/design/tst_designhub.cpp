@@ -321,6 +321,20 @@ void DesignHubTest::sheetOpensFromTheHeaderAndTheBrandCard()
     QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
     QTRY_VERIFY(!sheet);
 
+    // At the maximum the sheet offers the list to make room, so the user is never locked out.
+    QJsonArray more;
+    for (int i = 2; i <= 5; ++i)
+        more.append(templateRow(u"T%1"_s.arg(i)));
+    insertTemplates(more);
+    window.openTemplates();
+    QVERIFY(!window.templatesSheet()->tilesRow()->isVisible());
+    QVERIFY(window.templatesSheet()->manageTemplatesList()->isVisible());
+    window.templatesSheet()->manageTemplatesList()->deleteTemplate(
+        m_fx.store().account().invoiceTemplates().last());
+    QTRY_VERIFY(window.templatesSheet()->tilesRow()->isVisible());
+    window.templatesSheet()->close();
+    QTRY_VERIFY(!window.templatesSheet());
+
     // The brand card's last menu entry opens a fresh sheet on the route choice.
     QAction* newStyle =
         menuEntry(window.composer()->brandCard()->changeButton(), u"Upload or new style\u2026"_s);

@@ -5,6 +5,7 @@
 #include "design/views/DesignTexts.h"
 #include "design/views/DesignWidgets.h"
 #include "design/views/RouteTile.h"
+#include "design/views/TemplateManagementList.h"
 #include "design/views/UploadPane.h"
 #include "design/views/WebsitePane.h"
 #include "store/AppStore.h"
@@ -58,6 +59,8 @@ BrandWizardSheet::BrandWizardSheet(AppStore& store, AuthStore& auth, QWidget* pa
     , m_websiteTile(new RouteTile({Route::websiteScan, DesignTexts::tileWebsiteTitle.toString(),
                                    DesignTexts::sheetWebsiteBody.toString(), "link"_sym,
                                    DesignTexts::badgeAI.toString()}))
+    , m_tiles(new QWidget)
+    , m_manageList(new TemplateManagementList(store, auth))
 {
     setWindowTitle(DesignTexts::sheetTitle.toString());
     setWindowModality(Qt::WindowModal);
@@ -124,7 +127,7 @@ QWidget* BrandWizardSheet::makePickPane()
     cardRow->setContentsMargins(24, 0, 24, 0);
     cardRow->addWidget(m_card);
 
-    auto* tilesBox = new QWidget;
+    QWidget* tilesBox = m_tiles;
     tilesBox->setMaximumWidth(640);
     auto* tiles = new QHBoxLayout(tilesBox);
     tiles->setContentsMargins(0, 0, 0, 0);
@@ -141,6 +144,8 @@ QWidget* BrandWizardSheet::makePickPane()
     column->addLayout(hero);
     column->addLayout(cardRow);
     column->addLayout(tilesRow);
+    column->addWidget(m_manageList);
+    column->setAlignment(m_manageList, Qt::AlignHCenter);
     column->addStretch(1);
     column->addSpacing(20);
     return pane;
@@ -180,4 +185,8 @@ void BrandWizardSheet::refresh()
         current ? std::optional(BrandDesignRules::routeOf(*current)) : std::nullopt;
     m_uploadTile->setCurrent(saved == Route::pdfUpload);
     m_websiteTile->setCurrent(saved == Route::websiteScan);
+    // At the maximum no route can save: the list to make room takes their place.
+    const bool atLimit = BrandDesignRules::atTemplateLimit(m_store.account().invoiceTemplates());
+    m_tiles->setVisible(!atLimit);
+    m_manageList->setVisible(atLimit);
 }

@@ -11,9 +11,11 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 class RouteTile;
+class TemplateManagementList;
 
 // The invoice design sheet, opened over the invoice window once templates
-// exist: "Factuurstijl" with the style in use and the two routes. A route's
+// exist: "Factuurstijl" with the style in use and the two routes (at the
+// template maximum the list to delete templates from instead). A route's
 // pane is made anew each time it is chosen; "Terug" drops it, "Sluiten"
 // closes the sheet, and a pane that saved its design closes it too.
 class BrandWizardSheet : public QDialog
@@ -36,6 +38,8 @@ public:
     RouteTile* uploadTile() const { return m_uploadTile; }
     RouteTile* websiteTile() const { return m_websiteTile; }
     QWidget* routePane() const { return m_routePane; }
+    QWidget* tilesRow() const { return m_tiles; }
+    TemplateManagementList* manageTemplatesList() const { return m_manageList; }
 
     static constexpr int minimumSheetWidth = 720;
     static constexpr int minimumSheetHeight = 560;
@@ -56,5 +60,7 @@ private:
     CurrentStyleCard* m_card;
     RouteTile* m_uploadTile;
     RouteTile* m_websiteTile;
+    QWidget* m_tiles;
+    TemplateManagementList* m_manageList;
     QPointer<QWidget> m_routePane;
 };
