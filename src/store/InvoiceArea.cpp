@@ -19,6 +19,8 @@
 #include <QTextBoundaryFinder>
 #include <QUuid>
 
+#include <stdexcept>
+
 using namespace Qt::StringLiterals;
 
 using RowQueries::byId;
@@ -42,9 +44,10 @@ QMap<QString, QString> voidArguments(const QString& invoiceId)
     return {{u"p_invoice_id"_s, invoiceId}};
 }
 
-QueryItems templatesOfUser(const QString& userId)
+// The user's templates but one.
+QueryItems otherTemplatesOfUser(const QString& userId, const QString& keptId)
 {
-    return {equals(u"user_id"_s, userId)};
+    return {equals(u"user_id"_s, userId), {u"id"_s, u"neq."_s + keptId}};
 }
 
 QString voidFinalText()
@@ -440,30 +443,37 @@ InvoiceArea::uploadInvoiceTemplate(QString name, QByteArray pdfData, AuthStore& 
         co_return std::nullopt;
     }
 
-    try {
-        const InvoiceTemplateDefaultPatch notDefault{false};
-        co_await backend.update<InvoiceTemplate>(templatesTable, *token, templatesOfUser(*userId),
-                                                 notDefault);
-    } catch (...) {
-        // The new template is made the default all the same.
-    }
-    if (!alive)
-        co_return std::nullopt;
-
+    // The row first, then the other templates' default flags: a failed
+    // insert leaves the old default in place.
+    std::optional<InvoiceTemplate> made;
     try {
         const InvoiceTemplateInsert insert{*userId, name, path, u"application/pdf"_s, style, true};
         const QList<InvoiceTemplate> rows =
             co_await backend.insert<InvoiceTemplate>(templatesTable, *token, insert);
         if (!alive || !account || rows.isEmpty())
             co_return std::nullopt;
-        m_store.account().putInvoiceTemplateFirst(rows.first());
-        co_return rows.first();
+        made = rows.first();
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::uploadTemplateFailed());
     }
-    if (alive && account)
+    if (!alive || !account)
+        co_return std::nullopt;
+    if (!made) {
         m_store.setLastError(failure);
-    co_return std::nullopt;
+        co_return std::nullopt;
+    }
+
+    try {
+        const InvoiceTemplateDefaultPatch notDefault{false};
+        co_await backend.update<InvoiceTemplate>(templatesTable, *token,
+                                                 otherTemplatesOfUser(*userId, made->id), notDefault);
+    } catch (...) {
+        // The new template is the default; a reload shows any other that still is.
+    }
+    if (!alive || !account)
+        co_return std::nullopt;
+    m_store.account().putInvoiceTemplateFirst(*made);
+    co_return made;
 }
 
 QCoro::Task<void> InvoiceArea::deleteInvoiceTemplate(InvoiceTemplate invoiceTemplate, AuthStore& auth)
@@ -487,4 +497,72 @@ QCoro::Task<void> InvoiceArea::deleteInvoiceTemplate(InvoiceTemplate invoiceTemp
     }
     if (alive && account)
         m_store.setLastError(failure);
+}
+
+QCoro::Task<std::optional<InvoiceTemplate>>
+InvoiceArea::insertDefaultTemplate(QString name, InvoiceStyle style, AuthStore& auth)
+{
+    const Alive alive(this, &auth);
+    const SameAccount account(auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !account || !token)
+        co_return std::nullopt;
+    const std::optional<QString> userId = auth.userId();
+    if (!userId)
+        co_return std::nullopt;
+
+    Supabase& backend = Supabase::shared();
+    std::optional<InvoiceTemplate> made;
+    QString failure;
+    try {
+        const InvoiceTemplateInsert insert{*userId, name, std::nullopt, std::nullopt, style, true};
+        const QList<InvoiceTemplate> rows =
+            co_await backend.insert<InvoiceTemplate>(templatesTable, *token, insert);
+        if (rows.isEmpty())
+            throw std::runtime_error("the backend answered no row");
+        made = rows.first();
+    } catch (...) {
+        failure = StoreTexts::failure(StoreTexts::saveTemplateFailed());
+    }
+    if (!alive || !account)
+        co_return std::nullopt;
+    if (!made) {
+        m_store.setLastError(failure);
+        co_return std::nullopt;
+    }
+
+    try {
+        const InvoiceTemplateDefaultPatch notDefault{false};
+        co_await backend.update<InvoiceTemplate>(templatesTable, *token,
+                                                 otherTemplatesOfUser(*userId, made->id), notDefault);
+    } catch (...) {
+        // The new template is the default; a reload shows any other that still is.
+    }
+    if (!alive || !account)
+        co_return std::nullopt;
+    m_store.account().putInvoiceTemplateFirst(*made);
+    co_return made;
+}
+
+QCoro::Task<bool> InvoiceArea::updateTemplateStyle(QString templateId, InvoiceStyle style, AuthStore& auth)
+{
+    const Alive alive(this, &auth);
+    const SameAccount account(auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !account || !token)
+        co_return false;
+    QString failure;
+    try {
+        const InvoiceTemplateStylePatch patch{style};
+        const QList<InvoiceTemplate> rows = co_await Supabase::shared().update<InvoiceTemplate>(
+            templatesTable, *token, byId(templateId), patch);
+        if (!rows.isEmpty())
+            co_return alive&& account;
+        throw std::runtime_error("the template no longer exists");
+    } catch (...) {
+        failure = StoreTexts::failure(StoreTexts::saveTemplateStyleFailed());
+    }
+    if (alive && account)
+        m_store.setLastError(failure);
+    co_return false;
 }

@@ -73,6 +73,15 @@ public:
                                                                       AuthStore& auth);
     // Deletes the template row; its stored file stays.
     QCoro::Task<void> deleteInvoiceTemplate(InvoiceTemplate invoiceTemplate, AuthStore& auth);
+    // Inserts a designed template as the user's default and only then clears
+    // the default flag of the user's other templates, so that a failed insert
+    // leaves the old default in place; puts it first. None when nothing was
+    // made: signed out, or the insert failed (the banner says why).
+    QCoro::Task<std::optional<InvoiceTemplate>> insertDefaultTemplate(QString name, InvoiceStyle style,
+                                                                      AuthStore& auth);
+    // Writes a template's style; false when it was not written (the banner
+    // says why, unless signed out).
+    QCoro::Task<bool> updateTemplateStyle(QString templateId, InvoiceStyle style, AuthStore& auth);
 
     // Whether the bytes begin with "%PDF".
     static bool looksLikePdf(const QByteArray& data);

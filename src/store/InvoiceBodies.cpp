@@ -120,6 +120,13 @@ QJsonObject InvoiceTemplateDefaultPatch::toJson() const
     return writer.object();
 }
 
+QJsonObject InvoiceTemplateStylePatch::toJson() const
+{
+    Json::ObjectWriter writer("InvoiceTemplateStylePatch");
+    writer.write("style", style);
+    return writer.object();
+}
+
 namespace InvoiceSaving {
 
 QList<InvoiceTripInsert> invoiceTripRows(const QString& invoiceId, const QStringList& tripIds,

@@ -145,6 +145,14 @@ struct InvoiceTemplateDefaultPatch
     QJsonObject toJson() const;
 };
 
+// Replaces a template's style; the style is always written, as an object.
+struct InvoiceTemplateStylePatch
+{
+    InvoiceStyle style;
+
+    QJsonObject toJson() const;
+};
+
 // The step of an invoice save that failed after the invoice row was written.
 enum class InvoiceSaveStep { lines, entries, trips, pdf };
 

@@ -272,6 +272,16 @@ QString deleteTemplateFailed()
     return u"Delete invoice template failed: "_s;
 }
 
+QString saveTemplateFailed()
+{
+    return u"Save invoice template failed: "_s;
+}
+
+QString saveTemplateStyleFailed()
+{
+    return u"Save template style failed: "_s;
+}
+
 QString allocateNumberFailed()
 {
     return u"Allocate invoice number failed: "_s;

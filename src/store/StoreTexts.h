@@ -85,6 +85,8 @@ QString saveTravelSettingsFailed();
 QString onlyPdfTemplates();
 QString uploadTemplateFailed();
 QString deleteTemplateFailed();
+QString saveTemplateFailed();
+QString saveTemplateStyleFailed();
 QString allocateNumberFailed();
 QString peekNumberFailed();
 QString updateInvoiceStatusFailed();

@@ -32,6 +32,17 @@ struct ComposerSeed
     TimeEntry surveyEntry;
     QString tripId;
 
+    // A template, so that the invoice window shows its tabs instead of the design hub.
+    static void houseStyle(const TestUser& me)
+    {
+        StoreFixture::insertRow<AnyRow>(
+            me, u"invoice_templates"_s,
+            QJsonObject{
+                {u"name"_s, u"House style"_s},
+                {u"is_default"_s, true},
+                {u"style"_s, QJsonObject{{u"company"_s, u"Studio Vos"_s}, {u"accent_hex"_s, u"#2F6FDE"_s}}}});
+    }
+
     static QDateTime now() { return QDateTime::fromString(u"2026-12-13T12:00:00Z"_s, Qt::ISODate); }
     static QDateTime at(const QString& text) { return QDateTime::fromString(text, Qt::ISODate); }
 

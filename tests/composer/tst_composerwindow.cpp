@@ -64,7 +64,11 @@ class ComposerWindowTest : public QObject
 
 private slots:
     void initTestCase() { StoreFixture::startServer(); }
-    void init() { m_fx.reset(); }
+    void init()
+    {
+        m_fx.reset();
+        ComposerSeed::houseStyle(m_fx.me());
+    }
 
     void choosingWorkUpdatesTheTotals()
     {
@@ -302,12 +306,6 @@ private slots:
             QVERIFY(!Screenshots::save(&empty, u"composer-empty"_s + suffix).isNull());
         }
         ComposerSeed::make(m_fx.me());
-        StoreFixture::insertRow<AnyRow>(
-            m_fx.me(), u"invoice_templates"_s,
-            QJsonObject{
-                {u"name"_s, u"House style"_s},
-                {u"is_default"_s, true},
-                {u"style"_s, QJsonObject{{u"company"_s, u"Studio Vos"_s}, {u"accent_hex"_s, u"#2F6FDE"_s}}}});
         InvoiceWindow filled(m_fx.store(), m_fx.auth());
         filled.show();
         QVERIFY(QTest::qWaitForWindowExposed(&filled));

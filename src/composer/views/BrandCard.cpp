@@ -86,6 +86,8 @@ void BrandCard::fillMenu()
         menu->addAction(ComposerBrand::entryLabel(invoiceTemplate), this,
                         [this, id] { m_state.edit([&](ComposerFields& f) { f.selectedTemplateId = id; }); });
     }
+    menu->addSeparator();
+    menu->addAction(text("macNewStyle"), this, &BrandCard::newStyleRequested);
 }
 
 void BrandCard::refresh()

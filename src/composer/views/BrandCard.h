@@ -8,7 +8,9 @@ class QLabel;
 class QPushButton;
 
 // The template the invoice is drawn in: its accent colour, its name and a
-// menu that switches to another of the user's templates.
+// menu that switches to another of the user's templates or asks for a new
+// style (newStyleRequested(), which the invoice window answers with its
+// design sheet).
 class BrandCard : public QWidget
 {
     Q_OBJECT
@@ -21,6 +23,9 @@ public:
     QLabel* nameLabel() const { return m_name; }
     QPushButton* changeButton() const { return m_change; }
     QColor swatchColour() const;
+
+signals:
+    void newStyleRequested();
 
 private:
     void fillMenu();

@@ -2,8 +2,11 @@
 
 #include "accounts/AuthStore.h"
 #include "composer/ComposerBrand.h"
+#include "composer/views/BrandCard.h"
 #include "composer/views/ComposerView.h"
 #include "composer/views/ComposerWidgets.h"
+#include "design/views/BrandWizardPane.h"
+#include "design/views/BrandWizardSheet.h"
 #include "platform/icons/Symbols.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
@@ -51,6 +54,8 @@ InvoiceWindow::InvoiceWindow(AppStore& store, AuthStore& auth, QWidget* parent, 
     , m_composerTab(new PillButton(text("invoiceCreateBtn"), true))
     , m_archiveTab(new PillButton(text("invoiceArchiveTitle")))
     , m_close(new QPushButton(general("common.close")))
+    , m_templates(new QPushButton(text("templatesTitle")))
+    , m_tabBand(nullptr)
     , m_pages(new QStackedWidget)
 {
     setWindowTitle(general("sheet.invoice"));
@@ -72,6 +77,10 @@ InvoiceWindow::InvoiceWindow(AppStore& store, AuthStore& auth, QWidget* parent, 
     chipRow->addWidget(m_chip);
     header->addWidget(m_chipBox);
     header->addStretch(1);
+    GhostButtonStyle::apply(m_templates);
+    m_templates->setAccessibleName(text("templatesTitle"));
+    connect(m_templates, &QPushButton::clicked, this, &InvoiceWindow::openTemplates);
+    header->addWidget(m_templates);
     GhostButtonStyle::apply(m_close);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
     header->addWidget(m_close);
@@ -97,20 +106,64 @@ InvoiceWindow::InvoiceWindow(AppStore& store, AuthStore& auth, QWidget* parent, 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(band(header));
-    column->addWidget(band(tabs));
+    m_tabBand = band(tabs);
+    column->addWidget(m_tabBand);
     column->addWidget(m_pages, 1);
 
     connect(&m_store.account(), &AccountData::invoiceTemplatesChanged, this, &InvoiceWindow::refreshHeader);
+    connect(&m_store.account(), &AccountData::invoiceTemplatesChanged, this, &InvoiceWindow::showHubOrTabs);
     connect(&m_store.account(), &AccountData::invoicesChanged, this, &InvoiceWindow::refreshHeader);
     makeComposer();
     refreshHeader();
+    showHubOrTabs();
 }
 
 InvoiceWindow::~InvoiceWindow() = default;
 
+void InvoiceWindow::showHubOrTabs()
+{
+    const bool noTemplate = m_store.account().invoiceTemplates().isEmpty();
+    if (noTemplate && !m_hub) {
+        m_hub = new BrandWizardPane(m_store, m_auth);
+        static_cast<QVBoxLayout*>(layout())->addWidget(m_hub, 1);
+        m_hub->show();
+    } else if (!noTemplate && m_hub) {
+        // The hub's pane may still be ending the save that made the template.
+        m_hub->hide();
+        layout()->removeWidget(m_hub);
+        m_hub->deleteLater();
+        m_hub = nullptr;
+    }
+    m_tabBand->setVisible(!noTemplate);
+    m_pages->setVisible(!noTemplate);
+    m_templates->setVisible(!noTemplate);
+}
+
+BrandWizardPane* InvoiceWindow::designHub() const
+{
+    return m_hub;
+}
+
+BrandWizardSheet* InvoiceWindow::templatesSheet() const
+{
+    return m_sheet;
+}
+
+void InvoiceWindow::openTemplates()
+{
+    if (m_sheet) {
+        m_sheet->raise();
+        return;
+    }
+    m_sheet = new BrandWizardSheet(m_store, m_auth, this);
+    m_sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_sheet->show();
+}
+
 void InvoiceWindow::makeComposer()
 {
     auto* composer = new ComposerView(m_store, m_auth, m_previewShown);
+    connect(composer->brandCard(), &BrandCard::newStyleRequested, this, &InvoiceWindow::openTemplates);
     composer->setSaveHandler(m_saveHandler);
     composer->setExportHandler(m_exportHandler);
     m_composer = composer;
@@ -194,6 +247,7 @@ void InvoiceWindow::refreshHeader()
                                          m_mode == Mode::composer ? QColor(Qt::white) : Theme::textMuted()));
     m_archiveTab->setIcon(
         Symbols::icon("tray.full"_sym, m_mode == Mode::archive ? QColor(Qt::white) : Theme::textMuted()));
+    m_templates->setIcon(Symbols::icon("wand.and.rays"_sym, Theme::primaryDeep()));
 }
 
 void InvoiceWindow::showEvent(QShowEvent* event)

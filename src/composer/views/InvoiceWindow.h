@@ -7,6 +7,8 @@
 
 class AppStore;
 class AuthStore;
+class BrandWizardPane;
+class BrandWizardSheet;
 class ComposerView;
 class PillButton;
 class QLabel;
@@ -17,6 +19,9 @@ class QStackedWidget;
 // new invoice (the composer) and, once a page is given, the archive of
 // saved invoices. It loads the templates and the invoices when it is shown.
 // Leaving the composer tab discards it: coming back starts a fresh one.
+// While the user has no invoice template the design hub takes the place of
+// the tabs; once templates exist, the header's templates button and the
+// composer's brand card open the design sheet.
 class InvoiceWindow : public QWidget
 {
     Q_OBJECT
@@ -43,6 +48,14 @@ public:
     PillButton* composerTab() const { return m_composerTab; }
     PillButton* archiveTab() const { return m_archiveTab; }
     QPushButton* closeButton() const { return m_close; }
+    QPushButton* templatesButton() const { return m_templates; }
+    // The design hub while it is shown, else none.
+    BrandWizardPane* designHub() const;
+    // The design sheet while it is open, else none.
+    BrandWizardSheet* templatesSheet() const;
+
+    // Opens the design sheet, a fresh one on its route choice.
+    void openTemplates();
 
     static constexpr int minimumWidth = 1080;
     static constexpr int minimumHeight = 720;
@@ -52,6 +65,7 @@ protected:
 
 private:
     void refreshHeader();
+    void showHubOrTabs();
     void makeComposer();
     QCoro::Task<void> load();
 
@@ -67,7 +81,11 @@ private:
     PillButton* m_composerTab;
     PillButton* m_archiveTab;
     QPushButton* m_close;
+    QPushButton* m_templates;
+    QWidget* m_tabBand;
     QStackedWidget* m_pages;
+    QPointer<BrandWizardPane> m_hub;
+    QPointer<BrandWizardSheet> m_sheet;
     QPointer<ComposerView> m_composer;
     QPointer<QWidget> m_archive;
 };

@@ -1,0 +1,102 @@
+#include "design/TemplateGrid.h"
+
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString headerBlock = u"\n"
+                            u"<header style=\"padding:32px 44px 12px;background:var(--paper,#fff);\">\n"
+                            u"  <div style=\"font:800 24px/1 Inter,sans-serif;letter-spacing:-0.6px;"
+                            u"color:var(--ink,#0E0E0E);\">Factuur {{number}}</div>\n"
+                            u"  <div style=\"font:600 11px Inter,sans-serif;color:var(--muted,#6C6C6C);"
+                            u"margin-top:4px;\">{{company_upper}}</div>\n"
+                            u"</header>"_s;
+
+const QString footerBlock =
+    u"\n"
+    u"<footer style=\"background:var(--banner,#1B1F25);color:#fff;padding:18px 44px;display:grid;"
+    u"grid-template-columns:repeat(4,1fr);gap:16px;font:9.5px/1.55 Inter,sans-serif;\">\n"
+    u"  <div>\n"
+    u"    <div style=\"font-weight:700;font-size:10.5px;\">{{company}}</div>\n"
+    u"    <div>{{address_html}}</div>\n"
+    u"  </div>\n"
+    u"  <div>\n"
+    u"    <div><b>KVK</b> {{kvk}}</div>\n"
+    u"    <div><b>BTW</b> {{btw}}</div>\n"
+    u"  </div>\n"
+    u"  <div>\n"
+    u"    <div><b>IBAN</b> {{iban}}</div>\n"
+    u"    <div>{{bank_name}}</div>\n"
+    u"  </div>\n"
+    u"  <div style=\"text-align:right;\">\n"
+    u"    <div>{{email}}</div>\n"
+    u"    <div>{{website}}</div>\n"
+    u"    <div>{{phone}}</div>\n"
+    u"  </div>\n"
+    u"</footer>"_s;
+
+QString withGridCss(const QString& html)
+{
+    const qsizetype styleEnd = html.indexOf(u"</style>"_s, 0, Qt::CaseInsensitive);
+    if (styleEnd >= 0) {
+        return QString(html).replace(styleEnd, 8,
+                                     u"\n"_s + TemplateGrid::pageRule() + u'\n' + TemplateGrid::gridRule() +
+                                         u"\n</style>"_s);
+    }
+    const qsizetype body = html.indexOf(u"<body"_s, 0, Qt::CaseInsensitive);
+    if (body >= 0) {
+        return QString(html).replace(body, 5,
+                                     u"<style>\n"_s + TemplateGrid::pageRule() + u'\n' +
+                                         TemplateGrid::gridRule() + u"</style>\n<body"_s);
+    }
+    return html;
+}
+
+QString withHeader(const QString& html)
+{
+    if (html.toLower().contains(u"<header"_s))
+        return html;
+    static const QRegularExpression bodyTag(u"<body[^>]*>"_s);
+    const QRegularExpressionMatch match = bodyTag.match(html);
+    if (!match.hasMatch())
+        return html;
+    return QString(html).insert(match.capturedEnd(), headerBlock);
+}
+
+QString withFooter(const QString& html)
+{
+    if (html.toLower().contains(u"<footer"_s))
+        return html;
+    const qsizetype bodyEnd = html.indexOf(u"</body>"_s, 0, Qt::CaseInsensitive);
+    if (bodyEnd < 0)
+        return html;
+    return QString(html).replace(bodyEnd, 7, footerBlock + u"\n</body>"_s);
+}
+
+} // namespace
+
+namespace TemplateGrid {
+
+QString pageRule()
+{
+    return u"html, body { width: 794px !important; height: 1123px !important; overflow: hidden !important; }"_s;
+}
+
+QString gridRule()
+{
+    return u"body { display: grid !important; grid-template-rows: auto 1fr auto !important; }"_s;
+}
+
+QString enforceHeaderFooterGrid(const QString& html)
+{
+    return withFooter(withHeader(withGridCss(html)));
+}
+
+bool hasGrid(const QString& html)
+{
+    return html.contains(pageRule()) && html.contains(gridRule());
+}
+
+} // namespace TemplateGrid

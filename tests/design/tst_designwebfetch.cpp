@@ -1,0 +1,172 @@
+// The homepage fetch against a local web site: the address from the typed
+// text, the one GET with its user agent, error pages, bodies that are not
+// UTF-8, and the limits on size, redirects, schemes and time.
+#include "TestSite.h"
+#include "design/BrandDesign.h"
+#include "design/HomepageFetch.h"
+#include "support/Await.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+class DesignWebFetchTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void addressOfTypedText_data();
+    void addressOfTypedText();
+    void refusesAtTheTemplateLimit();
+    void readsThePage_data();
+    void readsThePage();
+    void followsAFewRedirects();
+    void refusals_data();
+    void refusals();
+    void pageThatNeverAnswers();
+    void hostThatIsNotThere();
+};
+
+void DesignWebFetchTest::addressOfTypedText_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("address"); // empty: "Ongeldig adres"
+    QTest::newRow("bare domain") << u"acme.nl"_s << u"https://acme.nl"_s;
+    QTest::newRow("spaces and tabs") << u" \tacme.nl\u00a0 "_s << u"https://acme.nl"_s;
+    QTest::newRow("with scheme") << u"http://acme.nl/home"_s << u"http://acme.nl/home"_s;
+    QTest::newRow("upper-case scheme is not one") << u"HTTP://acme.nl"_s << u"https://HTTP://acme.nl"_s;
+    QTest::newRow("other scheme") << u"httpx://acme.nl"_s << QString();
+    QTest::newRow("no host") << u"https://"_s << QString();
+    QTest::newRow("blank") << u"  \t "_s << QString();
+    QTest::newRow("line break kept") << u"acme.nl\n"_s << QString();
+}
+
+void DesignWebFetchTest::addressOfTypedText()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, address);
+    const std::optional<QUrl> url = HomepageFetch::addressOf(typed);
+    if (address.isEmpty()) {
+        QVERIFY2(!url, qPrintable(url ? url->toString() : QString()));
+        return;
+    }
+    QVERIFY(url);
+    QCOMPARE(*url, QUrl(address));
+}
+
+void DesignWebFetchTest::refusesAtTheTemplateLimit()
+{
+    QList<InvoiceTemplate> templates(BrandDesignRules::templateMaximum - 1);
+    QVERIFY(!HomepageFetch::refusal(templates));
+    templates.append(InvoiceTemplate{});
+    QCOMPARE(
+        HomepageFetch::refusal(templates),
+        u"Je hebt het maximum van 5 templates bereikt. Verwijder er een voordat je een nieuwe genereert."_s);
+}
+
+void DesignWebFetchTest::readsThePage_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("html");
+    QTest::newRow("page") << 200 << "<html><body>Acme B.V. — Ütrecht</body></html>"_ba
+                          << u"<html><body>Acme B.V. — Ütrecht</body></html>"_s;
+    QTest::newRow("error page is a page")
+        << 404 << "<html>Not found</html>"_ba << u"<html>Not found</html>"_s;
+    QTest::newRow("not UTF-8") << 200 << "<html>\xff\xfe caf\xe9</html>"_ba << QString();
+}
+
+void DesignWebFetchTest::readsThePage()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, html);
+    TestSite site;
+    site.pages.insert("/", TestSite::page(status, body));
+
+    const HomepageFetch::Result result = awaitTask(HomepageFetch::fetch(QUrl(site.url())));
+    QVERIFY2(result.page, qPrintable(result.error));
+    QCOMPARE(result.page->html, html);
+    QCOMPARE(result.page->website, u"127.0.0.1"_s);
+    QCOMPARE(site.paths, QList<QByteArray>{"/"});
+    QCOMPARE(site.userAgents, QList<QByteArray>{"Mozilla/5.0 Vornelo/1.0"});
+}
+
+void DesignWebFetchTest::followsAFewRedirects()
+{
+    TestSite site;
+    site.pages.insert("/", TestSite::redirect("/nl", 301));
+    site.pages.insert("/nl", TestSite::redirect(site.url(u"/nl/home"_s).toUtf8(), 308));
+    site.pages.insert("/nl/home", TestSite::page(200, "<html>Welkom</html>"));
+
+    const HomepageFetch::Result result = awaitTask(HomepageFetch::fetch(QUrl(site.url())));
+    QVERIFY2(result.page, qPrintable(result.error));
+    QCOMPARE(result.page->html, u"<html>Welkom</html>"_s);
+    QCOMPARE(result.page->url, QUrl(site.url()));
+    QCOMPARE(site.paths, (QList<QByteArray>{"/", "/nl", "/nl/home"}));
+}
+
+void DesignWebFetchTest::refusals_data()
+{
+    QTest::addColumn<QByteArray>("location"); // of "/"; empty: a page too large
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("redirect loop") << "/"_ba << u"Fetch mislukt: te veel doorverwijzingen"_s << 4;
+    QTest::newRow("redirect to a file")
+        << "file:///etc/passwd"_ba << u"Fetch mislukt: doorverwijzing naar een \"file\"-adres geweigerd"_s
+        << 1;
+    QTest::newRow("redirect to ftp") << "ftp://127.0.0.1/x"_ba
+                                     << u"Fetch mislukt: doorverwijzing naar een \"ftp\"-adres geweigerd"_s
+                                     << 1;
+    QTest::newRow("too large") << QByteArray() << u"Fetch mislukt: de pagina is groter dan 10 KB"_s << 1;
+}
+
+void DesignWebFetchTest::refusals()
+{
+    QFETCH(QByteArray, location);
+    QFETCH(QString, error);
+    QFETCH(int, requests);
+    TestSite site;
+    site.pages.insert("/", location.isEmpty() ? TestSite::page(200, QByteArray(20000, 'x'))
+                                              : TestSite::redirect(location));
+    HomepageFetch::Limits limits;
+    limits.maxRedirects = 3;
+    limits.maxBytes = 10 * 1024;
+
+    const HomepageFetch::Result result = awaitTask(HomepageFetch::fetch(QUrl(site.url()), limits));
+    QVERIFY(!result.page);
+    QCOMPARE(result.error, error);
+    QCOMPARE(site.paths.size(), requests);
+}
+
+// A server that takes the request and never answers: the time limit ends the fetch.
+void DesignWebFetchTest::pageThatNeverAnswers()
+{
+    TestSite site;
+    site.pages.insert("/", TestSite::silent());
+    HomepageFetch::Limits limits;
+    limits.timeout = 300ms;
+
+    const HomepageFetch::Result result = awaitTask(HomepageFetch::fetch(QUrl(site.url()), limits));
+    QVERIFY(!result.page);
+    QCOMPARE(result.error, u"Fetch mislukt: geen antwoord binnen 0.3 s"_s);
+    QCOMPARE(site.paths.size(), 1);
+}
+
+void DesignWebFetchTest::hostThatIsNotThere()
+{
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = closed.serverPort();
+    closed.close();
+
+    const HomepageFetch::Result result =
+        awaitTask(HomepageFetch::fetch(QUrl(u"http://127.0.0.1:%1/"_s.arg(port))));
+    QVERIFY(!result.page);
+    QVERIFY2(result.error.startsWith(u"Fetch mislukt: "_s) && result.error.size() > 15,
+             qPrintable(result.error));
+}
+
+QTEST_GUILESS_MAIN(DesignWebFetchTest)
+#include "tst_designwebfetch.moc"

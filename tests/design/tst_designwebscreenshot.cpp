@@ -1,0 +1,90 @@
+// The homepage's picture from a local web site: the size, the browser
+// identity, scripts that draw, the page's own redirect, and what it may not
+// do: open windows or go elsewhere after loading. A page that never answers
+// is pictured at the deadline.
+#include "TestSite.h"
+#include "design/browser/HomepageScreenshot.h"
+#include "support/Await.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Paints itself blue with a script, then tries to leave and to open a window.
+const QByteArray restlessPage = "<html><body style=\"margin:0\"><div style=\"height:3000px\"></div><script>"
+                                "document.body.style.background = '#1e90ff';"
+                                "window.open('/popup');"
+                                "setTimeout(function () { location.href = '/away'; }, 0);"
+                                "</script></body></html>";
+
+QImage pictureOf(const std::optional<QByteArray>& png)
+{
+    return png ? QImage::fromData(*png, "PNG") : QImage();
+}
+
+} // namespace
+
+class DesignWebScreenshotTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void picturesThePageWhereItLoaded();
+    void picturesAPageThatNeverAnswers();
+    void onlyWebAddresses();
+};
+
+void DesignWebScreenshotTest::picturesThePageWhereItLoaded()
+{
+    TestSite site;
+    site.pages.insert("/", TestSite::redirect("/home"));
+    site.pages.insert("/home", TestSite::page(200, restlessPage));
+    site.pages.insert("/away",
+                      TestSite::page(200, "<html><body style=\"background:#ff0000\">away</body></html>"));
+    site.pages.insert("/popup", TestSite::page(200, "<html><body>popup</body></html>"));
+
+    HomepageScreenshot::Timing timing;
+    timing.settle = 600ms;
+    const QImage picture =
+        pictureOf(awaitTask(HomepageScreenshot::screenshotWebpage(QUrl(site.url()), timing)));
+    QCOMPARE(picture.size(), HomepageScreenshot::size());
+    QCOMPARE(picture.pixelColor(640, 700), QColor(u"#1e90ff"_s));
+    QVERIFY2(!site.paths.contains("/away") && !site.paths.contains("/popup"),
+             site.paths.join(' ').constData());
+    QVERIFY(site.paths.contains("/home"));
+    QCOMPARE(site.userAgents.first(), HomepageScreenshot::userAgent().toUtf8());
+}
+
+void DesignWebScreenshotTest::picturesAPageThatNeverAnswers()
+{
+    TestSite site;
+    site.pages.insert("/", TestSite::silent());
+    HomepageScreenshot::Timing timing;
+    timing.loadDeadline = 300ms;
+    timing.settle = 0ms;
+    const QImage picture =
+        pictureOf(awaitTask(HomepageScreenshot::screenshotWebpage(QUrl(site.url()), timing)));
+    QCOMPARE(picture.size(), HomepageScreenshot::size());
+    QCOMPARE(site.paths, QList<QByteArray>{"/"});
+}
+
+void DesignWebScreenshotTest::onlyWebAddresses()
+{
+    QVERIFY(!awaitTask(HomepageScreenshot::screenshotWebpage(QUrl(u"file:///etc/passwd"_s))));
+    QVERIFY(!awaitTask(HomepageScreenshot::screenshotWebpage(QUrl(u"data:text/html,<p>x</p>"_s))));
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    DesignWebScreenshotTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_designwebscreenshot.moc"
