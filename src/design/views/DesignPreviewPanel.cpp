@@ -141,6 +141,7 @@ void DesignPreviewPanel::setPaneState(PaneState state)
 
 void DesignPreviewPanel::setProgressView(QWidget* view)
 {
+    view->hide(); // the stack shows it when it becomes the current page
     m_stack->replaceWidget(m_progress, view);
     delete m_progress;
     m_progress = view;
@@ -149,6 +150,7 @@ void DesignPreviewPanel::setProgressView(QWidget* view)
 
 void DesignPreviewPanel::setPlaceholderView(QWidget* view)
 {
+    view->hide(); // the stack shows it when it becomes the current page
     m_stack->replaceWidget(m_placeholder, view);
     delete m_placeholder;
     m_placeholder = view;

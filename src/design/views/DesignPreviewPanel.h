@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/BrandDesign.h"
+#include "design/views/InvoiceInspectorSheet.h"
 #include "invoices/views/HTMLInvoicePreview.h"
 #include "invoices/views/InvoiceRendering.h"
 
@@ -8,7 +9,6 @@
 #include <QWidget>
 
 class AppStore;
-class InvoiceInspectorSheet;
 class QLabel;
 class QPushButton;
 class QStackedLayout;
