@@ -2,6 +2,7 @@
 
 #include "ai/AIConsentStore.h"
 #include "ai/AIProviderStore.h"
+#include "brief/views/AddItemView.h"
 #include "brief/views/ProjectBriefView.h"
 #include "calendar/CalendarImporter.h"
 #include "calendar/views/CalendarImportView.h"
@@ -123,6 +124,13 @@ void connectAll(MainView& view, AppStore& store, AuthStore& auth, MainWindowActi
         if (store.view().pendingInvoiceContext())
             openInvoiceWindow(window(), store, auth);
     });
+
+    const auto capture = [window, &store, &auth] {
+        openOnce<AddItemView>(window(), [&] { return new AddItemView(store, auth, window()); });
+    };
+    QObject::connect(view.sidebar(), &SidebarView::captureRequested, &view, capture);
+    QObject::connect(view.detailView(), &DetailView::captureRequested, &view, capture);
+    view.detailView()->setCaptureOffered(true);
 
     const auto brief = [window, &store, &auth] { ProjectBriefView::openSheet(store, auth, window()); };
     QObject::connect(actions.projectBrief(), &QAction::triggered, &view, brief);
