@@ -32,6 +32,7 @@ QLabel* countBadge(const QString& text)
 {
     QLabel* badge = plainLabel(text, Theme::systemFont(10, QFont::Bold), Theme::textMuted);
     badge->setContentsMargins(6, 1, 6, 1);
+    badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     followAppearance(badge, [badge] {
         badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; }")
                                  .arg(Theme::surfaceRecessed().name()));

@@ -9,6 +9,7 @@
 #include "composer/views/ComposerSaving.h"
 #include "composer/views/InvoiceWindow.h"
 #include "invoices/archive/InvoiceArchiveView.h"
+#include "meetings/views/MeetingRecorderView.h"
 #include "projects/views/EditProjectSheet.h"
 #include "projects/views/ExportService.h"
 #include "projects/views/NewProjectSheet.h"
@@ -131,6 +132,11 @@ void connectAll(MainView& view, AppStore& store, AuthStore& auth, MainWindowActi
     QObject::connect(view.sidebar(), &SidebarView::captureRequested, &view, capture);
     QObject::connect(view.detailView(), &DetailView::captureRequested, &view, capture);
     view.detailView()->setCaptureOffered(true);
+
+    QObject::connect(actions.recordMeeting(), &QAction::triggered, &view, [window, &store, &auth] {
+        openOnce<MeetingRecorderView>(window(),
+                                      [&] { return new MeetingRecorderView(store, auth, window()); });
+    });
 
     const auto brief = [window, &store, &auth] { ProjectBriefView::openSheet(store, auth, window()); };
     QObject::connect(actions.projectBrief(), &QAction::triggered, &view, brief);
