@@ -107,6 +107,8 @@ public:
     const QString& localeId() const { return m_localeId; }
     void setLocaleId(const QString& localeId) { m_localeId = localeId; }
     CaptureSource source() const { return m_source; }
+    // What the next recording captures.
+    void setSource(CaptureSource source) { m_source = source; }
 
     // Starts a new recording (from idle, done or error; elsewhere nothing
     // happens). Audio kept from a failed transcription is discarded.

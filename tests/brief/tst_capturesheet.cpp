@@ -8,6 +8,10 @@
 #include "brief/CaptureSession.h"
 #include "brief/StoreCaptureSession.h"
 #include "brief/views/AddItemView.h"
+#include "brief/views/RecorderControls.h"
+#include "meetings/CaptureInput.h"
+#include "meetings/MeetingRecorder.h"
+#include "records/UserDefaults.h"
 #include "store/AppStore.h"
 #include "support/HttpTestClient.h"
 #include "support/Screenshots.h"
@@ -19,7 +23,9 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -89,6 +95,13 @@ private slots:
         m_providers = std::make_unique<AIProviderStore>();
         m_providers->setProvider(AIProvider::cliOnly);
         m_providers->setCliPathOverride(AiTest::FakeClaude::path());
+
+        QVERIFY(m_audio.isValid());
+        m_speech = m_audio.filePath(u"dictation.wav"_s);
+        QProcess speak;
+        speak.start(u"espeak-ng"_s, {u"-w"_s, m_speech, u"New project for the garden, plant three trees."_s});
+        QVERIFY(speak.waitForFinished(30000));
+        QCOMPARE(speak.exitCode(), 0);
     }
 
     // A new account with one project of its own, "Shop", in a fresh store.
@@ -96,6 +109,7 @@ private slots:
     {
         m_tool.reset();
         Loc::shared().setLang(u"en"_s);
+        UserDefaults::open().setValue(u"captureLocale"_s, u"en-US"_s);
         m_session = AiTest::signedInSession(u"capturesheet"_s);
         const QString uid = *m_session->userId();
         m_user = TestUser{uid, *m_session->email(), *awaitTask(m_session->validToken(30))};
@@ -127,9 +141,10 @@ private slots:
     void typedTextCreatesProjectsTasksAndTime()
     {
         m_tool.answer(toolAnswer(twoProjects));
-        AddItemView sheet(makeSession(), *m_consent);
+        AddItemView sheet(*m_store, makeSession(), makeRecorder(), *m_consent);
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        openTyping(sheet);
         type(sheet, u"  Website for Ada: wireframes, 90 minutes so far. \n"_s);
         QTest::mouseClick(button(sheet, u"Save with AI"_s), Qt::LeftButton);
         QTRY_VERIFY(button(sheet, u"Create everything"_s));
@@ -163,6 +178,34 @@ private slots:
         QCOMPARE(m_store->view().sidebarSelection(), ViewState::SidebarSelection::project(focus));
     }
 
+    // Dictation: the recording is transcribed, nothing is analysed until the
+    // user asks, and the transcript goes to the AI with the same preamble.
+    void dictationIsExtractedFromItsTranscript()
+    {
+        m_tool.answer(toolAnswer(twoProjects));
+        AddItemView sheet(*m_store, makeSession(), makeRecorder(), *m_consent);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QCOMPARE(labelNamed(sheet, u"Status"_s)->text(), u"Ready when you are"_s);
+        QTest::mouseClick(sheet.findChild<RecordButton*>(), Qt::LeftButton);
+        QTRY_COMPARE(sheet.recorder().state().kind(), MeetingRecorder::State::Kind::recording);
+        QCOMPARE(labelNamed(sheet, u"Status"_s)->text(), u"Listening."_s);
+        QTRY_VERIFY(m_fed && m_fed->atEnd());
+        QTest::mouseClick(sheet.findChild<RecordButton*>(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(sheet.recorder().state().kind() == MeetingRecorder::State::Kind::done,
+                                 60000);
+        QVERIFY(!sheet.recorder().lines().isEmpty());
+        QVERIFY(!m_tool.wasCalled());
+        QCOMPARE(labelNamed(sheet, u"Lines"_s)->text(), QString::number(sheet.recorder().lines().size()));
+
+        QTest::mouseClick(button(sheet, u"Extract tasks with AI"_s), Qt::LeftButton);
+        QTRY_VERIFY(button(sheet, u"Create everything"_s));
+        const QString sent = m_tool.arguments().join(u'\n') + QString::fromUtf8(m_tool.input());
+        QVERIFY(sent.contains(CapturePrompt::typedNotes(u"en"_s).preamble + u"\n\n"_s +
+                              sheet.recorder().fullTranscript().trimmed()));
+        QVERIFY(!button(sheet, u"Extract tasks with AI"_s));
+    }
+
     void failedAnswerCreatesNothing_data()
     {
         QTest::addColumn<QByteArray>("output");
@@ -180,9 +223,10 @@ private slots:
         QFETCH(QByteArray, output);
         QFETCH(QString, shown);
         m_tool.answer(output);
-        AddItemView sheet(makeSession(), *m_consent);
+        AddItemView sheet(*m_store, makeSession(), makeRecorder(), *m_consent);
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        openTyping(sheet);
         type(sheet, u"Website for Ada."_s);
         QTest::mouseClick(button(sheet, u"Save with AI"_s), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(labelNamed(sheet, u"Error"_s), 10000);
@@ -211,9 +255,10 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(bool, enabled);
-        AddItemView sheet(makeSession(), *m_consent);
+        AddItemView sheet(*m_store, makeSession(), makeRecorder(), *m_consent);
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        openTyping(sheet);
         sheet.findChild<QPlainTextEdit*>()->setPlainText(typed);
         QCOMPARE(button(sheet, u"Save with AI"_s)->isEnabled(), enabled);
     }
@@ -232,9 +277,10 @@ private slots:
     // "Try an example" walks the examples from the second one round, replacing the text.
     void examplesTakeTurns()
     {
-        AddItemView sheet(makeSession(), *m_consent);
+        AddItemView sheet(*m_store, makeSession(), makeRecorder(), *m_consent);
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        openTyping(sheet);
         auto* editor = sheet.findChild<QPlainTextEdit*>();
         editor->setPlainText(u"my own words"_s);
         QStringList seen;
@@ -267,9 +313,10 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, creatable);
         m_tool.answer(toolAnswer(answer));
-        AddItemView sheet(makeSession(), *m_consent);
+        AddItemView sheet(*m_store, makeSession(), makeRecorder(), *m_consent);
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        openTyping(sheet);
         type(sheet, u"A contract for Volvo."_s);
         QTest::mouseClick(button(sheet, u"Save with AI"_s), Qt::LeftButton);
         QTRY_VERIFY(button(sheet, u"Create everything"_s));
@@ -283,9 +330,10 @@ private slots:
     void matchOnlyLeavesTheSheetOpen()
     {
         m_tool.answer(toolAnswer(uR"({"intent":"create_projects","projects":[{"name":"Shop"}]})"_s));
-        AddItemView sheet(makeSession(), *m_consent);
+        AddItemView sheet(*m_store, makeSession(), makeRecorder(), *m_consent);
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        openTyping(sheet);
         type(sheet, u"More work for the shop."_s);
         QTest::mouseClick(button(sheet, u"Save with AI"_s), Qt::LeftButton);
         QTRY_VERIFY(button(sheet, u"Create everything"_s));
@@ -309,7 +357,7 @@ private slots:
         QTest::newRow("dark-nl") << ColorScheme::dark << u"nl"_s;
     }
 
-    // The typed step, then the draft under review.
+    // Ready to record, the typed step, then the draft under review.
     void screenshots()
     {
         QFETCH(ColorScheme, scheme);
@@ -317,10 +365,12 @@ private slots:
         const UiTest::SchemeScope look(scheme);
         Loc::shared().setLang(lang);
         m_tool.answer(toolAnswer(twoProjects));
-        AddItemView sheet(makeSession(), *m_consent);
+        AddItemView sheet(*m_store, makeSession(), makeRecorder(), *m_consent);
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        QVERIFY(!Screenshots::save(&sheet, u"capture-sheet-ready-"_s + tag).isNull());
+        openTyping(sheet);
         QTest::mouseClick(button(sheet, u"Try an example"_s), Qt::LeftButton);
         QVERIFY(!Screenshots::save(&sheet, u"capture-sheet-typed-"_s + tag).isNull());
         QTest::mouseClick(button(sheet, Loc::text(u"add.save"_s, lang)), Qt::LeftButton);
@@ -335,6 +385,24 @@ private:
     {
         return storeCaptureSession(CapturePrompt::typedNotes(Loc::currentCode()), *m_store, *m_session,
                                    *m_consent, *m_bridge);
+    }
+
+    // The spoken file as the microphone.
+    MeetingRecorder* makeRecorder()
+    {
+        MeetingRecorder::Inputs inputs;
+        inputs.microphone = [this]() -> std::unique_ptr<CaptureInput> {
+            auto input = std::make_unique<FileCaptureInput>(m_speech);
+            m_fed = input.get();
+            return input;
+        };
+        return new MeetingRecorder(u"en-US"_s, CaptureSource::microphone, inputs);
+    }
+
+    static void openTyping(AddItemView& sheet)
+    {
+        if (!button(sheet, Loc::shared().t(u"add.save"_s)))
+            QTest::mouseClick(button(sheet, Loc::shared().t(u"add.typeInstead"_s)), Qt::LeftButton);
     }
 
     static void type(AddItemView& sheet, const QString& text)
@@ -361,6 +429,9 @@ private:
     TestServer m_server;
     AiTest::PrivateDefaults m_defaults;
     AiTest::FakeClaude m_tool;
+    QTemporaryDir m_audio;
+    QString m_speech;
+    QPointer<FileCaptureInput> m_fed;
     std::unique_ptr<AuthStore> m_session;
     TestUser m_user;
     std::unique_ptr<HttpTestClient> m_http;

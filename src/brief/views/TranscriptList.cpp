@@ -1,4 +1,4 @@
-#include "meetings/views/TranscriptList.h"
+#include "brief/views/TranscriptList.h"
 
 #include "ui/Painting.h"
 #include "ui/Theme.h"
