@@ -17,6 +17,7 @@
 #include "support/HttpTestClient.h"
 #include "support/Screenshots.h"
 #include "support/TestServer.h"
+#include "text/RecorderTexts.h"
 #include "ui/UiTestSupport.h"
 
 #include <QFile>
@@ -169,14 +170,14 @@ private slots:
         QTest::keyClick(&sheet, Qt::Key_Escape);
         QTRY_VERIFY(sheet.findChild<QMessageBox*>());
         QVERIFY(sheet.isVisible());
-        clickInQuestion(sheet, Loc::text(u"rec.keepRecording"_s, u"en"_s));
+        clickInQuestion(sheet, recorderText(u"keepRecording"_s, u"en"_s));
         QTRY_VERIFY(!sheet.findChild<QMessageBox*>());
         QVERIFY(sheet.isVisible());
         QCOMPARE(sheet.recorder().state().kind(), State::recording);
 
         QTest::mouseClick(button(sheet, u"Close"_s), Qt::LeftButton);
         QTRY_VERIFY(sheet.findChild<QMessageBox*>());
-        clickInQuestion(sheet, Loc::text(u"rec.discardConfirm"_s, u"en"_s));
+        clickInQuestion(sheet, recorderText(u"discardConfirm"_s, u"en"_s));
         QTRY_VERIFY(!sheet.isVisible());
         QVERIFY(sheet.recorder().state().kind() != State::recording);
     }
@@ -203,7 +204,7 @@ private slots:
             QVERIFY(QFile::exists(file));
 
         sheet.recorder().setLocaleId(u"en-US"_s);
-        QTest::mouseClick(button(sheet, Loc::text(u"rec.retryTranscription"_s, u"en"_s)), Qt::LeftButton);
+        QTest::mouseClick(button(sheet, recorderText(u"retryTranscription"_s, u"en"_s)), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(sheet.recorder().state().kind() == State::done, 60000);
         QVERIFY(!sheet.recorder().lines().isEmpty());
         QVERIFY(!labelNamed(sheet, u"Warning"_s));
@@ -220,10 +221,10 @@ private slots:
         QTRY_VERIFY(m_fed && m_fed->atEnd());
         sheet.recorder().setLocaleId(u"nl-NL"_s);
         stop(sheet);
-        QTRY_VERIFY_WITH_TIMEOUT(button(sheet, Loc::text(u"rec.discardAudio"_s, u"en"_s)), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(button(sheet, recorderText(u"discardAudio"_s, u"en"_s)), 60000);
         const QStringList kept = sheet.recorder().keptAudioFiles();
-        QTest::mouseClick(button(sheet, Loc::text(u"rec.discardAudio"_s, u"en"_s)), Qt::LeftButton);
-        QTRY_VERIFY(!button(sheet, Loc::text(u"rec.discardAudio"_s, u"en"_s)));
+        QTest::mouseClick(button(sheet, recorderText(u"discardAudio"_s, u"en"_s)), Qt::LeftButton);
+        QTRY_VERIFY(!button(sheet, recorderText(u"discardAudio"_s, u"en"_s)));
         for (const QString& file : kept)
             QVERIFY(!QFile::exists(file));
     }

@@ -15,6 +15,7 @@
 #include "records/UserDefaults.h"
 #include "store/AppStore.h"
 #include "text/Loc.h"
+#include "text/RecorderTexts.h"
 #include "ui/BusySpinner.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Card.h"
@@ -51,6 +52,11 @@ const QString systemAudio = QStringLiteral("systemAudio");
 QString t(const char* key)
 {
     return Loc::shared().t(QString::fromLatin1(key));
+}
+
+QString recorderTextOf(const char* key)
+{
+    return recorderText(QString::fromLatin1(key), Loc::currentCode());
 }
 
 QLabel* muted(const QString& text, int size = 11)
@@ -168,10 +174,11 @@ AddItemView::AddItemView(AppStore& store, CaptureSession* session, MeetingRecord
     auto* keptRow = new QHBoxLayout(keptAudio);
     keptRow->setContentsMargins(0, 0, 0, 0);
     keptRow->addStretch(1);
-    QPushButton* retry = CaptureWidgets::ghostButton(t("rec.retryTranscription"), "arrow.clockwise"_sym);
+    QPushButton* retry =
+        CaptureWidgets::ghostButton(recorderTextOf("retryTranscription"), "arrow.clockwise"_sym);
     connect(retry, &QPushButton::clicked, m_recorder, &MeetingRecorder::retryTranscription);
     keptRow->addWidget(retry);
-    QPushButton* discard = CaptureWidgets::ghostButton(t("rec.discardAudio"), "trash"_sym);
+    QPushButton* discard = CaptureWidgets::ghostButton(recorderTextOf("discardAudio"), "trash"_sym);
     connect(discard, &QPushButton::clicked, m_recorder, &MeetingRecorder::discardAudio);
     keptRow->addWidget(discard);
     column->addWidget(m_keptAudio = keptAudio);

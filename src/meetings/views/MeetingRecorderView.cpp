@@ -16,6 +16,7 @@
 #include "records/UserDefaults.h"
 #include "store/AppStore.h"
 #include "text/Loc.h"
+#include "text/RecorderTexts.h"
 #include "ui/BusySpinner.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Card.h"
@@ -51,6 +52,11 @@ const QString localeKey = QStringLiteral("meetingRecorderLocale");
 QString t(const char* key)
 {
     return Loc::shared().t(QString::fromLatin1(key));
+}
+
+QString recorderTextOf(const char* key)
+{
+    return recorderText(QString::fromLatin1(key), Loc::currentCode());
 }
 
 QLabel* muted(const QString& text, int size = 11)
@@ -466,10 +472,11 @@ QWidget* MeetingRecorderView::buildKeptAudioCard()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addStretch(1);
-    QPushButton* retry = CaptureWidgets::ghostButton(t("rec.retryTranscription"), "arrow.clockwise"_sym);
+    QPushButton* retry =
+        CaptureWidgets::ghostButton(recorderTextOf("retryTranscription"), "arrow.clockwise"_sym);
     connect(retry, &QPushButton::clicked, m_recorder, &MeetingRecorder::retryTranscription);
     row->addWidget(retry);
-    QPushButton* discard = CaptureWidgets::ghostButton(t("rec.discardAudio"), "trash"_sym);
+    QPushButton* discard = CaptureWidgets::ghostButton(recorderTextOf("discardAudio"), "trash"_sym);
     connect(discard, &QPushButton::clicked, m_recorder, &MeetingRecorder::discardAudio);
     row->addWidget(discard);
     return content;
@@ -657,12 +664,13 @@ void MeetingRecorderView::reject()
     }
     if (findChild<QMessageBox*>())
         return;
-    auto* question = new QMessageBox(QMessageBox::Warning, t("rec.discardTitle"), t("rec.discardMsg"),
-                                     QMessageBox::NoButton, this);
+    auto* question = new QMessageBox(QMessageBox::Warning, recorderTextOf("discardTitle"),
+                                     recorderTextOf("discardMessage"), QMessageBox::NoButton, this);
     question->setAttribute(Qt::WA_DeleteOnClose);
     question->setTextFormat(Qt::PlainText);
-    QPushButton* discard = question->addButton(t("rec.discardConfirm"), QMessageBox::DestructiveRole);
-    QPushButton* keep = question->addButton(t("rec.keepRecording"), QMessageBox::RejectRole);
+    QPushButton* discard =
+        question->addButton(recorderTextOf("discardConfirm"), QMessageBox::DestructiveRole);
+    QPushButton* keep = question->addButton(recorderTextOf("keepRecording"), QMessageBox::RejectRole);
     question->setDefaultButton(keep);
     connect(discard, &QPushButton::clicked, this, &MeetingRecorderView::closeNow);
     question->open();
