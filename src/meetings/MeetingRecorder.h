@@ -2,7 +2,6 @@
 
 #include "meetings/AudioFileSink.h"
 #include "meetings/CaptureInput.h"
-#include "meetings/TranscriptSegment.h"
 
 #include <QDateTime>
 #include <QList>
@@ -148,7 +147,6 @@ signals:
     void keptAudioFilesChanged();
 
 private:
-    struct Channel;
     struct Recording;
 
     void setState(State state);

@@ -33,9 +33,13 @@ public:
         const QByteArray acoustic = model.acousticModel.toLocal8Bit();
         const QByteArray language = model.languageModel.toLocal8Bit();
         const QByteArray dictionary = model.dictionary.toLocal8Bit();
-        cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", acoustic.constData(), "-lm",
-                                       language.constData(), "-dict", dictionary.constData(), "-logfn",
-                                       "/dev/null", "-samprate", "16000", nullptr);
+        cmd_ln_t* config =
+            cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", acoustic.constData(), "-lm", language.constData(),
+                        "-dict", dictionary.constData(), "-logfn", "/dev/null", "-samprate", "16000",
+                        // Dropped silence would shift every later word's time.
+                        "-remove_silence", "no",
+                        // A faint fixed noise keeps digital silence from being heard as words.
+                        "-dither", "yes", "-seed", "1", nullptr);
         if (config) {
             m_decoder = ps_init(config);
             cmd_ln_free_r(config);
