@@ -3,13 +3,13 @@
 #include <QString>
 #include <QStringList>
 
-// What the process does, chosen from its command line alone: render one
-// invoice file to a PDF and exit, or start the application. A mode is chosen
-// only by its switch as the first argument, written exactly; anything else
-// starts the application.
+// What the process does, chosen from its command line alone: transcribe one
+// audio file as a self-test and exit, render one invoice file to a PDF and
+// exit, or start the application. A mode is chosen only by its switch as the
+// first argument, written exactly; anything else starts the application.
 struct LaunchMode
 {
-    enum class Kind { application, renderInvoice };
+    enum class Kind { application, transcribeTest, renderInvoice };
 
     Kind kind = Kind::application;
     // The HTML file and the PDF to write, for renderInvoice.

@@ -3,6 +3,7 @@
 #include "app/EmbeddedServer.h"
 #include "app/LaunchMode.h"
 #include "app/RenderInvoiceMode.h"
+#include "meetings/TranscribeSelfTest.h"
 #include "platform/instance/SingleInstance.h"
 #include "updater/Relaunch.h"
 
@@ -21,6 +22,15 @@ void nameApplication()
     QCoreApplication::setOrganizationName(u"ostrivagen"_s);
     QCoreApplication::setApplicationName(u"vornelo"_s);
     QGuiApplication::setApplicationDisplayName(u"Vornelo"_s);
+}
+
+// The transcription self-test needs no display: it opens no window.
+int runTranscribeTestMode(int argc, char** argv, const QStringList& arguments)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(u"ostrivagen"_s);
+    QCoreApplication::setApplicationName(u"vornelo"_s);
+    return TranscribeSelfTest::run(arguments);
 }
 
 int runRenderMode(int argc, char** argv, const LaunchMode& mode)
@@ -73,6 +83,8 @@ int main(int argc, char** argv)
     for (int index = 0; index < argc; ++index)
         arguments.append(QString::fromLocal8Bit(argv[index]));
     const LaunchMode mode = LaunchMode::choose(arguments);
+    if (mode.kind == LaunchMode::Kind::transcribeTest)
+        return runTranscribeTestMode(argc, argv, arguments);
 
     // Web views and the application's windows share their graphics contexts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

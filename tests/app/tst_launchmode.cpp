@@ -1,4 +1,4 @@
-// The choice between the render mode and the application, from the command line alone.
+// The choice between the self-test and render modes and the application, from the command line alone.
 #include "app/LaunchMode.h"
 
 #include <QTest>
@@ -12,6 +12,8 @@ class LaunchModeTest : public QObject
 private slots:
     void choose_data();
     void choose();
+    void transcribeTest_data();
+    void transcribeTest();
 };
 
 void LaunchModeTest::choose_data()
@@ -56,6 +58,29 @@ void LaunchModeTest::choose()
     QCOMPARE(mode.kind == LaunchMode::Kind::renderInvoice, renders);
     QCOMPARE(mode.inputPath, input);
     QCOMPARE(mode.outputPath, output);
+}
+
+void LaunchModeTest::transcribeTest_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<LaunchMode::Kind>("kind");
+
+    const QString program = u"/usr/bin/vornelo"_s;
+    QTest::newRow("with a file") << QStringList{program, u"--transcribe-test"_s, u"talk.wav"_s}
+                                 << LaunchMode::Kind::transcribeTest;
+    QTest::newRow("without a file the self-test prints its usage")
+        << QStringList{program, u"--transcribe-test"_s} << LaunchMode::Kind::transcribeTest;
+    QTest::newRow("in second place starts the application")
+        << QStringList{program, u"talk.wav"_s, u"--transcribe-test"_s} << LaunchMode::Kind::application;
+    QTest::newRow("in capitals starts the application")
+        << QStringList{program, u"--TRANSCRIBE-TEST"_s, u"talk.wav"_s} << LaunchMode::Kind::application;
+}
+
+void LaunchModeTest::transcribeTest()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(LaunchMode::Kind, kind);
+    QCOMPARE(LaunchMode::choose(arguments).kind, kind);
 }
 
 QTEST_GUILESS_MAIN(LaunchModeTest)

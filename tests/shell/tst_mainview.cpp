@@ -339,6 +339,7 @@ void MainViewTest::personMenu()
     if (!rateLine.isEmpty())
         expected.append(rateLine);
     expected += QStringList{u"--"_s,
+                            u"Record meeting."_s,
                             u"AI project brief."_s,
                             u"Daily standup."_s,
                             u"Weekly recap."_s,
@@ -461,6 +462,7 @@ void MainViewTest::personMenuOpensTheSummarySheets_data()
     QTest::addColumn<QString>("opened");
     QTest::newRow("stand-up") << u"Daily standup."_s << u"StandupView"_s;
     QTest::newRow("weekly recap") << u"Weekly recap."_s << u"WeeklyRecapView"_s;
+    QTest::newRow("meeting recorder") << u"Record meeting."_s << u"MeetingRecorderView"_s;
 }
 
 void MainViewTest::personMenuOpensTheSummarySheets()

@@ -2,12 +2,14 @@
 
 #include "ai/AIConsentStore.h"
 #include "ai/AIProviderStore.h"
+#include "brief/views/AddItemView.h"
 #include "brief/views/ProjectBriefView.h"
 #include "calendar/CalendarImporter.h"
 #include "calendar/views/CalendarImportView.h"
 #include "composer/views/ComposerSaving.h"
 #include "composer/views/InvoiceWindow.h"
 #include "invoices/archive/InvoiceArchiveView.h"
+#include "meetings/views/MeetingRecorderView.h"
 #include "projects/views/EditProjectSheet.h"
 #include "projects/views/ExportService.h"
 #include "projects/views/NewProjectSheet.h"
@@ -126,6 +128,18 @@ void connectAll(MainView& view, AppStore& store, AuthStore& auth, MainWindowActi
     QObject::connect(&store.view(), &ViewState::pendingInvoiceContextChanged, &view, [window, &store, &auth] {
         if (store.view().pendingInvoiceContext())
             openInvoiceWindow(window(), store, auth);
+    });
+
+    const auto capture = [window, &store, &auth] {
+        openOnce<AddItemView>(window(), [&] { return new AddItemView(store, auth, window()); });
+    };
+    QObject::connect(view.sidebar(), &SidebarView::captureRequested, &view, capture);
+    QObject::connect(view.detailView(), &DetailView::captureRequested, &view, capture);
+    view.detailView()->setCaptureOffered(true);
+
+    QObject::connect(actions.recordMeeting(), &QAction::triggered, &view, [window, &store, &auth] {
+        openOnce<MeetingRecorderView>(window(),
+                                      [&] { return new MeetingRecorderView(store, auth, window()); });
     });
 
     const auto brief = [window, &store, &auth] { ProjectBriefView::openSheet(store, auth, window()); };

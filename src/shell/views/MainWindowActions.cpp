@@ -107,6 +107,7 @@ MainWindowActions::MainWindowActions(AppStore& store, AuthStore& auth, QWidget* 
     m_newProject = makeAction(window, t("menu.newByDetails"));
     m_newProject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     m_projectBrief = makeAction(window, t("menu.brief"));
+    m_recordMeeting = makeAction(window, t("menu.recordMeeting"));
     m_about = makeAction(window, t("about.title"));
     m_calendarImport = makeAction(window, t("menu.calendar"));
     m_standup = makeAction(window, t("menu.standup"));
@@ -216,6 +217,7 @@ void MainWindowActions::fillOverflowMenu(QMenu* menu) const
         }
     }
     menu->addSeparator();
+    menu->addAction(m_recordMeeting);
     menu->addAction(m_projectBrief);
     menu->addAction(m_standup);
     menu->addAction(m_weeklyRecap);

@@ -37,6 +37,7 @@ public:
     QAction* search() const { return m_search; }
     QAction* newProject() const { return m_newProject; }
     QAction* projectBrief() const { return m_projectBrief; }
+    QAction* recordMeeting() const { return m_recordMeeting; }
     QAction* about() const { return m_about; }
     // The calendar import sheet, from the person menu.
     QAction* calendarImport() const { return m_calendarImport; }
@@ -90,6 +91,7 @@ private:
     QAction* m_search;
     QAction* m_newProject;
     QAction* m_projectBrief;
+    QAction* m_recordMeeting;
     QAction* m_about;
     QAction* m_calendarImport;
     QAction* m_standup;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ui/Card.h"
+
+class CaptureSession;
+class QPushButton;
+class QVBoxLayout;
+
+// What the AI heard: the drafted projects with their tasks (or the single
+// task title, or the note that nothing was found), the creation's outcome,
+// "Re-run" and "Create everything". The draft is read-only: the whole answer
+// goes to the session's create(). It hides itself while there is no draft.
+class CaptureResultCard : public Card
+{
+    Q_OBJECT
+
+public:
+    // `rerun` runs the extraction again on whatever the sheet counts as its source.
+    CaptureResultCard(CaptureSession& session, std::function<void()> rerun, QWidget* parent = nullptr);
+
+private:
+    void rebuild();
+    void followBusy();
+
+    CaptureSession& m_session;
+    std::function<void()> m_rerun;
+    QVBoxLayout* m_column;
+    QPushButton* m_rerunButton = nullptr;
+    QPushButton* m_createButton = nullptr;
+    QWidget* m_createSpinner = nullptr;
+};

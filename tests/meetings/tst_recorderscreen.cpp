@@ -1,0 +1,401 @@
+// The meeting recorder screen driven offscreen: a spoken WAV file fed in as
+// the microphone, transcribed on this computer, extracted by the fake claude
+// tool and created through the central store on vornelo-server.
+
+#include "ai/AIProviderStore.h"
+#include "ai/AiTestSupport.h"
+#include "ai/ClaudeBridge.h"
+#include "ai/ConsentFixture.h"
+#include "brief/CaptureSession.h"
+#include "brief/StoreCaptureSession.h"
+#include "brief/views/RecorderControls.h"
+#include "meetings/CaptureInput.h"
+#include "meetings/MeetingRecorder.h"
+#include "meetings/views/MeetingRecorderView.h"
+#include "records/UserDefaults.h"
+#include "store/AppStore.h"
+#include "support/HttpTestClient.h"
+#include "support/Screenshots.h"
+#include "support/TestServer.h"
+#include "text/RecorderTexts.h"
+#include "ui/UiTestSupport.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString meetingAnswer =
+    uR"({"intent":"create_projects","projects":[{"name":"Garden","tasks":[{"title":"Plant trees","priority":"high"}]}]})"_s;
+
+QByteArray toolAnswer(const QString& intent)
+{
+    const QJsonObject envelope{{u"type"_s, u"result"_s},
+                               {u"subtype"_s, u"success"_s},
+                               {u"is_error"_s, false},
+                               {u"result"_s, u"Done."_s},
+                               {u"structured_output"_s, QJsonDocument::fromJson(intent.toUtf8()).object()}};
+    return QJsonDocument(envelope).toJson(QJsonDocument::Compact);
+}
+
+QPushButton* button(QWidget& sheet, const QString& name)
+{
+    for (auto* candidate : sheet.findChildren<QPushButton*>()) {
+        if (candidate->isVisibleTo(&sheet) && candidate->accessibleName() == name)
+            return candidate;
+    }
+    return nullptr;
+}
+
+QLabel* labelNamed(QWidget& sheet, const QString& name)
+{
+    for (auto* label : sheet.findChildren<QLabel*>()) {
+        if (label->accessibleName() == name && label->isVisibleTo(&sheet))
+            return label;
+    }
+    return nullptr;
+}
+
+using State = MeetingRecorder::State::Kind;
+
+} // namespace
+
+class RecorderScreenTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        qunsetenv("CLAUDE_CLI_PATH");
+        QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
+        qputenv("SUPABASE_URL", m_server.url().toString().toUtf8());
+        qputenv("SUPABASE_ANON_KEY", m_server.anonKey().toUtf8());
+        m_providers = std::make_unique<AIProviderStore>();
+        m_providers->setProvider(AIProvider::cliOnly);
+        m_providers->setCliPathOverride(AiTest::FakeClaude::path());
+
+        // A sentence spoken by espeak-ng: the meeting the microphone hears.
+        QVERIFY(m_audio.isValid());
+        m_speech = m_audio.filePath(u"meeting.wav"_s);
+        QProcess speak;
+        speak.start(u"espeak-ng"_s,
+                    {u"-w"_s, m_speech, u"We will plant three trees in the garden next week."_s});
+        QVERIFY(speak.waitForFinished(30000));
+        QCOMPARE(speak.exitCode(), 0);
+        QVERIFY(QFile(m_speech).size() > 1000);
+    }
+
+    void init()
+    {
+        m_tool.reset();
+        Loc::shared().setLang(u"en"_s);
+        UserDefaults::open().setValue(u"meetingRecorderLocale"_s, u"en-US"_s);
+        m_session = AiTest::signedInSession(u"recorderscreen"_s);
+        const QString uid = *m_session->userId();
+        m_user = TestUser{uid, *m_session->email(), *awaitTask(m_session->validToken(30))};
+        m_http = std::make_unique<HttpTestClient>(m_server);
+        m_profiles.objects.insert(uid, {{u"ai_consent_at"_s, JSONValue(u"2026-12-01T09:00:00.000Z"_s)}});
+        m_consent = std::make_unique<AIConsentStore>(m_profiles.onboarding(), AIConsentStore::signedInUser,
+                                                     m_question.presenter());
+        awaitTask(m_consent->load(uid));
+        QVERIFY(m_consent->isGranted());
+        m_bridge = std::make_unique<ClaudeBridge>(*m_consent, *m_providers, ClaudeBridge::Limits{5});
+        m_store = std::make_unique<AppStore>();
+        awaitTask(m_store->sync().refreshAll(*m_session));
+    }
+
+    void cleanup()
+    {
+        m_store.reset();
+        m_bridge.reset();
+        m_consent.reset();
+        AuthStore::setCurrent(nullptr);
+        m_session.reset();
+    }
+
+    // Record, stop, read the transcript, extract it and create everything.
+    void recordingBecomesProjectsAndTasks()
+    {
+        m_tool.answer(toolAnswer(meetingAnswer));
+        MeetingRecorderView sheet(*m_store, makeSession(), makeRecorder(), *m_consent);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QCOMPARE(labelNamed(sheet, u"Status"_s)->text(), u"Ready to record"_s);
+        QCOMPARE(labelNamed(sheet, u"Clock"_s)->text(), u"00:00:00"_s);
+
+        record(sheet);
+        QCOMPARE(labelNamed(sheet, u"Status"_s)->text(), u"Recording."_s);
+        QVERIFY(button(sheet, u"Pause"_s));
+        QTRY_VERIFY(m_fed && m_fed->atEnd());
+        stop(sheet);
+        QTRY_VERIFY_WITH_TIMEOUT(sheet.recorder().state().kind() == State::done, 60000);
+        QVERIFY2(!sheet.recorder().lines().isEmpty(), qPrintable(sheet.recorder().warning().value_or(u""_s)));
+        QCOMPARE(labelNamed(sheet, u"Status"_s)->text(), u"Recording stopped"_s);
+        QCOMPARE(labelNamed(sheet, u"Lines"_s)->text(), QString::number(sheet.recorder().lines().size()));
+
+        QTest::mouseClick(button(sheet, u"Extract tasks with AI"_s), Qt::LeftButton);
+        QTRY_VERIFY(button(sheet, u"Create everything"_s));
+        // The extraction sent the fixed prompt and the whole transcript.
+        const QString sent = m_tool.arguments().join(u'\n') + QString::fromUtf8(m_tool.input());
+        QVERIFY2(sent.contains(CapturePrompt::meetingTranscript().preamble + u"\n\n"_s +
+                               sheet.recorder().fullTranscript().trimmed()),
+                 qPrintable(sent));
+        QVERIFY(!button(sheet, u"Extract tasks with AI"_s)); // "Re-run" stands in its place
+
+        QTest::mouseClick(button(sheet, u"Create everything"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet.isVisible(), 10000);
+        QCOMPARE(serverNames(u"projects?select=name"_s), QStringList{u"Garden"_s});
+        QCOMPARE(serverNames(u"tasks?select=title"_s), QStringList{u"Plant trees"_s});
+        QVERIFY(m_store->view().selectedProjectId().has_value());
+    }
+
+    // Closing while recording asks first: keeping goes on recording, discarding closes.
+    void closingWhileRecordingAsks()
+    {
+        MeetingRecorderView sheet(*m_store, makeSession(), makeRecorder(), *m_consent);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        record(sheet);
+
+        QTest::keyClick(&sheet, Qt::Key_Escape);
+        QTRY_VERIFY(sheet.findChild<QMessageBox*>());
+        QVERIFY(sheet.isVisible());
+        clickInQuestion(sheet, recorderText(u"keepRecording"_s, u"en"_s));
+        QTRY_VERIFY(!sheet.findChild<QMessageBox*>());
+        QVERIFY(sheet.isVisible());
+        QCOMPARE(sheet.recorder().state().kind(), State::recording);
+
+        QTest::mouseClick(button(sheet, u"Close"_s), Qt::LeftButton);
+        QTRY_VERIFY(sheet.findChild<QMessageBox*>());
+        clickInQuestion(sheet, recorderText(u"discardConfirm"_s, u"en"_s));
+        QTRY_VERIFY(!sheet.isVisible());
+        QVERIFY(sheet.recorder().state().kind() != State::recording);
+    }
+
+    // A recognition that fails shows its error and keeps the audio until the
+    // user discards it; transcribing again can still succeed.
+    void failedRecognitionKeepsTheAudio()
+    {
+        MeetingRecorderView sheet(*m_store, makeSession(), makeRecorder(), *m_consent);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        record(sheet);
+        QTRY_VERIFY(m_fed && m_fed->atEnd());
+        // The language's model is gone by the time the recording is transcribed.
+        sheet.recorder().setLocaleId(u"nl-NL"_s);
+        stop(sheet);
+        QTRY_VERIFY_WITH_TIMEOUT(sheet.recorder().state().kind() == State::done, 60000);
+        QTRY_VERIFY(labelNamed(sheet, u"Warning"_s));
+        QVERIFY2(labelNamed(sheet, u"Warning"_s)->text().contains(u"nl-NL"_s),
+                 qPrintable(labelNamed(sheet, u"Warning"_s)->text()));
+        const QStringList kept = sheet.recorder().keptAudioFiles();
+        QVERIFY(!kept.isEmpty());
+        for (const QString& file : kept)
+            QVERIFY(QFile::exists(file));
+
+        sheet.recorder().setLocaleId(u"en-US"_s);
+        QTest::mouseClick(button(sheet, recorderText(u"retryTranscription"_s, u"en"_s)), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(sheet.recorder().state().kind() == State::done, 60000);
+        QVERIFY(!sheet.recorder().lines().isEmpty());
+        QVERIFY(!labelNamed(sheet, u"Warning"_s));
+        for (const QString& file : kept)
+            QVERIFY(!QFile::exists(file));
+    }
+
+    void discardingKeptAudioDeletesIt()
+    {
+        MeetingRecorderView sheet(*m_store, makeSession(), makeRecorder(), *m_consent);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        record(sheet);
+        QTRY_VERIFY(m_fed && m_fed->atEnd());
+        sheet.recorder().setLocaleId(u"nl-NL"_s);
+        stop(sheet);
+        QTRY_VERIFY_WITH_TIMEOUT(button(sheet, recorderText(u"discardAudio"_s, u"en"_s)), 60000);
+        const QStringList kept = sheet.recorder().keptAudioFiles();
+        QTest::mouseClick(button(sheet, recorderText(u"discardAudio"_s, u"en"_s)), Qt::LeftButton);
+        QTRY_VERIFY(!button(sheet, recorderText(u"discardAudio"_s, u"en"_s)));
+        for (const QString& file : kept)
+            QVERIFY(!QFile::exists(file));
+    }
+
+    // The pasted transcript: 20 characters once blanks and tabs are trimmed
+    // enable the button; a text shorter once line breaks go too is refused
+    // without asking for consent.
+    void pastedTranscriptGuard_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("19 letters") << u"abcdefghijklmnopqrs"_s << false << true;
+        QTest::newRow("19 letters behind line breaks") << u"\n\nabcdefghijklmnopqrs"_s << true << true;
+        QTest::newRow("20 letters") << u"  abcdefghijklmnopqrst\t"_s << true << false;
+    }
+
+    void pastedTranscriptGuard()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(bool, enabled);
+        QFETCH(bool, refused);
+        m_tool.answer(toolAnswer(meetingAnswer));
+        MeetingRecorderView sheet(*m_store, makeSession(), makeRecorder(), *m_consent);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        sheet.findChild<QPlainTextEdit*>()->setPlainText(pasted);
+        QPushButton* extract = button(sheet, Loc::text(u"rec.extractPaste"_s, u"en"_s));
+        QCOMPARE(extract->isEnabled(), enabled);
+        if (!enabled)
+            return;
+        QTest::mouseClick(extract, Qt::LeftButton);
+        if (refused) {
+            QTRY_VERIFY(labelNamed(sheet, u"Error"_s));
+            QVERIFY(labelNamed(sheet, u"Error"_s)
+                        ->text()
+                        .contains(u"Transcript too short to extract anything."_s));
+            QVERIFY(!m_tool.wasCalled());
+        } else {
+            QTRY_VERIFY(button(sheet, u"Create everything"_s));
+        }
+    }
+
+    void meterLighting_data()
+    {
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<float>("level");
+        QTest::addColumn<int>("lit");
+        QTest::newRow("active at silence") << true << 0.0F << 1;
+        QTest::newRow("active at half") << true << 0.5F << 12;
+        QTest::newRow("active at full") << true << 1.0F << 22;
+        QTest::newRow("inactive at full") << false << 1.0F << 0;
+    }
+
+    void meterLighting()
+    {
+        QFETCH(bool, active);
+        QFETCH(float, level);
+        QFETCH(int, lit);
+        QCOMPARE(LevelMeter::litSegments(active, level), lit);
+        QCOMPARE(RecordButton::ringDiameter(0), 86.0);
+        QCOMPARE(RecordButton::ringDiameter(1), 112.0);
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<ColorScheme>("scheme");
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("light-en") << ColorScheme::light << u"en"_s;
+        QTest::newRow("dark-en") << ColorScheme::dark << u"en"_s;
+        QTest::newRow("light-nl") << ColorScheme::light << u"nl"_s;
+        QTest::newRow("dark-nl") << ColorScheme::dark << u"nl"_s;
+    }
+
+    // Idle, recording with its levels, the transcript and the result.
+    void screenshots()
+    {
+        QFETCH(ColorScheme, scheme);
+        QFETCH(QString, lang);
+        const UiTest::SchemeScope look(scheme);
+        Loc::shared().setLang(lang);
+        m_tool.answer(toolAnswer(meetingAnswer));
+        MeetingRecorderView sheet(*m_store, makeSession(), makeRecorder(), *m_consent);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        QVERIFY(!Screenshots::save(&sheet, u"meeting-recorder-idle-"_s + tag).isNull());
+
+        record(sheet);
+        QTRY_VERIFY(sheet.recorder().micLevel() > 0.2F);
+        QTest::qWait(50);
+        QVERIFY(!Screenshots::save(&sheet, u"meeting-recorder-recording-"_s + tag).isNull());
+        QTRY_VERIFY(m_fed && m_fed->atEnd());
+        stop(sheet);
+        QTRY_VERIFY_WITH_TIMEOUT(sheet.recorder().state().kind() == State::done, 60000);
+        QTest::qWait(50);
+        QVERIFY(!Screenshots::save(&sheet, u"meeting-recorder-transcript-"_s + tag).isNull());
+        QTest::mouseClick(button(sheet, Loc::text(u"rec.extract"_s, lang)), Qt::LeftButton);
+        QTRY_VERIFY(button(sheet, Loc::text(u"rec.createAll"_s, lang)));
+        QTest::qWait(50);
+        QVERIFY(!Screenshots::save(&sheet, u"meeting-recorder-result-"_s + tag).isNull());
+        Loc::shared().setLang(u"en"_s);
+    }
+
+private:
+    CaptureSession* makeSession()
+    {
+        return storeCaptureSession(CapturePrompt::meetingTranscript(), *m_store, *m_session, *m_consent,
+                                   *m_bridge);
+    }
+
+    // The spoken file as the microphone; the computer's sound is missing.
+    MeetingRecorder* makeRecorder()
+    {
+        MeetingRecorder::Inputs inputs;
+        inputs.microphone = [this]() -> std::unique_ptr<CaptureInput> {
+            auto input = std::make_unique<FileCaptureInput>(m_speech);
+            m_fed = input.get();
+            return input;
+        };
+        return new MeetingRecorder(u"en-US"_s, CaptureSource::both, inputs);
+    }
+
+    void record(MeetingRecorderView& sheet)
+    {
+        QTest::mouseClick(sheet.findChild<RecordButton*>(), Qt::LeftButton);
+        QTRY_COMPARE(sheet.recorder().state().kind(), State::recording);
+    }
+
+    void stop(MeetingRecorderView& sheet)
+    {
+        QTest::mouseClick(sheet.findChild<RecordButton*>(), Qt::LeftButton);
+        QVERIFY(sheet.recorder().state().kind() != State::recording);
+    }
+
+    static void clickInQuestion(QWidget& sheet, const QString& text)
+    {
+        QMessageBox* question = sheet.findChild<QMessageBox*>();
+        for (QAbstractButton* each : question->buttons()) {
+            if (each->text() == text) {
+                QTest::mouseClick(each, Qt::LeftButton);
+                return;
+            }
+        }
+        QFAIL(qPrintable(u"no button "_s + text));
+    }
+
+    QStringList serverNames(const QString& path)
+    {
+        QStringList names;
+        for (const QJsonValue& row : m_http->get(path, m_user).rows())
+            names.append(row.toObject().begin()->toString());
+        return names;
+    }
+
+    TestServer m_server;
+    AiTest::PrivateDefaults m_defaults;
+    AiTest::FakeClaude m_tool;
+    QTemporaryDir m_audio;
+    QString m_speech;
+    QPointer<FileCaptureInput> m_fed;
+    std::unique_ptr<AuthStore> m_session;
+    TestUser m_user;
+    std::unique_ptr<HttpTestClient> m_http;
+    FakeProfiles m_profiles;
+    FakeQuestion m_question;
+    std::unique_ptr<AIConsentStore> m_consent;
+    std::unique_ptr<AIProviderStore> m_providers;
+    std::unique_ptr<ClaudeBridge> m_bridge;
+    std::unique_ptr<AppStore> m_store;
+};
+
+QTEST_MAIN(RecorderScreenTest)
+#include "tst_recorderscreen.moc"
