@@ -4,27 +4,6 @@
 
 namespace ComposerBrand {
 
-BrandProfile brandProfile(const std::optional<InvoiceStyle>& style)
-{
-    BrandProfile profile;
-    if (!style)
-        return profile;
-    const auto take = [](const std::optional<QString>& value, QString& into) {
-        if (value)
-            into = *value;
-    };
-    take(style->accent_hex, profile.palette.accent);
-    take(style->palette_ink, profile.palette.ink);
-    take(style->palette_paper, profile.palette.paper);
-    take(style->palette_muted, profile.palette.muted);
-    take(style->palette_border, profile.palette.border);
-    profile.palette.bannerBg = style->palette_banner;
-    profile.fonts.display = style->font_display;
-    profile.fonts.body = style->font_body;
-    profile.logoDataURI = style->logo_data_uri;
-    return profile;
-}
-
 QString entryLabel(const InvoiceTemplate& invoiceTemplate)
 {
     if (invoiceTemplate.style && invoiceTemplate.style->company)

@@ -1,19 +1,13 @@
 #pragma once
 
-#include "invoices/BrandProfile.h"
 #include "records/InvoiceTemplate.h"
 
 #include <QString>
 
 #include <optional>
 
-// How the composer names and colours an invoice template, and the brand
-// profile a template's style gives the renderers.
+// How the composer names and colours an invoice template.
 namespace ComposerBrand {
-
-// The style's palette, fonts and logo as stored, the default profile's
-// values where the style has none.
-BrandProfile brandProfile(const std::optional<InvoiceStyle>& style);
 
 // The style's company when present (also when empty), else the template's name.
 QString entryLabel(const InvoiceTemplate& invoiceTemplate);

@@ -1,9 +1,8 @@
 #include "composer/ComposerState.h"
 
 #include "accounts/AuthStore.h"
-#include "composer/ComposerBrand.h"
 #include "composer/ComposerPeriod.h"
-#include "composer/InvoiceNumberPeek.h"
+#include "invoices/StyleBrand.h"
 #include "records/Clock.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
@@ -146,7 +145,7 @@ ComposerSnapshot ComposerState::snapshot() const
         made.vatOverridePercent = m_fields.vatPercent;
     if (made.style)
         made.vatDefaultPercent = made.style->vat_rate;
-    made.brand = ComposerBrand::brandProfile(made.style);
+    made.brand = styleBrand(made.style);
     made.layout = InvoiceLayouts::resolved(made.style);
     made.customHTML = made.style ? made.style->custom_template_html : std::nullopt;
     made.metadata = pdfMetadata(made.composition);
@@ -173,31 +172,40 @@ QCoro::Task<void> ComposerState::startUp()
         else if (!m_store.account().projects().isEmpty())
             m_fields.selectedProjectId = m_store.account().projects().first().id;
     }
-    if (!m_fields.selectedTemplateId) {
-        if (const std::optional<InvoiceTemplate> active = m_store.invoices().activeInvoiceTemplate())
-            m_fields.selectedTemplateId = active->id;
-    }
     emit changed();
 
     const Alive alive(this, &m_auth, &m_store);
-    co_await regenerate();
+    co_await proposeNumber();
     if (!alive)
         co_return;
     if (!m_fields.selectedTemplateId) {
         if (const std::optional<InvoiceTemplate> active = m_store.invoices().activeInvoiceTemplate())
             m_fields.selectedTemplateId = active->id;
     }
-    proposeNumber();
     emit changed();
+    co_await regenerate();
+    if (!alive)
+        co_return;
+    // The templates may have come with the reload.
+    if (!m_fields.selectedTemplateId) {
+        if (const std::optional<InvoiceTemplate> active = m_store.invoices().activeInvoiceTemplate())
+            edit([&](ComposerFields& f) { f.selectedTemplateId = active->id; });
+    }
 }
 
-void ComposerState::proposeNumber()
+QCoro::Task<void> ComposerState::proposeNumber()
 {
-    if (!m_fields.invoiceNumber.isEmpty() || !m_auth.userId())
-        return;
-    m_fields.invoiceNumber = peekInvoiceNumber(m_store.account().invoices(), *m_auth.userId(),
-                                               Clock::now().toLocalTime().date().year());
-    m_fields.proposedNumber = m_fields.invoiceNumber;
+    if (!m_fields.invoiceNumber.isEmpty())
+        co_return;
+    const Alive alive(this, &m_auth, &m_store);
+    const std::optional<QString> next = co_await m_store.invoices().peekInvoiceNumber(m_auth);
+    // A number typed while the backend answered stays.
+    if (!alive || !next || !m_fields.invoiceNumber.isEmpty())
+        co_return;
+    edit([&](ComposerFields& f) {
+        f.invoiceNumber = *next;
+        f.proposedNumber = *next;
+    });
 }
 
 QCoro::Task<void> ComposerState::regenerate()
@@ -414,6 +422,5 @@ QCoro::Task<void> ComposerState::save(InvoiceStatus status)
     co_await regenerate();
     if (!alive)
         co_return;
-    proposeNumber();
-    emit changed();
+    co_await proposeNumber();
 }

@@ -75,8 +75,10 @@ public:
     // The values and the rendering's inputs as they are now.
     ComposerSnapshot snapshot() const;
 
-    // Applies the main window's pending request, picks the project and the
-    // template, reloads, and proposes the next invoice number.
+    // Applies the main window's pending request, picks the project, proposes
+    // the number the backend will most likely give the next invoice, picks
+    // the template and reloads. The number field stays empty while the
+    // backend is asked, and when it cannot answer (the store reports it).
     QCoro::Task<void> startUp();
     // Reloads the store and the billed sets; ticks every offered task when
     // none is ticked.
@@ -119,7 +121,9 @@ signals:
     void changed();
 
 private:
-    void proposeNumber();
+    // Asks the backend for the next number without using it up: opening a
+    // composer uses up no number; the save step allocates the real one.
+    QCoro::Task<void> proposeNumber();
     void startRegenerate();
 
     AppStore& m_store;

@@ -12,6 +12,7 @@
 #include "store/Timestamps.h"
 
 #include <QCoro/QCoroSignal>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -81,6 +82,32 @@ QCoro::Task<void> joined(std::shared_ptr<ReadJoin> join, std::shared_ptr<CoreRow
     }
 }
 
+// The projects read, with the changes made here while the read was under
+// way laid over them: a project added or changed since `before` (as `now`
+// holds it) replaces its read copy or comes first, one gone since stays gone.
+QList<Project> withChangesSince(QList<Project> read, const QList<Project>& before, const QList<Project>& now)
+{
+    QHash<QString, const Project*> earlier;
+    for (const Project& project : before)
+        earlier.insert(project.id, &project);
+    QSet<QString> kept;
+    QList<Project> added;
+    for (const Project& project : now) {
+        kept.insert(project.id);
+        const Project* was = earlier.value(project.id);
+        if (was && *was == project)
+            continue;
+        const auto copy =
+            std::find_if(read.begin(), read.end(), [&](const Project& row) { return row.id == project.id; });
+        if (copy != read.end())
+            *copy = project;
+        else
+            added.append(project);
+    }
+    read.removeIf([&](const Project& row) { return earlier.contains(row.id) && !kept.contains(row.id); });
+    return added + read;
+}
+
 } // namespace
 
 FullReload::FullReload(AppStore& store, SyncArea& sync) : m_store(store), m_sync(sync) {}
@@ -110,6 +137,9 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
     // moves between pages; the time entries page by keyset. The first failure ends the wait at once and stops
     // the other reads before their next page.
     const qint64 pageSize = m_store.pageSize();
+    // The projects as shown when the read goes out: what differs from them
+    // when the answer comes was made, changed or deleted here meanwhile.
+    const QList<Project> projectsWhenRead = m_store.account().projects();
     const auto join = std::make_shared<ReadJoin>(4);
     const auto rows = std::make_shared<CoreRows>();
     const std::shared_ptr<const bool> stop = join->stopFlag();
@@ -148,7 +178,8 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
     const std::optional<QString> userId = auth.userId();
     m_sync.m_currentUserId = userId;
     m_store.setProfile(chosenProfile(*rows->profiles, userId));
-    const QList<Project> readProjects = *rows->projects;
+    const QList<Project> readProjects =
+        withChangesSince(*rows->projects, projectsWhenRead, m_store.account().projects());
     m_store.account().replaceProjects(readProjects);
 
     co_await m_store.account().loadTeams(auth);

@@ -4,7 +4,7 @@
 #include "composer/ComposerBrand.h"
 #include "composer/ComposerPeriod.h"
 #include "composer/ComposerState.h"
-#include "composer/InvoiceNumberPeek.h"
+#include "invoices/StyleBrand.h"
 #include "store/StoreSeed.h"
 #include "support/TestClock.h"
 
@@ -25,14 +25,6 @@ QStringList titles(const QList<Earnings::BuiltLine>& lines)
     for (const Earnings::BuiltLine& line : lines)
         made.append(line.title);
     return made;
-}
-
-Invoice invoiceNumbered(const QString& userId, const QString& number)
-{
-    Invoice invoice;
-    invoice.user_id = userId;
-    invoice.number = number;
-    return invoice;
 }
 
 } // namespace
@@ -120,9 +112,21 @@ private slots:
             u"next_invoice_number"_s, m_fx.me().token, QJsonObject{}));
         QCOMPARE(next, u"2026-0001"_s);
 
+        // The backend's count goes on from the number it handed out, though
+        // no invoice carries it.
+        ComposerState later(m_fx.store(), m_fx.auth());
+        awaitTask(later.startUp());
+        QCOMPARE(later.fields().invoiceNumber, u"2026-0002"_s);
+        later.edit([](ComposerFields& f) { f.invoiceNumber = u"A-17"_s; });
+        QVERIFY(!later.snapshot().numberProposed);
+
+        // A number typed while the backend is asked stays.
         ComposerState typed(m_fx.store(), m_fx.auth());
-        awaitTask(typed.startUp());
-        typed.edit([](ComposerFields& f) { f.invoiceNumber = u"A-17"_s; });
+        QCoro::Task<void> starting = typed.startUp();
+        QVERIFY(typed.fields().invoiceNumber.isEmpty());
+        typed.edit([](ComposerFields& f) { f.invoiceNumber = u"B-1"_s; });
+        awaitTask(std::move(starting));
+        QCOMPARE(typed.fields().invoiceNumber, u"B-1"_s);
         QVERIFY(!typed.snapshot().numberProposed);
     }
 
@@ -374,21 +378,9 @@ private slots:
         QCOMPARE(::clientInitials(name), initials);
     }
 
-    void proposedNumberFollowsTheHighestOfTheYear()
-    {
-        const QList<Invoice> invoices{
-            invoiceNumbered(u"me"_s, u"2026-0007"_s), invoiceNumbered(u"me"_s, u"2026-12"_s),
-            invoiceNumbered(u"me"_s, u"2026-abc"_s), invoiceNumbered(u"me"_s, u"2025-0050"_s),
-            invoiceNumbered(u"someone"_s, u"2026-0099"_s)};
-        QCOMPARE(peekInvoiceNumber(invoices, u"me"_s, 2026), u"2026-0013"_s);
-        QCOMPARE(peekInvoiceNumber({}, u"me"_s, 2026), u"2026-0001"_s);
-        QCOMPARE(peekInvoiceNumber({invoiceNumbered(u"me"_s, u"2026-0999"_s)}, u"me"_s, 2026),
-                 u"2026-1000"_s);
-    }
-
     void brandFollowsTheStyleAsStored()
     {
-        const BrandProfile fallback = ComposerBrand::brandProfile(std::nullopt);
+        const BrandProfile fallback = styleBrand(std::nullopt);
         QCOMPARE(fallback, BrandProfile());
         QCOMPARE(fallback.palette.accent, u"#E8761A"_s);
 
@@ -400,7 +392,7 @@ private slots:
         style.palette_banner = u"#101010"_s;
         style.font_body = u"Inter"_s;
         chosen.style = style;
-        const BrandProfile brand = ComposerBrand::brandProfile(style);
+        const BrandProfile brand = styleBrand(style);
         QCOMPARE(brand.palette.accent, u" #1a2B3c "_s); // unchanged, blanks and all
         QCOMPARE(brand.palette.ink, u"#0C0A08"_s);      // ink only from palette_ink
         QCOMPARE(brand.palette.bannerBg, std::optional(u"#101010"_s));

@@ -47,6 +47,22 @@ QAction* menuItem(QPushButton* button, const QString& text)
     return nullptr;
 }
 
+// Whether the widget, as drawn now, shows the colour somewhere.
+bool showsColour(QWidget* widget, const QColor& colour)
+{
+    const QImage drawn = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < drawn.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        for (int x = 0; x < drawn.width(); ++x) {
+            const int distance = qAbs(qRed(line[x]) - colour.red()) + qAbs(qGreen(line[x]) - colour.green()) +
+                                 qAbs(qBlue(line[x]) - colour.blue());
+            if (distance < 24)
+                return true;
+        }
+    }
+    return false;
+}
+
 int rowOf(const TaskTreeModel& model, const QString& title)
 {
     for (int row = 0; row < model.rowCount(); ++row) {
@@ -286,6 +302,39 @@ private slots:
         QVERIFY(composer.metadataPane()->isVisible());
     }
 
+    void templateChipShowsItsDotBesideTheName()
+    {
+        StoreFixture::insertRow<AnyRow>(
+            m_fx.me(), u"invoice_templates"_s,
+            QJsonObject{
+                {u"name"_s, u"House style"_s},
+                {u"is_default"_s, true},
+                {u"style"_s, QJsonObject{{u"company"_s, u"Studio Vos"_s}, {u"accent_hex"_s, u"#2F6FDE"_s}}}});
+        InvoiceWindow window(m_fx.store(), m_fx.auth(), nullptr, false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QLabel* name = window.templateChip();
+        QTRY_COMPARE(name->text(), u"Studio Vos"_s);
+        QWidget* chip = name->parentWidget();
+        QLabel* dot = nullptr;
+        for (QLabel* candidate : chip->findChildren<QLabel*>()) {
+            if (candidate != name)
+                dot = candidate;
+        }
+        QVERIFY(dot);
+        QCoreApplication::sendPostedEvents(); // the chip laid out with its text
+
+        // The accent fills the dot and stays out of the name's place.
+        const QColor accent(u"#2F6FDE"_s);
+        QVERIFY(!dot->geometry().intersects(name->geometry()));
+        QVERIFY(showsColour(dot, accent));
+        QVERIFY(!showsColour(name, accent));
+        const QImage drawn = chip->grab().toImage();
+        const qreal scale = drawn.devicePixelRatio();
+        const QPoint dotCentre = dot->geometry().center() * scale;
+        QCOMPARE(drawn.pixelColor(dotCentre).name(), accent.name());
+    }
+
     void screenshots_data() { UiTest::addLookRows(); }
 
     void screenshots()
@@ -312,13 +361,17 @@ private slots:
         ComposerState& state = filled.composer()->state();
         QTRY_COMPARE(state.fields().selectedTaskIds.size(), 4);
         QTRY_VERIFY(!state.fields().working && state.selectedTemplate());
+        HTMLInvoicePreview* preview = filled.composer()->preview();
+        const int rendersBefore = preview->renderCount();
         state.edit([](ComposerFields& f) {
             f.clientName = u"Acme BV"_s;
             f.clientAddress = u"Kade 1\n1011 AB Amsterdam"_s;
         });
-        QTRY_VERIFY_WITH_TIMEOUT(!filled.composer()->preview()->shownPDF().isEmpty() &&
-                                     !filled.composer()->preview()->isRendering(),
+        // The render with the client is on show, and its page is drawn.
+        QTRY_VERIFY_WITH_TIMEOUT(preview->renderCount() > rendersBefore && !preview->isRendering() &&
+                                     !preview->shownPDF().isEmpty(),
                                  30000);
+        QTRY_VERIFY_WITH_TIMEOUT(showsColour(preview, QColor(u"#2F6FDE"_s)), 30000);
         QVERIFY(!Screenshots::save(&filled, u"composer-filled"_s + suffix).isNull());
 
         // The billing bookkeeping could not be read.

@@ -233,8 +233,11 @@ private slots:
     {
         TestClock clock(now);
         seedAccount();
-        int opened = 0;
-        EarningsDashboard screen(m_fx.store(), m_fx.auth(), [&opened] { ++opened; });
+        int composerOpened = 0;
+        int archiveOpened = 0;
+        EarningsDashboard screen(
+            m_fx.store(), m_fx.auth(), [&composerOpened] { ++composerOpened; },
+            [&archiveOpened] { ++archiveOpened; });
         screen.resize(900, 1400);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
@@ -256,19 +259,22 @@ private slots:
         QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
         menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QCOMPARE(actionTitles(menu), QStringList{u"Open in factuur tab"_s});
+        // The invoice window opens on the saved invoices.
         trigger(menu, u"Open in factuur tab"_s);
-        QCOMPARE(opened, 1);
+        QCOMPARE(archiveOpened, 1);
 
         auto* all = named<QPushButton>(screen, u"Bekijk alle"_s);
         QVERIFY(all && all->isVisible());
         QTest::mouseClick(all, Qt::LeftButton);
-        QCOMPARE(opened, 2);
+        QCOMPARE(archiveOpened, 2);
+        QCOMPARE(composerOpened, 0);
 
         // Without an invoice design the call to action asks for one first.
         auto* design = named<QPushButton>(screen, u"Maak mijn factuurontwerp"_s);
         QVERIFY(design && design->isVisible());
         QTest::mouseClick(design, Qt::LeftButton);
-        QCOMPARE(opened, 3);
+        QCOMPARE(composerOpened, 1);
+        QCOMPARE(archiveOpened, 2);
     }
 
     void voidingWaitsForConfirmation()

@@ -449,6 +449,41 @@ private slots:
         QVERIFY(QFile::exists(m_downloads.filePath(u"factuur-U-1.pdf"_s)));
     }
 
+    void aDownloadThatCannotBeWrittenSaysSo()
+    {
+        const AnyRow sent = invoiceRow(u"W-1"_s, u"sent"_s);
+        const QString path = m_fx.me().id + u"/invoices/"_s + sent.json[u"id"_s].toString() + u".pdf"_s;
+        const QByteArray pdf = "%PDF-1.4\n" + QByteArray(1200, ' ');
+        awaitTask(Supabase::shared().uploadObject(u"invoice-templates"_s, path, pdf, u"application/pdf"_s,
+                                                  m_fx.me().token));
+        awaitTask(Supabase::shared().update<AnyRow>(u"invoices"_s, m_fx.me().token,
+                                                    {{u"id"_s, u"eq."_s + sent.json[u"id"_s].toString()}},
+                                                    QJsonObject{{u"pdf_path"_s, path}}));
+        loadInvoices();
+        InvoiceArchiveView view(store(), m_fx.auth());
+        view.resize(700, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // A folder that cannot be made: a file stands in its place.
+        QFile blocker(m_downloads.filePath(u"blocked"_s));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString target = blocker.fileName() + u"/factuur-W-1.pdf"_s;
+
+        view.actions().download(store().account().invoices().first());
+        QFileDialog* panel = nullptr;
+        QTRY_VERIFY((panel = shown<QFileDialog>(view, u"savePdf"_s)));
+        panel->selectFile(target);
+        static_cast<QDialog*>(panel)->accept();
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY((box = shown(view, u"pdfNotWritten"_s)));
+        QCOMPARE(box->text(), u"Opslaan mislukt"_s);
+        QCOMPARE(box->informativeText(), target);
+        QVERIFY(!QFile::exists(target));
+        QTRY_VERIFY(!view.actions().isDownloading(store().account().invoices().first().id));
+        box->close();
+    }
+
     void screenshots_data() { UiTest::addLookRows(); }
 
     void screenshots()

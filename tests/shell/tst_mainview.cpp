@@ -5,6 +5,7 @@
 #include "composer/ComposerState.h"
 #include "composer/views/ComposerView.h"
 #include "composer/views/InvoiceWindow.h"
+#include "earnings/views/EarningsDashboard.h"
 #include "platform/keychain/Keychain.h"
 #include "projects/views/NewProjectSheet.h"
 #include "records/UserDefaults.h"
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -70,6 +72,7 @@ private slots:
     void personMenuOpensTheSummarySheets();
     void newMenuOffersTheQuickAddHint();
     void invoiceRequestsOpenTheInvoiceWindow();
+    void recentInvoicesOpenTheArchive();
     void tooltipsNameTheKeysOfThisDesktop();
 
 private:
@@ -511,6 +514,32 @@ void MainViewTest::invoiceRequestsOpenTheInvoiceWindow()
     m_fx.store().billing().openInvoiceComposerForTaskIds({m_tasks[1].id});
     QCOMPARE(windows().size(), 1);
     QCOMPARE(invoices->composer()->state().fields().selectedTaskIds, QSet<QString>{m_tasks[1].id});
+    invoices->close();
+}
+
+void MainViewTest::recentInvoicesOpenTheArchive()
+{
+    showMainView();
+    const auto windows = [this] {
+        return m_window->findChildren<InvoiceWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    };
+    QPushButton* all = nullptr;
+    for (QPushButton* button : m_view->findChild<EarningsDashboard*>()->findChildren<QPushButton*>()) {
+        if (button->text() == u"Bekijk alle"_s)
+            all = button;
+    }
+    QVERIFY(all);
+    all->click();
+    QTRY_COMPARE(windows().size(), 1);
+    InvoiceWindow* invoices = windows().first();
+    QVERIFY(invoices->isVisible());
+    QCOMPARE(invoices->mode(), InvoiceWindow::Mode::archive);
+
+    // The open window turns from its composer to the archive.
+    invoices->setMode(InvoiceWindow::Mode::composer);
+    all->click();
+    QCOMPARE(windows().size(), 1);
+    QCOMPARE(invoices->mode(), InvoiceWindow::Mode::archive);
     invoices->close();
 }
 

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QStringList titles(const QList<TaskItem>& tasks)
@@ -22,6 +24,14 @@ QStringList entryIds(const QList<TimeEntry>& entries)
     QStringList result;
     for (const TimeEntry& entry : entries)
         result.append(entry.id);
+    return result;
+}
+
+QStringList names(const QList<Project>& projects)
+{
+    QStringList result;
+    for (const Project& project : projects)
+        result.append(project.name);
     return result;
 }
 
@@ -54,6 +64,8 @@ private slots:
     void everyListIsReadInPages();
     void entriesEndingTogetherArePagedWhole();
     void unbilledEntriesComeFromTheWindowAndBeforeIt();
+    void projectWritesDuringAReloadSurviveIt_data();
+    void projectWritesDuringAReloadSurviveIt();
 
 private:
     AppStore& store() { return m_fx.store(); }
@@ -456,6 +468,70 @@ void ReloadTest::unbilledEntriesComeFromTheWindowAndBeforeIt()
     awaitTask(partly.billing().loadUnbilledEntries(m_fx.auth(), held));
     QCOMPARE(partly.billing().unbilledError(), std::nullopt);
     QCOMPARE(partly.billing().unbilledEntries(), paged.billing().unbilledEntries());
+}
+
+void ReloadTest::projectWritesDuringAReloadSurviveIt_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("created") << QStringLiteral("create") << QStringList{u"Harbour"_s, u"Shed"_s, u"Site"_s};
+    QTest::newRow("renamed") << QStringLiteral("rename") << QStringList{u"Shed North"_s, u"Site"_s};
+    QTest::newRow("deleted") << QStringLiteral("delete") << QStringList{u"Site"_s};
+}
+
+// A write whose answer comes back while a reload started before it still
+// waits for its reads: the reload's projects, read before the write, do not
+// undo it.
+void ReloadTest::projectWritesDuringAReloadSurviveIt()
+{
+    QFETCH(QString, write);
+    QFETCH(QStringList, shown);
+    const TestUser& me = m_fx.me();
+    const Project site = StoreFixture::insertProject(me, u"Site"_s);
+    const TaskItem survey = StoreFixture::insertTask(me, site.id, u"Survey"_s);
+    // Pages of time entries keep the reload reading after its projects came
+    // back, in one page.
+    QJsonArray entries;
+    for (int i = 0; i < 30; ++i) {
+        const QDateTime ended = now().addSecs(-600 * (i + 1));
+        entries.append(QJsonObject{{u"task_id"_s, survey.id},
+                                   {u"project_id"_s, site.id},
+                                   {u"started_at"_s, StoreFixture::isoText(ended.addSecs(-60))},
+                                   {u"ended_at"_s, StoreFixture::isoText(ended)},
+                                   {u"duration_seconds"_s, 60}});
+    }
+    StoreFixture::insertRows<AnyRow>(me, u"time_entries"_s, entries);
+    const Project shed = StoreFixture::insertProject(me, u"Shed"_s);
+
+    AppStore paged(3);
+    awaitTask(paged.sync().refreshAll(m_fx.auth()));
+    QCOMPARE(names(paged.account().projects()), (QStringList{u"Shed"_s, u"Site"_s}));
+
+    QSignalSpy projectsChanged(&paged.account(), &AccountData::projectsChanged);
+    QCoro::Task<void> reloading = paged.sync().refreshAll(m_fx.auth());
+    if (write == u"create"_s) {
+        AIProjectDraft harbour;
+        harbour.name = u"Harbour"_s;
+        AIParseResult answer;
+        answer.projects = QList<AIProjectDraft>{harbour};
+        QCOMPARE(awaitTask(paged.assistant().applyAIResult(answer, m_fx.auth())).projectsCreated, 1);
+    } else if (write == u"rename"_s) {
+        ProjectPatch patch;
+        patch.name = u"Shed North"_s;
+        awaitTask(paged.projects().updateProject(shed.id, patch, m_fx.auth()));
+    } else {
+        awaitTask(paged.projects().deleteProject(shed, m_fx.auth()));
+    }
+    const qsizetype changesByTheWrite = projectsChanged.size();
+    QCOMPARE(names(paged.account().projects()), shown);
+    awaitTask(std::move(reloading));
+    QVERIFY2(projectsChanged.size() > changesByTheWrite, "the reload put its projects in after the write");
+
+    QCOMPARE(paged.lastError(), std::nullopt);
+    QCOMPARE(names(paged.account().projects()), shown);
+    // The next reload reads the write and shows the same.
+    awaitTask(paged.sync().refreshAll(m_fx.auth()));
+    QCOMPARE(names(paged.account().projects()), shown);
 }
 
 QTEST_GUILESS_MAIN(ReloadTest)

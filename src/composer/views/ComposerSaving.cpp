@@ -7,7 +7,6 @@
 #include "text/Loc.h"
 
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -49,23 +48,9 @@ QCoro::Task<void> exportPDF(QPointer<QWidget> parent, ComposerSnapshot snapshot)
     const QByteArray pdf = co_await InvoiceRendering::finalPDF(renderInputs(snapshot));
     if (!parent)
         co_return;
-    const QString lang = Loc::currentCode();
-    auto* dialog = new QFileDialog(parent, invoiceArchiveText(u"archiveDownload"_s, lang));
+    QFileDialog* dialog = InvoicePdfFiles::offerToSave(
+        parent, invoiceArchiveText(u"archiveDownload"_s, Loc::currentCode()), snapshot.invoiceNumber, pdf);
     dialog->setObjectName(u"exportPdf"_s);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setMimeTypeFilters({u"application/pdf"_s});
-    dialog->setDirectory(InvoicePdfFiles::downloadsFolder());
-    dialog->selectFile(InvoicePdfFiles::fileName(snapshot.invoiceNumber));
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [dialog, pdf, lang](const QString& chosen) {
-        const QString path = InvoicePdfFiles::withPdfExtension(chosen);
-        if (!InvoicePdfFiles::write(path, pdf)) {
-            QMessageBox::warning(dialog->parentWidget(), invoiceArchiveText(u"writeFailedTitle"_s, lang),
-                                 path);
-        }
-    });
-    dialog->open();
 }
 
 } // namespace

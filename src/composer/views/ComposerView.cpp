@@ -1,12 +1,12 @@
 #include "composer/views/ComposerView.h"
 
-#include "composer/ComposerBrand.h"
 #include "composer/ComposerState.h"
 #include "composer/views/BrandCard.h"
 #include "composer/views/ComposerWidgets.h"
 #include "composer/views/MetadataPane.h"
 #include "composer/views/PeriodCard.h"
 #include "composer/views/TaskTreeCard.h"
+#include "invoices/StyleBrand.h"
 #include "invoices/views/HTMLInvoicePreview.h"
 #include "projects/views/CompanySearchSheet.h"
 #include "store/AppStore.h"
@@ -175,7 +175,7 @@ void ComposerView::showFrame(const ComposerFrame& frame)
         InvoiceRenderInputs inputs;
         inputs.draft = frame.draft;
         inputs.style = chosen ? chosen->style : std::nullopt;
-        inputs.brand = ComposerBrand::brandProfile(inputs.style);
+        inputs.brand = styleBrand(inputs.style);
         inputs.layout = InvoiceLayouts::resolved(inputs.style);
         inputs.customHTML = inputs.style ? inputs.style->custom_template_html : std::nullopt;
         inputs.currency = frame.currency;

@@ -228,16 +228,18 @@ void InvoiceWindow::setMode(Mode mode)
 void InvoiceWindow::refreshHeader()
 {
     const std::optional<InvoiceTemplate> active = m_store.invoices().activeInvoiceTemplate();
-    m_chip->setVisible(active.has_value());
+    m_chipBox->setVisible(active.has_value());
     if (active) {
         m_chip->setText(ComposerBrand::entryLabel(*active));
         m_chip->setAccessibleName(m_chip->text());
         const InvoiceTemplate chosen = *active;
         const QString accent = ComposerBrand::accentColour(&chosen).value_or(Theme::primary().name());
-        m_chip->setStyleSheet(
-            QStringLiteral("QLabel { background: %1; border-radius: 10px; border-left: 8px solid "
-                           "%2; }")
-                .arg(Theme::highlight().name(), accent));
+        // The dot and the capsule are shapes of their own beside the text, never under it.
+        m_chipDot->setStyleSheet(
+            QStringLiteral("QLabel { background: %1; border-radius: 4px; }").arg(accent));
+        m_chipBox->setStyleSheet(QStringLiteral("#chip { background: %1; border-radius: %2px; }")
+                                     .arg(Theme::highlight().name())
+                                     .arg(m_chipBox->sizeHint().height() / 2));
     }
     const qsizetype count = m_store.account().invoices().size();
     const QString title = text("invoiceArchiveTitle");

@@ -88,7 +88,7 @@ protected:
 } // namespace
 
 EarningsDashboard::EarningsDashboard(AppStore& store, AuthStore& auth, std::function<void()> onOpenInvoice,
-                                     QWidget* parent)
+                                     std::function<void()> onOpenArchive, QWidget* parent)
     : QScrollArea(parent)
     , m_store(store)
     , m_auth(auth)
@@ -106,7 +106,7 @@ EarningsDashboard::EarningsDashboard(AppStore& store, AuthStore& auth, std::func
     m_column->addWidget(buildHero());
     m_column->addWidget(m_splitCard = buildSplitCard());
     m_column->addWidget(m_chartsRow = buildChartsRow());
-    m_column->addWidget(m_recentInvoices = new RecentInvoicesCard(m_store, m_auth, m_onOpenInvoice));
+    m_column->addWidget(m_recentInvoices = new RecentInvoicesCard(m_store, m_auth, std::move(onOpenArchive)));
     m_column->addWidget(m_breakdownCard = buildBreakdownCard());
     m_column->addStretch(1);
     setWidget(content);

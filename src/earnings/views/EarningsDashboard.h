@@ -34,9 +34,12 @@ public:
     using ProjectEarn = EarningsFigures::ProjectEarn;
     using TaskEarn = EarningsFigures::TaskEarn;
 
-    // `onOpenInvoice` opens the invoice window; without it no button offers to.
+    // `onOpenInvoice` opens the invoice window on a new invoice, for the
+    // guiding cards; without it their buttons do nothing. `onOpenArchive`
+    // opens it on the saved invoices, for the recent invoices; without it
+    // that card offers no button to.
     EarningsDashboard(AppStore& store, AuthStore& auth, std::function<void()> onOpenInvoice = {},
-                      QWidget* parent = nullptr);
+                      std::function<void()> onOpenArchive = {}, QWidget* parent = nullptr);
 
     // The period in days; below 1 means all time.
     int rangeDays() const { return m_rangeDays; }

@@ -157,12 +157,12 @@ void InvoiceRow::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-RecentInvoicesCard::RecentInvoicesCard(AppStore& store, AuthStore& auth, std::function<void()> onOpenInvoice,
+RecentInvoicesCard::RecentInvoicesCard(AppStore& store, AuthStore& auth, std::function<void()> onOpenArchive,
                                        QWidget* parent)
     : Card(nullptr, false, parent)
     , m_store(store)
     , m_auth(auth)
-    , m_onOpenInvoice(std::move(onOpenInvoice))
+    , m_onOpenArchive(std::move(onOpenArchive))
     , m_rows(new QVBoxLayout)
 {
     auto* content = new QWidget;
@@ -173,7 +173,7 @@ RecentInvoicesCard::RecentInvoicesCard(AppStore& store, AuthStore& auth, std::fu
     header->addWidget(
         text(QStringLiteral("RECENTE FACTUREN"), Theme::systemFont(11, QFont::DemiBold), Theme::textMuted));
     header->addStretch(1);
-    if (m_onOpenInvoice) {
+    if (m_onOpenArchive) {
         auto* all = new QPushButton(QStringLiteral("Bekijk alle"));
         all->setFlat(true);
         all->setFont(Theme::systemFont(11, QFont::DemiBold));
@@ -184,7 +184,7 @@ RecentInvoicesCard::RecentInvoicesCard(AppStore& store, AuthStore& auth, std::fu
                                "QPushButton:focus { text-decoration: underline; }")
                     .arg(Theme::primaryDeep().name()));
         });
-        connect(all, &QPushButton::clicked, this, [this] { m_onOpenInvoice(); });
+        connect(all, &QPushButton::clicked, this, [this] { m_onOpenArchive(); });
         header->addWidget(all);
     }
     column->addLayout(header);
@@ -217,7 +217,7 @@ void RecentInvoicesCard::setInvoices(const QList<Invoice>& invoices, const QList
 void RecentInvoicesCard::showMenu(const Invoice& invoice, const QPoint& globalPosition)
 {
     const QList<RecentInvoices::MenuItem> items = RecentInvoices::menu(
-        invoice.status, bool(m_onOpenInvoice), Loc::shared().t(QStringLiteral("inv.void.action")));
+        invoice.status, bool(m_onOpenArchive), Loc::shared().t(QStringLiteral("inv.void.action")));
     if (items.isEmpty())
         return;
     auto* menu = new QMenu(this);
@@ -235,7 +235,7 @@ void RecentInvoicesCard::showMenu(const Invoice& invoice, const QPoint& globalPo
             });
             break;
         case Kind::open:
-            menu->addAction(item.title, this, [this] { m_onOpenInvoice(); });
+            menu->addAction(item.title, this, [this] { m_onOpenArchive(); });
             break;
         case Kind::voidInvoice:
             menu->addAction(item.title, this, [this, invoice] { confirmVoid(invoice); });

@@ -59,14 +59,15 @@ private:
 };
 
 // The newest invoices with their menus: change the status, open the invoice
-// window, or void an invoice after a confirmation.
+// window on the saved invoices, or void an invoice after a confirmation.
 class RecentInvoicesCard : public Card
 {
     Q_OBJECT
 
 public:
-    // Without `onOpenInvoice` nothing here opens the invoice window.
-    RecentInvoicesCard(AppStore& store, AuthStore& auth, std::function<void()> onOpenInvoice,
+    // `onOpenArchive` opens the invoice window on the saved invoices; without
+    // it nothing here opens the invoice window.
+    RecentInvoicesCard(AppStore& store, AuthStore& auth, std::function<void()> onOpenArchive,
                        QWidget* parent = nullptr);
 
     void setInvoices(const QList<Invoice>& invoices, const QList<Project>& projects);
@@ -79,7 +80,7 @@ private:
 
     AppStore& m_store;
     AuthStore& m_auth;
-    std::function<void()> m_onOpenInvoice;
+    std::function<void()> m_onOpenArchive;
     QVBoxLayout* m_rows;
     QList<std::pair<Invoice, QString>> m_shown; // with their subtitles
     std::optional<Invoice> m_voidCandidate;

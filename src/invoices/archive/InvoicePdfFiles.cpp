@@ -1,7 +1,11 @@
 #include "invoices/archive/InvoicePdfFiles.h"
 
+#include "invoices/archive/ArchiveWords.h"
+
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -69,6 +73,31 @@ bool write(const QString& path, const QByteArray& bytes)
         return false;
     }
     return file.commit();
+}
+
+QFileDialog* offerToSave(QWidget* parent, const QString& title, const QString& number, const QByteArray& pdf)
+{
+    auto* dialog = new QFileDialog(parent, title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setMimeTypeFilters({u"application/pdf"_s});
+    dialog->setDirectory(downloadsFolder());
+    dialog->selectFile(fileName(number));
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [parent, pdf](const QString& chosen) {
+        const QString path = withPdfExtension(chosen);
+        if (write(path, pdf))
+            return;
+        const QString failed = ArchiveWords::text(u"writeFailedTitle"_s);
+        auto* box = new QMessageBox(QMessageBox::Warning, failed, failed, QMessageBox::Ok, parent);
+        box->setObjectName(u"pdfNotWritten"_s);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setTextFormat(Qt::PlainText);
+        box->setInformativeText(path);
+        box->open();
+    });
+    dialog->open();
+    return dialog;
 }
 
 } // namespace InvoicePdfFiles

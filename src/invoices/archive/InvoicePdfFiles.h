@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+class QFileDialog;
+class QWidget;
+
 // Where an invoice's PDF goes on this computer, and how it is written.
 namespace InvoicePdfFiles {
 
@@ -20,5 +23,12 @@ QString downloadsFolder();
 // Writes the bytes through a temporary file that replaces `path` only once
 // everything is written; false when that failed.
 bool write(const QString& path, const QByteArray& bytes);
+
+// Offers the PDF of the invoice with this number in a save panel over
+// `parent`, proposing its file name in the Downloads folder, and writes it
+// where the user chooses; a write that fails is reported in a warning
+// ("pdfNotWritten") over `parent`. The panel closes itself; its `finished`
+// signal tells when.
+QFileDialog* offerToSave(QWidget* parent, const QString& title, const QString& number, const QByteArray& pdf);
 
 } // namespace InvoicePdfFiles

@@ -1,6 +1,7 @@
 #include "invoices/archive/InvoiceRegeneration.h"
 
 #include "backend/Supabase.h"
+#include "invoices/StyleBrand.h"
 #include "records/Clock.h"
 #include "records/DayKey.h"
 #include "records/Json.h"
@@ -50,23 +51,6 @@ QList<Earnings::VatGroup> storedVatGroups(const QList<InvoiceLine>& lines,
 
 } // namespace
 
-BrandProfile brandFor(const std::optional<InvoiceStyle>& style)
-{
-    BrandProfile brand;
-    if (!style)
-        return brand;
-    brand.palette.accent = style->accent_hex.value_or(brand.palette.accent);
-    brand.palette.ink = style->palette_ink.value_or(brand.palette.ink);
-    brand.palette.paper = style->palette_paper.value_or(brand.palette.paper);
-    brand.palette.muted = style->palette_muted.value_or(brand.palette.muted);
-    brand.palette.border = style->palette_border.value_or(brand.palette.border);
-    brand.palette.bannerBg = style->palette_banner;
-    brand.fonts.display = style->font_display;
-    brand.fonts.body = style->font_body;
-    brand.logoDataURI = style->logo_data_uri;
-    return brand;
-}
-
 InvoiceRenderInputs inputsFor(const Invoice& invoice, const QList<InvoiceLine>& lines,
                               const QHash<QString, double>& lineVatPercents,
                               const std::optional<InvoiceTemplate>& invoiceTemplate,
@@ -91,7 +75,7 @@ InvoiceRenderInputs inputsFor(const Invoice& invoice, const QList<InvoiceLine>& 
 
     if (invoiceTemplate)
         inputs.style = invoiceTemplate->style;
-    inputs.brand = brandFor(inputs.style);
+    inputs.brand = styleBrand(inputs.style);
     inputs.layout = InvoiceLayouts::resolved(inputs.style);
     if (inputs.style && inputs.style->custom_template_html && !inputs.style->custom_template_html->isEmpty())
         inputs.customHTML = inputs.style->custom_template_html;

@@ -16,10 +16,6 @@
 // about it: its row, its lines, its template and the user's profile.
 namespace InvoiceRegeneration {
 
-// The brand of a template's style: its palette, fonts and logo, the default
-// brand where the style says nothing.
-BrandProfile brandFor(const std::optional<InvoiceStyle>& style);
-
 // The inputs to render the invoice again. The issue date is the stored day
 // (now when it does not read as one); a mixed-rate invoice gets its VAT
 // groups back from the percents its lines kept, otherwise the one rate is

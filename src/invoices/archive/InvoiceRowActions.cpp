@@ -230,19 +230,10 @@ QCoro::Task<void> InvoiceRowActions::download(Invoice invoice)
 
 void InvoiceRowActions::offerToSave(const Invoice& invoice, const QByteArray& pdf)
 {
-    auto* dialog = new QFileDialog(m_host, text(u"archiveDownload"_s));
+    QFileDialog* dialog =
+        InvoicePdfFiles::offerToSave(m_host, text(u"archiveDownload"_s), invoice.number, pdf);
     dialog->setObjectName(u"savePdf"_s);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setMimeTypeFilters({u"application/pdf"_s});
-    dialog->setDirectory(InvoicePdfFiles::downloadsFolder());
-    dialog->selectFile(InvoicePdfFiles::fileName(invoice.number));
-    connect(dialog, &QFileDialog::fileSelected, this, [pdf](const QString& path) {
-        InvoicePdfFiles::write(InvoicePdfFiles::withPdfExtension(path), pdf);
-    });
     connect(dialog, &QFileDialog::finished, this, [this, id = invoice.id] { setDownloading(id, false); });
-    dialog->open();
 }
 
 void InvoiceRowActions::offerToRegenerate(const Invoice& invoice)

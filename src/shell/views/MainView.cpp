@@ -69,9 +69,11 @@ MainView::MainView(AppStore& store, AuthStore& auth, TimerStore& timer, MainWind
     m_split->setChildrenCollapsible(false);
     m_split->setStretchFactor(0, 0);
     m_split->setStretchFactor(1, 1);
-    m_detail->setPageWidget(DetailRoute::Page::earnings, new EarningsDashboard(store, auth, [this] {
-                                MainViewSheets::openInvoiceWindow(window(), m_store, m_auth);
-                            }));
+    m_detail->setPageWidget(DetailRoute::Page::earnings,
+                            new EarningsDashboard(
+                                store, auth,
+                                [this] { MainViewSheets::openInvoiceWindow(window(), m_store, m_auth); },
+                                [this] { MainViewSheets::openInvoiceArchive(window(), m_store, m_auth); }));
     m_detail->setPageWidget(DetailRoute::Page::trips, new TripsView(store, auth));
     MainViewSheets::connectAll(*this, store, auth, actions);
 

@@ -62,23 +62,50 @@ void openEditProject(QWidget* window, const Project& project, AppStore& store, A
 
 } // namespace
 
-void openInvoiceWindow(QWidget* window, AppStore& store, AuthStore& auth)
+namespace {
+
+InvoiceWindow* shownInvoiceWindow(QWidget* window)
 {
     for (InvoiceWindow* open : window->findChildren<InvoiceWindow*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (open->isVisible()) {
-            if (store.view().pendingInvoiceContext())
-                open->startFresh();
-            open->raise();
-            open->activateWindow();
-            return;
-        }
+        if (open->isVisible())
+            return open;
     }
+    return nullptr;
+}
+
+InvoiceWindow* newInvoiceWindow(QWidget* window, AppStore& store, AuthStore& auth)
+{
     auto* invoices = new InvoiceWindow(store, auth, window);
     invoices->setAttribute(Qt::WA_DeleteOnClose);
     invoices->setSaveHandler(ComposerSaving::saveHandler(store, auth, invoices));
     invoices->setExportHandler(ComposerSaving::exportHandler(invoices));
     invoices->setArchivePage(new InvoiceArchiveView(store, auth));
+    return invoices;
+}
+
+} // namespace
+
+void openInvoiceWindow(QWidget* window, AppStore& store, AuthStore& auth)
+{
+    if (InvoiceWindow* open = shownInvoiceWindow(window)) {
+        if (store.view().pendingInvoiceContext())
+            open->startFresh();
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    newInvoiceWindow(window, store, auth)->show();
+}
+
+void openInvoiceArchive(QWidget* window, AppStore& store, AuthStore& auth)
+{
+    InvoiceWindow* invoices = shownInvoiceWindow(window);
+    if (!invoices)
+        invoices = newInvoiceWindow(window, store, auth);
+    invoices->setMode(InvoiceWindow::Mode::archive);
     invoices->show();
+    invoices->raise();
+    invoices->activateWindow();
 }
 
 void connectAll(MainView& view, AppStore& store, AuthStore& auth, MainWindowActions& actions)

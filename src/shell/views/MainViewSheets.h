@@ -17,5 +17,8 @@ void connectAll(MainView& view, AppStore& store, AuthStore& auth, MainWindowActi
 // Opens the invoice window over `window`, or brings the open one forward
 // (with a fresh composer when a request to invoice is pending).
 void openInvoiceWindow(QWidget* window, AppStore& store, AuthStore& auth);
+// Opens the invoice window over `window` on its archive of saved invoices,
+// or brings the open one forward and shows its archive.
+void openInvoiceArchive(QWidget* window, AppStore& store, AuthStore& auth);
 
 } // namespace MainViewSheets
