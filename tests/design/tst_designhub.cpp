@@ -515,6 +515,34 @@ void DesignHubTest::websiteRouteScansALocalSite()
     QCOMPARE(stored.first().style->html_template, std::optional(u"aiCustom"_s));
 }
 
+namespace {
+
+// Whether the widget, as drawn now, shows a page with text on it: dark
+// pixels inside the white of the paper. A page still being drawn is white.
+bool showsInk(QWidget* widget)
+{
+    const QImage drawn = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QRect paper;
+    for (int y = 0; y < drawn.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (qGray(line[x]) > 245)
+                paper |= QRect(x, y, 1, 1);
+        }
+    }
+    int ink = 0;
+    for (int y = paper.top(); y <= paper.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        for (int x = paper.left(); x <= paper.right(); ++x) {
+            if (qGray(line[x]) < 100)
+                ++ink;
+        }
+    }
+    return ink > 50;
+}
+
+} // namespace
+
 void DesignHubTest::screenshots()
 {
     QFETCH(ColorScheme, scheme);
@@ -539,9 +567,11 @@ void DesignHubTest::screenshots()
         drop(upload->dropTarget(), {QUrl::fromLocalFile(file.fileName())});
         QTRY_VERIFY_WITH_TIMEOUT(!upload->aiBusy() && !upload->generatingTemplate(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(upload->preview()->invoicePreview() &&
+                                     !upload->preview()->invoicePreview()->isRendering() &&
                                      !upload->preview()->invoicePreview()->shownPDF().isEmpty(),
                                  30000);
-        QCoreApplication::sendPostedEvents();
+        // The page is drawn, not only loaded: its text shows.
+        QTRY_VERIFY_WITH_TIMEOUT(showsInk(upload->preview()->invoicePreview()), 30000);
         QVERIFY(!Screenshots::save(&window, u"design-upload-picked"_s + suffix).isNull());
         QTest::mouseClick(hub->backButton(), Qt::LeftButton);
         QTest::mouseClick(hub->websiteTile(), Qt::LeftButton);

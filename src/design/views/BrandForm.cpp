@@ -223,7 +223,9 @@ QWidget* BrandForm::buildRecreationBlock()
     row->setSpacing(8);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(smallTitle(Texts::recreationBlockTitle()));
+    QLabel* recreationTitle = smallTitle(Texts::recreationBlockTitle());
+    recreationTitle->setWordWrap(true); // the form's column is narrow beside the button
+    titles->addWidget(recreationTitle);
     m_recreationNote = note(Texts::recreationHint());
     titles->addWidget(m_recreationNote);
     row->addLayout(titles, 1);
@@ -260,9 +262,13 @@ QWidget* BrandForm::buildRecreationBlock()
 
 QWidget* BrandForm::buildBottomRow()
 {
+    // The upload form's two buttons do not fit side by side in its column:
+    // "Use a different PDF" stands on a line of its own above the save button.
     auto* bottom = new QWidget;
-    auto* row = new QHBoxLayout(bottom);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* rows = new QVBoxLayout(bottom);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(8);
+    auto* row = new QHBoxLayout;
     row->setSpacing(8);
     row->addStretch(1);
     if (m_route == Route::pdfUpload) {
@@ -275,6 +281,10 @@ QWidget* BrandForm::buildBottomRow()
             emit differentPDFRequested();
         });
         row->addWidget(m_differentPDF);
+        rows->addLayout(row);
+        row = new QHBoxLayout;
+        row->setSpacing(8);
+        row->addStretch(1);
     }
     m_saveSpinner = new BusySpinner(14);
     row->addWidget(m_saveSpinner);
@@ -282,6 +292,7 @@ QWidget* BrandForm::buildBottomRow()
     PrimaryButtonStyle::apply(m_save);
     connect(m_save, &QPushButton::clicked, this, &BrandForm::saveRequested);
     row->addWidget(m_save);
+    rows->addLayout(row);
     return bottom;
 }
 

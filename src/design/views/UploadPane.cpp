@@ -29,7 +29,6 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -66,7 +65,6 @@ UploadPane::UploadPane(AppStore& store, AuthStore& auth, std::function<void()> o
     , m_extractor(new BrandExtractor(AIConsentStore::shared(), ClaudeBridge::shared(), this))
     , m_left(new QStackedWidget)
     , m_drop(new PdfDropTarget)
-    , m_formScroll(new QScrollArea)
     , m_form(new BrandForm(Route::pdfUpload))
     , m_preview(new DesignPreviewPanel(Route::pdfUpload, store))
     , m_layoutRow(new QWidget)
@@ -101,12 +99,8 @@ UploadPane::UploadPane(AppStore& store, AuthStore& auth, std::function<void()> o
     connect(&AIConsentStore::shared(), &AIConsentStore::stateChanged, this, &UploadPane::refresh);
     m_form->setDesign(m_design);
 
-    m_formScroll->setWidget(m_form);
-    m_formScroll->setWidgetResizable(true);
-    m_formScroll->setFrameShape(QFrame::NoFrame);
-    m_formScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_left->addWidget(m_drop);
-    m_left->addWidget(m_formScroll);
+    m_left->addWidget(m_form);
 
     auto* left = new SurfaceColumn;
     left->setFixedWidth(360);
@@ -345,7 +339,7 @@ void UploadPane::designChangedHere()
 void UploadPane::refresh()
 {
     const bool held = m_pickedData.has_value();
-    m_left->setCurrentWidget(held ? static_cast<QWidget*>(m_formScroll) : m_drop);
+    m_left->setCurrentWidget(held ? static_cast<QWidget*>(m_form) : m_drop);
     m_layoutRow->setVisible(held);
     m_layoutButton->setText(BrandDesignRules::layoutDisplayName(m_design.layout));
 

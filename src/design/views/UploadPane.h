@@ -19,7 +19,6 @@ class PaneColumn;
 class PdfDropTarget;
 class QPdfDocument;
 class QPushButton;
-class QScrollArea;
 class QStackedWidget;
 
 // The design route from an old PDF invoice. Until a PDF is picked the left
@@ -105,7 +104,6 @@ private:
 
     QStackedWidget* m_left;
     PdfDropTarget* m_drop;
-    QScrollArea* m_formScroll;
     BrandForm* m_form;
     DesignPreviewPanel* m_preview;
     QWidget* m_layoutRow;

@@ -30,7 +30,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace DesignWidgets;
@@ -78,7 +77,6 @@ WebsitePane::WebsitePane(AppStore& store, AuthStore& auth, std::function<void()>
     , m_scan(new QPushButton(DesignTexts::scan.toString()))
     , m_scanSpinner(new BusySpinner(12))
     , m_errorBox(plainLabel(QString(), 11, QFont::Normal, Theme::danger, true))
-    , m_formScroll(new QScrollArea)
     , m_form(new BrandForm(Route::websiteScan))
     , m_preview(new DesignPreviewPanel(Route::websiteScan, store))
     , m_extractor(new BrandExtractor(AIConsentStore::shared(), ClaudeBridge::shared(), this))
@@ -110,10 +108,6 @@ WebsitePane::WebsitePane(AppStore& store, AuthStore& auth, std::function<void()>
     });
     connect(m_form, &BrandForm::saveRequested, this, [this] { save(); });
     m_form->setDesign(m_design);
-    m_formScroll->setWidget(m_form);
-    m_formScroll->setWidgetResizable(true);
-    m_formScroll->setFrameShape(QFrame::NoFrame);
-    m_formScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     QLabel* explanation =
         plainLabel(DesignTexts::websiteExplanation.toString(), 12, QFont::Normal, Theme::textMuted, true);
@@ -127,7 +121,7 @@ WebsitePane::WebsitePane(AppStore& store, AuthStore& auth, std::function<void()>
     leftColumn->addWidget(m_aiOff);
     leftColumn->addLayout(inputRow);
     leftColumn->addWidget(m_errorBox);
-    leftColumn->addWidget(m_formScroll, 1);
+    leftColumn->addWidget(m_form, 1);
     leftColumn->addStretch(0);
 
     // Handed over hidden: the panel shows it while its state asks for it.
@@ -272,7 +266,7 @@ void WebsitePane::refresh()
     m_scanSpinner->setVisible(m_fetching);
     m_errorBox->setText(m_error.value_or(QString()));
     m_errorBox->setVisible(m_error.has_value());
-    m_formScroll->setVisible(!m_rawHTML.isEmpty());
+    m_form->setVisible(!m_rawHTML.isEmpty());
 
     BrandForm::Status status;
     status.saving = m_saving;

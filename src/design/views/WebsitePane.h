@@ -17,7 +17,6 @@ class DesignPreviewPanel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
 class BusySpinner;
 
 // The design route from a website. The user types a domain and presses Scan:
@@ -43,7 +42,7 @@ public:
     QPushButton* scanButton() const { return m_scan; }
     QLabel* errorBox() const { return m_errorBox; }
     AIOffNotice* aiOffNotice() const { return m_aiOff; }
-    QScrollArea* formArea() const { return m_formScroll; }
+    BrandForm* formArea() const { return m_form; }
     BrandForm* form() const { return m_form; }
     DesignPreviewPanel* preview() const { return m_preview; }
 
@@ -76,7 +75,6 @@ private:
     QPushButton* m_scan;
     BusySpinner* m_scanSpinner;
     QLabel* m_errorBox;
-    QScrollArea* m_formScroll;
     BrandForm* m_form;
     DesignPreviewPanel* m_preview;
     BrandExtractor* m_extractor;
