@@ -1,5 +1,6 @@
 #include "design/DesignSamples.h"
 
+#include "invoices/StyleBrand.h"
 #include "records/Clock.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -95,23 +96,9 @@ InvoiceMetadata previewMetadata()
 
 BrandProfile brandProfile(const std::optional<InvoiceStyle>& style)
 {
-    BrandProfile profile;
-    profile.palette.accent = u"#E8761A"_s;
-    profile.palette.ink = u"#0C0A08"_s;
-    profile.palette.paper = u"#FFFFFF"_s;
-    profile.palette.muted = u"#5B5347"_s;
-    profile.palette.border = u"#E5DDC9"_s;
-    profile.density = u"comfortable"_s;
-    if (!style)
-        return profile;
-    profile.palette.accent = style->accent_hex.value_or(profile.palette.accent);
-    profile.palette.ink = style->palette_ink.value_or(profile.palette.ink);
-    profile.palette.paper = style->palette_paper.value_or(profile.palette.paper);
-    profile.palette.muted = style->palette_muted.value_or(profile.palette.muted);
-    profile.palette.border = style->palette_border.value_or(profile.palette.border);
-    profile.palette.bannerBg = style->palette_banner;
-    profile.fonts.display = style->font_display;
-    profile.fonts.body = style->font_body;
+    // The stored style's brand, without its logo: the style cards draw none.
+    BrandProfile profile = styleBrand(style);
+    profile.logoDataURI.reset();
     return profile;
 }
 
