@@ -20,7 +20,9 @@ const QString firstMine = u"Shall we start with the budget for the new website?"
 const QString theirs = u"Please send the invoice to the client on Monday morning."_s;
 const QString secondMine = u"I will write the report tomorrow afternoon."_s;
 
-constexpr int transcriptionTimeoutMs = 60000;
+// Only a guard against a recogniser that never ends: a sanitized build on a busy machine needs
+// over a minute for one run, and ctest's time-out is the real bound.
+constexpr int transcriptionTimeoutMs = 240'000;
 
 } // namespace
 
