@@ -22,7 +22,7 @@ bool Invoice::replacingPDFNeedsConfirmation() const
     return status != InvoiceStatus::draft && pdf_path && !pdf_path->isEmpty();
 }
 
-Invoice Invoice::fromJson(const QJsonValue& json)
+Invoice Invoice::fromJson(const Json::Value& json)
 {
     const Json::ObjectReader reader(json, recordName);
     Invoice invoice;
@@ -77,7 +77,7 @@ QJsonObject Invoice::toJson() const
     return writer.object();
 }
 
-InvoiceLine InvoiceLine::fromJson(const QJsonValue& json)
+InvoiceLine InvoiceLine::fromJson(const Json::Value& json)
 {
     const Json::ObjectReader reader(json, recordName);
     InvoiceLine line;
@@ -112,7 +112,7 @@ QJsonObject InvoiceLine::toJson() const
     return writer.object();
 }
 
-InvoiceEntryLink InvoiceEntryLink::fromJson(const QJsonValue& json)
+InvoiceEntryLink InvoiceEntryLink::fromJson(const Json::Value& json)
 {
     const Json::ObjectReader reader(json, recordName);
     InvoiceEntryLink link;

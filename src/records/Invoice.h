@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/Hashing.h"
+#include "records/Json.h"
 #include "records/RawEnum.h"
 
 #include <QJsonObject>
@@ -55,7 +56,7 @@ struct Invoice
     // Replacing the stored PDF of an invoice that is no longer a draft must be confirmed first.
     bool replacingPDFNeedsConfirmation() const;
 
-    static Invoice fromJson(const QJsonValue& json);
+    static Invoice fromJson(const Json::Value& json);
     QJsonObject toJson() const;
 
     bool operator==(const Invoice&) const = default;
@@ -85,7 +86,7 @@ struct InvoiceLine
     qint64 order_index = 0;
     std::optional<QString> created_at;
 
-    static InvoiceLine fromJson(const QJsonValue& json);
+    static InvoiceLine fromJson(const Json::Value& json);
     QJsonObject toJson() const;
 
     bool operator==(const InvoiceLine&) const = default;
@@ -106,7 +107,7 @@ struct InvoiceEntryLink
     QString time_entry_id;
     std::optional<QString> created_at;
 
-    static InvoiceEntryLink fromJson(const QJsonValue& json);
+    static InvoiceEntryLink fromJson(const Json::Value& json);
     QJsonObject toJson() const;
 
     bool operator==(const InvoiceEntryLink&) const = default;
