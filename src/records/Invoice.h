@@ -69,6 +69,27 @@ struct Invoice
     }
 };
 
+// Writes the columns an invoice row shares with the body that inserts one:
+// from its number to its PDF path. `invoice` has those fields by name.
+template <typename Fields>
+void writeInvoiceContent(Json::ObjectWriter& writer, const Fields& invoice)
+{
+    writer.write("number", invoice.number);
+    writer.write("issued_at", invoice.issued_at);
+    writer.write("due_at", invoice.due_at);
+    writer.write("currency", invoice.currency);
+    writer.write("subtotal", invoice.subtotal);
+    writer.write("vat_amount", invoice.vat_amount);
+    writer.write("total", invoice.total);
+    writer.write("status", invoice.status);
+    writer.write("client_name", invoice.client_name);
+    writer.write("client_email", invoice.client_email);
+    writer.write("client_address", invoice.client_address);
+    writer.write("notes", invoice.notes);
+    writer.write("cover_note", invoice.cover_note);
+    writer.write("pdf_path", invoice.pdf_path);
+}
+
 // One row of the table "invoice_lines", placed by order_index.
 struct InvoiceLine
 {
