@@ -1,4 +1,5 @@
 #include "backend/JsonBody.h"
+#include "backend/JsonBytes.h"
 #include "records/TaskItem.h"
 
 #include <QByteArray>
@@ -52,7 +53,7 @@ void decodeTaskRows(benchmark::State& state, bool attachments)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// The JSON parsing alone, the part of the above that is not the records' own.
+// Qt's JSON parsing alone, which decoding leaves only the texts simdjson does not read.
 void parseTaskRows(benchmark::State& state)
 {
     const QByteArray answer = taskRows(int(state.range(0)), true);
@@ -62,10 +63,21 @@ void parseTaskRows(benchmark::State& state)
     }
 }
 
+// The parsing from the bytes alone, the part of decoding that is not the records' own.
+void readTaskRowBytes(benchmark::State& state)
+{
+    const QByteArray answer = taskRows(int(state.range(0)), true);
+    for (auto _ : state) {
+        const bool read = JsonBytes::read(answer, [](const Json::Value&) {});
+        benchmark::DoNotOptimize(read);
+    }
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(decodeTaskRows, withAttachments, true)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeTaskRows, withoutAttachments, false)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(parseTaskRows)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(readTaskRowBytes)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

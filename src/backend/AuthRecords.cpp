@@ -2,7 +2,7 @@
 
 #include "records/Json.h"
 
-RefreshResponse RefreshResponse::fromJson(const QJsonValue& json)
+RefreshResponse RefreshResponse::fromJson(const Json::Value& json)
 {
     const Json::ObjectReader reader(json, recordName);
     RefreshResponse response;
@@ -21,7 +21,7 @@ QJsonObject RefreshResponse::toJson() const
     return writer.object();
 }
 
-AuthUser::Metadata AuthUser::Metadata::fromJson(const QJsonValue& json)
+AuthUser::Metadata AuthUser::Metadata::fromJson(const Json::Value& json)
 {
     const Json::ObjectReader reader(json, recordName);
     Metadata metadata;
@@ -40,7 +40,7 @@ QJsonObject AuthUser::Metadata::toJson() const
     return writer.object();
 }
 
-AuthUser AuthUser::fromJson(const QJsonValue& json)
+AuthUser AuthUser::fromJson(const Json::Value& json)
 {
     const Json::ObjectReader reader(json, recordName);
     AuthUser user;
@@ -59,7 +59,7 @@ QJsonObject AuthUser::toJson() const
     return writer.object();
 }
 
-AuthTokens AuthTokens::fromJson(const QJsonValue& json)
+AuthTokens AuthTokens::fromJson(const Json::Value& json)
 {
     const Json::ObjectReader reader(json, recordName);
     AuthTokens tokens;

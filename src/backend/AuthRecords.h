@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/Json.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -21,7 +23,7 @@ struct RefreshResponse
     // Lifetime of the access token in seconds.
     qint64 expires_in = 0;
 
-    static RefreshResponse fromJson(const QJsonValue& json);
+    static RefreshResponse fromJson(const Json::Value& json);
     QJsonObject toJson() const;
 };
 
@@ -39,7 +41,7 @@ struct AuthUser
         std::optional<QString> name;
         std::optional<QString> display_name;
 
-        static Metadata fromJson(const QJsonValue& json);
+        static Metadata fromJson(const Json::Value& json);
         QJsonObject toJson() const;
     };
 
@@ -47,7 +49,7 @@ struct AuthUser
     std::optional<QString> email;
     std::optional<Metadata> user_metadata;
 
-    static AuthUser fromJson(const QJsonValue& json);
+    static AuthUser fromJson(const Json::Value& json);
     QJsonObject toJson() const;
 };
 
@@ -61,6 +63,6 @@ struct AuthTokens
     qint64 expires_in = 0;
     std::optional<AuthUser> user;
 
-    static AuthTokens fromJson(const QJsonValue& json);
+    static AuthTokens fromJson(const Json::Value& json);
     QJsonObject toJson() const;
 };

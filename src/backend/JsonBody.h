@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/JsonBytes.h"
 #include "records/Json.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 #include <QMap>
 #include <QString>
 
+#include <optional>
 #include <type_traits>
 
 // Request bodies and answers of the backend client, in and out of JSON text.
@@ -31,6 +33,18 @@ constexpr bool isJsonType =
 template <typename T>
 constexpr bool isScalar = std::is_same_v<T, QString> || std::is_same_v<T, bool> ||
                           std::is_same_v<T, double> || std::is_same_v<T, qint64>;
+
+// The answer's JSON value read as `Answer`.
+template <typename Answer>
+Answer decodeAnswer(const Json::Value& json)
+{
+    if constexpr (IsList<Answer>::value)
+        return Json::decodeList<typename Answer::value_type>(json);
+    else if constexpr (isScalar<Answer>)
+        return Json::decodeValue<Answer>(json, "answer", Json::detail::Path{});
+    else
+        return Json::readRecord<Answer>(json);
+}
 
 } // namespace detail
 
@@ -56,19 +70,20 @@ QByteArray encode(const Body& body)
 
 // The answer's JSON text read as `Answer`: a list of records (one bad row
 // fails the whole list), one record, a text, number or boolean, or a Qt
-// JSON value as it is. Throws Json::DecodeError.
+// JSON value as it is. Throws Json::DecodeError. Records are read straight
+// from the bytes; Qt reads the text when simdjson leaves it (invalid JSON
+// among them, so that the error is Qt's).
 template <typename Answer>
 Answer decode(const QByteArray& text)
 {
-    const QJsonValue json = Json::parse(text);
     if constexpr (std::is_same_v<Answer, QJsonValue>) {
-        return json;
-    } else if constexpr (detail::IsList<Answer>::value) {
-        return Json::decodeList<typename Answer::value_type>(json);
-    } else if constexpr (detail::isScalar<Answer>) {
-        return Json::decodeValue<Answer>(json, "answer", Json::detail::Path{});
+        return Json::parse(text);
     } else {
-        return Answer::fromJson(json);
+        std::optional<Answer> answer;
+        if (JsonBytes::read(
+                text, [&answer](const Json::Value& json) { answer = detail::decodeAnswer<Answer>(json); }))
+            return std::move(*answer);
+        return detail::decodeAnswer<Answer>(Json::parse(text));
     }
 }
 

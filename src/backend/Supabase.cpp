@@ -25,7 +25,7 @@ struct Signed
 
     QString signedURL;
 
-    static Signed fromJson(const QJsonValue& json)
+    static Signed fromJson(const Json::Value& json)
     {
         const Json::ObjectReader reader(json, recordName);
         Signed answer;

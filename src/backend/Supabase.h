@@ -36,9 +36,9 @@ class QNetworkAccessManager;
 //   Json::EncodeError when a body cannot be encoded (nothing is sent);
 // - SupabaseError::invalidURL when the configured base URL is unusable.
 //
-// Row types are records with `static T fromJson(const QJsonValue&)` and
-// `recordName`; bodies are records with `QJsonObject toJson() const`, lists
-// of them, maps of texts or Qt JSON values.
+// Row types are records with `static T fromJson(const Json::Value&)` (or of
+// a QJsonValue) and `recordName`; bodies are records with `QJsonObject
+// toJson() const`, lists of them, maps of texts or Qt JSON values.
 class Supabase
 {
 public:

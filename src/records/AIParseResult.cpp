@@ -2,7 +2,7 @@
 
 #include "records/Json.h"
 
-AITaskDraft AITaskDraft::fromJson(const QJsonValue& json)
+AITaskDraft AITaskDraft::fromJson(const Json::Value& json)
 {
     const Json::ObjectReader reader(json, recordName);
     AITaskDraft draft;
@@ -29,7 +29,7 @@ QJsonObject AITaskDraft::toJson() const
     return writer.object();
 }
 
-AIProjectDraft AIProjectDraft::fromJson(const QJsonValue& json)
+AIProjectDraft AIProjectDraft::fromJson(const Json::Value& json)
 {
     const Json::ObjectReader reader(json, recordName);
     AIProjectDraft draft;
@@ -54,7 +54,7 @@ QJsonObject AIProjectDraft::toJson() const
     return writer.object();
 }
 
-AIParseResult AIParseResult::fromJson(const QJsonValue& json)
+AIParseResult AIParseResult::fromJson(const Json::Value& json)
 {
     const Json::ObjectReader reader(json, recordName);
     AIParseResult result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/Hashing.h"
+#include "records/Json.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -26,7 +27,7 @@ struct AITaskDraft
 
     const QString& id() const { return title; }
 
-    static AITaskDraft fromJson(const QJsonValue& json);
+    static AITaskDraft fromJson(const Json::Value& json);
     QJsonObject toJson() const;
 
     bool operator==(const AITaskDraft&) const = default;
@@ -51,7 +52,7 @@ struct AIProjectDraft
 
     const QString& id() const { return name; }
 
-    static AIProjectDraft fromJson(const QJsonValue& json);
+    static AIProjectDraft fromJson(const Json::Value& json);
     QJsonObject toJson() const;
 
     bool operator==(const AIProjectDraft&) const = default;
@@ -79,7 +80,7 @@ struct AIParseResult
     std::optional<QString> notes;
     std::optional<QList<AIProjectDraft>> projects;
 
-    static AIParseResult fromJson(const QJsonValue& json);
+    static AIParseResult fromJson(const Json::Value& json);
     QJsonObject toJson() const;
 
     bool operator==(const AIParseResult&) const = default;

@@ -2,7 +2,7 @@
 
 #include "records/Json.h"
 
-TravelBilling TravelBilling::fromJson(const QJsonValue& json)
+TravelBilling TravelBilling::fromJson(const Json::Value& json)
 {
     TravelBilling travel;
     const JSONValue value = JSONValue::fromJson(json);
@@ -25,7 +25,7 @@ bool Billing::hasExtras() const
     return false;
 }
 
-Billing Billing::fromJson(const QJsonValue& json)
+Billing Billing::fromJson(const Json::Value& json)
 {
     const Json::ObjectReader reader(json, recordName);
     Billing billing;

@@ -2,6 +2,7 @@
 
 #include "records/Hashing.h"
 #include "records/JSONValue.h"
+#include "records/Json.h"
 #include "records/RawEnum.h"
 
 #include <QJsonObject>
@@ -31,7 +32,7 @@ struct TravelBilling
 
     QMap<QString, JSONValue> fields;
 
-    static TravelBilling fromJson(const QJsonValue& json);
+    static TravelBilling fromJson(const Json::Value& json);
     QJsonObject toJson() const;
 
     bool operator==(const TravelBilling&) const = default;
@@ -65,7 +66,7 @@ struct Billing
     // True when a surcharge, materials, discount, minimum charge or VAT rate is set and not zero.
     bool hasExtras() const;
 
-    static Billing fromJson(const QJsonValue& json);
+    static Billing fromJson(const Json::Value& json);
     QJsonObject toJson() const;
 
     bool operator==(const Billing&) const = default;

@@ -2,7 +2,7 @@
 
 #include "records/Json.h"
 
-Client Client::fromJson(const QJsonValue& json)
+Client Client::fromJson(const Json::Value& json)
 {
     const Json::ObjectReader reader(json, recordName);
     Client client;

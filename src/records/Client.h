@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/Hashing.h"
+#include "records/Json.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -31,7 +32,7 @@ struct Client
     std::optional<double> lng; // degrees
     std::optional<QString> place_label;
 
-    static Client fromJson(const QJsonValue& json);
+    static Client fromJson(const Json::Value& json);
     QJsonObject toJson() const;
 
     bool operator==(const Client&) const = default;

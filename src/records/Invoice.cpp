@@ -22,7 +22,7 @@ bool Invoice::replacingPDFNeedsConfirmation() const
     return status != InvoiceStatus::draft && pdf_path && !pdf_path->isEmpty();
 }
 
-Invoice Invoice::fromJson(const QJsonValue& json)
+Invoice Invoice::fromJson(const Json::Value& json)
 {
     const Json::ObjectReader reader(json, recordName);
     Invoice invoice;
@@ -58,26 +58,13 @@ QJsonObject Invoice::toJson() const
     writer.write("team_id", team_id);
     writer.write("project_id", project_id);
     writer.write("template_id", template_id);
-    writer.write("number", number);
-    writer.write("issued_at", issued_at);
-    writer.write("due_at", due_at);
-    writer.write("currency", currency);
-    writer.write("subtotal", subtotal);
-    writer.write("vat_amount", vat_amount);
-    writer.write("total", total);
-    writer.write("status", status);
-    writer.write("client_name", client_name);
-    writer.write("client_email", client_email);
-    writer.write("client_address", client_address);
-    writer.write("notes", notes);
-    writer.write("cover_note", cover_note);
-    writer.write("pdf_path", pdf_path);
+    writeInvoiceContent(writer, *this);
     writer.write("created_at", created_at);
     writer.write("updated_at", updated_at);
     return writer.object();
 }
 
-InvoiceLine InvoiceLine::fromJson(const QJsonValue& json)
+InvoiceLine InvoiceLine::fromJson(const Json::Value& json)
 {
     const Json::ObjectReader reader(json, recordName);
     InvoiceLine line;
@@ -112,7 +99,7 @@ QJsonObject InvoiceLine::toJson() const
     return writer.object();
 }
 
-InvoiceEntryLink InvoiceEntryLink::fromJson(const QJsonValue& json)
+InvoiceEntryLink InvoiceEntryLink::fromJson(const Json::Value& json)
 {
     const Json::ObjectReader reader(json, recordName);
     InvoiceEntryLink link;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/Hashing.h"
+#include "records/Json.h"
 #include "records/RawEnum.h"
 
 #include <QJsonObject>
@@ -55,7 +56,7 @@ struct Invoice
     // Replacing the stored PDF of an invoice that is no longer a draft must be confirmed first.
     bool replacingPDFNeedsConfirmation() const;
 
-    static Invoice fromJson(const QJsonValue& json);
+    static Invoice fromJson(const Json::Value& json);
     QJsonObject toJson() const;
 
     bool operator==(const Invoice&) const = default;
@@ -67,6 +68,27 @@ struct Invoice
                                    i.cover_note, i.pdf_path, i.created_at, i.updated_at);
     }
 };
+
+// Writes the columns an invoice row shares with the body that inserts one:
+// from its number to its PDF path. `invoice` has those fields by name.
+template <typename Fields>
+void writeInvoiceContent(Json::ObjectWriter& writer, const Fields& invoice)
+{
+    writer.write("number", invoice.number);
+    writer.write("issued_at", invoice.issued_at);
+    writer.write("due_at", invoice.due_at);
+    writer.write("currency", invoice.currency);
+    writer.write("subtotal", invoice.subtotal);
+    writer.write("vat_amount", invoice.vat_amount);
+    writer.write("total", invoice.total);
+    writer.write("status", invoice.status);
+    writer.write("client_name", invoice.client_name);
+    writer.write("client_email", invoice.client_email);
+    writer.write("client_address", invoice.client_address);
+    writer.write("notes", invoice.notes);
+    writer.write("cover_note", invoice.cover_note);
+    writer.write("pdf_path", invoice.pdf_path);
+}
 
 // One row of the table "invoice_lines", placed by order_index.
 struct InvoiceLine
@@ -85,7 +107,7 @@ struct InvoiceLine
     qint64 order_index = 0;
     std::optional<QString> created_at;
 
-    static InvoiceLine fromJson(const QJsonValue& json);
+    static InvoiceLine fromJson(const Json::Value& json);
     QJsonObject toJson() const;
 
     bool operator==(const InvoiceLine&) const = default;
@@ -106,7 +128,7 @@ struct InvoiceEntryLink
     QString time_entry_id;
     std::optional<QString> created_at;
 
-    static InvoiceEntryLink fromJson(const QJsonValue& json);
+    static InvoiceEntryLink fromJson(const Json::Value& json);
     QJsonObject toJson() const;
 
     bool operator==(const InvoiceEntryLink&) const = default;

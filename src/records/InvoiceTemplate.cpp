@@ -28,7 +28,7 @@ std::optional<InvoiceStyle> InvoiceStyle::forRendering(const std::optional<Invoi
     return rendered;
 }
 
-InvoiceStyle InvoiceStyle::fromJson(const QJsonValue& json)
+InvoiceStyle InvoiceStyle::fromJson(const Json::Value& json)
 {
     const Json::ObjectReader reader(json, recordName);
     InvoiceStyle style;
@@ -131,7 +131,7 @@ QList<InvoiceTemplate> InvoiceTemplate::sortedLikeMobile(const QList<InvoiceTemp
     return sorted;
 }
 
-InvoiceTemplate InvoiceTemplate::fromJson(const QJsonValue& json)
+InvoiceTemplate InvoiceTemplate::fromJson(const Json::Value& json)
 {
     const Json::ObjectReader reader(json, recordName);
     InvoiceTemplate invoiceTemplate;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/Hashing.h"
+#include "records/Json.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -57,7 +58,7 @@ struct InvoiceStyle
     static std::optional<InvoiceStyle> forRendering(const std::optional<InvoiceStyle>& style,
                                                     const std::optional<QString>& displayName);
 
-    static InvoiceStyle fromJson(const QJsonValue& json);
+    static InvoiceStyle fromJson(const Json::Value& json);
     QJsonObject toJson() const;
 
     bool operator==(const InvoiceStyle&) const = default;
@@ -93,7 +94,7 @@ struct InvoiceTemplate
     // order of `templates`.
     static QList<InvoiceTemplate> sortedLikeMobile(const QList<InvoiceTemplate>& templates);
 
-    static InvoiceTemplate fromJson(const QJsonValue& json);
+    static InvoiceTemplate fromJson(const Json::Value& json);
     QJsonObject toJson() const;
 
     bool operator==(const InvoiceTemplate&) const = default;

@@ -34,32 +34,30 @@ QJsonValue encode(const JSONValue& value, const Json::detail::Path& path)
 
 } // namespace
 
-JSONValue JSONValue::fromJson(const QJsonValue& json)
+JSONValue JSONValue::fromJson(const Json::Value& json)
 {
-    switch (json.type()) {
-    case QJsonValue::Bool:
+    switch (json.kind()) {
+    case Json::Kind::boolean:
         return JSONValue(json.toBool());
-    case QJsonValue::Double:
+    case Json::Kind::number:
         return JSONValue(json.toDouble());
-    case QJsonValue::String:
+    case Json::Kind::string:
         return JSONValue(json.toString());
-    case QJsonValue::Array: {
-        const QJsonArray array = json.toArray();
+    case Json::Kind::array: {
         Array elements;
-        elements.reserve(array.size());
-        for (const QJsonValue& element : array)
-            elements.append(fromJson(element));
+        elements.reserve(json.size());
+        json.forEachElement([&elements](const Json::Value& element) { elements.append(fromJson(element)); });
         return JSONValue(std::move(elements));
     }
-    case QJsonValue::Object: {
-        const QJsonObject object = json.toObject();
+    case Json::Kind::object: {
         Object members;
-        for (auto it = object.begin(); it != object.end(); ++it)
-            members.insert(it.key(), fromJson(it.value()));
+        json.forEachMember([&members](const QString& key, const Json::Value& member) {
+            members.insert(key, fromJson(member));
+        });
         return JSONValue(std::move(members));
     }
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
+    case Json::Kind::null:
+    case Json::Kind::undefined:
         break;
     }
     return JSONValue();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/Json.h"
+
 #include <QJsonValue>
 #include <QList>
 #include <QMap>
@@ -37,7 +39,7 @@ public:
     // A text literal would otherwise turn into a boolean.
     JSONValue(const char*) = delete;
 
-    static JSONValue fromJson(const QJsonValue& json);
+    static JSONValue fromJson(const Json::Value& json);
     // Throws Json::EncodeError for a number that is not finite.
     QJsonValue toJson() const;
 

@@ -71,28 +71,28 @@ QString Path::toString() const
     return text;
 }
 
-QString describe(const QJsonValue& json)
+QString describe(const Value& json)
 {
-    switch (json.type()) {
-    case QJsonValue::Null:
+    switch (json.kind()) {
+    case Kind::null:
         return QStringLiteral("null");
-    case QJsonValue::Bool:
+    case Kind::boolean:
         return json.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double:
+    case Kind::number:
         return QString::number(json.toDouble(), 'g', 17);
-    case QJsonValue::String:
+    case Kind::string:
         return QStringLiteral("a string");
-    case QJsonValue::Array:
+    case Kind::array:
         return QStringLiteral("an array");
-    case QJsonValue::Object:
+    case Kind::object:
         return QStringLiteral("an object");
-    case QJsonValue::Undefined:
+    case Kind::undefined:
         break;
     }
     return QStringLiteral("nothing");
 }
 
-void throwWrongType(const char* record, const Path& path, const char* expected, const QJsonValue& json)
+void throwWrongType(const char* record, const Path& path, const char* expected, const Value& json)
 {
     throw DecodeError(QString::fromLatin1(record), path.toString(),
                       QStringLiteral("expected %1, got %2").arg(QLatin1String(expected), describe(json)));
@@ -110,25 +110,119 @@ void throwNotFinite(const char* record, const Path& path, double value)
                       QStringLiteral("not a finite number (%1)").arg(value));
 }
 
-qint64 readWholeNumber(const QJsonValue& json, const char* record, const Path& path)
+qint64 readWholeNumber(const Value& json, const char* record, const Path& path)
 {
-    if (!json.isDouble())
+    if (json.kind() != Kind::number)
         throwWrongType(record, path, "a whole number", json);
-    // Qt keeps integral JSON numbers that fit in 64 bits as exact integers,
-    // and gives 0 for a number that is not whole or does not fit.
-    const qint64 whole = json.toInteger();
-    if (whole == 0 && json.toDouble() != 0)
+    const std::optional<qint64> whole = json.toWholeNumber();
+    if (!whole)
         throwWrongType(record, path, "a whole number within 64 bits", json);
-    return whole;
+    return *whole;
 }
 
 } // namespace detail
 
-ObjectReader::ObjectReader(const QJsonValue& json, const char* record) : m_record(record)
+Kind Value::kind() const
 {
-    if (!json.isObject())
-        detail::throwWrongType(record, m_root, "an object", json);
-    m_object = json.toObject();
+    if (m_tree)
+        return m_tree->kind(m_node);
+    switch (m_qt.type()) {
+    case QJsonValue::Null:
+        return Kind::null;
+    case QJsonValue::Bool:
+        return Kind::boolean;
+    case QJsonValue::Double:
+        return Kind::number;
+    case QJsonValue::String:
+        return Kind::string;
+    case QJsonValue::Array:
+        return Kind::array;
+    case QJsonValue::Object:
+        return Kind::object;
+    case QJsonValue::Undefined:
+        break;
+    }
+    return Kind::undefined;
+}
+
+std::optional<qint64> Value::toWholeNumber() const
+{
+    if (m_tree)
+        return m_tree->toWholeNumber(m_node);
+    // Qt keeps integral JSON numbers that fit in 64 bits as exact integers,
+    // and gives 0 for a number that is not whole or does not fit.
+    const qint64 whole = m_qt.toInteger();
+    if (whole == 0 && m_qt.toDouble() != 0)
+        return std::nullopt;
+    return whole;
+}
+
+void Value::forEachElement(Visit<const Value&> visit) const
+{
+    if (m_tree)
+        return m_tree->forEachElement(m_node, visit);
+    const QJsonArray array = m_qt.toArray();
+    for (const QJsonValue& element : array)
+        visit(Value(element));
+}
+
+bool Value::withMember(QLatin1StringView key, Visit<const Value&> visit) const
+{
+    if (m_tree)
+        return m_tree->withMember(m_node, key, visit);
+    const QJsonValue member = m_qt.toObject().value(key);
+    if (member.isUndefined())
+        return false;
+    visit(Value(member));
+    return true;
+}
+
+void Value::forEachMember(Visit<const QString&, const Value&> visit) const
+{
+    if (m_tree)
+        return m_tree->forEachMember(m_node, visit);
+    const QJsonObject object = m_qt.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        visit(it.key(), Value(it.value()));
+}
+
+QJsonValue Value::toQt() const
+{
+    if (!m_tree)
+        return m_qt;
+    switch (kind()) {
+    case Kind::null:
+        return QJsonValue::Null;
+    case Kind::boolean:
+        return toBool();
+    case Kind::number:
+        // A whole number stays exact, as Qt keeps it.
+        if (const std::optional<qint64> whole = toWholeNumber())
+            return *whole;
+        return toDouble();
+    case Kind::string:
+        return toString();
+    case Kind::array: {
+        QJsonArray array;
+        forEachElement([&array](const Value& element) { array.append(element.toQt()); });
+        return array;
+    }
+    case Kind::object: {
+        QJsonObject object;
+        forEachMember(
+            [&object](const QString& key, const Value& member) { object.insert(key, member.toQt()); });
+        return object;
+    }
+    case Kind::undefined:
+        break;
+    }
+    return QJsonValue::Undefined;
+}
+
+ObjectReader::ObjectReader(Value json, const char* record) : m_json(std::move(json)), m_record(record)
+{
+    if (m_json.kind() != Kind::object)
+        detail::throwWrongType(record, m_root, "an object", m_json);
 }
 
 void ObjectReader::fail(const char* key, const QString& reason) const

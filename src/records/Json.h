@@ -22,7 +22,7 @@
 // A record reads itself with an ObjectReader and writes itself with an
 // ObjectWriter, one line per field:
 //
-//     TaskNote TaskNote::fromJson(const QJsonValue& json)
+//     TaskNote TaskNote::fromJson(const Json::Value& json)
 //     {
 //         const Json::ObjectReader reader(json, recordName);
 //         TaskNote note;
@@ -37,6 +37,11 @@
 // only one of its texts, QList<T> an array of T, and any other type is read
 // with its own static fromJson(). A std::optional field may be missing or
 // null, which both give none; every other field must be present and not null.
+//
+// A Json::Value is made from a Qt value (QJsonValue, QJsonObject, QJsonArray)
+// or, for the backend's answers, straight from the JSON bytes: the same
+// fromJson() reads both. A record whose fromJson() takes a QJsonValue is
+// still read, from a Qt copy of the value.
 //
 // Writing leaves a std::optional without value out and refuses a number that
 // is not finite (Qt would silently write null).
@@ -108,6 +113,84 @@ private:
     std::optional<T> m_value;
 };
 
+// The kind of a JSON value; `undefined` is Qt's value of a missing member.
+enum class Kind { null, boolean, number, string, array, object, undefined };
+
+class Value;
+
+// A callback lent to a function for the time of one call, without copying
+// or allocating: Visit<const Value&> takes any callable of one Value.
+template <typename... Args>
+class Visit
+{
+public:
+    // Implicit, so that a lambda can be passed where a Visit is taken.
+    template <typename F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, Visit>) Visit(F&& callable)
+        : m_callable(&callable), m_call([](void* callable, Args... args) {
+            (*static_cast<std::remove_reference_t<F>*>(callable))(std::forward<Args>(args)...);
+        })
+    {}
+    void operator()(Args... args) const { m_call(m_callable, std::forward<Args>(args)...); }
+
+private:
+    void* m_callable;
+    void (*m_call)(void*, Args...);
+};
+
+// The values of a JSON text read by a parser other than Qt's (the backend's
+// reader of JSON bytes). A node is the parser's own value; children are lent
+// to a callback as Values for the time of the call.
+class Tree
+{
+public:
+    virtual Kind kind(const void* node) const = 0;
+    virtual bool toBool(const void* node) const = 0;
+    virtual double toDouble(const void* node) const = 0;
+    // The number if it is whole and fits in 64 bits.
+    virtual std::optional<qint64> toWholeNumber(const void* node) const = 0;
+    virtual QString toString(const void* node) const = 0;
+    // The number of elements of an array.
+    virtual qsizetype size(const void* node) const = 0;
+    virtual void forEachElement(const void* node, Visit<const Value&> visit) const = 0;
+    // Calls `visit` with member `key` of an object, the last one if it occurs
+    // twice (as Qt does); false when it is missing.
+    virtual bool withMember(const void* node, QLatin1StringView key, Visit<const Value&> visit) const = 0;
+    virtual void forEachMember(const void* node, Visit<const QString&, const Value&> visit) const = 0;
+
+protected:
+    ~Tree() = default;
+};
+
+// One JSON value to read: a Qt value, or a node of a Tree. Records read
+// their fields from it through an ObjectReader. A Value made from a node
+// lives no longer than the call that lent it.
+class Value
+{
+public:
+    Value(QJsonValue json) : m_qt(std::move(json)) {}
+    Value(const QJsonObject& json) : m_qt(json) {}
+    Value(const QJsonArray& json) : m_qt(json) {}
+    Value(const Tree& tree, const void* node) : m_tree(&tree), m_node(node) {}
+
+    Kind kind() const;
+    bool toBool() const { return m_tree ? m_tree->toBool(m_node) : m_qt.toBool(); }
+    double toDouble() const { return m_tree ? m_tree->toDouble(m_node) : m_qt.toDouble(); }
+    std::optional<qint64> toWholeNumber() const;
+    QString toString() const { return m_tree ? m_tree->toString(m_node) : m_qt.toString(); }
+    qsizetype size() const { return m_tree ? m_tree->size(m_node) : m_qt.toArray().size(); }
+    void forEachElement(Visit<const Value&> visit) const;
+    bool withMember(QLatin1StringView key, Visit<const Value&> visit) const;
+    void forEachMember(Visit<const QString&, const Value&> visit) const;
+    // The value as Qt holds it, for records that read only Qt values.
+    QJsonValue toQt() const;
+
+private:
+    const Tree* m_tree = nullptr;
+    const void* m_node = nullptr;
+    QJsonValue m_qt;
+};
+
 namespace detail {
 
 template <typename T>
@@ -131,54 +214,65 @@ struct Path
 };
 
 // "a string", "a number", "null", ... for error messages.
-QString describe(const QJsonValue& json);
+QString describe(const Value& json);
 
 [[noreturn]] void throwWrongType(const char* record, const Path& path, const char* expected,
-                                 const QJsonValue& json);
+                                 const Value& json);
 [[noreturn]] void throwUnknownValue(const char* record, const Path& path, const QString& text);
 [[noreturn]] void throwNotFinite(const char* record, const Path& path, double value);
 
-qint64 readWholeNumber(const QJsonValue& json, const char* record, const Path& path);
+qint64 readWholeNumber(const Value& json, const char* record, const Path& path);
 
 } // namespace detail
 
+// Reads a record with its own fromJson(). A record that reads only Qt
+// values gets the value as Qt holds it.
+template <typename T>
+T readRecord(const Value& json)
+{
+    if constexpr (requires { T::fromJson(json); })
+        return T::fromJson(json);
+    else
+        return T::fromJson(json.toQt());
+}
+
 // Reads one JSON value as T by the rules above; `record` and `path` name it in errors.
 template <typename T>
-T decodeValue(const QJsonValue& json, const char* record, const detail::Path& path = {})
+T decodeValue(const Value& json, const char* record, const detail::Path& path = {})
 {
     if constexpr (std::is_same_v<T, QString>) {
-        if (!json.isString())
+        if (json.kind() != Kind::string)
             detail::throwWrongType(record, path, "a string", json);
         return json.toString();
     } else if constexpr (std::is_same_v<T, bool>) {
-        if (!json.isBool())
+        if (json.kind() != Kind::boolean)
             detail::throwWrongType(record, path, "true or false", json);
         return json.toBool();
     } else if constexpr (std::is_same_v<T, double>) {
-        if (!json.isDouble())
+        if (json.kind() != Kind::number)
             detail::throwWrongType(record, path, "a number", json);
         return json.toDouble();
     } else if constexpr (std::is_same_v<T, qint64>) {
         return detail::readWholeNumber(json, record, path);
     } else if constexpr (RawEnum<T>) {
-        if (!json.isString())
+        if (json.kind() != Kind::string)
             detail::throwWrongType(record, path, "a string", json);
         const QString text = json.toString();
         if (const std::optional<T> value = fromRaw<T>(text))
             return *value;
         detail::throwUnknownValue(record, path, text);
     } else if constexpr (TypeTraits::IsList<T>::value) {
-        if (!json.isArray())
+        if (json.kind() != Kind::array)
             detail::throwWrongType(record, path, "an array", json);
-        const QJsonArray array = json.toArray();
         T list;
-        list.reserve(array.size());
-        for (qsizetype i = 0; i < array.size(); ++i)
-            list.append(decodeValue<typename T::value_type>(array.at(i), record, path.element(i)));
+        list.reserve(json.size());
+        json.forEachElement([&](const Value& element) {
+            list.append(decodeValue<typename T::value_type>(element, record, path.element(list.size())));
+        });
         return list;
     } else {
         try {
-            return T::fromJson(json);
+            return readRecord<T>(json);
         } catch (const DecodeError& error) {
             throw DecodeError(error, QString::fromLatin1(record), path.toString());
         }
@@ -216,7 +310,7 @@ class ObjectReader
 {
 public:
     // Throws DecodeError when `json` is not an object. `record` must outlive the reader.
-    ObjectReader(const QJsonValue& json, const char* record);
+    ObjectReader(Value json, const char* record);
 
     // Reads member `key` into `field`, required or optional by the field's type.
     template <typename T>
@@ -232,29 +326,36 @@ public:
     template <typename T>
     T required(const char* key) const
     {
-        const QJsonValue value = m_object.value(QLatin1String(key));
-        if (value.isUndefined())
+        std::optional<T> field = optional<T>(key, [this, key] { fail(key, QStringLiteral("null")); });
+        if (!field)
             fail(key, QStringLiteral("missing"));
-        if (value.isNull())
-            fail(key, QStringLiteral("null"));
-        return decodeValue<T>(value, m_record, m_root.member(key));
+        return std::move(*field);
     }
 
     // Member `key`; missing or null give none.
     template <typename T>
     std::optional<T> optional(const char* key) const
     {
-        const QJsonValue value = m_object.value(QLatin1String(key));
-        if (value.isUndefined() || value.isNull())
-            return std::nullopt;
-        return decodeValue<T>(value, m_record, m_root.member(key));
+        return optional<T>(key, [] {});
     }
 
-    const QJsonObject& object() const { return m_object; }
     [[noreturn]] void fail(const char* key, const QString& reason) const;
 
 private:
-    QJsonObject m_object;
+    template <typename T, typename OnNull>
+    std::optional<T> optional(const char* key, const OnNull& onNull) const
+    {
+        std::optional<T> field;
+        m_json.withMember(QLatin1StringView(key), [&](const Value& value) {
+            if (value.kind() == Kind::null)
+                onNull();
+            else
+                field = decodeValue<T>(value, m_record, m_root.member(key));
+        });
+        return field;
+    }
+
+    Value m_json;
     const char* m_record;
     detail::Path m_root;
 };
@@ -295,7 +396,7 @@ private:
 // Reads a JSON array of records. One element that fails fails the whole
 // list; the error names its index ("TaskItem[3].status: ...").
 template <typename T>
-QList<T> decodeList(const QJsonValue& json)
+QList<T> decodeList(const Value& json)
 {
     return decodeValue<QList<T>>(json, T::recordName, detail::Path{});
 }

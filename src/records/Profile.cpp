@@ -2,7 +2,7 @@
 
 #include "records/Json.h"
 
-Profile Profile::fromJson(const QJsonValue& json)
+Profile Profile::fromJson(const Json::Value& json)
 {
     const Json::ObjectReader reader(json, recordName);
     Profile profile;

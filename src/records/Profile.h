@@ -2,6 +2,7 @@
 
 #include "records/Hashing.h"
 #include "records/JSONValue.h"
+#include "records/Json.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -23,7 +24,7 @@ struct Profile
     std::optional<QString> language;
     std::optional<JSONValue> travel; // the travel settings; any JSON value but null
 
-    static Profile fromJson(const QJsonValue& json);
+    static Profile fromJson(const Json::Value& json);
     QJsonObject toJson() const;
 
     bool operator==(const Profile&) const = default;

@@ -2,7 +2,7 @@
 
 #include "records/Json.h"
 
-Project Project::fromJson(const QJsonValue& json)
+Project Project::fromJson(const Json::Value& json)
 {
     const Json::ObjectReader reader(json, recordName);
     Project project;

@@ -2,6 +2,7 @@
 
 #include "records/Billing.h"
 #include "records/Hashing.h"
+#include "records/Json.h"
 #include "records/RawEnum.h"
 
 #include <QJsonObject>
@@ -36,7 +37,7 @@ struct Project
     std::optional<QString> updated_at;
     std::optional<Billing> billing;
 
-    static Project fromJson(const QJsonValue& json);
+    static Project fromJson(const Json::Value& json);
     QJsonObject toJson() const;
 
     bool operator==(const Project&) const = default;

@@ -2,7 +2,7 @@
 
 #include "records/Json.h"
 
-TaskAssignee TaskAssignee::fromJson(const QJsonValue& json)
+TaskAssignee TaskAssignee::fromJson(const Json::Value& json)
 {
     const Json::ObjectReader reader(json, recordName);
     TaskAssignee assignee;
@@ -19,7 +19,7 @@ QJsonObject TaskAssignee::toJson() const
     return writer.object();
 }
 
-TaskNote TaskNote::fromJson(const QJsonValue& json)
+TaskNote TaskNote::fromJson(const Json::Value& json)
 {
     const Json::ObjectReader reader(json, recordName);
     TaskNote note;
@@ -40,7 +40,7 @@ QJsonObject TaskNote::toJson() const
     return writer.object();
 }
 
-Subtask Subtask::fromJson(const QJsonValue& json)
+Subtask Subtask::fromJson(const Json::Value& json)
 {
     const Json::ObjectReader reader(json, recordName);
     Subtask subtask;
@@ -59,9 +59,9 @@ QJsonObject Subtask::toJson() const
     return writer.object();
 }
 
-TaskAttachments TaskAttachments::fromJson(const QJsonValue& json)
+TaskAttachments TaskAttachments::fromJson(const Json::Value& json)
 {
-    if (json.isArray())
+    if (json.kind() == Json::Kind::array)
         return {};
     const Json::ObjectReader reader(json, recordName);
     TaskAttachments attachments;
@@ -84,7 +84,7 @@ QJsonObject TaskAttachments::toJson() const
     return writer.object();
 }
 
-TaskItem TaskItem::fromJson(const QJsonValue& json)
+TaskItem TaskItem::fromJson(const Json::Value& json)
 {
     const Json::ObjectReader reader(json, recordName);
     TaskItem task;

@@ -2,6 +2,7 @@
 
 #include "records/Billing.h"
 #include "records/Hashing.h"
+#include "records/Json.h"
 #include "records/RawEnum.h"
 
 #include <QJsonObject>
@@ -48,7 +49,7 @@ struct TaskAssignee
     QString user_id;
     QString email;
 
-    static TaskAssignee fromJson(const QJsonValue& json);
+    static TaskAssignee fromJson(const Json::Value& json);
     QJsonObject toJson() const;
 
     bool operator==(const TaskAssignee&) const = default;
@@ -67,7 +68,7 @@ struct TaskNote
     QString created_at;
     std::optional<QString> author_email;
 
-    static TaskNote fromJson(const QJsonValue& json);
+    static TaskNote fromJson(const Json::Value& json);
     QJsonObject toJson() const;
 
     bool operator==(const TaskNote&) const = default;
@@ -85,7 +86,7 @@ struct Subtask
     QString title;
     bool done = false;
 
-    static Subtask fromJson(const QJsonValue& json);
+    static Subtask fromJson(const Json::Value& json);
     QJsonObject toJson() const;
 
     bool operator==(const Subtask&) const = default;
@@ -109,7 +110,7 @@ struct TaskAttachments
     std::optional<QList<Subtask>> subtasks;       // "_subtasks"
     std::optional<TaskCategory> category;         // "_category"
 
-    static TaskAttachments fromJson(const QJsonValue& json);
+    static TaskAttachments fromJson(const Json::Value& json);
     QJsonObject toJson() const;
 
     bool operator==(const TaskAttachments&) const = default;
@@ -143,7 +144,7 @@ struct TaskItem
     std::optional<TaskAttachments> attachments;
     std::optional<Billing> billing; // none: billed by its project's settings
 
-    static TaskItem fromJson(const QJsonValue& json);
+    static TaskItem fromJson(const Json::Value& json);
     QJsonObject toJson() const;
 
     bool operator==(const TaskItem&) const = default;

@@ -2,7 +2,7 @@
 
 #include "records/Json.h"
 
-Team Team::fromJson(const QJsonValue& json)
+Team Team::fromJson(const Json::Value& json)
 {
     const Json::ObjectReader reader(json, recordName);
     Team team;
@@ -23,7 +23,7 @@ QJsonObject Team::toJson() const
     return writer.object();
 }
 
-TeamMember TeamMember::fromJson(const QJsonValue& json)
+TeamMember TeamMember::fromJson(const Json::Value& json)
 {
     const Json::ObjectReader reader(json, recordName);
     TeamMember member;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/Hashing.h"
+#include "records/Json.h"
 #include "records/RawEnum.h"
 
 #include <QJsonObject>
@@ -18,7 +19,7 @@ struct Team
     QString name;
     std::optional<QString> created_at;
 
-    static Team fromJson(const QJsonValue& json);
+    static Team fromJson(const Json::Value& json);
     QJsonObject toJson() const;
 
     bool operator==(const Team&) const = default;
@@ -53,7 +54,7 @@ struct TeamMember
     // The row has no id of its own: team_id, a colon, user_id.
     QString id() const { return team_id + u':' + user_id; }
 
-    static TeamMember fromJson(const QJsonValue& json);
+    static TeamMember fromJson(const Json::Value& json);
     QJsonObject toJson() const;
 
     bool operator==(const TeamMember&) const = default;

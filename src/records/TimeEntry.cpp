@@ -2,7 +2,7 @@
 
 #include "records/Json.h"
 
-TimeEntry TimeEntry::fromJson(const QJsonValue& json)
+TimeEntry TimeEntry::fromJson(const Json::Value& json)
 {
     const Json::ObjectReader reader(json, recordName);
     TimeEntry entry;

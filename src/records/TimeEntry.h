@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/Hashing.h"
+#include "records/Json.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -23,7 +24,7 @@ struct TimeEntry
     std::optional<QString> logged_by_user_id;
     std::optional<QString> logged_by_email;
 
-    static TimeEntry fromJson(const QJsonValue& json);
+    static TimeEntry fromJson(const Json::Value& json);
     QJsonObject toJson() const;
 
     bool operator==(const TimeEntry&) const = default;

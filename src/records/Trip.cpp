@@ -2,7 +2,7 @@
 
 #include "records/Json.h"
 
-Trip Trip::fromJson(const QJsonValue& json)
+Trip Trip::fromJson(const Json::Value& json)
 {
     const Json::ObjectReader reader(json, recordName);
     Trip trip;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/Hashing.h"
+#include "records/Json.h"
 #include "records/RawEnum.h"
 
 #include <QJsonObject>
@@ -65,7 +66,7 @@ struct Trip
     std::optional<QString> created_at;
     std::optional<QString> updated_at;
 
-    static Trip fromJson(const QJsonValue& json);
+    static Trip fromJson(const Json::Value& json);
     QJsonObject toJson() const;
 
     bool operator==(const Trip&) const = default;

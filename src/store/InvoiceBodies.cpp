@@ -19,20 +19,7 @@ QJsonObject InvoiceInsert::toJson() const
     writer.write("project_id", project_id);
     writer.write("template_id", template_id);
     writer.write("client_id", client_id);
-    writer.write("number", number);
-    writer.write("issued_at", issued_at);
-    writer.write("due_at", due_at);
-    writer.write("currency", currency);
-    writer.write("subtotal", subtotal);
-    writer.write("vat_amount", vat_amount);
-    writer.write("total", total);
-    writer.write("status", status);
-    writer.write("client_name", client_name);
-    writer.write("client_email", client_email);
-    writer.write("client_address", client_address);
-    writer.write("notes", notes);
-    writer.write("cover_note", cover_note);
-    writer.write("pdf_path", pdf_path);
+    writeInvoiceContent(writer, *this);
     return writer.object();
 }
 
