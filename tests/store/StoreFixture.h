@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -100,10 +101,20 @@ public:
 
     // --- Rows written as `who`
 
+    // In batches, so that no one request of a large seed outlasts the client's stall limit on a
+    // busy machine (a sanitized server takes over 25 s for a thousand rows there).
     template <typename Row>
     static QList<Row> insertRows(const TestUser& who, const QString& table, const QJsonArray& rows)
     {
-        return awaitTask(Supabase::shared().insert<Row>(table, who.token, rows));
+        constexpr qsizetype batchSize = 250;
+        QList<Row> stored;
+        for (qsizetype start = 0; start < rows.size(); start += batchSize) {
+            QJsonArray batch;
+            for (qsizetype i = start; i < std::min(rows.size(), start + batchSize); ++i)
+                batch.append(rows.at(i));
+            stored += awaitTask(Supabase::shared().insert<Row>(table, who.token, batch));
+        }
+        return stored;
     }
 
     template <typename Row>

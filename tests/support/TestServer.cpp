@@ -38,7 +38,9 @@ bool TestServer::start()
         m_error = m_process.errorString();
         return false;
     }
-    const QDeadlineTimer deadline(15000);
+    // Only a guard against a server that never answers: a sanitized server on a busy machine
+    // can take tens of seconds to start, and ctest's time-out is the real bound.
+    const QDeadlineTimer deadline(90000);
     while (!m_process.canReadLine()) {
         if (m_process.state() != QProcess::Running || deadline.hasExpired()) {
             m_error = QStringLiteral("server did not start (see its log above)");
