@@ -21,6 +21,7 @@ public:
         // selected row highlighted.
         Detailed,
     };
+    Q_ENUM(Rows)
 
     // `header` heads compact rows and names the popover for assistive tools.
     LanguagePopover(Rows rows, const QString& selection, QWidget* owner, const QString& header = QString());
