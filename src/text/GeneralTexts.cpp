@@ -363,6 +363,14 @@ constexpr TextEntry englishTexts[] = {
     {u"sheet.calendar", u"Import from Calendar"},
     {u"common.create", u"Create"},
     {u"common.reload", u"Reload"},
+    // The finder panels: command palette and search.
+    {u"finder.palette", u"Command palette"},
+    {u"finder.command", u"Command"},
+    {u"finder.search", u"Search"},
+    {u"finder.searchField", u"Search projects and tasks"},
+    {u"finder.done", u"Done"},
+    // The sheets' own titles.
+    {u"sheet.editProject", u"Edit project"},
 };
 
 constexpr TextEntry dutchTexts[] = {
@@ -733,6 +741,14 @@ constexpr TextEntry dutchTexts[] = {
     {u"sheet.calendar", u"Importeren uit Agenda"},
     {u"common.create", u"Aanmaken"},
     {u"common.reload", u"Opnieuw laden"},
+    // The finder panels: command palette and search.
+    {u"finder.palette", u"Opdrachtenpalet"},
+    {u"finder.command", u"Opdracht"},
+    {u"finder.search", u"Zoeken"},
+    {u"finder.searchField", u"Zoek in projecten en taken"},
+    {u"finder.done", u"Klaar"},
+    // The sheets' own titles.
+    {u"sheet.editProject", u"Project bewerken"},
 };
 
 } // namespace

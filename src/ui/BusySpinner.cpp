@@ -5,10 +5,11 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
-BusySpinner::BusySpinner(int side, QWidget* parent)
-    : QWidget(parent), m_side(side), m_turn(new QVariantAnimation(this))
+BusySpinner::BusySpinner(int side, Shape shape, QColor colour, QWidget* parent)
+    : QWidget(parent), m_side(side), m_shape(shape), m_colour(colour), m_turn(new QVariantAnimation(this))
 {
     setFixedSize(side, side);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     m_turn->setStartValue(0.0);
     m_turn->setEndValue(360.0);
     m_turn->setDuration(850);
@@ -32,11 +33,17 @@ void BusySpinner::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal pen = std::max(1.5, m_side / 7.0);
-    const QRectF ring = QRectF(rect()).adjusted(pen, pen, -pen, -pen);
-    painter.setPen(QPen(Theme::primary.withOpacity(0.25), pen));
-    painter.drawEllipse(ring);
-    painter.setPen(QPen(Theme::primary(), pen, Qt::SolidLine, Qt::RoundCap));
+    const QColor colour = m_colour.isValid() ? m_colour : Theme::primary();
+    const bool ring = m_shape == Shape::Ring;
+    const qreal pen = std::max(1.5, m_side / (ring ? 7.0 : 8.0));
+    const QRectF box = QRectF(rect()).adjusted(pen, pen, -pen, -pen);
+    if (ring) {
+        QColor track = colour;
+        track.setAlphaF(colour.alphaF() * 0.25);
+        painter.setPen(QPen(track, pen));
+        painter.drawEllipse(box);
+    }
+    painter.setPen(QPen(colour, pen, Qt::SolidLine, Qt::RoundCap));
     const int start = int(-m_turn->currentValue().toDouble() * 16);
-    painter.drawArc(ring, start + 90 * 16, -100 * 16);
+    painter.drawArc(box, start + 90 * 16, (ring ? -100 : 270) * 16);
 }

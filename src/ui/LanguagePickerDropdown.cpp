@@ -1,5 +1,6 @@
 #include "LanguagePickerDropdown.h"
 
+#include "LanguagePopover.h"
 #include "Painting.h"
 #include "PointerCursor.h"
 #include "Theme.h"
@@ -7,12 +8,9 @@
 #include "platform/icons/Symbols.h"
 #include "text/Loc.h"
 
-#include <QAbstractButton>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QScreen>
-#include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include <cmath>
@@ -34,178 +32,7 @@ QFont nameFont()
     return Theme::systemFont(13, QFont::DemiBold);
 }
 
-QFont codeFont()
-{
-    QFont font = Theme::systemFont(9, QFont::ExtraBold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-    return font;
-}
-
-// One language of the popover: flag, own name over the code, and a check mark
-// on the selected row.
-class LanguageRow : public QAbstractButton
-{
-public:
-    LanguageRow(const Loc::Language& language, bool selected, QWidget* parent)
-        : QAbstractButton(parent), m_language(language), m_selected(selected)
-    {
-        setText(language.label);
-        setFocusPolicy(Qt::StrongFocus);
-        pointerCursor(this);
-    }
-
-    QString code() const { return m_language.code; }
-    bool isSelectedRow() const { return m_selected; }
-    void setSelectedRow(bool selected)
-    {
-        m_selected = selected;
-        update();
-    }
-
-    QSize sizeHint() const override
-    {
-        const qreal textHeight = QFontMetricsF(nameFont()).height() + 1 + QFontMetricsF(codeFont()).height();
-        const qreal height = 2 * 9 + std::max(textHeight, QFontMetricsF(flagFont()).height());
-        return QSize(int(LanguagePickerDropdown::popoverWidth), int(std::ceil(height)));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (m_selected) {
-            painter.fillRect(rect(), Theme::highlight());
-        } else if (hasFocus()) {
-            painter.fillRect(rect(), Theme::highlight.withOpacity(0.5));
-        }
-        const QRectF content = QRectF(rect()).adjusted(12, 9, -12, -9);
-        painter.setFont(flagFont());
-        const qreal flagWidth = QFontMetricsF(flagFont()).horizontalAdvance(Loc::flag(code()));
-        painter.setPen(Theme::textPrimary());
-        painter.drawText(QRectF(content.left(), content.top(), flagWidth, content.height()), Qt::AlignVCenter,
-                         Loc::flag(code()));
-
-        const qreal textLeft = content.left() + flagWidth + 10;
-        const QFontMetricsF names(nameFont());
-        const QFontMetricsF codes(codeFont());
-        const qreal textTop = content.center().y() - (names.height() + 1 + codes.height()) / 2;
-        painter.setFont(nameFont());
-        painter.drawText(QPointF(textLeft, textTop + names.ascent()), m_language.label);
-        painter.setFont(codeFont());
-        painter.setPen(Theme::textMuted());
-        painter.drawText(QPointF(textLeft, textTop + names.height() + 1 + codes.ascent()), code().toUpper());
-
-        if (m_selected) {
-            const qreal check = 12;
-            Symbols::paint(painter, "checkmark"_sym,
-                           QRectF(content.right() - check, content.center().y() - check / 2, check, check),
-                           Theme::primary());
-        }
-    }
-
-private:
-    Loc::Language m_language;
-    bool m_selected;
-};
-
-// A hairline between two rows.
-class RowDivider : public QWidget
-{
-public:
-    RowDivider() { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Theme::divider());
-    }
-};
-
 } // namespace
-
-// The popover
-
-LanguagePopover::LanguagePopover(const QString& selection, QWidget* owner)
-    : QFrame(owner, Qt::Popup), m_owner(owner)
-{
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedWidth(int(LanguagePickerDropdown::popoverWidth));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    for (const Loc::Language& language : Loc::supported()) {
-        auto* row = new LanguageRow(language, language.code == selection, this);
-        const QString code = language.code;
-        connect(row, &QAbstractButton::clicked, this, [this, code] { emit chosen(code); });
-        column->addWidget(row);
-        m_rows.append(row);
-        if (code != u"th") {
-            column->addWidget(new RowDivider);
-        }
-    }
-}
-
-void LanguagePopover::setSelection(const QString& code)
-{
-    for (QAbstractButton* row : m_rows) {
-        auto* language = static_cast<LanguageRow*>(row);
-        language->setSelectedRow(language->code() == code);
-    }
-}
-
-void LanguagePopover::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), Theme::surface());
-    painter.setPen(QPen(Theme::divider(), 1));
-    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-}
-
-void LanguagePopover::keyPressEvent(QKeyEvent* event)
-{
-    const int focused = int(m_rows.indexOf(qobject_cast<QAbstractButton*>(focusWidget())));
-    switch (event->key()) {
-    case Qt::Key_Escape:
-        close();
-        break;
-    case Qt::Key_Down:
-        m_rows.at(std::min(int(m_rows.size()) - 1, focused + 1))->setFocus(Qt::TabFocusReason);
-        break;
-    case Qt::Key_Up:
-        m_rows.at(std::max(0, focused - 1))->setFocus(Qt::BacktabFocusReason);
-        break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (focused >= 0) {
-            m_rows.at(focused)->click();
-        }
-        break;
-    default:
-        QFrame::keyPressEvent(event);
-        return;
-    }
-    event->accept();
-}
-
-void LanguagePopover::mousePressEvent(QMouseEvent* event)
-{
-    // A click on the picker's own button closes the popover and must not open it again.
-    const QPoint onOwner = m_owner->mapFromGlobal(event->globalPosition().toPoint());
-    if (m_owner->rect().contains(onOwner)) {
-        setAttribute(Qt::WA_NoMouseReplay);
-    }
-    QFrame::mousePressEvent(event);
-}
-
-void LanguagePopover::hideEvent(QHideEvent* event)
-{
-    QFrame::hideEvent(event);
-    emit closed();
-}
-
-// The picker
 
 LanguagePickerDropdown::LanguagePickerDropdown(QWidget* parent)
     : QWidget(parent), m_chevron(new QVariantAnimation(this))
@@ -262,19 +89,11 @@ void LanguagePickerDropdown::setOpen(bool open)
     }
     m_open = open;
     if (open) {
-        auto* popover = new LanguagePopover(m_selection, this);
+        auto* popover = new LanguagePopover(LanguagePopover::Rows::Detailed, m_selection, this);
         connect(popover, &LanguagePopover::chosen, this, &LanguagePickerDropdown::choose);
         connect(popover, &LanguagePopover::closed, this, &LanguagePickerDropdown::popoverClosed);
         m_popover = popover;
-        popover->adjustSize();
-        const QPoint below = mapToGlobal(QPoint((width() - popover->width()) / 2, height() + 4));
-        popover->move(below);
-        popover->show();
-        for (QAbstractButton* row : popover->rows()) {
-            if (static_cast<LanguageRow*>(row)->isSelectedRow()) {
-                row->setFocus();
-            }
-        }
+        popover->popUp(4);
     } else if (m_popover) {
         m_popover->close();
     }

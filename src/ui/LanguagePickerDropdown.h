@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFrame>
 #include <QPointer>
 #include <QWidget>
 
@@ -70,31 +69,4 @@ private:
     qreal m_chevronAngle = 0;
     QVariantAnimation* m_chevron;
     QPointer<LanguagePopover> m_popover;
-};
-
-// The list of languages shown under the picker.
-class LanguagePopover : public QFrame
-{
-    Q_OBJECT
-
-public:
-    LanguagePopover(const QString& selection, QWidget* owner);
-
-    const QList<QAbstractButton*>& rows() const { return m_rows; }
-    // Moves the highlight and the check mark to the row of `code`, if any.
-    void setSelection(const QString& code);
-
-signals:
-    void chosen(const QString& code);
-    void closed();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    QWidget* m_owner;
-    QList<QAbstractButton*> m_rows;
 };

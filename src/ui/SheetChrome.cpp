@@ -7,6 +7,7 @@
 #include "ThemedText.h"
 #include "text/Loc.h"
 
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -66,6 +67,31 @@ QLabel* text(const QString& content, const QFont& font, const ThemeColor& color,
     applyTextStyle(label, font, color);
     label->setWordWrap(wrap);
     return label;
+}
+
+QVBoxLayout* frame(QDialog* sheet, const QString& title, QSize size)
+{
+    sheet->setModal(true);
+    sheet->setWindowTitle(title);
+    sheet->setAccessibleName(title);
+    sheet->setFixedSize(size);
+    followAppearance(sheet, [sheet] {
+        QPalette palette = sheet->palette();
+        palette.setColor(QPalette::Window, Theme::background());
+        sheet->setPalette(palette);
+    });
+    sheet->setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(sheet);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
+}
+
+QWidget* bar()
+{
+    auto* made = new HeaderBar;
+    followAppearance(made);
+    return made;
 }
 
 QWidget* header(SymbolName symbol, const QString& title, const QList<QPushButton*>& buttons,

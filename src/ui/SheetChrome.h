@@ -7,14 +7,25 @@
 #include <QWidget>
 
 class QBoxLayout;
+class QDialog;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QVBoxLayout;
 
 // The frame shared by the main window's full-height sheets: a header bar with
 // the sheet's symbol and title, its buttons and a Close button; a hero of a
 // round gradient badge, a title and a subtitle; and the title row of a card.
 namespace SheetChrome {
+
+// Makes `sheet` a modal sheet of the fixed `size`, titled and named `title`,
+// on the background colour of the appearance. Returns its column, without
+// margins or spacing, for the header, the body and the footer.
+QVBoxLayout* frame(QDialog* sheet, const QString& title, QSize size);
+
+// An empty bar on the surface colour with a divider line at its bottom, for a
+// layout of the caller's.
+QWidget* bar();
 
 // The bar on the surface colour with a divider line at its bottom. `buttons`
 // go before Close, whose click is connected to `onClose`.

@@ -2,13 +2,16 @@
 #include "text/Loc.h"
 #include "ui/BrandLoader.h"
 #include "ui/LanguagePickerDropdown.h"
+#include "ui/LanguagePopover.h"
 #include "ui/RootLocalized.h"
 #include "ui/Theme.h"
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QScreen>
 #include <QSignalSpy>
 
+using namespace Qt::StringLiterals;
 using UiTest::picture;
 using UiTest::pixel;
 
@@ -39,6 +42,10 @@ private slots:
     void pickerClickTogglesThePopover();
     void pickerOutlineFollowsOpen_data() { UiTest::addSchemeRows(); }
     void pickerOutlineFollowsOpen();
+    void popoverChoosesFromTheKeyboard_data();
+    void popoverChoosesFromTheKeyboard();
+    void popoverStaysOnTheOwnersScreen_data();
+    void popoverStaysOnTheOwnersScreen();
 
     void rootRebuildsOnAChangeOfLanguage();
     void rootSurvivesAChangeFromInsideItsContent();
@@ -322,6 +329,71 @@ void TestLocalized::pickerOutlineFollowsOpen()
     QVERIFY(UiTest::contains(picture(&picker), QRect(picker.width() - 26, 0, 26, picker.height()),
                              Theme::primary.in(scheme), 30));
     picker.setOpen(false);
+}
+
+void TestLocalized::popoverChoosesFromTheKeyboard_data()
+{
+    QTest::addColumn<LanguagePopover::Rows>("rows");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("chosen");
+    const QList<std::pair<const char*, LanguagePopover::Rows>> looks{
+        {"compact", LanguagePopover::Rows::Compact}, {"detailed", LanguagePopover::Rows::Detailed}};
+    for (const auto& [look, rows] : looks) {
+        QTest::addRow("%s, down and return", look)
+            << rows << QList<int>{Qt::Key_Down, Qt::Key_Return} << u"fr"_s;
+        QTest::addRow("%s, up and space", look) << rows << QList<int>{Qt::Key_Up, Qt::Key_Space} << u"nl"_s;
+        QTest::addRow("%s, past the last row", look)
+            << rows << QList<int>(12, Qt::Key_Down) + QList<int>{Qt::Key_Enter} << u"th"_s;
+        QTest::addRow("%s, past the first row", look)
+            << rows << QList<int>(4, Qt::Key_Up) + QList<int>{Qt::Key_Return} << u"en"_s;
+    }
+}
+
+void TestLocalized::popoverChoosesFromTheKeyboard()
+{
+    QFETCH(LanguagePopover::Rows, rows);
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, chosen);
+    QWidget owner;
+    owner.resize(200, 40);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    auto* popover = new LanguagePopover(rows, u"de"_s, &owner, u"Choose"_s);
+    QSignalSpy choices(popover, &LanguagePopover::chosen);
+    popover->popUp(0);
+    QCOMPARE(popover->focusWidget(), static_cast<QWidget*>(popover->rows().at(2)));
+    for (int key : keys)
+        QTest::keyClick(popover, Qt::Key(key));
+    QCOMPARE(choices.count(), 1);
+    QCOMPARE(choices.first().first().toString(), chosen);
+    popover->close();
+}
+
+void TestLocalized::popoverStaysOnTheOwnersScreen_data()
+{
+    QTest::addColumn<LanguagePopover::Rows>("rows");
+    QTest::newRow("compact") << LanguagePopover::Rows::Compact;
+    QTest::newRow("detailed") << LanguagePopover::Rows::Detailed;
+}
+
+void TestLocalized::popoverStaysOnTheOwnersScreen()
+{
+    QFETCH(LanguagePopover::Rows, rows);
+    QWidget owner;
+    owner.resize(60, 30);
+    const QRect area = owner.screen()->availableGeometry();
+    // A narrow owner at the right edge: centred under it, the list would run off the screen.
+    owner.move(area.right() - owner.width(), area.top() + 20);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    auto* popover = new LanguagePopover(rows, u"en"_s, &owner);
+    popover->popUp(4);
+    // The platform may frame windows; the popover's frame starts where it was placed.
+    const QPoint frame = owner.geometry().topLeft() - owner.frameGeometry().topLeft();
+    QVERIFY2(popover->geometry().right() - frame.x() <= area.right(),
+             qPrintable(QString::number(popover->geometry().right())));
+    QCOMPARE(popover->geometry().top() - frame.y(), owner.mapToGlobal(QPoint(0, owner.height() + 4)).y());
+    popover->close();
 }
 
 void TestLocalized::rootRebuildsOnAChangeOfLanguage()

@@ -2,10 +2,10 @@
 
 #include "accounts/AuthStore.h"
 #include "accounts/views/AccountDeletedAlert.h"
-#include "accounts/views/Spinner.h"
 #include "platform/icons/Symbols.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
+#include "ui/BusySpinner.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Painting.h"
 #include "ui/SymbolView.h"
@@ -98,7 +98,7 @@ DeleteAccountPanel::DeleteAccountPanel(AuthStore& auth, bool startConfirming, st
     , m_signInAgain(new QPushButton)
     , m_deleteAccount(new QPushButton)
     , m_deletePermanently(new QPushButton)
-    , m_spinner(new Spinner(Qt::white, 13))
+    , m_spinner(new BusySpinner(13, BusySpinner::Shape::OpenArc, Qt::white))
     , m_cancel(new QPushButton)
 {
     applyTextStyle(m_warning, Theme::systemFont(12), Theme::textPrimary);

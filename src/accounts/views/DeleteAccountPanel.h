@@ -12,7 +12,7 @@
 class AuthStore;
 class QLabel;
 class QPushButton;
-class Spinner;
+class BusySpinner;
 
 // Deleting one's own account: what deletion means, a second explicit click,
 // the deletion with a spinner, and each failure with the way out that fits
@@ -62,7 +62,7 @@ private:
     QPushButton* m_signInAgain;
     QPushButton* m_deleteAccount;
     QPushButton* m_deletePermanently;
-    Spinner* m_spinner;
+    BusySpinner* m_spinner;
     QPushButton* m_cancel;
 };
 

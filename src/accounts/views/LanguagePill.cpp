@@ -11,14 +11,8 @@
 #include "ui/PointerCursor.h"
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
-#include "ui/ThemedText.h"
 
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QPainter>
-#include <QScreen>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -51,123 +45,7 @@ std::optional<AuthLang> langOf(const QString& code)
     return std::nullopt;
 }
 
-// One language of the popover.
-class LanguageRow : public QAbstractButton
-{
-public:
-    LanguageRow(const AuthLang& language, QWidget* parent) : QAbstractButton(parent), m_language(language)
-    {
-        setText(language.native);
-        setAccessibleName(language.native);
-        setFocusPolicy(Qt::StrongFocus);
-        setFixedWidth(LanguagePillPopover::rowWidth);
-        pointerCursor(this);
-    }
-
-    const QString& code() const { return m_language.code; }
-    bool isCurrent() const { return Loc::shared().lang() == m_language.code; }
-
-    QSize sizeHint() const override
-    {
-        const qreal line = std::max(QFontMetricsF(font()).height(), QFontMetricsF(nameFont()).height());
-        return QSize(LanguagePillPopover::rowWidth, int(std::ceil(line + 18)));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (isCurrent())
-            painter.fillRect(rect(), Theme::primary.withOpacity(0.1));
-        else if (hasFocus())
-            painter.fillRect(rect(), Theme::primary.withOpacity(0.05));
-        const QRectF content = QRectF(rect()).adjusted(14, 9, -14, -9);
-        painter.setFont(font());
-        painter.setPen(Theme::textPrimary());
-        const qreal flagWidth = QFontMetricsF(font()).horizontalAdvance(m_language.flag);
-        painter.drawText(QRectF(content.left(), content.top(), flagWidth + 1, content.height()),
-                         Qt::AlignVCenter, m_language.flag);
-        painter.setFont(nameFont());
-        painter.drawText(
-            QRectF(content.left() + flagWidth + 8, content.top(), content.width(), content.height()),
-            Qt::AlignLeft | Qt::AlignVCenter, m_language.native);
-        if (isCurrent()) {
-            const qreal check = 12;
-            Symbols::paint(painter, "checkmark"_sym,
-                           QRectF(content.right() - check, content.center().y() - check / 2, check, check),
-                           Theme::primary());
-        }
-    }
-
-private:
-    static QFont nameFont() { return Theme::systemFont(13); }
-
-    AuthLang m_language;
-};
-
 } // namespace
-
-// The popover
-
-LanguagePillPopover::LanguagePillPopover(QWidget* owner) : QFrame(owner, Qt::Popup)
-{
-    setAttribute(Qt::WA_DeleteOnClose);
-    setAccessibleName(authScreenText(u"langPrompt"_s, Loc::shared().lang()));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 8);
-    column->setSpacing(2);
-    auto* header = new QLabel(authScreenText(u"langPrompt"_s, Loc::shared().lang()));
-    applyTextStyle(header, Theme::systemFont(11, QFont::DemiBold), Theme::textMuted);
-    header->setAlignment(Qt::AlignCenter);
-    header->setContentsMargins(0, 12, 0, 6);
-    column->addWidget(header);
-    for (const AuthLang& language : authLangs()) {
-        auto* row = new LanguageRow(language, this);
-        const QString code = language.code;
-        connect(row, &QAbstractButton::clicked, this, [this, code] { emit picked(code); });
-        column->addWidget(row, 0, Qt::AlignHCenter);
-        m_rows.append(row);
-    }
-    followAppearance(this);
-}
-
-void LanguagePillPopover::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), Theme::surface());
-    painter.setPen(QPen(Theme::divider(), 1));
-    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-}
-
-void LanguagePillPopover::keyPressEvent(QKeyEvent* event)
-{
-    const int focused = int(m_rows.indexOf(qobject_cast<QAbstractButton*>(focusWidget())));
-    switch (event->key()) {
-    case Qt::Key_Escape:
-        close();
-        break;
-    case Qt::Key_Down:
-        m_rows.at(std::min(int(m_rows.size()) - 1, focused + 1))->setFocus(Qt::TabFocusReason);
-        break;
-    case Qt::Key_Up:
-        m_rows.at(std::max(0, focused - 1))->setFocus(Qt::BacktabFocusReason);
-        break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        if (focused >= 0)
-            m_rows.at(focused)->click();
-        break;
-    default:
-        QFrame::keyPressEvent(event);
-        return;
-    }
-    event->accept();
-}
-
-// The pill
 
 LanguagePill::LanguagePill(AuthStore& auth, AppStore& store, QWidget* parent)
     : QAbstractButton(parent), m_auth(&auth), m_store(&store)
@@ -244,22 +122,11 @@ void LanguagePill::openPopover()
 {
     if (m_popover)
         return;
-    auto* popover = new LanguagePillPopover(this);
-    connect(popover, &LanguagePillPopover::picked, this, &LanguagePill::pick);
-    m_popover = popover;
-    popover->adjustSize();
-    QPoint below = mapToGlobal(QPoint((width() - popover->width()) / 2, height()));
-    if (const QScreen* shownOn = screen()) {
-        const QRect area = shownOn->availableGeometry();
-        below.setX(
-            std::clamp(below.x(), area.left(), std::max(area.left(), area.right() - popover->width())));
-    }
-    popover->move(below);
-    popover->show();
-    for (QAbstractButton* row : popover->rows()) {
-        if (static_cast<LanguageRow*>(row)->isCurrent())
-            row->setFocus();
-    }
+    const QString lang = Loc::shared().lang();
+    m_popover = new LanguagePopover(LanguagePopover::Rows::Compact, lang, this,
+                                    authScreenText(u"langPrompt"_s, lang));
+    connect(m_popover, &LanguagePopover::chosen, this, &LanguagePill::pick);
+    m_popover->popUp(0);
 }
 
 void LanguagePill::pick(const QString& code)

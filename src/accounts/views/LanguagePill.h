@@ -1,14 +1,13 @@
 #pragma once
 
 #include "text/FeatureTexts.h"
+#include "ui/LanguagePopover.h"
 
 #include <QAbstractButton>
-#include <QFrame>
 #include <QPointer>
 
 class AppStore;
 class AuthStore;
-class LanguagePillPopover;
 
 // The capsule at the top of the account screens that shows the interface
 // language by flag and own name and opens a list of the nine languages.
@@ -25,7 +24,7 @@ public:
     AuthLang shownLanguage() const;
 
     // The open popover, else null.
-    LanguagePillPopover* popover() const { return m_popover; }
+    LanguagePopover* popover() const { return m_popover; }
     void openPopover();
 
     // Applies a language choice as a click on its row does.
@@ -41,29 +40,5 @@ private:
 
     QPointer<AuthStore> m_auth;
     QPointer<AppStore> m_store;
-    QPointer<LanguagePillPopover> m_popover;
-};
-
-// The list of languages under the pill: a header and one row per language,
-// the current one tinted and checked.
-class LanguagePillPopover : public QFrame
-{
-    Q_OBJECT
-
-public:
-    explicit LanguagePillPopover(QWidget* owner);
-
-    const QList<QAbstractButton*>& rows() const { return m_rows; }
-
-    static constexpr int rowWidth = 230;
-
-signals:
-    void picked(const QString& code);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    QList<QAbstractButton*> m_rows;
+    QPointer<LanguagePopover> m_popover;
 };

@@ -1,11 +1,11 @@
 #include "accounts/views/ResendConfirmationButton.h"
 
 #include "accounts/AuthStore.h"
-#include "accounts/views/Spinner.h"
 #include "records/Clock.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
 #include "text/TextFill.h"
+#include "ui/BusySpinner.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Theme.h"
 #include "ui/ThemedText.h"
@@ -37,7 +37,7 @@ ResendConfirmationButton::ResendConfirmationButton(AuthStore& auth, QString emai
     : QWidget(parent)
     , m_auth(&auth)
     , m_email(std::move(email))
-    , m_spinner(new Spinner(Theme::primaryDeep()))
+    , m_spinner(new BusySpinner(14, BusySpinner::Shape::OpenArc, Theme::primaryDeep()))
     , m_button(new QPushButton)
     , m_infoLine(messageLine(Theme::success))
     , m_errorLine(messageLine(Theme::danger))

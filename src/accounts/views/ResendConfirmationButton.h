@@ -10,7 +10,7 @@ class AuthStore;
 class QLabel;
 class QPushButton;
 class QTimer;
-class Spinner;
+class BusySpinner;
 
 // Asks the backend to send the sign-up confirmation e-mail again, shows a
 // success or failure line under itself, and after a send (or a refusal for
@@ -46,7 +46,7 @@ private:
     bool m_busy = false;
     std::optional<QString> m_info;
     std::optional<QString> m_error;
-    Spinner* m_spinner;
+    BusySpinner* m_spinner;
     QPushButton* m_button;
     QLabel* m_infoLine;
     QLabel* m_errorLine;

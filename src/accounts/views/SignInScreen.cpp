@@ -10,10 +10,10 @@
 #include "accounts/views/RiseIn.h"
 #include "accounts/views/SignUpForm.h"
 #include "accounts/views/SignUpWizard.h"
-#include "accounts/views/Spinner.h"
 #include "store/AppStore.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
+#include "ui/BusySpinner.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Painting.h"
 #include "ui/PointerCursor.h"
@@ -287,7 +287,7 @@ QWidget* SignInScreen::buildCard()
     m_signIn = new QPushButton;
     PrimaryButtonStyle::apply(m_signIn);
     m_signIn->setAutoDefault(false);
-    m_spinner = new Spinner(Qt::white, 13, m_signIn);
+    m_spinner = new BusySpinner(13, BusySpinner::Shape::OpenArc, Qt::white, m_signIn);
     m_spinner->hide();
 
     m_forgot = linkButton(Theme::systemFont(12), Theme::textMuted);

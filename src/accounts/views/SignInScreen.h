@@ -19,7 +19,7 @@ class QPushButton;
 class QScrollArea;
 class ResendConfirmationButton;
 
-class Spinner;
+class BusySpinner;
 
 // What fills the main window while nobody is signed in: the language pill,
 // the logo with a welcome header, and a card with e-mail and password
@@ -91,7 +91,7 @@ private:
     ResendConfirmationButton* m_resend = nullptr;
     QCheckBox* m_rememberMe = nullptr;
     QPushButton* m_signIn = nullptr;
-    Spinner* m_spinner = nullptr;
+    BusySpinner* m_spinner = nullptr;
     QPushButton* m_forgot = nullptr;
     QPushButton* m_create = nullptr;
     QLabel* m_or = nullptr;

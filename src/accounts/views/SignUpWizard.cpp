@@ -5,7 +5,6 @@
 #include "accounts/views/AuthBackdrop.h"
 #include "accounts/views/LanguagePill.h"
 #include "accounts/views/SignUpPages.h"
-#include "accounts/views/Spinner.h"
 #include "platform/icons/Symbols.h"
 #include "records/MoneyInput.h"
 #include "records/UserDefaults.h"
@@ -13,6 +12,7 @@
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
 #include "text/TextFill.h"
+#include "ui/BusySpinner.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Painting.h"
 #include "ui/PointerCursor.h"
@@ -193,7 +193,7 @@ SignUpWizard::SignUpWizard(AuthStore& auth, AppStore& store, QWidget* parent)
     , m_area(new StepArea)
     , m_skip(quietButton(Theme::systemFont(13, QFont::Medium), Theme::textMuted))
     , m_primary(new QPushButton)
-    , m_spinner(new Spinner(Qt::white, 13))
+    , m_spinner(new BusySpinner(13, BusySpinner::Shape::OpenArc, Qt::white))
 {
     setFixedSize(470, 620);
     setModal(true);

@@ -14,7 +14,7 @@ class QLabel;
 class QPushButton;
 class QStackedLayout;
 class SignUpPage;
-class Spinner;
+class BusySpinner;
 class StepArea;
 class StepProgress;
 
@@ -77,7 +77,7 @@ private:
     StepArea* m_area;
     QPushButton* m_skip;
     QPushButton* m_primary;
-    Spinner* m_spinner;
+    BusySpinner* m_spinner;
     QLabel* m_successText = nullptr;
     QPushButton* m_successSignIn = nullptr;
 };

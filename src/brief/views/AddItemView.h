@@ -11,10 +11,9 @@ class LevelMeter;
 class MeetingRecorder;
 class QLabel;
 class QPlainTextEdit;
-class QProgressBar;
-class QTimer;
-class RecordButton;
-class TranscriptList;
+class RecorderPanel;
+class TranscribingCard;
+class TranscriptCard;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
@@ -39,7 +38,6 @@ public:
     // recording and decides whether the AI-off notice shows.
     AddItemView(AppStore& store, CaptureSession* session, MeetingRecorder* recorder, AIConsentStore& consent,
                 QWidget* parent = nullptr);
-    ~AddItemView() override;
 
     CaptureSession& session() { return *m_session; }
     MeetingRecorder& recorder() { return *m_recorder; }
@@ -47,20 +45,14 @@ public:
     // The descriptions that "Try an example" offers, in turn.
     static const QStringList& examples();
 
-    // Stops the clock and the recorder.
+    // Stops the recorder and its clock.
     void done(int result) override;
 
 private:
-    QWidget* buildRecorderHero();
-    QWidget* buildTranscriptCard();
-    QWidget* buildTranscribingCard();
-    void pressRecord();
-    void chooseLocale(const QString& id);
+    RecorderPanel* buildRecorderPanel();
     void chooseSource(const QString& raw);
-    void refreshLanguageMenu();
     void redrawRecorder();
     void redrawRecorderWarning();
-    bool isRecording() const;
     bool canRecord() const;
     QString statusTitle() const;
     QWidget* buildTypeCard();
@@ -75,31 +67,19 @@ private:
     CaptureSession* m_session;
     MeetingRecorder* m_recorder;
     AIConsentStore& m_consent;
-    QTimer* m_tick;
-    QString m_localeId;
     QString m_sourceRaw;
     QWidget* m_permissionCard = nullptr;
-    RecordButton* m_recordButton = nullptr;
-    QLabel* m_status = nullptr;
-    QLabel* m_clock = nullptr;
+    RecorderPanel* m_panel = nullptr;
     QLabel* m_hint = nullptr;
     QWidget* m_analyzingRow = nullptr;
-    QPushButton* m_language = nullptr;
-    QPushButton* m_pause = nullptr;
     QWidget* m_sourcePicker = nullptr;
     LevelMeter* m_micMeter = nullptr;
     LevelMeter* m_systemMeter = nullptr;
     QWidget* m_systemNotice = nullptr;
     QVBoxLayout* m_recorderWarningSlot = nullptr;
     QWidget* m_keptAudio = nullptr;
-    QWidget* m_transcribingCard = nullptr;
-    QLabel* m_progressText = nullptr;
-    QProgressBar* m_progress = nullptr;
-    QWidget* m_transcriptCard = nullptr;
-    QLabel* m_lineCount = nullptr;
-    QPushButton* m_copy = nullptr;
-    QPushButton* m_extract = nullptr;
-    TranscriptList* m_transcript = nullptr;
+    TranscribingCard* m_transcribingCard = nullptr;
+    TranscriptCard* m_transcriptCard = nullptr;
     QWidget* m_emptyCard = nullptr;
     int m_examplesIndex = 0;
     QWidget* m_offNotice = nullptr;

@@ -1,5 +1,8 @@
 #include "brief/views/CaptureWidgets.h"
 
+#include "meetings/MeetingRecorder.h"
+#include "text/Loc.h"
+#include "text/RecorderTexts.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Card.h"
 #include "ui/SymbolView.h"
@@ -9,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 using namespace SymbolLiterals;
 
@@ -63,6 +67,50 @@ QWidget* warningBanner(const QString& text, const QString& name)
     auto* card = new Card(content, true);
     card->setAccessibleName(name);
     return card;
+}
+
+void warmGround(QWidget* sheet, QWidget* content)
+{
+    followAppearance(sheet, [sheet, content] {
+        QPalette ground = sheet->palette();
+        ground.setColor(QPalette::Window, Theme::surfaceWarm());
+        sheet->setPalette(ground);
+        content->setPalette(ground);
+        content->setAutoFillBackground(true);
+    });
+}
+
+QWidget* noticeCard(SymbolName symbol, const QString& title, const QString& text)
+{
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    row->addWidget(new SymbolView(symbol, 16, Theme::accent), 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(plainLabel(title, Theme::systemFont(12, QFont::DemiBold), Theme::textPrimary, true));
+    texts->addWidget(plainLabel(text, Theme::systemFont(11), Theme::textMuted, true));
+    row->addLayout(texts, 1);
+    return new Card(content, true);
+}
+
+QWidget* keptAudioButtons(MeetingRecorder& recorder)
+{
+    const QString lang = Loc::currentCode();
+    auto* buttons = new QWidget;
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addStretch(1);
+    QPushButton* retry =
+        ghostButton(recorderText(QStringLiteral("retryTranscription"), lang), "arrow.clockwise"_sym);
+    QObject::connect(retry, &QPushButton::clicked, &recorder, &MeetingRecorder::retryTranscription);
+    row->addWidget(retry);
+    QPushButton* discard = ghostButton(recorderText(QStringLiteral("discardAudio"), lang), "trash"_sym);
+    QObject::connect(discard, &QPushButton::clicked, &recorder, &MeetingRecorder::discardAudio);
+    row->addWidget(discard);
+    return buttons;
 }
 
 void clear(QLayout* layout)

@@ -3,6 +3,7 @@
 #include "platform/icons/Symbols.h"
 #include "ui/Theme.h"
 
+class MeetingRecorder;
 class QLabel;
 class QLayout;
 class QPushButton;
@@ -21,6 +22,14 @@ QLabel* countBadge(const QString& text);
 QPushButton* ghostButton(const QString& text, SymbolName symbol);
 // A tinted card with the warning triangle and one line of text; `name` is its accessible name.
 QWidget* warningBanner(const QString& text, const QString& name);
+
+// Paints `sheet` and its scrolling `content` on the warm surface colour.
+void warmGround(QWidget* sheet, QWidget* content);
+// A tinted card with a symbol beside a title over a muted text.
+QWidget* noticeCard(SymbolName symbol, const QString& title, const QString& text);
+// The row of buttons that transcribe the audio a failed transcription kept
+// once more, or throw it away.
+QWidget* keptAudioButtons(MeetingRecorder& recorder);
 
 // Empties a layout that is rebuilt, nested layouts included. Its widgets go
 // later: one of them may be the button whose click got us here.

@@ -10,6 +10,7 @@
 #include "store/AppStore.h"
 #include "ui/Painting.h"
 #include "ui/PointerCursor.h"
+#include "ui/SheetChrome.h"
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
 
@@ -23,25 +24,6 @@
 using namespace DesignWidgets;
 using namespace SymbolLiterals;
 using Route = BrandDesignRules::Route;
-
-namespace {
-
-// A band on the surface colour with a divider line along its bottom.
-class Band : public QWidget
-{
-public:
-    Band() { followAppearance(this); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Theme::surface());
-        painter.fillRect(QRect(0, height() - 1, width(), 1), Theme::divider());
-    }
-};
-
-} // namespace
 
 QString BrandWizardPane::toRaw(Step step)
 {
@@ -70,7 +52,7 @@ BrandWizardPane::BrandWizardPane(AppStore& store, AuthStore& auth, QWidget* pare
     , m_store(store)
     , m_auth(auth)
     , m_column(new QVBoxLayout(this))
-    , m_backBar(new Band)
+    , m_backBar(SheetChrome::bar())
     , m_back(new QPushButton(DesignTexts::backToRoutes.toString()))
     , m_pickScroll(new QScrollArea)
     , m_title(plainLabel(QString(), 22, QFont::Black, Theme::textPrimary, true))

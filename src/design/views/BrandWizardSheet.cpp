@@ -10,12 +10,12 @@
 #include "design/views/WebsitePane.h"
 #include "store/AppStore.h"
 #include "ui/ButtonStyles.h"
+#include "ui/SheetChrome.h"
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -23,24 +23,6 @@
 using namespace DesignWidgets;
 using namespace SymbolLiterals;
 using Route = BrandDesignRules::Route;
-
-namespace {
-
-class TitleBar : public QWidget
-{
-public:
-    TitleBar() { followAppearance(this); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Theme::surface());
-        painter.fillRect(QRect(0, height() - 1, width(), 1), Theme::divider());
-    }
-};
-
-} // namespace
 
 BrandWizardSheet::BrandWizardSheet(AppStore& store, AuthStore& auth, QWidget* parent)
     : QDialog(parent)
@@ -67,7 +49,7 @@ BrandWizardSheet::BrandWizardSheet(AppStore& store, AuthStore& auth, QWidget* pa
     setMinimumSize(minimumSheetWidth, minimumSheetHeight);
     resize(1000, 680);
 
-    auto* bar = new TitleBar;
+    auto* bar = SheetChrome::bar();
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(18, 14, 18, 14);
     barRow->addWidget(new SymbolView("wand.and.rays"_sym, 16, Theme::primary));

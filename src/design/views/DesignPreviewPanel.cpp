@@ -3,8 +3,8 @@
 #include "design/views/DesignPreviewTexts.h"
 #include "design/views/DesignSample.h"
 #include "design/views/InvoiceInspectorSheet.h"
-#include "invoices/views/PreviewSpinner.h"
 #include "store/AppStore.h"
+#include "ui/BusySpinner.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Painting.h"
 #include "ui/SymbolView.h"
@@ -102,7 +102,7 @@ DesignPreviewPanel::DesignPreviewPanel(Route route, AppStore& store, QWidget* pa
     else
         m_placeholder = centredColumn(m_frame, new SymbolView("doc.text"_sym, 30, Theme::textMuted),
                                       DesignPreviewTexts::uploadPlaceholder());
-    m_progress = centredColumn(m_frame, new PreviewSpinner(32), DesignPreviewTexts::designing());
+    m_progress = centredColumn(m_frame, new BusySpinner(32), DesignPreviewTexts::designing());
     m_invoiceSlot = new QWidget(m_frame);
     auto* slotLayout = new QVBoxLayout(m_invoiceSlot);
     slotLayout->setContentsMargins(0, 0, 0, 0);

@@ -3,8 +3,8 @@
 #include "design/BrandDesign.h"
 #include "design/views/DesignPreviewTexts.h"
 #include "design/views/PDFViews.h"
-#include "invoices/views/PreviewSpinner.h"
 #include "store/Alive.h"
+#include "ui/BusySpinner.h"
 #include "ui/ButtonStyles.h"
 #include "ui/SymbolView.h"
 #include "ui/Theme.h"
@@ -102,7 +102,8 @@ InvoiceInspectorSheet::InvoiceInspectorSheet(InvoiceRenderInputs inputs, QWidget
     auto* waitingColumn = new QVBoxLayout(waiting);
     waitingColumn->setSpacing(10);
     waitingColumn->addStretch(1);
-    waitingColumn->addWidget(new PreviewSpinner(32, waiting), 0, Qt::AlignHCenter);
+    waitingColumn->addWidget(new BusySpinner(32, BusySpinner::Shape::Ring, QColor(), waiting), 0,
+                             Qt::AlignHCenter);
     auto* renderingText = new QLabel(DesignPreviewTexts::rendering(), waiting);
     renderingText->setFont(Theme::systemFont(11));
     QPalette secondary = renderingText->palette();

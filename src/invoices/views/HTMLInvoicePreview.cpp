@@ -1,10 +1,10 @@
 #include "invoices/views/HTMLInvoicePreview.h"
 
 #include "invoices/views/PreviewKey.h"
-#include "invoices/views/PreviewSpinner.h"
 #include "store/Alive.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
+#include "ui/BusySpinner.h"
 #include "ui/Theme.h"
 
 #include <QGridLayout>
@@ -30,7 +30,7 @@ HTMLInvoicePreview::HTMLInvoicePreview(QWidget* parent, Renderer render)
     auto* column = new QVBoxLayout(m_placeholder);
     column->setSpacing(10);
     column->addStretch(1);
-    auto* bigSpinner = new PreviewSpinner(32);
+    auto* bigSpinner = new BusySpinner(32);
     column->addWidget(bigSpinner, 0, Qt::AlignHCenter);
     auto* waiting = new QLabel(invoiceRenderText(u"invoicePreviewGenerating"_s, lang));
     waiting->setTextFormat(Qt::PlainText);
@@ -57,7 +57,7 @@ HTMLInvoicePreview::HTMLInvoicePreview(QWidget* parent, Renderer render)
     m_stack->addWidget(m_placeholder);
     m_stack->addWidget(m_pdfView);
     layers->addLayout(m_stack, 0, 0);
-    m_smallSpinner = new PreviewSpinner(14);
+    m_smallSpinner = new BusySpinner(14);
     m_smallSpinner->setAccessibleName(invoiceRenderText(u"invoicePreviewBusy"_s, lang));
     auto* corner = new QVBoxLayout;
     corner->setContentsMargins(8, 8, 8, 8);

@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-class PreviewSpinner;
+class BusySpinner;
 class QLabel;
 class QPdfDocument;
 class QPdfView;
@@ -62,5 +62,5 @@ private:
     QWidget* m_placeholder = nullptr;
     QPdfView* m_pdfView = nullptr;
     QPdfDocument* m_document = nullptr;
-    PreviewSpinner* m_smallSpinner = nullptr;
+    BusySpinner* m_smallSpinner = nullptr;
 };

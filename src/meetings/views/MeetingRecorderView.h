@@ -11,12 +11,11 @@ class MeetingRecorder;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QProgressBar;
 class QPushButton;
-class QTimer;
 class QVBoxLayout;
-class RecordButton;
-class TranscriptList;
+class RecorderPanel;
+class TranscribingCard;
+class TranscriptCard;
 
 // The meeting recorder: records the user's microphone and the computer's
 // sound, transcribes both on this computer into speaker lines, and lets the
@@ -37,7 +36,6 @@ public:
     // Takes ownership of `session` and `recorder`.
     MeetingRecorderView(AppStore& store, CaptureSession* session, MeetingRecorder* recorder,
                         AIConsentStore& consent, QWidget* parent = nullptr);
-    ~MeetingRecorderView() override;
 
     MeetingRecorder& recorder() { return *m_recorder; }
     CaptureSession& session() { return *m_session; }
@@ -46,22 +44,12 @@ public:
     void reject() override;
 
 private:
-    QWidget* buildRecorderCard();
+    RecorderPanel* buildRecorderPanel();
     QWidget* buildSpeakerCard();
     QWidget* buildPasteCard();
-    QWidget* buildTranscribingCard();
-    QWidget* buildTranscriptCard();
-    QWidget* buildKeptAudioCard();
-    void pressRecord();
-    void startTick();
-    void stopTick();
-    void chooseLocale(const QString& id);
-    void refreshLanguageMenu();
     void redraw();
     void redrawWarning();
-    void redrawTranscript();
     void closeNow();
-    bool isRecording() const;
     bool canRecord() const;
     QString statusTitle() const;
 
@@ -69,18 +57,11 @@ private:
     CaptureSession* m_session;
     MeetingRecorder* m_recorder;
     AIConsentStore& m_consent;
-    qint64 m_elapsed = 0;
-    QTimer* m_tick;
-    QString m_localeId;
     bool m_closing = false;
 
     QWidget* m_permissionCard = nullptr;
-    RecordButton* m_recordButton = nullptr;
-    QLabel* m_status = nullptr;
-    QLabel* m_clock = nullptr;
+    RecorderPanel* m_panel = nullptr;
     QLabel* m_micOff = nullptr;
-    QPushButton* m_language = nullptr;
-    QPushButton* m_pause = nullptr;
     LevelMeter* m_youMeter = nullptr;
     LevelMeter* m_callerMeter = nullptr;
     QWidget* m_offNotice = nullptr;
@@ -95,15 +76,8 @@ private:
     QPlainTextEdit* m_paste = nullptr;
     QPushButton* m_pasteExtract = nullptr;
     bool m_showPaste = false;
-    QWidget* m_transcribingCard = nullptr;
-    QLabel* m_progressText = nullptr;
-    QProgressBar* m_progress = nullptr;
-    QWidget* m_transcriptCard = nullptr;
-    QLabel* m_lineCount = nullptr;
-    QPushButton* m_copy = nullptr;
-    QPushButton* m_extract = nullptr;
-    QWidget* m_extractSpinner = nullptr;
-    TranscriptList* m_transcript = nullptr;
+    TranscribingCard* m_transcribingCard = nullptr;
+    TranscriptCard* m_transcriptCard = nullptr;
     QWidget* m_emptyCard = nullptr;
     QLabel* m_analyzeError = nullptr;
 };

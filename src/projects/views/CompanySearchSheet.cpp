@@ -11,6 +11,7 @@
 #include "ui/Painting.h"
 #include "ui/PointerCursor.h"
 #include "ui/QELTextFieldStyle.h"
+#include "ui/SheetChrome.h"
 #include "ui/SymbolView.h"
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
@@ -133,20 +134,7 @@ CompanySearchSheet::CompanySearchSheet(AppStore& store, AuthStore& auth, QWidget
     , m_openPage([](const QUrl& page) { QDesktopServices::openUrl(page); })
     , m_model(new PlaceResultModel(this))
 {
-    setModal(true);
-    setWindowTitle(text("companySearch"));
-    setAccessibleName(text("companySearch"));
-    setFixedSize(sheetWidth, sheetHeight);
-    followAppearance(this, [this] {
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, Theme::background());
-        setPalette(palette);
-    });
-    setAutoFillBackground(true);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = SheetChrome::frame(this, text("companySearch"), QSize(sheetWidth, sheetHeight));
     column->addWidget(buildHeader());
     auto* divider = new Surface(Theme::divider, std::nullopt, 0);
     divider->setFixedHeight(1);

@@ -3,11 +3,12 @@
 #include "projects/ProjectEditForm.h"
 #include "projects/views/BillingEditor.h"
 #include "projects/views/SheetParts.h"
+#include "text/Loc.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Card.h"
 #include "ui/QELTextFieldStyle.h"
+#include "ui/SheetChrome.h"
 #include "ui/SymbolView.h"
-#include "ui/ThemeFollower.h"
 #include "ui/ThemedText.h"
 
 #include <QHBoxLayout>
@@ -53,20 +54,8 @@ QPushButton* button(const QString& label)
 EditProjectSheet::EditProjectSheet(const Project& project, AppStore& store, AuthStore& auth, QWidget* parent)
     : QDialog(parent), m_form(new ProjectEditForm(project, store, auth, this))
 {
-    setModal(true);
-    setWindowTitle(u"Edit project"_s);
-    setAccessibleName(u"Edit project"_s);
-    setFixedSize(sheetWidth, sheetHeight);
-    followAppearance(this, [this] {
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, Theme::background());
-        setPalette(palette);
-    });
-    setAutoFillBackground(true);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column =
+        SheetChrome::frame(this, Loc::shared().t(u"sheet.editProject"_s), QSize(sheetWidth, sheetHeight));
     column->addWidget(buildHeader());
     column->addWidget(SheetParts::divider());
     column->addWidget(SheetParts::scrollBody(buildBody()), 1);
@@ -91,7 +80,7 @@ QWidget* EditProjectSheet::buildHeader()
     row->setContentsMargins(18, 14, 18, 14);
     row->setSpacing(8);
     row->addWidget(new SymbolView("pencil"_sym, 14, Theme::primary));
-    auto* title = new QLabel(u"Edit project"_s);
+    auto* title = new QLabel(Loc::shared().t(u"sheet.editProject"_s));
     title->setTextFormat(Qt::PlainText);
     applyTextStyle(title, Theme::systemFont(14, QFont::DemiBold), Theme::textPrimary);
     row->addWidget(title);

@@ -10,7 +10,7 @@
 #include "ui/Card.h"
 #include "ui/QELDropdown.h"
 #include "ui/QELTextFieldStyle.h"
-#include "ui/ThemeFollower.h"
+#include "ui/SheetChrome.h"
 #include "ui/ThemedText.h"
 
 #include <QHBoxLayout>
@@ -44,20 +44,7 @@ QLineEdit* textField(const QString& placeholder)
 NewProjectSheet::NewProjectSheet(AppStore& store, AuthStore& auth, QWidget* parent)
     : QDialog(parent), m_store(store), m_form(new NewProjectForm(store, auth, this))
 {
-    setModal(true);
-    setWindowTitle(text("np.title"));
-    setAccessibleName(text("np.title"));
-    setFixedSize(sheetWidth, sheetHeight);
-    followAppearance(this, [this] {
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, Theme::background());
-        setPalette(palette);
-    });
-    setAutoFillBackground(true);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = SheetChrome::frame(this, text("np.title"), QSize(sheetWidth, sheetHeight));
     column->addWidget(buildHeader());
     column->addWidget(SheetParts::divider());
     column->addWidget(SheetParts::scrollBody(buildBody()), 1);

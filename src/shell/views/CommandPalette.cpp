@@ -6,9 +6,7 @@
 #include "shell/views/PaletteRowDelegate.h"
 #include "store/AppStore.h"
 #include "text/Loc.h"
-#include "ui/SymbolView.h"
 
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,24 +62,11 @@ CommandPalette::CommandPalette(AppStore& store, AuthStore& auth, PaletteCommandS
     , m_auth(auth)
     , m_commands(std::move(commands))
 {
-    setAccessibleName(tr("Command palette"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    auto* header = new QWidget(this);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(14, 12, 14, 13);
-    row->setSpacing(10);
-    auto* mark = new SymbolView("command"_sym, 15, Theme::primary, header);
-    m_query = makeQueryField(Loc::shared().t(QStringLiteral("cmd.placeholder")), header);
-    m_query->setAccessibleName(tr("Command"));
-    row->addWidget(mark);
-    row->addWidget(m_query, 1);
-    row->addWidget(new EscBadge(header));
-    column->addWidget(header);
-    setHeader(header);
-    setQueryField(m_query);
+    setAccessibleName(Loc::shared().t(QStringLiteral("finder.palette")));
+    m_query = makeQueryField(Loc::shared().t(QStringLiteral("cmd.placeholder")), this);
+    m_query->setAccessibleName(Loc::shared().t(QStringLiteral("finder.command")));
+    QVBoxLayout* column = layOutUnderHeader("command"_sym, Theme::primary, m_query, new EscBadge(this),
+                                            QMargins(14, 12, 14, 13));
 
     m_results = new PaletteListModel(this);
     m_list = makeResultList(6, this);

@@ -3,14 +3,17 @@
 #include "shell/views/FinderOverlay.h"
 #include "ui/Painting.h"
 #include "ui/PointerCursor.h"
+#include "ui/SymbolView.h"
 #include "ui/ThemeFollower.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -90,6 +93,25 @@ void FinderPanel::paintEvent(QPaintEvent*)
     painter.setPen(QPen(Theme::divider(), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);
+}
+
+QVBoxLayout* FinderPanel::layOutUnderHeader(SymbolName symbol, const ThemeColor& tint, QLineEdit* query,
+                                            QWidget* trailing, const QMargins& margins)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* header = new QWidget(this);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(margins);
+    row->setSpacing(10);
+    row->addWidget(new SymbolView(symbol, 15, tint, header));
+    row->addWidget(query, 1);
+    row->addWidget(trailing);
+    column->addWidget(header);
+    setHeader(header);
+    setQueryField(query);
+    return column;
 }
 
 QLineEdit* FinderPanel::makeQueryField(const QString& placeholder, QWidget* parent)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/icons/Symbols.h"
 #include "ui/Theme.h"
 
 #include <QWidget>
 
 class QLineEdit;
 class QListView;
+class QVBoxLayout;
 
 // A panel of the main window's finder overlay (the command palette or the
 // search sheet): a fixed 580 x 460 card with a header band over a list,
@@ -49,6 +51,12 @@ protected:
     // shown. Keeps plain keys (without Ctrl, Alt or Meta) typed in the panel
     // away from the window's shortcuts; subclasses pass on what they leave.
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // Lays the panel out as a column under its header band: `symbol` in
+    // `tint`, then `query` over the rest of the row, then `trailing`, inside
+    // `margins`. Returns the column for what goes below the band.
+    QVBoxLayout* layOutUnderHeader(SymbolName symbol, const ThemeColor& tint, QLineEdit* query,
+                                   QWidget* trailing, const QMargins& margins);
 
     // A frameless query field in the system font of 15 points.
     static QLineEdit* makeQueryField(const QString& placeholder, QWidget* parent);

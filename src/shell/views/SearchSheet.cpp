@@ -5,11 +5,10 @@
 #include "shell/SearchListModel.h"
 #include "shell/views/SearchRowDelegate.h"
 #include "store/AppStore.h"
+#include "text/Loc.h"
 #include "ui/ButtonStyles.h"
-#include "ui/SymbolView.h"
 #include "ui/ThemedText.h"
 
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,28 +21,16 @@ using namespace SymbolLiterals;
 SearchSheet::SearchSheet(AppStore& store, QWidget* parent)
     : FinderPanel(Kind::search, Theme::surface, Theme::background, parent), m_store(store)
 {
-    setAccessibleName(tr("Search"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    auto* header = new QWidget(this);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(14, 14, 14, 15);
-    row->setSpacing(10);
-    auto* glass = new SymbolView("magnifyingglass"_sym, 15, Theme::textMuted, header);
-    m_query = makeQueryField(tr("Search projects and tasks"), header);
-    m_query->setAccessibleName(tr("Search projects and tasks"));
-    m_done = new QPushButton(tr("Done"), header);
+    setAccessibleName(Loc::shared().t(QStringLiteral("finder.search")));
+    const QString fieldName = Loc::shared().t(QStringLiteral("finder.searchField"));
+    m_query = makeQueryField(fieldName, this);
+    m_query->setAccessibleName(fieldName);
+    m_done = new QPushButton(Loc::shared().t(QStringLiteral("finder.done")), this);
     GhostButtonStyle::apply(m_done);
     m_done->setShortcut(Qt::Key_Escape);
     m_done->setFocusPolicy(Qt::TabFocus);
-    row->addWidget(glass);
-    row->addWidget(m_query, 1);
-    row->addWidget(m_done);
-    column->addWidget(header);
-    setHeader(header);
-    setQueryField(m_query);
+    QVBoxLayout* column =
+        layOutUnderHeader("magnifyingglass"_sym, Theme::textMuted, m_query, m_done, QMargins(14, 14, 14, 15));
 
     m_results = new SearchListModel(this);
     m_list = makeResultList(8, this);

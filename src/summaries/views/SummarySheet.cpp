@@ -1,6 +1,13 @@
 #include "summaries/views/SummarySheet.h"
 
+#include "accounts/AuthStore.h"
 #include "accounts/views/AuthBackdrop.h"
+#include "ai/AIConsentStore.h"
+#include "ai/views/AIOffNotice.h"
+#include "store/Alive.h"
+#include "store/AppStore.h"
+#include "ui/BrandLoader.h"
+#include "ui/BusySpinner.h"
 #include "ui/ButtonStyles.h"
 #include "ui/SheetChrome.h"
 #include "ui/Theme.h"
@@ -11,7 +18,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -51,47 +57,111 @@ QVBoxLayout* frame(QDialog* sheet, QSize size, SymbolName symbol, const QString&
     return column;
 }
 
-QWidget* cardTitleWithButton(SymbolName symbol, const QString& title, QWidget* spinner, QPushButton* button)
+QWidget* cardStack(const QList<QWidget*>& cards, CopyButton* copy)
 {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(5);
-    layout->addWidget(SheetChrome::cardTitle(symbol, title), 1);
-    if (spinner)
-        layout->addWidget(spinner);
-    layout->addWidget(button);
-    return row;
+    auto* stack = new QWidget;
+    auto* column = new QVBoxLayout(stack);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(13);
+    for (QWidget* card : cards)
+        column->addWidget(card);
+    auto* copyBar = new QHBoxLayout;
+    copyBar->addStretch(1);
+    copyBar->addWidget(copy);
+    column->addLayout(copyBar);
+    return stack;
 }
 
 } // namespace SummarySheet
 
-DraftingSpinner::DraftingSpinner(QWidget* parent) : QWidget(parent), m_turn(new QTimer(this))
+SummaryDialog::SummaryDialog(AppStore& store, AuthStore& auth, AIConsentStore& consent, bool generating,
+                             QWidget* parent)
+    : QDialog(parent), m_store(store), m_auth(auth), m_consent(consent), m_generating(generating)
+{}
+
+void SummaryDialog::addStages(QVBoxLayout* column, const QString& drafting, QWidget* cards)
 {
-    setFixedSize(12, 12);
-    m_turn->setInterval(80);
-    connect(m_turn, &QTimer::timeout, this, [this] {
-        m_angle = (m_angle + 30) % 360;
-        update();
-    });
+    m_notice = new AIOffNotice(
+        false, [this] { regenerate(); }, m_consent);
+    m_loader = new BrandLoader(drafting);
+    m_cards = cards;
+    column->addWidget(m_notice);
+    column->addWidget(m_loader);
+    column->addWidget(m_cards);
+    column->addStretch(1);
 }
 
-void DraftingSpinner::showEvent(QShowEvent*)
+void SummaryDialog::showStage(bool drafted)
 {
-    m_turn->start();
+    m_notice->setVisible(!drafted && !m_generating);
+    m_loader->setVisible(!drafted && m_generating);
+    m_cards->setVisible(drafted);
 }
 
-void DraftingSpinner::hideEvent(QHideEvent*)
+void SummaryDialog::showEvent(QShowEvent* event)
 {
-    m_turn->stop();
+    QDialog::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    regenerate();
 }
 
-void DraftingSpinner::paintEvent(QPaintEvent*)
+QCoro::Task<void> SummaryDialog::regenerate()
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Theme::primary(), 1.5, Qt::SolidLine, Qt::RoundCap));
-    painter.drawArc(QRectF(rect()).adjusted(1, 1, -1, -1), -m_angle * 16, 270 * 16);
+    const Alive alive(this, &m_store, &m_auth, &m_consent);
+    m_generating = true;
+    redraw();
+    const bool allowed = co_await m_consent.ensure();
+    if (!alive)
+        co_return;
+    if (allowed) {
+        co_await draft();
+        if (!alive)
+            co_return;
+    }
+    m_generating = false;
+    redraw();
+}
+
+DraftCard::DraftCard(const QString& title, const QString& regenerateText, QWidget* parent)
+    : Card(nullptr, false, parent)
+    , m_spinner(new BusySpinner(12, BusySpinner::Shape::OpenArc))
+    , m_regenerate(new QPushButton(regenerateText))
+    , m_draft(SheetChrome::text(QString(), Theme::systemFont(13), Theme::textPrimary, true))
+{
+    m_regenerate->setIcon(Symbols::icon("arrow.clockwise"_sym, Theme::primaryDeep()));
+    m_regenerate->setAccessibleName(regenerateText);
+    GhostButtonStyle::apply(m_regenerate);
+    connect(m_regenerate, &QPushButton::clicked, this, &DraftCard::regenerateClicked);
+    // Shown as written: the AI's answer is never read as markup.
+    m_draft->setTextFormat(Qt::PlainText);
+    m_draft->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_draft->setAccessibleName(title);
+
+    auto* inner = new QWidget;
+    auto* column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(5);
+    titleRow->addWidget(SheetChrome::cardTitle("sparkles"_sym, title), 1);
+    titleRow->addWidget(m_spinner);
+    titleRow->addWidget(m_regenerate);
+    column->addLayout(titleRow);
+    column->addWidget(m_draft);
+    setContent(inner);
+}
+
+void DraftCard::setDraft(const QString& draft)
+{
+    m_draft->setText(draft);
+}
+
+void DraftCard::setDrafting(bool drafting)
+{
+    m_regenerate->setEnabled(!drafting);
+    m_spinner->setVisible(drafting);
 }
 
 CopyButton::CopyButton(QString copyText, QString copiedText, QWidget* parent)

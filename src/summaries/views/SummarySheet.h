@@ -1,16 +1,25 @@
 #pragma once
 
 #include "platform/icons/Symbols.h"
+#include "ui/Card.h"
 
+#include <QCoro/QCoroTask>
+#include <QDialog>
 #include <QPushButton>
 #include <QString>
 
-class QDialog;
-class QTimer;
+class AIConsentStore;
+class AIOffNotice;
+class AppStore;
+class AuthStore;
+class BrandLoader;
+class BusySpinner;
+class CopyButton;
+class QLabel;
 class QVBoxLayout;
 
-// What the stand-up and the weekly recap sheets share: their frame, the
-// turning arc of a rewrite under way, and the copy button.
+// What the stand-up and the weekly recap sheets share: their frame, the card
+// of the AI's draft and the copy button.
 namespace SummarySheet {
 
 // Gives `sheet` its fixed size, the header with the symbol, the title and
@@ -19,25 +28,73 @@ namespace SummarySheet {
 QVBoxLayout* frame(QDialog* sheet, QSize size, SymbolName symbol, const QString& title,
                    const QString& heroText, int heroTextWidth);
 
-// The upper-cased title of a card with a ghost button at its end.
-QWidget* cardTitleWithButton(SymbolName symbol, const QString& title, QWidget* spinner, QPushButton* button);
+// The sheet's cards, 13 points apart, over a bar with `copy` at its end.
+QWidget* cardStack(const QList<QWidget*>& cards, CopyButton* copy);
 
 } // namespace SummarySheet
 
-// A small arc that turns while it is shown.
-class DraftingSpinner : public QWidget
+// A sheet that has the AI draft a summary once it is shown: the AI-off
+// notice without consent, the loader while the first draft is written, then
+// its cards. It writes nothing.
+class SummaryDialog : public QDialog
 {
+    Q_OBJECT
+
 public:
-    explicit DraftingSpinner(QWidget* parent = nullptr);
+    bool isGenerating() const { return m_generating; }
+
+    // Asks for consent and drafts afresh.
+    QCoro::Task<void> regenerate();
 
 protected:
+    // `generating` is what the sheet shows until it is first shown.
+    SummaryDialog(AppStore& store, AuthStore& auth, AIConsentStore& consent, bool generating,
+                  QWidget* parent);
+
+    // Adds the notice, the loader reading `drafting` and `cards` to `column`.
+    void addStages(QVBoxLayout* column, const QString& drafting, QWidget* cards);
+    // Shows the cards once there is a draft, else the loader or the notice.
+    void showStage(bool drafted);
+
+    // Writes the draft once the consent is given. The sheet may be gone when
+    // it resumes: it guards what it touches.
+    virtual QCoro::Task<void> draft() = 0;
+    virtual void redraw() = 0;
+
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+
+    AppStore& m_store;
+    AuthStore& m_auth;
+    AIConsentStore& m_consent;
 
 private:
-    QTimer* m_turn;
-    int m_angle = 0;
+    bool m_generating;
+    bool m_started = false;
+    AIOffNotice* m_notice = nullptr;
+    BrandLoader* m_loader = nullptr;
+    QWidget* m_cards = nullptr;
+};
+
+// The card of the AI's draft: its title with a spinner and the button that
+// drafts again, over the draft as selectable plain text named like the card.
+class DraftCard : public Card
+{
+    Q_OBJECT
+
+public:
+    DraftCard(const QString& title, const QString& regenerateText, QWidget* parent = nullptr);
+
+    void setDraft(const QString& draft);
+    // While a draft is written the button rests and the spinner turns.
+    void setDrafting(bool drafting);
+
+signals:
+    void regenerateClicked();
+
+private:
+    BusySpinner* m_spinner;
+    QPushButton* m_regenerate;
+    QLabel* m_draft;
 };
 
 // Puts a text on the clipboard as plain text and reads "Copied" with a check

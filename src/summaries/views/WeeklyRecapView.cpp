@@ -2,7 +2,6 @@
 
 #include "accounts/AuthStore.h"
 #include "ai/AIConsentStore.h"
-#include "ai/views/AIOffNotice.h"
 #include "records/Clock.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
@@ -12,8 +11,6 @@
 #include "text/ComposerFormat.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
-#include "ui/BrandLoader.h"
-#include "ui/ButtonStyles.h"
 #include "ui/Card.h"
 #include "ui/SheetChrome.h"
 #include "ui/Theme.h"
@@ -171,87 +168,28 @@ QWidget* projectRow(const WorkSummary::ProjectLine& line, const QString& currenc
 } // namespace
 
 WeeklyRecapView::WeeklyRecapView(AppStore& store, AuthStore& auth, AIConsentStore& consent, QWidget* parent)
-    : QDialog(parent)
-    , m_store(store)
-    , m_auth(auth)
-    , m_consent(consent)
+    : SummaryDialog(store, auth, consent, false, parent)
     , m_copy(new CopyButton(recapText("copy"), recapText("copied")))
 {
     QVBoxLayout* column = SummarySheet::frame(this, QSize(600, 700), "calendar.badge.clock"_sym,
                                               recapText("weeklyRecap"), recapText("recapHero"), 420);
 
-    m_notice = new AIOffNotice(
-        false, [this] { regenerate(); }, consent);
-    m_loader = new BrandLoader(recapText("recapDrafting"));
-    m_cards = new QWidget;
-    auto* cards = new QVBoxLayout(m_cards);
-    cards->setContentsMargins(0, 0, 0, 0);
-    cards->setSpacing(13);
-    cards->addWidget(recapCard());
+    m_recapCard = new DraftCard(recapText("weeklyRecap"), recapText("recapRegenerate"));
+    connect(m_recapCard, &DraftCard::regenerateClicked, this, [this] { regenerate(); });
     auto* factsInner = new QWidget;
     m_factsColumn = new QVBoxLayout(factsInner);
     m_factsColumn->setContentsMargins(0, 0, 0, 0);
     m_factsColumn->setSpacing(10);
     m_factsCard = new Card(factsInner);
     m_factsCard->setAccessibleName(recapText("recapFacts"));
-    cards->addWidget(m_factsCard);
-    auto* copyBar = new QHBoxLayout;
-    copyBar->addStretch(1);
-    copyBar->addWidget(m_copy);
-    cards->addLayout(copyBar);
-
-    column->addWidget(m_notice);
-    column->addWidget(m_loader);
-    column->addWidget(m_cards);
-    column->addStretch(1);
+    addStages(column, recapText("recapDrafting"),
+              SummarySheet::cardStack({m_recapCard, m_factsCard}, m_copy));
     redraw();
 }
 
-QWidget* WeeklyRecapView::recapCard()
+QCoro::Task<void> WeeklyRecapView::draft()
 {
-    auto* inner = new QWidget;
-    auto* column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    m_regenerate = new QPushButton(recapText("recapRegenerate"));
-    m_regenerate->setIcon(Symbols::icon("arrow.clockwise"_sym, Theme::primaryDeep()));
-    m_regenerate->setAccessibleName(m_regenerate->text());
-    GhostButtonStyle::apply(m_regenerate);
-    connect(m_regenerate, &QPushButton::clicked, this, [this] { regenerate(); });
-    m_spinner = new DraftingSpinner;
-    column->addWidget(
-        SummarySheet::cardTitleWithButton("sparkles"_sym, recapText("weeklyRecap"), m_spinner, m_regenerate));
-    m_recapText = SheetChrome::text(QString(), Theme::systemFont(13), Theme::textPrimary, true);
-    // Shown as written: the AI's answer is never read as markup.
-    m_recapText->setTextFormat(Qt::PlainText);
-    m_recapText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_recapText->setAccessibleName(recapText("weeklyRecap"));
-    column->addWidget(m_recapText);
-    return new Card(inner);
-}
-
-void WeeklyRecapView::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    regenerate();
-}
-
-QCoro::Task<void> WeeklyRecapView::regenerate()
-{
-    const Alive alive(this, &m_store, &m_auth, &m_consent);
-    m_generating = true;
-    redraw();
-    const bool allowed = co_await m_consent.ensure();
-    if (!alive)
-        co_return;
-    if (!allowed) {
-        m_generating = false;
-        redraw();
-        co_return;
-    }
+    const Alive alive(this, &m_store, &m_auth);
     m_facts = WorkSummary::weeklyRecapFacts(m_store.assistant(), m_auth.userId(), Clock::now());
     redrawFacts();
     const QString written =
@@ -259,19 +197,14 @@ QCoro::Task<void> WeeklyRecapView::regenerate()
     if (!alive)
         co_return;
     m_recap = written;
-    m_generating = false;
-    redraw();
 }
 
 void WeeklyRecapView::redraw()
 {
-    m_notice->setVisible(!m_recap && !m_generating);
-    m_loader->setVisible(!m_recap && m_generating);
-    m_cards->setVisible(m_recap.has_value());
-    m_regenerate->setEnabled(!m_generating);
-    m_spinner->setVisible(m_generating);
+    showStage(m_recap.has_value());
+    m_recapCard->setDrafting(isGenerating());
     m_factsCard->setVisible(m_facts.has_value());
-    m_recapText->setText(m_recap.value_or(QString()));
+    m_recapCard->setDraft(m_recap.value_or(QString()));
     m_copy->setTextToCopy(m_recap.value_or(QString()));
 }
 

@@ -13,45 +13,14 @@
 #include "text/BoardTexts.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
+#include "ui/BusySpinner.h"
 #include "ui/Theme.h"
 
 #include <QBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
-#include <QTimer>
 
 using namespace SymbolLiterals;
-
-// The small turning arc on the Generate button while a recap is written.
-class RecapSpinner : public QWidget
-{
-public:
-    explicit RecapSpinner(QWidget* parent = nullptr) : QWidget(parent), m_turn(new QTimer(this))
-    {
-        setFixedSize(12, 12);
-        m_turn->setInterval(80);
-        connect(m_turn, &QTimer::timeout, this, [this] {
-            m_angle = (m_angle + 30) % 360;
-            update();
-        });
-    }
-
-protected:
-    void showEvent(QShowEvent*) override { m_turn->start(); }
-    void hideEvent(QHideEvent*) override { m_turn->stop(); }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Theme::primary(), 1.5, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(QRectF(rect()).adjusted(1, 1, -1, -1), -m_angle * 16, 270 * 16);
-    }
-
-private:
-    QTimer* m_turn;
-    int m_angle = 0;
-};
 
 namespace {
 
@@ -67,7 +36,7 @@ AIRecapCard::AIRecapCard(InspectorContext context, QWidget* parent)
     , m_context(context)
     , m_consent(&AIConsentStore::shared())
     , m_generate(ViewKit::ghostButton(QString()))
-    , m_spinner(new RecapSpinner)
+    , m_spinner(new BusySpinner(12, BusySpinner::Shape::OpenArc))
 {
     const QString lang = Loc::currentCode();
     auto* content = new QWidget;

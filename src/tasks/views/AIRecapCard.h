@@ -13,7 +13,7 @@ class AIConsentStore;
 class ClaudeBridge;
 class QLabel;
 class QPushButton;
-class RecapSpinner;
+class BusySpinner;
 
 // The inspector's weekly recap: on Generate, once AI is allowed, the model
 // words a short recap of all of the user's tracked work of the last seven
@@ -55,7 +55,7 @@ private:
     std::optional<QString> m_recap;
     bool m_running = false;
     QPushButton* m_generate;
-    RecapSpinner* m_spinner;
+    BusySpinner* m_spinner;
     QLabel* m_recapLabel;
     QLabel* m_empty;
     QPointer<AIOffNotice> m_notice;

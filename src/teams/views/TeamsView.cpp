@@ -1,7 +1,6 @@
 #include "teams/views/TeamsView.h"
 
 #include "accounts/AuthStore.h"
-#include "accounts/views/Spinner.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
 #include "teams/TeamRoster.h"
@@ -11,6 +10,7 @@
 #include "text/Loc.h"
 #include "text/TextFill.h"
 #include "ui/BrandLoader.h"
+#include "ui/BusySpinner.h"
 #include "ui/ButtonStyles.h"
 #include "ui/QELSegmentedPicker.h"
 #include "ui/QELTextFieldStyle.h"
@@ -148,7 +148,7 @@ void TeamsView::buildTeamsCard(QVBoxLayout* column)
     QELTextFieldStyle::apply(m_newTeamName);
     row->addWidget(m_newTeamName, 1);
     m_create = primaryButton(Loc::shared().t(u"common.create"_s));
-    m_createSpinner = new Spinner(Theme::primary());
+    m_createSpinner = new BusySpinner(14, BusySpinner::Shape::OpenArc);
     row->addWidget(m_createSpinner);
     row->addWidget(m_create);
     m_teamsCard->body()->addLayout(row);
@@ -177,7 +177,7 @@ void TeamsView::buildInviteCard(QVBoxLayout* column)
     m_inviteRole->setAccessibleName(u"Role"_s);
     row->addWidget(m_inviteRole);
     m_inviteButton = primaryButton(text("invite"));
-    m_inviteSpinner = new Spinner(Theme::primary());
+    m_inviteSpinner = new BusySpinner(14, BusySpinner::Shape::OpenArc);
     row->addWidget(m_inviteSpinner);
     row->addWidget(m_inviteButton);
     m_inviteCard->body()->addLayout(row);

@@ -15,7 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
-class Spinner;
+class BusySpinner;
 
 namespace TeamViewParts {
 class SectionCard;
@@ -86,13 +86,13 @@ private:
     QVBoxLayout* m_teamRows = nullptr;
     QLineEdit* m_newTeamName = nullptr;
     QPushButton* m_create = nullptr;
-    Spinner* m_createSpinner = nullptr;
+    BusySpinner* m_createSpinner = nullptr;
     TeamViewParts::SectionCard* m_members = nullptr;
     TeamViewParts::SectionCard* m_inviteCard = nullptr;
     QLineEdit* m_inviteEmail = nullptr;
     QELSegmentedPicker* m_inviteRole = nullptr;
     QPushButton* m_inviteButton = nullptr;
-    Spinner* m_inviteSpinner = nullptr;
+    BusySpinner* m_inviteSpinner = nullptr;
     QWidget* m_errorLine = nullptr;
     QLabel* m_errorText = nullptr;
     QWidget* m_infoLine = nullptr;

@@ -24,7 +24,6 @@
 #include "ui/QELToggle.h"
 #include "ui/SheetChrome.h"
 #include "ui/Theme.h"
-#include "ui/ThemeFollower.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,12 +76,7 @@ NewTripSheet::NewTripSheet(AppStore& store, AuthStore& auth, std::optional<QStri
     , m_projectId(std::move(projectId))
     , m_taskId(std::move(taskId))
 {
-    setModal(true);
-    setFixedSize(620, 720);
-    setAccessibleName(text(u"tripAdd"_s));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = SheetChrome::frame(this, text(u"tripAdd"_s), QSize(620, 720));
 
     m_spinner = new BusySpinner(14);
     m_spinner->hide();
@@ -158,13 +152,6 @@ NewTripSheet::NewTripSheet(AppStore& store, AuthStore& auth, std::optional<QStri
     cards->addWidget(m_error);
     cards->addStretch();
     column->addWidget(SheetChrome::scrollBody(content), 1);
-
-    followAppearance(this, [this] {
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, Theme::background());
-        setPalette(palette);
-    });
-    setAutoFillBackground(true);
 
     // The user's usual travel mode.
     const std::optional<Profile>& profile = store.profile();

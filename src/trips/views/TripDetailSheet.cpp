@@ -22,7 +22,6 @@
 #include "ui/QELToggle.h"
 #include "ui/SheetChrome.h"
 #include "ui/Theme.h"
-#include "ui/ThemeFollower.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -75,12 +74,7 @@ QPushButton* menuTrigger()
 TripDetailSheet::TripDetailSheet(AppStore& store, AuthStore& auth, QString tripId, QWidget* parent)
     : QDialog(parent), m_store(store), m_auth(auth), m_tripId(std::move(tripId))
 {
-    setModal(true);
-    setFixedSize(620, 740);
-    setAccessibleName(text(u"tripsTitle"_s));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = SheetChrome::frame(this, text(u"tripsTitle"_s), QSize(620, 740));
 
     m_spinner = new BusySpinner(14);
     m_spinner->hide();
@@ -105,13 +99,6 @@ TripDetailSheet::TripDetailSheet(AppStore& store, AuthStore& auth, QString tripI
     m_bodies->addWidget(m_absent);
     m_bodies->addWidget(SheetChrome::scrollBody(buildContent()));
     column->addWidget(bodies, 1);
-
-    followAppearance(this, [this] {
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, Theme::background());
-        setPalette(palette);
-    });
-    setAutoFillBackground(true);
 
     for (auto signal :
          {&TripArea::tripsChanged, &TripArea::billedTripIdsChanged, &TripArea::tripRoutesChanged})

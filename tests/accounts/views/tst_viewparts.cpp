@@ -309,7 +309,7 @@ void ViewPartsTest::pillSignedOutChangesOnlyTheLanguage()
     QStringList names;
     for (QAbstractButton* row : pill.popover()->rows()) {
         names.append(row->text());
-        QCOMPARE(row->width(), LanguagePillPopover::rowWidth);
+        QCOMPARE(row->width(), LanguagePopover::compactRowWidth);
     }
     QCOMPARE(names, (QStringList{u"English"_s, u"Nederlands"_s, u"Deutsch"_s, u"Français"_s, u"Español"_s,
                                  u"Italiano"_s, u"Português"_s, u"日本語"_s, u"ไทย"_s}));
