@@ -9,7 +9,6 @@
 #include "shell/views/MainViewSheets.h"
 #include "shell/views/MainWindowActions.h"
 #include "shell/views/SidebarView.h"
-#include "store/Alive.h"
 #include "store/AppStore.h"
 #include "store/TimerStore.h"
 #include "tasks/views/DetailView.h"
@@ -42,18 +41,17 @@ constexpr qint64 staleAfterMs = 30 * 1000;
 
 } // namespace
 
-MainView::MainView(AppStore& store, AuthStore& auth, TimerStore& timer, MainWindowActions& actions,
-                   QWidget* parent)
+MainView::MainView(SessionFlow& session, MainWindowActions& actions, QWidget* parent)
     : QWidget(parent)
-    , m_store(store)
-    , m_auth(auth)
-    , m_timer(timer)
-    , m_toolbar(new MainToolbar(store, actions, this))
-    , m_timerBar(new StickyTimerBar(store, auth, timer, this))
-    , m_banner(new ErrorBanner(store, this))
+    , m_session(session)
+    , m_store(session.store())
+    , m_auth(session.auth())
+    , m_toolbar(new MainToolbar(m_store, actions, this))
+    , m_timerBar(new StickyTimerBar(m_store, m_auth, session.timer(), this))
+    , m_banner(new ErrorBanner(m_store, this))
     , m_split(new QSplitter(Qt::Horizontal, this))
-    , m_sidebar(new SidebarView(store, auth, m_split))
-    , m_detail(new DetailView(store, auth, timer, m_split))
+    , m_sidebar(new SidebarView(m_store, m_auth, m_split))
+    , m_detail(new DetailView(m_store, m_auth, session.timer(), m_split))
 {
     setAccessibleName(QStringLiteral("Main view"));
     setFocusPolicy(Qt::StrongFocus);
@@ -62,7 +60,7 @@ MainView::MainView(AppStore& store, AuthStore& auth, TimerStore& timer, MainWind
     column->setSpacing(0);
     column->addWidget(m_toolbar);
     column->addWidget(m_timerBar);
-    column->addWidget(new TripLiveBar(store, this));
+    column->addWidget(new TripLiveBar(m_store, this));
     column->addWidget(m_banner);
     column->addWidget(m_split, 1);
 
@@ -71,24 +69,23 @@ MainView::MainView(AppStore& store, AuthStore& auth, TimerStore& timer, MainWind
     m_split->setStretchFactor(1, 1);
     m_detail->setPageWidget(DetailRoute::Page::earnings,
                             new EarningsDashboard(
-                                store, auth,
+                                m_store, m_auth,
                                 [this] { MainViewSheets::openInvoiceWindow(window(), m_store, m_auth); },
                                 [this] { MainViewSheets::openInvoiceArchive(window(), m_store, m_auth); }));
-    m_detail->setPageWidget(DetailRoute::Page::trips, new TripsView(store, auth));
-    MainViewSheets::connectAll(*this, store, auth, actions);
+    m_detail->setPageWidget(DetailRoute::Page::trips, new TripsView(m_store, m_auth));
+    MainViewSheets::connectAll(*this, m_store, m_auth, actions);
 
-    connect(&timer, &TimerStore::activeTaskIdChanged, this, &MainView::followRunningTask);
-    connect(&store.view(), &ViewState::selectedProjectIdChanged, this, &MainView::followSelectedProject);
-    connect(&store.view(), &ViewState::selectedTaskIdChanged, this, &MainView::followSelectedTask);
-    connect(&store.tasks(), &TaskArea::tasksByProjectChanged, this,
-            [this] { m_store.tasks().rebindTimer(); });
+    connect(&session, &SessionFlow::started, this, &MainView::reportReady);
+    connect(&session.timer(), &TimerStore::activeTaskIdChanged, this, &MainView::followRunningTask);
+    connect(&m_store.view(), &ViewState::selectedProjectIdChanged, this, &MainView::followSelectedProject);
+    connect(&m_store.view(), &ViewState::selectedTaskIdChanged, this, &MainView::followSelectedTask);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
         if (window && isVisible())
             refreshWhenStale();
     });
-    m_lastRunningTaskId = timer.activeTaskId();
-    m_lastProjectId = store.view().selectedProjectId();
-    m_lastTaskId = store.view().selectedTaskId();
+    m_lastRunningTaskId = session.timer().activeTaskId();
+    m_lastProjectId = m_store.view().selectedProjectId();
+    m_lastTaskId = m_store.view().selectedTaskId();
     m_split->setSizes({fullSidebarIdeal, 1000});
     followAppearance(this, [this] {
         QPalette palette = this->palette();
@@ -111,7 +108,7 @@ void MainView::showEvent(QShowEvent* event)
     if (event->spontaneous() || m_sessionShown)
         return;
     m_sessionShown = true;
-    startSession();
+    reportReady();
 }
 
 void MainView::hideEvent(QHideEvent* event)
@@ -120,19 +117,15 @@ void MainView::hideEvent(QHideEvent* event)
     if (event->spontaneous() || !m_sessionShown)
         return;
     m_sessionShown = false;
+    m_readyReported = false;
     emit sessionHidden();
 }
 
-QCoro::Task<void> MainView::startSession()
+void MainView::reportReady()
 {
-    const Alive alive(this, &m_store, &m_auth, &m_timer);
-    co_await SessionFlow::reloadOnce(m_store, m_auth);
-    if (!alive || !m_sessionShown)
-        co_return;
-    m_store.tasks().setTimerStore(&m_timer);
-    co_await m_store.sync().startSync(m_auth);
-    if (!alive || !m_sessionShown)
-        co_return;
+    if (!m_sessionShown || m_readyReported || !m_session.isStarted())
+        return;
+    m_readyReported = true;
     emit sessionReady();
 }
 
@@ -149,7 +142,7 @@ void MainView::refreshWhenStale()
 
 void MainView::followRunningTask()
 {
-    const std::optional<QString>& running = m_timer.activeTaskId();
+    const std::optional<QString>& running = m_session.timer().activeTaskId();
     if (running && running != m_lastRunningTaskId)
         emit floatingTimerRequested();
     m_lastRunningTaskId = running;

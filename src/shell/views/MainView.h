@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
 #include <QWidget>
 
 #include <optional>
@@ -13,16 +12,16 @@ class MainToolbar;
 class MainWindowActions;
 class QKeyEvent;
 class QSplitter;
+class SessionFlow;
 class SidebarView;
 class StickyTimerBar;
-class TimerStore;
 
 // The main window's content while someone is signed in: the toolbar, the
 // running-timer bar and the error banner over a split of the sidebar column
 // and the content column (the selected project's tasks, the task inspector
-// or the earnings page). Each time it is shown it loads the user's data and
-// starts live sync, then reports sessionReady() (the hot key goes live);
-// hidden, it reports sessionHidden().
+// or the earnings page). Shown while the session has started (its data is
+// loaded and live sync runs), it reports sessionReady() (the hot key goes
+// live); hidden, it reports sessionHidden().
 //
 // The task keys reach the selected project's task list also while the
 // window or this view has the focus: the up and down arrows move the list's
@@ -35,8 +34,7 @@ class MainView : public QWidget
     Q_OBJECT
 
 public:
-    MainView(AppStore& store, AuthStore& auth, TimerStore& timer, MainWindowActions& actions,
-             QWidget* parent = nullptr);
+    MainView(SessionFlow& session, MainWindowActions& actions, QWidget* parent = nullptr);
     ~MainView() override;
 
     MainToolbar* toolbar() const { return m_toolbar; }
@@ -64,7 +62,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QCoro::Task<void> startSession();
+    void reportReady();
     bool handleTaskKey(QKeyEvent* event);
     bool keyIsOurs(const QObject* receiver) const;
     void followRunningTask();
@@ -72,9 +70,9 @@ private:
     void followSelectedTask();
     void refreshWhenStale();
 
+    SessionFlow& m_session;
     AppStore& m_store;
     AuthStore& m_auth;
-    TimerStore& m_timer;
     MainToolbar* m_toolbar;
     StickyTimerBar* m_timerBar;
     ErrorBanner* m_banner;
@@ -86,4 +84,5 @@ private:
     std::optional<QString> m_lastProjectId;
     std::optional<QString> m_lastTaskId;
     bool m_sessionShown = false;
+    bool m_readyReported = false;
 };
