@@ -20,16 +20,9 @@
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
 
-#include <QAbstractButton>
-#include <QAbstractItemView>
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QComboBox>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QSplitter>
-#include <QTextEdit>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -182,23 +175,6 @@ std::optional<QString> MainView::keyboardFocusedTaskId() const
     return m_detail->projectColumn()->list()->cursorTaskId();
 }
 
-bool MainView::isTextInput(const QWidget* widget)
-{
-    if (!widget)
-        return false;
-    if (const auto* line = qobject_cast<const QLineEdit*>(widget))
-        return !line->isReadOnly();
-    if (const auto* text = qobject_cast<const QTextEdit*>(widget))
-        return !text->isReadOnly();
-    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
-        return !plain->isReadOnly();
-    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
-        return combo->isEditable();
-    if (qobject_cast<const QAbstractSpinBox*>(widget))
-        return true;
-    return widget->testAttribute(Qt::WA_InputMethodEnabled);
-}
-
 // A key press is the main view's when it is first delivered (to the focus
 // widget, or to the window when nothing has the focus) inside this view.
 bool MainView::keyIsOurs(const QObject* receiver) const
@@ -213,30 +189,7 @@ bool MainView::keyIsOurs(const QObject* receiver) const
 bool MainView::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && keyIsOurs(watched))
-        return handleTaskKey(static_cast<QKeyEvent*>(event));
+        return m_detail->projectColumn()->list()->takeKeyFromAround(static_cast<QKeyEvent*>(event),
+                                                                    QApplication::focusWidget());
     return QWidget::eventFilter(watched, event);
-}
-
-bool MainView::handleTaskKey(QKeyEvent* event)
-{
-    if (event->modifiers() & ~Qt::KeypadModifier)
-        return false;
-    const QWidget* focus = QApplication::focusWidget();
-    if (isTextInput(focus))
-        return false;
-    // A list with the focus, the task list too, takes its keys itself.
-    if (qobject_cast<const QAbstractItemView*>(focus))
-        return false;
-    const int key = event->key();
-    const bool arrow = key == Qt::Key_Up || key == Qt::Key_Down;
-    if (!arrow && key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space &&
-        key != Qt::Key_Backspace)
-        return false;
-    // A focused button keeps Return and Space.
-    if (!arrow && qobject_cast<const QAbstractButton*>(focus))
-        return false;
-    TaskListView* list = m_detail->projectColumn()->list();
-    if (!list->isVisible())
-        return false;
-    return list->takeTaskKey(event);
 }

@@ -10,7 +10,6 @@ class DetailView;
 class ErrorBanner;
 class MainToolbar;
 class MainWindowActions;
-class QKeyEvent;
 class QSplitter;
 class SessionFlow;
 class SidebarView;
@@ -24,11 +23,9 @@ class StickyTimerBar;
 // live); hidden, it reports sessionHidden().
 //
 // The task keys reach the selected project's task list also while the
-// window or this view has the focus: the up and down arrows move the list's
-// cursor (its current row, the one that clicks and the list's own keys move
-// too), Return opens its task, Space starts or stops its timer and Backspace
-// deletes it. None of these keys acts while a text field or editor has the
-// focus: they belong to the field.
+// window or a widget of this view has the focus: this view hands every key
+// pressed there to the list, which decides which of them act on its cursor
+// (TaskListView::takeKeyFromAround).
 class MainView : public QWidget
 {
     Q_OBJECT
@@ -46,9 +43,6 @@ public:
     // The task under the task list's cursor.
     std::optional<QString> keyboardFocusedTaskId() const;
 
-    // Whether `widget` takes typed text, so that single keys are its own.
-    static bool isTextInput(const QWidget* widget);
-
 signals:
     // The data is loaded and live sync runs.
     void sessionReady();
@@ -63,7 +57,6 @@ protected:
 
 private:
     void reportReady();
-    bool handleTaskKey(QKeyEvent* event);
     bool keyIsOurs(const QObject* receiver) const;
     void followRunningTask();
     void followSelectedProject();
