@@ -20,8 +20,8 @@ class TimerStore;
 // its safety poll; then started() tells the screens. A sign-out stops live
 // sync and empties the store; a switch to another remembered account empties
 // the store and starts the session of the new user, so that neither the old
-// user's rows nor the old token stay in use. ended() tells of both. The AI
-// consent follows the signed-in user.
+// user's rows nor the old token stay in use. The AI consent follows the
+// signed-in user.
 class SessionFlow : public QObject
 {
     Q_OBJECT
@@ -49,7 +49,6 @@ public:
 
 signals:
     void started();
-    void ended();
 
 private:
     enum class Start { launch, signIn, accountSwitch };
