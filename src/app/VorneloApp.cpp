@@ -24,14 +24,13 @@
 VorneloApp::VorneloApp(QObject* parent)
     : QObject(parent)
     , m_session(m_auth, m_store, m_timer)
-    , m_main(std::make_unique<MainWindow>(m_auth, m_store, m_timer))
+    , m_main(std::make_unique<MainWindow>(m_session))
     , m_floating(std::make_unique<FloatingTimerWindow>(m_store, m_auth, m_timer))
     , m_tray(std::make_unique<TimerTray>(m_store, m_auth, m_timer))
 {
     AIProviderStore::shared();
     AIConsentSheetPresenter::install();
     m_store.assistant().setGateway(std::make_shared<ClaudeBridgeGateway>());
-    m_store.tasks().setTimerStore(&m_timer);
     // The timer window comes up without taking the keyboard from the window in use.
     m_floating->setAttribute(Qt::WA_ShowWithoutActivating);
 

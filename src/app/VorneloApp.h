@@ -20,7 +20,7 @@ class TimerTray;
 // The running application: the shared stores, made once and handed to
 // every window (the session, the central store, the running timer and the
 // coding-session watcher, attached once each signed-in session is loaded), the
-// session's flow through sign-in, sign-out and account switches, the main
+// session's flow (where every signed-in session starts and ends), the main
 // window, the floating "Running timer" window, the tray and the system-wide
 // Ctrl+Alt+Space, which is live while the main view shows a loaded session.
 class VorneloApp : public QObject

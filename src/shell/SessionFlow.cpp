@@ -22,6 +22,7 @@ SessionFlow::SessionFlow(AuthStore& auth, AppStore& store, TimerStore& timer, Co
     , m_signedIn(auth.isSignedIn())
     , m_followedUser(auth.isSignedIn() ? auth.userId() : std::nullopt)
 {
+    m_store.tasks().setTimerStore(&m_timer);
     connect(&auth, &AuthStore::isSignedInChanged, this, &SessionFlow::followSignedIn);
     connect(&auth, &AuthStore::userIdChanged, this, &SessionFlow::followUser);
 }
@@ -36,40 +37,66 @@ QCoro::Task<void> SessionFlow::launch()
     const Alive alive(this, &m_auth, &m_store, &m_timer);
     AuthStore::setCurrent(&m_auth);
     followConsent();
-    m_launching = true;
-    co_await m_auth.restore();
-    if (!alive)
-        co_return;
     if (!m_auth.isSignedIn()) {
+        // The restored user's session starts here, not from the sign-in it causes.
+        m_launching = true;
+        co_await m_auth.restore();
+        if (!alive)
+            co_return;
         m_launching = false;
-        co_return;
     }
-    co_await m_store.onboarding().applyPendingOnboarding(m_auth);
-    if (!alive)
-        co_return;
-    co_await m_store.onboarding().ensureOnboarded(m_auth);
-    if (!alive)
-        co_return;
-    co_await reloadOnce(m_store, m_auth);
-    if (!alive)
-        co_return;
-    const std::optional<Profile>& profile = m_store.profile();
-    Loc::shared().adopt(profile ? profile->language : std::nullopt);
-    m_store.tasks().setTimerStore(&m_timer);
-    m_launching = false;
-    co_await m_store.sync().startSync(m_auth);
+    if (m_auth.isSignedIn())
+        co_await start(Start::launch);
 }
 
-QCoro::Task<void> SessionFlow::reloadOnce(AppStore& store, AuthStore& auth)
+QCoro::Task<void> SessionFlow::start(Start kind)
 {
-    const Alive alive(&store, &auth);
-    if (!store.sync().isLoading()) {
-        co_await store.sync().refreshAll(auth);
+    const Alive alive(this, &m_auth, &m_store, &m_timer);
+    const quint64 generation = ++m_generation;
+    const auto current = [&alive, generation, this] { return alive && generation == m_generation; };
+    if (kind != Start::accountSwitch) {
+        co_await m_store.onboarding().applyPendingOnboarding(m_auth);
+        if (!current())
+            co_return;
+        co_await m_store.onboarding().ensureOnboarded(m_auth);
+        if (!current())
+            co_return;
+    }
+    if (kind == Start::accountSwitch)
+        co_await m_store.sync().refreshAll(m_auth);
+    else
+        co_await reloadOnce();
+    if (!current())
+        co_return;
+    if (kind == Start::launch) {
+        const std::optional<Profile>& profile = m_store.profile();
+        Loc::shared().adopt(profile ? profile->language : std::nullopt);
+    }
+    co_await m_store.sync().startSync(m_auth);
+    if (!current())
+        co_return;
+    m_started = true;
+    emit started();
+}
+
+void SessionFlow::end()
+{
+    ++m_generation;
+    m_started = false;
+    m_store.sync().stopSync();
+    clearUserData(m_store);
+}
+
+QCoro::Task<void> SessionFlow::reloadOnce()
+{
+    const Alive alive(this, &m_store, &m_auth);
+    if (!m_store.sync().isLoading()) {
+        co_await m_store.sync().refreshAll(m_auth);
         co_return;
     }
     // The wait checks on the store now and then, so that it ends with it.
-    while (alive && store.sync().isLoading()) {
-        co_await qCoro(&store.sync(), &SyncArea::isLoadingChanged, std::chrono::milliseconds(500));
+    while (alive && m_store.sync().isLoading()) {
+        co_await qCoro(&m_store.sync(), &SyncArea::isLoadingChanged, std::chrono::milliseconds(500));
     }
 }
 
@@ -82,14 +109,13 @@ void SessionFlow::followSignedIn()
     m_signedIn = signedIn;
     if (signedIn) {
         m_followedUser = m_auth.userId();
-        // At launch the sequence itself prepares the restored user.
+        // At launch the sequence itself starts the restored user's session.
         if (!m_launching)
-            prepareSignedInUser();
+            start(Start::signIn);
         return;
     }
     m_followedUser.reset();
-    m_store.sync().stopSync();
-    clearUserData(m_store);
+    end();
 }
 
 void SessionFlow::followUser()
@@ -99,7 +125,8 @@ void SessionFlow::followUser()
     if (!m_signedIn || !m_auth.isSignedIn() || !user || !m_followedUser || *user == *m_followedUser)
         return;
     m_followedUser = user;
-    switchToCurrentUser();
+    end();
+    start(Start::accountSwitch);
 }
 
 void SessionFlow::followConsent()
@@ -110,29 +137,4 @@ void SessionFlow::followConsent()
     m_consentFor = user;
     if (m_loadConsent)
         m_loadConsent(user);
-}
-
-QCoro::Task<void> SessionFlow::prepareSignedInUser()
-{
-    const Alive alive(this, &m_auth, &m_store, &m_timer);
-    co_await m_store.onboarding().applyPendingOnboarding(m_auth);
-    if (!alive)
-        co_return;
-    co_await m_store.onboarding().ensureOnboarded(m_auth);
-    if (!alive)
-        co_return;
-    m_store.tasks().setTimerStore(&m_timer);
-    co_await m_store.sync().startSync(m_auth);
-}
-
-QCoro::Task<void> SessionFlow::switchToCurrentUser()
-{
-    const Alive alive(this, &m_auth, &m_store, &m_timer);
-    m_store.sync().stopSync();
-    clearUserData(m_store);
-    co_await m_store.sync().refreshAll(m_auth);
-    if (!alive)
-        co_return;
-    m_store.tasks().setTimerStore(&m_timer);
-    co_await m_store.sync().startSync(m_auth);
 }

@@ -11,15 +11,17 @@ class AppStore;
 class AuthStore;
 class TimerStore;
 
-// Keeps the shared stores in step with who is signed in. At launch it
-// restores the saved session and prepares the store for its user (pending
-// onboarding answers, the profile's defaults, the full reload, the profile's
-// language, the running timer and live sync). Afterwards it follows the
-// session: a sign-in prepares the new user (the main window loads the data),
-// a sign-out stops live sync and empties the store, and a switch to another
-// remembered account empties the store, reloads it and restarts live sync
-// for the new user, so that neither the old user's rows nor the old token
-// stay in use. The AI consent follows the signed-in user.
+// The one place where a signed-in session starts and ends. It holds the
+// shared stores of the session (the signed-in account, the central store and
+// the running timer, which it hands to the store once) and keeps them in step
+// with who is signed in. A session starts at launch for the restored user and
+// at every sign-in: pending onboarding answers, the profile's defaults, the
+// full reload (at launch also the profile's language), then live sync with
+// its safety poll; then started() tells the screens. A sign-out stops live
+// sync and empties the store; a switch to another remembered account empties
+// the store and starts the session of the new user, so that neither the old
+// user's rows nor the old token stay in use. The AI consent follows the
+// signed-in user.
 class SessionFlow : public QObject
 {
     Q_OBJECT
@@ -31,21 +33,33 @@ public:
     SessionFlow(AuthStore& auth, AppStore& store, TimerStore& timer,
                 ConsentLoader loadConsent = loadSharedConsent, QObject* parent = nullptr);
 
-    // The launch sequence; run once, when the main window first shows.
+    AuthStore& auth() const { return m_auth; }
+    AppStore& store() const { return m_store; }
+    TimerStore& timer() const { return m_timer; }
+
+    // The launch sequence, run once when the main window first shows: restores
+    // the saved session (unless someone is signed in already) and starts it.
     QCoro::Task<void> launch();
 
-    // A full reload, unless one runs already: then waits for that one.
-    static QCoro::Task<void> reloadOnce(AppStore& store, AuthStore& auth);
+    // The signed-in user's data is loaded and live sync runs for them.
+    bool isStarted() const { return m_started; }
 
     // Loads the shared AI consent store for the user.
     static void loadSharedConsent(std::optional<QString> uid);
 
+signals:
+    void started();
+
 private:
+    enum class Start { launch, signIn, accountSwitch };
+
     void followSignedIn();
     void followUser();
     void followConsent();
-    QCoro::Task<void> prepareSignedInUser();
-    QCoro::Task<void> switchToCurrentUser();
+    void end();
+    QCoro::Task<void> start(Start kind);
+    // A full reload, unless one runs already: then waits for that one.
+    QCoro::Task<void> reloadOnce();
 
     AuthStore& m_auth;
     AppStore& m_store;
@@ -53,6 +67,9 @@ private:
     ConsentLoader m_loadConsent;
     bool m_launching = false;
     bool m_signedIn = false;
+    bool m_started = false;
+    // Counts the starts and ends, so that a start overtaken by another one or by an end stops.
+    quint64 m_generation = 0;
     // The user whose data the store holds or is loading.
     std::optional<QString> m_followedUser;
     // The user the consent was last loaded for (none: nobody); unset before the first load.

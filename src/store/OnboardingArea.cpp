@@ -189,7 +189,11 @@ QCoro::Task<void> OnboardingArea::ensureOnboarded(AuthStore& auth)
     if (row && !trimmedBlanks(row->display_name.value_or(QString())).isEmpty())
         co_return;
 
-    co_await writeOnboarding(onboardingDisplayName(auth.oauthDisplayNameGuess(), auth.email()),
-                             Loc::shared().lang(), row ? row->default_hourly_rate : std::nullopt,
-                             row && row->currency ? *row->currency : u"EUR"_s, {}, auth);
+    // Named values: g++ 12 frees the temporaries of an awaited call's arguments twice.
+    std::optional<QString> displayName = onboardingDisplayName(auth.oauthDisplayNameGuess(), auth.email());
+    const std::optional<double> rate = row ? row->default_hourly_rate : std::nullopt;
+    QString currency = row && row->currency ? *row->currency : u"EUR"_s;
+    QMap<QString, QString> noAnswers;
+    co_await writeOnboarding(std::move(displayName), Loc::shared().lang(), rate, std::move(currency),
+                             std::move(noAnswers), auth);
 }

@@ -10,6 +10,7 @@
 #include "projects/views/NewProjectSheet.h"
 #include "records/UserDefaults.h"
 #include "shell/AppearanceSetting.h"
+#include "shell/SessionFlow.h"
 #include "shell/views/CommandPalette.h"
 #include "shell/views/ErrorBanner.h"
 #include "shell/views/MainToolbar.h"
@@ -83,6 +84,7 @@ private:
 
     StoreFixture m_fx;
     std::unique_ptr<TimerStore> m_timer;
+    std::unique_ptr<SessionFlow> m_session;
     std::unique_ptr<QWidget> m_window;
     MainWindowActions* m_actions = nullptr;
     MainView* m_view = nullptr;
@@ -107,15 +109,19 @@ void MainViewTest::init()
 void MainViewTest::cleanup()
 {
     m_window.reset();
+    m_session.reset();
     m_view = nullptr;
     m_actions = nullptr;
 }
 
 void MainViewTest::showMainView()
 {
+    m_session = std::make_unique<SessionFlow>(m_fx.auth(), m_fx.store(), *m_timer,
+                                              [](const std::optional<QString>&) {});
+    m_session->launch();
     m_window = std::make_unique<QWidget>();
     m_actions = new MainWindowActions(m_fx.store(), m_fx.auth(), m_window.get());
-    m_view = new MainView(m_fx.store(), m_fx.auth(), *m_timer, *m_actions, m_window.get());
+    m_view = new MainView(*m_session, *m_actions, m_window.get());
     QSignalSpy ready(m_view, &MainView::sessionReady);
     auto* layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 // Pictures of the signed-in main window, its project board with a running
 // timer and its earnings page, in the light and the dark look, in English
 // and Dutch, against vornelo-server.
+#include "shell/SessionFlow.h"
 #include "shell/views/MainView.h"
 #include "shell/views/MainWindowActions.h"
 #include "store/StoreFixture.h"
@@ -54,9 +55,11 @@ void MainWindowPicturesTest::pictures()
                              {{u"status"_s, u"completed"_s}});
 
     TimerStore timer;
+    SessionFlow session(m_fx.auth(), m_fx.store(), timer, [](const std::optional<QString>&) {});
+    session.launch();
     QWidget window;
     auto* actions = new MainWindowActions(m_fx.store(), m_fx.auth(), &window);
-    auto* view = new MainView(m_fx.store(), m_fx.auth(), timer, *actions, &window);
+    auto* view = new MainView(session, *actions, &window);
     QSignalSpy ready(view, &MainView::sessionReady);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,13 +1,14 @@
 // How the shared stores follow the session against vornelo-server: the
 // launch without a saved session, a sign-in, adding another account, the
 // switch back and the sign-out; with the AI consent bound to the right user
-// at every step.
+// at every step, and a start that the sign-out overtakes.
 #include "accounts/KeychainItems.h"
 #include "platform/keychain/Keychain.h"
 #include "shell/SessionFlow.h"
 #include "store/StoreFixture.h"
 #include "store/TimerStore.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -22,6 +23,7 @@ private slots:
     void initTestCase();
     void followsSignInSwitchAndSignOut();
     void signOutLeavesNothingOfTheAccount();
+    void signOutDuringTheStartEndsIt();
 
 private:
     static QStringList projectNames(const AppStore& store)
@@ -54,31 +56,35 @@ void SessionFlowTest::followsSignInSwitchAndSignOut()
     TimerStore timer;
     QList<OptionalText> consent;
     SessionFlow flow(auth, store, timer, [&consent](OptionalText uid) { consent.append(uid); });
+    QSignalSpy started(&flow, &SessionFlow::started);
+    QCOMPARE(store.tasks().timerStore(), &timer);
 
     // No saved session: the consent is bound to nobody and nothing starts.
     awaitTask(flow.launch());
     QVERIFY(!auth.isSignedIn());
     QCOMPARE(consent, QList<OptionalText>{std::nullopt});
     QVERIFY(!store.sync().syncAuth());
+    QVERIFY(started.isEmpty());
 
-    // A sign-in prepares the user: the timer is handed over and live sync runs for them.
+    // A sign-in starts the user's session: their data is loaded, then live sync runs.
     awaitTask(auth.signIn(first.email, testPassword()));
     QCOMPARE(consent.last(), OptionalText(first.id));
-    QTRY_COMPARE(store.sync().syncAuth(), &auth);
-    QCOMPARE(store.tasks().timerStore(), &timer);
-    awaitTask(store.sync().refreshAll(auth));
+    QTRY_COMPARE(started.size(), 1);
+    QVERIFY(flow.isStarted());
+    QCOMPARE(store.sync().syncAuth(), &auth);
     QCOMPARE(projectNames(store), QStringList{u"First's project"_s});
 
     // Another account: the first's rows leave the store with the session.
     auth.rememberCurrentAccount();
     auth.endLocalSession();
     QCOMPARE(consent.last(), OptionalText());
+    QVERIFY(!flow.isStarted());
     QVERIFY(projectNames(store).isEmpty());
     QVERIFY(!store.profile());
     QVERIFY(!store.sync().syncAuth());
     awaitTask(auth.signIn(second.email, testPassword()));
     QCOMPARE(consent.last(), OptionalText(second.id));
-    awaitTask(store.sync().refreshAll(auth));
+    QTRY_COMPARE(started.size(), 2);
     QCOMPARE(projectNames(store), QStringList{u"Second's project"_s});
 
     // The switch back reloads the store and restarts live sync for the first.
@@ -91,7 +97,8 @@ void SessionFlowTest::followsSignInSwitchAndSignOut()
     awaitTask(auth.switchAccount(back));
     QCOMPARE(auth.userId(), OptionalText(first.id));
     QCOMPARE(consent.last(), OptionalText(first.id));
-    QTRY_COMPARE_WITH_TIMEOUT(projectNames(store), QStringList{u"First's project"_s}, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(started.size(), 3, 10000);
+    QCOMPARE(projectNames(store), QStringList{u"First's project"_s});
     QCOMPARE(store.sync().currentUserId(), OptionalText(first.id));
     QTRY_COMPARE(store.sync().syncAuth(), &auth);
     QVERIFY(store.sync().isSafetyPollRunning());
@@ -99,6 +106,7 @@ void SessionFlowTest::followsSignInSwitchAndSignOut()
     // Signing out stops live sync and empties the store.
     awaitTask(auth.signOut());
     QCOMPARE(consent.last(), OptionalText());
+    QVERIFY(!flow.isStarted());
     QVERIFY(!store.sync().syncAuth());
     QVERIFY(!store.sync().isSafetyPollRunning());
     QVERIFY(projectNames(store).isEmpty());
@@ -145,6 +153,30 @@ void SessionFlowTest::signOutLeavesNothingOfTheAccount()
     QVERIFY(!store.trips().tripsReady());
     QVERIFY(!store.billing().unbilledReady());
     QVERIFY(store.billing().billedEntryIds().isEmpty());
+}
+
+// A sign-out while the session is still loading ends it: the start stops
+// there, and neither live sync nor a started session is left behind.
+void SessionFlowTest::signOutDuringTheStartEndsIt()
+{
+    const TestUser user = StoreFixture::newUser(u"flowoverrun"_s);
+    StoreFixture::insertProject(user, u"Half loaded"_s);
+
+    AuthStore auth;
+    AppStore store;
+    TimerStore timer;
+    awaitTask(auth.signIn(user.email, testPassword()));
+    SessionFlow flow(auth, store, timer, [](OptionalText) {});
+    QSignalSpy started(&flow, &SessionFlow::started);
+
+    QCoro::Task<void> launch = flow.launch();
+    auth.endLocalSession();
+    awaitTask(std::move(launch));
+    QVERIFY(started.isEmpty());
+    QVERIFY(!flow.isStarted());
+    QVERIFY(!store.sync().syncAuth());
+    QVERIFY(!store.sync().isSafetyPollRunning());
+    QVERIFY(projectNames(store).isEmpty());
 }
 
 QTEST_MAIN(SessionFlowTest)

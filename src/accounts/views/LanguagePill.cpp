@@ -1,7 +1,7 @@
 #include "accounts/views/LanguagePill.h"
 
 #include "accounts/AuthStore.h"
-#include "accounts/views/AccountProfileWrites.h"
+#include "accounts/flow/AccountProfileWrites.h"
 #include "platform/icons/Symbols.h"
 #include "records/UserDefaults.h"
 #include "store/AppStore.h"

@@ -1,6 +1,7 @@
 #include "accounts/views/SignInScreen.h"
 
 #include "accounts/AuthStore.h"
+#include "accounts/SignUpForm.h"
 #include "accounts/views/AuthField.h"
 #include "accounts/views/BleedColumn.h"
 #include "accounts/views/LanguagePill.h"
@@ -8,7 +9,6 @@
 #include "accounts/views/ProviderButtons.h"
 #include "accounts/views/ResendConfirmationButton.h"
 #include "accounts/views/RiseIn.h"
-#include "accounts/views/SignUpForm.h"
 #include "accounts/views/SignUpWizard.h"
 #include "store/AppStore.h"
 #include "text/FeatureTexts.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "accounts/views/SignUpForm.h"
+#include "accounts/SignUpForm.h"
 
 #include <QAbstractButton>
 #include <QWidget>

@@ -1,13 +1,11 @@
 #include "accounts/views/SignUpWizard.h"
 
 #include "accounts/AuthStore.h"
-#include "accounts/views/AccountProfileWrites.h"
+#include "accounts/flow/SignUpSubmission.h"
 #include "accounts/views/AuthBackdrop.h"
 #include "accounts/views/LanguagePill.h"
 #include "accounts/views/SignUpPages.h"
 #include "platform/icons/Symbols.h"
-#include "records/MoneyInput.h"
-#include "records/UserDefaults.h"
 #include "store/AppStore.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
@@ -366,46 +364,33 @@ void SignUpWizard::finish()
         showStep(SignUpForm::rateStep, -1);
         return;
     }
+    if (!m_auth || !m_store)
+        return;
     setMessage(std::nullopt);
     setWorking(true);
-    [](QPointer<SignUpWizard> self, QPointer<AuthStore> auth, QPointer<AppStore> store,
+    [](QPointer<SignUpWizard> self, AuthStore& auth, AppStore& store,
        Onboarding answers) -> QCoro::Task<void> {
-        const QString name = SignUpForm::trimmedBlanks(answers.name);
-        const QString email = SignUpForm::trimmedBlanks(answers.email);
         const AuthStore::RegisterResult result =
-            co_await auth->registerAccount(email, answers.password, name);
+            co_await SignUpSubmission::submit(auth, store, std::move(answers));
+        if (!self)
+            co_return;
         switch (result.kind()) {
         case AuthStore::RegisterResult::Kind::failed:
-            if (self)
-                self->setMessage(result.message());
+            self->setMessage(result.message());
             break;
         case AuthStore::RegisterResult::Kind::emailExists:
-            if (self) {
-                self->setMessage(authScreenText(u"regEmailTaken"_s, Loc::shared().lang()));
-                self->showStep(1, -1);
-            }
+            self->setMessage(authScreenText(u"regEmailTaken"_s, Loc::shared().lang()));
+            self->showStep(1, -1);
             break;
         case AuthStore::RegisterResult::Kind::needsConfirmation:
-            UserDefaults::open().setValue(SignUpForm::pendingKey(),
-                                          SignUpForm::pendingObject(answers, Loc::shared().lang()));
-            if (self)
-                self->showSuccess();
+            self->showSuccess();
             break;
         case AuthStore::RegisterResult::Kind::signedIn:
-            if (auth && store) {
-                // A named value: g++ 12 does not keep a braced temporary alive across the suspension.
-                AccountProfileWrites::SignUpProfile profile{
-                    name, Loc::shared().lang(), MoneyInput::parseDecimal(answers.rate), answers.currency,
-                    SignUpForm::answersMap(answers)};
-                co_await AccountProfileWrites::saveSignUp(*store, *auth, std::move(profile));
-            }
-            if (self)
-                self->accept();
+            self->accept();
             break;
         }
-        if (self)
-            self->setWorking(false);
-    }(this, m_auth, m_store, m_answers);
+        self->setWorking(false);
+    }(this, *m_auth, *m_store, m_answers);
 }
 
 void SignUpWizard::showSuccess()

@@ -9,7 +9,6 @@
 #include "shell/views/MainViewSheets.h"
 #include "shell/views/MainWindowActions.h"
 #include "shell/views/SidebarView.h"
-#include "store/Alive.h"
 #include "store/AppStore.h"
 #include "store/TimerStore.h"
 #include "tasks/views/DetailView.h"
@@ -21,16 +20,9 @@
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
 
-#include <QAbstractButton>
-#include <QAbstractItemView>
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QComboBox>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QSplitter>
-#include <QTextEdit>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -42,18 +34,17 @@ constexpr qint64 staleAfterMs = 30 * 1000;
 
 } // namespace
 
-MainView::MainView(AppStore& store, AuthStore& auth, TimerStore& timer, MainWindowActions& actions,
-                   QWidget* parent)
+MainView::MainView(SessionFlow& session, MainWindowActions& actions, QWidget* parent)
     : QWidget(parent)
-    , m_store(store)
-    , m_auth(auth)
-    , m_timer(timer)
-    , m_toolbar(new MainToolbar(store, actions, this))
-    , m_timerBar(new StickyTimerBar(store, auth, timer, this))
-    , m_banner(new ErrorBanner(store, this))
+    , m_session(session)
+    , m_store(session.store())
+    , m_auth(session.auth())
+    , m_toolbar(new MainToolbar(m_store, actions, this))
+    , m_timerBar(new StickyTimerBar(m_store, m_auth, session.timer(), this))
+    , m_banner(new ErrorBanner(m_store, this))
     , m_split(new QSplitter(Qt::Horizontal, this))
-    , m_sidebar(new SidebarView(store, auth, m_split))
-    , m_detail(new DetailView(store, auth, timer, m_split))
+    , m_sidebar(new SidebarView(m_store, m_auth, m_split))
+    , m_detail(new DetailView(m_store, m_auth, session.timer(), m_split))
 {
     setAccessibleName(QStringLiteral("Main view"));
     setFocusPolicy(Qt::StrongFocus);
@@ -62,7 +53,7 @@ MainView::MainView(AppStore& store, AuthStore& auth, TimerStore& timer, MainWind
     column->setSpacing(0);
     column->addWidget(m_toolbar);
     column->addWidget(m_timerBar);
-    column->addWidget(new TripLiveBar(store, this));
+    column->addWidget(new TripLiveBar(m_store, this));
     column->addWidget(m_banner);
     column->addWidget(m_split, 1);
 
@@ -71,24 +62,23 @@ MainView::MainView(AppStore& store, AuthStore& auth, TimerStore& timer, MainWind
     m_split->setStretchFactor(1, 1);
     m_detail->setPageWidget(DetailRoute::Page::earnings,
                             new EarningsDashboard(
-                                store, auth,
+                                m_store, m_auth,
                                 [this] { MainViewSheets::openInvoiceWindow(window(), m_store, m_auth); },
                                 [this] { MainViewSheets::openInvoiceArchive(window(), m_store, m_auth); }));
-    m_detail->setPageWidget(DetailRoute::Page::trips, new TripsView(store, auth));
-    MainViewSheets::connectAll(*this, store, auth, actions);
+    m_detail->setPageWidget(DetailRoute::Page::trips, new TripsView(m_store, m_auth));
+    MainViewSheets::connectAll(*this, m_store, m_auth, actions);
 
-    connect(&timer, &TimerStore::activeTaskIdChanged, this, &MainView::followRunningTask);
-    connect(&store.view(), &ViewState::selectedProjectIdChanged, this, &MainView::followSelectedProject);
-    connect(&store.view(), &ViewState::selectedTaskIdChanged, this, &MainView::followSelectedTask);
-    connect(&store.tasks(), &TaskArea::tasksByProjectChanged, this,
-            [this] { m_store.tasks().rebindTimer(); });
+    connect(&session, &SessionFlow::started, this, &MainView::reportReady);
+    connect(&session.timer(), &TimerStore::activeTaskIdChanged, this, &MainView::followRunningTask);
+    connect(&m_store.view(), &ViewState::selectedProjectIdChanged, this, &MainView::followSelectedProject);
+    connect(&m_store.view(), &ViewState::selectedTaskIdChanged, this, &MainView::followSelectedTask);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
         if (window && isVisible())
             refreshWhenStale();
     });
-    m_lastRunningTaskId = timer.activeTaskId();
-    m_lastProjectId = store.view().selectedProjectId();
-    m_lastTaskId = store.view().selectedTaskId();
+    m_lastRunningTaskId = session.timer().activeTaskId();
+    m_lastProjectId = m_store.view().selectedProjectId();
+    m_lastTaskId = m_store.view().selectedTaskId();
     m_split->setSizes({fullSidebarIdeal, 1000});
     followAppearance(this, [this] {
         QPalette palette = this->palette();
@@ -111,7 +101,7 @@ void MainView::showEvent(QShowEvent* event)
     if (event->spontaneous() || m_sessionShown)
         return;
     m_sessionShown = true;
-    startSession();
+    reportReady();
 }
 
 void MainView::hideEvent(QHideEvent* event)
@@ -120,19 +110,15 @@ void MainView::hideEvent(QHideEvent* event)
     if (event->spontaneous() || !m_sessionShown)
         return;
     m_sessionShown = false;
+    m_readyReported = false;
     emit sessionHidden();
 }
 
-QCoro::Task<void> MainView::startSession()
+void MainView::reportReady()
 {
-    const Alive alive(this, &m_store, &m_auth, &m_timer);
-    co_await SessionFlow::reloadOnce(m_store, m_auth);
-    if (!alive || !m_sessionShown)
-        co_return;
-    m_store.tasks().setTimerStore(&m_timer);
-    co_await m_store.sync().startSync(m_auth);
-    if (!alive || !m_sessionShown)
-        co_return;
+    if (!m_sessionShown || m_readyReported || !m_session.isStarted())
+        return;
+    m_readyReported = true;
     emit sessionReady();
 }
 
@@ -149,7 +135,7 @@ void MainView::refreshWhenStale()
 
 void MainView::followRunningTask()
 {
-    const std::optional<QString>& running = m_timer.activeTaskId();
+    const std::optional<QString>& running = m_session.timer().activeTaskId();
     if (running && running != m_lastRunningTaskId)
         emit floatingTimerRequested();
     m_lastRunningTaskId = running;
@@ -189,23 +175,6 @@ std::optional<QString> MainView::keyboardFocusedTaskId() const
     return m_detail->projectColumn()->list()->cursorTaskId();
 }
 
-bool MainView::isTextInput(const QWidget* widget)
-{
-    if (!widget)
-        return false;
-    if (const auto* line = qobject_cast<const QLineEdit*>(widget))
-        return !line->isReadOnly();
-    if (const auto* text = qobject_cast<const QTextEdit*>(widget))
-        return !text->isReadOnly();
-    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
-        return !plain->isReadOnly();
-    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
-        return combo->isEditable();
-    if (qobject_cast<const QAbstractSpinBox*>(widget))
-        return true;
-    return widget->testAttribute(Qt::WA_InputMethodEnabled);
-}
-
 // A key press is the main view's when it is first delivered (to the focus
 // widget, or to the window when nothing has the focus) inside this view.
 bool MainView::keyIsOurs(const QObject* receiver) const
@@ -220,30 +189,7 @@ bool MainView::keyIsOurs(const QObject* receiver) const
 bool MainView::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && keyIsOurs(watched))
-        return handleTaskKey(static_cast<QKeyEvent*>(event));
+        return m_detail->projectColumn()->list()->takeKeyFromAround(static_cast<QKeyEvent*>(event),
+                                                                    QApplication::focusWidget());
     return QWidget::eventFilter(watched, event);
-}
-
-bool MainView::handleTaskKey(QKeyEvent* event)
-{
-    if (event->modifiers() & ~Qt::KeypadModifier)
-        return false;
-    const QWidget* focus = QApplication::focusWidget();
-    if (isTextInput(focus))
-        return false;
-    // A list with the focus, the task list too, takes its keys itself.
-    if (qobject_cast<const QAbstractItemView*>(focus))
-        return false;
-    const int key = event->key();
-    const bool arrow = key == Qt::Key_Up || key == Qt::Key_Down;
-    if (!arrow && key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space &&
-        key != Qt::Key_Backspace)
-        return false;
-    // A focused button keeps Return and Space.
-    if (!arrow && qobject_cast<const QAbstractButton*>(focus))
-        return false;
-    TaskListView* list = m_detail->projectColumn()->list();
-    if (!list->isVisible())
-        return false;
-    return list->takeTaskKey(event);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
 #include <QWidget>
 
 #include <optional>
@@ -11,32 +10,28 @@ class DetailView;
 class ErrorBanner;
 class MainToolbar;
 class MainWindowActions;
-class QKeyEvent;
 class QSplitter;
+class SessionFlow;
 class SidebarView;
 class StickyTimerBar;
-class TimerStore;
 
 // The main window's content while someone is signed in: the toolbar, the
 // running-timer bar and the error banner over a split of the sidebar column
 // and the content column (the selected project's tasks, the task inspector
-// or the earnings page). Each time it is shown it loads the user's data and
-// starts live sync, then reports sessionReady() (the hot key goes live);
-// hidden, it reports sessionHidden().
+// or the earnings page). Shown while the session has started (its data is
+// loaded and live sync runs), it reports sessionReady() (the hot key goes
+// live); hidden, it reports sessionHidden().
 //
 // The task keys reach the selected project's task list also while the
-// window or this view has the focus: the up and down arrows move the list's
-// cursor (its current row, the one that clicks and the list's own keys move
-// too), Return opens its task, Space starts or stops its timer and Backspace
-// deletes it. None of these keys acts while a text field or editor has the
-// focus: they belong to the field.
+// window or a widget of this view has the focus: this view hands every key
+// pressed there to the list, which decides which of them act on its cursor
+// (TaskListView::takeKeyFromAround).
 class MainView : public QWidget
 {
     Q_OBJECT
 
 public:
-    MainView(AppStore& store, AuthStore& auth, TimerStore& timer, MainWindowActions& actions,
-             QWidget* parent = nullptr);
+    MainView(SessionFlow& session, MainWindowActions& actions, QWidget* parent = nullptr);
     ~MainView() override;
 
     MainToolbar* toolbar() const { return m_toolbar; }
@@ -47,9 +42,6 @@ public:
 
     // The task under the task list's cursor.
     std::optional<QString> keyboardFocusedTaskId() const;
-
-    // Whether `widget` takes typed text, so that single keys are its own.
-    static bool isTextInput(const QWidget* widget);
 
 signals:
     // The data is loaded and live sync runs.
@@ -64,17 +56,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QCoro::Task<void> startSession();
-    bool handleTaskKey(QKeyEvent* event);
+    void reportReady();
     bool keyIsOurs(const QObject* receiver) const;
     void followRunningTask();
     void followSelectedProject();
     void followSelectedTask();
     void refreshWhenStale();
 
+    SessionFlow& m_session;
     AppStore& m_store;
     AuthStore& m_auth;
-    TimerStore& m_timer;
     MainToolbar* m_toolbar;
     StickyTimerBar* m_timerBar;
     ErrorBanner* m_banner;
@@ -86,4 +77,5 @@ private:
     std::optional<QString> m_lastProjectId;
     std::optional<QString> m_lastTaskId;
     bool m_sessionShown = false;
+    bool m_readyReported = false;
 };

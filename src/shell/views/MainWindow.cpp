@@ -1,6 +1,7 @@
 #include "shell/views/MainWindow.h"
 
 #include "records/UserDefaults.h"
+#include "shell/SessionFlow.h"
 #include "shell/WindowFrame.h"
 #include "shell/views/MainWindowActions.h"
 #include "shell/views/RootView.h"
@@ -16,14 +17,14 @@
 
 using namespace Qt::StringLiterals;
 
-MainWindow::MainWindow(AuthStore& auth, AppStore& store, TimerStore& timer, QWidget* parent)
-    : QMainWindow(parent), m_actions(new MainWindowActions(store, auth, this))
+MainWindow::MainWindow(SessionFlow& session, QWidget* parent)
+    : QMainWindow(parent), m_actions(new MainWindowActions(session.store(), session.auth(), this))
 {
     setWindowTitle(u"Vornelo"_s);
     setAccessibleName(u"Vornelo"_s);
     setMinimumSize(WindowFrame::minimumContentSize);
-    m_root = new RootLocalized(Loc::shared(), [this, &auth, &store, &timer] {
-        auto* root = new RootView(auth, store, timer, *m_actions, !m_splashDone);
+    m_root = new RootLocalized(Loc::shared(), [this, &session] {
+        auto* root = new RootView(session, *m_actions, !m_splashDone);
         connect(root, &RootView::splashDone, this, [this] { m_splashDone = true; });
         connect(root, &RootView::mainViewCreated, this, &MainWindow::mainViewCreated);
         return root;

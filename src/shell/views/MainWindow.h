@@ -4,13 +4,11 @@
 #include <QPointer>
 #include <QTimer>
 
-class AppStore;
-class AuthStore;
 class MainView;
 class MainWindowActions;
 class RootLocalized;
 class RootView;
-class TimerStore;
+class SessionFlow;
 
 // The "Vornelo" window: the root view in the interface language, at least
 // 1,080 by 760 points, opened where it was last left unless that place is
@@ -21,7 +19,7 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    MainWindow(AuthStore& auth, AppStore& store, TimerStore& timer, QWidget* parent = nullptr);
+    explicit MainWindow(SessionFlow& session, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     MainWindowActions& actions() const { return *m_actions; }

@@ -3,6 +3,7 @@
 #include "accounts/AuthStore.h"
 #include "accounts/views/SignInScreen.h"
 #include "accounts/views/SplashView.h"
+#include "shell/SessionFlow.h"
 #include "shell/views/MainView.h"
 #include "updater/Updater.h"
 #include "updater/views/UpdateNotice.h"
@@ -28,14 +29,8 @@ void offerUpdates(SignInScreen& screen)
 
 } // namespace
 
-RootView::RootView(AuthStore& auth, AppStore& store, TimerStore& timer, MainWindowActions& actions,
-                   bool showSplash, QWidget* parent)
-    : QWidget(parent)
-    , m_auth(auth)
-    , m_store(store)
-    , m_timer(timer)
-    , m_actions(actions)
-    , m_layers(new QStackedLayout(this))
+RootView::RootView(SessionFlow& session, MainWindowActions& actions, bool showSplash, QWidget* parent)
+    : QWidget(parent), m_session(session), m_actions(actions), m_layers(new QStackedLayout(this))
 {
     m_layers->setStackingMode(QStackedLayout::StackAll);
     if (showSplash) {
@@ -50,13 +45,13 @@ RootView::RootView(AuthStore& auth, AppStore& store, TimerStore& timer, MainWind
         m_splash->setAccessibleName(QStringLiteral("Splash"));
         m_layers->addWidget(m_splash);
     }
-    connect(&auth, &AuthStore::isSignedInChanged, this, &RootView::followSession);
+    connect(&session.auth(), &AuthStore::isSignedInChanged, this, &RootView::followSession);
     followSession();
 }
 
 void RootView::followSession()
 {
-    const bool signedIn = m_auth.isSignedIn();
+    const bool signedIn = m_session.auth().isSignedIn();
     if (signedIn == (m_main != nullptr) && (m_main || m_signIn))
         return;
     QWidget* previous = signedIn ? static_cast<QWidget*>(m_signIn) : static_cast<QWidget*>(m_main);
@@ -64,10 +59,10 @@ void RootView::followSession()
     m_main = nullptr;
     QWidget* base = nullptr;
     if (signedIn) {
-        m_main = new MainView(m_store, m_auth, m_timer, m_actions);
+        m_main = new MainView(m_session, m_actions);
         base = m_main;
     } else {
-        m_signIn = new SignInScreen(m_auth, m_store);
+        m_signIn = new SignInScreen(m_session.auth(), m_session.store());
         offerUpdates(*m_signIn);
         base = m_signIn;
     }

@@ -7,11 +7,9 @@
 #include <QPointer>
 #include <QWidget>
 
-class AppStore;
-class AuthStore;
 class MainWindowActions;
 class QStackedLayout;
-class TimerStore;
+class SessionFlow;
 
 // The main window's root: the main view while someone is signed in, else
 // the sign-in screen, switched the moment the session changes, with the
@@ -22,8 +20,8 @@ class RootView : public QWidget
     Q_OBJECT
 
 public:
-    RootView(AuthStore& auth, AppStore& store, TimerStore& timer, MainWindowActions& actions,
-             bool showSplash = true, QWidget* parent = nullptr);
+    RootView(SessionFlow& session, MainWindowActions& actions, bool showSplash = true,
+             QWidget* parent = nullptr);
 
     SplashView* splash() const { return m_splash; }
     // The sign-in screen while nobody is signed in.
@@ -38,9 +36,7 @@ signals:
 private:
     void followSession();
 
-    AuthStore& m_auth;
-    AppStore& m_store;
-    TimerStore& m_timer;
+    SessionFlow& m_session;
     MainWindowActions& m_actions;
     QStackedLayout* m_layers;
     QPointer<SplashView> m_splash;

@@ -7,14 +7,42 @@
 #include "tasks/views/TaskRowDelegate.h"
 #include "tasks/views/TaskRowMenu.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace {
+
+// Whether `widget` takes typed text, so that single keys are its own.
+bool takesTypedText(const QWidget* widget)
+{
+    if (!widget)
+        return false;
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget))
+        return !line->isReadOnly();
+    if (const auto* text = qobject_cast<const QTextEdit*>(widget))
+        return !text->isReadOnly();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
+        return !plain->isReadOnly();
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+        return combo->isEditable();
+    if (qobject_cast<const QAbstractSpinBox*>(widget))
+        return true;
+    return widget->testAttribute(Qt::WA_InputMethodEnabled);
+}
+
+} // namespace
 
 TaskListView::TaskListView(AppStore& store, AuthStore& auth, TimerStore& timer, QWidget* parent)
     : QListView(parent), m_store(store), m_auth(auth), m_model(new TaskListModel(store, auth, timer, this))
@@ -187,6 +215,28 @@ void TaskListView::toggleTimer(const TaskItem& task)
         m_store.tasks().stopTimer(task, m_auth);
     else if (task.status != TaskStatus::completed)
         m_store.tasks().startTimer(task, m_auth);
+}
+
+bool TaskListView::takeKeyFromAround(QKeyEvent* event, const QWidget* focus)
+{
+    if (!isVisible() || (event->modifiers() & ~Qt::KeypadModifier))
+        return false;
+    if (takesTypedText(focus) || qobject_cast<const QAbstractItemView*>(focus))
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+    case Qt::Key_Backspace:
+        if (qobject_cast<const QAbstractButton*>(focus))
+            return false;
+        return takeTaskKey(event);
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        return takeTaskKey(event);
+    default:
+        return false;
+    }
 }
 
 bool TaskListView::takeTaskKey(QKeyEvent* event)

@@ -37,10 +37,13 @@ public:
     bool showsKeyboardCursor() const;
     // The task under the cursor.
     std::optional<QString> cursorTaskId() const;
-    // A navigation or task key handled as with the focus on the list, for a
-    // widget around it that passes its keys on; false when the key is not one
-    // of the list's.
-    bool takeTaskKey(QKeyEvent* event);
+    // A key that a widget around the shown list hands on while it or the
+    // window has the focus (`focus`, none for the window): the up and down
+    // arrows, Return, Space and Backspace without modifiers act as with the
+    // focus on the list, unless the focus takes typed text, is a list of its
+    // own, or is a button (the arrows alone pass it). False when the key is
+    // not the list's.
+    bool takeKeyFromAround(QKeyEvent* event, const QWidget* focus);
     // The row whose timer button is held down, or -1.
     int pressedTimerRow() const;
     int spinnerAngle() const { return m_spinnerAngle; }
@@ -70,6 +73,8 @@ protected:
                      const QList<int>& roles = QList<int>()) override;
 
 private:
+    // The navigation and task keys with the focus on the list; false for any other key.
+    bool takeTaskKey(QKeyEvent* event);
     void fitHeight();
     void startRowDrag(const QModelIndex& index);
     void clickPart(const QModelIndex& index, const QPointF& position);

@@ -1,6 +1,6 @@
 #include "ScreensFixture.h"
+#include "accounts/SignUpForm.h"
 #include "accounts/views/AuthField.h"
-#include "accounts/views/SignUpForm.h"
 #include "accounts/views/SignUpPages.h"
 #include "accounts/views/SignUpWizard.h"
 #include "support/ServerDataFile.h"

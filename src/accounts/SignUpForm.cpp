@@ -1,4 +1,4 @@
-#include "accounts/views/SignUpForm.h"
+#include "accounts/SignUpForm.h"
 
 #include "records/MoneyInput.h"
 #include "text/FeatureTexts.h"

@@ -1,4 +1,4 @@
-#include "accounts/views/AccountProfileWrites.h"
+#include "accounts/flow/AccountProfileWrites.h"
 
 #include "accounts/AuthStore.h"
 #include "accounts/ProfileOnboarding.h"
