@@ -179,18 +179,16 @@ QCoro::Task<AIApplyOutcome> AIResultApply::applyTaskDrafts(QList<AITaskDraft> dr
                                 price.totalPrice,
                                 price.billing,
                                 draft.due_date};
-        const Inserted<TaskItem> made = co_await insertTask(insert, auth, account);
-        if (made.stopped)
+        const std::optional<TaskItem> made = co_await m_store.tasks().createTask(insert, auth);
+        if (!alive || !account)
             co_return outcome;
-        if (made.failure)
-            m_store.setLastError(*made.failure);
-        if (!made.row)
+        if (!made)
             continue;
-        takeTask(*made.row, outcome);
+        countTask(*made, outcome);
         if (!fromProjectList || !draft.minutes || !(*draft.minutes > 0))
             continue;
         m_store.setAiProgress(StoreTexts::loggingMinutes(wholeMinutesText(*draft.minutes), draft.title));
-        const bool logged = co_await m_store.entries().logManualMinutes(*made.row, *draft.minutes, auth);
+        const bool logged = co_await m_store.entries().logManualMinutes(*made, *draft.minutes, auth);
         if (!alive || !account)
             co_return outcome;
         if (logged)
@@ -274,13 +272,10 @@ QCoro::Task<AIApplyOutcome> AIResultApply::createNamedTask(QString title, QStrin
     TaskInsert insert;
     insert.project_id = projectId;
     insert.title = title;
-    const Inserted<TaskItem> made = co_await insertTask(insert, auth, account);
-    if (made.stopped)
-        co_return outcome;
-    if (made.failure)
-        m_store.setLastError(*made.failure);
-    if (made.row)
-        takeTask(*made.row, outcome);
+    const Alive alive(&m_owner, &auth);
+    const std::optional<TaskItem> made = co_await m_store.tasks().createTask(insert, auth);
+    if (alive && account && made)
+        countTask(*made, outcome);
     co_return outcome;
 }
 
@@ -344,34 +339,8 @@ AIResultApply::insertProject(ProjectInsert insert, AuthStore& auth, SameAccount 
     co_return made;
 }
 
-QCoro::Task<AIResultApply::Inserted<TaskItem>> AIResultApply::insertTask(TaskInsert insert, AuthStore& auth,
-                                                                         SameAccount account)
+void AIResultApply::countTask(const TaskItem& task, AIApplyOutcome& outcome)
 {
-    Inserted<TaskItem> made;
-    const Alive alive(&m_owner, &auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !account) {
-        made.stopped = true;
-        co_return made;
-    }
-    const std::optional<QString> userId = auth.userId();
-    if (!token || !userId)
-        co_return made;
-    insert.user_id = *userId;
-    try {
-        const QList<TaskItem> rows = co_await Supabase::shared().insert<TaskItem>(u"tasks"_s, *token, insert);
-        if (!rows.isEmpty())
-            made.row = rows.first();
-    } catch (...) {
-        made.failure = StoreTexts::failure(StoreTexts::createTaskFailed());
-    }
-    made.stopped = !alive || !account;
-    co_return made;
-}
-
-void AIResultApply::takeTask(const TaskItem& task, AIApplyOutcome& outcome)
-{
-    m_store.tasks().replaceTask(task);
     outcome.tasksCreated += 1;
     outcome.newTaskIds.append(task.id);
     if (!outcome.focusTaskId)

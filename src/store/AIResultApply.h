@@ -57,9 +57,8 @@ private:
 
     // Inserts with a fresh token as the signed-in user; none without either.
     QCoro::Task<Inserted<Project>> insertProject(ProjectInsert insert, AuthStore& auth, SameAccount account);
-    QCoro::Task<Inserted<TaskItem>> insertTask(TaskInsert insert, AuthStore& auth, SameAccount account);
-    // Puts a created task first in its project's list and counts it.
-    void takeTask(const TaskItem& task, AIApplyOutcome& outcome);
+    // Counts a created task and focuses the first.
+    void countTask(const TaskItem& task, AIApplyOutcome& outcome);
 
     AppStore& m_store;
     QObject& m_owner;

@@ -5,9 +5,9 @@
 #include "records/Json.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
-#include "store/RowDelete.h"
 #include "store/RowQueries.h"
 #include "store/SameAccount.h"
+#include "store/StoreOperation.h"
 #include "store/StoreTexts.h"
 #include "store/TaskTotals.h"
 #include "store/TimeLogging.h"
@@ -194,24 +194,10 @@ QCoro::Task<void> EntryArea::updateEntry(TimeEntry entry, QDateTime startedAt, Q
 
 QCoro::Task<void> EntryArea::deleteEntry(TimeEntry entry, AuthStore& auth)
 {
-    const Alive alive(this, &auth);
-    const SameAccount account(auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    const bool deleted = co_await StoreOperation::deleteRow(
+        this, &m_store, auth, StoreTexts::deleteEntryFailed(), entriesTable, entry.id);
+    if (!deleted)
         co_return;
-    QString failure;
-    try {
-        if (co_await RowDelete::byId(entriesTable, *token, entry.id) == RowDelete::Outcome::refused)
-            failure = StoreTexts::deleteRefused(StoreTexts::deleteEntryFailed());
-    } catch (...) {
-        failure = StoreTexts::failure(StoreTexts::deleteEntryFailed());
-    }
-    if (!alive || !account)
-        co_return;
-    if (!failure.isEmpty()) {
-        m_store.setLastError(failure);
-        co_return;
-    }
     removeEntryLocally(entry.id);
     co_await recomputeTaskTotal(entry.task_id, auth);
 }

@@ -7,9 +7,9 @@
 #include "store/AppStore.h"
 #include "store/InvoiceBodies.h"
 #include "store/PagedRead.h"
-#include "store/RowDelete.h"
 #include "store/RowQueries.h"
 #include "store/SameAccount.h"
+#include "store/StoreOperation.h"
 #include "store/StoreTexts.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
@@ -136,23 +136,13 @@ QString InvoiceArea::bucket()
 
 QCoro::Task<std::optional<QString>> InvoiceArea::allocateInvoiceNumber(AuthStore& auth)
 {
-    const Alive alive(this, &auth);
-    const SameAccount account(auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !account || !token)
-        co_return std::nullopt;
-    QString failure;
-    try {
+    const auto allocate = [](QString token) {
         const QMap<QString, QString> noArguments;
-        const QString number = co_await Supabase::shared().callRPCReturning<QString>(u"next_invoice_number"_s,
-                                                                                     *token, noArguments);
-        co_return number;
-    } catch (...) {
-        failure = StoreTexts::failure(StoreTexts::allocateNumberFailed());
-    }
-    if (alive && account)
-        m_store.setLastError(failure);
-    co_return std::nullopt;
+        return Supabase::shared().callRPCReturning<QString>(u"next_invoice_number"_s, token, noArguments);
+    };
+    const std::optional<QString> number =
+        co_await StoreOperation::run(this, &m_store, auth, StoreTexts::allocateNumberFailed(), allocate);
+    co_return number;
 }
 
 QCoro::Task<std::optional<QString>> InvoiceArea::peekInvoiceNumber(AuthStore& auth)
@@ -265,24 +255,10 @@ QCoro::Task<void> InvoiceArea::voidInvoice(Invoice invoice, AuthStore& auth)
 
 QCoro::Task<void> InvoiceArea::deleteInvoice(Invoice invoice, AuthStore& auth)
 {
-    const Alive alive(this, &auth);
-    const SameAccount account(auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !account || !token)
+    const bool deleted = co_await StoreOperation::deleteRow(
+        this, &m_store, auth, StoreTexts::deleteInvoiceFailed(), invoicesTable, invoice.id);
+    if (!deleted)
         co_return;
-    QString failure;
-    try {
-        if (co_await RowDelete::byId(invoicesTable, *token, invoice.id) == RowDelete::Outcome::refused)
-            failure = StoreTexts::deleteRefused(StoreTexts::deleteInvoiceFailed());
-    } catch (...) {
-        failure = StoreTexts::failure(StoreTexts::deleteInvoiceFailed());
-    }
-    if (!alive || !account)
-        co_return;
-    if (!failure.isEmpty()) {
-        m_store.setLastError(failure);
-        co_return;
-    }
     m_store.account().removeInvoiceLocally(invoice.id);
     co_await m_store.billing().reloadBilledEntrySet(auth);
 }
@@ -305,21 +281,14 @@ QCoro::Task<std::optional<QUrl>> InvoiceArea::invoicePdfURL(Invoice invoice, Aut
 
 QCoro::Task<QList<InvoiceLine>> InvoiceArea::loadInvoiceLines(Invoice invoice, AuthStore& auth)
 {
-    const Alive alive(this, &auth);
-    const SameAccount account(auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !account || !token)
+    const auto read = [invoiceId = invoice.id, pageSize = m_store.pageSize()](QString token) {
+        return PagedRead::selectAll<InvoiceLine>(u"invoice_lines"_s, token, linesQuery(invoiceId), pageSize);
+    };
+    std::optional<QList<InvoiceLine>> lines =
+        co_await StoreOperation::run(this, &m_store, auth, StoreTexts::loadInvoiceLinesFailed(), read);
+    if (!lines)
         co_return {};
-    QString failure;
-    try {
-        co_return co_await PagedRead::selectAll<InvoiceLine>(u"invoice_lines"_s, *token,
-                                                             linesQuery(invoice.id), m_store.pageSize());
-    } catch (...) {
-        failure = StoreTexts::failure(StoreTexts::loadInvoiceLinesFailed());
-    }
-    if (alive && account)
-        m_store.setLastError(failure);
-    co_return {};
+    co_return std::move(*lines);
 }
 
 QString InvoiceArea::standardPdfPath(const QString& userId, const QString& invoiceId)
@@ -443,20 +412,32 @@ InvoiceArea::uploadInvoiceTemplate(QString name, QByteArray pdfData, AuthStore& 
         co_return std::nullopt;
     }
 
+    const InvoiceTemplateInsert insert{*userId, name, path, u"application/pdf"_s, style, true};
+    const std::optional<InvoiceTemplate> made =
+        co_await insertAsDefault(insert, StoreTexts::uploadTemplateFailed(), *token, auth);
+    co_return made;
+}
+
+QCoro::Task<std::optional<InvoiceTemplate>> InvoiceArea::insertAsDefault(InvoiceTemplateInsert insert,
+                                                                         QString failurePrefix, QString token,
+                                                                         AuthStore& auth)
+{
+    const StoreOperation::Guard guard(this, &m_store, auth);
+    Supabase& backend = Supabase::shared();
     // The row first, then the other templates' default flags: a failed
     // insert leaves the old default in place.
     std::optional<InvoiceTemplate> made;
+    QString failure;
     try {
-        const InvoiceTemplateInsert insert{*userId, name, path, u"application/pdf"_s, style, true};
         const QList<InvoiceTemplate> rows =
-            co_await backend.insert<InvoiceTemplate>(templatesTable, *token, insert);
-        if (!alive || !account || rows.isEmpty())
-            co_return std::nullopt;
+            co_await backend.insert<InvoiceTemplate>(templatesTable, token, insert);
+        if (rows.isEmpty())
+            throw std::runtime_error("the backend answered no row");
         made = rows.first();
     } catch (...) {
-        failure = StoreTexts::failure(StoreTexts::uploadTemplateFailed());
+        failure = StoreTexts::failure(failurePrefix);
     }
-    if (!alive || !account)
+    if (!guard)
         co_return std::nullopt;
     if (!made) {
         m_store.setLastError(failure);
@@ -465,12 +446,12 @@ InvoiceArea::uploadInvoiceTemplate(QString name, QByteArray pdfData, AuthStore& 
 
     try {
         const InvoiceTemplateDefaultPatch notDefault{false};
-        co_await backend.update<InvoiceTemplate>(templatesTable, *token,
-                                                 otherTemplatesOfUser(*userId, made->id), notDefault);
+        const QueryItems others = otherTemplatesOfUser(insert.user_id, made->id);
+        co_await backend.update<InvoiceTemplate>(templatesTable, token, others, notDefault);
     } catch (...) {
         // The new template is the default; a reload shows any other that still is.
     }
-    if (!alive || !account)
+    if (!guard)
         co_return std::nullopt;
     m_store.account().putInvoiceTemplateFirst(*made);
     co_return made;
@@ -478,25 +459,10 @@ InvoiceArea::uploadInvoiceTemplate(QString name, QByteArray pdfData, AuthStore& 
 
 QCoro::Task<void> InvoiceArea::deleteInvoiceTemplate(InvoiceTemplate invoiceTemplate, AuthStore& auth)
 {
-    const Alive alive(this, &auth);
-    const SameAccount account(auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !account || !token)
-        co_return;
-    QString failure;
-    try {
-        if (co_await RowDelete::byId(templatesTable, *token, invoiceTemplate.id) !=
-            RowDelete::Outcome::refused) {
-            if (alive && account)
-                m_store.account().removeInvoiceTemplateLocally(invoiceTemplate.id);
-            co_return;
-        }
-        failure = StoreTexts::deleteRefused(StoreTexts::deleteTemplateFailed());
-    } catch (...) {
-        failure = StoreTexts::failure(StoreTexts::deleteTemplateFailed());
-    }
-    if (alive && account)
-        m_store.setLastError(failure);
+    const bool deleted = co_await StoreOperation::deleteRow(
+        this, &m_store, auth, StoreTexts::deleteTemplateFailed(), templatesTable, invoiceTemplate.id);
+    if (deleted)
+        m_store.account().removeInvoiceTemplateLocally(invoiceTemplate.id);
 }
 
 QCoro::Task<std::optional<InvoiceTemplate>>
@@ -511,36 +477,9 @@ InvoiceArea::insertDefaultTemplate(QString name, InvoiceStyle style, AuthStore& 
     if (!userId)
         co_return std::nullopt;
 
-    Supabase& backend = Supabase::shared();
-    std::optional<InvoiceTemplate> made;
-    QString failure;
-    try {
-        const InvoiceTemplateInsert insert{*userId, name, std::nullopt, std::nullopt, style, true};
-        const QList<InvoiceTemplate> rows =
-            co_await backend.insert<InvoiceTemplate>(templatesTable, *token, insert);
-        if (rows.isEmpty())
-            throw std::runtime_error("the backend answered no row");
-        made = rows.first();
-    } catch (...) {
-        failure = StoreTexts::failure(StoreTexts::saveTemplateFailed());
-    }
-    if (!alive || !account)
-        co_return std::nullopt;
-    if (!made) {
-        m_store.setLastError(failure);
-        co_return std::nullopt;
-    }
-
-    try {
-        const InvoiceTemplateDefaultPatch notDefault{false};
-        co_await backend.update<InvoiceTemplate>(templatesTable, *token,
-                                                 otherTemplatesOfUser(*userId, made->id), notDefault);
-    } catch (...) {
-        // The new template is the default; a reload shows any other that still is.
-    }
-    if (!alive || !account)
-        co_return std::nullopt;
-    m_store.account().putInvoiceTemplateFirst(*made);
+    const InvoiceTemplateInsert insert{*userId, name, std::nullopt, std::nullopt, style, true};
+    const std::optional<InvoiceTemplate> made =
+        co_await insertAsDefault(insert, StoreTexts::saveTemplateFailed(), *token, auth);
     co_return made;
 }
 

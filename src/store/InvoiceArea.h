@@ -15,6 +15,7 @@
 
 class AppStore;
 class AuthStore;
+struct InvoiceTemplateInsert;
 
 // What the store does with saved invoices and their designs: the next
 // invoice number, status changes, voiding and deleting (each followed by a
@@ -94,5 +95,12 @@ public:
     static InvoiceStyle uploadedTemplateStyle(const std::optional<QString>& text);
 
 private:
+    // Inserts the template as the default, then clears the default flag of
+    // the user's other templates (a failure leaves them for the next reload)
+    // and puts the new one first in the list. A failed insert is shown after
+    // `failurePrefix`.
+    QCoro::Task<std::optional<InvoiceTemplate>>
+    insertAsDefault(InvoiceTemplateInsert insert, QString failurePrefix, QString token, AuthStore& auth);
+
     AppStore& m_store;
 };

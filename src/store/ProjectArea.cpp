@@ -7,9 +7,9 @@
 #include "records/IsoDate.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
-#include "store/RowDelete.h"
 #include "store/RowQueries.h"
 #include "store/SameAccount.h"
+#include "store/StoreOperation.h"
 #include "store/StoreTexts.h"
 
 using namespace Qt::StringLiterals;
@@ -72,89 +72,49 @@ ProjectArea::ProjectArea(AppStore& store) : m_store(store) {}
 
 QCoro::Task<void> ProjectArea::updateProject(QString projectId, ProjectPatch patch, AuthStore& auth)
 {
-    const Alive alive(this, &auth);
-    const SameAccount account(auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !account || !token)
-        co_return;
-    QString failure;
-    try {
-        const QList<Project> rows =
-            co_await Supabase::shared().update<Project>(projectsTable, *token, byId(projectId), patch);
-        if (alive && account && !rows.isEmpty())
-            m_store.account().replaceProjectIfPresent(rows.first());
-        co_return;
-    } catch (...) {
-        failure = StoreTexts::failure(StoreTexts::updateProjectFailed());
-    }
-    if (alive && account)
-        m_store.setLastError(failure);
+    const auto send = [projectId, patch](QString token) {
+        return Supabase::shared().update<Project>(projectsTable, token, byId(projectId), patch);
+    };
+    const std::optional<QList<Project>> rows =
+        co_await StoreOperation::run(this, &m_store, auth, StoreTexts::updateProjectFailed(), send);
+    if (rows && !rows->isEmpty())
+        m_store.account().replaceProjectIfPresent(rows->first());
 }
 
 QCoro::Task<void> ProjectArea::updateProjectBilling(Project project, Earnings::ProjectBillingWrite write,
                                                     AuthStore& auth)
 {
-    const Alive alive(this, &auth);
-    const SameAccount account(auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !account || !token)
-        co_return;
-    QString failure;
-    try {
-        const std::optional<Project> row =
-            co_await Earnings::writeProjectBilling(Supabase::shared(), *token, project.id, std::move(write));
-        if (alive && account && row)
-            m_store.account().replaceProjectIfPresent(*row);
-        co_return;
-    } catch (...) {
-        failure = StoreTexts::failure(StoreTexts::updateBillingFailed());
-    }
-    if (alive && account)
-        m_store.setLastError(failure);
+    const auto send = [projectId = project.id, write](QString token) {
+        return Earnings::writeProjectBilling(Supabase::shared(), token, projectId, write);
+    };
+    const std::optional<std::optional<Project>> row =
+        co_await StoreOperation::run(this, &m_store, auth, StoreTexts::updateBillingFailed(), send);
+    if (row && *row)
+        m_store.account().replaceProjectIfPresent(**row);
 }
 
 QCoro::Task<void> ProjectArea::updateTaskPrice(TaskItem task, Earnings::PriceColumns price, AuthStore& auth)
 {
-    const Alive alive(this, &auth);
-    const SameAccount account(auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !account || !token)
-        co_return;
-    QString failure;
-    try {
-        const std::optional<TaskItem> row =
-            co_await Earnings::writeTaskPrice(Supabase::shared(), *token, task.id, std::move(price));
-        if (alive && account && row)
-            m_store.tasks().replaceTask(*row);
-        co_return;
-    } catch (...) {
-        failure = StoreTexts::failure(StoreTexts::updateTaskPriceFailed());
-    }
-    if (alive && account)
-        m_store.setLastError(failure);
+    const auto send = [taskId = task.id, price](QString token) {
+        return Earnings::writeTaskPrice(Supabase::shared(), token, taskId, price);
+    };
+    const std::optional<std::optional<TaskItem>> row =
+        co_await StoreOperation::run(this, &m_store, auth, StoreTexts::updateTaskPriceFailed(), send);
+    if (row && *row)
+        m_store.tasks().replaceTask(**row);
 }
 
 QCoro::Task<void> ProjectArea::assignProjectToTeam(Project project, std::optional<QString> teamId,
                                                    AuthStore& auth)
 {
-    const Alive alive(this, &auth);
-    const SameAccount account(auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !account || !token)
-        co_return;
-    QString failure;
-    try {
-        const ProjectTeamPatch body{teamId};
-        const QList<Project> rows =
-            co_await Supabase::shared().update<Project>(projectsTable, *token, byId(project.id), body);
-        if (alive && account && !rows.isEmpty())
-            m_store.account().replaceProjectIfPresent(rows.first());
-        co_return;
-    } catch (...) {
-        failure = StoreTexts::failure(StoreTexts::assignToTeamFailed());
-    }
-    if (alive && account)
-        m_store.setLastError(failure);
+    const ProjectTeamPatch body{teamId};
+    const auto send = [projectId = project.id, body](QString token) {
+        return Supabase::shared().update<Project>(projectsTable, token, byId(projectId), body);
+    };
+    const std::optional<QList<Project>> rows =
+        co_await StoreOperation::run(this, &m_store, auth, StoreTexts::assignToTeamFailed(), send);
+    if (rows && !rows->isEmpty())
+        m_store.account().replaceProjectIfPresent(rows->first());
 }
 
 QCoro::Task<int> ProjectArea::archiveIdleProjects(int olderThanDays, AuthStore& auth)
@@ -207,24 +167,10 @@ QCoro::Task<int> ProjectArea::archiveIdleProjects(int olderThanDays, AuthStore& 
 
 QCoro::Task<void> ProjectArea::deleteProject(Project project, AuthStore& auth)
 {
-    const Alive alive(this, &auth);
-    const SameAccount account(auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !account || !token)
+    const bool deleted = co_await StoreOperation::deleteRow(
+        this, &m_store, auth, StoreTexts::deleteProjectFailed(), projectsTable, project.id);
+    if (!deleted)
         co_return;
-    QString failure;
-    try {
-        if (co_await RowDelete::byId(projectsTable, *token, project.id) == RowDelete::Outcome::refused)
-            failure = StoreTexts::deleteRefused(StoreTexts::deleteProjectFailed());
-    } catch (...) {
-        failure = StoreTexts::failure(StoreTexts::deleteProjectFailed());
-    }
-    if (!alive || !account)
-        co_return;
-    if (!failure.isEmpty()) {
-        m_store.setLastError(failure);
-        co_return;
-    }
     m_store.account().removeProjectLocally(project.id);
     m_store.tasks().removeProjectTasks(project.id);
     if (m_store.view().selectedProjectId() == project.id) {

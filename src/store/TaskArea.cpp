@@ -168,6 +168,11 @@ QCoro::Task<void> TaskArea::stopEnded(QString taskId) const
     }
 }
 
+QCoro::Task<std::optional<TaskItem>> TaskArea::createTask(TaskInsert insert, AuthStore& auth)
+{
+    return m_writes->createTask(std::move(insert), auth);
+}
+
 QCoro::Task<void> TaskArea::reorderTasks(QString projectId, QStringList orderedIds, AuthStore& auth)
 {
     return m_writes->reorderTasks(std::move(projectId), std::move(orderedIds), auth);

@@ -23,6 +23,7 @@ class RunningTimer;
 class StopGate;
 class TaskWrites;
 class TimerStore;
+struct TaskInsert;
 struct TaskPatch;
 
 // The task lists of the central store and the running timer: the visible
@@ -105,6 +106,9 @@ public:
 
     // --- Task writes
 
+    // Inserts the task as the signed-in user and puts the stored row in its
+    // project's list; none when it was not stored (a failure is in the error banner).
+    QCoro::Task<std::optional<TaskItem>> createTask(TaskInsert insert, AuthStore& auth);
     // Writes each listed task's place in the manual order (its index) into its
     // attachments, one request per task; failures leave that task as it was.
     QCoro::Task<void> reorderTasks(QString projectId, QStringList orderedIds, AuthStore& auth);

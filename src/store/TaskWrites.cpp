@@ -4,8 +4,8 @@
 #include "backend/Supabase.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
-#include "store/RowDelete.h"
 #include "store/RowQueries.h"
+#include "store/StoreOperation.h"
 #include "store/StoreTexts.h"
 #include "store/TaskBodies.h"
 #include "store/TaskQueries.h"
@@ -22,6 +22,21 @@ const QString tasksTable = QStringLiteral("tasks");
 } // namespace
 
 TaskWrites::TaskWrites(AppStore& store, TaskArea& tasks) : m_store(store), m_tasks(tasks) {}
+
+QCoro::Task<std::optional<TaskItem>> TaskWrites::createTask(TaskInsert insert, AuthStore& auth)
+{
+    const auto send = [insert](QString token, QString userId) {
+        TaskInsert body = insert;
+        body.user_id = userId;
+        return Supabase::shared().insert<TaskItem>(tasksTable, token, body);
+    };
+    const std::optional<QList<TaskItem>> rows =
+        co_await StoreOperation::run(&m_tasks, &m_store, auth, StoreTexts::createTaskFailed(), send);
+    if (!rows || rows->isEmpty())
+        co_return std::nullopt;
+    m_tasks.replaceTask(rows->first());
+    co_return rows->first();
+}
 
 QCoro::Task<TaskWrites::StatusWrite> TaskWrites::writeStatus(TaskItem task, TaskStatus status,
                                                              AuthStore& auth)
@@ -139,20 +154,13 @@ QCoro::Task<void> TaskWrites::writeAttachments(QString taskId, AttachmentsChange
 
 QCoro::Task<void> TaskWrites::updateTaskFields(TaskItem task, TaskPatch patch, AuthStore& auth)
 {
-    const Alive alive(&m_tasks, &auth);
-    const SameAccount account(auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !account || !token)
-        co_return;
-    try {
-        const QList<TaskItem> rows =
-            co_await Supabase::shared().update<TaskItem>(tasksTable, *token, byId(task.id), patch);
-        if (alive && account && !rows.isEmpty())
-            m_tasks.replaceTask(rows.first());
-    } catch (...) {
-        if (alive && account)
-            m_store.setLastError(StoreTexts::failure(StoreTexts::updateTaskFailed()));
-    }
+    const auto send = [taskId = task.id, patch](QString token) {
+        return Supabase::shared().update<TaskItem>(tasksTable, token, byId(taskId), patch);
+    };
+    const std::optional<QList<TaskItem>> rows =
+        co_await StoreOperation::run(&m_tasks, &m_store, auth, StoreTexts::updateTaskFailed(), send);
+    if (rows && !rows->isEmpty())
+        m_tasks.replaceTask(rows->first());
 }
 
 QCoro::Task<void> TaskWrites::updateTaskCategory(TaskItem task, TaskCategory category, AuthStore& auth)
@@ -197,26 +205,11 @@ QCoro::Task<void> TaskWrites::changeTaskAssignees(QString taskId, AssigneesChang
 
 QCoro::Task<void> TaskWrites::deleteTask(TaskItem task, AuthStore& auth)
 {
-    const Alive alive(&m_tasks, &auth);
-    const SameAccount account(auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !account || !token)
+    // A task the row rules keep stays.
+    const bool deleted = co_await StoreOperation::deleteRow(
+        &m_tasks, &m_store, auth, StoreTexts::deleteTaskFailed(), tasksTable, task.id);
+    if (!deleted)
         co_return;
-    RowDelete::Outcome deleted = RowDelete::Outcome::refused;
-    try {
-        deleted = co_await RowDelete::byId(tasksTable, *token, task.id);
-    } catch (...) {
-        if (alive && account)
-            m_store.setLastError(StoreTexts::failure(StoreTexts::deleteTaskFailed()));
-        co_return;
-    }
-    if (!alive || !account)
-        co_return;
-    // The row rules kept it: the task stays.
-    if (deleted == RowDelete::Outcome::refused) {
-        m_store.setLastError(StoreTexts::deleteRefused(StoreTexts::deleteTaskFailed()));
-        co_return;
-    }
     // Also when it was gone already; a running timer's clock ends with the rebind.
     m_tasks.removeTaskLocally(task.project_id, task.id);
 }

@@ -12,6 +12,7 @@
 class AppStore;
 class AuthStore;
 class TaskArea;
+struct TaskInsert;
 struct TaskPatch;
 
 // The single-task writes of the task area: status, texts, the values kept in
@@ -34,6 +35,7 @@ public:
 
     TaskWrites(AppStore& store, TaskArea& tasks);
 
+    QCoro::Task<std::optional<TaskItem>> createTask(TaskInsert insert, AuthStore& auth);
     QCoro::Task<void> setTaskStatus(TaskItem task, TaskStatus status, AuthStore& auth);
     QCoro::Task<void> updateTaskFields(TaskItem task, TaskPatch patch, AuthStore& auth);
     QCoro::Task<void> updateTaskCategory(TaskItem task, TaskCategory category, AuthStore& auth);

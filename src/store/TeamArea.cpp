@@ -10,6 +10,7 @@
 #include "store/AppStore.h"
 #include "store/RowQueries.h"
 #include "store/SameAccount.h"
+#include "store/StoreOperation.h"
 #include "store/StoreTexts.h"
 #include "store/Timestamps.h"
 #include "text/FeatureTexts.h"
@@ -72,28 +73,16 @@ TeamArea::TeamArea(AppStore& store) : m_store(store) {}
 
 QCoro::Task<std::optional<Team>> TeamArea::createTeam(QString name, AuthStore& auth)
 {
-    const Alive alive(this, &auth);
-    const SameAccount account(auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !account || !token)
+    const auto send = [name](QString token, QString owner) {
+        const TeamInsert body{owner, name};
+        return Supabase::shared().insert<Team>(u"teams"_s, token, body);
+    };
+    const std::optional<QList<Team>> rows =
+        co_await StoreOperation::run(this, &m_store, auth, StoreTexts::createTeamFailed(), send);
+    if (!rows || rows->isEmpty())
         co_return std::nullopt;
-    const std::optional<QString> owner = auth.userId();
-    if (!owner)
-        co_return std::nullopt;
-    QString failure;
-    try {
-        const TeamInsert body{*owner, name};
-        const QList<Team> rows = co_await Supabase::shared().insert<Team>(u"teams"_s, *token, body);
-        if (!alive || !account || rows.isEmpty())
-            co_return std::nullopt;
-        m_store.account().putTeamFirst(rows.first());
-        co_return rows.first();
-    } catch (...) {
-        failure = StoreTexts::failure(StoreTexts::createTeamFailed());
-    }
-    if (alive && account)
-        m_store.setLastError(failure);
-    co_return std::nullopt;
+    m_store.account().putTeamFirst(rows->first());
+    co_return rows->first();
 }
 
 QCoro::Task<TeamArea::InviteOutcome> TeamArea::inviteMember(QString teamId, QString email, TeamRole role,
@@ -134,54 +123,30 @@ QCoro::Task<TeamArea::InviteOutcome> TeamArea::inviteMember(QString teamId, QStr
 
 QCoro::Task<bool> TeamArea::acceptInvitation(QString teamId, AuthStore& auth)
 {
-    const Alive alive(this, &auth);
-    const SameAccount account(auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !account || !token)
-        co_return false;
-    const std::optional<QString> userId = auth.userId();
-    if (!userId)
-        co_return false;
-    QString failure;
-    try {
+    const auto send = [teamId](QString token, QString userId) {
         const AcceptInvitation body{timestampText(Clock::now())};
-        const QList<TeamMember> rows = co_await Supabase::shared().update<TeamMember>(
-            u"team_members"_s, *token, pendingMembership(teamId, *userId), body);
-        if (!alive || !account || rows.isEmpty())
-            co_return false;
-        co_await m_store.account().loadTeams(auth);
-        co_return true;
-    } catch (...) {
-        failure = StoreTexts::failure(StoreTexts::acceptInvitationFailed());
-    }
-    if (alive && account)
-        m_store.setLastError(failure);
-    co_return false;
+        return Supabase::shared().update<TeamMember>(u"team_members"_s, token,
+                                                     pendingMembership(teamId, userId), body);
+    };
+    const std::optional<QList<TeamMember>> rows =
+        co_await StoreOperation::run(this, &m_store, auth, StoreTexts::acceptInvitationFailed(), send);
+    if (!rows || rows->isEmpty())
+        co_return false;
+    co_await m_store.account().loadTeams(auth);
+    co_return true;
 }
 
 QCoro::Task<bool> TeamArea::declineInvitation(QString teamId, AuthStore& auth)
 {
-    const Alive alive(this, &auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    const auto send = [teamId](QString token, QString userId) {
+        return Supabase::shared().deleteCounting(u"team_members"_s, token, pendingMembership(teamId, userId));
+    };
+    const std::optional<qsizetype> removed =
+        co_await StoreOperation::run(this, &m_store, auth, StoreTexts::declineInvitationFailed(), send);
+    if (!removed || *removed == 0)
         co_return false;
-    const std::optional<QString> userId = auth.userId();
-    if (!userId)
-        co_return false;
-    QString failure;
-    try {
-        const qsizetype removed = co_await Supabase::shared().deleteCounting(
-            u"team_members"_s, *token, pendingMembership(teamId, *userId));
-        if (!alive || removed == 0)
-            co_return false;
-        co_await m_store.account().loadTeams(auth);
-        co_return true;
-    } catch (...) {
-        failure = StoreTexts::failure(StoreTexts::declineInvitationFailed());
-    }
-    if (alive)
-        m_store.setLastError(failure);
-    co_return false;
+    co_await m_store.account().loadTeams(auth);
+    co_return true;
 }
 
 QList<TeamMember> TeamArea::pendingInvitations(const QString& userId) const

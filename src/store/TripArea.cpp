@@ -8,9 +8,9 @@
 #include "store/Alive.h"
 #include "store/AppStore.h"
 #include "store/PagedRead.h"
-#include "store/RowDelete.h"
 #include "store/RowQueries.h"
 #include "store/SameAccount.h"
+#include "store/StoreOperation.h"
 #include "store/StoreTexts.h"
 
 #include <limits>
@@ -135,59 +135,35 @@ void TripArea::removeTripLocally(const QString& tripId)
 
 QCoro::Task<void> TripArea::loadTrips(AuthStore& auth)
 {
-    const Alive alive(this, &auth);
-    const SameAccount account(auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !account || !token)
+    const auto read = [pageSize = m_store.pageSize()](QString token) {
+        return PagedRead::selectAll<Trip>(tripsTable, token, tripListQuery(), pageSize);
+    };
+    const auto keep = [this](const QString& failure) { m_tripsError = failure; };
+    std::optional<QList<Trip>> rows =
+        co_await StoreOperation::run(this, &m_store, auth, StoreTexts::loadTripsFailed(), read, keep);
+    if (!rows)
         co_return;
-
-    QString failure;
-    try {
-        QList<Trip> rows =
-            co_await PagedRead::selectAll<Trip>(tripsTable, *token, tripListQuery(), m_store.pageSize());
-        if (!alive || !account)
-            co_return;
-        m_trips = std::move(rows);
-        m_tripsReady = true;
-        m_tripsError = std::nullopt;
-        co_return;
-    } catch (...) {
-        failure = StoreTexts::failure(StoreTexts::loadTripsFailed());
-    }
-    if (!alive || !account)
-        co_return;
-    m_tripsError = failure;
-    m_store.setLastError(failure);
+    m_trips = std::move(*rows);
+    m_tripsReady = true;
+    m_tripsError = std::nullopt;
 }
 
 QCoro::Task<void> TripArea::reloadBilledTrips(AuthStore& auth)
 {
-    const Alive alive(this, &auth);
-    const SameAccount account(auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !account || !token)
+    const auto read = [pageSize = m_store.pageSize()](QString token) {
+        return PagedRead::selectAll<TripLink>(tripLinksTable, token, tripLinksQuery(), pageSize);
+    };
+    const auto keep = [this](const QString& failure) { m_billedTripsError = failure; };
+    const std::optional<QList<TripLink>> links =
+        co_await StoreOperation::run(this, &m_store, auth, StoreTexts::loadBilledTripsFailed(), read, keep);
+    if (!links)
         co_return;
-
-    QString failure;
-    try {
-        const QList<TripLink> links = co_await PagedRead::selectAll<TripLink>(
-            tripLinksTable, *token, tripLinksQuery(), m_store.pageSize());
-        if (!alive || !account)
-            co_return;
-        QSet<QString> ids;
-        for (const TripLink& link : links)
-            ids.insert(link.trip_id);
-        m_billedTripIds = std::move(ids);
-        m_billedTripsReady = true;
-        m_billedTripsError = std::nullopt;
-        co_return;
-    } catch (...) {
-        failure = StoreTexts::failure(StoreTexts::loadBilledTripsFailed());
-    }
-    if (!alive || !account)
-        co_return;
-    m_billedTripsError = failure;
-    m_store.setLastError(failure);
+    QSet<QString> ids;
+    for (const TripLink& link : *links)
+        ids.insert(link.trip_id);
+    m_billedTripIds = std::move(ids);
+    m_billedTripsReady = true;
+    m_billedTripsError = std::nullopt;
 }
 
 std::optional<Trip> TripArea::tripInProgress() const
@@ -208,112 +184,65 @@ std::optional<Trip> TripArea::tripInProgress() const
 
 QCoro::Task<std::optional<Trip>> TripArea::fetchTrip(QString tripId, AuthStore& auth)
 {
-    const Alive alive(this, &auth);
-    const SameAccount account(auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !account || !token)
+    const auto read = [tripId](QString token) {
+        return Supabase::shared().select<Trip>(tripsTable, token, wholeTripQuery(tripId));
+    };
+    const std::optional<QList<Trip>> rows =
+        co_await StoreOperation::run(this, &m_store, auth, StoreTexts::loadTripFailed(), read);
+    if (!rows)
         co_return std::nullopt;
-    QString failure;
-    try {
-        const QList<Trip> rows =
-            co_await Supabase::shared().select<Trip>(tripsTable, *token, wholeTripQuery(tripId));
-        if (!alive || !account)
-            co_return std::nullopt;
-        if (rows.isEmpty()) {
-            removeTripLocally(tripId);
-            co_return std::nullopt;
-        }
-        const Trip row = rows.first();
-        upsertTripLocally(row);
-        co_return row;
-    } catch (...) {
-        failure = StoreTexts::failure(StoreTexts::loadTripFailed());
+    if (rows->isEmpty()) {
+        removeTripLocally(tripId);
+        co_return std::nullopt;
     }
-    if (alive && account)
-        m_store.setLastError(failure);
-    co_return std::nullopt;
+    const Trip row = rows->first();
+    upsertTripLocally(row);
+    co_return row;
 }
 
 QCoro::Task<std::optional<QList<Trip>>> TripArea::createTrips(QList<TripInsert> inserts, AuthStore& auth)
 {
     if (inserts.isEmpty())
         co_return std::nullopt;
-    const Alive alive(this, &auth);
-    const SameAccount account(auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !account || !token)
+    // One request for the whole set, which the backend stores whole or not
+    // at all: a return trip keeps its way back, and saving again after a
+    // failure never makes a second copy. The rows come back in the given order.
+    const auto send = [inserts](QString token) {
+        return Supabase::shared().insert<Trip>(tripsTable, token, inserts);
+    };
+    const std::optional<QList<Trip>> rows =
+        co_await StoreOperation::run(this, &m_store, auth, StoreTexts::saveTripFailed(), send);
+    if (!rows || rows->isEmpty())
         co_return std::nullopt;
-
-    QString failure;
-    try {
-        // One request for the whole set, which the backend stores whole or not
-        // at all: a return trip keeps its way back, and saving again after a
-        // failure never makes a second copy. The rows come back in the given order.
-        const QList<Trip> rows = co_await Supabase::shared().insert<Trip>(tripsTable, *token, inserts);
-        if (!alive || !account)
-            co_return std::nullopt;
-        for (const Trip& row : rows)
-            upsertTripLocally(row);
-        if (rows.isEmpty())
-            co_return std::nullopt;
-        co_return rows;
-    } catch (...) {
-        failure = StoreTexts::failure(StoreTexts::saveTripFailed());
-    }
-    if (alive && account)
-        m_store.setLastError(failure);
-    co_return std::nullopt;
+    for (const Trip& row : *rows)
+        upsertTripLocally(row);
+    co_return rows;
 }
 
 QCoro::Task<std::optional<Trip>> TripArea::updateTrip(QString tripId, TripPatch patch, AuthStore& auth)
 {
     if (patch.fields.isEmpty())
         co_return std::nullopt;
-    const Alive alive(this, &auth);
-    const SameAccount account(auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !account || !token)
+    const auto send = [tripId, patch](QString token) {
+        return Supabase::shared().update<Trip>(tripsTable, token, byId(tripId), patch);
+    };
+    const std::optional<QList<Trip>> rows =
+        co_await StoreOperation::run(this, &m_store, auth, StoreTexts::saveTripFailed(), send);
+    if (!rows || rows->isEmpty())
         co_return std::nullopt;
-    QString failure;
-    try {
-        const QList<Trip> rows =
-            co_await Supabase::shared().update<Trip>(tripsTable, *token, byId(tripId), patch);
-        if (!alive || !account || rows.isEmpty())
-            co_return std::nullopt;
-        const Trip row = rows.first();
-        upsertTripLocally(row);
-        co_return row;
-    } catch (...) {
-        failure = StoreTexts::failure(StoreTexts::saveTripFailed());
-    }
-    if (alive && account)
-        m_store.setLastError(failure);
-    co_return std::nullopt;
+    const Trip row = rows->first();
+    upsertTripLocally(row);
+    co_return row;
 }
 
 QCoro::Task<bool> TripArea::deleteTrip(QString tripId, AuthStore& auth)
 {
-    const Alive alive(this, &auth);
-    const SameAccount account(auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !account || !token)
+    const bool deleted = co_await StoreOperation::deleteRow(
+        this, &m_store, auth, StoreTexts::deleteTripFailed(), tripsTable, tripId);
+    if (!deleted)
         co_return false;
-    QString failure;
-    try {
-        const RowDelete::Outcome deleted = co_await RowDelete::byId(tripsTable, *token, tripId);
-        if (!alive || !account)
-            co_return false;
-        if (deleted != RowDelete::Outcome::refused) {
-            removeTripLocally(tripId);
-            co_return true;
-        }
-        failure = StoreTexts::deleteRefused(StoreTexts::deleteTripFailed());
-    } catch (...) {
-        failure = StoreTexts::failure(StoreTexts::deleteTripFailed());
-    }
-    if (alive && account)
-        m_store.setLastError(failure);
-    co_return false;
+    removeTripLocally(tripId);
+    co_return true;
 }
 
 QCoro::Task<void> TripArea::refreshTripBilled(QString tripId, AuthStore& auth)

@@ -1,11 +1,7 @@
 #include "tasks/QuickAdd.h"
 
-#include "accounts/AuthStore.h"
-#include "backend/Supabase.h"
-#include "store/Alive.h"
 #include "store/AppStore.h"
-#include "store/SameAccount.h"
-#include "store/StoreTexts.h"
+#include "store/TaskBodies.h"
 
 using namespace Qt::StringLiterals;
 
@@ -41,26 +37,10 @@ TaskInsert insertBody(const QString& userId, const QString& projectId, const QSt
 
 QCoro::Task<bool> addTask(AppStore& store, AuthStore& auth, QString projectId, QString title)
 {
-    const Alive alive(&store, &auth);
-    const SameAccount account(auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !account || !token)
-        co_return false;
-    const std::optional<QString> userId = auth.userId();
-    if (!userId)
-        co_return false;
-    const TaskInsert body = insertBody(*userId, projectId, title);
-    try {
-        const QList<TaskItem> rows = co_await Supabase::shared().insert<TaskItem>(u"tasks"_s, *token, body);
-        if (!alive || !account || rows.isEmpty())
-            co_return false;
-        store.tasks().replaceTask(rows.first());
-        co_return true;
-    } catch (...) {
-        if (alive && account)
-            store.setLastError(StoreTexts::failure(StoreTexts::createTaskFailed()));
-        co_return false;
-    }
+    // The signed-in user's id goes in when the row is sent.
+    const TaskInsert body = insertBody(QString(), projectId, title);
+    const std::optional<TaskItem> made = co_await store.tasks().createTask(body, auth);
+    co_return made.has_value();
 }
 
 } // namespace QuickAdd

@@ -54,6 +54,7 @@ private slots:
         QTest::addColumn<QString>("write");
         QTest::newRow("new client") << u"client"_s;
         QTest::newRow("new team") << u"team"_s;
+        QTest::newRow("new task") << u"newTask"_s;
         QTest::newRow("logged time") << u"entry"_s;
         QTest::newRow("changed task") << u"task"_s;
     }
@@ -81,6 +82,15 @@ private slots:
             QCOMPARE(awaitTask(std::move(creating)), std::nullopt);
             QCOMPARE(myRows<Team>(u"teams"_s).size(), 1);
             QVERIFY(store().account().teams().isEmpty());
+        } else if (write == u"newTask"_s) {
+            TaskInsert insert;
+            insert.project_id = site.id;
+            insert.title = u"Footer"_s;
+            QCoro::Task<std::optional<TaskItem>> creating = store().tasks().createTask(insert, m_fx.auth());
+            switchAccount();
+            QCOMPARE(awaitTask(std::move(creating)), std::nullopt);
+            QCOMPARE(myRows<TaskItem>(u"tasks"_s).size(), 2);
+            QCOMPARE(store().tasks().tasksByProject().value(site.id).size(), 1);
         } else if (write == u"entry"_s) {
             QCoro::Task<bool> logging = store().entries().logManualMinutes(task, 25, m_fx.auth());
             switchAccount();

@@ -1,12 +1,7 @@
 #include "timer/views/WidgetComposer.h"
 
-#include "accounts/AuthStore.h"
-#include "backend/Supabase.h"
 #include "platform/icons/Symbols.h"
-#include "store/Alive.h"
 #include "store/AppStore.h"
-#include "store/SameAccount.h"
-#include "store/StoreTexts.h"
 #include "store/TaskBodies.h"
 #include "ui/ButtonStyles.h"
 #include "ui/MenuText.h"
@@ -33,16 +28,6 @@
 using namespace SymbolLiterals;
 
 namespace {
-
-QString tasksTable()
-{
-    return QStringLiteral("tasks");
-}
-
-QString createFailedPrefix()
-{
-    return QStringLiteral("Create task failed: ");
-}
 
 bool isBlankOnly(const QString& text)
 {
@@ -282,35 +267,19 @@ QCoro::Task<void> WidgetComposer::insertTask(QPointer<WidgetComposer> self, AppS
                                              QString projectId, QString title, TaskPriority priority,
                                              bool startTimer)
 {
-    const Alive storeAlive(&store, &auth);
-    const SameAccount account(auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    const std::optional<QString> userId = storeAlive ? auth.userId() : std::nullopt;
-    if (!token || !userId || !storeAlive || !account) {
-        if (self)
-            self->setSaving(false);
-        co_return;
-    }
     TaskInsert insert;
-    insert.user_id = *userId;
     insert.project_id = projectId;
     insert.title = title;
     insert.priority = priority;
-    QList<TaskItem> rows;
-    try {
-        rows = co_await Supabase::shared().insert<TaskItem>(tasksTable(), *token, insert);
-    } catch (...) {
-        if (storeAlive && account)
-            store.setLastError(StoreTexts::failure(createFailedPrefix()));
-    }
-    if (!storeAlive || !account || rows.isEmpty()) {
+    const std::optional<TaskItem> made = co_await store.tasks().createTask(insert, auth);
+    if (!made) {
         if (self)
             self->setSaving(false);
         co_return;
     }
-    store.tasks().replaceTask(rows.first());
+    // A task came back: the store is still there.
     if (startTimer)
-        co_await store.tasks().startTimer(rows.first(), auth);
+        co_await store.tasks().startTimer(*made, auth);
     if (!self)
         co_return;
     self->m_title->clear();

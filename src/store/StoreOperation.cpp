@@ -1,0 +1,42 @@
+#include "store/StoreOperation.h"
+
+#include "store/AppStore.h"
+#include "store/RowDelete.h"
+
+namespace StoreOperation {
+
+Guard::Guard(QObject* area, AppStore* store, AuthStore& auth)
+    : m_alive(area, store, &auth), m_account(auth), m_store(store)
+{}
+
+Guard::operator bool() const
+{
+    return bool(m_alive) && bool(m_account);
+}
+
+void Guard::fail(const QString& failure) const
+{
+    if (*this)
+        m_store->setLastError(failure);
+}
+
+QCoro::Task<bool> deleteRow(QObject* area, AppStore* store, AuthStore& auth, QString failurePrefix,
+                            QString table, QString id)
+{
+    const Guard guard(area, store, auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!guard || !token)
+        co_return false;
+    QString failure;
+    try {
+        if (co_await RowDelete::byId(table, *token, id) != RowDelete::Outcome::refused)
+            co_return bool(guard);
+        failure = StoreTexts::deleteRefused(failurePrefix);
+    } catch (...) {
+        failure = StoreTexts::failure(failurePrefix);
+    }
+    guard.fail(failure);
+    co_return false;
+}
+
+} // namespace StoreOperation
