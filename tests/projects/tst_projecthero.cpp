@@ -1,6 +1,7 @@
 // The project header over projects written on vornelo-server: its money
 // against figures worked out by hand, its counts and week figures, its texts
 // and menu, and the expanded form kept for every project.
+#include "platform/appearance/Appearance.h"
 #include "projects/ProjectHeroFigures.h"
 #include "projects/views/ProjectHero.h"
 #include "records/Clock.h"
@@ -87,6 +88,19 @@ TaskItem pricedTask(const QString& id, const QString& projectId, qint64 seconds,
     return task;
 }
 
+// How many follow the switch between the light and the dark look.
+int lookFollowers()
+{
+    struct Peek : QObject
+    {
+        static int receiversOf(const QObject& object, const char* signal)
+        {
+            return (object.*(&Peek::receivers))(signal);
+        }
+    };
+    return Peek::receiversOf(Appearance::shared(), SIGNAL(schemeChanged(ColorScheme)));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(TaskChange)
@@ -103,6 +117,7 @@ private slots:
     void weekAndDueFigures();
     void keptMoneyMatchesAWholeCount_data();
     void keptMoneyMatchesAWholeCount();
+    void changesAddNoLookFollowers();
     void initials_data();
     void initials();
     void identityAndMenu();
@@ -356,6 +371,29 @@ void ProjectHeroTest::keptMoneyMatchesAWholeCount()
         QCOMPARE(hero.figures().taskCount, whole.taskCount);
         QCOMPARE(hero.earnedText(), formatMoney(whole.earned, whole.currency));
     }
+}
+
+void ProjectHeroTest::changesAddNoLookFollowers()
+{
+    AppStore store;
+    Project project;
+    project.id = u"p"_s;
+    project.name = u"Busy"_s;
+    store.account().replaceProjects({project});
+    TaskItem task = pricedTask(u"t"_s, project.id, 60, false);
+    store.tasks().replaceAllTasks({{project.id, {task}}});
+    ProjectHero hero(store);
+    hero.setProject(project);
+    const int followers = lookFollowers();
+    QVERIFY(followers > 0);
+    // The figures and the percent's colour change, done and open again.
+    for (int i = 0; i < 6; ++i) {
+        task.time_spent_seconds += 60;
+        task.status = i % 2 == 0 ? TaskStatus::completed : TaskStatus::notStarted;
+        store.tasks().replaceTask(task);
+    }
+    QCOMPARE(hero.percentLabel()->text(), u"0%"_s);
+    QCOMPARE(lookFollowers(), followers);
 }
 
 void ProjectHeroTest::initials_data()

@@ -230,7 +230,9 @@ QWidget* ProjectHero::buildProgress()
     auto* line = new QHBoxLayout;
     m_progressText = textLabel(11, QFont::Medium, Theme::textMuted);
     m_progressText->setAccessibleName(u"Progress"_s);
-    m_percent = textLabel(11, QFont::Bold, Theme::primaryDeep);
+    m_percent = new QLabel;
+    m_percent->setTextFormat(Qt::PlainText);
+    m_percentStyle.emplace(m_percent, Theme::systemFont(11, QFont::Bold), Theme::primaryDeep);
     line->addWidget(m_progressText);
     line->addStretch();
     line->addWidget(m_percent);
@@ -362,8 +364,7 @@ void ProjectHero::refresh()
 
     m_progressText->setText(TextFill::printfStyle(heroText("hero.tasksDone"), {f.doneCount, f.taskCount}));
     m_percent->setText(QString::number(f.percent) + u'%');
-    applyTextStyle(m_percent, Theme::systemFont(11, QFont::Bold),
-                   f.ratio >= 1 ? Theme::success : Theme::primaryDeep);
+    m_percentStyle->setColor(f.ratio >= 1 ? Theme::success : Theme::primaryDeep);
     m_track->setRatio(f.ratio);
 
     const char* labels[] = {"hero.thisWeek", "hero.openTasks", "hero.dueSoon", "hero.entries"};

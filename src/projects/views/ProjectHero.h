@@ -1,6 +1,7 @@
 #pragma once
 
 #include "projects/ProjectHeroFigures.h"
+#include "projects/views/ProjectHeroParts.h"
 #include "records/Project.h"
 
 #include <QImage>
@@ -117,6 +118,7 @@ private:
         QList<QRgb> look;
     };
     std::array<CardPicture, 2> m_cards;
+    std::optional<ProjectHeroParts::FigureStyle> m_percentStyle;
     bool m_compact = false;
     bool m_expanded = false;
 
