@@ -36,6 +36,22 @@ std::optional<qint64> wholeNumber(const QString& text, qint64 least)
     return ok && number >= least ? std::optional(number) : std::nullopt;
 }
 
+// A whole number of at least `least` that an int holds, or none.
+std::optional<int> wholeInt(const QString& text, qint64 least)
+{
+    const std::optional<qint64> number = wholeNumber(text, least);
+    return number && *number <= INT_MAX ? std::optional(int(*number)) : std::nullopt;
+}
+
+// An option whose value has a default; the description says it at its end.
+QCommandLineOption withDefault(const QString& name, const QString& description, const QString& valueName,
+                               qint64 defaultValue)
+{
+    const QString value = QString::number(defaultValue);
+    return QCommandLineOption(name, description + QStringLiteral(" (default %1).").arg(value), valueName,
+                              value);
+}
+
 // Seconds, fractions allowed, above zero.
 std::optional<std::chrono::milliseconds> duration(const QString& text)
 {
@@ -69,75 +85,71 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
                                         QStringLiteral("URL"));
     const QCommandLineOption aiKey(QStringLiteral("ai-key"), QStringLiteral("Key for the AI upstream."),
                                    QStringLiteral("KEY"));
-    const QCommandLineOption tokenSeconds(QStringLiteral("access-token-seconds"),
-                                          QStringLiteral("Lifetime of access tokens (default 3600)."),
-                                          QStringLiteral("N"), QStringLiteral("3600"));
-    const QCommandLineOption maxRows(
+    const QCommandLineOption tokenSeconds =
+        withDefault(QStringLiteral("access-token-seconds"), QStringLiteral("Lifetime of access tokens"),
+                    QStringLiteral("N"), 3600);
+    const QCommandLineOption maxRows = withDefault(
         QStringLiteral("max-rows"),
-        QStringLiteral("Most rows one read of the row interface answers, as the hosted one caps them "
-                       "(default 1000)."),
-        QStringLiteral("N"), QStringLiteral("1000"));
-    const QCommandLineOption readConnections(
-        QStringLiteral("read-connections"),
-        QStringLiteral("Connections that read rows on threads of their own beside the one that writes; 0 "
-                       "reads on that one (default 0)."),
-        QStringLiteral("N"), QStringLiteral("0"));
+        QStringLiteral("Most rows one read of the row interface answers, as the hosted one caps them"),
+        QStringLiteral("N"), 1000);
+    const QCommandLineOption readConnections =
+        withDefault(QStringLiteral("read-connections"),
+                    QStringLiteral("Connections that read rows on threads of their own beside the one that "
+                                   "writes; 0 reads on that one"),
+                    QStringLiteral("N"), 0);
     const QCommandLineOption testSignIn(
         QStringLiteral("test-sign-in"),
         QStringLiteral("FOR TESTS ONLY: serve a Google and Apple sign-in page that signs anyone in as any "
                        "account without a password. Without it, browser sign-in with a provider fails, "
                        "as no provider is configured."));
-    const QCommandLineOption requestTimeout(
-        QStringLiteral("request-timeout-seconds"),
-        QStringLiteral("Time for a request to arrive whole, else 408 (default 30)."), QStringLiteral("S"),
-        QStringLiteral("30"));
-    const QCommandLineOption idleTimeout(
-        QStringLiteral("idle-timeout-seconds"),
-        QStringLiteral("Connections and realtime sockets that stay idle this long, or leave answers "
-                       "unread this long, are closed (default 60)."),
-        QStringLiteral("S"), QStringLiteral("60"));
-    const QCommandLineOption maxConnections(
-        QStringLiteral("max-connections"),
-        QStringLiteral("Open connections, realtime sockets included; more get 503 (default 512)."),
-        QStringLiteral("N"), QStringLiteral("512"));
-    const QCommandLineOption maxUnsent(
+    const QCommandLineOption requestTimeout =
+        withDefault(QStringLiteral("request-timeout-seconds"),
+                    QStringLiteral("Time for a request to arrive whole, else 408"), QStringLiteral("S"), 30);
+    const QCommandLineOption idleTimeout =
+        withDefault(QStringLiteral("idle-timeout-seconds"),
+                    QStringLiteral("Connections and realtime sockets that stay idle this long, or leave "
+                                   "answers unread this long, are closed"),
+                    QStringLiteral("S"), 60);
+    const QCommandLineOption maxConnections =
+        withDefault(QStringLiteral("max-connections"),
+                    QStringLiteral("Open connections, realtime sockets included; more get 503"),
+                    QStringLiteral("N"), 512);
+    const QCommandLineOption maxUnsent = withDefault(
         QStringLiteral("max-unsent-bytes"),
-        QStringLiteral("No further request of a connection is read while more of its answers than this "
-                       "wait to be sent (default 1048576)."),
-        QStringLiteral("N"), QStringLiteral("1048576"));
-    const QCommandLineOption maxMessage(
-        QStringLiteral("max-message-bytes"),
         QStringLiteral(
-            "Largest realtime frame or message; a larger one closes the socket (default 1048576)."),
-        QStringLiteral("N"), QStringLiteral("1048576"));
-    const QCommandLineOption maxChannels(QStringLiteral("max-channels"),
-                                         QStringLiteral("Channels per realtime socket (default 100)."),
-                                         QStringLiteral("N"), QStringLiteral("100"));
-    const QCommandLineOption maxFilters(
-        QStringLiteral("max-filters-per-channel"),
-        QStringLiteral("Change subscriptions of one realtime channel (default 100)."), QStringLiteral("N"),
-        QStringLiteral("100"));
-    const QCommandLineOption maxJoins(QStringLiteral("max-joins-per-minute"),
-                                      QStringLiteral("Joins of one realtime socket a minute (default 200)."),
-                                      QStringLiteral("N"), QStringLiteral("200"));
-    const QCommandLineOption maxQueued(
-        QStringLiteral("max-queued-bytes"),
-        QStringLiteral("A realtime socket that leaves more unsent than this is closed (default 16777216)."),
-        QStringLiteral("N"), QStringLiteral("16777216"));
-    const QCommandLineOption maxHeldBodies(
+            "No further request of a connection is read while more of its answers than this wait to be sent"),
+        QStringLiteral("N"), 1048576);
+    const QCommandLineOption maxMessage =
+        withDefault(QStringLiteral("max-message-bytes"),
+                    QStringLiteral("Largest realtime frame or message; a larger one closes the socket"),
+                    QStringLiteral("N"), 1048576);
+    const QCommandLineOption maxChannels =
+        withDefault(QStringLiteral("max-channels"), QStringLiteral("Channels per realtime socket"),
+                    QStringLiteral("N"), 100);
+    const QCommandLineOption maxFilters =
+        withDefault(QStringLiteral("max-filters-per-channel"),
+                    QStringLiteral("Change subscriptions of one realtime channel"), QStringLiteral("N"), 100);
+    const QCommandLineOption maxJoins =
+        withDefault(QStringLiteral("max-joins-per-minute"),
+                    QStringLiteral("Joins of one realtime socket a minute"), QStringLiteral("N"), 200);
+    const QCommandLineOption maxQueued =
+        withDefault(QStringLiteral("max-queued-bytes"),
+                    QStringLiteral("A realtime socket that leaves more unsent than this is closed"),
+                    QStringLiteral("N"), 16777216);
+    const QCommandLineOption maxHeldBodies = withDefault(
         QStringLiteral("max-held-body-bytes"),
-        QStringLiteral("Request bodies held at once, all connections together; beyond it a request is "
-                       "answered 503 (default 268435456)."),
-        QStringLiteral("N"), QStringLiteral("268435456"));
-    const QCommandLineOption passwordAttempts(
-        QStringLiteral("password-attempts-per-minute"),
-        QStringLiteral("Password sign-ins and sign-ups per client address and minute (default 300)."),
-        QStringLiteral("N"), QStringLiteral("300"));
-    const QCommandLineOption failedPasswords(
-        QStringLiteral("failed-passwords-per-hour"),
-        QStringLiteral("Failed passwords of one account an hour, from any address; beyond them no password "
-                       "of the account is checked until the oldest is an hour old (default 50)."),
-        QStringLiteral("N"), QStringLiteral("50"));
+        QStringLiteral(
+            "Request bodies held at once, all connections together; beyond it a request is answered 503"),
+        QStringLiteral("N"), 268435456);
+    const QCommandLineOption passwordAttempts =
+        withDefault(QStringLiteral("password-attempts-per-minute"),
+                    QStringLiteral("Password sign-ins and sign-ups per client address and minute"),
+                    QStringLiteral("N"), 300);
+    const QCommandLineOption failedPasswords =
+        withDefault(QStringLiteral("failed-passwords-per-hour"),
+                    QStringLiteral("Failed passwords of one account an hour, from any address; beyond them "
+                                   "no password of the account is checked until the oldest is an hour old"),
+                    QStringLiteral("N"), 50);
     parser.addOptions(
         {data,           port,          siteUrl,          confirmEmail,    companyData,    aiUpstream,
          aiKey,          tokenSeconds,  maxRows,          testSignIn,      requestTimeout, idleTimeout,
@@ -146,26 +158,24 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
     parser.process(app);
 
     const std::optional<qint64> portNumber = wholeNumber(parser.value(port), 0);
-    const std::optional<qint64> seconds = wholeNumber(parser.value(tokenSeconds), 1);
+    const std::optional<int> seconds = wholeInt(parser.value(tokenSeconds), 1);
     const std::optional<qint64> rowCap = wholeNumber(parser.value(maxRows), 1);
     const std::optional<qint64> readers = wholeNumber(parser.value(readConnections), 0);
     const std::optional<std::chrono::milliseconds> requestTime = duration(parser.value(requestTimeout));
     const std::optional<std::chrono::milliseconds> idleTime = duration(parser.value(idleTimeout));
-    const std::optional<qint64> connections = wholeNumber(parser.value(maxConnections), 1);
+    const std::optional<int> connections = wholeInt(parser.value(maxConnections), 1);
     const std::optional<qint64> unsent = wholeNumber(parser.value(maxUnsent), 1);
     const std::optional<qint64> message = wholeNumber(parser.value(maxMessage), 1);
-    const std::optional<qint64> channels = wholeNumber(parser.value(maxChannels), 1);
-    const std::optional<qint64> attempts = wholeNumber(parser.value(passwordAttempts), 1);
-    const std::optional<qint64> failures = wholeNumber(parser.value(failedPasswords), 1);
-    const std::optional<qint64> filters = wholeNumber(parser.value(maxFilters), 1);
-    const std::optional<qint64> joins = wholeNumber(parser.value(maxJoins), 1);
+    const std::optional<int> channels = wholeInt(parser.value(maxChannels), 1);
+    const std::optional<int> attempts = wholeInt(parser.value(passwordAttempts), 1);
+    const std::optional<int> failures = wholeInt(parser.value(failedPasswords), 1);
+    const std::optional<int> filters = wholeInt(parser.value(maxFilters), 1);
+    const std::optional<int> joins = wholeInt(parser.value(maxJoins), 1);
     const std::optional<qint64> queued = wholeNumber(parser.value(maxQueued), 1);
     const std::optional<qint64> heldBodies = wholeNumber(parser.value(maxHeldBodies), 1);
-    const bool valid = portNumber && *portNumber <= 65535 && seconds && *seconds <= INT_MAX && rowCap &&
-                       requestTime && idleTime && connections && *connections <= INT_MAX && unsent &&
-                       message && channels && *channels <= INT_MAX && attempts && *attempts <= INT_MAX &&
-                       filters && *filters <= INT_MAX && joins && *joins <= INT_MAX && queued && heldBodies &&
-                       failures && *failures <= INT_MAX && readers && *readers <= 64;
+    const bool valid = portNumber && *portNumber <= 65535 && seconds && rowCap && requestTime && idleTime &&
+                       connections && unsent && message && channels && attempts && filters && joins &&
+                       queued && heldBodies && failures && readers && *readers <= 64;
     if (parser.value(data).isEmpty() || !valid) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.helpText()));
         return std::nullopt;
@@ -174,7 +184,7 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
     ServerOptions& options = settings.server;
     options.dataFile = parser.value(data);
     options.port = quint16(*portNumber);
-    options.accessTokenSeconds = int(*seconds);
+    options.accessTokenSeconds = *seconds;
     options.maxRows = *rowCap;
     options.readConnections = int(*readers);
     options.siteUrl = QUrl(parser.value(siteUrl));
@@ -183,17 +193,17 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
     options.aiUpstream = QUrl(parser.value(aiUpstream));
     options.aiKey = parser.value(aiKey);
     options.testSignIn = parser.isSet(testSignIn);
-    options.passwordAttemptsPerMinute = int(*attempts);
-    options.failedPasswordsPerHour = int(*failures);
+    options.passwordAttemptsPerMinute = *attempts;
+    options.failedPasswordsPerHour = *failures;
     settings.http.requestTimeout = *requestTime;
     settings.http.idleTimeout = *idleTime;
-    settings.http.maxConnections = int(*connections);
+    settings.http.maxConnections = *connections;
     settings.http.maxUnsentBytes = *unsent;
     settings.realtime.idleTimeout = *idleTime;
     settings.realtime.maxMessageBytes = *message;
-    settings.realtime.maxChannels = int(*channels);
-    settings.realtime.maxSubscriptionsPerChannel = int(*filters);
-    settings.realtime.maxJoinsPerMinute = int(*joins);
+    settings.realtime.maxChannels = *channels;
+    settings.realtime.maxSubscriptionsPerChannel = *filters;
+    settings.realtime.maxJoinsPerMinute = *joins;
     settings.realtime.maxQueuedBytes = *queued;
     settings.http.maxHeldBodyBytes = *heldBodies;
     return settings;

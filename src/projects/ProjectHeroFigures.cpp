@@ -8,6 +8,7 @@
 #include "store/AppStore.h"
 
 #include <QHash>
+#include <QSet>
 #include <QTextBoundaryFinder>
 #include <QTimeZone>
 
@@ -44,7 +45,79 @@ QString projectInitials(const QString& name)
     return initials;
 }
 
+void ProjectHeroMoney::count(const Project& project, const QList<TaskItem>& tasks, double defaultRate)
+{
+    const bool same = m_counted && !m_whole && project == m_project && defaultRate == m_defaultRate &&
+                      tasks.size() == m_earnedByPlace.size();
+    if (!same) {
+        countWhole(project, tasks, defaultRate);
+        return;
+    }
+    for (const qsizetype place : std::as_const(m_changed)) {
+        if (place < 0 || place >= tasks.size()) {
+            countWhole(project, tasks, defaultRate);
+            return;
+        }
+        const QList<TaskItem> alone{tasks.at(place)};
+        m_allByPlace[place] =
+            Earnings::projectTotal(&project, alone, nullptr, defaultRate, Earnings::everyTask);
+        m_earnedByPlace[place] =
+            Earnings::projectTotal(&project, alone, nullptr, defaultRate, Earnings::completedOnly);
+    }
+    m_changed.clear();
+    sum();
+}
+
+void ProjectHeroMoney::countWhole(const Project& project, const QList<TaskItem>& tasks, double defaultRate)
+{
+    m_counted = true;
+    m_changed.clear();
+    m_project = project;
+    m_defaultRate = defaultRate;
+    m_earnedByPlace.clear();
+    m_allByPlace.clear();
+    const Earnings::ProjectMoney earned =
+        Earnings::projectMoney(&project, tasks, nullptr, defaultRate, Earnings::completedOnly);
+    const Earnings::ProjectMoney all =
+        Earnings::projectMoney(&project, tasks, nullptr, defaultRate, Earnings::everyTask);
+    m_earned = earned.total;
+    m_allTasks = all.total;
+    // A shared price is worked out over all of its tasks, and of tasks with
+    // one id only the first counted one counts.
+    QSet<QString> ids;
+    ids.reserve(tasks.size());
+    for (const TaskItem& task : tasks)
+        ids.insert(task.id);
+    m_whole = project.billing.has_value() || ids.size() != tasks.size();
+    if (m_whole)
+        return;
+    m_earnedByPlace.reserve(tasks.size());
+    m_allByPlace.reserve(tasks.size());
+    for (const TaskItem& task : tasks) {
+        m_earnedByPlace.append(earned.byTask.value(task.id));
+        m_allByPlace.append(all.byTask.value(task.id));
+    }
+}
+
+void ProjectHeroMoney::sum()
+{
+    // In the list's order, as the whole count adds them.
+    m_earned = 0;
+    for (const double amount : std::as_const(m_earnedByPlace))
+        m_earned += amount;
+    m_allTasks = 0;
+    for (const double amount : std::as_const(m_allByPlace))
+        m_allTasks += amount;
+}
+
 ProjectHeroFigures ProjectHeroFigures::of(const AppStore& store, const Project& project, const QDateTime& now)
+{
+    ProjectHeroMoney money;
+    return of(store, project, now, money);
+}
+
+ProjectHeroFigures ProjectHeroFigures::of(const AppStore& store, const Project& project, const QDateTime& now,
+                                          ProjectHeroMoney& money)
 {
     ProjectHeroFigures figures;
     const std::optional<Profile>& profile = store.profile();
@@ -97,10 +170,9 @@ ProjectHeroFigures ProjectHeroFigures::of(const AppStore& store, const Project& 
     }
     figures.openCount = figures.taskCount - figures.doneCount;
 
-    figures.earned =
-        Earnings::projectTotal(&project, tasks, nullptr, figures.defaultRate, Earnings::completedOnly);
-    figures.allTasks =
-        Earnings::projectTotal(&project, tasks, nullptr, figures.defaultRate, Earnings::everyTask);
+    money.count(project, tasks, figures.defaultRate);
+    figures.earned = money.earned();
+    figures.allTasks = money.allTasks();
     const double difference = figures.allTasks - figures.earned;
     if (difference >= 0.01)
         figures.pending = difference;

@@ -1,13 +1,48 @@
 #pragma once
 
 #include "records/Project.h"
+#include "records/TaskItem.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <optional>
 
 class AppStore;
+
+// The earned and projected money of a project's tasks, kept between changes
+// of the task list: each task's amounts by its place, summed in the list's
+// order exactly as the whole count sums them, so a change of one task prices
+// that task alone. A project whose price is shared by its tasks, or a list
+// with a task id twice, is counted whole every time.
+class ProjectHeroMoney
+{
+public:
+    // The list changed in some other way than one task in place: count it whole next time.
+    void forget() { m_counted = false; }
+    // The task at `place` of the project's list changed and nothing else did.
+    void taskChanged(qsizetype place) { m_changed.append(place); }
+
+    // Brings the sums up to date with the list and returns them.
+    void count(const Project& project, const QList<TaskItem>& tasks, double defaultRate);
+    double earned() const { return m_earned; }
+    double allTasks() const { return m_allTasks; }
+
+private:
+    void countWhole(const Project& project, const QList<TaskItem>& tasks, double defaultRate);
+    void sum();
+
+    bool m_counted = false;
+    bool m_whole = false; // the sums cannot be kept task by task
+    Project m_project;
+    double m_defaultRate = 0;
+    QList<double> m_earnedByPlace;
+    QList<double> m_allByPlace;
+    QList<qsizetype> m_changed;
+    double m_earned = 0;
+    double m_allTasks = 0;
+};
 
 // The figures of a project's header, worked out from the store's current
 // lists: every task of the project counts, whatever the list below filters.
@@ -45,6 +80,9 @@ struct ProjectHeroFigures
     QString initials;
 
     static ProjectHeroFigures of(const AppStore& store, const Project& project, const QDateTime& now);
+    // The same, with the money from sums kept between changes.
+    static ProjectHeroFigures of(const AppStore& store, const Project& project, const QDateTime& now,
+                                 ProjectHeroMoney& money);
 };
 
 // The upper-case first letters of the name's first two words (split at blanks).

@@ -52,8 +52,9 @@ TaskListModel::TaskListModel(AppStore& store, AuthStore& auth, TimerStore& timer
     m_saving = store.tasks().savingTaskIds();
 
     connect(&store.tasks(), &TaskArea::tasksByProjectChanged, this, &TaskListModel::followTasks);
-    connect(&store.view(), &ViewState::taskFilterChanged, this, &TaskListModel::refresh);
-    connect(&store.view(), &ViewState::taskSortChanged, this, &TaskListModel::refresh);
+    connect(&store.view(), &ViewState::taskFilterChanged, this, [this] { refresh(); });
+    // Another order changes no figure.
+    connect(&store.view(), &ViewState::taskSortChanged, this, [this] { refresh(false); });
     connect(&store.view(), &ViewState::selectedTaskIdChanged, this, [this] {
         QSet<QString> touched;
         if (m_selectedId)
@@ -220,11 +221,12 @@ void TaskListModel::renumberRows(qsizetype from, qsizetype to)
         m_rows.insert(m_tasks.at(row).id, int(row));
 }
 
-void TaskListModel::refresh()
+void TaskListModel::refresh(bool figuresMayChange)
 {
     QList<TaskOrder::Key> keys;
     QList<TaskItem> next = arranged(keys);
     bool structureChanged = true;
+    bool sameMembers = false;
     if (sameIds(next, m_tasks)) {
         structureChanged = false;
     } else if (const qsizetype at = oneInserted(next, m_tasks); at >= 0) {
@@ -235,37 +237,28 @@ void TaskListModel::refresh()
         beginRemoveRows({}, int(gone), int(gone));
         m_tasks.removeAt(gone);
         endRemoveRows();
+    } else if (const QList<int> moved = movedRows(next); !moved.isEmpty()) {
+        // The same tasks in another order: the views keep their current and selected rows.
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        const QModelIndexList held = persistentIndexList();
+        QModelIndexList to;
+        to.reserve(held.size());
+        for (const QModelIndex& index : held)
+            to.append(index.isValid() ? this->index(moved.at(index.row())) : QModelIndex());
+        m_tasks = next;
+        sameMembers = true;
+        changePersistentIndexList(held, to);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     } else {
-        QSet<QString> before;
-        QSet<QString> after;
-        for (const TaskItem& task : std::as_const(m_tasks))
-            before.insert(task.id);
-        for (const TaskItem& task : std::as_const(next))
-            after.insert(task.id);
-        if (before == after && before.size() == m_tasks.size() && after.size() == next.size()) {
-            // The same tasks in another order: the views keep their current and selected rows.
-            emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-            QHash<QString, int> newRows;
-            for (qsizetype row = 0; row < next.size(); ++row)
-                newRows.insert(next.at(row).id, int(row));
-            const QModelIndexList held = persistentIndexList();
-            QModelIndexList moved;
-            moved.reserve(held.size());
-            for (const QModelIndex& index : held)
-                moved.append(index.isValid() ? this->index(newRows.value(m_tasks.at(index.row()).id))
-                                             : QModelIndex());
-            m_tasks = next;
-            changePersistentIndexList(held, moved);
-            emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-        } else {
-            beginResetModel();
-            m_tasks = next;
-            endResetModel();
-        }
+        beginResetModel();
+        m_tasks = next;
+        endResetModel();
     }
     m_keys = std::move(keys);
     if (structureChanged) {
-        m_rows.clear();
+        // The same ids take their new rows in place.
+        if (!sameMembers)
+            m_rows.clear();
         renumberRows(0, m_tasks.size());
     }
 
@@ -277,9 +270,25 @@ void TaskListModel::refresh()
         }
     }
     announceRows(changed);
-    refreshFigures(true);
+    if (figuresMayChange)
+        refreshFigures(true);
     if (structureChanged)
         emit listChanged();
+}
+
+QList<int> TaskListModel::movedRows(const QList<TaskItem>& next) const
+{
+    // Each shown task once in both lists: the row of each task is known.
+    if (next.size() != m_tasks.size() || m_rows.size() != m_tasks.size())
+        return {};
+    QList<int> moved(m_tasks.size(), -1);
+    for (qsizetype row = 0; row < next.size(); ++row) {
+        const int from = rowOf(next.at(row).id);
+        if (from < 0 || moved.at(from) >= 0)
+            return {};
+        moved[from] = int(row);
+    }
+    return moved;
 }
 
 void TaskListModel::refreshFigures(bool announce)

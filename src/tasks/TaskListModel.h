@@ -74,11 +74,15 @@ private:
     // the order is kept for the changes that follow.
     QList<TaskItem> arranged(QList<TaskOrder::Key>& keys);
     void followTasks();
-    void refresh();
+    // Arranges the list afresh; the money and invoice figures too unless only the order changed.
+    void refresh(bool figuresMayChange = true);
     // The task at `place` of the project's list changed and nothing else did.
     void updateTask(qsizetype place);
     void updateEarned(const TaskItem& task);
     void renumberRows(qsizetype from, qsizetype to);
+    // The row in `next` of each shown row, when `next` holds the shown tasks
+    // in another order; empty when it does not.
+    QList<int> movedRows(const QList<TaskItem>& next) const;
     void refreshFigures(bool announce);
     void announceRows(const QSet<QString>& taskIds);
     void announceAll();

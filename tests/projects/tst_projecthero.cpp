@@ -1,9 +1,12 @@
 // The project header over projects written on vornelo-server: its money
 // against figures worked out by hand, its counts and week figures, its texts
 // and menu, and the expanded form kept for every project.
+#include "platform/appearance/Appearance.h"
 #include "projects/ProjectHeroFigures.h"
 #include "projects/views/ProjectHero.h"
+#include "records/Clock.h"
 #include "records/UserDefaults.h"
+#include "store/AppStore.h"
 #include "store/StoreFixture.h"
 #include "text/Formats.h"
 #include "ui/Tag.h"
@@ -68,7 +71,39 @@ QAction* actionTitled(const QMenu* menu, const QString& path)
     return found;
 }
 
+// What happens to the tasks under a header that keeps its money between changes.
+enum class TaskChange { complete, reopen, moreTime, ownPrice, leave, arrive };
+
+// Amounts whose sum depends on the order of adding, so that a sum kept by
+// taking one task's old amount off and adding its new one shows.
+TaskItem pricedTask(const QString& id, const QString& projectId, qint64 seconds, bool completed)
+{
+    TaskItem task;
+    task.id = id;
+    task.user_id = u"me"_s;
+    task.project_id = projectId;
+    task.title = id;
+    task.time_spent_seconds = seconds;
+    task.status = completed ? TaskStatus::completed : TaskStatus::notStarted;
+    return task;
+}
+
+// How many follow the switch between the light and the dark look.
+int lookFollowers()
+{
+    struct Peek : QObject
+    {
+        static int receiversOf(const QObject& object, const char* signal)
+        {
+            return (object.*(&Peek::receivers))(signal);
+        }
+    };
+    return Peek::receiversOf(Appearance::shared(), SIGNAL(schemeChanged(ColorScheme)));
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(TaskChange)
 
 class ProjectHeroTest : public QObject
 {
@@ -80,6 +115,9 @@ private slots:
     void money_data();
     void money();
     void weekAndDueFigures();
+    void keptMoneyMatchesAWholeCount_data();
+    void keptMoneyMatchesAWholeCount();
+    void changesAddNoLookFollowers();
     void initials_data();
     void initials();
     void identityAndMenu();
@@ -237,6 +275,125 @@ void ProjectHeroTest::weekAndDueFigures()
     // Overdue and in seven days; not the completed one, not the eighth day.
     QCOMPARE(hero.metricValue(2), u"2"_s);
     QCOMPARE(hero.metricValue(3), u"3"_s);
+}
+
+void ProjectHeroTest::keptMoneyMatchesAWholeCount_data()
+{
+    QTest::addColumn<bool>("sharedPrice");
+    QTest::addColumn<TaskChange>("change");
+
+    for (const bool shared : {false, true}) {
+        const char* kind = shared ? "shared price, " : "own rate, ";
+        QTest::addRow("%sdone toggled", kind) << shared << TaskChange::complete;
+        QTest::addRow("%sreopened", kind) << shared << TaskChange::reopen;
+        QTest::addRow("%smore time", kind) << shared << TaskChange::moreTime;
+        QTest::addRow("%sown price", kind) << shared << TaskChange::ownPrice;
+        QTest::addRow("%smoved away", kind) << shared << TaskChange::leave;
+        QTest::addRow("%smoved in", kind) << shared << TaskChange::arrive;
+    }
+}
+
+void ProjectHeroTest::keptMoneyMatchesAWholeCount()
+{
+    QFETCH(bool, sharedPrice);
+    QFETCH(TaskChange, change);
+
+    AppStore store;
+    Profile profile;
+    profile.id = u"me"_s;
+    profile.default_hourly_rate = 41.7;
+    store.setProfile(profile);
+    Project project;
+    project.id = u"p"_s;
+    project.name = u"Rates"_s;
+    project.hourly_rate = 33.3;
+    if (sharedPrice) {
+        project.billing = Billing{};
+        project.billing->model = BillingModel::hourly;
+        project.billing->unit_price = 77.7;
+    }
+    Project other = project;
+    other.id = u"q"_s;
+    other.billing.reset();
+    store.account().replaceProjects({project, other});
+    QList<TaskItem> tasks;
+    const qint64 seconds[] = {1234, 4321, 777, 9999, 3333, 61};
+    for (int i = 0; i < 6; ++i)
+        tasks.append(pricedTask(u"t%1"_s.arg(i), project.id, seconds[i], i % 2 == 0));
+    store.tasks().replaceAllTasks(
+        {{project.id, tasks}, {other.id, {pricedTask(u"o"_s, other.id, 2468, true)}}});
+
+    ProjectHero hero(store);
+    hero.setProject(project);
+    // Two changes in a row: the second works on the sums the first left.
+    for (int step = 0; step < 2; ++step) {
+        TaskItem task = store.tasks().tasksByProject().value(project.id).at(1 + step);
+        switch (change) {
+        case TaskChange::complete:
+            task.status = TaskStatus::completed;
+            store.tasks().replaceTask(task);
+            break;
+        case TaskChange::reopen:
+            task = store.tasks().tasksByProject().value(project.id).at(2 * step);
+            task.status = TaskStatus::notStarted;
+            store.tasks().replaceTask(task);
+            break;
+        case TaskChange::moreTime:
+            task.time_spent_seconds += 1237;
+            store.tasks().replaceTask(task);
+            break;
+        case TaskChange::ownPrice:
+            task.billing = Billing{};
+            task.billing->model = BillingModel::hourly;
+            task.billing->unit_price = 12.34;
+            store.tasks().replaceTask(task);
+            break;
+        case TaskChange::leave:
+            task.project_id = other.id;
+            store.tasks().applyTaskRow(task);
+            break;
+        case TaskChange::arrive: {
+            TaskItem arriving = store.tasks().tasksByProject().value(other.id).value(0, task);
+            arriving.project_id = project.id;
+            store.tasks().applyTaskRow(arriving);
+            // Then a change in place of a task of the longer list.
+            task.time_spent_seconds += 59;
+            store.tasks().replaceTask(task);
+            break;
+        }
+        }
+        const ProjectHeroFigures whole = ProjectHeroFigures::of(store, project, Clock::now());
+        // Exactly equal: the kept sums add the same amounts in the same order.
+        QVERIFY2(hero.figures().earned == whole.earned, qPrintable(QString::number(step)));
+        QVERIFY2(hero.figures().allTasks == whole.allTasks, qPrintable(QString::number(step)));
+        QCOMPARE(hero.figures().pending, whole.pending);
+        QCOMPARE(hero.figures().doneCount, whole.doneCount);
+        QCOMPARE(hero.figures().taskCount, whole.taskCount);
+        QCOMPARE(hero.earnedText(), formatMoney(whole.earned, whole.currency));
+    }
+}
+
+void ProjectHeroTest::changesAddNoLookFollowers()
+{
+    AppStore store;
+    Project project;
+    project.id = u"p"_s;
+    project.name = u"Busy"_s;
+    store.account().replaceProjects({project});
+    TaskItem task = pricedTask(u"t"_s, project.id, 60, false);
+    store.tasks().replaceAllTasks({{project.id, {task}}});
+    ProjectHero hero(store);
+    hero.setProject(project);
+    const int followers = lookFollowers();
+    QVERIFY(followers > 0);
+    // The figures and the percent's colour change, done and open again.
+    for (int i = 0; i < 6; ++i) {
+        task.time_spent_seconds += 60;
+        task.status = i % 2 == 0 ? TaskStatus::completed : TaskStatus::notStarted;
+        store.tasks().replaceTask(task);
+    }
+    QCOMPARE(hero.percentLabel()->text(), u"0%"_s);
+    QCOMPARE(lookFollowers(), followers);
 }
 
 void ProjectHeroTest::initials_data()

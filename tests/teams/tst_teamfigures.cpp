@@ -1,9 +1,14 @@
+#include "pricing/ProjectMoney.h"
+#include "teams/EarnedByTask.h"
 #include "teams/HeatmapDays.h"
 #include "teams/ProjectHours.h"
 #include "teams/TeamActivityFigures.h"
 #include "teams/TeamRoster.h"
 
 #include <QTest>
+
+#include <string>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -96,6 +101,20 @@ ActivityLists teamWorld()
 }
 
 } // namespace
+
+// What a case of the chart's earned money does to the project's list.
+enum class ListChange {
+    time,
+    completed,
+    reopened,
+    rate,
+    ownPrice,
+    newId,
+    repeatedId,
+    defaultRate,
+    removed,
+    outside
+};
 
 // The figures of the team screens and the project charts against totals
 // worked out by hand.
@@ -206,6 +225,110 @@ private slots:
         QFETCH(QString, email);
         QFETCH(QString, label);
         QCOMPARE(ProjectHours::emailShortLabel(email), label);
+    }
+
+    void earnedMoneyFollowsOneTask_data()
+    {
+        QTest::addColumn<bool>("sharedPrice");
+        QTest::addColumn<int>("change");
+        QTest::addColumn<bool>("sameTasks");
+        const std::initializer_list<std::tuple<const char*, ListChange, bool>> changes = {
+            {"time of a completed task", ListChange::time, true},
+            {"task completed", ListChange::completed, true},
+            {"task reopened", ListChange::reopened, true},
+            {"task's rate", ListChange::rate, true},
+            {"task given its own price", ListChange::ownPrice, true},
+            {"another id in the place", ListChange::newId, false},
+            {"an id held twice", ListChange::repeatedId, false},
+            {"default rate", ListChange::defaultRate, true},
+            {"task removed", ListChange::removed, false},
+            {"place outside the list", ListChange::outside, true}};
+        for (const auto& [name, change, sameTasks] : changes) {
+            QTest::newRow(name) << false << int(change) << sameTasks;
+            QTest::newRow((name + std::string(", shared price")).c_str()) << true << int(change) << sameTasks;
+        }
+    }
+
+    // Kept task by task, the sum equals a whole count to the last bit,
+    // whatever changed, and tells whether the project's task ids stayed.
+    void earnedMoneyFollowsOneTask()
+    {
+        QFETCH(bool, sharedPrice);
+        QFETCH(int, change);
+        QFETCH(bool, sameTasks);
+        Project site = project(u"site"_s, u"Site"_s, std::nullopt);
+        if (sharedPrice) {
+            Billing fixed;
+            fixed.model = BillingModel::fixed;
+            fixed.amount = 990.1;
+            site.billing = fixed;
+        }
+        QList<TaskItem> tasks;
+        for (int i = 0; i < 6; ++i) {
+            TaskItem row = task(QString::number(i), site.id, u"ann"_s,
+                                i % 3 == 1 ? TaskStatus::inProgress : TaskStatus::completed, 3601 + 977 * i);
+            row.hourly_rate = 37.3 + i * 1.1;
+            tasks.append(row);
+        }
+        double defaultRate = 52.7;
+        // Every digit, so that the comparison is exact.
+        const auto exact = [](double amount) { return QString::number(amount, 'g', 17); };
+        const auto whole = [&] {
+            return exact(Earnings::projectTotal(&site, tasks, nullptr, defaultRate, Earnings::completedOnly));
+        };
+        EarnedByTask earned;
+        QCOMPARE(exact(earned.count(site, tasks, defaultRate)), whole());
+        QVERIFY(!earned.sameTasks());
+
+        qsizetype place = 2;
+        switch (ListChange(change)) {
+        case ListChange::time:
+            tasks[place].time_spent_seconds += 61;
+            break;
+        case ListChange::completed:
+            place = 4;
+            tasks[place].status = TaskStatus::completed;
+            break;
+        case ListChange::reopened:
+            tasks[place].status = TaskStatus::inProgress;
+            break;
+        case ListChange::rate:
+            tasks[place].hourly_rate = 41.9;
+            break;
+        case ListChange::ownPrice: {
+            Billing own;
+            own.unit_price = 63.3;
+            tasks[place].billing = own;
+            break;
+        }
+        case ListChange::newId:
+            tasks[place].id = u"fresh"_s;
+            break;
+        case ListChange::repeatedId:
+            tasks[place].id = tasks.at(0).id;
+            break;
+        case ListChange::defaultRate:
+            defaultRate = 48.1;
+            break;
+        case ListChange::removed:
+            tasks.removeAt(2);
+            break;
+        case ListChange::outside:
+            break;
+        }
+        if (ListChange(change) == ListChange::removed)
+            earned.forget();
+        else
+            earned.taskChanged(ListChange(change) == ListChange::outside ? tasks.size() : place);
+        QCOMPARE(exact(earned.count(site, tasks, defaultRate)), whole());
+        QCOMPARE(earned.sameTasks(), sameTasks);
+
+        // The next change of one task is followed from there.
+        tasks[3].time_spent_seconds += 7;
+        tasks[3].status = TaskStatus::completed;
+        earned.taskChanged(3);
+        QCOMPARE(exact(earned.count(site, tasks, defaultRate)), whole());
+        QVERIFY(earned.sameTasks());
     }
 
     void heatmapDays()

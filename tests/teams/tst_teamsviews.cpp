@@ -310,6 +310,21 @@ private slots:
         QVERIFY(!chart.expanded());
         QCOMPARE(chart.collapseButton()->toolTip(), u"Show chart"_s);
         QCOMPARE(chart.totalsText(), u"1h 30m · "_s + formatMoney(150, u"EUR"_s));
+        // Changes of one task are followed task by task and show what a whole count gives.
+        const QLabel* totals = named<QLabel>(chart, u"Totals"_s);
+        QVERIFY(totals);
+        TaskItem live;
+        for (const TaskItem& task : m_fx.store().tasks().tasksByProject().value(world.project.id)) {
+            if (task.id == world.live.id)
+                live = task;
+        }
+        for (const TaskStatus status : {TaskStatus::completed, TaskStatus::inProgress}) {
+            live.status = status;
+            live.time_spent_seconds += 600;
+            m_fx.store().tasks().replaceTask(live);
+            QCOMPARE(totals->text(), chart.totalsText());
+        }
+        QCOMPARE(totals->text(), u"1h 50m · "_s + formatMoney(150, u"EUR"_s));
 
         QTest::mouseClick(chart.collapseButton(), Qt::LeftButton);
         QVERIFY(chart.expanded());

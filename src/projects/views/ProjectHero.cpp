@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 using namespace SymbolLiterals;
 using namespace ProjectHeroParts;
@@ -73,7 +75,15 @@ ProjectHero::ProjectHero(AppStore& store, QWidget* parent)
     m_column->addWidget(buildMetrics());
     applyLayout();
 
-    connect(&store.tasks(), &TaskArea::tasksByProjectChanged, this, &ProjectHero::refresh);
+    connect(&store.tasks(), &TaskArea::tasksByProjectChanged, this, [this] {
+        // One task changed in place: only its money is worked out again.
+        const std::optional<TaskArea::ChangedTask>& changed = m_store.tasks().changedTask();
+        if (!changed)
+            m_money.forget();
+        else if (changed->projectId == m_project.id)
+            m_money.taskChanged(changed->index);
+        refresh();
+    });
     connect(&store.entries(), &EntryArea::entriesByTaskChanged, this, &ProjectHero::refresh);
     connect(&store, &AppStore::profileChanged, this, &ProjectHero::refresh);
     connect(&store.account(), &AccountData::teamsChanged, this, &ProjectHero::refresh);
@@ -220,7 +230,9 @@ QWidget* ProjectHero::buildProgress()
     auto* line = new QHBoxLayout;
     m_progressText = textLabel(11, QFont::Medium, Theme::textMuted);
     m_progressText->setAccessibleName(u"Progress"_s);
-    m_percent = textLabel(11, QFont::Bold, Theme::primaryDeep);
+    m_percent = new QLabel;
+    m_percent->setTextFormat(Qt::PlainText);
+    m_percentStyle.emplace(m_percent, Theme::systemFont(11, QFont::Bold), Theme::primaryDeep);
     line->addWidget(m_progressText);
     line->addStretch();
     line->addWidget(m_percent);
@@ -321,7 +333,7 @@ void ProjectHero::setExpanded(bool expanded)
 
 void ProjectHero::refresh()
 {
-    m_figures = ProjectHeroFigures::of(m_store, m_project, Clock::now());
+    m_figures = ProjectHeroFigures::of(m_store, m_project, Clock::now(), m_money);
     const ProjectHeroFigures& f = m_figures;
 
     m_avatar->setInitials(f.initials);
@@ -352,8 +364,7 @@ void ProjectHero::refresh()
 
     m_progressText->setText(TextFill::printfStyle(heroText("hero.tasksDone"), {f.doneCount, f.taskCount}));
     m_percent->setText(QString::number(f.percent) + u'%');
-    applyTextStyle(m_percent, Theme::systemFont(11, QFont::Bold),
-                   f.ratio >= 1 ? Theme::success : Theme::primaryDeep);
+    m_percentStyle->setColor(f.ratio >= 1 ? Theme::success : Theme::primaryDeep);
     m_track->setRatio(f.ratio);
 
     const char* labels[] = {"hero.thisWeek", "hero.openTasks", "hero.dueSoon", "hero.entries"};
@@ -416,19 +427,40 @@ QString ProjectHero::metricValue(int index) const
 
 void ProjectHero::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).marginsRemoved(shadowRoom);
-    const QPainterPath shape = Painting::continuousRoundedRect(card, cornerRadius);
-    Painting::paintShadow(painter, shape, Theme::warmShadow(), shadowRadius, shadowOffset);
-    painter.fillPath(shape, Theme::surface());
-    QLinearGradient wash(card.topLeft(), card.bottomRight());
-    wash.setColorAt(0, Theme::primary.withOpacity(0.10));
-    wash.setColorAt(1, Qt::transparent);
-    painter.fillPath(shape, wash);
-    painter.setPen(QPen(Theme::divider(), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(Painting::continuousRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius));
+    // The card is drawn once per size and look and then copied: a change of
+    // one figure repaints only the part under its label. Two pictures are
+    // kept, for the heights of projects with and without a pending line.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    const QList<QRgb> look{Theme::warmShadow().rgba(), Theme::surface().rgba(),
+                           Theme::primary.withOpacity(0.10).rgba(), Theme::divider().rgba()};
+    const auto fits = [&](const CardPicture& kept) {
+        return kept.image.size() == pixels && kept.image.devicePixelRatio() == ratio && kept.look == look;
+    };
+    if (!fits(m_cards[0]))
+        std::swap(m_cards[0], m_cards[1]);
+    if (!fits(m_cards[0])) {
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF card = QRectF(rect()).marginsRemoved(shadowRoom);
+        const QPainterPath shape = Painting::continuousRoundedRect(card, cornerRadius);
+        Painting::paintShadow(painter, shape, Theme::warmShadow(), shadowRadius, shadowOffset);
+        painter.fillPath(shape, Theme::surface());
+        QLinearGradient wash(card.topLeft(), card.bottomRight());
+        wash.setColorAt(0, Theme::primary.withOpacity(0.10));
+        wash.setColorAt(1, Qt::transparent);
+        painter.fillPath(shape, wash);
+        painter.setPen(QPen(Theme::divider(), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(Painting::continuousRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius));
+        painter.end();
+        m_cards[1] = std::move(m_cards[0]);
+        m_cards[0] = {image, look};
+    }
+    QPainter(this).drawImage(QPoint(0, 0), m_cards[0].image);
 }
 
 void ProjectHero::setShareOffered(bool offered)

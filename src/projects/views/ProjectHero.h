@@ -1,10 +1,14 @@
 #pragma once
 
 #include "projects/ProjectHeroFigures.h"
+#include "projects/views/ProjectHeroParts.h"
 #include "records/Project.h"
 
+#include <QImage>
+#include <QList>
 #include <QWidget>
 
+#include <array>
 #include <optional>
 
 class AppStore;
@@ -28,8 +32,8 @@ class ProgressTrack;
 // description), the money earned with what the open tasks would add, the
 // time tracked, the task progress, and expanded a strip of four figures
 // (time this week, open tasks, tasks due within seven days, time entries).
-// Every figure is worked out afresh from the store whenever the store
-// changes; the header writes nothing. Its actions are signals for the host;
+// Every figure follows the store whenever it changes (the money of a change
+// of one task by that task alone); the header writes nothing. Its actions are signals for the host;
 // the only state of its own is whether it is expanded, kept in the user
 // defaults for every project.
 class ProjectHero : public QWidget
@@ -106,6 +110,15 @@ private:
     AppStore& m_store;
     Project m_project;
     ProjectHeroFigures m_figures;
+    ProjectHeroMoney m_money;
+    // The card's latest pictures, each with the colours it was drawn in.
+    struct CardPicture
+    {
+        QImage image;
+        QList<QRgb> look;
+    };
+    std::array<CardPicture, 2> m_cards;
+    std::optional<ProjectHeroParts::FigureStyle> m_percentStyle;
     bool m_compact = false;
     bool m_expanded = false;
 

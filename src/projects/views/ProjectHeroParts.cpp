@@ -21,8 +21,33 @@ Avatar::Avatar(QWidget* parent) : QWidget(parent)
     setMetrics(48, 18);
 }
 
+FigureStyle::FigureStyle(QLabel* label, const QFont& font, const ThemeColor& color)
+    : m_label(label), m_color(color)
+{
+    label->setFont(font);
+    followAppearance(label, [this] { apply(); });
+}
+
+void FigureStyle::setColor(const ThemeColor& color)
+{
+    if (color.light() == m_color.light() && color.dark() == m_color.dark())
+        return;
+    m_color = color;
+    apply();
+}
+
+void FigureStyle::apply() const
+{
+    QPalette palette = m_label->palette();
+    palette.setColor(QPalette::WindowText, m_color());
+    palette.setColor(QPalette::Text, m_color());
+    m_label->setPalette(palette);
+}
+
 void Avatar::setInitials(const QString& initials)
 {
+    if (initials == m_initials)
+        return;
     m_initials = initials;
     update();
 }
@@ -65,6 +90,8 @@ GradientAmount::GradientAmount(QWidget* parent) : QWidget(parent)
 
 void GradientAmount::setText(const QString& text)
 {
+    if (text == m_text)
+        return;
     m_text = text;
     updateGeometry();
     update();
@@ -122,6 +149,8 @@ ProgressTrack::ProgressTrack(QWidget* parent) : QWidget(parent)
 
 void ProgressTrack::setRatio(double ratio)
 {
+    if (ratio == m_ratio)
+        return;
     m_ratio = ratio;
     update();
 }
@@ -143,7 +172,11 @@ void ProgressTrack::paintEvent(QPaintEvent*)
 }
 
 Metric::Metric(SymbolName symbol, QWidget* parent)
-    : QWidget(parent), m_symbol(symbol), m_label(new QLabel), m_value(new QLabel)
+    : QWidget(parent)
+    , m_symbol(symbol)
+    , m_label(new QLabel)
+    , m_value(new QLabel)
+    , m_valueStyle(m_value, Theme::systemFont(16, QFont::Bold), Theme::textPrimary)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -172,8 +205,7 @@ void Metric::setLabel(const QString& label)
 void Metric::setValue(const QString& value, const ThemeColor& color)
 {
     m_value->setText(value);
-    QFont font = Theme::systemFont(16, QFont::Bold);
-    applyTextStyle(m_value, font, color);
+    m_valueStyle.setColor(color);
     m_value->setAccessibleName(m_label->text());
 }
 

@@ -11,7 +11,21 @@ class QLabel;
 // The painted pieces of the project header.
 namespace ProjectHeroParts {
 
-// A rounded square in the primary gradient with the project's initials.
+// The font and colour of a figure whose colour changes with its value: the
+// label follows the light and dark look once, in the colour it was last given.
+class FigureStyle
+{
+public:
+    FigureStyle(QLabel* label, const QFont& font, const ThemeColor& color);
+    void setColor(const ThemeColor& color);
+
+private:
+    void apply() const;
+
+    QLabel* m_label;
+    ThemeColor m_color;
+};
+
 class Avatar : public QWidget
 {
     Q_OBJECT
@@ -95,6 +109,7 @@ private:
     SymbolName m_symbol;
     QLabel* m_label;
     QLabel* m_value;
+    FigureStyle m_valueStyle;
 };
 
 // The round button that shows more or less of the header.

@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace SymbolLiterals;
 
@@ -132,14 +133,34 @@ QRectF centredBox(qreal left, qreal centreY, qreal width, qreal height)
     return QRectF(left, centreY - height / 2, width, height);
 }
 
+// A symbol as Symbols::paint() draws it; the rows show a handful of them
+// over and over, so each is drawn from its vector once per size and colour.
+void paintSymbol(QPainter& painter, SymbolName name, const QRectF& box, const QColor& color)
+{
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const qreal side = std::min(box.width(), box.height());
+    const int pixels = int(std::lround(side * ratio));
+    const QString key = QStringLiteral("%1 %2 %3").arg(name.toString()).arg(pixels).arg(color.rgba());
+    static QHash<QString, QImage> pictures;
+    auto found = pictures.constFind(key);
+    if (found == pictures.cend()) {
+        if (pictures.size() > 64)
+            pictures.clear();
+        found = pictures.insert(key, Symbols::image(name, pixels, color));
+    }
+    if (found->isNull())
+        return;
+    painter.drawImage(QRectF(box.center().x() - side / 2, box.center().y() - side / 2, side, side), *found);
+}
+
 void paintChip(QPainter& painter, const QRectF& box, const QString& text, const QColor& textColor,
                const QColor& background, std::optional<SymbolName> symbol)
 {
     painter.fillPath(Painting::continuousRoundedRect(box, box.height() / 2), background);
     qreal x = box.left() + chipHorizontalPadding;
     if (symbol) {
-        Symbols::paint(painter, *symbol, QRectF(x, box.center().y() - chipSymbol / 2, chipSymbol, chipSymbol),
-                       textColor);
+        paintSymbol(painter, *symbol, QRectF(x, box.center().y() - chipSymbol / 2, chipSymbol, chipSymbol),
+                    textColor);
         x += chipSymbol + chipSymbolGap;
     }
     painter.setFont(chipFont());
@@ -148,38 +169,46 @@ void paintChip(QPainter& painter, const QRectF& box, const QString& text, const 
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }
 
-// The soft shadow under a card of this size. Blurring is the costly part of
-// a row's picture, and every card of a list has the same size, so the
-// shadows are made once per size, look and screen.
-void paintCardShadow(QPainter& painter, const QRectF& card, bool raised)
+// The card's soft shadow, its fill and its outline. Blurring and stroking
+// the rounded outline are the costly parts of a row's picture, and every card
+// of a list has the same size and one of a few looks, so each look is made
+// once per size and screen and then copied.
+void paintCardFrame(QPainter& painter, const QRectF& card, bool raised, const QColor& fill,
+                    const QPen& outline)
 {
     const qreal radius = raised ? 8 : 3;
     const QPointF offset(0, raised ? 3 : 1);
-    const QColor color = Theme::warmShadow();
+    const QColor shadow = Theme::warmShadow();
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const qreal pad = radius * 1.5 + offset.y();
-    const QString key = QStringLiteral("%1x%2 %3 %4 %5")
+    // Whole pixels, so that the copied picture lands where direct painting would.
+    const qreal pad = std::ceil(radius * 1.5 + offset.y());
+    const QString key = QStringLiteral("%1x%2 %3 %4 %5 %6 %7 %8")
                             .arg(card.width())
                             .arg(card.height())
                             .arg(raised)
-                            .arg(color.rgba())
+                            .arg(shadow.rgba())
+                            .arg(fill.rgba())
+                            .arg(outline.color().rgba())
+                            .arg(outline.widthF())
                             .arg(ratio);
-    static QHash<QString, QImage> shadows;
-    auto found = shadows.constFind(key);
-    if (found == shadows.cend()) {
+    static QHash<QString, QImage> frames;
+    auto found = frames.constFind(key);
+    if (found == frames.cend()) {
         const QSizeF size(card.width() + 2 * pad, card.height() + 2 * pad);
         QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::transparent);
-        QPainter shadowPainter(&image);
-        shadowPainter.setRenderHint(QPainter::Antialiasing);
-        Painting::paintShadow(shadowPainter,
-                              Painting::continuousRoundedRect(QRectF(QPointF(pad, pad), card.size()), 12),
-                              color, radius, offset);
-        shadowPainter.end();
-        if (shadows.size() > 16)
-            shadows.clear();
-        found = shadows.insert(key, image);
+        QPainter framePainter(&image);
+        framePainter.setRenderHint(QPainter::Antialiasing);
+        const QPainterPath shape =
+            Painting::continuousRoundedRect(QRectF(QPointF(pad, pad), card.size()), 12);
+        Painting::paintShadow(framePainter, shape, shadow, radius, offset);
+        framePainter.fillPath(shape, fill);
+        framePainter.strokePath(shape, outline);
+        framePainter.end();
+        if (frames.size() > 16)
+            frames.clear();
+        found = frames.insert(key, image);
     }
     painter.drawImage(card.topLeft() - QPointF(pad, pad), *found);
 }
@@ -271,27 +300,24 @@ void paint(QPainter& painter, const Layout& laid, const TaskRowData& row, const 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const bool raised = row.selected || state.keyboardFocused;
-    const QPainterPath shape = Painting::continuousRoundedRect(laid.card, 12);
-    paintCardShadow(painter, laid.card, raised);
-    painter.fillPath(shape, row.selected ? Theme::highlight() : Theme::surface());
+    QPen outline(Theme::divider(), 1);
     if (state.keyboardFocused)
-        painter.strokePath(shape, QPen(Theme::primaryDeep(), 2));
+        outline = QPen(Theme::primaryDeep(), 2);
     else if (row.selected)
-        painter.strokePath(shape, QPen(Theme::primary(), 1.5));
-    else
-        painter.strokePath(shape, QPen(Theme::divider(), 1));
+        outline = QPen(Theme::primary(), 1.5);
+    paintCardFrame(painter, laid.card, raised, row.selected ? Theme::highlight() : Theme::surface(), outline);
 
     painter.fillPath(Painting::roundedRect(laid.priorityBar, 2), priorityColor(row.priority));
     const QRectF check(laid.checkbox.center() - QPointF(8, 8), QSizeF(16, 16));
     if (row.bulkSelected)
-        Symbols::paint(painter, "checkmark.square.fill"_sym, check, Theme::primary());
+        paintSymbol(painter, "checkmark.square.fill"_sym, check, Theme::primary());
     else
-        Symbols::paint(painter, "square"_sym, check, Theme::textFaint());
+        paintSymbol(painter, "square"_sym, check, Theme::textFaint());
     const QRectF circle(laid.statusCircle.center() - QPointF(10, 10), QSizeF(20, 20));
     if (row.completed)
-        Symbols::paint(painter, "checkmark.circle.fill"_sym, circle, Theme::success());
+        paintSymbol(painter, "checkmark.circle.fill"_sym, circle, Theme::success());
     else
-        Symbols::paint(painter, "circle"_sym, circle, Theme::textFaint());
+        paintSymbol(painter, "circle"_sym, circle, Theme::textFaint());
 
     const QFont title = titleFont(row.completed);
     painter.setFont(title);
@@ -335,8 +361,8 @@ void paint(QPainter& painter, const Layout& laid, const TaskRowData& row, const 
             painter.fillPath(Painting::continuousRoundedRect(laid.timerButton, 8), Theme::highlight());
         const QColor color = Theme::primaryDeep();
         const qreal left = laid.timerButton.left() + buttonHorizontalPadding;
-        Symbols::paint(painter, row.running ? "stop.circle.fill"_sym : "play.circle.fill"_sym,
-                       centredBox(left, laid.timerButton.center().y(), buttonSymbol, buttonSymbol), color);
+        paintSymbol(painter, row.running ? "stop.circle.fill"_sym : "play.circle.fill"_sym,
+                    centredBox(left, laid.timerButton.center().y(), buttonSymbol, buttonSymbol), color);
         painter.setFont(buttonFont());
         painter.setPen(color);
         painter.drawText(QRectF(left + buttonSymbol + buttonSymbolGap, laid.timerButton.top(),
@@ -344,7 +370,7 @@ void paint(QPainter& painter, const Layout& laid, const TaskRowData& row, const 
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, timerButtonText(row));
     }
     painter.setOpacity(row.selected ? 1.0 : 0.5);
-    Symbols::paint(painter, "chevron.right"_sym, laid.chevron, Theme::textFaint());
+    paintSymbol(painter, "chevron.right"_sym, laid.chevron, Theme::textFaint());
     painter.restore();
 }
 

@@ -144,7 +144,7 @@ ProjectChart::ProjectChart(AppStore& store, QWidget* parent) : QWidget(parent), 
     m_chips->setSpacing(6);
     column->addWidget(m_personRow);
 
-    connect(&store.tasks(), &TaskArea::tasksByProjectChanged, this, &ProjectChart::redraw);
+    connect(&store.tasks(), &TaskArea::tasksByProjectChanged, this, &ProjectChart::followTasks);
     connect(&store.entries(), &EntryArea::entriesByTaskChanged, this, &ProjectChart::redraw);
     connect(&store.entries(), &EntryArea::recentEntriesChanged, this, &ProjectChart::redraw);
     connect(&store, &AppStore::profileChanged, this, &ProjectChart::redraw);
@@ -208,12 +208,22 @@ void ProjectChart::showExpansion()
 QString ProjectChart::totalsText() const
 {
     const ProjectArea::MoneyInputs inputs = m_store.projects().earnedMoneyInputs(m_project.id);
-    const double earned = Earnings::projectTotal(inputs.project ? &*inputs.project : nullptr, inputs.tasks,
-                                                 nullptr, inputs.defaultHourlyRate, Earnings::completedOnly);
+    return totalsText(Earnings::projectTotal(inputs.project ? &*inputs.project : nullptr, inputs.tasks,
+                                             nullptr, inputs.defaultHourlyRate, Earnings::completedOnly));
+}
+
+QString ProjectChart::totalsText(double earned) const
+{
     const std::optional<Profile>& profile = m_store.profile();
     const QString currency = profile && profile->currency ? *profile->currency : u"EUR"_s;
     return formatHM(ProjectHours::totalSeconds(ActivityLists::of(m_store), m_project.id)) + u" · "_s +
            formatMoney(earned, currency);
+}
+
+double ProjectChart::countEarned()
+{
+    const ProjectArea::MoneyInputs inputs = m_store.projects().earnedMoneyInputs(m_project.id);
+    return m_earned.count(inputs.project, inputs.tasks, inputs.defaultHourlyRate);
 }
 
 QList<double> ProjectChart::barHours() const
@@ -225,9 +235,28 @@ QList<double> ProjectChart::barHours() const
     return hours;
 }
 
+void ProjectChart::followTasks()
+{
+    const std::optional<TaskArea::ChangedTask>& changed = m_store.tasks().changedTask();
+    if (!changed) {
+        redraw();
+        return;
+    }
+    if (changed->projectId == m_project.id)
+        m_earned.taskChanged(changed->index);
+    m_totals->setText(totalsText(countEarned()));
+    // The bars and the people follow the project's task ids and their entries alone.
+    if (m_earned.sameTasks())
+        return;
+    if (m_expanded && m_tab == ChartTab::bars)
+        redrawBars();
+    redrawPeople();
+}
+
 void ProjectChart::redraw()
 {
-    m_totals->setText(totalsText());
+    m_earned.forget();
+    m_totals->setText(totalsText(countEarned()));
     if (m_expanded && m_tab == ChartTab::bars)
         redrawBars();
     redrawPeople();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/Project.h"
+#include "teams/EarnedByTask.h"
 
 #include <QWidget>
 
@@ -39,7 +40,7 @@ public:
     const std::optional<QString>& personFilter() const { return m_personFilter; }
     void setPersonFilter(const std::optional<QString>& person);
 
-    // The header's "1h 30m · €120.00".
+    // The header's "1h 30m · €120.00", counted over the whole project.
     QString totalsText() const;
     // The hours of each bar, oldest day first.
     QList<double> barHours() const;
@@ -48,7 +49,12 @@ public:
     QWidget* personRow() const { return m_personRow; }
 
 private:
+    // Follows one task's change alone when the store names it.
+    void followTasks();
     void redraw();
+    QString totalsText(double earned) const;
+    // The earned money, counting again only what changed since the last count.
+    double countEarned();
     void redrawBars();
     void redrawPeople();
     void showExpansion();
@@ -58,6 +64,7 @@ private:
     ChartTab m_tab = ChartTab::bars;
     std::optional<QString> m_personFilter;
     bool m_expanded = false;
+    EarnedByTask m_earned;
 
     PillButton* m_barsTab = nullptr;
     PillButton* m_heatmapTab = nullptr;
