@@ -363,6 +363,8 @@ constexpr TextEntry englishTexts[] = {
     {u"sheet.calendar", u"Import from Calendar"},
     {u"common.create", u"Create"},
     {u"common.reload", u"Reload"},
+    // The finder overlay
+    {u"finder.name", u"Finder"},
 };
 
 constexpr TextEntry dutchTexts[] = {
@@ -733,6 +735,8 @@ constexpr TextEntry dutchTexts[] = {
     {u"sheet.calendar", u"Importeren uit Agenda"},
     {u"common.create", u"Aanmaken"},
     {u"common.reload", u"Opnieuw laden"},
+    // The finder overlay
+    {u"finder.name", u"Zoeker"},
 };
 
 } // namespace

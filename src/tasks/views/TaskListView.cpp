@@ -6,6 +6,8 @@
 #include "tasks/views/TaskRowCard.h"
 #include "tasks/views/TaskRowDelegate.h"
 #include "tasks/views/TaskRowMenu.h"
+#include "text/Loc.h"
+#include "text/TaskScreenTexts.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -16,12 +18,21 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
+namespace {
+
+QString uiText(const char* key)
+{
+    return taskScreenText(QString::fromLatin1(key), Loc::currentCode());
+}
+
+} // namespace
+
 TaskListView::TaskListView(AppStore& store, AuthStore& auth, TimerStore& timer, QWidget* parent)
     : QListView(parent), m_store(store), m_auth(auth), m_model(new TaskListModel(store, auth, timer, this))
 {
     setModel(m_model);
     setItemDelegate(new TaskRowDelegate(this));
-    setAccessibleName(tr("Tasks"));
+    setAccessibleName(uiText("tasks"));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -299,7 +310,7 @@ void TaskListView::contextMenuEvent(QContextMenuEvent* event)
         return;
     const TaskItem task = taskAt(index);
     QMenu menu(this);
-    menu.setAccessibleName(tr("Task commands"));
+    menu.setAccessibleName(uiText("taskCommands"));
     fillTaskRowMenu(
         menu, task, m_store, m_auth, [this, id = task.id] { m_store.view().setSelectedTaskId(id); },
         [this, task] { emit editRequested(task); });
