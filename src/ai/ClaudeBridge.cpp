@@ -51,6 +51,26 @@ QString textRunFolder(const QTemporaryDir& folder)
     return folder.path();
 }
 
+// The `claude` tool's arguments for one answer printed as JSON, from a text
+// on standard input, with no tools, slash commands or saved session.
+QStringList printArguments(const QString& model, const QString& systemPrompt)
+{
+    return {u"--print"_s,
+            u"--model"_s,
+            model,
+            u"--output-format"_s,
+            u"json"_s,
+            u"--disable-slash-commands"_s,
+            u"--no-session-persistence"_s,
+            u"--tools"_s,
+            QString(),
+            u"--strict-mcp-config"_s,
+            u"--input-format"_s,
+            u"text"_s,
+            u"--system-prompt"_s,
+            systemPrompt};
+}
+
 QString nonEmptyText(const QJsonObject& object, const QString& key)
 {
     const QJsonValue value = object.value(key);
@@ -117,22 +137,7 @@ QCoro::Task<AIParseResult> ClaudeBridge::parseWithTool(QString path, QString sys
 {
     ClaudeTool::Call call;
     call.program = path;
-    call.arguments = {u"--print"_s,
-                      u"--model"_s,
-                      u"sonnet"_s,
-                      u"--output-format"_s,
-                      u"json"_s,
-                      u"--disable-slash-commands"_s,
-                      u"--no-session-persistence"_s,
-                      u"--tools"_s,
-                      QString(),
-                      u"--strict-mcp-config"_s,
-                      u"--input-format"_s,
-                      u"text"_s,
-                      u"--system-prompt"_s,
-                      systemPrompt,
-                      u"--json-schema"_s,
-                      jsonSchema()};
+    call.arguments = printArguments(u"sonnet"_s, systemPrompt) << u"--json-schema"_s << jsonSchema();
     call.environment = QProcessEnvironment::systemEnvironment();
     call.environment.insert(u"NO_COLOR"_s, u"1"_s);
     call.environment.insert(u"CI"_s, u"1"_s);
@@ -173,20 +178,7 @@ QCoro::Task<QString> ClaudeBridge::plainWithTool(QString userText, QString model
 {
     ClaudeTool::Call call;
     call.program = toolPath();
-    call.arguments = {u"--print"_s,
-                      u"--model"_s,
-                      model,
-                      u"--output-format"_s,
-                      u"json"_s,
-                      u"--disable-slash-commands"_s,
-                      u"--no-session-persistence"_s,
-                      u"--tools"_s,
-                      QString(),
-                      u"--strict-mcp-config"_s,
-                      u"--input-format"_s,
-                      u"text"_s,
-                      u"--system-prompt"_s,
-                      systemPrompt};
+    call.arguments = printArguments(model, systemPrompt);
     call.environment = QProcessEnvironment::systemEnvironment();
     call.input = userText.toUtf8();
     call.timeLimitSeconds = toolLimit(timeoutSeconds);
@@ -251,7 +243,7 @@ QCoro::Task<QString> ClaudeBridge::sendText(APIRoute route, QString system, QStr
     case APIRoute::Kind::openAI: {
         const QString key = m_providers.openAIKey();
         if (key.isEmpty())
-            throw OpenAIAPI::APIError::noKey();
+            throw AIProviderError::noKey(AIProviderError::Provider::openAI);
         const QJsonObject body = OpenAIAPI::chatBody(OpenAIAPI::resolveModel(route.model, false), maxTokens,
                                                      OpenAIAPI::textMessages(system, userText));
         co_return co_await OpenAIAPI::postChat(body, key, timeoutSeconds);
@@ -259,7 +251,7 @@ QCoro::Task<QString> ClaudeBridge::sendText(APIRoute route, QString system, QStr
     case APIRoute::Kind::gemini: {
         const QString key = m_providers.geminiKey();
         if (key.isEmpty())
-            throw GeminiAPI::APIError::noKey();
+            throw AIProviderError::noKey(AIProviderError::Provider::gemini);
         const QJsonObject body =
             GeminiAPI::buildBody(QJsonArray{QJsonObject{{u"text"_s, userText}}}, system, maxTokens);
         co_return co_await GeminiAPI::postGenerate(route.model, body, key, timeoutSeconds);

@@ -18,8 +18,8 @@ class AIConsentStore;
 // the settings give for that very call (the local `claude` tool, Vornelo AI,
 // or the user's own Anthropic, OpenAI or Gemini key) and never retries.
 //
-// Errors: AIConsentError, ClaudeBridgeError, and the provider clients' own
-// APIError types unchanged.
+// Errors: AIConsentError, ClaudeBridgeError, AnthropicAPI::APIError and
+// AIProviderError, unchanged.
 class ClaudeBridge
 {
 public:

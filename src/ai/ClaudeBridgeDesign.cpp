@@ -202,7 +202,7 @@ QCoro::Task<QString> ClaudeBridge::parseWithWorkspaceAPI(QString prompt, QString
     case AIProviderStore::Backend::gemini: {
         const QString key = m_providers.geminiKey();
         if (key.isEmpty())
-            throw GeminiAPI::APIError::noKey();
+            throw AIProviderError::noKey(AIProviderError::Provider::gemini);
         const QJsonArray parts{
             QJsonObject{
                 {u"inline_data"_s, QJsonObject{{u"mime_type"_s, u"image/png"_s}, {u"data"_s, base64}}}},

@@ -1,5 +1,6 @@
 #include "ai/GeminiAPI.h"
 
+#include "ai/AIProviderError.h"
 #include "ai/AIProviderOptions.h"
 #include "ai/ProviderExchange.h"
 #include "ai/Utf8Text.h"
@@ -10,68 +11,11 @@ using namespace Qt::StringLiterals;
 
 namespace GeminiAPI {
 
-APIError::APIError(Kind kind, int status, QString text)
-    : m_kind(kind), m_status(status), m_text(std::move(text))
-{
-    m_what = description().toUtf8();
-}
+namespace {
 
-APIError APIError::http(int status, QString text)
-{
-    return APIError(Kind::http, status, std::move(text));
-}
+constexpr auto gemini = AIProviderError::Provider::gemini;
 
-APIError APIError::malformed(QString text)
-{
-    return APIError(Kind::malformed, 0, std::move(text));
-}
-
-APIError APIError::rateLimited(QString text)
-{
-    return APIError(Kind::rateLimited, 429, std::move(text));
-}
-
-APIError APIError::blocked(QString reason)
-{
-    return APIError(Kind::blocked, 0, std::move(reason));
-}
-
-APIError APIError::noKey()
-{
-    return APIError(Kind::noKey, 0, {});
-}
-
-APIError APIError::timeout()
-{
-    return APIError(Kind::timeout, 0, {});
-}
-
-APIError APIError::truncated()
-{
-    return APIError(Kind::truncated, 0, {});
-}
-
-QString APIError::description() const
-{
-    switch (m_kind) {
-    case Kind::http:
-        return u"Gemini gaf "_s + QString::number(m_status) + u": "_s + m_text.left(300);
-    case Kind::malformed:
-        return u"Gemini gaf onleesbare JSON: "_s + m_text.left(200);
-    case Kind::rateLimited:
-        return u"Gemini rate-limit: "_s + m_text.left(200);
-    case Kind::blocked:
-        return u"Gemini blokkeerde dit verzoek ("_s + m_text + u")."_s;
-    case Kind::noKey:
-        return u"Vul je Gemini API-key in via Instellingen om deze provider te gebruiken."_s;
-    case Kind::timeout:
-        return u"Gemini-verzoek timed out."_s;
-    case Kind::truncated:
-        return u"Gemini stopte voordat het antwoord af was. Probeer het opnieuw."_s;
-    }
-    Q_UNREACHABLE();
-    return {};
-}
+} // namespace
 
 QJsonObject buildBody(const QJsonArray& parts, const std::optional<QString>& system, int maxTokens)
 {
@@ -109,7 +53,7 @@ QCoro::Task<QString> postGenerate(QString model, QJsonObject body, QString key, 
                    QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty() || id.contains(u'/') || id.contains(u'?') ||
         id.contains(u'#') || id.contains(u' '))
-        throw APIError::malformed(u"invalid URL"_s);
+        throw AIProviderError::malformed(gemini, u"invalid URL"_s);
     QNetworkRequest request = ProviderExchange::jsonRequest(url);
     request.setRawHeader("x-goog-api-key", key.toUtf8());
 
@@ -118,10 +62,10 @@ QCoro::Task<QString> postGenerate(QString model, QJsonObject body, QString key, 
         answer = co_await ProviderExchange::post(request, QJsonDocument(body).toJson(QJsonDocument::Compact),
                                                  timeoutSeconds);
     } catch (const ProviderExchange::Timeout&) {
-        throw APIError::timeout();
+        throw AIProviderError::timeout(gemini);
     }
     if (answer.status == 0)
-        throw APIError::malformed(u"not HTTP"_s);
+        throw AIProviderError::malformed(gemini, u"not HTTP"_s);
     co_return parseGenerateResponse(answer.status, answer.body);
 }
 
@@ -129,34 +73,34 @@ QString parseGenerateResponse(int status, const QByteArray& data)
 {
     const QString text = Utf8Text::decode(data);
     if (status == 429)
-        throw APIError::rateLimited(text);
+        throw AIProviderError::rateLimited(gemini, text);
     if (status >= 400)
-        throw APIError::http(status, text);
+        throw AIProviderError::http(gemini, status, text);
 
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(data, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        throw APIError::malformed(text);
+        throw AIProviderError::malformed(gemini, text);
     const QJsonObject object = document.object();
 
     const QJsonValue errorObject = object.value(u"error"_s);
     if (errorObject.isObject() && errorObject.toObject().value(u"message"_s).isString())
-        throw APIError::http(status, errorObject.toObject().value(u"message"_s).toString());
+        throw AIProviderError::http(gemini, status, errorObject.toObject().value(u"message"_s).toString());
     const QJsonValue feedback = object.value(u"promptFeedback"_s);
     if (feedback.isObject() && feedback.toObject().value(u"blockReason"_s).isString())
-        throw APIError::blocked(feedback.toObject().value(u"blockReason"_s).toString());
+        throw AIProviderError::blocked(gemini, feedback.toObject().value(u"blockReason"_s).toString());
 
     const QJsonValue candidates = object.value(u"candidates"_s);
     if (!candidates.isArray() || candidates.toArray().isEmpty())
-        throw APIError::malformed(text);
+        throw AIProviderError::malformed(gemini, text);
     for (const QJsonValue& candidate : candidates.toArray()) {
         if (!candidate.isObject())
-            throw APIError::malformed(text);
+            throw AIProviderError::malformed(gemini, text);
     }
     const QJsonObject first = candidates.toArray().first().toObject();
     const QJsonValue finishReason = first.value(u"finishReason"_s);
     if (finishReason == u"MAX_TOKENS"_s)
-        throw APIError::truncated();
+        throw AIProviderError::truncated(gemini);
 
     const QJsonValue content = first.value(u"content"_s);
     const QJsonValue parts = content.isObject() ? content.toObject().value(u"parts"_s) : QJsonValue();
@@ -165,8 +109,8 @@ QString parseGenerateResponse(int status, const QByteArray& data)
         partsAreObjects = partsAreObjects && part.isObject();
     if (!partsAreObjects) {
         if (finishReason.isString() && finishReason.toString() != u"STOP"_s)
-            throw APIError::blocked(finishReason.toString());
-        throw APIError::malformed(text);
+            throw AIProviderError::blocked(gemini, finishReason.toString());
+        throw AIProviderError::malformed(gemini, text);
     }
 
     QStringList texts;

@@ -1,5 +1,6 @@
 #include "ai/OpenAIAPI.h"
 
+#include "ai/AIProviderError.h"
 #include "ai/AIProviderOptions.h"
 #include "ai/ProviderExchange.h"
 #include "ai/Utf8Text.h"
@@ -10,68 +11,11 @@ using namespace Qt::StringLiterals;
 
 namespace OpenAIAPI {
 
-APIError::APIError(Kind kind, int status, QString text)
-    : m_kind(kind), m_status(status), m_text(std::move(text))
-{
-    m_what = description().toUtf8();
-}
+namespace {
 
-APIError APIError::http(int status, QString text)
-{
-    return APIError(Kind::http, status, std::move(text));
-}
+constexpr auto openAI = AIProviderError::Provider::openAI;
 
-APIError APIError::malformed(QString text)
-{
-    return APIError(Kind::malformed, 0, std::move(text));
-}
-
-APIError APIError::rateLimited(QString text)
-{
-    return APIError(Kind::rateLimited, 429, std::move(text));
-}
-
-APIError APIError::refused(QString text)
-{
-    return APIError(Kind::refused, 0, std::move(text));
-}
-
-APIError APIError::noKey()
-{
-    return APIError(Kind::noKey, 0, {});
-}
-
-APIError APIError::timeout()
-{
-    return APIError(Kind::timeout, 0, {});
-}
-
-APIError APIError::truncated()
-{
-    return APIError(Kind::truncated, 0, {});
-}
-
-QString APIError::description() const
-{
-    switch (m_kind) {
-    case Kind::http:
-        return u"OpenAI API gaf "_s + QString::number(m_status) + u": "_s + m_text.left(300);
-    case Kind::malformed:
-        return u"OpenAI gaf onleesbare JSON: "_s + m_text.left(200);
-    case Kind::rateLimited:
-        return u"OpenAI rate-limit: "_s + m_text.left(200);
-    case Kind::refused:
-        return u"OpenAI weigerde dit verzoek: "_s + m_text.left(200);
-    case Kind::noKey:
-        return u"Vul je OpenAI API-key in via Instellingen om deze provider te gebruiken."_s;
-    case Kind::timeout:
-        return u"OpenAI-verzoek timed out."_s;
-    case Kind::truncated:
-        return u"OpenAI stopte voordat het antwoord af was. Probeer het opnieuw."_s;
-    }
-    Q_UNREACHABLE();
-    return {};
-}
+} // namespace
 
 QJsonArray textMessages(const std::optional<QString>& system, const QString& userText)
 {
@@ -110,7 +54,7 @@ QNetworkRequest chatRequest(const QString& key)
 {
     const QUrl url(ProviderHosts::current().openAI + u"/v1/chat/completions"_s, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
-        throw APIError::malformed(u"invalid URL"_s);
+        throw AIProviderError::malformed(openAI, u"invalid URL"_s);
     QNetworkRequest request = ProviderExchange::jsonRequest(url);
     request.setRawHeader("Authorization", "Bearer " + key.toUtf8());
     return request;
@@ -123,10 +67,10 @@ QCoro::Task<QString> postChat(QJsonObject body, QString key, double timeoutSecon
         answer = co_await ProviderExchange::post(
             chatRequest(key), QJsonDocument(body).toJson(QJsonDocument::Compact), timeoutSeconds);
     } catch (const ProviderExchange::Timeout&) {
-        throw APIError::timeout();
+        throw AIProviderError::timeout(openAI);
     }
     if (answer.status == 0)
-        throw APIError::malformed(u"not HTTP"_s);
+        throw AIProviderError::malformed(openAI, u"not HTTP"_s);
     co_return parseChatResponse(answer.status, answer.body);
 }
 
@@ -134,34 +78,34 @@ QString parseChatResponse(int status, const QByteArray& data)
 {
     const QString text = Utf8Text::decode(data);
     if (status == 429)
-        throw APIError::rateLimited(text);
+        throw AIProviderError::rateLimited(openAI, text);
     if (status >= 400)
-        throw APIError::http(status, text);
+        throw AIProviderError::http(openAI, status, text);
 
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(data, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        throw APIError::malformed(text);
+        throw AIProviderError::malformed(openAI, text);
     const QJsonValue choices = document.object().value(u"choices"_s);
     if (!choices.isArray() || choices.toArray().isEmpty())
-        throw APIError::malformed(text);
+        throw AIProviderError::malformed(openAI, text);
     for (const QJsonValue& choice : choices.toArray()) {
         if (!choice.isObject())
-            throw APIError::malformed(text);
+            throw AIProviderError::malformed(openAI, text);
     }
     const QJsonObject first = choices.toArray().first().toObject();
     const QJsonValue message = first.value(u"message"_s);
     if (!message.isObject())
-        throw APIError::malformed(text);
+        throw AIProviderError::malformed(openAI, text);
 
     const QJsonValue refusal = message.toObject().value(u"refusal"_s);
     if (refusal.isString() && !refusal.toString().isEmpty())
-        throw APIError::refused(refusal.toString());
+        throw AIProviderError::refused(openAI, refusal.toString());
     if (first.value(u"finish_reason"_s) == u"length"_s)
-        throw APIError::truncated();
+        throw AIProviderError::truncated(openAI);
     const QJsonValue content = message.toObject().value(u"content"_s);
     if (!content.isString())
-        throw APIError::malformed(text);
+        throw AIProviderError::malformed(openAI, text);
     return content.toString();
 }
 
@@ -169,7 +113,7 @@ QCoro::Task<QString> messagesWithImage(QString model, std::optional<QString> sys
                                        QString userText, int maxTokens, double timeoutSeconds, QString key)
 {
     if (key.isEmpty())
-        throw APIError::noKey();
+        throw AIProviderError::noKey(openAI);
     const QString dataUrl = u"data:image/png;base64,"_s + QString::fromLatin1(imageData.toBase64());
     QJsonArray messages;
     if (system && !system->isEmpty())

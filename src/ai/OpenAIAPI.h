@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ai/AIProviderError.h"
+
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
@@ -7,49 +9,11 @@
 #include <QNetworkRequest>
 #include <QString>
 
-#include <exception>
 #include <optional>
 
 // The OpenAI chat completions interface with the user's own key; gives the
-// text of the first choice. Its messages are fixed Dutch texts.
+// text of the first choice. It fails with AIProviderError.
 namespace OpenAIAPI {
-
-class APIError : public std::exception
-{
-public:
-    enum class Kind {
-        http,        // an error status other than 429; the text is the whole body
-        malformed,   // no usable first choice
-        rateLimited, // status 429
-        refused,     // the model refused; the text is its refusal
-        noKey,       // no OpenAI key
-        timeout,     // no answer in time
-        truncated,   // "finish_reason" "length"
-    };
-
-    static APIError http(int status, QString text);
-    static APIError malformed(QString text);
-    static APIError rateLimited(QString text);
-    static APIError refused(QString text);
-    static APIError noKey();
-    static APIError timeout();
-    static APIError truncated();
-
-    Kind kind() const { return m_kind; }
-    int status() const { return m_status; }
-    const QString& text() const { return m_text; }
-
-    QString description() const;
-    const char* what() const noexcept override { return m_what.constData(); }
-
-private:
-    APIError(Kind kind, int status, QString text);
-
-    Kind m_kind;
-    int m_status = 0;
-    QString m_text;
-    QByteArray m_what;
-};
 
 // The system message (only for a non-empty system text) and the user message.
 QJsonArray textMessages(const std::optional<QString>& system, const QString& userText);

@@ -3,14 +3,9 @@
 #include "ai/AIConsentStore.h"
 #include "ai/ClaudeBridge.h"
 #include "brief/BriefRules.h"
-#include "records/Clock.h"
-#include "records/DayKey.h"
+#include "brief/DraftRequest.h"
 
-#include <QCoro/QCoroTimer>
 #include <QPointer>
-#include <QTimer>
-
-#include <exception>
 
 BriefSession::BriefSession(AIConsentStore& consent, const ClaudeBridge& bridge, ProjectNames projectNames,
                            Apply apply, Reload reload, QObject* parent)
@@ -58,22 +53,16 @@ QCoro::Task<void> BriefSession::runParse()
     m_parsed.reset();
     emit parsedChanged();
 
-    ClaudeBridge::ParseInput input{m_transcript, m_projectNames ? m_projectNames() : QStringList(),
-                                   DayKey::key(Clock::now(), QTimeZone::systemTimeZone())};
-    std::optional<AIParseResult> answer;
-    QString failure;
-    try {
-        answer = co_await m_bridge.parse(std::move(input));
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
-    }
+    QCoro::Task<AIParseResult> request =
+        m_bridge.parse(draftInput(m_transcript, m_projectNames ? m_projectNames() : QStringList()));
+    DraftReply reply = co_await draftReply(std::move(request));
     if (!alive)
         co_return;
-    if (answer) {
-        m_parsed = std::move(answer);
+    if (reply.answer) {
+        m_parsed = std::move(reply.answer);
         emit parsedChanged();
     } else {
-        m_lastError = failure;
+        m_lastError = reply.failure;
         emit lastErrorChanged();
     }
     setWorking(false);
@@ -98,10 +87,7 @@ QCoro::Task<void> BriefSession::materialize()
         co_await m_reload();
     if (!alive)
         co_return;
-    QTimer pause;
-    pause.setSingleShot(true);
-    pause.start(1000);
-    co_await pause;
+    co_await pauseBeforeClosing();
     if (!alive)
         co_return;
     emit finished();

@@ -3,15 +3,10 @@
 #include "ai/AIConsentStore.h"
 #include "ai/ClaudeBridge.h"
 #include "brief/CaptureRules.h"
-#include "records/Clock.h"
-#include "records/DayKey.h"
+#include "brief/DraftRequest.h"
 #include "text/Loc.h"
 
-#include <QCoro/QCoroTimer>
 #include <QPointer>
-#include <QTimer>
-
-#include <exception>
 
 CapturePrompt CapturePrompt::typedNotes(const QString& lang)
 {
@@ -91,23 +86,17 @@ QCoro::Task<void> CaptureSession::analyze(QString text)
     setAnalyzeError(std::nullopt);
     setOutcome(std::nullopt);
 
-    ClaudeBridge::ParseInput input{m_prompt.preamble + QStringLiteral("\n\n") + trimmed,
-                                   m_projectNames ? m_projectNames() : QStringList(),
-                                   DayKey::key(Clock::now(), QTimeZone::systemTimeZone())};
-    std::optional<AIParseResult> answer;
-    QString failure;
-    try {
-        answer = co_await m_bridge.parse(std::move(input));
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
-    }
+    QCoro::Task<AIParseResult> request =
+        m_bridge.parse(draftInput(m_prompt.preamble + QStringLiteral("\n\n") + trimmed,
+                                  m_projectNames ? m_projectNames() : QStringList()));
+    DraftReply reply = co_await draftReply(std::move(request));
     if (!alive)
         co_return;
-    if (answer) {
-        m_parsed = std::move(answer);
+    if (reply.answer) {
+        m_parsed = std::move(reply.answer);
         emit parsedChanged();
     } else {
-        setAnalyzeError(failure);
+        setAnalyzeError(reply.failure);
     }
     setAnalyzing(false);
 }
@@ -130,10 +119,7 @@ QCoro::Task<void> CaptureSession::create(AIParseResult answer)
         co_await m_settle(outcome);
     if (!alive)
         co_return;
-    QTimer pause;
-    pause.setSingleShot(true);
-    pause.start(1000);
-    co_await pause;
+    co_await pauseBeforeClosing();
     if (!alive)
         co_return;
     emit finished();

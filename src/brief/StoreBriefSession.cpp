@@ -1,8 +1,8 @@
 #include "brief/StoreBriefSession.h"
 
 #include "accounts/AuthStore.h"
-#include "brief/BriefRules.h"
 #include "brief/BriefSession.h"
+#include "brief/StoreDrafts.h"
 #include "store/AppStore.h"
 
 #include <QPointer>
@@ -12,12 +12,9 @@ namespace {
 QCoro::Task<BriefOutcome> applyToStore(QPointer<AppStore> store, QPointer<AuthStore> auth,
                                        AIParseResult answer)
 {
-    if (!store || !auth)
-        co_return BriefOutcome{};
-    const AIApplyOutcome outcome = co_await store->assistant().applyAIResult(std::move(answer), *auth);
-    co_return BriefOutcome{
-        outcome.summary(),
-        BriefRules::createdSomething(outcome.projectsCreated, outcome.tasksCreated, outcome.minutesLogged)};
+    const CaptureOutcome outcome =
+        co_await StoreDrafts::apply(std::move(store), std::move(auth), std::move(answer));
+    co_return BriefOutcome{outcome.summary, outcome.created};
 }
 
 QCoro::Task<void> reloadStore(QPointer<AppStore> store, QPointer<AuthStore> auth)
@@ -33,18 +30,10 @@ BriefSession* storeBriefSession(AppStore& store, AuthStore& auth, AIConsentStore
 {
     const QPointer<AppStore> heldStore(&store);
     const QPointer<AuthStore> heldAuth(&auth);
-    auto projectNames = [heldStore] {
-        QStringList names;
-        if (heldStore) {
-            for (const Project& project : heldStore->account().projects())
-                names.append(project.name);
-        }
-        return names;
-    };
     auto apply = [heldStore, heldAuth](AIParseResult answer) {
         return applyToStore(heldStore, heldAuth, std::move(answer));
     };
     auto reload = [heldStore, heldAuth] { return reloadStore(heldStore, heldAuth); };
-    return new BriefSession(consent, bridge, std::move(projectNames), std::move(apply), std::move(reload),
-                            parent);
+    return new BriefSession(consent, bridge, StoreDrafts::projectNames(heldStore), std::move(apply),
+                            std::move(reload), parent);
 }

@@ -1,24 +1,12 @@
 #include "brief/StoreCaptureSession.h"
 
 #include "accounts/AuthStore.h"
-#include "brief/BriefRules.h"
+#include "brief/StoreDrafts.h"
 #include "store/AppStore.h"
 
 #include <QPointer>
 
 namespace {
-
-QCoro::Task<CaptureOutcome> applyToStore(QPointer<AppStore> store, QPointer<AuthStore> auth,
-                                         AIParseResult answer)
-{
-    if (!store || !auth)
-        co_return CaptureOutcome{};
-    const AIApplyOutcome outcome = co_await store->assistant().applyAIResult(std::move(answer), *auth);
-    co_return CaptureOutcome{
-        outcome.summary(),
-        BriefRules::createdSomething(outcome.projectsCreated, outcome.tasksCreated, outcome.minutesLogged),
-        outcome.focusProjectId, outcome.focusTaskId};
-}
 
 QCoro::Task<void> reloadAndSelect(QPointer<AppStore> store, QPointer<AuthStore> auth, CaptureOutcome outcome)
 {
@@ -40,20 +28,12 @@ CaptureSession* storeCaptureSession(CapturePrompt prompt, AppStore& store, AuthS
 {
     const QPointer<AppStore> heldStore(&store);
     const QPointer<AuthStore> heldAuth(&auth);
-    auto projectNames = [heldStore] {
-        QStringList names;
-        if (heldStore) {
-            for (const Project& project : heldStore->account().projects())
-                names.append(project.name);
-        }
-        return names;
-    };
     auto apply = [heldStore, heldAuth](AIParseResult answer) {
-        return applyToStore(heldStore, heldAuth, std::move(answer));
+        return StoreDrafts::apply(heldStore, heldAuth, std::move(answer));
     };
     auto settle = [heldStore, heldAuth](CaptureOutcome outcome) {
         return reloadAndSelect(heldStore, heldAuth, std::move(outcome));
     };
-    return new CaptureSession(std::move(prompt), consent, bridge, std::move(projectNames), std::move(apply),
-                              std::move(settle), parent);
+    return new CaptureSession(std::move(prompt), consent, bridge, StoreDrafts::projectNames(heldStore),
+                              std::move(apply), std::move(settle), parent);
 }

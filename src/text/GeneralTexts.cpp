@@ -369,8 +369,14 @@ constexpr TextEntry englishTexts[] = {
     {u"finder.search", u"Search"},
     {u"finder.searchField", u"Search projects and tasks"},
     {u"finder.done", u"Done"},
+    {u"finder.results", u"Results"},
+    {u"finder.searchResults", u"Search results"},
+    {u"finder.typeToSearch", u"Type to search."},
+    {u"finder.noMatches", u"No matches."},
     // The sheets' own titles.
     {u"sheet.editProject", u"Edit project"},
+    // The finder overlay
+    {u"finder.name", u"Finder"},
 };
 
 constexpr TextEntry dutchTexts[] = {
@@ -747,8 +753,14 @@ constexpr TextEntry dutchTexts[] = {
     {u"finder.search", u"Zoeken"},
     {u"finder.searchField", u"Zoek in projecten en taken"},
     {u"finder.done", u"Klaar"},
+    {u"finder.results", u"Resultaten"},
+    {u"finder.searchResults", u"Zoekresultaten"},
+    {u"finder.typeToSearch", u"Typ om te zoeken."},
+    {u"finder.noMatches", u"Geen resultaten."},
     // The sheets' own titles.
     {u"sheet.editProject", u"Project bewerken"},
+    // The finder overlay
+    {u"finder.name", u"Zoeker"},
 };
 
 } // namespace

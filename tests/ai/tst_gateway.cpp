@@ -572,8 +572,8 @@ void GatewayTest::httpTimeouts_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("Vornelo AI") << AIProvider::vorneloAIOnly << u"Vornelo AI request timed out."_s;
     QTest::newRow("own Anthropic key") << AIProvider::anthropicCustom << u"Vornelo AI request timed out."_s;
-    QTest::newRow("own OpenAI key") << AIProvider::openAICustom << u"OpenAI-verzoek timed out."_s;
-    QTest::newRow("own Gemini key") << AIProvider::geminiCustom << u"Gemini-verzoek timed out."_s;
+    QTest::newRow("own OpenAI key") << AIProvider::openAICustom << u"OpenAI request timed out."_s;
+    QTest::newRow("own Gemini key") << AIProvider::geminiCustom << u"Gemini request timed out."_s;
 }
 
 void GatewayTest::httpTimeouts()
@@ -603,11 +603,11 @@ void GatewayTest::refusedKeys_data()
                                << u"Anthropic API (HTTP 401): invalid x-api-key"_s;
     QTest::newRow("OpenAI")
         << AIProvider::openAICustom
-        << u"OpenAI API gaf 401: {\"error\":{\"code\":\"invalid_api_key\",\"message\":\"Incorrect "
+        << u"OpenAI returned 401: {\"error\":{\"code\":\"invalid_api_key\",\"message\":\"Incorrect "
            u"API key provided.\",\"param\":null,\"type\":\"invalid_request_error\"}}"_s;
     QTest::newRow("Gemini")
         << AIProvider::geminiCustom
-        << u"Gemini gaf 400: {\"error\":{\"code\":400,\"message\":\"API key not valid. Please "
+        << u"Gemini returned 400: {\"error\":{\"code\":400,\"message\":\"API key not valid. Please "
            u"pass a valid API key.\",\"status\":\"INVALID_ARGUMENT\"}}"_s;
 }
 
@@ -638,9 +638,9 @@ void GatewayTest::unreadableModelAnswer()
              u"Bad JSON from Claude (no JSON object detected): Sorry, I can only help with time tracking."_s);
 
     m_fake.queue({200, QByteArray("<html>proxy error</html>"), {}, false});
-    const auto broken = AiTest::failure<OpenAIAPI::APIError>(m_bridge->parse(intentInput()));
+    const auto broken = AiTest::failure<AIProviderError>(m_bridge->parse(intentInput()));
     QVERIFY(broken);
-    QCOMPARE(broken->description(), u"OpenAI gaf onleesbare JSON: <html>proxy error</html>"_s);
+    QCOMPARE(broken->description(), u"OpenAI returned unreadable JSON: <html>proxy error</html>"_s);
 }
 
 // --- The design task

@@ -3,6 +3,7 @@
 
 #include "AiTestSupport.h"
 #include "FakeProvider.h"
+#include "ai/AIProviderError.h"
 #include "ai/AnthropicAPI.h"
 #include "ai/GeminiAPI.h"
 #include "ai/MessagesBody.h"
@@ -18,8 +19,6 @@
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(AnthropicAPI::APIError::Kind)
-Q_DECLARE_METATYPE(OpenAIAPI::APIError::Kind)
-Q_DECLARE_METATYPE(GeminiAPI::APIError::Kind)
 
 namespace {
 
@@ -100,6 +99,7 @@ private slots:
     void geminiAnswers_data();
     void geminiAnswers();
     void geminiRequest();
+    void providerErrorsInDutch();
 
 private:
     AiTest::PrivateDefaults m_defaults;
@@ -330,17 +330,16 @@ void ProvidersTest::timeouts()
 
     m_fake.queue(hanging());
     const QJsonObject chat = OpenAIAPI::chatBody(u"gpt-6-luna"_s, 10, OpenAIAPI::textMessages({}, u"Hi"_s));
-    const auto openAI =
-        AiTest::failure<OpenAIAPI::APIError>(OpenAIAPI::postChat(chat, m_fake.openAIKey, 0.4));
+    const auto openAI = AiTest::failure<AIProviderError>(OpenAIAPI::postChat(chat, m_fake.openAIKey, 0.4));
     QVERIFY(openAI);
-    QCOMPARE(openAI->description(), u"OpenAI-verzoek timed out."_s);
+    QCOMPARE(openAI->description(), u"OpenAI request timed out."_s);
 
     m_fake.queue(hanging());
     const QJsonObject generate = GeminiAPI::buildBody(QJsonArray{QJsonObject{{u"text"_s, u"Hi"_s}}}, {}, 10);
-    const auto gemini = AiTest::failure<GeminiAPI::APIError>(
+    const auto gemini = AiTest::failure<AIProviderError>(
         GeminiAPI::postGenerate(u"gemini-3.8-flash"_s, generate, m_fake.geminiKey, 0.4));
     QVERIFY(gemini);
-    QCOMPARE(gemini->description(), u"Gemini-verzoek timed out."_s);
+    QCOMPARE(gemini->description(), u"Gemini request timed out."_s);
 }
 
 // An answer longer than the kept limit ends the exchange with a clear error.
@@ -639,21 +638,21 @@ void ProvidersTest::openAIAnswers_data()
     QTest::newRow("refusal wins over length")
         << 200
         << QByteArray(R"({"choices":[{"message":{"content":"x","refusal":"No."},"finish_reason":"length"}]})")
-        << key << u"OpenAI weigerde dit verzoek: No."_s << true;
+        << key << u"OpenAI refused this request: No."_s << true;
     QTest::newRow("cut off") << 200 << FakeProvider::chatAnswer(u"half"_s, u"length"_s) << key
-                             << u"OpenAI stopte voordat het antwoord af was. Probeer het opnieuw."_s << true;
+                             << u"OpenAI stopped before the answer was finished. Try again."_s << true;
     QTest::newRow("null content")
         << 200 << QByteArray(R"({"choices":[{"message":{"content":null}}]})") << key
-        << u"OpenAI gaf onleesbare JSON: {\"choices\":[{\"message\":{\"content\":null}}]}"_s << true;
+        << u"OpenAI returned unreadable JSON: {\"choices\":[{\"message\":{\"content\":null}}]}"_s << true;
     QTest::newRow("no choices") << 200 << QByteArray(R"({"choices":[]})") << key
-                                << u"OpenAI gaf onleesbare JSON: {\"choices\":[]}"_s << true;
+                                << u"OpenAI returned unreadable JSON: {\"choices\":[]}"_s << true;
     QTest::newRow("rate limit cut to 200")
-        << 429 << longBody << key << u"OpenAI rate-limit: "_s + QString(200, u'x') << true;
+        << 429 << longBody << key << u"OpenAI rate limit: "_s + QString(200, u'x') << true;
     QTest::newRow("server error cut to 300")
-        << 500 << longBody << key << u"OpenAI API gaf 500: "_s + QString(300, u'x') << true;
+        << 500 << longBody << key << u"OpenAI returned 500: "_s + QString(300, u'x') << true;
     QTest::newRow("refused key")
         << 200 << QByteArray() << u"sk-wrong"_s
-        << u"OpenAI API gaf 401: {\"error\":{\"code\":\"invalid_api_key\",\"message\":\"Incorrect API key "
+        << u"OpenAI returned 401: {\"error\":{\"code\":\"invalid_api_key\",\"message\":\"Incorrect API key "
            u"provided.\",\"param\":null,\"type\":\"invalid_request_error\"}}"_s
         << true;
 }
@@ -675,7 +674,7 @@ void ProvidersTest::openAIAnswers()
         QCOMPARE(sent.json(), request);
         return;
     }
-    const auto error = AiTest::failure<OpenAIAPI::APIError>(OpenAIAPI::postChat(request, key, quick));
+    const auto error = AiTest::failure<AIProviderError>(OpenAIAPI::postChat(request, key, quick));
     QVERIFY(error);
     QCOMPARE(error->description(), text);
 }
@@ -698,11 +697,10 @@ void ProvidersTest::openAIPicture()
              u"data:image/png;base64,"_s + QString::fromLatin1(png.toBase64()));
 
     m_fake.reset();
-    const auto error = AiTest::failure<OpenAIAPI::APIError>(
+    const auto error = AiTest::failure<AIProviderError>(
         OpenAIAPI::messagesWithImage(u"opus"_s, {}, png, u"Look"_s, 10, quick, QString()));
     QVERIFY(error);
-    QCOMPARE(error->description(),
-             u"Vul je OpenAI API-key in via Instellingen om deze provider te gebruiken."_s);
+    QCOMPARE(error->description(), u"Enter your OpenAI API key in Settings to use this provider."_s);
     QVERIFY(m_fake.requests().isEmpty());
 }
 
@@ -751,30 +749,31 @@ void ProvidersTest::geminiAnswers_data()
         << key << u"kept"_s << false;
     QTest::newRow("error object with status 200")
         << 200 << QByteArray(R"({"error":{"code":500,"message":"Internal error"}})") << key
-        << u"Gemini gaf 200: Internal error"_s << true;
+        << u"Gemini returned 200: Internal error"_s << true;
     QTest::newRow("prompt blocked")
         << 200
         << QByteArray(
                R"({"promptFeedback":{"blockReason":"PROHIBITED_CONTENT"},"candidates":[{"content":{"parts":[{"text":"x"}]}}]})")
-        << key << u"Gemini blokkeerde dit verzoek (PROHIBITED_CONTENT)."_s << true;
+        << key << u"Gemini blocked this request (PROHIBITED_CONTENT)."_s << true;
     QTest::newRow("safety stop without content")
         << 200 << QByteArray(R"({"candidates":[{"finishReason":"SAFETY"}]})") << key
-        << u"Gemini blokkeerde dit verzoek (SAFETY)."_s << true;
+        << u"Gemini blocked this request (SAFETY)."_s << true;
     QTest::newRow("stop without content")
         << 200 << QByteArray(R"({"candidates":[{"finishReason":"STOP"}]})") << key
-        << u"Gemini gaf onleesbare JSON: {\"candidates\":[{\"finishReason\":\"STOP\"}]}"_s << true;
+        << u"Gemini returned unreadable JSON: {\"candidates\":[{\"finishReason\":\"STOP\"}]}"_s << true;
     QTest::newRow("out of tokens") << 200 << FakeProvider::generateAnswer(u"half"_s, u"MAX_TOKENS"_s) << key
-                                   << u"Gemini stopte voordat het antwoord af was. Probeer het opnieuw."_s
-                                   << true;
+                                   << u"Gemini stopped before the answer was finished. Try again."_s << true;
     QTest::newRow("rate limit")
         << 429 << QByteArray(R"({"error":{"code":429,"status":"RESOURCE_EXHAUSTED"}})") << key
-        << u"Gemini rate-limit: {\"error\":{\"code\":429,\"status\":\"RESOURCE_EXHAUSTED\"}}"_s << true;
-    QTest::newRow("forbidden") << 403 << QByteArray("denied") << key << u"Gemini gaf 403: denied"_s << true;
-    QTest::newRow("refused key") << 200 << QByteArray() << u"wrong"_s
-                                 << u"Gemini gaf 400: {\"error\":{\"code\":400,\"message\":\"API key not "
-                                    u"valid. Please pass a valid API "
-                                    u"key.\",\"status\":\"INVALID_ARGUMENT\"}}"_s
-                                 << true;
+        << u"Gemini rate limit: {\"error\":{\"code\":429,\"status\":\"RESOURCE_EXHAUSTED\"}}"_s << true;
+    QTest::newRow("forbidden") << 403 << QByteArray("denied") << key << u"Gemini returned 403: denied"_s
+                               << true;
+    QTest::newRow("refused key")
+        << 200 << QByteArray() << u"wrong"_s
+        << u"Gemini returned 400: {\"error\":{\"code\":400,\"message\":\"API key not "
+           u"valid. Please pass a valid API "
+           u"key.\",\"status\":\"INVALID_ARGUMENT\"}}"_s
+        << true;
 }
 
 void ProvidersTest::geminiAnswers()
@@ -791,7 +790,7 @@ void ProvidersTest::geminiAnswers()
         return;
     }
     const auto error =
-        AiTest::failure<GeminiAPI::APIError>(GeminiAPI::postGenerate(u"haiku"_s, request, key, quick));
+        AiTest::failure<AIProviderError>(GeminiAPI::postGenerate(u"haiku"_s, request, key, quick));
     QVERIFY(error);
     QCOMPARE(error->description(), text);
 }
@@ -818,11 +817,28 @@ void ProvidersTest::geminiRequest()
 
     // A model id that would change the address is refused before sending.
     m_fake.reset();
-    const auto error = AiTest::failure<GeminiAPI::APIError>(
+    const auto error = AiTest::failure<AIProviderError>(
         GeminiAPI::postGenerate(u"gemini-x y"_s, withSystem, m_fake.geminiKey, quick));
     QVERIFY(error);
-    QCOMPARE(error->description(), u"Gemini gaf onleesbare JSON: invalid URL"_s);
+    QCOMPARE(error->description(), u"Gemini returned unreadable JSON: invalid URL"_s);
     QVERIFY(m_fake.requests().isEmpty());
+}
+
+// The own-key providers' messages follow the interface language.
+void ProvidersTest::providerErrorsInDutch()
+{
+    using Provider = AIProviderError::Provider;
+    Loc::shared().setLang(u"nl"_s);
+    QCOMPARE(AIProviderError::http(Provider::openAI, 500, QString(400, u'x')).description(),
+             u"OpenAI gaf 500: "_s + QString(300, u'x'));
+    QCOMPARE(AIProviderError::rateLimited(Provider::gemini, QString(400, u'x')).description(),
+             u"Gemini rate-limit: "_s + QString(200, u'x'));
+    QCOMPARE(AIProviderError::blocked(Provider::gemini, u"SAFETY"_s).description(),
+             u"Gemini blokkeerde dit verzoek (SAFETY)."_s);
+    QCOMPARE(AIProviderError::noKey(Provider::gemini).description(),
+             u"Vul je Gemini API-key in via Instellingen om deze provider te gebruiken."_s);
+    QCOMPARE(QString::fromUtf8(AIProviderError::truncated(Provider::openAI).what()),
+             u"OpenAI stopte voordat het antwoord af was. Probeer het opnieuw."_s);
 }
 
 QTEST_GUILESS_MAIN(ProvidersTest)

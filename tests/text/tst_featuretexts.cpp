@@ -1,7 +1,10 @@
 #include "text/ComposerFormat.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
+#include "text/ProviderErrorTexts.h"
+#include "text/TaskScreenTexts.h"
 #include "text/TextFill.h"
+#include "text/TimerScreenTexts.h"
 #include "text/TripTexts.h"
 
 #include <QRegularExpression>
@@ -41,6 +44,9 @@ const QHash<QString, FeatureTable>& featureTables()
         {u"authScreen"_s, {&authScreenLocales, &authScreenText}},
         {u"teamInvite"_s, {&teamInviteLocales, &teamInviteText}},
         {u"trips"_s, {&tripLocales, &tripText}},
+        {u"timerScreen"_s, {&timerScreenLocales, &timerScreenText}},
+        {u"taskScreen"_s, {&taskScreenLocales, &taskScreenText}},
+        {u"providerError"_s, {&providerErrorLocales, &providerErrorText}},
     };
     return tables;
 }
@@ -108,6 +114,32 @@ private slots:
                 QVERIFY2(placeholders(texts.value(text.key())) == placeholders(text.value()),
                          qPrintable(where));
             }
+        }
+    }
+
+    // The screens' tables hold English and Dutch: every English text has its
+    // Dutch one, with the same placeholders.
+    void dutchMatchesEnglish_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("timer screens") << "timerScreen";
+        QTest::newRow("task screens") << "taskScreen";
+        QTest::newRow("own-key provider errors") << "providerError";
+    }
+
+    void dutchMatchesEnglish()
+    {
+        QFETCH(QString, table);
+
+        const LanguageTables& tables = featureTable(table).tables();
+        const TextTable english = tables.value(u"en"_s);
+        const TextTable dutch = tables.value(u"nl"_s);
+        QVERIFY(!english.isEmpty());
+        QCOMPARE(dutch.size(), english.size());
+        for (auto text = english.cbegin(); text != english.cend(); ++text) {
+            QVERIFY2(!dutch.value(text.key()).trimmed().isEmpty(), qPrintable(text.key()));
+            QVERIFY2(placeholders(dutch.value(text.key())) == placeholders(text.value()),
+                     qPrintable(text.key()));
         }
     }
 

@@ -2,6 +2,7 @@
 // previous and next buttons driven against vornelo-server.
 #include "TimerTestSupport.h"
 #include "store/StoreFixture.h"
+#include "text/Loc.h"
 #include "timer/CornerSnap.h"
 #include "timer/views/FloatingTimerWindow.h"
 #include "timer/views/FloatingWidget.h"
@@ -9,6 +10,7 @@
 #include "timer/views/StatusOrb.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 
@@ -56,6 +58,7 @@ private slots:
 
     void showsRunningTask_data();
     void showsRunningTask();
+    void showsIdleState_data();
     void showsIdleState();
     void playAndStepMoveTheTimer();
     void stepWithNothingRunningStartsAnEnd_data();
@@ -109,8 +112,22 @@ void FloatingWidgetTest::showsRunningTask()
     QVERIFY(!button(card, u"Start selected task"_s));
 }
 
+void FloatingWidgetTest::showsIdleState_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("idle");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("English") << u"en"_s << u"No timer running"_s << u"Start selected task"_s;
+    QTest::newRow("Dutch") << u"nl"_s << u"Geen timer actief"_s << u"Gekozen taak starten"_s;
+}
+
 void FloatingWidgetTest::showsIdleState()
 {
+    QFETCH(QString, lang);
+    QFETCH(QString, idle);
+    QFETCH(QString, start);
+    Loc::shared().setLang(lang);
+    const auto english = qScopeGuard([] { Loc::shared().setLang(u"en"_s); });
     ManualTime time;
     const std::unique_ptr<TimerStore> timer = time.makeTimer();
     AppStore store;
@@ -120,10 +137,10 @@ void FloatingWidgetTest::showsIdleState()
     FloatingWidget card(store, m_fx.auth(), *timer);
     card.show();
 
-    QVERIFY(shownTexts(card).contains(u"No timer running"_s));
+    QVERIFY(shownTexts(card).contains(idle));
     QVERIFY(!shownTexts(card).contains(u"Prune hedges"_s));
     QVERIFY(!card.findChild<StatusOrb*>()->running());
-    QVERIFY(button(card, u"Start selected task"_s));
+    QVERIFY(button(card, start));
     QVERIFY(!timer->isTicking());
 }
 

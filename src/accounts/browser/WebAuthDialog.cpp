@@ -1,5 +1,7 @@
 #include "accounts/browser/WebAuthDialog.h"
 
+#include "text/Loc.h"
+
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
 #include <QLoggingCategory>
@@ -46,7 +48,7 @@ void WebAuthDialog::registerCallbackScheme()
 
 WebAuthDialog::WebAuthDialog(QWidget* parent) : QDialog(parent), m_view(new QWebEngineView(this))
 {
-    setWindowTitle(tr("Sign in"));
+    setWindowTitle(Loc::text(QStringLiteral("auth.signIn"), Loc::currentCode()));
     resize(520, 680);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -70,7 +70,7 @@ CommandPalette::CommandPalette(AppStore& store, AuthStore& auth, PaletteCommandS
 
     m_results = new PaletteListModel(this);
     m_list = makeResultList(6, this);
-    m_list->setAccessibleName(tr("Results"));
+    m_list->setAccessibleName(Loc::shared().t(QStringLiteral("finder.results")));
     m_list->setUniformItemSizes(true);
     m_list->setModel(m_results);
     m_list->setItemDelegate(new PaletteRowDelegate(m_list));

@@ -1,6 +1,7 @@
 #include "shell/views/FinderOverlay.h"
 
 #include "shell/views/FinderPanel.h"
+#include "text/Loc.h"
 #include "ui/Painting.h"
 
 #include <QApplication>
@@ -22,7 +23,7 @@ constexpr QPointF shadowOffset(0, 12);
 FinderOverlay::FinderOverlay(QWidget* host)
     : QWidget(host), m_previousFocus(QApplication::focusWidget()), m_fade(new QVariantAnimation(this))
 {
-    setAccessibleName(tr("Finder"));
+    setAccessibleName(Loc::text(QStringLiteral("finder.name"), Loc::currentCode()));
     setFocusPolicy(Qt::NoFocus);
     m_fade->setDuration(fadeMilliseconds);
     m_fade->setEasingCurve(QEasingCurve::OutCubic);

@@ -34,7 +34,7 @@ SearchSheet::SearchSheet(AppStore& store, QWidget* parent)
 
     m_results = new SearchListModel(this);
     m_list = makeResultList(8, this);
-    m_list->setAccessibleName(tr("Search results"));
+    m_list->setAccessibleName(Loc::shared().t(QStringLiteral("finder.searchResults")));
     m_list->setModel(m_results);
     m_list->setItemDelegate(new SearchRowDelegate(m_list));
     column->addWidget(m_list, 1);
@@ -66,7 +66,8 @@ void SearchSheet::rebuild()
         hits, [this](const QString& projectId) { return FinderLists::taskCount(m_store, projectId); });
     m_list->setVisible(!hits.isEmpty());
     m_message->setVisible(hits.isEmpty());
-    m_message->setText(query.isEmpty() ? tr("Type to search.") : tr("No matches."));
+    m_message->setText(Loc::shared().t(query.isEmpty() ? QStringLiteral("finder.typeToSearch")
+                                                       : QStringLiteral("finder.noMatches")));
 }
 
 bool SearchSheet::eventFilter(QObject* watched, QEvent* event)

@@ -4,6 +4,9 @@
 #include "tasks/AttachmentEdits.h"
 #include "tasks/TaskFigures.h"
 #include "tasks/views/ViewKit.h"
+#include "text/Loc.h"
+#include "text/TaskScreenTexts.h"
+#include "text/TextFill.h"
 #include "ui/MenuText.h"
 #include "ui/Painting.h"
 #include "ui/PointerCursor.h"
@@ -19,6 +22,11 @@ using namespace SymbolLiterals;
 
 namespace {
 
+QString uiText(const char* key)
+{
+    return taskScreenText(QString::fromLatin1(key), Loc::currentCode());
+}
+
 constexpr qreal avatarSize = 18;
 
 // The borderless "Add member" menu button.
@@ -27,7 +35,7 @@ class AddMemberButton : public QPushButton
 public:
     explicit AddMemberButton(QWidget* parent) : QPushButton(parent)
     {
-        setText(tr("Add member"));
+        setText(uiText("addMember"));
         setAccessibleName(text());
         setFont(Theme::systemFont(12));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -89,8 +97,9 @@ int WrappingHStack::itemCount() const
 AssigneeChip::AssigneeChip(const TaskAssignee& assignee, QWidget* parent)
     : QWidget(parent)
     , m_assignee(assignee)
-    , m_remove(new SymbolButton("xmark.circle.fill"_sym, 11, Theme::textFaint, tr("Remove ") + assignee.email,
-                                this))
+    , m_remove(new SymbolButton(
+          "xmark.circle.fill"_sym, 11, Theme::textFaint,
+          TextFill::braces(uiText("removeAssignee"), {{QStringLiteral("email"), assignee.email}}), this))
 {
     auto* row = ViewKit::row(6, this);
     row->setContentsMargins(8 + int(avatarSize) + 6, 4, 8, 4);
@@ -128,7 +137,7 @@ AssigneesCard::AssigneesCard(InspectorContext context, QWidget* parent)
     auto* content = new QWidget;
     auto* column = ViewKit::column(10, content);
     auto* header = ViewKit::row(8);
-    header->addWidget(ViewKit::sectionTitle(tr("Assignees"), content));
+    header->addWidget(ViewKit::sectionTitle(uiText("assignees"), content));
     header->addStretch(1);
     m_note = ViewKit::label(QString(), 11, QFont::Normal, Theme::textFaint, content);
     header->addWidget(m_note);
@@ -138,8 +147,7 @@ AssigneesCard::AssigneesCard(InspectorContext context, QWidget* parent)
     column->addLayout(header);
     m_chips->setParent(content);
     column->addWidget(m_chips);
-    m_nobody = ViewKit::label(tr("Anyone on the project team can see this task."), 12, QFont::Normal,
-                              Theme::textMuted, content);
+    m_nobody = ViewKit::label(uiText("nobodyAssigned"), 12, QFont::Normal, Theme::textMuted, content);
     column->addWidget(m_nobody);
     setContent(content);
 
@@ -166,22 +174,24 @@ void AssigneesCard::refresh()
     using Side = AssigneeEdits::HeaderSide;
     const Side side =
         AssigneeEdits::headerSide(teamId.has_value(), !available.isEmpty(), !assignees.isEmpty());
-    m_note->setText(side == Side::needsTeam       ? tr("Assign a project to a team first.")
-                    : side == Side::inviteMembers ? tr("Invite team members to assign tasks.")
+    m_note->setText(side == Side::needsTeam       ? uiText("needsTeam")
+                    : side == Side::inviteMembers ? uiText("inviteMembers")
                                                   : QString());
     m_note->setVisible(side == Side::needsTeam || side == Side::inviteMembers);
     m_addButton->setVisible(side == Side::addMenu);
     m_addMenu->clear();
     for (const TeamMember& member : available) {
         const TaskAssignee person{member.user_id, member.email};
-        m_addMenu->addAction(tr("Add ") + menuText(member.email), this, [this, person] {
-            m_context.store.tasks().changeTaskAssignees(
-                m_task.id,
-                [person](QList<TaskAssignee> people) {
-                    return AssigneeEdits::added(std::move(people), person);
-                },
-                m_context.auth);
-        });
+        m_addMenu->addAction(
+            TextFill::braces(uiText("addAssignee"), {{QStringLiteral("email"), menuText(member.email)}}),
+            this, [this, person] {
+                m_context.store.tasks().changeTaskAssignees(
+                    m_task.id,
+                    [person](QList<TaskAssignee> people) {
+                        return AssigneeEdits::added(std::move(people), person);
+                    },
+                    m_context.auth);
+            });
     }
 
     m_chips->clear();

@@ -4,6 +4,8 @@
 #include "store/AppStore.h"
 #include "tasks/WorkTimeline.h"
 #include "tasks/views/ViewKit.h"
+#include "text/Loc.h"
+#include "text/TaskScreenTexts.h"
 #include "ui/Painting.h"
 #include "ui/ThemeFollower.h"
 
@@ -12,6 +14,11 @@
 #include <QPainter>
 
 namespace {
+
+QString uiText(const char* key)
+{
+    return taskScreenText(QString::fromLatin1(key), Loc::currentCode());
+}
 
 // The seven-day bar: a recessed track with one band per entry.
 class TimelineBar : public QWidget
@@ -123,7 +130,7 @@ ConcurrentTimelineCard::ConcurrentTimelineCard(InspectorContext context, QWidget
 {
     auto* content = new QWidget;
     auto* column = ViewKit::column(8, content);
-    column->addWidget(ViewKit::sectionTitle(QStringLiteral("Wie werkte hieraan"), content));
+    column->addWidget(ViewKit::sectionTitle(uiText("whoWorkedOnThis"), content));
     m_rows = ViewKit::column(8);
     column->addLayout(m_rows);
     setContent(content);

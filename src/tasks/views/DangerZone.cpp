@@ -4,17 +4,28 @@
 #include "store/Alive.h"
 #include "store/AppStore.h"
 #include "tasks/views/ViewKit.h"
+#include "text/Loc.h"
+#include "text/TaskScreenTexts.h"
 
 #include <QBoxLayout>
 
 using namespace SymbolLiterals;
 
+namespace {
+
+QString uiText(const char* key)
+{
+    return taskScreenText(QString::fromLatin1(key), Loc::currentCode());
+}
+
+} // namespace
+
 DangerZone::DangerZone(InspectorContext context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
-    , m_delete(new SymbolButton("trash"_sym, 14, Theme::danger, tr("Delete task"), this))
+    , m_delete(new SymbolButton("trash"_sym, 14, Theme::danger, uiText("deleteTask"), this))
 {
-    m_delete->setLabel(tr("Delete task"), Theme::systemFont(13, QFont::Medium));
+    m_delete->setLabel(uiText("deleteTask"), Theme::systemFont(13, QFont::Medium));
     auto* row = ViewKit::row(0, this);
     row->addStretch(1);
     row->addWidget(m_delete);

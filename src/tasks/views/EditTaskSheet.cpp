@@ -7,6 +7,7 @@
 #include "tasks/views/ViewKit.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
+#include "text/TaskScreenTexts.h"
 #include "text/TextFill.h"
 #include "ui/BusySpinner.h"
 #include "ui/ButtonStyles.h"
@@ -27,6 +28,11 @@ using namespace Qt::StringLiterals;
 using namespace SymbolLiterals;
 
 namespace {
+
+QString uiText(const char* key)
+{
+    return taskScreenText(QString::fromLatin1(key), Loc::currentCode());
+}
 
 // A label above its control, 4 apart.
 QWidget* labelled(const QString& caption, QWidget* control)
@@ -70,8 +76,8 @@ protected:
 EditTaskSheet::EditTaskSheet(AppStore& store, AuthStore& auth, TaskItem task, QWidget* parent)
     : QDialog(parent), m_store(store), m_auth(auth), m_task(std::move(task))
 {
-    setWindowTitle(u"Edit task"_s);
-    setAccessibleName(u"Edit task"_s);
+    setWindowTitle(uiText("editTask"));
+    setAccessibleName(uiText("editTask"));
     setModal(true);
     // Wide enough for the priority, rate and due-date controls side by side in the card.
     setFixedWidth(600);
@@ -98,10 +104,10 @@ QWidget* EditTaskSheet::buildHeader()
     auto* mark = new QLabel;
     mark->setPixmap(Symbols::pixmap("doc.text"_sym, 14, Theme::primary(), devicePixelRatioF()));
     row->addWidget(mark);
-    row->addWidget(ViewKit::label(u"Edit task"_s, 14, QFont::DemiBold, Theme::textPrimary));
+    row->addWidget(ViewKit::label(uiText("editTask"), 14, QFont::DemiBold, Theme::textPrimary));
     row->addStretch();
-    m_cancel = ViewKit::ghostButton(u"Cancel"_s);
-    m_cancel->setAccessibleName(u"Cancel"_s);
+    m_cancel = ViewKit::ghostButton(uiText("cancel"));
+    m_cancel->setAccessibleName(uiText("cancel"));
     m_cancel->setAutoDefault(false);
     row->addWidget(m_cancel);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -113,32 +119,34 @@ QWidget* EditTaskSheet::buildForm()
     auto* form = new QWidget;
     QVBoxLayout* fields = ViewKit::column(12, form);
 
-    m_title = textField(QString(), u"Title"_s);
-    fields->addWidget(labelled(u"Title"_s, m_title));
+    m_title = textField(QString(), uiText("title"));
+    fields->addWidget(labelled(uiText("title"), m_title));
 
     m_priority = new QELSegmentedPicker;
-    m_priority->setOptions(QList<std::pair<QString, TaskPriority>>{
-        {u"Low"_s, TaskPriority::low}, {u"Medium"_s, TaskPriority::medium}, {u"High"_s, TaskPriority::high}});
+    m_priority->setOptions(
+        QList<std::pair<QString, TaskPriority>>{{uiText("priorityLow"), TaskPriority::low},
+                                                {uiText("priorityMediumFull"), TaskPriority::medium},
+                                                {uiText("priorityHigh"), TaskPriority::high}});
     m_priority->setFixedWidth(220);
-    m_priority->setAccessibleName(u"Priority"_s);
-    m_dueDate = textField(u"YYYY-MM-DD"_s, u"Due date"_s);
+    m_priority->setAccessibleName(uiText("priority"));
+    m_dueDate = textField(u"YYYY-MM-DD"_s, uiText("dueDateField"));
     m_dueDate->setFixedWidth(140);
     QHBoxLayout* middle = ViewKit::row(10);
-    middle->addWidget(labelled(u"Priority"_s, m_priority));
-    middle->addWidget(labelled(u"Hourly rate"_s, buildRateControl()));
-    middle->addWidget(labelled(u"Due date"_s, m_dueDate));
+    middle->addWidget(labelled(uiText("priority"), m_priority));
+    middle->addWidget(labelled(uiText("hourlyRate"), buildRateControl()));
+    middle->addWidget(labelled(uiText("dueDateField"), m_dueDate));
     middle->addStretch();
     fields->addLayout(middle);
 
     m_error = ViewKit::label(QString(), 11, QFont::Medium, Theme::danger);
     m_error->setWordWrap(true);
-    m_error->setAccessibleName(u"Error"_s);
+    m_error->setAccessibleName(uiText("error"));
     m_error->setVisible(false);
     fields->addWidget(m_error);
 
-    m_save = new QPushButton(u"Save"_s);
+    m_save = new QPushButton(uiText("save"));
     PrimaryButtonStyle::apply(m_save);
-    m_save->setAccessibleName(u"Save"_s);
+    m_save->setAccessibleName(uiText("save"));
     m_save->setAutoDefault(false);
     m_spinner = new BusySpinner(14);
     m_spinner->setVisible(false);
@@ -166,7 +174,7 @@ QWidget* EditTaskSheet::buildRateControl()
     if (Earnings::rateFieldApplies(m_task)) {
         m_rate = new MoneyField(u"0"_s, std::nullopt, MoneyInput::Kind::rate, false);
         m_rate->setFixedWidth(110);
-        m_rate->setAccessibleName(u"Hourly rate"_s);
+        m_rate->setAccessibleName(uiText("hourlyRate"));
         connect(m_rate, &MoneyField::invalidChanged, this, &EditTaskSheet::updateSaveButton);
         connect(m_rate, &MoneyField::submitted, this, &EditTaskSheet::save);
         return m_rate;

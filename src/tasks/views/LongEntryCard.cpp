@@ -6,6 +6,9 @@
 #include "tasks/LongEntries.h"
 #include "tasks/views/ViewKit.h"
 #include "text/Formats.h"
+#include "text/Loc.h"
+#include "text/TaskScreenTexts.h"
+#include "text/TextFill.h"
 #include "ui/SymbolView.h"
 
 #include <QBoxLayout>
@@ -16,6 +19,15 @@
 
 using namespace SymbolLiterals;
 
+namespace {
+
+QString uiText(const char* key)
+{
+    return taskScreenText(QString::fromLatin1(key), Loc::currentCode());
+}
+
+} // namespace
+
 LongEntryCard::LongEntryCard(InspectorContext context, QWidget* parent)
     : Card(nullptr, false, parent), m_context(context)
 {
@@ -23,7 +35,7 @@ LongEntryCard::LongEntryCard(InspectorContext context, QWidget* parent)
     auto* column = ViewKit::column(8, content);
     auto* header = ViewKit::row(6);
     header->addWidget(new SymbolView("exclamationmark.triangle.fill"_sym, 12, Theme::accent, content));
-    header->addWidget(ViewKit::sectionTitle(QStringLiteral("Worth a look"), content));
+    header->addWidget(ViewKit::sectionTitle(uiText("worthALook"), content));
     header->addStretch(1);
     column->addLayout(header);
     m_explanation = ViewKit::label(QString(), 11, QFont::Normal, Theme::textMuted, content);
@@ -54,9 +66,9 @@ void LongEntryCard::refresh()
     if (!found)
         return;
     const double median = found->medianSeconds;
-    m_explanation->setText(QStringLiteral("Median entry on this task is ") +
-                           formatHM(qint64(std::trunc(median))) +
-                           QStringLiteral(". These ran significantly longer:"));
+    m_explanation->setText(
+        TextFill::braces(uiText("longEntriesExplanation"),
+                         {{QStringLiteral("median"), formatHM(qint64(std::trunc(median)))}}));
     QFont mono = Theme::systemFont(12);
     mono.setStyleHint(QFont::Monospace);
     mono.setFamily(QStringLiteral("monospace"));
@@ -68,12 +80,15 @@ void LongEntryCard::refresh()
             ViewKit::label(formatHM(entry.duration_seconds), 12, QFont::Normal, Theme::danger, line);
         duration->setFont(mono);
         row->addWidget(duration);
-        row->addWidget(ViewKit::label(QStringLiteral("(%1x median)").arg(medianMultiple(entry, median)), 10,
-                                      QFont::Normal, Theme::textMuted, line));
+        row->addWidget(ViewKit::label(
+            TextFill::braces(uiText("medianMultiple"),
+                             {{QStringLiteral("times"), QString::number(medianMultiple(entry, median))}}),
+            10, QFont::Normal, Theme::textMuted, line));
         row->addStretch(1);
-        QPushButton* trim = ViewKit::ghostButton(QStringLiteral("Trim to median"), line);
-        trim->setAccessibleName(QStringLiteral("Trim to median: ") + entryShortDayText(entry) + u' ' +
-                                formatHM(entry.duration_seconds));
+        QPushButton* trim = ViewKit::ghostButton(uiText("trimToMedian"), line);
+        trim->setAccessibleName(TextFill::braces(
+            uiText("trimToMedianEntry"),
+            {{QStringLiteral("entry"), entryShortDayText(entry) + u' ' + formatHM(entry.duration_seconds)}}));
         connect(trim, &QPushButton::clicked, this, [this, entry, median] {
             const std::optional<QDateTime> end = trimmedEnd(entry, median);
             const std::optional<QDateTime> start = isoDate(entry.started_at);

@@ -2,6 +2,7 @@
 
 #include "tasks/views/ViewKit.h"
 #include "text/Loc.h"
+#include "text/TaskScreenTexts.h"
 #include "ui/Card.h"
 #include "ui/Painting.h"
 #include "ui/SymbolView.h"
@@ -52,6 +53,11 @@ private:
 
 namespace {
 
+QString uiText(const char* key)
+{
+    return taskScreenText(QString::fromLatin1(key), Loc::currentCode());
+}
+
 struct Example
 {
     SymbolName symbol;
@@ -96,8 +102,8 @@ ProjectEmptyState::ProjectEmptyState(QWidget* parent) : QWidget(parent)
     sub->setWordWrap(true);
     texts->addWidget(sub);
     header->addLayout(texts, 1);
-    m_capture = ViewKit::primaryButton(tr("Capture with AI"), "sparkles"_sym, content);
-    m_capture->setAccessibleName(tr("Capture with AI"));
+    m_capture = ViewKit::primaryButton(uiText("captureWithAI"), "sparkles"_sym, content);
+    m_capture->setAccessibleName(uiText("captureWithAI"));
     m_capture->hide();
     connect(m_capture, &QPushButton::clicked, this, &ProjectEmptyState::captureRequested);
     header->addWidget(m_capture);

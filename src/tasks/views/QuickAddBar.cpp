@@ -6,6 +6,7 @@
 #include "tasks/QuickAdd.h"
 #include "tasks/views/ViewKit.h"
 #include "text/Loc.h"
+#include "text/TaskScreenTexts.h"
 #include "ui/BusySpinner.h"
 #include "ui/Painting.h"
 #include "ui/Theme.h"
@@ -23,6 +24,11 @@ using namespace SymbolLiterals;
 
 namespace {
 
+QString uiText(const char* key)
+{
+    return taskScreenText(QString::fromLatin1(key), Loc::currentCode());
+}
+
 // The estimate: a sparkle and the label on a highlighted capsule.
 class EstimateChip : public QLabel
 {
@@ -31,7 +37,7 @@ public:
     {
         setContentsMargins(8 + 14, 3, 8, 3);
         applyTextStyle(this, Theme::systemFont(10, QFont::DemiBold), Theme::primaryDeep);
-        setToolTip(u"Estimate based on similar past tasks"_s);
+        setToolTip(uiText("estimateHelp"));
         followAppearance(this);
     }
 

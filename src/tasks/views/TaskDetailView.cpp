@@ -13,9 +13,20 @@
 #include "tasks/views/TaskSummary.h"
 #include "tasks/views/TimeEntriesCard.h"
 #include "tasks/views/ViewKit.h"
+#include "text/Loc.h"
+#include "text/TaskScreenTexts.h"
 
 #include <QBoxLayout>
 #include <QScrollBar>
+
+namespace {
+
+QString uiText(const char* key)
+{
+    return taskScreenText(QString::fromLatin1(key), Loc::currentCode());
+}
+
+} // namespace
 
 TaskDetailView::TaskDetailView(AppStore& store, AuthStore& auth, TimerStore& timer, QWidget* parent)
     : QScrollArea(parent), m_store(store), m_auth(auth)
@@ -50,7 +61,7 @@ TaskDetailView::TaskDetailView(AppStore& store, AuthStore& auth, TimerStore& tim
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     page->setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
-    setAccessibleName(tr("Task details"));
+    setAccessibleName(uiText("taskDetails"));
 }
 
 TaskDetailView::~TaskDetailView() = default;

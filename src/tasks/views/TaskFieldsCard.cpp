@@ -8,6 +8,7 @@
 #include "tasks/views/ViewKit.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
+#include "text/TaskScreenTexts.h"
 #include "text/TextFill.h"
 #include "ui/MoneyField.h"
 #include "ui/Painting.h"
@@ -22,6 +23,11 @@
 #include <QPlainTextEdit>
 
 namespace {
+
+QString uiText(const char* key)
+{
+    return taskScreenText(QString::fromLatin1(key), Loc::currentCode());
+}
 
 constexpr int fieldSpacing = 12;
 constexpr int rowSpacing = 10;
@@ -82,17 +88,17 @@ TaskFieldsCard::TaskFieldsCard(InspectorContext context, QWidget* parent)
 {
     auto* content = new QWidget;
     auto* column = ViewKit::column(12, content);
-    column->addWidget(ViewKit::sectionTitle(tr("Details"), content));
+    column->addWidget(ViewKit::sectionTitle(uiText("details"), content));
 
     auto* description = ViewKit::column(4);
     auto* descriptionHead = ViewKit::row(6);
     descriptionHead->addWidget(
-        ViewKit::label(tr("Description"), 12, QFont::Normal, Theme::textMuted, content));
+        ViewKit::label(uiText("description"), 12, QFont::Normal, Theme::textMuted, content));
     descriptionHead->addStretch(1);
     descriptionHead->addWidget(
-        ViewKit::label(tr("Auto-saves"), 11, QFont::Normal, Theme::textFaint, content));
+        ViewKit::label(uiText("autoSaves"), 11, QFont::Normal, Theme::textFaint, content));
     description->addLayout(descriptionHead);
-    m_description->setAccessibleName(tr("Description"));
+    m_description->setAccessibleName(uiText("description"));
     m_description->setFrameShape(QFrame::NoFrame);
     m_description->setFont(Theme::systemFont(13));
     m_description->setTabChangesFocus(true);
@@ -106,20 +112,22 @@ TaskFieldsCard::TaskFieldsCard(InspectorContext context, QWidget* parent)
     description->addWidget(new DescriptionBox(m_description, content));
     column->addLayout(description);
 
-    m_priority->setOptions(QList<std::pair<QString, TaskPriority>>{
-        {tr("Low"), TaskPriority::low}, {tr("Med"), TaskPriority::medium}, {tr("High"), TaskPriority::high}});
+    m_priority->setOptions(
+        QList<std::pair<QString, TaskPriority>>{{uiText("priorityLow"), TaskPriority::low},
+                                                {uiText("priorityMedium"), TaskPriority::medium},
+                                                {uiText("priorityHigh"), TaskPriority::high}});
     m_priority->setMaximumWidth(220);
-    m_priority->setAccessibleName(tr("Priority"));
+    m_priority->setAccessibleName(uiText("priority"));
     m_category->setOptions(
-        QList<std::pair<QString, TaskCategory>>{{tr("Billable"), TaskCategory::billable},
-                                                {tr("Internal"), TaskCategory::internalWork},
-                                                {tr("Admin"), TaskCategory::admin}});
+        QList<std::pair<QString, TaskCategory>>{{uiText("categoryBillable"), TaskCategory::billable},
+                                                {uiText("categoryInternal"), TaskCategory::internalWork},
+                                                {uiText("categoryAdmin"), TaskCategory::admin}});
     m_category->setMaximumWidth(220);
-    m_category->setAccessibleName(tr("Category"));
+    m_category->setAccessibleName(uiText("category"));
     QELTextFieldStyle::apply(m_dueDate);
     m_dueDate->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
     m_dueDate->setMaximumWidth(160);
-    m_dueDate->setAccessibleName(QStringLiteral("Vervaldatum"));
+    m_dueDate->setAccessibleName(uiText("dueDate"));
     m_rate->setMaximumWidth(130);
     m_ownPriceNote->setWordWrap(true);
     m_ownPriceNote->setMaximumWidth(180);
@@ -128,8 +136,8 @@ TaskFieldsCard::TaskFieldsCard(InspectorContext context, QWidget* parent)
     auto* rateStack = ViewKit::column(0, rateHolder);
     rateStack->addWidget(m_rate);
     rateStack->addWidget(m_ownPriceNote);
-    m_row = new FieldsRow({captioned(tr("Priority"), m_priority), captioned(tr("Category"), m_category),
-                           captioned(QStringLiteral("Vervaldatum"), m_dueDate),
+    m_row = new FieldsRow({captioned(uiText("priority"), m_priority),
+                           captioned(uiText("category"), m_category), captioned(uiText("dueDate"), m_dueDate),
                            captioned(QString(), rateHolder, &m_rateCaption)},
                           content);
     column->addWidget(m_row);
@@ -198,7 +206,8 @@ void TaskFieldsCard::showTask(const TaskItem& task)
 
 void TaskFieldsCard::showRateField()
 {
-    m_rateCaption->setText(tr("Rate (") + TaskFigures::currency(m_context.store) + tr("/h)"));
+    m_rateCaption->setText(TextFill::braces(
+        uiText("rateCaption"), {{QStringLiteral("currency"), TaskFigures::currency(m_context.store)}}));
     const bool applies = Earnings::rateFieldApplies(m_task);
     m_rate->setVisible(applies);
     m_ownPriceNote->setVisible(!applies);

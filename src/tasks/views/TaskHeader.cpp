@@ -5,6 +5,9 @@
 #include "tasks/TaskFigures.h"
 #include "tasks/TaskRowData.h"
 #include "tasks/views/ViewKit.h"
+#include "text/Loc.h"
+#include "text/TaskScreenTexts.h"
+#include "text/TextFill.h"
 #include "ui/ThemeFollower.h"
 
 #include <QBoxLayout>
@@ -13,11 +16,20 @@
 
 using namespace SymbolLiterals;
 
+namespace {
+
+QString uiText(const char* key)
+{
+    return taskScreenText(QString::fromLatin1(key), Loc::currentCode());
+}
+
+} // namespace
+
 TaskHeader::TaskHeader(InspectorContext context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
-    , m_back(new SymbolButton("chevron.backward"_sym, 12, Theme::primaryDeep, tr("Back to project"), this))
-    , m_status(new SymbolButton("circle"_sym, 26, Theme::textFaint, tr("Mark done"), this))
+    , m_back(new SymbolButton("chevron.backward"_sym, 12, Theme::primaryDeep, uiText("backToProject"), this))
+    , m_status(new SymbolButton("circle"_sym, 26, Theme::textFaint, uiText("markDone"), this))
     , m_title(new QLineEdit(this))
     , m_project(ViewKit::label(QString(), 11, QFont::DemiBold, Theme::primaryDeep, this))
 {
@@ -30,8 +42,8 @@ TaskHeader::TaskHeader(InspectorContext context, QWidget* parent)
     auto* main = ViewKit::row(12);
     main->addWidget(m_status, 0, Qt::AlignTop);
     auto* texts = ViewKit::column(4);
-    m_title->setPlaceholderText(tr("Title"));
-    m_title->setAccessibleName(tr("Title"));
+    m_title->setPlaceholderText(uiText("title"));
+    m_title->setAccessibleName(uiText("title"));
     m_title->setFrame(false);
     m_title->setFont(Theme::systemFont(22, QFont::DemiBold));
     followAppearance(m_title, [this] {
@@ -72,7 +84,7 @@ void TaskHeader::showTask(const TaskItem& task)
     const bool completed = task.status == TaskStatus::completed;
     m_status->setSymbol(completed ? "checkmark.circle.fill"_sym : "circle"_sym,
                         completed ? Theme::success : Theme::textFaint);
-    m_status->setAccessibleName(completed ? tr("Mark not done") : tr("Mark done"));
+    m_status->setAccessibleName(completed ? uiText("markNotDone") : uiText("markDone"));
     showProject();
 }
 
@@ -80,8 +92,9 @@ void TaskHeader::showProject()
 {
     const Project* project = TaskFigures::projectOf(m_context.store, m_task.project_id);
     const QString name = project ? project->name : QString();
-    m_back->setLabel(tr("Back to ") + name, Theme::systemFont(12, QFont::Medium));
-    m_back->setAccessibleName(tr("Back to ") + name);
+    m_back->setLabel(TextFill::braces(uiText("backTo"), {{QStringLiteral("name"), name}}),
+                     Theme::systemFont(12, QFont::Medium));
+    m_back->setAccessibleName(TextFill::braces(uiText("backTo"), {{QStringLiteral("name"), name}}));
     m_project->setText(name.toUpper());
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/icons/Symbols.h"
 #include "store/AppStore.h"
+#include "text/Loc.h"
+#include "text/TaskScreenTexts.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
@@ -16,6 +18,11 @@
 using namespace SymbolLiterals;
 
 namespace {
+
+QString uiText(const char* key)
+{
+    return taskScreenText(QString::fromLatin1(key), Loc::currentCode());
+}
 
 constexpr int rowSpacing = 8;
 constexpr int pillSpacing = 6;
@@ -90,7 +97,7 @@ TaskListControls::TaskListControls(AppStore& store, QWidget* parent)
                               [this, sort] { m_store.view().setTaskSort(sort); });
     }
     m_sort->setMenu(m_sortMenu);
-    m_sort->setAccessibleName(tr("Sort order"));
+    m_sort->setAccessibleName(uiText("sortOrder"));
     connect(&store.view(), &ViewState::taskFilterChanged, this, &TaskListControls::showStore);
     connect(&store.view(), &ViewState::taskSortChanged, this, &TaskListControls::showStore);
     showStore();

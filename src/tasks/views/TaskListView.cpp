@@ -6,6 +6,8 @@
 #include "tasks/views/TaskRowCard.h"
 #include "tasks/views/TaskRowDelegate.h"
 #include "tasks/views/TaskRowMenu.h"
+#include "text/Loc.h"
+#include "text/TaskScreenTexts.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -44,12 +46,21 @@ bool takesTypedText(const QWidget* widget)
 
 } // namespace
 
+namespace {
+
+QString uiText(const char* key)
+{
+    return taskScreenText(QString::fromLatin1(key), Loc::currentCode());
+}
+
+} // namespace
+
 TaskListView::TaskListView(AppStore& store, AuthStore& auth, TimerStore& timer, QWidget* parent)
     : QListView(parent), m_store(store), m_auth(auth), m_model(new TaskListModel(store, auth, timer, this))
 {
     setModel(m_model);
     setItemDelegate(new TaskRowDelegate(this));
-    setAccessibleName(tr("Tasks"));
+    setAccessibleName(uiText("tasks"));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -349,7 +360,7 @@ void TaskListView::contextMenuEvent(QContextMenuEvent* event)
         return;
     const TaskItem task = taskAt(index);
     QMenu menu(this);
-    menu.setAccessibleName(tr("Task commands"));
+    menu.setAccessibleName(uiText("taskCommands"));
     fillTaskRowMenu(
         menu, task, m_store, m_auth, [this, id = task.id] { m_store.view().setSelectedTaskId(id); },
         [this, task] { emit editRequested(task); });

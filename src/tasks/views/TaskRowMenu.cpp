@@ -4,11 +4,22 @@
 #include "store/AppStore.h"
 #include "tasks/TaskRowData.h"
 #include "text/Loc.h"
+#include "text/TaskScreenTexts.h"
+#include "text/TextFill.h"
 #include "ui/Theme.h"
 
 #include <QMenu>
 
 using namespace SymbolLiterals;
+
+namespace {
+
+QString uiText(const char* key)
+{
+    return taskScreenText(QString::fromLatin1(key), Loc::currentCode());
+}
+
+} // namespace
 
 void fillTaskRowMenu(QMenu& menu, const TaskItem& task, AppStore& store, AuthStore& auth,
                      const std::function<void()>& onSelect, const std::function<void()>& onEdit)
@@ -38,12 +49,13 @@ void fillTaskRowMenu(QMenu& menu, const TaskItem& task, AppStore& store, AuthSto
     const QSet<QString> selection = store.view().selectedTaskIds();
     if (selection.size() > 1 && selection.contains(task.id)) {
         const QStringList ids(selection.cbegin(), selection.cend());
-        menu.addAction(QStringLiteral("Factureer %1 geselecteerde taken").arg(ids.size()),
-                       [&store, ids] { store.billing().openInvoiceComposerForTaskIds(ids); });
+        menu.addAction(
+            TextFill::braces(uiText("invoiceSelected"), {{QStringLiteral("n"), QString::number(ids.size())}}),
+            [&store, ids] { store.billing().openInvoiceComposerForTaskIds(ids); });
     } else {
-        menu.addAction(QStringLiteral("Factureer deze taak"),
+        menu.addAction(uiText("invoiceTask"),
                        [&store, id = task.id] { store.billing().openInvoiceComposerForTaskIds({id}); });
-        menu.addAction(QStringLiteral("Factureer dit project"), [&store, projectId = task.project_id] {
+        menu.addAction(uiText("invoiceProject"), [&store, projectId = task.project_id] {
             store.billing().openInvoiceComposerForProjectIds({projectId});
         });
     }

@@ -5,6 +5,8 @@
 #include "tasks/TaskRowData.h"
 #include "tasks/views/ViewKit.h"
 #include "text/Formats.h"
+#include "text/Loc.h"
+#include "text/TaskScreenTexts.h"
 #include "ui/ThemeFollower.h"
 
 #include <QBoxLayout>
@@ -16,8 +18,15 @@ using namespace SymbolLiterals;
 
 namespace {
 
-const QStringList captions{QStringLiteral("TRACKED"), QStringLiteral("EARNED"), QStringLiteral("BILLING"),
-                           QStringLiteral("ENTRIES")};
+QString uiText(const char* key)
+{
+    return taskScreenText(QString::fromLatin1(key), Loc::currentCode());
+}
+
+QStringList statCaptions()
+{
+    return {uiText("statTracked"), uiText("statEarned"), uiText("statBilling"), uiText("statEntries")};
+}
 
 class VerticalDivider : public QWidget
 {
@@ -38,6 +47,7 @@ TaskSummary::TaskSummary(InspectorContext context, QWidget* parent)
     : QWidget(parent), m_context(context), m_timer(ViewKit::primaryButton(QString(), std::nullopt, this))
 {
     auto* row = ViewKit::row(22, this);
+    const QStringList captions = statCaptions();
     for (qsizetype i = 0; i < captions.size(); ++i) {
         if (i > 0)
             row->addWidget(new VerticalDivider(this));
@@ -82,13 +92,13 @@ void TaskSummary::refresh()
 
     const bool running = showsRunning(m_task);
     m_timer->setVisible(running || m_task.status != TaskStatus::completed);
-    m_timer->setText(running ? tr("Stop timer") : tr("Start timer"));
+    m_timer->setText(running ? uiText("stopTimer") : uiText("startTimer"));
     m_timer->setAccessibleName(m_timer->text());
     m_timer->setIcon(Symbols::icon(running ? "stop.circle.fill"_sym : "play.circle.fill"_sym, Qt::white));
 }
 
 QString TaskSummary::figure(const QString& caption) const
 {
-    const qsizetype index = captions.indexOf(caption);
+    const qsizetype index = statCaptions().indexOf(caption);
     return index < 0 ? QString() : m_values.at(index)->text();
 }

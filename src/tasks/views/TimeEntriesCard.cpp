@@ -13,6 +13,7 @@
 #include "tasks/views/ViewKit.h"
 #include "text/Formats.h"
 #include "text/Loc.h"
+#include "text/TaskScreenTexts.h"
 #include "timer/views/TimeEntryEditor.h"
 #include "ui/Painting.h"
 #include "ui/QELTextFieldStyle.h"
@@ -34,6 +35,11 @@
 using namespace SymbolLiterals;
 
 namespace {
+
+QString uiText(const char* key)
+{
+    return taskScreenText(QString::fromLatin1(key), Loc::currentCode());
+}
 
 constexpr int rowGap = 6;
 
@@ -101,7 +107,7 @@ void TimeEntryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 TimeEntryListView::TimeEntryListView(TimeEntryListModel* model, QWidget* parent) : QListView(parent)
 {
     setModel(model);
-    setAccessibleName(tr("Time entries"));
+    setAccessibleName(uiText("timeEntries"));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -155,7 +161,7 @@ void TimeEntryListView::openMenu(const QModelIndex& index, const QPoint& at)
 {
     const TimeEntry entry = index.data(TimeEntryListModel::EntryRole).value<TimeEntry>();
     QMenu menu(this);
-    menu.setAccessibleName(tr("Time entry commands"));
+    menu.setAccessibleName(uiText("timeEntryCommands"));
     const Loc& loc = Loc::shared();
     menu.addAction(loc.t(QStringLiteral("ctx.edit")), [this, entry] { emit editRequested(entry); });
     menu.addAction(Symbols::icon("trash"_sym, Theme::danger()), loc.t(QStringLiteral("common.delete")),
@@ -169,24 +175,23 @@ TimeEntriesCard::TimeEntriesCard(InspectorContext context, QWidget* parent)
     , m_model(new TimeEntryListModel(context.store, this))
     , m_delegate(new TimeEntryRowDelegate(this))
     , m_minutes(new QLineEdit)
-    , m_log(ViewKit::ghostButton(tr("Log")))
+    , m_log(ViewKit::ghostButton(uiText("log")))
 {
     auto* content = new QWidget;
     auto* column = ViewKit::column(10, content);
     auto* header = ViewKit::row(6);
-    header->addWidget(ViewKit::sectionTitle(tr("Time entries"), content));
+    header->addWidget(ViewKit::sectionTitle(uiText("timeEntries"), content));
     header->addStretch(1);
     QELTextFieldStyle::apply(m_minutes);
-    m_minutes->setPlaceholderText(tr("Add minutes"));
-    m_minutes->setAccessibleName(tr("Add minutes"));
+    m_minutes->setPlaceholderText(uiText("addMinutes"));
+    m_minutes->setAccessibleName(uiText("addMinutes"));
     m_minutes->setFixedWidth(100);
     header->addWidget(m_minutes);
-    m_log->setAccessibleName(tr("Log"));
+    m_log->setAccessibleName(uiText("log"));
     m_log->setEnabled(false);
     header->addWidget(m_log);
     column->addLayout(header);
-    m_empty = ViewKit::label(tr("No time entries yet. Start a timer or use the field above."), 12,
-                             QFont::Normal, Theme::textMuted, content);
+    m_empty = ViewKit::label(uiText("noTimeEntries"), 12, QFont::Normal, Theme::textMuted, content);
     m_empty->setWordWrap(true);
     column->addWidget(m_empty);
     m_list = new TimeEntryListView(m_model, content);
@@ -255,7 +260,7 @@ void TimeEntriesCard::editEntry(const TimeEntry& entry)
     const QDateTime now = Clock::now();
     auto* popover = new QFrame(this, Qt::Popup);
     popover->setAttribute(Qt::WA_DeleteOnClose);
-    popover->setAccessibleName(tr("Edit time entry"));
+    popover->setAccessibleName(uiText("editTimeEntry"));
     auto* layout = new QVBoxLayout(popover);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* editor =

@@ -2,6 +2,8 @@
 
 #include "store/AppStore.h"
 #include "tasks/views/ViewKit.h"
+#include "text/Loc.h"
+#include "text/TaskScreenTexts.h"
 #include "ui/Painting.h"
 #include "ui/PointerCursor.h"
 #include "ui/ThemeFollower.h"
@@ -14,6 +16,11 @@
 using namespace SymbolLiterals;
 
 namespace {
+
+QString uiText(const char* key)
+{
+    return taskScreenText(QString::fromLatin1(key), Loc::currentCode());
+}
 
 constexpr qreal tilePadding = 14;
 constexpr qreal tileSpacing = 8;
@@ -152,20 +159,17 @@ WelcomeScreen::WelcomeScreen(AppStore& store, QWidget* parent) : QWidget(parent)
         tiles->addWidget(tile, 1);
         m_tiles.append(tile);
     };
-    addTile("mic.fill"_sym, tr("Dictate a project"),
-            tr("Tap and tell the AI what you're working on. Projects, tasks, hours all in one go."),
-            Theme::primary, &WelcomeScreen::captureRequested);
-    addTile("doc.append.fill"_sym, tr("Paste a brief"),
-            tr("Drop a client email or Slack thread. The AI extracts the structure."), Theme::accent,
+    addTile("mic.fill"_sym, uiText("dictateProject"), uiText("dictateProjectHelp"), Theme::primary,
+            &WelcomeScreen::captureRequested);
+    addTile("doc.append.fill"_sym, uiText("pasteBrief"), uiText("pasteBriefHelp"), Theme::accent,
             &WelcomeScreen::projectBriefRequested);
-    addTile("calendar"_sym, tr("Import from Calendar"),
-            tr("Pull today's meetings in as billable entries with one click."), Theme::success,
+    addTile("calendar"_sym, uiText("importCalendar"), uiText("importCalendarHelp"), Theme::success,
             &WelcomeScreen::calendarImportRequested);
     m_tiles.at(0)->hide();
     m_tiles.at(2)->hide();
     column->addWidget(m_tileRow);
 
-    m_capture = ViewKit::primaryButton(tr("Capture with AI"), "sparkles"_sym, this);
+    m_capture = ViewKit::primaryButton(uiText("captureWithAI"), "sparkles"_sym, this);
     m_capture->setAccessibleName(m_capture->text());
     connect(m_capture, &QPushButton::clicked, this, &WelcomeScreen::captureRequested);
     column->addWidget(m_capture, 0, Qt::AlignHCenter);
@@ -178,9 +182,8 @@ WelcomeScreen::WelcomeScreen(AppStore& store, QWidget* parent) : QWidget(parent)
 void WelcomeScreen::showStore()
 {
     m_firstRun = m_store.account().projects().isEmpty();
-    m_title->setText(m_firstRun ? tr("Welcome to Vornelo") : tr("Pick a project to dive in"));
-    m_subtitle->setText(m_firstRun ? tr("Three quick ways to fill this dashboard with real work.")
-                                   : tr("Or speak a new one into existence with Capture with AI."));
+    m_title->setText(m_firstRun ? uiText("welcomeTitle") : uiText("pickProjectTitle"));
+    m_subtitle->setText(m_firstRun ? uiText("welcomeSubtitle") : uiText("pickProjectSubtitle"));
     m_tileRow->setVisible(m_firstRun);
     m_capture->setVisible(!m_firstRun && m_captureOffered);
 }

@@ -1,6 +1,8 @@
 #include "timer/views/FloatingTimerWindow.h"
 
 #include "records/UserDefaults.h"
+#include "text/Loc.h"
+#include "text/TimerScreenTexts.h"
 #include "timer/CornerSnap.h"
 #include "timer/PopupPlace.h"
 #include "timer/views/FloatingWidget.h"
@@ -13,12 +15,21 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+namespace {
+
+QString uiText(const char* key)
+{
+    return timerScreenText(QString::fromLatin1(key), Loc::currentCode());
+}
+
+} // namespace
+
 FloatingTimerWindow::FloatingTimerWindow(AppStore& store, AuthStore& auth, TimerStore& timer, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , m_store(store)
     , m_auth(auth)
 {
-    setWindowTitle(tr("Running timer"));
+    setWindowTitle(uiText("runningTimer"));
     setObjectName(QStringLiteral("floating-widget"));
     setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QVBoxLayout(this);

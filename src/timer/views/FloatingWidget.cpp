@@ -3,6 +3,8 @@
 #include "accounts/AuthStore.h"
 #include "store/AppStore.h"
 #include "store/TimerStore.h"
+#include "text/Loc.h"
+#include "text/TimerScreenTexts.h"
 #include "timer/TimerActions.h"
 #include "timer/views/RoundIconButton.h"
 #include "timer/views/StatusOrb.h"
@@ -21,6 +23,11 @@
 using namespace SymbolLiterals;
 
 namespace {
+
+QString uiText(const char* key)
+{
+    return timerScreenText(QString::fromLatin1(key), Loc::currentCode());
+}
 
 constexpr QMargins shadowRoom{12, 8, 12, 16};
 
@@ -47,7 +54,7 @@ FloatingWidget::FloatingWidget(AppStore& store, AuthStore& auth, TimerStore& tim
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(cardRect().marginsAdded(shadowRoom).size());
-    setAccessibleName(tr("Running timer"));
+    setAccessibleName(uiText("runningTimer"));
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(shadowRoom.left() + 10, shadowRoom.top() + 8, shadowRoom.right() + 10,
@@ -64,9 +71,9 @@ FloatingWidget::FloatingWidget(AppStore& store, AuthStore& auth, TimerStore& tim
     idleLines->setSpacing(1);
     idleLines->addStretch();
     QLabel* idleTitle = lineLabel(Theme::systemFont(12, QFont::Medium), Theme::textMuted, idle);
-    idleTitle->setText(tr("No timer running"));
+    idleTitle->setText(uiText("noTimerRunning"));
     QLabel* idleHint = lineLabel(Theme::systemFont(10), Theme::textFaint, idle);
-    idleHint->setText(tr("Use Prev / Next or the switcher to start one"));
+    idleHint->setText(uiText("idleHint"));
     idleLines->addWidget(idleTitle);
     idleLines->addWidget(idleHint);
     idleLines->addStretch();
@@ -82,7 +89,7 @@ FloatingWidget::FloatingWidget(AppStore& store, AuthStore& auth, TimerStore& tim
     QLabel* dot = lineLabel(Theme::systemFont(10), Theme::textFaint, running);
     dot->setText(QStringLiteral("\u00b7"));
     m_elapsed = lineLabel(monospaced(11, QFont::DemiBold), Theme::success, running);
-    m_elapsed->setAccessibleName(tr("Tracked time"));
+    m_elapsed->setAccessibleName(uiText("trackedTime"));
     // Long names give way; the ticking time keeps its room.
     for (QLabel* line : {idleTitle, idleHint, m_title, m_project})
         line->setMinimumWidth(1);
@@ -103,13 +110,14 @@ FloatingWidget::FloatingWidget(AppStore& store, AuthStore& auth, TimerStore& tim
     auto* actions = new QHBoxLayout;
     actions->setSpacing(3);
     using Kind = RoundIconButton::Kind;
-    auto* previous = new RoundIconButton("backward.frame.fill"_sym, tr("Previous task"), Kind::normal, this);
-    m_play = new RoundIconButton("play.fill"_sym, tr("Start selected task"), Kind::prominent, this);
-    auto* next = new RoundIconButton("forward.frame.fill"_sym, tr("Next task"), Kind::normal, this);
-    auto* newTask = new RoundIconButton("plus"_sym, tr("New task"), Kind::normal, this);
-    auto* search = new RoundIconButton("magnifyingglass"_sym, tr("Search tasks"), Kind::normal, this);
-    auto* switcher = new RoundIconButton("list.bullet.rectangle"_sym, tr("Switcher"), Kind::normal, this);
-    auto* hide = new RoundIconButton("xmark"_sym, tr("Hide widget"), Kind::subtle, this);
+    auto* previous =
+        new RoundIconButton("backward.frame.fill"_sym, uiText("previousTask"), Kind::normal, this);
+    m_play = new RoundIconButton("play.fill"_sym, uiText("startSelectedTask"), Kind::prominent, this);
+    auto* next = new RoundIconButton("forward.frame.fill"_sym, uiText("nextTask"), Kind::normal, this);
+    auto* newTask = new RoundIconButton("plus"_sym, uiText("newTask"), Kind::normal, this);
+    auto* search = new RoundIconButton("magnifyingglass"_sym, uiText("searchTasks"), Kind::normal, this);
+    auto* switcher = new RoundIconButton("list.bullet.rectangle"_sym, uiText("switcher"), Kind::normal, this);
+    auto* hide = new RoundIconButton("xmark"_sym, uiText("hideWidget"), Kind::subtle, this);
     for (RoundIconButton* button : {previous, m_play, next, newTask, search, switcher, hide})
         actions->addWidget(button, 0, Qt::AlignVCenter);
     row->addLayout(actions);
@@ -193,7 +201,7 @@ void FloatingWidget::followRunningTask()
     m_orb->setRunning(running.has_value());
     m_content->setCurrentIndex(running ? 1 : 0);
     if (running) {
-        m_play->setSymbol("pause.fill"_sym, tr("Stop timer"));
+        m_play->setSymbol("pause.fill"_sym, uiText("stopTimer"));
         m_title->setText(running->title);
         QString projectName;
         for (const Project& project : m_store.account().projects()) {
@@ -206,7 +214,7 @@ void FloatingWidget::followRunningTask()
         m_project->setVisible(!projectName.isEmpty());
         m_storedSeconds = running->time_spent_seconds;
     } else {
-        m_play->setSymbol("play.fill"_sym, tr("Start selected task"));
+        m_play->setSymbol("play.fill"_sym, uiText("startSelectedTask"));
         m_storedSeconds = 0;
     }
     refreshElapsed();

@@ -6,6 +6,8 @@
 #include "store/AppStore.h"
 #include "store/TimerStore.h"
 #include "text/Formats.h"
+#include "text/Loc.h"
+#include "text/TimerScreenTexts.h"
 #include "timer/MenuBarFigures.h"
 #include "timer/views/TripLiveLine.h"
 #include "ui/BrandMark.h"
@@ -29,6 +31,11 @@
 using namespace SymbolLiterals;
 
 namespace {
+
+QString uiText(const char* key)
+{
+    return timerScreenText(QString::fromLatin1(key), Loc::currentCode());
+}
 
 const QColor runGreen = Theme::rgb({34, 163, 85});
 const QColor accent = Theme::rgb({232, 118, 26});
@@ -135,7 +142,7 @@ MenuBarView::MenuBarView(AppStore& store, AuthStore& auth, TimerStore& timer, QW
 {
     setFixedWidth(320);
     setAutoFillBackground(true);
-    setAccessibleName(tr("Vornelo"));
+    setAccessibleName(uiText("appName"));
     followAppearance(this, [this] {
         QPalette palette = this->palette();
         palette.setColor(QPalette::Window, Theme::surface());
@@ -149,12 +156,13 @@ MenuBarView::MenuBarView(AppStore& store, AuthStore& auth, TimerStore& timer, QW
     header->setContentsMargins(14, 11, 14, 11);
     header->setSpacing(8);
     header->addWidget(new BrandMark(18, false, Qt::white, this));
-    header->addWidget(text(tr("Vornelo"), Theme::systemFont(13, QFont::DemiBold), Theme::textPrimary, this));
+    header->addWidget(
+        text(uiText("appName"), Theme::systemFont(13, QFont::DemiBold), Theme::textPrimary, this));
     header->addStretch();
     auto* dot = new Dot(6, this);
     m_syncDot = dot;
     m_syncLabel = text(QString(), Theme::systemFont(9, QFont::DemiBold), Theme::textMuted, this);
-    m_syncLabel->setAccessibleName(tr("Live sync"));
+    m_syncLabel->setAccessibleName(uiText("liveSync"));
     header->addWidget(dot);
     header->addSpacing(-4);
     header->addWidget(m_syncLabel);
@@ -162,8 +170,7 @@ MenuBarView::MenuBarView(AppStore& store, AuthStore& auth, TimerStore& timer, QW
     column->addWidget(divider(this));
 
     m_states = new QStackedWidget(this);
-    auto* signedOut =
-        text(tr("Sign in from the main window."), Theme::systemFont(12), Theme::textMuted, m_states);
+    auto* signedOut = text(uiText("signInFromMain"), Theme::systemFont(12), Theme::textMuted, m_states);
     signedOut->setContentsMargins(14, 14, 14, 14);
     m_states->addWidget(signedOut);
 
@@ -183,7 +190,7 @@ MenuBarView::MenuBarView(AppStore& store, AuthStore& auth, TimerStore& timer, QW
     auto* pause = new QLabel(idle);
     pause->setPixmap(Symbols::pixmap("pause.fill"_sym, 13, Theme::textMuted(), devicePixelRatioF()));
     idleRow->addWidget(pause);
-    idleRow->addWidget(text(tr("Geen timer actief"), Theme::systemFont(12), Theme::textMuted, idle));
+    idleRow->addWidget(text(uiText("menuIdle"), Theme::systemFont(12), Theme::textMuted, idle));
     idleRow->addStretch();
     m_card->addWidget(idle);
 
@@ -195,7 +202,7 @@ MenuBarView::MenuBarView(AppStore& store, AuthStore& auth, TimerStore& timer, QW
     top->setSpacing(5);
     auto* green = new Dot(7, running);
     green->setColour(runGreen);
-    auto* runningLabel = new QLabel(tr("RUNNING"), running);
+    auto* runningLabel = new QLabel(uiText("runningTag"), running);
     runningLabel->setFont(Theme::systemFont(10, QFont::Bold));
     runningLabel->setStyleSheet(QStringLiteral("color: %1;").arg(runGreen.name()));
     m_runningProject = text(QString(), Theme::systemFont(10), Theme::textMuted, running);
@@ -209,9 +216,9 @@ MenuBarView::MenuBarView(AppStore& store, AuthStore& auth, TimerStore& timer, QW
     QFont clock = Theme::systemFont(24, QFont::Bold);
     clock.setFamilies({QStringLiteral("monospace")});
     m_elapsed = text(QString(), clock, Theme::textPrimary, running);
-    m_elapsed->setAccessibleName(tr("Tracked time"));
-    auto* stop = new QPushButton(tr("Stop"), running);
-    stop->setAccessibleName(tr("Stop"));
+    m_elapsed->setAccessibleName(uiText("trackedTime"));
+    auto* stop = new QPushButton(uiText("stop"), running);
+    stop->setAccessibleName(uiText("stop"));
     stop->setIcon(Symbols::icon("stop.fill"_sym, Qt::white));
     stop->setIconSize(QSize(9, 9));
     stop->setFont(Theme::systemFont(11, QFont::DemiBold));
@@ -235,7 +242,8 @@ MenuBarView::MenuBarView(AppStore& store, AuthStore& auth, TimerStore& timer, QW
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(8);
-    const QStringList titles{tr("TODAY"), tr("EARNED TODAY"), tr("THIS WEEK"), tr("EARNED WEEK")};
+    const QStringList titles{uiText("figureToday"), uiText("figureEarnedToday"), uiText("figureThisWeek"),
+                             uiText("figureEarnedWeek")};
     for (int index = 0; index < titles.size(); ++index) {
         auto* tile = new Tile(9, 0.4, signedIn);
         auto* lines = new QVBoxLayout(tile);
@@ -261,10 +269,10 @@ MenuBarView::MenuBarView(AppStore& store, AuthStore& auth, TimerStore& timer, QW
     auto* actions = new QVBoxLayout;
     actions->setContentsMargins(8, 8, 8, 8);
     actions->setSpacing(1);
-    QPushButton* openMain = actionRow("arrow.up.forward.app"_sym, tr("Open main window"), false, signedIn);
-    QPushButton* showFloating = actionRow("stopwatch"_sym, tr("Show floating widget"), false, signedIn);
-    QPushButton* refreshRow = actionRow("arrow.clockwise"_sym, tr("Refresh now"), false, signedIn);
-    QPushButton* signOut = actionRow("xmark"_sym, tr("Sign out"), true, signedIn);
+    QPushButton* openMain = actionRow("arrow.up.forward.app"_sym, uiText("openMainWindow"), false, signedIn);
+    QPushButton* showFloating = actionRow("stopwatch"_sym, uiText("showFloatingWidget"), false, signedIn);
+    QPushButton* refreshRow = actionRow("arrow.clockwise"_sym, uiText("refreshNow"), false, signedIn);
+    QPushButton* signOut = actionRow("xmark"_sym, uiText("signOut"), true, signedIn);
     actions->addWidget(openMain);
     actions->addWidget(showFloating);
     actions->addWidget(refreshRow);
@@ -337,7 +345,7 @@ void MenuBarView::refresh()
 {
     const bool live = m_store.sync().realtimeConnected();
     static_cast<Dot*>(m_syncDot)->setColour(live ? runGreen : Theme::textMuted.withOpacity(0.5));
-    m_syncLabel->setText(live ? tr("Live") : tr("Poll"));
+    m_syncLabel->setText(live ? uiText("syncLive") : uiText("syncPoll"));
     m_states->setCurrentIndex(m_auth.isSignedIn() ? 1 : 0);
 
     const std::optional<TaskItem> running = m_store.tasks().runningTask();

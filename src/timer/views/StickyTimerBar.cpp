@@ -6,6 +6,7 @@
 #include "store/TimerStore.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
+#include "text/TimerScreenTexts.h"
 #include "ui/PointerCursor.h"
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
@@ -23,6 +24,11 @@
 using namespace SymbolLiterals;
 
 namespace {
+
+QString uiText(const char* key)
+{
+    return timerScreenText(QString::fromLatin1(key), Loc::currentCode());
+}
 
 // The ring with a dot that marks a running timer on the bar.
 class RunningMark : public QWidget
@@ -139,7 +145,7 @@ QLabel* whiteLabel(const QFont& font, int alpha, QWidget* parent)
 StickyTimerBar::StickyTimerBar(AppStore& store, AuthStore& auth, TimerStore& timer, QWidget* parent)
     : QWidget(parent), m_store(store), m_auth(auth), m_timer(timer)
 {
-    setAccessibleName(tr("Running timer"));
+    setAccessibleName(uiText("runningTimer"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 7, 14, 7);
@@ -160,7 +166,7 @@ StickyTimerBar::StickyTimerBar(AppStore& store, AuthStore& auth, TimerStore& tim
     clock.setFamilies({QStringLiteral("monospace")});
     clock.setStyleHint(QFont::Monospace);
     m_elapsed = whiteLabel(clock, 255, this);
-    m_elapsed->setAccessibleName(tr("Tracked time"));
+    m_elapsed->setAccessibleName(uiText("trackedTime"));
     row->addWidget(m_elapsed);
 
     m_stop = new PillButton("stop.fill"_sym, true, this);
@@ -185,13 +191,13 @@ StickyTimerBar::StickyTimerBar(AppStore& store, AuthStore& auth, TimerStore& tim
 void StickyTimerBar::retranslate()
 {
     const QString lang = Loc::currentCode();
-    m_stop->setText(tr("Stop"));
-    m_stop->setAccessibleName(tr("Stop"));
+    m_stop->setText(uiText("stop"));
+    m_stop->setAccessibleName(uiText("stop"));
     m_complete->setText(timerText(QStringLiteral("stopAndComplete"), lang));
     m_complete->setAccessibleName(m_complete->text());
     m_complete->setToolTip(timerText(QStringLiteral("stopAndCompleteHelp"), lang));
-    m_open->setToolTip(tr("Open this task"));
-    m_open->setAccessibleName(tr("Open this task"));
+    m_open->setToolTip(uiText("openThisTask"));
+    m_open->setAccessibleName(uiText("openThisTask"));
     for (QAbstractButton* button : {m_stop, m_complete})
         button->setFixedSize(button->sizeHint());
 }

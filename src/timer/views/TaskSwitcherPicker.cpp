@@ -3,6 +3,9 @@
 #include "accounts/AuthStore.h"
 #include "platform/icons/Symbols.h"
 #include "store/AppStore.h"
+#include "text/Loc.h"
+#include "text/TextFill.h"
+#include "text/TimerScreenTexts.h"
 #include "timer/SwitcherRows.h"
 #include "timer/views/SwitcherDelegate.h"
 #include "ui/PointerCursor.h"
@@ -24,6 +27,11 @@
 using namespace SymbolLiterals;
 
 namespace {
+
+QString uiText(const char* key)
+{
+    return timerScreenText(QString::fromLatin1(key), Loc::currentCode());
+}
 
 QListView* listView(SwitcherListModel* model, QWidget* parent)
 {
@@ -83,7 +91,7 @@ TaskSwitcherPicker::TaskSwitcherPicker(AppStore& store, AuthStore& auth,
     , m_focusSearchOnAppear(focusSearchOnAppear)
 {
     setFixedSize(400, 400);
-    setAccessibleName(tr("Switcher"));
+    setAccessibleName(uiText("switcher"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -97,14 +105,14 @@ TaskSwitcherPicker::TaskSwitcherPicker(AppStore& store, AuthStore& auth,
     m_search = new QLineEdit(bar);
     m_search->setFrame(false);
     m_search->setFont(Theme::systemFont(13));
-    m_search->setPlaceholderText(tr("Search tasks across all projects"));
-    m_search->setAccessibleName(tr("Search tasks"));
+    m_search->setPlaceholderText(uiText("searchAllProjects"));
+    m_search->setAccessibleName(uiText("searchTasks"));
     m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     m_clear = new QToolButton(bar);
     m_clear->setAutoRaise(true);
     m_clear->setIcon(Symbols::icon("xmark.circle.fill"_sym, Theme::textFaint()));
     m_clear->setIconSize(QSize(11, 11));
-    m_clear->setAccessibleName(tr("Clear search"));
+    m_clear->setAccessibleName(uiText("clearSearch"));
     m_clear->setFocusPolicy(Qt::NoFocus);
     pointerCursor(m_clear);
     barRow->addWidget(glass);
@@ -127,10 +135,10 @@ TaskSwitcherPicker::TaskSwitcherPicker(AppStore& store, AuthStore& auth,
     auto* projectColumn = new QVBoxLayout(projectPane);
     projectColumn->setContentsMargins(0, 0, 0, 0);
     projectColumn->setSpacing(0);
-    projectColumn->addWidget(paneHeader(tr("Projects"), projectPane));
+    projectColumn->addWidget(paneHeader(uiText("projects"), projectPane));
     m_projectRows = new SwitcherListModel(this);
     m_projects = listView(m_projectRows, projectPane);
-    m_projects->setAccessibleName(tr("Projects"));
+    m_projects->setAccessibleName(uiText("projects"));
     projectColumn->addWidget(m_projects, 1);
     auto* paneRule = new Ground(Theme::divider, browse);
     paneRule->setFixedWidth(1);
@@ -138,11 +146,11 @@ TaskSwitcherPicker::TaskSwitcherPicker(AppStore& store, AuthStore& auth,
     auto* taskColumn = new QVBoxLayout(taskPane);
     taskColumn->setContentsMargins(0, 0, 0, 0);
     taskColumn->setSpacing(0);
-    taskColumn->addWidget(paneHeader(tr("Tasks"), taskPane));
+    taskColumn->addWidget(paneHeader(uiText("tasks"), taskPane));
     m_taskRows = new SwitcherListModel(this);
     m_tasks = listView(m_taskRows, taskPane);
-    m_tasks->setAccessibleName(tr("Tasks"));
-    m_noTasks = new QLabel(tr("No tasks here."), taskPane);
+    m_tasks->setAccessibleName(uiText("tasks"));
+    m_noTasks = new QLabel(uiText("noTasksHere"), taskPane);
     applyTextStyle(m_noTasks, Theme::systemFont(11), Theme::textMuted);
     m_noTasks->setContentsMargins(10, 10, 10, 10);
     m_noTasks->setAlignment(Qt::AlignTop | Qt::AlignLeft);
@@ -158,7 +166,7 @@ TaskSwitcherPicker::TaskSwitcherPicker(AppStore& store, AuthStore& auth,
     searchColumn->setContentsMargins(0, 6, 0, 6);
     m_resultRows = new SwitcherListModel(this);
     m_results = listView(m_resultRows, search);
-    m_results->setAccessibleName(tr("Search results"));
+    m_results->setAccessibleName(uiText("searchResults"));
     m_noMatch = new QLabel(search);
     applyTextStyle(m_noMatch, Theme::systemFont(12), Theme::textMuted);
     m_noMatch->setTextFormat(Qt::PlainText);
@@ -209,7 +217,7 @@ void TaskSwitcherPicker::rebuild()
         const bool none = m_resultRows->rows().isEmpty();
         m_results->setVisible(!none);
         m_noMatch->setVisible(none);
-        m_noMatch->setText(tr("No tasks match ") + u'"' + query + QStringLiteral("\"."));
+        m_noMatch->setText(TextFill::braces(uiText("noTasksMatch"), {{QStringLiteral("query"), query}}));
         m_modes->setCurrentIndex(1);
         return;
     }

@@ -2,6 +2,9 @@
 
 #include "platform/icons/Symbols.h"
 #include "store/AppStore.h"
+#include "text/Loc.h"
+#include "text/TextFill.h"
+#include "text/TimerScreenTexts.h"
 #include "timer/views/MenuBarView.h"
 #include "ui/Theme.h"
 
@@ -14,11 +17,20 @@
 
 using namespace SymbolLiterals;
 
+namespace {
+
+QString uiText(const char* key)
+{
+    return timerScreenText(QString::fromLatin1(key), Loc::currentCode());
+}
+
+} // namespace
+
 TimerTray::TimerTray(AppStore& store, AuthStore& auth, TimerStore& timer, QObject* parent)
     : QObject(parent), m_store(store)
 {
     m_window = new QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint);
-    m_window->setWindowTitle(tr("Vornelo"));
+    m_window->setWindowTitle(uiText("appName"));
     auto* layout = new QVBoxLayout(m_window);
     layout->setContentsMargins(0, 0, 0, 0);
     m_view = new MenuBarView(store, auth, timer, m_window);
@@ -26,9 +38,9 @@ TimerTray::TimerTray(AppStore& store, AuthStore& auth, TimerStore& timer, QObjec
 
     m_icon = new QSystemTrayIcon(this);
     m_menu = new QMenu();
-    m_menu->addAction(tr("Show timer window"), this, &TimerTray::showWindow);
-    m_menu->addAction(tr("Show floating widget"), this, &TimerTray::showFloatingWidgetRequested);
-    m_menu->addAction(tr("Open main window"), this, &TimerTray::openMainWindowRequested);
+    m_menu->addAction(uiText("showTimerWindow"), this, &TimerTray::showWindow);
+    m_menu->addAction(uiText("showFloatingWidget"), this, &TimerTray::showFloatingWidgetRequested);
+    m_menu->addAction(uiText("openMainWindow"), this, &TimerTray::openMainWindowRequested);
     m_icon->setContextMenu(m_menu);
     connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
@@ -73,5 +85,7 @@ void TimerTray::followRunningTask()
     const std::optional<TaskItem> running = m_store.tasks().runningTask();
     m_running = running.has_value();
     m_icon->setIcon(Symbols::icon("stopwatch"_sym, m_running ? Theme::primary() : Theme::textMuted()));
-    m_icon->setToolTip(m_running ? tr("Vornelo: %1").arg(running->title) : tr("Vornelo: no timer running"));
+    m_icon->setToolTip(
+        m_running ? TextFill::braces(uiText("trayRunning"), {{QStringLiteral("task"), running->title}})
+                  : uiText("trayIdle"));
 }

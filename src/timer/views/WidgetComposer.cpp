@@ -3,6 +3,8 @@
 #include "platform/icons/Symbols.h"
 #include "store/AppStore.h"
 #include "store/TaskBodies.h"
+#include "text/Loc.h"
+#include "text/TimerScreenTexts.h"
 #include "ui/ButtonStyles.h"
 #include "ui/MenuText.h"
 #include "ui/PointerCursor.h"
@@ -28,6 +30,11 @@
 using namespace SymbolLiterals;
 
 namespace {
+
+QString uiText(const char* key)
+{
+    return timerScreenText(QString::fromLatin1(key), Loc::currentCode());
+}
 
 bool isBlankOnly(const QString& text)
 {
@@ -94,7 +101,7 @@ WidgetComposer::WidgetComposer(AppStore& store, AuthStore& auth, std::optional<Q
 {
     setFixedWidth(320);
     setAutoFillBackground(true);
-    setAccessibleName(tr("Quick task"));
+    setAccessibleName(uiText("quickTask"));
     followAppearance(this, [this] {
         QPalette ground = palette();
         ground.setColor(QPalette::Window, Theme::surface());
@@ -108,14 +115,14 @@ WidgetComposer::WidgetComposer(AppStore& store, AuthStore& auth, std::optional<Q
     header->setSpacing(6);
     auto* mark = new QLabel(this);
     mark->setPixmap(Symbols::pixmap("plus.circle.fill"_sym, 14, Theme::primary(), devicePixelRatioF()));
-    auto* heading = new QLabel(tr("Quick task"), this);
+    auto* heading = new QLabel(uiText("quickTask"), this);
     applyTextStyle(heading, Theme::systemFont(13, QFont::DemiBold), Theme::textPrimary);
     auto* close = new QToolButton(this);
     close->setAutoRaise(true);
     close->setIcon(Symbols::icon("xmark"_sym, Theme::textFaint()));
     close->setIconSize(QSize(10, 10));
-    close->setAccessibleName(tr("Close"));
-    close->setToolTip(tr("Close"));
+    close->setAccessibleName(uiText("close"));
+    close->setToolTip(uiText("close"));
     pointerCursor(close);
     header->addWidget(mark);
     header->addWidget(heading);
@@ -123,21 +130,21 @@ WidgetComposer::WidgetComposer(AppStore& store, AuthStore& auth, std::optional<Q
     header->addWidget(close);
     column->addLayout(header);
 
-    column->addWidget(sectionLabel(tr("Project"), this));
+    column->addWidget(sectionLabel(uiText("project"), this));
     m_projectFace = new ProjectFace(this);
-    m_projectFace->setAccessibleName(tr("Project"));
+    m_projectFace->setAccessibleName(uiText("project"));
     column->addWidget(m_projectFace);
 
-    column->addWidget(sectionLabel(tr("Title"), this));
+    column->addWidget(sectionLabel(uiText("title"), this));
     m_title = new QLineEdit(this);
-    m_title->setAccessibleName(tr("Title"));
-    m_title->setPlaceholderText(tr("Type a task and press Enter"));
+    m_title->setAccessibleName(uiText("title"));
+    m_title->setPlaceholderText(uiText("titleHint"));
     QELTextFieldStyle::apply(m_title);
     column->addWidget(m_title);
 
     m_estimate = new QLabel(this);
     applyTextStyle(m_estimate, Theme::systemFont(10, QFont::DemiBold), Theme::primaryDeep);
-    m_estimate->setAccessibleName(tr("Estimate"));
+    m_estimate->setAccessibleName(uiText("estimate"));
     m_estimate->setContentsMargins(8, 3, 8, 3);
     m_estimate->setAutoFillBackground(true);
     followAppearance(m_estimate, [label = m_estimate] {
@@ -149,11 +156,13 @@ WidgetComposer::WidgetComposer(AppStore& store, AuthStore& auth, std::optional<Q
 
     auto* priorityRow = new QHBoxLayout;
     priorityRow->setSpacing(8);
-    priorityRow->addWidget(sectionLabel(tr("Priority"), this));
+    priorityRow->addWidget(sectionLabel(uiText("priority"), this));
     m_priority = new QELSegmentedPicker(this);
-    m_priority->setAccessibleName(tr("Priority"));
-    m_priority->setOptions(QList<std::pair<QString, TaskPriority>>{
-        {tr("Low"), TaskPriority::low}, {tr("Med"), TaskPriority::medium}, {tr("High"), TaskPriority::high}});
+    m_priority->setAccessibleName(uiText("priority"));
+    m_priority->setOptions(
+        QList<std::pair<QString, TaskPriority>>{{uiText("priorityLow"), TaskPriority::low},
+                                                {uiText("priorityMedium"), TaskPriority::medium},
+                                                {uiText("priorityHigh"), TaskPriority::high}});
     m_priority->setSelection(QVariant::fromValue(TaskPriority::medium));
     priorityRow->addWidget(m_priority);
     priorityRow->addStretch();
@@ -161,9 +170,9 @@ WidgetComposer::WidgetComposer(AppStore& store, AuthStore& auth, std::optional<Q
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    m_add = new QPushButton(tr("Add"), this);
+    m_add = new QPushButton(uiText("add"), this);
     GhostButtonStyle::apply(m_add);
-    m_addAndStart = new QPushButton(tr("Add and start"), this);
+    m_addAndStart = new QPushButton(uiText("addAndStart"), this);
     PrimaryButtonStyle::apply(m_addAndStart);
     m_addAndStart->setIcon(Symbols::icon("play.fill"_sym, Qt::white));
     m_addAndStart->setDefault(true);
@@ -205,7 +214,7 @@ QString WidgetComposer::projectName() const
                 return project.name;
         }
     }
-    return tr("Pick a project");
+    return uiText("pickProject");
 }
 
 QString WidgetComposer::estimateText() const
