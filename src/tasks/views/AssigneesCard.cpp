@@ -173,7 +173,7 @@ void AssigneesCard::refresh()
     m_addButton->setVisible(side == Side::addMenu);
     m_addMenu->clear();
     for (const TeamMember& member : available) {
-        const TaskAssignee person{member.user_id, member.email};
+        const TaskAssignee person{*member.user_id, member.email};
         m_addMenu->addAction(tr("Add ") + menuText(member.email), this, [this, person] {
             m_context.store.tasks().changeTaskAssignees(
                 m_task.id,
