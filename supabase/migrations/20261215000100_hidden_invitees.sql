@@ -145,7 +145,7 @@ $$;
 revoke all on function private.membership_as_seen(private.team_members), private.insert_membership(),
     private.update_membership() from public;
 grant execute on function private.membership_as_seen(private.team_members), private.insert_membership(),
-    private.update_membership() to authenticated;
+    private.update_membership() to authenticated, service_role;
 
 create trigger team_members_insert instead of insert on public.team_members
     for each row execute function private.insert_membership();
