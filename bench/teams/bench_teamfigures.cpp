@@ -44,7 +44,7 @@ struct BusyTeam
                 TaskItem task;
                 task.id = QStringLiteral("task-%1-%2").arg(p).arg(t);
                 task.project_id = project.id;
-                task.user_id = members.at(random.bounded(20)).user_id;
+                task.user_id = *members.at(random.bounded(20)).user_id;
                 task.status = random.bounded(50) == 0 ? TaskStatus::inProgress : TaskStatus::notStarted;
                 task.time_spent_seconds = random.bounded(100000);
                 lists.tasksByProject[project.id].append(task);

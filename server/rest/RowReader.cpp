@@ -74,7 +74,7 @@ qint64 RowReader::count(const RowRequest& request)
     SqlParams params(request.userId);
     SelectBuilder builder(m_catalog, params);
     const QString sql = QStringLiteral("SELECT count(*) FROM %1 AS %2 WHERE %3 AND (%4)")
-                            .arg(RowJson::quoted(request.table.name), rowAlias,
+                            .arg(RowRules::source(request.rules, request.table), rowAlias,
                                  builder.condition(request.table, rowAlias, request.query.where),
                                  request.rules.read(rowAlias));
     StatementCache::Lease statement = m_statements.statement(sql);
@@ -89,7 +89,7 @@ HttpResponse RowReader::select(const RowRequest& request)
     window.limit = std::min(request.query.limit.value_or(m_maxRows), m_maxRows);
     SqlParams params(request.userId);
     SelectBuilder builder(m_catalog, params);
-    const QString table = RowJson::quoted(request.table.name);
+    const QString table = RowRules::source(request.rules, request.table);
     const QString filters = builder.condition(request.table, rowAlias, request.query.where);
     const QString order = builder.orderBy(request.table, rowAlias, request.query.order);
     QString readable = request.rules.read(rowAlias);

@@ -202,6 +202,13 @@ QHash<QString, Policy> makePolicies()
     };
     members.check = profiles.check;
     members.accountEmailColumn = QStringLiteral("email");
+    // Until the invitation is accepted, only the invitee sees whose it is:
+    // an invitation by e-mail address never tells the team an account's id.
+    members.hiddenColumns = {QStringLiteral("user_id")};
+    members.revealed = [](const QString& row) {
+        return QStringLiteral("(%1 IS NOT NULL OR %2)")
+            .arg(c(row, "accepted_at"), isCaller(c(row, "user_id")));
+    };
     members.admit = [](const QString& row) {
         return QStringLiteral("%1 IS NULL AND %2")
             .arg(c(row, "accepted_at"), managesRole(c(row, "team_id"), c(row, "role")));
@@ -213,7 +220,9 @@ QHash<QString, Policy> makePolicies()
         const QString managing = QStringLiteral("%1 IS %2 AND %3")
                                      .arg(c(row, "accepted_at"), c(before, "accepted_at"),
                                           managesRole(c(row, "team_id"), c(row, "role")));
-        return QStringLiteral("%1 = %2 AND %3 = %4 AND CASE WHEN %5 THEN %6 ELSE %7 END")
+        // A hidden user reads as null before and after: a write that names
+        // it is refused, whether the id it names is right or not.
+        return QStringLiteral("%1 = %2 AND %3 IS %4 AND CASE WHEN %5 THEN %6 ELSE %7 END")
             .arg(c(row, "team_id"), c(before, "team_id"), c(row, "user_id"), c(before, "user_id"),
                  isCaller(c(before, "user_id")), accepting, managing);
     };
@@ -325,6 +334,27 @@ const Policy* policy(const QString& table)
     return found == policies.end() ? nullptr : &*found;
 }
 
+QString source(const Policy& rules, const TableInfo& table)
+{
+    if (rules.hiddenColumns.isEmpty()) {
+        return quoted(table.name);
+    }
+    static const QString stored = QStringLiteral("s0");
+    QStringList columns;
+    if (!table.isView) {
+        columns.append(QStringLiteral("%1.rowid AS rowid").arg(stored));
+    }
+    for (const ColumnInfo& column : table.columns) {
+        const QString reference = stored + QLatin1Char('.') + quoted(column.name);
+        columns.append(rules.hiddenColumns.contains(column.name)
+                           ? QStringLiteral("CASE WHEN %1 THEN %2 END AS %3")
+                                 .arg(rules.revealed(stored), reference, quoted(column.name))
+                           : reference);
+    }
+    return QStringLiteral("(SELECT %1 FROM %2 AS %3)")
+        .arg(columns.join(QStringLiteral(", ")), quoted(table.name), stored);
+}
+
 QString insertCheck(const Policy& rules, const QString& alias)
 {
     QString check = QLatin1Char('(') + rules.check(alias) + QLatin1Char(')');
@@ -375,9 +405,13 @@ bool ReadCheck::canRead(const QString& userId, const QString& table, const QJson
         return false;
     }
     try {
-        StatementCache::Lease statement = m_statements.statement(
-            QStringLiteral("SELECT 1 FROM (SELECT %1) AS t0 WHERE %2")
-                .arg(columns.join(QStringLiteral(", ")), rules->read(QStringLiteral("t0"))));
+        QString condition = rules->read(QStringLiteral("t0"));
+        if (rules->revealed) {
+            condition += QStringLiteral(" AND ") + rules->revealed(QStringLiteral("t0"));
+        }
+        StatementCache::Lease statement =
+            m_statements.statement(QStringLiteral("SELECT 1 FROM (SELECT %1) AS t0 WHERE %2")
+                                       .arg(columns.join(QStringLiteral(", ")), condition));
         statement->bind(1, userId);
         for (qsizetype i = 0; i < values.size(); ++i) {
             statement->bind(int(i + 2), values.at(i));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Catalog.h"
 #include "StatementCache.h"
 
 #include <QJsonObject>
@@ -19,7 +20,8 @@ class ServerContext;
 namespace RowRules {
 
 // True when the user may read this row of the table, given as the row
-// interface answers it (a deleted row as it was). Unknown tables: false.
+// interface answers it (a deleted row as it was), and no column of it is
+// hidden from the user. Unknown tables: false.
 bool canRead(ServerContext& context, const QString& userId, const QString& table, const QJsonObject& row);
 
 // canRead() with its statements kept prepared, for the many rows of a feed.
@@ -68,9 +70,18 @@ struct Policy
     // The column that shows the e-mail address of the account in user_id: a
     // new row gets it from the account, and no write sets it otherwise.
     QString accountEmailColumn;
+    // Columns that read as null where `revealed` does not hold for the
+    // caller: in answers, filters, orders and the rows a write returns.
+    QStringList hiddenColumns;
+    Condition revealed;
 };
 
 const Policy* policy(const QString& table);
+
+// What the row interface reads the table through, to be named by an alias:
+// the table itself, or its rows with the hidden columns masked for the
+// caller (?1), their rowid kept.
+QString source(const Policy& policy, const TableInfo& table);
 
 // The condition that a newly inserted row must meet.
 QString insertCheck(const Policy& policy, const QString& alias);

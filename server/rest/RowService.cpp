@@ -191,7 +191,7 @@ void RowService::requireChangeAllowed(const RowRequest& request, const Assignmen
     const QString columns = proposedColumns(request.table, values, params, [](const ColumnInfo& column) {
         return written + QLatin1Char('.') + RowJson::quoted(column.name);
     });
-    const QString table = RowJson::quoted(request.table.name);
+    const QString table = RowRules::source(request.rules, request.table);
     const QString sql = QStringLiteral("SELECT 1 FROM (SELECT %1, %2.rowid AS changed_rowid FROM %3 AS %2 "
                                        "WHERE %2.rowid IN (SELECT value FROM json_each(%4))) AS %5 "
                                        "JOIN %3 AS %6 ON %6.rowid = %5.changed_rowid WHERE (%7) IS NOT 1")
@@ -237,7 +237,7 @@ QList<qint64> RowService::matchingRows(const RowRequest& request, const RowRules
     SelectBuilder builder(m_catalog, params);
     const QString sql =
         QStringLiteral("SELECT %1.rowid FROM %2 AS %1 WHERE %3 AND (%4)")
-            .arg(rowAlias, RowJson::quoted(request.table.name),
+            .arg(rowAlias, RowRules::source(request.rules, request.table),
                  builder.condition(request.table, rowAlias, request.query.where), rule(rowAlias));
     StatementCache::Lease statement = m_statements.statement(sql);
     params.bindTo(*statement);
@@ -256,7 +256,7 @@ QByteArray RowService::rowsAsJson(const RowRequest& request, const QList<qint64>
     const QString sql =
         QStringLiteral("SELECT %1 FROM json_each(%2) AS written JOIN %3 AS %4 "
                        "ON %4.rowid = written.value ORDER BY written.key")
-            .arg(object, params.add(rowList(rows)), RowJson::quoted(request.table.name), rowAlias);
+            .arg(object, params.add(rowList(rows)), RowRules::source(request.rules, request.table), rowAlias);
     return m_reader.collect(sql, params);
 }
 

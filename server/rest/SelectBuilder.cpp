@@ -111,7 +111,7 @@ QString SelectBuilder::embed(const TableInfo& parent, const QString& parentAlias
         item.alias.isEmpty() ? QStringLiteral("'%1'").arg(related->name) : m_params.add(item.alias);
     const RowRules::Policy* rules = RowRules::policy(related->name);
     return QStringLiteral("%1, json((SELECT %2 FROM %3 AS %4 WHERE %5 = %6 AND (%7)))")
-        .arg(outputKey, object(*related, alias, item.children), RowJson::quoted(related->name), alias,
+        .arg(outputKey, object(*related, alias, item.children), RowRules::source(*rules, *related), alias,
              columnReference(alias, column(*related, key.referencedColumn)),
              columnReference(parentAlias, column(parent, key.column)), rules->read(alias));
 }

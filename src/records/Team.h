@@ -45,14 +45,17 @@ struct TeamMember
     static constexpr const char* recordName = "TeamMember";
 
     QString team_id;
-    QString user_id;
+    // The member; none on an invitation not accepted yet, which the backend
+    // shows as the invitee's only to the invitee.
+    std::optional<QString> user_id;
     QString email;
     TeamRole role = TeamRole::viewer;
     std::optional<QString> invited_at;
     std::optional<QString> accepted_at;
 
-    // The row has no id of its own: team_id, a colon, user_id.
-    QString id() const { return team_id + u':' + user_id; }
+    // The row has no id of its own: team_id, a colon, and user_id, or the
+    // e-mail address where the user is not shown.
+    QString id() const { return team_id + u':' + user_id.value_or(email); }
 
     static TeamMember fromJson(const Json::Value& json);
     QJsonObject toJson() const;

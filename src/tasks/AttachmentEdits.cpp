@@ -83,6 +83,8 @@ QList<TeamMember> available(const QList<TeamMember>& members, const QList<TaskAs
 {
     QList<TeamMember> open;
     for (const TeamMember& member : members) {
+        if (!member.user_id)
+            continue;
         const bool assigned =
             std::any_of(assignees.cbegin(), assignees.cend(),
                         [&](const TaskAssignee& person) { return person.user_id == member.user_id; });

@@ -38,7 +38,8 @@ QList<TaskAssignee> added(QList<TaskAssignee> assignees, const TaskAssignee& per
 // Without every entry of that user.
 QList<TaskAssignee> removed(QList<TaskAssignee> assignees, const QString& userId);
 
-// The team members not yet assigned (by user id), in the members' order.
+// The team members not yet assigned (by user id), in the members' order;
+// an invitee whose user the backend does not show is not one of them.
 QList<TeamMember> available(const QList<TeamMember>& members, const QList<TaskAssignee>& assignees);
 
 // What the card's header offers on its right.

@@ -34,7 +34,8 @@ struct MemberIndex
     {
         for (qsizetype i = 0; i < lines.size(); ++i) {
             byEmail[lines.at(i).member.email].append(i);
-            byUser[lines.at(i).member.user_id].append(i);
+            if (const std::optional<QString>& user = lines.at(i).member.user_id)
+                byUser[*user].append(i);
         }
     }
 

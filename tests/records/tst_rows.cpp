@@ -150,6 +150,9 @@ private slots:
         row("member with null times", "TeamMember",
             "{'team_id':'t','user_id':'u','email':'e','role':'editor','invited_at':null,'accepted_at':null}",
             "{'email':'e','role':'editor','team_id':'t','user_id':'u'}");
+        row("member pending with its user hidden", "TeamMember",
+            "{'team_id':'t','user_id':null,'email':'e','role':'viewer','accepted_at':null}",
+            "{'email':'e','role':'viewer','team_id':'t'}");
         row("member with null e-mail", "TeamMember",
             "{'team_id':'t','user_id':'u','email':null,'role':'owner'}", "TeamMember.email: null");
         row("member role unknown", "TeamMember", "{'team_id':'t','user_id':'u','email':'e','role':'admin'}",
@@ -313,6 +316,10 @@ private slots:
         QCOMPARE(first.id(), u"t1:u"_s);
         QVERIFY(first.id() != second.id());
         QCOMPARE(TeamMember::fromJson(first.toJson()).id(), first.id());
+        // A pending member whose user is hidden is known by its address.
+        const TeamMember pending =
+            TeamMember::fromJson(json("{'team_id':'t1','user_id':null,'email':'p@x.io','role':'viewer'}"));
+        QCOMPARE(pending.id(), u"t1:p@x.io"_s);
     }
 
     void clientInsertLeavesOutAbsentFields()

@@ -133,12 +133,17 @@ private slots:
                  TeamArea::InviteOutcome::notAllowed);
         QCOMPARE(inviteAs(editor, team.id, third.email, TeamRole::viewer), TeamArea::InviteOutcome::sent);
 
-        // The owner's store sees the invitation the editor made.
+        // The owner's store sees the invitation the editor made, by its
+        // address: whose account it is stays hidden until it is accepted.
         awaitTask(store().account().loadTeams(m_fx.auth()));
-        bool seen = false;
-        for (const TeamMember& member : membersOf(team.id))
-            seen = seen || (member.user_id == third.id && member.role == TeamRole::viewer);
-        QVERIFY(seen);
+        const QList<TeamMember> members = membersOf(team.id);
+        const auto invitation = std::find_if(members.cbegin(), members.cend(), [&](const TeamMember& member) {
+            return member.email == third.email;
+        });
+        QVERIFY(invitation != members.cend());
+        QCOMPARE(invitation->role, TeamRole::viewer);
+        QCOMPARE(invitation->user_id, std::nullopt);
+        QCOMPARE(invitation->id(), team.id + u':' + third.email);
     }
 
     void aFullTeamTakesNoOneMore()

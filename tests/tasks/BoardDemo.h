@@ -55,7 +55,7 @@ inline void fill(AppStore& store)
         QList<Subtask>{{QStringLiteral("S1"), QStringLiteral("Wireframes"), true},
                        {QStringLiteral("S2"), QStringLiteral("Visual design"), false},
                        {QStringLiteral("S3"), QStringLiteral("Review with client"), false}};
-    design.attachments->assignees = QList<TaskAssignee>{{mate.user_id, mate.email}};
+    design.attachments->assignees = QList<TaskAssignee>{{*mate.user_id, mate.email}};
 
     TaskItem running = demoTask(QStringLiteral("t-copy"), QStringLiteral("Write the product copy"), 1);
     running.status = TaskStatus::inProgress;

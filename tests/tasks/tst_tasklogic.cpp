@@ -462,7 +462,10 @@ void TaskLogicTest::assigneeEdits()
     TeamMember b = a;
     b.user_id = u"u4"_s;
     b.email = u"four@x"_s;
-    QCOMPARE(available({a, b}, people), QList<TeamMember>{b});
+    TeamMember hidden = a;
+    hidden.user_id.reset();
+    hidden.email = u"invited@x"_s;
+    QCOMPARE(available({a, b, hidden}, people), QList<TeamMember>{b});
 }
 
 void TaskLogicTest::assigneeHeader_data()

@@ -60,11 +60,13 @@ QString tile(const QWidget& root, const QString& label)
     return found ? found->value() : u"(none)"_s;
 }
 
-TeamMember membershipOf(const TestUser& reader, const QString& teamId, const QString& userId)
+// The membership of `member` as `reader` sees it, found by its address: a
+// pending one does not show whose it is to the team.
+TeamMember membershipOf(const TestUser& reader, const QString& teamId, const TestUser& member)
 {
     const QList<TeamMember> rows = awaitTask(Supabase::shared().select<TeamMember>(
         u"team_members"_s, reader.token,
-        QueryItems{{u"team_id"_s, u"eq."_s + teamId}, {u"user_id"_s, u"eq."_s + userId}}));
+        QueryItems{{u"team_id"_s, u"eq."_s + teamId}, {u"email"_s, u"eq."_s + member.email}}));
     if (rows.size() != 1)
         throw std::runtime_error("no single membership row");
     return rows.first();
@@ -163,7 +165,7 @@ private slots:
         QCOMPARE(view->selectedTeamId(), team.id);
         QTRY_COMPARE(shownIn(*view, m_fx.me().email, u"Status"_s), u"Active"_s);
         QVERIFY(!named<QWidget>(*view, u"Invitations"_s));
-        QVERIFY(membershipOf(owner, team.id, m_fx.me().id).accepted_at.has_value());
+        QVERIFY(membershipOf(owner, team.id, m_fx.me()).accepted_at.has_value());
         const QList<Project>& projects = m_fx.store().account().projects();
         QVERIFY(std::any_of(projects.cbegin(), projects.cend(),
                             [&](const Project& p) { return p.id == shared.id; }));
@@ -182,7 +184,7 @@ private slots:
         QTRY_VERIFY(!named<QWidget>(*view, u"Invitations"_s));
         QVERIFY(m_fx.store().teams().pendingInvitations(m_fx.me().id).isEmpty());
         const QList<TeamMember> left = awaitTask(Supabase::shared().select<TeamMember>(
-            u"team_members"_s, owner.token, QueryItems{{u"user_id"_s, u"eq."_s + m_fx.me().id}}));
+            u"team_members"_s, owner.token, QueryItems{{u"email"_s, u"eq."_s + m_fx.me().email}}));
         QVERIFY(left.isEmpty());
     }
 
@@ -216,9 +218,10 @@ private slots:
         QCOMPARE(view->inviteInfo(), invitee.email + u" is invited to this team."_s);
         QVERIFY(!view->inviteError());
         QVERIFY(named<QLineEdit>(*view, u"Invite by email"_s)->text().isEmpty());
-        const TeamMember pending = membershipOf(m_fx.me(), *view->selectedTeamId(), invitee.id);
+        const TeamMember pending = membershipOf(m_fx.me(), *view->selectedTeamId(), invitee);
         QCOMPARE(pending.role, TeamRole::viewer);
         QVERIFY(!pending.accepted_at);
+        QVERIFY(!pending.user_id);
         QTRY_COMPARE(shownIn(*view, invitee.email, u"Status"_s), u"Invited"_s);
 
         const QList<std::pair<QString, QString>> refusals{
@@ -256,7 +259,7 @@ private slots:
         QCOMPARE(view->inviteError(), u"Only the team owner and editors can invite people."_s);
         QVERIFY(
             awaitTask(Supabase::shared().select<TeamMember>(
-                          u"team_members"_s, owner.token, QueryItems{{u"user_id"_s, u"eq."_s + invitee.id}}))
+                          u"team_members"_s, owner.token, QueryItems{{u"email"_s, u"eq."_s + invitee.email}}))
                 .isEmpty());
 
         TaskPatch rename;

@@ -181,7 +181,7 @@ void AssigneesCard::refresh()
     m_addButton->setVisible(side == Side::addMenu);
     m_addMenu->clear();
     for (const TeamMember& member : available) {
-        const TaskAssignee person{member.user_id, member.email};
+        const TaskAssignee person{*member.user_id, member.email};
         m_addMenu->addAction(
             TextFill::braces(uiText("addAssignee"), {{QStringLiteral("email"), menuText(member.email)}}),
             this, [this, person] {

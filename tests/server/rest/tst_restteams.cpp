@@ -209,9 +209,9 @@ void TestRestTeams::invite()
     if (outcome == QStringLiteral("no_account")) {
         return;
     }
-    const QString invitee = outcome == QStringLiteral("invited") ? m_newcomer.id : m_editor.id;
+    const QString invitee = outcome == QStringLiteral("invited") ? m_newcomer.email : m_editor.email;
     const HttpReply member = m_client->get(
-        QStringLiteral("team_members?select=role&team_id=eq.%1&user_id=eq.%2").arg(m_team, invitee), m_owner);
+        QStringLiteral("team_members?select=role&team_id=eq.%1&email=eq.%2").arg(m_team, invitee), m_owner);
     QCOMPARE(member.row().value(QStringLiteral("role")).toString(),
              outcome == QStringLiteral("invited") ? role : QStringLiteral("editor"));
 }
@@ -253,9 +253,16 @@ void TestRestTeams::invitationIsPendingUntilAccepted()
                                              {QStringLiteral("invitee_email"), invitee.email},
                                              {QStringLiteral("member_role"), QStringLiteral("editor")}});
     QCOMPARE(invited.json().value(QStringLiteral("status")).toString(), QStringLiteral("invited"));
-    const QString ownRow =
-        QStringLiteral("team_members?select=accepted_at&team_id=eq.%1&user_id=eq.%2").arg(m_team, invitee.id);
-    QVERIFY(m_client->get(ownRow, m_owner).row().value(QStringLiteral("accepted_at")).isNull());
+    // The team sees the invitation by its address, not whose account it is.
+    const QString invitationRow =
+        QStringLiteral("team_members?select=user_id,accepted_at&team_id=eq.%1&email=eq.%2")
+            .arg(m_team, invitee.email);
+    const QJsonObject pending = m_client->get(invitationRow, m_owner).row();
+    QVERIFY(pending.contains(QStringLiteral("accepted_at")) &&
+            pending.value(QStringLiteral("accepted_at")).isNull());
+    QVERIFY(pending.contains(QStringLiteral("user_id")) && pending.value(QStringLiteral("user_id")).isNull());
+    QCOMPARE(m_client->get(invitationRow, invitee).row().value(QStringLiteral("user_id")).toString(),
+             invitee.id);
 
     // Pending: the invitation and its team show, nothing else of the team does.
     const auto visible = [&](const QString& path) { return m_client->get(path, invitee).rows().size(); };
@@ -272,7 +279,9 @@ void TestRestTeams::invitationIsPendingUntilAccepted()
              403);
 
     QCOMPARE(m_client->acceptInvitation(m_team, invitee).rows().size(), 1);
-    QVERIFY(!m_client->get(ownRow, m_owner).row().value(QStringLiteral("accepted_at")).isNull());
+    const QJsonObject accepted = m_client->get(invitationRow, m_owner).row();
+    QVERIFY(!accepted.value(QStringLiteral("accepted_at")).isNull());
+    QCOMPARE(accepted.value(QStringLiteral("user_id")).toString(), invitee.id);
     QCOMPARE(visible(QStringLiteral("projects?select=id&id=eq.") + m_teamProject), 1);
     QVERIFY(visible(QStringLiteral("team_members?select=user_id&team_id=eq.") + m_team) > 1);
     // Teammates still see each other only through their memberships.
@@ -433,7 +442,7 @@ void TestRestTeams::memberships_data()
         << "owner" << QByteArray("PATCH") << viewersRow << QByteArray(R"({"user_id":"STRANGER"})") << 403
         << "42501";
     QTest::newRow("owner accepts in the invitee's place")
-        << "owner" << QByteArray("PATCH") << "team_members?team_id=eq.TEAM&user_id=eq.NEWCOMER"
+        << "owner" << QByteArray("PATCH") << "team_members?team_id=eq.TEAM&email=eq.newcomer@example.com"
         << QByteArray(R"({"accepted_at":"NOW"})") << 403 << "42501";
     QTest::newRow("stranger accepts someone else's invitation")
         << "stranger" << QByteArray("PATCH") << "team_members?team_id=eq.TEAM&user_id=eq.NEWCOMER"

@@ -101,11 +101,20 @@ void TestRowRules::canRead_data()
     const QJsonObject studio{{QStringLiteral("id"), team}, {QStringLiteral("owner_id"), owner}};
     QTest::newRow("team, invitee who has not accepted") << "teams" << studio << invitee << true;
     QTest::newRow("team, stranger") << "teams" << studio << stranger << false;
-    const QJsonObject viewersMembership{{QStringLiteral("team_id"), team},
-                                        {QStringLiteral("user_id"), viewer}};
+    const QJsonObject viewersMembership{
+        {QStringLiteral("team_id"), team},
+        {QStringLiteral("user_id"), viewer},
+        {QStringLiteral("accepted_at"), QStringLiteral("2026-01-02T00:00:00Z")}};
     QTest::newRow("membership, teammate") << "team_members" << viewersMembership << editor << true;
     QTest::newRow("membership, invitee who has not accepted")
         << "team_members" << viewersMembership << invitee << false;
+    // A pending membership goes whole to its invitee only: to the team it would name the account.
+    const QJsonObject invitation{{QStringLiteral("team_id"), team},
+                                 {QStringLiteral("user_id"), invitee},
+                                 {QStringLiteral("accepted_at"), QJsonValue::Null}};
+    QTest::newRow("invitation, its invitee") << "team_members" << invitation << invitee << true;
+    QTest::newRow("invitation, team owner") << "team_members" << invitation << owner << false;
+    QTest::newRow("invitation, teammate") << "team_members" << invitation << editor << false;
 
     const QJsonObject ownersProfile{{QStringLiteral("id"), owner},
                                     {QStringLiteral("display_name"), QStringLiteral("O")}};
