@@ -138,8 +138,8 @@ QCoro::Task<void> AccountData::loadTeams(AuthStore& auth)
             QStringLiteral("teams"), *token, allOrderedBy(QStringLiteral("created_at.desc,id.desc")),
             pageSize);
         const QList<TeamMember> members = co_await PagedRead::selectAll<TeamMember>(
-            QStringLiteral("team_members"), *token, allOrderedBy(QStringLiteral("team_id.asc,user_id.asc")),
-            pageSize);
+            QStringLiteral("team_members"), *token,
+            allOrderedBy(QStringLiteral("team_id.asc,user_id.asc,email.asc")), pageSize);
 
         QSet<QString> known;
         for (const Team& team : found)
