@@ -7,6 +7,7 @@
 #include "ui/BusySpinner.h"
 #include "ui/Theme.h"
 
+#include <QBuffer>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPdfDocument>
@@ -17,7 +18,7 @@
 using namespace Qt::StringLiterals;
 
 HTMLInvoicePreview::HTMLInvoicePreview(QWidget* parent, Renderer render)
-    : QWidget(parent), m_render(std::move(render)), m_document(new QPdfDocument(this))
+    : QWidget(parent), m_render(std::move(render))
 {
     const QString lang = Loc::currentCode();
     setAccessibleName(invoiceRenderText(u"invoicePreviewName"_s, lang));
@@ -41,21 +42,10 @@ HTMLInvoicePreview::HTMLInvoicePreview(QWidget* parent, Renderer render)
     column->addWidget(waiting, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
-    m_pdfView = new QPdfView;
-    m_pdfView->setDocument(m_document);
-    m_pdfView->setPageMode(QPdfView::PageMode::MultiPage);
-    m_pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    m_pdfView->setFocusPolicy(Qt::StrongFocus); // scrolled with the keyboard
-    m_pdfView->setAccessibleName(accessibleName());
-    QPalette clear = m_pdfView->palette();
-    clear.setColor(QPalette::Dark, Theme::background());
-    m_pdfView->setPalette(clear);
-
     auto* layers = new QGridLayout(this);
     layers->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedLayout;
     m_stack->addWidget(m_placeholder);
-    m_stack->addWidget(m_pdfView);
     layers->addLayout(m_stack, 0, 0);
     m_smallSpinner = new BusySpinner(14);
     m_smallSpinner->setAccessibleName(invoiceRenderText(u"invoicePreviewBusy"_s, lang));
@@ -67,10 +57,7 @@ HTMLInvoicePreview::HTMLInvoicePreview(QWidget* parent, Renderer render)
     m_smallSpinner->hide();
 }
 
-HTMLInvoicePreview::~HTMLInvoicePreview()
-{
-    m_document->close();
-}
+HTMLInvoicePreview::~HTMLInvoicePreview() = default;
 
 void HTMLInvoicePreview::setInputs(const InvoiceRenderInputs& inputs)
 {
@@ -100,17 +87,43 @@ QCoro::Task<> HTMLInvoicePreview::render(InvoiceRenderInputs inputs, int generat
 
 void HTMLInvoicePreview::display(const std::optional<QByteArray>& pdf)
 {
-    m_document->close();
-    m_buffer.close();
     m_shown = pdf.value_or(QByteArray());
     if (m_shown.isEmpty()) {
         m_stack->setCurrentWidget(m_placeholder);
         return;
     }
-    m_buffer.setData(m_shown);
-    m_buffer.open(QIODevice::ReadOnly);
-    m_document->load(&m_buffer);
-    m_stack->setCurrentWidget(m_pdfView);
+    // Each PDF gets a view of its own: a view whose document is reloaded may keep showing a
+    // page that its renderer drew from the document before, blank, for good.
+    // The document is not the view's child: closing it as the view dies would signal the view.
+    auto* document = new QPdfDocument(this);
+    auto* bytes = new QBuffer(document);
+    bytes->setData(m_shown);
+    bytes->open(QIODevice::ReadOnly);
+    document->load(bytes);
+    QPdfView* view = newPdfView();
+    view->setDocument(document);
+    m_stack->addWidget(view);
+    m_stack->setCurrentWidget(view);
+    if (m_pdfView) {
+        m_stack->removeWidget(m_pdfView);
+        m_pdfView->deleteLater();
+        m_document->deleteLater();
+    }
+    m_pdfView = view;
+    m_document = document;
+}
+
+QPdfView* HTMLInvoicePreview::newPdfView() const
+{
+    auto* view = new QPdfView;
+    view->setPageMode(QPdfView::PageMode::MultiPage);
+    view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    view->setFocusPolicy(Qt::StrongFocus); // scrolled with the keyboard
+    view->setAccessibleName(accessibleName());
+    QPalette clear = view->palette();
+    clear.setColor(QPalette::Dark, Theme::background());
+    view->setPalette(clear);
+    return view;
 }
 
 void HTMLInvoicePreview::updateSpinner()

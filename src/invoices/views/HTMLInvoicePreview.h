@@ -2,7 +2,6 @@
 
 #include "invoices/views/InvoiceRendering.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -49,6 +48,7 @@ signals:
 private:
     QCoro::Task<> render(InvoiceRenderInputs inputs, int generation);
     void display(const std::optional<QByteArray>& pdf);
+    QPdfView* newPdfView() const;
     void updateSpinner();
 
     Renderer m_render;
@@ -57,7 +57,6 @@ private:
     int m_shownGeneration = 0;
     int m_running = 0;
     QByteArray m_shown;
-    QBuffer m_buffer;
     QStackedLayout* m_stack = nullptr;
     QWidget* m_placeholder = nullptr;
     QPdfView* m_pdfView = nullptr;
