@@ -347,8 +347,10 @@ void ComposerState::setVatOverride(bool on)
 
 QCoro::Task<std::optional<QString>> ComposerState::ensureClientId()
 {
-    if (m_fields.selectedClientId)
-        co_return m_fields.selectedClientId;
+    if (m_fields.selectedClientId) {
+        const std::optional<QString> picked = m_fields.selectedClientId;
+        co_return picked;
+    }
     const QString name = trimmedText(m_fields.clientName);
     if (!m_fields.autoSaveClient || name.isEmpty())
         co_return std::nullopt;

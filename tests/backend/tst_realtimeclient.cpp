@@ -60,7 +60,8 @@ QCoro::Task<std::optional<QString>> refreshedToken(std::shared_ptr<RefreshingSes
     if (session->refreshing) {
         while (session->refreshing)
             co_await QCoro::sleepFor(5ms);
-        co_return session->accessToken;
+        const std::optional<QString> token = session->accessToken;
+        co_return token;
     }
     session->refreshing = true;
     try {
@@ -73,7 +74,8 @@ QCoro::Task<std::optional<QString>> refreshedToken(std::shared_ptr<RefreshingSes
         throw;
     }
     session->refreshing = false;
-    co_return session->accessToken;
+    const std::optional<QString> token = session->accessToken;
+    co_return token;
 }
 
 // What the client reported through its callbacks.

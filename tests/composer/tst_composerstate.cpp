@@ -227,7 +227,11 @@ private slots:
         });
         const std::optional<QString> id = awaitTask(state.ensureClientId());
         QVERIFY(id);
-        QCOMPARE(awaitTask(state.ensureClientId()), id);
+        // Asking again answers the stored client and keeps it picked, however often.
+        for (int again = 0; again < 2; ++again) {
+            QCOMPARE(awaitTask(state.ensureClientId()), id);
+            QCOMPARE(state.fields().selectedClientId, id);
+        }
         const QList<AnyRow> rows = awaitTask(
             Supabase::shared().select<AnyRow>(u"clients"_s, m_fx.me().token, {{u"select"_s, u"*"_s}}));
         QCOMPARE(rows.size(), 1);

@@ -34,7 +34,8 @@ public:
         calls.append(u"parse:"_s + userText + u'|' + knownProjects.join(u',') + u'|' + todayISO);
         if (!answer)
             throw std::runtime_error("the model did not answer in time");
-        co_return *answer;
+        const AIParseResult result = *answer;
+        co_return result;
     }
 
     QCoro::Task<QString> parsePlain(QString userText, QString model, double timeoutSeconds,
