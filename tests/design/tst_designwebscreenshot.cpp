@@ -67,9 +67,16 @@ void DesignWebScreenshotTest::picturesAPageThatNeverAnswers()
     HomepageScreenshot::Timing timing;
     timing.loadDeadline = 300ms;
     timing.settle = 0ms;
-    const QImage picture =
-        pictureOf(awaitTask(HomepageScreenshot::screenshotWebpage(QUrl(site.url()), timing)));
-    QCOMPARE(picture.size(), HomepageScreenshot::size());
+    // A busy machine can reach the deadline before the browser has even asked for the page:
+    // then the page was not silent, only unasked, so try again with a longer deadline.
+    while (true) {
+        const QImage picture =
+            pictureOf(awaitTask(HomepageScreenshot::screenshotWebpage(QUrl(site.url()), timing)));
+        QCOMPARE(picture.size(), HomepageScreenshot::size());
+        if (!site.paths.isEmpty() || timing.loadDeadline >= 10s)
+            break;
+        timing.loadDeadline *= 4;
+    }
     QCOMPARE(site.paths, QList<QByteArray>{"/"});
 }
 
