@@ -213,6 +213,10 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
 
 int main(int argc, char** argv)
 {
+    // Qt's own event loop rather than GLib's: GLib wakes itself through an
+    // extra file each time a socket starts or stops waiting to write, which
+    // cost every answer three system calls more.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vornelo-server"));
     if (sodium_init() < 0) {

@@ -6,8 +6,10 @@
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -17,7 +19,7 @@ constexpr qint64 largestBody = 64 * 1024 * 1024;
 // the system's buffers, so a client that sends more than is served gets stopped.
 constexpr qint64 readAhead = 256 * 1024;
 
-QByteArray reasonPhrase(int status)
+QByteArrayView reasonPhrase(int status)
 {
     switch (status) {
     case 200:
@@ -79,30 +81,32 @@ QByteArray reasonPhrase(int status)
 
 QByteArray responseText(const HttpResponse& response, bool close, bool withBody)
 {
+    // Appended piece by piece into one array: joined temporaries cost a
+    // small answer more than its body.
     QByteArray text;
     text.reserve(256 + response.body.size());
-    text += "HTTP/1.1 ";
-    text += QByteArray::number(response.status);
-    text += ' ';
-    text += reasonPhrase(response.status);
-    text += "\r\n";
+    text.append("HTTP/1.1 ");
+    text.append(QByteArray::number(response.status));
+    text.append(' ');
+    text.append(reasonPhrase(response.status));
+    text.append("\r\n");
     bool hasLength = false;
     for (const auto& [name, value] : response.headers) {
-        text += name + ": " + value + "\r\n";
+        text.append(name).append(": ").append(value).append("\r\n");
         hasLength = hasLength || name.compare("Content-Length", Qt::CaseInsensitive) == 0;
     }
     if (!response.body.isEmpty() || response.status != 204) {
-        text += "Content-Type: " + response.contentType + "\r\n";
+        text.append("Content-Type: ").append(response.contentType).append("\r\n");
     }
     if (!hasLength) {
-        text += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        text.append("Content-Length: ").append(QByteArray::number(response.body.size())).append("\r\n");
     }
     if (close) {
-        text += "Connection: close\r\n";
+        text.append("Connection: close\r\n");
     }
-    text += "\r\n";
+    text.append("\r\n");
     if (withBody) {
-        text += response.body;
+        text.append(response.body);
     }
     return text;
 }
@@ -161,17 +165,36 @@ QByteArray errorAnswer(int status, const QString& message, bool close)
     return responseText(response, close, true);
 }
 
+// The characters of a token: visible ASCII but the separators.
+constexpr std::array<bool, 128> tokenCharacters = [] {
+    std::array<bool, 128> allowed{};
+    for (std::size_t c = '!'; c < 127; ++c) {
+        allowed[c] = true;
+    }
+    for (const char separator : std::string_view("()<>@,;:\\\"/[]?={}")) {
+        allowed[std::size_t(separator)] = false;
+    }
+    return allowed;
+}();
+
 bool isToken(QByteArrayView text)
 {
     if (text.isEmpty()) {
         return false;
     }
-    for (const char c : text) {
-        if (c <= ' ' || c >= 127 || QByteArrayView("()<>@,;:\\\"/[]?={}").contains(c)) {
-            return false;
-        }
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        const auto code = static_cast<unsigned char>(c);
+        return code < tokenCharacters.size() && tokenCharacters[code];
+    });
+}
+
+// Percent-decoded UTF-8; text without a '%' is taken as it is.
+QString percentDecoded(QByteArrayView text)
+{
+    if (!text.contains('%')) {
+        return QString::fromUtf8(text);
     }
-    return true;
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(text.toByteArray()));
 }
 
 QList<std::pair<QString, QString>> decodeQuery(QByteArrayView encoded)
@@ -191,8 +214,7 @@ QList<std::pair<QString, QString>> decodeQuery(QByteArrayView encoded)
         const qsizetype equals = part.indexOf('=');
         const QByteArrayView name = equals < 0 ? part : part.first(equals);
         const QByteArrayView value = equals < 0 ? QByteArrayView() : part.sliced(equals + 1);
-        items.append({QString::fromUtf8(QByteArray::fromPercentEncoding(name.toByteArray())),
-                      QString::fromUtf8(QByteArray::fromPercentEncoding(value.toByteArray()))});
+        items.append({percentDecoded(name), percentDecoded(value)});
     }
     return items;
 }
@@ -209,6 +231,9 @@ HttpConnection::HttpConnection(QTcpSocket* socket, const HttpLimits& limits, Dis
     , m_peer(socket->peerAddress().toString())
 {
     socket->setReadBufferSize(readAhead);
+    // Each answer leaves in one write; Nagle's wait would only delay the
+    // last piece of a large one.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::readIncoming);
     connect(socket, &QTcpSocket::bytesWritten, this, &HttpConnection::outputWritten);
     connect(socket, &QTcpSocket::disconnected, this, [socket] { socket->deleteLater(); });
@@ -309,8 +334,14 @@ void HttpConnection::readIncoming()
 void HttpConnection::readWanted()
 {
     const qint64 wanted = m_head ? m_head->size + m_head->bodyLength : longestHead + 1;
-    if (m_buffer.size() < wanted) {
-        m_buffer += m_socket->read(wanted - m_buffer.size());
+    // Read into the buffer itself: a block of the whole wanted size for
+    // each small request cost more than parsing it.
+    const qint64 missing = std::min(wanted - qint64(m_buffer.size()), m_socket->bytesAvailable());
+    if (missing > 0) {
+        const qsizetype had = m_buffer.size();
+        m_buffer.resize(had + qsizetype(missing));
+        const qint64 read = m_socket->read(m_buffer.data() + had, missing);
+        m_buffer.resize(had + qsizetype(std::max<qint64>(read, 0)));
     }
 }
 
@@ -409,7 +440,7 @@ std::optional<HttpConnection::Head> HttpConnection::parseHead(qsizetype headEnd)
     request.method = method.toByteArray();
     const qsizetype question = target.indexOf('?');
     const QByteArrayView path = question < 0 ? target : target.first(question);
-    request.path = QString::fromUtf8(QByteArray::fromPercentEncoding(path.toByteArray()));
+    request.path = percentDecoded(path);
     if (question >= 0) {
         request.query = decodeQuery(target.sliced(question + 1));
     }
@@ -461,6 +492,9 @@ std::optional<HttpConnection::Head> HttpConnection::parseHead(qsizetype headEnd)
 void HttpConnection::answer(const HttpResponse& response, bool withBody)
 {
     m_socket->write(responseText(response, m_closeAfterAnswer, withBody));
+    // Sent now rather than on the next pass of the event loop; what the
+    // system does not take yet stays buffered as before.
+    m_socket->flush();
     m_busy = false;
     if (m_closeAfterAnswer) {
         m_closing = true;

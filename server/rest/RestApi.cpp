@@ -25,12 +25,25 @@ Catalog loadCatalog(ServerContext& context)
     return Catalog::load(context.db(), RestSchema::relations());
 }
 
-bool prefers(const HttpRequest& request, std::initializer_list<QByteArrayView> choices)
+// The preferences of the "Prefer" header, read once for the several a request may state.
+QList<QByteArray> preferences(const HttpRequest& request)
 {
-    const QList<QByteArray> preferences = request.header("Prefer").split(',');
+    const QByteArray header = request.header("Prefer");
+    if (header.isEmpty()) {
+        return {};
+    }
+    QList<QByteArray> stated = header.split(',');
+    for (QByteArray& preference : stated) {
+        preference = preference.trimmed();
+    }
+    return stated;
+}
+
+bool prefers(const QList<QByteArray>& preferences, std::initializer_list<QByteArrayView> choices)
+{
     for (const QByteArray& preference : preferences) {
         for (const QByteArrayView choice : choices) {
-            if (preference.trimmed() == choice) {
+            if (preference == choice) {
                 return true;
             }
         }
@@ -224,9 +237,10 @@ RowRequest RestApi::tableRequest(const HttpRequest& request, const QString& name
     const RowRules::Policy& rules = *RowRules::policy(table->name);
     RowRequest rowRequest{*table, rules, QueryGrammar::parse(request.query), caller.userId};
     rowRequest.userEmail = caller.email;
-    rowRequest.returnRows = prefers(request, {"return=representation"});
-    rowRequest.countRows = prefers(request, {"count=exact", "count=planned", "count=estimated"});
-    rowRequest.missingDefault = prefers(request, {"missing=default"});
+    const QList<QByteArray> stated = preferences(request);
+    rowRequest.returnRows = prefers(stated, {"return=representation"});
+    rowRequest.countRows = prefers(stated, {"count=exact", "count=planned", "count=estimated"});
+    rowRequest.missingDefault = prefers(stated, {"missing=default"});
     rowRequest.singleObject = wantsObject(request);
     if (rowRequest.query.columns && request.method != "POST") {
         throw PgError::badRequest(QStringLiteral("\"columns\" applies to inserts only"));

@@ -46,9 +46,11 @@ QByteArray RowReader::collect(const QString& sql, const SqlParams& params, qint6
     StatementCache::Lease statement = m_statements.statement(sql);
     params.bindTo(*statement);
     // Qt's own appending copies the whole array too often for answers of
-    // many megabytes; the capacity doubles here instead.
+    // many megabytes; the capacity doubles here instead. It starts small:
+    // most answers are a row or a few, and a large first block cost a
+    // single-row read more than its query.
     QByteArray body;
-    body.reserve(64 * 1024);
+    body.reserve(2 * 1024);
     body.append('[');
     qint64 collected = 0;
     while (statement->step()) {
@@ -69,14 +71,26 @@ QByteArray RowReader::collect(const QString& sql, const SqlParams& params, qint6
     return body;
 }
 
+const RowReader::TableSql& RowReader::tableSql(const RowRequest& request)
+{
+    const std::pair key(&request.table, &request.rules);
+    auto found = m_tableSql.find(key);
+    if (found == m_tableSql.end()) {
+        found = m_tableSql.insert(
+            key, {RowRules::source(request.rules, request.table), request.rules.read(rowAlias)});
+    }
+    return *found;
+}
+
 qint64 RowReader::count(const RowRequest& request)
 {
     SqlParams params(request.userId);
     SelectBuilder builder(m_catalog, params);
-    const QString sql = QStringLiteral("SELECT count(*) FROM %1 AS %2 WHERE %3 AND (%4)")
-                            .arg(RowRules::source(request.rules, request.table), rowAlias,
-                                 builder.condition(request.table, rowAlias, request.query.where),
-                                 request.rules.read(rowAlias));
+    const TableSql& table = tableSql(request);
+    const QString sql =
+        QStringLiteral("SELECT count(*) FROM %1 AS %2 WHERE %3 AND (%4)")
+            .arg(table.source, rowAlias, builder.condition(request.table, rowAlias, request.query.where),
+                 table.readable);
     StatementCache::Lease statement = m_statements.statement(sql);
     params.bindTo(*statement);
     return statement->step() ? statement->integer(0) : 0;
@@ -89,10 +103,11 @@ HttpResponse RowReader::select(const RowRequest& request)
     window.limit = std::min(request.query.limit.value_or(m_maxRows), m_maxRows);
     SqlParams params(request.userId);
     SelectBuilder builder(m_catalog, params);
-    const QString table = RowRules::source(request.rules, request.table);
+    const TableSql& tableText = tableSql(request);
+    const QString& table = tableText.source;
     const QString filters = builder.condition(request.table, rowAlias, request.query.where);
     const QString order = builder.orderBy(request.table, rowAlias, request.query.order);
-    QString readable = request.rules.read(rowAlias);
+    QString readable = tableText.readable;
     if (!request.rules.readParts.isEmpty()) {
         // Each part finds its first rows on its own index; the page is taken
         // from what they found. A view has no rowid: its rows are named by id.

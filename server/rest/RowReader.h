@@ -7,7 +7,10 @@
 #include "core/HttpServer.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
+
+#include <utility>
 
 class SqlParams;
 class StatementCache;
@@ -51,9 +54,20 @@ public:
     QByteArray collect(const QString& sql, const SqlParams& params, qint64* rows = nullptr);
 
 private:
+    // What a table is read through and the rule of which rows the caller
+    // reads, as SQL on the row alias. They depend on the table alone, and
+    // building them anew cost more than the rest of a small read.
+    struct TableSql
+    {
+        QString source;
+        QString readable;
+    };
+
     qint64 count(const RowRequest& request);
+    const TableSql& tableSql(const RowRequest& request);
 
     const Catalog& m_catalog;
     StatementCache& m_statements;
     qint64 m_maxRows;
+    QHash<std::pair<const TableInfo*, const RowRules::Policy*>, TableSql> m_tableSql;
 };

@@ -243,6 +243,12 @@ void TestHttp::refusedRequests_data()
         << QByteArray("GET echo HTTP/1.1\r\n\r\n") << QByteArray("HTTP/1.1 400 ");
     QTest::newRow("header without colon")
         << QByteArray("GET /echo HTTP/1.1\r\nbroken\r\n\r\n") << QByteArray("HTTP/1.1 400 ");
+    QTest::newRow("separator in a header name")
+        << QByteArray("GET /echo HTTP/1.1\r\nX(a): b\r\n\r\n") << QByteArray("HTTP/1.1 400 ");
+    QTest::newRow("header name beyond ASCII")
+        << QByteArray("GET /echo HTTP/1.1\r\nX-\xc3\xa9: b\r\n\r\n") << QByteArray("HTTP/1.1 400 ");
+    QTest::newRow("method beyond ASCII")
+        << QByteArray("G\xc3\xa9T /echo HTTP/1.1\r\n\r\n") << QByteArray("HTTP/1.1 400 ");
     QTest::newRow("conflicting lengths")
         << QByteArray("POST /echo HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab")
         << QByteArray("HTTP/1.1 400 ");

@@ -555,6 +555,9 @@ void TestRestRows::rangesAndCounts_data()
                                   << QByteArray("0-4/5");
     QTest::newRow("a page, counted") << QByteArray("GET") << "&limit=2&offset=1" << QByteArray("count=exact")
                                      << 206 << QByteArray("1-2/5");
+    QTest::newRow("counted among other preferences")
+        << QByteArray("GET") << "&limit=2" << QByteArray("return=minimal , count=exact,missing=default")
+        << 206 << QByteArray("0-1/5");
     QTest::newRow("past the end, no count")
         << QByteArray("GET") << "&offset=5" << QByteArray() << 200 << QByteArray("*/*");
     QTest::newRow("at the end, counted")
