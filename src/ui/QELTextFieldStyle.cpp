@@ -29,6 +29,15 @@ QELTextFieldStyle* sharedStyle()
 
 } // namespace
 
+QLineEdit* QELTextFieldStyle::field(const QString& placeholder, const QString& name)
+{
+    auto* field = new QLineEdit;
+    field->setPlaceholderText(placeholder);
+    field->setAccessibleName(name);
+    apply(field);
+    return field;
+}
+
 void QELTextFieldStyle::apply(QLineEdit* field, bool focused)
 {
     field->setProperty(focusedLookProperty, focused);

@@ -15,6 +15,8 @@ class QELTextFieldStyle : public QProxyStyle
 public:
     // Styles a line edit; `focused` asks for the accent outline.
     static void apply(QLineEdit* field, bool focused = false);
+    // A new field in this look, with its placeholder and accessible name.
+    static QLineEdit* field(const QString& placeholder, const QString& name);
     static bool isFocusedLook(const QWidget* field);
 
     static constexpr qreal cornerRadius = 9;

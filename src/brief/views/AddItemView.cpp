@@ -2,11 +2,9 @@
 
 #include "ai/AIConsentStore.h"
 #include "ai/ClaudeBridge.h"
-#include "ai/views/AIOffNotice.h"
 #include "brief/CaptureRules.h"
 #include "brief/CaptureSession.h"
 #include "brief/StoreCaptureSession.h"
-#include "brief/views/CaptureResultCard.h"
 #include "brief/views/CaptureWidgets.h"
 #include "brief/views/RecorderControls.h"
 #include "brief/views/RecorderPanel.h"
@@ -18,7 +16,6 @@
 #include "ui/BusySpinner.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Card.h"
-#include "ui/PermissionDeniedCard.h"
 #include "ui/QELSegmentedPicker.h"
 #include "ui/SheetChrome.h"
 #include "ui/ThemeFollower.h"
@@ -29,7 +26,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace SymbolLiterals;
@@ -74,8 +70,7 @@ const QStringList& AddItemView::examples()
 AddItemView* AddItemView::openSheet(AppStore& store, AuthStore& auth, QWidget* parent)
 {
     auto* sheet = new AddItemView(store, auth, parent);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->open();
+    sheet->openAsSheet();
     return sheet;
 }
 
@@ -89,70 +84,31 @@ AddItemView::AddItemView(AppStore& store, AuthStore& auth, QWidget* parent)
 
 AddItemView::AddItemView(AppStore& store, CaptureSession* session, MeetingRecorder* recorder,
                          AIConsentStore& consent, QWidget* parent)
-    : QDialog(parent), m_store(store), m_session(session), m_recorder(recorder), m_consent(consent)
+    : RecorderSheet(store, session, recorder, consent, t("add.title"), parent)
 {
-    m_session->setParent(this);
-    m_recorder->setParent(this);
-    m_recorder->setConsentCheck([consent = &m_consent] { return consent->isGranted(); });
     m_sourceRaw = UserDefaults::open().value(sourceKey, QStringLiteral("microphone")).toString();
-    setFixedSize(760, 700);
-    setWindowTitle(t("add.title"));
-    setAccessibleName(windowTitle());
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
     QPushButton* typeInstead = CaptureWidgets::ghostButton(t("add.typeInstead"), "square.and.pencil"_sym);
     connect(typeInstead, &QPushButton::clicked, this, [this] { setTypeCardShown(m_typeCard->isHidden()); });
-    QPushButton* close = nullptr;
-    outer->addWidget(SheetChrome::header("sparkles"_sym, t("add.title"), {typeInstead}, &close));
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(18, 18, 18, 18);
-    column->setSpacing(14);
-    column->addWidget(
-        CaptureWidgets::plainLabel(t("add.subtitle"), Theme::systemFont(11), Theme::textMuted, true));
-    auto* permission = new PermissionDeniedCard(t("rec.micDeniedTitle"), t("rec.micDeniedMsg"),
-                                                {PrivacyPane::microphone, PrivacyPane::speechRecognition});
-    connect(permission, &PermissionDeniedCard::recheckRequested, m_recorder,
-            &MeetingRecorder::refreshPermissionFlags);
-    column->addWidget(m_permissionCard = permission);
-    column->addWidget(m_panel = buildRecorderPanel());
-    column->addWidget(m_offNotice = new AIOffNotice(false, {}, consent));
+    QVBoxLayout* column = beginColumn("sparkles"_sym, typeInstead, t("add.subtitle"), buildRecorderPanel());
     column->addWidget(m_systemNotice = CaptureWidgets::noticeCard(
                           "person.2.fill"_sym,
                           QStringLiteral("Systeemaudio vereist toegang tot Schermopname"),
                           QStringLiteral("Vornelo captures the computer's audio through the sound server's "
                                          "monitor. Enable it, then record again.")));
-    m_recorderWarningSlot = new QVBoxLayout;
-    m_recorderWarningSlot->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_recorderWarningSlot);
-    column->addWidget(m_keptAudio = CaptureWidgets::keptAudioButtons(*m_recorder));
+    addRecorderNotices(column);
     m_errorSlot = new QVBoxLayout;
     m_errorSlot->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_errorSlot);
     column->addWidget(m_typeCard = buildTypeCard());
-    column->addWidget(
-        m_transcribingCard = new TranscribingCard(
-            QStringLiteral("Opname wordt getranscribeerd"),
-            QStringLiteral(
-                "Everything you said was recorded. The complete transcript is being generated now.")));
-    column->addWidget(m_transcriptCard = new TranscriptCard(*m_recorder, *m_session, false));
-    column->addWidget(
-        m_emptyCard = CaptureWidgets::noticeCard(
-            "waveform"_sym, QStringLiteral("Recording stopped. No speech was captured."),
-            QStringLiteral("Record again and speak clearly, or type your description instead.")));
-    column->addWidget(new CaptureResultCard(
-        *m_session, [this] { QCoro::connect(m_session->analyze(currentSource()), this, [] {}); }));
-    column->addStretch(1);
-    outer->addWidget(SheetChrome::scrollBody(content), 1);
-
-    CaptureWidgets::warmGround(this, content);
+    const TranscriptTexts texts{
+        QStringLiteral("Opname wordt getranscribeerd"),
+        QStringLiteral("Everything you said was recorded. The complete transcript is being generated now."),
+        QStringLiteral("Record again and speak clearly, or type your description instead.")};
+    addTranscriptCards(column, texts, false,
+                       [this] { QCoro::connect(m_session->analyze(currentSource()), this, [] {}); });
+    endColumn(column);
 
     connect(m_panel, &RecorderPanel::changed, this, &AddItemView::redrawRecorder);
-    connect(m_recorder, &MeetingRecorder::warningChanged, this, &AddItemView::redrawRecorderWarning);
     connect(m_session, &CaptureSession::analyzingChanged, this, &AddItemView::redraw);
     connect(m_session, &CaptureSession::parsedChanged, this, &AddItemView::redrawRecorder);
     connect(m_session, &CaptureSession::analyzeErrorChanged, this, &AddItemView::redrawError);
@@ -160,7 +116,6 @@ AddItemView::AddItemView(AppStore& store, CaptureSession* session, MeetingRecord
     connect(&consent, &AIConsentStore::stateChanged, this, &AddItemView::redraw);
     m_recorder->refreshPermissionFlags();
     setTypeCardShown(false);
-    redrawRecorderWarning();
     redrawError();
     redraw();
 }
@@ -213,8 +168,7 @@ RecorderPanel* AddItemView::buildRecorderPanel()
     m_sourcePicker = picker;
     panel->lowerPart()->addLayout(source);
 
-    m_micMeter = new LevelMeter("mic.fill"_sym, t("rec.you"), Theme::primary);
-    m_micMeter->setSubtitle(t("rec.micSrc"));
+    m_micMeter = micMeter();
     m_systemMeter = new LevelMeter("person.2.fill"_sym, QStringLiteral("System audio"), Theme::success);
     panel->lowerPart()->addWidget(m_micMeter);
     panel->lowerPart()->addWidget(m_systemMeter);
@@ -232,23 +186,7 @@ QString AddItemView::statusTitle() const
 {
     if (m_session->analyzing())
         return t("add.analyzing");
-    switch (m_recorder->state().kind()) {
-    case Kind::idle:
-        return t("add.readyTitle");
-    case Kind::requesting:
-        return QStringLiteral("Asking permissions.");
-    case Kind::recording:
-        return t("add.recordingTitle");
-    case Kind::paused:
-        return QStringLiteral("Paused");
-    case Kind::transcribing:
-        return QStringLiteral("Finishing transcript.");
-    case Kind::done:
-        return QStringLiteral("Stopped");
-    case Kind::error:
-        return m_recorder->state().message();
-    }
-    return {};
+    return stateTitle(t("add.readyTitle"), t("add.recordingTitle"), QStringLiteral("Stopped"));
 }
 
 void AddItemView::chooseSource(const QString& raw)
@@ -274,28 +212,14 @@ void AddItemView::redrawRecorder()
     applyTextStyle(m_hint, m_hint->font(), canRecord() ? Theme::textMuted : Theme::danger);
     m_sourcePicker->setEnabled(!recording);
     m_micMeter->setVisible(!system);
-    m_micMeter->setActive(recording);
-    m_micMeter->setLevel(m_recorder->micLevel());
     m_systemMeter->setVisible(system);
-    m_systemMeter->setActive(recording && m_recorder->systemAudioActive());
-    m_systemMeter->setLevel(m_recorder->callerLevel());
+    showLevels(m_micMeter, m_systemMeter);
     m_systemMeter->setSubtitle(!m_recorder->systemAudioActive() && m_recorder->screenRecordingDenied()
                                    ? QStringLiteral("Needs Screen Recording")
                                    : QStringLiteral("Computer audio"));
 
     m_systemNotice->setVisible(system && m_recorder->screenRecordingDenied() && kind != Kind::idle);
-    m_keptAudio->setVisible(!m_recorder->keptAudioFiles().isEmpty() && kind == Kind::done);
-    m_transcribingCard->setVisible(kind == Kind::transcribing);
-    m_transcribingCard->setProgress(m_recorder->transcribeProgress());
-    m_transcriptCard->redraw();
-    m_emptyCard->setVisible(kind == Kind::done && m_recorder->lines().isEmpty());
-}
-
-void AddItemView::redrawRecorderWarning()
-{
-    CaptureWidgets::clear(m_recorderWarningSlot);
-    if (const std::optional<QString>& warning = m_recorder->warning())
-        m_recorderWarningSlot->addWidget(CaptureWidgets::warningBanner(*warning, QStringLiteral("Warning")));
+    redrawTranscript();
 }
 
 QWidget* AddItemView::buildTypeCard()

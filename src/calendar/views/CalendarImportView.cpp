@@ -16,6 +16,7 @@
 #include "ui/Painting.h"
 #include "ui/PermissionDeniedCard.h"
 #include "ui/PointerCursor.h"
+#include "ui/RebuiltContent.h"
 #include "ui/SheetChrome.h"
 #include "ui/SymbolView.h"
 #include "ui/ThemeFollower.h"
@@ -204,25 +205,7 @@ void CalendarImportView::redraw()
     m_date->setText(gregorian(dayStart, u"d MMMM yyyy"_s));
     m_todayButton->setVisible(!m_session->showsToday());
 
-    QString focused;
-    if (QWidget* focus = focusWidget(); focus && m_content && m_content->isAncestorOf(focus))
-        focused = focus->accessibleName();
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
-    }
-    m_content = buildContent();
-    m_contentColumn->addWidget(m_content);
-    if (isVisible())
-        m_content->show();
-    if (!focused.isEmpty()) {
-        for (QWidget* widget : m_content->findChildren<QWidget*>()) {
-            if (widget->accessibleName() == focused && widget->focusPolicy() != Qt::NoFocus) {
-                widget->setFocus();
-                break;
-            }
-        }
-    }
+    rebuildContent(this, m_content, m_contentColumn, [this] { return buildContent(); });
 }
 
 QWidget* CalendarImportView::buildContent()

@@ -2,7 +2,6 @@
 
 #include "ai/AIConsentStore.h"
 #include "ai/ClaudeBridge.h"
-#include "ai/views/AIOffNotice.h"
 #include "brief/CaptureRules.h"
 #include "brief/CaptureSession.h"
 #include "brief/SpeakerNames.h"
@@ -18,7 +17,6 @@
 #include "text/RecorderTexts.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Card.h"
-#include "ui/PermissionDeniedCard.h"
 #include "ui/QELTextFieldStyle.h"
 #include "ui/SheetChrome.h"
 #include "ui/SymbolView.h"
@@ -53,9 +51,9 @@ QString recorderTextOf(const char* key)
     return recorderText(QString::fromLatin1(key), Loc::currentCode());
 }
 
-QLabel* muted(const QString& text, int size = 11)
+QLabel* muted(const QString& text)
 {
-    return CaptureWidgets::plainLabel(text, Theme::systemFont(size), Theme::textMuted, true);
+    return CaptureWidgets::plainLabel(text, Theme::systemFont(11), Theme::textMuted, true);
 }
 
 } // namespace
@@ -63,8 +61,7 @@ QLabel* muted(const QString& text, int size = 11)
 MeetingRecorderView* MeetingRecorderView::openSheet(AppStore& store, AuthStore& auth, QWidget* parent)
 {
     auto* sheet = new MeetingRecorderView(store, auth, parent);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->open();
+    sheet->openAsSheet();
     return sheet;
 }
 
@@ -78,81 +75,39 @@ MeetingRecorderView::MeetingRecorderView(AppStore& store, AuthStore& auth, QWidg
 
 MeetingRecorderView::MeetingRecorderView(AppStore& store, CaptureSession* session, MeetingRecorder* recorder,
                                          AIConsentStore& consent, QWidget* parent)
-    : QDialog(parent), m_store(store), m_session(session), m_recorder(recorder), m_consent(consent)
+    : RecorderSheet(store, session, recorder, consent, t("rec.title"), parent)
 {
-    m_session->setParent(this);
-    m_recorder->setParent(this);
-    m_recorder->setConsentCheck([consent = &m_consent] { return consent->isGranted(); });
-    setFixedSize(760, 700);
-    setWindowTitle(t("rec.title"));
-    setAccessibleName(windowTitle());
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
     QPushButton* paste = CaptureWidgets::ghostButton(t("rec.paste"), "doc.on.doc"_sym);
     connect(paste, &QPushButton::clicked, this, [this] {
         m_showPaste = !m_showPaste;
         redraw();
     });
-    QPushButton* close = nullptr;
-    outer->addWidget(SheetChrome::header("waveform"_sym, t("rec.title"), {paste}, &close));
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(18, 18, 18, 18);
-    column->setSpacing(14);
-    column->addWidget(muted(t("rec.subtitle")));
-
-    auto* permission = new PermissionDeniedCard(t("rec.micDeniedTitle"), t("rec.micDeniedMsg"),
-                                                {PrivacyPane::microphone, PrivacyPane::speechRecognition});
-    connect(permission, &PermissionDeniedCard::recheckRequested, m_recorder,
-            &MeetingRecorder::refreshPermissionFlags);
-    column->addWidget(m_permissionCard = permission);
-    column->addWidget(m_panel = buildRecorderPanel());
-    column->addWidget(m_offNotice = new AIOffNotice(false, {}, consent));
+    QVBoxLayout* column = beginColumn("waveform"_sym, paste, t("rec.subtitle"), buildRecorderPanel());
     column->addWidget(m_speakerCard = buildSpeakerCard());
-    m_warningSlot = new QVBoxLayout;
-    m_warningSlot->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_warningSlot);
-    column->addWidget(m_keptAudioCard = CaptureWidgets::keptAudioButtons(*m_recorder));
+    addRecorderNotices(column);
     column->addWidget(m_callerNotice = CaptureWidgets::noticeCard("person.2.fill"_sym, t("rec.onlyYou"),
                                                                   t("rec.onlyYouSub")));
     column->addWidget(m_pasteCard = buildPasteCard());
-    column->addWidget(
-        m_transcribingCard = new TranscribingCard(
-            QStringLiteral("Transcribing the recording"),
-            QStringLiteral(
-                "The full meeting was recorded. The complete transcript is being generated now.")));
-    column->addWidget(m_transcriptCard = new TranscriptCard(*m_recorder, *m_session, true));
-    column->addWidget(
-        m_emptyCard = CaptureWidgets::noticeCard(
-            "waveform"_sym, QStringLiteral("Recording stopped. No speech was captured."),
-            QStringLiteral(
-                "If the mic meter moved while you spoke, the speech model may still be downloading. "
-                "Wait a minute and record again, or paste a transcript above.")));
-    auto* result = new CaptureResultCard(*m_session, [this] {
+    const TranscriptTexts texts{
+        QStringLiteral("Transcribing the recording"),
+        QStringLiteral("The full meeting was recorded. The complete transcript is being generated now."),
+        QStringLiteral("If the mic meter moved while you spoke, the speech model may still be downloading. "
+                       "Wait a minute and record again, or paste a transcript above.")};
+    CaptureResultCard* result = addTranscriptCards(column, texts, true, [this] {
         const QString source =
             m_recorder->lines().isEmpty() ? m_paste->toPlainText() : m_recorder->fullTranscript();
         QCoro::connect(m_session->analyze(source), this, [] {});
     });
-    column->addWidget(result);
     m_analyzeError = CaptureWidgets::plainLabel(QString(), Theme::systemFont(12), Theme::danger, true);
     m_analyzeError->setAccessibleName(QStringLiteral("Error"));
     column->addWidget(m_analyzeError);
-    column->addStretch(1);
-    QScrollArea* scroll = SheetChrome::scrollBody(content);
-    outer->addWidget(scroll, 1);
+    QScrollArea* scroll = endColumn(column);
     // A new draft comes into view once it is laid out.
     connect(m_session, &CaptureSession::parsedChanged, this, [scroll, result] {
         QTimer::singleShot(0, scroll, [scroll, result] { scroll->ensureWidgetVisible(result, 0, 0); });
     });
 
-    CaptureWidgets::warmGround(this, content);
-
     connect(m_panel, &RecorderPanel::changed, this, &MeetingRecorderView::redraw);
-    connect(m_recorder, &MeetingRecorder::warningChanged, this, &MeetingRecorderView::redrawWarning);
     connect(m_recorder, &MeetingRecorder::speakerNamesChanged, this, [this] {
         if (m_youName->text() != m_recorder->youName())
             m_youName->setText(m_recorder->youName());
@@ -173,7 +128,6 @@ MeetingRecorderView::MeetingRecorderView(AppStore& store, CaptureSession* sessio
         m_recorder->setYouName(*profile->display_name);
     m_youName->setText(m_recorder->youName());
     m_callerName->setText(m_recorder->callerName());
-    redrawWarning();
     redraw();
 }
 
@@ -194,8 +148,7 @@ RecorderPanel* MeetingRecorderView::buildRecorderPanel()
 
     auto* meters = new QHBoxLayout;
     meters->setSpacing(14);
-    m_youMeter = new LevelMeter("mic.fill"_sym, t("rec.you"), Theme::primary);
-    m_youMeter->setSubtitle(t("rec.micSrc"));
+    m_youMeter = micMeter();
     m_callerMeter = new LevelMeter("person.2.fill"_sym, t("rec.caller"), Theme::success);
     meters->addWidget(m_youMeter, 1);
     meters->addWidget(m_callerMeter, 1);
@@ -308,23 +261,8 @@ bool MeetingRecorderView::canRecord() const
 
 QString MeetingRecorderView::statusTitle() const
 {
-    switch (m_recorder->state().kind()) {
-    case Kind::idle:
-        return QStringLiteral("Ready to record");
-    case Kind::requesting:
-        return QStringLiteral("Asking permissions.");
-    case Kind::recording:
-        return QStringLiteral("Recording.");
-    case Kind::paused:
-        return QStringLiteral("Paused");
-    case Kind::transcribing:
-        return QStringLiteral("Finishing transcript.");
-    case Kind::done:
-        return QStringLiteral("Recording stopped");
-    case Kind::error:
-        return m_recorder->state().message();
-    }
-    return {};
+    return stateTitle(QStringLiteral("Ready to record"), QStringLiteral("Recording."),
+                      QStringLiteral("Recording stopped"));
 }
 
 void MeetingRecorderView::redraw()
@@ -338,34 +276,20 @@ void MeetingRecorderView::redraw()
     m_permissionCard->setVisible(!canRecord());
     m_panel->redraw(statusTitle(), canRecord(), analyzing);
     m_micOff->setVisible(!canRecord());
-    m_youMeter->setActive(recording);
-    m_youMeter->setLevel(m_recorder->micLevel());
-    m_callerMeter->setActive(recording && m_recorder->systemAudioActive());
-    m_callerMeter->setLevel(m_recorder->callerLevel());
+    showLevels(m_youMeter, m_callerMeter);
     m_callerMeter->setSubtitle(m_recorder->systemAudioActive() ? t("rec.sysSrc") : t("rec.offMic"));
 
     m_offNotice->setVisible(declined && !recording);
     m_speakerCard->setVisible(kind == Kind::idle || kind == Kind::done);
-    m_keptAudioCard->setVisible(!m_recorder->keptAudioFiles().isEmpty() && kind == Kind::done);
     m_callerNotice->setVisible(m_recorder->screenRecordingDenied() && kind != Kind::idle);
     m_pasteCard->setVisible(m_showPaste || (!hasLines && kind == Kind::idle));
     m_pasteClose->setVisible(m_showPaste);
     m_pasteExtract->setEnabled(!analyzing &&
                                CaptureRules::lengthWithoutOuterBlanks(m_paste->toPlainText()) >= 20);
-    m_transcribingCard->setVisible(kind == Kind::transcribing);
-    m_transcribingCard->setProgress(m_recorder->transcribeProgress());
-    m_transcriptCard->redraw();
-    m_emptyCard->setVisible(kind == Kind::done && !hasLines);
+    redrawTranscript();
     const std::optional<QString>& error = m_session->analyzeError();
     m_analyzeError->setVisible(error.has_value());
     m_analyzeError->setText(QStringLiteral("⚠ ") + error.value_or(QString()));
-}
-
-void MeetingRecorderView::redrawWarning()
-{
-    CaptureWidgets::clear(m_warningSlot);
-    if (const std::optional<QString>& warning = m_recorder->warning())
-        m_warningSlot->addWidget(CaptureWidgets::warningBanner(*warning, QStringLiteral("Warning")));
 }
 
 void MeetingRecorderView::reject()

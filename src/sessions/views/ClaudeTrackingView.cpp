@@ -1,6 +1,6 @@
 #include "sessions/views/ClaudeTrackingView.h"
 
-#include "accounts/views/AuthBackdrop.h"
+#include "accounts/views/BackdropSheet.h"
 #include "sessions/ClaudeWatcher.h"
 #include "sessions/SessionGroups.h"
 #include "sessions/views/SessionViewKit.h"
@@ -14,14 +14,12 @@
 #include "ui/QELToggle.h"
 #include "ui/SheetChrome.h"
 #include "ui/SymbolView.h"
-#include "ui/ThemeFollower.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -75,18 +73,7 @@ QWidget* folderRow(SymbolName symbol, const ThemeColor& symbolColor, const QStri
 ClaudeTrackingView::ClaudeTrackingView(ClaudeWatcher& watcher, AppStore& store, QWidget* parent)
     : QDialog(parent), m_watcher(watcher), m_store(store)
 {
-    setFixedSize(640, 760);
-    setWindowTitle(text(u"trackTitle"_s));
-    setAccessibleName(windowTitle());
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    QPushButton* close = nullptr;
-    outer->addWidget(SheetChrome::header("wand.and.rays"_sym, text(u"trackTitle"_s), {}, &close));
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* content = new QWidget;
-    auto* body = new QVBoxLayout(content);
+    QVBoxLayout* body = backdropSheet(this, {640, 760}, "wand.and.rays"_sym, text(u"trackTitle"_s));
     body->setContentsMargins(22, 20, 22, 22);
     body->setSpacing(14);
     body->addWidget(SheetChrome::hero("wand.and.rays"_sym, text(u"trackTitle"_s),
@@ -119,16 +106,8 @@ ClaudeTrackingView::ClaudeTrackingView(ClaudeWatcher& watcher, AppStore& store, 
     connect(m_switch, &QAbstractButton::clicked, this, [this](bool on) { m_watcher.setEnabled(on); });
     body->addWidget(cardOf(enable));
 
-    body->addWidget(column(content, &m_lower));
+    body->addWidget(column(nullptr, &m_lower));
     body->addStretch(1);
-    outer->addWidget(SheetChrome::scrollBody(content), 1);
-    AuthBackdrop::install(content);
-    followAppearance(content, [content] {
-        QPalette ground = content->palette();
-        ground.setColor(QPalette::Window, Theme::surfaceWarm());
-        content->setPalette(ground);
-        content->setAutoFillBackground(true);
-    });
 
     connect(&watcher, &ClaudeWatcher::changed, this, &ClaudeTrackingView::redraw);
     connect(&store.account(), &AccountData::projectsChanged, this, &ClaudeTrackingView::redraw);

@@ -13,6 +13,7 @@
 #include "ui/Painting.h"
 #include "ui/PointerCursor.h"
 #include "ui/QELToggle.h"
+#include "ui/RebuiltContent.h"
 #include "ui/SheetChrome.h"
 #include "ui/SymbolView.h"
 #include "ui/ThemeFollower.h"
@@ -245,31 +246,16 @@ AIProviderCard::AIProviderCard(AIProviderStore& ai, QWidget* parent) : QWidget(p
 
 void AIProviderCard::redraw()
 {
-    QString focused;
-    if (QWidget* focus = focusWidget(); focus && m_content && m_content->isAncestorOf(focus))
-        focused = focus->accessibleName();
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
-    }
-    m_content = new QWidget;
-    auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    column->addWidget(summary());
-    column->addWidget(providerRows());
-    column->addWidget(detailPanel());
-    m_column->addWidget(m_content);
-    if (isVisible())
-        m_content->show();
-    if (!focused.isEmpty()) {
-        for (QWidget* widget : m_content->findChildren<QWidget*>()) {
-            if (widget->accessibleName() == focused && widget->focusPolicy() != Qt::NoFocus) {
-                widget->setFocus();
-                break;
-            }
-        }
-    }
+    rebuildContent(this, m_content, m_column, [this] {
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(12);
+        column->addWidget(summary());
+        column->addWidget(providerRows());
+        column->addWidget(detailPanel());
+        return content;
+    });
 }
 
 QWidget* AIProviderCard::summary()

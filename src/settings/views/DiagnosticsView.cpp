@@ -1,7 +1,7 @@
 #include "settings/views/DiagnosticsView.h"
 
 #include "accounts/AuthStore.h"
-#include "accounts/views/AuthBackdrop.h"
+#include "accounts/views/BackdropSheet.h"
 #include "backend/Supabase.h"
 #include "records/Config.h"
 #include "settings/views/SettingsView.h"
@@ -16,7 +16,6 @@
 #include "ui/Painting.h"
 #include "ui/SheetChrome.h"
 #include "ui/SymbolView.h"
-#include "ui/ThemeFollower.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -24,7 +23,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -165,36 +163,15 @@ QWidget* section(const QString& title, SymbolName symbol, const QList<QWidget*>&
 DiagnosticsView::DiagnosticsView(AppStore& store, AuthStore& auth, QWidget* parent)
     : QDialog(parent), m_store(store), m_auth(auth)
 {
-    setFixedSize(580, 724);
-    setWindowTitle(u"Diagnostics"_s);
-    setAccessibleName(windowTitle());
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
     QPushButton* refresh = SheetChrome::symbolButton("arrow.clockwise"_sym, u"Run again"_s);
     connect(refresh, &QPushButton::clicked, this, [this] { run(); });
-    QPushButton* close = nullptr;
-    outer->addWidget(SheetChrome::header("waveform"_sym, u"Diagnostics"_s, {refresh}, &close));
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* content = new QWidget;
-    m_column = new QVBoxLayout(content);
-    m_column->setContentsMargins(20, 20, 20, 20);
-    m_column->setSpacing(13);
+    m_column = backdropSheet(this, {580, 724}, "waveform"_sym, u"Diagnostics"_s, refresh);
     m_column->addWidget(SheetChrome::hero(
         "waveform"_sym, u"System check"_s,
         SheetChrome::text(u"A quick look at your account, the AI engine and the app environment."_s,
                           Theme::systemFont(12.5), Theme::textMuted),
         400));
     m_column->addStretch(1);
-    outer->addWidget(SheetChrome::scrollBody(content), 1);
-    AuthBackdrop::install(content);
-    followAppearance(content, [content] {
-        QPalette ground = content->palette();
-        ground.setColor(QPalette::Window, Theme::surfaceWarm());
-        content->setPalette(ground);
-        content->setAutoFillBackground(true);
-    });
     redraw();
     run();
 }

@@ -1,7 +1,7 @@
 #include "settings/views/SettingsView.h"
 
 #include "accounts/AuthStore.h"
-#include "accounts/views/AuthBackdrop.h"
+#include "accounts/views/BackdropSheet.h"
 #include "accounts/views/DeleteAccountPanel.h"
 #include "ai/AIConsentStore.h"
 #include "ai/AIProviderStore.h"
@@ -147,14 +147,7 @@ SettingsView::SettingsView(AppStore& store, AuthStore& auth, AIProviderStore& ai
         cards->addWidget(card(consentText(u"accountTitle"_s, lang), "person.crop.circle"_sym,
                               new DeleteAccountPanel(m_auth, false)));
         cards->addWidget(saveBar());
-        column->addWidget(SheetChrome::scrollBody(content), 1);
-        AuthBackdrop::install(content);
-        followAppearance(content, [content] {
-            QPalette ground = content->palette();
-            ground.setColor(QPalette::Window, Theme::surfaceWarm());
-            content->setPalette(ground);
-            content->setAutoFillBackground(true);
-        });
+        column->addWidget(backdropScrollBody(content), 1);
         static_cast<QVBoxLayout*>(layout())->addWidget(m_body);
         if (isVisible())
             m_body->show();

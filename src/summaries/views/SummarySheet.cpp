@@ -1,7 +1,7 @@
 #include "summaries/views/SummarySheet.h"
 
 #include "accounts/AuthStore.h"
-#include "accounts/views/AuthBackdrop.h"
+#include "accounts/views/BackdropSheet.h"
 #include "ai/AIConsentStore.h"
 #include "ai/views/AIOffNotice.h"
 #include "store/Alive.h"
@@ -11,7 +11,6 @@
 #include "ui/ButtonStyles.h"
 #include "ui/SheetChrome.h"
 #include "ui/Theme.h"
-#include "ui/ThemeFollower.h"
 
 #include <QClipboard>
 #include <QDialog>
@@ -29,31 +28,10 @@ namespace SummarySheet {
 QVBoxLayout* frame(QDialog* sheet, QSize size, SymbolName symbol, const QString& title,
                    const QString& heroText, int heroTextWidth)
 {
-    sheet->setFixedSize(size);
-    sheet->setWindowTitle(title);
-    sheet->setAccessibleName(title);
-    auto* outer = new QVBoxLayout(sheet);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    QPushButton* close = nullptr;
-    outer->addWidget(SheetChrome::header(symbol, title, {}, &close));
-    QObject::connect(close, &QPushButton::clicked, sheet, &QDialog::reject);
-
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(13);
+    QVBoxLayout* column = backdropSheet(sheet, size, symbol, title);
     QLabel* subtitle = SheetChrome::text(heroText, Theme::systemFont(12.5), Theme::textMuted, true);
     subtitle->setAlignment(Qt::AlignHCenter);
     column->addWidget(SheetChrome::hero(symbol, title, subtitle, heroTextWidth));
-    outer->addWidget(SheetChrome::scrollBody(content), 1);
-    AuthBackdrop::install(content);
-    followAppearance(content, [content] {
-        QPalette ground = content->palette();
-        ground.setColor(QPalette::Window, Theme::surfaceWarm());
-        content->setPalette(ground);
-        content->setAutoFillBackground(true);
-    });
     return column;
 }
 

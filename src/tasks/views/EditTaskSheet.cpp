@@ -47,15 +47,6 @@ QWidget* labelled(const QString& caption, QWidget* control)
     return holder;
 }
 
-QLineEdit* textField(const QString& placeholder, const QString& name)
-{
-    auto* field = new QLineEdit;
-    field->setPlaceholderText(placeholder);
-    field->setAccessibleName(name);
-    QELTextFieldStyle::apply(field);
-    return field;
-}
-
 // The header's strip on the surface, with a divider along its bottom edge.
 class SheetHeader : public QWidget
 {
@@ -119,7 +110,7 @@ QWidget* EditTaskSheet::buildForm()
     auto* form = new QWidget;
     QVBoxLayout* fields = ViewKit::column(12, form);
 
-    m_title = textField(QString(), uiText("title"));
+    m_title = QELTextFieldStyle::field(QString(), uiText("title"));
     fields->addWidget(labelled(uiText("title"), m_title));
 
     m_priority = new QELSegmentedPicker;
@@ -129,7 +120,7 @@ QWidget* EditTaskSheet::buildForm()
                                                 {uiText("priorityHigh"), TaskPriority::high}});
     m_priority->setFixedWidth(220);
     m_priority->setAccessibleName(uiText("priority"));
-    m_dueDate = textField(u"YYYY-MM-DD"_s, uiText("dueDateField"));
+    m_dueDate = QELTextFieldStyle::field(u"YYYY-MM-DD"_s, uiText("dueDateField"));
     m_dueDate->setFixedWidth(140);
     QHBoxLayout* middle = ViewKit::row(10);
     middle->addWidget(labelled(uiText("priority"), m_priority));

@@ -1,6 +1,7 @@
 #include "teams/views/TeamActivityView.h"
 
 #include "accounts/AuthStore.h"
+#include "accounts/views/BackdropSheet.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
 #include "teams/TeamRoster.h"
@@ -16,7 +17,6 @@
 #include "ui/Tag.h"
 #include "ui/ThemeFollower.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -25,21 +25,11 @@
 
 using namespace Qt::StringLiterals;
 using namespace SymbolLiterals;
+using TeamViewParts::divider;
 using TeamViewParts::label;
 using TeamViewParts::text;
 
 namespace {
-
-QWidget* divider()
-{
-    auto* line = new QFrame;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, Theme::divider.withOpacity(0.6));
-    line->setPalette(palette);
-    return line;
-}
 
 QLabel* centred(QLabel* shown)
 {
@@ -71,8 +61,7 @@ TeamActivityView::TeamActivityView(AppStore& store, AuthStore& auth, QWidget* pa
     connect(m_picker->menu(), &QMenu::aboutToShow, this, &TeamActivityView::fillPicker);
 
     const QString title = text("teamActivity");
-    QVBoxLayout* column =
-        TeamViewParts::frameSheet(this, {660, 784}, "waveform.path.ecg.rectangle"_sym, title, m_picker);
+    QVBoxLayout* column = backdropSheet(this, {660, 784}, "waveform.path.ecg.rectangle"_sym, title, m_picker);
     column->addWidget(
         SheetChrome::hero("waveform.path.ecg.rectangle"_sym, text("activityTitle"),
                           label(text("activitySubtitle"), 12.5, QFont::Normal, Theme::textMuted), 420));

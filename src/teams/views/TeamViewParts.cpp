@@ -1,6 +1,5 @@
 #include "teams/views/TeamViewParts.h"
 
-#include "accounts/views/AuthBackdrop.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
 #include "ui/SheetChrome.h"
@@ -9,6 +8,7 @@
 #include "ui/ThemedText.h"
 
 #include <QDialog>
+#include <QFrame>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -27,37 +27,15 @@ QLabel* label(const QString& content, qreal size, QFont::Weight weight, const Th
     return SheetChrome::text(content, Theme::systemFont(size, weight), color);
 }
 
-QVBoxLayout* frameSheet(QDialog* sheet, QSize size, SymbolName symbol, const QString& title,
-                        QWidget* headerExtra)
+QWidget* divider()
 {
-    sheet->setFixedSize(size);
-    sheet->setWindowTitle(title);
-    sheet->setAccessibleName(title);
-    auto* outer = new QVBoxLayout(sheet);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    QPushButton* close = nullptr;
-    QWidget* header = SheetChrome::header(symbol, title, {}, &close);
-    if (headerExtra) {
-        auto* row = static_cast<QBoxLayout*>(header->layout());
-        row->insertWidget(row->indexOf(close), headerExtra);
-    }
-    QObject::connect(close, &QPushButton::clicked, sheet, &QDialog::reject);
-    outer->addWidget(header);
-
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(13);
-    outer->addWidget(SheetChrome::scrollBody(content), 1);
-    AuthBackdrop::install(content);
-    followAppearance(content, [content] {
-        QPalette ground = content->palette();
-        ground.setColor(QPalette::Window, Theme::surfaceWarm());
-        content->setPalette(ground);
-        content->setAutoFillBackground(true);
-    });
-    return column;
+    auto* line = new QFrame;
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, Theme::divider.withOpacity(0.6));
+    line->setPalette(palette);
+    return line;
 }
 
 void clear(QBoxLayout* layout)

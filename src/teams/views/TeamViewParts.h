@@ -12,8 +12,8 @@ class QDialog;
 class QLabel;
 class QVBoxLayout;
 
-// What the team screens share: their texts, the frame of their sheets, the
-// card with a heading, the round avatars and clearing a rebuilt column.
+// What the team screens share: their texts, the card with a heading, its dividing hairline, the round avatars
+// and clearing a rebuilt column.
 namespace TeamViewParts {
 
 // The team screens' text in the interface language.
@@ -22,12 +22,8 @@ QString text(const char* key);
 // A label in the design's font and a theme colour, shown as plain text.
 QLabel* label(const QString& content, qreal size, QFont::Weight weight, const ThemeColor& color);
 
-// The sheet's frame: fixed size, the header with `symbol` and `title` and a
-// Close button that rejects the dialog, the warm ground with the moving
-// backdrop, and a scrolling column (20 around, 13 between items) returned
-// for the sheet's content.
-QVBoxLayout* frameSheet(QDialog* sheet, QSize size, SymbolName symbol, const QString& title,
-                        QWidget* headerExtra = nullptr);
+// A hairline between the rows of a card, in the divider colour at 60 %.
+QWidget* divider();
 
 // Empties the layout; its widgets are hidden at once and deleted once control
 // returns to the event loop.

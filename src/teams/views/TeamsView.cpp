@@ -1,6 +1,7 @@
 #include "teams/views/TeamsView.h"
 
 #include "accounts/AuthStore.h"
+#include "accounts/views/BackdropSheet.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
 #include "teams/TeamRoster.h"
@@ -18,7 +19,6 @@
 #include "ui/SymbolView.h"
 #include "ui/Tag.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,6 +28,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace SymbolLiterals;
+using TeamViewParts::divider;
 using TeamViewParts::label;
 using TeamViewParts::SectionCard;
 using TeamViewParts::text;
@@ -43,17 +44,6 @@ QString blanksTrimmed(const QString& typed)
     while (end > start && (typed.at(end - 1) == u' ' || typed.at(end - 1) == u'\t'))
         --end;
     return typed.mid(start, end - start);
-}
-
-QWidget* divider()
-{
-    auto* line = new QFrame;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, Theme::divider.withOpacity(0.6));
-    line->setPalette(palette);
-    return line;
 }
 
 ThemeColor roleTint(TeamRole role)
@@ -98,7 +88,7 @@ TeamsView::TeamsView(AppStore& store, AuthStore& auth, QWidget* parent)
     : QDialog(parent), m_store(store), m_auth(auth)
 {
     const QString title = Loc::shared().t(u"sheet.teams"_s);
-    QVBoxLayout* column = TeamViewParts::frameSheet(this, {640, 784}, "person.3.fill"_sym, title);
+    QVBoxLayout* column = backdropSheet(this, {640, 784}, "person.3.fill"_sym, title);
     column->addWidget(SheetChrome::hero("person.3.fill"_sym, title,
                                         label(text("teamsSubtitle"), 12.5, QFont::Normal, Theme::textMuted),
                                         400));

@@ -45,27 +45,6 @@ QString text(const QString& key)
     return tripText(key, Loc::currentCode());
 }
 
-QWidget* switchRow(QELToggle* toggle, const QString& label)
-{
-    toggle->setAccessibleName(label);
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(toggle);
-    layout->addWidget(TripCards::label(label, Theme::systemFont(13, QFont::DemiBold), Theme::textPrimary));
-    layout->addStretch();
-    return row;
-}
-
-QLineEdit* textField(const QString& placeholder, const QString& name)
-{
-    auto* field = new QLineEdit;
-    field->setPlaceholderText(placeholder);
-    field->setAccessibleName(name);
-    QELTextFieldStyle::apply(field);
-    return field;
-}
-
 } // namespace
 
 NewTripSheet::NewTripSheet(AppStore& store, AuthStore& auth, std::optional<QString> projectId,
@@ -111,25 +90,19 @@ NewTripSheet::NewTripSheet(AppStore& store, AuthStore& auth, std::optional<QStri
     auto* distance = new TripCards::Card;
     auto* distanceRow = new QHBoxLayout;
     distanceRow->setSpacing(16);
-    auto* kmBox = new QWidget;
-    auto* kmRow = new QHBoxLayout(kmBox);
-    kmRow->setContentsMargins(0, 0, 0, 0);
-    kmRow->setSpacing(6);
-    m_km = textField(u"0"_s, text(u"tripDistance"_s));
-    m_km->setMaximumWidth(140);
-    kmRow->addWidget(m_km);
-    kmRow->addWidget(TripCards::label(u"km"_s, Theme::systemFont(12), Theme::textMuted));
+    m_km = QELTextFieldStyle::field(u"0"_s, text(u"tripDistance"_s));
     m_date = new DateStepper(Clock::now());
     m_date->setAccessibleName(text(u"tripDate"_s));
     m_date->setMaximumWidth(190);
-    distanceRow->addWidget(TripCards::field(text(u"tripDistance"_s), kmBox), 0, Qt::AlignTop);
+    distanceRow->addWidget(TripCards::field(text(u"tripDistance"_s), TripCards::kmBox(m_km)), 0,
+                           Qt::AlignTop);
     distanceRow->addWidget(TripCards::field(text(u"tripDate"_s), m_date), 0, Qt::AlignTop);
     distanceRow->addStretch();
     distance->column()->addLayout(distanceRow);
     m_hint = TripCards::label(QString(), Theme::systemFont(11), Theme::textMuted, true);
     distance->column()->addWidget(m_hint);
     m_roundTrip = new QELToggle;
-    distance->column()->addWidget(switchRow(m_roundTrip, text(u"tripRoundTrip"_s)));
+    distance->column()->addWidget(TripCards::switchRow(m_roundTrip, text(u"tripRoundTrip"_s)));
     cards->addWidget(distance);
 
     auto* details = new TripCards::Card;
@@ -137,8 +110,8 @@ NewTripSheet::NewTripSheet(AppStore& store, AuthStore& auth, std::optional<QStri
     m_kind = new TripKindPicker;
     m_charged = new QELToggle;
     m_charged->setChecked(true);
-    m_chargedRow = switchRow(m_charged, text(u"tripCharged"_s));
-    m_purpose = textField(text(u"tripPurposeHint"_s), text(u"tripPurpose"_s));
+    m_chargedRow = TripCards::switchRow(m_charged, text(u"tripCharged"_s));
+    m_purpose = QELTextFieldStyle::field(text(u"tripPurposeHint"_s), text(u"tripPurpose"_s));
     m_work = new TripWorkPicker(store);
     details->column()->addWidget(TripCards::field(text(u"tripMode"_s), m_mode));
     details->column()->addWidget(TripCards::field(text(u"tripKind"_s), m_kind));
@@ -273,16 +246,6 @@ void NewTripSheet::dayChanged(const QDateTime& day)
         m_date->setDate(now);
 }
 
-void NewTripSheet::showAlert(const QString& title, const QString& message)
-{
-    if (m_alert)
-        m_alert->close();
-    m_alert = new QMessageBox(QMessageBox::NoIcon, title, message, QMessageBox::Ok, this);
-    m_alert->setTextFormat(Qt::PlainText);
-    m_alert->setAttribute(Qt::WA_DeleteOnClose);
-    m_alert->open();
-}
-
 void NewTripSheet::save()
 {
     if (!m_saving)
@@ -294,12 +257,12 @@ QCoro::Task<void> NewTripSheet::runSave()
     const std::optional<TripPlace> from = m_from->value();
     const std::optional<TripPlace> to = m_to->value();
     if (!from || !to) {
-        showAlert(text(u"tripAdd"_s), text(u"tripNeedsAddresses"_s));
+        TripCards::newAlert(m_alert, this, text(u"tripAdd"_s), text(u"tripNeedsAddresses"_s))->open();
         co_return;
     }
     const std::optional<qint64> meters = TripFormat::metersFromKmInput(m_km->text());
     if (!meters) {
-        showAlert(text(u"tripDistance"_s), text(u"tripDistanceEstimate"_s));
+        TripCards::newAlert(m_alert, this, text(u"tripDistance"_s), text(u"tripDistanceEstimate"_s))->open();
         co_return;
     }
     const Alive alive(this, &m_store, &m_auth);

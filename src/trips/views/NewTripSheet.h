@@ -71,7 +71,6 @@ private:
     void estimateChanged();
     void refresh();
     void dayChanged(const QDateTime& day);
-    void showAlert(const QString& title, const QString& message);
 
     AppStore& m_store;
     AuthStore& m_auth;

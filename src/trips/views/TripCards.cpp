@@ -1,10 +1,13 @@
 #include "trips/views/TripCards.h"
 
 #include "ui/Painting.h"
+#include "ui/QELToggle.h"
 #include "ui/ThemeFollower.h"
 #include "ui/ThemedText.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -55,6 +58,41 @@ QWidget* field(const QString& text, QWidget* control)
     column->addWidget(shownCaption);
     column->addWidget(control);
     return box;
+}
+
+QWidget* switchRow(QELToggle* toggle, const QString& text)
+{
+    toggle->setAccessibleName(text);
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(toggle);
+    layout->addWidget(label(text, Theme::systemFont(13, QFont::DemiBold), Theme::textPrimary));
+    layout->addStretch();
+    return row;
+}
+
+QWidget* kmBox(QLineEdit* field)
+{
+    field->setMaximumWidth(140);
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addWidget(field);
+    row->addWidget(label(QStringLiteral("km"), Theme::systemFont(12), Theme::textMuted));
+    return box;
+}
+
+QMessageBox* newAlert(QPointer<QMessageBox>& alert, QWidget* sheet, const QString& title,
+                      const QString& message, QMessageBox::StandardButtons buttons)
+{
+    if (alert)
+        alert->close();
+    alert = new QMessageBox(QMessageBox::NoIcon, title, message, buttons, sheet);
+    alert->setTextFormat(Qt::PlainText);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    return alert;
 }
 
 } // namespace TripCards

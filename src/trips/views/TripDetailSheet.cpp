@@ -51,15 +51,6 @@ QString text(const QString& key)
     return tripText(key, lang());
 }
 
-QLineEdit* textField(const QString& placeholder, const QString& name)
-{
-    auto* field = new QLineEdit;
-    field->setPlaceholderText(placeholder);
-    field->setAccessibleName(name);
-    QELTextFieldStyle::apply(field);
-    return field;
-}
-
 // A flat row button on the warm surface (the client menu's trigger).
 QPushButton* menuTrigger()
 {
@@ -128,8 +119,8 @@ QWidget* TripDetailSheet::buildContent()
     column->addWidget(m_badge, 0, Qt::AlignLeft);
 
     auto* addresses = new TripCards::Card;
-    m_start = textField(text(u"tripNoAddress"_s), text(u"tripFrom"_s));
-    m_end = textField(text(u"tripNoAddress"_s), text(u"tripTo"_s));
+    m_start = QELTextFieldStyle::field(text(u"tripNoAddress"_s), text(u"tripFrom"_s));
+    m_end = QELTextFieldStyle::field(text(u"tripNoAddress"_s), text(u"tripTo"_s));
     m_endInProgress =
         TripCards::label(text(u"tripInProgress"_s), Theme::systemFont(13, QFont::DemiBold), Theme::primary);
     auto* endBox = new QWidget;
@@ -144,14 +135,8 @@ QWidget* TripDetailSheet::buildContent()
     auto* distance = new TripCards::Card;
     auto* distanceRow = new QHBoxLayout;
     distanceRow->setSpacing(16);
-    m_kmEdit = new QWidget;
-    auto* kmRow = new QHBoxLayout(m_kmEdit);
-    kmRow->setContentsMargins(0, 0, 0, 0);
-    kmRow->setSpacing(6);
-    m_km = textField(u"0"_s, text(u"tripDistance"_s));
-    m_km->setMaximumWidth(140);
-    kmRow->addWidget(m_km);
-    kmRow->addWidget(TripCards::label(u"km"_s, Theme::systemFont(12), Theme::textMuted));
+    m_km = QELTextFieldStyle::field(u"0"_s, text(u"tripDistance"_s));
+    m_kmEdit = TripCards::kmBox(m_km);
     m_kmText = TripCards::label(QString(), Theme::systemFont(15, QFont::Bold), Theme::textPrimary);
     auto* kmBox = new QWidget;
     auto* kmColumn = new QVBoxLayout(kmBox);
@@ -169,21 +154,14 @@ QWidget* TripDetailSheet::buildContent()
     m_mode = new TripModePicker;
     m_kind = new TripKindPicker;
     m_charged = new QELToggle;
-    m_charged->setAccessibleName(text(u"tripCharged"_s));
-    m_chargedRow = new QWidget;
-    auto* chargedRow = new QHBoxLayout(m_chargedRow);
-    chargedRow->setContentsMargins(0, 0, 0, 0);
-    chargedRow->addWidget(m_charged);
-    chargedRow->addWidget(
-        TripCards::label(text(u"tripCharged"_s), Theme::systemFont(13, QFont::DemiBold), Theme::textPrimary));
-    chargedRow->addStretch();
+    m_chargedRow = TripCards::switchRow(m_charged, text(u"tripCharged"_s));
     classification->column()->addWidget(TripCards::field(text(u"tripMode"_s), m_mode));
     classification->column()->addWidget(TripCards::field(text(u"tripKind"_s), m_kind));
     classification->column()->addWidget(m_chargedRow);
     column->addWidget(classification);
 
     auto* link = new TripCards::Card;
-    m_purpose = textField(text(u"tripPurposeHint"_s), text(u"tripPurpose"_s));
+    m_purpose = QELTextFieldStyle::field(text(u"tripPurposeHint"_s), text(u"tripPurpose"_s));
     m_suggestion = new QPushButton;
     GhostButtonStyle::apply(m_suggestion);
     m_suggestion->setIcon(Symbols::icon("mappin.and.ellipse"_sym, Theme::primaryDeep()));
@@ -434,7 +412,8 @@ QCoro::Task<bool> TripDetailSheet::saveTexts()
         if (typed != m_shownKm && typed != kmTextOf(*shown)) {
             const std::optional<qint64> meters = TripFormat::metersFromKmInput(m_km->text());
             if (!meters) {
-                showAlert(text(u"tripDistance"_s), text(u"tripDistanceEstimate"_s));
+                TripCards::newAlert(m_alert, this, text(u"tripDistance"_s), text(u"tripDistanceEstimate"_s))
+                    ->open();
                 co_return false;
             }
             if (*meters != shown->distance_m)
@@ -477,26 +456,12 @@ QCoro::Task<void> TripDetailSheet::closeAfterSaving()
         QDialog::reject();
 }
 
-void TripDetailSheet::showAlert(const QString& title, const QString& message)
-{
-    if (m_alert)
-        m_alert->close();
-    m_alert = new QMessageBox(QMessageBox::NoIcon, title, message, QMessageBox::Ok, this);
-    m_alert->setTextFormat(Qt::PlainText);
-    m_alert->setAttribute(Qt::WA_DeleteOnClose);
-    m_alert->open();
-}
-
 void TripDetailSheet::confirmDelete()
 {
     if (onInvoice())
         return;
-    if (m_alert)
-        m_alert->close();
-    m_alert = new QMessageBox(QMessageBox::NoIcon, text(u"tripDelete"_s), text(u"tripDeleteConfirm"_s),
-                              QMessageBox::NoButton, this);
-    m_alert->setTextFormat(Qt::PlainText);
-    m_alert->setAttribute(Qt::WA_DeleteOnClose);
+    TripCards::newAlert(m_alert, this, text(u"tripDelete"_s), text(u"tripDeleteConfirm"_s),
+                        QMessageBox::NoButton);
     m_alert->addButton(text(u"cancel"_s), QMessageBox::RejectRole);
     QPushButton* confirm = m_alert->addButton(text(u"delete"_s), QMessageBox::DestructiveRole);
     connect(confirm, &QPushButton::clicked, this, [this] { remove(); });

@@ -77,7 +77,6 @@ private:
     QCoro::Task<void> closeAfterSaving();
     QCoro::Task<void> remove();
     bool fieldHasFocus() const;
-    void showAlert(const QString& title, const QString& message);
     void setSaving(int delta);
 
     AppStore& m_store;

@@ -1,0 +1,161 @@
+#include "brief/views/RecorderSheet.h"
+
+#include "ai/AIConsentStore.h"
+#include "ai/views/AIOffNotice.h"
+#include "brief/CaptureSession.h"
+#include "brief/views/CaptureResultCard.h"
+#include "brief/views/CaptureWidgets.h"
+#include "brief/views/RecorderControls.h"
+#include "brief/views/RecorderPanel.h"
+#include "meetings/MeetingRecorder.h"
+#include "text/Loc.h"
+#include "ui/PermissionDeniedCard.h"
+#include "ui/SheetChrome.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace SymbolLiterals;
+using Kind = MeetingRecorder::State::Kind;
+
+namespace {
+
+QString t(const char* key)
+{
+    return Loc::shared().t(QString::fromLatin1(key));
+}
+
+} // namespace
+
+RecorderSheet::RecorderSheet(AppStore& store, CaptureSession* session, MeetingRecorder* recorder,
+                             AIConsentStore& consent, const QString& title, QWidget* parent)
+    : QDialog(parent), m_store(store), m_session(session), m_recorder(recorder), m_consent(consent)
+{
+    m_session->setParent(this);
+    m_recorder->setParent(this);
+    m_recorder->setConsentCheck([consent = &m_consent] { return consent->isGranted(); });
+    setFixedSize(760, 700);
+    setWindowTitle(title);
+    setAccessibleName(title);
+}
+
+void RecorderSheet::openAsSheet()
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    open();
+}
+
+QVBoxLayout* RecorderSheet::beginColumn(SymbolName symbol, QPushButton* headerButton, const QString& subtitle,
+                                        RecorderPanel* panel)
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    QPushButton* close = nullptr;
+    outer->addWidget(SheetChrome::header(symbol, windowTitle(), {headerButton}, &close));
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(18, 18, 18, 18);
+    column->setSpacing(14);
+    column->addWidget(CaptureWidgets::plainLabel(subtitle, Theme::systemFont(11), Theme::textMuted, true));
+    auto* permission = new PermissionDeniedCard(t("rec.micDeniedTitle"), t("rec.micDeniedMsg"),
+                                                {PrivacyPane::microphone, PrivacyPane::speechRecognition});
+    connect(permission, &PermissionDeniedCard::recheckRequested, m_recorder,
+            &MeetingRecorder::refreshPermissionFlags);
+    column->addWidget(m_permissionCard = permission);
+    column->addWidget(m_panel = panel);
+    column->addWidget(m_offNotice = new AIOffNotice(false, {}, m_consent));
+    return column;
+}
+
+QScrollArea* RecorderSheet::endColumn(QVBoxLayout* column)
+{
+    column->addStretch(1);
+    QWidget* content = column->parentWidget();
+    QScrollArea* scroll = SheetChrome::scrollBody(content);
+    static_cast<QVBoxLayout*>(layout())->addWidget(scroll, 1);
+    CaptureWidgets::warmGround(this, content);
+    return scroll;
+}
+
+void RecorderSheet::addRecorderNotices(QVBoxLayout* column)
+{
+    m_warningSlot = new QVBoxLayout;
+    m_warningSlot->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_warningSlot);
+    column->addWidget(m_keptAudio = CaptureWidgets::keptAudioButtons(*m_recorder));
+    connect(m_recorder, &MeetingRecorder::warningChanged, this, &RecorderSheet::redrawWarning);
+    redrawWarning();
+}
+
+void RecorderSheet::redrawWarning()
+{
+    CaptureWidgets::clear(m_warningSlot);
+    if (const std::optional<QString>& warning = m_recorder->warning())
+        m_warningSlot->addWidget(CaptureWidgets::warningBanner(*warning, QStringLiteral("Warning")));
+}
+
+CaptureResultCard* RecorderSheet::addTranscriptCards(QVBoxLayout* column, const TranscriptTexts& texts,
+                                                     bool spinner, std::function<void()> rerun)
+{
+    column->addWidget(m_transcribingCard =
+                          new TranscribingCard(texts.transcribingTitle, texts.transcribingNote));
+    column->addWidget(m_transcriptCard = new TranscriptCard(*m_recorder, *m_session, spinner));
+    column->addWidget(
+        m_emptyCard = CaptureWidgets::noticeCard(
+            "waveform"_sym, QStringLiteral("Recording stopped. No speech was captured."), texts.emptyNote));
+    auto* result = new CaptureResultCard(*m_session, std::move(rerun));
+    column->addWidget(result);
+    return result;
+}
+
+void RecorderSheet::redrawTranscript()
+{
+    const Kind kind = m_recorder->state().kind();
+    m_keptAudio->setVisible(!m_recorder->keptAudioFiles().isEmpty() && kind == Kind::done);
+    m_transcribingCard->setVisible(kind == Kind::transcribing);
+    m_transcribingCard->setProgress(m_recorder->transcribeProgress());
+    m_transcriptCard->redraw();
+    m_emptyCard->setVisible(kind == Kind::done && m_recorder->lines().isEmpty());
+}
+
+LevelMeter* RecorderSheet::micMeter()
+{
+    auto* meter = new LevelMeter("mic.fill"_sym, t("rec.you"), Theme::primary);
+    meter->setSubtitle(t("rec.micSrc"));
+    return meter;
+}
+
+void RecorderSheet::showLevels(LevelMeter* mic, LevelMeter* other) const
+{
+    const bool recording = m_panel->isRecording();
+    mic->setActive(recording);
+    mic->setLevel(m_recorder->micLevel());
+    other->setActive(recording && m_recorder->systemAudioActive());
+    other->setLevel(m_recorder->callerLevel());
+}
+
+QString RecorderSheet::stateTitle(const QString& idle, const QString& recording, const QString& done) const
+{
+    switch (m_recorder->state().kind()) {
+    case Kind::idle:
+        return idle;
+    case Kind::requesting:
+        return QStringLiteral("Asking permissions.");
+    case Kind::recording:
+        return recording;
+    case Kind::paused:
+        return QStringLiteral("Paused");
+    case Kind::transcribing:
+        return QStringLiteral("Finishing transcript.");
+    case Kind::done:
+        return done;
+    case Kind::error:
+        return m_recorder->state().message();
+    }
+    return {};
+}
