@@ -3,6 +3,7 @@
 #include "accounts/AuthStore.h"
 #include "backend/Supabase.h"
 #include "backend/SupabaseError.h"
+#include "records/Graphemes.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
 #include "store/InvoiceBodies.h"
@@ -16,7 +17,6 @@
 
 #include <QPdfDocument>
 #include <QTemporaryFile>
-#include <QTextBoundaryFinder>
 #include <QUuid>
 
 #include <stdexcept>
@@ -55,31 +55,6 @@ QString voidFinalText()
     return invoiceArchiveText(u"invoiceErrVoidFinal"_s, Loc::currentCode());
 }
 
-// The text's first `count` user-perceived characters.
-QString firstCharacters(const QString& text, qsizetype count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype taken = 0;
-    qsizetype end = 0;
-    while (taken < count) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next == -1)
-            break;
-        end = next;
-        ++taken;
-    }
-    return text.left(end);
-}
-
-qsizetype characterCount(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
-
 bool isLineBreak(QChar c)
 {
     const char16_t u = c.unicode();
@@ -110,7 +85,7 @@ std::optional<QString> companyLine(const QString& text)
     auto check = [&]() -> std::optional<QString> {
         const QString trimmed = trimBlanks(line);
         line.clear();
-        if (characterCount(trimmed) > 1)
+        if (Graphemes::count(trimmed) > 1)
             return trimmed;
         return std::nullopt;
     };
@@ -374,7 +349,7 @@ InvoiceStyle InvoiceArea::uploadedTemplateStyle(const std::optional<QString>& te
     style.accent_hex = u"#E8761A"_s;
     if (text && !text->isEmpty()) {
         style.company = companyLine(*text);
-        style.sample_text = firstCharacters(*text, sampleTextLength);
+        style.sample_text = Graphemes::first(*text, sampleTextLength);
     }
     return style;
 }
