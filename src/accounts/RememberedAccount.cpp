@@ -1,24 +1,25 @@
 #include "accounts/RememberedAccount.h"
 
-#include "records/Json.h"
+#include "records/JsonFields.h"
+
+#include <tuple>
+
+namespace {
+
+constexpr auto accountFields =
+    std::tuple(Json::field("id", &RememberedAccount::id), Json::field("email", &RememberedAccount::email),
+               Json::field("refreshToken", &RememberedAccount::refreshToken));
+
+} // namespace
 
 RememberedAccount RememberedAccount::fromJson(const QJsonValue& json)
 {
-    const Json::ObjectReader reader(json, recordName);
-    RememberedAccount account;
-    reader.read("id", account.id);
-    reader.read("email", account.email);
-    reader.read("refreshToken", account.refreshToken);
-    return account;
+    return Json::readFields<RememberedAccount>(json, accountFields);
 }
 
 QJsonObject RememberedAccount::toJson() const
 {
-    Json::ObjectWriter writer(recordName);
-    writer.write("id", id);
-    writer.write("email", email);
-    writer.write("refreshToken", refreshToken);
-    return writer.object();
+    return Json::writeFields(*this, recordName, accountFields);
 }
 
 QString RememberedAccount::encodeList(const QList<RememberedAccount>& accounts)

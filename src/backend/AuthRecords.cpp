@@ -1,81 +1,67 @@
 #include "backend/AuthRecords.h"
 
-#include "records/Json.h"
+#include "records/JsonFields.h"
+
+#include <tuple>
+
+namespace {
+
+constexpr auto refreshResponseFields =
+    std::tuple(Json::field("access_token", &RefreshResponse::access_token),
+               Json::field("refresh_token", &RefreshResponse::refresh_token),
+               Json::field("expires_in", &RefreshResponse::expires_in));
+
+constexpr auto metadataFields = std::tuple(Json::field("full_name", &AuthUser::Metadata::full_name),
+                                           Json::field("name", &AuthUser::Metadata::name),
+                                           Json::field("display_name", &AuthUser::Metadata::display_name));
+
+constexpr auto authUserFields =
+    std::tuple(Json::field("id", &AuthUser::id), Json::field("email", &AuthUser::email),
+               Json::field("user_metadata", &AuthUser::user_metadata));
+
+constexpr auto authTokensFields =
+    std::tuple(Json::field("access_token", &AuthTokens::access_token),
+               Json::field("refresh_token", &AuthTokens::refresh_token),
+               Json::field("expires_in", &AuthTokens::expires_in), Json::field("user", &AuthTokens::user));
+
+} // namespace
 
 RefreshResponse RefreshResponse::fromJson(const Json::Value& json)
 {
-    const Json::ObjectReader reader(json, recordName);
-    RefreshResponse response;
-    reader.read("access_token", response.access_token);
-    reader.read("refresh_token", response.refresh_token);
-    reader.read("expires_in", response.expires_in);
-    return response;
+    return Json::readFields<RefreshResponse>(json, refreshResponseFields);
 }
 
 QJsonObject RefreshResponse::toJson() const
 {
-    Json::ObjectWriter writer(recordName);
-    writer.write("access_token", access_token);
-    writer.write("refresh_token", refresh_token);
-    writer.write("expires_in", expires_in);
-    return writer.object();
+    return Json::writeFields(*this, recordName, refreshResponseFields);
 }
 
 AuthUser::Metadata AuthUser::Metadata::fromJson(const Json::Value& json)
 {
-    const Json::ObjectReader reader(json, recordName);
-    Metadata metadata;
-    reader.read("full_name", metadata.full_name);
-    reader.read("name", metadata.name);
-    reader.read("display_name", metadata.display_name);
-    return metadata;
+    return Json::readFields<Metadata>(json, metadataFields);
 }
 
 QJsonObject AuthUser::Metadata::toJson() const
 {
-    Json::ObjectWriter writer(recordName);
-    writer.write("full_name", full_name);
-    writer.write("name", name);
-    writer.write("display_name", display_name);
-    return writer.object();
+    return Json::writeFields(*this, recordName, metadataFields);
 }
 
 AuthUser AuthUser::fromJson(const Json::Value& json)
 {
-    const Json::ObjectReader reader(json, recordName);
-    AuthUser user;
-    reader.read("id", user.id);
-    reader.read("email", user.email);
-    reader.read("user_metadata", user.user_metadata);
-    return user;
+    return Json::readFields<AuthUser>(json, authUserFields);
 }
 
 QJsonObject AuthUser::toJson() const
 {
-    Json::ObjectWriter writer(recordName);
-    writer.write("id", id);
-    writer.write("email", email);
-    writer.write("user_metadata", user_metadata);
-    return writer.object();
+    return Json::writeFields(*this, recordName, authUserFields);
 }
 
 AuthTokens AuthTokens::fromJson(const Json::Value& json)
 {
-    const Json::ObjectReader reader(json, recordName);
-    AuthTokens tokens;
-    reader.read("access_token", tokens.access_token);
-    reader.read("refresh_token", tokens.refresh_token);
-    reader.read("expires_in", tokens.expires_in);
-    reader.read("user", tokens.user);
-    return tokens;
+    return Json::readFields<AuthTokens>(json, authTokensFields);
 }
 
 QJsonObject AuthTokens::toJson() const
 {
-    Json::ObjectWriter writer(recordName);
-    writer.write("access_token", access_token);
-    writer.write("refresh_token", refresh_token);
-    writer.write("expires_in", expires_in);
-    writer.write("user", user);
-    return writer.object();
+    return Json::writeFields(*this, recordName, authTokensFields);
 }

@@ -35,6 +35,19 @@ QString textForm(const QJsonValue& value)
     }
 }
 
+// The provider's token; none when it has none or fails. The provider is a
+// copy held in this frame, which keeps its captures alive while its coroutine
+// runs.
+QCoro::Task<std::optional<QString>> askToken(RealtimeClient::TokenProvider provider)
+{
+    try {
+        co_return co_await provider();
+    } catch (const std::exception& error) {
+        qCWarning(lcRealtime, "token provider failed: %s", error.what());
+    }
+    co_return std::nullopt;
+}
+
 } // namespace
 
 RealtimeClient::RealtimeClient(QObject* parent)
@@ -171,15 +184,9 @@ QCoro::Task<void> RealtimeClient::connectSocket()
         co_return;
     }
 
-    // The copy keeps the provider's captures alive while its coroutine runs.
     const TokenProvider provider = m_tokenProvider;
     const QPointer<RealtimeClient> self(this);
-    std::optional<QString> token;
-    try {
-        token = co_await provider();
-    } catch (const std::exception& error) {
-        qCWarning(lcRealtime, "token provider failed: %s", error.what());
-    }
+    const std::optional<QString> token = co_await askToken(provider);
     // A newer connect, a reconnect or a stop happened while waiting.
     if (!self || !m_running || m_generation != gen)
         co_return;
@@ -324,12 +331,7 @@ QCoro::Task<void> RealtimeClient::renewToken()
         co_return;
     const TokenProvider provider = m_tokenProvider;
     const QPointer<RealtimeClient> self(this);
-    std::optional<QString> token;
-    try {
-        token = co_await provider();
-    } catch (const std::exception& error) {
-        qCWarning(lcRealtime, "token provider failed: %s", error.what());
-    }
+    const std::optional<QString> token = co_await askToken(provider);
     if (!self || !token || m_generation != gen || token == m_currentToken)
         co_return;
     m_currentToken = token;

@@ -1,6 +1,22 @@
 #include "records/Billing.h"
 
-#include "records/Json.h"
+#include "records/JsonFields.h"
+
+#include <tuple>
+
+namespace {
+
+constexpr auto billingFields = std::tuple(
+    Json::field("model", &Billing::model), Json::field("unit_label", &Billing::unit_label),
+    Json::field("unit_price", &Billing::unit_price), Json::field("unit_quantity", &Billing::unit_quantity),
+    Json::field("amount", &Billing::amount), Json::field("day_rate", &Billing::day_rate),
+    Json::field("day_hours", &Billing::day_hours), Json::field("min_charge", &Billing::min_charge),
+    Json::field("surcharge", &Billing::surcharge), Json::field("surcharge_label", &Billing::surcharge_label),
+    Json::field("materials", &Billing::materials), Json::field("discount", &Billing::discount),
+    Json::field("discount_is_pct", &Billing::discount_is_pct), Json::field("vat_rate", &Billing::vat_rate),
+    Json::field("travel", &Billing::travel));
+
+} // namespace
 
 TravelBilling TravelBilling::fromJson(const Json::Value& json)
 {
@@ -27,43 +43,10 @@ bool Billing::hasExtras() const
 
 Billing Billing::fromJson(const Json::Value& json)
 {
-    const Json::ObjectReader reader(json, recordName);
-    Billing billing;
-    reader.read("model", billing.model);
-    reader.read("unit_label", billing.unit_label);
-    reader.read("unit_price", billing.unit_price);
-    reader.read("unit_quantity", billing.unit_quantity);
-    reader.read("amount", billing.amount);
-    reader.read("day_rate", billing.day_rate);
-    reader.read("day_hours", billing.day_hours);
-    reader.read("min_charge", billing.min_charge);
-    reader.read("surcharge", billing.surcharge);
-    reader.read("surcharge_label", billing.surcharge_label);
-    reader.read("materials", billing.materials);
-    reader.read("discount", billing.discount);
-    reader.read("discount_is_pct", billing.discount_is_pct);
-    reader.read("vat_rate", billing.vat_rate);
-    reader.read("travel", billing.travel);
-    return billing;
+    return Json::readFields<Billing>(json, billingFields);
 }
 
 QJsonObject Billing::toJson() const
 {
-    Json::ObjectWriter writer(recordName);
-    writer.write("model", model);
-    writer.write("unit_label", unit_label);
-    writer.write("unit_price", unit_price);
-    writer.write("unit_quantity", unit_quantity);
-    writer.write("amount", amount);
-    writer.write("day_rate", day_rate);
-    writer.write("day_hours", day_hours);
-    writer.write("min_charge", min_charge);
-    writer.write("surcharge", surcharge);
-    writer.write("surcharge_label", surcharge_label);
-    writer.write("materials", materials);
-    writer.write("discount", discount);
-    writer.write("discount_is_pct", discount_is_pct);
-    writer.write("vat_rate", vat_rate);
-    writer.write("travel", travel);
-    return writer.object();
+    return Json::writeFields(*this, recordName, billingFields);
 }

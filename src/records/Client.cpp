@@ -1,70 +1,50 @@
 #include "records/Client.h"
 
-#include "records/Json.h"
+#include "records/JsonFields.h"
+
+#include <tuple>
+
+namespace {
+
+// The columns a client shares with the body of a new one.
+template <typename Record>
+constexpr auto detailFields()
+{
+    return std::tuple(Json::field("user_id", &Record::user_id), Json::field("team_id", &Record::team_id),
+                      Json::field("name", &Record::name), Json::field("email", &Record::email),
+                      Json::field("phone", &Record::phone), Json::field("address", &Record::address),
+                      Json::field("vat_id", &Record::vat_id), Json::field("kvk", &Record::kvk),
+                      Json::field("iban", &Record::iban), Json::field("notes", &Record::notes),
+                      Json::field("color_hex", &Record::color_hex));
+}
+
+template <typename Record>
+constexpr auto placeFields()
+{
+    return std::tuple(Json::field("lat", &Record::lat), Json::field("lng", &Record::lng),
+                      Json::field("place_label", &Record::place_label));
+}
+
+constexpr auto clientFields = std::tuple_cat(
+    std::tuple(Json::field("id", &Client::id)), detailFields<Client>(),
+    std::tuple(Json::field("archived", &Client::archived), Json::field("created_at", &Client::created_at)),
+    placeFields<Client>());
+
+constexpr auto insertFields = std::tuple_cat(detailFields<ClientInsert>(), placeFields<ClientInsert>());
+
+} // namespace
 
 Client Client::fromJson(const Json::Value& json)
 {
-    const Json::ObjectReader reader(json, recordName);
-    Client client;
-    reader.read("id", client.id);
-    reader.read("user_id", client.user_id);
-    reader.read("team_id", client.team_id);
-    reader.read("name", client.name);
-    reader.read("email", client.email);
-    reader.read("phone", client.phone);
-    reader.read("address", client.address);
-    reader.read("vat_id", client.vat_id);
-    reader.read("kvk", client.kvk);
-    reader.read("iban", client.iban);
-    reader.read("notes", client.notes);
-    reader.read("color_hex", client.color_hex);
-    reader.read("archived", client.archived);
-    reader.read("created_at", client.created_at);
-    reader.read("lat", client.lat);
-    reader.read("lng", client.lng);
-    reader.read("place_label", client.place_label);
-    return client;
+    return Json::readFields<Client>(json, clientFields);
 }
 
 QJsonObject Client::toJson() const
 {
-    Json::ObjectWriter writer(recordName);
-    writer.write("id", id);
-    writer.write("user_id", user_id);
-    writer.write("team_id", team_id);
-    writer.write("name", name);
-    writer.write("email", email);
-    writer.write("phone", phone);
-    writer.write("address", address);
-    writer.write("vat_id", vat_id);
-    writer.write("kvk", kvk);
-    writer.write("iban", iban);
-    writer.write("notes", notes);
-    writer.write("color_hex", color_hex);
-    writer.write("archived", archived);
-    writer.write("created_at", created_at);
-    writer.write("lat", lat);
-    writer.write("lng", lng);
-    writer.write("place_label", place_label);
-    return writer.object();
+    return Json::writeFields(*this, recordName, clientFields);
 }
 
 QJsonObject ClientInsert::toJson() const
 {
-    Json::ObjectWriter writer(recordName);
-    writer.write("user_id", user_id);
-    writer.write("team_id", team_id);
-    writer.write("name", name);
-    writer.write("email", email);
-    writer.write("phone", phone);
-    writer.write("address", address);
-    writer.write("vat_id", vat_id);
-    writer.write("kvk", kvk);
-    writer.write("iban", iban);
-    writer.write("notes", notes);
-    writer.write("color_hex", color_hex);
-    writer.write("lat", lat);
-    writer.write("lng", lng);
-    writer.write("place_label", place_label);
-    return writer.object();
+    return Json::writeFields(*this, recordName, insertFields);
 }

@@ -1,6 +1,22 @@
 #include "records/Invoice.h"
 
-#include "records/Json.h"
+#include "records/InvoiceLineFields.h"
+#include "records/JsonFields.h"
+
+#include <tuple>
+
+namespace {
+
+constexpr auto invoiceLineFields =
+    std::tuple_cat(std::tuple(Json::field("id", &InvoiceLine::id)), invoiceLineContentFields<InvoiceLine>(),
+                   std::tuple(Json::field("created_at", &InvoiceLine::created_at)));
+
+constexpr auto invoiceEntryLinkFields = std::tuple(
+    Json::field("id", &InvoiceEntryLink::id), Json::field("invoice_id", &InvoiceEntryLink::invoice_id),
+    Json::field("time_entry_id", &InvoiceEntryLink::time_entry_id),
+    Json::field("created_at", &InvoiceEntryLink::created_at));
+
+} // namespace
 
 QList<InvoiceStatus> statusActions(InvoiceStatus status)
 {
@@ -66,56 +82,20 @@ QJsonObject Invoice::toJson() const
 
 InvoiceLine InvoiceLine::fromJson(const Json::Value& json)
 {
-    const Json::ObjectReader reader(json, recordName);
-    InvoiceLine line;
-    reader.read("id", line.id);
-    reader.read("invoice_id", line.invoice_id);
-    reader.read("task_id", line.task_id);
-    reader.read("title", line.title);
-    reader.read("description", line.description);
-    reader.read("quantity", line.quantity);
-    reader.read("unit", line.unit);
-    reader.read("unit_price", line.unit_price);
-    reader.read("amount", line.amount);
-    reader.read("order_index", line.order_index);
-    reader.read("created_at", line.created_at);
-    return line;
+    return Json::readFields<InvoiceLine>(json, invoiceLineFields);
 }
 
 QJsonObject InvoiceLine::toJson() const
 {
-    Json::ObjectWriter writer(recordName);
-    writer.write("id", id);
-    writer.write("invoice_id", invoice_id);
-    writer.write("task_id", task_id);
-    writer.write("title", title);
-    writer.write("description", description);
-    writer.write("quantity", quantity);
-    writer.write("unit", unit);
-    writer.write("unit_price", unit_price);
-    writer.write("amount", amount);
-    writer.write("order_index", order_index);
-    writer.write("created_at", created_at);
-    return writer.object();
+    return Json::writeFields(*this, recordName, invoiceLineFields);
 }
 
 InvoiceEntryLink InvoiceEntryLink::fromJson(const Json::Value& json)
 {
-    const Json::ObjectReader reader(json, recordName);
-    InvoiceEntryLink link;
-    reader.read("id", link.id);
-    reader.read("invoice_id", link.invoice_id);
-    reader.read("time_entry_id", link.time_entry_id);
-    reader.read("created_at", link.created_at);
-    return link;
+    return Json::readFields<InvoiceEntryLink>(json, invoiceEntryLinkFields);
 }
 
 QJsonObject InvoiceEntryLink::toJson() const
 {
-    Json::ObjectWriter writer(recordName);
-    writer.write("id", id);
-    writer.write("invoice_id", invoice_id);
-    writer.write("time_entry_id", time_entry_id);
-    writer.write("created_at", created_at);
-    return writer.object();
+    return Json::writeFields(*this, recordName, invoiceEntryLinkFields);
 }

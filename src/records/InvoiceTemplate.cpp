@@ -1,10 +1,48 @@
 #include "records/InvoiceTemplate.h"
 
 #include "records/IsoDate.h"
-#include "records/Json.h"
+#include "records/JsonFields.h"
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
+
+namespace {
+
+constexpr auto invoiceStyleFields = std::tuple(
+    Json::field("company", &InvoiceStyle::company), Json::field("address", &InvoiceStyle::address),
+    Json::field("email", &InvoiceStyle::email), Json::field("website", &InvoiceStyle::website),
+    Json::field("phone", &InvoiceStyle::phone), Json::field("tagline", &InvoiceStyle::tagline),
+    Json::field("kvk", &InvoiceStyle::kvk), Json::field("btw", &InvoiceStyle::btw),
+    Json::field("iban", &InvoiceStyle::iban), Json::field("bank_name", &InvoiceStyle::bank_name),
+    Json::field("accent_hex", &InvoiceStyle::accent_hex), Json::field("ink_hex", &InvoiceStyle::ink_hex),
+    Json::field("header_dark", &InvoiceStyle::header_dark),
+    Json::field("logo_data_b64", &InvoiceStyle::logo_data_b64),
+    Json::field("currency", &InvoiceStyle::currency), Json::field("vat_rate", &InvoiceStyle::vat_rate),
+    Json::field("payment_terms_days", &InvoiceStyle::payment_terms_days),
+    Json::field("footer", &InvoiceStyle::footer),
+    Json::field("vornelo_footer", &InvoiceStyle::vornelo_footer),
+    Json::field("palette_ink", &InvoiceStyle::palette_ink),
+    Json::field("palette_paper", &InvoiceStyle::palette_paper),
+    Json::field("palette_muted", &InvoiceStyle::palette_muted),
+    Json::field("palette_border", &InvoiceStyle::palette_border),
+    Json::field("palette_banner", &InvoiceStyle::palette_banner),
+    Json::field("font_display", &InvoiceStyle::font_display),
+    Json::field("font_body", &InvoiceStyle::font_body),
+    Json::field("html_template", &InvoiceStyle::html_template),
+    Json::field("logo_data_uri", &InvoiceStyle::logo_data_uri),
+    Json::field("custom_template_html", &InvoiceStyle::custom_template_html),
+    Json::field("sample_text", &InvoiceStyle::sample_text));
+
+constexpr auto invoiceTemplateFields = std::tuple(
+    Json::field("id", &InvoiceTemplate::id), Json::field("user_id", &InvoiceTemplate::user_id),
+    Json::field("team_id", &InvoiceTemplate::team_id), Json::field("name", &InvoiceTemplate::name),
+    Json::field("source_path", &InvoiceTemplate::source_path),
+    Json::field("content_type", &InvoiceTemplate::content_type),
+    Json::field("style", &InvoiceTemplate::style), Json::field("is_default", &InvoiceTemplate::is_default),
+    Json::field("created_at", &InvoiceTemplate::created_at));
+
+} // namespace
 
 QString InvoiceStyle::issuerName(const std::optional<InvoiceStyle>& style,
                                  const std::optional<QString>& displayName)
@@ -30,75 +68,12 @@ std::optional<InvoiceStyle> InvoiceStyle::forRendering(const std::optional<Invoi
 
 InvoiceStyle InvoiceStyle::fromJson(const Json::Value& json)
 {
-    const Json::ObjectReader reader(json, recordName);
-    InvoiceStyle style;
-    reader.read("company", style.company);
-    reader.read("address", style.address);
-    reader.read("email", style.email);
-    reader.read("website", style.website);
-    reader.read("phone", style.phone);
-    reader.read("tagline", style.tagline);
-    reader.read("kvk", style.kvk);
-    reader.read("btw", style.btw);
-    reader.read("iban", style.iban);
-    reader.read("bank_name", style.bank_name);
-    reader.read("accent_hex", style.accent_hex);
-    reader.read("ink_hex", style.ink_hex);
-    reader.read("header_dark", style.header_dark);
-    reader.read("logo_data_b64", style.logo_data_b64);
-    reader.read("currency", style.currency);
-    reader.read("vat_rate", style.vat_rate);
-    reader.read("payment_terms_days", style.payment_terms_days);
-    reader.read("footer", style.footer);
-    reader.read("vornelo_footer", style.vornelo_footer);
-    reader.read("palette_ink", style.palette_ink);
-    reader.read("palette_paper", style.palette_paper);
-    reader.read("palette_muted", style.palette_muted);
-    reader.read("palette_border", style.palette_border);
-    reader.read("palette_banner", style.palette_banner);
-    reader.read("font_display", style.font_display);
-    reader.read("font_body", style.font_body);
-    reader.read("html_template", style.html_template);
-    reader.read("logo_data_uri", style.logo_data_uri);
-    reader.read("custom_template_html", style.custom_template_html);
-    reader.read("sample_text", style.sample_text);
-    return style;
+    return Json::readFields<InvoiceStyle>(json, invoiceStyleFields);
 }
 
 QJsonObject InvoiceStyle::toJson() const
 {
-    Json::ObjectWriter writer(recordName);
-    writer.write("company", company);
-    writer.write("address", address);
-    writer.write("email", email);
-    writer.write("website", website);
-    writer.write("phone", phone);
-    writer.write("tagline", tagline);
-    writer.write("kvk", kvk);
-    writer.write("btw", btw);
-    writer.write("iban", iban);
-    writer.write("bank_name", bank_name);
-    writer.write("accent_hex", accent_hex);
-    writer.write("ink_hex", ink_hex);
-    writer.write("header_dark", header_dark);
-    writer.write("logo_data_b64", logo_data_b64);
-    writer.write("currency", currency);
-    writer.write("vat_rate", vat_rate);
-    writer.write("payment_terms_days", payment_terms_days);
-    writer.write("footer", footer);
-    writer.write("vornelo_footer", vornelo_footer);
-    writer.write("palette_ink", palette_ink);
-    writer.write("palette_paper", palette_paper);
-    writer.write("palette_muted", palette_muted);
-    writer.write("palette_border", palette_border);
-    writer.write("palette_banner", palette_banner);
-    writer.write("font_display", font_display);
-    writer.write("font_body", font_body);
-    writer.write("html_template", html_template);
-    writer.write("logo_data_uri", logo_data_uri);
-    writer.write("custom_template_html", custom_template_html);
-    writer.write("sample_text", sample_text);
-    return writer.object();
+    return Json::writeFields(*this, recordName, invoiceStyleFields);
 }
 
 QList<InvoiceTemplate> InvoiceTemplate::sortedLikeMobile(const QList<InvoiceTemplate>& templates)
@@ -133,31 +108,10 @@ QList<InvoiceTemplate> InvoiceTemplate::sortedLikeMobile(const QList<InvoiceTemp
 
 InvoiceTemplate InvoiceTemplate::fromJson(const Json::Value& json)
 {
-    const Json::ObjectReader reader(json, recordName);
-    InvoiceTemplate invoiceTemplate;
-    reader.read("id", invoiceTemplate.id);
-    reader.read("user_id", invoiceTemplate.user_id);
-    reader.read("team_id", invoiceTemplate.team_id);
-    reader.read("name", invoiceTemplate.name);
-    reader.read("source_path", invoiceTemplate.source_path);
-    reader.read("content_type", invoiceTemplate.content_type);
-    reader.read("style", invoiceTemplate.style);
-    reader.read("is_default", invoiceTemplate.is_default);
-    reader.read("created_at", invoiceTemplate.created_at);
-    return invoiceTemplate;
+    return Json::readFields<InvoiceTemplate>(json, invoiceTemplateFields);
 }
 
 QJsonObject InvoiceTemplate::toJson() const
 {
-    Json::ObjectWriter writer(recordName);
-    writer.write("id", id);
-    writer.write("user_id", user_id);
-    writer.write("team_id", team_id);
-    writer.write("name", name);
-    writer.write("source_path", source_path);
-    writer.write("content_type", content_type);
-    writer.write("style", style);
-    writer.write("is_default", is_default);
-    writer.write("created_at", created_at);
-    return writer.object();
+    return Json::writeFields(*this, recordName, invoiceTemplateFields);
 }

@@ -1,30 +1,26 @@
 #include "records/Profile.h"
 
-#include "records/Json.h"
+#include "records/JsonFields.h"
+
+#include <tuple>
+
+namespace {
+
+constexpr auto profileFields =
+    std::tuple(Json::field("id", &Profile::id), Json::field("email", &Profile::email),
+               Json::field("display_name", &Profile::display_name),
+               Json::field("default_hourly_rate", &Profile::default_hourly_rate),
+               Json::field("currency", &Profile::currency), Json::field("language", &Profile::language),
+               Json::field("travel", &Profile::travel));
+
+} // namespace
 
 Profile Profile::fromJson(const Json::Value& json)
 {
-    const Json::ObjectReader reader(json, recordName);
-    Profile profile;
-    reader.read("id", profile.id);
-    reader.read("email", profile.email);
-    reader.read("display_name", profile.display_name);
-    reader.read("default_hourly_rate", profile.default_hourly_rate);
-    reader.read("currency", profile.currency);
-    reader.read("language", profile.language);
-    reader.read("travel", profile.travel);
-    return profile;
+    return Json::readFields<Profile>(json, profileFields);
 }
 
 QJsonObject Profile::toJson() const
 {
-    Json::ObjectWriter writer(recordName);
-    writer.write("id", id);
-    writer.write("email", email);
-    writer.write("display_name", display_name);
-    writer.write("default_hourly_rate", default_hourly_rate);
-    writer.write("currency", currency);
-    writer.write("language", language);
-    writer.write("travel", travel);
-    return writer.object();
+    return Json::writeFields(*this, recordName, profileFields);
 }

@@ -1,62 +1,63 @@
 #include "records/TaskItem.h"
 
-#include "records/Json.h"
+#include "records/JsonFields.h"
+
+#include <tuple>
+
+namespace {
+
+constexpr auto taskAssigneeFields =
+    std::tuple(Json::field("user_id", &TaskAssignee::user_id), Json::field("email", &TaskAssignee::email));
+
+constexpr auto taskNoteFields = std::tuple(
+    Json::field("id", &TaskNote::id), Json::field("text", &TaskNote::text),
+    Json::field("created_at", &TaskNote::created_at), Json::field("author_email", &TaskNote::author_email));
+
+constexpr auto subtaskFields =
+    std::tuple(Json::field("id", &Subtask::id), Json::field("title", &Subtask::title),
+               Json::field("done", &Subtask::done));
+
+constexpr auto taskItemFields = std::tuple(
+    Json::field("id", &TaskItem::id), Json::field("user_id", &TaskItem::user_id),
+    Json::field("project_id", &TaskItem::project_id), Json::field("title", &TaskItem::title),
+    Json::field("description", &TaskItem::description), Json::field("status", &TaskItem::status),
+    Json::field("priority", &TaskItem::priority), Json::field("due_date", &TaskItem::due_date),
+    Json::field("hourly_rate", &TaskItem::hourly_rate), Json::field("total_price", &TaskItem::total_price),
+    Json::field("time_spent_seconds", &TaskItem::time_spent_seconds),
+    Json::field("started_at", &TaskItem::started_at), Json::field("created_at", &TaskItem::created_at),
+    Json::field("updated_at", &TaskItem::updated_at), Json::field("attachments", &TaskItem::attachments),
+    Json::field("billing", &TaskItem::billing));
+
+} // namespace
 
 TaskAssignee TaskAssignee::fromJson(const Json::Value& json)
 {
-    const Json::ObjectReader reader(json, recordName);
-    TaskAssignee assignee;
-    reader.read("user_id", assignee.user_id);
-    reader.read("email", assignee.email);
-    return assignee;
+    return Json::readFields<TaskAssignee>(json, taskAssigneeFields);
 }
 
 QJsonObject TaskAssignee::toJson() const
 {
-    Json::ObjectWriter writer(recordName);
-    writer.write("user_id", user_id);
-    writer.write("email", email);
-    return writer.object();
+    return Json::writeFields(*this, recordName, taskAssigneeFields);
 }
 
 TaskNote TaskNote::fromJson(const Json::Value& json)
 {
-    const Json::ObjectReader reader(json, recordName);
-    TaskNote note;
-    reader.read("id", note.id);
-    reader.read("text", note.text);
-    reader.read("created_at", note.created_at);
-    reader.read("author_email", note.author_email);
-    return note;
+    return Json::readFields<TaskNote>(json, taskNoteFields);
 }
 
 QJsonObject TaskNote::toJson() const
 {
-    Json::ObjectWriter writer(recordName);
-    writer.write("id", id);
-    writer.write("text", text);
-    writer.write("created_at", created_at);
-    writer.write("author_email", author_email);
-    return writer.object();
+    return Json::writeFields(*this, recordName, taskNoteFields);
 }
 
 Subtask Subtask::fromJson(const Json::Value& json)
 {
-    const Json::ObjectReader reader(json, recordName);
-    Subtask subtask;
-    reader.read("id", subtask.id);
-    reader.read("title", subtask.title);
-    reader.read("done", subtask.done);
-    return subtask;
+    return Json::readFields<Subtask>(json, subtaskFields);
 }
 
 QJsonObject Subtask::toJson() const
 {
-    Json::ObjectWriter writer(recordName);
-    writer.write("id", id);
-    writer.write("title", title);
-    writer.write("done", done);
-    return writer.object();
+    return Json::writeFields(*this, recordName, subtaskFields);
 }
 
 TaskAttachments TaskAttachments::fromJson(const Json::Value& json)
@@ -86,45 +87,10 @@ QJsonObject TaskAttachments::toJson() const
 
 TaskItem TaskItem::fromJson(const Json::Value& json)
 {
-    const Json::ObjectReader reader(json, recordName);
-    TaskItem task;
-    reader.read("id", task.id);
-    reader.read("user_id", task.user_id);
-    reader.read("project_id", task.project_id);
-    reader.read("title", task.title);
-    reader.read("description", task.description);
-    reader.read("status", task.status);
-    reader.read("priority", task.priority);
-    reader.read("due_date", task.due_date);
-    reader.read("hourly_rate", task.hourly_rate);
-    reader.read("total_price", task.total_price);
-    reader.read("time_spent_seconds", task.time_spent_seconds);
-    reader.read("started_at", task.started_at);
-    reader.read("created_at", task.created_at);
-    reader.read("updated_at", task.updated_at);
-    reader.read("attachments", task.attachments);
-    reader.read("billing", task.billing);
-    return task;
+    return Json::readFields<TaskItem>(json, taskItemFields);
 }
 
 QJsonObject TaskItem::toJson() const
 {
-    Json::ObjectWriter writer(recordName);
-    writer.write("id", id);
-    writer.write("user_id", user_id);
-    writer.write("project_id", project_id);
-    writer.write("title", title);
-    writer.write("description", description);
-    writer.write("status", status);
-    writer.write("priority", priority);
-    writer.write("due_date", due_date);
-    writer.write("hourly_rate", hourly_rate);
-    writer.write("total_price", total_price);
-    writer.write("time_spent_seconds", time_spent_seconds);
-    writer.write("started_at", started_at);
-    writer.write("created_at", created_at);
-    writer.write("updated_at", updated_at);
-    writer.write("attachments", attachments);
-    writer.write("billing", billing);
-    return writer.object();
+    return Json::writeFields(*this, recordName, taskItemFields);
 }

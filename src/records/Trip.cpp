@@ -1,86 +1,46 @@
 #include "records/Trip.h"
 
-#include "records/Json.h"
+#include "records/JsonFields.h"
+
+#include <tuple>
+
+namespace {
+
+// The columns a trip shares with the body of a new one.
+template <typename Record>
+constexpr auto detailFields()
+{
+    return std::tuple(
+        Json::field("project_id", &Record::project_id), Json::field("task_id", &Record::task_id),
+        Json::field("client_id", &Record::client_id), Json::field("started_at", &Record::started_at),
+        Json::field("ended_at", &Record::ended_at), Json::field("start_lat", &Record::start_lat),
+        Json::field("start_lng", &Record::start_lng), Json::field("start_label", &Record::start_label),
+        Json::field("end_lat", &Record::end_lat), Json::field("end_lng", &Record::end_lng),
+        Json::field("end_label", &Record::end_label), Json::field("distance_m", &Record::distance_m),
+        Json::field("route", &Record::route), Json::field("mode", &Record::mode),
+        Json::field("source", &Record::source), Json::field("kind", &Record::kind),
+        Json::field("billable", &Record::billable), Json::field("purpose", &Record::purpose));
+}
+
+constexpr auto tripFields = std::tuple_cat(
+    std::tuple(Json::field("id", &Trip::id), Json::field("user_id", &Trip::user_id)), detailFields<Trip>(),
+    std::tuple(Json::field("created_at", &Trip::created_at), Json::field("updated_at", &Trip::updated_at)));
+
+} // namespace
 
 Trip Trip::fromJson(const Json::Value& json)
 {
-    const Json::ObjectReader reader(json, recordName);
-    Trip trip;
-    reader.read("id", trip.id);
-    reader.read("user_id", trip.user_id);
-    reader.read("project_id", trip.project_id);
-    reader.read("task_id", trip.task_id);
-    reader.read("client_id", trip.client_id);
-    reader.read("started_at", trip.started_at);
-    reader.read("ended_at", trip.ended_at);
-    reader.read("start_lat", trip.start_lat);
-    reader.read("start_lng", trip.start_lng);
-    reader.read("start_label", trip.start_label);
-    reader.read("end_lat", trip.end_lat);
-    reader.read("end_lng", trip.end_lng);
-    reader.read("end_label", trip.end_label);
-    reader.read("distance_m", trip.distance_m);
-    reader.read("route", trip.route);
-    reader.read("mode", trip.mode);
-    reader.read("source", trip.source);
-    reader.read("kind", trip.kind);
-    reader.read("billable", trip.billable);
-    reader.read("purpose", trip.purpose);
-    reader.read("created_at", trip.created_at);
-    reader.read("updated_at", trip.updated_at);
-    return trip;
+    return Json::readFields<Trip>(json, tripFields);
 }
 
 QJsonObject Trip::toJson() const
 {
-    Json::ObjectWriter writer(recordName);
-    writer.write("id", id);
-    writer.write("user_id", user_id);
-    writer.write("project_id", project_id);
-    writer.write("task_id", task_id);
-    writer.write("client_id", client_id);
-    writer.write("started_at", started_at);
-    writer.write("ended_at", ended_at);
-    writer.write("start_lat", start_lat);
-    writer.write("start_lng", start_lng);
-    writer.write("start_label", start_label);
-    writer.write("end_lat", end_lat);
-    writer.write("end_lng", end_lng);
-    writer.write("end_label", end_label);
-    writer.write("distance_m", distance_m);
-    writer.write("route", route);
-    writer.write("mode", mode);
-    writer.write("source", source);
-    writer.write("kind", kind);
-    writer.write("billable", billable);
-    writer.write("purpose", purpose);
-    writer.write("created_at", created_at);
-    writer.write("updated_at", updated_at);
-    return writer.object();
+    return Json::writeFields(*this, recordName, tripFields);
 }
 
 QJsonObject TripInsert::toJson() const
 {
-    Json::ObjectWriter writer(recordName);
-    writer.write("project_id", project_id);
-    writer.write("task_id", task_id);
-    writer.write("client_id", client_id);
-    writer.write("started_at", started_at);
-    writer.write("ended_at", ended_at);
-    writer.write("start_lat", start_lat);
-    writer.write("start_lng", start_lng);
-    writer.write("start_label", start_label);
-    writer.write("end_lat", end_lat);
-    writer.write("end_lng", end_lng);
-    writer.write("end_label", end_label);
-    writer.write("distance_m", distance_m);
-    writer.write("mode", mode);
-    writer.write("source", source);
-    writer.write("kind", kind);
-    writer.write("billable", billable);
-    writer.write("purpose", purpose);
-    writer.write("route", route);
-    return writer.object();
+    return Json::writeFields(*this, recordName, detailFields<TripInsert>());
 }
 
 QJsonValue TripPatch::Value::toJson() const

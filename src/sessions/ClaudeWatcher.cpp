@@ -9,6 +9,7 @@
 #include "store/Alive.h"
 #include "store/AppStore.h"
 #include "store/ProjectBodies.h"
+#include "store/StoreOperation.h"
 #include "store/StoreTexts.h"
 #include "store/TaskBodies.h"
 #include "text/FeatureTexts.h"
@@ -48,21 +49,18 @@ QCoro::Task<bool> logBurst(QString projectId, QString title, QString description
                            bool skipZero, AppStore& app, AuthStore& auth)
 {
     const Alive alive(&app, &auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
-        co_return false;
-    const std::optional<QString> userId = auth.userId();
-    if (!userId)
+    const std::optional<StoreOperation::SignedIn> user = co_await StoreOperation::signedIn(auth);
+    if (!alive || !user)
         co_return false;
     TaskInsert insert;
-    insert.user_id = *userId;
+    insert.user_id = user->userId;
     insert.project_id = projectId;
     insert.title = text(u"taskTitlePrefix"_s) + title;
     insert.priority = TaskPriority::medium;
     insert.description = description;
     QList<TaskItem> rows;
     try {
-        rows = co_await Supabase::shared().insert<TaskItem>(u"tasks"_s, *token, insert);
+        rows = co_await Supabase::shared().insert<TaskItem>(u"tasks"_s, user->token, insert);
     } catch (...) {
         if (alive)
             app.setLastError(StoreTexts::failure(StoreTexts::createTaskFailed()));
@@ -347,20 +345,17 @@ QCoro::Task<std::optional<Project>> ClaudeWatcher::createProject(QString cwd, QS
                                                                  AppStore& app, AuthStore& auth)
 {
     const Alive alive(this, &app, &auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
-        co_return std::nullopt;
-    const std::optional<QString> userId = auth.userId();
-    if (!userId)
+    const std::optional<StoreOperation::SignedIn> user = co_await StoreOperation::signedIn(auth);
+    if (!alive || !user)
         co_return std::nullopt;
     ProjectInsert insert;
-    insert.user_id = *userId;
+    insert.user_id = user->userId;
     insert.name = folderName(cwd);
     insert.description = description;
     insert.status = ProjectStatus::active;
     QList<Project> rows;
     try {
-        rows = co_await Supabase::shared().insert<Project>(u"projects"_s, *token, insert);
+        rows = co_await Supabase::shared().insert<Project>(u"projects"_s, user->token, insert);
     } catch (...) {
         if (alive)
             app.setLastError(StoreTexts::failure(StoreTexts::createProjectFailed()));

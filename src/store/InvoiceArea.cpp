@@ -3,6 +3,7 @@
 #include "accounts/AuthStore.h"
 #include "backend/Supabase.h"
 #include "backend/SupabaseError.h"
+#include "records/Graphemes.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
 #include "store/InvoiceBodies.h"
@@ -16,7 +17,6 @@
 
 #include <QPdfDocument>
 #include <QTemporaryFile>
-#include <QTextBoundaryFinder>
 #include <QUuid>
 
 #include <stdexcept>
@@ -55,31 +55,6 @@ QString voidFinalText()
     return invoiceArchiveText(u"invoiceErrVoidFinal"_s, Loc::currentCode());
 }
 
-// The text's first `count` user-perceived characters.
-QString firstCharacters(const QString& text, qsizetype count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype taken = 0;
-    qsizetype end = 0;
-    while (taken < count) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next == -1)
-            break;
-        end = next;
-        ++taken;
-    }
-    return text.left(end);
-}
-
-qsizetype characterCount(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
-
 bool isLineBreak(QChar c)
 {
     const char16_t u = c.unicode();
@@ -110,7 +85,7 @@ std::optional<QString> companyLine(const QString& text)
     auto check = [&]() -> std::optional<QString> {
         const QString trimmed = trimBlanks(line);
         line.clear();
-        if (characterCount(trimmed) > 1)
+        if (Graphemes::count(trimmed) > 1)
             return trimmed;
         return std::nullopt;
     };
@@ -300,24 +275,21 @@ QCoro::Task<bool> InvoiceArea::replaceInvoicePDF(Invoice invoice, QByteArray pdf
 {
     const Alive alive(this, &auth);
     const SameAccount account(auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !account || !token)
-        co_return false;
-    const std::optional<QString> userId = auth.userId();
-    if (!userId)
+    const std::optional<StoreOperation::SignedIn> user = co_await StoreOperation::signedIn(auth);
+    if (!alive || !account || !user)
         co_return false;
     const bool recorded = invoice.pdf_path.has_value();
-    const QString path = recorded ? *invoice.pdf_path : standardPdfPath(*userId, invoice.id);
+    const QString path = recorded ? *invoice.pdf_path : standardPdfPath(user->userId, invoice.id);
 
     QString failure;
     try {
-        co_await Supabase::shared().uploadObject(bucket(), path, pdfData, u"application/pdf"_s, *token);
+        co_await Supabase::shared().uploadObject(bucket(), path, pdfData, u"application/pdf"_s, user->token);
         if (!alive)
             co_return false;
         if (recorded)
             co_return true;
         const InvoicePdfPathPatch body{path};
-        co_await Supabase::shared().update<Invoice>(invoicesTable, *token, byId(invoice.id), body);
+        co_await Supabase::shared().update<Invoice>(invoicesTable, user->token, byId(invoice.id), body);
         if (!alive || !account)
             co_return false;
         for (const Invoice& held : m_store.account().invoices()) {
@@ -374,7 +346,7 @@ InvoiceStyle InvoiceArea::uploadedTemplateStyle(const std::optional<QString>& te
     style.accent_hex = u"#E8761A"_s;
     if (text && !text->isEmpty()) {
         style.company = companyLine(*text);
-        style.sample_text = firstCharacters(*text, sampleTextLength);
+        style.sample_text = Graphemes::first(*text, sampleTextLength);
     }
     return style;
 }
@@ -388,20 +360,17 @@ InvoiceArea::uploadInvoiceTemplate(QString name, QByteArray pdfData, AuthStore& 
     }
     const Alive alive(this, &auth);
     const SameAccount account(auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !account || !token)
-        co_return std::nullopt;
-    const std::optional<QString> userId = auth.userId();
-    if (!userId)
+    const std::optional<StoreOperation::SignedIn> user = co_await StoreOperation::signedIn(auth);
+    if (!alive || !account || !user)
         co_return std::nullopt;
 
     const InvoiceStyle style = uploadedTemplateStyle(pdfText(pdfData));
     const QString path =
-        *userId + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u".pdf"_s;
+        user->userId + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u".pdf"_s;
     Supabase& backend = Supabase::shared();
     QString failure;
     try {
-        co_await backend.uploadObject(bucket(), path, pdfData, u"application/pdf"_s, *token);
+        co_await backend.uploadObject(bucket(), path, pdfData, u"application/pdf"_s, user->token);
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::uploadTemplateFailed());
     }
@@ -412,9 +381,9 @@ InvoiceArea::uploadInvoiceTemplate(QString name, QByteArray pdfData, AuthStore& 
         co_return std::nullopt;
     }
 
-    const InvoiceTemplateInsert insert{*userId, name, path, u"application/pdf"_s, style, true};
+    const InvoiceTemplateInsert insert{user->userId, name, path, u"application/pdf"_s, style, true};
     const std::optional<InvoiceTemplate> made =
-        co_await insertAsDefault(insert, StoreTexts::uploadTemplateFailed(), *token, auth);
+        co_await insertAsDefault(insert, StoreTexts::uploadTemplateFailed(), user->token, auth);
     co_return made;
 }
 
@@ -470,16 +439,13 @@ InvoiceArea::insertDefaultTemplate(QString name, InvoiceStyle style, AuthStore& 
 {
     const Alive alive(this, &auth);
     const SameAccount account(auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !account || !token)
-        co_return std::nullopt;
-    const std::optional<QString> userId = auth.userId();
-    if (!userId)
+    const std::optional<StoreOperation::SignedIn> user = co_await StoreOperation::signedIn(auth);
+    if (!alive || !account || !user)
         co_return std::nullopt;
 
-    const InvoiceTemplateInsert insert{*userId, name, std::nullopt, std::nullopt, style, true};
+    const InvoiceTemplateInsert insert{user->userId, name, std::nullopt, std::nullopt, style, true};
     const std::optional<InvoiceTemplate> made =
-        co_await insertAsDefault(insert, StoreTexts::saveTemplateFailed(), *token, auth);
+        co_await insertAsDefault(insert, StoreTexts::saveTemplateFailed(), user->token, auth);
     co_return made;
 }
 

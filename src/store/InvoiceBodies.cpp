@@ -2,6 +2,7 @@
 
 #include "backend/Supabase.h"
 #include "backend/SupabaseError.h"
+#include "records/InvoiceLineFields.h"
 #include "records/Json.h"
 #include "store/StoreTexts.h"
 #include "text/Loc.h"
@@ -25,17 +26,7 @@ QJsonObject InvoiceInsert::toJson() const
 
 QJsonObject InvoiceLineInsert::toJson() const
 {
-    Json::ObjectWriter writer("InvoiceLineInsert");
-    writer.write("invoice_id", invoice_id);
-    writer.write("task_id", task_id);
-    writer.write("title", title);
-    writer.write("description", description);
-    writer.write("quantity", quantity);
-    writer.write("unit", unit);
-    writer.write("unit_price", unit_price);
-    writer.write("amount", amount);
-    writer.write("order_index", order_index);
-    return writer.object();
+    return Json::writeFields(*this, "InvoiceLineInsert", invoiceLineContentFields<InvoiceLineInsert>());
 }
 
 QJsonObject TaxedInvoiceLineInsert::toJson() const

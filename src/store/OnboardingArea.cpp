@@ -9,6 +9,7 @@
 #include "store/AppStore.h"
 #include "store/ProfileBodies.h"
 #include "store/RowQueries.h"
+#include "store/StoreOperation.h"
 #include "store/StoreTexts.h"
 #include "text/Loc.h"
 
@@ -97,17 +98,14 @@ QCoro::Task<bool> OnboardingArea::writeOnboarding(std::optional<QString> display
                                                   QMap<QString, QString> answers, AuthStore& auth)
 {
     const Alive alive(this, &auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
-        co_return false;
-    const std::optional<QString> userId = auth.userId();
-    if (!userId)
+    const std::optional<StoreOperation::SignedIn> user = co_await StoreOperation::signedIn(auth);
+    if (!alive || !user)
         co_return false;
 
     std::optional<JSONValue::Object> record;
     if (!answers.isEmpty()) {
-        const std::optional<JSONValue::Object> stored =
-            co_await ProfileOnboarding::readWithToken(Supabase::shared().address(), *userId, *token);
+        const std::optional<JSONValue::Object> stored = co_await ProfileOnboarding::readWithToken(
+            Supabase::shared().address(), user->userId, user->token);
         if (!alive)
             co_return false;
         if (!stored) {
@@ -127,7 +125,8 @@ QCoro::Task<bool> OnboardingArea::writeOnboarding(std::optional<QString> display
     QList<Profile> rows;
     QString failure;
     try {
-        rows = co_await Supabase::shared().update<Profile>(profilesTable, *token, byId(*userId), patch);
+        rows = co_await Supabase::shared().update<Profile>(profilesTable, user->token, byId(user->userId),
+                                                           patch);
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::onboardingSaveFailed());
     }
@@ -168,17 +167,14 @@ QCoro::Task<void> OnboardingArea::applyPendingOnboarding(AuthStore& auth)
 QCoro::Task<void> OnboardingArea::ensureOnboarded(AuthStore& auth)
 {
     const Alive alive(this, &auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
-        co_return;
-    const std::optional<QString> userId = auth.userId();
-    if (!userId)
+    const std::optional<StoreOperation::SignedIn> user = co_await StoreOperation::signedIn(auth);
+    if (!alive || !user)
         co_return;
 
     std::optional<Profile> row;
     try {
-        const QList<Profile> rows =
-            co_await Supabase::shared().select<Profile>(profilesTable, *token, profileRowQuery(*userId));
+        const QList<Profile> rows = co_await Supabase::shared().select<Profile>(
+            profilesTable, user->token, profileRowQuery(user->userId));
         if (!rows.isEmpty())
             row = rows.first();
     } catch (...) {

@@ -9,6 +9,7 @@
 #include "store/AppStore.h"
 #include "store/SavingMark.h"
 #include "store/StopInFlight.h"
+#include "store/StoreOperation.h"
 #include "store/StoreTexts.h"
 #include "store/TaskBodies.h"
 #include "store/TaskListOrder.h"
@@ -88,17 +89,14 @@ QCoro::Task<std::optional<TaskItem>> RunningTimer::start(TaskItem task, AuthStor
 QCoro::Task<std::optional<TaskItem>> RunningTimer::stop(TaskItem task, AuthStore& auth)
 {
     const Alive alive(&m_tasks, &auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
-        co_return std::nullopt;
-    const std::optional<QString> userId = auth.userId();
-    if (!userId)
+    const std::optional<StoreOperation::SignedIn> user = co_await StoreOperation::signedIn(auth);
+    if (!alive || !user)
         co_return std::nullopt;
     if (m_tasks.savingTaskIds().contains(task.id))
         co_return std::nullopt;
     const SavingMark saving(m_tasks, task.id);
     const StopInFlight stopping(m_tasks, task.id);
-    co_return co_await stopMarked(task, *token, *userId, auth.email());
+    co_return co_await stopMarked(task, user->token, user->userId, auth.email());
 }
 
 QCoro::Task<std::optional<TaskItem>> RunningTimer::stopMarked(TaskItem task, QString token, QString userId,

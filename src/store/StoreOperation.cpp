@@ -20,6 +20,21 @@ void Guard::fail(const QString& failure) const
         m_store->setLastError(failure);
 }
 
+QCoro::Task<std::optional<SignedIn>> signedIn(AuthStore& auth)
+{
+    const Alive alive(&auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !token)
+        co_return std::nullopt;
+    const std::optional<QString> userId = auth.userId();
+    if (!userId)
+        co_return std::nullopt;
+    SignedIn user;
+    user.token = *token;
+    user.userId = *userId;
+    co_return user;
+}
+
 QCoro::Task<bool> deleteRow(QObject* area, AppStore* store, AuthStore& auth, QString failurePrefix,
                             QString table, QString id)
 {

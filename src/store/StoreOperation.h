@@ -39,6 +39,19 @@ private:
     AppStore* m_store; // touched only while `m_alive` holds
 };
 
+// What an operation of several calls writes with: a fresh token and the
+// signed-in user's id.
+struct SignedIn
+{
+    QString token;
+    QString userId;
+};
+
+// A fresh token and the signed-in user's id; none when there is no token or
+// user, or the session is gone meanwhile. The caller makes its own guards
+// before awaiting it and checks them after.
+QCoro::Task<std::optional<SignedIn>> signedIn(AuthStore& auth);
+
 template <typename Call>
 constexpr bool takesUserId = std::is_invocable_v<Call&, QString, QString>;
 

@@ -1,19 +1,11 @@
 #include "store/TaskBodies.h"
 
 #include "records/Json.h"
+#include "records/TimeEntryFields.h"
 
 QJsonObject TimeEntryInsert::toJson() const
 {
-    Json::ObjectWriter writer("TimeEntryInsert");
-    writer.write("user_id", user_id);
-    writer.write("task_id", task_id);
-    writer.write("project_id", project_id);
-    writer.write("started_at", started_at);
-    writer.write("ended_at", ended_at);
-    writer.write("duration_seconds", duration_seconds);
-    writer.write("logged_by_user_id", logged_by_user_id);
-    writer.write("logged_by_email", logged_by_email);
-    return writer.object();
+    return Json::writeFields(*this, "TimeEntryInsert", timeEntryColumns<TimeEntryInsert>());
 }
 
 QJsonObject TaskInsert::toJson() const

@@ -7,6 +7,7 @@
 #include "store/AppStore.h"
 #include "store/SameAccount.h"
 #include "store/SavingMark.h"
+#include "store/StoreOperation.h"
 #include "store/StoreTexts.h"
 #include "store/TaskBodies.h"
 #include "store/TaskTotals.h"
@@ -26,11 +27,8 @@ QCoro::Task<bool> TimeLogging::logManualMinutes(TaskItem task, double minutes, A
 {
     const Alive alive(&m_entries, &auth);
     const SameAccount account(auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !account || !token)
-        co_return false;
-    const std::optional<QString> userId = auth.userId();
-    if (!userId)
+    const std::optional<StoreOperation::SignedIn> user = co_await StoreOperation::signedIn(auth);
+    if (!alive || !account || !user)
         co_return false;
     // A C++ conversion of a double that does not fit is undefined: only
     // minutes in range become whole seconds.
@@ -51,10 +49,10 @@ QCoro::Task<bool> TimeLogging::logManualMinutes(TaskItem task, double minutes, A
     QString failure;
     try {
         const TimeEntryInsert insert{
-            *userId, task.id, task.project_id, timestampText(now.addMSecs(-milliseconds)), timestampText(now),
-            seconds, *userId, auth.email()};
+            user->userId,       task.id, task.project_id, timestampText(now.addMSecs(-milliseconds)),
+            timestampText(now), seconds, user->userId,    auth.email()};
         const QList<TimeEntry> rows =
-            co_await Supabase::shared().insert<TimeEntry>(entriesTable, *token, insert);
+            co_await Supabase::shared().insert<TimeEntry>(entriesTable, user->token, insert);
         if (!alive)
             co_return false;
         stored = !rows.isEmpty();
@@ -63,7 +61,7 @@ QCoro::Task<bool> TimeLogging::logManualMinutes(TaskItem task, double minutes, A
         if (stored && account)
             m_entries.appendEntryLocally(rows.first());
 
-        const std::optional<TaskItem> row = co_await TaskTotals::addSeconds(task.id, seconds, *token);
+        const std::optional<TaskItem> row = co_await TaskTotals::addSeconds(task.id, seconds, user->token);
         if (alive && account && row)
             m_store.tasks().replaceTask(*row);
         co_return stored;
@@ -80,26 +78,19 @@ QCoro::Task<bool> TimeLogging::logCalendarEvent(TaskItem task, QDateTime start, 
 {
     const Alive alive(&m_entries, &auth);
     const SameAccount account(auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !account || !token)
-        co_return false;
-    const std::optional<QString> userId = auth.userId();
-    if (!userId)
+    const std::optional<StoreOperation::SignedIn> user = co_await StoreOperation::signedIn(auth);
+    if (!alive || !account || !user)
         co_return false;
 
     const SavingMark saving(m_store.tasks(), task.id);
     QString failure;
     try {
-        const TimeEntryInsert insert{*userId,
-                                     task.id,
-                                     task.project_id,
-                                     timestampText(start),
-                                     timestampText(end),
-                                     std::max<qint64>(0, start.msecsTo(end) / 1000),
-                                     *userId,
-                                     auth.email()};
+        const TimeEntryInsert insert{user->userId,       task.id,
+                                     task.project_id,    timestampText(start),
+                                     timestampText(end), std::max<qint64>(0, start.msecsTo(end) / 1000),
+                                     user->userId,       auth.email()};
         const QList<TimeEntry> stored =
-            co_await Supabase::shared().insert<TimeEntry>(entriesTable, *token, insert);
+            co_await Supabase::shared().insert<TimeEntry>(entriesTable, user->token, insert);
         if (alive && account && !stored.isEmpty())
             m_entries.appendEntryLocally(stored.first());
     } catch (...) {

@@ -1,8 +1,7 @@
 #include "store/TitleWords.h"
 
 #include "records/FuzzyMatch.h"
-
-#include <QTextBoundaryFinder>
+#include "records/Graphemes.h"
 
 namespace {
 
@@ -28,15 +27,6 @@ bool isWordCharacter(char32_t scalar)
     return QChar::isLetterOrNumber(scalar) || QChar::isMark(scalar);
 }
 
-qsizetype characterCount(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
-
 } // namespace
 
 namespace TitleWords {
@@ -45,7 +35,7 @@ QSet<QString> tokens(const QString& text)
 {
     QSet<QString> words;
     auto keep = [&](const QString& piece) {
-        if (characterCount(piece) >= shortestTitleWord && !stopWords().contains(piece))
+        if (Graphemes::count(piece) >= shortestTitleWord && !stopWords().contains(piece))
             words.insert(piece);
     };
 

@@ -8,6 +8,7 @@
 #include "store/AppStore.h"
 #include "store/RowQueries.h"
 #include "store/SameAccount.h"
+#include "store/StoreOperation.h"
 #include "store/StoreTexts.h"
 #include "text/TextFill.h"
 #include "text/TripTexts.h"
@@ -71,24 +72,21 @@ QCoro::Task<bool> TravelArea::setTravelSettings(std::optional<double> ratePerKm,
         co_return false;
     const Alive alive(this, &auth);
     const SameAccount account(auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !account || !token)
-        co_return false;
-    const std::optional<QString> userId = auth.userId();
-    if (!userId)
+    const std::optional<StoreOperation::SignedIn> user = co_await StoreOperation::signedIn(auth);
+    if (!alive || !account || !user)
         co_return false;
 
     Supabase& backend = Supabase::shared();
     QString failure;
     try {
-        const QList<StoredTravel> rows =
-            co_await backend.select<StoredTravel>(u"profiles"_s, *token, storedTravelQuery(*userId));
+        const QList<StoredTravel> rows = co_await backend.select<StoredTravel>(
+            u"profiles"_s, user->token, storedTravelQuery(user->userId));
         if (!alive || !account)
             co_return false;
         const std::optional<JSONValue> stored = rows.isEmpty() ? std::nullopt : rows.first().travel;
         const TravelWrite write{TravelSettings::merged(stored, ratePerKm, defaultMode)};
         const QList<Profile> changed =
-            co_await backend.update<Profile>(u"profiles"_s, *token, byId(*userId), write);
+            co_await backend.update<Profile>(u"profiles"_s, user->token, byId(user->userId), write);
         if (!alive || !account)
             co_return false;
         if (!changed.isEmpty())

@@ -8,6 +8,7 @@
 #include "store/OnboardingArea.h"
 #include "store/ProfileBodies.h"
 #include "store/RowQueries.h"
+#include "store/StoreOperation.h"
 #include "store/StoreTexts.h"
 #include "text/Loc.h"
 
@@ -22,19 +23,44 @@ namespace {
 
 const QString profilesTable = u"profiles"_s;
 
+// Writes `patch` to the profile row of `user` and puts the stored row into
+// the store. False when the store is gone or the write failed, which is then
+// shown after `failurePrefix`.
+template <typename Patch>
+QCoro::Task<bool> writeProfile(QPointer<AppStore> app, StoreOperation::SignedIn user, Patch patch,
+                               QString failurePrefix)
+{
+    QList<Profile> rows;
+    QString failure;
+    try {
+        rows = co_await Supabase::shared().update<Profile>(profilesTable, user.token,
+                                                           RowQueries::byId(user.userId), patch);
+    } catch (...) {
+        failure = StoreTexts::failure(failurePrefix);
+    }
+    if (!app)
+        co_return false;
+    if (!failure.isEmpty()) {
+        app->setLastError(failure);
+        co_return false;
+    }
+    if (!rows.isEmpty())
+        app->setProfile(rows.first());
+    co_return true;
+}
+
 } // namespace
 
 QCoro::Task<void> saveSignUp(AppStore& store, AuthStore& auth, SignUpProfile profile)
 {
     QPointer<AppStore> app(&store);
     QPointer<AuthStore> session(&auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!token || !session || !session->userId())
+    const std::optional<StoreOperation::SignedIn> user = co_await StoreOperation::signedIn(auth);
+    if (!user)
         co_return;
-    const QString userId = *session->userId();
 
     const std::optional<JSONValue::Object> stored =
-        co_await ProfileOnboarding::readWithToken(Supabase::shared().address(), userId, *token);
+        co_await ProfileOnboarding::readWithToken(Supabase::shared().address(), user->userId, user->token);
     if (!app)
         co_return;
     if (!stored) {
@@ -49,22 +75,9 @@ QCoro::Task<void> saveSignUp(AppStore& store, AuthStore& auth, SignUpProfile pro
                                 onboardingObject(*stored, profile.answers),
                                 true,
                                 QString::fromUtf8(QTimeZone::systemTimeZoneId())};
-    QList<Profile> rows;
-    QString failure;
-    try {
-        rows = co_await Supabase::shared().update<Profile>(profilesTable, *token, RowQueries::byId(userId),
-                                                           patch);
-    } catch (...) {
-        failure = StoreTexts::failure(StoreTexts::onboardingSaveFailed());
-    }
-    if (!app)
+    const QString failurePrefix = StoreTexts::onboardingSaveFailed();
+    if (!co_await writeProfile(app, *user, patch, failurePrefix))
         co_return;
-    if (!failure.isEmpty()) {
-        app->setLastError(failure);
-        co_return;
-    }
-    if (!rows.isEmpty())
-        app->setProfile(rows.first());
     Loc::shared().setLang(profile.language);
     if (session)
         co_await app->sync().refreshAll(*session);
@@ -73,30 +86,15 @@ QCoro::Task<void> saveSignUp(AppStore& store, AuthStore& auth, SignUpProfile pro
 QCoro::Task<void> saveLanguage(AppStore& store, AuthStore& auth, QString code)
 {
     QPointer<AppStore> app(&store);
-    QPointer<AuthStore> session(&auth);
-    const std::optional<QString> token = co_await auth.validToken(30);
-    if (!token || !session || !session->userId())
+    const std::optional<StoreOperation::SignedIn> user = co_await StoreOperation::signedIn(auth);
+    if (!user)
         co_return;
-    const QString userId = *session->userId();
 
     ProfilePatch patch;
     patch.language = code;
-    QList<Profile> rows;
-    QString failure;
-    try {
-        rows = co_await Supabase::shared().update<Profile>(profilesTable, *token, RowQueries::byId(userId),
-                                                           patch);
-    } catch (...) {
-        failure = StoreTexts::failure(u"Update profile failed: "_s);
-    }
-    if (!app)
+    const QString failurePrefix = u"Update profile failed: "_s;
+    if (!co_await writeProfile(app, *user, patch, failurePrefix))
         co_return;
-    if (!failure.isEmpty()) {
-        app->setLastError(failure);
-        co_return;
-    }
-    if (!rows.isEmpty())
-        app->setProfile(rows.first());
     Loc::shared().setLang(code);
 }
 
