@@ -9,6 +9,7 @@
 #include "text/Loc.h"
 #include "text/TimerScreenTexts.h"
 #include "timer/MenuBarFigures.h"
+#include "timer/views/ProjectNameOf.h"
 #include "timer/views/TripLiveLine.h"
 #include "ui/BrandMark.h"
 #include "ui/DividerLine.h"
@@ -339,14 +340,7 @@ void MenuBarView::refresh()
     const std::optional<TaskItem> running = m_store.tasks().runningTask();
     m_card->setCurrentIndex(running ? 1 : 0);
     if (running) {
-        QString projectName;
-        for (const Project& project : m_store.account().projects()) {
-            if (project.id == running->project_id) {
-                projectName = project.name;
-                break;
-            }
-        }
-        m_runningProject->setText(projectName);
+        m_runningProject->setText(projectNameOf(m_store, *running));
         m_runningTitle->setText(running->title);
         m_storedSeconds = running->time_spent_seconds;
         refreshElapsed();
