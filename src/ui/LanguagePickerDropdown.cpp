@@ -1,7 +1,7 @@
 #include "LanguagePickerDropdown.h"
 
+#include "FieldFrame.h"
 #include "LanguagePopover.h"
-#include "Painting.h"
 #include "PointerCursor.h"
 #include "Theme.h"
 #include "ThemeFollower.h"
@@ -142,13 +142,7 @@ void LanguagePickerDropdown::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool accent = m_open || (hasFocus() && m_keyboardFocus);
-    const qreal lineWidth = accent ? 1.5 : 1.0;
-    const QRectF shape =
-        QRectF(rect()).adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
-    const QPainterPath path = Painting::continuousRoundedRect(shape, cornerRadius);
-    painter.fillPath(path, Theme::surfaceWarm());
-    painter.setPen(QPen(accent ? Theme::primary() : Theme::divider(), lineWidth));
-    painter.drawPath(path);
+    paintFieldFrame(painter, rect(), cornerRadius, accent, Theme::surfaceWarm());
 
     const QRectF content =
         QRectF(rect()).adjusted(horizontalInset, verticalInset, -horizontalInset, -verticalInset);

@@ -4,17 +4,24 @@ namespace PrivacyPanes {
 
 namespace {
 
-QString anchor(PrivacyPane pane)
+struct PaneNames
+{
+    QString label;
+    // The pane's anchor in the security settings.
+    QString anchor;
+};
+
+PaneNames names(PrivacyPane pane)
 {
     switch (pane) {
     case PrivacyPane::calendars:
-        return QStringLiteral("Privacy_Calendars");
+        return {QStringLiteral("Calendars"), QStringLiteral("Privacy_Calendars")};
     case PrivacyPane::microphone:
-        return QStringLiteral("Privacy_Microphone");
+        return {QStringLiteral("Microphone"), QStringLiteral("Privacy_Microphone")};
     case PrivacyPane::speechRecognition:
-        return QStringLiteral("Privacy_SpeechRecognition");
+        return {QStringLiteral("Speech Recognition"), QStringLiteral("Privacy_SpeechRecognition")};
     case PrivacyPane::screenRecording:
-        return QStringLiteral("Privacy_ScreenCapture");
+        return {QStringLiteral("Screen Recording"), QStringLiteral("Privacy_ScreenCapture")};
     }
     Q_UNREACHABLE();
 }
@@ -23,22 +30,13 @@ QString anchor(PrivacyPane pane)
 
 QString label(PrivacyPane pane)
 {
-    switch (pane) {
-    case PrivacyPane::calendars:
-        return QStringLiteral("Calendars");
-    case PrivacyPane::microphone:
-        return QStringLiteral("Microphone");
-    case PrivacyPane::speechRecognition:
-        return QStringLiteral("Speech Recognition");
-    case PrivacyPane::screenRecording:
-        return QStringLiteral("Screen Recording");
-    }
-    Q_UNREACHABLE();
+    return names(pane).label;
 }
 
 QUrl url(PrivacyPane pane)
 {
-    return QUrl(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?") + anchor(pane));
+    return QUrl(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?") +
+                names(pane).anchor);
 }
 
 } // namespace PrivacyPanes

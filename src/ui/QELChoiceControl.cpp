@@ -1,6 +1,9 @@
 #include "QELChoiceControl.h"
 
 #include <QFocusEvent>
+#include <QFontMetricsF>
+
+#include <algorithm>
 
 QELChoiceControl::QELChoiceControl(QWidget* parent) : QWidget(parent) {}
 
@@ -25,6 +28,16 @@ int QELChoiceControl::indexOf(const QVariant& value) const
         }
     }
     return -1;
+}
+
+qreal QELChoiceControl::widestLabel(const QFont& font) const
+{
+    const QFontMetricsF metrics(font);
+    qreal widest = 0;
+    for (const auto& option : m_options) {
+        widest = std::max(widest, metrics.horizontalAdvance(option.first));
+    }
+    return widest;
 }
 
 int QELChoiceControl::currentIndex() const

@@ -55,6 +55,8 @@ protected:
     explicit QELChoiceControl(QWidget* parent = nullptr);
 
     int indexOf(const QVariant& value) const;
+    // The width of the widest option label in `font`, 0 without options.
+    qreal widestLabel(const QFont& font) const;
 
     // Writes the user's choice: activated() always, selectionChanged() when it differs.
     void choose(const QVariant& value, bool animated = true);

@@ -1,6 +1,6 @@
 #include "QELCycler.h"
 
-#include "Painting.h"
+#include "FieldFrame.h"
 #include "Theme.h"
 #include "ThemeFollower.h"
 #include "platform/icons/Symbols.h"
@@ -65,11 +65,7 @@ QRectF QELCycler::rightArrowRect() const
 
 QSize QELCycler::sizeHint() const
 {
-    const QFontMetricsF metrics(labelFont());
-    qreal widest = 0;
-    for (const auto& option : options()) {
-        widest = std::max(widest, metrics.horizontalAdvance(option.first));
-    }
+    const qreal widest = widestLabel(labelFont());
     return QSize(int(std::ceil(2 * arrowWidth + 2 * spacerMinimum + widest)), int(arrowHeight));
 }
 
@@ -82,14 +78,7 @@ void QELCycler::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool ringed = showsFocusRing();
-    const qreal lineWidth = ringed ? 1.5 : 1.0;
-    const QRectF shape =
-        QRectF(rect()).adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
-    const QPainterPath path = Painting::continuousRoundedRect(shape, cornerRadius);
-    painter.fillPath(path, Theme::surfaceWarm());
-    painter.setPen(QPen(ringed ? Theme::primary() : Theme::divider(), lineWidth));
-    painter.drawPath(path);
+    paintFieldFrame(painter, rect(), cornerRadius, showsFocusRing(), Theme::surfaceWarm());
 
     const auto arrowSymbol = [](const QRectF& target) {
         const qreal side = symbolSize + 1;

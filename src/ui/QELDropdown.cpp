@@ -1,7 +1,7 @@
 #include "QELDropdown.h"
 
+#include "FieldFrame.h"
 #include "MenuText.h"
-#include "Painting.h"
 #include "PointerCursor.h"
 #include "Theme.h"
 #include "ThemeFollower.h"
@@ -35,10 +35,7 @@ QELDropdown::QELDropdown(QWidget* parent) : QELChoiceControl(parent)
 QSize QELDropdown::sizeHint() const
 {
     const QFontMetricsF metrics(labelFont());
-    qreal widest = 0;
-    for (const auto& option : options()) {
-        widest = std::max(widest, metrics.horizontalAdvance(option.first));
-    }
+    const qreal widest = widestLabel(labelFont());
     const qreal width = 2 * horizontalInset + widest + spacing + spacerMinimum + spacing + symbolSize + 2;
     const qreal height = 2 * verticalInset + std::max(metrics.height(), symbolSize);
     return QSize(int(std::ceil(width)), int(std::ceil(height)));
@@ -54,14 +51,7 @@ void QELDropdown::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool ringed = showsFocusRing();
-    const qreal lineWidth = ringed ? 1.5 : 1.0;
-    const QRectF shape =
-        QRectF(rect()).adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
-    const QPainterPath path = Painting::continuousRoundedRect(shape, cornerRadius);
-    painter.fillPath(path, Theme::surfaceWarm());
-    painter.setPen(QPen(ringed ? Theme::primary() : Theme::divider(), lineWidth));
-    painter.drawPath(path);
+    paintFieldFrame(painter, rect(), cornerRadius, showsFocusRing(), Theme::surfaceWarm());
 
     const QRectF content =
         QRectF(rect()).adjusted(horizontalInset, verticalInset, -horizontalInset, -verticalInset);

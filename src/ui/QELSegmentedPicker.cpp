@@ -1,5 +1,6 @@
 #include "QELSegmentedPicker.h"
 
+#include "FieldFrame.h"
 #include "Painting.h"
 #include "PointerCursor.h"
 #include "Theme.h"
@@ -59,29 +60,20 @@ QRectF QELSegmentedPicker::segmentRect(int index) const
 
 QSize QELSegmentedPicker::sizeHint() const
 {
-    const QFontMetricsF metrics(segmentFont());
-    qreal widest = 0;
-    for (const auto& option : options()) {
-        widest = std::max(widest, metrics.horizontalAdvance(option.first));
-    }
-    const qsizetype count = options().size();
-    const qreal width =
-        2 * rowInset + count * (widest + 24) + std::max<qsizetype>(0, count - 1) * segmentSpacing;
-    const qreal height = 2 * rowInset + 2 * segmentVerticalInset + metrics.height();
-    return QSize(int(std::ceil(width)), int(std::ceil(height)));
+    const qreal height = 2 * rowInset + 2 * segmentVerticalInset + QFontMetricsF(segmentFont()).height();
+    return QSize(int(std::ceil(rowWidth(24))), int(std::ceil(height)));
 }
 
 QSize QELSegmentedPicker::minimumSizeHint() const
 {
-    const QFontMetricsF metrics(segmentFont());
-    qreal widest = 0;
-    for (const auto& option : options()) {
-        widest = std::max(widest, metrics.horizontalAdvance(option.first));
-    }
+    return QSize(int(std::ceil(rowWidth(8))), sizeHint().height());
+}
+
+qreal QELSegmentedPicker::rowWidth(qreal labelPadding) const
+{
     const qsizetype count = options().size();
-    const qreal width =
-        2 * rowInset + count * (widest + 8) + std::max<qsizetype>(0, count - 1) * segmentSpacing;
-    return QSize(int(std::ceil(width)), sizeHint().height());
+    return 2 * rowInset + count * (widestLabel(segmentFont()) + labelPadding) +
+           std::max<qsizetype>(0, count - 1) * segmentSpacing;
 }
 
 void QELSegmentedPicker::paintEvent(QPaintEvent*)
@@ -117,12 +109,7 @@ void QELSegmentedPicker::paintEvent(QPaintEvent*)
         painter.drawText(segment, Qt::AlignCenter | Qt::TextSingleLine, label);
     }
 
-    const bool ringed = showsFocusRing();
-    const qreal lineWidth = ringed ? 1.5 : 1.0;
-    painter.setPen(QPen(ringed ? Theme::primary() : Theme::divider(), lineWidth));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(Painting::continuousRoundedRect(
-        whole.adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2), rowRadius));
+    paintFieldFrame(painter, whole, rowRadius, showsFocusRing(), Qt::transparent);
 }
 
 int QELSegmentedPicker::segmentAt(const QPointF& position) const

@@ -37,6 +37,8 @@ protected:
 
 private:
     int segmentAt(const QPointF& position) const;
+    // The row's width when each segment holds the widest label and `labelPadding`.
+    qreal rowWidth(qreal labelPadding) const;
 
     QVariantAnimation* m_fade;
     int m_fadingFrom = -1;

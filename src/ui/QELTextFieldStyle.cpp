@@ -1,6 +1,6 @@
 #include "QELTextFieldStyle.h"
 
-#include "Painting.h"
+#include "FieldFrame.h"
 #include "Theme.h"
 #include "ThemeFollower.h"
 
@@ -74,15 +74,7 @@ void QELTextFieldStyle::drawPrimitive(PrimitiveElement element, const QStyleOpti
     }
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const bool focused = isFocusedLook(widget);
-    const qreal lineWidth = focused ? 1.5 : 1.0;
-    const QRectF shape =
-        QRectF(option->rect).adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
-    const QPainterPath path = Painting::continuousRoundedRect(shape, cornerRadius);
-    painter->fillPath(path, Theme::surfaceWarm());
-    painter->setPen(QPen(focused ? Theme::primary() : Theme::divider(), lineWidth));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawPath(path);
+    paintFieldFrame(*painter, option->rect, cornerRadius, isFocusedLook(widget), Theme::surfaceWarm());
     painter->restore();
 }
 

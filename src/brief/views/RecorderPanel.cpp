@@ -12,7 +12,7 @@
 #include "text/Loc.h"
 #include "ui/BusySpinner.h"
 #include "ui/ButtonStyles.h"
-#include "ui/ThemeFollower.h"
+#include "ui/DividerLine.h"
 #include "ui/ThemedText.h"
 
 #include <QClipboard>
@@ -37,19 +37,6 @@ QString t(const char* key)
     return Loc::shared().t(QString::fromLatin1(key));
 }
 
-QWidget* hairline()
-{
-    auto* line = new QWidget;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    followAppearance(line, [line] {
-        QPalette colours = line->palette();
-        colours.setColor(QPalette::Window, Theme::divider());
-        line->setPalette(colours);
-    });
-    return line;
-}
-
 } // namespace
 
 // The recorder
@@ -71,7 +58,7 @@ RecorderPanel::RecorderPanel(MeetingRecorder& recorder, AIConsentStore& consent,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(18);
     column->addWidget(buildControls());
-    column->addWidget(hairline());
+    column->addWidget(dividerLine());
     m_lowerPart = new QVBoxLayout;
     m_lowerPart->setSpacing(18);
     column->addLayout(m_lowerPart);

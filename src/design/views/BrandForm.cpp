@@ -5,6 +5,7 @@
 #include "design/views/LabeledField.h"
 #include "ui/BusySpinner.h"
 #include "ui/ButtonStyles.h"
+#include "ui/DividerLine.h"
 #include "ui/QELToggle.h"
 #include "ui/SheetChrome.h"
 #include "ui/Theme.h"
@@ -55,19 +56,6 @@ QLabel* errorBox()
     return box;
 }
 
-QFrame* divider()
-{
-    auto* line = new QFrame;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    followAppearance(line, [line] {
-        QPalette palette = line->palette();
-        palette.setColor(QPalette::Window, Theme::divider());
-        line->setPalette(palette);
-    });
-    return line;
-}
-
 QWidget* pair(QWidget* left, QWidget* right, int spacing)
 {
     auto* row = new QWidget;
@@ -113,14 +101,14 @@ BrandForm::BrandForm(Route route, QWidget* parent)
                            addField(Texts::phone(), false, &BrandDesign::phone), 8));
     column->addWidget(addField(Texts::website(), false, &BrandDesign::website));
     column->addSpacing(4);
-    column->addWidget(divider());
+    column->addWidget(dividerLine());
     column->addSpacing(4);
     column->addWidget(pair(addField(Texts::kvk(), false, &BrandDesign::kvk),
                            addField(Texts::btw(), false, &BrandDesign::btw), 8));
     column->addWidget(addField(Texts::iban(), false, &BrandDesign::iban));
     column->addWidget(addField(Texts::bank(), false, &BrandDesign::bankName));
     column->addSpacing(4);
-    column->addWidget(divider());
+    column->addWidget(dividerLine());
     column->addSpacing(4);
 
     m_darkBanner = new QELToggle;
@@ -216,7 +204,7 @@ QWidget* BrandForm::buildRecreationBlock()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     column->addSpacing(4);
-    column->addWidget(divider());
+    column->addWidget(dividerLine());
     column->addSpacing(4);
 
     auto* row = new QHBoxLayout;

@@ -7,7 +7,6 @@
 #include "store/AppStore.h"
 #include "text/Loc.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -48,11 +47,6 @@ private:
     QFont font() const { return Theme::systemFont(10, QFont::DemiBold); }
 };
 
-bool isReturn(const QKeyEvent* key)
-{
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-}
-
 } // namespace
 
 CommandPalette::CommandPalette(AppStore& store, AuthStore& auth, PaletteCommandSource commands,
@@ -63,25 +57,23 @@ CommandPalette::CommandPalette(AppStore& store, AuthStore& auth, PaletteCommandS
     , m_commands(std::move(commands))
 {
     setAccessibleName(Loc::shared().t(QStringLiteral("finder.palette")));
-    m_query = makeQueryField(Loc::shared().t(QStringLiteral("cmd.placeholder")), this);
-    m_query->setAccessibleName(Loc::shared().t(QStringLiteral("finder.command")));
-    QVBoxLayout* column = layOutUnderHeader("command"_sym, Theme::primary, m_query, new EscBadge(this),
-                                            QMargins(14, 12, 14, 13));
+    QLineEdit* query = makeQueryField(Loc::shared().t(QStringLiteral("cmd.placeholder")), this);
+    query->setAccessibleName(Loc::shared().t(QStringLiteral("finder.command")));
+    QVBoxLayout* column =
+        layOutUnderHeader("command"_sym, Theme::primary, query, new EscBadge(this), QMargins(14, 12, 14, 13));
 
     m_results = new PaletteListModel(this);
-    m_list = makeResultList(6, this);
-    m_list->setAccessibleName(Loc::shared().t(QStringLiteral("finder.results")));
-    m_list->setUniformItemSizes(true);
-    m_list->setModel(m_results);
-    m_list->setItemDelegate(new PaletteRowDelegate(m_list));
-    column->addWidget(m_list, 1);
+    QListView* list = makeResultList(6, m_results);
+    list->setAccessibleName(Loc::shared().t(QStringLiteral("finder.results")));
+    list->setUniformItemSizes(true);
+    list->setItemDelegate(new PaletteRowDelegate(list));
+    column->addWidget(list, 1);
 
-    connect(m_query, &QLineEdit::textChanged, this, &CommandPalette::rebuild);
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { run(index.row()); });
+    connect(query, &QLineEdit::textChanged, this, &CommandPalette::rebuild);
     connect(&m_store.tasks(), &TaskArea::tasksByProjectChanged, this, &CommandPalette::rebuild);
     connect(&m_store.account(), &AccountData::projectsChanged, this, &CommandPalette::rebuild);
-    connect(&Loc::shared(), &Loc::langChanged, this, [this] {
-        m_query->setPlaceholderText(Loc::shared().t(QStringLiteral("cmd.placeholder")));
+    connect(&Loc::shared(), &Loc::langChanged, this, [this, query] {
+        query->setPlaceholderText(Loc::shared().t(QStringLiteral("cmd.placeholder")));
         rebuild();
     });
     rebuild();
@@ -90,38 +82,23 @@ CommandPalette::CommandPalette(AppStore& store, AuthStore& auth, PaletteCommandS
 void CommandPalette::rebuild()
 {
     const QList<PaletteCommand> commands = m_commands ? m_commands() : QList<PaletteCommand>();
-    m_results->setRows(FinderLists::paletteResults(m_store, commands, m_query->text()));
+    m_results->setRows(FinderLists::paletteResults(m_store, commands, queryField()->text()));
 }
 
-bool CommandPalette::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return FinderPanel::eventFilter(watched, event);
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
-        moveHighlight(key->key() == Qt::Key_Up ? -1 : 1);
-        return true;
-    }
-    if (isReturn(key)) {
-        run(watched == m_query ? m_results->submittedRow() : m_results->chosenRow());
-        return true;
-    }
-    return FinderPanel::eventFilter(watched, event);
-}
-
-void CommandPalette::moveHighlight(int step)
+std::optional<int> CommandPalette::moveHighlight(int step)
 {
     m_results->moveHighlight(step);
-    const int row = m_results->highlightedRow();
-    if (row >= 0 && row < m_results->rowCount())
-        m_list->scrollTo(m_results->index(row));
+    return m_results->chosenRow();
 }
 
-void CommandPalette::run(std::optional<int> row)
+std::optional<int> CommandPalette::returnRow(bool inQueryField) const
 {
-    if (!row || *row < 0 || *row >= m_results->rowCount())
-        return;
-    const PaletteAction action = m_results->action(*row);
+    return inQueryField ? m_results->submittedRow() : m_results->chosenRow();
+}
+
+void CommandPalette::run(int row)
+{
+    const PaletteAction action = m_results->action(row);
     if (!action.enabled())
         return;
     const QPointer<CommandPalette> alive(this);

@@ -6,8 +6,6 @@
 class AppStore;
 class AuthStore;
 class PaletteListModel;
-class QLineEdit;
-class QListView;
 
 // The keyboard launcher of the main window: typing finds projects, tasks
 // (to open or to start their timer) and the window's commands in one list.
@@ -25,22 +23,18 @@ class CommandPalette : public FinderPanel
 public:
     CommandPalette(AppStore& store, AuthStore& auth, PaletteCommandSource commands, QWidget* parent);
 
-    QLineEdit* queryField() const { return m_query; }
-    QListView* resultList() const { return m_list; }
     const PaletteListModel& results() const { return *m_results; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    std::optional<int> moveHighlight(int step) override;
+    std::optional<int> returnRow(bool inQueryField) const override;
+    void run(int row) override;
 
 private:
     void rebuild();
-    void moveHighlight(int step);
-    void run(std::optional<int> row);
 
     AppStore& m_store;
     AuthStore& m_auth;
     PaletteCommandSource m_commands;
-    QLineEdit* m_query;
-    QListView* m_list;
     PaletteListModel* m_results;
 };

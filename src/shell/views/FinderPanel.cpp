@@ -3,6 +3,7 @@
 #include "shell/views/FinderOverlay.h"
 #include "ui/Painting.h"
 #include "ui/PointerCursor.h"
+#include "ui/RowList.h"
 #include "ui/SymbolView.h"
 #include "ui/ThemeFollower.h"
 
@@ -67,6 +68,19 @@ void FinderPanel::showEvent(QShowEvent* event)
 
 bool FinderPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+            const std::optional<int> row = moveHighlight(key->key() == Qt::Key_Up ? -1 : 1);
+            if (row && m_resultList)
+                m_resultList->scrollTo(m_resultList->model()->index(*row, 0));
+            return true;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            runIfListed(returnRow(watched == m_queryField));
+            return true;
+        }
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
@@ -131,17 +145,22 @@ QLineEdit* FinderPanel::makeQueryField(const QString& placeholder, QWidget* pare
     return field;
 }
 
-QListView* FinderPanel::makeResultList(int margin, QWidget* parent)
+void FinderPanel::runIfListed(std::optional<int> row)
 {
-    auto* view = new MarginListView(margin, parent);
-    view->setFrameShape(QFrame::NoFrame);
+    if (row && m_resultList && *row >= 0 && *row < m_resultList->model()->rowCount())
+        run(*row);
+}
+
+QListView* FinderPanel::makeResultList(int margin, QAbstractItemModel* results)
+{
+    auto* view = new MarginListView(margin, this);
+    setUpRowList(view);
     view->setMouseTracking(true);
-    view->setSelectionMode(QAbstractItemView::NoSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    view->viewport()->setAutoFillBackground(false);
     view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     pointerCursor(view->viewport());
+    view->setModel(results);
+    m_resultList = view;
+    connect(view, &QListView::clicked, this, [this](const QModelIndex& index) { runIfListed(index.row()); });
     return view;
 }

@@ -5,6 +5,9 @@
 
 #include <QWidget>
 
+#include <optional>
+
+class QAbstractItemModel;
 class QLineEdit;
 class QListView;
 class QVBoxLayout;
@@ -13,7 +16,10 @@ class QVBoxLayout;
 // search sheet): a fixed 580 x 460 card with a header band over a list,
 // drawn with rounded corners. open() shows it over its parent widget (the
 // main window) in the overlay; closing the overlay deletes the panel, so
-// each opening makes a new one.
+// each opening makes a new one. The keys are the same in every panel: Up
+// and Down move the highlight of the result list, from the query field or
+// the list; Return runs the row the panel picks for it; a click runs the
+// clicked row.
 class FinderPanel : public QWidget
 {
     Q_OBJECT
@@ -26,6 +32,8 @@ public:
     static constexpr qreal cornerRadius = 14;
 
     Kind kind() const { return m_kind; }
+    QLineEdit* queryField() const { return m_queryField; }
+    QListView* resultList() const { return m_resultList; }
 
     // Shows the panel in the finder overlay over its parent widget, or over
     // nothing in a window of its own when it has none.
@@ -48,9 +56,18 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     // Watches the keys of every control of the panel from the time it is
-    // shown. Keeps plain keys (without Ctrl, Alt or Meta) typed in the panel
-    // away from the window's shortcuts; subclasses pass on what they leave.
+    // shown: the arrow keys and Return drive the result list, and plain keys
+    // (without Ctrl, Alt or Meta) typed in the panel stay away from the
+    // window's shortcuts.
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // Moves the highlight `step` rows; returns the highlighted row, if any,
+    // for the list to scroll to.
+    virtual std::optional<int> moveHighlight(int step) = 0;
+    // The row Return runs; `inQueryField` when it was typed in the query field.
+    virtual std::optional<int> returnRow(bool inQueryField) const = 0;
+    // Runs a row of the result list (one that lies in the list).
+    virtual void run(int row) = 0;
 
     // Lays the panel out as a column under its header band: `symbol` in
     // `tint`, then `query` over the rest of the row, then `trailing`, inside
@@ -60,13 +77,17 @@ protected:
 
     // A frameless query field in the system font of 15 points.
     static QLineEdit* makeQueryField(const QString& placeholder, QWidget* parent);
-    // A list on a transparent ground with `margin` points above and below its rows.
-    static QListView* makeResultList(int margin, QWidget* parent);
+    // The result list: `results` on a transparent ground with `margin` points
+    // above and below its rows, driven by the panel's keys and clicks.
+    QListView* makeResultList(int margin, QAbstractItemModel* results);
 
 private:
+    void runIfListed(std::optional<int> row);
+
     Kind m_kind;
     ThemeColor m_headerGround;
     ThemeColor m_listGround;
     QWidget* m_header = nullptr;
     QLineEdit* m_queryField = nullptr;
+    QListView* m_resultList = nullptr;
 };

@@ -9,7 +9,6 @@
 #include "ui/ButtonStyles.h"
 #include "ui/ThemedText.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -23,21 +22,20 @@ SearchSheet::SearchSheet(AppStore& store, QWidget* parent)
 {
     setAccessibleName(Loc::shared().t(QStringLiteral("finder.search")));
     const QString fieldName = Loc::shared().t(QStringLiteral("finder.searchField"));
-    m_query = makeQueryField(fieldName, this);
-    m_query->setAccessibleName(fieldName);
+    QLineEdit* query = makeQueryField(fieldName, this);
+    query->setAccessibleName(fieldName);
     m_done = new QPushButton(Loc::shared().t(QStringLiteral("finder.done")), this);
     GhostButtonStyle::apply(m_done);
     m_done->setShortcut(Qt::Key_Escape);
     m_done->setFocusPolicy(Qt::TabFocus);
     QVBoxLayout* column =
-        layOutUnderHeader("magnifyingglass"_sym, Theme::textMuted, m_query, m_done, QMargins(14, 14, 14, 15));
+        layOutUnderHeader("magnifyingglass"_sym, Theme::textMuted, query, m_done, QMargins(14, 14, 14, 15));
 
     m_results = new SearchListModel(this);
-    m_list = makeResultList(8, this);
-    m_list->setAccessibleName(Loc::shared().t(QStringLiteral("finder.searchResults")));
-    m_list->setModel(m_results);
-    m_list->setItemDelegate(new SearchRowDelegate(m_list));
-    column->addWidget(m_list, 1);
+    QListView* list = makeResultList(8, m_results);
+    list->setAccessibleName(Loc::shared().t(QStringLiteral("finder.searchResults")));
+    list->setItemDelegate(new SearchRowDelegate(list));
+    column->addWidget(list, 1);
     m_message = new QLabel(this);
     m_message->setTextFormat(Qt::PlainText);
     m_message->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
@@ -46,8 +44,7 @@ SearchSheet::SearchSheet(AppStore& store, QWidget* parent)
     column->addWidget(m_message, 1);
 
     connect(m_done, &QPushButton::clicked, this, &FinderPanel::dismiss);
-    connect(m_query, &QLineEdit::textChanged, this, &SearchSheet::rebuild);
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { choose(index.row()); });
+    connect(query, &QLineEdit::textChanged, this, &SearchSheet::rebuild);
     connect(&m_store.tasks(), &TaskArea::tasksByProjectChanged, this, &SearchSheet::rebuild);
     connect(&m_store.account(), &AccountData::projectsChanged, this, &SearchSheet::rebuild);
     rebuild();
@@ -60,44 +57,30 @@ QString SearchSheet::message() const
 
 void SearchSheet::rebuild()
 {
-    const QString query = m_query->text();
+    const QString query = queryField()->text();
     const FinderLists::SearchHits hits = FinderLists::searchHits(m_store, query);
     m_results->setHits(
         hits, [this](const QString& projectId) { return FinderLists::taskCount(m_store, projectId); });
-    m_list->setVisible(!hits.isEmpty());
+    resultList()->setVisible(!hits.isEmpty());
     m_message->setVisible(hits.isEmpty());
     m_message->setText(Loc::shared().t(query.isEmpty() ? QStringLiteral("finder.typeToSearch")
                                                        : QStringLiteral("finder.noMatches")));
 }
 
-bool SearchSheet::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return FinderPanel::eventFilter(watched, event);
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
-        moveHighlight(key->key() == Qt::Key_Up ? -1 : 1);
-        return true;
-    }
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        choose(m_results->highlightedRow());
-        return true;
-    }
-    return FinderPanel::eventFilter(watched, event);
-}
-
-void SearchSheet::moveHighlight(int step)
+std::optional<int> SearchSheet::moveHighlight(int step)
 {
     m_results->moveHighlight(step);
-    if (const std::optional<int> row = m_results->highlightedRow())
-        m_list->scrollTo(m_results->index(*row));
+    return m_results->highlightedRow();
 }
 
-void SearchSheet::choose(std::optional<int> row)
+std::optional<int> SearchSheet::returnRow(bool) const
 {
-    if (!row || *row < 0 || *row >= m_results->rowCount())
-        return;
-    const SearchRow hit = m_results->row(*row);
+    return m_results->highlightedRow();
+}
+
+void SearchSheet::run(int row)
+{
+    const SearchRow hit = m_results->row(row);
     switch (hit.kind) {
     case SearchRow::Kind::heading:
         return;

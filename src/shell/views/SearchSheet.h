@@ -4,8 +4,6 @@
 
 class AppStore;
 class QLabel;
-class QLineEdit;
-class QListView;
 class QPushButton;
 class SearchListModel;
 
@@ -25,24 +23,20 @@ class SearchSheet : public FinderPanel
 public:
     SearchSheet(AppStore& store, QWidget* parent);
 
-    QLineEdit* queryField() const { return m_query; }
-    QListView* resultList() const { return m_list; }
     const SearchListModel& results() const { return *m_results; }
     // "Type to search." or "No matches." while nothing is found, else empty.
     QString message() const;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    std::optional<int> moveHighlight(int step) override;
+    std::optional<int> returnRow(bool inQueryField) const override;
+    void run(int row) override;
 
 private:
     void rebuild();
-    void moveHighlight(int step);
-    void choose(std::optional<int> row);
 
     AppStore& m_store;
-    QLineEdit* m_query;
     QPushButton* m_done;
-    QListView* m_list;
     QLabel* m_message;
     SearchListModel* m_results;
 };

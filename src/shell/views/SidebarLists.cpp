@@ -1,5 +1,7 @@
 #include "shell/views/SidebarLists.h"
 
+#include "ui/RowList.h"
+
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -68,14 +70,10 @@ void SidebarProjectList::contextMenuEvent(QContextMenuEvent* event)
 
 SidebarRailList::SidebarRailList(QWidget* parent) : QListView(parent)
 {
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUpRowList(this);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setMouseTracking(true);
-    viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     connect(this, &QAbstractItemView::clicked, this, &SidebarRailList::projectChosen);
 }

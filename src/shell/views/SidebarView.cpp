@@ -9,6 +9,7 @@
 #include "store/AppStore.h"
 #include "text/Loc.h"
 #include "text/TripTexts.h"
+#include "ui/DividerLine.h"
 #include "ui/PointerCursor.h"
 #include "ui/SymbolView.h"
 #include "ui/Theme.h"
@@ -54,20 +55,6 @@ QToolButton* symbolButton(SymbolName symbol, const ThemeColor& color, const QStr
     pointerCursor(button);
     followAppearance(button, [button, symbol, color] { button->setIcon(Symbols::icon(symbol, color())); });
     return button;
-}
-
-// A one-point line in the divider colour.
-QWidget* divider(QWidget* parent)
-{
-    auto* line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    followAppearance(line, [line] {
-        QPalette palette = line->palette();
-        palette.setColor(QPalette::Window, Theme::divider());
-        line->setPalette(palette);
-    });
-    return line;
 }
 
 void setTextColor(QWidget* widget, const ThemeColor& color)
@@ -137,7 +124,7 @@ QWidget* SidebarView::buildFull()
     m_listOrEmpty->addWidget(m_list);
     m_listOrEmpty->addWidget(buildEmptyState());
     column->addWidget(m_listOrEmpty, 1);
-    column->addWidget(divider(full));
+    column->addWidget(dividerLine(full));
 
     addPageRow(Page::earnings, t(u"side.earnings"_s), t(u"side.earningsSub"_s), "chart.pie.fill"_sym);
     const QString lang = Loc::currentCode();
@@ -153,7 +140,7 @@ QWidget* SidebarView::buildFull()
     // The AI-sessions page comes with its own feature.
     setPageRowShown(Page::aiSessions, false);
 
-    column->addWidget(divider(full));
+    column->addWidget(dividerLine(full));
     m_versionRow = new VersionRow(nullptr, full);
     auto* versionLine = new QHBoxLayout;
     versionLine->setContentsMargins(10, 0, 10, 0);

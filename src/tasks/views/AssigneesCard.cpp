@@ -9,7 +9,7 @@
 #include "text/TextFill.h"
 #include "ui/MenuText.h"
 #include "ui/Painting.h"
-#include "ui/PointerCursor.h"
+#include "ui/SymbolTextButton.h"
 #include "ui/ThemeFollower.h"
 
 #include <QBoxLayout>
@@ -30,41 +30,14 @@ QString uiText(const char* key)
 constexpr qreal avatarSize = 18;
 
 // The borderless "Add member" menu button.
-class AddMemberButton : public QPushButton
+QPushButton* makeAddMemberButton(QWidget* parent)
 {
-public:
-    explicit AddMemberButton(QWidget* parent) : QPushButton(parent)
-    {
-        setText(uiText("addMember"));
-        setAccessibleName(text());
-        setFont(Theme::systemFont(12));
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        pointerCursor(this);
-        followAppearance(this);
-    }
-
-    QSize sizeHint() const override
-    {
-        return QSize(14 + 4 + fontMetrics().horizontalAdvance(text()) + 8, fontMetrics().height() + 8);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (isDown())
-            painter.setOpacity(0.7);
-        if (hasFocus()) {
-            painter.setPen(QPen(Theme::primarySoft(), 2));
-            painter.drawPath(Painting::continuousRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6));
-        }
-        Symbols::paint(painter, "person.badge.plus"_sym, QRectF(4, (height() - 14) / 2.0, 14, 14),
-                       Theme::primaryDeep());
-        painter.setPen(Theme::primaryDeep());
-        painter.drawText(QRect(22, 0, width() - 22, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
-    }
-};
+    auto* button = new SymbolTextButton("person.badge.plus"_sym, 14, Theme::primaryDeep, parent);
+    button->setText(uiText("addMember"));
+    button->setAccessibleName(button->text());
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return button;
+}
 
 } // namespace
 
@@ -141,7 +114,7 @@ AssigneesCard::AssigneesCard(InspectorContext context, QWidget* parent)
     header->addStretch(1);
     m_note = ViewKit::label(QString(), 11, QFont::Normal, Theme::textFaint, content);
     header->addWidget(m_note);
-    m_addButton = new AddMemberButton(content);
+    m_addButton = makeAddMemberButton(content);
     m_addButton->setMenu(m_addMenu);
     header->addWidget(m_addButton);
     column->addLayout(header);

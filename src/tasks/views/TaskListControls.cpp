@@ -5,14 +5,11 @@
 #include "text/Loc.h"
 #include "text/TaskScreenTexts.h"
 #include "ui/ButtonStyles.h"
-#include "ui/Painting.h"
 #include "ui/PillButton.h"
-#include "ui/PointerCursor.h"
+#include "ui/SymbolTextButton.h"
 #include "ui/Theme.h"
-#include "ui/ThemeFollower.h"
 
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
 
 using namespace SymbolLiterals;
@@ -34,53 +31,13 @@ const QList<ViewState::TaskSort> sorts{ViewState::TaskSort::manual,       ViewSt
                                        ViewState::TaskSort::priorityDesc, ViewState::TaskSort::dueAsc,
                                        ViewState::TaskSort::trackedDesc,  ViewState::TaskSort::alpha};
 
-// The borderless menu button: the sort symbol and, 4 points further, the
-// current order's name in 12-point text.
-class SortButton : public QPushButton
-{
-public:
-    explicit SortButton(QWidget* parent) : QPushButton(parent)
-    {
-        setFont(Theme::systemFont(12));
-        pointerCursor(this);
-        followAppearance(this);
-    }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetrics metrics(font());
-        return QSize(symbolSize + gap + metrics.horizontalAdvance(text()) + 8, metrics.height() + 8);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (isDown())
-            painter.setOpacity(0.7);
-        if (hasFocus()) {
-            painter.setPen(QPen(Theme::primarySoft(), 2));
-            painter.drawPath(Painting::continuousRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6));
-        }
-        const QColor color = Theme::textPrimary();
-        Symbols::paint(painter, "arrow.up.arrow.down"_sym,
-                       QRectF(4, (height() - symbolSize) / 2.0, symbolSize, symbolSize), color);
-        painter.setPen(color);
-        painter.setFont(font());
-        painter.drawText(QRect(4 + symbolSize + gap, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         text());
-    }
-
-private:
-    static constexpr int symbolSize = 12;
-    static constexpr int gap = 4;
-};
-
 } // namespace
 
 TaskListControls::TaskListControls(AppStore& store, QWidget* parent)
-    : QWidget(parent), m_store(store), m_sort(new SortButton(this)), m_sortMenu(new QMenu(this))
+    : QWidget(parent)
+    , m_store(store)
+    , m_sort(new SymbolTextButton("arrow.up.arrow.down"_sym, 12, Theme::textPrimary, this))
+    , m_sortMenu(new QMenu(this))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     for (const ViewState::TaskFilter filter : filters) {

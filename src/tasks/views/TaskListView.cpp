@@ -8,6 +8,7 @@
 #include "tasks/views/TaskRowMenu.h"
 #include "text/Loc.h"
 #include "text/TaskScreenTexts.h"
+#include "ui/RowList.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -61,15 +62,11 @@ TaskListView::TaskListView(AppStore& store, AuthStore& auth, TimerStore& timer, 
     setModel(m_model);
     setItemDelegate(new TaskRowDelegate(this));
     setAccessibleName(uiText("tasks"));
+    setUpRowList(this);
     setUniformItemSizes(true);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    viewport()->setAutoFillBackground(false);
     viewport()->setCursor(Qt::PointingHandCursor);
     setMouseTracking(true);
 

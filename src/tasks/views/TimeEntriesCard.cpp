@@ -17,6 +17,7 @@
 #include "timer/views/TimeEntryEditor.h"
 #include "ui/Painting.h"
 #include "ui/QELTextFieldStyle.h"
+#include "ui/RowList.h"
 #include "ui/Theme.h"
 
 #include <QBoxLayout>
@@ -108,14 +109,10 @@ TimeEntryListView::TimeEntryListView(TimeEntryListModel* model, QWidget* parent)
 {
     setModel(model);
     setAccessibleName(uiText("timeEntries"));
+    setUpRowList(this);
     setUniformItemSizes(true);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    viewport()->setAutoFillBackground(false);
     connect(model, &QAbstractItemModel::modelReset, this, &TimeEntryListView::fitHeight);
     fitHeight();
 }

@@ -6,6 +6,7 @@
 #include "text/Loc.h"
 #include "text/TimerScreenTexts.h"
 #include "timer/TimerActions.h"
+#include "timer/views/ProjectNameOf.h"
 #include "timer/views/RoundIconButton.h"
 #include "timer/views/StatusOrb.h"
 #include "ui/Theme.h"
@@ -203,13 +204,7 @@ void FloatingWidget::followRunningTask()
     if (running) {
         m_play->setSymbol("pause.fill"_sym, uiText("stopTimer"));
         m_title->setText(running->title);
-        QString projectName;
-        for (const Project& project : m_store.account().projects()) {
-            if (project.id == running->project_id) {
-                projectName = project.name;
-                break;
-            }
-        }
+        const QString projectName = projectNameOf(m_store, *running);
         m_project->setText(projectName);
         m_project->setVisible(!projectName.isEmpty());
         m_storedSeconds = running->time_spent_seconds;

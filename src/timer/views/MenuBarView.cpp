@@ -9,8 +9,10 @@
 #include "text/Loc.h"
 #include "text/TimerScreenTexts.h"
 #include "timer/MenuBarFigures.h"
+#include "timer/views/ProjectNameOf.h"
 #include "timer/views/TripLiveLine.h"
 #include "ui/BrandMark.h"
+#include "ui/DividerLine.h"
 #include "ui/PointerCursor.h"
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
@@ -122,19 +124,6 @@ QLabel* text(const QString& content, const QFont& font, const ThemeColor& colour
     return label;
 }
 
-QWidget* divider(QWidget* parent)
-{
-    auto* line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    followAppearance(line, [line] {
-        QPalette palette = line->palette();
-        palette.setColor(QPalette::Window, Theme::divider());
-        line->setPalette(palette);
-    });
-    return line;
-}
-
 } // namespace
 
 MenuBarView::MenuBarView(AppStore& store, AuthStore& auth, TimerStore& timer, QWidget* parent)
@@ -167,7 +156,7 @@ MenuBarView::MenuBarView(AppStore& store, AuthStore& auth, TimerStore& timer, QW
     header->addSpacing(-4);
     header->addWidget(m_syncLabel);
     column->addLayout(header);
-    column->addWidget(divider(this));
+    column->addWidget(dividerLine(this));
 
     m_states = new QStackedWidget(this);
     auto* signedOut = text(uiText("signInFromMain"), Theme::systemFont(12), Theme::textMuted, m_states);
@@ -264,7 +253,7 @@ MenuBarView::MenuBarView(AppStore& store, AuthStore& auth, TimerStore& timer, QW
     }
     content->addLayout(grid);
     inColumn->addLayout(content);
-    inColumn->addWidget(divider(signedIn));
+    inColumn->addWidget(dividerLine(signedIn));
 
     auto* actions = new QVBoxLayout;
     actions->setContentsMargins(8, 8, 8, 8);
@@ -277,7 +266,7 @@ MenuBarView::MenuBarView(AppStore& store, AuthStore& auth, TimerStore& timer, QW
     actions->addWidget(showFloating);
     actions->addWidget(refreshRow);
     actions->addSpacing(3);
-    actions->addWidget(divider(signedIn));
+    actions->addWidget(dividerLine(signedIn));
     actions->addSpacing(3);
     actions->addWidget(signOut);
     inColumn->addLayout(actions);
@@ -351,14 +340,7 @@ void MenuBarView::refresh()
     const std::optional<TaskItem> running = m_store.tasks().runningTask();
     m_card->setCurrentIndex(running ? 1 : 0);
     if (running) {
-        QString projectName;
-        for (const Project& project : m_store.account().projects()) {
-            if (project.id == running->project_id) {
-                projectName = project.name;
-                break;
-            }
-        }
-        m_runningProject->setText(projectName);
+        m_runningProject->setText(projectNameOf(m_store, *running));
         m_runningTitle->setText(running->title);
         m_storedSeconds = running->time_spent_seconds;
         refreshElapsed();

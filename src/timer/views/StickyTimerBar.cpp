@@ -7,6 +7,7 @@
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
 #include "text/TimerScreenTexts.h"
+#include "timer/views/ProjectNameOf.h"
 #include "ui/PointerCursor.h"
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
@@ -209,14 +210,7 @@ void StickyTimerBar::followRunningTask()
     if (!running)
         return;
     m_title->setText(running->title);
-    QString projectName;
-    for (const Project& project : m_store.account().projects()) {
-        if (project.id == running->project_id) {
-            projectName = project.name;
-            break;
-        }
-    }
-    m_project->setText(projectName);
+    m_project->setText(projectNameOf(m_store, *running));
     m_storedSeconds = running->time_spent_seconds;
     refreshElapsed();
 }
