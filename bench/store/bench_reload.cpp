@@ -97,6 +97,7 @@ void BM_FullReload(benchmark::State& state)
     for (const QList<TaskItem>& list : store.tasks().tasksByProject())
         tasks += list.size();
     state.counters["tasks"] = double(tasks);
+    state.SetLabel("aim: under 500 ms");
 }
 BENCHMARK(BM_FullReload)->Unit(benchmark::kMillisecond)->UseRealTime();
 

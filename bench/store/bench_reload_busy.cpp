@@ -113,6 +113,7 @@ void reload(benchmark::State& state, AuthStore& auth, const AccountShape& shape)
 void BM_FullReloadBesideBusyAccount(benchmark::State& state)
 {
     reload(state, accounts->busy(), busyAccount);
+    state.SetLabel("aim: under 500 ms");
 }
 BENCHMARK(BM_FullReloadBesideBusyAccount)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -6,11 +6,15 @@
 #include "RestSchema.h"
 #include "core/ServerContext.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcRest, "vornelo.server.rest")
+// Each request's time in the server, when asked for with
+// QT_LOGGING_RULES="vornelo.server.rest.timing.debug=true".
+Q_LOGGING_CATEGORY(lcRestTiming, "vornelo.server.rest.timing", QtWarningMsg)
 
 namespace {
 
@@ -139,6 +143,26 @@ HttpResponse failureAnswer(const QByteArray& method, const QString& path, const 
     }
 }
 
+// `reply`, which also logs the request's time in the server when timing is asked for.
+ReplyCallback timed(const HttpRequest& request, const ReplyCallback& reply)
+{
+    if (!lcRestTiming().isDebugEnabled()) {
+        return reply;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    QStringList items;
+    for (const auto& [name, value] : request.query) {
+        items.append(name + u'=' + value);
+    }
+    return [reply, timer, method = request.method,
+            target = request.path + u'?' + items.join(u'&')](HttpResponse response) {
+        qCDebug(lcRestTiming).noquote() << method << target << response.status << response.body.size()
+                                        << "bytes" << timer.nsecsElapsed() / 1000 << "us";
+        reply(std::move(response));
+    };
+}
+
 // Reads of tables, which a pool of connections may answer.
 bool isTableRead(const HttpRequest& request)
 {
@@ -191,8 +215,9 @@ HttpResponse RestApi::handle(const HttpRequest& request)
     }
 }
 
-void RestApi::serve(const HttpRequest& request, const ReplyCallback& reply)
+void RestApi::serve(const HttpRequest& request, const ReplyCallback& untimedReply)
 {
+    const ReplyCallback reply = timed(request, untimedReply);
     if (!m_readers || !isTableRead(request)) {
         reply(handle(request));
         return;

@@ -124,9 +124,20 @@ HttpResponse RowReader::select(const RowRequest& request)
         }
         readable = QStringLiteral("%1.%2 IN (%3)").arg(rowAlias, key, parts.join(QStringLiteral(" UNION ")));
     }
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 AS %3 WHERE %4 AND (%5)%6%7")
-                            .arg(builder.object(request.table, rowAlias, request.query.select), table,
-                                 rowAlias, filters, readable, order, builder.window(window));
+    const QString object = builder.object(request.table, rowAlias, request.query.select);
+    QString sql;
+    if (order.isEmpty() || request.table.isView || !request.rules.hiddenColumns.isEmpty()) {
+        sql = QStringLiteral("SELECT %1 FROM %2 AS %3 WHERE %4 AND (%5)%6%7")
+                  .arg(object, table, rowAlias, filters, readable, order, builder.window(window));
+    } else {
+        // The rows are sorted by their row ids alone, and only those of the
+        // page become JSON, in the order found: sorting each row's JSON, of
+        // every row before the page too, costs more than the read itself.
+        sql =
+            QStringLiteral("SELECT %1 FROM (SELECT %3.rowid AS row_key FROM %2 AS %3 WHERE %4 AND (%5)%6%7) "
+                           "AS page CROSS JOIN %2 AS %3 ON %3.rowid = page.row_key")
+                .arg(object, table, rowAlias, filters, readable, order, builder.window(window));
+    }
     qint64 rows = 0;
     QByteArray body;
     std::optional<qint64> total;

@@ -6,6 +6,7 @@
 #include "store/AppStore.h"
 #include "store/NameHints.h"
 #include "store/PagedRead.h"
+#include "store/RowQueries.h"
 #include "store/StoreTexts.h"
 
 #include <QCollator>
@@ -15,23 +16,9 @@
 
 namespace {
 
-QueryItem item(const char* name, const QString& value)
-{
-    return QueryItem{QString::fromLatin1(name), value};
-}
-
-const QString& allColumns()
-{
-    static const QString all = QStringLiteral("*");
-    return all;
-}
-
-// Query lists are made outside the coroutines: GCC 12 cannot keep a braced
-// list's array in a coroutine frame.
-QueryItems allOrderedBy(const QString& order)
-{
-    return {item("select", allColumns()), item("order", order)};
-}
+using RowQueries::allColumns;
+using RowQueries::allOrderedBy;
+using RowQueries::item;
 
 QueryItems teamsById(const QStringList& ids)
 {

@@ -87,20 +87,28 @@ QCoro::Task<QList<TimeEntry>> readUnbilled(QString token, qint64 pageSize,
     } else {
         auto olderRead = settled(PagedRead::selectNewestFirst<TimeEntry>(
             unbilledView(), token, unbilledBefore(held->since), pageSize));
-        auto keysRead = settled(PagedRead::selectNewestFirst<EntryKeyRow>(
-            unbilledView(), token, unbilledKeysFrom(held->since), pageSize));
+        std::shared_ptr<const QList<EntryKeyRow>> keys = held->unbilledKeys;
+        if (!keys) {
+            auto keysRead = settled(BillingArea::readUnbilledKeys(token, held->since, pageSize));
+            Settled<QList<EntryKeyRow>> read = co_await std::move(keysRead);
+            if (read.error) {
+                co_await std::move(olderRead);
+                std::rethrow_exception(read.error);
+            }
+            keys = std::make_shared<const QList<EntryKeyRow>>(std::move(*read.value));
+        }
         Settled<QList<TimeEntry>> older = co_await std::move(olderRead);
-        const Settled<QList<EntryKeyRow>> keys = co_await std::move(keysRead);
         if (older.error)
             std::rethrow_exception(older.error);
-        if (keys.error)
-            std::rethrow_exception(keys.error);
         rows = std::move(*older.value);
+        // Growing one entry at a time copies every entry held so far, again and again.
+        rows.reserve(rows.size() + keys->size());
         QHash<QString, qsizetype> heldAt;
+        heldAt.reserve(held->entries->size());
         for (qsizetype i = 0; i < held->entries->size(); ++i)
             heldAt.insert(held->entries->at(i).id, i);
         QStringList missing;
-        for (const EntryKeyRow& key : *keys.value) {
+        for (const EntryKeyRow& key : *keys) {
             const auto at = heldAt.constFind(key.id);
             if (at != heldAt.cend())
                 rows.append(held->entries->at(*at));
@@ -131,6 +139,13 @@ void BillingArea::clearLocally()
     m_unbilledEntries = {};
     m_unbilledReady = false;
     m_unbilledError = std::nullopt;
+}
+
+QCoro::Task<QList<EntryKeyRow>> BillingArea::readUnbilledKeys(QString token, QString since, qint64 pageSize,
+                                                              std::shared_ptr<const bool> stop)
+{
+    co_return co_await PagedRead::selectNewestFirst<EntryKeyRow>(
+        unbilledView(), token, unbilledKeysFrom(since), pageSize, std::move(stop));
 }
 
 QCoro::Task<QList<BilledLineRow>> BillingArea::loadBilledLines(QString token, qint64 pageSize)

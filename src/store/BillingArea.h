@@ -45,18 +45,26 @@ public:
     void clearLocally();
 
     // Time entries a reload has read whole: every entry that ended at or
-    // after `since` (a timestamp filter value).
+    // after `since` (a timestamp filter value); and, when read beside them,
+    // the keys of those of them not billed yet.
     struct HeldEntries
     {
         QString since;
         std::shared_ptr<const QList<TimeEntry>> entries;
+        std::shared_ptr<const QList<EntryKeyRow>> unbilledKeys = nullptr;
     };
+    // The keys of the unbilled entries that ended at or after `since`, newest
+    // first; stops as PagedRead::selectNewestFirst when `stop` is set.
+    // Throws what the backend client throws.
+    static QCoro::Task<QList<EntryKeyRow>> readUnbilledKeys(QString token, QString since, qint64 pageSize,
+                                                            std::shared_ptr<const bool> stop = nullptr);
 
     // Replaces `billedEntryIds` and `priorBilling`, and reloads the unbilled
     // entries and the billed trips beside them.
     QCoro::Task<void> reloadBilledEntrySet(AuthStore& auth, std::optional<HeldEntries> held = std::nullopt);
-    // With `held`, only the ids of the unbilled entries it covers are read,
-    // and the entries taken from it (those it lacks are read by id).
+    // With `held`, only the ids of the unbilled entries it covers are read
+    // (unless it holds them already), and the entries taken from it (those it
+    // lacks are read by id).
     QCoro::Task<void> loadUnbilledEntries(AuthStore& auth, std::optional<HeldEntries> held = std::nullopt);
     // Billed task and pool lines; read again without the pool column on an
     // older backend. Throws what the backend client throws.

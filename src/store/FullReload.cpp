@@ -8,6 +8,7 @@
 #include "store/AppStore.h"
 #include "store/PagedRead.h"
 #include "store/ReadJoin.h"
+#include "store/RowQueries.h"
 #include "store/StoreTexts.h"
 #include "store/Timestamps.h"
 
@@ -22,23 +23,9 @@ namespace {
 
 constexpr qsizetype recentEntriesLimit = 50;
 
-QueryItem item(const char* name, const QString& value)
-{
-    return QueryItem{QString::fromLatin1(name), value};
-}
-
-const QString& allColumns()
-{
-    static const QString all = QStringLiteral("*");
-    return all;
-}
-
-// Query lists are made outside the coroutines: GCC 12 cannot keep a braced
-// list's array in a coroutine frame.
-QueryItems allOrderedBy(const QString& order)
-{
-    return {item("select", allColumns()), item("order", order)};
-}
+using RowQueries::allColumns;
+using RowQueries::allOrderedBy;
+using RowQueries::item;
 
 // The start of the time-entry window: 30 calendar days back in the local calendar.
 QString entryWindowStart(const QDateTime& now)
@@ -140,6 +127,7 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
     // The projects as shown when the read goes out: what differs from them
     // when the answer comes was made, changed or deleted here meanwhile.
     const QList<Project> projectsWhenRead = m_store.account().projects();
+    const QString entriesSince = entryWindowStart(Clock::now());
     const auto join = std::make_shared<ReadJoin>(4);
     const auto rows = std::make_shared<CoreRows>();
     const std::shared_ptr<const bool> stop = join->stopFlag();
@@ -156,11 +144,14 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
                            PagedRead::selectAll<TaskItem>(
                                QStringLiteral("tasks"), *token,
                                allOrderedBy(QStringLiteral("created_at.desc,id.desc")), pageSize, stop)));
-    const QString entriesSince = entryWindowStart(Clock::now());
     reads.push_back(
         joined(join, rows, &CoreRows::entries,
                PagedRead::selectNewestFirst<TimeEntry>(QStringLiteral("time_entries"), *token,
                                                        recentEntriesQuery(entriesSince), pageSize, stop)));
+    // Which of the window's entries are not billed yet is read beside them,
+    // rather than after the reads that wait for them. Its failure fails only
+    // the unbilled entries, which then read it again.
+    auto unbilledKeysRead = settled(BillingArea::readUnbilledKeys(*token, entriesSince, pageSize, stop));
     if (!join->isSettled())
         co_await qCoro(join.get(), &ReadJoin::settled);
     if (!alive)
@@ -206,10 +197,9 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
         if (!visibleIds.contains(entry.task_id))
             continue;
         byTask[entry.task_id].append(entry);
-        kept.append(entry);
+        if (kept.size() < recentEntriesLimit)
+            kept.append(entry);
     }
-    if (kept.size() > recentEntriesLimit)
-        kept.resize(recentEntriesLimit);
     m_store.entries().replaceAllEntries(std::move(byTask), std::move(kept));
 
     const std::optional<QString> selected = m_store.view().selectedProjectId();
@@ -223,12 +213,17 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
     // The billed set is read once, beside the invoices rather than after them.
     auto invoicesLoad = m_store.account().readInvoices(auth);
     auto templatesLoad = m_store.account().loadInvoiceTemplates(auth);
-    // The unbilled entries of the window are those just read.
-    const BillingArea::HeldEntries held{entriesSince,
-                                        std::shared_ptr<const QList<TimeEntry>>(rows, &*rows->entries)};
-    auto billedLoad = m_store.billing().reloadBilledEntrySet(auth, held);
     auto clientsLoad = m_store.account().loadClients(auth);
     auto tripsLoad = m_store.trips().loadTrips(auth);
+    Settled<QList<EntryKeyRow>> unbilledKeys = co_await std::move(unbilledKeysRead);
+    if (!alive)
+        co_return;
+    // The unbilled entries of the window are those just read.
+    BillingArea::HeldEntries held{entriesSince,
+                                  std::shared_ptr<const QList<TimeEntry>>(rows, &*rows->entries)};
+    if (!unbilledKeys.error)
+        held.unbilledKeys = std::make_shared<const QList<EntryKeyRow>>(std::move(*unbilledKeys.value));
+    auto billedLoad = m_store.billing().reloadBilledEntrySet(auth, std::move(held));
     co_await std::move(invoicesLoad);
     co_await std::move(templatesLoad);
     co_await std::move(billedLoad);

@@ -10,6 +10,15 @@
 // cannot keep the array of a braced list alive across a suspension.
 namespace RowQueries {
 
+// `name` = `value`.
+QueryItem item(const char* name, const QString& value);
+
+// "*": every column.
+const QString& allColumns();
+
+// Every column, in `order`.
+QueryItems allOrderedBy(const QString& order);
+
 // `column` = "eq." followed by `value`.
 QueryItem equals(const QString& column, const QString& value);
 
