@@ -36,13 +36,6 @@ std::optional<qint64> wholeNumber(const QString& text, qint64 least)
     return ok && number >= least ? std::optional(number) : std::nullopt;
 }
 
-// A whole number of at least `least` that an int holds, or none.
-std::optional<int> wholeInt(const QString& text, qint64 least)
-{
-    const std::optional<qint64> number = wholeNumber(text, least);
-    return number && *number <= INT_MAX ? std::optional(int(*number)) : std::nullopt;
-}
-
 // An option whose value has a default; the description says it at its end.
 QCommandLineOption withDefault(const QString& name, const QString& description, const QString& valueName,
                                qint64 defaultValue)
@@ -62,6 +55,60 @@ std::optional<std::chrono::milliseconds> duration(const QString& text)
     }
     return std::chrono::milliseconds(qint64(seconds * 1000 + 0.5));
 }
+
+// A limit given as a whole number: its option, the values it takes and where it goes.
+struct Limit
+{
+    QString name;
+    QString description;
+    qint64 fallback;
+    qint64 least;
+    qint64 most;
+    void (*apply)(Settings&, qint64);
+};
+
+const Limit limits[] = {
+    {QStringLiteral("access-token-seconds"), QStringLiteral("Lifetime of access tokens"), 3600, 1, INT_MAX,
+     [](Settings& to, qint64 value) { to.server.accessTokenSeconds = int(value); }},
+    {QStringLiteral("max-rows"),
+     QStringLiteral("Most rows one read of the row interface answers, as the hosted one caps them"), 1000, 1,
+     LLONG_MAX, [](Settings& to, qint64 value) { to.server.maxRows = value; }},
+    {QStringLiteral("max-connections"),
+     QStringLiteral("Open connections, realtime sockets included; more get 503"), 512, 1, INT_MAX,
+     [](Settings& to, qint64 value) { to.http.maxConnections = int(value); }},
+    {QStringLiteral("max-unsent-bytes"),
+     QStringLiteral(
+         "No further request of a connection is read while more of its answers than this wait to be sent"),
+     1048576, 1, LLONG_MAX, [](Settings& to, qint64 value) { to.http.maxUnsentBytes = value; }},
+    {QStringLiteral("max-message-bytes"),
+     QStringLiteral("Largest realtime frame or message; a larger one closes the socket"), 1048576, 1,
+     LLONG_MAX, [](Settings& to, qint64 value) { to.realtime.maxMessageBytes = value; }},
+    {QStringLiteral("max-channels"), QStringLiteral("Channels per realtime socket"), 100, 1, INT_MAX,
+     [](Settings& to, qint64 value) { to.realtime.maxChannels = int(value); }},
+    {QStringLiteral("max-filters-per-channel"),
+     QStringLiteral("Change subscriptions of one realtime channel"), 100, 1, INT_MAX,
+     [](Settings& to, qint64 value) { to.realtime.maxSubscriptionsPerChannel = int(value); }},
+    {QStringLiteral("max-joins-per-minute"), QStringLiteral("Joins of one realtime socket a minute"), 200, 1,
+     INT_MAX, [](Settings& to, qint64 value) { to.realtime.maxJoinsPerMinute = int(value); }},
+    {QStringLiteral("max-queued-bytes"),
+     QStringLiteral("A realtime socket that leaves more unsent than this is closed"), 16777216, 1, LLONG_MAX,
+     [](Settings& to, qint64 value) { to.realtime.maxQueuedBytes = value; }},
+    {QStringLiteral("max-held-body-bytes"),
+     QStringLiteral(
+         "Request bodies held at once, all connections together; beyond it a request is answered 503"),
+     268435456, 1, LLONG_MAX, [](Settings& to, qint64 value) { to.http.maxHeldBodyBytes = value; }},
+    {QStringLiteral("password-attempts-per-minute"),
+     QStringLiteral("Password sign-ins and sign-ups per client address and minute"), 300, 1, INT_MAX,
+     [](Settings& to, qint64 value) { to.server.passwordAttemptsPerMinute = int(value); }},
+    {QStringLiteral("failed-passwords-per-hour"),
+     QStringLiteral("Failed passwords of one account an hour, from any address; beyond them "
+                    "no password of the account is checked until the oldest is an hour old"),
+     50, 1, INT_MAX, [](Settings& to, qint64 value) { to.server.failedPasswordsPerHour = int(value); }},
+    {QStringLiteral("read-connections"),
+     QStringLiteral("Connections that read rows on threads of their own beside the one that "
+                    "writes; 0 reads on that one"),
+     0, 0, 64, [](Settings& to, qint64 value) { to.server.readConnections = int(value); }},
+};
 
 std::optional<Settings> parseOptions(const QCoreApplication& app)
 {
@@ -85,18 +132,6 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
                                         QStringLiteral("URL"));
     const QCommandLineOption aiKey(QStringLiteral("ai-key"), QStringLiteral("Key for the AI upstream."),
                                    QStringLiteral("KEY"));
-    const QCommandLineOption tokenSeconds =
-        withDefault(QStringLiteral("access-token-seconds"), QStringLiteral("Lifetime of access tokens"),
-                    QStringLiteral("N"), 3600);
-    const QCommandLineOption maxRows = withDefault(
-        QStringLiteral("max-rows"),
-        QStringLiteral("Most rows one read of the row interface answers, as the hosted one caps them"),
-        QStringLiteral("N"), 1000);
-    const QCommandLineOption readConnections =
-        withDefault(QStringLiteral("read-connections"),
-                    QStringLiteral("Connections that read rows on threads of their own beside the one that "
-                                   "writes; 0 reads on that one"),
-                    QStringLiteral("N"), 0);
     const QCommandLineOption testSignIn(
         QStringLiteral("test-sign-in"),
         QStringLiteral("FOR TESTS ONLY: serve a Google and Apple sign-in page that signs anyone in as any "
@@ -110,102 +145,44 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
                     QStringLiteral("Connections and realtime sockets that stay idle this long, or leave "
                                    "answers unread this long, are closed"),
                     QStringLiteral("S"), 60);
-    const QCommandLineOption maxConnections =
-        withDefault(QStringLiteral("max-connections"),
-                    QStringLiteral("Open connections, realtime sockets included; more get 503"),
-                    QStringLiteral("N"), 512);
-    const QCommandLineOption maxUnsent = withDefault(
-        QStringLiteral("max-unsent-bytes"),
-        QStringLiteral(
-            "No further request of a connection is read while more of its answers than this wait to be sent"),
-        QStringLiteral("N"), 1048576);
-    const QCommandLineOption maxMessage =
-        withDefault(QStringLiteral("max-message-bytes"),
-                    QStringLiteral("Largest realtime frame or message; a larger one closes the socket"),
-                    QStringLiteral("N"), 1048576);
-    const QCommandLineOption maxChannels =
-        withDefault(QStringLiteral("max-channels"), QStringLiteral("Channels per realtime socket"),
-                    QStringLiteral("N"), 100);
-    const QCommandLineOption maxFilters =
-        withDefault(QStringLiteral("max-filters-per-channel"),
-                    QStringLiteral("Change subscriptions of one realtime channel"), QStringLiteral("N"), 100);
-    const QCommandLineOption maxJoins =
-        withDefault(QStringLiteral("max-joins-per-minute"),
-                    QStringLiteral("Joins of one realtime socket a minute"), QStringLiteral("N"), 200);
-    const QCommandLineOption maxQueued =
-        withDefault(QStringLiteral("max-queued-bytes"),
-                    QStringLiteral("A realtime socket that leaves more unsent than this is closed"),
-                    QStringLiteral("N"), 16777216);
-    const QCommandLineOption maxHeldBodies = withDefault(
-        QStringLiteral("max-held-body-bytes"),
-        QStringLiteral(
-            "Request bodies held at once, all connections together; beyond it a request is answered 503"),
-        QStringLiteral("N"), 268435456);
-    const QCommandLineOption passwordAttempts =
-        withDefault(QStringLiteral("password-attempts-per-minute"),
-                    QStringLiteral("Password sign-ins and sign-ups per client address and minute"),
-                    QStringLiteral("N"), 300);
-    const QCommandLineOption failedPasswords =
-        withDefault(QStringLiteral("failed-passwords-per-hour"),
-                    QStringLiteral("Failed passwords of one account an hour, from any address; beyond them "
-                                   "no password of the account is checked until the oldest is an hour old"),
-                    QStringLiteral("N"), 50);
-    parser.addOptions(
-        {data,           port,          siteUrl,          confirmEmail,    companyData,    aiUpstream,
-         aiKey,          tokenSeconds,  maxRows,          testSignIn,      requestTimeout, idleTimeout,
-         maxConnections, maxUnsent,     maxMessage,       maxChannels,     maxFilters,     maxJoins,
-         maxQueued,      maxHeldBodies, passwordAttempts, failedPasswords, readConnections});
+    parser.addOptions({data, port, siteUrl, confirmEmail, companyData, aiUpstream, aiKey, testSignIn,
+                       requestTimeout, idleTimeout});
+    QList<QCommandLineOption> limitOptions;
+    for (const Limit& limit : limits) {
+        limitOptions.append(withDefault(limit.name, limit.description, QStringLiteral("N"), limit.fallback));
+        parser.addOption(limitOptions.last());
+    }
     parser.process(app);
 
+    Settings settings;
+    bool valid = true;
+    for (qsizetype i = 0; i < limitOptions.size(); ++i) {
+        const std::optional<qint64> number = wholeNumber(parser.value(limitOptions[i]), limits[i].least);
+        if (number && *number <= limits[i].most)
+            limits[i].apply(settings, *number);
+        else
+            valid = false;
+    }
     const std::optional<qint64> portNumber = wholeNumber(parser.value(port), 0);
-    const std::optional<int> seconds = wholeInt(parser.value(tokenSeconds), 1);
-    const std::optional<qint64> rowCap = wholeNumber(parser.value(maxRows), 1);
-    const std::optional<qint64> readers = wholeNumber(parser.value(readConnections), 0);
     const std::optional<std::chrono::milliseconds> requestTime = duration(parser.value(requestTimeout));
     const std::optional<std::chrono::milliseconds> idleTime = duration(parser.value(idleTimeout));
-    const std::optional<int> connections = wholeInt(parser.value(maxConnections), 1);
-    const std::optional<qint64> unsent = wholeNumber(parser.value(maxUnsent), 1);
-    const std::optional<qint64> message = wholeNumber(parser.value(maxMessage), 1);
-    const std::optional<int> channels = wholeInt(parser.value(maxChannels), 1);
-    const std::optional<int> attempts = wholeInt(parser.value(passwordAttempts), 1);
-    const std::optional<int> failures = wholeInt(parser.value(failedPasswords), 1);
-    const std::optional<int> filters = wholeInt(parser.value(maxFilters), 1);
-    const std::optional<int> joins = wholeInt(parser.value(maxJoins), 1);
-    const std::optional<qint64> queued = wholeNumber(parser.value(maxQueued), 1);
-    const std::optional<qint64> heldBodies = wholeNumber(parser.value(maxHeldBodies), 1);
-    const bool valid = portNumber && *portNumber <= 65535 && seconds && rowCap && requestTime && idleTime &&
-                       connections && unsent && message && channels && attempts && filters && joins &&
-                       queued && heldBodies && failures && readers && *readers <= 64;
+    valid = valid && portNumber && *portNumber <= 65535 && requestTime && idleTime;
     if (parser.value(data).isEmpty() || !valid) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.helpText()));
         return std::nullopt;
     }
-    Settings settings;
     ServerOptions& options = settings.server;
     options.dataFile = parser.value(data);
     options.port = quint16(*portNumber);
-    options.accessTokenSeconds = *seconds;
-    options.maxRows = *rowCap;
-    options.readConnections = int(*readers);
     options.siteUrl = QUrl(parser.value(siteUrl));
     options.confirmEmail = parser.isSet(confirmEmail);
     options.companyDataFile = parser.value(companyData);
     options.aiUpstream = QUrl(parser.value(aiUpstream));
     options.aiKey = parser.value(aiKey);
     options.testSignIn = parser.isSet(testSignIn);
-    options.passwordAttemptsPerMinute = *attempts;
-    options.failedPasswordsPerHour = *failures;
     settings.http.requestTimeout = *requestTime;
     settings.http.idleTimeout = *idleTime;
-    settings.http.maxConnections = *connections;
-    settings.http.maxUnsentBytes = *unsent;
     settings.realtime.idleTimeout = *idleTime;
-    settings.realtime.maxMessageBytes = *message;
-    settings.realtime.maxChannels = *channels;
-    settings.realtime.maxSubscriptionsPerChannel = *filters;
-    settings.realtime.maxJoinsPerMinute = *joins;
-    settings.realtime.maxQueuedBytes = *queued;
-    settings.http.maxHeldBodyBytes = *heldBodies;
     return settings;
 }
 

@@ -79,32 +79,33 @@ void AIProviderStore::storeKey(const QString& item, const QString& key)
         Keychain::set(item, key);
 }
 
+template <typename Option>
+void AIProviderStore::setOption(Option& member, Option value, const QString& key,
+                                void (AIProviderStore::*changed)())
+{
+    member = value;
+    storeText(key, toRaw(value));
+    emit(this->*changed)();
+}
+
 void AIProviderStore::setProvider(AIProvider provider)
 {
-    m_provider = provider;
-    storeText(providerKey, toRaw(provider));
-    emit providerChanged();
+    setOption(m_provider, provider, providerKey, &AIProviderStore::providerChanged);
 }
 
 void AIProviderStore::setAnthropicModel(AnthropicModelOption model)
 {
-    m_anthropicModel = model;
-    storeText(anthropicModelKey, toRaw(model));
-    emit anthropicModelChanged();
+    setOption(m_anthropicModel, model, anthropicModelKey, &AIProviderStore::anthropicModelChanged);
 }
 
 void AIProviderStore::setOpenAIModel(OpenAIModelOption model)
 {
-    m_openAIModel = model;
-    storeText(openAIModelKey, toRaw(model));
-    emit openAIModelChanged();
+    setOption(m_openAIModel, model, openAIModelKey, &AIProviderStore::openAIModelChanged);
 }
 
 void AIProviderStore::setGeminiModel(GeminiModelOption model)
 {
-    m_geminiModel = model;
-    storeText(geminiModelKey, toRaw(model));
-    emit geminiModelChanged();
+    setOption(m_geminiModel, model, geminiModelKey, &AIProviderStore::geminiModelChanged);
 }
 
 void AIProviderStore::setCliPathOverride(const QString& path)
@@ -114,25 +115,27 @@ void AIProviderStore::setCliPathOverride(const QString& path)
     emit cliPathOverrideChanged();
 }
 
+void AIProviderStore::setKey(QString& member, const QString& key, const QString& item,
+                             void (AIProviderStore::*changed)())
+{
+    member = key;
+    storeKey(item, key);
+    emit(this->*changed)();
+}
+
 void AIProviderStore::setAnthropicKey(const QString& key)
 {
-    m_anthropicKey = key;
-    storeKey(anthropicKeyItem(), key);
-    emit anthropicKeyChanged();
+    setKey(m_anthropicKey, key, anthropicKeyItem(), &AIProviderStore::anthropicKeyChanged);
 }
 
 void AIProviderStore::setOpenAIKey(const QString& key)
 {
-    m_openAIKey = key;
-    storeKey(openAIKeyItem(), key);
-    emit openAIKeyChanged();
+    setKey(m_openAIKey, key, openAIKeyItem(), &AIProviderStore::openAIKeyChanged);
 }
 
 void AIProviderStore::setGeminiKey(const QString& key)
 {
-    m_geminiKey = key;
-    storeKey(geminiKeyItem(), key);
-    emit geminiKeyChanged();
+    setKey(m_geminiKey, key, geminiKeyItem(), &AIProviderStore::geminiKeyChanged);
 }
 
 QString AIProviderStore::resolvedCLIPath() const

@@ -76,6 +76,11 @@ signals:
 
 private:
     static void storeKey(const QString& item, const QString& key);
+    // Keeps the value, stores it under the settings key, then says so.
+    template <typename Option>
+    void setOption(Option& member, Option value, const QString& key, void (AIProviderStore::*changed)());
+    // Keeps the key, stores it in the keychain item, then says so.
+    void setKey(QString& member, const QString& key, const QString& item, void (AIProviderStore::*changed)());
 
     AIProvider m_provider = AIProvider::automatic;
     AnthropicModelOption m_anthropicModel = AnthropicModelOption::opus55;

@@ -1,6 +1,6 @@
 #include "brief/BriefRules.h"
 
-#include <QTextBoundaryFinder>
+#include "brief/CaptureRules.h"
 
 #include <cmath>
 
@@ -11,15 +11,6 @@ namespace {
 bool isBlank(QChar c)
 {
     return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-int perceivedLength(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
 }
 
 // A whole number of the value, or a dash when it has none.
@@ -34,13 +25,7 @@ QString whole(double value)
 
 bool hasEnoughText(const QString& transcript)
 {
-    qsizetype start = 0;
-    qsizetype end = transcript.size();
-    while (start < end && isBlank(transcript[start]))
-        ++start;
-    while (end > start && isBlank(transcript[end - 1]))
-        --end;
-    return perceivedLength(transcript.mid(start, end - start)) >= 10;
+    return CaptureRules::perceivedLength(CaptureRules::withoutOuter(transcript, isBlank)) >= 10;
 }
 
 QString rateTag(double hourlyRate)

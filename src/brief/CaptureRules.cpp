@@ -18,16 +18,20 @@ int perceivedLength(const QString& text)
     return count;
 }
 
-int lengthWithoutOuterBlanks(const QString& text)
+QString withoutOuter(const QString& text, bool (*blank)(QChar))
 {
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
     qsizetype start = 0;
     qsizetype end = text.size();
     while (start < end && blank(text[start]))
         ++start;
     while (end > start && blank(text[end - 1]))
         --end;
-    return perceivedLength(text.mid(start, end - start));
+    return text.mid(start, end - start);
+}
+
+int lengthWithoutOuterBlanks(const QString& text)
+{
+    return perceivedLength(withoutOuter(text, [](QChar c) { return c == u' ' || c == u'\t'; }));
 }
 
 QString clockText(qint64 seconds)

@@ -10,6 +10,8 @@ QString trimmed(const QString& text);
 // The number of characters as the user sees them: a letter with its accents,
 // or one emoji, counts once.
 int perceivedLength(const QString& text);
+// The text without the characters at either end that `blank` accepts.
+QString withoutOuter(const QString& text, bool (*blank)(QChar));
 // The paste box's guard: the length once only blanks and tabs are taken off
 // both ends (line breaks stay).
 int lengthWithoutOuterBlanks(const QString& text);

@@ -30,6 +30,17 @@ InvoiceStyle identityStyle(const BrandDesign& design)
     return style;
 }
 
+// The identity with the ink, paper, muted and border colours.
+InvoiceStyle paletteStyle(const BrandDesign& design)
+{
+    InvoiceStyle style = identityStyle(design);
+    style.palette_ink = design.inkHex;
+    style.palette_paper = design.paperHex;
+    style.palette_muted = design.mutedHex;
+    style.palette_border = design.borderHex;
+    return style;
+}
+
 BrandProfile paletteProfile(const BrandDesign& design)
 {
     BrandProfile profile;
@@ -48,11 +59,7 @@ namespace BrandStyles {
 
 InvoiceStyle currentExtractedStyle(const BrandDesign& design)
 {
-    InvoiceStyle style = identityStyle(design);
-    style.palette_ink = design.inkHex;
-    style.palette_paper = design.paperHex;
-    style.palette_muted = design.mutedHex;
-    style.palette_border = design.borderHex;
+    InvoiceStyle style = paletteStyle(design);
     style.palette_banner = design.bannerHex;
     style.html_template = InvoiceLayouts::rawName(design.layout);
     return style;
@@ -82,11 +89,7 @@ BrandProfile brandNow(const BrandDesign& design)
 
 InvoiceStyle styleFull(const BrandDesign& design)
 {
-    InvoiceStyle style = identityStyle(design);
-    style.palette_ink = design.inkHex;
-    style.palette_paper = design.paperHex;
-    style.palette_muted = design.mutedHex;
-    style.palette_border = design.borderHex;
+    InvoiceStyle style = paletteStyle(design);
     style.palette_banner = absentWhenEmpty(design.bannerHex);
     style.font_display = absentWhenEmpty(design.displayFont);
     style.font_body = absentWhenEmpty(design.bodyFont);

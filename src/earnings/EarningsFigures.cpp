@@ -40,12 +40,7 @@ bool ownsPriceBilling(const TaskItem& task, BillingModel model)
 
 void add(ProjectEarn& project, const TaskEarn& row)
 {
-    project.earnings += row.earnings;
-    project.billed += row.billed;
-    project.unbilled += row.unbilled;
-    project.seconds += row.seconds;
-    project.billedSeconds += row.billedSeconds;
-    project.unbilledSeconds += row.unbilledSeconds;
+    project += row;
     project.tasks.append(row);
 }
 
@@ -130,6 +125,17 @@ std::optional<ProjectEarn> projectRow(const Project& project, const QList<TaskIt
 }
 
 } // namespace
+
+Amounts& Amounts::operator+=(const Amounts& other)
+{
+    earnings += other.earnings;
+    billed += other.billed;
+    unbilled += other.unbilled;
+    seconds += other.seconds;
+    billedSeconds += other.billedSeconds;
+    unbilledSeconds += other.unbilledSeconds;
+    return *this;
+}
 
 QString currency(const std::optional<Profile>& profile)
 {

@@ -19,32 +19,34 @@
 // now. Amounts are unrounded, in the profile's currency.
 namespace EarningsFigures {
 
-struct TaskEarn
+// The money and the tracked seconds of a row.
+struct Amounts
 {
-    QString id; // the task's id, or "pool:" + project id for the project's price and extras
-    QString title;
     double earnings = 0;
     double billed = 0;
     double unbilled = 0;
     qint64 seconds = 0;
     qint64 billedSeconds = 0;
     qint64 unbilledSeconds = 0;
+
+    Amounts& operator+=(const Amounts& other);
+    bool operator==(const Amounts&) const = default;
+};
+
+struct TaskEarn : Amounts
+{
+    QString id; // the task's id, or "pool:" + project id for the project's price and extras
+    QString title;
     bool isFixedPrice = false;
 
     bool operator==(const TaskEarn&) const = default;
 };
 
 // The view gives each project its colour from the id.
-struct ProjectEarn
+struct ProjectEarn : Amounts
 {
     QString id;
     QString name;
-    double earnings = 0;
-    double billed = 0;
-    double unbilled = 0;
-    qint64 seconds = 0;
-    qint64 billedSeconds = 0;
-    qint64 unbilledSeconds = 0;
     QList<TaskEarn> tasks; // largest earnings first
 
     bool operator==(const ProjectEarn&) const = default;

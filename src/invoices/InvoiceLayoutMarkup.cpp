@@ -69,10 +69,26 @@ struct Dates
     QString due;
 };
 
+// The issue and due dates in the format; noDue without a due date.
+Dates invoiceDates(const InvoiceMetadata& metadata, const QString& format, const QString& noDue)
+{
+    return {escape(InvoiceText::formatDate(metadata.issued, format)),
+            metadata.due ? escape(InvoiceText::formatDate(*metadata.due, format)) : noDue};
+}
+
 Dates framedDates(const InvoiceMetadata& metadata)
 {
-    return {escape(InvoiceText::formatDate(metadata.issued, u"d MMMM yyyy"_s)),
-            metadata.due ? escape(InvoiceText::formatDate(*metadata.due, u"d MMMM yyyy"_s)) : QString()};
+    return invoiceDates(metadata, u"d MMMM yyyy"_s, QString());
+}
+
+// The footer's last column (email, website, phone), the made-with line and the footer's end.
+QString contactFoot(const std::optional<InvoiceStyle>& style, const QString& emailOpening,
+                    const InvoicePieces& pieces)
+{
+    return styleRow(style, &InvoiceStyle::email, emailOpening, u"</div>"_s) +
+           styleRow(style, &InvoiceStyle::website, u"<div>"_s, u"</div>"_s) +
+           styleRow(style, &InvoiceStyle::phone, u"<div>"_s, u"</div>"_s) + u"</div>"_s + pieces.madeWith +
+           u"</footer>"_s;
 }
 
 QString framedFoot(const InvoicePieces& pieces)
@@ -218,9 +234,7 @@ QString lightMinimalAccent(const std::optional<InvoiceStyle>& style, const Invoi
                            const InvoicePieces& pieces)
 {
     const Client client = detailedClient(metadata, true);
-    const QString issued = escape(InvoiceText::formatDate(metadata.issued, u"dd-MM-yyyy"_s));
-    const QString due =
-        metadata.due ? escape(InvoiceText::formatDate(*metadata.due, u"dd-MM-yyyy"_s)) : QString();
+    const auto [issued, due] = invoiceDates(metadata, u"dd-MM-yyyy"_s, QString());
     const QString grid = u"</span></div>"_s;
     const auto dateItem = [](const QString& label, const QString& value) {
         return u"<div><div class='lm-dates-label'>"_s + label + u"</div><div>"_s + value + u"</div></div>"_s;
@@ -265,11 +279,7 @@ QString lightMinimalAccent(const std::optional<InvoiceStyle>& style, const Invoi
            styleRow(style, &InvoiceStyle::kvk, u"<div><b>KVK NR:</b> "_s, u"</div>"_s) +
            styleRow(style, &InvoiceStyle::btw, u"<div><b>BTW NR:</b> "_s, u"</div>"_s) +
            styleRow(style, &InvoiceStyle::iban, u"<div><b>BANK NR:</b> "_s, u"</div>"_s) +
-           u"</div><div></div><div class='lm-right'>"_s +
-           styleRow(style, &InvoiceStyle::email, u"<div>"_s, u"</div>"_s) +
-           styleRow(style, &InvoiceStyle::website, u"<div>"_s, u"</div>"_s) +
-           styleRow(style, &InvoiceStyle::phone, u"<div>"_s, u"</div>"_s) + u"</div>"_s + pieces.madeWith +
-           u"</footer>"_s;
+           u"</div><div></div><div class='lm-right'>"_s + contactFoot(style, u"<div>"_s, pieces);
 }
 
 QString labelLine(const std::optional<InvoiceStyle>& style, std::optional<QString> InvoiceStyle::*member,
@@ -282,9 +292,7 @@ QString editorialMono(const std::optional<InvoiceStyle>& style, const InvoiceMet
                       const InvoicePieces& pieces)
 {
     const Client client = detailedClient(metadata, false);
-    const QString issued = escape(InvoiceText::formatDate(metadata.issued, u"dd MMM yyyy"_s));
-    const QString due =
-        metadata.due ? escape(InvoiceText::formatDate(*metadata.due, u"dd MMM yyyy"_s)) : u"—"_s;
+    const auto [issued, due] = invoiceDates(metadata, u"dd MMM yyyy"_s, u"—"_s);
     const QString company = escape(field(style, &InvoiceStyle::company));
     const QString end = u"</span></div>"_s;
     return u"<header class='s-top'><h1 class='s-title'>Factuur</h1><div class='s-meta'><div class='num'>"_s +
@@ -324,20 +332,14 @@ QString editorialMono(const std::optional<InvoiceStyle>& style, const InvoiceMet
            u"</div><div>"_s + InvoiceText::escapeWithBreaks(field(style, &InvoiceStyle::address)) +
            u"</div></div><div>"_s + labelLine(style, &InvoiceStyle::kvk, u"KvK"_s) +
            labelLine(style, &InvoiceStyle::btw, u"BTW"_s) + labelLine(style, &InvoiceStyle::iban, u"IBAN"_s) +
-           u"</div><div></div><div class='right'>"_s +
-           styleRow(style, &InvoiceStyle::email, u"<div>"_s, u"</div>"_s) +
-           styleRow(style, &InvoiceStyle::website, u"<div>"_s, u"</div>"_s) +
-           styleRow(style, &InvoiceStyle::phone, u"<div>"_s, u"</div>"_s) + u"</div>"_s + pieces.madeWith +
-           u"</footer>"_s;
+           u"</div><div></div><div class='right'>"_s + contactFoot(style, u"<div>"_s, pieces);
 }
 
 QString modernRibbon(const std::optional<InvoiceStyle>& style, const InvoiceMetadata& metadata,
                      const InvoicePieces& pieces)
 {
     const Client client = detailedClient(metadata, false);
-    const QString issued = escape(InvoiceText::formatDate(metadata.issued, u"dd MMM yyyy"_s));
-    const QString due =
-        metadata.due ? escape(InvoiceText::formatDate(*metadata.due, u"dd MMM yyyy"_s)) : u"—"_s;
+    const auto [issued, due] = invoiceDates(metadata, u"dd MMM yyyy"_s, u"—"_s);
     const QString company = escape(field(style, &InvoiceStyle::company));
     const QString end = u"</span></div>"_s;
     return u"<div class='r-ribbon'></div>\n<header class='r-top'><h1 class='r-title'>Factuur</h1><div "
@@ -375,19 +377,14 @@ QString modernRibbon(const std::optional<InvoiceStyle>& style, const InvoiceMeta
            u"</div></div><div>"_s + labelLine(style, &InvoiceStyle::kvk, u"KvK"_s) +
            labelLine(style, &InvoiceStyle::btw, u"BTW"_s) + u"</div><div>"_s +
            labelLine(style, &InvoiceStyle::iban, u"IBAN"_s) + u"</div><div class='right'>"_s +
-           styleRow(style, &InvoiceStyle::email, u"<div class='accent'>"_s, u"</div>"_s) +
-           styleRow(style, &InvoiceStyle::website, u"<div>"_s, u"</div>"_s) +
-           styleRow(style, &InvoiceStyle::phone, u"<div>"_s, u"</div>"_s) + u"</div>"_s + pieces.madeWith +
-           u"</footer>"_s;
+           contactFoot(style, u"<div class='accent'>"_s, pieces);
 }
 
 QString signatureEditorial(const std::optional<InvoiceStyle>& style, const InvoiceMetadata& metadata,
                            const InvoicePieces& pieces)
 {
     const QString company = companyDisplayName(style);
-    const QString issued = escape(InvoiceText::formatDate(metadata.issued, u"dd-MM-yyyy"_s));
-    const QString due =
-        metadata.due ? escape(InvoiceText::formatDate(*metadata.due, u"dd-MM-yyyy"_s)) : u"—"_s;
+    const auto [issued, due] = invoiceDates(metadata, u"dd-MM-yyyy"_s, u"—"_s);
     const QString number = escape(metadata.number);
     const qsizetype hyphen = number.indexOf(u'-');
     const QString major = hyphen < 0 ? number : number.left(hyphen);

@@ -41,6 +41,28 @@ bool isEmpty(const ProjectPatch& patch)
 
 } // namespace
 
+struct ProjectEditForm::ColumnsAnswer
+{
+    QList<Project> rows;
+    QString failure;
+};
+
+namespace {
+
+QCoro::Task<ProjectEditForm::ColumnsAnswer> sendColumns(QString token, QString projectId, ProjectPatch patch)
+{
+    ProjectEditForm::ColumnsAnswer answer;
+    try {
+        answer.rows = co_await Supabase::shared().update<Project>(projectsTable, token,
+                                                                  RowQueries::byId(projectId), patch);
+    } catch (...) {
+        answer.failure = StoreTexts::failure(StoreTexts::updateProjectFailed());
+    }
+    co_return answer;
+}
+
+} // namespace
+
 ProjectEditForm::ProjectEditForm(Project project, AppStore& store, AuthStore& auth, QObject* parent)
     : QObject(parent), m_store(store), m_auth(auth), m_project(std::move(project))
 {
@@ -109,9 +131,7 @@ QCoro::Task<void> ProjectEditForm::save()
 {
     if (!canSave())
         co_return;
-    m_saving = true;
-    m_errorText.reset();
-    emit changed();
+    begin(m_saving);
 
     // The store and the session outlive a closed sheet; the form may not.
     const QPointer<ProjectEditForm> self(this);
@@ -138,26 +158,11 @@ QCoro::Task<void> ProjectEditForm::save()
 
     QStringList failures;
     if (!isEmpty(patch)) {
-        QList<Project> rows;
-        QString failure;
-        try {
-            rows = co_await Supabase::shared().update<Project>(projectsTable, *token,
-                                                               RowQueries::byId(projectId), patch);
-        } catch (...) {
-            failure = StoreTexts::failure(StoreTexts::updateProjectFailed());
-        }
+        const ColumnsAnswer answer = co_await sendColumns(*token, projectId, patch);
         if (!alive || !account)
             co_return;
-        if (!failure.isEmpty()) {
-            store->setLastError(failure);
-            failures.append(failure);
-        } else if (rows.isEmpty()) {
-            failures.append(notStored());
-        } else {
-            store->account().replaceProjectIfPresent(rows.first());
-            if (self)
-                self->m_project = rows.first();
-        }
+        if (const std::optional<QString> failure = storeColumns(*store, self, answer))
+            failures.append(*failure);
     }
 
     if (write) {
@@ -192,9 +197,7 @@ QCoro::Task<void> ProjectEditForm::archive()
 {
     if (m_archiving)
         co_return;
-    m_archiving = true;
-    m_errorText.reset();
-    emit changed();
+    begin(m_archiving);
 
     const QPointer<ProjectEditForm> self(this);
     AppStore* const store = &m_store;
@@ -213,29 +216,34 @@ QCoro::Task<void> ProjectEditForm::archive()
         co_return;
     }
 
-    QList<Project> rows;
-    QString failure;
-    try {
-        rows = co_await Supabase::shared().update<Project>(projectsTable, *token, RowQueries::byId(projectId),
-                                                           patch);
-    } catch (...) {
-        failure = StoreTexts::failure(StoreTexts::updateProjectFailed());
-    }
+    const ColumnsAnswer answer = co_await sendColumns(*token, projectId, patch);
     if (!alive || !account)
         co_return;
-    QStringList failures;
-    if (!failure.isEmpty()) {
-        store->setLastError(failure);
-        failures.append(failure);
-    } else if (rows.isEmpty()) {
-        failures.append(notStored());
-    } else {
-        store->account().replaceProjectIfPresent(rows.first());
-        if (self)
-            self->m_project = rows.first();
-    }
+    const std::optional<QString> failure = storeColumns(*store, self, answer);
     if (self)
-        self->end(self->m_archiving, failures);
+        self->end(self->m_archiving, failure ? QStringList{*failure} : QStringList());
+}
+
+std::optional<QString> ProjectEditForm::storeColumns(AppStore& store, const QPointer<ProjectEditForm>& self,
+                                                     const ColumnsAnswer& answer)
+{
+    if (!answer.failure.isEmpty()) {
+        store.setLastError(answer.failure);
+        return answer.failure;
+    }
+    if (answer.rows.isEmpty())
+        return notStored();
+    store.account().replaceProjectIfPresent(answer.rows.first());
+    if (self)
+        self->m_project = answer.rows.first();
+    return std::nullopt;
+}
+
+void ProjectEditForm::begin(bool& running)
+{
+    running = true;
+    m_errorText.reset();
+    emit changed();
 }
 
 void ProjectEditForm::end(bool& running, QStringList failures)

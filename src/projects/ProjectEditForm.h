@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -65,12 +66,19 @@ public:
     // Sets the project's status to archived; typed edits are not written.
     QCoro::Task<void> archive();
 
+    // What the backend answered to a column write.
+    struct ColumnsAnswer;
+
 signals:
     void changed();
     // The save or archive went through; the sheet closes.
     void finished();
 
 private:
+    // What a column write came to: the failure to show, none once the row is stored.
+    static std::optional<QString> storeColumns(AppStore& store, const QPointer<ProjectEditForm>& self,
+                                               const ColumnsAnswer& answer);
+    void begin(bool& running);
     void end(bool& running, QStringList failures);
 
     AppStore& m_store;

@@ -217,6 +217,23 @@ QString toThreeLines(const QString& answer, const Labels& labels, const QString&
     return text;
 }
 
+namespace {
+
+// The checks every answer passes last: quoted names, numbers and English filler.
+std::optional<QString> factProblem(const QString& text, const QStringList& names, const QString& factsText,
+                                   const QString& lang)
+{
+    if (!quotesAreFacts(text, names))
+        return u"unknown_name"_s;
+    if (hasUnknownNumber(text, factsText))
+        return u"unknown_number"_s;
+    if (const std::optional<QString> filler = englishFiller(text, lang, names))
+        return u"english:"_s + *filler;
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<QString> standupProblem(const QString& text, const Labels& labels, const QStringList& names,
                                       const QString& factsText, const QString& lang)
 {
@@ -228,13 +245,7 @@ std::optional<QString> standupProblem(const QString& text, const Labels& labels,
         return u"labels"_s;
     if (text.contains(u'<') || text.contains(u'>'))
         return u"placeholder"_s;
-    if (!quotesAreFacts(text, names))
-        return u"unknown_name"_s;
-    if (hasUnknownNumber(text, factsText))
-        return u"unknown_number"_s;
-    if (const std::optional<QString> filler = englishFiller(text, lang, names))
-        return u"english:"_s + *filler;
-    return std::nullopt;
+    return factProblem(text, names, factsText, lang);
 }
 
 std::optional<QString> recapProblem(const QString& text, const QStringList& names, const QString& factsText,
@@ -250,13 +261,7 @@ std::optional<QString> recapProblem(const QString& text, const QStringList& name
     const qsizetype sentences = sentenceCount(text, facts, lang);
     if (sentences < 1 || sentences > 7)
         return u"sentences:"_s + QString::number(sentences);
-    if (!quotesAreFacts(text, names))
-        return u"unknown_name"_s;
-    if (hasUnknownNumber(text, factsText))
-        return u"unknown_number"_s;
-    if (const std::optional<QString> filler = englishFiller(text, lang, names))
-        return u"english:"_s + *filler;
-    return std::nullopt;
+    return factProblem(text, names, factsText, lang);
 }
 
 } // namespace WorkSummary

@@ -26,6 +26,23 @@ QList<TaskItem> openTasks(const AppStore& store, const QString& projectId)
     return open;
 }
 
+namespace {
+
+// The last (direction < 1) or first open task of the project in focus.
+std::optional<TaskItem> focusTask(const AppStore& store, const std::optional<QString>& pickerProjectId,
+                                  int direction)
+{
+    const std::optional<QString> project = focusProject(store, pickerProjectId);
+    if (!project)
+        return std::nullopt;
+    const QList<TaskItem> open = openTasks(store, *project);
+    if (open.isEmpty())
+        return std::nullopt;
+    return direction < 1 ? open.last() : open.first();
+}
+
+} // namespace
+
 QCoro::Task<void> togglePlay(AppStore& store, AuthStore& auth, std::optional<QString> pickerProjectId)
 {
     TaskArea& tasks = store.tasks();
@@ -33,13 +50,8 @@ QCoro::Task<void> togglePlay(AppStore& store, AuthStore& auth, std::optional<QSt
         co_await tasks.stopTimer(*running, auth);
         co_return;
     }
-    const std::optional<QString> project = focusProject(store, pickerProjectId);
-    if (!project)
-        co_return;
-    const QList<TaskItem> open = openTasks(store, *project);
-    if (open.isEmpty())
-        co_return;
-    co_await tasks.startTimer(open.first(), auth);
+    if (const std::optional<TaskItem> first = focusTask(store, pickerProjectId, 1))
+        co_await tasks.startTimer(*first, auth);
 }
 
 QCoro::Task<void> stepTask(AppStore& store, AuthStore& auth, std::optional<QString> pickerProjectId,
@@ -56,13 +68,8 @@ QCoro::Task<void> stepTask(AppStore& store, AuthStore& auth, std::optional<QStri
             co_return;
         }
     }
-    const std::optional<QString> project = focusProject(store, pickerProjectId);
-    if (!project)
-        co_return;
-    const QList<TaskItem> open = openTasks(store, *project);
-    if (open.isEmpty())
-        co_return;
-    co_await tasks.startTimer(direction < 1 ? open.last() : open.first(), auth);
+    if (const std::optional<TaskItem> end = focusTask(store, pickerProjectId, direction))
+        co_await tasks.startTimer(*end, auth);
 }
 
 } // namespace TimerActions
