@@ -141,19 +141,20 @@ void DesignPreviewPanel::setPaneState(PaneState state)
 
 void DesignPreviewPanel::setProgressView(QWidget* view)
 {
-    view->hide(); // the stack shows it when it becomes the current page
-    m_stack->replaceWidget(m_progress, view);
-    delete m_progress;
-    m_progress = view;
-    refresh();
+    replacePage(m_progress, view);
 }
 
 void DesignPreviewPanel::setPlaceholderView(QWidget* view)
 {
+    replacePage(m_placeholder, view);
+}
+
+void DesignPreviewPanel::replacePage(QWidget*& page, QWidget* view)
+{
     view->hide(); // the stack shows it when it becomes the current page
-    m_stack->replaceWidget(m_placeholder, view);
-    delete m_placeholder;
-    m_placeholder = view;
+    m_stack->replaceWidget(page, view);
+    delete page;
+    page = view;
     refresh();
 }
 

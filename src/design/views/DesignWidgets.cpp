@@ -1,5 +1,6 @@
 #include "design/views/DesignWidgets.h"
 
+#include "ui/ThemeFollower.h"
 #include "ui/ThemedText.h"
 
 #include <QLabel>
@@ -7,6 +8,30 @@
 #include <QPainter>
 
 namespace DesignWidgets {
+
+void clearLater(QObject* owner, bool& flag, std::function<void()> then)
+{
+    QMetaObject::invokeMethod(
+        owner,
+        [&flag, then = std::move(then)] {
+            flag = false;
+            then();
+        },
+        Qt::QueuedConnection);
+}
+
+SurfaceColumn::SurfaceColumn(bool edged, QWidget* parent) : QWidget(parent), m_edged(edged)
+{
+    followAppearance(this);
+}
+
+void SurfaceColumn::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::surface());
+    if (m_edged)
+        painter.fillRect(QRect(width() - 1, 0, 1, height()), Theme::divider());
+}
 
 QLabel* plainLabel(const QString& content, qreal pixels, QFont::Weight weight, const ThemeColor& color,
                    bool wrap)
