@@ -25,6 +25,7 @@
 #include <QNetworkReply>
 #include <QPushButton>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -57,6 +58,36 @@ QMessageBox* messageBox(QWidget* host, QMessageBox::Icon icon, const QString& ti
     box->setInformativeText(message);
     box->setTextFormat(Qt::PlainText);
     return box;
+}
+
+// A question before an action on an invoice, with Cancel beside the action.
+struct Confirmation
+{
+    QMessageBox::Icon icon;
+    QString title;
+    QString message;
+    QString objectName;
+    QString action;
+    QMessageBox::ButtonRole actionRole;
+    // Return takes the action; else it cancels. Escape always cancels.
+    bool actionIsDefault;
+};
+
+// Asks `asked` over `host` and runs `act` only when the action was chosen,
+// while `context` lives.
+void askFirst(QWidget* host, const Confirmation& asked, QObject* context, std::function<void()> act)
+{
+    QMessageBox* box = messageBox(host, asked.icon, asked.title, asked.message);
+    box->setObjectName(asked.objectName);
+    QPushButton* cancel = box->addButton(Loc::shared().t(u"common.cancel"_s), QMessageBox::RejectRole);
+    QPushButton* action = box->addButton(asked.action, asked.actionRole);
+    box->setDefaultButton(asked.actionIsDefault ? action : cancel);
+    box->setEscapeButton(cancel);
+    QObject::connect(box, &QMessageBox::finished, context, [box, action, act = std::move(act)] {
+        if (box->clickedButton() == action)
+            act();
+    });
+    box->open();
 }
 
 // The template the invoice was made with, else the one in use now.
@@ -149,35 +180,26 @@ QCoro::Task<void> InvoiceRowActions::setStatus(Invoice invoice, InvoiceStatus st
 void InvoiceRowActions::confirmVoid(const Invoice& invoice)
 {
     const QString lang = Loc::currentCode();
-    QMessageBox* box = messageBox(m_host, QMessageBox::Warning, invoiceArchiveText(u"voidTitle"_s, lang),
-                                  invoiceArchiveText(u"voidMessage"_s, lang));
-    box->setObjectName(u"confirmVoid"_s);
-    QPushButton* cancel = box->addButton(Loc::shared().t(u"common.cancel"_s), QMessageBox::RejectRole);
-    QPushButton* confirm =
-        box->addButton(invoiceArchiveText(u"voidAction"_s, lang), QMessageBox::DestructiveRole);
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
-    connect(box, &QMessageBox::finished, this, [this, box, confirm, invoice] {
-        if (box->clickedButton() == confirm)
-            setStatus(invoice, InvoiceStatus::voided);
-    });
-    box->open();
+    const Confirmation asked{.icon = QMessageBox::Warning,
+                             .title = invoiceArchiveText(u"voidTitle"_s, lang),
+                             .message = invoiceArchiveText(u"voidMessage"_s, lang),
+                             .objectName = u"confirmVoid"_s,
+                             .action = invoiceArchiveText(u"voidAction"_s, lang),
+                             .actionRole = QMessageBox::DestructiveRole,
+                             .actionIsDefault = false};
+    askFirst(m_host, asked, this, [this, invoice] { setStatus(invoice, InvoiceStatus::voided); });
 }
 
 void InvoiceRowActions::confirmDelete(const Invoice& invoice)
 {
-    QMessageBox* box =
-        messageBox(m_host, QMessageBox::Warning, text(u"deleteTitle"_s), text(u"deleteMessage"_s));
-    box->setObjectName(u"confirmDelete"_s);
-    QPushButton* cancel = box->addButton(Loc::shared().t(u"common.cancel"_s), QMessageBox::RejectRole);
-    QPushButton* confirm = box->addButton(text(u"deleteAction"_s), QMessageBox::DestructiveRole);
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
-    connect(box, &QMessageBox::finished, this, [this, box, confirm, invoice] {
-        if (box->clickedButton() == confirm)
-            m_store.invoices().deleteInvoice(invoice, m_auth);
-    });
-    box->open();
+    const Confirmation asked{.icon = QMessageBox::Warning,
+                             .title = text(u"deleteTitle"_s),
+                             .message = text(u"deleteMessage"_s),
+                             .objectName = u"confirmDelete"_s,
+                             .action = text(u"deleteAction"_s),
+                             .actionRole = QMessageBox::DestructiveRole,
+                             .actionIsDefault = false};
+    askFirst(m_host, asked, this, [this, invoice] { m_store.invoices().deleteInvoice(invoice, m_auth); });
 }
 
 void InvoiceRowActions::setRegenerating(const QString& invoiceId, bool on)
@@ -260,19 +282,14 @@ void InvoiceRowActions::requestRegenerate(const Invoice& invoice)
         return;
     }
     const QString lang = Loc::currentCode();
-    QMessageBox* box = messageBox(m_host, QMessageBox::Question, invoiceArchiveText(u"regenTitle"_s, lang),
-                                  invoiceArchiveText(u"invoiceRegenerateConfirm"_s, lang));
-    box->setObjectName(u"confirmRegenerate"_s);
-    QPushButton* cancel = box->addButton(Loc::shared().t(u"common.cancel"_s), QMessageBox::RejectRole);
-    QPushButton* go =
-        box->addButton(invoiceArchiveText(u"invoiceRegenerateGo"_s, lang), QMessageBox::AcceptRole);
-    box->setDefaultButton(go);
-    box->setEscapeButton(cancel);
-    connect(box, &QMessageBox::finished, this, [this, box, go, invoice] {
-        if (box->clickedButton() == go)
-            regenerate(invoice);
-    });
-    box->open();
+    const Confirmation asked{.icon = QMessageBox::Question,
+                             .title = invoiceArchiveText(u"regenTitle"_s, lang),
+                             .message = invoiceArchiveText(u"invoiceRegenerateConfirm"_s, lang),
+                             .objectName = u"confirmRegenerate"_s,
+                             .action = invoiceArchiveText(u"invoiceRegenerateGo"_s, lang),
+                             .actionRole = QMessageBox::AcceptRole,
+                             .actionIsDefault = true};
+    askFirst(m_host, asked, this, [this, invoice] { regenerate(invoice); });
 }
 
 QCoro::Task<void> InvoiceRowActions::regenerate(Invoice invoice)
