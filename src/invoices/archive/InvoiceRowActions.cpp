@@ -60,27 +60,46 @@ QMessageBox* messageBox(QWidget* host, QMessageBox::Icon icon, const QString& ti
     return box;
 }
 
-// A question before an action on an invoice, with Cancel beside the action.
+// A question asked before an action on an invoice, its texts by key in the
+// archive's table, with Cancel beside the action.
 struct Confirmation
 {
-    QMessageBox::Icon icon;
-    QString title;
-    QString message;
     QString objectName;
-    QString action;
+    QMessageBox::Icon icon;
+    QString titleKey;
+    QString messageKey;
+    QString actionKey;
     QMessageBox::ButtonRole actionRole;
     // Return takes the action; else it cancels. Escape always cancels.
     bool actionIsDefault;
 };
 
+const Confirmation voidQuestion{
+    u"confirmVoid"_s, QMessageBox::Warning,         u"voidTitle"_s, u"voidMessage"_s,
+    u"voidAction"_s,  QMessageBox::DestructiveRole, false};
+const Confirmation deleteQuestion{u"confirmDelete"_s,
+                                  QMessageBox::Warning,
+                                  u"deleteTitle"_s,
+                                  u"deleteMessage"_s,
+                                  u"deleteAction"_s,
+                                  QMessageBox::DestructiveRole,
+                                  false};
+const Confirmation regenerateQuestion{u"confirmRegenerate"_s,
+                                      QMessageBox::Question,
+                                      u"regenTitle"_s,
+                                      u"invoiceRegenerateConfirm"_s,
+                                      u"invoiceRegenerateGo"_s,
+                                      QMessageBox::AcceptRole,
+                                      true};
+
 // Asks `asked` over `host` and runs `act` only when the action was chosen,
 // while `context` lives.
 void askFirst(QWidget* host, const Confirmation& asked, QObject* context, std::function<void()> act)
 {
-    QMessageBox* box = messageBox(host, asked.icon, asked.title, asked.message);
+    QMessageBox* box = messageBox(host, asked.icon, text(asked.titleKey), text(asked.messageKey));
     box->setObjectName(asked.objectName);
     QPushButton* cancel = box->addButton(Loc::shared().t(u"common.cancel"_s), QMessageBox::RejectRole);
-    QPushButton* action = box->addButton(asked.action, asked.actionRole);
+    QPushButton* action = box->addButton(text(asked.actionKey), asked.actionRole);
     box->setDefaultButton(asked.actionIsDefault ? action : cancel);
     box->setEscapeButton(cancel);
     QObject::connect(box, &QMessageBox::finished, context, [box, action, act = std::move(act)] {
@@ -179,27 +198,13 @@ QCoro::Task<void> InvoiceRowActions::setStatus(Invoice invoice, InvoiceStatus st
 
 void InvoiceRowActions::confirmVoid(const Invoice& invoice)
 {
-    const QString lang = Loc::currentCode();
-    const Confirmation asked{.icon = QMessageBox::Warning,
-                             .title = invoiceArchiveText(u"voidTitle"_s, lang),
-                             .message = invoiceArchiveText(u"voidMessage"_s, lang),
-                             .objectName = u"confirmVoid"_s,
-                             .action = invoiceArchiveText(u"voidAction"_s, lang),
-                             .actionRole = QMessageBox::DestructiveRole,
-                             .actionIsDefault = false};
-    askFirst(m_host, asked, this, [this, invoice] { setStatus(invoice, InvoiceStatus::voided); });
+    askFirst(m_host, voidQuestion, this, [this, invoice] { setStatus(invoice, InvoiceStatus::voided); });
 }
 
 void InvoiceRowActions::confirmDelete(const Invoice& invoice)
 {
-    const Confirmation asked{.icon = QMessageBox::Warning,
-                             .title = text(u"deleteTitle"_s),
-                             .message = text(u"deleteMessage"_s),
-                             .objectName = u"confirmDelete"_s,
-                             .action = text(u"deleteAction"_s),
-                             .actionRole = QMessageBox::DestructiveRole,
-                             .actionIsDefault = false};
-    askFirst(m_host, asked, this, [this, invoice] { m_store.invoices().deleteInvoice(invoice, m_auth); });
+    askFirst(m_host, deleteQuestion, this,
+             [this, invoice] { m_store.invoices().deleteInvoice(invoice, m_auth); });
 }
 
 void InvoiceRowActions::setRegenerating(const QString& invoiceId, bool on)
@@ -281,15 +286,7 @@ void InvoiceRowActions::requestRegenerate(const Invoice& invoice)
         regenerate(invoice);
         return;
     }
-    const QString lang = Loc::currentCode();
-    const Confirmation asked{.icon = QMessageBox::Question,
-                             .title = invoiceArchiveText(u"regenTitle"_s, lang),
-                             .message = invoiceArchiveText(u"invoiceRegenerateConfirm"_s, lang),
-                             .objectName = u"confirmRegenerate"_s,
-                             .action = invoiceArchiveText(u"invoiceRegenerateGo"_s, lang),
-                             .actionRole = QMessageBox::AcceptRole,
-                             .actionIsDefault = true};
-    askFirst(m_host, asked, this, [this, invoice] { regenerate(invoice); });
+    askFirst(m_host, regenerateQuestion, this, [this, invoice] { regenerate(invoice); });
 }
 
 QCoro::Task<void> InvoiceRowActions::regenerate(Invoice invoice)
