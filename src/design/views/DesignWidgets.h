@@ -41,6 +41,24 @@ private:
     bool m_edged;
 };
 
+// A rounded frame: the surface inside a divider line, or the warm surface
+// without one (a placeholder).
+class PanelFrame : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PanelFrame(QWidget* parent = nullptr);
+
+    void setWarm(bool warm);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_warm = false;
+};
+
 // A filled circle of one colour.
 class Dot : public QWidget
 {
