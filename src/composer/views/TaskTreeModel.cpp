@@ -25,6 +25,15 @@ QString extrasText(const QList<Earnings::BuiltLine>& lines, const QString& curre
     return parts.join(QStringLiteral(", "));
 }
 
+// The "Bill again" switch of a line billed before, on while its unit is billed again.
+void offerRebill(TaskTreeRow& line, const ComposerFields& fields, const QString& lang)
+{
+    line.hasToggle = true;
+    line.toggleOn = fields.rebillUnitKeys.contains(line.unitKey);
+    line.toggleLabel = locText("inv.rebill", lang);
+    line.toggleHelp = locText("inv.rebillHelp", lang);
+}
+
 } // namespace
 
 QString TaskTreeModel::hours(qint64 seconds)
@@ -96,12 +105,8 @@ void TaskTreeModel::rebuild(const Composition::Result& composition, const Compos
                 fields.selectedTaskIds.contains(task.id) ? TaskTreeRow::Check::all : TaskTreeRow::Check::none;
             line.active = line.check == TaskTreeRow::Check::all;
             line.followUp = task.hadPriorBilling;
-            if (task.canRebill) {
-                line.hasToggle = true;
-                line.toggleOn = fields.rebillUnitKeys.contains(task.unitKey);
-                line.toggleLabel = locText("inv.rebill", lang);
-                line.toggleHelp = locText("inv.rebillHelp", lang);
-            }
+            if (task.canRebill)
+                offerRebill(line, fields, lang);
             rows.append(line);
         }
         if (group.pool) {
@@ -124,12 +129,8 @@ void TaskTreeModel::rebuild(const Composition::Result& composition, const Compos
             line.amount = money(pool.amount);
             line.active = fields.selectedTaskIds.intersects(ids);
             line.followUp = pool.followUp;
-            if (pool.canRebill) {
-                line.hasToggle = true;
-                line.toggleOn = fields.rebillUnitKeys.contains(pool.unitKey);
-                line.toggleLabel = locText("inv.rebill", lang);
-                line.toggleHelp = locText("inv.rebillHelp", lang);
-            }
+            if (pool.canRebill)
+                offerRebill(line, fields, lang);
             rows.append(line);
         }
         if (hasTravel) {

@@ -1,12 +1,10 @@
 #include "design/views/BrandWizardPane.h"
 
+#include "design/BrandDesign.h"
 #include "design/views/CurrentStyleCard.h"
 #include "design/views/DesignTexts.h"
 #include "design/views/DesignWidgets.h"
-#include "design/views/RouteTile.h"
 #include "design/views/TemplateManagementList.h"
-#include "design/views/UploadPane.h"
-#include "design/views/WebsitePane.h"
 #include "store/AppStore.h"
 #include "ui/Painting.h"
 #include "ui/PointerCursor.h"
@@ -23,7 +21,6 @@
 
 using namespace DesignWidgets;
 using namespace SymbolLiterals;
-using Route = BrandDesignRules::Route;
 
 QString BrandWizardPane::toRaw(Step step)
 {
@@ -50,23 +47,15 @@ std::optional<BrandWizardPane::Step> BrandWizardPane::stepFromRaw(const QString&
 BrandWizardPane::BrandWizardPane(AppStore& store, AuthStore& auth, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
-    , m_auth(auth)
+    , m_choice(new RouteChoice(store, auth,
+                               {CurrentStyleCard::Host::hub, DesignTexts::hubUploadBody.toString(),
+                                DesignTexts::hubWebsiteBody.toString(), 520},
+                               this))
     , m_column(new QVBoxLayout(this))
     , m_backBar(SheetChrome::bar())
     , m_back(new QPushButton(DesignTexts::backToRoutes.toString()))
     , m_pickScroll(new QScrollArea)
-    , m_title(plainLabel(QString(), 22, QFont::Black, Theme::textPrimary, true))
-    , m_subtitle(plainLabel(QString(), 12, QFont::Normal, Theme::textMuted, true))
     , m_counter(new TemplateCounter)
-    , m_card(new CurrentStyleCard(CurrentStyleCard::Host::hub))
-    , m_tiles(new QWidget)
-    , m_uploadTile(new RouteTile({Route::pdfUpload, DesignTexts::tileUploadTitle.toString(),
-                                  DesignTexts::hubUploadBody.toString(), "tray.and.arrow.down.fill"_sym,
-                                  DesignTexts::badgeRecommended.toString()}))
-    , m_websiteTile(new RouteTile({Route::websiteScan, DesignTexts::tileWebsiteTitle.toString(),
-                                   DesignTexts::hubWebsiteBody.toString(), "link"_sym,
-                                   DesignTexts::badgeAI.toString()}))
-    , m_manageList(new TemplateManagementList(store, auth))
 {
     m_back->setFlat(true);
     m_back->setAccessibleName(DesignTexts::backToRoutes.toString());
@@ -96,10 +85,11 @@ BrandWizardPane::BrandWizardPane(AppStore& store, AuthStore& auth, QWidget* pare
     m_column->addWidget(m_pickScroll, 1);
     m_backBar->hide();
 
-    connect(m_uploadTile, &RouteTile::clicked, this, [this] { setStep(Step::upload); });
-    connect(m_websiteTile, &RouteTile::clicked, this, [this] { setStep(Step::website); });
-    connect(&m_store.account(), &AccountData::invoiceTemplatesChanged, this, &BrandWizardPane::refresh);
-    refresh();
+    connect(m_choice, &RouteChoice::routeChosen, this, &BrandWizardPane::setStep);
+    const auto count = [this] { m_counter->setCount(m_store.account().invoiceTemplates().size()); };
+    connect(&m_store.account(), &AccountData::invoiceTemplatesChanged, this, count);
+    count();
+    m_choice->refresh();
 }
 
 QWidget* BrandWizardPane::makePickPane()
@@ -107,80 +97,28 @@ QWidget* BrandWizardPane::makePickPane()
     auto* pane = new QWidget;
     pane->setObjectName(QStringLiteral("pickPane"));
     pane->setAutoFillBackground(false);
-    m_title->setAlignment(Qt::AlignHCenter);
-    m_subtitle->setAlignment(Qt::AlignHCenter);
-    m_subtitle->setFixedWidth(520);
-
-    auto* hero = new QVBoxLayout;
-    hero->setSpacing(8);
-    hero->addWidget(caption(DesignTexts::eyebrow.toString(), 10, 1.8), 0, Qt::AlignHCenter);
-    hero->addWidget(m_title);
-    hero->addWidget(m_subtitle, 0, Qt::AlignHCenter);
-
-    auto* tiles = new QHBoxLayout(m_tiles);
-    tiles->setContentsMargins(0, 0, 0, 0);
-    tiles->setSpacing(14);
-    tiles->addWidget(m_uploadTile, 1, Qt::AlignTop);
-    tiles->addWidget(m_websiteTile, 1, Qt::AlignTop);
-    m_tiles->setMaximumWidth(720);
-    m_card->setMaximumWidth(720);
+    m_choice->tiles()->setMaximumWidth(720);
+    m_choice->card()->setMaximumWidth(720);
 
     auto* column = new QVBoxLayout(pane);
     column->setContentsMargins(36, 32, 36, 32);
     column->setSpacing(26);
-    column->addLayout(hero);
+    column->addLayout(m_choice->makeHero());
     column->addWidget(m_counter, 0, Qt::AlignHCenter);
-    column->addWidget(m_card);
-    column->setAlignment(m_card, Qt::AlignHCenter);
-    column->addWidget(m_tiles);
-    column->setAlignment(m_tiles, Qt::AlignHCenter);
-    column->addWidget(m_manageList);
-    column->setAlignment(m_manageList, Qt::AlignHCenter);
+    for (QWidget* part : {static_cast<QWidget*>(m_choice->card()), m_choice->tiles(),
+                          static_cast<QWidget*>(m_choice->manageList())}) {
+        column->addWidget(part);
+        column->setAlignment(part, Qt::AlignHCenter);
+    }
     column->addStretch(1);
     return pane;
 }
 
 void BrandWizardPane::setStep(Step step)
 {
-    // A pane may end itself from its own save; it goes once that has returned.
-    if (m_routePane) {
-        m_routePane->hide();
-        m_column->removeWidget(m_routePane);
-        m_routePane->deleteLater();
-    }
-    m_step = step;
-    const auto backToPick = [this] { setStep(Step::pick); };
-    if (step == Step::upload)
-        m_routePane = new UploadPane(m_store, m_auth, backToPick);
-    else if (step == Step::website)
-        m_routePane = new WebsitePane(m_store, m_auth, backToPick);
-    if (m_routePane) {
-        m_column->addWidget(m_routePane, 1);
-        m_routePane->show();
-    }
+    m_choice->show(step, m_column, [this] { setStep(Step::pick); });
     m_backBar->setVisible(step != Step::pick);
     m_pickScroll->setVisible(step == Step::pick);
-    if (m_routePane)
-        m_routePane->setFocus();
-}
-
-void BrandWizardPane::refresh()
-{
-    const QList<InvoiceTemplate>& templates = m_store.account().invoiceTemplates();
-    const std::optional<InvoiceTemplate> current = m_store.invoices().activeInvoiceTemplate();
-    m_title->setText((current ? DesignTexts::titleAgain : DesignTexts::titleFirst).toString());
-    m_subtitle->setText((current ? DesignTexts::subtitleAgain : DesignTexts::subtitleFirst).toString());
-    m_counter->setCount(templates.size());
-    m_card->setVisible(current.has_value());
-    if (current)
-        m_card->setTemplate(*current);
-    const std::optional<Route> saved =
-        current ? std::optional(BrandDesignRules::routeOf(*current)) : std::nullopt;
-    m_uploadTile->setCurrent(saved == Route::pdfUpload);
-    m_websiteTile->setCurrent(saved == Route::websiteScan);
-    const bool atLimit = BrandDesignRules::atTemplateLimit(templates);
-    m_tiles->setVisible(!atLimit);
-    m_manageList->setVisible(atLimit);
 }
 
 TemplateCounter::TemplateCounter(QWidget* parent)

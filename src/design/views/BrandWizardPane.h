@@ -1,22 +1,18 @@
 #pragma once
 
-#include "design/BrandDesign.h"
+#include "design/views/RouteChoice.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
 class AppStore;
 class AuthStore;
-class CurrentStyleCard;
 class QLabel;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
-class RouteTile;
 class TemplateCounter;
-class TemplateManagementList;
 
 // The design hub of the invoice window, shown while the user has no invoice
 // template: what the style is now, how many of the allowed templates are
@@ -29,47 +25,37 @@ class BrandWizardPane : public QWidget
     Q_OBJECT
 
 public:
-    enum class Step { pick, upload, website };
+    using Step = RouteChoice::Step;
     static QString toRaw(Step step);
     static std::optional<Step> stepFromRaw(const QString& raw);
 
     BrandWizardPane(AppStore& store, AuthStore& auth, QWidget* parent = nullptr);
 
-    Step step() const { return m_step; }
+    Step step() const { return m_choice->step(); }
     void setStep(Step step);
 
     QPushButton* backButton() const { return m_back; }
-    QLabel* heroTitle() const { return m_title; }
-    QLabel* heroSubtitle() const { return m_subtitle; }
+    QLabel* heroTitle() const { return m_choice->title(); }
+    QLabel* heroSubtitle() const { return m_choice->subtitle(); }
     TemplateCounter* counter() const { return m_counter; }
-    CurrentStyleCard* currentCard() const { return m_card; }
-    RouteTile* uploadTile() const { return m_uploadTile; }
-    RouteTile* websiteTile() const { return m_websiteTile; }
-    QWidget* tilesRow() const { return m_tiles; }
-    TemplateManagementList* manageTemplatesList() const { return m_manageList; }
+    CurrentStyleCard* currentCard() const { return m_choice->card(); }
+    RouteTile* uploadTile() const { return m_choice->uploadTile(); }
+    RouteTile* websiteTile() const { return m_choice->websiteTile(); }
+    QWidget* tilesRow() const { return m_choice->tiles(); }
+    TemplateManagementList* manageTemplatesList() const { return m_choice->manageList(); }
     // The pane of the route shown, none on the overview.
-    QWidget* routePane() const { return m_routePane; }
+    QWidget* routePane() const { return m_choice->routePane(); }
 
 private:
     QWidget* makePickPane();
-    void refresh();
 
     AppStore& m_store;
-    AuthStore& m_auth;
-    Step m_step = Step::pick;
+    RouteChoice* m_choice;
     QVBoxLayout* m_column;
     QWidget* m_backBar;
     QPushButton* m_back;
     QScrollArea* m_pickScroll;
-    QLabel* m_title;
-    QLabel* m_subtitle;
     TemplateCounter* m_counter;
-    CurrentStyleCard* m_card;
-    QWidget* m_tiles;
-    RouteTile* m_uploadTile;
-    RouteTile* m_websiteTile;
-    TemplateManagementList* m_manageList;
-    QPointer<QWidget> m_routePane;
 };
 
 // "3 van 5 templates gebruikt" in a capsule: warm with a check seal below

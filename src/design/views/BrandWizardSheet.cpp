@@ -1,14 +1,9 @@
 #include "design/views/BrandWizardSheet.h"
 
-#include "design/BrandDesign.h"
 #include "design/views/CurrentStyleCard.h"
 #include "design/views/DesignTexts.h"
 #include "design/views/DesignWidgets.h"
-#include "design/views/RouteTile.h"
 #include "design/views/TemplateManagementList.h"
-#include "design/views/UploadPane.h"
-#include "design/views/WebsitePane.h"
-#include "store/AppStore.h"
 #include "ui/ButtonStyles.h"
 #include "ui/SheetChrome.h"
 #include "ui/Theme.h"
@@ -22,27 +17,17 @@
 
 using namespace DesignWidgets;
 using namespace SymbolLiterals;
-using Route = BrandDesignRules::Route;
 
 BrandWizardSheet::BrandWizardSheet(AppStore& store, AuthStore& auth, QWidget* parent)
     : QDialog(parent)
-    , m_store(store)
-    , m_auth(auth)
+    , m_choice(new RouteChoice(store, auth,
+                               {CurrentStyleCard::Host::sheet, DesignTexts::sheetUploadBody.toString(),
+                                DesignTexts::sheetWebsiteBody.toString(), 480},
+                               this))
     , m_column(new QVBoxLayout(this))
     , m_back(new QPushButton(DesignTexts::sheetBack.toString()))
     , m_close(new QPushButton(DesignTexts::sheetClose.toString()))
     , m_pickScroll(new QScrollArea)
-    , m_title(plainLabel(QString(), 22, QFont::Black, Theme::textPrimary, true))
-    , m_subtitle(plainLabel(QString(), 12, QFont::Normal, Theme::textMuted, true))
-    , m_card(new CurrentStyleCard(CurrentStyleCard::Host::sheet))
-    , m_uploadTile(new RouteTile({Route::pdfUpload, DesignTexts::tileUploadTitle.toString(),
-                                  DesignTexts::sheetUploadBody.toString(), "tray.and.arrow.down.fill"_sym,
-                                  DesignTexts::badgeRecommended.toString()}))
-    , m_websiteTile(new RouteTile({Route::websiteScan, DesignTexts::tileWebsiteTitle.toString(),
-                                   DesignTexts::sheetWebsiteBody.toString(), "link"_sym,
-                                   DesignTexts::badgeAI.toString()}))
-    , m_tiles(new QWidget)
-    , m_manageList(new TemplateManagementList(store, auth))
 {
     setWindowTitle(DesignTexts::sheetTitle.toString());
     setWindowModality(Qt::WindowModal);
@@ -85,37 +70,22 @@ BrandWizardSheet::BrandWizardSheet(AppStore& store, AuthStore& auth, QWidget* pa
         m_back->setIcon(Symbols::icon("chevron.left"_sym, Theme::primaryDeep()));
     });
 
-    connect(m_uploadTile, &RouteTile::clicked, this, [this] { setStep(Step::upload); });
-    connect(m_websiteTile, &RouteTile::clicked, this, [this] { setStep(Step::website); });
-    connect(&m_store.account(), &AccountData::invoiceTemplatesChanged, this, &BrandWizardSheet::refresh);
-    refresh();
+    connect(m_choice, &RouteChoice::routeChosen, this, &BrandWizardSheet::setStep);
+    m_choice->refresh();
 }
 
 QWidget* BrandWizardSheet::makePickPane()
 {
     auto* pane = new QWidget;
-    m_title->setAlignment(Qt::AlignHCenter);
-    m_subtitle->setAlignment(Qt::AlignHCenter);
-    m_subtitle->setFixedWidth(480);
-
-    auto* hero = new QVBoxLayout;
+    QVBoxLayout* hero = m_choice->makeHero();
     hero->setContentsMargins(0, 26, 0, 0);
-    hero->setSpacing(8);
-    hero->addWidget(caption(DesignTexts::eyebrow.toString(), 10, 1.8), 0, Qt::AlignHCenter);
-    hero->addWidget(m_title);
-    hero->addWidget(m_subtitle, 0, Qt::AlignHCenter);
 
     auto* cardRow = new QHBoxLayout;
     cardRow->setContentsMargins(24, 0, 24, 0);
-    cardRow->addWidget(m_card);
+    cardRow->addWidget(m_choice->card());
 
-    QWidget* tilesBox = m_tiles;
+    QWidget* tilesBox = m_choice->tiles();
     tilesBox->setMaximumWidth(640);
-    auto* tiles = new QHBoxLayout(tilesBox);
-    tiles->setContentsMargins(0, 0, 0, 0);
-    tiles->setSpacing(14);
-    tiles->addWidget(m_uploadTile, 1, Qt::AlignTop);
-    tiles->addWidget(m_websiteTile, 1, Qt::AlignTop);
     auto* tilesRow = new QHBoxLayout;
     tilesRow->setContentsMargins(32, 0, 32, 0);
     tilesRow->addWidget(tilesBox);
@@ -126,8 +96,8 @@ QWidget* BrandWizardSheet::makePickPane()
     column->addLayout(hero);
     column->addLayout(cardRow);
     column->addLayout(tilesRow);
-    column->addWidget(m_manageList);
-    column->setAlignment(m_manageList, Qt::AlignHCenter);
+    column->addWidget(m_choice->manageList());
+    column->setAlignment(m_choice->manageList(), Qt::AlignHCenter);
     column->addStretch(1);
     column->addSpacing(20);
     return pane;
@@ -135,40 +105,7 @@ QWidget* BrandWizardSheet::makePickPane()
 
 void BrandWizardSheet::setStep(Step step)
 {
-    if (m_routePane) {
-        m_routePane->hide();
-        m_column->removeWidget(m_routePane);
-        m_routePane->deleteLater();
-    }
-    m_step = step;
-    const auto closeSheet = [this] { accept(); };
-    if (step == Step::upload)
-        m_routePane = new UploadPane(m_store, m_auth, closeSheet);
-    else if (step == Step::website)
-        m_routePane = new WebsitePane(m_store, m_auth, closeSheet);
-    if (m_routePane) {
-        m_column->addWidget(m_routePane, 1);
-        m_routePane->show();
-        m_routePane->setFocus();
-    }
+    m_choice->show(step, m_column, [this] { accept(); });
     m_back->setVisible(step != Step::pick);
     m_pickScroll->setVisible(step == Step::pick);
-}
-
-void BrandWizardSheet::refresh()
-{
-    const std::optional<InvoiceTemplate> current = m_store.invoices().activeInvoiceTemplate();
-    m_title->setText((current ? DesignTexts::titleAgain : DesignTexts::titleFirst).toString());
-    m_subtitle->setText((current ? DesignTexts::subtitleAgain : DesignTexts::subtitleFirst).toString());
-    m_card->setVisible(current.has_value());
-    if (current)
-        m_card->setTemplate(*current);
-    const std::optional<Route> saved =
-        current ? std::optional(BrandDesignRules::routeOf(*current)) : std::nullopt;
-    m_uploadTile->setCurrent(saved == Route::pdfUpload);
-    m_websiteTile->setCurrent(saved == Route::websiteScan);
-    // At the maximum no route can save: the list to make room takes their place.
-    const bool atLimit = BrandDesignRules::atTemplateLimit(m_store.account().invoiceTemplates());
-    m_tiles->setVisible(!atLimit);
-    m_manageList->setVisible(atLimit);
 }

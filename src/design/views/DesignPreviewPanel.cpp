@@ -2,18 +2,17 @@
 
 #include "design/views/DesignPreviewTexts.h"
 #include "design/views/DesignSample.h"
+#include "design/views/DesignWidgets.h"
 #include "design/views/InvoiceInspectorSheet.h"
 #include "store/AppStore.h"
 #include "ui/BusySpinner.h"
 #include "ui/ButtonStyles.h"
-#include "ui/Painting.h"
 #include "ui/SymbolView.h"
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
 #include "ui/ThemedText.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -22,37 +21,6 @@ using namespace SymbolLiterals;
 using Route = BrandDesignRules::Route;
 
 namespace {
-
-// A rounded frame: the surface inside a divider line, or the warm surface
-// without one (the placeholder).
-class PanelFrame : public QWidget
-{
-public:
-    explicit PanelFrame(QWidget* parent) : QWidget(parent) { followAppearance(this); }
-
-    void setWarm(bool warm)
-    {
-        m_warm = warm;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QPainterPath shape =
-            Painting::continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10);
-        painter.fillPath(shape, m_warm ? Theme::surfaceWarm() : Theme::surface());
-        if (!m_warm) {
-            painter.setPen(QPen(Theme::divider(), 1));
-            painter.drawPath(shape);
-        }
-    }
-
-private:
-    bool m_warm = false;
-};
 
 QWidget* centredColumn(QWidget* parent, QWidget* top, const QString& text)
 {
@@ -93,7 +61,7 @@ DesignPreviewPanel::DesignPreviewPanel(Route route, AppStore& store, QWidget* pa
     applyTextStyle(m_title, titleFont, Theme::textMuted);
     column->addWidget(m_title);
 
-    m_frame = new PanelFrame(this);
+    m_frame = new DesignWidgets::PanelFrame(this);
     m_stack = new QStackedLayout(m_frame);
     m_stack->setContentsMargins(1, 1, 1, 1);
     if (route == Route::websiteScan)
@@ -141,19 +109,20 @@ void DesignPreviewPanel::setPaneState(PaneState state)
 
 void DesignPreviewPanel::setProgressView(QWidget* view)
 {
-    view->hide(); // the stack shows it when it becomes the current page
-    m_stack->replaceWidget(m_progress, view);
-    delete m_progress;
-    m_progress = view;
-    refresh();
+    replacePage(m_progress, view);
 }
 
 void DesignPreviewPanel::setPlaceholderView(QWidget* view)
 {
+    replacePage(m_placeholder, view);
+}
+
+void DesignPreviewPanel::replacePage(QWidget*& page, QWidget* view)
+{
     view->hide(); // the stack shows it when it becomes the current page
-    m_stack->replaceWidget(m_placeholder, view);
-    delete m_placeholder;
-    m_placeholder = view;
+    m_stack->replaceWidget(page, view);
+    delete page;
+    page = view;
     refresh();
 }
 
@@ -219,7 +188,7 @@ void DesignPreviewPanel::refresh()
     }
 
     const Content shown = content();
-    static_cast<PanelFrame*>(m_frame)->setWarm(shown == Content::placeholder);
+    static_cast<DesignWidgets::PanelFrame*>(m_frame)->setWarm(shown == Content::placeholder);
     if (shown == Content::invoice) {
         // Coming back from another state makes a new preview that renders from the start.
         if (!m_preview) {

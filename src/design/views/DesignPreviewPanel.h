@@ -86,6 +86,8 @@ protected:
 private:
     void refresh();
     void placeEnlarge();
+    // Puts `view` in the stack where `page` was, and `page` is then `view`.
+    void replacePage(QWidget*& page, QWidget* view);
 
     BrandDesignRules::Route m_route;
     AppStore& m_store;

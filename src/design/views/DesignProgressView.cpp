@@ -4,7 +4,6 @@
 #include "design/views/DesignTexts.h"
 #include "design/views/DesignWidgets.h"
 #include "ui/BusySpinner.h"
-#include "ui/Painting.h"
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
 
@@ -61,37 +60,12 @@ void DesignProgressView::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), gradient);
 }
 
-namespace {
-
-// The content's frame: the surface inside a rounded hairline, content cut at its corners.
-class ColumnFrame : public QWidget
-{
-public:
-    ColumnFrame()
-    {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(1, 1, 1, 1);
-        followAppearance(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QPainterPath shape =
-            Painting::continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10);
-        painter.fillPath(shape, Theme::surface());
-        painter.setPen(QPen(Theme::divider(), 1));
-        painter.drawPath(shape);
-    }
-};
-
-} // namespace
-
 PaneColumn::PaneColumn(const QString& title, QWidget* content, QWidget* parent)
-    : QWidget(parent), m_title(caption(title, 10, 1.2)), m_frame(new ColumnFrame), m_content(nullptr)
+    : QWidget(parent), m_title(caption(title, 10, 1.2)), m_frame(new PanelFrame), m_content(nullptr)
 {
+    // The content sits inside the hairline, cut at the frame's corners.
+    auto* frameColumn = new QVBoxLayout(m_frame);
+    frameColumn->setContentsMargins(1, 1, 1, 1);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);

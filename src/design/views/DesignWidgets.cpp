@@ -1,5 +1,7 @@
 #include "design/views/DesignWidgets.h"
 
+#include "ui/Painting.h"
+#include "ui/ThemeFollower.h"
 #include "ui/ThemedText.h"
 
 #include <QLabel>
@@ -7,6 +9,54 @@
 #include <QPainter>
 
 namespace DesignWidgets {
+
+void clearLater(QObject* owner, bool& flag, std::function<void()> then)
+{
+    QMetaObject::invokeMethod(
+        owner,
+        [&flag, then = std::move(then)] {
+            flag = false;
+            then();
+        },
+        Qt::QueuedConnection);
+}
+
+SurfaceColumn::SurfaceColumn(bool edged, QWidget* parent) : QWidget(parent), m_edged(edged)
+{
+    followAppearance(this);
+}
+
+void SurfaceColumn::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::surface());
+    if (m_edged)
+        painter.fillRect(QRect(width() - 1, 0, 1, height()), Theme::divider());
+}
+
+PanelFrame::PanelFrame(QWidget* parent) : QWidget(parent)
+{
+    followAppearance(this);
+}
+
+void PanelFrame::setWarm(bool warm)
+{
+    m_warm = warm;
+    update();
+}
+
+void PanelFrame::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath shape =
+        Painting::continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10);
+    painter.fillPath(shape, m_warm ? Theme::surfaceWarm() : Theme::surface());
+    if (!m_warm) {
+        painter.setPen(QPen(Theme::divider(), 1));
+        painter.drawPath(shape);
+    }
+}
 
 QLabel* plainLabel(const QString& content, qreal pixels, QFont::Weight weight, const ThemeColor& color,
                    bool wrap)

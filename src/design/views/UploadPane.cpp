@@ -26,7 +26,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QPdfDocument>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -43,16 +42,6 @@ QString choosePDF(QWidget* parent)
     return QFileDialog::getOpenFileName(parent, DesignTexts::pickPanelTitle.toString(), QString(),
                                         DesignTexts::pdfFilter.toString());
 }
-
-// A column on the surface colour.
-class SurfaceColumn : public QWidget
-{
-public:
-    SurfaceColumn() { followAppearance(this); }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::surface()); }
-};
 
 } // namespace
 
@@ -102,7 +91,7 @@ UploadPane::UploadPane(AppStore& store, AuthStore& auth, std::function<void()> o
     m_left->addWidget(m_drop);
     m_left->addWidget(m_form);
 
-    auto* left = new SurfaceColumn;
+    auto* left = new SurfaceColumn(false);
     left->setFixedWidth(360);
     auto* leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(18, 18, 18, 18);
@@ -251,7 +240,7 @@ QCoro::Task<bool> UploadPane::aiExtract()
         if (!alive)
             co_return designed;
     }
-    clearLater(&UploadPane::m_aiBusy);
+    clearLater(this, m_aiBusy, [this] { refresh(); });
     co_return designed;
 }
 
@@ -277,7 +266,7 @@ QCoro::Task<bool> UploadPane::generateAITemplate()
         m_generationError = design.error;
         refresh();
     }
-    clearLater(&UploadPane::m_generatingTemplate);
+    clearLater(this, m_generatingTemplate, [this] { refresh(); });
     co_return true;
 }
 
@@ -316,18 +305,7 @@ QCoro::Task<> UploadPane::save()
     case TemplateSave::Outcome::Kind::notSaved:
         break;
     }
-    clearLater(&UploadPane::m_uploading);
-}
-
-void UploadPane::clearLater(bool UploadPane::*flag)
-{
-    QMetaObject::invokeMethod(
-        this,
-        [this, flag] {
-            this->*flag = false;
-            refresh();
-        },
-        Qt::QueuedConnection);
+    clearLater(this, m_uploading, [this] { refresh(); });
 }
 
 void UploadPane::designChangedHere()

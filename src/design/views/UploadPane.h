@@ -72,8 +72,6 @@ private:
     void refresh();
     // Shows the design in the form too (after a change the form did not make).
     void designChangedHere();
-    // Sets `flag` back to false in a task of its own, after the flow has returned.
-    void clearLater(bool UploadPane::*flag);
     void runExtraction(const QByteArray& bytes);
     // The AI steps after a pick: the identity from the invoice text, then the
     // template design. Answers whether the template design ran.

@@ -28,7 +28,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -37,20 +36,6 @@ using namespace SymbolLiterals;
 using Route = BrandDesignRules::Route;
 
 namespace {
-
-class SurfaceColumn : public QWidget
-{
-public:
-    SurfaceColumn() { followAppearance(this); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Theme::surface());
-        painter.fillRect(QRect(width() - 1, 0, 1, height()), Theme::divider());
-    }
-};
 
 // Spaces and tabs trimmed, line breaks kept.
 QString trimmedDomain(const QString& text)
@@ -111,7 +96,7 @@ WebsitePane::WebsitePane(AppStore& store, AuthStore& auth, std::function<void()>
 
     QLabel* explanation =
         plainLabel(DesignTexts::websiteExplanation.toString(), 12, QFont::Normal, Theme::textMuted, true);
-    auto* left = new SurfaceColumn;
+    auto* left = new SurfaceColumn(true);
     left->setFixedWidth(380);
     auto* leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(18, 18, 18, 18);
@@ -163,7 +148,7 @@ QCoro::Task<> WebsitePane::fetchAndExtract()
     if (!alive)
         co_return;
     refresh();
-    clearLater(&WebsitePane::m_fetching);
+    clearLater(this, m_fetching, [this] { refresh(); });
 }
 
 QCoro::Task<> WebsitePane::scan()
@@ -216,7 +201,7 @@ QCoro::Task<> WebsitePane::generateAITemplateFromScreenshot(QByteArray pngData)
         m_design.customTemplateHTML = *design.html;
         designChangedHere();
     }
-    clearLater(&WebsitePane::m_generatingVision);
+    clearLater(this, m_generatingVision, [this] { refresh(); });
 }
 
 QCoro::Task<> WebsitePane::save()
@@ -238,18 +223,7 @@ QCoro::Task<> WebsitePane::save()
     } else if (outcome.message) {
         m_error = outcome.message;
     }
-    clearLater(&WebsitePane::m_saving);
-}
-
-void WebsitePane::clearLater(bool WebsitePane::*flag)
-{
-    QMetaObject::invokeMethod(
-        this,
-        [this, flag] {
-            this->*flag = false;
-            refresh();
-        },
-        Qt::QueuedConnection);
+    clearLater(this, m_saving, [this] { refresh(); });
 }
 
 void WebsitePane::designChangedHere()

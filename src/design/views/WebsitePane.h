@@ -52,7 +52,6 @@ signals:
 private:
     void refresh();
     void designChangedHere();
-    void clearLater(bool WebsitePane::*flag);
     QCoro::Task<> fetchAndExtract();
     // The address, the page, its picture and the AI's reading of it.
     QCoro::Task<> scan();

@@ -25,6 +25,7 @@
 #include <QNetworkReply>
 #include <QPushButton>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -57,6 +58,55 @@ QMessageBox* messageBox(QWidget* host, QMessageBox::Icon icon, const QString& ti
     box->setInformativeText(message);
     box->setTextFormat(Qt::PlainText);
     return box;
+}
+
+// A question asked before an action on an invoice, its texts by key in the
+// archive's table, with Cancel beside the action.
+struct Confirmation
+{
+    QString objectName;
+    QMessageBox::Icon icon;
+    QString titleKey;
+    QString messageKey;
+    QString actionKey;
+    QMessageBox::ButtonRole actionRole;
+    // Return takes the action; else it cancels. Escape always cancels.
+    bool actionIsDefault;
+};
+
+const Confirmation voidQuestion{
+    u"confirmVoid"_s, QMessageBox::Warning,         u"voidTitle"_s, u"voidMessage"_s,
+    u"voidAction"_s,  QMessageBox::DestructiveRole, false};
+const Confirmation deleteQuestion{u"confirmDelete"_s,
+                                  QMessageBox::Warning,
+                                  u"deleteTitle"_s,
+                                  u"deleteMessage"_s,
+                                  u"deleteAction"_s,
+                                  QMessageBox::DestructiveRole,
+                                  false};
+const Confirmation regenerateQuestion{u"confirmRegenerate"_s,
+                                      QMessageBox::Question,
+                                      u"regenTitle"_s,
+                                      u"invoiceRegenerateConfirm"_s,
+                                      u"invoiceRegenerateGo"_s,
+                                      QMessageBox::AcceptRole,
+                                      true};
+
+// Asks `asked` over `host` and runs `act` only when the action was chosen,
+// while `context` lives.
+void askFirst(QWidget* host, const Confirmation& asked, QObject* context, std::function<void()> act)
+{
+    QMessageBox* box = messageBox(host, asked.icon, text(asked.titleKey), text(asked.messageKey));
+    box->setObjectName(asked.objectName);
+    QPushButton* cancel = box->addButton(Loc::shared().t(u"common.cancel"_s), QMessageBox::RejectRole);
+    QPushButton* action = box->addButton(text(asked.actionKey), asked.actionRole);
+    box->setDefaultButton(asked.actionIsDefault ? action : cancel);
+    box->setEscapeButton(cancel);
+    QObject::connect(box, &QMessageBox::finished, context, [box, action, act = std::move(act)] {
+        if (box->clickedButton() == action)
+            act();
+    });
+    box->open();
 }
 
 // The template the invoice was made with, else the one in use now.
@@ -148,36 +198,13 @@ QCoro::Task<void> InvoiceRowActions::setStatus(Invoice invoice, InvoiceStatus st
 
 void InvoiceRowActions::confirmVoid(const Invoice& invoice)
 {
-    const QString lang = Loc::currentCode();
-    QMessageBox* box = messageBox(m_host, QMessageBox::Warning, invoiceArchiveText(u"voidTitle"_s, lang),
-                                  invoiceArchiveText(u"voidMessage"_s, lang));
-    box->setObjectName(u"confirmVoid"_s);
-    QPushButton* cancel = box->addButton(Loc::shared().t(u"common.cancel"_s), QMessageBox::RejectRole);
-    QPushButton* confirm =
-        box->addButton(invoiceArchiveText(u"voidAction"_s, lang), QMessageBox::DestructiveRole);
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
-    connect(box, &QMessageBox::finished, this, [this, box, confirm, invoice] {
-        if (box->clickedButton() == confirm)
-            setStatus(invoice, InvoiceStatus::voided);
-    });
-    box->open();
+    askFirst(m_host, voidQuestion, this, [this, invoice] { setStatus(invoice, InvoiceStatus::voided); });
 }
 
 void InvoiceRowActions::confirmDelete(const Invoice& invoice)
 {
-    QMessageBox* box =
-        messageBox(m_host, QMessageBox::Warning, text(u"deleteTitle"_s), text(u"deleteMessage"_s));
-    box->setObjectName(u"confirmDelete"_s);
-    QPushButton* cancel = box->addButton(Loc::shared().t(u"common.cancel"_s), QMessageBox::RejectRole);
-    QPushButton* confirm = box->addButton(text(u"deleteAction"_s), QMessageBox::DestructiveRole);
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
-    connect(box, &QMessageBox::finished, this, [this, box, confirm, invoice] {
-        if (box->clickedButton() == confirm)
-            m_store.invoices().deleteInvoice(invoice, m_auth);
-    });
-    box->open();
+    askFirst(m_host, deleteQuestion, this,
+             [this, invoice] { m_store.invoices().deleteInvoice(invoice, m_auth); });
 }
 
 void InvoiceRowActions::setRegenerating(const QString& invoiceId, bool on)
@@ -259,20 +286,7 @@ void InvoiceRowActions::requestRegenerate(const Invoice& invoice)
         regenerate(invoice);
         return;
     }
-    const QString lang = Loc::currentCode();
-    QMessageBox* box = messageBox(m_host, QMessageBox::Question, invoiceArchiveText(u"regenTitle"_s, lang),
-                                  invoiceArchiveText(u"invoiceRegenerateConfirm"_s, lang));
-    box->setObjectName(u"confirmRegenerate"_s);
-    QPushButton* cancel = box->addButton(Loc::shared().t(u"common.cancel"_s), QMessageBox::RejectRole);
-    QPushButton* go =
-        box->addButton(invoiceArchiveText(u"invoiceRegenerateGo"_s, lang), QMessageBox::AcceptRole);
-    box->setDefaultButton(go);
-    box->setEscapeButton(cancel);
-    connect(box, &QMessageBox::finished, this, [this, box, go, invoice] {
-        if (box->clickedButton() == go)
-            regenerate(invoice);
-    });
-    box->open();
+    askFirst(m_host, regenerateQuestion, this, [this, invoice] { regenerate(invoice); });
 }
 
 QCoro::Task<void> InvoiceRowActions::regenerate(Invoice invoice)

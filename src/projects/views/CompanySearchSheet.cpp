@@ -3,6 +3,7 @@
 #include "platform/icons/Symbols.h"
 #include "projects/views/FieldLabel.h"
 #include "projects/views/PlaceResultList.h"
+#include "projects/views/SheetParts.h"
 #include "text/Loc.h"
 #include "text/TextFill.h"
 #include "text/TripTexts.h"
@@ -92,38 +93,23 @@ QPushButton* linkButton()
     return link;
 }
 
-// The surface the sheet and its form card are drawn on.
-class Surface : public QWidget
+// The form's card: the surface colour in a rounded outline of the deep primary colour.
+class FormCard : public QWidget
 {
 public:
-    Surface(const ThemeColor& fill, std::optional<ThemeColor> outline, qreal radius)
-        : m_fill(fill), m_outline(std::move(outline)), m_radius(radius)
-    {
-        followAppearance(this);
-    }
+    FormCard() { followAppearance(this); }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         const QPainterPath shape =
-            m_radius > 0 ? Painting::continuousRoundedRect(area, m_radius) : QPainterPath();
-        if (m_radius > 0)
-            painter.fillPath(shape, m_fill());
-        else
-            painter.fillRect(rect(), m_fill());
-        if (m_outline) {
-            painter.setPen(QPen((*m_outline)(), 1));
-            painter.drawPath(shape);
-        }
+            Painting::continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12);
+        painter.fillPath(shape, Theme::surface());
+        painter.setPen(QPen(Theme::primaryDeep(), 1));
+        painter.drawPath(shape);
     }
-
-private:
-    ThemeColor m_fill;
-    std::optional<ThemeColor> m_outline;
-    qreal m_radius;
 };
 
 } // namespace
@@ -136,9 +122,7 @@ CompanySearchSheet::CompanySearchSheet(AppStore& store, AuthStore& auth, QWidget
 {
     QVBoxLayout* column = SheetChrome::frame(this, text("companySearch"), QSize(sheetWidth, sheetHeight));
     column->addWidget(buildHeader());
-    auto* divider = new Surface(Theme::divider, std::nullopt, 0);
-    divider->setFixedHeight(1);
-    column->addWidget(divider);
+    column->addWidget(SheetParts::divider());
 
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
@@ -169,29 +153,21 @@ CompanySearchSheet::~CompanySearchSheet() = default;
 
 QWidget* CompanySearchSheet::buildHeader()
 {
-    auto* header = new Surface(Theme::surface, std::nullopt, 0);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(18, 14, 18, 14);
-    row->setSpacing(10);
     m_backButton = new QPushButton;
     m_backButton->setIcon(Symbols::icon("chevron.left"_sym, Theme::primaryDeep()));
     m_backButton->setAccessibleName(text("back"));
     m_backButton->setToolTip(text("back"));
     GhostButtonStyle::apply(m_backButton);
     connect(m_backButton, &QPushButton::clicked, m_session, &CompanySearchSession::back);
-    row->addWidget(m_backButton);
-    row->addWidget(new SymbolView("building.2.fill"_sym, 16, Theme::primary));
-    auto* title = new QLabel(text("companySearch"));
-    title->setTextFormat(Qt::PlainText);
-    applyTextStyle(title, Theme::systemFont(14, QFont::DemiBold), Theme::textPrimary);
-    row->addWidget(title);
-    row->addStretch(1);
-    auto* cancel = new QPushButton(text("cancel"));
-    cancel->setAccessibleName(text("cancel"));
-    GhostButtonStyle::apply(cancel);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    row->addWidget(cancel);
-    return header;
+    const SheetParts::HeaderLook look{.title = text("companySearch"),
+                                      .titleFont = Theme::systemFont(14, QFont::DemiBold),
+                                      .subtitle = {},
+                                      .spacing = 10,
+                                      .cancelText = text("cancel"),
+                                      .cancelAutoDefault = true};
+    return SheetParts::header(this, {m_backButton, new SymbolView("building.2.fill"_sym, 16, Theme::primary)},
+                              look)
+        .panel;
 }
 
 QWidget* CompanySearchSheet::buildSearchPane()
@@ -258,7 +234,7 @@ QWidget* CompanySearchSheet::buildSearchPane()
 
 QWidget* CompanySearchSheet::buildForm()
 {
-    auto* card = new Surface(Theme::surface, Theme::primaryDeep, 12);
+    auto* card = new FormCard;
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(10);

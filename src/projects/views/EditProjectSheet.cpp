@@ -11,7 +11,6 @@
 #include "ui/SymbolView.h"
 #include "ui/ThemedText.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -42,13 +41,6 @@ QWidget* labelled(const QString& label, QLineEdit* field)
     return block;
 }
 
-QPushButton* button(const QString& label)
-{
-    auto* made = new QPushButton(label);
-    made->setAccessibleName(label);
-    return made;
-}
-
 } // namespace
 
 EditProjectSheet::EditProjectSheet(const Project& project, AppStore& store, AuthStore& auth, QWidget* parent)
@@ -75,22 +67,16 @@ QString EditProjectSheet::errorShown() const
 
 QWidget* EditProjectSheet::buildHeader()
 {
-    auto* header = new SheetParts::Panel(Theme::surface);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(18, 14, 18, 14);
-    row->setSpacing(8);
-    row->addWidget(new SymbolView("pencil"_sym, 14, Theme::primary));
-    auto* title = new QLabel(Loc::shared().t(u"sheet.editProject"_s));
-    title->setTextFormat(Qt::PlainText);
-    applyTextStyle(title, Theme::systemFont(14, QFont::DemiBold), Theme::textPrimary);
-    row->addWidget(title);
-    row->addStretch(1);
-    m_cancel = button(u"Cancel"_s);
-    m_cancel->setAutoDefault(false);
-    GhostButtonStyle::apply(m_cancel);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    row->addWidget(m_cancel);
-    return header;
+    const SheetParts::HeaderLook look{.title = Loc::shared().t(u"sheet.editProject"_s),
+                                      .titleFont = Theme::systemFont(14, QFont::DemiBold),
+                                      .subtitle = {},
+                                      .spacing = 8,
+                                      .cancelText = u"Cancel"_s,
+                                      .cancelAutoDefault = false};
+    const SheetParts::Header header =
+        SheetParts::header(this, {new SymbolView("pencil"_sym, 14, Theme::primary)}, look);
+    m_cancel = header.cancel;
+    return header.panel;
 }
 
 QWidget* EditProjectSheet::buildBody()
@@ -120,21 +106,17 @@ QWidget* EditProjectSheet::buildBody()
     m_error = SheetParts::errorLine();
     column->addWidget(m_error);
 
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(6);
-    m_archive = button(u"Archive"_s);
+    const SheetParts::Footer footer = SheetParts::footer(u"Save"_s, u"Saving"_s);
+    m_archive = new QPushButton(u"Archive"_s);
+    m_archive->setAccessibleName(m_archive->text());
     m_archive->setAutoDefault(false);
     GhostButtonStyle::apply(m_archive);
     connect(m_archive, &QPushButton::clicked, this, [this] { m_form->archive(); });
-    actions->addWidget(m_archive);
-    actions->addStretch(1);
-    m_busy = SheetParts::busyIndicator(u"Saving"_s);
-    actions->addWidget(m_busy);
-    m_save = button(u"Save"_s);
-    PrimaryButtonStyle::apply(m_save);
+    footer.row->insertWidget(0, m_archive);
+    m_busy = footer.busy;
+    m_save = footer.primary;
     connect(m_save, &QPushButton::clicked, this, [this] { m_form->save(); });
-    actions->addWidget(m_save);
-    column->addLayout(actions);
+    column->addLayout(footer.row);
 
     outer->addWidget(new Card(content));
     outer->addStretch(1);

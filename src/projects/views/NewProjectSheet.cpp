@@ -6,14 +6,11 @@
 #include "projects/views/SheetParts.h"
 #include "store/AppStore.h"
 #include "text/Loc.h"
-#include "ui/ButtonStyles.h"
 #include "ui/Card.h"
 #include "ui/QELDropdown.h"
 #include "ui/QELTextFieldStyle.h"
 #include "ui/SheetChrome.h"
-#include "ui/ThemedText.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -66,30 +63,16 @@ QString NewProjectSheet::errorShown() const
 
 QWidget* NewProjectSheet::buildHeader()
 {
-    auto* header = new SheetParts::Panel(Theme::surface);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(18, 14, 18, 14);
-    row->setSpacing(10);
-    row->addWidget(new SheetParts::SymbolBadge("rectangle.stack.badge.plus"_sym));
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(1);
-    auto* title = new QLabel(text("np.title"));
-    title->setTextFormat(Qt::PlainText);
-    applyTextStyle(title, Theme::systemFont(15, QFont::Bold), Theme::textPrimary);
-    titles->addWidget(title);
-    auto* subtitle = new QLabel(text("np.subtitle"));
-    subtitle->setTextFormat(Qt::PlainText);
-    applyTextStyle(subtitle, Theme::systemFont(11), Theme::textMuted);
-    titles->addWidget(subtitle);
-    row->addLayout(titles);
-    row->addStretch(1);
-    m_cancel = new QPushButton(text("common.cancel"));
-    m_cancel->setAccessibleName(text("common.cancel"));
-    m_cancel->setAutoDefault(false);
-    GhostButtonStyle::apply(m_cancel);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    row->addWidget(m_cancel);
-    return header;
+    const SheetParts::HeaderLook look{.title = text("np.title"),
+                                      .titleFont = Theme::systemFont(15, QFont::Bold),
+                                      .subtitle = text("np.subtitle"),
+                                      .spacing = 10,
+                                      .cancelText = text("common.cancel"),
+                                      .cancelAutoDefault = false};
+    const SheetParts::Header header =
+        SheetParts::header(this, {new SheetParts::SymbolBadge("rectangle.stack.badge.plus"_sym)}, look);
+    m_cancel = header.cancel;
+    return header.panel;
 }
 
 QWidget* NewProjectSheet::buildBody()
@@ -129,17 +112,11 @@ QWidget* NewProjectSheet::buildBody()
     m_error = SheetParts::errorLine();
     column->addWidget(m_error);
 
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(6);
-    actions->addStretch(1);
-    m_busy = SheetParts::busyIndicator(text("np.create"));
-    actions->addWidget(m_busy);
-    m_create = new QPushButton(text("np.create"));
-    m_create->setAccessibleName(text("np.create"));
-    PrimaryButtonStyle::apply(m_create);
+    const SheetParts::Footer footer = SheetParts::footer(text("np.create"), text("np.create"));
+    m_busy = footer.busy;
+    m_create = footer.primary;
     connect(m_create, &QPushButton::clicked, this, [this] { m_form->create(); });
-    actions->addWidget(m_create);
-    column->addLayout(actions);
+    column->addLayout(footer.row);
     column->addStretch(1);
     return body;
 }

@@ -1,12 +1,17 @@
 #include "projects/views/SheetParts.h"
 
+#include "ui/ButtonStyles.h"
 #include "ui/ThemeFollower.h"
 #include "ui/ThemedText.h"
 
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +44,65 @@ void SymbolBadge::paintEvent(QPaintEvent*)
     painter.setBrush(disc);
     painter.drawEllipse(QRectF(rect()));
     Symbols::paint(painter, m_symbol, QRectF(8, 8, 16, 16), Theme::primary());
+}
+
+namespace {
+
+QLabel* plainLabel(const QString& text, const QFont& font, const ThemeColor& colour)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    applyTextStyle(label, font, colour);
+    return label;
+}
+
+QPushButton* namedButton(const QString& text)
+{
+    auto* button = new QPushButton(text);
+    button->setAccessibleName(text);
+    return button;
+}
+
+} // namespace
+
+Header header(QDialog* sheet, const QList<QWidget*>& leading, const HeaderLook& look)
+{
+    auto* panel = new Panel(Theme::surface);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(18, 14, 18, 14);
+    row->setSpacing(look.spacing);
+    for (QWidget* widget : leading)
+        row->addWidget(widget);
+    QLabel* title = plainLabel(look.title, look.titleFont, Theme::textPrimary);
+    if (look.subtitle.isEmpty()) {
+        row->addWidget(title);
+    } else {
+        auto* titles = new QVBoxLayout;
+        titles->setSpacing(1);
+        titles->addWidget(title);
+        titles->addWidget(plainLabel(look.subtitle, Theme::systemFont(11), Theme::textMuted));
+        row->addLayout(titles);
+    }
+    row->addStretch(1);
+    QPushButton* cancel = namedButton(look.cancelText);
+    cancel->setAutoDefault(look.cancelAutoDefault);
+    GhostButtonStyle::apply(cancel);
+    QObject::connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
+    row->addWidget(cancel);
+    return {panel, cancel};
+}
+
+Footer footer(const QString& primaryText, const QString& busyName)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    row->addStretch(1);
+    QProgressBar* busy = busyIndicator(busyName);
+    row->addWidget(busy);
+    QPushButton* primary = namedButton(primaryText);
+    PrimaryButtonStyle::apply(primary);
+    row->addWidget(primary);
+    return {row, busy, primary};
 }
 
 QWidget* divider()

@@ -3,10 +3,15 @@
 #include "platform/icons/Symbols.h"
 #include "ui/Theme.h"
 
+#include <QFont>
+#include <QList>
 #include <QWidget>
 
+class QDialog;
+class QHBoxLayout;
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QScrollArea;
 
 // The pieces the project sheets are built from.
@@ -39,6 +44,39 @@ protected:
 private:
     SymbolName m_symbol;
 };
+
+// What sets one sheet's header apart from another's.
+struct HeaderLook
+{
+    QString title;
+    QFont titleFont;
+    // Shown under the title in 11-point muted text; none when empty.
+    QString subtitle;
+    int spacing;
+    QString cancelText;
+    // Whether the cancel button takes Return while it has the focus.
+    bool cancelAutoDefault;
+};
+
+// A sheet's header on the surface colour: the `leading` widgets (a back
+// button, a symbol), the title, and on the right a ghost cancel button that
+// rejects `sheet`.
+struct Header
+{
+    QWidget* panel;
+    QPushButton* cancel;
+};
+Header header(QDialog* sheet, const QList<QWidget*>& leading, const HeaderLook& look);
+
+// A sheet's closing row: a stretch, the turning indicator named `busyName`
+// and the primary button that starts the write.
+struct Footer
+{
+    QHBoxLayout* row;
+    QProgressBar* busy;
+    QPushButton* primary;
+};
+Footer footer(const QString& primaryText, const QString& busyName);
 
 // The 1-point line under a sheet's header.
 QWidget* divider();
