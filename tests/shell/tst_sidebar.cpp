@@ -7,48 +7,20 @@
 #include "shell/views/SidebarPageButton.h"
 #include "shell/views/SidebarView.h"
 #include "store/StoreFixture.h"
+#include "support/PopupMenus.h"
 
-#include <QApplication>
 #include <QContextMenuEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
+
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using Selection = ViewState::SidebarSelection;
 using Page = SidebarView::Page;
-
-namespace {
-
-// Opens a popup menu with `open` and chooses its entry titled `title` (or,
-// when none is, closes it); returns the titles the menu offered.
-QStringList chooseInPopup(const std::function<void()>& open, const QString& title)
-{
-    QStringList offered;
-    QTimer::singleShot(0, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        QAction* chosen = nullptr;
-        for (QAction* action : menu->actions()) {
-            if (action->isSeparator())
-                continue;
-            offered.append(action->text());
-            if (action->text() == title)
-                chosen = action;
-        }
-        menu->close();
-        if (chosen)
-            chosen->trigger();
-    });
-    open();
-    return offered;
-}
-
-} // namespace
 
 class SidebarTest : public QObject
 {
@@ -71,6 +43,7 @@ private slots:
     void archiveKeepsTheOtherColumns_data();
     void archiveKeepsTheOtherColumns();
     void newProjectMenu();
+    void receiversComeAndGo();
     void emptyState();
     void compactRail();
 
@@ -394,7 +367,7 @@ void SidebarTest::newProjectMenu()
     QVERIFY(!plus->isVisible());
 
     QSignalSpy details(m_sidebar.get(), &SidebarView::newProjectRequested);
-    QVERIFY(plus->isVisible());
+    QTRY_VERIFY(plus->isVisible());
     QCOMPARE(plus->toolTip(), u"New project"_s);
     QCOMPARE(
         chooseInPopup([plus] { QTest::mouseClick(plus, Qt::LeftButton); }, u"New project (by details)."_s),
@@ -405,6 +378,24 @@ void SidebarTest::newProjectMenu()
     QCOMPARE(chooseInPopup([plus] { QTest::mouseClick(plus, Qt::LeftButton); }, u"New by voice or prompt."_s),
              (QStringList{u"New project (by details)."_s, u"New by voice or prompt."_s}));
     QCOMPARE(capture.size(), 1);
+}
+
+void SidebarTest::receiversComeAndGo()
+{
+    show();
+    QToolButton* plus = m_sidebar->newProjectButton();
+    // Receivers at many addresses: some share the lock Qt keeps for the
+    // sidebar's connections, which a destroyed receiver holds while the
+    // sidebar hears of the disconnection.
+    std::vector<std::unique_ptr<QObject>> receivers(400);
+    for (auto& receiver : receivers) {
+        receiver = std::make_unique<QObject>();
+        connect(m_sidebar.get(), &SidebarView::newProjectRequested, receiver.get(), [] {});
+        connect(m_sidebar.get(), &SidebarView::editProjectRequested, receiver.get(), [] {});
+    }
+    QTRY_VERIFY(plus->isVisible());
+    receivers.clear();
+    QTRY_VERIFY(!plus->isVisible());
 }
 
 void SidebarTest::emptyState()

@@ -2,16 +2,14 @@
 
 #include "store/StoreFixture.h"
 #include "store/TimerStore.h"
+#include "support/PopupMenus.h"
 #include "tasks/TaskListModel.h"
 #include "tasks/views/DetailView.h"
 #include "tasks/views/ProjectColumn.h"
 #include "tasks/views/TaskListView.h"
 #include "tasks/views/TaskRowCard.h"
 
-#include <QApplication>
-#include <QMenu>
 #include <QTest>
-#include <QTimer>
 
 // The board of a user signed in to the test server: a project written on
 // the server, the store loaded from it, and the content column shown in a
@@ -100,31 +98,6 @@ public:
     void clickRow(const QString& taskId, TaskRowCard::Part part)
     {
         QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, partOf(taskId, part));
-    }
-
-    // Opens a popup menu with `open` and chooses its entry titled `title`
-    // (or, when none is, closes it); returns the titles the menu offered.
-    static QStringList chooseInPopup(const std::function<void()>& open, const QString& title)
-    {
-        QStringList offered;
-        QTimer::singleShot(0, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            QAction* chosen = nullptr;
-            for (QAction* action : menu->actions()) {
-                if (action->isSeparator())
-                    continue;
-                offered.append(action->text());
-                if (action->text() == title)
-                    chosen = action;
-            }
-            menu->close();
-            if (chosen)
-                chosen->trigger();
-        });
-        open();
-        return offered;
     }
 
 private:

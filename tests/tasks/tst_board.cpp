@@ -320,30 +320,29 @@ void BoardTest::rowMenu()
         };
     };
 
-    const QStringList offered = BoardFixture::chooseInPopup(openMenu(task.id), QString());
+    const QStringList offered = chooseInPopup(openMenu(task.id), QString());
     QCOMPARE(offered, (QStringList{u"Open details"_s, u"Edit."_s, u"Start timer"_s, u"Mark done"_s,
                                    u"Factureer deze taak"_s, u"Factureer dit project"_s, u"Delete"_s}));
 
     QSignalSpy edit(&m_board.column(), &DetailView::editTaskRequested);
-    BoardFixture::chooseInPopup(openMenu(task.id), u"Edit."_s);
+    chooseInPopup(openMenu(task.id), u"Edit."_s);
     QCOMPARE(edit.size(), 1);
     QCOMPARE(edit.first().first().value<TaskItem>().id, task.id);
 
-    BoardFixture::chooseInPopup(openMenu(task.id), u"Mark done"_s);
+    chooseInPopup(openMenu(task.id), u"Mark done"_s);
     QTRY_COMPARE(m_board.serverRow(task.id).status, TaskStatus::completed);
-    QTRY_VERIFY(BoardFixture::chooseInPopup(openMenu(task.id), QString()).contains(u"Mark not done"_s));
+    QTRY_VERIFY(chooseInPopup(openMenu(task.id), QString()).contains(u"Mark not done"_s));
 
     // With this task among others in the multi-selection, one entry invoices them all.
     m_board.store().view().setSelectedTaskIds({task.id, other.id});
-    const QStringList many =
-        BoardFixture::chooseInPopup(openMenu(task.id), u"Factureer 2 geselecteerde taken"_s);
+    const QStringList many = chooseInPopup(openMenu(task.id), u"Factureer 2 geselecteerde taken"_s);
     QVERIFY(!many.contains(u"Factureer deze taak"_s));
     const std::optional<ViewState::InvoiceContext>& pending = m_board.store().view().pendingInvoiceContext();
     QVERIFY(pending && pending->taskIds);
     QCOMPARE(QSet<QString>(pending->taskIds->cbegin(), pending->taskIds->cend()),
              (QSet<QString>{task.id, other.id}));
 
-    BoardFixture::chooseInPopup(openMenu(other.id), u"Delete"_s);
+    chooseInPopup(openMenu(other.id), u"Delete"_s);
     QTRY_VERIFY(!m_board.serverHas(other.id));
     QTRY_COMPARE(m_board.shownTitles(), QStringList{u"Menu task"_s});
 }

@@ -375,7 +375,7 @@ void InspectorTest::timeEntries()
     // Delete from the row's menu.
     TimeEntryListView* list = card->list();
     const QRect row = list->visualRect(list->model()->index(0, 0));
-    BoardFixture::chooseInPopup(
+    chooseInPopup(
         [&] {
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                               TimeEntryRowDelegate::menuRect(row).center());
@@ -414,7 +414,7 @@ void InspectorTest::editingAnEntryMovesTheTotal()
 
     // "Edit." in the row's menu; Save closes the editor once the store has answered, and the total follows.
     const QRect row = list->visualRect(list->model()->index(0, 0));
-    BoardFixture::chooseInPopup(
+    chooseInPopup(
         [&] {
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                               TimeEntryRowDelegate::menuRect(row).center());

@@ -303,7 +303,7 @@ void TaskSheetsTest::editorOpensFromRowMenu()
     m_board.showBoard();
     TaskListView& list = m_board.list();
     const QPoint point = m_board.partOf(task.id, TaskRowCard::Part::card);
-    BoardFixture::chooseInPopup(
+    chooseInPopup(
         [&] {
             QContextMenuEvent event(QContextMenuEvent::Mouse, point, list.viewport()->mapToGlobal(point));
             QCoreApplication::sendEvent(list.viewport(), &event);

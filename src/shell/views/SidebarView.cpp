@@ -352,18 +352,19 @@ bool SidebarView::offers(const QMetaMethod& signal) const
     return isSignalConnected(signal);
 }
 
+// Qt may call these with its connection lock held (a receiver being destroyed
+// does), and asking isSignalConnected() there can wait on that same lock for
+// ever: the button is brought up to date from the event loop instead.
 void SidebarView::connectNotify(const QMetaMethod& signal)
 {
     QWidget::connectNotify(signal);
-    if (m_newButton)
-        updateNewButton();
+    QMetaObject::invokeMethod(this, &SidebarView::updateNewButton, Qt::QueuedConnection);
 }
 
 void SidebarView::disconnectNotify(const QMetaMethod& signal)
 {
     QWidget::disconnectNotify(signal);
-    if (m_newButton)
-        updateNewButton();
+    QMetaObject::invokeMethod(this, &SidebarView::updateNewButton, Qt::QueuedConnection);
 }
 
 void SidebarView::updateNewButton()
