@@ -96,26 +96,19 @@ qint64 RowReader::count(const RowRequest& request)
     return statement->step() ? statement->integer(0) : 0;
 }
 
-HttpResponse RowReader::select(const RowRequest& request)
+QString RowReader::selectSql(const RowRequest& request, const SelectParts& select,
+                             const SqlPositions& positions)
 {
-    RowQuery window;
-    window.offset = request.query.offset;
-    window.limit = std::min(request.query.limit.value_or(m_maxRows), m_maxRows);
-    SqlParams params(request.userId);
-    SelectBuilder builder(m_catalog, params);
     const TableSql& tableText = tableSql(request);
     const QString& table = tableText.source;
-    const QString filters = builder.condition(request.table, rowAlias, request.query.where);
-    const QString order = builder.orderBy(request.table, rowAlias, request.query.order);
+    const QString& filters = select.filters;
+    const QString& order = select.order;
     QString readable = tableText.readable;
     if (!request.rules.readParts.isEmpty()) {
         // Each part finds its first rows on its own index; the page is taken
         // from what they found. A view has no rowid: its rows are named by id.
         const QString key = request.table.isView ? QStringLiteral("id") : QStringLiteral("rowid");
-        const qint64 offset = request.query.offset.value_or(0);
-        const QString enough = params.add(offset > std::numeric_limits<qint64>::max() - *window.limit
-                                              ? std::numeric_limits<qint64>::max()
-                                              : *window.limit + offset);
+        const QString enough = SqlParams::placeholder(positions.enoughRows);
         QStringList parts;
         for (const RowRules::Condition& part : request.rules.readParts) {
             parts.append(QStringLiteral("SELECT %7 FROM (SELECT %1.%7 FROM %2 AS %1 WHERE %3 AND (%4)%5 "
@@ -124,25 +117,62 @@ HttpResponse RowReader::select(const RowRequest& request)
         }
         readable = QStringLiteral("%1.%2 IN (%3)").arg(rowAlias, key, parts.join(QStringLiteral(" UNION ")));
     }
-    const QString object = builder.object(request.table, rowAlias, request.query.select);
-    QString sql;
+    const QString window =
+        QStringLiteral(" LIMIT %1 OFFSET %2")
+            .arg(SqlParams::placeholder(positions.page), SqlParams::placeholder(positions.page + 1));
     if (order.isEmpty() || request.table.isView || !request.rules.hiddenColumns.isEmpty()) {
-        sql = QStringLiteral("SELECT %1 FROM %2 AS %3 WHERE %4 AND (%5)%6%7")
-                  .arg(object, table, rowAlias, filters, readable, order, builder.window(window));
+        return QStringLiteral("SELECT %1 FROM %2 AS %3 WHERE %4 AND (%5)%6%7")
+            .arg(select.object, table, rowAlias, filters, readable, order, window);
+    }
+    // The rows are sorted by their row ids alone, and only those of the
+    // page become JSON, in the order found: sorting each row's JSON, of
+    // every row before the page too, costs more than the read itself.
+    return QStringLiteral("SELECT %1 FROM (SELECT %3.rowid AS row_key FROM %2 AS %3 WHERE %4 AND (%5)%6%7) "
+                          "AS page CROSS JOIN %2 AS %3 ON %3.rowid = page.row_key")
+        .arg(select.object, table, rowAlias, filters, readable, order, window);
+}
+
+HttpResponse RowReader::select(const RowRequest& request)
+{
+    const qint64 limit = std::min(request.query.limit.value_or(m_maxRows), m_maxRows);
+    const qint64 offset = request.query.offset.value_or(0);
+    const ReadPlans::Shape shape = ReadPlans::shapeOf(request.table, request.rules, request.query);
+    const ReadPlans::Plan* plan = m_plans.find(shape);
+    // The values in the order the statement numbers them: the filters', the
+    // rows the readable parts gather, the answer's own keys, the page.
+    SqlParams params(request.userId);
+    SelectBuilder builder(m_catalog, params);
+    builder.bindFilterValues(request.table, request.query.where);
+    SqlPositions positions;
+    positions.enoughRows = params.values().size();
+    if (!request.rules.readParts.isEmpty()) {
+        params.append(offset > std::numeric_limits<qint64>::max() - limit ? std::numeric_limits<qint64>::max()
+                                                                          : limit + offset);
+    }
+    SelectParts parts;
+    QList<SqlValue> answerKeys;
+    if (plan) {
+        for (const SqlValue& key : plan->answerKeys) {
+            params.append(key);
+        }
     } else {
-        // The rows are sorted by their row ids alone, and only those of the
-        // page become JSON, in the order found: sorting each row's JSON, of
-        // every row before the page too, costs more than the read itself.
-        sql =
-            QStringLiteral("SELECT %1 FROM (SELECT %3.rowid AS row_key FROM %2 AS %3 WHERE %4 AND (%5)%6%7) "
-                           "AS page CROSS JOIN %2 AS %3 ON %3.rowid = page.row_key")
-                .arg(object, table, rowAlias, filters, readable, order, builder.window(window));
+        parts.filters = builder.conditionOn(request.table, rowAlias, request.query.where, 0);
+        parts.order = builder.orderBy(request.table, rowAlias, request.query.order);
+        const qsizetype keysFrom = params.values().size();
+        parts.object = builder.object(request.table, rowAlias, request.query.select);
+        answerKeys = params.values().mid(keysFrom);
+    }
+    positions.page = params.values().size();
+    params.append(limit);
+    params.append(offset);
+    if (!plan) {
+        plan = &m_plans.keep(shape, {selectSql(request, parts, positions), answerKeys});
     }
     qint64 rows = 0;
     QByteArray body;
     std::optional<qint64> total;
     try {
-        body = collect(sql, params, &rows);
+        body = collect(plan->sql, params, &rows);
         if (request.countRows) {
             total = count(request);
         }

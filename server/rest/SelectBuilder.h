@@ -17,15 +17,24 @@ public:
     SelectBuilder(const Catalog& catalog, SqlParams& params) : m_catalog(catalog), m_params(params) {}
 
     QString object(const TableInfo& table, const QString& alias, const QList<SelectItem>& items);
+    // Binds the filter's values (bindFilterValues) and returns the condition on them.
     QString condition(const TableInfo& table, const QString& alias, const Filter& filter);
+    // Checks the filter's conditions and binds their values, in the order of
+    // the placeholders of its condition: all that a condition built before
+    // for a filter of the same shape needs.
+    void bindFilterValues(const TableInfo& table, const Filter& filter);
+    // The condition on the filter's values, bound from the position `firstValue` on.
+    QString conditionOn(const TableInfo& table, const QString& alias, const Filter& filter,
+                        qsizetype firstValue) const;
     // " ORDER BY ..." or nothing.
-    QString orderBy(const TableInfo& table, const QString& alias, const QList<OrderTerm>& terms);
-    // " LIMIT ... OFFSET ..." or nothing.
-    QString window(const RowQuery& query);
+    QString orderBy(const TableInfo& table, const QString& alias, const QList<OrderTerm>& terms) const;
 
 private:
     QString embed(const TableInfo& parent, const QString& parentAlias, const SelectItem& item);
-    QString comparison(const TableInfo& table, const QString& alias, const Filter& filter);
+    QString conditionText(const TableInfo& table, const QString& alias, const Filter& filter,
+                          qsizetype& next) const;
+    QString comparisonText(const TableInfo& table, const QString& alias, const Filter& filter,
+                           qsizetype& next) const;
     const ColumnInfo& column(const TableInfo& table, const QString& name) const;
 
     const Catalog& m_catalog;
