@@ -9,6 +9,9 @@ namespace {
 class ShapeWriter
 {
 public:
+    // Room for the shape of most queries, which otherwise grows char by char.
+    ShapeWriter() { m_text.reserve(128); }
+
     void size(qsizetype count)
     {
         m_text.append(QChar(char16_t(quint64(count) >> 16 & 0xffff)));

@@ -58,7 +58,11 @@ bool prefers(const QList<QByteArray>& preferences, std::initializer_list<QByteAr
 // Accept: application/vnd.pgrst.object+json asks for one row as an object.
 bool wantsObject(const HttpRequest& request)
 {
-    for (const QByteArray& range : request.header("Accept").split(',')) {
+    const QByteArray accept = request.header("Accept");
+    if (accept.isEmpty()) {
+        return false;
+    }
+    for (const QByteArray& range : accept.split(',')) {
         const QByteArray type = range.split(';').constFirst().trimmed().toLower();
         if (type == "application/vnd.pgrst.object+json" || type == "application/vnd.pgrst.object") {
             return true;
@@ -98,7 +102,7 @@ QString targetOf(const HttpRequest& request)
 }
 
 // Answers for callers that are not a signed-in user.
-std::optional<HttpResponse> refusal(const HttpRequest& request, const Caller& caller, const QString& target)
+std::optional<HttpResponse> refusal(const HttpRequest& request, const Caller& caller)
 {
     switch (caller.kind) {
     case Caller::Kind::user:
@@ -121,9 +125,10 @@ std::optional<HttpResponse> refusal(const HttpRequest& request, const Caller& ca
         return HttpResponse::json(
             401, PgError(401, QStringLiteral("PGRST303"), QStringLiteral("JWT expired")).body());
     case Caller::Kind::anonymous:
-        return HttpResponse::json(
-            401, PgError(401, QStringLiteral("42501"), QStringLiteral("permission denied for %1").arg(target))
-                     .body());
+        return HttpResponse::json(401,
+                                  PgError(401, QStringLiteral("42501"),
+                                          QStringLiteral("permission denied for %1").arg(targetOf(request)))
+                                      .body());
     }
     return std::nullopt;
 }
@@ -193,7 +198,7 @@ void RestApi::registerRoutes(HttpServer& server)
         serve(request, reply);
     });
     server.setIntake(routePrefix, {largestBody, [this](const HttpRequest& head) {
-                                       return refusal(head, m_context.caller(head), targetOf(head));
+                                       return refusal(head, m_context.caller(head));
                                    }});
 }
 
@@ -204,7 +209,7 @@ HttpResponse RestApi::handle(const HttpRequest& request)
     const QString name = procedure ? target.mid(procedurePrefix.size()) : target;
     try {
         const Caller caller = m_context.caller(request);
-        if (auto refused = refusal(request, caller, targetOf(request))) {
+        if (auto refused = refusal(request, caller)) {
             return *refused;
         }
         return procedure ? handleProcedure(request, name, caller.userId) : handleTable(request, name, caller);
@@ -226,7 +231,7 @@ void RestApi::serve(const HttpRequest& request, const ReplyCallback& untimedRepl
     std::optional<RowRequest> read;
     try {
         const Caller caller = m_context.caller(request);
-        if (auto refused = refusal(request, caller, targetOf(request))) {
+        if (auto refused = refusal(request, caller)) {
             reply(*refused);
             return;
         }

@@ -9,11 +9,43 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <limits>
 
 namespace {
 
 const QString rowAlias = QStringLiteral("t0");
+
+void appendNumber(QByteArray& text, qint64 number)
+{
+    std::array<char, 24> digits{};
+    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+    text.append(digits.data(), end - digits.data());
+}
+
+// The range answered, as PostgREST states it: "first-last/total", "*" for an
+// empty range or an unknown total. Written in place, as joining numbers
+// took a few thousand instructions of each read.
+QByteArray contentRange(std::optional<std::pair<qint64, qint64>> rows, std::optional<qint64> total)
+{
+    QByteArray text;
+    text.reserve(64);
+    if (rows) {
+        appendNumber(text, rows->first);
+        text.append('-');
+        appendNumber(text, rows->second);
+    } else {
+        text.append('*');
+    }
+    text.append('/');
+    if (total) {
+        appendNumber(text, *total);
+    } else {
+        text.append('*');
+    }
+    return text;
+}
 
 } // namespace
 
@@ -182,8 +214,6 @@ HttpResponse RowReader::select(const RowRequest& request)
     if (request.singleObject && rows != 1) {
         throw RowAnswer::notOneRow(rows);
     }
-    // The range answered, as PostgREST states it: "first-last/total", "*"
-    // for an empty range or an unknown total.
     const qint64 first = request.query.offset.value_or(0);
     const qint64 last = first + rows - 1;
     int status = 200;
@@ -197,9 +227,9 @@ HttpResponse RowReader::select(const RowRequest& request)
         status = 206;
     }
     const bool someRows = first <= last && (!total || *total != 0);
-    const QByteArray range = (someRows ? QByteArray::number(first) + '-' + QByteArray::number(last) : "*") +
-                             '/' + (total ? QByteArray::number(*total) : "*");
     HttpResponse response = RowAnswer::rows(status, std::move(body), request.singleObject);
-    response.headers.append({QByteArray("Content-Range"), range});
+    response.headers.append(
+        {QByteArrayLiteral("Content-Range"),
+         contentRange(someRows ? std::optional(std::pair(first, last)) : std::nullopt, total)});
     return response;
 }
