@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -79,6 +80,13 @@ QByteArrayView reasonPhrase(int status)
     }
 }
 
+void appendNumber(QByteArray& text, qint64 number)
+{
+    std::array<char, 24> digits{};
+    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+    text.append(digits.data(), end - digits.data());
+}
+
 QByteArray responseText(const HttpResponse& response, bool close, bool withBody)
 {
     // Appended piece by piece into one array: joined temporaries cost a
@@ -86,7 +94,7 @@ QByteArray responseText(const HttpResponse& response, bool close, bool withBody)
     QByteArray text;
     text.reserve(256 + response.body.size());
     text.append("HTTP/1.1 ");
-    text.append(QByteArray::number(response.status));
+    appendNumber(text, response.status);
     text.append(' ');
     text.append(reasonPhrase(response.status));
     text.append("\r\n");
@@ -99,7 +107,9 @@ QByteArray responseText(const HttpResponse& response, bool close, bool withBody)
         text.append("Content-Type: ").append(response.contentType).append("\r\n");
     }
     if (!hasLength) {
-        text.append("Content-Length: ").append(QByteArray::number(response.body.size())).append("\r\n");
+        text.append("Content-Length: ");
+        appendNumber(text, response.body.size());
+        text.append("\r\n");
     }
     if (close) {
         text.append("Connection: close\r\n");
@@ -447,6 +457,7 @@ std::optional<HttpConnection::Head> HttpConnection::parseHead(qsizetype headEnd)
 
     std::optional<qint64> length;
     QByteArray connection;
+    request.headers.reserve(16); // more than most clients send, so that the list is not grown
     while (lineEnd >= 0) {
         const qsizetype start = lineEnd + 2;
         lineEnd = findLineEnd(text, start);

@@ -43,24 +43,25 @@ private:
 
 } // namespace
 
-QByteArray HttpRequest::header(const QByteArray& name) const
+const QByteArray* HttpRequest::findHeader(QByteArrayView name) const
 {
     for (const auto& [key, value] : headers) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0) {
-            return value;
+        if (QByteArrayView(key).compare(name, Qt::CaseInsensitive) == 0) {
+            return &value;
         }
     }
-    return {};
+    return nullptr;
 }
 
-bool HttpRequest::hasHeader(const QByteArray& name) const
+QByteArray HttpRequest::header(QByteArrayView name) const
 {
-    for (const auto& header : headers) {
-        if (header.first.compare(name, Qt::CaseInsensitive) == 0) {
-            return true;
-        }
-    }
-    return false;
+    const QByteArray* value = findHeader(name);
+    return value ? *value : QByteArray();
+}
+
+bool HttpRequest::hasHeader(QByteArrayView name) const
+{
+    return findHeader(name) != nullptr;
 }
 
 QString HttpRequest::queryValue(const QString& name) const
@@ -85,9 +86,15 @@ bool HttpRequest::hasQueryItem(const QString& name) const
 
 QByteArray HttpRequest::bearerToken() const
 {
-    const QByteArray authorization = header("Authorization").trimmed();
-    if (authorization.size() > 7 && authorization.left(7).compare("Bearer ", Qt::CaseInsensitive) == 0) {
-        return authorization.mid(7).trimmed();
+    const QByteArray* found = findHeader("Authorization");
+    if (!found) {
+        return {};
+    }
+    const QByteArrayView authorization = QByteArrayView(*found).trimmed();
+    constexpr QByteArrayView scheme("Bearer ");
+    if (authorization.size() > scheme.size() &&
+        authorization.first(scheme.size()).compare(scheme, Qt::CaseInsensitive) == 0) {
+        return authorization.sliced(scheme.size()).trimmed().toByteArray();
     }
     return {};
 }
