@@ -1,6 +1,7 @@
 #include "ReadPlans.h"
 
 #include <QHashFunctions>
+#include <QVarLengthArray>
 
 namespace {
 
@@ -9,22 +10,19 @@ namespace {
 class ShapeWriter
 {
 public:
-    // Room for the shape of most queries, which otherwise grows char by char.
-    ShapeWriter() { m_text.reserve(128); }
-
     void size(qsizetype count)
     {
-        m_text.append(QChar(char16_t(quint64(count) >> 16 & 0xffff)));
-        m_text.append(QChar(char16_t(quint64(count) & 0xffff)));
+        m_text.append(char16_t(quint64(count) >> 16 & 0xffff));
+        m_text.append(char16_t(quint64(count) & 0xffff));
     }
 
     void text(const QString& text)
     {
         size(text.size());
-        m_text.append(text);
+        m_text.append(reinterpret_cast<const char16_t*>(text.constData()), text.size());
     }
 
-    void mark(char16_t code) { m_text.append(QChar(code)); }
+    void mark(char16_t code) { m_text.append(code); }
 
     void select(const QList<SelectItem>& items)
     {
@@ -68,10 +66,15 @@ public:
         }
     }
 
-    QString take() { return std::move(m_text); }
+    QString take() const
+    {
+        return QString(reinterpret_cast<const QChar*>(m_text.constData()), m_text.size());
+    }
 
 private:
-    QString m_text;
+    // Written on the stack for most queries: appending to a string char by
+    // char cost more than looking the shape up.
+    QVarLengthArray<char16_t, 256> m_text;
 };
 
 } // namespace
