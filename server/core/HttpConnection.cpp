@@ -198,6 +198,28 @@ bool isToken(QByteArrayView text)
     });
 }
 
+// The text as an array, shared with a constant one when it is a method or a
+// header name that most requests send: each request made those anew.
+QByteArray commonText(QByteArrayView text)
+{
+    static const std::array common{
+        QByteArrayLiteral("GET"),          QByteArrayLiteral("POST"),
+        QByteArrayLiteral("PATCH"),        QByteArrayLiteral("DELETE"),
+        QByteArrayLiteral("HEAD"),         QByteArrayLiteral("Host"),
+        QByteArrayLiteral("apikey"),       QByteArrayLiteral("Authorization"),
+        QByteArrayLiteral("Accept"),       QByteArrayLiteral("Accept-Encoding"),
+        QByteArrayLiteral("Content-Type"), QByteArrayLiteral("Content-Length"),
+        QByteArrayLiteral("Connection"),   QByteArrayLiteral("User-Agent"),
+        QByteArrayLiteral("Prefer"),
+    };
+    for (const QByteArray& known : common) {
+        if (text == known) {
+            return known;
+        }
+    }
+    return text.toByteArray();
+}
+
 // Percent-decoded UTF-8; text without a '%' is taken as it is.
 QString percentDecoded(QByteArrayView text)
 {
@@ -447,7 +469,7 @@ std::optional<HttpConnection::Head> HttpConnection::parseHead(qsizetype headEnd)
     }
     HttpRequest& request = head.request;
     request.peer = m_peer;
-    request.method = method.toByteArray();
+    request.method = commonText(method);
     const qsizetype question = target.indexOf('?');
     const QByteArrayView path = question < 0 ? target : target.first(question);
     request.path = percentDecoded(path);
@@ -467,7 +489,7 @@ std::optional<HttpConnection::Head> HttpConnection::parseHead(qsizetype headEnd)
             refuse(400, QStringLiteral("A request header is malformed"));
             return std::nullopt;
         }
-        const QByteArray name = line.first(colon).toByteArray();
+        const QByteArray name = commonText(line.first(colon));
         const QByteArray value = line.sliced(colon + 1).trimmed().toByteArray();
         if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
             bool ok = false;
