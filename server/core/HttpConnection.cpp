@@ -80,45 +80,67 @@ QByteArrayView reasonPhrase(int status)
     }
 }
 
-void appendNumber(QByteArray& text, qint64 number)
+// Writes an answer's text into an array sized for it beforehand: Qt's
+// appending went through its general insert for every piece, which cost a
+// small answer more than copying its body.
+class AnswerText
 {
-    std::array<char, 24> digits{};
-    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
-    text.append(digits.data(), end - digits.data());
-}
+public:
+    explicit AnswerText(qsizetype room) : m_text(room, Qt::Uninitialized), m_end(m_text.data()) {}
+
+    AnswerText& operator<<(QByteArrayView piece)
+    {
+        std::memcpy(m_end, piece.data(), size_t(piece.size()));
+        m_end += piece.size();
+        return *this;
+    }
+
+    AnswerText& operator<<(qint64 number)
+    {
+        m_end = std::to_chars(m_end, m_text.data() + m_text.size(), number).ptr;
+        return *this;
+    }
+
+    QByteArray take()
+    {
+        m_text.truncate(m_end - m_text.constData());
+        return std::move(m_text);
+    }
+
+private:
+    QByteArray m_text;
+    char* m_end;
+};
 
 QByteArray responseText(const HttpResponse& response, bool close, bool withBody)
 {
-    // Appended piece by piece into one array: joined temporaries cost a
-    // small answer more than its body.
-    QByteArray text;
-    text.reserve(256 + response.body.size());
-    text.append("HTTP/1.1 ");
-    appendNumber(text, response.status);
-    text.append(' ');
-    text.append(reasonPhrase(response.status));
-    text.append("\r\n");
+    // The status line, the fixed headers with their numbers and the blank
+    // line take at most 121 bytes (the longest reason phrase has 31).
+    qsizetype room = 160 + response.contentType.size() + (withBody ? response.body.size() : 0);
     bool hasLength = false;
     for (const auto& [name, value] : response.headers) {
-        text.append(name).append(": ").append(value).append("\r\n");
+        room += name.size() + value.size() + 4;
         hasLength = hasLength || name.compare("Content-Length", Qt::CaseInsensitive) == 0;
     }
+    AnswerText text(room);
+    text << "HTTP/1.1 " << qint64(response.status) << " " << reasonPhrase(response.status) << "\r\n";
+    for (const auto& [name, value] : response.headers) {
+        text << name << ": " << value << "\r\n";
+    }
     if (!response.body.isEmpty() || response.status != 204) {
-        text.append("Content-Type: ").append(response.contentType).append("\r\n");
+        text << "Content-Type: " << response.contentType << "\r\n";
     }
     if (!hasLength) {
-        text.append("Content-Length: ");
-        appendNumber(text, response.body.size());
-        text.append("\r\n");
+        text << "Content-Length: " << qint64(response.body.size()) << "\r\n";
     }
     if (close) {
-        text.append("Connection: close\r\n");
+        text << "Connection: close\r\n";
     }
-    text.append("\r\n");
+    text << "\r\n";
     if (withBody) {
-        text.append(response.body);
+        text << response.body;
     }
-    return text;
+    return text.take();
 }
 
 // Where the next "\r\n" starts, or -1. Qt's general substring search costs
