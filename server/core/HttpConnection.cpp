@@ -445,14 +445,14 @@ void HttpConnection::handleBuffered()
         updateTimer();
         m_closeAfterAnswer = !head.keepAlive;
         QPointer<HttpConnection> self(this);
-        auto answered = std::make_shared<bool>(false);
+        const quint64 request = ++m_requests;
         const bool withBody = head.request.method != "HEAD";
         m_dispatching = true;
-        m_dispatch(head.request, [self, answered, withBody](HttpResponse response) {
-            if (*answered || !self) {
+        m_dispatch(head.request, [self, request, withBody](HttpResponse response) {
+            // Only the first answer to the request being served counts.
+            if (!self || !self->m_busy || self->m_requests != request) {
                 return;
             }
-            *answered = true;
             self->answer(response, withBody);
         });
         if (!self) {

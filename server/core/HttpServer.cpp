@@ -266,17 +266,13 @@ void HttpServer::dispatch(const HttpRequest& request, const ReplyCallback& reply
             404, QJsonObject{{QStringLiteral("message"), QStringLiteral("no route for this path")}}));
         return;
     }
-    auto answered = std::make_shared<bool>(false);
     try {
-        (*handler)(request, [reply, answered](HttpResponse response) {
-            *answered = true;
-            reply(std::move(response));
-        });
+        (*handler)(request, reply);
     } catch (const std::exception& error) {
         qCWarning(lcHttp) << "request failed:" << request.method << request.path << error.what();
-        if (!*answered) {
-            reply(HttpResponse::json(
-                500, QJsonObject{{QStringLiteral("message"), QStringLiteral("internal error")}}));
-        }
+        // A connection takes the first answer to a request only: a handler
+        // that answered before it threw keeps its answer.
+        reply(HttpResponse::json(500,
+                                 QJsonObject{{QStringLiteral("message"), QStringLiteral("internal error")}}));
     }
 }

@@ -148,12 +148,9 @@ HttpResponse failureAnswer(const QByteArray& method, const QString& path, const 
     }
 }
 
-// `reply`, which also logs the request's time in the server when timing is asked for.
+// `reply`, which also logs the request's time in the server.
 ReplyCallback timed(const HttpRequest& request, const ReplyCallback& reply)
 {
-    if (!lcRestTiming().isDebugEnabled()) {
-        return reply;
-    }
     QElapsedTimer timer;
     timer.start();
     QStringList items;
@@ -220,9 +217,18 @@ HttpResponse RestApi::handle(const HttpRequest& request)
     }
 }
 
-void RestApi::serve(const HttpRequest& request, const ReplyCallback& untimedReply)
+void RestApi::serve(const HttpRequest& request, const ReplyCallback& reply)
 {
-    const ReplyCallback reply = timed(request, untimedReply);
+    // The reply is wrapped only when timing is asked for: a copy of it cost each request.
+    if (lcRestTiming().isDebugEnabled()) {
+        route(request, timed(request, reply));
+    } else {
+        route(request, reply);
+    }
+}
+
+void RestApi::route(const HttpRequest& request, const ReplyCallback& reply)
+{
     if (!m_readers || !isTableRead(request)) {
         reply(handle(request));
         return;
