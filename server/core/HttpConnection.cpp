@@ -120,7 +120,7 @@ QByteArray responseText(const HttpResponse& response, bool close, bool withBody)
     bool hasLength = false;
     for (const auto& [name, value] : response.headers) {
         room += name.size() + value.size() + 4;
-        hasLength = hasLength || name.compare("Content-Length", Qt::CaseInsensitive) == 0;
+        hasLength = hasLength || sameHeaderName(name, "Content-Length");
     }
     AnswerText text(room);
     text << "HTTP/1.1 " << qint64(response.status) << " " << reasonPhrase(response.status) << "\r\n";
@@ -513,7 +513,7 @@ std::optional<HttpConnection::Head> HttpConnection::parseHead(qsizetype headEnd)
         }
         const QByteArray name = commonText(line.first(colon));
         const QByteArray value = line.sliced(colon + 1).trimmed().toByteArray();
-        if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
+        if (sameHeaderName(name, "Content-Length")) {
             bool ok = false;
             const qint64 parsed = value.toLongLong(&ok);
             const bool digitsOnly = !value.isEmpty() && std::all_of(value.begin(), value.end(), [](char c) {
@@ -524,12 +524,12 @@ std::optional<HttpConnection::Head> HttpConnection::parseHead(qsizetype headEnd)
                 return std::nullopt;
             }
             length = parsed;
-        } else if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
+        } else if (sameHeaderName(name, "Transfer-Encoding")) {
             refuse(501, QStringLiteral("Request bodies must come with a Content-Length"));
             return std::nullopt;
-        } else if (name.compare("Connection", Qt::CaseInsensitive) == 0) {
+        } else if (sameHeaderName(name, "Connection")) {
             connection = value.toLower();
-        } else if (name.compare("Expect", Qt::CaseInsensitive) == 0) {
+        } else if (sameHeaderName(name, "Expect")) {
             head.expectsContinue = value.compare("100-continue", Qt::CaseInsensitive) == 0;
         }
         request.headers.append({name, value});

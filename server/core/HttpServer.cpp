@@ -46,7 +46,7 @@ private:
 const QByteArray* HttpRequest::findHeader(QByteArrayView name) const
 {
     for (const auto& [key, value] : headers) {
-        if (QByteArrayView(key).compare(name, Qt::CaseInsensitive) == 0) {
+        if (sameHeaderName(key, name)) {
             return &value;
         }
     }

@@ -18,6 +18,13 @@ class QTcpSocket;
 
 using HeaderPairs = QList<std::pair<QByteArray, QByteArray>>;
 
+// Whether two header names are the same name: they compare without case.
+// Names of other lengths are told apart before the letters are compared.
+inline bool sameHeaderName(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 struct HttpRequest
 {
     QByteArray method; // "GET", "POST", ...
