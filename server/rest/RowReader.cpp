@@ -80,9 +80,10 @@ QByteArray RowReader::collect(const QString& sql, const SqlParams& params, qint6
     // Qt's own appending copies the whole array too often for answers of
     // many megabytes; the capacity doubles here instead. It starts small:
     // most answers are a row or a few, and a large first block cost a
-    // single-row read more than its query.
+    // single-row read more than its query. Under a kilobyte, the block comes
+    // from the allocator's per-thread cache.
     QByteArray body;
-    body.reserve(2 * 1024);
+    body.reserve(960);
     body.append('[');
     qint64 collected = 0;
     while (statement->step()) {
