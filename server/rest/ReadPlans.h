@@ -12,11 +12,12 @@ namespace RowRules {
 struct Policy;
 }
 
-// The statements of reads, kept by the shape of their query. The SQL of a
-// read depends on its table, the caller's rules, the columns, operators and
-// grouping of its filters, its select list and its order, and never on the
-// values: those are bound, the caller's id among them. A read of a shape seen
-// before binds its values to the SQL built then.
+// The SQL of reads, kept by the shape of their query (at most `capacity`
+// shapes; more start the collection afresh). The SQL of a read depends on its
+// table, the caller's rules, the columns, operators and grouping of its
+// filters, its select list and its order, and never on the values: those are
+// bound, the caller's id among them. A read of a shape seen before binds its
+// values to the SQL built then.
 class ReadPlans
 {
 public:

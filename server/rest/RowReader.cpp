@@ -182,6 +182,7 @@ HttpResponse RowReader::select(const RowRequest& request)
         params.append(offset > std::numeric_limits<qint64>::max() - limit ? std::numeric_limits<qint64>::max()
                                                                           : limit + offset);
     }
+    // A shape not seen before makes its SQL, binding the answer's keys on the way.
     SelectParts parts;
     QList<SqlValue> answerKeys;
     if (plan) {
