@@ -2,10 +2,13 @@
 
 #include "ColumnValue.h"
 #include "QueryGrammar.h"
+#include "RowWriter.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 struct TableInfo;
 namespace RowRules {
@@ -33,8 +36,12 @@ public:
     struct Plan
     {
         QString sql;
-        // The answer's own names for selected columns, bound after the
-        // filters' values and the rows the readable parts gather.
+        // Makes each row's JSON of the selected columns; none when the SQL
+        // makes it, embedded rows and all.
+        std::optional<RowWriter> writer;
+        // For SQL that makes the JSON: the answer's own names for selected
+        // columns, bound after the filters' values and the rows the readable
+        // parts gather.
         QList<SqlValue> answerKeys;
     };
 

@@ -1,6 +1,7 @@
 #include "RowReader.h"
 
 #include "RowJson.h"
+#include "RowWriter.h"
 #include "SelectBuilder.h"
 #include "SqlParams.h"
 #include "StatementCache.h"
@@ -73,28 +74,33 @@ PgError notOneRow(qint64 rows)
 
 } // namespace RowAnswer
 
-QByteArray RowReader::collect(const QString& sql, const SqlParams& params, qint64* rows)
+QByteArray RowReader::collect(const QString& sql, const SqlParams& params, qint64* rows,
+                              const RowWriter* writer)
 {
     StatementCache::Lease statement = m_statements.statement(sql);
     params.bindTo(*statement);
     // Qt's own appending copies the whole array too often for answers of
-    // many megabytes; the capacity doubles here instead. It starts small:
-    // most answers are a row or a few, and a large first block cost a
-    // single-row read more than its query. Under a kilobyte, the block comes
-    // from the allocator's per-thread cache.
+    // many megabytes; the capacity doubles here instead (and in the writer).
+    // It starts small: most answers are a row or a few, and a large first
+    // block cost a single-row read more than its query. Under a kilobyte,
+    // the block comes from the allocator's per-thread cache.
     QByteArray body;
     body.reserve(960);
     body.append('[');
     qint64 collected = 0;
     while (statement->step()) {
-        const QByteArray row = statement->blob(0);
-        if (body.size() + row.size() + 2 > body.capacity()) {
-            body.reserve(2 * (body.size() + row.size() + 2));
-        }
         if (body.size() > 1) {
             body.append(',');
         }
-        body.append(row);
+        if (writer) {
+            writer->append(body, *statement);
+        } else {
+            const QByteArrayView row = statement->utf8(0);
+            if (body.size() + row.size() + 1 > body.capacity()) {
+                body.reserve(2 * (body.size() + row.size() + 1));
+            }
+            body.append(row);
+        }
         ++collected;
     }
     body.append(']');
@@ -182,9 +188,11 @@ HttpResponse RowReader::select(const RowRequest& request)
         params.append(offset > std::numeric_limits<qint64>::max() - limit ? std::numeric_limits<qint64>::max()
                                                                           : limit + offset);
     }
-    // A shape not seen before makes its SQL, binding the answer's keys on the way.
+    // A shape not seen before makes its SQL: the selected columns, written
+    // as JSON here, or SQLite's JSON of each row with its embedded rows,
+    // whose keys are bound on the way.
     SelectParts parts;
-    QList<SqlValue> answerKeys;
+    ReadPlans::Plan made;
     if (plan) {
         for (const SqlValue& key : plan->answerKeys) {
             params.append(key);
@@ -192,21 +200,29 @@ HttpResponse RowReader::select(const RowRequest& request)
     } else {
         parts.filters = builder.conditionOn(request.table, rowAlias, request.query.where, 0);
         parts.order = builder.orderBy(request.table, rowAlias, request.query.order);
-        const qsizetype keysFrom = params.values().size();
-        parts.object = builder.object(request.table, rowAlias, request.query.select);
-        answerKeys = params.values().mid(keysFrom);
+        RowWriter writer;
+        if (std::optional<QString> columns =
+                builder.columns(request.table, rowAlias, request.query.select, writer)) {
+            parts.object = *columns;
+            made.writer = writer;
+        } else {
+            const qsizetype keysFrom = params.values().size();
+            parts.object = builder.object(request.table, rowAlias, request.query.select);
+            made.answerKeys = params.values().mid(keysFrom);
+        }
     }
     positions.page = params.values().size();
     params.append(limit);
     params.append(offset);
     if (!plan) {
-        plan = &m_plans.keep(shape, {selectSql(request, parts, positions), answerKeys});
+        made.sql = selectSql(request, parts, positions);
+        plan = &m_plans.keep(shape, std::move(made));
     }
     qint64 rows = 0;
     QByteArray body;
     std::optional<qint64> total;
     try {
-        body = collect(plan->sql, params, &rows);
+        body = collect(plan->sql, params, &rows, plan->writer ? &*plan->writer : nullptr);
         if (request.countRows) {
             total = count(request);
         }

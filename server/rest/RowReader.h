@@ -51,8 +51,11 @@ public:
     {}
 
     HttpResponse select(const RowRequest& request);
-    // The rows' JSON array; rows, when given, receives their number.
-    QByteArray collect(const QString& sql, const SqlParams& params, qint64* rows = nullptr);
+    // The rows' JSON array; rows, when given, receives their number. Each
+    // row is the JSON of the statement's one column, or what `writer` makes
+    // of its columns.
+    QByteArray collect(const QString& sql, const SqlParams& params, qint64* rows = nullptr,
+                       const RowWriter* writer = nullptr);
 
 private:
     // What a table is read through and the rule of which rows the caller

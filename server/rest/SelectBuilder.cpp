@@ -3,6 +3,7 @@
 #include "PgError.h"
 #include "RowJson.h"
 #include "RowRules.h"
+#include "RowWriter.h"
 #include "SqlParams.h"
 
 #include <QStringList>
@@ -77,6 +78,52 @@ QString SelectBuilder::object(const TableInfo& table, const QString& alias, cons
             QStringLiteral("too many columns selected (at most %1)").arg(largestObject));
     }
     return QStringLiteral("json_object(%1)").arg(pairs.join(QStringLiteral(", ")));
+}
+
+std::optional<QString> SelectBuilder::columns(const TableInfo& table, const QString& alias,
+                                              const QList<SelectItem>& items, RowWriter& writer) const
+{
+    QStringList values;
+    const auto add = [&](const ColumnInfo& info, const QString& key) {
+        const QString reference = columnReference(alias, info);
+        switch (info.type) {
+        case ColumnType::boolean:
+            values.append(
+                QStringLiteral("CASE WHEN %1 IS NULL THEN NULL WHEN %1 THEN 1 ELSE 0 END").arg(reference));
+            writer.addMember(key, RowWriter::Kind::boolean);
+            break;
+        case ColumnType::json:
+            values.append(QStringLiteral("json(%1)").arg(reference));
+            writer.addMember(key, RowWriter::Kind::json);
+            break;
+        default:
+            values.append(reference);
+            writer.addMember(key, RowWriter::Kind::plain);
+            break;
+        }
+    };
+    for (const SelectItem& item : items) {
+        switch (item.kind) {
+        case SelectItem::Kind::allColumns:
+            for (const ColumnInfo& info : table.columns) {
+                add(info, info.name);
+            }
+            break;
+        case SelectItem::Kind::column:
+            add(column(table, item.name), item.key());
+            break;
+        case SelectItem::Kind::embed:
+            return std::nullopt;
+        }
+    }
+    if (values.isEmpty()) {
+        return std::nullopt;
+    }
+    if (writer.size() > largestObject) {
+        throw PgError::badRequest(
+            QStringLiteral("too many columns selected (at most %1)").arg(largestObject));
+    }
+    return values.join(QStringLiteral(", "));
 }
 
 QString SelectBuilder::embed(const TableInfo& parent, const QString& parentAlias, const SelectItem& item)

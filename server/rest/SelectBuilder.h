@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <optional>
+
+class RowWriter;
 class SqlParams;
 
 // Turns a parsed query into SQL for one table: the JSON object of each row
@@ -17,6 +20,10 @@ public:
     SelectBuilder(const Catalog& catalog, SqlParams& params) : m_catalog(catalog), m_params(params) {}
 
     QString object(const TableInfo& table, const QString& alias, const QList<SelectItem>& items);
+    // The selected columns as a list of SQL values, each a member of the
+    // object `writer` makes of a row; none when the list embeds related rows.
+    std::optional<QString> columns(const TableInfo& table, const QString& alias,
+                                   const QList<SelectItem>& items, RowWriter& writer) const;
     // Binds the filter's values (bindFilterValues) and returns the condition on them.
     QString condition(const TableInfo& table, const QString& alias, const Filter& filter);
     // Checks the filter's conditions and binds their values, in the order of
