@@ -90,8 +90,10 @@ public:
 
     AnswerText& operator<<(QByteArrayView piece)
     {
-        std::memcpy(m_end, piece.data(), size_t(piece.size()));
-        m_end += piece.size();
+        if (!piece.isEmpty()) { // an empty piece may have no data at all
+            std::memcpy(m_end, piece.data(), size_t(piece.size()));
+            m_end += piece.size();
+        }
         return *this;
     }
 

@@ -29,6 +29,15 @@ constexpr std::array<char, 256> escapes = [] {
     return table;
 }();
 
+// Copies bytes to `to`; returns where they end.
+char* writeBytes(char* to, const char* from, qsizetype size)
+{
+    if (size > 0) { // an empty text may have no data at all
+        std::memcpy(to, from, size_t(size));
+    }
+    return to + size;
+}
+
 // Writes text as a JSON string at `to`, which has room for six bytes for
 // each of its bytes and the quotes; returns where it ends.
 char* writeString(char* to, QByteArrayView utf8)
@@ -41,8 +50,7 @@ char* writeString(char* to, QByteArrayView utf8)
         if (escape == 0) {
             continue;
         }
-        std::memcpy(to, from, size_t(next - from));
-        to += next - from;
+        to = writeBytes(to, from, next - from);
         from = next + 1;
         *to++ = '\\';
         if (escape == 'u') {
@@ -57,16 +65,14 @@ char* writeString(char* to, QByteArrayView utf8)
             *to++ = escape;
         }
     }
-    std::memcpy(to, from, size_t(end - from));
-    to += end - from;
+    to = writeBytes(to, from, end - from);
     *to++ = '"';
     return to;
 }
 
 char* writeText(char* to, QByteArrayView text)
 {
-    std::memcpy(to, text.data(), size_t(text.size()));
-    return to + text.size();
+    return writeBytes(to, text.data(), text.size());
 }
 
 } // namespace
