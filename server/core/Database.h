@@ -55,7 +55,11 @@ public:
     // The table and column that a result column reads unchanged; empty for expressions.
     QString originTable(int column) const;
     QString originColumn(int column) const;
+    enum class Type { null, integer, real, text, blob };
+    Type type(int column) const;
     bool isNull(int column) const;
+    // The column's text as SQLite holds it, valid until the next step.
+    QByteArrayView utf8(int column) const;
     QString text(int column) const;
     QByteArray blob(int column) const;
     qint64 integer(int column) const;

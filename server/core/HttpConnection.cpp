@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -79,36 +80,69 @@ QByteArrayView reasonPhrase(int status)
     }
 }
 
+// Writes an answer's text into an array sized for it beforehand: Qt's
+// appending went through its general insert for every piece, which cost a
+// small answer more than copying its body.
+class AnswerText
+{
+public:
+    explicit AnswerText(qsizetype room) : m_text(room, Qt::Uninitialized), m_end(m_text.data()) {}
+
+    AnswerText& operator<<(QByteArrayView piece)
+    {
+        if (!piece.isEmpty()) { // an empty piece may have no data at all
+            std::memcpy(m_end, piece.data(), size_t(piece.size()));
+            m_end += piece.size();
+        }
+        return *this;
+    }
+
+    AnswerText& operator<<(qint64 number)
+    {
+        m_end = std::to_chars(m_end, m_text.data() + m_text.size(), number).ptr;
+        return *this;
+    }
+
+    QByteArray take()
+    {
+        m_text.truncate(m_end - m_text.constData());
+        return std::move(m_text);
+    }
+
+private:
+    QByteArray m_text;
+    char* m_end;
+};
+
 QByteArray responseText(const HttpResponse& response, bool close, bool withBody)
 {
-    // Appended piece by piece into one array: joined temporaries cost a
-    // small answer more than its body.
-    QByteArray text;
-    text.reserve(256 + response.body.size());
-    text.append("HTTP/1.1 ");
-    text.append(QByteArray::number(response.status));
-    text.append(' ');
-    text.append(reasonPhrase(response.status));
-    text.append("\r\n");
+    // The status line, the fixed headers with their numbers and the blank
+    // line take at most 121 bytes (the longest reason phrase has 31).
+    qsizetype room = 160 + response.contentType.size() + (withBody ? response.body.size() : 0);
     bool hasLength = false;
     for (const auto& [name, value] : response.headers) {
-        text.append(name).append(": ").append(value).append("\r\n");
-        hasLength = hasLength || name.compare("Content-Length", Qt::CaseInsensitive) == 0;
+        room += name.size() + value.size() + 4;
+        hasLength = hasLength || sameHeaderName(name, "Content-Length");
+    }
+    AnswerText text(room);
+    text << "HTTP/1.1 " << qint64(response.status) << " " << reasonPhrase(response.status) << "\r\n";
+    for (const auto& [name, value] : response.headers) {
+        text << name << ": " << value << "\r\n";
     }
     if (!response.body.isEmpty() || response.status != 204) {
-        text.append("Content-Type: ").append(response.contentType).append("\r\n");
+        text << "Content-Type: " << response.contentType << "\r\n";
     }
     if (!hasLength) {
-        text.append("Content-Length: ").append(QByteArray::number(response.body.size())).append("\r\n");
+        text << "Content-Length: " << qint64(response.body.size()) << "\r\n";
     }
     if (close) {
-        text.append("Connection: close\r\n");
+        text << "Connection: close\r\n";
     }
-    text.append("\r\n");
+    text << "\r\n";
     if (withBody) {
-        text.append(response.body);
+        text << response.body;
     }
-    return text;
+    return text.take();
 }
 
 // Where the next "\r\n" starts, or -1. Qt's general substring search costs
@@ -186,6 +220,28 @@ bool isToken(QByteArrayView text)
         const auto code = static_cast<unsigned char>(c);
         return code < tokenCharacters.size() && tokenCharacters[code];
     });
+}
+
+// The text as an array, shared with a constant one when it is a method or a
+// header name that most requests send: each request made those anew.
+QByteArray commonText(QByteArrayView text)
+{
+    static const std::array common{
+        QByteArrayLiteral("GET"),          QByteArrayLiteral("POST"),
+        QByteArrayLiteral("PATCH"),        QByteArrayLiteral("DELETE"),
+        QByteArrayLiteral("HEAD"),         QByteArrayLiteral("Host"),
+        QByteArrayLiteral("apikey"),       QByteArrayLiteral("Authorization"),
+        QByteArrayLiteral("Accept"),       QByteArrayLiteral("Accept-Encoding"),
+        QByteArrayLiteral("Content-Type"), QByteArrayLiteral("Content-Length"),
+        QByteArrayLiteral("Connection"),   QByteArrayLiteral("User-Agent"),
+        QByteArrayLiteral("Prefer"),
+    };
+    for (const QByteArray& known : common) {
+        if (text == known) {
+            return known;
+        }
+    }
+    return text.toByteArray();
 }
 
 // Percent-decoded UTF-8; text without a '%' is taken as it is.
@@ -391,14 +447,14 @@ void HttpConnection::handleBuffered()
         updateTimer();
         m_closeAfterAnswer = !head.keepAlive;
         QPointer<HttpConnection> self(this);
-        auto answered = std::make_shared<bool>(false);
+        const quint64 request = ++m_requests;
         const bool withBody = head.request.method != "HEAD";
         m_dispatching = true;
-        m_dispatch(head.request, [self, answered, withBody](HttpResponse response) {
-            if (*answered || !self) {
+        m_dispatch(head.request, [self, request, withBody](HttpResponse response) {
+            // Only the first answer to the request being served counts.
+            if (!self || !self->m_busy || self->m_requests != request) {
                 return;
             }
-            *answered = true;
             self->answer(response, withBody);
         });
         if (!self) {
@@ -437,7 +493,7 @@ std::optional<HttpConnection::Head> HttpConnection::parseHead(qsizetype headEnd)
     }
     HttpRequest& request = head.request;
     request.peer = m_peer;
-    request.method = method.toByteArray();
+    request.method = commonText(method);
     const qsizetype question = target.indexOf('?');
     const QByteArrayView path = question < 0 ? target : target.first(question);
     request.path = percentDecoded(path);
@@ -447,6 +503,7 @@ std::optional<HttpConnection::Head> HttpConnection::parseHead(qsizetype headEnd)
 
     std::optional<qint64> length;
     QByteArray connection;
+    request.headers.reserve(16); // more than most clients send, so that the list is not grown
     while (lineEnd >= 0) {
         const qsizetype start = lineEnd + 2;
         lineEnd = findLineEnd(text, start);
@@ -456,9 +513,9 @@ std::optional<HttpConnection::Head> HttpConnection::parseHead(qsizetype headEnd)
             refuse(400, QStringLiteral("A request header is malformed"));
             return std::nullopt;
         }
-        const QByteArray name = line.first(colon).toByteArray();
+        const QByteArray name = commonText(line.first(colon));
         const QByteArray value = line.sliced(colon + 1).trimmed().toByteArray();
-        if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
+        if (sameHeaderName(name, "Content-Length")) {
             bool ok = false;
             const qint64 parsed = value.toLongLong(&ok);
             const bool digitsOnly = !value.isEmpty() && std::all_of(value.begin(), value.end(), [](char c) {
@@ -469,12 +526,12 @@ std::optional<HttpConnection::Head> HttpConnection::parseHead(qsizetype headEnd)
                 return std::nullopt;
             }
             length = parsed;
-        } else if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
+        } else if (sameHeaderName(name, "Transfer-Encoding")) {
             refuse(501, QStringLiteral("Request bodies must come with a Content-Length"));
             return std::nullopt;
-        } else if (name.compare("Connection", Qt::CaseInsensitive) == 0) {
+        } else if (sameHeaderName(name, "Connection")) {
             connection = value.toLower();
-        } else if (name.compare("Expect", Qt::CaseInsensitive) == 0) {
+        } else if (sameHeaderName(name, "Expect")) {
             head.expectsContinue = value.compare("100-continue", Qt::CaseInsensitive) == 0;
         }
         request.headers.append({name, value});

@@ -96,6 +96,7 @@ private:
     QByteArray m_buffer;
     std::optional<Head> m_head; // parsed, waiting for the rest of its body
     bool m_firstRequest = true;
+    quint64 m_requests = 0;          // requests handed to the handler so far
     bool m_busy = false;             // a request is with its handler
     bool m_dispatching = false;      // inside the handler's call
     bool m_closeAfterAnswer = false; // the client asked to close, or the request was refused

@@ -43,24 +43,25 @@ private:
 
 } // namespace
 
-QByteArray HttpRequest::header(const QByteArray& name) const
+const QByteArray* HttpRequest::findHeader(QByteArrayView name) const
 {
     for (const auto& [key, value] : headers) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0) {
-            return value;
+        if (sameHeaderName(key, name)) {
+            return &value;
         }
     }
-    return {};
+    return nullptr;
 }
 
-bool HttpRequest::hasHeader(const QByteArray& name) const
+QByteArray HttpRequest::header(QByteArrayView name) const
 {
-    for (const auto& header : headers) {
-        if (header.first.compare(name, Qt::CaseInsensitive) == 0) {
-            return true;
-        }
-    }
-    return false;
+    const QByteArray* value = findHeader(name);
+    return value ? *value : QByteArray();
+}
+
+bool HttpRequest::hasHeader(QByteArrayView name) const
+{
+    return findHeader(name) != nullptr;
 }
 
 QString HttpRequest::queryValue(const QString& name) const
@@ -85,9 +86,15 @@ bool HttpRequest::hasQueryItem(const QString& name) const
 
 QByteArray HttpRequest::bearerToken() const
 {
-    const QByteArray authorization = header("Authorization").trimmed();
-    if (authorization.size() > 7 && authorization.left(7).compare("Bearer ", Qt::CaseInsensitive) == 0) {
-        return authorization.mid(7).trimmed();
+    const QByteArray* found = findHeader("Authorization");
+    if (!found) {
+        return {};
+    }
+    const QByteArrayView authorization = QByteArrayView(*found).trimmed();
+    constexpr QByteArrayView scheme("Bearer ");
+    if (authorization.size() > scheme.size() &&
+        authorization.first(scheme.size()).compare(scheme, Qt::CaseInsensitive) == 0) {
+        return authorization.sliced(scheme.size()).trimmed().toByteArray();
     }
     return {};
 }
@@ -259,17 +266,13 @@ void HttpServer::dispatch(const HttpRequest& request, const ReplyCallback& reply
             404, QJsonObject{{QStringLiteral("message"), QStringLiteral("no route for this path")}}));
         return;
     }
-    auto answered = std::make_shared<bool>(false);
     try {
-        (*handler)(request, [reply, answered](HttpResponse response) {
-            *answered = true;
-            reply(std::move(response));
-        });
+        (*handler)(request, reply);
     } catch (const std::exception& error) {
         qCWarning(lcHttp) << "request failed:" << request.method << request.path << error.what();
-        if (!*answered) {
-            reply(HttpResponse::json(
-                500, QJsonObject{{QStringLiteral("message"), QStringLiteral("internal error")}}));
-        }
+        // A connection takes the first answer to a request only: a handler
+        // that answered before it threw keeps its answer.
+        reply(HttpResponse::json(500,
+                                 QJsonObject{{QStringLiteral("message"), QStringLiteral("internal error")}}));
     }
 }

@@ -18,6 +18,13 @@ class QTcpSocket;
 
 using HeaderPairs = QList<std::pair<QByteArray, QByteArray>>;
 
+// Whether two header names are the same name: they compare without case.
+// Names of other lengths are told apart before the letters are compared.
+inline bool sameHeaderName(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 struct HttpRequest
 {
     QByteArray method; // "GET", "POST", ...
@@ -29,13 +36,16 @@ struct HttpRequest
     QString peer; // the client's address
 
     // The first header of that name (names compare without case), or empty.
-    QByteArray header(const QByteArray& name) const;
-    bool hasHeader(const QByteArray& name) const;
+    QByteArray header(QByteArrayView name) const;
+    bool hasHeader(QByteArrayView name) const;
     // The first query item of that name, or an empty string.
     QString queryValue(const QString& name) const;
     bool hasQueryItem(const QString& name) const;
     // The token of an "Authorization: Bearer ..." header, or empty.
     QByteArray bearerToken() const;
+
+private:
+    const QByteArray* findHeader(QByteArrayView name) const;
 };
 
 struct HttpResponse

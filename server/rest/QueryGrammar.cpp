@@ -197,7 +197,8 @@ QStringList parseList(const QString& operand, const QString& whole)
 
 Filter conditionOf(const QString& column, const QString& value, bool inGroup)
 {
-    const QString whole = column + QLatin1Char('=') + value;
+    // Made only for a refusal: it was a copy of the whole filter on every read.
+    const auto whole = [&] { return column + QLatin1Char('=') + value; };
     Filter filter;
     filter.kind = Filter::Kind::condition;
     filter.column = column;
@@ -208,7 +209,7 @@ Filter conditionOf(const QString& column, const QString& value, bool inGroup)
     }
     const qsizetype dot = rest.indexOf(QLatin1Char('.'));
     if (dot <= 0) {
-        failFilter(whole, QStringLiteral("expected an operator and a value, as in eq.5"));
+        failFilter(whole(), QStringLiteral("expected an operator and a value, as in eq.5"));
     }
     filter.op = rest.left(dot);
     const QString operand = rest.mid(dot + 1);
@@ -224,15 +225,15 @@ Filter conditionOf(const QString& column, const QString& value, bool inGroup)
                                          QStringLiteral("unknown")};
         filter.operand = operand.toLower();
         if (!allowed.contains(filter.operand)) {
-            failFilter(whole, QStringLiteral("is takes null, not_null, true, false or unknown"));
+            failFilter(whole(), QStringLiteral("is takes null, not_null, true, false or unknown"));
         }
     } else if (filter.op == QStringLiteral("in")) {
-        filter.list = parseList(operand, whole);
+        filter.list = parseList(operand, whole());
     } else {
-        failFilter(whole, QStringLiteral("unknown or unsupported operator \"%1\"").arg(filter.op));
+        failFilter(whole(), QStringLiteral("unknown or unsupported operator \"%1\"").arg(filter.op));
     }
     if (column.isEmpty()) {
-        failFilter(whole, QStringLiteral("missing column name"));
+        failFilter(whole(), QStringLiteral("missing column name"));
     }
     return filter;
 }

@@ -58,7 +58,11 @@ bool prefers(const QList<QByteArray>& preferences, std::initializer_list<QByteAr
 // Accept: application/vnd.pgrst.object+json asks for one row as an object.
 bool wantsObject(const HttpRequest& request)
 {
-    for (const QByteArray& range : request.header("Accept").split(',')) {
+    const QByteArray accept = request.header("Accept");
+    if (accept.isEmpty()) {
+        return false;
+    }
+    for (const QByteArray& range : accept.split(',')) {
         const QByteArray type = range.split(';').constFirst().trimmed().toLower();
         if (type == "application/vnd.pgrst.object+json" || type == "application/vnd.pgrst.object") {
             return true;
@@ -98,7 +102,7 @@ QString targetOf(const HttpRequest& request)
 }
 
 // Answers for callers that are not a signed-in user.
-std::optional<HttpResponse> refusal(const HttpRequest& request, const Caller& caller, const QString& target)
+std::optional<HttpResponse> refusal(const HttpRequest& request, const Caller& caller)
 {
     switch (caller.kind) {
     case Caller::Kind::user:
@@ -121,9 +125,10 @@ std::optional<HttpResponse> refusal(const HttpRequest& request, const Caller& ca
         return HttpResponse::json(
             401, PgError(401, QStringLiteral("PGRST303"), QStringLiteral("JWT expired")).body());
     case Caller::Kind::anonymous:
-        return HttpResponse::json(
-            401, PgError(401, QStringLiteral("42501"), QStringLiteral("permission denied for %1").arg(target))
-                     .body());
+        return HttpResponse::json(401,
+                                  PgError(401, QStringLiteral("42501"),
+                                          QStringLiteral("permission denied for %1").arg(targetOf(request)))
+                                      .body());
     }
     return std::nullopt;
 }
@@ -143,12 +148,9 @@ HttpResponse failureAnswer(const QByteArray& method, const QString& path, const 
     }
 }
 
-// `reply`, which also logs the request's time in the server when timing is asked for.
+// `reply`, which also logs the request's time in the server.
 ReplyCallback timed(const HttpRequest& request, const ReplyCallback& reply)
 {
-    if (!lcRestTiming().isDebugEnabled()) {
-        return reply;
-    }
     QElapsedTimer timer;
     timer.start();
     QStringList items;
@@ -193,7 +195,7 @@ void RestApi::registerRoutes(HttpServer& server)
         serve(request, reply);
     });
     server.setIntake(routePrefix, {largestBody, [this](const HttpRequest& head) {
-                                       return refusal(head, m_context.caller(head), targetOf(head));
+                                       return refusal(head, m_context.caller(head));
                                    }});
 }
 
@@ -204,7 +206,7 @@ HttpResponse RestApi::handle(const HttpRequest& request)
     const QString name = procedure ? target.mid(procedurePrefix.size()) : target;
     try {
         const Caller caller = m_context.caller(request);
-        if (auto refused = refusal(request, caller, targetOf(request))) {
+        if (auto refused = refusal(request, caller)) {
             return *refused;
         }
         return procedure ? handleProcedure(request, name, caller.userId) : handleTable(request, name, caller);
@@ -215,9 +217,18 @@ HttpResponse RestApi::handle(const HttpRequest& request)
     }
 }
 
-void RestApi::serve(const HttpRequest& request, const ReplyCallback& untimedReply)
+void RestApi::serve(const HttpRequest& request, const ReplyCallback& reply)
 {
-    const ReplyCallback reply = timed(request, untimedReply);
+    // The reply is wrapped only when timing is asked for: a copy of it cost each request.
+    if (lcRestTiming().isDebugEnabled()) {
+        route(request, timed(request, reply));
+    } else {
+        route(request, reply);
+    }
+}
+
+void RestApi::route(const HttpRequest& request, const ReplyCallback& reply)
+{
     if (!m_readers || !isTableRead(request)) {
         reply(handle(request));
         return;
@@ -226,7 +237,7 @@ void RestApi::serve(const HttpRequest& request, const ReplyCallback& untimedRepl
     std::optional<RowRequest> read;
     try {
         const Caller caller = m_context.caller(request);
-        if (auto refused = refusal(request, caller, targetOf(request))) {
+        if (auto refused = refusal(request, caller)) {
             reply(*refused);
             return;
         }

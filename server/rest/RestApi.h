@@ -29,6 +29,8 @@ public:
     void serve(const HttpRequest& request, const ReplyCallback& reply);
 
 private:
+    // serve() with the reply it was given or a timed one.
+    void route(const HttpRequest& request, const ReplyCallback& reply);
     // The request on the table, its query parsed.
     RowRequest tableRequest(const HttpRequest& request, const QString& name, const Caller& caller) const;
     HttpResponse handleTable(const HttpRequest& request, const QString& name, const Caller& caller);

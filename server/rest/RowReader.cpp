@@ -1,6 +1,7 @@
 #include "RowReader.h"
 
 #include "RowJson.h"
+#include "RowWriter.h"
 #include "SelectBuilder.h"
 #include "SqlParams.h"
 #include "StatementCache.h"
@@ -9,11 +10,43 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <limits>
 
 namespace {
 
 const QString rowAlias = QStringLiteral("t0");
+
+void appendNumber(QByteArray& text, qint64 number)
+{
+    std::array<char, 24> digits{};
+    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+    text.append(digits.data(), end - digits.data());
+}
+
+// The range answered, as PostgREST states it: "first-last/total", "*" for an
+// empty range or an unknown total. Written in place, as joining numbers
+// took a few thousand instructions of each read.
+QByteArray contentRange(std::optional<std::pair<qint64, qint64>> rows, std::optional<qint64> total)
+{
+    QByteArray text;
+    text.reserve(64);
+    if (rows) {
+        appendNumber(text, rows->first);
+        text.append('-');
+        appendNumber(text, rows->second);
+    } else {
+        text.append('*');
+    }
+    text.append('/');
+    if (total) {
+        appendNumber(text, *total);
+    } else {
+        text.append('*');
+    }
+    return text;
+}
 
 } // namespace
 
@@ -41,27 +74,33 @@ PgError notOneRow(qint64 rows)
 
 } // namespace RowAnswer
 
-QByteArray RowReader::collect(const QString& sql, const SqlParams& params, qint64* rows)
+QByteArray RowReader::collect(const QString& sql, const SqlParams& params, qint64* rows,
+                              const RowWriter* writer)
 {
     StatementCache::Lease statement = m_statements.statement(sql);
     params.bindTo(*statement);
     // Qt's own appending copies the whole array too often for answers of
-    // many megabytes; the capacity doubles here instead. It starts small:
-    // most answers are a row or a few, and a large first block cost a
-    // single-row read more than its query.
+    // many megabytes; the capacity doubles here instead (and in the writer).
+    // It starts small: most answers are a row or a few, and a large first
+    // block cost a single-row read more than its query. Under a kilobyte,
+    // the block comes from the allocator's per-thread cache.
     QByteArray body;
-    body.reserve(2 * 1024);
+    body.reserve(960);
     body.append('[');
     qint64 collected = 0;
     while (statement->step()) {
-        const QByteArray row = statement->blob(0);
-        if (body.size() + row.size() + 2 > body.capacity()) {
-            body.reserve(2 * (body.size() + row.size() + 2));
-        }
         if (body.size() > 1) {
             body.append(',');
         }
-        body.append(row);
+        if (writer) {
+            writer->append(body, *statement);
+        } else {
+            const QByteArrayView row = statement->utf8(0);
+            if (body.size() + row.size() + 1 > body.capacity()) {
+                body.reserve(2 * (body.size() + row.size() + 1));
+            }
+            body.append(row);
+        }
         ++collected;
     }
     body.append(']');
@@ -96,26 +135,19 @@ qint64 RowReader::count(const RowRequest& request)
     return statement->step() ? statement->integer(0) : 0;
 }
 
-HttpResponse RowReader::select(const RowRequest& request)
+QString RowReader::selectSql(const RowRequest& request, const SelectParts& select,
+                             const SqlPositions& positions)
 {
-    RowQuery window;
-    window.offset = request.query.offset;
-    window.limit = std::min(request.query.limit.value_or(m_maxRows), m_maxRows);
-    SqlParams params(request.userId);
-    SelectBuilder builder(m_catalog, params);
     const TableSql& tableText = tableSql(request);
     const QString& table = tableText.source;
-    const QString filters = builder.condition(request.table, rowAlias, request.query.where);
-    const QString order = builder.orderBy(request.table, rowAlias, request.query.order);
+    const QString& filters = select.filters;
+    const QString& order = select.order;
     QString readable = tableText.readable;
     if (!request.rules.readParts.isEmpty()) {
         // Each part finds its first rows on its own index; the page is taken
         // from what they found. A view has no rowid: its rows are named by id.
         const QString key = request.table.isView ? QStringLiteral("id") : QStringLiteral("rowid");
-        const qint64 offset = request.query.offset.value_or(0);
-        const QString enough = params.add(offset > std::numeric_limits<qint64>::max() - *window.limit
-                                              ? std::numeric_limits<qint64>::max()
-                                              : *window.limit + offset);
+        const QString enough = SqlParams::placeholder(positions.enoughRows);
         QStringList parts;
         for (const RowRules::Condition& part : request.rules.readParts) {
             parts.append(QStringLiteral("SELECT %7 FROM (SELECT %1.%7 FROM %2 AS %1 WHERE %3 AND (%4)%5 "
@@ -124,25 +156,73 @@ HttpResponse RowReader::select(const RowRequest& request)
         }
         readable = QStringLiteral("%1.%2 IN (%3)").arg(rowAlias, key, parts.join(QStringLiteral(" UNION ")));
     }
-    const QString object = builder.object(request.table, rowAlias, request.query.select);
-    QString sql;
+    const QString window =
+        QStringLiteral(" LIMIT %1 OFFSET %2")
+            .arg(SqlParams::placeholder(positions.page), SqlParams::placeholder(positions.page + 1));
     if (order.isEmpty() || request.table.isView || !request.rules.hiddenColumns.isEmpty()) {
-        sql = QStringLiteral("SELECT %1 FROM %2 AS %3 WHERE %4 AND (%5)%6%7")
-                  .arg(object, table, rowAlias, filters, readable, order, builder.window(window));
+        return QStringLiteral("SELECT %1 FROM %2 AS %3 WHERE %4 AND (%5)%6%7")
+            .arg(select.object, table, rowAlias, filters, readable, order, window);
+    }
+    // The rows are sorted by their row ids alone, and only those of the
+    // page become JSON, in the order found: sorting each row's JSON, of
+    // every row before the page too, costs more than the read itself.
+    return QStringLiteral("SELECT %1 FROM (SELECT %3.rowid AS row_key FROM %2 AS %3 WHERE %4 AND (%5)%6%7) "
+                          "AS page CROSS JOIN %2 AS %3 ON %3.rowid = page.row_key")
+        .arg(select.object, table, rowAlias, filters, readable, order, window);
+}
+
+HttpResponse RowReader::select(const RowRequest& request)
+{
+    const qint64 limit = std::min(request.query.limit.value_or(m_maxRows), m_maxRows);
+    const qint64 offset = request.query.offset.value_or(0);
+    const ReadPlans::Shape shape = ReadPlans::shapeOf(request.table, request.rules, request.query);
+    const ReadPlans::Plan* plan = m_plans.find(shape);
+    // The values in the order the statement numbers them: the filters', the
+    // rows the readable parts gather, the answer's own keys, the page.
+    SqlParams params(request.userId);
+    SelectBuilder builder(m_catalog, params);
+    builder.bindFilterValues(request.table, request.query.where);
+    SqlPositions positions;
+    positions.enoughRows = params.values().size();
+    if (!request.rules.readParts.isEmpty()) {
+        params.append(offset > std::numeric_limits<qint64>::max() - limit ? std::numeric_limits<qint64>::max()
+                                                                          : limit + offset);
+    }
+    // A shape not seen before makes its SQL: the selected columns, written
+    // as JSON here, or SQLite's JSON of each row with its embedded rows,
+    // whose keys are bound on the way.
+    SelectParts parts;
+    ReadPlans::Plan made;
+    if (plan) {
+        for (const SqlValue& key : plan->answerKeys) {
+            params.append(key);
+        }
     } else {
-        // The rows are sorted by their row ids alone, and only those of the
-        // page become JSON, in the order found: sorting each row's JSON, of
-        // every row before the page too, costs more than the read itself.
-        sql =
-            QStringLiteral("SELECT %1 FROM (SELECT %3.rowid AS row_key FROM %2 AS %3 WHERE %4 AND (%5)%6%7) "
-                           "AS page CROSS JOIN %2 AS %3 ON %3.rowid = page.row_key")
-                .arg(object, table, rowAlias, filters, readable, order, builder.window(window));
+        parts.filters = builder.conditionOn(request.table, rowAlias, request.query.where, 0);
+        parts.order = builder.orderBy(request.table, rowAlias, request.query.order);
+        RowWriter writer;
+        if (std::optional<QString> columns =
+                builder.columns(request.table, rowAlias, request.query.select, writer)) {
+            parts.object = *columns;
+            made.writer = writer;
+        } else {
+            const qsizetype keysFrom = params.values().size();
+            parts.object = builder.object(request.table, rowAlias, request.query.select);
+            made.answerKeys = params.values().mid(keysFrom);
+        }
+    }
+    positions.page = params.values().size();
+    params.append(limit);
+    params.append(offset);
+    if (!plan) {
+        made.sql = selectSql(request, parts, positions);
+        plan = &m_plans.keep(shape, std::move(made));
     }
     qint64 rows = 0;
     QByteArray body;
     std::optional<qint64> total;
     try {
-        body = collect(sql, params, &rows);
+        body = collect(plan->sql, params, &rows, plan->writer ? &*plan->writer : nullptr);
         if (request.countRows) {
             total = count(request);
         }
@@ -152,8 +232,6 @@ HttpResponse RowReader::select(const RowRequest& request)
     if (request.singleObject && rows != 1) {
         throw RowAnswer::notOneRow(rows);
     }
-    // The range answered, as PostgREST states it: "first-last/total", "*"
-    // for an empty range or an unknown total.
     const qint64 first = request.query.offset.value_or(0);
     const qint64 last = first + rows - 1;
     int status = 200;
@@ -167,9 +245,9 @@ HttpResponse RowReader::select(const RowRequest& request)
         status = 206;
     }
     const bool someRows = first <= last && (!total || *total != 0);
-    const QByteArray range = (someRows ? QByteArray::number(first) + '-' + QByteArray::number(last) : "*") +
-                             '/' + (total ? QByteArray::number(*total) : "*");
     HttpResponse response = RowAnswer::rows(status, std::move(body), request.singleObject);
-    response.headers.append({QByteArray("Content-Range"), range});
+    response.headers.append(
+        {QByteArrayLiteral("Content-Range"),
+         contentRange(someRows ? std::optional(std::pair(first, last)) : std::nullopt, total)});
     return response;
 }

@@ -3,6 +3,7 @@
 #include "Catalog.h"
 #include "PgError.h"
 #include "QueryGrammar.h"
+#include "ReadPlans.h"
 #include "RowRules.h"
 #include "core/HttpServer.h"
 
@@ -50,8 +51,11 @@ public:
     {}
 
     HttpResponse select(const RowRequest& request);
-    // The rows' JSON array; rows, when given, receives their number.
-    QByteArray collect(const QString& sql, const SqlParams& params, qint64* rows = nullptr);
+    // The rows' JSON array; rows, when given, receives their number. Each
+    // row is the JSON of the statement's one column, or what `writer` makes
+    // of its columns.
+    QByteArray collect(const QString& sql, const SqlParams& params, qint64* rows = nullptr,
+                       const RowWriter* writer = nullptr);
 
 private:
     // What a table is read through and the rule of which rows the caller
@@ -63,11 +67,27 @@ private:
         QString readable;
     };
 
+    // The pieces of a read's SQL that its query makes.
+    struct SelectParts
+    {
+        QString filters;
+        QString order;
+        QString object; // each row's JSON
+    };
+    // Where the values of a read's statement stand among its parameters.
+    struct SqlPositions
+    {
+        qsizetype enoughRows = 0; // how many rows each readable part gathers
+        qsizetype page = 0;       // limit, then offset
+    };
+
     qint64 count(const RowRequest& request);
     const TableSql& tableSql(const RowRequest& request);
+    QString selectSql(const RowRequest& request, const SelectParts& select, const SqlPositions& positions);
 
     const Catalog& m_catalog;
     StatementCache& m_statements;
     qint64 m_maxRows;
     QHash<std::pair<const TableInfo*, const RowRules::Policy*>, TableSql> m_tableSql;
+    ReadPlans m_plans;
 };

@@ -3,6 +3,7 @@
 #include "PgError.h"
 #include "RowJson.h"
 #include "RowRules.h"
+#include "RowWriter.h"
 #include "SqlParams.h"
 
 #include <QStringList>
@@ -79,6 +80,52 @@ QString SelectBuilder::object(const TableInfo& table, const QString& alias, cons
     return QStringLiteral("json_object(%1)").arg(pairs.join(QStringLiteral(", ")));
 }
 
+std::optional<QString> SelectBuilder::columns(const TableInfo& table, const QString& alias,
+                                              const QList<SelectItem>& items, RowWriter& writer) const
+{
+    QStringList values;
+    const auto add = [&](const ColumnInfo& info, const QString& key) {
+        const QString reference = columnReference(alias, info);
+        switch (info.type) {
+        case ColumnType::boolean:
+            values.append(
+                QStringLiteral("CASE WHEN %1 IS NULL THEN NULL WHEN %1 THEN 1 ELSE 0 END").arg(reference));
+            writer.addMember(key, RowWriter::Kind::boolean);
+            break;
+        case ColumnType::json:
+            values.append(QStringLiteral("json(%1)").arg(reference));
+            writer.addMember(key, RowWriter::Kind::json);
+            break;
+        default:
+            values.append(reference);
+            writer.addMember(key, RowWriter::Kind::plain);
+            break;
+        }
+    };
+    for (const SelectItem& item : items) {
+        switch (item.kind) {
+        case SelectItem::Kind::allColumns:
+            for (const ColumnInfo& info : table.columns) {
+                add(info, info.name);
+            }
+            break;
+        case SelectItem::Kind::column:
+            add(column(table, item.name), item.key());
+            break;
+        case SelectItem::Kind::embed:
+            return std::nullopt;
+        }
+    }
+    if (values.isEmpty()) {
+        return std::nullopt;
+    }
+    if (writer.size() > largestObject) {
+        throw PgError::badRequest(
+            QStringLiteral("too many columns selected (at most %1)").arg(largestObject));
+    }
+    return values.join(QStringLiteral(", "));
+}
+
 QString SelectBuilder::embed(const TableInfo& parent, const QString& parentAlias, const SelectItem& item)
 {
     const TableInfo* related = m_catalog.table(item.name);
@@ -118,45 +165,35 @@ QString SelectBuilder::embed(const TableInfo& parent, const QString& parentAlias
 
 QString SelectBuilder::condition(const TableInfo& table, const QString& alias, const Filter& filter)
 {
-    QString sql;
-    if (filter.kind == Filter::Kind::condition) {
-        sql = comparison(table, alias, filter);
-    } else if (filter.members.isEmpty()) {
-        sql = QStringLiteral("1");
-    } else {
-        QStringList parts;
-        for (const Filter& member : filter.members) {
-            parts.append(condition(table, alias, member));
-        }
-        sql =
-            QLatin1Char('(') +
-            parts.join(filter.kind == Filter::Kind::all ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) +
-            QLatin1Char(')');
-    }
-    return filter.negated ? QStringLiteral("NOT (%1)").arg(sql) : sql;
+    const qsizetype firstValue = m_params.values().size();
+    bindFilterValues(table, filter);
+    return conditionOn(table, alias, filter, firstValue);
 }
 
-QString SelectBuilder::comparison(const TableInfo& table, const QString& alias, const Filter& filter)
+QString SelectBuilder::conditionOn(const TableInfo& table, const QString& alias, const Filter& filter,
+                                   qsizetype firstValue) const
 {
+    return conditionText(table, alias, filter, firstValue);
+}
+
+void SelectBuilder::bindFilterValues(const TableInfo& table, const Filter& filter)
+{
+    if (filter.kind != Filter::Kind::condition) {
+        for (const Filter& member : filter.members) {
+            bindFilterValues(table, member);
+        }
+        return;
+    }
     const ColumnInfo& info = column(table, filter.column);
-    const QString reference = columnReference(alias, info);
     if (filter.op == QStringLiteral("is")) {
-        if (filter.operand == QStringLiteral("null")) {
-            return reference + QStringLiteral(" IS NULL");
-        }
-        if (filter.operand == QStringLiteral("not_null")) {
-            return reference + QStringLiteral(" IS NOT NULL");
-        }
-        if (info.type != ColumnType::boolean) {
+        const bool nullCheck =
+            filter.operand == QStringLiteral("null") || filter.operand == QStringLiteral("not_null");
+        if (!nullCheck && info.type != ColumnType::boolean) {
             throw PgError::database(QStringLiteral("42804"),
                                     QStringLiteral("argument of IS %1 must be type boolean, not type %2")
                                         .arg(filter.operand.toUpper(), info.typeName));
         }
-        if (filter.operand == QStringLiteral("unknown")) {
-            return reference + QStringLiteral(" IS NULL");
-        }
-        return reference +
-               (filter.operand == QStringLiteral("true") ? QStringLiteral(" IS 1") : QStringLiteral(" IS 0"));
+        return;
     }
     if (filter.op == QStringLiteral("like") || filter.op == QStringLiteral("ilike")) {
         if (info.type != ColumnType::text) {
@@ -166,8 +203,57 @@ QString SelectBuilder::comparison(const TableInfo& table, const QString& alias, 
         }
         QString pattern = filter.operand;
         pattern.replace(QLatin1Char('*'), QLatin1Char('%'));
+        m_params.append(pattern);
+        return;
+    }
+    if (filter.op == QStringLiteral("in")) {
+        for (const QString& value : filter.list) {
+            m_params.append(ColumnValue::fromText(info, value));
+        }
+        return;
+    }
+    m_params.append(ColumnValue::fromText(info, filter.operand));
+}
+
+QString SelectBuilder::conditionText(const TableInfo& table, const QString& alias, const Filter& filter,
+                                     qsizetype& next) const
+{
+    QString sql;
+    if (filter.kind == Filter::Kind::condition) {
+        sql = comparisonText(table, alias, filter, next);
+    } else if (filter.members.isEmpty()) {
+        sql = QStringLiteral("1");
+    } else {
+        QStringList parts;
+        for (const Filter& member : filter.members) {
+            parts.append(conditionText(table, alias, member, next));
+        }
+        sql =
+            QLatin1Char('(') +
+            parts.join(filter.kind == Filter::Kind::all ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) +
+            QLatin1Char(')');
+    }
+    return filter.negated ? QStringLiteral("NOT (%1)").arg(sql) : sql;
+}
+
+QString SelectBuilder::comparisonText(const TableInfo& table, const QString& alias, const Filter& filter,
+                                      qsizetype& next) const
+{
+    const ColumnInfo& info = column(table, filter.column);
+    const QString reference = columnReference(alias, info);
+    if (filter.op == QStringLiteral("is")) {
+        if (filter.operand == QStringLiteral("null") || filter.operand == QStringLiteral("unknown")) {
+            return reference + QStringLiteral(" IS NULL");
+        }
+        if (filter.operand == QStringLiteral("not_null")) {
+            return reference + QStringLiteral(" IS NOT NULL");
+        }
+        return reference +
+               (filter.operand == QStringLiteral("true") ? QStringLiteral(" IS 1") : QStringLiteral(" IS 0"));
+    }
+    if (filter.op == QStringLiteral("like") || filter.op == QStringLiteral("ilike")) {
         return QStringLiteral("rest_like(%1, %2, %3)")
-            .arg(reference, m_params.add(pattern),
+            .arg(reference, SqlParams::placeholder(next++),
                  filter.op == QStringLiteral("ilike") ? QStringLiteral("1") : QStringLiteral("0"));
     }
     // Values of json columns compare in their compact form.
@@ -178,16 +264,16 @@ QString SelectBuilder::comparison(const TableInfo& table, const QString& alias, 
             return QStringLiteral("0");
         }
         QStringList placeholders;
-        for (const QString& value : filter.list) {
-            placeholders.append(m_params.add(ColumnValue::fromText(info, value)));
+        for (qsizetype i = 0; i < filter.list.size(); ++i) {
+            placeholders.append(SqlParams::placeholder(next++));
         }
         return QStringLiteral("%1 IN (%2)").arg(left, placeholders.join(QStringLiteral(", ")));
     }
-    return QStringLiteral("%1 %2 %3")
-        .arg(left, sqlOperator(filter.op), m_params.add(ColumnValue::fromText(info, filter.operand)));
+    return QStringLiteral("%1 %2 %3").arg(left, sqlOperator(filter.op), SqlParams::placeholder(next++));
 }
 
-QString SelectBuilder::orderBy(const TableInfo& table, const QString& alias, const QList<OrderTerm>& terms)
+QString SelectBuilder::orderBy(const TableInfo& table, const QString& alias,
+                               const QList<OrderTerm>& terms) const
 {
     QStringList parts;
     for (const OrderTerm& term : terms) {
@@ -204,14 +290,4 @@ QString SelectBuilder::orderBy(const TableInfo& table, const QString& alias, con
         parts.append(part);
     }
     return parts.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
-}
-
-QString SelectBuilder::window(const RowQuery& query)
-{
-    if (!query.limit && !query.offset) {
-        return {};
-    }
-    const QString limit = m_params.add(query.limit.value_or(-1));
-    const QString offset = m_params.add(query.offset.value_or(0));
-    return QStringLiteral(" LIMIT %1 OFFSET %2").arg(limit, offset);
 }

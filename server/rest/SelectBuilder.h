@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <optional>
+
+class RowWriter;
 class SqlParams;
 
 // Turns a parsed query into SQL for one table: the JSON object of each row
@@ -17,15 +20,28 @@ public:
     SelectBuilder(const Catalog& catalog, SqlParams& params) : m_catalog(catalog), m_params(params) {}
 
     QString object(const TableInfo& table, const QString& alias, const QList<SelectItem>& items);
+    // The selected columns as a list of SQL values, each a member of the
+    // object `writer` makes of a row; none when the list embeds related rows.
+    std::optional<QString> columns(const TableInfo& table, const QString& alias,
+                                   const QList<SelectItem>& items, RowWriter& writer) const;
+    // Binds the filter's values (bindFilterValues) and returns the condition on them.
     QString condition(const TableInfo& table, const QString& alias, const Filter& filter);
+    // Checks the filter's conditions and binds their values, in the order of
+    // the placeholders of its condition: all that a condition built before
+    // for a filter of the same shape needs.
+    void bindFilterValues(const TableInfo& table, const Filter& filter);
+    // The condition on the filter's values, bound from the position `firstValue` on.
+    QString conditionOn(const TableInfo& table, const QString& alias, const Filter& filter,
+                        qsizetype firstValue) const;
     // " ORDER BY ..." or nothing.
-    QString orderBy(const TableInfo& table, const QString& alias, const QList<OrderTerm>& terms);
-    // " LIMIT ... OFFSET ..." or nothing.
-    QString window(const RowQuery& query);
+    QString orderBy(const TableInfo& table, const QString& alias, const QList<OrderTerm>& terms) const;
 
 private:
     QString embed(const TableInfo& parent, const QString& parentAlias, const SelectItem& item);
-    QString comparison(const TableInfo& table, const QString& alias, const Filter& filter);
+    QString conditionText(const TableInfo& table, const QString& alias, const Filter& filter,
+                          qsizetype& next) const;
+    QString comparisonText(const TableInfo& table, const QString& alias, const Filter& filter,
+                           qsizetype& next) const;
     const ColumnInfo& column(const TableInfo& table, const QString& name) const;
 
     const Catalog& m_catalog;

@@ -5,7 +5,12 @@
 QString SqlParams::add(SqlValue value)
 {
     m_values.append(std::move(value));
-    return QStringLiteral("?%1").arg(m_values.size() + 1);
+    return placeholder(m_values.size() - 1);
+}
+
+QString SqlParams::placeholder(qsizetype position)
+{
+    return QLatin1Char('?') + QString::number(position + 2);
 }
 
 void SqlParams::bindTo(Statement& statement) const

@@ -16,7 +16,13 @@ public:
 
     // The placeholder that the value will be bound to.
     QString add(SqlValue value);
+    // Takes the value for the next placeholder, whose text is known already.
+    void append(SqlValue value) { m_values.append(std::move(value)); }
+    const QList<SqlValue>& values() const { return m_values; }
     void bindTo(Statement& statement) const;
+
+    // The placeholder of the value at that position among the request values.
+    static QString placeholder(qsizetype position);
 
 private:
     QString m_userId;

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <list>
 #include <netinet/in.h>
+#include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -128,6 +129,7 @@ class TestHttp : public QObject
 private slots:
     void init();
     void pipelinedRequestsAreAnsweredInOrder();
+    void onlyTheFirstAnswerToARequestCounts();
     void bodyArrivingInPiecesIsReadWhole();
     void refusedRequests_data();
     void refusedRequests();
@@ -177,6 +179,26 @@ void TestHttp::init()
             reply(response);
         });
     });
+    // Handlers that answer more than once: at once, before throwing, and once more after the next request
+    // began.
+    const auto text = [](const QByteArray& body) {
+        HttpResponse response;
+        response.contentType = "text/plain";
+        response.body = body;
+        return response;
+    };
+    m_server->addRoute(QStringLiteral("/twice"), [text](const HttpRequest&, ReplyCallback reply) {
+        reply(text("first"));
+        reply(text("second"));
+    });
+    m_server->addRoute(QStringLiteral("/throws"), [text](const HttpRequest&, ReplyCallback reply) {
+        reply(text("answered"));
+        throw std::runtime_error("after the answer");
+    });
+    m_server->addRoute(QStringLiteral("/stale"), [text](const HttpRequest&, ReplyCallback reply) {
+        reply(text("now"));
+        QTimer::singleShot(5, [reply, text] { reply(text("too late")); });
+    });
     m_server->addRoute(QStringLiteral("/keyed"), [](const HttpRequest& request) {
         HttpResponse response;
         response.contentType = "text/plain";
@@ -224,6 +246,21 @@ void TestHttp::pipelinedRequestsAreAnsweredInOrder()
     QVERIFY2(first > 0 && second > first && third > second, answers.constData());
     QCOMPARE(answers.count("HTTP/1.1 200 OK\r\n"), 3);
     QVERIFY(answers.contains("Connection: close\r\n"));
+}
+
+void TestHttp::onlyTheFirstAnswerToARequestCounts()
+{
+    const QByteArray answers = exchange({"GET /twice HTTP/1.1\r\nHost: x\r\n\r\n"
+                                         "GET /throws HTTP/1.1\r\nHost: x\r\n\r\n"
+                                         "GET /stale HTTP/1.1\r\nHost: x\r\n\r\n"
+                                         "GET /later/next HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"});
+    QCOMPARE(answers.count("HTTP/1.1 200 OK\r\n"), 4);
+    for (const char* kept : {"first", "answered", "now", "/later/next"}) {
+        QVERIFY2(answers.contains(kept), answers.constData());
+    }
+    for (const char* dropped : {"second", "too late", " 500 "}) {
+        QVERIFY2(!answers.contains(dropped), answers.constData());
+    }
 }
 
 void TestHttp::bodyArrivingInPiecesIsReadWhole()

@@ -46,6 +46,10 @@ private slots:
     void filters();
     void order_data();
     void order();
+    void repeatedShapes_data();
+    void repeatedShapes();
+    void answerKeysFollowTheSelect();
+    void aShapeReadByAnotherCallerShowsOnlyOwnRows();
     void embedding();
     void timerClaim_data();
     void timerClaim();
@@ -277,6 +281,78 @@ void TestRestRows::order()
                                           m_alice);
     QCOMPARE(reply.status, 200);
     QCOMPARE(titlesOf(reply), titles);
+}
+
+// A read whose query differs from an earlier one only in its values answers
+// for its own values, through the statement the earlier one built.
+void TestRestRows::repeatedShapes_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QStringList>("firstTitles");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QStringList>("secondTitles");
+    QTest::newRow("filter value") << "priority=eq.high" << words("Alpha|delta") << "priority=eq.low"
+                                  << words("beta|Épée");
+    QTest::newRow("values in a group")
+        << "or=(priority.eq.medium,hourly_rate.eq.80)" << words("Gamma ray|delta")
+        << "or=(priority.eq.low,hourly_rate.eq.50)" << words("Alpha|beta|Épée");
+    QTest::newRow("like pattern") << "title=like.*ta" << words("beta|delta") << "title=like.G*"
+                                  << words("Gamma ray");
+    QTest::newRow("is operand") << "hourly_rate=is.null" << words("Gamma ray") << "hourly_rate=is.not_null"
+                                << words("Alpha|beta|delta|Épée");
+    QTest::newRow("list length") << "priority=in.(high)" << words("Alpha|delta") << "priority=in.(low,medium)"
+                                 << words("Gamma ray|beta|Épée");
+    QTest::newRow("negation") << "priority=eq.high" << words("Alpha|delta") << "priority=not.eq.high"
+                              << words("Gamma ray|beta|Épée");
+    QTest::newRow("page") << "order=title.asc&limit=2" << words("Alpha|Gamma ray")
+                          << "order=title.asc&limit=2&offset=2" << words("beta|delta");
+    QTest::newRow("direction") << "order=title.asc&limit=2" << words("Alpha|Gamma ray")
+                               << "order=title.desc&limit=2" << words("delta|Épée");
+}
+
+void TestRestRows::repeatedShapes()
+{
+    QFETCH(QString, first);
+    QFETCH(QStringList, firstTitles);
+    QFETCH(QString, second);
+    QFETCH(QStringList, secondTitles);
+    const QString base =
+        QStringLiteral("tasks?select=title&project_id=eq.") + m_fixtureProject + QLatin1Char('&');
+    for (const auto& [query, titles] :
+         {std::pair(first, firstTitles), std::pair(second, secondTitles), std::pair(first, firstTitles)}) {
+        const HttpReply reply = m_client->get(base + query, m_alice);
+        QCOMPARE(reply.status, 200);
+        QStringList found = titlesOf(reply);
+        found.sort();
+        QStringList expected = titles;
+        expected.sort();
+        QCOMPARE(found, expected);
+    }
+}
+
+void TestRestRows::answerKeysFollowTheSelect()
+{
+    for (const QString& key : {QStringLiteral("name"), QStringLiteral("label")}) {
+        const HttpReply reply =
+            m_client->get(QStringLiteral("tasks?select=%1:title&project_id=eq.%2&priority=eq.medium")
+                              .arg(key, m_fixtureProject),
+                          m_alice);
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.row().keys(), QStringList{key});
+        QCOMPARE(reply.row().value(key).toString(), QStringLiteral("Gamma ray"));
+    }
+}
+
+void TestRestRows::aShapeReadByAnotherCallerShowsOnlyOwnRows()
+{
+    const TestUser bob = m_client->signUp(QStringLiteral("bob.shapes@example.com"));
+    QVERIFY(!bob.id.isEmpty());
+    const QString query = QStringLiteral("tasks?select=title&project_id=eq.") + m_fixtureProject;
+    QCOMPARE(m_client->get(query, m_alice).rows().size(), 5);
+    const HttpReply bobs = m_client->get(query, bob);
+    QCOMPARE(bobs.status, 200);
+    QCOMPARE(bobs.rows().size(), 0);
+    QCOMPARE(m_client->get(query, m_alice).rows().size(), 5);
 }
 
 void TestRestRows::embedding()
