@@ -10,10 +10,10 @@
 // Opens a popup menu with `open` and chooses its entry titled `title` (or,
 // when none is, closes it); returns the titles the menu offered.
 //
-// The menu is looked for as long as `open` runs, not once at a fixed moment:
-// a loaded machine may deliver a queued check before the menu shows, and the
-// menu's own event loop would then wait for a click that never comes. A
-// second menu that `open` shows after the first fails the test and is closed.
+// The menu is looked for as long as `open` runs, and nothing is left behind
+// when none opens: a check queued once would outlive this call and write into
+// its ended frame. A second menu that `open` shows after the first fails the
+// test and is closed.
 inline QStringList chooseInPopup(const std::function<void()>& open, const QString& title)
 {
     QStringList offered;
