@@ -178,7 +178,9 @@ Statement::Type Statement::type(int column) const
 
 QByteArrayView Statement::utf8(int column) const
 {
-    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    // The bytes as SQLite holds them: sqlite3_column_text() would copy a text
+    // that does not end in a zero byte, as a row's JSON and a stored text do.
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(m_statement, column));
     return QByteArrayView(data, sqlite3_column_bytes(m_statement, column));
 }
 
