@@ -260,7 +260,14 @@ void SidebarTest::keyboard()
     QCOMPARE(lines(),
              (QStringList{u"# Personal"_s, u"Site (no tasks)"_s, u"# Studio"_s, u"Poster (no tasks)"_s}));
 
+    // Home passes over the personal title to the first project, from
+    // anywhere in the list; End goes to the last.
     list().setFocus();
+    view().setSelectedProjectId(poster.id);
+    QTest::keyClick(&list(), Qt::Key_Home);
+    QCOMPARE(view().selectedProjectId(), std::optional(site.id));
+    QTest::keyClick(&list(), Qt::Key_End);
+    QCOMPARE(view().selectedProjectId(), std::optional(poster.id));
     QTest::keyClick(&list(), Qt::Key_Home);
     QCOMPARE(view().selectedProjectId(), std::optional(site.id));
     // Down passes over the team's title.

@@ -24,9 +24,11 @@ QModelIndex SidebarProjectList::moveCursor(CursorAction cursorAction, Qt::Keyboa
 {
     const QModelIndex start = currentIndex();
     QModelIndex next = QListView::moveCursor(cursorAction, modifiers);
-    // Past a title to the project beyond it; stay put when none follows.
+    // Past a title to the project beyond it, in the direction the key moves
+    // (Home lands on the first row and moves down from it, End on the last and
+    // moves up); stay put when no project lies that way.
     const int step = cursorAction == MoveUp || cursorAction == MovePrevious || cursorAction == MovePageUp ||
-                             cursorAction == MoveHome
+                             cursorAction == MoveEnd
                          ? -1
                          : 1;
     while (next.isValid() && !(model()->flags(next) & Qt::ItemIsSelectable)) {
