@@ -1,12 +1,15 @@
 #include "RestSchema.h"
 
 #include "core/Database.h"
+#include "core/Timestamps.h"
+
+#include <sqlite3.h>
 
 namespace {
 
 // {now} and {uuid} stand for the expressions below. jsonb columns hold valid
 // JSON text only, whoever writes them. Timestamps are stored in
-// the form the answers show ("2026-12-13T06:49:19.123000+00:00"), so that text
+// the form the answers show ("2026-12-13T06:49:19.123456+00:00"), so that text
 // order is time order; UUIDs in lower case.
 //
 // Deleting a user (auth_users) deletes all of their rows. Deleting a project
@@ -306,13 +309,31 @@ BEGIN
 END;
 )sql";
 
+// row_stamp(): the moment a row is written, later than every stamp given
+// before, so that rows made one after another sort in the order they were made
+// ("newest first" has no ties between two writes).
+void rowStamp(sqlite3_context* context, int, sqlite3_value**)
+{
+    const QByteArray stamp = Timestamps::rowStamp().toUtf8();
+    sqlite3_result_text(context, stamp.constData(), int(stamp.size()), SQLITE_TRANSIENT);
+}
+
+void installRowStamp(Database& db)
+{
+    const int rc = sqlite3_create_function_v2(db.handle(), "row_stamp", 0, SQLITE_UTF8 | SQLITE_INNOCUOUS,
+                                              nullptr, rowStamp, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        throw DatabaseError(rc, QStringLiteral("cannot register row_stamp"));
+    }
+}
+
 } // namespace
 
 namespace RestSchema {
 
 QString nowExpression()
 {
-    return QStringLiteral("(strftime('%Y-%m-%dT%H:%M:%f', 'now') || '000+00:00')");
+    return QStringLiteral("row_stamp()");
 }
 
 QString uuidExpression()
@@ -325,6 +346,7 @@ QString uuidExpression()
 
 void create(Database& db)
 {
+    installRowStamp(db);
     QString sql = QString::fromUtf8(schemaSql);
     sql.replace(QStringLiteral("{now}"), nowExpression());
     sql.replace(QStringLiteral("{uuid}"), uuidExpression());
