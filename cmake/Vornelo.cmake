@@ -23,8 +23,17 @@ if(VORNELO_SANITIZE)
 endif()
 
 # No precompiled headers: a precompiled QtCore weighs over 200 MB and costs more
-# to load than it saves, and it keeps ccache from sharing objects between
-# checkouts.
+# to load than it saves (measured again: a test's compile took as long with the
+# Qt, QCoro and store headers precompiled), and it keeps ccache from sharing
+# objects between checkouts.
+
+# Programs and tests link with mold when it is there: over two hundred test
+# programs link the same static libraries.
+find_program(VORNELO_MOLD mold)
+if(VORNELO_MOLD)
+    add_link_options(-fuse-ld=mold)
+endif()
+
 function(vornelo_apply_common target)
     target_compile_options(${target} PRIVATE ${VORNELO_WARNINGS})
     target_compile_definitions(${target} PRIVATE ${VORNELO_DEFINITIONS})
@@ -99,6 +108,15 @@ function(vornelo_test name)
             add_custom_target(tests_logic)
         endif()
         add_dependencies(tests_logic test_${name})
+    endif()
+    # The sanitized run takes the logic tests and those of the AI and brief folders,
+    # less those that run the application program (label "app"); the target
+    # tests_sanitized builds just these, so that build never makes the application.
+    if(("logic" IN_LIST labels OR folder STREQUAL "ai" OR folder STREQUAL "brief") AND NOT "app" IN_LIST labels)
+        if(NOT TARGET tests_sanitized)
+            add_custom_target(tests_sanitized)
+        endif()
+        add_dependencies(tests_sanitized test_${name})
     endif()
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${test_env}" TIMEOUT 300 LABELS "${labels}")
 endfunction()
