@@ -54,14 +54,34 @@ Totals sum(const QList<EarningsFigures::ProjectEarn>& rows)
     return totals;
 }
 
+void CurrencySums::add(const QString& currency, double amount)
+{
+    m_sums[currency] += amount;
+}
+
+double CurrencySums::in(const QString& currency) const
+{
+    return m_sums.value(currency, 0.0);
+}
+
+QList<std::pair<QString, double>> CurrencySums::besides(const QString& currency) const
+{
+    QList<std::pair<QString, double>> others;
+    for (auto sum = m_sums.cbegin(); sum != m_sums.cend(); ++sum) {
+        if (sum.key() != currency)
+            others.append({sum.key(), sum.value()});
+    }
+    return others;
+}
+
 InvoiceAmounts invoiceAmounts(const QList<Invoice>& invoices)
 {
     InvoiceAmounts amounts;
     for (const Invoice& invoice : invoices) {
         if (invoice.status == InvoiceStatus::draft || invoice.status == InvoiceStatus::sent)
-            amounts.open += invoice.total;
+            amounts.open.add(invoice.currency, invoice.total);
         else if (invoice.status == InvoiceStatus::paid)
-            amounts.paid += invoice.total;
+            amounts.paid.add(invoice.currency, invoice.total);
     }
     return amounts;
 }

@@ -5,9 +5,11 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QSet>
 
 #include <optional>
+#include <utility>
 
 // The screen-wide figures over the rows and the invoices.
 namespace EarningsTotals {
@@ -34,11 +36,29 @@ double unbilledTotal(const QList<TimeEntry>& entries, const QList<Project>& proj
 // unbilled time is not known.
 std::optional<double> toBill(const EarningsFigures::Inputs& inputs);
 
-// Invoices of every period: drafts and sent ones are open, void ones count nowhere.
+// Money in several currencies, each summed on its own: amounts in different
+// currencies are never added together.
+class CurrencySums
+{
+public:
+    void add(const QString& currency, double amount);
+    // The sum in the currency; 0 when there is none in it.
+    double in(const QString& currency) const;
+    // The sums in every other currency, by currency code.
+    QList<std::pair<QString, double>> besides(const QString& currency) const;
+
+    bool operator==(const CurrencySums&) const = default;
+
+private:
+    QMap<QString, double> m_sums;
+};
+
+// Invoices of every period, each in its own currency: drafts and sent ones
+// are open, void ones count nowhere.
 struct InvoiceAmounts
 {
-    double open = 0;
-    double paid = 0;
+    CurrencySums open;
+    CurrencySums paid;
 };
 
 InvoiceAmounts invoiceAmounts(const QList<Invoice>& invoices);

@@ -43,6 +43,74 @@ bool settled(const SessionSegment& burst, bool isLast, qint64 idleGap, const QDa
     return !isLast || burst.endedAt.secsTo(now) > idleGap;
 }
 
+using TrackingSettings::LoggedSpan;
+
+// What of the session was logged: its span, or, from the burst keys an
+// earlier version wrote ("<id>:seg<index>"), its work through the last burst
+// so keyed.
+std::optional<LoggedSpan> loggedOf(const ParsedSession& session, const QList<SessionSegment>& bursts,
+                                   const QHash<QString, LoggedSpan>& spans, const QSet<QString>& keys)
+{
+    const auto found = spans.constFind(session.sessionId);
+    if (found != spans.cend())
+        return *found;
+    std::optional<LoggedSpan> earlier;
+    for (const SessionSegment& burst : bursts) {
+        if (keys.contains(burst.id()))
+            earlier = LoggedSpan{SessionLog::claimedThrough(burst), QString()};
+    }
+    return earlier;
+}
+
+// The session's work not logged yet: whole bursts, and the part of a burst
+// that went on after what was logged of it. Measured against a moment, not
+// against burst numbers, so a new idle gap never makes logged work new again.
+QList<SessionSegment> unlogged(const ParsedSession& session, const QList<SessionSegment>& bursts,
+                               const std::optional<LoggedSpan>& span, qint64 idleGap)
+{
+    if (!span || !span->through)
+        return bursts;
+    return SessionLog::after(session, bursts, span->through->toMSecsSinceEpoch(), idleGap);
+}
+
+// Stores that the session's work up to `through` (when given), beyond what
+// `span` says was logged of it, went to the project, and drops the burst keys
+// an earlier version kept for it; what is now logged of the session.
+LoggedSpan markLogged(const QString& sessionId, const std::optional<LoggedSpan>& span,
+                      const std::optional<QDateTime>& through, const QString& projectId)
+{
+    LoggedSpan marked = span.value_or(LoggedSpan{});
+    if (through && (!marked.through || *marked.through < *through))
+        marked.through = through;
+    marked.projectId = projectId;
+    QHash<QString, LoggedSpan> spans = TrackingSettings::loggedSpans();
+    spans.insert(sessionId, marked);
+    TrackingSettings::setLoggedSpans(spans);
+    QSet<QString> keys = TrackingSettings::processedKeys();
+    const QString prefix = sessionId + ":seg"_L1;
+    if (keys.removeIf([&prefix](const QString& key) { return key.startsWith(prefix); }) > 0)
+        TrackingSettings::setProcessedKeys(keys);
+    return marked;
+}
+
+// The project a session's new work goes to: the one it was logged to before,
+// else its folder's, when the store holds it.
+std::optional<QString> projectFor(const ParsedSession& session, const std::optional<LoggedSpan>& span,
+                                  const QHash<QString, QString>& mappings, const QList<Project>& projects)
+{
+    QStringList candidates;
+    if (span && !span->projectId.isEmpty())
+        candidates << span->projectId;
+    if (mappings.contains(session.cwd))
+        candidates << mappings.value(session.cwd);
+    for (const QString& candidate : candidates) {
+        if (std::any_of(projects.begin(), projects.end(),
+                        [&candidate](const Project& project) { return project.id == candidate; }))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
 // Creates the burst's task and logs its minutes; true when the task was
 // created. Time is not logged for minutes that are not above 0 when `skipZero`.
 QCoro::Task<bool> logBurst(QString projectId, QString title, QString description, qint64 activeSeconds,
@@ -215,19 +283,22 @@ QCoro::Task<void> ClaudeWatcher::scan(AppStore& app, AuthStore& auth)
     if (!alive)
         co_return;
     const QHash<QString, QString> mappings = TrackingSettings::pathMappings();
-    QSet<QString> keys = TrackingSettings::processedKeys();
+    const QSet<QString> keys = TrackingSettings::processedKeys();
+    const QHash<QString, LoggedSpan> spans = TrackingSettings::loggedSpans();
     QList<PendingPath> pending;
     ScanResult result;
     result.foundSessions = sessions.size();
     for (const ParsedSession& session : sessions) {
         if (keys.contains(session.sessionId) || session.activeSeconds < minimumActiveSeconds)
             continue;
-        const QString projectId = mappings.value(session.cwd);
-        const QList<Project>& projects = app.account().projects();
-        const bool known =
-            std::any_of(projects.begin(), projects.end(),
-                        [&projectId](const Project& project) { return project.id == projectId; });
-        if (!known) {
+        const QList<SessionSegment> bursts = burstsOf(session);
+        std::optional<LoggedSpan> span = loggedOf(session, bursts, spans, keys);
+        const QList<SessionSegment> parts = unlogged(session, bursts, span, idleGap);
+        if (parts.isEmpty())
+            continue;
+        const std::optional<QString> projectId =
+            projectFor(session, span, mappings, app.account().projects());
+        if (!projectId) {
             ++result.pendingSessions;
             auto folder = std::find_if(pending.begin(), pending.end(), [&session](const PendingPath& path) {
                 return path.cwd == session.cwd;
@@ -238,23 +309,21 @@ QCoro::Task<void> ClaudeWatcher::scan(AppStore& app, AuthStore& auth)
             folder->totalActiveSeconds += session.activeSeconds;
             continue;
         }
-        const QList<SessionSegment> bursts = burstsOf(session);
-        for (qsizetype i = 0; i < bursts.size(); ++i) {
-            const SessionSegment& burst = bursts[i];
-            if (keys.contains(burst.id()) || !settled(burst, i + 1 == bursts.size(), idleGap, Clock::now()))
-                continue;
+        for (const SessionSegment& part : parts) {
+            if (!settled(part, part.index == bursts.last().index, idleGap, Clock::now()))
+                break;
             const bool logged =
-                co_await logBurst(projectId, burst.title, burstDescription(session, burst, bursts.size()),
-                                  burst.activeSeconds, false, app, auth);
+                co_await logBurst(*projectId, part.title, burstDescription(session, part, bursts.size()),
+                                  part.activeSeconds, false, app, auth);
             if (!alive)
                 co_return;
+            // Work is logged in order: what failed is tried again by the next
+            // scan, together with what follows it.
             if (!logged)
-                continue;
-            keys = TrackingSettings::processedKeys();
-            keys.insert(burst.id());
-            TrackingSettings::setProcessedKeys(keys);
+                break;
+            span = markLogged(session.sessionId, span, SessionLog::claimedThrough(part), *projectId);
             ++result.loggedSessions;
-            result.loggedSeconds += burst.activeSeconds;
+            result.loggedSeconds += part.activeSeconds;
         }
     }
     std::stable_sort(pending.begin(), pending.end(), [](const PendingPath& a, const PendingPath& b) {
@@ -273,20 +342,34 @@ QCoro::Task<void> ClaudeWatcher::logSession(ParsedSession session, QString proje
     const RunLease lease = co_await m_runLock->acquire();
     if (!alive || !lease || TrackingSettings::processedKeys().contains(session.sessionId))
         co_return;
+    // The log as it is now: the session may have gone on since it was listed.
+    const qint64 idleGap = TrackingSettings::effectiveIdleGap();
+    const QList<ParsedSession> sessions = co_await enumerate(scanWindowDays);
+    if (!alive)
+        co_return;
+    const auto now = std::find_if(sessions.begin(), sessions.end(), [&session](const ParsedSession& found) {
+        return found.sessionId == session.sessionId && found.cwd == session.cwd;
+    });
+    if (now != sessions.end())
+        session = *now;
     const QList<SessionSegment> bursts = burstsOf(session);
-    for (const SessionSegment& burst : bursts) {
-        if (TrackingSettings::processedKeys().contains(burst.id()))
-            continue;
+    std::optional<LoggedSpan> span =
+        loggedOf(session, bursts, TrackingSettings::loggedSpans(), TrackingSettings::processedKeys());
+    const QList<SessionSegment> parts = unlogged(session, bursts, span, idleGap);
+    // The session belongs to the project from now on: what is still going on
+    // in it is left to the scans, which log it there once it is settled.
+    span = markLogged(session.sessionId, span, std::nullopt, projectId);
+    for (const SessionSegment& part : parts) {
+        if (!settled(part, part.index == bursts.last().index, idleGap, Clock::now()))
+            break;
         const bool logged =
-            co_await logBurst(projectId, burst.title, burstDescription(session, burst, bursts.size()),
-                              burst.activeSeconds, true, app, auth);
+            co_await logBurst(projectId, part.title, burstDescription(session, part, bursts.size()),
+                              part.activeSeconds, true, app, auth);
         if (!alive)
             co_return;
         if (!logged)
-            continue;
-        QSet<QString> keys = TrackingSettings::processedKeys();
-        keys.insert(burst.id());
-        TrackingSettings::setProcessedKeys(keys);
+            break;
+        span = markLogged(session.sessionId, span, SessionLog::claimedThrough(part), projectId);
     }
 }
 
@@ -298,6 +381,8 @@ QCoro::Task<void> ClaudeWatcher::logReviewed(ParsedSession session, QString proj
     if (!alive || !lease)
         co_return;
     const QList<SessionSegment> bursts = burstsOf(session);
+    std::optional<LoggedSpan> span =
+        loggedOf(session, bursts, TrackingSettings::loggedSpans(), TrackingSettings::processedKeys());
     for (const SessionSegment& burst : bursts) {
         const std::optional<QString> title = choice(burst);
         bool done = !title; // a burst switched off is declined for good
@@ -309,9 +394,7 @@ QCoro::Task<void> ClaudeWatcher::logReviewed(ParsedSession session, QString proj
         }
         if (!done)
             continue;
-        QSet<QString> keys = TrackingSettings::processedKeys();
-        keys.insert(burst.id());
-        TrackingSettings::setProcessedKeys(keys);
+        span = markLogged(session.sessionId, span, SessionLog::claimedThrough(burst), projectId);
     }
 }
 
@@ -323,6 +406,7 @@ QCoro::Task<void> ClaudeWatcher::reimportAll()
         if (!alive || !lease)
             co_return;
         TrackingSettings::setProcessedKeys({});
+        TrackingSettings::setLoggedSpans({});
     }
     if (m_app && m_auth)
         co_await scan(*m_app, *m_auth);
@@ -335,10 +419,14 @@ QCoro::Task<void> ClaudeWatcher::forgetSession(ParsedSession session)
     if (!alive || !lease)
         co_return;
     QSet<QString> keys = TrackingSettings::processedKeys();
-    keys.remove(session.sessionId);
-    for (const SessionSegment& burst : burstsOf(session))
-        keys.remove(burst.id());
+    const QString prefix = session.sessionId + ":seg"_L1;
+    keys.removeIf([&session, &prefix](const QString& key) {
+        return key == session.sessionId || key.startsWith(prefix);
+    });
     TrackingSettings::setProcessedKeys(keys);
+    QHash<QString, LoggedSpan> spans = TrackingSettings::loggedSpans();
+    spans.remove(session.sessionId);
+    TrackingSettings::setLoggedSpans(spans);
 }
 
 QCoro::Task<std::optional<Project>> ClaudeWatcher::createProject(QString cwd, QString description,

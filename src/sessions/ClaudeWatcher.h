@@ -25,11 +25,15 @@ class RunLock;
 // becomes a task with its time, once.
 //
 // A burst is logged once it is settled (a later burst follows it, or the
-// idle gap has passed since its last prompt) and is remembered by its own
-// key, so a session that goes on gets its later bursts logged too. Scans,
-// single-session loggings, reviews and the forgetting of keys run one at a
-// time, also across running instances of the program (RunLock), and each
-// logged burst's key is stored at once: no burst is logged twice.
+// idle gap has passed since its last prompt). What was logged of a session
+// is remembered as the moment its logged work reaches and the project it
+// went to (TrackingSettings::loggedSpans), not by burst numbers, which shift
+// when the idle gap changes: only work after that moment is logged later, so
+// no second is logged twice whatever the settings, and a session that goes
+// on gets the rest of its work logged to the same project. Scans,
+// single-session loggings, reviews and the forgetting of what was logged run
+// one at a time, also across running instances of the program (RunLock), and
+// each logging is stored at once.
 //
 // Changes are announced by changed(). Main thread only; the session logs are
 // read on the thread pool.
@@ -100,18 +104,19 @@ public:
     // The sessions of the last 30 days, latest end first.
     QCoro::Task<void> loadLiveSessions();
 
-    // Logs the new settled bursts of mapped folders and publishes the pending
-    // folders and the result.
+    // Logs the settled work not logged yet of sessions in mapped folders, or
+    // logged to a project before, and publishes the pending folders and the result.
     QCoro::Task<void> scan(AppStore& app, AuthStore& auth);
-    // Logs every burst of the session not logged yet to the project.
+    // Logs the settled work of the session not logged yet to the project; the
+    // burst still going on is left to the scans, which log it there.
     QCoro::Task<void> logSession(ParsedSession session, QString projectId, AppStore& app, AuthStore& auth);
     // Logs the bursts the review keeps, under the titles it gives, to the
-    // project; stores the keys of those logged and of those switched off.
+    // project; what it logs or switches off counts as logged.
     QCoro::Task<void> logReviewed(ParsedSession session, QString projectId, ReviewChoice choice,
                                   AppStore& app, AuthStore& auth);
-    // Forgets every processed key, then scans when attached.
+    // Forgets what was logged and passed by, then scans when attached.
     QCoro::Task<void> reimportAll();
-    // Forgets the session's keys so that it can be logged again.
+    // Forgets what was logged of the session so that it can be logged again.
     QCoro::Task<void> forgetSession(ParsedSession session);
 
     // Creates a project named after the folder and maps the folder to it,

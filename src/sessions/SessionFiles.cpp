@@ -77,15 +77,14 @@ std::optional<CacheEntry> readLog(const QString& path, const QFileInfo& info, co
                       previous->headLength <= head.size() &&
                       hashOf(head.left(previous->headLength)) == previous->headHash;
     auto state = std::make_shared<SessionLogState>();
-    if (grew) {
+    if (grew)
         *state = *previous->state;
-        if (!file.seek(state->consumedBytes()))
-            return std::nullopt;
-        state->feed(readCounted(file, info.size() - state->consumedBytes()));
-    } else {
-        state->feed(head + readCounted(file, info.size() - head.size()));
-    }
-    if (file.error() != QFileDevice::NoError)
+    const qint64 from = state->consumedBytes();
+    if (!file.seek(from))
+        return std::nullopt;
+    const bool read = state->read(file);
+    readCounter() += file.pos() - from;
+    if (!read || file.error() != QFileDevice::NoError)
         return std::nullopt;
     entry.state = std::move(state);
     return entry;

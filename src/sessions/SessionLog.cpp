@@ -3,6 +3,7 @@
 #include "records/IsoDate.h"
 #include "text/FeatureTexts.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -53,40 +54,78 @@ QString SessionSegment::id() const
     return sessionId + ":seg"_L1 + QString::number(index);
 }
 
-void SessionLogState::feed(const QByteArray& bytes)
+bool SessionLogState::read(QIODevice& log)
 {
-    const QByteArrayView all(bytes);
-    qsizetype start = 0;
+    constexpr qint64 chunkBytes = 64 * 1024;
     m_tailPending = false;
-    while (start < all.size()) {
-        const qsizetype end = all.indexOf('\n', start);
-        if (end < 0)
+    QByteArray chunk(chunkBytes, Qt::Uninitialized);
+    QByteArray line; // the line being read, never longer than maxLineBytes
+    qint64 position = m_consumed;
+    for (;;) {
+        const qint64 got = log.read(chunk.data(), chunkBytes);
+        if (got < 0)
+            return false;
+        if (got == 0)
             break;
-        readLine(all.sliced(start, end - start));
-        start = end + 1;
+        const QByteArrayView bytes(chunk.constData(), got);
+        qsizetype start = 0;
+        while (start < bytes.size()) {
+            const qsizetype end = bytes.indexOf('\n', start);
+            const QByteArrayView piece = bytes.sliced(start, (end < 0 ? bytes.size() : end) - start);
+            if (!m_skippingLine && line.size() + piece.size() > maxLineBytes) {
+                m_skippingLine = true;
+                ++m_badLines;
+                line = QByteArray();
+            }
+            if (!m_skippingLine)
+                line.append(piece);
+            if (end < 0) {
+                position += piece.size();
+                break;
+            }
+            if (!m_skippingLine)
+                readLine(line);
+            m_skippingLine = false;
+            line.resize(0);
+            position += piece.size() + 1;
+            m_consumed = position;
+            start = end + 1;
+        }
     }
-    m_consumed += start;
-    if (start == all.size())
-        return;
+    if (m_skippingLine) {
+        // The rest of a line too long to read is passed over as it comes.
+        m_consumed = position;
+        return true;
+    }
+    if (line.isEmpty())
+        return true;
     // The last line has no line feed yet: take it when it is whole, else keep
     // it for the read that follows the log's next growth.
-    const QByteArrayView tail = all.sliced(start);
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(tail.toByteArray(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
     if (error.error == QJsonParseError::NoError && document.isObject()) {
-        readLine(tail);
-        m_consumed += tail.size();
+        readLine(line);
+        m_consumed = position;
     } else {
         m_tailPending = true;
     }
+    return true;
 }
 
-void SessionLogState::readLine(QByteArrayView line)
+void SessionLogState::feed(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    read(buffer);
+}
+
+void SessionLogState::readLine(const QByteArray& line)
 {
     if (line.trimmed().isEmpty())
         return;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(line.toByteArray(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         ++m_badLines;
         return;
@@ -101,38 +140,53 @@ void SessionLogState::readLine(QByteArrayView line)
     std::optional<QDateTime> at;
     if (stamp.isString())
         at = isoDate(stamp.toString());
-    if (at)
-        m_timestampsMs.append(at->toMSecsSinceEpoch());
-    if (object.value("type"_L1).toString() != "user"_L1 || !at)
+    if (!at)
+        return;
+    const qint64 atMs = at->toMSecsSinceEpoch();
+    m_timestampsMs.insert(std::upper_bound(m_timestampsMs.cbegin(), m_timestampsMs.cend(), atMs), atMs);
+    if (object.value("type"_L1).toString() != "user"_L1)
         return;
     const QJsonValue message = object.value("message"_L1);
     std::optional<QString> text;
     if (message.isObject())
         text = textOf(message.toObject().value("content"_L1));
-    m_prompts.append(Prompt{at->toMSecsSinceEpoch(), text});
     if (!m_firstUserMessage)
         m_firstUserMessage = text;
+    addPrompt(atMs, text);
+}
+
+// A prompt opens a burst when more than the idle gap lies between it and the
+// latest prompt before it. One within the shortest idle gap after the latest
+// prompt read so far never does, whatever comes later: its text is let go.
+void SessionLogState::addPrompt(qint64 atMs, const std::optional<QString>& text)
+{
+    const bool first = m_promptsMs.isEmpty();
+    const qint64 latest = first ? 0 : m_promptsMs.last();
+    m_promptsMs.insert(std::upper_bound(m_promptsMs.cbegin(), m_promptsMs.cend(), atMs), atMs);
+    if (!first && atMs >= latest && atMs - latest <= SessionLog::minimumIdleGap * 1000)
+        return;
+    const auto place =
+        std::upper_bound(m_openers.cbegin(), m_openers.cend(), atMs,
+                         [](qint64 moment, const Prompt& opener) { return moment < opener.atMs; });
+    m_openers.insert(place, Prompt{atMs, text});
 }
 
 std::optional<ParsedSession> SessionLogState::session(const QString& sessionId, qint64 idleGap) const
 {
     if (m_cwd.isEmpty() || m_timestampsMs.isEmpty())
         return std::nullopt;
-    QList<qint64> sorted = m_timestampsMs;
-    std::sort(sorted.begin(), sorted.end());
-    QList<Prompt> prompts = m_prompts;
-    std::stable_sort(prompts.begin(), prompts.end(),
-                     [](const Prompt& a, const Prompt& b) { return a.atMs < b.atMs; });
     ParsedSession session;
     session.sessionId = sessionId;
     session.cwd = m_cwd;
     session.firstUserMessage = m_firstUserMessage;
-    session.startedAt = fromMs(sorted.first());
-    session.endedAt = fromMs(sorted.last());
-    session.activeSeconds = SessionLog::computeActive(sorted, idleGap);
-    session.promptCount = prompts.size();
-    session.segments = SessionLog::segment(sessionId, prompts, sorted, idleGap);
+    session.startedAt = fromMs(m_timestampsMs.first());
+    session.endedAt = fromMs(m_timestampsMs.last());
+    session.activeSeconds = SessionLog::computeActive(m_timestampsMs, idleGap);
+    session.promptCount = m_promptsMs.size();
+    session.segments = SessionLog::segment(sessionId, m_promptsMs, m_openers, m_timestampsMs, idleGap);
     session.badLines = m_badLines + (m_tailPending ? 1 : 0);
+    session.timestampsMs = m_timestampsMs;
+    session.promptsMs = m_promptsMs;
     return session;
 }
 
@@ -144,8 +198,7 @@ std::optional<ParsedSession> parse(const QString& file, const QString& sessionId
     if (!log.open(QIODevice::ReadOnly))
         return std::nullopt;
     SessionLogState state;
-    state.feed(log.readAll());
-    if (log.error() != QFileDevice::NoError)
+    if (!state.read(log) || log.error() != QFileDevice::NoError)
         return std::nullopt;
     return state.session(sessionId, idleGap);
 }
@@ -175,31 +228,40 @@ qint64 computeActive(const QList<qint64>& sortedMs, qint64 idleGap)
     return total;
 }
 
-QList<SessionSegment> segment(const QString& sessionId, const QList<SessionLogState::Prompt>& prompts,
-                              const QList<qint64>& sortedMs, qint64 idleGap)
+QList<SessionSegment> segment(const QString& sessionId, const QList<qint64>& promptsMs,
+                              const QList<SessionLogState::Prompt>& openers, const QList<qint64>& sortedMs,
+                              qint64 idleGap)
 {
-    QList<QList<SessionLogState::Prompt>> groups;
-    for (const SessionLogState::Prompt& prompt : prompts) {
-        if (groups.isEmpty() || (prompt.atMs - groups.last().last().atMs) / 1000 > idleGap)
-            groups.append(QList<SessionLogState::Prompt>());
-        groups.last().append(prompt);
+    // Each group of prompts as the indexes of its first and last prompt.
+    QList<std::pair<qsizetype, qsizetype>> groups;
+    for (qsizetype i = 0; i < promptsMs.size(); ++i) {
+        if (groups.isEmpty() || (promptsMs[i] - promptsMs[i - 1]) / 1000 > idleGap)
+            groups.append({i, i});
+        groups.last().second = i;
     }
     QList<SessionSegment> segments;
     for (qsizetype index = 0; index < groups.size(); ++index) {
-        const QList<SessionLogState::Prompt>& group = groups[index];
-        const qint64 start = group.first().atMs;
-        const qint64 end = group.last().atMs;
+        const qint64 start = promptsMs[groups[index].first];
+        const qint64 end = promptsMs[groups[index].second];
         const auto from = std::lower_bound(sortedMs.begin(), sortedMs.end(), start);
         const auto to = std::upper_bound(from, sortedMs.end(), end);
+        // The first prompt of a group opens a burst, so its text was kept:
+        // it is the first one kept at that moment.
+        const auto opener = std::lower_bound(
+            openers.cbegin(), openers.cend(), start,
+            [](const SessionLogState::Prompt& kept, qint64 moment) { return kept.atMs < moment; });
+        std::optional<QString> title;
+        if (opener != openers.cend() && opener->atMs == start)
+            title = opener->text;
         SessionSegment burst;
         burst.sessionId = sessionId;
         burst.index = index;
-        burst.title = group.first().text.value_or(sessionText(u"segmentFallbackTitle"_s, u"en"_s) +
-                                                  QString::number(index + 1));
+        burst.title =
+            title.value_or(sessionText(u"segmentFallbackTitle"_s, u"en"_s) + QString::number(index + 1));
         burst.startedAt = fromMs(start);
         burst.endedAt = fromMs(end);
         burst.activeSeconds = std::max<qint64>(60, computeActive(QList<qint64>(from, to), idleGap));
-        burst.promptCount = group.size();
+        burst.promptCount = groups[index].second - groups[index].first + 1;
         segments.append(burst);
     }
     return segments;
@@ -216,6 +278,41 @@ QList<SessionSegment> fallbackSingleSegment(const ParsedSession& session)
     whole.activeSeconds = session.activeSeconds;
     whole.promptCount = session.promptCount;
     return {whole};
+}
+
+QList<SessionSegment> after(const ParsedSession& session, const QList<SessionSegment>& bursts,
+                            qint64 momentMs, qint64 idleGap)
+{
+    QList<SessionSegment> parts;
+    for (const SessionSegment& burst : bursts) {
+        const qint64 start = burst.startedAt.toMSecsSinceEpoch();
+        const qint64 end = burst.endedAt.toMSecsSinceEpoch();
+        if (end <= momentMs)
+            continue;
+        if (start > momentMs) {
+            parts.append(burst);
+            continue;
+        }
+        // The work from the moment on: its gaps up to the burst's end, the
+        // first one from the moment itself.
+        QList<qint64> moments{momentMs};
+        const auto& stamps = session.timestampsMs;
+        moments.append(QList<qint64>(std::upper_bound(stamps.cbegin(), stamps.cend(), momentMs),
+                                     std::upper_bound(stamps.cbegin(), stamps.cend(), end)));
+        const auto& prompts = session.promptsMs;
+        SessionSegment part = burst;
+        part.startedAt = fromMs(momentMs);
+        part.activeSeconds = computeActive(moments, idleGap);
+        part.promptCount = std::upper_bound(prompts.cbegin(), prompts.cend(), end) -
+                           std::upper_bound(prompts.cbegin(), prompts.cend(), momentMs);
+        parts.append(part);
+    }
+    return parts;
+}
+
+QDateTime claimedThrough(const SessionSegment& burst)
+{
+    return std::max(burst.endedAt, burst.startedAt.addSecs(burst.activeSeconds));
 }
 
 QString formatDateRange(const QDateTime& start, const QDateTime& end)

@@ -14,6 +14,9 @@ const QString enabledKey = u"claude_tracking_enabled"_s;
 const QString mappingsKey = u"claude_path_mappings"_s;
 const QString idleGapKey = u"claude_idle_gap_seconds"_s;
 const QString processedKey = u"claude_processed_sessions"_s;
+const QString spansKey = u"claude_logged_spans"_s;
+const QString throughField = u"through"_s;
+const QString projectField = u"project"_s;
 constexpr qint64 defaultIdleGap = 900;
 
 // The stored value as it is on disk now.
@@ -108,6 +111,42 @@ QSet<QString> processedKeys()
 void setProcessedKeys(const QSet<QString>& keys)
 {
     store(processedKey, QStringList(keys.cbegin(), keys.cend()));
+}
+
+QHash<QString, LoggedSpan> loggedSpans()
+{
+    const QVariant value = stored(spansKey);
+    if (value.typeId() != QMetaType::QVariantMap)
+        return {};
+    QHash<QString, LoggedSpan> spans;
+    const QVariantMap map = value.toMap();
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        const QVariantMap fields = it->toMap();
+        LoggedSpan span;
+        span.projectId = fields.value(projectField).toString();
+        const QString through = fields.value(throughField).toString();
+        if (!through.isEmpty()) {
+            span.through = QDateTime::fromString(through, Qt::ISODateWithMs);
+            // A moment that does not read passes the whole session by: logging
+            // it again could bill its work twice.
+            if (!span.through->isValid())
+                span.through = QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC);
+        }
+        spans.insert(it.key(), span);
+    }
+    return spans;
+}
+
+void setLoggedSpans(const QHash<QString, LoggedSpan>& spans)
+{
+    QVariantMap map;
+    for (auto it = spans.cbegin(); it != spans.cend(); ++it) {
+        QVariantMap fields{{projectField, it->projectId}};
+        if (it->through)
+            fields.insert(throughField, it->through->toUTC().toString(Qt::ISODateWithMs));
+        map.insert(it.key(), fields);
+    }
+    store(spansKey, map);
 }
 
 } // namespace TrackingSettings

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -25,8 +26,24 @@ void setIdleGap(qint64 seconds);
 // The stored idle gap when above 0, else 900 seconds.
 qint64 effectiveIdleGap();
 
-// Bare session ids and burst keys ("<session id>:seg<index>").
+// Bare ids of the sessions passed by for good (dismissed folders), and
+// burst keys ("<session id>:seg<index>") an earlier version wrote for what
+// it logged.
 QSet<QString> processedKeys();
 void setProcessedKeys(const QSet<QString>& keys);
+
+// What was logged of a session: its work up to a moment, whatever idle gap
+// cut it into bursts, and the project it went to.
+struct LoggedSpan
+{
+    // The end of the work logged; none while nothing is logged yet.
+    std::optional<QDateTime> through;
+    QString projectId;
+    bool operator==(const LoggedSpan&) const = default;
+};
+
+// Session id to what was logged of it.
+QHash<QString, LoggedSpan> loggedSpans();
+void setLoggedSpans(const QHash<QString, LoggedSpan>& spans);
 
 } // namespace TrackingSettings

@@ -157,6 +157,11 @@ QString deleteTripFailed()
     return u"Delete trip failed: "_s;
 }
 
+QString tripNotChanged()
+{
+    return saveTripFailed() + u"the trip was not changed: it was deleted, or it is not yours to change."_s;
+}
+
 QString createProjectFailed()
 {
     return u"Create project failed: "_s;

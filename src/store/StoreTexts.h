@@ -54,6 +54,8 @@ QString loadBilledTripsFailed();
 QString loadTripFailed();
 QString saveTripFailed();
 QString deleteTripFailed();
+// An update that changed no row: the trip is gone or belongs to someone else.
+QString tripNotChanged();
 
 // --- Projects and their prices
 QString createProjectFailed();

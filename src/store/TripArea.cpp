@@ -17,7 +17,6 @@
 
 using namespace Qt::StringLiterals;
 
-using RowQueries::byId;
 using RowQueries::equals;
 
 namespace {
@@ -31,9 +30,16 @@ const QString tripListColumns =
     u"start_label,end_lat,end_lng,end_label,distance_m,mode,source,kind,billable,"
     u"purpose,created_at,updated_at"_s;
 
-QueryItems wholeTripQuery(const QString& id)
+// The store's trips are the user's own: the row rules also let a team member
+// read the trips on the team's projects, so every read and write names the user.
+QueryItems wholeTripQuery(const QString& id, const QString& userId)
 {
-    return {{u"select"_s, u"*"_s}, equals(u"id"_s, id), {u"limit"_s, u"1"_s}};
+    return {{u"select"_s, u"*"_s}, equals(u"id"_s, id), equals(u"user_id"_s, userId), {u"limit"_s, u"1"_s}};
+}
+
+QueryItems ownTripQuery(const QString& id, const QString& userId)
+{
+    return {equals(u"id"_s, id), equals(u"user_id"_s, userId)};
 }
 
 QueryItems tripLinkQuery(const QString& tripId)
@@ -41,9 +47,11 @@ QueryItems tripLinkQuery(const QString& tripId)
     return {{u"select"_s, u"trip_id"_s}, equals(u"trip_id"_s, tripId)};
 }
 
-QueryItems tripListQuery()
+QueryItems tripListQuery(const QString& userId)
 {
-    return {{u"select"_s, tripListColumns}, {u"order"_s, u"started_at.desc,id.desc"_s}};
+    return {{u"select"_s, tripListColumns},
+            equals(u"user_id"_s, userId),
+            {u"order"_s, u"started_at.desc,id.desc"_s}};
 }
 
 QueryItems tripLinksQuery()
@@ -135,8 +143,8 @@ void TripArea::removeTripLocally(const QString& tripId)
 
 QCoro::Task<void> TripArea::loadTrips(AuthStore& auth)
 {
-    const auto read = [pageSize = m_store.pageSize()](QString token) {
-        return PagedRead::selectAll<Trip>(tripsTable, token, tripListQuery(), pageSize);
+    const auto read = [pageSize = m_store.pageSize()](QString token, QString userId) {
+        return PagedRead::selectAll<Trip>(tripsTable, token, tripListQuery(userId), pageSize);
     };
     const auto keep = [this](const QString& failure) { m_tripsError = failure; };
     std::optional<QList<Trip>> rows =
@@ -184,8 +192,8 @@ std::optional<Trip> TripArea::tripInProgress() const
 
 QCoro::Task<std::optional<Trip>> TripArea::fetchTrip(QString tripId, AuthStore& auth)
 {
-    const auto read = [tripId](QString token) {
-        return Supabase::shared().select<Trip>(tripsTable, token, wholeTripQuery(tripId));
+    const auto read = [tripId](QString token, QString userId) {
+        return Supabase::shared().select<Trip>(tripsTable, token, wholeTripQuery(tripId, userId));
     };
     const std::optional<QList<Trip>> rows =
         co_await StoreOperation::run(this, &m_store, auth, StoreTexts::loadTripFailed(), read);
@@ -223,13 +231,18 @@ QCoro::Task<std::optional<Trip>> TripArea::updateTrip(QString tripId, TripPatch 
 {
     if (patch.fields.isEmpty())
         co_return std::nullopt;
-    const auto send = [tripId, patch](QString token) {
-        return Supabase::shared().update<Trip>(tripsTable, token, byId(tripId), patch);
+    const auto send = [tripId, patch](QString token, QString userId) {
+        return Supabase::shared().update<Trip>(tripsTable, token, ownTripQuery(tripId, userId), patch);
     };
     const std::optional<QList<Trip>> rows =
         co_await StoreOperation::run(this, &m_store, auth, StoreTexts::saveTripFailed(), send);
-    if (!rows || rows->isEmpty())
+    if (!rows)
         co_return std::nullopt;
+    // No row changed: the trip is gone, or it is not the user's to change.
+    if (rows->isEmpty()) {
+        m_store.setLastError(StoreTexts::tripNotChanged());
+        co_return std::nullopt;
+    }
     const Trip row = rows->first();
     upsertTripLocally(row);
     co_return row;

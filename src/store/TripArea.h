@@ -50,18 +50,21 @@ public:
     std::optional<Trip> tripInProgress() const;
     static constexpr int tripActivityWindowSeconds = 1800;
 
-    // Every trip of the user without its route; failures go to `tripsError`.
+    // Every trip of the user without its route (not the teammates' trips the
+    // backend also lets them read); failures go to `tripsError`.
     QCoro::Task<void> loadTrips(AuthStore& auth);
     // The ids of the trips linked to an invoice; failures go to `billedTripsError`.
     QCoro::Task<void> reloadBilledTrips(AuthStore& auth);
     // Re-checks whether one trip is linked to an invoice; failures change nothing.
     QCoro::Task<void> refreshTripBilled(QString tripId, AuthStore& auth);
-    // The whole row of one trip, route included; none when it is gone.
+    // The whole row of one of the user's trips, route included; none when it is gone.
     QCoro::Task<std::optional<Trip>> fetchTrip(QString tripId, AuthStore& auth);
     // Inserts the rows in one request, all of them or none; the trips
     // created, in the given order, or none when the backend refused them.
     QCoro::Task<std::optional<QList<Trip>>> createTrips(QList<TripInsert> inserts, AuthStore& auth);
-    // The changed trip, or none (an empty patch sends nothing).
+    // The changed trip, or none: an empty patch sends nothing, and an update
+    // that changes no row (a trip deleted meanwhile or someone else's) is
+    // refused with a message.
     QCoro::Task<std::optional<Trip>> updateTrip(QString tripId, TripPatch patch, AuthStore& auth);
     QCoro::Task<bool> deleteTrip(QString tripId, AuthStore& auth);
 

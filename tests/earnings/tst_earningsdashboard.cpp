@@ -6,8 +6,10 @@
 #include "earnings/views/KpiTile.h"
 #include "earnings/views/RankingList.h"
 #include "earnings/views/RecentInvoicesCard.h"
+#include "earnings/views/RollingFigure.h"
 #include "store/StoreFixture.h"
 #include "support/Screenshots.h"
+#include "support/SteppedAnimations.h"
 #include "support/TestClock.h"
 #include "text/Formats.h"
 #include "ui/QELSegmentedPicker.h"
@@ -20,6 +22,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -48,7 +52,8 @@ QString euro(double amount)
 //   Logo, fixed price of 800 for the project
 //     Sketch, completed, 1 h (ended 2026-12-11)        its 800 through the project's row, open
 //
-//   invoices, newest first: draft 100 (Harbour, for Acme), sent 200, paid 300 (in USD), void 400
+//   invoices, newest first: draft 100 (Harbour, for Acme), sent 200, paid 300 (in USD), void 400;
+//   the euros open 300, paid 0 (and $ 300 beside it)
 //   composer's figure still to bill: Survey 0.5 h 50, Report 0.5 h 50, Logo's price 800 = 900
 //
 //   all time: earned 950, billed 100, open 900, 3 h;   last 7 days: earned 900, 2 h 30
@@ -74,7 +79,10 @@ private slots:
         QCOMPARE(tile(screen, u"NOG TE FACTUREREN"_s)->value(), euro(900));
         QCOMPARE(tile(screen, u"NOG TE FACTUREREN"_s)->sub(), u"tijd om te factureren"_s);
         QCOMPARE(tile(screen, u"VERSTUURD · OPEN"_s)->value(), euro(300));
-        QCOMPARE(tile(screen, u"BETAALD"_s)->value(), euro(300));
+        // The paid invoice is in dollars: named beside the euros, not added to them.
+        QCOMPARE(tile(screen, u"BETAALD"_s)->value(), euro(0));
+        QCOMPARE(tile(screen, u"BETAALD"_s)->besides(), u"+ "_s + formatMoney(300, u"USD"_s));
+        QVERIFY(tile(screen, u"VERSTUURD · OPEN"_s)->besides().isEmpty());
         QCOMPARE(tile(screen, u"BIJGEHOUDEN UREN"_s)->value(), formatHM(3 * 3600));
         QCOMPARE(tile(screen, u"BIJGEHOUDEN UREN"_s)->sub(), u"in totaal"_s);
         auto* split = screen.findChild<BilledSplitBar*>();
@@ -91,12 +99,66 @@ private slots:
         // What is left to bill is the composer's figure of all unbilled time, whatever the period.
         QCOMPARE(tile(screen, u"NOG TE FACTUREREN"_s)->value(), euro(900));
 
-        // Coming back to the screen counts up again.
+        // Coming back to the screen counts up again, from all time.
         QTRY_COMPARE(screen.animatedTotal(), 900.0);
         screen.hide();
         screen.show();
         QCOMPARE(screen.animatedTotal(), 0.0);
-        QTRY_COMPARE(total->text(), euro(900));
+        QCOMPARE(screen.rangeDays(), 0);
+        QTRY_COMPARE(total->text(), euro(950));
+    }
+
+    // The big figure rolls its digits up while it counts and stands still
+    // while hidden; each visit starts again at all time with every project closed.
+    void eachVisitStartsAfreshAndRolls()
+    {
+        TestClock clock(now);
+        seedAccount();
+        SteppedAnimations animations;
+        EarningsDashboard screen(m_fx.store(), m_fx.auth());
+        screen.resize(900, 900);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        auto* total = screen.findChild<RollingFigure*>();
+
+        QTRY_VERIFY(animations.isRunning());
+        QCoreApplication::processEvents(); // the new count-up joins the running animations
+        animations.step(300);
+        const double counted = screen.animatedTotal();
+        QVERIFY2(counted > 0 && counted < 950, qPrintable(QString::number(counted)));
+        QVERIFY2(total->roll() > 0 && total->roll() < 1, qPrintable(QString::number(total->roll())));
+        const double cents = std::floor(counted * 100);
+        QCOMPARE(total->text(), euro(cents / 100));
+        QCOMPARE(total->nextText(), euro((cents + 1) / 100));
+        animations.step(700);
+        QCOMPARE(total->text(), euro(950));
+        QCOMPARE(total->roll(), 0.0);
+
+        auto* period = screen.findChild<QELSegmentedPicker*>();
+        QTest::mouseClick(period, Qt::LeftButton, {}, period->segmentRect(1).center().toPoint());
+        auto* list = screen.findChild<BreakdownList*>();
+        list->breakdown().toggle(list->model()->index(0, 0));
+        QCOMPARE(list->breakdown().expanded().size(), 1);
+        QTRY_VERIFY(animations.isRunning());
+        QCoreApplication::processEvents(); // the new count-up joins the running animations
+        animations.step(300);
+        QVERIFY(total->roll() > 0);
+        // Left mid-count: the figures stop at their values.
+        screen.hide();
+        QCOMPARE(screen.animatedTotal(), 900.0);
+        QCOMPARE(total->text(), euro(900));
+        animations.step(300);
+        QCOMPARE(total->text(), euro(900));
+
+        screen.show();
+        QCOMPARE(screen.rangeDays(), 0);
+        QCOMPARE(period->selection().toInt(), 0);
+        QVERIFY(list->breakdown().expanded().isEmpty());
+        QCOMPARE(total->text(), euro(0));
+        QTRY_VERIFY(animations.isRunning());
+        QCoreApplication::processEvents(); // the new count-up joins the running animations
+        animations.step(1000);
+        QCOMPARE(total->text(), euro(950));
     }
 
     void periodLabelsFitTheirSegments_data()
@@ -247,7 +309,8 @@ private slots:
                                                   u"Open in factuur tab"_s, u"Void (release hours)"_s}));
         trigger(menu, u"Markeer als betaald"_s);
         QTRY_COMPARE(serverInvoice(u"2026-draft"_s).status, InvoiceStatus::paid);
-        QTRY_COMPARE(tile(screen, u"BETAALD"_s)->value(), euro(400));
+        QTRY_COMPARE(tile(screen, u"BETAALD"_s)->value(), euro(100));
+        QCOMPARE(tile(screen, u"BETAALD"_s)->besides(), u"+ "_s + formatMoney(300, u"USD"_s));
         QCOMPARE(tile(screen, u"VERSTUURD · OPEN"_s)->value(), euro(200));
         QTRY_COMPARE(invoiceRow(screen, u"2026-draft"_s)->findChild<InvoiceStatusPill*>()->label(),
                      u"BETAALD"_s);

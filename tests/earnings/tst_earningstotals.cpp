@@ -46,29 +46,54 @@ private slots:
         QTest::addColumn<QList<Invoice>>("invoices");
         QTest::addColumn<double>("open");
         QTest::addColumn<double>("paid");
+        QTest::addColumn<QString>("openBesides");
+        QTest::addColumn<QString>("paidBesides");
 
-        auto invoice = [](InvoiceStatus status, double total) {
+        auto invoice = [](InvoiceStatus status, double total, const QString& currency = u"EUR"_s) {
             Invoice made;
             made.status = status;
             made.total = total;
+            made.currency = currency;
             return made;
         };
-        QTest::newRow("none") << QList<Invoice>() << 0.0 << 0.0;
+        QTest::newRow("none") << QList<Invoice>() << 0.0 << 0.0 << QString() << QString();
         QTest::newRow("one of each status")
             << QList<Invoice>{invoice(InvoiceStatus::draft, 100), invoice(InvoiceStatus::sent, 200),
                               invoice(InvoiceStatus::paid, 300), invoice(InvoiceStatus::voided, 400)}
-            << 300.0 << 300.0;
-        QTest::newRow("only void") << QList<Invoice>{invoice(InvoiceStatus::voided, 50)} << 0.0 << 0.0;
+            << 300.0 << 300.0 << QString() << QString();
+        QTest::newRow("only void") << QList<Invoice>{invoice(InvoiceStatus::voided, 50)} << 0.0 << 0.0
+                                   << QString() << QString();
+        // Totals in other currencies are summed per currency, never into the euros.
+        QTest::newRow("other currencies beside the euros")
+            << QList<Invoice>{invoice(InvoiceStatus::paid, 300, u"USD"_s),
+                              invoice(InvoiceStatus::paid, 40),
+                              invoice(InvoiceStatus::paid, 20, u"USD"_s),
+                              invoice(InvoiceStatus::sent, 10, u"GBP"_s),
+                              invoice(InvoiceStatus::draft, 5, u"CHF"_s),
+                              invoice(InvoiceStatus::voided, 99, u"JPY"_s)}
+            << 0.0 << 40.0 << u"CHF 5, GBP 10"_s << u"USD 320"_s;
     }
 
+    // What the open and paid tiles show: the profile currency's sum, and the
+    // sums in other currencies beside it.
     void invoiceAmounts()
     {
         QFETCH(QList<Invoice>, invoices);
         QFETCH(double, open);
         QFETCH(double, paid);
+        QFETCH(QString, openBesides);
+        QFETCH(QString, paidBesides);
         const auto amounts = EarningsTotals::invoiceAmounts(invoices);
-        QCOMPARE(amounts.open, open);
-        QCOMPARE(amounts.paid, paid);
+        QCOMPARE(amounts.open.in(u"EUR"_s), open);
+        QCOMPARE(amounts.paid.in(u"EUR"_s), paid);
+        const auto shown = [](const QList<std::pair<QString, double>>& sums) {
+            QStringList parts;
+            for (const auto& [currency, amount] : sums)
+                parts << currency + u' ' + QString::number(amount);
+            return parts.join(u", "_s);
+        };
+        QCOMPARE(shown(amounts.open.besides(u"EUR"_s)), openBesides);
+        QCOMPARE(shown(amounts.paid.besides(u"EUR"_s)), paidBesides);
     }
 
     void toBill_data()

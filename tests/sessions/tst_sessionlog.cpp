@@ -233,6 +233,49 @@ private slots:
         QCOMPARE(session->badLines, 4);
     }
 
+    // A line longer than a line may be is passed over without being held,
+    // also while it is still being written; the lines around it count.
+    void overlongLinesArePassedOver()
+    {
+        const QByteArray huge = QByteArray(R"({"type":"assistant","cwd":"/w","text":")") +
+                                QByteArray(SessionLogState::maxLineBytes, 'x') + QByteArray(R"("})");
+        const QByteArray before = prompt(base(), u"before"_s);
+        const QByteArray afterwards = prompt(base().addSecs(120), u"after"_s);
+        const std::optional<ParsedSession> whole = parsed(before + huge + '\n' + afterwards);
+        QCOMPARE(whole->promptCount, 2);
+        QCOMPARE(whole->badLines, 1);
+        QCOMPARE(whole->segments.size(), 1);
+
+        // Read as the log grows: the long line's start, then its rest and a prompt.
+        const qsizetype cut = before.size() + SessionLogState::maxLineBytes + 10;
+        const QByteArray log = before + huge + '\n' + afterwards;
+        SessionLogState state;
+        state.feed(log.left(cut));
+        QCOMPARE(state.consumedBytes(), cut);
+        state.feed(log.mid(cut));
+        QCOMPARE(state.consumedBytes(), log.size());
+        QCOMPARE(state.session(u"s1"_s, 900), whole);
+
+        write(m_projects, u"-w"_s, u"long"_s, log, base());
+        QCOMPARE(SessionLog::parse(m_projects + u"/-w/long.jsonl"_s, u"s1"_s, 900), whole);
+    }
+
+    // Only the texts of prompts that can open a burst are kept, and every
+    // burst still gets its title, whatever the idle gap.
+    void burstTitlesAtEveryGap()
+    {
+        QByteArray bytes;
+        for (int minute = 0; minute < 60; ++minute)
+            bytes += prompt(base().addSecs(minute * 61), u"step %1"_s.arg(minute));
+        const QList<qint64> gaps{SessionLog::minimumIdleGap, 300, 900};
+        for (const qint64 gap : gaps) {
+            const std::optional<ParsedSession> session = parsed(bytes, gap);
+            for (const SessionSegment& burst : session->segments)
+                QVERIFY2(burst.title.startsWith(u"step "_s), qPrintable(burst.title));
+        }
+        QCOMPARE(parsed(bytes, SessionLog::minimumIdleGap)->segments.size(), 60);
+    }
+
     // A last line still being written is left for later, then read whole
     // once the log grows; nothing before it is read twice.
     void logThatGrowsBetweenPolls()

@@ -126,6 +126,7 @@ private slots:
         m_home = std::make_unique<QTemporaryDir>();
         m_clock = std::make_unique<TestClock>(now());
         TrackingSettings::setProcessedKeys({});
+        TrackingSettings::setLoggedSpans({});
         TrackingSettings::setPathMappings({});
         TrackingSettings::setIdleGap(0);
         TrackingSettings::setEnabled(false);
@@ -214,7 +215,9 @@ private slots:
             u"tasks"_s, m_fx.me().token, {{u"select"_s, u"*"_s}, {u"project_id"_s, u"eq."_s + m_shop.id}}));
         QCOMPARE(tasks.size(), 1);
         QCOMPARE(tasks[0].title, u"[AI] Cart checkout"_s);
-        QVERIFY(TrackingSettings::processedKeys().contains(u"aaaa1111-today:seg1"_s));
+        // The burst switched off counts as logged too.
+        QCOMPARE(TrackingSettings::loggedSpans().value(u"aaaa1111-today"_s).through,
+                 SessionLog::claimedThrough(today.segments.last()));
     }
 
     // The tracking sheet: off shows only the switch; on, the figures, the

@@ -42,6 +42,16 @@ private:
         return awaitTask(Supabase::shared().select<TimeEntry>(
             u"time_entries"_s, m_fx.me().token, {{u"select"_s, u"*"_s}, {u"task_id"_s, u"eq."_s + taskId}}));
     }
+    // The seconds of every time entry logged on the project's tasks.
+    qint64 loggedSeconds(const QString& projectId)
+    {
+        qint64 seconds = 0;
+        for (const TaskItem& task : serverTasks(projectId)) {
+            for (const TimeEntry& entry : serverEntries(task.id))
+                seconds += entry.duration_seconds;
+        }
+        return seconds;
+    }
     QStringList serverTitles(const QString& projectId)
     {
         QStringList titles;
@@ -71,6 +81,7 @@ private slots:
         m_home = std::make_unique<QTemporaryDir>();
         m_clock = std::make_unique<TestClock>(start().addSecs(3 * 3600));
         TrackingSettings::setProcessedKeys({});
+        TrackingSettings::setLoggedSpans({});
         TrackingSettings::setPathMappings({});
         TrackingSettings::setIdleGap(0);
         TrackingSettings::setEnabled(false);
@@ -117,8 +128,10 @@ private slots:
         QCOMPARE(result.foundSessions, 2);
         QCOMPARE(result.loggedSessions, 3);
         QCOMPARE(result.loggedSeconds, 600 + 300 + 45);
-        QCOMPARE(TrackingSettings::processedKeys(),
-                 (QSet<QString>{u"s-one:seg0"_s, u"s-one:seg1"_s, u"s-two:seg0"_s}));
+        const QHash<QString, TrackingSettings::LoggedSpan> logged{
+            {u"s-one"_s, {start().addSecs(4500), m_project.id}},
+            {u"s-two"_s, {start().addSecs(45), m_project.id}}};
+        QCOMPARE(TrackingSettings::loggedSpans(), logged);
 
         scan();
         QCOMPARE(serverTasks(m_project.id).size(), 3);
@@ -148,6 +161,108 @@ private slots:
         QCOMPARE(serverTitles(m_project.id), (QStringList{u"[AI] after lunch"_s, u"[AI] morning"_s}));
         const TaskItem afternoon = serverTasks(m_project.id).first();
         QCOMPARE(serverEntries(afternoon.id).value(0).duration_seconds, 300);
+    }
+
+    void changingTheIdleGap_data()
+    {
+        QTest::addColumn<qint64>("firstGap");
+        QTest::addColumn<qint64>("firstWait");
+        QTest::addColumn<qint64>("secondGap");
+        QTest::addColumn<qint64>("secondWait");
+        QTest::addColumn<int>("firstTasks");
+        QTest::addColumn<qint64>("firstSeconds");
+        QTest::addColumn<int>("tasks");
+        QTest::addColumn<qint64>("seconds");
+        // Prompts at 0, 10, 30 and 40 minutes, a line of work at 5: one burst
+        // of 40 minutes at a gap of 30 minutes, two of 10 at a gap of 15.
+        QTest::newRow("wider, then narrower")
+            << 1800LL << 1801LL << 900LL << 1801LL << 1 << 2400LL << 1 << 2400LL;
+        QTest::newRow("narrower, then wider")
+            << 900LL << 901LL << 1800LL << 1801LL << 2 << 1200LL << 2 << 1200LL;
+        // The second burst still going on when the gap widens: the rest of it
+        // is logged from where the first one's logging stopped.
+        QTest::newRow("narrower while going on, then wider")
+            << 900LL << 60LL << 1800LL << 1801LL << 1 << 600LL << 2 << 600LL + 1800;
+        QTest::newRow("wider while going on, then narrower")
+            << 1800LL << 60LL << 900LL << 901LL << 0 << 0LL << 2 << 1200LL;
+    }
+
+    // What was logged stays logged when the idle gap changes: no second of
+    // work is logged twice, whichever way the gap goes.
+    void changingTheIdleGap()
+    {
+        QFETCH(qint64, firstGap);
+        QFETCH(qint64, firstWait);
+        QFETCH(qint64, secondGap);
+        QFETCH(qint64, secondWait);
+        QFETCH(int, firstTasks);
+        QFETCH(qint64, firstSeconds);
+        QFETCH(int, tasks);
+        QFETCH(qint64, seconds);
+        m_watcher->mapPath(u"/work/shop"_s, m_project.id);
+        const QByteArray bytes = prompt(start(), u"plan"_s) + work(start().addSecs(300)) +
+                                 prompt(start().addSecs(600), u"build"_s) +
+                                 prompt(start().addSecs(1800), u"test"_s) +
+                                 prompt(start().addSecs(2400), u"ship"_s);
+        write(projects(), u"-work-shop"_s, u"gap"_s, bytes, start().addSecs(2400));
+
+        m_watcher->setIdleGap(firstGap);
+        m_clock->set(start().addSecs(2400 + firstWait));
+        scan();
+        QCOMPARE(serverTasks(m_project.id).size(), firstTasks);
+        QCOMPARE(loggedSeconds(m_project.id), firstSeconds);
+
+        m_watcher->setIdleGap(secondGap);
+        m_clock->set(start().addSecs(2400 + secondWait));
+        scan();
+        scan();
+        QCOMPARE(serverTasks(m_project.id).size(), tasks);
+        QCOMPARE(loggedSeconds(m_project.id), seconds);
+    }
+
+    // Logging a session by hand while its last burst goes on leaves that
+    // burst to the scans, which log all of it, later work included, to the
+    // project the session was logged to.
+    void handLoggingLeavesTheOpenBurstToTheScan()
+    {
+        const QString folder = u"/work/kiosk"_s;
+        write(projects(), u"-work-kiosk"_s, u"open"_s,
+              prompt(start(), u"start the kiosk"_s, folder) +
+                  prompt(start().addSecs(300), u"more"_s, folder) +
+                  prompt(start().addSecs(600), u"and more"_s, folder),
+              start().addSecs(600));
+        m_clock->set(start().addSecs(660));
+        awaitTask(m_watcher->loadLiveSessions());
+        awaitTask(m_watcher->createProjectAndLogSession(m_watcher->liveSessions().value(0), m_fx.store(),
+                                                        m_fx.auth()));
+        const Project kiosk = m_fx.store().account().projects().first();
+        QCOMPARE(kiosk.name, u"kiosk"_s);
+        QVERIFY(serverTasks(kiosk.id).isEmpty());
+
+        QByteArray later;
+        for (int second = 1200; second <= 3600; second += 600)
+            later += prompt(start().addSecs(second), u"go on"_s, folder);
+        write(projects(), u"-work-kiosk"_s, u"open"_s, later, start().addSecs(3600), true);
+        m_clock->set(start().addSecs(3600 + 901));
+        scan();
+        QCOMPARE(serverTitles(kiosk.id), QStringList{u"[AI] start the kiosk"_s});
+        QCOMPARE(loggedSeconds(kiosk.id), 3600);
+        QVERIFY(m_watcher->pendingPaths().isEmpty());
+        scan();
+        QCOMPARE(serverTasks(kiosk.id).size(), 1);
+    }
+
+    // Burst keys that an earlier version stored still count as logged, and
+    // give way to what is logged now.
+    void burstKeysOfAnEarlierVersionCount()
+    {
+        writeTwoBursts(u"/work/shop"_s, u"s-one"_s, start());
+        m_watcher->mapPath(u"/work/shop"_s, m_project.id);
+        TrackingSettings::setProcessedKeys({u"s-one:seg0"_s, u"other:seg0"_s});
+        scan();
+        QCOMPARE(serverTitles(m_project.id), QStringList{u"[AI] write the docs"_s});
+        QCOMPARE(TrackingSettings::processedKeys(), QSet<QString>{u"other:seg0"_s});
+        QCOMPARE(TrackingSettings::loggedSpans().value(u"s-one"_s).through, start().addSecs(4500));
     }
 
     // Unmapped folders and folders mapped to a project the store does not
@@ -192,7 +307,7 @@ private slots:
         m_watcher->mapPath(u"/work/shop"_s, gone.id);
         scan();
         QVERIFY(m_fx.store().lastError().value_or(QString()).startsWith(u"Create task failed: "_s));
-        QVERIFY(TrackingSettings::processedKeys().isEmpty());
+        QVERIFY(TrackingSettings::loggedSpans().isEmpty());
         QCOMPARE(m_watcher->lastResult()->loggedSessions, 0);
 
         m_watcher->mapPath(u"/work/shop"_s, m_project.id);
@@ -220,7 +335,7 @@ private slots:
         counted(other.scan(m_fx.store(), m_fx.auth()));
         QTRY_COMPARE_WITH_TIMEOUT(running, 0, 30000);
         QCOMPARE(serverTasks(m_project.id).size(), 2);
-        QCOMPARE(TrackingSettings::processedKeys().size(), 2);
+        QCOMPARE(TrackingSettings::loggedSpans().value(u"s-one"_s).through, start().addSecs(4500));
     }
 
     // Signed out, a scan creates nothing and keeps the keys, yet publishes
@@ -233,6 +348,7 @@ private slots:
         awaitTask(m_fx.auth().signOut());
         scan();
         QVERIFY(TrackingSettings::processedKeys().isEmpty());
+        QVERIFY(TrackingSettings::loggedSpans().isEmpty());
         QCOMPARE(m_watcher->pendingPaths().size(), 1);
         QCOMPARE(m_watcher->lastResult()->loggedSessions, 0);
         QCOMPARE(m_watcher->lastScanAt(), Clock::now());
@@ -261,7 +377,9 @@ private slots:
         QCOMPARE(tasks[0].title, u"[AI] Cart, by hand"_s);
         QCOMPARE(tasks[0].description,
                  u"Claude Code session s-one, segment 1 of 2\nWorking dir: /work/shop\nPrompts: 2"_s);
-        QCOMPARE(TrackingSettings::processedKeys(), (QSet<QString>{u"s-one:seg0"_s, u"s-one:seg1"_s}));
+        // Both bursts count as logged, the one switched off too.
+        QCOMPARE(TrackingSettings::loggedSpans().value(u"s-one"_s),
+                 (TrackingSettings::LoggedSpan{start().addSecs(4500), m_project.id}));
 
         m_watcher->mapPath(u"/work/shop"_s, m_project.id);
         scan();

@@ -290,9 +290,9 @@ private slots:
         } else {
             table = u"trips"_s;
             id = trip.id;
-            QVERIFY(holds(store().trips().trips(), id));
+            // Not among the user's own trips, yet refused when asked for by id.
+            QVERIFY(!holds(store().trips().trips(), id));
             QVERIFY(!awaitTask(store().trips().deleteTrip(trip.id, m_fx.auth())));
-            QVERIFY(holds(store().trips().trips(), id));
         }
         QVERIFY2(store().lastError().value_or(QString()).contains(u"permission"_s),
                  qPrintable(store().lastError().value_or(u"no error"_s)));

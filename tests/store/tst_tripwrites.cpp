@@ -1,6 +1,7 @@
 #include "StoreFixture.h"
 #include "StoreSeed.h"
 #include "records/IsoDate.h"
+#include "store/StoreTexts.h"
 
 #include <QTest>
 #include <QTimeZone>
@@ -121,7 +122,7 @@ private slots:
         QVERIFY(store().lastError().value_or(QString()).startsWith(u"Save trip failed: HTTP 4"_s));
         QCOMPARE(store().trips().trips(), QList<Trip>{trip});
 
-        // Someone else's trip: no row comes back, no message.
+        // Someone else's trip: no row changes, and the store says so.
         store().setLastError(std::nullopt);
         const TestUser other = StoreFixture::newUser(u"other"_s);
         const Trip theirs =
@@ -129,6 +130,33 @@ private slots:
         TripPatch purpose;
         purpose.fields.insert(u"purpose"_s, TripPatch::Value::text(u"mine now"_s));
         QVERIFY(!awaitTask(store().trips().updateTrip(theirs.id, purpose, m_fx.auth())));
+        QCOMPARE(store().lastError(), StoreTexts::tripNotChanged());
+        QCOMPARE(store().trips().trips(), QList<Trip>{trip});
+    }
+
+    // A teammate's trip on a team project, which the row rules let the user
+    // read: not in the user's list, not opened, not changed.
+    void teammatesTripsAreNotTheUsers()
+    {
+        const TestUser owner = StoreFixture::newUser(u"owner"_s);
+        const Team team = StoreFixture::insertTeam(owner, u"Studio"_s);
+        StoreFixture::addMember(owner, team.id, m_fx.me(), u"editor"_s);
+        const Project shared = StoreFixture::insertProject(owner, u"Shared"_s, {{u"team_id"_s, team.id}});
+        TripInsert theirTrip = insert(u"2026-12-02T08:00:00Z"_s, 42000);
+        theirTrip.project_id = shared.id;
+        const Trip theirs = StoreFixture::insertRow<Trip>(owner, u"trips"_s, theirTrip.toJson());
+        TripInsert myTrip = insert(u"2026-12-01T08:00:00Z"_s);
+        myTrip.project_id = shared.id;
+        const Trip mine = StoreFixture::insertRow<Trip>(m_fx.me(), u"trips"_s, myTrip.toJson());
+        QCOMPARE(serverTrips().size(), 2); // the row rules show both
+
+        awaitTask(store().trips().loadTrips(m_fx.auth()));
+        QCOMPARE(store().trips().trips().size(), 1);
+        QCOMPARE(store().trips().trips().first().id, mine.id);
+
+        QVERIFY(!awaitTask(store().trips().fetchTrip(theirs.id, m_fx.auth())));
+        QCOMPARE(store().trips().trips().size(), 1);
+        QVERIFY(awaitTask(store().trips().fetchTrip(mine.id, m_fx.auth())));
         QVERIFY(!store().lastError());
     }
 

@@ -85,6 +85,16 @@ void BreakdownModel::toggle(const QModelIndex& index)
     endResetModel();
 }
 
+void BreakdownModel::collapseAll()
+{
+    if (m_expanded.isEmpty())
+        return;
+    beginResetModel();
+    m_expanded.clear();
+    rebuild();
+    endResetModel();
+}
+
 void BreakdownModel::rebuild()
 {
     m_lines.clear();

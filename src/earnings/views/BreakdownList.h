@@ -23,6 +23,7 @@ public:
     // Opens a closed project line or closes an open one; other lines do nothing.
     void toggle(const QModelIndex& index);
     const QSet<QString>& expanded() const { return m_expanded; }
+    void collapseAll();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

@@ -11,18 +11,19 @@
 #include "earnings/views/KpiTile.h"
 #include "earnings/views/RankingList.h"
 #include "earnings/views/RecentInvoicesCard.h"
+#include "earnings/views/RollingFigure.h"
 #include "store/AppStore.h"
 #include "text/Formats.h"
 #include "text/Loc.h"
+#include "text/TextFill.h"
 #include "ui/Card.h"
 #include "ui/QELSegmentedPicker.h"
 #include "ui/ThemeFollower.h"
 #include "ui/ThemedText.h"
 
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -46,6 +47,18 @@ QFont spaced(qreal size, QFont::Weight weight, qreal spacing)
     return font;
 }
 
+// The sum in the profile's currency, with the sums in other currencies named
+// beside it rather than added to it.
+void showInvoiceSums(KpiTile* tile, const EarningsTotals::CurrencySums& sums, const QString& currency)
+{
+    tile->setValue(formatMoney(sums.in(currency), currency));
+    QStringList others;
+    for (const auto& [code, amount] : sums.besides(currency))
+        others << TextFill::braces(Loc::shared().t(QStringLiteral("earn.otherCurrency")),
+                                   {{QStringLiteral("amount"), formatMoney(amount, code)}});
+    tile->setBesides(others.join(QLatin1Char(' ')));
+}
+
 // A small filled circle before a legend label.
 QWidget* legendDot(const ThemeColor& color, QLabel* label)
 {
@@ -58,32 +71,6 @@ QWidget* legendDot(const ThemeColor& color, QLabel* label)
     row->addWidget(label);
     return entry;
 }
-
-// The big figure, its digits filled with the brand's orange from left to right.
-class GradientLabel : public QLabel
-{
-public:
-    explicit GradientLabel(const QFont& font)
-    {
-        setFont(font);
-        followAppearance(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = contentsRect();
-        const qreal width = QFontMetricsF(font()).horizontalAdvance(text());
-        QLinearGradient fill(box.left(), 0, box.left() + std::max<qreal>(width, 1), 0);
-        fill.setColorAt(0, Theme::primary());
-        fill.setColorAt(1, Theme::primaryDeep());
-        painter.setPen(QPen(QBrush(fill), 1));
-        painter.setFont(font());
-        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text());
-    }
-};
 
 } // namespace
 
@@ -187,9 +174,26 @@ void EarningsDashboard::setRangeDays(int days)
 void EarningsDashboard::showEvent(QShowEvent* event)
 {
     QScrollArea::showEvent(event);
-    // Every appearance counts up again; a window coming back from the dock does not.
-    if (!event->spontaneous())
-        showAnimated();
+    // Every visit starts afresh at all time with the projects closed and
+    // counts up; a window coming back from the dock does not.
+    if (event->spontaneous())
+        return;
+    m_rangeDays = 0;
+    m_period->setSelection(0);
+    m_breakdown->breakdown().collapseAll();
+    showAnimated();
+}
+
+void EarningsDashboard::hideEvent(QHideEvent* event)
+{
+    QScrollArea::hideEvent(event);
+    // Nothing counts up while nobody sees it.
+    if (m_countUp->state() == QAbstractAnimation::Stopped)
+        return;
+    m_countUp->stop();
+    m_animatedTotal = m_targetTotal;
+    m_animatedUnbilled = m_targetUnbilled;
+    drawAnimatedFigures();
 }
 
 void EarningsDashboard::showAnimated()
@@ -207,14 +211,18 @@ void EarningsDashboard::animateTo(double total, double unbilled)
     m_animatedTotal = 0;
     m_animatedUnbilled = 0;
     redraw();
-    m_countUp->start();
+    if (isVisible())
+        m_countUp->start();
 }
 
 // The figures that count up: the big total, and the first tile while the
 // store cannot tell what is left to bill.
 void EarningsDashboard::drawAnimatedFigures()
 {
-    m_total->setText(formatMoney(m_animatedTotal, m_currency));
+    if (m_countUp->state() == QAbstractAnimation::Running && m_animatedTotal != m_targetTotal)
+        m_total->setCounting(m_animatedTotal, m_currency);
+    else
+        m_total->setAmount(m_animatedTotal, m_currency);
     m_toBillTile->setValue(formatMoney(m_toBillFigure.value_or(m_animatedUnbilled), m_currency));
 }
 
@@ -230,7 +238,7 @@ QWidget* EarningsDashboard::buildHero()
     heading->setSpacing(2);
     heading->addWidget(styled(Loc::shared().t(QStringLiteral("earn.total")),
                               Theme::systemFont(11, QFont::DemiBold), Theme::textMuted));
-    m_total = new GradientLabel(Theme::systemFont(44, QFont::Bold));
+    m_total = new RollingFigure(Theme::systemFont(44, QFont::Bold));
     m_total->setAccessibleName(Loc::shared().t(QStringLiteral("earn.total")));
     heading->addWidget(m_total);
     top->addLayout(heading);
@@ -340,8 +348,8 @@ void EarningsDashboard::redraw()
     m_toBillTile->setSub(EarningsTotals::leftToBill(m_toBillFigure.value_or(totals.unbilled))
                              ? QStringLiteral("tijd om te factureren")
                              : QStringLiteral("alles is gefactureerd"));
-    m_open->setValue(formatMoney(invoices.open, money));
-    m_paid->setValue(formatMoney(invoices.paid, money));
+    showInvoiceSums(m_open, invoices.open, money);
+    showInvoiceSums(m_paid, invoices.paid, money);
     m_hours->setValue(formatHM(totals.seconds));
     m_hours->setSub(m_rangeDays < 1 ? QStringLiteral("in totaal") : QStringLiteral("in deze periode"));
 

@@ -16,6 +16,7 @@ class DonutChart;
 class KpiTile;
 class RankingList;
 class RecentInvoicesCard;
+class RollingFigure;
 class QELSegmentedPicker;
 class QLabel;
 class QVariantAnimation;
@@ -24,8 +25,9 @@ class QVBoxLayout;
 // The earnings screen: for a chosen period, what was earned, how much of the
 // work is on invoices and what is still to bill, what the invoices are worth
 // and the hours behind it, with a breakdown per project and task. It redraws
-// whenever the store publishes a change; the big total counts up from 0 when
-// the screen appears and when the period changes.
+// whenever the store publishes a change; the big total counts up from 0, its
+// digits rolling, when the screen appears and when the period changes. Each
+// visit starts at all time.
 class EarningsDashboard : public QScrollArea
 {
     Q_OBJECT
@@ -57,6 +59,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QWidget* buildHero();
@@ -80,7 +83,7 @@ private:
     std::optional<double> m_toBillFigure;
 
     QVBoxLayout* m_column = nullptr;
-    QLabel* m_total = nullptr;
+    RollingFigure* m_total = nullptr;
     QELSegmentedPicker* m_period = nullptr;
     KpiTile* m_toBillTile = nullptr;
     KpiTile* m_open = nullptr;

@@ -15,14 +15,21 @@ constexpr qreal valueSize = 19;
 }
 
 KpiTile::KpiTile(const QString& label, SymbolName icon, const ThemeColor& tint, QWidget* parent)
-    : QWidget(parent), m_label(new QLabel(label.toUpper())), m_value(new QLabel), m_sub(new QLabel)
+    : QWidget(parent)
+    , m_label(new QLabel(label.toUpper()))
+    , m_value(new QLabel)
+    , m_besides(new QLabel)
+    , m_sub(new QLabel)
 {
     auto* mark = new SymbolView(icon, 11, tint);
     QFont labelFont = Theme::systemFont(9, QFont::Black);
     labelFont.setLetterSpacing(QFont::AbsoluteSpacing, 1);
     applyTextStyle(m_label, labelFont, Theme::textMuted);
     applyTextStyle(m_value, Theme::systemFont(valueSize, QFont::Bold), Theme::textPrimary);
+    applyTextStyle(m_besides, Theme::systemFont(11, QFont::DemiBold), Theme::textMuted);
     applyTextStyle(m_sub, Theme::systemFont(10), Theme::textFaint);
+    m_besides->setTextFormat(Qt::PlainText);
+    m_besides->hide();
 
     auto* header = new QHBoxLayout;
     header->setSpacing(5);
@@ -32,7 +39,12 @@ KpiTile::KpiTile(const QString& label, SymbolName icon, const ThemeColor& tint, 
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(4);
     column->addLayout(header);
-    column->addWidget(m_value);
+    auto* figures = new QHBoxLayout;
+    figures->setSpacing(6);
+    figures->addWidget(m_value);
+    figures->addWidget(m_besides, 0, Qt::AlignBaseline);
+    figures->addStretch(1);
+    column->addLayout(figures);
     column->addWidget(m_sub);
     setAccessibleName(m_label->text());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -43,19 +55,41 @@ KpiTile::KpiTile(const QString& label, SymbolName icon, const ThemeColor& tint, 
 void KpiTile::setValue(const QString& value)
 {
     m_value->setText(value);
-    setAccessibleDescription(value + QLatin1Char(' ') + m_sub->text());
+    describe();
+    fitValue();
+}
+
+void KpiTile::setBesides(const QString& besides)
+{
+    m_besides->setText(besides);
+    m_besides->setVisible(!besides.isEmpty());
+    describe();
     fitValue();
 }
 
 void KpiTile::setSub(const QString& sub)
 {
     m_sub->setText(sub);
-    setAccessibleDescription(m_value->text() + QLatin1Char(' ') + sub);
+    describe();
+}
+
+void KpiTile::describe()
+{
+    QStringList parts{m_value->text()};
+    if (!m_besides->text().isEmpty())
+        parts << m_besides->text();
+    parts << m_sub->text();
+    setAccessibleDescription(parts.join(QLatin1Char(' ')));
 }
 
 QString KpiTile::value() const
 {
     return m_value->text();
+}
+
+QString KpiTile::besides() const
+{
+    return m_besides->text();
 }
 
 QString KpiTile::sub() const
@@ -77,7 +111,7 @@ void KpiTile::resizeEvent(QResizeEvent* event)
 // A value too wide for the tile shrinks, down to 60 % of its size.
 void KpiTile::fitValue()
 {
-    const int room = width() - 24;
+    const int room = width() - 24 - (m_besides->text().isEmpty() ? 0 : m_besides->sizeHint().width() + 6);
     if (room <= 0)
         return;
     QFont font = m_value->font();

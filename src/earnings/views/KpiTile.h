@@ -17,8 +17,12 @@ public:
     KpiTile(const QString& label, SymbolName icon, const ThemeColor& tint, QWidget* parent = nullptr);
 
     void setValue(const QString& value);
+    // Amounts shown beside the value that are not part of it (other
+    // currencies); none when empty.
+    void setBesides(const QString& besides);
     void setSub(const QString& sub);
     QString value() const;
+    QString besides() const;
     QString sub() const;
     QString label() const;
 
@@ -28,8 +32,10 @@ protected:
 
 private:
     void fitValue();
+    void describe();
 
     QLabel* m_label;
     QLabel* m_value;
+    QLabel* m_besides;
     QLabel* m_sub;
 };
