@@ -356,6 +356,14 @@ void create(Database& db)
         QStringLiteral("SELECT 1 FROM pragma_table_info('invoice_lines') WHERE name = 'vat_rate'"));
     if (!column.step())
         db.execute(QStringLiteral("ALTER TABLE invoice_lines ADD COLUMN vat_rate double precision"));
+    // The billed period of an invoice, its first and last day.
+    for (const QString& name : {QStringLiteral("period_from"), QStringLiteral("period_to")}) {
+        Statement period =
+            db.prepare(QStringLiteral("SELECT 1 FROM pragma_table_info('invoices') WHERE name = ?1"));
+        period.bind(1, name);
+        if (!period.step())
+            db.execute(QStringLiteral("ALTER TABLE invoices ADD COLUMN %1 date").arg(name));
+    }
 }
 
 const QStringList& relations()

@@ -189,6 +189,14 @@ QCoro::Task<void> CalendarImportSession::runImport()
 {
     const Alive alive(this, &m_auth);
     const SameAccount account(m_auth);
+    // A run that ends early, another account signed in meanwhile, leaves the
+    // screen usable again.
+    const auto stopped = [&]() {
+        if (alive) {
+            m_importing = false;
+            emit changed();
+        }
+    };
     m_importing = true;
     m_imported = 0;
     emit changed();
@@ -217,8 +225,10 @@ QCoro::Task<void> CalendarImportSession::runImport()
                 task = created.value(key);
             } else {
                 const std::optional<QString> token = co_await m_auth.validToken(30);
-                if (!alive || !account)
+                if (!alive || !account) {
+                    stopped();
                     co_return;
+                }
                 const std::optional<QString> userId = m_auth.userId();
                 if (!token || !userId)
                     continue;
@@ -230,8 +240,10 @@ QCoro::Task<void> CalendarImportSession::runImport()
                 } catch (...) {
                     failure = StoreTexts::failure(StoreTexts::createTaskFailed());
                 }
-                if (!alive || !account)
+                if (!alive || !account) {
+                    stopped();
                     co_return;
+                }
                 if (!failure.isEmpty()) {
                     m_store.setLastError(failure);
                     continue;
@@ -248,8 +260,10 @@ QCoro::Task<void> CalendarImportSession::runImport()
 
         const bool logged =
             co_await m_store.entries().logCalendarEvent(*task, event.start, event.end, m_auth);
-        if (!alive || !account)
+        if (!alive || !account) {
+            stopped();
             co_return;
+        }
         if (!logged)
             continue;
         ++m_imported;
@@ -259,6 +273,5 @@ QCoro::Task<void> CalendarImportSession::runImport()
         emit changed();
     }
     m_selectedIds.clear();
-    m_importing = false;
-    emit changed();
+    stopped();
 }

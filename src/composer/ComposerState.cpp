@@ -6,6 +6,7 @@
 #include "records/Clock.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
+#include "store/InvoiceNumbers.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
 #include "text/TextFill.h"
@@ -378,14 +379,31 @@ bool ComposerState::vatBlocked() const
     return m_fields.vatOverride && m_fields.vatInvalid;
 }
 
+bool ComposerState::numberTaken() const
+{
+    const std::optional<QString> userId = m_auth.userId();
+    const bool proposed =
+        !m_fields.proposedNumber.isEmpty() && m_fields.invoiceNumber == m_fields.proposedNumber;
+    return userId && !proposed &&
+           InvoiceNumbers::takenIn(m_store.account().invoices(), *userId, m_fields.invoiceNumber);
+}
+
+std::optional<QString> ComposerState::numberTakenMessage() const
+{
+    if (!numberTaken())
+        return std::nullopt;
+    return InvoiceNumbers::takenMessage(m_fields.invoiceNumber);
+}
+
 bool ComposerState::savingDisabled() const
 {
-    return m_fields.saving || !billingStateReady() || vatBlocked();
+    return m_fields.saving || !billingStateReady() || vatBlocked() || numberTaken();
 }
 
 QCoro::Task<void> ComposerState::save(InvoiceStatus status)
 {
-    if (!billingStateReady() || m_fields.saving || !m_saveHandler || composition().lines().isEmpty())
+    if (!billingStateReady() || m_fields.saving || !m_saveHandler || composition().lines().isEmpty() ||
+        numberTaken())
         co_return;
     edit([](ComposerFields& f) {
         f.saving = true;

@@ -113,6 +113,10 @@ public:
     QCoro::Task<void> save(InvoiceStatus status);
     bool savingDisabled() const;
     bool vatBlocked() const;
+    // Whether the number typed is on another of the user's invoices (a
+    // proposed number is taken afresh at save); the message says so.
+    bool numberTaken() const;
+    std::optional<QString> numberTakenMessage() const;
 
     // How long the saved notice shows.
     static constexpr int toastMilliseconds = 3000;

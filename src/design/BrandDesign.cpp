@@ -26,7 +26,29 @@ BrandDesign BrandDesign::forWebsite()
     design.mutedHex = u"#5B5347"_s;
     design.borderHex = u"#E5DDC9"_s;
     design.layout = InvoiceLayout::boldDark;
+    design.layoutBeforeAI = InvoiceLayout::boldDark;
     return design;
+}
+
+InvoiceLayout BrandDesign::shownLayout() const
+{
+    if (layout == InvoiceLayout::aiCustom && customTemplateHTML.isEmpty())
+        return layoutBeforeAI;
+    return layout;
+}
+
+void BrandDesign::removeAITemplate()
+{
+    customTemplateHTML.clear();
+    layout = shownLayout();
+}
+
+void BrandDesign::useAITemplate(const QString& html)
+{
+    if (layout != InvoiceLayout::aiCustom)
+        layoutBeforeAI = layout;
+    layout = InvoiceLayout::aiCustom;
+    customTemplateHTML = html;
 }
 
 namespace BrandDesignRules {

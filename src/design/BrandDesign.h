@@ -30,8 +30,19 @@ struct BrandDesign
     QString displayFont;
     QString bodyFont;
     InvoiceLayout layout = InvoiceLayout::signatureEditorial;
+    // The built-in layout in use before the AI designer's run: the design
+    // goes back to it when its AI-made template is removed.
+    InvoiceLayout layoutBeforeAI = InvoiceLayout::signatureEditorial;
     QString customTemplateHTML; // empty when the AI designer has made none
     QString logoDataURI;        // empty when there is no logo
+
+    // The layout the design is drawn and stored in: the AI slot without an
+    // AI-made template stands for the layout in use before the AI run.
+    InvoiceLayout shownLayout() const;
+    // Drops the AI-made template and goes back to the layout in use before the AI run.
+    void removeAITemplate();
+    // Takes the AI designer's template, remembering the layout it replaces.
+    void useAITemplate(const QString& html);
 
     // Where each route starts.
     static BrandDesign forUpload();

@@ -61,7 +61,7 @@ InvoiceStyle currentExtractedStyle(const BrandDesign& design)
 {
     InvoiceStyle style = paletteStyle(design);
     style.palette_banner = design.bannerHex;
-    style.html_template = InvoiceLayouts::rawName(design.layout);
+    style.html_template = InvoiceLayouts::rawName(design.shownLayout());
     return style;
 }
 
@@ -94,7 +94,7 @@ InvoiceStyle styleFull(const BrandDesign& design)
     style.font_display = absentWhenEmpty(design.displayFont);
     style.font_body = absentWhenEmpty(design.bodyFont);
     style.html_template = design.customTemplateHTML.isEmpty()
-                              ? InvoiceLayouts::rawName(design.layout)
+                              ? InvoiceLayouts::rawName(design.shownLayout())
                               : InvoiceLayouts::rawName(InvoiceLayout::aiCustom);
     style.logo_data_uri = absentWhenEmpty(design.logoDataURI);
     style.custom_template_html = absentWhenEmpty(design.customTemplateHTML);

@@ -29,15 +29,26 @@ bool isLogoDataURI(const QString& text)
 
 namespace {
 
+// A colour stored without its "#" ("E8761A") is the same colour.
+QString withHash(const QString& colour)
+{
+    static const QRegularExpression bare(u"^[0-9A-Fa-f]{6}$"_s);
+    return bare.match(colour).hasMatch() ? u'#' + colour : colour;
+}
+
 void keepColour(QString& colour, const QString& fallback)
 {
+    colour = withHash(colour);
     if (!BrandSafety::isColour(colour))
         colour = fallback;
 }
 
 void keepOptionalColour(std::optional<QString>& colour)
 {
-    if (colour && !BrandSafety::isColour(*colour))
+    if (!colour)
+        return;
+    colour = withHash(*colour);
+    if (!BrandSafety::isColour(*colour))
         colour.reset();
 }
 

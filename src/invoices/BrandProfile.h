@@ -35,8 +35,9 @@ struct BrandProfile
     std::optional<QString> logoDataURI;
     QString density = QStringLiteral("comfortable");
 
-    // The profile as it may go into HTML and CSS: a colour that is not
-    // "#" and six hexadecimal digits becomes the default colour (or absent), a family name with anything but
+    // The profile as it may go into HTML and CSS: a colour of six hexadecimal
+    // digits gains its optional "#", any other colour that is not "#" and six
+    // hexadecimal digits becomes the default colour (or absent), a family name with anything but
     // letters, digits, blanks, hyphens and underscores is dropped, and a logo that is not a base64 data URI
     // of a PNG, JPEG, GIF or WebP picture is dropped.
     BrandProfile safe() const;

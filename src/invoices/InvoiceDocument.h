@@ -56,10 +56,9 @@ QString companyWordmark(const QString& name);
 // The built-in layouts' own style rules and body markup.
 namespace InvoiceLayoutMarkup {
 
-// Empty for aiCustom.
+// aiCustom without its HTML is styled and written like lightMinimalAccent.
 QString css(InvoiceLayout layout);
 
-// aiCustom is written like lightMinimalAccent.
 QString body(InvoiceLayout layout, const std::optional<InvoiceStyle>& style, const InvoiceMetadata& metadata,
              const InvoicePieces& pieces);
 

@@ -46,26 +46,33 @@ QString naturalHeightScript()
 // answers the page count. Table heads and feet stay where they are, and a
 // footer fixed to the page bottom follows the content instead: printed, they
 // would repeat on every page, cover rows and push content past the pages
-// counted.
+// counted. A layout that numbers its pages marks the number of its first page
+// with "data-page-label" (the word before the numbers): every later page then
+// keeps a band at its top for its own number, and each reads "<word> 02 / 03".
 QString paginationScript()
 {
     return uR"js((function () {
   var PAGE = %1, MARGIN = %2;
+  var numbered = document.querySelector('[data-page-label]');
+  var BAND = numbered ? %4 : 0;
   var style = document.createElement('style');
   style.textContent = '%3' +
     '*{-webkit-print-color-adjust:exact!important;print-color-adjust:exact!important}' +
     'thead,tfoot{display:table-row-group!important}footer{position:static!important}';
   (document.head || document.documentElement).appendChild(style);
-  var blocks = document.querySelectorAll('table tbody tr, .hero, .parties, .bottom-grid, .totals, .terms, footer');
+  var blocks = document.querySelectorAll('table tbody tr, .hero, .parties, .bottom-grid, .totals, .terms, footer, ' +
+    '.sig-cols, .sig-totals-row, .sig-wordmark');
   for (var i = 0; i < blocks.length; i++) {
     var block = blocks[i];
     var box = block.getBoundingClientRect();
     var top = box.top + window.scrollY;
     var height = box.height;
-    if (!(height > 0 && height <= PAGE)) continue;
+    if (!(height > 0 && height <= PAGE - BAND)) continue;
+    var startPage = Math.floor(top / PAGE);
     var endPage = Math.floor((top + height - 1) / PAGE);
-    if (endPage <= Math.floor(top / PAGE)) continue;
-    var push = endPage * PAGE - top + MARGIN;
+    var inBand = startPage > 0 && top - startPage * PAGE < BAND;
+    if (endPage <= startPage && !inBand) continue;
+    var push = (inBand ? startPage : endPage) * PAGE + BAND - top + MARGIN;
     if (block.tagName === 'TR') {
       var spacer = document.createElement('tr');
       var cell = document.createElement('td');
@@ -82,10 +89,23 @@ QString paginationScript()
   var total = Math.max(document.documentElement.scrollHeight, document.body ? document.body.scrollHeight : 0);
   var count = Math.max(1, Math.ceil(total / PAGE));
   if (document.body) document.body.style.minHeight = (count * PAGE) + 'px';
+  if (numbered) {
+    var word = numbered.getAttribute('data-page-label');
+    var two = function (n) { return (n < 10 ? '0' : '') + n; };
+    numbered.textContent = word + ' 01 / ' + two(count);
+    for (var p = 2; p <= count; p++) {
+      var label = document.createElement('div');
+      label.className = 'page-label';
+      label.textContent = word + ' ' + two(p) + ' / ' + two(count);
+      label.style.cssText = 'position:absolute;right:36px;top:' + ((p - 1) * PAGE + 12) + 'px';
+      document.body.appendChild(label);
+    }
+  }
   return count;
 })())js"_s.arg(InvoiceHTMLRenderer::pageHeight)
         .arg(InvoiceHTMLRenderer::pushMargin)
-        .arg(QLatin1StringView(growRules));
+        .arg(QLatin1StringView(growRules))
+        .arg(InvoiceHTMLRenderer::pageNumberBand);
 }
 
 // Hands the answer of a callback-style web engine call to a waiting coroutine.

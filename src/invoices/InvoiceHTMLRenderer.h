@@ -30,6 +30,9 @@ public:
     static constexpr int singlePageTolerance = pageHeight + 80;
     // How far below a page boundary a pushed block starts.
     static constexpr int pushMargin = 6;
+    // The band kept at the top of every page after the first for the page's
+    // number, in a layout that numbers its pages.
+    static constexpr int pageNumberBand = 32;
     // The longest wait for web fonts and images after the load; the export
     // goes on as soon as the page reports them all arrived (or failed).
     static constexpr std::chrono::milliseconds settleAfterLoad{1600};

@@ -52,8 +52,11 @@ InvoiceLayout resolved(const std::optional<InvoiceStyle>& style)
 {
     if (!style)
         return InvoiceLayout::lightMinimalAccent;
+    // The AI slot without its template is drawn as a preset, as a style that names no layout.
+    const bool hasAITemplate = style->custom_template_html && !style->custom_template_html->isEmpty();
     if (style->html_template) {
-        if (const auto named = fromRawName(*style->html_template))
+        const std::optional<InvoiceLayout> named = fromRawName(*style->html_template);
+        if (named && (*named != InvoiceLayout::aiCustom || hasAITemplate))
             return *named;
     }
     if (style->header_dark.value_or(false))

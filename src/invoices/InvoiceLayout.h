@@ -31,8 +31,9 @@ QString rawName(InvoiceLayout layout);
 // The layout of an exact, case-sensitive stored name; none for any other text.
 std::optional<InvoiceLayout> fromRawName(const QString& name);
 
-// The layout to render a stored style with: the style's named layout, else
-// signatureEditorial for a dark-header style, else lightMinimalAccent.
+// The layout to render a stored style with: the style's named layout (the AI
+// slot only with its AI-made HTML), else signatureEditorial for a
+// dark-header style, else lightMinimalAccent.
 InvoiceLayout resolved(const std::optional<InvoiceStyle>& style);
 
 } // namespace InvoiceLayouts

@@ -404,7 +404,8 @@ QString signatureEditorial(const std::optional<InvoiceStyle>& style, const Invoi
     };
     return u"<header class='sig-top'><div class='sig-top-left'>"_s + company.toUpper() +
            u" · EST.<br>NETHERLANDS</div><div class='sig-top-center'>● FACTUUR · "_s + stamp +
-           u"</div><div class='sig-top-right'>PAGINA 01 / 01"_s + pieces.logoTag +
+           u"</div><div class='sig-top-right'><span data-page-label='PAGINA'>PAGINA 01 / 01</span>"_s +
+           pieces.logoTag +
            u"</div></header>\n<section class='sig-hero'><div class='sig-hero-left'><h1 class='display "
            "sig-title'>Factuur</h1><h2 class='display sig-number'><span class='sig-badge'>"_s +
            major + u"</span>"_s +

@@ -226,6 +226,7 @@ body { padding: 0; background: var(--paper); color: var(--ink); font-family: 'In
 .sig-top-center { color: var(--accent); text-align: center; }
 .sig-top-right { color: rgba(255,255,255,0.55); text-align: right; }
 .sig-top-right .logo { max-height: 22px; margin-left: 8px; vertical-align: middle; }
+.page-label { font-size: 8.5px; font-weight: 800; letter-spacing: 1.3px; color: var(--muted); }
 .sig-hero { background: var(--ink); color: #fff; padding: 24px 36px 30px; display: grid;
   grid-template-columns: 1fr 1fr; gap: 24px; border-top: 1px solid rgba(255,255,255,0.08); }
 .sig-title, .sig-number { font-family: 'Playfair Display', Georgia, serif; font-style: italic; font-weight: 400;
@@ -277,7 +278,6 @@ QString css(InvoiceLayout layout)
 {
     switch (layout) {
     case InvoiceLayout::aiCustom:
-        return QString();
     case InvoiceLayout::lightMinimalAccent:
         return QLatin1StringView(onePageGrid) + QString::fromUtf8(lightMinimalAccent);
     case InvoiceLayout::editorialMono:

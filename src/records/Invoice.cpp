@@ -61,6 +61,8 @@ Invoice Invoice::fromJson(const Json::Value& json)
     reader.read("notes", invoice.notes);
     reader.read("cover_note", invoice.cover_note);
     reader.read("pdf_path", invoice.pdf_path);
+    reader.read("period_from", invoice.period_from);
+    reader.read("period_to", invoice.period_to);
     reader.read("created_at", invoice.created_at);
     reader.read("updated_at", invoice.updated_at);
     return invoice;

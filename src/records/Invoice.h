@@ -50,6 +50,10 @@ struct Invoice
     std::optional<QString> notes;
     std::optional<QString> cover_note;
     std::optional<QString> pdf_path; // in the backend's file storage
+    // The billed period's first and last day (day keys); absent on invoices
+    // saved before the period was kept.
+    std::optional<QString> period_from;
+    std::optional<QString> period_to;
     std::optional<QString> created_at;
     std::optional<QString> updated_at;
 
@@ -65,12 +69,14 @@ struct Invoice
         return RecordHash::combine(seed, i.id, i.user_id, i.team_id, i.project_id, i.template_id, i.number,
                                    i.issued_at, i.due_at, i.currency, i.subtotal, i.vat_amount, i.total,
                                    i.status, i.client_name, i.client_email, i.client_address, i.notes,
-                                   i.cover_note, i.pdf_path, i.created_at, i.updated_at);
+                                   i.cover_note, i.pdf_path, i.period_from, i.period_to, i.created_at,
+                                   i.updated_at);
     }
 };
 
 // Writes the columns an invoice row shares with the body that inserts one:
-// from its number to its PDF path. `invoice` has those fields by name.
+// from its number to its PDF path and billed period. `invoice` has those
+// fields by name.
 template <typename Fields>
 void writeInvoiceContent(Json::ObjectWriter& writer, const Fields& invoice)
 {
@@ -88,6 +94,8 @@ void writeInvoiceContent(Json::ObjectWriter& writer, const Fields& invoice)
     writer.write("notes", invoice.notes);
     writer.write("cover_note", invoice.cover_note);
     writer.write("pdf_path", invoice.pdf_path);
+    writer.write("period_from", invoice.period_from);
+    writer.write("period_to", invoice.period_to);
 }
 
 // One row of the table "invoice_lines", placed by order_index.

@@ -6,6 +6,7 @@
 #include "store/AppStore.h"
 #include "store/ProfileBodies.h"
 #include "store/RowQueries.h"
+#include "store/SameAccount.h"
 #include "store/StoreTexts.h"
 #include "text/Loc.h"
 #include "trips/TravelSettings.h"
@@ -55,8 +56,11 @@ QCoro::Task<Outcome> save(AppStore& store, AuthStore& auth, SettingsDraft draft)
         co_return outcome;
     }
     const Alive alive(&store, &auth);
+    // The store shows another account's rows after a switch: what comes back
+    // then is not put into it.
+    const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive) {
+    if (!alive || !account) {
         outcome.stopped = true;
         co_return outcome;
     }
@@ -71,7 +75,7 @@ QCoro::Task<Outcome> save(AppStore& store, AuthStore& auth, SettingsDraft draft)
         } catch (...) {
             failure = StoreTexts::failure(u"Update profile failed: "_s);
         }
-        if (!alive) {
+        if (!alive || !account) {
             outcome.stopped = true;
             co_return outcome;
         }
@@ -89,7 +93,7 @@ QCoro::Task<Outcome> save(AppStore& store, AuthStore& auth, SettingsDraft draft)
     outcome.restoredTravelRate = travel.restoredRate;
     if (!travel.isEmpty()) {
         const bool written = co_await store.travel().setTravelSettings(travel.rate, travel.mode, auth);
-        if (!alive) {
+        if (!alive || !account) {
             outcome.stopped = true;
             co_return outcome;
         }

@@ -34,7 +34,8 @@ struct Outcome
     std::optional<Write> failed;
     // The stored rate put back into the travel field.
     std::optional<double> restoredTravelRate;
-    // The store or the session went away meanwhile.
+    // The store or the session went away meanwhile, or another account was
+    // signed in: nothing more was written or shown.
     bool stopped = false;
 };
 

@@ -39,6 +39,8 @@ struct InvoiceInsert
     std::optional<QString> notes;
     std::optional<QString> cover_note;
     std::optional<QString> pdf_path;
+    std::optional<QString> period_from;
+    std::optional<QString> period_to;
 
     QJsonObject toJson() const;
 };

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,10 @@ struct InvoiceSaveRequest
     QString invoiceNumber;
     bool numberSuggested = true;
     std::optional<QDate> due; // none when the due date is switched off
+    // The period the invoice bills, as printed; kept on the invoice so that a
+    // PDF made again prints it too. Invalid: none.
+    QDateTime periodFrom;
+    QDateTime periodTo;
     QString currency = QStringLiteral("EUR");
     QString clientName;
     QString clientEmail;

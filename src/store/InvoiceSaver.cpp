@@ -7,8 +7,10 @@
 #include "records/MoneyRounding.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
+#include "store/InvoiceNumbers.h"
 #include "store/RowDelete.h"
 #include "store/RowQueries.h"
+#include "store/SameAccount.h"
 #include "store/StoreTexts.h"
 
 #include <QHash>
@@ -63,6 +65,10 @@ InvoiceInsert invoiceRow(const InvoiceSaveRequest& request, const QString& userI
     row.issued_at = DayKey::key(Clock::now(), QTimeZone::systemTimeZone());
     if (request.due)
         row.due_at = request.due->toString(u"yyyy-MM-dd"_s);
+    if (request.periodFrom.isValid() && request.periodTo.isValid()) {
+        row.period_from = DayKey::key(request.periodFrom, QTimeZone::systemTimeZone());
+        row.period_to = DayKey::key(request.periodTo, QTimeZone::systemTimeZone());
+    }
     row.currency = request.currency;
     double sum = 0;
     for (const Earnings::BuiltLine& line : request.lines)
@@ -185,6 +191,13 @@ QCoro::Task<InvoiceSaveOutcome> InvoiceSaver::save(InvoiceSaveRequest request, I
     // session went away meanwhile.
     const SavingFlag flag(this);
     const Alive alive(this, &m_store, &auth);
+    // The composer stays open across an account switch: the save belongs to
+    // the account it started under. Before its token is taken it ends when
+    // another account is signed in; after, it finishes or rolls back with
+    // that account's token and leaves the store, which shows the other
+    // account by then, alone.
+    const SameAccount account(auth);
+    const auto stillHere = [&]() { return alive && account; };
     InvoiceSaveOutcome outcome;
     // Ends the save: the outcome's message is what the banner shows.
     const auto failed = [&]() {
@@ -195,22 +208,46 @@ QCoro::Task<InvoiceSaveOutcome> InvoiceSaver::save(InvoiceSaveRequest request, I
     QString number = request.invoiceNumber;
     if (request.numberSuggested) {
         const std::optional<QString> allocated = co_await m_store.invoices().allocateInvoiceNumber(auth);
-        if (!alive)
+        if (!stillHere())
             co_return {};
         if (!allocated)
             co_return failed();
         number = *allocated;
     }
 
+    // The composer refuses a number in use; another device may have used it
+    // since. Checked before anything is rendered or written.
+    const std::optional<QString> checkToken = co_await auth.validToken(30);
+    if (!stillHere())
+        co_return {};
+    const std::optional<QString> owner = auth.userId();
+    if (!checkToken || !owner)
+        co_return failed();
+    try {
+        const bool taken =
+            co_await InvoiceNumbers::takenOnBackend(*checkToken, *owner, number, m_store.pageSize());
+        if (!stillHere())
+            co_return {};
+        if (taken) {
+            m_store.setLastError(InvoiceNumbers::takenMessage(number));
+            co_return failed();
+        }
+    } catch (...) {
+        if (!stillHere())
+            co_return {};
+        m_store.setLastError(StoreTexts::failure(StoreTexts::saveInvoiceFailed()));
+        co_return failed();
+    }
+
     const QByteArray pdf = co_await render(number);
-    if (!alive)
+    if (!stillHere())
         co_return {};
 
     std::optional<QString> clientId = request.clientId;
     if (!clientId && request.saveAsClient && !request.clientName.trimmed().isEmpty()) {
         const ClientInsert client = clientOf(request);
         const std::optional<Client> created = co_await m_store.clients().createClient(client, auth);
-        if (!alive)
+        if (!stillHere())
             co_return {};
         if (created)
             clientId = created->id;
@@ -230,7 +267,7 @@ QCoro::Task<InvoiceSaveOutcome> InvoiceSaver::save(InvoiceSaveRequest request, I
         project = m_store.account().projects().first();
 
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive)
+    if (!stillHere())
         co_return {};
     const std::optional<QString> userId = auth.userId();
     if (!token || !userId)
@@ -244,10 +281,10 @@ QCoro::Task<InvoiceSaveOutcome> InvoiceSaver::save(InvoiceSaveRequest request, I
         if (!alive)
             co_return {};
         if (rows.isEmpty())
-            co_return failed();
+            co_return account ? failed() : InvoiceSaveOutcome{};
         invoice = rows.first();
     } catch (...) {
-        if (!alive)
+        if (!stillHere())
             co_return {};
         m_store.setLastError(StoreTexts::failure(StoreTexts::saveInvoiceFailed()));
         co_return failed();
@@ -307,8 +344,10 @@ QCoro::Task<InvoiceSaveOutcome> InvoiceSaver::save(InvoiceSaveRequest request, I
         } catch (...) {
             if (!alive)
                 co_return {};
-            message += u' ' + StoreTexts::failure(StoreTexts::saveRollbackFailed());
+            message += u' ' + StoreTexts::saveRollbackFailed(std::current_exception());
         }
+        if (!account)
+            co_return {};
         m_store.setLastError(message);
         co_await m_store.billing().reloadBilledEntrySet(auth);
         if (!alive)
@@ -317,6 +356,8 @@ QCoro::Task<InvoiceSaveOutcome> InvoiceSaver::save(InvoiceSaveRequest request, I
         co_return outcome;
     }
 
+    if (!account)
+        co_return {};
     m_store.account().putInvoiceFirst(invoice);
     co_await m_store.billing().reloadBilledEntrySet(auth);
     if (!alive)

@@ -1,6 +1,9 @@
 #include "store/StoreTexts.h"
 
 #include "accounts/ErrorText.h"
+#include "text/FeatureTexts.h"
+#include "text/Loc.h"
+#include "text/TextFill.h"
 
 using namespace Qt::StringLiterals;
 
@@ -322,14 +325,15 @@ QString saveInvoiceFailed()
     return u"Save invoice failed: "_s;
 }
 
-QString saveRollbackFailed()
+QString saveRollbackFailed(const std::exception_ptr& error)
 {
-    return u"The unfinished invoice could not be removed again, delete it in the archive: "_s;
+    return TextFill::braces(invoiceArchiveText(u"saveUnfinishedKeptBecause"_s, Loc::currentCode()),
+                            {{u"error"_s, errorText(error)}});
 }
 
 QString saveRollbackRefused()
 {
-    return u"The unfinished invoice could not be removed again, delete it in the archive."_s;
+    return invoiceArchiveText(u"saveUnfinishedKept"_s, Loc::currentCode());
 }
 
 QString onboardingSaveFailed()

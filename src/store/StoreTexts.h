@@ -96,8 +96,9 @@ QString deleteInvoiceFailed();
 QString loadInvoiceLinesFailed();
 QString regeneratePdfFailed();
 QString saveInvoiceFailed();
-// Follows the message of a failed save when its invoice row could not be removed.
-QString saveRollbackFailed();
+// Follow the message of a failed save when its invoice row could not be
+// removed: it stays in the archive as unfinished. In the interface language.
+QString saveRollbackFailed(const std::exception_ptr& error);
 QString saveRollbackRefused();
 
 // --- Onboarding

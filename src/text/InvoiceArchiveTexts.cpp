@@ -19,6 +19,7 @@ constexpr TextEntry archiveWords[] = {
     {u"statusSent", u"Sent"},
     {u"statusPaid", u"Paid"},
     {u"statusVoid", u"Void"},
+    {u"statusUnfinished", u"Unfinished"},
     {u"archiveMark", u"Mark {status}"},
     {u"archiveMore", u"More"},
     {u"archiveDownload", u"Download PDF"},
@@ -61,6 +62,10 @@ constexpr TextEntry english[] = {
     {u"invoiceRegenerateConfirm", u"This replaces the stored PDF of this invoice with a new one, built from "
                                   u"the invoice lines and the current details of its template. Continue?"},
     {u"invoiceRegenerateGo", u"Replace PDF"},
+    {u"saveUnfinishedKept",
+     u"The invoice could not be removed again: it is in the archive as unfinished. Delete it there."},
+    {u"saveUnfinishedKeptBecause", u"The invoice could not be removed again ({error}): it is in the archive "
+                                   u"as unfinished. Delete it there."},
 };
 
 constexpr TextEntry dutch[] = {
@@ -73,6 +78,10 @@ constexpr TextEntry dutch[] = {
     {u"invoiceRegenerateConfirm", u"Dit vervangt de opgeslagen pdf van deze factuur door een nieuwe, gemaakt "
                                   u"uit de factuurregels en de huidige gegevens van de template. Doorgaan?"},
     {u"invoiceRegenerateGo", u"Pdf vervangen"},
+    {u"saveUnfinishedKept", u"De factuur kon niet weer worden verwijderd: hij staat als onvoltooid in het "
+                            u"archief. Verwijder hem daar."},
+    {u"saveUnfinishedKeptBecause", u"De factuur kon niet weer worden verwijderd ({error}): hij staat als "
+                                   u"onvoltooid in het archief. Verwijder hem daar."},
 };
 
 constexpr TextEntry german[] = {
@@ -88,6 +97,10 @@ constexpr TextEntry german[] = {
      u"Damit wird das gespeicherte PDF dieser Rechnung durch ein neues ersetzt, das aus den "
      u"Rechnungspositionen und den aktuellen Angaben ihrer Vorlage erstellt wird. Fortfahren?"},
     {u"invoiceRegenerateGo", u"PDF ersetzen"},
+    {u"saveUnfinishedKept", u"Die Rechnung konnte nicht wieder entfernt werden: Sie steht als unvollständig "
+                            u"im Archiv. Löschen Sie sie dort."},
+    {u"saveUnfinishedKeptBecause", u"Die Rechnung konnte nicht wieder entfernt werden ({error}): Sie steht "
+                                   u"als unvollständig im Archiv. Löschen Sie sie dort."},
 };
 
 constexpr TextEntry french[] = {
@@ -101,6 +114,10 @@ constexpr TextEntry french[] = {
      u"Le PDF enregistré de cette facture sera remplacé par un nouveau, créé à partir des lignes de la "
      u"facture et des informations actuelles de son modèle. Continuer ?"},
     {u"invoiceRegenerateGo", u"Remplacer le PDF"},
+    {u"saveUnfinishedKept", u"La facture n'a pas pu être supprimée : elle figure dans les archives comme "
+                            u"inachevée. Supprimez-la là."},
+    {u"saveUnfinishedKeptBecause", u"La facture n'a pas pu être supprimée ({error}) : elle figure dans les "
+                                   u"archives comme inachevée. Supprimez-la là."},
 };
 
 constexpr TextEntry spanish[] = {
@@ -114,6 +131,10 @@ constexpr TextEntry spanish[] = {
      u"Esto reemplaza el PDF guardado de esta factura por uno nuevo, creado a partir de las líneas de la "
      u"factura y los datos actuales de su plantilla. ¿Continuar?"},
     {u"invoiceRegenerateGo", u"Reemplazar PDF"},
+    {u"saveUnfinishedKept",
+     u"No se pudo quitar la factura: está en el archivo como inacabada. Elimínala allí."},
+    {u"saveUnfinishedKeptBecause",
+     u"No se pudo quitar la factura ({error}): está en el archivo como inacabada. Elimínala allí."},
 };
 
 constexpr TextEntry italian[] = {
@@ -129,6 +150,10 @@ constexpr TextEntry italian[] = {
      u"Il PDF salvato di questa fattura verrà sostituito da uno nuovo, creato dalle righe della fattura e "
      u"dai dati attuali del suo modello. Continuare?"},
     {u"invoiceRegenerateGo", u"Sostituisci PDF"},
+    {u"saveUnfinishedKept",
+     u"Non è stato possibile rimuovere la fattura: è nell'archivio come incompleta. Eliminala da lì."},
+    {u"saveUnfinishedKeptBecause", u"Non è stato possibile rimuovere la fattura ({error}): è nell'archivio "
+                                   u"come incompleta. Eliminala da lì."},
 };
 
 constexpr TextEntry portuguese[] = {
@@ -141,6 +166,10 @@ constexpr TextEntry portuguese[] = {
     {u"invoiceRegenerateConfirm", u"Isto substitui o PDF guardado desta fatura por um novo, criado a partir "
                                   u"das linhas da fatura e dos dados atuais do seu modelo. Continuar?"},
     {u"invoiceRegenerateGo", u"Substituir PDF"},
+    {u"saveUnfinishedKept",
+     u"Não foi possível remover a fatura: está no arquivo como inacabada. Elimine-a lá."},
+    {u"saveUnfinishedKeptBecause",
+     u"Não foi possível remover a fatura ({error}): está no arquivo como inacabada. Elimine-a lá."},
 };
 
 constexpr TextEntry japanese[] = {
@@ -153,6 +182,10 @@ constexpr TextEntry japanese[] = {
     {u"invoiceRegenerateConfirm", u"この請求書の保存済みPDFを、請求明細とテンプレートの現在の情報から作成した"
                                   u"新しいPDFに置き換えます。続けますか？"},
     {u"invoiceRegenerateGo", u"PDFを置き換える"},
+    {u"saveUnfinishedKept",
+     u"請求書を取り消せませんでした。未完了としてアーカイブにあります。そこで削除してください。"},
+    {u"saveUnfinishedKeptBecause",
+     u"請求書を取り消せませんでした（{error}）。未完了としてアーカイブにあります。そこで削除してください。"},
 };
 
 constexpr TextEntry thai[] = {
@@ -166,6 +199,9 @@ constexpr TextEntry thai[] = {
      u"การดำเนินการนี้จะแทนที่ PDF ที่บันทึกไว้ของใบแจ้งหนี้นี้ด้วยไฟล์ใหม่ที่สร้างจากรายการในใบแจ้งหนี้และรายละเอียดปัจจุบันของเทมเพลต "
      u"ดำเนินการต่อหรือไม่"},
     {u"invoiceRegenerateGo", u"แทนที่ PDF"},
+    {u"saveUnfinishedKept", u"ไม่สามารถลบใบแจ้งหนี้ออกได้ ใบแจ้งหนี้อยู่ในคลังเป็นรายการที่ยังไม่เสร็จ โปรดลบที่นั่น"},
+    {u"saveUnfinishedKeptBecause",
+     u"ไม่สามารถลบใบแจ้งหนี้ออกได้ ({error}) ใบแจ้งหนี้อยู่ในคลังเป็นรายการที่ยังไม่เสร็จ โปรดลบที่นั่น"},
 };
 
 } // namespace

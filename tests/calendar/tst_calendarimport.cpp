@@ -167,6 +167,32 @@ private slots:
         QCOMPARE(serverRows(u"time_entries"_s, u"id"_s).size(), 3);
     }
 
+    // Another account signed in while the import runs ends it; the screen
+    // can be used again, and nothing is logged into the other account.
+    void anAccountChangeMidRunLeavesTheScreenUsable()
+    {
+        const TestClock clock(evening());
+        const Project acme = StoreFixture::insertProject(m_fx.me(), u"Acme"_s);
+        awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
+        const TestUser other = StoreFixture::newUser(u"other"_s);
+        auto view = openView();
+        CalendarImportSession& session = view->session();
+        QVERIFY(!session.selectedIds().isEmpty());
+
+        QCoro::Task<void> importing = session.runImport();
+        QVERIFY(session.importing());
+        m_fx.auth().rememberCurrentAccount();
+        m_fx.auth().endLocalSession();
+        awaitTask(m_fx.auth().signIn(other.email, testPassword()));
+        awaitTask(std::move(importing));
+        QVERIFY(!session.importing());
+        QTRY_VERIFY(buttonNamed(*view, u"Import selection"_s)->isEnabled());
+        const QList<AnyRow> theirs = awaitTask(
+            Supabase::shared().select<AnyRow>(u"time_entries"_s, other.token, {{u"select"_s, u"id"_s}}));
+        QVERIFY(theirs.isEmpty());
+        Q_UNUSED(acme);
+    }
+
     void daySwitcherMovesByDays()
     {
         const TestClock clock(evening());

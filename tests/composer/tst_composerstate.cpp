@@ -130,6 +130,40 @@ private slots:
         QVERIFY(!typed.snapshot().numberProposed);
     }
 
+    // A number on another of the user's invoices is refused before the save;
+    // the proposed number is taken afresh at save and never refused here.
+    void aNumberInUseIsRefused()
+    {
+        TestClock clock(ComposerSeed::now());
+        ComposerSeed::make(m_fx.me());
+        StoreFixture::insertRow<AnyRow>(m_fx.me(), u"invoices"_s, QJsonObject{{u"number"_s, u"F-77"_s}});
+        StoreFixture::insertRow<AnyRow>(m_fx.me(), u"invoices"_s, QJsonObject{{u"number"_s, u"2026-0001"_s}});
+        ComposerState state(m_fx.store(), m_fx.auth());
+        int calls = 0;
+        state.setSaveHandler([&](ComposerSnapshot, InvoiceStatus) -> QCoro::Task<ComposerSaveOutcome> {
+            ++calls;
+            co_return ComposerSaveOutcome{};
+        });
+        awaitTask(state.startUp());
+        QCOMPARE(state.fields().invoiceNumber, u"2026-0001"_s);
+        QVERIFY(!state.numberTaken());
+        QVERIFY(!state.savingDisabled());
+
+        state.edit([](ComposerFields& f) { f.invoiceNumber = u" f-77 "_s; });
+        QVERIFY(state.numberTaken());
+        QVERIFY(state.savingDisabled());
+        QCOMPARE(state.numberTakenMessage(),
+                 std::optional(u"Invoice number f-77 is already on another of your invoices. Choose another "
+                               u"number."_s));
+        awaitTask(state.save(InvoiceStatus::draft));
+        QCOMPARE(calls, 0);
+
+        state.edit([](ComposerFields& f) { f.invoiceNumber = u"F-78"_s; });
+        QVERIFY(!state.numberTaken() && !state.numberTakenMessage());
+        awaitTask(state.save(InvoiceStatus::draft));
+        QCOMPARE(calls, 1);
+    }
+
     void entryListedTwiceIsBilledOnce()
     {
         TestClock clock(ComposerSeed::now());

@@ -112,6 +112,16 @@ void BrandStylesTest::uploadRouteStyle_data()
         << json(R"({"company":" ","accent_hex":"","header_dark":false,"palette_ink":"#0E0E0E",
                     "palette_paper":"#FFFFFF","palette_muted":"#6C6C6C","palette_border":"#E5E5E5",
                     "palette_banner":"","html_template":"lightMinimalAccent"})");
+    QTest::newRow("the AI slot without its template is stored as the layout before the AI run")
+        << upload([](BrandDesign& d) {
+               d.layout = InvoiceLayout::editorialMono;
+               d.useAITemplate(u"<html>{{company}}</html>"_s);
+               d.customTemplateHTML.clear();
+           })
+        << json(
+               R"({"accent_hex":"#E8761A","header_dark":true,"palette_ink":"#0E0E0E","palette_paper":"#FFFFFF",
+                    "palette_muted":"#6C6C6C","palette_border":"#E5E5E5","palette_banner":"#1B1F25",
+                    "html_template":"editorialMono"})");
     QTest::newRow("identity as held, colours unchecked, AI-made HTML left to the save")
         << upload([](BrandDesign& d) {
                d.company = u"Bakkerij Zon"_s;
@@ -307,8 +317,8 @@ void BrandStylesTest::layoutOfStoredStyle_data()
     QTest::newRow("no style") << none << std::optional<bool>() << false << InvoiceLayout::lightMinimalAccent;
     QTest::newRow("named layout wins over the header")
         << std::optional(u"boldDark"_s) << std::optional(true) << true << InvoiceLayout::boldDark;
-    QTest::newRow("AI-made") << std::optional(u"aiCustom"_s) << std::optional<bool>() << true
-                             << InvoiceLayout::aiCustom;
+    QTest::newRow("AI slot without its HTML: a preset")
+        << std::optional(u"aiCustom"_s) << std::optional<bool>() << true << InvoiceLayout::lightMinimalAccent;
     QTest::newRow("unknown name, dark header")
         << std::optional(u"BoldDark"_s) << std::optional(true) << true << InvoiceLayout::signatureEditorial;
     QTest::newRow("unknown name, light header")

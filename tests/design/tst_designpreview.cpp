@@ -515,6 +515,7 @@ private slots:
 
         QTest::mouseClick(form.removeAIButton(), Qt::LeftButton);
         QVERIFY(form.design().customTemplateHTML.isEmpty());
+        QCOMPARE(form.design().layout, InvoiceLayout::boldDark);
         QCOMPARE(form.design().company, u"Noord"_s);
         QCOMPARE(form.design().accentHex, u"#112233"_s);
         QCOMPARE(form.recreationNote()->text(),
@@ -536,6 +537,20 @@ private slots:
         QCOMPARE(reset.inkHex, u"#010203"_s);
         QVERIFY(form.field(u"Company"_s)->text().isEmpty());
         QVERIFY(!form.darkBanner()->isOn());
+
+        // After an AI run the design goes back to the layout in use before it.
+        BrandDesign aiRun = design;
+        aiRun.customTemplateHTML.clear();
+        aiRun.layout = InvoiceLayout::editorialMono;
+        aiRun.useAITemplate(aiTemplate());
+        QCOMPARE(aiRun.layout, InvoiceLayout::aiCustom);
+        form.setDesign(aiRun);
+        QTest::mouseClick(form.removeAIButton(), Qt::LeftButton);
+        QCOMPARE(form.design().layout, InvoiceLayout::editorialMono);
+        QVERIFY(form.design().customTemplateHTML.isEmpty());
+        form.setDesign(aiRun);
+        QTest::mouseClick(form.differentPDFButton(), Qt::LeftButton);
+        QCOMPARE(form.design().layout, InvoiceLayout::editorialMono);
     }
 
     void formButtonsFollowTheFlows_data()

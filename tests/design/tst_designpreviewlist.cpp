@@ -2,6 +2,7 @@
 // each row's name, route, accent and AI mark, deleting by mouse and keyboard
 // while the limit is reached, and AI-made templates that go only after a
 // question. Pictures of the list.
+#include "design/BrandDesign.h"
 #include "design/views/TemplateManagementList.h"
 #include "store/StoreFixture.h"
 #include "support/Screenshots.h"
@@ -9,8 +10,10 @@
 #include "ui/UiTestSupport.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -187,6 +190,30 @@ private slots:
         clickDelete(list, rowOf(*list.model(), u"AI"_s));
         QTRY_COMPARE(list.model()->rowCount(), 4);
         QVERIFY(!serverNames().contains(u"AI"_s));
+    }
+
+    // The lock's tooltip says what holds: a question before the delete, and
+    // the one limit of templates per user.
+    void theLockSaysWhatHolds()
+    {
+        seedSix();
+        TemplateManagementList list(store(), m_fx.auth());
+        list.resize(680, 520);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QWidget* viewport = list.listView()->viewport();
+        const QRect row = list.listView()->visualRect(list.model()->index(rowOf(*list.model(), u"AI"_s)));
+        const QPoint badge = TemplateRowDelegate::badgeRect(row).center().toPoint();
+        QHelpEvent hover(QEvent::ToolTip, badge, viewport->mapToGlobal(badge));
+        QApplication::sendEvent(viewport, &hover);
+        QTRY_VERIFY(QToolTip::isVisible());
+        const QString tip = QToolTip::text();
+        QVERIFY2(tip.contains(u"bevestiging"_s), qPrintable(tip));
+        QVERIFY2(tip.contains(u"hoogstens "_s + QString::number(BrandDesignRules::templateMaximum) +
+                              u" templates"_s),
+                 qPrintable(tip));
+        QVERIFY2(!tip.contains(u"per account"_s), qPrintable(tip));
+        QToolTip::hideText();
     }
 
     void screenshots_data() { UiTest::addSchemeRows(); }

@@ -3,6 +3,7 @@
 // again) and delete, the stored PDF's download and the PDF made again; the
 // names and inputs of a PDF made again; pictures of the archive.
 #include "InvoiceFixture.h"
+#include "invoices/StyleBrand.h"
 #include "invoices/archive/InvoiceArchiveDelegate.h"
 #include "invoices/archive/InvoiceArchiveModel.h"
 #include "invoices/archive/InvoiceArchiveView.h"
@@ -191,6 +192,21 @@ private slots:
         const QList<Earnings::VatGroup> groups{{21, 100, 21}, {9, 50, 4.5}};
         QCOMPARE(mixed.metadata.vatGroups, groups);
         QCOMPARE(mixed.metadata.vatRate, std::nullopt);
+
+        // The period printed is the billed one, never issue date to due date.
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        invoice.issued_at = u"2026-12-01"_s;
+        invoice.due_at = u"2026-12-15"_s;
+        const InvoiceRenderInputs older = InvoiceRegeneration::inputsFor(invoice, {line}, {}, design, {}, {});
+        QCOMPARE(older.draft.from, DayKey::date(u"2026-12-01"_s, zone).value());
+        QCOMPARE(older.draft.to, older.draft.from);
+        QCOMPARE(older.metadata.due, DayKey::date(u"2026-12-15"_s, zone));
+        invoice.period_from = u"2026-11-01"_s;
+        invoice.period_to = u"2026-11-30"_s;
+        const InvoiceRenderInputs billed =
+            InvoiceRegeneration::inputsFor(invoice, {line}, {}, design, {}, {});
+        QCOMPARE(billed.draft.from, DayKey::date(u"2026-11-01"_s, zone).value());
+        QCOMPARE(billed.draft.to, DayKey::date(u"2026-11-30"_s, zone).value());
     }
 
     void filtersCountAndShowTheEmptyState()
@@ -218,6 +234,27 @@ private slots:
         QTest::keyClick(chip(view, u"Void"_s), Qt::Key_Space);
         QVERIFY(view.showsEmptyState());
         QCOMPARE(chip(view, u"Paid"_s)->accessibleDescription(), u"1"_s);
+    }
+
+    // A save that could not remove its invoice again leaves it without a
+    // stored PDF: the archive marks it unfinished, so that it can be deleted.
+    void anInvoiceWithoutItsPdfIsShownUnfinished()
+    {
+        invoiceRow(u"F-1"_s, u"sent"_s, {{u"pdf_path"_s, m_fx.me().id + u"/invoices/f1.pdf"_s}});
+        invoiceRow(u"F-2"_s, u"sent"_s);
+        loadInvoices();
+        InvoiceArchiveModel model(store());
+        QCOMPARE(model.rowCount(), 2);
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QModelIndex index = model.index(row);
+            const bool unfinished = model.invoiceAt(row).number == u"F-2"_s;
+            QCOMPARE(index.data(InvoiceArchiveModel::UnfinishedRole).toBool(), unfinished);
+            QCOMPARE(index.data(InvoiceArchiveModel::BadgeRole).toString(),
+                     unfinished ? u"Unfinished"_s : u"Sent"_s);
+            QVERIFY(index.data(Qt::AccessibleTextRole)
+                        .toString()
+                        .contains(unfinished ? u"Unfinished"_s : u"Sent"_s));
+        }
     }
 
     void menusOfARow_data()
@@ -348,10 +385,17 @@ private slots:
         const TaskItem task = StoreFixture::insertTask(m_fx.me(), project.id, u"Lamp"_s);
         const TimeEntry logged =
             StoreFixture::insertEntry(m_fx.me(), task, QDateTime::currentDateTimeUtc().addDays(-1), 5400);
+        // A layout that prints the billed period.
+        InvoiceStyle bold;
+        bold.html_template = u"boldDark"_s;
+        const InvoiceTemplate design = StoreFixture::insertRow<InvoiceTemplate>(
+            m_fx.me(), u"invoice_templates"_s,
+            QJsonObject{{u"name"_s, u"Bold"_s}, {u"style"_s, bold.toJson()}});
         awaitTask(store().sync().refreshAll(m_fx.auth()));
 
         InvoiceSaveRequest request;
         request.projectId = project.id;
+        request.templateId = design.id;
         request.status = InvoiceStatus::sent;
         request.clientName = u"Keeper BV"_s;
         Earnings::BuiltLine line;
@@ -375,8 +419,13 @@ private slots:
                           QTimeZone::systemTimeZone());
         InvoiceRenderInputs composed;
         composed.draft.projectName = project.name;
-        composed.draft.from = today;
-        composed.draft.to = today;
+        composed.draft.from = today.addDays(-14);
+        composed.draft.to = today.addDays(-1);
+        request.periodFrom = composed.draft.from;
+        request.periodTo = composed.draft.to;
+        composed.style = design.style;
+        composed.brand = styleBrand(design.style);
+        composed.layout = InvoiceLayout::boldDark;
         composed.draft.currency = u"EUR"_s;
         composed.draft.lines = {DraftLine{task.id, line.title, 1.5, 90, 60, u"uur"_s, {}, true, {}}};
         composed.metadata.issued = today;
@@ -421,6 +470,8 @@ private slots:
                  qPrintable(box->informativeText()));
         const QString storedText = InvoiceFixture::pdfText(copy);
         QVERIFY(storedText.contains(saved.invoice->number));
+        const QString periodStart = InvoiceText::formatDate(composed.draft.from, u"d MMM yyyy"_s);
+        QVERIFY2(storedText.contains(periodStart), qPrintable(periodStart));
         QCOMPARE(InvoiceFixture::pdfText(proposed), storedText);
         box->close();
     }

@@ -106,11 +106,23 @@ private slots:
             value.header_dark = dark;
             return std::optional(value);
         };
+        const auto aiMade = [](std::optional<InvoiceStyle> value,
+                               const QString& html = u"<p>{{number}}</p>"_s) {
+            value->custom_template_html = html;
+            return value;
+        };
         QTest::newRow("no style") << std::optional<InvoiceStyle>() << InvoiceLayout::lightMinimalAccent;
         QTest::newRow("named wins over dark") << style(u"boldDark"_s, true) << InvoiceLayout::boldDark;
         QTest::newRow("unknown name, dark")
             << style(u"BoldDark"_s, true) << InvoiceLayout::signatureEditorial;
-        QTest::newRow("AI-made slot") << style(u"aiCustom"_s, {}) << InvoiceLayout::aiCustom;
+        QTest::newRow("AI-made slot") << aiMade(style(u"aiCustom"_s, {})) << InvoiceLayout::aiCustom;
+        // An AI slot whose template was removed is drawn as the preset it stands for.
+        QTest::newRow("AI slot without its template")
+            << style(u"aiCustom"_s, {}) << InvoiceLayout::lightMinimalAccent;
+        QTest::newRow("AI slot without its template, dark")
+            << style(u"aiCustom"_s, true) << InvoiceLayout::signatureEditorial;
+        QTest::newRow("AI slot with an empty template")
+            << aiMade(style(u"aiCustom"_s, false), QString()) << InvoiceLayout::lightMinimalAccent;
         QTest::newRow("neither") << style({}, false) << InvoiceLayout::lightMinimalAccent;
     }
 
@@ -148,6 +160,24 @@ private slots:
             const QString vat = InvoiceText::money(inputs.metadata.vatGroups[0].amount, u"USD"_s);
             QVERIFY2(html.contains(InvoiceText::escape(vat)), qPrintable(name));
         }
+    }
+
+    // The "#" of a stored colour is optional: every layout takes "E8761A" as "#E8761A".
+    void everyLayoutTakesAColourWithoutItsHash()
+    {
+        InvoiceRenderInputs inputs = InvoiceFixture::invoice(3);
+        inputs.brand.palette.accent = u"1F6FEB"_s;
+        inputs.brand.palette.bannerBg = u"0C0A08"_s;
+        for (const InvoiceLayout layout : InvoiceLayouts::all()) {
+            inputs.layout = layout;
+            const QString html = InvoiceRendering::html(inputs);
+            QVERIFY2(html.contains(u"--accent: #1F6FEB;"_s), qPrintable(InvoiceLayouts::rawName(layout)));
+        }
+        inputs.customHTML = u"<p style='color:{{accent}}'>{{number}}</p>"_s;
+        QVERIFY(InvoiceRendering::html(inputs).contains(u"#1F6FEB"_s));
+        QCOMPARE(inputs.brand.safe().palette.bannerBg, std::optional<QString>(u"#0C0A08"_s));
+        inputs.brand.palette.accent = u"E8761AFF"_s;
+        QCOMPARE(inputs.brand.safe().palette.accent, BrandProfile::Palette().accent);
     }
 
     void checksBrandValues_data()

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QPdfDocument>
+#include <QPdfSelection>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -124,6 +125,15 @@ private slots:
         QVERIFY2(text.contains(InvoiceFixture::flattened(InvoiceFixture::clientName()), Qt::CaseInsensitive),
                  qPrintable(name));
         QVERIFY(!text.contains(u"Leftoffthisinvoice"_s));
+        if (layout == InvoiceLayout::signatureEditorial) {
+            // Each page carries its own number out of the count.
+            const auto two = [](int n) { return u"%1"_s.arg(n, 2, 10, QChar(u'0')); };
+            for (int page = 0; page < document.pageCount(); ++page) {
+                const QString number = u"PAGINA"_s + two(page + 1) + u"/"_s + two(document.pageCount());
+                const QString onPage = InvoiceFixture::flattened(document.getAllText(page).text());
+                QVERIFY2(onPage.contains(number), qPrintable(number + u" not in "_s + onPage.left(200)));
+            }
+        }
 
         // The first page as a picture.
         const QString folder = Screenshots::folder();

@@ -243,6 +243,23 @@ private slots:
     }
 
     // Last: the backend goes away for good.
+    // Another account signed in while the save runs: nothing of the old
+    // account reaches the store, no result is shown, and the window can save again.
+    void aSaveEndedByAnAccountSwitchLeavesTheWindowUsable()
+    {
+        const TestUser other = StoreFixture::newUser(u"other"_s);
+        auto view = openView();
+        typeInto(named<QLineEdit>(*view, u"Display name"_s), u"Grace"_s);
+        QTest::mouseClick(view->saveButton(), Qt::LeftButton);
+        QVERIFY(!view->saveButton()->isEnabled());
+        m_fx.auth().rememberCurrentAccount();
+        m_fx.auth().endLocalSession();
+        awaitTask(m_fx.auth().signIn(other.email, testPassword()));
+        QTRY_VERIFY(view->saveButton()->isEnabled());
+        QVERIFY(view->saveMessage().isEmpty());
+        QVERIFY(m_fx.store().profile()->display_name != std::optional(u"Grace"_s));
+    }
+
     void failedProfileWriteIsShownAsFailure()
     {
         auto view = openView();

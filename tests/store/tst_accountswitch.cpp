@@ -2,12 +2,15 @@
 #include "store/AccountData.h"
 #include "store/ClientArea.h"
 #include "store/EntryArea.h"
+#include "store/InvoiceSaver.h"
 #include "store/SyncArea.h"
 #include "store/TaskArea.h"
 #include "store/TaskBodies.h"
 #include "store/TeamArea.h"
 
+#include <QCoro/QCoroSignal>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +42,14 @@ private:
     QList<Row> myRows(const QString& table)
     {
         return awaitTask(Supabase::shared().select<Row>(table, m_fx.me().token, {}));
+    }
+
+    // A PDF that is ready when `ready` fires; `started` is set when it is asked for.
+    static QCoro::Task<QByteArray> pdfWhen(QTimer* ready, bool* started)
+    {
+        *started = true;
+        co_await qCoro(ready, &QTimer::timeout);
+        co_return QByteArray("%PDF-") + QByteArray(2000, ' ');
     }
 
 private slots:
@@ -111,6 +122,55 @@ private slots:
             QCOMPARE(myRows<TaskItem>(u"tasks"_s).value(0).title, u"Renamed"_s);
             QCOMPARE(store().tasks().tasksByProject().value(site.id).first().title, u"Header"_s);
         }
+        QCOMPARE(store().lastError(), std::nullopt);
+    }
+
+    // The composer stays open across a switch: an invoice whose PDF was
+    // rendered meanwhile is saved into neither account.
+    void invoiceSaveRenderedAcrossTheSwitch()
+    {
+        const Project site = StoreFixture::insertProject(m_fx.me(), u"Site"_s);
+        const TaskItem task = StoreFixture::insertTask(m_fx.me(), site.id, u"Header"_s);
+        const TimeEntry entry =
+            StoreFixture::insertEntry(m_fx.me(), task, QDateTime::currentDateTimeUtc().addDays(-1), 3600);
+        awaitTask(store().sync().refreshAll(m_fx.auth()));
+
+        InvoiceSaveRequest request;
+        request.projectId = site.id;
+        request.invoiceNumber = u"F-1"_s;
+        request.numberSuggested = false;
+        request.clientName = u"Acme"_s;
+        Earnings::BuiltLine line;
+        line.title = task.title;
+        line.quantity = 1;
+        line.amount = 80;
+        line.taskId = task.id;
+        request.lines = {line};
+        Earnings::ComposerTask billed;
+        billed.task = task;
+        billed.entryIds = {entry.id};
+        request.tasks = {billed};
+        QTimer rendered;
+        rendered.setSingleShot(true);
+        bool renderStarted = false;
+        const InvoicePdfRender render = [ready = &rendered, started = &renderStarted](QString) {
+            return pdfWhen(ready, started);
+        };
+
+        InvoiceSaver saver(store());
+        QCoro::Task<InvoiceSaveOutcome> saving = saver.save(request, render, m_fx.auth());
+        QVERIFY(saver.saving());
+        QTRY_VERIFY(renderStarted);
+        switchAccount();
+        rendered.start(0);
+        const InvoiceSaveOutcome outcome = awaitTask(std::move(saving));
+        QVERIFY(!outcome.invoice && !outcome.message);
+        QVERIFY(!saver.saving());
+        QVERIFY(myRows<Invoice>(u"invoices"_s).isEmpty());
+        const QList<Invoice> theirs =
+            awaitTask(Supabase::shared().select<Invoice>(u"invoices"_s, m_other.token, {}));
+        QVERIFY(theirs.isEmpty());
+        QVERIFY(store().account().invoices().isEmpty());
         QCOMPARE(store().lastError(), std::nullopt);
     }
 };

@@ -1,5 +1,6 @@
 #include "StoreFixture.h"
 #include "records/Trip.h"
+#include "store/InvoiceNumbers.h"
 #include "store/InvoiceSaver.h"
 #include "text/Loc.h"
 #include "text/TripTexts.h"
@@ -315,6 +316,31 @@ private slots:
         QCOMPARE(outcome.invoice->client_email, std::optional<QString>(u"  "_s));
         QVERIFY(rows(u"clients"_s).isEmpty());
         QCOMPARE(peek(), before);
+    }
+
+    // The save checks the number again: another device may have used it since
+    // the composer looked.
+    void aNumberInUseIsNotSavedAgain()
+    {
+        const World world = seed();
+        StoreFixture::insertRow<AnyRow>(m_fx.me(), u"invoices"_s, QJsonObject{{u"number"_s, u"F-77"_s}});
+        InvoiceSaver saver(store());
+        InvoiceSaveRequest request = requestFor(world);
+        request.invoiceNumber = u"f-77 "_s;
+        request.numberSuggested = false;
+        const InvoiceSaveOutcome outcome = awaitTask(saver.save(request, numberPdf(), m_fx.auth()));
+        QVERIFY(!outcome.invoice);
+        QCOMPARE(outcome.message, std::optional(InvoiceNumbers::takenMessage(u"f-77"_s)));
+        QVERIFY(outcome.message->contains(u"f-77"_s));
+        QCOMPARE(store().lastError(), outcome.message);
+        QCOMPARE(rows(u"invoices"_s).size(), 1);
+        QVERIFY(rows(u"invoice_entries"_s).isEmpty());
+
+        // Another user's invoice of that number is no obstacle.
+        request.invoiceNumber = u"G-1"_s;
+        const TestUser other = StoreFixture::newUser(u"other"_s);
+        StoreFixture::insertRow<AnyRow>(other, u"invoices"_s, QJsonObject{{u"number"_s, u"G-1"_s}});
+        QVERIFY(awaitTask(saver.save(request, numberPdf(), m_fx.auth())).invoice);
     }
 
     void nothingIsSavedBeforeTheBilledWorkIsKnown()

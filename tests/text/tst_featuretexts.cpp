@@ -80,11 +80,11 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<int>("keyCount");
 
-        QTest::newRow("composer") << "composer" << 53;
+        QTest::newRow("composer") << "composer" << 54;
         QTest::newRow("consent") << "consent" << 26;
         QTest::newRow("amount checks") << "amountCheck" << 4;
         QTest::newRow("sign-in messages") << "signInMessage" << 9;
-        QTest::newRow("invoice archive") << "invoiceArchive" << 47;
+        QTest::newRow("invoice archive") << "invoiceArchive" << 50;
         QTest::newRow("invoice preview") << "invoiceRender" << 3;
         QTest::newRow("calendar import") << "calendarImport" << 7;
         QTest::newRow("weekly recap") << "weeklyRecap" << 13;

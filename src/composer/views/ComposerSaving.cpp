@@ -68,6 +68,8 @@ InvoiceSaveRequest request(const ComposerSnapshot& snapshot, InvoiceStatus statu
     made.numberSuggested = snapshot.numberProposed;
     if (snapshot.dueEnabled)
         made.due = snapshot.due.date();
+    made.periodFrom = snapshot.draft.from;
+    made.periodTo = snapshot.draft.to;
     made.currency = snapshot.currency;
     made.clientName = snapshot.clientName;
     made.clientEmail = snapshot.clientEmail;

@@ -371,6 +371,8 @@ void MetadataPane::refresh(const ComposerFrame& frame)
     QString message;
     if (!ready)
         message = m_state.billingStateError().value_or(general("inv.err.notReady"));
+    else if (const std::optional<QString> taken = m_state.numberTakenMessage())
+        message = *taken;
     else if (fields.saveError)
         message = *fields.saveError;
     m_actionMessage->setText(message);

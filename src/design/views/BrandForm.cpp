@@ -237,7 +237,7 @@ QWidget* BrandForm::buildRecreationBlock()
         button->setPalette(palette);
     });
     connect(m_removeAI, &QPushButton::clicked, this, [this] {
-        m_design.customTemplateHTML.clear();
+        m_design.removeAITemplate();
         showDesign();
         announce();
     });
@@ -325,7 +325,7 @@ BrandDesign BrandForm::resetForAnotherPDF(BrandDesign design)
         text->clear();
     design.accentHex = BrandDesignRules::defaultAccent();
     design.headerDark = false;
-    design.customTemplateHTML.clear();
+    design.removeAITemplate();
     return design;
 }
 

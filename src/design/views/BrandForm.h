@@ -66,7 +66,8 @@ public:
 
     // The upload form's reset for another PDF: the ten identity texts
     // emptied, the default accent, the banner light and the AI-made template
-    // gone; the layout, the other colours and the fonts stay.
+    // gone (an AI layout back to the one before the AI run); the layout, the
+    // other colours and the fonts stay.
     static BrandDesign resetForAnotherPDF(BrandDesign design);
 
 signals:

@@ -199,10 +199,13 @@ inline QString aiLocked()
 {
     return QStringLiteral("AI · vergrendeld");
 }
-inline QString aiLockedTooltip()
+// `maximum`: how many templates a user holds at most, AI-made or not.
+inline QString aiLockedTooltip(int maximum)
 {
-    return QStringLiteral("AI-gegenereerde templates zijn beperkt tot 2 per account. Verwijderen vraagt om "
-                          "bevestiging.");
+    return QStringLiteral(
+               "Door AI ontworpen: verwijderen vraagt om bevestiging, want het ontwerp is niet terug "
+               "te halen. Je bewaart hoogstens %1 templates, AI-templates meegeteld.")
+        .arg(maximum);
 }
 inline QString remove()
 {

@@ -233,7 +233,8 @@ bool TemplateRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
 {
     if (event->type() == QEvent::ToolTip && index.data(TemplateListModel::aiMadeRole).toBool() &&
         badgeRect(option.rect).contains(event->pos())) {
-        QToolTip::showText(event->globalPos(), Texts::aiLockedTooltip(), view);
+        QToolTip::showText(event->globalPos(), Texts::aiLockedTooltip(BrandDesignRules::templateMaximum),
+                           view);
         return true;
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);

@@ -81,6 +81,8 @@ UploadPane::UploadPane(AppStore& store, AuthStore& auth, std::function<void()> o
     connect(m_form, &BrandForm::saveRequested, this, [this] { save(); });
     connect(m_form, &BrandForm::differentPDFRequested, this, [this] {
         m_design = m_form->design();
+        // A template row kept from a failed style write belongs to the old PDF.
+        m_savedTemplateId.reset();
         m_aiError.reset();
         m_generationError.reset();
         forgetPDF();
@@ -183,6 +185,8 @@ void UploadPane::forgetPDF()
 
 void UploadPane::chooseLayout(InvoiceLayout layout)
 {
+    if (layout != InvoiceLayout::aiCustom)
+        m_design.layoutBeforeAI = layout;
     m_design.layout = layout;
     designChangedHere();
 }
@@ -259,8 +263,7 @@ QCoro::Task<bool> UploadPane::generateAITemplate()
     if (!alive)
         co_return true;
     if (design.html) {
-        m_design.customTemplateHTML = *design.html;
-        m_design.layout = InvoiceLayout::aiCustom;
+        m_design.useAITemplate(*design.html);
         designChangedHere();
     } else {
         m_generationError = design.error;

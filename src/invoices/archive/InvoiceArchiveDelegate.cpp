@@ -1,6 +1,5 @@
 #include "invoices/archive/InvoiceArchiveDelegate.h"
 
-#include "invoices/archive/ArchiveWords.h"
 #include "invoices/archive/InvoiceArchiveModel.h"
 #include "platform/icons/Symbols.h"
 #include "ui/Painting.h"
@@ -121,12 +120,14 @@ void InvoiceArchiveDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     painter->setFont(numberFont);
     painter->drawText(left, Qt::AlignLeft | Qt::AlignTop, shownNumber);
 
-    const QString badge = ArchiveWords::statusName(status).toUpper();
+    const QString badge = index.data(InvoiceArchiveModel::BadgeRole).toString().toUpper();
     const QFontMetricsF badgeMetrics(badgeFont());
     const QRectF badgeRect(left.left() + numberMetrics.horizontalAdvance(shownNumber) + 8,
                            left.top() + (numberMetrics.height() - badgeMetrics.height() - 4) / 2,
                            badgeMetrics.horizontalAdvance(badge) + 12, badgeMetrics.height() + 4);
-    const auto [ground, ink] = badgeColours(status);
+    const bool unfinished = index.data(InvoiceArchiveModel::UnfinishedRole).toBool();
+    const auto [ground, ink] =
+        unfinished ? std::pair{Theme::dangerSoft(), Theme::danger()} : badgeColours(status);
     painter->fillPath(Painting::continuousRoundedRect(badgeRect, 4), ground);
     painter->setPen(ink);
     painter->setFont(badgeFont());

@@ -35,6 +35,17 @@ QString InvoiceArchiveModel::subtitle(const Invoice& invoice) const
     return parts.join(u" · "_s);
 }
 
+bool InvoiceArchiveModel::isUnfinished(const Invoice& invoice)
+{
+    return !invoice.pdf_path || invoice.pdf_path->isEmpty();
+}
+
+QString InvoiceArchiveModel::badgeName(const Invoice& invoice)
+{
+    return isUnfinished(invoice) ? ArchiveWords::text(u"statusUnfinished"_s)
+                                 : ArchiveWords::statusName(invoice.status);
+}
+
 QVariant InvoiceArchiveModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size())
@@ -45,7 +56,7 @@ QVariant InvoiceArchiveModel::data(const QModelIndex& index, int role) const
     case NumberRole:
         return invoice.number;
     case Qt::AccessibleTextRole: {
-        QStringList parts{invoice.number, ArchiveWords::statusName(invoice.status), subtitle(invoice),
+        QStringList parts{invoice.number, badgeName(invoice), subtitle(invoice),
                           formatMoney(invoice.total, invoice.currency), invoice.issued_at};
         parts.removeAll(QString());
         return parts.join(u", "_s);
@@ -64,6 +75,10 @@ QVariant InvoiceArchiveModel::data(const QModelIndex& index, int role) const
         return m_regenerating.contains(invoice.id);
     case DownloadingRole:
         return m_downloading.contains(invoice.id);
+    case UnfinishedRole:
+        return isUnfinished(invoice);
+    case BadgeRole:
+        return badgeName(invoice);
     default:
         return {};
     }

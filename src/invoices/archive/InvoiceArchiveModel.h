@@ -26,6 +26,8 @@ public:
         HasPdfRole,
         RegeneratingRole,
         DownloadingRole,
+        UnfinishedRole,
+        BadgeRole,
     };
 
     explicit InvoiceArchiveModel(AppStore& store, QObject* parent = nullptr);
@@ -38,6 +40,13 @@ public:
     // The store's invoices of the status (all of them for none), whatever the filter.
     int count(std::optional<InvoiceStatus> status) const;
     const Invoice& invoiceAt(int row) const { return m_rows.at(row); }
+
+    // A save that failed and could not remove its invoice again leaves it
+    // without a stored PDF, its hours still counted as billed: the archive
+    // marks it so that it can be deleted.
+    static bool isUnfinished(const Invoice& invoice);
+    // The status badge's word: the status, or "Unfinished".
+    static QString badgeName(const Invoice& invoice);
 
     // The project's name and the client's, each when present, joined by " · ".
     QString subtitle(const Invoice& invoice) const;

@@ -5,6 +5,7 @@
 #include "records/Clock.h"
 #include "records/DayKey.h"
 #include "records/Json.h"
+#include "store/PagedRead.h"
 
 #include <QTimeZone>
 
@@ -66,8 +67,11 @@ InvoiceRenderInputs inputsFor(const Invoice& invoice, const QList<InvoiceLine>& 
             break;
         }
     }
-    inputs.draft.from = issued;
-    inputs.draft.to = due.value_or(issued);
+    // The billed period as saved; an invoice saved before it was kept prints its issue day.
+    const std::optional<QDateTime> periodFrom = storedDay(invoice.period_from);
+    const std::optional<QDateTime> periodTo = storedDay(invoice.period_to);
+    inputs.draft.from = periodFrom && periodTo ? *periodFrom : issued;
+    inputs.draft.to = periodFrom && periodTo ? *periodTo : issued;
     inputs.draft.currency = invoice.currency;
     for (const InvoiceLine& line : lines)
         inputs.draft.lines.append(draftLine(line));
@@ -121,18 +125,21 @@ struct LineVatPercent
     }
 };
 
+// In the archive's order of lines, complete so that pages neither lose nor repeat a line.
 QueryItems percentsQuery(const QString& invoiceId)
 {
-    return {{u"select"_s, u"id,vat_rate"_s}, {u"invoice_id"_s, u"eq."_s + invoiceId}};
+    return {{u"select"_s, u"id,vat_rate"_s},
+            {u"invoice_id"_s, u"eq."_s + invoiceId},
+            {u"order"_s, u"order_index.asc,id.asc"_s}};
 }
 
 } // namespace
 
-QCoro::Task<QHash<QString, double>> lineVatPercents(QString token, QString invoiceId)
+QCoro::Task<QHash<QString, double>> lineVatPercents(QString token, QString invoiceId, qint64 pageSize)
 {
     const QueryItems query = percentsQuery(invoiceId);
     const QList<LineVatPercent> rows =
-        co_await Supabase::shared().selectAll<LineVatPercent>(u"invoice_lines"_s, token, query);
+        co_await PagedRead::selectAll<LineVatPercent>(u"invoice_lines"_s, token, query, pageSize);
     QHash<QString, double> percents;
     for (const LineVatPercent& row : rows) {
         if (row.vat_rate)

@@ -17,7 +17,8 @@
 namespace InvoiceRegeneration {
 
 // The inputs to render the invoice again. The issue date is the stored day
-// (now when it does not read as one); a mixed-rate invoice gets its VAT
+// (now when it does not read as one), the period the billed one as saved
+// (the issue day for an invoice saved before the period was kept); a mixed-rate invoice gets its VAT
 // groups back from the percents its lines kept, otherwise the one rate is
 // inferred from the stored amounts, the style's rate tried first.
 // `lineVatPercents`: the percent each line was taxed at, by line id.
@@ -27,7 +28,8 @@ InvoiceRenderInputs inputsFor(const Invoice& invoice, const QList<InvoiceLine>& 
                               const std::optional<Profile>& profile, const QList<Project>& projects);
 
 // The VAT percents that the invoice's lines kept, by line id; lines saved
-// without one are left out. Throws what the backend client throws.
-QCoro::Task<QHash<QString, double>> lineVatPercents(QString token, QString invoiceId);
+// without one are left out. Read in the archive's ordered pages of
+// `pageSize` lines. Throws what the backend client throws.
+QCoro::Task<QHash<QString, double>> lineVatPercents(QString token, QString invoiceId, qint64 pageSize);
 
 } // namespace InvoiceRegeneration

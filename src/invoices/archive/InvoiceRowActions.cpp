@@ -305,7 +305,8 @@ QCoro::Task<void> InvoiceRowActions::regenerate(Invoice invoice)
             co_return;
         try {
             if (token)
-                percents = co_await InvoiceRegeneration::lineVatPercents(*token, invoice.id);
+                percents =
+                    co_await InvoiceRegeneration::lineVatPercents(*token, invoice.id, m_store.pageSize());
         } catch (...) {
             // Without the percents the one rate is inferred from the stored amounts.
         }

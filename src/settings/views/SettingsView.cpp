@@ -436,8 +436,14 @@ QCoro::Task<void> SettingsView::save()
     m_saveMessage->hide();
     refreshSaveButton();
     const SettingsSave::Outcome outcome = co_await SettingsSave::save(m_store, m_auth, m_draft);
-    if (!alive || outcome.stopped)
+    if (!alive)
         co_return;
+    if (outcome.stopped) {
+        // Nothing to report, but the window can save again.
+        m_saving = false;
+        refreshSaveButton();
+        co_return;
+    }
     if (outcome.restoredTravelRate) {
         m_draft.travelRate = outcome.restoredTravelRate;
         m_travelRate->setValue(outcome.restoredTravelRate);
