@@ -10,8 +10,8 @@
 // The import screen reads one day at a time. Its cost must follow the day,
 // not the file: a day of a calendar of 100,000 events once it has been read,
 // a day of 20 endless once-a-second rules (which used to show nothing after
-// 3.4 s), and a day of the two rules that can never match and used to keep
-// libical's iterator busy for 522 s and 27 s.
+// 3.4 s), and a day of the two rules that used to keep libical's iterator
+// busy for 522 s (it can never match) and 27 s.
 
 namespace {
 
@@ -29,11 +29,11 @@ QByteArray event(int index, const QByteArray& lines)
            QByteArray::number(index) + "\r\n" + lines + "END:VEVENT\r\n";
 }
 
-// 100,000 half-hour events, one every hour since 2015.
+// 100,000 half-hour events, one an hour, the shown day among them.
 QByteArray largeCalendar()
 {
     QByteArray events;
-    const QDateTime first(QDate(2015, 1, 1), QTime(8, 0), QTimeZone::utc());
+    const QDateTime first = shownDay.startOfDay(QTimeZone::utc()).addSecs(-qint64(90000) * 3600);
     for (int index = 0; index < 100000; ++index) {
         const QByteArray start =
             first.addSecs(qint64(index) * 3600).toString(u"yyyyMMdd'T'HHmmss'Z'").toLatin1();
@@ -82,7 +82,7 @@ void BM_DayOfSecondlyRules(benchmark::State& state)
     dayOf(state, secondlyRules());
 }
 
-void BM_DayOfRulesThatNeverMatch(benchmark::State& state)
+void BM_DayOfRulesThatHungTheIterator(benchmark::State& state)
 {
     dayOf(state, neverMatching());
 }
@@ -106,7 +106,7 @@ void BM_FirstReadOfLargeCalendar(benchmark::State& state)
 
 BENCHMARK(BM_DayOfLargeCalendarOnceRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DayOfSecondlyRules)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DayOfRulesThatNeverMatch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DayOfRulesThatHungTheIterator)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstReadOfLargeCalendar)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

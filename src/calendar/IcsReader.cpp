@@ -43,6 +43,15 @@ QDateTime floatingTime(QDate date, QTime time, const QTimeZone& zone)
     return asUtc.addSecs(-zone.offsetFromUtc(asUtc.addSecs(-86400)));
 }
 
+// Whether `time` has no zone and falls in the hour skipped when clocks go forward.
+bool inSkippedHour(icaltimetype time, const QTimeZone& floatingZone)
+{
+    return !time.zone && !icaltime_is_utc(time) && !time.is_date &&
+           !QDateTime(QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, time.second),
+                      floatingZone)
+                .isValid();
+}
+
 std::optional<QDateTime> toDateTime(icaltimetype time, const QTimeZone& floatingZone)
 {
     if (icaltime_is_null_time(time) || !icaltime_is_valid_time(time) || time.is_date)
@@ -331,16 +340,16 @@ QList<QDateTime> ruleStarts(const QByteArray& text, icaltimetype start, const QD
         const std::optional<QDateTime> until = untilOf(rule, start, floatingZone);
         const QDateTime first(QDate(start.year, start.month, start.day),
                               QTime(start.hour, start.minute, start.second), QTimeZone::utc());
-        // An hour either side covers a change of the clocks inside the window.
-        for (const QDateTime& wall :
-             RecurrenceRules::subDailyWalls(rule, first, wallOf(from, start, floatingZone).addSecs(-3600),
-                                            wallOf(to, start, floatingZone).addSecs(3600))) {
+        const auto inWindow = [&](const QDateTime& wall) {
             const std::optional<QDateTime> moment = toDateTime(atWall(start, wall), floatingZone);
-            if (!moment || (until && *moment > *until))
-                continue;
-            if (*moment >= from && *moment < to)
-                starts.append(*moment);
-        }
+            if (!moment || (until && *moment > *until) || *moment < from || *moment >= to)
+                return false;
+            starts.append(*moment);
+            return true;
+        };
+        // An hour either side covers a change of the clocks inside the window.
+        RecurrenceRules::visitSubDailyWalls(rule, first, wallOf(from, start, floatingZone).addSecs(-3600),
+                                            wallOf(to, start, floatingZone).addSecs(3600), inWindow);
         return starts;
     }
 
@@ -478,7 +487,10 @@ QList<CalendarEventDraft> ParsedCalendar::eventsBetween(const Calendar& calendar
         if (!start)
             continue;
         const std::optional<QDateTime> end = toDateTime(event.end, floatingZone);
-        const qint64 length = end ? start->secsTo(*end) : 0;
+        qint64 length = end ? start->secsTo(*end) : 0;
+        // An event moved out of the skipped hour keeps its length on the clock.
+        if (end && inSkippedHour(event.start, floatingZone) && !event.end.zone)
+            length = qint64(icaltime_as_timet(event.end) - icaltime_as_timet(event.start));
 
         if (const std::optional<QDateTime> original = toDateTime(event.recurrenceId, floatingZone)) {
             if (*start < to && start->addSecs(length) > from)

@@ -205,19 +205,19 @@ bool isSubDaily(const icalrecurrencetype& rule)
            rule.freq == ICAL_HOURLY_RECURRENCE;
 }
 
-QList<QDateTime> subDailyWalls(const icalrecurrencetype& rule, const QDateTime& first, const QDateTime& from,
-                               const QDateTime& to)
+void visitSubDailyWalls(const icalrecurrencetype& rule, const QDateTime& first, const QDateTime& from,
+                        const QDateTime& to, const std::function<bool(const QDateTime&)>& keep)
 {
-    QList<QDateTime> found;
     if (!isSubDaily(rule) || (rule.rscale && *rule.rscale) || !first.isValid() || !canMatch(rule))
-        return found;
+        return;
     const StepSet steps(rule, first);
     if (steps.impossible())
-        return found;
+        return;
     const qint64 step = stepSeconds(rule);
     const bool counted = rule.count > 0;
     qint64 index = 0;
     qint64 occurrences = 0;
+    int kept = 0;
     // Without COUNT, or with a grid that gives one occurrence per step, the
     // steps before the window need not be walked.
     if (from > first && (!counted || steps.plainGrid())) {
@@ -226,20 +226,17 @@ QList<QDateTime> subDailyWalls(const icalrecurrencetype& rule, const QDateTime& 
     }
     for (qint64 walked = 0;; ++index, ++walked) {
         if (walked >= stepLimit)
-            return counted ? QList<QDateTime>() : found;
+            return;
         const QDateTime base = first.addSecs(index * step);
         if (!base.isValid() || base >= to)
-            return found;
+            return;
         for (const QDateTime& at : steps.of(base)) {
             if (at < first)
                 continue;
             if (counted && ++occurrences > rule.count)
-                return found;
-            if (at >= from && at < to) {
-                found.append(at);
-                if (found.size() >= occurrencesPerWindow)
-                    return found;
-            }
+                return;
+            if (at >= from && at < to && keep(at) && ++kept >= occurrencesPerWindow)
+                return;
         }
     }
 }

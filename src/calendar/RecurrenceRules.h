@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 
+#include <functional>
 #include <libical/ical.h>
 
 // Bounds on expanding a repeating event's rule. libical's iterator looks for
@@ -27,13 +28,16 @@ bool isSubDaily(const icalrecurrencetype& rule);
 inline constexpr qint64 stepLimit = 400'000;
 inline constexpr int occurrencesPerWindow = 1440;
 
-// The occurrences of a secondly, minutely or hourly rule whose wall-clock
-// time (the event's local time, as a zone-less date and time in UTC) lies in
-// [from, to): the grid of its interval from `first`, the finer parts
-// expanded and the others filtered, BYSETPOS applied to each step's set. A
-// rule with COUNT is counted from `first`; when that takes more than
-// `stepLimit` steps, it gives nothing. UNTIL is left to the caller.
-QList<QDateTime> subDailyWalls(const icalrecurrencetype& rule, const QDateTime& first, const QDateTime& from,
-                               const QDateTime& to);
+// Hands `keep` the occurrences of a secondly, minutely or hourly rule whose
+// wall-clock time (the event's local time, as a zone-less date and time in
+// UTC) lies in [from, to), in order, until it has kept `occurrencesPerWindow`
+// of them (it answers whether it kept one): the grid
+// of its interval from `first`, the finer parts expanded and the others
+// filtered, BYSETPOS applied to each step's set. A rule with COUNT is counted
+// from `first` (the steps before the window are skipped only when each step
+// gives one occurrence); no walk takes more than `stepLimit` steps. UNTIL is
+// left to `keep`.
+void visitSubDailyWalls(const icalrecurrencetype& rule, const QDateTime& first, const QDateTime& from,
+                        const QDateTime& to, const std::function<bool(const QDateTime&)>& keep);
 
 } // namespace RecurrenceRules
