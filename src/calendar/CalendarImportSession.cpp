@@ -41,6 +41,7 @@ CalendarImportSession::CalendarImportSession(AppStore& store, AuthStore& auth, C
         m_loggedIds = ImportedEvents::of(*userId);
     connect(m_importer, &CalendarImporter::authStateChanged, this, &CalendarImportSession::changed);
     connect(m_importer, &CalendarImporter::loadingChanged, this, &CalendarImportSession::changed);
+    connect(m_importer, &CalendarImporter::eventsChanged, this, &CalendarImportSession::autoselect);
 }
 
 QDate CalendarImportSession::today() const
@@ -66,7 +67,6 @@ void CalendarImportSession::goToToday()
 void CalendarImportSession::reload()
 {
     m_importer->load(m_day);
-    autoselect();
 }
 
 QSet<QString> CalendarImportSession::finishedNotLogged() const

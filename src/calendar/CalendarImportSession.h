@@ -39,8 +39,8 @@ public:
     // Moves the day by whole days and reloads.
     void shift(int days);
     void goToToday();
-    // Reads the day's events, then ticks the finished ones not yet logged and
-    // proposes a destination for each event without one.
+    // Starts reading the day's events; when they arrive, ticks the finished
+    // ones not yet logged and proposes a destination for each event without one.
     void reload();
 
     const QSet<QString>& selectedIds() const { return m_selectedIds; }

@@ -2,18 +2,25 @@
 
 #include "calendar/CalendarEventDraft.h"
 #include "calendar/CalendarFolders.h"
+#include "calendar/ParsedCalendars.h"
 
 #include <QDate>
+#include <QFutureWatcher>
 #include <QList>
 #include <QObject>
 #include <QTimeZone>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
-// The day's importable events of the user's calendars: every calendar file
-// is read afresh on each load, read only. Timed events of at least a minute
-// that overlap the day, earliest first (events that start together keep the
-// order of their calendars); all-day and cancelled events never appear.
+// The day's importable events of the user's calendars, read only. Timed
+// events of at least a minute that overlap the day, earliest first (events
+// that start together keep the order of their calendars); all-day and
+// cancelled events never appear. A load runs on a worker thread: each file
+// is parsed once and read again only when it changes, and repeating events
+// are expanded within the day. A load asked for while one runs replaces it:
+// the running one is told to stop, and only the last day asked for is shown.
 class CalendarImporter : public QObject
 {
     Q_OBJECT
@@ -27,20 +34,29 @@ public:
     // which days begin and times without a zone are read.
     explicit CalendarImporter(FileSource files = &CalendarFolders::userCalendarFiles,
                               QTimeZone zone = QTimeZone::systemTimeZone(), QObject* parent = nullptr);
+    ~CalendarImporter() override;
 
     Auth authState() const { return m_authState; }
     const QList<CalendarEventDraft>& events() const { return m_events; }
+    // True from a load's start until its day's events are shown.
     bool loading() const { return m_loading; }
     const QTimeZone& zone() const { return m_zone; }
+    // The files read so far.
+    const ParsedCalendars& parsed() const { return *m_parsed; }
 
     // Access is refused only when calendars are found and none can be read.
     void refreshStatus();
-    // Reads the events of `day` (in the importer's zone). Without access the
-    // previous list stays.
+    // Starts reading the events of `day` (in the importer's zone); they
+    // arrive with eventsChanged(). Without access the previous list stays.
     void load(QDate day);
 
     // The events of the files that overlap [from, to), filtered and sorted
-    // as the importer shows them.
+    // as the importer shows them; `stop` ends the work early with nothing.
+    static QList<CalendarEventDraft> importable(ParsedCalendars& parsed,
+                                                const QList<CalendarFolders::CalendarFile>& files,
+                                                const QDateTime& from, const QDateTime& to,
+                                                const QTimeZone& zone,
+                                                const std::function<bool()>& stop = {});
     static QList<CalendarEventDraft> importable(const QList<CalendarFolders::CalendarFile>& files,
                                                 const QDateTime& from, const QDateTime& to,
                                                 const QTimeZone& zone);
@@ -51,9 +67,18 @@ signals:
     void loadingChanged();
 
 private:
+    void startReading();
+    void readingEnded();
+    void setLoading(bool loading);
+
     FileSource m_files;
     QTimeZone m_zone;
     Auth m_authState = Auth::undetermined;
     QList<CalendarEventDraft> m_events;
     bool m_loading = false;
+    std::shared_ptr<ParsedCalendars> m_parsed;
+    QFutureWatcher<QList<CalendarEventDraft>> m_reading;
+    // The running reading's stop flag; the day wanted next, when another was asked for meanwhile.
+    std::shared_ptr<std::atomic_bool> m_stop;
+    std::optional<QDate> m_wanted;
 };

@@ -1,6 +1,7 @@
 #include "calendar/IcsReader.h"
 
-#include <QHash>
+#include "calendar/RecurrenceRules.h"
+
 #include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
@@ -12,9 +13,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Occurrences looked at per repeating event before giving up: a daily event
-// reaches it after some 270 years.
+// Occurrences looked at per rule that counts from its start (COUNT) before
+// giving up: a daily event reaches it after some 270 years.
 constexpr int occurrenceLimit = 100000;
+// How often the reading asks whether to stop, in lines and events.
+constexpr int linesBetweenStops = 4096;
+constexpr int eventsBetweenStops = 256;
 
 struct ComponentFree
 {
@@ -27,96 +31,77 @@ QString text(const char* value)
     return value ? QString::fromUtf8(value) : QString();
 }
 
+// A time without a zone in `zone`; one in the hour skipped when clocks go
+// forward is read with the offset before the change, so it shows at the
+// moved time (02:30 becomes 03:30).
+QDateTime floatingTime(QDate date, QTime time, const QTimeZone& zone)
+{
+    const QDateTime local(date, time, zone);
+    if (local.isValid())
+        return local;
+    const QDateTime asUtc(date, time, QTimeZone::utc());
+    return asUtc.addSecs(-zone.offsetFromUtc(asUtc.addSecs(-86400)));
+}
+
+// Whether `time` has no zone and falls in the hour skipped when clocks go forward.
+bool inSkippedHour(icaltimetype time, const QTimeZone& floatingZone)
+{
+    return !time.zone && !icaltime_is_utc(time) && !time.is_date &&
+           !QDateTime(QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, time.second),
+                      floatingZone)
+                .isValid();
+}
+
 std::optional<QDateTime> toDateTime(icaltimetype time, const QTimeZone& floatingZone)
 {
     if (icaltime_is_null_time(time) || !icaltime_is_valid_time(time) || time.is_date)
         return std::nullopt;
-    if (icaltime_is_utc(time)) {
-        return QDateTime(QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, time.second),
-                         QTimeZone::utc());
-    }
+    const QDate date(time.year, time.month, time.day);
+    const QTime clock(time.hour, time.minute, time.second);
+    if (!date.isValid() || !clock.isValid())
+        return std::nullopt;
+    if (icaltime_is_utc(time))
+        return QDateTime(date, clock, QTimeZone::utc());
     if (time.zone)
         return QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(time, time.zone), QTimeZone::utc());
-    const QDateTime local(QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, time.second),
-                          floatingZone);
+    const QDateTime local = floatingTime(date, clock, floatingZone);
     if (!local.isValid())
         return std::nullopt;
     return local.toUTC();
 }
 
-std::optional<QDateTime> propertyTime(icalcomponent* event, icalproperty_kind kind, const QTimeZone& zone)
+// The wall-clock time of `instant` where `like` is read (its zone, UTC, or
+// the floating zone), as a zone-less date and time in UTC.
+QDateTime wallOf(const QDateTime& instant, icaltimetype like, const QTimeZone& floatingZone)
 {
-    icalproperty* property = icalcomponent_get_first_property(event, kind);
-    if (!property)
-        return std::nullopt;
-    return toDateTime(icalproperty_get_datetime_with_component(property, event), zone);
+    if (icaltime_is_utc(like))
+        return instant.toUTC();
+    if (like.zone) {
+        const icaltimetype local = icaltime_from_timet_with_zone(instant.toSecsSinceEpoch(), 0,
+                                                                 const_cast<icaltimezone*>(like.zone));
+        return QDateTime(QDate(local.year, local.month, local.day),
+                         QTime(local.hour, local.minute, local.second), QTimeZone::utc());
+    }
+    const QDateTime local = instant.toTimeZone(floatingZone);
+    return QDateTime(local.date(), local.time(), QTimeZone::utc());
+}
+
+// `like` moved to the wall-clock time `wall`, in the same zone.
+icaltimetype atWall(icaltimetype like, const QDateTime& wall)
+{
+    like.year = wall.date().year();
+    like.month = wall.date().month();
+    like.day = wall.date().day();
+    like.hour = wall.time().hour();
+    like.minute = wall.time().minute();
+    like.second = wall.time().second();
+    like.is_date = 0;
+    return like;
 }
 
 QString occurrenceKey(const QDateTime& start)
 {
     return start.toUTC().toString(u"yyyyMMdd'T'HHmmss'Z'"_s);
-}
-
-bool isCancelled(icalcomponent* event)
-{
-    return icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED;
-}
-
-bool repeats(icalcomponent* event)
-{
-    return icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY) ||
-           icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY);
-}
-
-// The starts of every occurrence of a timed event up to `until`: its own
-// start, its rules and extra dates, less its exceptions.
-QList<QDateTime> occurrenceStarts(icalcomponent* event, icaltimetype dtstart, const QDateTime& until,
-                                  const QTimeZone& zone)
-{
-    const std::optional<QDateTime> first = toDateTime(dtstart, zone);
-    if (!first)
-        return {};
-    QList<QDateTime> starts{*first};
-    for (icalproperty* rule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY); rule;
-         rule = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
-        const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
-        icalrecur_iterator* iterator = icalrecur_iterator_new(recurrence, dtstart);
-        if (!iterator)
-            continue;
-        for (int step = 0; step < occurrenceLimit; ++step) {
-            icaltimetype next = icalrecur_iterator_next(iterator);
-            if (icaltime_is_null_time(next))
-                break;
-            next.zone = dtstart.zone;
-            const std::optional<QDateTime> start = toDateTime(next, zone);
-            if (!start || *start > until)
-                break;
-            starts.append(*start);
-        }
-        icalrecur_iterator_free(iterator);
-    }
-    for (icalproperty* extra = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY); extra;
-         extra = icalcomponent_get_next_property(event, ICAL_RDATE_PROPERTY)) {
-        if (const std::optional<QDateTime> start =
-                toDateTime(icalproperty_get_datetime_with_component(extra, event), zone))
-            starts.append(*start);
-    }
-    QSet<QDateTime> excluded;
-    for (icalproperty* exception = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); exception;
-         exception = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY)) {
-        if (const std::optional<QDateTime> start =
-                toDateTime(icalproperty_get_datetime_with_component(exception, event), zone))
-            excluded.insert(*start);
-    }
-    QList<QDateTime> kept;
-    QSet<QDateTime> seen;
-    for (const QDateTime& start : starts) {
-        if (excluded.contains(start) || seen.contains(start))
-            continue;
-        seen.insert(start);
-        kept.append(start);
-    }
-    return kept;
 }
 
 struct EventFacts
@@ -170,100 +155,377 @@ QList<icalcomponent*> calendarsOf(icalcomponent* root)
     return calendars;
 }
 
-QList<icalcomponent*> eventsOf(icalcomponent* root)
+QList<icalcomponent*> childrenOf(icalcomponent* calendar, icalcomponent_kind kind)
 {
-    QList<icalcomponent*> events;
-    for (icalcomponent* calendar : calendarsOf(root)) {
-        for (icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); event;
-             event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT))
-            events.append(event);
-    }
-    return events;
+    QList<icalcomponent*> children;
+    for (icalcomponent* child = icalcomponent_get_first_component(calendar, kind); child;
+         child = icalcomponent_get_next_component(calendar, kind))
+        children.append(child);
+    return children;
 }
 
-ComponentHandle parse(const QByteArray& icsText)
+// Hands libical the text line by line, asking `stop` now and then.
+struct LineReader
 {
-    return ComponentHandle(icalparser_parse_string(icsText.constData()));
+    const char* at;
+    const char* end;
+    const std::function<bool()>* stop;
+    int lines = 0;
+    bool stopped = false;
+
+    static char* next(char* buffer, size_t size, void* data)
+    {
+        auto* reader = static_cast<LineReader*>(data);
+        if (reader->at >= reader->end || size < 2)
+            return nullptr;
+        if (*reader->stop && ++reader->lines % linesBetweenStops == 0 && (*reader->stop)()) {
+            reader->stopped = true;
+            return nullptr;
+        }
+        size_t length = 0;
+        while (length + 1 < size && reader->at < reader->end) {
+            const char character = *reader->at++;
+            buffer[length++] = character;
+            if (character == '\n')
+                break;
+        }
+        buffer[length] = '\0';
+        return buffer;
+    }
+};
+
+ComponentHandle parseText(const QByteArray& icsText, const std::function<bool()>& stop)
+{
+    LineReader reader{icsText.constData(), icsText.constData() + icsText.size(), &stop};
+    icalparser* parser = icalparser_new();
+    icalparser_set_gen_data(parser, &reader);
+    ComponentHandle root(icalparser_parse(parser, &LineReader::next));
+    icalparser_free(parser);
+    if (reader.stopped)
+        root.reset();
+    return root;
 }
 
 } // namespace
 
 namespace IcsReader {
 
-QList<CalendarEventDraft> eventsBetween(const QByteArray& icsText, const Calendar& calendar,
-                                        const QDateTime& from, const QDateTime& to,
-                                        const QTimeZone& floatingZone)
+struct ParsedCalendar::Event
 {
-    const ComponentHandle root = parse(icsText);
-    if (!root)
-        return {};
-    const QList<icalcomponent*> events = eventsOf(root.get());
+    QString uid;
+    EventFacts facts;
+    bool cancelled = false;
+    icaltimetype start = icaltime_null_time();
+    icaltimetype end = icaltime_null_time();
+    icaltimetype recurrenceId = icaltime_null_time();
+    QList<QByteArray> rules;
+    QList<icaltimetype> extraDates;
+    QList<icaltimetype> exceptions;
+};
 
+namespace {
+
+// Reads the events of one parsed calendar into their compact form, with the
+// zones of the calendar's own definitions or libical's built-in ones.
+class EventReader
+{
+public:
+    EventReader(const QHash<QString, icaltimezone*>& zones) : m_zones(zones) {}
+
+    ParsedCalendar::Event read(icalcomponent* component) const
+    {
+        ParsedCalendar::Event event;
+        event.uid = text(icalcomponent_get_uid(component));
+        event.facts = factsOf(component);
+        event.cancelled = icalcomponent_get_status(component) == ICAL_STATUS_CANCELLED;
+        event.start = time(component, ICAL_DTSTART_PROPERTY);
+        if (icalcomponent_get_first_property(component, ICAL_DTEND_PROPERTY)) {
+            event.end = time(component, ICAL_DTEND_PROPERTY);
+        } else if (icalproperty* duration =
+                       icalcomponent_get_first_property(component, ICAL_DURATION_PROPERTY)) {
+            if (!icaltime_is_null_time(event.start))
+                event.end = icaltime_add(event.start, icalproperty_get_duration(duration));
+        }
+        event.recurrenceId = time(component, ICAL_RECURRENCEID_PROPERTY);
+        for (icalproperty* rule = icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY); rule;
+             rule = icalcomponent_get_next_property(component, ICAL_RRULE_PROPERTY)) {
+            if (const char* value = icalproperty_get_value_as_string(rule))
+                event.rules.append(QByteArray(value));
+        }
+        event.extraDates = times(component, ICAL_RDATE_PROPERTY);
+        event.exceptions = times(component, ICAL_EXDATE_PROPERTY);
+        return event;
+    }
+
+private:
+    icaltimetype timeOf(icalproperty* property, icalcomponent* component) const
+    {
+        icaltimetype value = icalproperty_get_datetime_with_component(property, component);
+        if (icaltime_is_utc(value))
+            return value;
+        value.zone = nullptr;
+        if (icalparameter* tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER))
+            value.zone = zoneNamed(icalparameter_get_tzid(tzid));
+        return value;
+    }
+
+    icaltimetype time(icalcomponent* component, icalproperty_kind kind) const
+    {
+        icalproperty* property = icalcomponent_get_first_property(component, kind);
+        return property ? timeOf(property, component) : icaltime_null_time();
+    }
+
+    QList<icaltimetype> times(icalcomponent* component, icalproperty_kind kind) const
+    {
+        QList<icaltimetype> found;
+        for (icalproperty* property = icalcomponent_get_first_property(component, kind); property;
+             property = icalcomponent_get_next_property(component, kind))
+            found.append(timeOf(property, component));
+        return found;
+    }
+
+    icaltimezone* zoneNamed(const char* tzid) const
+    {
+        if (!tzid)
+            return nullptr;
+        if (icaltimezone* own = m_zones.value(QString::fromUtf8(tzid)))
+            return own;
+        if (icaltimezone* builtin = icaltimezone_get_builtin_timezone_from_tzid(tzid))
+            return builtin;
+        return icaltimezone_get_builtin_timezone(tzid);
+    }
+
+    const QHash<QString, icaltimezone*>& m_zones;
+};
+
+// The UNTIL of a rule as a moment; none when it has none.
+std::optional<QDateTime> untilOf(const icalrecurrencetype& rule, icaltimetype start,
+                                 const QTimeZone& floatingZone)
+{
+    if (icaltime_is_null_time(rule.until))
+        return std::nullopt;
+    icaltimetype until = rule.until;
+    if (until.is_date) {
+        until.is_date = 0;
+        until.hour = 23;
+        until.minute = 59;
+        until.second = 59;
+    }
+    if (!icaltime_is_utc(until))
+        until.zone = start.zone;
+    return toDateTime(until, floatingZone);
+}
+
+struct RuleFree
+{
+    icalrecurrencetype rule;
+    ~RuleFree()
+    {
+        if (rule.rscale)
+            icalmemory_free_buffer(rule.rscale);
+    }
+};
+
+// The starts of a repeating event's rule in [from, to).
+QList<QDateTime> ruleStarts(const QByteArray& text, icaltimetype start, const QDateTime& from,
+                            const QDateTime& to, const QTimeZone& floatingZone)
+{
+    const RuleFree held{icalrecurrencetype_from_string(text.constData())};
+    const icalrecurrencetype& rule = held.rule;
+    QList<QDateTime> starts;
+    if (rule.freq == ICAL_NO_RECURRENCE || !RecurrenceRules::canMatch(rule))
+        return starts;
+
+    if (RecurrenceRules::isSubDaily(rule)) {
+        const std::optional<QDateTime> until = untilOf(rule, start, floatingZone);
+        const QDateTime first(QDate(start.year, start.month, start.day),
+                              QTime(start.hour, start.minute, start.second), QTimeZone::utc());
+        const auto inWindow = [&](const QDateTime& wall) {
+            const std::optional<QDateTime> moment = toDateTime(atWall(start, wall), floatingZone);
+            if (!moment || (until && *moment > *until) || *moment < from || *moment >= to)
+                return false;
+            starts.append(*moment);
+            return true;
+        };
+        // An hour either side covers a change of the clocks inside the window.
+        RecurrenceRules::visitSubDailyWalls(rule, first, wallOf(from, start, floatingZone).addSecs(-3600),
+                                            wallOf(to, start, floatingZone).addSecs(3600), inWindow);
+        return starts;
+    }
+
+    icalrecur_iterator* iterator = icalrecur_iterator_new(rule, start);
+    if (!iterator)
+        return starts;
+    // Without COUNT the iterator may start at the window (a day early, for
+    // the clocks); with it, every occurrence from the first counts.
+    if (rule.count == 0)
+        icalrecur_iterator_set_start(iterator, atWall(start, wallOf(from, start, floatingZone).addDays(-1)));
+    int inWindow = 0;
+    for (int step = 0; step < occurrenceLimit && inWindow < RecurrenceRules::occurrencesPerWindow; ++step) {
+        icaltimetype next = icalrecur_iterator_next(iterator);
+        if (icaltime_is_null_time(next))
+            break;
+        next.zone = start.zone;
+        const std::optional<QDateTime> moment = toDateTime(next, floatingZone);
+        if (!moment)
+            continue;
+        if (*moment >= to)
+            break;
+        if (*moment >= from) {
+            starts.append(*moment);
+            ++inWindow;
+        }
+    }
+    icalrecur_iterator_free(iterator);
+    return starts;
+}
+
+// The starts in [from, to) of a timed event: its own start, its rules and
+// extra dates, less its exceptions.
+QList<QDateTime> occurrenceStarts(const ParsedCalendar::Event& event, const QDateTime& first,
+                                  const QDateTime& from, const QDateTime& to, const QTimeZone& zone)
+{
+    QList<QDateTime> starts;
+    if (first >= from && first < to)
+        starts.append(first);
+    for (const QByteArray& rule : event.rules)
+        starts.append(ruleStarts(rule, event.start, from, to, zone));
+    for (const icaltimetype& extra : event.extraDates) {
+        if (const std::optional<QDateTime> start = toDateTime(extra, zone);
+            start && *start >= from && *start < to)
+            starts.append(*start);
+    }
+    QSet<QDateTime> excluded;
+    for (const icaltimetype& exception : event.exceptions) {
+        if (const std::optional<QDateTime> start = toDateTime(exception, zone))
+            excluded.insert(*start);
+    }
+    QList<QDateTime> kept;
+    QSet<QDateTime> seen;
+    for (const QDateTime& start : starts) {
+        if (excluded.contains(start) || seen.contains(start))
+            continue;
+        seen.insert(start);
+        kept.append(start);
+    }
+    return kept;
+}
+
+} // namespace
+
+ParsedCalendar::ParsedCalendar() = default;
+
+ParsedCalendar::~ParsedCalendar()
+{
+    for (icaltimezone* zone : std::as_const(m_zones))
+        icaltimezone_free(zone, 1);
+}
+
+qsizetype ParsedCalendar::eventCount() const
+{
+    return m_events.size();
+}
+
+std::shared_ptr<ParsedCalendar> ParsedCalendar::parse(const QByteArray& icsText,
+                                                      const std::function<bool()>& stop)
+{
+    auto parsed = std::make_shared<ParsedCalendar>();
+    const ComponentHandle root = parseText(icsText, stop);
+    if (!root)
+        return parsed;
+    const QList<icalcomponent*> calendars = calendarsOf(root.get());
+    for (icalcomponent* vcalendar : calendars) {
+        for (icalproperty* property = icalcomponent_get_first_property(vcalendar, ICAL_ANY_PROPERTY);
+             property; property = icalcomponent_get_next_property(vcalendar, ICAL_ANY_PROPERTY)) {
+            const QString name = text(icalproperty_get_property_name(property)).toUpper();
+            const QString value = text(icalproperty_get_value_as_string(property));
+            if ((name == u"X-WR-CALNAME"_s || name == u"NAME"_s) && parsed->m_properties.name.isEmpty())
+                parsed->m_properties.name = value;
+            else if ((name == u"X-APPLE-CALENDAR-COLOR"_s || name == u"COLOR"_s) &&
+                     !parsed->m_properties.colorHex)
+                parsed->m_properties.colorHex = normalizedHex(value);
+        }
+        for (icalcomponent* definition : childrenOf(vcalendar, ICAL_VTIMEZONE_COMPONENT)) {
+            icalproperty* named = icalcomponent_get_first_property(definition, ICAL_TZID_PROPERTY);
+            const QString tzid = named ? text(icalproperty_get_tzid(named)) : QString();
+            if (tzid.isEmpty() || parsed->m_zones.contains(tzid))
+                continue;
+            icaltimezone* zone = icaltimezone_new();
+            if (icaltimezone_set_component(zone, icalcomponent_new_clone(definition)))
+                parsed->m_zones.insert(tzid, zone);
+            else
+                icaltimezone_free(zone, 1);
+        }
+    }
+    const EventReader reader(parsed->m_zones);
+    for (icalcomponent* vcalendar : calendars) {
+        for (icalcomponent* event : childrenOf(vcalendar, ICAL_VEVENT_COMPONENT))
+            parsed->m_events.append(reader.read(event));
+    }
+    return parsed;
+}
+
+QList<CalendarEventDraft> ParsedCalendar::eventsBetween(const Calendar& calendar, const QDateTime& from,
+                                                        const QDateTime& to, const QTimeZone& floatingZone,
+                                                        const std::function<bool()>& stop) const
+{
     // Moved or cancelled single occurrences replace their place in the series.
     QHash<QString, QSet<QDateTime>> replaced;
-    for (icalcomponent* event : events) {
-        if (const std::optional<QDateTime> original =
-                propertyTime(event, ICAL_RECURRENCEID_PROPERTY, floatingZone))
-            replaced[text(icalcomponent_get_uid(event))].insert(*original);
+    for (const Event& event : m_events) {
+        if (const std::optional<QDateTime> original = toDateTime(event.recurrenceId, floatingZone))
+            replaced[event.uid].insert(*original);
     }
 
     QList<CalendarEventDraft> found;
-    for (icalcomponent* event : events) {
-        if (isCancelled(event))
+    int looked = 0;
+    for (const Event& event : m_events) {
+        if (stop && ++looked % eventsBetweenStops == 0 && stop())
+            return {};
+        if (event.cancelled)
             continue;
-        const icaltimetype dtstart = icalcomponent_get_dtstart(event);
-        if (icaltime_is_null_time(dtstart) || dtstart.is_date)
-            continue;
-        const std::optional<QDateTime> start = toDateTime(dtstart, floatingZone);
+        const std::optional<QDateTime> start = toDateTime(event.start, floatingZone);
         if (!start)
             continue;
-        const icaltimetype dtend = icalcomponent_get_dtend(event);
-        const std::optional<QDateTime> end = toDateTime(dtend, floatingZone);
-        const qint64 length = end ? start->secsTo(*end) : 0;
-        const QString uid = text(icalcomponent_get_uid(event));
-        const EventFacts facts = factsOf(event);
+        const std::optional<QDateTime> end = toDateTime(event.end, floatingZone);
+        qint64 length = end ? start->secsTo(*end) : 0;
+        // An event moved out of the skipped hour keeps its length on the clock.
+        if (end && inSkippedHour(event.start, floatingZone) && !event.end.zone)
+            length = qint64(icaltime_as_timet(event.end) - icaltime_as_timet(event.start));
 
-        const std::optional<QDateTime> original =
-            propertyTime(event, ICAL_RECURRENCEID_PROPERTY, floatingZone);
-        if (original) {
+        if (const std::optional<QDateTime> original = toDateTime(event.recurrenceId, floatingZone)) {
             if (*start < to && start->addSecs(length) > from)
-                found.append(draft(uid + u'@' + occurrenceKey(*original), facts, calendar, *start,
+                found.append(draft(event.uid + u'@' + occurrenceKey(*original), event.facts, calendar, *start,
                                    start->addSecs(length)));
             continue;
         }
-        const bool series = repeats(event);
-        const QSet<QDateTime> moved = replaced.value(uid);
-        for (const QDateTime& occurrence : occurrenceStarts(event, dtstart, to, floatingZone)) {
+        const bool series = !event.rules.isEmpty() || !event.extraDates.isEmpty();
+        const QSet<QDateTime> moved = replaced.value(event.uid);
+        // Occurrences that began before the window and still run count too.
+        const QDateTime earliest = from.addSecs(-std::max<qint64>(0, length));
+        for (const QDateTime& occurrence : occurrenceStarts(event, *start, earliest, to, floatingZone)) {
             const QDateTime occurrenceEnd = occurrence.addSecs(length);
             if (!(occurrence < to && occurrenceEnd > from) || moved.contains(occurrence))
                 continue;
-            QString id = uid.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() : uid;
-            if (series && !uid.isEmpty())
+            QString id = event.uid.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
+                                             : event.uid;
+            if (series && !event.uid.isEmpty())
                 id += u'@' + occurrenceKey(occurrence);
-            found.append(draft(id, facts, calendar, occurrence, occurrenceEnd));
+            found.append(draft(id, event.facts, calendar, occurrence, occurrenceEnd));
         }
     }
     return found;
 }
 
+QList<CalendarEventDraft> eventsBetween(const QByteArray& icsText, const Calendar& calendar,
+                                        const QDateTime& from, const QDateTime& to,
+                                        const QTimeZone& floatingZone)
+{
+    return ParsedCalendar::parse(icsText)->eventsBetween(calendar, from, to, floatingZone);
+}
+
 Calendar calendarProperties(const QByteArray& icsText)
 {
-    Calendar calendar;
-    const ComponentHandle root = parse(icsText);
-    if (!root)
-        return calendar;
-    for (icalcomponent* vcalendar : calendarsOf(root.get())) {
-        for (icalproperty* property = icalcomponent_get_first_property(vcalendar, ICAL_ANY_PROPERTY);
-             property; property = icalcomponent_get_next_property(vcalendar, ICAL_ANY_PROPERTY)) {
-            const QString name = text(icalproperty_get_property_name(property)).toUpper();
-            const QString value = text(icalproperty_get_value_as_string(property));
-            if ((name == u"X-WR-CALNAME"_s || name == u"NAME"_s) && calendar.name.isEmpty())
-                calendar.name = value;
-            else if ((name == u"X-APPLE-CALENDAR-COLOR"_s || name == u"COLOR"_s) && !calendar.colorHex)
-                calendar.colorHex = normalizedHex(value);
-        }
-    }
-    return calendar;
+    return ParsedCalendar::parse(icsText)->properties();
 }
 
 std::optional<QString> normalizedHex(const QString& text)

@@ -19,6 +19,8 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcorofuture.h>
 #include <qcoronetworkreply.h>
 #include <qcorosignal.h>
 
@@ -56,20 +58,35 @@ QString uuid()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
-// The manifest body of a 200 answer, else nothing.
-QCoro::Task<std::optional<QByteArray>> fetchManifest(QUrl url)
+// The body of a 200 answer of at most `maxBytes`, else nothing.
+QCoro::Task<std::optional<QByteArray>> fetchSmall(QUrl url, qint64 maxBytes)
 {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setTransferTimeout(Updater::checkTimeoutMs);
     const std::unique_ptr<QNetworkReply, LaterDeleter> reply(network().get(request));
-    if (!reply->isFinished())
-        co_await qCoro(reply.get(), &QNetworkReply::finished);
-    if (reply->error() != QNetworkReply::NoError ||
+    bool tooLarge = false;
+    {
+        // The connection ends with this block, before the frame's locals do.
+        QObject context;
+        QNetworkReply* const replying = reply.get();
+        QObject::connect(replying, &QNetworkReply::downloadProgress, &context, [&](qint64 received, qint64) {
+            if (received > maxBytes && !tooLarge) {
+                tooLarge = true;
+                replying->abort();
+            }
+        });
+        if (!replying->isFinished())
+            co_await qCoro(replying, &QNetworkReply::finished);
+    }
+    if (tooLarge || reply->error() != QNetworkReply::NoError ||
         reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
         co_return std::nullopt;
-    co_return reply->readAll();
+    const QByteArray body = reply->readAll();
+    if (body.size() > maxBytes)
+        co_return std::nullopt;
+    co_return body;
 }
 
 // Downloads `url` into `path`, reporting the share received. The failure's
@@ -134,6 +151,22 @@ bool isSha256Hex(const QString& value)
     return hex.match(value).hasMatch();
 }
 
+// Why an update whose manifest got `verdict` is not installed; none when it may be.
+std::optional<QString> signatureRefusal(UpdateSignature::Verdict verdict)
+{
+    switch (verdict) {
+    case UpdateSignature::Verdict::valid:
+        return std::nullopt;
+    case UpdateSignature::Verdict::missing:
+        return text(u"unsigned"_s);
+    case UpdateSignature::Verdict::invalid:
+        return text(u"badSignature"_s);
+    case UpdateSignature::Verdict::noKey:
+        break;
+    }
+    return text(u"noReleaseKey"_s);
+}
+
 QString unpackMessage(const TarballUnpack::Failure& failure)
 {
     switch (failure.kind) {
@@ -151,8 +184,8 @@ QString unpackMessage(const TarballUnpack::Failure& failure)
 
 Updater::Setup Updater::Setup::forThisProgram()
 {
-    return {RunningRelease::ofThisProgram(), InstallLocation::ofThisProgram(), QUrl(), QDir::tempPath(),
-            [] { QCoreApplication::quit(); }};
+    return {RunningRelease::ofThisProgram(),  InstallLocation::ofThisProgram(), QUrl(), QDir::tempPath(),
+            [] { QCoreApplication::quit(); }, UpdateSignature::releaseKey()};
 }
 
 Updater::Updater(QObject* parent) : Updater(Setup::forThisProgram(), parent) {}
@@ -203,18 +236,30 @@ QCoro::Task<void> Updater::check()
 
     const QUrl url = m_setup.manifestUrl.isEmpty() ? UpdateSettings::manifestUrl() : m_setup.manifestUrl;
     std::optional<QByteArray> body;
-    if (UpdateSettings::isTrustedSource(url))
-        body = co_await fetchManifest(url);
+    std::optional<QByteArray> signature;
+    if (UpdateSettings::isTrustedSource(url)) {
+        body = co_await fetchSmall(url, manifestMaxBytes);
+        if (!self)
+            co_return;
+        if (body)
+            signature = co_await fetchSmall(UpdateSignature::signatureUrl(url), signatureMaxBytes);
+    }
     if (!self)
         co_return;
 
     const std::optional<UpdateManifest> manifest = body ? UpdateManifest::decode(*body) : std::nullopt;
     m_available.reset();
     if (manifest) {
+        const UpdateSignature::Verdict verdict =
+            UpdateSignature::verify(*body, signature.value_or(QByteArray()), m_setup.releaseKey);
         m_latestManifest = manifest;
-        UpdateSettings::setLastManifest(*body);
-        if (manifest->build > m_setup.release.build)
+        // Only a manifest the release key signed is kept for the next start.
+        if (verdict == UpdateSignature::Verdict::valid)
+            UpdateSettings::setLastManifest(*body);
+        if (manifest->build > m_setup.release.build) {
             m_available = manifest;
+            m_availableSignature = verdict;
+        }
     }
     m_checking = false;
     m_lastChecked = Clock::now();
@@ -243,6 +288,10 @@ QCoro::Task<void> Updater::installUpdate()
         fail(text(u"untrustedAddress"_s));
         co_return;
     }
+    if (const std::optional<QString> refusal = signatureRefusal(m_availableSignature)) {
+        fail(*refusal);
+        co_return;
+    }
     const QString expected = manifest.sha256.value_or(QString()).trimmed().toLower();
     if (!isSha256Hex(expected)) {
         fail(text(u"checksumMissing"_s));
@@ -267,8 +316,13 @@ QCoro::Task<void> Updater::installUpdate()
     }
     setPhase({Phase::Kind::downloading, 1});
 
+    // Checking and unpacking read the whole tarball: a worker thread does it.
     setPhase({Phase::Kind::verifying});
-    const std::optional<QString> actual = sha256Hex(tarball);
+    const std::optional<QString> actual = co_await QtConcurrent::run(&sha256Hex, tarball);
+    if (!self) {
+        QFile::remove(tarball);
+        co_return;
+    }
     if (actual != expected) {
         QFile::remove(tarball);
         fail(actual ? text(u"checksumFailed"_s) : text(u"downloadFailed"_s));
@@ -277,8 +331,13 @@ QCoro::Task<void> Updater::installUpdate()
 
     setPhase({Phase::Kind::staging});
     const QString fresh = freshName();
-    const std::optional<TarballUnpack::Failure> unpackFailure = TarballUnpack::unpack(tarball, fresh);
+    const std::optional<TarballUnpack::Failure> unpackFailure =
+        co_await QtConcurrent::run(&TarballUnpack::unpack, tarball, fresh);
     QFile::remove(tarball);
+    if (!self) {
+        QDir(fresh).removeRecursively();
+        co_return;
+    }
     if (unpackFailure) {
         QDir(fresh).removeRecursively();
         fail(unpackMessage(*unpackFailure));

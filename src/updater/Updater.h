@@ -3,6 +3,7 @@
 #include "updater/InstallLocation.h"
 #include "updater/RunningRelease.h"
 #include "updater/UpdateManifest.h"
+#include "updater/UpdateSignature.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -14,11 +15,13 @@
 #include <functional>
 #include <optional>
 
-// The self-update model of one screen: it checks the published manifest,
-// offers a newer build, and installs it: download with progress, SHA-256
-// check, unpacking beside the installed folder, a swap by renames, and after a
-// ten-second countdown a restart into the new version. Every screen that shows
-// updates owns an updater of its own; creating one reads and starts nothing.
+// The self-update model of one screen: it checks the published manifest and
+// its signature, offers a newer build, and installs it when the release key
+// signed the manifest: download with progress, SHA-256 check and unpacking
+// beside the installed folder (both on a worker thread), a swap by renames,
+// and after a ten-second countdown a restart into the new version. Every
+// screen that shows updates owns an updater of its own; creating one reads
+// and starts nothing.
 class Updater : public QObject
 {
     Q_OBJECT
@@ -48,6 +51,8 @@ public:
         QString downloadFolder;
         // Ends the program after the new version has been started.
         std::function<void()> quit;
+        // The Ed25519 public key that must have signed the manifest (32 bytes).
+        QByteArray releaseKey;
 
         static Setup forThisProgram();
     };
@@ -55,6 +60,9 @@ public:
     static constexpr int restartCountdownSeconds = 10;
     static constexpr int checkTimeoutMs = 12'000;
     static constexpr int downloadStallTimeoutMs = 60'000;
+    // The largest manifest and signature read.
+    static constexpr qint64 manifestMaxBytes = 1024 * 1024;
+    static constexpr qint64 signatureMaxBytes = 1024;
 
     explicit Updater(QObject* parent = nullptr);
     Updater(Setup setup, QObject* parent = nullptr);
@@ -97,6 +105,7 @@ private:
 
     Setup m_setup;
     std::optional<UpdateManifest> m_available;
+    UpdateSignature::Verdict m_availableSignature = UpdateSignature::Verdict::missing;
     bool m_checking = false;
     bool m_installing = false;
     std::optional<QString> m_installError;

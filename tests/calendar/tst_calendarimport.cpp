@@ -119,6 +119,7 @@ private slots:
 
         auto view = openView();
         CalendarImportSession& session = view->session();
+        QTRY_VERIFY(!session.importer().loading());
         QCOMPARE(session.importer().events().size(), 5);
         // Finished events are ticked; the evening review is still to come.
         QCOMPARE(session.selectedIds().size(), 4);
@@ -157,6 +158,7 @@ private slots:
         view.reset();
         auto again = openView();
         CalendarImportSession& second = again->session();
+        QTRY_VERIFY(!second.importer().loading());
         QCOMPARE(second.selectedIds(), QSet<QString>{u"untitled-1"_s});
         QVERIFY(second.loggedIds().contains(u"call-ny"_s));
         QTest::mouseClick(buttonNamed(*again, u"All"_s), Qt::LeftButton);
@@ -202,12 +204,13 @@ private slots:
         QVERIFY(shownTexts(*view).contains(u"MONDAY"_s));
         QTest::mouseClick(buttonNamed(*view, u"Next day"_s), Qt::LeftButton);
         QCOMPARE(session.day(), QDate(2026, 12, 15));
+        QTRY_VERIFY(!session.importer().loading());
         QCOMPARE(session.importer().events().size(), 1);
         QVERIFY(shownTexts(*view).contains(u"December 15, 2026"_s));
         for (int click = 0; click < 5; ++click)
             QTest::mouseClick(buttonNamed(*view, u"Next day"_s), Qt::LeftButton);
         QCOMPARE(session.day(), QDate(2026, 12, 20));
-        QVERIFY(shownTexts(*view).contains(u"No events on this day"_s));
+        QTRY_VERIFY(shownTexts(*view).contains(u"No events on this day"_s));
         QTest::mouseClick(buttonNamed(*view, u"Today"_s), Qt::LeftButton);
         QCOMPARE(session.day(), QDate(2026, 12, 14));
         QVERIFY(!buttonNamed(*view, u"Today"_s));
@@ -220,6 +223,7 @@ private slots:
         const Project beta = StoreFixture::insertProject(m_fx.me(), u"Beta"_s);
         awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
         auto view = openView();
+        QTRY_VERIFY(!view->session().importer().loading());
         QPushButton* menuButton = buttonNamed(*view, u"Destination of Call with NY"_s);
         QMenu* menu = menuButton->menu();
         QAction* betaEntry = nullptr;
@@ -251,6 +255,7 @@ private slots:
         StoreFixture::insertTask(m_fx.me(), acme.id, u"Weekly sync"_s);
         awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
         auto view = openView();
+        QTRY_VERIFY(!view->session().importer().loading());
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         QVERIFY(!Screenshots::save(view.get(), u"calendar-import"_s + UiTest::lookSuffix(scheme, language))
                      .isNull());

@@ -3,9 +3,11 @@
 #include "calendar/CalendarImport.h"
 #include "calendar/CalendarImporter.h"
 #include "calendar/IcsReader.h"
+#include "calendar/ParsedCalendars.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +24,20 @@ const QTimeZone amsterdam("Europe/Amsterdam");
 QDateTime utc(const char* text)
 {
     return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate).toUTC();
+}
+
+// A calendar of one event in the user's zone (no zone of its own), with the
+// lines given (its start, length and rules).
+QByteArray oneEvent(const QByteArray& lines)
+{
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:e\r\nSUMMARY:Event\r\n" + lines +
+           "END:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
+QList<CalendarEventDraft> eventsOfDay(const QByteArray& text, QDate day)
+{
+    return IcsReader::eventsBetween(text, {}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam),
+                                    amsterdam);
 }
 
 bool writeFile(const QString& path, const QByteArray& content)
@@ -117,6 +133,125 @@ private slots:
         QCOMPARE(monday.size(), 1);
         QCOMPARE(monday[0].title, u"Weekly sync"_s);
         QCOMPARE(monday[0].start, utc("2026-12-21T08:30:00Z"));
+    }
+
+    // Rules are expanded within the day only, however long ago they began;
+    // rules that can never match end at once; a rule that repeats every
+    // second gives at most one occurrence a minute's worth in a day.
+    void repeatingRulesWithinTheDay_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QDateTime>("first");
+        QTest::newRow("daily since 1700")
+            << QByteArray("DTSTART:17000101T093000\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY\r\n") << 1
+            << utc("2026-12-14T08:30:00Z");
+        QTest::newRow("every five minutes since 2025")
+            << QByteArray("DTSTART:20250101T000300\r\nDURATION:PT1M\r\nRRULE:FREQ=MINUTELY;INTERVAL=5\r\n")
+            << 288 << utc("2026-12-13T23:03:00Z");
+        QTest::newRow("minutely on the 30th of February")
+            << QByteArray("DTSTART:20200101T000000\r\nDURATION:PT1M\r\n"
+                          "RRULE:FREQ=MINUTELY;BYMONTH=2;BYMONTHDAY=30\r\n")
+            << 0 << QDateTime();
+        QTest::newRow("daily on the 30th of February")
+            << QByteArray("DTSTART:20200101T000000\r\nDURATION:PT1M\r\n"
+                          "RRULE:FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30\r\n")
+            << 0 << QDateTime();
+        QTest::newRow("every second of Monday's fifth hour")
+            << QByteArray(
+                   "DTSTART:20200101T000000\r\nDURATION:PT1S\r\nRRULE:FREQ=SECONDLY;BYDAY=MO;BYHOUR=4\r\n")
+            << 1440 << utc("2026-12-14T03:00:00Z");
+        QTest::newRow("hourly, three times")
+            << QByteArray("DTSTART:20261214T080000\r\nDURATION:PT30M\r\nRRULE:FREQ=HOURLY;COUNT=3\r\n") << 3
+            << utc("2026-12-14T07:00:00Z");
+        QTest::newRow("hourly until ten UTC") << QByteArray("DTSTART:20261214T080000\r\nDURATION:PT30M\r\n"
+                                                            "RRULE:FREQ=HOURLY;UNTIL=20261214T100000Z\r\n")
+                                              << 4 << utc("2026-12-14T07:00:00Z");
+        QTest::newRow("twice a day with seconds expanded")
+            << QByteArray("DTSTART:20261201T060000\r\nDURATION:PT20S\r\n"
+                          "RRULE:FREQ=MINUTELY;INTERVAL=720;BYSECOND=0,30\r\n")
+            << 4 << utc("2026-12-14T05:00:00Z");
+        QTest::newRow("ordinal weekday in a daily rule")
+            << QByteArray("DTSTART:20200101T000000\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY;BYDAY=1MO\r\n") << 0
+            << QDateTime();
+    }
+
+    void repeatingRulesWithinTheDay()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(int, count);
+        QFETCH(QDateTime, first);
+        const QList<CalendarEventDraft> events = eventsOfDay(oneEvent(lines), QDate(2026, 12, 14));
+        QCOMPARE(events.size(), count);
+        if (count > 0)
+            QCOMPARE(events.first().start, first);
+    }
+
+    // Clocks go forward at 02:00 on 29 March 2026 in Amsterdam: 02:30 does
+    // not exist that night and shows as 03:30 summer time.
+    void floatingTimeInTheSkippedHour_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::newRow("single") << QByteArray("DTSTART:20260329T023000\r\nDURATION:PT1H\r\n");
+        QTest::newRow("daily") << QByteArray(
+            "DTSTART:20260320T023000\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY\r\n");
+    }
+
+    void floatingTimeInTheSkippedHour()
+    {
+        QFETCH(QByteArray, lines);
+        const QList<CalendarEventDraft> events = eventsOfDay(oneEvent(lines), QDate(2026, 3, 29));
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events[0].start, utc("2026-03-29T01:30:00Z"));
+        QCOMPARE(events[0].start.toTimeZone(amsterdam).time(), QTime(3, 30));
+        QCOMPARE(events[0].durationSeconds, 3600);
+    }
+
+    void eachFileIsParsedOnceUntilItChanges()
+    {
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(u"work.ics"_s);
+        QVERIFY(writeFile(path, IcsFixture::week()));
+        ParsedCalendars parsed;
+        const QList<CalendarFolders::CalendarFile> files{{path, {}}};
+        for (int day = 13; day <= 15; ++day) {
+            const QDate date(2026, 12, day);
+            CalendarImporter::importable(parsed, files, date.startOfDay(amsterdam),
+                                         date.addDays(1).startOfDay(amsterdam), amsterdam);
+        }
+        QCOMPARE(parsed.readings(), 1);
+
+        QVERIFY(writeFile(path, oneEvent("DTSTART:20261214T100000\r\nDURATION:PT1H\r\n")));
+        const QDate day(2026, 12, 14);
+        const QList<CalendarEventDraft> events = CalendarImporter::importable(
+            parsed, files, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam), amsterdam);
+        QCOMPARE(parsed.readings(), 2);
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events[0].title, u"Event"_s);
+    }
+
+    void importerReadsOffTheUiThreadAndShowsTheLastDayAsked()
+    {
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(u"work.ics"_s);
+        QVERIFY(writeFile(path, IcsFixture::week()));
+        CalendarImporter importer(
+            [path] {
+                return QList<CalendarFolders::CalendarFile>{{path, {}}};
+            },
+            amsterdam);
+        QSignalSpy arrived(&importer, &CalendarImporter::eventsChanged);
+        importer.load(QDate(2026, 12, 14));
+        QVERIFY(importer.loading());
+        importer.load(QDate(2026, 12, 15));
+        QTRY_VERIFY(!importer.loading());
+        QCOMPARE(arrived.size(), 1);
+        QCOMPARE(importer.events().size(), 1);
+        QCOMPARE(importer.events()[0].title, u"Standup"_s);
+        importer.load(QDate(2026, 12, 14));
+        QTRY_VERIFY(!importer.loading());
+        QCOMPARE(importer.events().size(), 5);
+        QCOMPARE(importer.parsed().readings(), 1);
     }
 
     void zonesOfTimes_data()

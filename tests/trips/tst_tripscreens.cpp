@@ -11,6 +11,7 @@
 #include "trips/MapTiles.h"
 #include "trips/views/AddressPicker.h"
 #include "trips/views/ManualTripRows.h"
+#include "trips/views/MapTileLoader.h"
 #include "trips/views/NewTripSheet.h"
 #include "trips/views/TripDetailSheet.h"
 #include "trips/views/TripListModel.h"
@@ -839,6 +840,44 @@ private slots:
         map.setTrip(Geo::encodePolyline({harbourPoint, {52.6, 5.1}, studioPoint}), harbourPoint, studioPoint);
         QVERIFY(map.center() != panned);
         QVERIFY(QRectF(map.rect()).contains(map.toWidget(GeoPoint{52.6, 5.1})));
+    }
+
+    void tileMemoryIsBoundedAndFailedTilesAreAskedAgain()
+    {
+        TestClock clock(now);
+        bool serverDown = true;
+        m_tiles.answer = [&serverDown](const QByteArray& path) {
+            if (path.startsWith("/7/") && serverDown)
+                return FakeHttp::Answer{500, "text/plain", "down"};
+            return FakeHttp::Answer{200, "image/png", solidTile(Qt::green)};
+        };
+        MapTiles::setUrlTemplate(m_tiles.url() + u"/{z}/{x}/{y}.png"_s);
+        const auto noTiles = qScopeGuard([] { MapTiles::setUrlTemplate(QString()); });
+        const qint64 fourTiles = qint64(4) * MapTiles::tileSize * MapTiles::tileSize * 4;
+        MapTileLoader loader({fourTiles, 60'000, 240'000});
+
+        // Ten tiles arrive; the memory keeps the last four.
+        QSignalSpy arrived(&loader, &MapTileLoader::tileArrived);
+        for (int x = 0; x < 10; ++x)
+            QVERIFY(loader.tile(5, x, 3).isNull());
+        QTRY_COMPARE(arrived.size(), 10);
+        QCOMPARE(loader.keptTiles(), 4);
+        QVERIFY(loader.keptBytes() <= fourTiles);
+        QVERIFY(!loader.tile(5, 9, 3).isNull());
+
+        // A failed tile waits out its pause, then is asked for again.
+        const auto asked = [this] { return m_tiles.paths.count("/7/1/1.png"); };
+        QVERIFY(loader.tile(7, 1, 1).isNull());
+        QTRY_COMPARE(loader.requestsRunning(), 0);
+        QCOMPARE(asked(), 1);
+        QVERIFY(loader.tile(7, 1, 1).isNull());
+        QCOMPARE(loader.requestsRunning(), 0);
+        serverDown = false;
+        clock.advance(61);
+        QVERIFY(loader.tile(7, 1, 1).isNull());
+        QTRY_COMPARE(loader.requestsRunning(), 0);
+        QCOMPARE(asked(), 2);
+        QVERIFY(!loader.tile(7, 1, 1).isNull());
     }
 
     void mapWithoutTilesOrPoints()

@@ -43,6 +43,31 @@ inline QByteArray manifest(qint64 build, const QUrl& url, const std::optional<QS
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
+// A key pair of the tests' own, made once per run: the public key the
+// updaters trust and the secret key the release server signs with.
+struct KeyPair
+{
+    QByteArray publicKey;
+    QByteArray secretKey;
+
+    static KeyPair make()
+    {
+        KeyPair keys{QByteArray(crypto_sign_PUBLICKEYBYTES, Qt::Uninitialized),
+                     QByteArray(crypto_sign_SECRETKEYBYTES, Qt::Uninitialized)};
+        if (sodium_init() < 0)
+            qFatal("libsodium did not start");
+        crypto_sign_keypair(reinterpret_cast<unsigned char*>(keys.publicKey.data()),
+                            reinterpret_cast<unsigned char*>(keys.secretKey.data()));
+        return keys;
+    }
+};
+
+inline const KeyPair& releaseKeys()
+{
+    static const KeyPair keys = KeyPair::make();
+    return keys;
+}
+
 inline QByteArray readAll(const QString& path)
 {
     QFile file(path);
@@ -69,6 +94,10 @@ struct Installation
     int quits = 0;
     // Where the updaters made by updater() look for the manifest.
     QString manifestPath = u"/updates.json"_s;
+    // The key the updaters made by updater() trust.
+    QByteArray releaseKey = releaseKeys().publicKey;
+
+    Installation() { server.signingKey = releaseKeys().secretKey; }
 
     QString root() const { return place.filePath(u"vornelo"_s); }
     QString program() const { return root() + u"/bin/vornelo"_s; }
@@ -88,8 +117,12 @@ struct Installation
     {
         if (location.root.isEmpty())
             location = InstallLocation::of(program());
-        return std::make_unique<Updater>(Updater::Setup{
-            {u"1.0.0"_s, 100}, location, server.url(manifestPath), downloads.path(), [this] { ++quits; }});
+        return std::make_unique<Updater>(Updater::Setup{{u"1.0.0"_s, 100},
+                                                        location,
+                                                        server.url(manifestPath),
+                                                        downloads.path(),
+                                                        [this] { ++quits; },
+                                                        releaseKey});
     }
 
     // Publishes a release tarball and the manifest that offers it as build 200.

@@ -7,10 +7,13 @@
 #include <QUrl>
 
 #include <optional>
+#include <sodium.h>
 
 // A small HTTP server on the loopback address that publishes a manifest and
 // release tarballs the way the product's site does. An answer can be cut
-// short: its full length is announced and the connection closed early.
+// short: its full length is announced and the connection closed early. With
+// a signing key, every manifest (a ".json" answer of status 200) is
+// published with its signature at its address plus ".sig".
 class ReleaseServer : public QObject
 {
     Q_OBJECT
@@ -37,7 +40,26 @@ public:
         m_server.listen(QHostAddress::LocalHost);
     }
 
-    void publish(const QString& path, Answer answer) { m_answers.insert(path, std::move(answer)); }
+    void publish(const QString& path, Answer answer)
+    {
+        if (!signingKey.isEmpty() && path.endsWith(QStringLiteral(".json")) && answer.status == 200)
+            m_answers.insert(path + QStringLiteral(".sig"), Answer{200, sign(answer.body, signingKey)});
+        m_answers.insert(path, std::move(answer));
+    }
+
+    // The Base64 text of the Ed25519 signature of `body` by `secretKey`.
+    static QByteArray sign(const QByteArray& body, const QByteArray& secretKey)
+    {
+        QByteArray signature(crypto_sign_BYTES, Qt::Uninitialized);
+        crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
+                             reinterpret_cast<const unsigned char*>(body.constData()),
+                             static_cast<unsigned long long>(body.size()),
+                             reinterpret_cast<const unsigned char*>(secretKey.constData()));
+        return signature.toBase64();
+    }
+
+    // The secret key manifests are signed with; empty: they are published unsigned.
+    QByteArray signingKey;
 
     QUrl url(const QString& path) const
     {

@@ -31,6 +31,8 @@ private slots:
     void failedInstallKeepsInstalledVersion_data();
     void failedInstallKeepsInstalledVersion();
     void fullDisk();
+    void unsignedUpdatesAreRefused_data();
+    void unsignedUpdatesAreRefused();
     void nothingDownloadedWhereItCannotInstall();
 };
 
@@ -201,6 +203,63 @@ void InstallTest::failedInstallKeepsInstalledVersion()
     QCOMPARE(installed.leftovers(), QStringList{u"vornelo"_s});
     QVERIFY(!QFile::exists(u"/tmp/vornelo-updater-test-escape"_s));
     QCOMPARE(installed.quits, 0);
+}
+
+void InstallTest::unsignedUpdatesAreRefused_data()
+{
+    QTest::addColumn<QString>("signature");
+    QTest::addColumn<bool>("keyBuiltIn");
+    QTest::addColumn<QString>("message");
+    const QString unsignedMessage = u"De update is niet ondertekend"_s;
+    const QString badMessage = u"De handtekening van de update klopt niet"_s;
+    QTest::newRow("no signature") << u"none"_s << true << unsignedMessage;
+    QTest::newRow("another key's") << u"other key"_s << true << badMessage;
+    QTest::newRow("another manifest's") << u"other manifest"_s << true << badMessage;
+    QTest::newRow("not Base64") << u"garbage"_s << true << badMessage;
+    QTest::newRow("too short") << u"short"_s << true << badMessage;
+    QTest::newRow("no release key built in")
+        << u"good"_s << false << u"Deze Vornelo is gebouwd zonder sleutel"_s;
+}
+
+// The manifest names the tarball and its checksum, so whoever can change it
+// could ship any program: without the release key's signature of the
+// manifest nothing is downloaded or installed, and it is not kept either.
+void InstallTest::unsignedUpdatesAreRefused()
+{
+    QFETCH(QString, signature);
+    QFETCH(bool, keyBuiltIn);
+    QFETCH(QString, message);
+    Installation installed;
+    QVERIFY(installed.install());
+    const QByteArray tarball = Tarballs::make(Tarballs::release(u"2.0.0"_s));
+    installed.offer(tarball, sha256(tarball));
+    const QByteArray body = manifest(200, installed.server.url(u"/v2.tar.gz"_s), sha256(tarball));
+    const QByteArray other = manifest(201, installed.server.url(u"/v2.tar.gz"_s), sha256(tarball));
+    const QByteArray secret = releaseKeys().secretKey;
+    const QHash<QString, ReleaseServer::Answer> signatures{
+        {u"none"_s, {404}},
+        {u"other key"_s, {200, ReleaseServer::sign(body, KeyPair::make().secretKey)}},
+        {u"other manifest"_s, {200, ReleaseServer::sign(other, secret)}},
+        {u"garbage"_s, {200, "%%% not base64 %%%"}},
+        {u"short"_s, {200, ReleaseServer::sign(body, secret).left(40)}},
+    };
+    if (signatures.contains(signature))
+        installed.server.publish(u"/updates.json.sig"_s, signatures.value(signature));
+    if (!keyBuiltIn)
+        installed.releaseKey.clear();
+    const QByteArray cached = UpdateSettings::lastManifest();
+
+    const auto updater = installed.updater();
+    waitFor(updater->check());
+    QVERIFY(updater->available());
+    QCOMPARE(UpdateSettings::lastManifest(), cached);
+    waitFor(updater->installUpdate());
+    QVERIFY2(updater->installError().value_or(QString()).startsWith(message),
+             qPrintable(updater->installError().value_or(u"no error"_s)));
+    QVERIFY(!updater->installing());
+    QCOMPARE(installed.server.requests(u"/v2.tar.gz"_s), 0);
+    QVERIFY(readAll(installed.program()).contains("1.0.0"));
+    QCOMPARE(installed.leftovers(), QStringList{u"vornelo"_s});
 }
 
 // A disk that takes no more is simulated with a file size limit on this
