@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/BrandDesign.h"
+#include "design/PdfReading.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,8 +14,9 @@
 namespace InvoiceTextRules {
 
 // How much of an invoice's text the rules read: as much as the AI
-// extraction is given, which holds the sender's block and the first page.
-inline constexpr qsizetype textBudget = 5000;
+// extraction is given (PdfReading::textBudget), which holds the sender's
+// block and the first page.
+inline constexpr qsizetype textBudget = PdfReading::textBudget;
 
 // The patterns, each with one capturing group whose content is the value
 // (postcodeLine has none: it finds a line with a Dutch postcode and town).

@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QPdfWriter>
 #include <QTest>
 
@@ -93,7 +94,6 @@ private slots:
     void refusals_data();
     void refusals();
     void workspaceFiles();
-    void rasterisesTheFirstPage();
     void websiteRouteCleansTheAgentsTemplate();
     void uploadRouteAndItsMessages_data();
     void uploadRouteAndItsMessages();
@@ -167,8 +167,9 @@ void DesignWebTemplateTest::gridEnforcement()
     QCOMPARE(enforced.count(u"<b>KVK</b> {{kvk}}"_s), footers);
     if (grid)
         QCOMPARE(enforced.count(TemplateGrid::gridRule()), 1);
+    static const QRegularExpression headerAfterBody(u"<body[^>]*>\n<header"_s);
     if (headers > 0)
-        QVERIFY2(enforced.contains(u"<body>\n<header"_s), qPrintable(enforced));
+        QVERIFY2(headerAfterBody.match(enforced).hasMatch(), qPrintable(enforced));
     if (footers > 0)
         QVERIFY2(enforced.contains(u"</footer>\n</body>"_s, Qt::CaseInsensitive), qPrintable(enforced));
     if (grid)
@@ -282,8 +283,10 @@ void DesignWebTemplateTest::cleaning_data()
 void DesignWebTemplateTest::longRepeatsAreCleaned()
 {
     const qsizetype count = 220 * 1024 / 4;
-    const TemplateCheck::Outcome urls = TemplateCheck::clean(u"<style>"_s + u"url("_s.repeated(count) + u"</style>"_s);
-    QVERIFY(urls.html && urls.html->startsWith(u"<style>url("_s));
+    const TemplateCheck::Outcome urls =
+        TemplateCheck::clean(u"<style>"_s + u"url("_s.repeated(count) + u"</style>"_s);
+    QCOMPARE(urls.html, u"<style>none</style>"_s);
+    QCOMPARE(urls.removed.size(), 1);
     const TemplateCheck::Outcome imports = TemplateCheck::clean(u"<div style=\""_s +
                                                                 u"@import x "_s.repeated(count / 2) + u"\">"_s);
     QCOMPARE(imports.removed.size(), 1);
@@ -370,20 +373,6 @@ void DesignWebTemplateTest::workspaceFiles()
     QVERIFY(!QFileInfo::exists(path));
 }
 
-void DesignWebTemplateTest::rasterisesTheFirstPage()
-{
-    const std::optional<QByteArray> png = TemplateDesigner::rasterisePDFForVision(pdfWithRedBlock(), 1500);
-    QVERIFY(png);
-    const QImage image = QImage::fromData(*png, "PNG");
-    QCOMPARE(image.height(), 1500); // A4 stands upright
-    QCOMPARE(image.width(), qRound(1500 * 595.0 / 842.0));
-    QCOMPARE(image.pixelColor(5, 5), QColor(Qt::white));
-    const double scale = 1500 / 842.0;
-    QCOMPARE(image.pixelColor(int(200 * scale), int(200 * scale)), QColor(Qt::red));
-
-    QVERIFY(!TemplateDesigner::rasterisePDFForVision("not a pdf", 1500));
-}
-
 // A hostile template from the agent reaches the pane cleaned, on the grid,
 // and fills through the renderer without anything that runs or reaches out.
 void DesignWebTemplateTest::websiteRouteCleansTheAgentsTemplate()
@@ -464,7 +453,7 @@ void DesignWebTemplateTest::uploadRouteAndItsMessages()
         m_tool.answer("DONE");
     }
 
-    TemplateDesigner::UploadSource source{pdf, u"Acme B.V.\nFactuur 17"_s, acme()};
+    TemplateDesigner::UploadSource source{pdf, u"Acme B.V.\nFactuur 17"_s, acme(), "\x89PNG\r\n\x1a\npage"};
     const TemplateDesigner::Design design =
         awaitTask(TemplateDesigner::designFromInvoice(*m_bridge, std::move(source)));
     if (!error.isEmpty()) {
