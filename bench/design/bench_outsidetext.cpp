@@ -69,6 +69,9 @@ BENCHMARK(templateCheckOfUrlRuns)->RangeMultiplier(4)->Range(1 << 12, 1 << 18)->
 BENCHMARK(templateCheckOfComments)->RangeMultiplier(4)->Range(1 << 12, 1 << 18)->Complexity(benchmark::oN);
 BENCHMARK(emailRuleOfALongRun)->RangeMultiplier(4)->Range(1 << 12, 1 << 18)->Complexity(benchmark::oN);
 BENCHMARK(websiteRuleOfManyLabels)->RangeMultiplier(4)->Range(1 << 12, 1 << 18)->Complexity(benchmark::oN);
-BENCHMARK(homepageCleaningOfUnclosedDrawings)->RangeMultiplier(4)->Range(1 << 12, 1 << 18)->Complexity(benchmark::oN);
+BENCHMARK(homepageCleaningOfUnclosedDrawings)
+    ->RangeMultiplier(4)
+    ->Range(1 << 12, 1 << 18)
+    ->Complexity(benchmark::oN);
 
 BENCHMARK_MAIN();

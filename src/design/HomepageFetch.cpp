@@ -58,17 +58,18 @@ template <typename T>
 using Later = std::unique_ptr<T, LaterDeleter>;
 
 // The characters of bytes 0x80 to 0x9F in Windows-1252; the rest is Latin-1.
-constexpr char16_t windows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t windows1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                          0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                          0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                          0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 QString fromWindows1252(const QByteArray& bytes)
 {
     QString text(bytes.size(), Qt::Uninitialized);
     for (qsizetype index = 0; index < bytes.size(); ++index) {
         const auto byte = static_cast<uchar>(bytes.at(index));
-        text[index] = byte >= 0x80 && byte <= 0x9F ? QChar(windows1252High[byte - 0x80]) : QChar(char16_t(byte));
+        text[index] =
+            byte >= 0x80 && byte <= 0x9F ? QChar(windows1252High[byte - 0x80]) : QChar(char16_t(byte));
     }
     return text;
 }
@@ -102,8 +103,9 @@ bool isTransferError(QNetworkReply::NetworkError error, int status)
 {
     if (error == QNetworkReply::NoError)
         return false;
-    const bool statusError = (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
-                             (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+    const bool statusError =
+        (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
+        (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
     return !(status >= 400 && statusError);
 }
 
@@ -234,7 +236,8 @@ QCoro::Task<HomepageFetch::Result> HomepageFetch::fetch(QUrl url, Limits limits)
             co_return failed(DesignMessages::pageTooLarge(limits.maxBytes));
         if (isTransferError(reply->error(), status))
             co_return failed(reply->errorString());
-        const QString html = decodeBody(body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+        const QString html =
+            decodeBody(body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
         co_return Result{Page{url, html, websiteOf(url, QString())}, QString()};
     }
 }

@@ -15,8 +15,8 @@ bool isLocalAddress(const QHostAddress& address)
             return isLocalAddress(QHostAddress(ipv4));
     }
     static const QList<std::pair<QHostAddress, int>> ranges{
-        {QHostAddress(u"0.0.0.0"_s), 8},     {QHostAddress(u"10.0.0.0"_s), 8},
-        {QHostAddress(u"100.64.0.0"_s), 10}, {QHostAddress(u"127.0.0.0"_s), 8},
+        {QHostAddress(u"0.0.0.0"_s), 8},      {QHostAddress(u"10.0.0.0"_s), 8},
+        {QHostAddress(u"100.64.0.0"_s), 10},  {QHostAddress(u"127.0.0.0"_s), 8},
         {QHostAddress(u"169.254.0.0"_s), 16}, {QHostAddress(u"172.16.0.0"_s), 12},
         {QHostAddress(u"192.168.0.0"_s), 16}, {QHostAddress(u"255.255.255.255"_s), 32},
         {QHostAddress(u"::"_s), 128},         {QHostAddress(u"::1"_s), 128},

@@ -39,9 +39,8 @@ namespace HtmlTokens {
 
 bool isRawTextElement(const QString& lowerName)
 {
-    static const QSet<QString> names{u"script"_s,   u"style"_s,    u"xmp"_s,   u"iframe"_s,
-                                     u"noembed"_s,  u"noframes"_s, u"noscript"_s, u"title"_s,
-                                     u"textarea"_s, u"plaintext"_s};
+    static const QSet<QString> names{u"script"_s,   u"style"_s,    u"xmp"_s,   u"iframe"_s,   u"noembed"_s,
+                                     u"noframes"_s, u"noscript"_s, u"title"_s, u"textarea"_s, u"plaintext"_s};
     return names.contains(lowerName);
 }
 
@@ -233,8 +232,8 @@ Token Tokenizer::rawText()
             if (close < 0)
                 break;
             const qsizetype after = close + closing.size();
-            if (after < m_html.size() && (isSpace(m_html.at(after)) || m_html.at(after) == u'/' ||
-                                          m_html.at(after) == u'>')) {
+            if (after < m_html.size() &&
+                (isSpace(m_html.at(after)) || m_html.at(after) == u'/' || m_html.at(after) == u'>')) {
                 end = close;
                 token.finished = true;
                 break;

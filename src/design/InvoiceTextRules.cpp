@@ -166,8 +166,9 @@ bool isAmountOrPageLine(const QString& line)
 // A street and house number: words, then a number with an optional letter or addition.
 bool isStreetLine(const QString& line)
 {
-    static const QRegularExpression street(uR"(^\p{L}[\p{L}\p{M} .'-]{1,60} [0-9]{1,5}(?:[ -]?[A-Za-z0-9]{1,4})?,?$)"_s,
-                                           QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression street(
+        uR"(^\p{L}[\p{L}\p{M} .'-]{1,60} [0-9]{1,5}(?:[ -]?[A-Za-z0-9]{1,4})?,?$)"_s,
+        QRegularExpression::UseUnicodePropertiesOption);
     return street.match(line).hasMatch();
 }
 
@@ -195,7 +196,8 @@ QString dutchAddress(const QStringList& lines)
 // reads as a phone number.
 QString withoutAccountNumbers(const QString& text)
 {
-    static const QRegularExpression account(uR"(\b[A-Z]{2}[0-9]{2}(?: ?[A-Z0-9]{4}){2,7}(?: ?[A-Z0-9]{1,3})?\b)"_s);
+    static const QRegularExpression account(
+        uR"(\b[A-Z]{2}[0-9]{2}(?: ?[A-Z0-9]{4}){2,7}(?: ?[A-Z0-9]{1,3})?\b)"_s);
     QString masked = text;
     for (auto matches = account.globalMatch(text); matches.hasNext();) {
         const QRegularExpressionMatch match = matches.next();
@@ -239,7 +241,8 @@ void fillIdentity(BrandDesign& design, const QString& wholeText)
     fillFromPatterns(design.btw, text, {Patterns::btw(), Patterns::dutchVatNumber()});
     fillFromPattern(design.iban, text, Patterns::iban());
     fillFromPattern(design.email, text, Patterns::email());
-    fillFromPatterns(design.phone, withoutAccountNumbers(text), {Patterns::labelledPhone(), Patterns::phone()});
+    fillFromPatterns(design.phone, withoutAccountNumbers(text),
+                     {Patterns::labelledPhone(), Patterns::phone()});
     fillFromPatterns(design.website, text, {Patterns::standaloneWebsite(), Patterns::website()});
     fillFromPattern(design.bankName, text, Patterns::bankName());
 }

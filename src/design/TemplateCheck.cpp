@@ -17,8 +17,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Elements whose tags are dropped (their inner content stays as ordinary markup).
-const QSet<QString> droppedTags{u"frame"_s, u"frameset"_s, u"object"_s,      u"embed"_s,
-                                u"applet"_s, u"base"_s,   u"portal"_s,   u"fencedframe"_s};
+const QSet<QString> droppedTags{u"frame"_s,  u"frameset"_s, u"object"_s, u"embed"_s,
+                                u"applet"_s, u"base"_s,     u"portal"_s, u"fencedframe"_s};
 
 // Attributes whose address the browser loads as a resource of the page.
 const QSet<QString> resourceAttributes{u"src"_s,         u"srcset"_s,   u"poster"_s,  u"data"_s,
@@ -79,7 +79,10 @@ QString addressText(const QString& value)
 QString quotedAttribute(const QString& value)
 {
     QString escaped = value;
-    escaped.replace(u'&', u"&amp;"_s).replace(u'"', u"&quot;"_s).replace(u'<', u"&lt;"_s).replace(u'>', u"&gt;"_s);
+    escaped.replace(u'&', u"&amp;"_s)
+        .replace(u'"', u"&quot;"_s)
+        .replace(u'<', u"&lt;"_s)
+        .replace(u'>', u"&gt;"_s);
     return u'"' + escaped + u'"';
 }
 
@@ -123,7 +126,7 @@ bool isOddName(const QString& name)
 }
 
 // Raw-text elements taken out with their content.
-const QSet<QString> droppedWithContent{u"script"_s,  u"xmp"_s,      u"iframe"_s,  u"noembed"_s,
+const QSet<QString> droppedWithContent{u"script"_s,   u"xmp"_s,      u"iframe"_s,   u"noembed"_s,
                                        u"noframes"_s, u"noscript"_s, u"plaintext"_s};
 
 template <typename Replace>
@@ -275,20 +278,22 @@ QString withoutRemoteStrings(const QString& css, QStringList& removed)
 bool startsWithLegacyEntity(QStringView letters)
 {
     static const QStringList names{
-        u"AElig"_s,  u"AMP"_s,    u"Aacute"_s, u"Acirc"_s,  u"Agrave"_s, u"Aring"_s,  u"Atilde"_s, u"Auml"_s,
-        u"COPY"_s,   u"Ccedil"_s, u"ETH"_s,    u"Eacute"_s, u"Ecirc"_s,  u"Egrave"_s, u"Euml"_s,   u"GT"_s,
-        u"Iacute"_s, u"Icirc"_s,  u"Igrave"_s, u"Iuml"_s,   u"LT"_s,     u"Ntilde"_s, u"Oacute"_s, u"Ocirc"_s,
-        u"Ograve"_s, u"Oslash"_s, u"Otilde"_s, u"Ouml"_s,   u"QUOT"_s,   u"REG"_s,    u"THORN"_s,  u"Uacute"_s,
-        u"Ucirc"_s,  u"Ugrave"_s, u"Uuml"_s,   u"Yacute"_s, u"aacute"_s, u"acirc"_s,  u"acute"_s,  u"aelig"_s,
-        u"agrave"_s, u"amp"_s,    u"aring"_s,  u"atilde"_s, u"auml"_s,   u"brvbar"_s, u"ccedil"_s, u"cedil"_s,
-        u"cent"_s,   u"copy"_s,   u"curren"_s, u"deg"_s,    u"divide"_s, u"eacute"_s, u"ecirc"_s,  u"egrave"_s,
-        u"eth"_s,    u"euml"_s,   u"frac12"_s, u"frac14"_s, u"frac34"_s, u"gt"_s,     u"iacute"_s, u"icirc"_s,
-        u"iexcl"_s,  u"igrave"_s, u"iquest"_s, u"iuml"_s,   u"laquo"_s,  u"lt"_s,     u"macr"_s,   u"micro"_s,
-        u"middot"_s, u"nbsp"_s,   u"not"_s,    u"ntilde"_s, u"oacute"_s, u"ocirc"_s,  u"ograve"_s, u"ordf"_s,
-        u"ordm"_s,   u"oslash"_s, u"otilde"_s, u"ouml"_s,   u"para"_s,   u"plusmn"_s, u"pound"_s,  u"quot"_s,
-        u"raquo"_s,  u"reg"_s,    u"sect"_s,   u"shy"_s,    u"sup1"_s,   u"sup2"_s,   u"sup3"_s,   u"szlig"_s,
-        u"thorn"_s,  u"times"_s,  u"uacute"_s, u"ucirc"_s,  u"ugrave"_s, u"uml"_s,    u"uuml"_s,   u"yacute"_s,
-        u"yen"_s,    u"yuml"_s};
+        u"AElig"_s,  u"AMP"_s,    u"Aacute"_s, u"Acirc"_s,  u"Agrave"_s, u"Aring"_s,  u"Atilde"_s,
+        u"Auml"_s,   u"COPY"_s,   u"Ccedil"_s, u"ETH"_s,    u"Eacute"_s, u"Ecirc"_s,  u"Egrave"_s,
+        u"Euml"_s,   u"GT"_s,     u"Iacute"_s, u"Icirc"_s,  u"Igrave"_s, u"Iuml"_s,   u"LT"_s,
+        u"Ntilde"_s, u"Oacute"_s, u"Ocirc"_s,  u"Ograve"_s, u"Oslash"_s, u"Otilde"_s, u"Ouml"_s,
+        u"QUOT"_s,   u"REG"_s,    u"THORN"_s,  u"Uacute"_s, u"Ucirc"_s,  u"Ugrave"_s, u"Uuml"_s,
+        u"Yacute"_s, u"aacute"_s, u"acirc"_s,  u"acute"_s,  u"aelig"_s,  u"agrave"_s, u"amp"_s,
+        u"aring"_s,  u"atilde"_s, u"auml"_s,   u"brvbar"_s, u"ccedil"_s, u"cedil"_s,  u"cent"_s,
+        u"copy"_s,   u"curren"_s, u"deg"_s,    u"divide"_s, u"eacute"_s, u"ecirc"_s,  u"egrave"_s,
+        u"eth"_s,    u"euml"_s,   u"frac12"_s, u"frac14"_s, u"frac34"_s, u"gt"_s,     u"iacute"_s,
+        u"icirc"_s,  u"iexcl"_s,  u"igrave"_s, u"iquest"_s, u"iuml"_s,   u"laquo"_s,  u"lt"_s,
+        u"macr"_s,   u"micro"_s,  u"middot"_s, u"nbsp"_s,   u"not"_s,    u"ntilde"_s, u"oacute"_s,
+        u"ocirc"_s,  u"ograve"_s, u"ordf"_s,   u"ordm"_s,   u"oslash"_s, u"otilde"_s, u"ouml"_s,
+        u"para"_s,   u"plusmn"_s, u"pound"_s,  u"quot"_s,   u"raquo"_s,  u"reg"_s,    u"sect"_s,
+        u"shy"_s,    u"sup1"_s,   u"sup2"_s,   u"sup3"_s,   u"szlig"_s,  u"thorn"_s,  u"times"_s,
+        u"uacute"_s, u"ucirc"_s,  u"ugrave"_s, u"uml"_s,    u"uuml"_s,   u"yacute"_s, u"yen"_s,
+        u"yuml"_s};
     for (const QString& name : names) {
         if (letters.startsWith(name))
             return true;
@@ -373,10 +378,11 @@ public:
         // or address only hides it ("\\75rl(" is "url("): taken out.
         static const QRegularExpression hidingEscape(
             u"\\\\(?:0{0,4}(?:[46][1-9a-fA-F]|[57][0-9aA]|3[0-9aA]|2[89eEfF]|40)(?![0-9a-fA-F])(?:\\r\\n|[ \\t\\r\\n\\f])?|[g-zG-Z():/@.])"_s);
-        const QString cleaned = replaceEach(css, hidingEscape, [&removed](const QRegularExpressionMatch& match) {
-            removed.append(u"escaped name in a style \"%1\""_s.arg(match.captured(0)));
-            return QString();
-        });
+        const QString cleaned =
+            replaceEach(css, hidingEscape, [&removed](const QRegularExpressionMatch& match) {
+                removed.append(u"escaped name in a style \"%1\""_s.arg(match.captured(0)));
+                return QString();
+            });
         return withoutRemoteStrings(withoutRemoteImportsAndUrls(cleaned, removed), removed);
     }
 

@@ -92,10 +92,9 @@ QCoro::Task<TemplateDesigner::Design> TemplateDesigner::runWebsiteVisionPipeline
     // The designer can still work from what was written; a missing picture
     // is the gateway's to report.
     workspace->write(u"homepage.png"_s, source.pngData);
-    workspace->write(
-        u"text.txt"_s,
-        BrandExtractor::leadingCharacters(DesignWorkspace::siteText(source.rawHTML), BrandExtractor::htmlBudget)
-            .toUtf8());
+    workspace->write(u"text.txt"_s, BrandExtractor::leadingCharacters(
+                                        DesignWorkspace::siteText(source.rawHTML), BrandExtractor::htmlBudget)
+                                        .toUtf8());
     workspace->write(u"brand.json"_s, brandFile(source.design, Route::website));
 
     const QString prompt = DesignPrompt::strictVisionPrompt(workspace->path(), workspace->outputPath(), true);

@@ -58,14 +58,14 @@ std::optional<Token> firstTag(const QString& html, Wanted wanted)
 
 QString withGridCss(const QString& html)
 {
-    const std::optional<Token> styleEnd =
-        firstTag(html, [](const Token& tag) { return tag.kind == Token::Kind::endTag && tag.name == u"style"_s; });
+    const std::optional<Token> styleEnd = firstTag(
+        html, [](const Token& tag) { return tag.kind == Token::Kind::endTag && tag.name == u"style"_s; });
     if (styleEnd) {
         return QString(html).insert(styleEnd->start, u"\n"_s + TemplateGrid::pageRule() + u'\n' +
                                                          TemplateGrid::gridRule() + u'\n');
     }
-    const std::optional<Token> body =
-        firstTag(html, [](const Token& tag) { return tag.kind == Token::Kind::startTag && tag.name == u"body"_s; });
+    const std::optional<Token> body = firstTag(
+        html, [](const Token& tag) { return tag.kind == Token::Kind::startTag && tag.name == u"body"_s; });
     if (body) {
         return QString(html).replace(body->start, 5,
                                      u"<style>\n"_s + TemplateGrid::pageRule() + u'\n' +
@@ -90,8 +90,8 @@ QString withFooter(const QString& html)
 {
     if (html.toLower().contains(u"<footer"_s))
         return html;
-    const std::optional<Token> bodyEnd =
-        firstTag(html, [](const Token& tag) { return tag.kind == Token::Kind::endTag && tag.name == u"body"_s; });
+    const std::optional<Token> bodyEnd = firstTag(
+        html, [](const Token& tag) { return tag.kind == Token::Kind::endTag && tag.name == u"body"_s; });
     if (!bodyEnd)
         return html;
     return QString(html).insert(bodyEnd->start, footerBlock + u'\n');

@@ -91,10 +91,10 @@ void LaunchModeTest::readPdf_data()
     QTest::addColumn<bool>("reads");
     QTest::addColumn<QString>("input");
     const QString program = u"/usr/bin/vornelo"_s;
-    QTest::newRow("read with a path") << QStringList{program, u"--read-pdf"_s, u"/tmp/x.pdf"_s} << true
-                                      << u"/tmp/x.pdf"_s;
-    QTest::newRow("no path starts the application") << QStringList{program, u"--read-pdf"_s} << false
-                                                    << QString();
+    QTest::newRow("read with a path")
+        << QStringList{program, u"--read-pdf"_s, u"/tmp/x.pdf"_s} << true << u"/tmp/x.pdf"_s;
+    QTest::newRow("no path starts the application")
+        << QStringList{program, u"--read-pdf"_s} << false << QString();
     QTest::newRow("the switch in second place starts the application")
         << QStringList{program, u"x.pdf"_s, u"--read-pdf"_s, u"x.pdf"_s} << false << QString();
 }

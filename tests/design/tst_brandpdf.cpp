@@ -12,8 +12,8 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPdfDocument>
+#include <QPdfWriter>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimeZone>
@@ -117,12 +117,12 @@ QByteArray manyLinesPDF(int lines)
     for (int line = 0; line < lines; ++line)
         content += "0 -0.01 Td (Regel tekst) Tj\n";
     content += "ET";
-    return handMadePDF({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
-                        "/Resources << /Font << /F1 5 0 R >> >> >>",
-                        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
-                            "\nendstream",
-                        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+    return handMadePDF(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+         "/Resources << /Font << /F1 5 0 R >> >> >>",
+         "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
 }
 
 // What the reading gives in this process, put into `start` as the pane does.
@@ -340,7 +340,8 @@ void BrandPdfTest::pageWithoutText()
     bytes.setData(blankPagePDF());
     bytes.open(QIODevice::ReadOnly);
     document.load(&bytes);
-    const PageBuffer buffer = PageColours::bufferOf(PdfFileReading::firstPage(document, PageColours::largeSide));
+    const PageBuffer buffer =
+        PageColours::bufferOf(PdfFileReading::firstPage(document, PageColours::largeSide));
     QCOMPARE(buffer.h, 300);
     QCOMPARE(buffer.w, 212); // 595 × 300 / 842
     QCOMPARE(buffer.px.size(), qsizetype(4) * 212 * 300);

@@ -89,8 +89,8 @@ void BrandTextTest::patterns_data()
     QTest::newRow("a label word between VAT and the number")
         << btw() << u"VAT-ID NL123456789B01"_s << found(u"NL123456789B01"_s);
     QTest::newRow("btw-nummer") << btw() << u"Btw-nummer: NL123456789B01"_s << found(u"NL123456789B01"_s);
-    QTest::newRow("kvk on another line than its label") << kvk() << u"KvK: zie site\nBTW NL123456789B01"_s
-                                                        << none;
+    QTest::newRow("kvk on another line than its label")
+        << kvk() << u"KvK: zie site\nBTW NL123456789B01"_s << none;
     QTest::newRow("iban without spaces")
         << iban() << u"IBAN NL91ABNA0417164300 t.n.v."_s << found(u"NL91ABNA0417164300"_s);
     QTest::newRow("iban in groups after the bank code")
@@ -187,7 +187,8 @@ void BrandTextTest::shortLinesGiveNoFooter()
 void BrandTextTest::dutchInvoices_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QStringList>("expected"); // company, address, kvk, btw, iban, phone, email, website, footer
+    QTest::addColumn<QStringList>(
+        "expected"); // company, address, kvk, btw, iban, phone, email, website, footer
 
     QTest::newRow("sender block first, totals last")
         << u"Morvelink Bouw B.V.\nStationsstraat 12\n3511 AB Utrecht\nKvK: 12345678\nBTW: NL123456789B01\n"
@@ -259,8 +260,8 @@ void BrandTextTest::longTextsAreReadInOnePass_data()
         << website() << u"a."_s.repeated(length / 2) + u"1 zon.nl"_s << u"zon.nl"_s;
     QTest::newRow("phone after a run of digits and blanks")
         << phone() << u"1 "_s.repeated(length / 2) + u"x 020 123 4567"_s << u"020 123 4567"_s;
-    QTest::newRow("kvk after many labels") << kvk() << u"KvK "_s.repeated(length / 4) + u"KvK 12345678"_s
-                                           << u"12345678"_s;
+    QTest::newRow("kvk after many labels")
+        << kvk() << u"KvK "_s.repeated(length / 4) + u"KvK 12345678"_s << u"12345678"_s;
 }
 
 void BrandTextTest::longTextsAreReadInOnePass()

@@ -81,16 +81,19 @@ void DesignWebFetchTest::readsThePage_data()
     QTest::newRow("error page is a page")
         << 404 << utf8 << "<html>Not found</html>"_ba << u"<html>Not found</html>"_s;
     // Pages in other charsets are read by the charset they declare.
-    QTest::newRow("ISO-8859-1 by its header") << 200 << "text/html; charset=ISO-8859-1"_ba
-                                              << "<html>Caf\xe9 \x80 5</html>"_ba << u"<html>Café € 5</html>"_s;
+    QTest::newRow("ISO-8859-1 by its header")
+        << 200 << "text/html; charset=ISO-8859-1"_ba
+        << "<html>Caf\xe9 \x80 5</html>"_ba << u"<html>Café € 5</html>"_s;
     QTest::newRow("Windows-1252 by a meta element")
-        << 200 << "text/html"_ba << "<html><meta charset=\"windows-1252\"><p>\x93Zon\x94</p></html>"_ba
+        << 200 << "text/html"_ba
+        << "<html><meta charset=\"windows-1252\"><p>\x93Zon\x94</p></html>"_ba
         << u"<html><meta charset=\"windows-1252\"><p>\u201CZon\u201D</p></html>"_s;
     QTest::newRow("UTF-16 by its header")
         << 200 << "text/html; charset=utf-16le"_ba << QByteArray("<\0p\0>\0\xe9\0", 8) << u"<p>é"_s;
-    QTest::newRow("undeclared UTF-8") << 200 << "text/html"_ba << "<p>Ütrecht</p>"_ba << u"<p>Ütrecht</p>"_s;
-    QTest::newRow("undeclared and not UTF-8")
-        << 200 << "text/html"_ba << "<p>caf\xe9</p>"_ba << u"<p>café</p>"_s;
+    QTest::newRow("undeclared UTF-8") << 200 << "text/html"_ba
+                                      << "<p>Ütrecht</p>"_ba << u"<p>Ütrecht</p>"_s;
+    QTest::newRow("undeclared and not UTF-8") << 200 << "text/html"_ba
+                                              << "<p>caf\xe9</p>"_ba << u"<p>café</p>"_s;
     QTest::newRow("declared UTF-8 that is not")
         << 200 << utf8 << "<html>\xff\xfe caf\xe9</html>"_ba << u"<html>ÿþ café</html>"_s;
 }
@@ -143,11 +146,11 @@ void DesignWebFetchTest::refusals_data()
     QTest::newRow("too large") << QByteArray() << u"Fetch mislukt: de pagina is groter dan 10 KB"_s << 1;
     // The user typed 127.0.0.1; another loopback address was not typed.
     QTest::newRow("redirect to another loopback address")
-        << "http://127.0.0.2/admin"_ba << u"Fetch mislukt: doorverwijzing naar een intern adres (127.0.0.2) geweigerd"_s
-        << 1;
+        << "http://127.0.0.2/admin"_ba
+        << u"Fetch mislukt: doorverwijzing naar een intern adres (127.0.0.2) geweigerd"_s << 1;
     QTest::newRow("redirect to localhost")
-        << "http://localhost/"_ba << u"Fetch mislukt: doorverwijzing naar een intern adres (localhost) geweigerd"_s
-        << 1;
+        << "http://localhost/"_ba
+        << u"Fetch mislukt: doorverwijzing naar een intern adres (localhost) geweigerd"_s << 1;
     QTest::newRow("redirect to a private network")
         << "http://192.168.1.1/"_ba
         << u"Fetch mislukt: doorverwijzing naar een intern adres (192.168.1.1) geweigerd"_s << 1;
@@ -155,7 +158,8 @@ void DesignWebFetchTest::refusals_data()
         << "http://169.254.169.254/latest/meta-data/"_ba
         << u"Fetch mislukt: doorverwijzing naar een intern adres (169.254.169.254) geweigerd"_s << 1;
     QTest::newRow("redirect to an IPv6 loopback address")
-        << "http://[::1]/"_ba << u"Fetch mislukt: doorverwijzing naar een intern adres (::1) geweigerd"_s << 1;
+        << "http://[::1]/"_ba << u"Fetch mislukt: doorverwijzing naar een intern adres (::1) geweigerd"_s
+        << 1;
 }
 
 void DesignWebFetchTest::refusals()
@@ -186,7 +190,8 @@ void DesignWebFetchTest::cutBody()
 
     const HomepageFetch::Result result = awaitTask(HomepageFetch::fetch(QUrl(site.url())));
     QVERIFY(!result.page);
-    QVERIFY2(result.error.startsWith(u"Fetch mislukt: "_s) && result.error.size() > 15, qPrintable(result.error));
+    QVERIFY2(result.error.startsWith(u"Fetch mislukt: "_s) && result.error.size() > 15,
+             qPrintable(result.error));
 }
 
 void DesignWebFetchTest::localHosts_data()
@@ -197,7 +202,8 @@ void DesignWebFetchTest::localHosts_data()
                              "172.16.0.1", "172.31.255.255", "192.168.0.10", "169.254.169.254", "100.64.0.1",
                              "0.0.0.0", "::1", "[::1]", "fe80::1", "fd12::1", "::ffff:127.0.0.1", "::"})
         QTest::newRow(host) << QString::fromLatin1(host) << true;
-    for (const char* host : {"acme.nl", "8.8.8.8", "172.32.0.1", "192.169.0.1", "2001:db8::1", "localhost.nl"})
+    for (const char* host :
+         {"acme.nl", "8.8.8.8", "172.32.0.1", "192.169.0.1", "2001:db8::1", "localhost.nl"})
         QTest::newRow(host) << QString::fromLatin1(host) << false;
 }
 
@@ -207,8 +213,8 @@ void DesignWebFetchTest::localHosts()
     QFETCH(bool, local);
     QCOMPARE(HostReach::isLocalHost(host), local);
     // The host the user typed may be reached, whatever it is.
-    const QUrl url(u"http://"_s + (host.contains(u':') && !host.startsWith(u'[') ? u'[' + host + u']' : host) +
-                   u"/"_s);
+    const QUrl url(u"http://"_s +
+                   (host.contains(u':') && !host.startsWith(u'[') ? u'[' + host + u']' : host) + u"/"_s);
     QVERIFY(HostReach::mayReach(url, url));
     QCOMPARE(HostReach::mayReach(url, QUrl(u"https://acme.nl/"_s)), !local);
 }

@@ -94,9 +94,13 @@ void DesignWebScreenshotTest::noRequestsIntoTheUsersNetwork()
     TestSite site;
     const QByteArray port = QUrl(site.url()).authority().section(u':', -1).toUtf8();
     site.pages.insert("/", TestSite::page(200, "<html><body><img src=\"/typed.png\">"
-                                               "<img src=\"http://localhost:" + port + "/local.png\">"
-                                               "<img src=\"http://127.0.0.2:" + port + "/other.png\">"
-                                               "</body></html>"));
+                                               "<img src=\"http://localhost:" +
+                                                   port +
+                                                   "/local.png\">"
+                                                   "<img src=\"http://127.0.0.2:" +
+                                                   port +
+                                                   "/other.png\">"
+                                                   "</body></html>"));
     HomepageScreenshot::Timing timing;
     timing.settle = 300ms;
     QVERIFY(awaitTask(HomepageScreenshot::screenshotWebpage(QUrl(site.url()), timing)));

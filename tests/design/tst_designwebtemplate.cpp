@@ -17,8 +17,8 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -150,9 +150,10 @@ void DesignWebTemplateTest::gridEnforcement_data()
         << u"<p title=\"</style><body>\" data-x=\"</body>\">x</p><style></style><body></body>"_s << true << 1
         << 1;
     QTest::newRow("tags in a comment and a script")
-        << u"<!-- </style> <body> --><script>'<body>'</script><style></style><body></body>"_s << true << 1 << 1;
-    QTest::newRow("style end tag in a longer name") << u"<style>p{}</styles></style><body></body>"_s << true
-                                                    << 1 << 1;
+        << u"<!-- </style> <body> --><script>'<body>'</script><style></style><body></body>"_s << true << 1
+        << 1;
+    QTest::newRow("style end tag in a longer name")
+        << u"<style>p{}</styles></style><body></body>"_s << true << 1 << 1;
 }
 
 void DesignWebTemplateTest::gridEnforcement()
@@ -259,8 +260,8 @@ void DesignWebTemplateTest::cleaning_data()
     }
     QTest::newRow("plaintext") << u"<p>ok</p><plaintext><img src=x onerror=alert(1)>"_s << u"onerror"_s
                                << u"<p>ok</p>"_s;
-    QTest::newRow("title keeps its text") << u"<title>Factuur <b></title>"_s << u"<b>"_s
-                                          << u"<title>Factuur &lt;b></title>"_s;
+    QTest::newRow("title keeps its text")
+        << u"<title>Factuur <b></title>"_s << u"<b>"_s << u"<title>Factuur &lt;b></title>"_s;
     // An end tag's attributes are read as a browser reads them, and dropped.
     QTest::newRow("end tag with a quoted >")
         << u"</p x=\"><p title='\"><img src=x onerror=alert(1)>'>"_s << u"onerror"_s << u"</p><img>'>"_s;
@@ -287,8 +288,8 @@ void DesignWebTemplateTest::longRepeatsAreCleaned()
         TemplateCheck::clean(u"<style>"_s + u"url("_s.repeated(count) + u"</style>"_s);
     QCOMPARE(urls.html, u"<style>none</style>"_s);
     QCOMPARE(urls.removed.size(), 1);
-    const TemplateCheck::Outcome imports = TemplateCheck::clean(u"<div style=\""_s +
-                                                                u"@import x "_s.repeated(count / 2) + u"\">"_s);
+    const TemplateCheck::Outcome imports =
+        TemplateCheck::clean(u"<div style=\""_s + u"@import x "_s.repeated(count / 2) + u"\">"_s);
     QCOMPARE(imports.removed.size(), 1);
     const TemplateCheck::Outcome strings =
         TemplateCheck::clean(u"<style>"_s + u"'//x"_s.repeated(count) + u"</style>"_s);

@@ -69,7 +69,8 @@ QImage firstPage(QPdfDocument& document, int longSide)
     if (!(longer > 0))
         return {};
     const qreal scale = longSide / longer;
-    const QSize size(std::max(1, qRound(points.width() * scale)), std::max(1, qRound(points.height() * scale)));
+    const QSize size(std::max(1, qRound(points.width() * scale)),
+                     std::max(1, qRound(points.height() * scale)));
     const QImage page = document.render(0, size);
     if (page.isNull())
         return {};

@@ -267,7 +267,8 @@ QCoro::Task<bool> UploadPane::generateAITemplate()
     m_generatingTemplate = true;
     m_generationError.reset();
     refresh();
-    TemplateDesigner::UploadSource source{m_pickedData.value_or(QByteArray()), m_pickedText, m_design, m_pagePng};
+    TemplateDesigner::UploadSource source{m_pickedData.value_or(QByteArray()), m_pickedText, m_design,
+                                          m_pagePng};
     const TemplateDesigner::Design design =
         co_await TemplateDesigner::designFromInvoice(ClaudeBridge::shared(), std::move(source));
     if (!alive)
