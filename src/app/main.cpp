@@ -3,6 +3,7 @@
 #include "app/EmbeddedServer.h"
 #include "app/LaunchMode.h"
 #include "app/RenderInvoiceMode.h"
+#include "design/pdf/ReadPdfMode.h"
 #include "meetings/TranscribeSelfTest.h"
 #include "platform/instance/SingleInstance.h"
 #include "updater/Relaunch.h"
@@ -31,6 +32,13 @@ int runTranscribeTestMode(int argc, char** argv, const QStringList& arguments)
     QCoreApplication::setOrganizationName(u"ostrivagen"_s);
     QCoreApplication::setApplicationName(u"vornelo"_s);
     return TranscribeSelfTest::run(arguments);
+}
+
+// The PDF reading process of the design route: no window, no display.
+int runReadPdfMode(int argc, char** argv, const LaunchMode& mode)
+{
+    QCoreApplication app(argc, argv);
+    return ReadPdfMode::run(mode.inputPath);
 }
 
 int runRenderMode(int argc, char** argv, const LaunchMode& mode)
@@ -85,6 +93,8 @@ int main(int argc, char** argv)
     const LaunchMode mode = LaunchMode::choose(arguments);
     if (mode.kind == LaunchMode::Kind::transcribeTest)
         return runTranscribeTestMode(argc, argv, arguments);
+    if (mode.kind == LaunchMode::Kind::readPdf)
+        return runReadPdfMode(argc, argv, mode);
 
     // Web views and the application's windows share their graphics contexts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -2,6 +2,7 @@
 
 #include "ai/AIConsentStore.h"
 #include "ai/ClaudeBridge.h"
+#include "design/HtmlTokens.h"
 #include "invoices/BrandProfile.h"
 #include "store/Alive.h"
 
@@ -247,13 +248,43 @@ QString BrandExtractor::websitePrompt(const QString& html)
 
 QString BrandExtractor::cleanHTML(const QString& html)
 {
-    static const QRegularExpression scripts(u"<script[\\s\\S]*?</script>"_s);
-    static const QRegularExpression drawings(u"<svg[\\s\\S]*?</svg>"_s);
-    static const QRegularExpression comments(u"<!--[\\s\\S]*?-->"_s);
-    QString cleaned = html;
-    cleaned.replace(scripts, u" "_s);
-    cleaned.replace(drawings, u" "_s);
-    cleaned.replace(comments, u" "_s);
+    using Kind = HtmlTokens::Token::Kind;
+    QString cleaned;
+    HtmlTokens::Tokenizer tokens(html);
+    // Inside a drawing: everything up to its end tag goes.
+    bool inDrawing = false;
+    bool inScript = false;
+    while (!tokens.atEnd()) {
+        const HtmlTokens::Token token = tokens.next();
+        if (inDrawing) {
+            if (token.kind == Kind::endTag && token.name == u"svg"_s) {
+                inDrawing = false;
+                cleaned += u' ';
+            }
+            continue;
+        }
+        if (inScript) {
+            inScript = !(token.kind == Kind::endTag && token.name == u"script"_s);
+            if (!inScript)
+                cleaned += u' ';
+            continue;
+        }
+        if (token.kind == Kind::startTag && token.written == u"svg"_s) {
+            inDrawing = !token.selfClosing;
+            if (!inDrawing)
+                cleaned += u' ';
+            continue;
+        }
+        if (token.kind == Kind::startTag && token.written == u"script"_s) {
+            inScript = true;
+            continue;
+        }
+        if (token.kind == Kind::comment) {
+            cleaned += u' ';
+            continue;
+        }
+        cleaned += QStringView(html).sliced(token.start, token.end - token.start);
+    }
     return cleaned;
 }
 

@@ -93,7 +93,8 @@ public:
 
     static QString uploadPrompt(const QString& invoiceText);
     static QString websitePrompt(const QString& html);
-    // Scripts, inline SVG drawings and comments each replaced by one blank.
+    // Scripts, inline SVG drawings and comments (tags in lower case, as a
+    // browser reads them) each replaced by one blank, in one pass.
     static QString cleanHTML(const QString& html);
     // The first balanced {...} of the text, else the text unchanged.
     static QString extractJSONObject(const QString& text);

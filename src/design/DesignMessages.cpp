@@ -36,6 +36,11 @@ QString invalidAddress()
     return u"Ongeldig adres"_s;
 }
 
+QString localRedirectRefused(const QString& host)
+{
+    return u"doorverwijzing naar een intern adres (%1) geweigerd"_s.arg(host);
+}
+
 QString fetchFailed(const QString& reason)
 {
     return u"Fetch mislukt: "_s + reason;

@@ -18,6 +18,7 @@ QString fetchFailed(const QString& reason);
 QString pageTooLarge(qint64 maxBytes);
 QString tooManyRedirects();
 QString redirectRefused(const QString& scheme);
+QString localRedirectRefused(const QString& host);
 QString fetchTimedOut(double seconds);
 
 QString noPdfData(); // "Geen PDF data."

@@ -1,5 +1,7 @@
 #include "design/DesignWorkspace.h"
 
+#include "design/HtmlTokens.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -73,12 +75,27 @@ QJsonObject DesignWorkspace::brandJson(const BrandDesign& design, Route route)
 
 QString DesignWorkspace::siteText(const QString& rawHTML)
 {
-    static const QRegularExpression scripts(u"<script[\\s\\S]*?</script>"_s);
-    static const QRegularExpression styles(u"<style[\\s\\S]*?</style>"_s);
-    static const QRegularExpression tags(u"<[^>]+>"_s);
-    QString text = rawHTML;
-    text.replace(scripts, u" "_s);
-    text.replace(styles, u" "_s);
-    text.replace(tags, u" "_s);
+    using Kind = HtmlTokens::Token::Kind;
+    QString text;
+    HtmlTokens::Tokenizer tokens(rawHTML);
+    // A script or style element, content and end tag included, is one blank.
+    QString skippedElement;
+    while (!tokens.atEnd()) {
+        const HtmlTokens::Token token = tokens.next();
+        if (!skippedElement.isEmpty()) {
+            if (token.kind == Kind::rawText && !token.finished)
+                skippedElement.clear();
+            if (token.kind == Kind::endTag && token.name == skippedElement)
+                skippedElement.clear();
+            continue;
+        }
+        if (token.kind == Kind::text || token.kind == Kind::rawText) {
+            text += QStringView(rawHTML).sliced(token.start, token.end - token.start);
+            continue;
+        }
+        text += u' ';
+        if (token.kind == Kind::startTag && (token.name == u"script"_s || token.name == u"style"_s))
+            skippedElement = token.name;
+    }
     return text;
 }

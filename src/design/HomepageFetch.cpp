@@ -1,13 +1,15 @@
 #include "design/HomepageFetch.h"
 
-#include "ai/Utf8Text.h"
 #include "design/BrandDesign.h"
 #include "design/DesignMessages.h"
+#include "design/HostReach.h"
 
 #include <QCoro/QCoroSignal>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTimer>
 
 #include <memory>
@@ -55,6 +57,58 @@ struct LaterDeleter
 template <typename T>
 using Later = std::unique_ptr<T, LaterDeleter>;
 
+// The characters of bytes 0x80 to 0x9F in Windows-1252; the rest is Latin-1.
+constexpr char16_t windows1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                          0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                          0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                          0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString fromWindows1252(const QByteArray& bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    for (qsizetype index = 0; index < bytes.size(); ++index) {
+        const auto byte = static_cast<uchar>(bytes.at(index));
+        text[index] =
+            byte >= 0x80 && byte <= 0x9F ? QChar(windows1252High[byte - 0x80]) : QChar(char16_t(byte));
+    }
+    return text;
+}
+
+// The charset a Content-Type names, else the one a meta element near the top names.
+QString declaredCharset(const QByteArray& body, const QByteArray& contentType)
+{
+    static const QRegularExpression parameter(u"charset\\s*=\\s*[\"']?([A-Za-z0-9._:-]+)"_s,
+                                              QRegularExpression::CaseInsensitiveOption);
+    QRegularExpressionMatch match = parameter.match(QString::fromLatin1(contentType));
+    if (match.hasMatch())
+        return match.captured(1).toLower();
+    static const QRegularExpression meta(u"<meta[^>]{0,200}?charset\\s*=\\s*[\"']?([A-Za-z0-9._:-]+)"_s,
+                                         QRegularExpression::CaseInsensitiveOption);
+    match = meta.match(QString::fromLatin1(body.left(1024)));
+    return match.hasMatch() ? match.captured(1).toLower() : QString();
+}
+
+std::optional<QString> strictlyDecoded(const QByteArray& body, QStringConverter::Encoding encoding)
+{
+    QStringDecoder decoder(encoding);
+    const QString text = decoder.decode(body);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+// An answer of the transfer itself (a cut body, a refused decompression)
+// rather than of an HTTP status that names an error page.
+bool isTransferError(QNetworkReply::NetworkError error, int status)
+{
+    if (error == QNetworkReply::NoError)
+        return false;
+    const bool statusError =
+        (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
+        (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+    return !(status >= 400 && statusError);
+}
+
 HomepageFetch::Result failed(const QString& reason)
 {
     return {std::nullopt, DesignMessages::fetchFailed(reason)};
@@ -89,6 +143,30 @@ std::optional<QUrl> HomepageFetch::addressOf(const QString& urlText)
 QString HomepageFetch::websiteOf(const QUrl& url, const QString& urlText)
 {
     return url.host().isEmpty() ? trimmedOfBlanks(urlText) : url.host();
+}
+
+QString HomepageFetch::decodeBody(const QByteArray& body, const QByteArray& contentType)
+{
+    const QString charset = declaredCharset(body, contentType);
+    const std::optional<QStringConverter::Encoding> named =
+        charset.isEmpty() ? std::nullopt : QStringConverter::encodingForName(charset.toLatin1().constData());
+    // Latin-1 and ASCII pages are read as Windows-1252, as browsers do.
+    if (named && *named != QStringConverter::Latin1) {
+        if (const std::optional<QString> text = strictlyDecoded(body, *named))
+            return *text;
+    } else if (!named && !charset.isEmpty() && charset != u"us-ascii"_s && charset != u"ascii"_s &&
+               charset != u"windows-1252"_s && charset != u"cp1252"_s) {
+        QStringDecoder decoder(charset.toLatin1().constData());
+        if (decoder.isValid()) {
+            const QString text = decoder.decode(body);
+            if (!decoder.hasError())
+                return text;
+        }
+    } else if (charset.isEmpty()) {
+        if (const std::optional<QString> text = strictlyDecoded(body, QStringConverter::Utf8))
+            return *text;
+    }
+    return fromWindows1252(body);
 }
 
 QCoro::Task<HomepageFetch::Result> HomepageFetch::fetch(QUrl url)
@@ -144,6 +222,8 @@ QCoro::Task<HomepageFetch::Result> HomepageFetch::fetch(QUrl url, Limits limits)
             const QUrl next = current.resolved(location);
             if (!isWebAddress(next))
                 co_return failed(DesignMessages::redirectRefused(next.scheme()));
+            if (!HostReach::mayReach(next, url))
+                co_return failed(DesignMessages::localRedirectRefused(next.host()));
             current = next;
             continue;
         }
@@ -154,6 +234,10 @@ QCoro::Task<HomepageFetch::Result> HomepageFetch::fetch(QUrl url, Limits limits)
         const QByteArray body = reply->readAll();
         if (body.size() > limits.maxBytes)
             co_return failed(DesignMessages::pageTooLarge(limits.maxBytes));
-        co_return Result{Page{url, Utf8Text::decode(body), websiteOf(url, QString())}, QString()};
+        if (isTransferError(reply->error(), status))
+            co_return failed(reply->errorString());
+        const QString html =
+            decodeBody(body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+        co_return Result{Page{url, html, websiteOf(url, QString())}, QString()};
     }
 }

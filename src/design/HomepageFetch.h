@@ -13,9 +13,11 @@
 // The homepage a website scan reads: the typed domain made into an address,
 // then one GET of that page. The request names the product as a browser
 // ("Mozilla/5.0 Vornelo/1.0"), speaks only http and https, follows a few
-// redirects (each checked again), stops at a size and a time limit, and takes
-// the body of any answer, an error page included. Links on the page are not
-// followed.
+// redirects (each checked again, none into the user's own machine or network
+// unless the user typed that host: HostReach), stops at a size and a time
+// limit, and takes the body of any answer, an error page included; a
+// transfer that broke off (a cut body, a refused decompression) fails. Links
+// on the page are not followed.
 class HomepageFetch
 {
 public:
@@ -28,8 +30,8 @@ public:
         int maxRedirects = 5;
     };
 
-    // What the scan stores in the pane: the page text (empty when the body
-    // is not valid UTF-8) and the host it shows as the website.
+    // What the scan stores in the pane: the page text and the host it shows
+    // as the website.
     struct Page
     {
         QUrl url;
@@ -57,6 +59,11 @@ public:
 
     // The website field's text: the address's host, else the trimmed text.
     static QString websiteOf(const QUrl& url, const QString& urlText);
+
+    // The page's text by the charset its Content-Type or a meta element
+    // declares; undeclared, UTF-8 when the bytes are; else, and for Latin-1,
+    // ASCII and a charset that does not fit the bytes, Windows-1252.
+    static QString decodeBody(const QByteArray& body, const QByteArray& contentType);
 
     // One GET of `url` within the limits (by default those above).
     static QCoro::Task<Result> fetch(QUrl url);

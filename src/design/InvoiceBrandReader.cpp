@@ -1,13 +1,27 @@
 #include "design/InvoiceBrandReader.h"
 
 #include "design/InvoiceTextRules.h"
-#include "design/PageColours.h"
-
-#include <QBuffer>
-#include <QPdfDocument>
-#include <QPdfSelection>
 
 using namespace Qt::Literals::StringLiterals;
+
+std::optional<BrandReadError> BrandReadError::of(PdfProblem problem)
+{
+    switch (problem) {
+    case PdfProblem::tooLarge:
+        return BrandReadError(Kind::tooLarge);
+    case PdfProblem::notPDF:
+        return BrandReadError(Kind::notPDF);
+    case PdfProblem::locked:
+        return BrandReadError(Kind::locked);
+    case PdfProblem::damaged:
+        return BrandReadError(Kind::damaged);
+    case PdfProblem::unreadable:
+        return BrandReadError(Kind::unreadable);
+    case PdfProblem::cancelled:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
 
 QString BrandReadError::description() const
 {
@@ -16,12 +30,17 @@ QString BrandReadError::description() const
         return u"Je hebt het maximum van %1 templates bereikt. Verwijder er een via het overzicht voordat je "
                u"een "
                u"nieuwe genereert."_s.arg(BrandDesignRules::templateMaximum);
+    case Kind::tooLarge:
+        return u"Deze PDF is groter dan 50 MB. Kies een kleinere PDF."_s;
     case Kind::notPDF:
         return u"Dit bestand is geen PDF. Kies een PDF-factuur."_s;
     case Kind::locked:
         return u"Deze PDF is met een wachtwoord beveiligd. Kies een PDF zonder wachtwoord."_s;
     case Kind::damaged:
         return u"Deze PDF kan niet worden geopend. Het bestand is mogelijk beschadigd."_s;
+    case Kind::unreadable:
+        return u"Deze PDF kon niet worden gelezen: het lezen duurde te lang of vroeg te veel geheugen. "
+               u"Vul de bedrijfsgegevens zelf in."_s;
     case Kind::noText:
         return u"In deze PDF staat geen leesbare tekst. Vul de bedrijfsgegevens zelf in."_s;
     }
@@ -30,73 +49,27 @@ QString BrandReadError::description() const
 
 namespace InvoiceBrandReader {
 
-Opened open(const QByteArray& bytes)
+std::optional<BrandReadError> refusal(const QList<InvoiceTemplate>& templates)
 {
-    if (!bytes.startsWith("%PDF"))
-        return {nullptr, BrandReadError(BrandReadError::Kind::notPDF)};
-    auto document = std::make_shared<QPdfDocument>();
-    // The document reads its pages from the buffer for as long as it lives.
-    auto* buffer = new QBuffer(document.get());
-    buffer->setData(bytes);
-    buffer->open(QIODevice::ReadOnly);
-    document->load(buffer);
-    if (document->status() != QPdfDocument::Status::Ready) {
-        const bool locked = document->error() == QPdfDocument::Error::IncorrectPassword;
-        return {nullptr,
-                BrandReadError(locked ? BrandReadError::Kind::locked : BrandReadError::Kind::damaged)};
-    }
-    if (document->pageCount() < 1)
-        return {nullptr, BrandReadError(BrandReadError::Kind::damaged)};
-    return {document, std::nullopt};
+    if (BrandDesignRules::atTemplateLimit(templates))
+        return BrandReadError(BrandReadError::Kind::templateLimit);
+    return std::nullopt;
 }
 
-QString allText(QPdfDocument& document)
+BrandDesign apply(const PdfReading& reading, BrandDesign design)
 {
-    QStringList texts;
-    for (int page = 0; page < document.pageCount(); ++page) {
-        QString text = document.getAllText(page).text();
-        // The PDF library ends its lines with CR LF; a line's own text keeps no CR.
-        text.replace(u"\r\n"_s, u"\n"_s);
-        if (!text.isEmpty())
-            texts.append(text);
-    }
-    return texts.join(u'\n');
-}
-
-InvoiceBrandReading read(const QByteArray& bytes, const BrandDesign& current,
-                         const QList<InvoiceTemplate>& templates)
-{
-    InvoiceBrandReading reading;
-    reading.design = current;
-    if (BrandDesignRules::atTemplateLimit(templates)) {
-        reading.problem = BrandReadError(BrandReadError::Kind::templateLimit);
-        return reading;
-    }
-    Opened opened = open(bytes);
-    if (!opened.document) {
-        reading.problem = opened.problem;
-        return reading;
-    }
-    QPdfDocument& document = *opened.document;
-    reading.document = opened.document;
-    reading.text = allText(document);
-
-    BrandDesign& design = reading.design;
     InvoiceTextRules::fillIdentity(design, reading.text);
-    if (const std::optional<QString> accent = PageColours::dominantAccent(document))
-        design.accentHex = *accent;
-    design.headerDark = PageColours::detectDarkHeader(document);
+    if (reading.accentHex)
+        design.accentHex = *reading.accentHex;
+    design.headerDark = reading.headerDark;
     design.layout = design.headerDark ? InvoiceLayout::signatureEditorial : InvoiceLayout::lightMinimalAccent;
-    if (const std::optional<QString> paper = PageColours::dominantPaperColor(document))
-        design.paperHex = *paper;
-    if (const std::optional<QString> banner = PageColours::dominantBannerColor(document))
-        design.bannerHex = *banner;
-    if (const std::optional<QString> ink = PageColours::dominantInkColor(document))
-        design.inkHex = *ink;
-
-    if (reading.text.trimmed().isEmpty())
-        reading.problem = BrandReadError(BrandReadError::Kind::noText);
-    return reading;
+    if (reading.paperHex)
+        design.paperHex = *reading.paperHex;
+    if (reading.bannerHex)
+        design.bannerHex = *reading.bannerHex;
+    if (reading.inkHex)
+        design.inkHex = *reading.inkHex;
+    return design;
 }
 
 } // namespace InvoiceBrandReader

@@ -2,6 +2,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <initializer_list>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -52,39 +55,63 @@ namespace InvoiceTextRules {
 
 namespace Patterns {
 
+// Each pattern starts only where its value can start (a look-behind refuses
+// the middle of a run) and repeats only bounded or possessively, so a search
+// reads the text a fixed number of times however long it is.
+
 QString kvk()
 {
-    return uR"((?i)KvK[^\d]*(\d{6,10}))"_s;
+    return uR"((?i)\bKvK[^\d\n]{0,30}+(\d{6,10})(?!\d))"_s;
 }
 
 QString btw()
 {
-    return uR"((?i)(?:BTW|VAT)[^A-Z0-9]*([A-Z]{2}\d{9}B\d{2}))"_s;
+    return uR"((?i)\b(?:BTW|VAT)(?:[- ]?(?:nummer|nr|id|number|no))?\.?[^A-Z0-9\n]{0,10}+([A-Z]{2}[0-9]{9}B[0-9]{2})(?![0-9]))"_s;
+}
+
+QString dutchVatNumber()
+{
+    return uR"((?<![A-Za-z0-9])(NL[0-9]{9}B[0-9]{2})(?![0-9]))"_s;
 }
 
 QString iban()
 {
-    return uR"(\b(NL\d{2}[A-Z]{4}\s?\d{4}\s?\d{4}\s?\d{2})\b)"_s;
+    return uR"(\b(NL[0-9]{2} ?[A-Z]{4}(?: ?[0-9]{4}){2} ?[0-9]{2})\b)"_s;
 }
 
 QString email()
 {
-    return uR"(\b([A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,})\b)"_s;
+    return uR"((?<![A-Za-z0-9._%+-])([A-Za-z0-9._%+-]++@(?:[A-Za-z0-9-]++\.(?=[A-Za-z0-9-]))++[A-Za-z]{2,}+)(?![A-Za-z0-9-]))"_s;
+}
+
+QString labelledPhone()
+{
+    return uR"((?i)(?<![\p{L}\p{N}])(?:tel(?:efoon|ephone)?(?:nummer|nr)?|phone|mob(?:iel|ile)?|gsm|t)\.?[ \t]*+[:.]?[ \t]*+(\+?[0-9(][0-9 ().-]{6,40}[0-9])(?![0-9]))"_s;
 }
 
 QString phone()
 {
-    return uR"((\+?\d[\d\s().-]{7,}))"_s;
+    return uR"((?<![\p{L}\p{N}+])((?:\+31|0031)[ .-]?(?:\(0\)[ .-]?)?[1-9](?:[ .-]?[0-9]){8}|0[1-9](?:[ .-]?[0-9]){8})(?![0-9]))"_s;
 }
 
 QString website()
 {
-    return uR"(\b((?:[a-zA-Z0-9-]+\.)+(?:nl|com|net|org|io|app|co|eu))\b)"_s;
+    return uR"((?<![A-Za-z0-9.-])((?:[a-zA-Z0-9-]++\.(?=[a-zA-Z0-9-]))++(?:nl|com|net|org|io|app|co|eu))\b)"_s;
+}
+
+QString standaloneWebsite()
+{
+    return uR"((?<![A-Za-z0-9.@-])((?:[a-zA-Z0-9-]++\.(?=[a-zA-Z0-9-]))++(?:nl|com|net|org|io|app|co|eu))\b)"_s;
 }
 
 QString bankName()
 {
-    return uR"((?i)(ING Bank[^\n]*|Rabobank[^\n]*|ABN AMRO[^\n]*|SNS Bank[^\n]*|Knab[^\n]*|Triodos[^\n]*|Bunq[^\n]*))"_s;
+    return uR"((?i)\b(ING Bank[^\n]*|Rabobank[^\n]*|ABN AMRO[^\n]*|SNS Bank[^\n]*|Knab[^\n]*|Triodos[^\n]*|Bunq[^\n]*))"_s;
+}
+
+QString postcodeLine()
+{
+    return uR"((?<![0-9A-Za-z])[1-9][0-9]{3} ?(?!SA|SD|SS)[A-Z]{2}(?![A-Za-z])[ \t,]*+\p{L})"_s;
 }
 
 } // namespace Patterns
@@ -116,25 +143,107 @@ QStringList usableLines(const QString& text)
     return lines;
 }
 
-void fillIdentity(BrandDesign& design, const QString& text)
+namespace {
+
+// A line that heads or labels the invoice itself, not its sender.
+bool isInvoiceHeading(const QString& line)
 {
+    static const QRegularExpression heading(
+        uR"(^(?:pro ?forma\s*|credit\s*)?(?:factuur|invoice|nota|rekening|datum|date|pagina|page)\w*\b)"_s,
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    return heading.match(line).hasMatch();
+}
+
+// An amount, a total or a page number: what a layout prints last, but no footer.
+bool isAmountOrPageLine(const QString& line)
+{
+    static const QRegularExpression amountOrPage(
+        uR"(€|[0-9][.,][0-9]{2}(?![0-9])|^(?:pagina|page|blad)\s*[0-9]|^[0-9]+\s*(?:/|van|of)\s*[0-9]+$)"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    return amountOrPage.match(line).hasMatch();
+}
+
+// A street and house number: words, then a number with an optional letter or addition.
+bool isStreetLine(const QString& line)
+{
+    static const QRegularExpression street(
+        uR"(^\p{L}[\p{L}\p{M} .'-]{1,60} [0-9]{1,5}(?:[ -]?[A-Za-z0-9]{1,4})?,?$)"_s,
+        QRegularExpression::UseUnicodePropertiesOption);
+    return street.match(line).hasMatch();
+}
+
+// The first Dutch address: a line with a postcode and a town, with the
+// street line before it when it has one.
+QString dutchAddress(const QStringList& lines)
+{
+    static const QRegularExpression postcode(InvoiceTextRules::Patterns::postcodeLine(),
+                                             QRegularExpression::UseUnicodePropertiesOption);
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        const QString& line = lines.at(index);
+        const QRegularExpressionMatch match = postcode.match(line);
+        if (!match.hasMatch())
+            continue;
+        if (match.capturedStart() > 0)
+            return line; // "Kade 4, 1012 AB Amsterdam"
+        if (index > 0 && isStreetLine(lines.at(index - 1)))
+            return lines.at(index - 1) + u'\n' + line;
+        return line;
+    }
+    return QString();
+}
+
+// International account numbers blanked, so that no digit group of one
+// reads as a phone number.
+QString withoutAccountNumbers(const QString& text)
+{
+    static const QRegularExpression account(
+        uR"(\b[A-Z]{2}[0-9]{2}(?: ?[A-Z0-9]{4}){2,7}(?: ?[A-Z0-9]{1,3})?\b)"_s);
+    QString masked = text;
+    for (auto matches = account.globalMatch(text); matches.hasNext();) {
+        const QRegularExpressionMatch match = matches.next();
+        masked.replace(match.capturedStart(), match.capturedLength(), QString(match.capturedLength(), u' '));
+    }
+    return masked;
+}
+
+void fillFromPatterns(QString& field, const QString& text, std::initializer_list<QString> patterns)
+{
+    for (const QString& pattern : patterns) {
+        if (!field.isEmpty())
+            return;
+        fillFromPattern(field, text, pattern);
+    }
+}
+
+} // namespace
+
+void fillIdentity(BrandDesign& design, const QString& wholeText)
+{
+    const QString text = wholeText.left(textBudget);
     const QStringList lines = usableLines(text);
-    if (design.company.isEmpty() && !lines.isEmpty())
-        design.company = lines.first();
+    if (design.company.isEmpty()) {
+        const auto sender = std::find_if(lines.cbegin(), lines.cend(),
+                                         [](const QString& line) { return !isInvoiceHeading(line); });
+        if (sender != lines.cend())
+            design.company = *sender;
+    }
     if (design.footer.isEmpty()) {
         for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
-            if (line->size() > 3) {
+            if (line->size() > 3 && !isAmountOrPageLine(*line)) {
                 design.footer = *line;
                 break;
             }
         }
     }
+    if (design.address.isEmpty())
+        design.address = dutchAddress(lines);
     fillFromPattern(design.kvk, text, Patterns::kvk());
-    fillFromPattern(design.btw, text, Patterns::btw());
+    fillFromPatterns(design.btw, text, {Patterns::btw(), Patterns::dutchVatNumber()});
     fillFromPattern(design.iban, text, Patterns::iban());
     fillFromPattern(design.email, text, Patterns::email());
-    fillFromPattern(design.phone, text, Patterns::phone());
-    fillFromPattern(design.website, text, Patterns::website());
+    fillFromPatterns(design.phone, withoutAccountNumbers(text),
+                     {Patterns::labelledPhone(), Patterns::phone()});
+    fillFromPatterns(design.website, text, {Patterns::standaloneWebsite(), Patterns::website()});
     fillFromPattern(design.bankName, text, Patterns::bankName());
 }
 

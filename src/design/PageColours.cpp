@@ -3,14 +3,10 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
-#include <QPdfDocument>
 
 #include <algorithm>
 
 namespace {
-
-constexpr int smallSide = 200;
-constexpr int largeSide = 300;
 
 struct Pixel
 {
@@ -70,34 +66,12 @@ int bandRows(int h, int percent)
     return h * percent > 99 ? h * percent / 100 : 1;
 }
 
-template <typename Measure>
-auto onPage(QPdfDocument& document, int longSide, Measure measure) -> decltype(measure(PageBuffer()))
-{
-    const std::optional<PageBuffer> buffer = PageColours::rasterisePage(document, longSide);
-    if (!buffer)
-        return {};
-    return measure(*buffer);
-}
-
 } // namespace
 
 namespace PageColours {
 
-std::optional<PageBuffer> rasterisePage(QPdfDocument& document, int longSide)
+PageBuffer bufferOf(const QImage& page)
 {
-    if (document.pageCount() < 1 || longSide < 1)
-        return std::nullopt;
-    const QSizeF points = document.pagePointSize(0);
-    const qreal longer = std::max(points.width(), points.height());
-    if (!(longer > 0))
-        return std::nullopt;
-    const qreal scale = longSide / longer;
-    const QSize size(std::max(1, qRound(points.width() * scale)),
-                     std::max(1, qRound(points.height() * scale)));
-    const QImage page = document.render(0, size);
-    if (page.isNull())
-        return std::nullopt;
-
     QImage canvas(page.size(), QImage::Format_RGBA8888_Premultiplied);
     canvas.fill(Qt::white);
     QPainter painter(&canvas);
@@ -163,31 +137,6 @@ bool isDarkHeader(const PageBuffer& buffer)
         }
     }
     return sum / (double(buffer.w) * band) < 0.18;
-}
-
-std::optional<QString> dominantAccent(QPdfDocument& document)
-{
-    return onPage(document, smallSide, accentOf);
-}
-
-std::optional<QString> dominantPaperColor(QPdfDocument& document)
-{
-    return onPage(document, largeSide, paperOf);
-}
-
-std::optional<QString> dominantBannerColor(QPdfDocument& document)
-{
-    return onPage(document, largeSide, bannerOf);
-}
-
-std::optional<QString> dominantInkColor(QPdfDocument& document)
-{
-    return onPage(document, largeSide, inkOf);
-}
-
-bool detectDarkHeader(QPdfDocument& document)
-{
-    return onPage(document, smallSide, isDarkHeader);
 }
 
 } // namespace PageColours

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-class QPdfDocument;
+class QImage;
 
 // The first page of a PDF drawn over opaque white: RGBA bytes, 8 bits each,
 // rows top to bottom without padding, the pixel (x, y) at 4 × (y × w + x).
@@ -20,18 +20,15 @@ struct PageBuffer
 
 // The colours of an old invoice, read from a small picture of its first
 // page: the most frequent pixel of each kind, as "#RRGGBB" of its bucket's
-// lowest colour. Each measurement on a document renders the page itself;
-// none keeps state. The measurements on a buffer are what they compute.
+// lowest colour. The reading process draws the page (at `smallSide` for the
+// accent and the header, `largeSide` for the rest); none keeps state.
 namespace PageColours {
 
-// Page 0 drawn with its longer side `longSide` pixels long; none without a page.
-std::optional<PageBuffer> rasterisePage(QPdfDocument& document, int longSide);
+inline constexpr int smallSide = 200;
+inline constexpr int largeSide = 300;
 
-std::optional<QString> dominantAccent(QPdfDocument& document);
-std::optional<QString> dominantPaperColor(QPdfDocument& document);
-std::optional<QString> dominantBannerColor(QPdfDocument& document);
-std::optional<QString> dominantInkColor(QPdfDocument& document);
-bool detectDarkHeader(QPdfDocument& document);
+// A drawn page over opaque white, as the measurements read it.
+PageBuffer bufferOf(const QImage& page);
 
 // Clearly coloured pixels that are neither very dark nor very light, all rows (buckets of 16).
 std::optional<QString> accentOf(const PageBuffer& buffer);

@@ -1,6 +1,7 @@
 #include "design/TemplateCheck.h"
 
 #include "design/DesignMessages.h"
+#include "design/HtmlTokens.h"
 #include "design/TemplateGrid.h"
 #include "invoices/InvoiceHosts.h"
 
@@ -9,13 +10,15 @@
 #include <QSet>
 #include <QUrl>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 // Elements whose tags are dropped (their inner content stays as ordinary markup).
-const QSet<QString> droppedTags{u"iframe"_s, u"frame"_s, u"frameset"_s, u"object"_s,     u"embed"_s,
-                                u"applet"_s, u"base"_s,  u"portal"_s,   u"fencedframe"_s};
+const QSet<QString> droppedTags{u"frame"_s,  u"frameset"_s, u"object"_s, u"embed"_s,
+                                u"applet"_s, u"base"_s,     u"portal"_s, u"fencedframe"_s};
 
 // Attributes whose address the browser loads as a resource of the page.
 const QSet<QString> resourceAttributes{u"src"_s,         u"srcset"_s,   u"poster"_s,  u"data"_s,
@@ -25,17 +28,6 @@ const QSet<QString> resourceAttributes{u"src"_s,         u"srcset"_s,   u"poster
 
 // Attributes whose address the browser follows when the user acts.
 const QSet<QString> linkAttributes{u"action"_s, u"formaction"_s, u"cite"_s};
-
-bool isNameCharacter(QChar character)
-{
-    return character.isLetterOrNumber() || character == u'-' || character == u':' || character == u'_';
-}
-
-bool isSpace(QChar character)
-{
-    return character == u' ' || character == u'\t' || character == u'\n' || character == u'\r' ||
-           character == u'\f';
-}
 
 // The attribute value with its character references decoded, as the browser
 // hands it on.
@@ -87,7 +79,10 @@ QString addressText(const QString& value)
 QString quotedAttribute(const QString& value)
 {
     QString escaped = value;
-    escaped.replace(u'&', u"&amp;"_s).replace(u'"', u"&quot;"_s);
+    escaped.replace(u'&', u"&amp;"_s)
+        .replace(u'"', u"&quot;"_s)
+        .replace(u'<', u"&lt;"_s)
+        .replace(u'>', u"&gt;"_s);
     return u'"' + escaped + u'"';
 }
 
@@ -122,22 +117,254 @@ bool isScriptAddress(const QString& compact)
            compact.startsWith(u"data:text/html"_s);
 }
 
+// Characters that make a tag or attribute name one no template needs, and
+// that a browser may read differently once the name is written back.
+bool isOddName(const QString& name)
+{
+    return name.isEmpty() || name.contains(u'<') || name.contains(u'"') || name.contains(u'\'') ||
+           name.contains(u'=') || name.contains(u'`');
+}
+
+// Raw-text elements taken out with their content.
+const QSet<QString> droppedWithContent{u"script"_s,   u"xmp"_s,      u"iframe"_s,   u"noembed"_s,
+                                       u"noframes"_s, u"noscript"_s, u"plaintext"_s};
+
+template <typename Replace>
+QString replaceEach(const QString& text, const QRegularExpression& expression, Replace replace)
+{
+    QString result;
+    qsizetype from = 0;
+    for (auto matches = expression.globalMatch(text); matches.hasNext();) {
+        const QRegularExpressionMatch match = matches.next();
+        result += QStringView(text).sliced(from, match.capturedStart() - from);
+        result += replace(match);
+        from = match.capturedEnd();
+    }
+    result += QStringView(text).sliced(from);
+    return result;
+}
+
+bool startsWithAt(const QString& text, qsizetype at, QStringView word)
+{
+    return QStringView(text).sliced(at).startsWith(word, Qt::CaseInsensitive);
+}
+
+// The address of an @import statement: after "@import", blanks, an optional
+// "url(", blanks and an optional quote, up to a quote, ")", blank or ";".
+QString importAddress(const QString& statement)
+{
+    qsizetype at = 7;
+    const auto skipBlanks = [&statement, &at] {
+        while (at < statement.size() && statement.at(at).isSpace())
+            ++at;
+    };
+    skipBlanks();
+    if (startsWithAt(statement, at, u"url(")) {
+        at += 4;
+        skipBlanks();
+    }
+    if (at < statement.size() && (statement.at(at) == u'"' || statement.at(at) == u'\''))
+        ++at;
+    const qsizetype start = at;
+    while (at < statement.size() && statement.at(at) != u'"' && statement.at(at) != u'\'' &&
+           statement.at(at) != u')' && statement.at(at) != u';' && !statement.at(at).isSpace())
+        ++at;
+    return statement.sliced(start, at - start);
+}
+
+// The address inside url( ... ) without blanks and quotes around it.
+QString urlAddress(QStringView inner)
+{
+    inner = inner.trimmed();
+    if (!inner.isEmpty() && (inner.front() == u'"' || inner.front() == u'\'')) {
+        const QChar quote = inner.front();
+        inner = inner.sliced(1);
+        if (!inner.isEmpty() && inner.back() == quote)
+            inner.chop(1);
+    }
+    return inner.toString();
+}
+
+// @import statements and url() functions: each read once, to the next ";"
+// or ")" (or the end), so the time grows with the length of the text alone.
+QString withoutRemoteImportsAndUrls(const QString& css, QStringList& removed)
+{
+    QString out;
+    out.reserve(css.size());
+    qsizetype at = 0;
+    while (at < css.size()) {
+        const QChar character = css.at(at);
+        if (character == u'@' && startsWithAt(css, at, u"@import")) {
+            const qsizetype semicolon = css.indexOf(u';', at);
+            const qsizetype end = semicolon < 0 ? css.size() : semicolon + 1;
+            const QString statement = css.sliced(at, end - at);
+            const QString address = importAddress(statement);
+            if (isFontAddress(address))
+                out += statement;
+            else
+                removed.append(u"style sheet import \"%1\""_s.arg(address));
+            at = end;
+            continue;
+        }
+        if ((character == u'u' || character == u'U') && startsWithAt(css, at, u"url(")) {
+            const qsizetype close = css.indexOf(u')', at + 4);
+            const qsizetype innerEnd = close < 0 ? css.size() : close;
+            const qsizetype end = close < 0 ? css.size() : close + 1;
+            const QString address = urlAddress(QStringView(css).sliced(at + 4, innerEnd - at - 4));
+            if (isInlineAddress(addressText(address)) || isFontAddress(address)) {
+                out += QStringView(css).sliced(at, end - at);
+            } else {
+                removed.append(u"remote resource \"%1\""_s.arg(address));
+                out += u"none"_s;
+            }
+            at = end;
+            continue;
+        }
+        out += character;
+        ++at;
+    }
+    return out;
+}
+
+bool isAsciiLetterOrDigit(QChar character)
+{
+    const char16_t code = character.unicode();
+    return (code >= u'a' && code <= u'z') || (code >= u'A' && code <= u'Z') || (code >= u'0' && code <= u'9');
+}
+
+bool isQuote(QChar character)
+{
+    return character == u'"' || character == u'\'';
+}
+
+// Quoted strings holding an address with "//" (image-set and the like),
+// found from quote to quote in one pass.
+QString withoutRemoteStrings(const QString& css, QStringList& removed)
+{
+    static const QRegularExpression remote(u"^\\s*((?:[a-zA-Z][a-zA-Z0-9+.-]*:)?//.*)$"_s,
+                                           QRegularExpression::DotMatchesEverythingOption);
+    QString out;
+    out.reserve(css.size());
+    qsizetype at = 0;
+    while (at < css.size()) {
+        if (!isQuote(css.at(at))) {
+            out += css.at(at);
+            ++at;
+            continue;
+        }
+        qsizetype next = at + 1;
+        while (next < css.size() && !isQuote(css.at(next)))
+            ++next;
+        if (next >= css.size() || css.at(next) != css.at(at)) {
+            out += QStringView(css).sliced(at, next - at);
+            at = next;
+            continue;
+        }
+        const QString content = css.sliced(at + 1, next - at - 1);
+        const QRegularExpressionMatch match = remote.match(content);
+        if (match.hasMatch() && !isFontAddress(match.captured(1))) {
+            removed.append(u"remote resource \"%1\""_s.arg(match.captured(1)));
+            out += css.at(at);
+            out += css.at(at);
+        } else {
+            out += QStringView(css).sliced(at, next + 1 - at);
+        }
+        at = next + 1;
+    }
+    return out;
+}
+
+// Entity names a browser reads in text even without their ";".
+bool startsWithLegacyEntity(QStringView letters)
+{
+    static const QStringList names{
+        u"AElig"_s,  u"AMP"_s,    u"Aacute"_s, u"Acirc"_s,  u"Agrave"_s, u"Aring"_s,  u"Atilde"_s,
+        u"Auml"_s,   u"COPY"_s,   u"Ccedil"_s, u"ETH"_s,    u"Eacute"_s, u"Ecirc"_s,  u"Egrave"_s,
+        u"Euml"_s,   u"GT"_s,     u"Iacute"_s, u"Icirc"_s,  u"Igrave"_s, u"Iuml"_s,   u"LT"_s,
+        u"Ntilde"_s, u"Oacute"_s, u"Ocirc"_s,  u"Ograve"_s, u"Oslash"_s, u"Otilde"_s, u"Ouml"_s,
+        u"QUOT"_s,   u"REG"_s,    u"THORN"_s,  u"Uacute"_s, u"Ucirc"_s,  u"Ugrave"_s, u"Uuml"_s,
+        u"Yacute"_s, u"aacute"_s, u"acirc"_s,  u"acute"_s,  u"aelig"_s,  u"agrave"_s, u"amp"_s,
+        u"aring"_s,  u"atilde"_s, u"auml"_s,   u"brvbar"_s, u"ccedil"_s, u"cedil"_s,  u"cent"_s,
+        u"copy"_s,   u"curren"_s, u"deg"_s,    u"divide"_s, u"eacute"_s, u"ecirc"_s,  u"egrave"_s,
+        u"eth"_s,    u"euml"_s,   u"frac12"_s, u"frac14"_s, u"frac34"_s, u"gt"_s,     u"iacute"_s,
+        u"icirc"_s,  u"iexcl"_s,  u"igrave"_s, u"iquest"_s, u"iuml"_s,   u"laquo"_s,  u"lt"_s,
+        u"macr"_s,   u"micro"_s,  u"middot"_s, u"nbsp"_s,   u"not"_s,    u"ntilde"_s, u"oacute"_s,
+        u"ocirc"_s,  u"ograve"_s, u"ordf"_s,   u"ordm"_s,   u"oslash"_s, u"otilde"_s, u"ouml"_s,
+        u"para"_s,   u"plusmn"_s, u"pound"_s,  u"quot"_s,   u"raquo"_s,  u"reg"_s,    u"sect"_s,
+        u"shy"_s,    u"sup1"_s,   u"sup2"_s,   u"sup3"_s,   u"szlig"_s,  u"thorn"_s,  u"times"_s,
+        u"uacute"_s, u"ucirc"_s,  u"ugrave"_s, u"uml"_s,    u"uuml"_s,   u"yacute"_s, u"yen"_s,
+        u"yuml"_s};
+    for (const QString& name : names) {
+        if (letters.startsWith(name))
+            return true;
+    }
+    return false;
+}
+
+// Whether the "&" at `at` starts a character reference that a browser
+// decodes in ordinary text.
+bool startsReference(const QString& text, qsizetype at)
+{
+    qsizetype end = at + 1;
+    if (end < text.size() && text.at(end) == u'#')
+        return true;
+    while (end < text.size() && end - at <= 32 && isAsciiLetterOrDigit(text.at(end)))
+        ++end;
+    const QStringView letters = QStringView(text).sliced(at + 1, end - at - 1);
+    if (letters.isEmpty())
+        return false;
+    return (end < text.size() && text.at(end) == u';') || startsWithLegacyEntity(letters);
+}
+
+// Style sheet text that reads the same as an element's raw text and as
+// ordinary text (inside an SVG drawing, where character references count):
+// "<" and the "&" of a reference written as CSS escapes.
+QString asStyleElementText(const QString& css)
+{
+    QString text;
+    text.reserve(css.size());
+    for (qsizetype at = 0; at < css.size(); ++at) {
+        const QChar character = css.at(at);
+        if (character == u'<')
+            text += u"\\3c "_s;
+        else if (character == u'&' && startsReference(css, at))
+            text += u"\\26 "_s;
+        else
+            text += character;
+    }
+    return text;
+}
+
 class Cleaner
 {
 public:
-    explicit Cleaner(const QString& html) : m_html(html) {}
+    explicit Cleaner(const QString& html) : m_html(html), m_tokens(html) {}
 
     QString run()
     {
-        while (m_at < m_html.size()) {
-            const qsizetype open = m_html.indexOf(u'<', m_at);
-            if (open < 0) {
-                m_out += QStringView(m_html).sliced(m_at);
+        using Kind = HtmlTokens::Token::Kind;
+        while (!m_tokens.atEnd()) {
+            const HtmlTokens::Token token = m_tokens.next();
+            switch (token.kind) {
+            case Kind::text:
+                m_out += sourceOf(token).toString().replace(u'<', u"&lt;"_s);
+                break;
+            case Kind::comment:
+                break;
+            case Kind::declaration:
+                if (token.isDoctype)
+                    m_out += u"<!doctype html>"_s;
+                break;
+            case Kind::startTag:
+                startTag(token);
+                break;
+            case Kind::endTag:
+                endTag(token);
+                break;
+            case Kind::rawText:
+                rawText(token);
                 break;
             }
-            m_out += QStringView(m_html).sliced(m_at, open - m_at);
-            m_at = open;
-            readMarkup();
         }
         return m_out;
     }
@@ -147,209 +374,96 @@ public:
     // A style sheet or a style attribute without outside addresses.
     static QString cleanCss(const QString& css, QStringList& removed)
     {
-        static const QRegularExpression import(
-            u"@import\\s+(?:url\\(\\s*)?(['\"]?)([^'\"\\)\\s;]*)\\1\\s*\\)?[^;]*;?"_s,
-            QRegularExpression::CaseInsensitiveOption);
-        static const QRegularExpression urlFunction(u"url\\(\\s*(['\"]?)(.*?)\\1\\s*\\)"_s,
-                                                    QRegularExpression::CaseInsensitiveOption);
         // An escape that stands for a letter, digit or punctuation of a name
         // or address only hides it ("\\75rl(" is "url("): taken out.
         static const QRegularExpression hidingEscape(
             u"\\\\(?:0{0,4}(?:[46][1-9a-fA-F]|[57][0-9aA]|3[0-9aA]|2[89eEfF]|40)(?![0-9a-fA-F])(?:\\r\\n|[ \\t\\r\\n\\f])?|[g-zG-Z():/@.])"_s);
-        static const QRegularExpression remoteString(
-            u"(['\"])\\s*((?:[a-zA-Z][a-zA-Z0-9+.-]*:)?//[^'\"]*)\\1"_s);
-        QString cleaned = replaceEach(css, hidingEscape, [&removed](const QRegularExpressionMatch& match) {
-            removed.append(u"escaped name in a style \"%1\""_s.arg(match.captured(0)));
-            return QString();
-        });
-        cleaned = replaceEach(cleaned, import, [&removed](const QRegularExpressionMatch& match) {
-            if (isFontAddress(match.captured(2)))
-                return match.captured(0);
-            removed.append(u"style sheet import \"%1\""_s.arg(match.captured(2)));
-            return QString();
-        });
-        cleaned = replaceEach(cleaned, urlFunction, [&removed](const QRegularExpressionMatch& match) {
-            const QString address = match.captured(2);
-            if (isInlineAddress(addressText(address)) || isFontAddress(address))
-                return match.captured(0);
-            removed.append(u"remote resource \"%1\""_s.arg(address));
-            return u"none"_s;
-        });
-        return replaceEach(cleaned, remoteString, [&removed](const QRegularExpressionMatch& match) {
-            if (isFontAddress(match.captured(2)))
-                return match.captured(0);
-            removed.append(u"remote resource \"%1\""_s.arg(match.captured(2)));
-            return match.captured(1) + match.captured(1);
-        });
+        const QString cleaned =
+            replaceEach(css, hidingEscape, [&removed](const QRegularExpressionMatch& match) {
+                removed.append(u"escaped name in a style \"%1\""_s.arg(match.captured(0)));
+                return QString();
+            });
+        return withoutRemoteStrings(withoutRemoteImportsAndUrls(cleaned, removed), removed);
     }
 
 private:
-    struct Attribute
+    QStringView sourceOf(const HtmlTokens::Token& token) const
     {
-        QString name; // lower case
-        QString value;
-        QString text; // as written
-        QChar quote;  // null when unquoted or without value
-    };
-
-    template <typename Replace>
-    static QString replaceEach(const QString& text, const QRegularExpression& expression, Replace replace)
-    {
-        QString result;
-        qsizetype from = 0;
-        for (auto matches = expression.globalMatch(text); matches.hasNext();) {
-            const QRegularExpressionMatch match = matches.next();
-            result += QStringView(text).sliced(from, match.capturedStart() - from);
-            result += replace(match);
-            from = match.capturedEnd();
-        }
-        result += QStringView(text).sliced(from);
-        return result;
+        return QStringView(m_html).sliced(token.start, token.end - token.start);
     }
 
-    void readMarkup()
+    void startTag(const HtmlTokens::Token& token)
     {
-        const QStringView rest = QStringView(m_html).sliced(m_at);
-        if (rest.startsWith(u"<!--"_s)) {
-            const qsizetype end = m_html.indexOf(u"-->"_s, m_at + 4);
-            copyUntil(end < 0 ? m_html.size() : end + 3);
-            return;
-        }
-        if (rest.startsWith(u"<!"_s) || rest.startsWith(u"<?"_s)) {
-            const qsizetype end = m_html.indexOf(u'>', m_at);
-            copyUntil(end < 0 ? m_html.size() : end + 1);
-            return;
-        }
-        const bool closing = rest.startsWith(u"</"_s);
-        qsizetype nameStart = m_at + (closing ? 2 : 1);
-        qsizetype nameEnd = nameStart;
-        while (nameEnd < m_html.size() && isNameCharacter(m_html.at(nameEnd)))
-            ++nameEnd;
-        if (nameEnd == nameStart || !m_html.at(nameStart).isLetter()) {
-            // Not a tag: a lone "<" in text.
-            m_out += u"&lt;"_s;
-            ++m_at;
-            return;
-        }
-        const QString written = m_html.sliced(nameStart, nameEnd - nameStart);
-        if (closing)
-            readClosingTag(written.toLower(), nameEnd);
-        else
-            readOpeningTag(written, nameEnd);
-    }
-
-    void copyUntil(qsizetype end)
-    {
-        m_out += QStringView(m_html).sliced(m_at, end - m_at);
-        m_at = end;
-    }
-
-    void readClosingTag(const QString& name, qsizetype nameEnd)
-    {
-        const qsizetype end = m_html.indexOf(u'>', nameEnd);
-        const qsizetype after = end < 0 ? m_html.size() : end + 1;
-        if (droppedTags.contains(name) || name == u"script"_s || name == u"link"_s)
-            m_at = after;
-        else
-            copyUntil(after);
-    }
-
-    void readOpeningTag(const QString& written, qsizetype nameEnd)
-    {
-        const QString name = written.toLower();
-        qsizetype at = nameEnd;
-        QList<Attribute> attributes;
-        bool selfClosing = false;
-        bool ended = false;
-        while (at < m_html.size()) {
-            const QChar character = m_html.at(at);
-            if (character == u'>') {
-                ended = true;
-                ++at;
-                break;
-            }
-            if (isSpace(character) || character == u'/') {
-                selfClosing = character == u'/';
-                ++at;
-                continue;
-            }
-            selfClosing = false;
-            attributes.append(readAttribute(at));
-        }
-        m_at = at;
-        if (!ended) {
+        const QString& name = token.name;
+        if (!token.finished) {
             m_removed.append(u"unfinished tag <%1"_s.arg(name));
             return;
         }
-        if (name == u"script"_s) {
-            m_removed.append(u"script element"_s);
-            skipElementContent(name);
+        if (isOddName(name)) {
+            m_removed.append(u"tag with an odd name"_s);
+            m_skipRawText = HtmlTokens::isRawTextElement(name);
+            return;
+        }
+        if (droppedWithContent.contains(name)) {
+            m_removed.append(name == u"script"_s ? u"script element"_s : u"<%1> element"_s.arg(name));
+            m_skipRawText = true;
             return;
         }
         if (droppedTags.contains(name)) {
             m_removed.append(u"<%1> element"_s.arg(name));
             return;
         }
-        if (name == u"link"_s && !isFontLink(attributes)) {
+        if (name == u"link"_s && !isFontLink(token.attributes)) {
             m_removed.append(u"<link> to an outside resource"_s);
             return;
         }
-        if ((name == u"set"_s || name == u"animate"_s) && animatesAddress(attributes)) {
+        if ((name == u"set"_s || name == u"animate"_s) && animatesAddress(token.attributes)) {
             m_removed.append(u"<%1> of an address"_s.arg(name));
             return;
         }
-        if (name == u"meta"_s && isRefresh(attributes)) {
+        if (name == u"meta"_s && isRefresh(token.attributes)) {
             m_removed.append(u"refresh"_s);
             return;
         }
-        m_out += u'<' + written;
-        for (const Attribute& attribute : std::as_const(attributes)) {
+        m_out += u'<' + token.written;
+        for (const HtmlTokens::Attribute& attribute : token.attributes) {
             if (const std::optional<QString> kept = keptAttribute(name, attribute))
                 m_out += u' ' + *kept;
         }
-        m_out += selfClosing ? u"/>"_s : u">"_s;
-        if (name == u"style"_s) {
-            const qsizetype end = closingTagAt(name);
-            m_out += cleanCss(m_html.sliced(m_at, end - m_at), m_removed);
-            m_at = end;
-        }
+        m_out += token.selfClosing ? u"/>"_s : u">"_s;
     }
 
-    Attribute readAttribute(qsizetype& at)
+    void endTag(const HtmlTokens::Token& token)
     {
-        const qsizetype start = at;
-        while (at < m_html.size() && !isSpace(m_html.at(at)) && m_html.at(at) != u'=' &&
-               m_html.at(at) != u'>' && !(m_html.at(at) == u'/' && at > start))
-            ++at;
-        Attribute attribute;
-        attribute.name = m_html.sliced(start, at - start).toLower();
-        qsizetype look = at;
-        while (look < m_html.size() && isSpace(m_html.at(look)))
-            ++look;
-        if (look < m_html.size() && m_html.at(look) == u'=') {
-            at = look + 1;
-            while (at < m_html.size() && isSpace(m_html.at(at)))
-                ++at;
-            if (at < m_html.size() && (m_html.at(at) == u'"' || m_html.at(at) == u'\'')) {
-                attribute.quote = m_html.at(at);
-                const qsizetype close = m_html.indexOf(attribute.quote, at + 1);
-                const qsizetype valueEnd = close < 0 ? m_html.size() : close;
-                attribute.value = m_html.sliced(at + 1, valueEnd - at - 1);
-                at = close < 0 ? m_html.size() : close + 1;
-            } else {
-                const qsizetype valueStart = at;
-                while (at < m_html.size() && !isSpace(m_html.at(at)) && m_html.at(at) != u'>')
-                    ++at;
-                attribute.value = m_html.sliced(valueStart, at - valueStart);
-            }
-        }
-        attribute.text = m_html.sliced(start, at - start);
-        return attribute;
+        const QString& name = token.name;
+        if (!token.finished || isOddName(name) || droppedWithContent.contains(name) ||
+            droppedTags.contains(name) || name == u"link"_s)
+            return;
+        m_out += u"</"_s + token.written + u'>';
     }
 
-    std::optional<QString> keptAttribute(const QString& element, const Attribute& attribute)
+    // The content of style, title and textarea, written so that no tag can
+    // start in it, and closed even when its end tag is missing.
+    void rawText(const HtmlTokens::Token& token)
+    {
+        if (std::exchange(m_skipRawText, false))
+            return;
+        const QString content = sourceOf(token).toString();
+        if (token.name == u"style"_s)
+            m_out += asStyleElementText(cleanCss(content, m_removed));
+        else
+            m_out += QString(content).replace(u'<', u"&lt;"_s);
+        if (!token.finished)
+            m_out += u"</"_s + token.name + u'>';
+    }
+
+    std::optional<QString> keptAttribute(const QString& element, const HtmlTokens::Attribute& attribute)
     {
         const QString& name = attribute.name;
+        if (isOddName(name)) {
+            m_removed.append(u"attribute with an odd name"_s);
+            return std::nullopt;
+        }
         if (name.startsWith(u"on"_s)) {
             m_removed.append(u"event handler \"%1\""_s.arg(name));
             return std::nullopt;
@@ -366,7 +480,7 @@ private:
                 m_removed.append(u"script address in \"%1\""_s.arg(name));
                 return std::nullopt;
             }
-            return attribute.text;
+            return writtenBack(attribute);
         }
         if (isHref || resourceAttributes.contains(name)) {
             const bool allowed = (element == u"link"_s && isFontAddress(attribute.value)) ||
@@ -375,64 +489,63 @@ private:
                 m_removed.append(u"remote resource \"%1\""_s.arg(attribute.value));
                 return std::nullopt;
             }
-            return attribute.text;
+            return writtenBack(attribute);
         }
         if (name == u"style"_s)
             return u"style="_s + quotedAttribute(cleanCss(decodedReferences(attribute.value), m_removed));
-        return attribute.text;
+        return writtenBack(attribute);
     }
 
-    static std::optional<QString> valueOf(const QList<Attribute>& attributes, const QString& name)
+    // As written, unless its value holds "<" or ">" or a quote that could end
+    // it elsewhere: then between double quotes with those as references.
+    static QString writtenBack(const HtmlTokens::Attribute& attribute)
     {
-        for (const Attribute& attribute : attributes) {
+        const QString& value = attribute.value;
+        const bool plain = !value.contains(u'<') && !value.contains(u'>') &&
+                           (!attribute.quote.isNull() || (!value.contains(u'"') && !value.contains(u'\'') &&
+                                                          !value.contains(u'`') && !value.contains(u'=')));
+        if (!attribute.hasValue || plain)
+            return attribute.text;
+        QString escaped = value;
+        escaped.replace(u'"', u"&quot;"_s).replace(u'<', u"&lt;"_s).replace(u'>', u"&gt;"_s);
+        return attribute.name + u"=\""_s + escaped + u'"';
+    }
+
+    static std::optional<QString> valueOf(const QList<HtmlTokens::Attribute>& attributes, const QString& name)
+    {
+        for (const HtmlTokens::Attribute& attribute : attributes) {
             if (attribute.name == name)
                 return attribute.value;
         }
         return std::nullopt;
     }
 
-    static bool isFontLink(const QList<Attribute>& attributes)
+    static bool isFontLink(const QList<HtmlTokens::Attribute>& attributes)
     {
         const std::optional<QString> href = valueOf(attributes, u"href"_s);
         return href && isFontAddress(*href);
     }
 
     // An animation that sets a link or picture address, which no check sees.
-    static bool animatesAddress(const QList<Attribute>& attributes)
+    static bool animatesAddress(const QList<HtmlTokens::Attribute>& attributes)
     {
         const QString target =
             valueOf(attributes, u"attributename"_s).value_or(QString()).trimmed().toLower();
         return target == u"href"_s || target == u"xlink:href"_s || target == u"src"_s;
     }
 
-    static bool isRefresh(const QList<Attribute>& attributes)
+    static bool isRefresh(const QList<HtmlTokens::Attribute>& attributes)
     {
         const std::optional<QString> equiv = valueOf(attributes, u"http-equiv"_s);
         return equiv && equiv->trimmed().toLower() == u"refresh"_s;
     }
 
-    // Where the element's closing tag starts; the end of the text without one.
-    qsizetype closingTagAt(const QString& name) const
-    {
-        const qsizetype close = m_html.indexOf(u"</"_s + name, m_at, Qt::CaseInsensitive);
-        return close < 0 ? m_html.size() : close;
-    }
-
-    void skipElementContent(const QString& name)
-    {
-        const qsizetype close = closingTagAt(name);
-        if (close >= m_html.size()) {
-            m_at = m_html.size();
-            return;
-        }
-        const qsizetype end = m_html.indexOf(u'>', close);
-        m_at = end < 0 ? m_html.size() : end + 1;
-    }
-
     const QString& m_html;
-    qsizetype m_at = 0;
+    HtmlTokens::Tokenizer m_tokens;
     QString m_out;
     QStringList m_removed;
+    // The start tag of a raw-text element was taken out: so is its content.
+    bool m_skipRawText = false;
 };
 
 } // namespace
@@ -458,6 +571,9 @@ Outcome forUse(const QString& html)
     const QString onGrid = TemplateGrid::enforceHeaderFooterGrid(*cleaned.html);
     if (!TemplateGrid::hasGrid(onGrid))
         return {std::nullopt, DesignMessages::templateNoGrid(), cleaned.removed};
+    // The header and footer went in at tags; what comes out is checked again.
+    if (!clean(onGrid).removed.isEmpty())
+        return {std::nullopt, DesignMessages::templateStillUnsafe(), cleaned.removed};
     cleaned.html = onGrid;
     return cleaned;
 }

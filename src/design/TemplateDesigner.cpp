@@ -2,19 +2,14 @@
 
 #include "ai/ClaudeBridge.h"
 #include "ai/ClaudeBridgeError.h"
+#include "design/BrandExtractor.h"
 #include "design/DesignMessages.h"
 #include "design/DesignPrompt.h"
 #include "design/DesignWorkspace.h"
 #include "design/TemplateCheck.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QJsonDocument>
-#include <QPainter>
-#include <QPdfDocument>
-#include <QTemporaryFile>
 
-#include <cmath>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -59,9 +54,10 @@ QCoro::Task<QString> TemplateDesigner::generateTemplateViaVision(const ClaudeBri
             fail(DesignMessages::workspaceNotWritten(name));
     };
     write(u"source.pdf"_s, source.pdfData);
-    if (const std::optional<QByteArray> png = rasterisePDFForVision(source.pdfData, visionLongSide))
-        write(u"source.png"_s, *png);
-    write(u"text.txt"_s, source.pickedText.toUtf8());
+    if (!source.pagePng.isEmpty())
+        write(u"source.png"_s, source.pagePng);
+    write(u"text.txt"_s,
+          BrandExtractor::leadingCharacters(source.pickedText, BrandExtractor::invoiceTextBudget).toUtf8());
     write(u"brand.json"_s, brandFile(source.design, Route::upload));
 
     const QString prompt =
@@ -96,7 +92,9 @@ QCoro::Task<TemplateDesigner::Design> TemplateDesigner::runWebsiteVisionPipeline
     // The designer can still work from what was written; a missing picture
     // is the gateway's to report.
     workspace->write(u"homepage.png"_s, source.pngData);
-    workspace->write(u"text.txt"_s, DesignWorkspace::siteText(source.rawHTML).toUtf8());
+    workspace->write(u"text.txt"_s, BrandExtractor::leadingCharacters(
+                                        DesignWorkspace::siteText(source.rawHTML), BrandExtractor::htmlBudget)
+                                        .toUtf8());
     workspace->write(u"brand.json"_s, brandFile(source.design, Route::website));
 
     const QString prompt = DesignPrompt::strictVisionPrompt(workspace->path(), workspace->outputPath(), true);
@@ -113,34 +111,6 @@ QCoro::Task<TemplateDesigner::Design> TemplateDesigner::runWebsiteVisionPipeline
         failure = QString::fromUtf8(error.what());
     }
     co_return Design{std::nullopt, failure};
-}
-
-std::optional<QByteArray> TemplateDesigner::rasterisePDFForVision(const QByteArray& pdfData, int longSide)
-{
-    QTemporaryFile file;
-    if (longSide <= 0 || !file.open() || file.write(pdfData) != pdfData.size() || !file.flush())
-        return std::nullopt;
-    QPdfDocument document;
-    if (document.load(file.fileName()) != QPdfDocument::Error::None || document.pageCount() < 1)
-        return std::nullopt;
-    const QSizeF box = document.pagePointSize(0);
-    if (box.width() <= 0 || box.height() <= 0)
-        return std::nullopt;
-    const double scale = longSide / std::max(box.width(), box.height());
-    const QSize size(int(std::lround(box.width() * scale)), int(std::lround(box.height() * scale)));
-    const QImage page = document.render(0, size);
-    if (page.isNull())
-        return std::nullopt;
-    QImage canvas(size, QImage::Format_RGB32);
-    canvas.fill(Qt::white);
-    QPainter painter(&canvas);
-    painter.drawImage(0, 0, page);
-    painter.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !canvas.save(&buffer, "PNG"))
-        return std::nullopt;
-    return png;
 }
 
 QString TemplateDesigner::uploadFailureMessage(const std::exception_ptr& error)

@@ -1,6 +1,8 @@
 #include "design/TemplateGrid.h"
 
-#include <QRegularExpression>
+#include "design/HtmlTokens.h"
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -37,42 +39,62 @@ const QString footerBlock =
     u"  </div>\n"
     u"</footer>"_s;
 
+using HtmlTokens::Token;
+
+// The first tag of the text (not one in a comment, an attribute value or a
+// raw-text element's content) that `wanted` accepts.
+template <typename Wanted>
+std::optional<Token> firstTag(const QString& html, Wanted wanted)
+{
+    HtmlTokens::Tokenizer tokens(html);
+    while (!tokens.atEnd()) {
+        Token token = tokens.next();
+        if ((token.kind == Token::Kind::startTag || token.kind == Token::Kind::endTag) && token.finished &&
+            wanted(token))
+            return token;
+    }
+    return std::nullopt;
+}
+
 QString withGridCss(const QString& html)
 {
-    const qsizetype styleEnd = html.indexOf(u"</style>"_s, 0, Qt::CaseInsensitive);
-    if (styleEnd >= 0) {
-        return QString(html).replace(styleEnd, 8,
-                                     u"\n"_s + TemplateGrid::pageRule() + u'\n' + TemplateGrid::gridRule() +
-                                         u"\n</style>"_s);
+    const std::optional<Token> styleEnd = firstTag(
+        html, [](const Token& tag) { return tag.kind == Token::Kind::endTag && tag.name == u"style"_s; });
+    if (styleEnd) {
+        return QString(html).insert(styleEnd->start, u"\n"_s + TemplateGrid::pageRule() + u'\n' +
+                                                         TemplateGrid::gridRule() + u'\n');
     }
-    const qsizetype body = html.indexOf(u"<body"_s, 0, Qt::CaseInsensitive);
-    if (body >= 0) {
-        return QString(html).replace(body, 5,
+    const std::optional<Token> body = firstTag(
+        html, [](const Token& tag) { return tag.kind == Token::Kind::startTag && tag.name == u"body"_s; });
+    if (body) {
+        return QString(html).replace(body->start, 5,
                                      u"<style>\n"_s + TemplateGrid::pageRule() + u'\n' +
                                          TemplateGrid::gridRule() + u"</style>\n<body"_s);
     }
     return html;
 }
 
+// After the first body tag written in lower case.
 QString withHeader(const QString& html)
 {
     if (html.toLower().contains(u"<header"_s))
         return html;
-    static const QRegularExpression bodyTag(u"<body[^>]*>"_s);
-    const QRegularExpressionMatch match = bodyTag.match(html);
-    if (!match.hasMatch())
+    const std::optional<Token> body = firstTag(
+        html, [](const Token& tag) { return tag.kind == Token::Kind::startTag && tag.written == u"body"_s; });
+    if (!body)
         return html;
-    return QString(html).insert(match.capturedEnd(), headerBlock);
+    return QString(html).insert(body->end, headerBlock);
 }
 
 QString withFooter(const QString& html)
 {
     if (html.toLower().contains(u"<footer"_s))
         return html;
-    const qsizetype bodyEnd = html.indexOf(u"</body>"_s, 0, Qt::CaseInsensitive);
-    if (bodyEnd < 0)
+    const std::optional<Token> bodyEnd = firstTag(
+        html, [](const Token& tag) { return tag.kind == Token::Kind::endTag && tag.name == u"body"_s; });
+    if (!bodyEnd)
         return html;
-    return QString(html).replace(bodyEnd, 7, footerBlock + u"\n</body>"_s);
+    return QString(html).insert(bodyEnd->start, footerBlock + u'\n');
 }
 
 } // namespace

@@ -13,6 +13,8 @@ QString pageRule();
 QString gridRule();
 
 // The grid rules added, and the fallback header and footer where missing.
+// Each goes in at a tag the browser reads as one: never in a comment, an
+// attribute value or the content of a script or style element.
 QString enforceHeaderFooterGrid(const QString& html);
 
 // Whether `html` carries the grid rules.

@@ -44,7 +44,7 @@ QCoro::Task<Outcome> saveUpload(AppStore& store, AuthStore& auth, UploadRequest 
             co_return Outcome{Outcome::Kind::refused, DesignMessages::uploadSaveLimit(), std::nullopt};
         const QString name = uploadName(request.company, request.pickedName);
         const std::optional<InvoiceTemplate> made =
-            co_await store.invoices().uploadInvoiceTemplate(name, request.pdfData, auth);
+            co_await store.invoices().uploadInvoiceTemplate(name, request.pdfData, auth, request.pickedText);
         if (!alive || !made)
             co_return Outcome{};
         templateId = made->id;

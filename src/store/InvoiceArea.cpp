@@ -352,7 +352,8 @@ InvoiceStyle InvoiceArea::uploadedTemplateStyle(const std::optional<QString>& te
 }
 
 QCoro::Task<std::optional<InvoiceTemplate>>
-InvoiceArea::uploadInvoiceTemplate(QString name, QByteArray pdfData, AuthStore& auth)
+InvoiceArea::uploadInvoiceTemplate(QString name, QByteArray pdfData, AuthStore& auth,
+                                   std::optional<QString> readText)
 {
     if (!looksLikePdf(pdfData)) {
         m_store.setLastError(StoreTexts::onlyPdfTemplates());
@@ -364,7 +365,9 @@ InvoiceArea::uploadInvoiceTemplate(QString name, QByteArray pdfData, AuthStore& 
     if (!alive || !account || !user)
         co_return std::nullopt;
 
-    const InvoiceStyle style = uploadedTemplateStyle(pdfText(pdfData));
+    if (!readText)
+        readText = pdfText(pdfData);
+    const InvoiceStyle style = uploadedTemplateStyle(readText);
     const QString path =
         user->userId + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u".pdf"_s;
     Supabase& backend = Supabase::shared();

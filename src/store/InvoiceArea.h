@@ -69,9 +69,12 @@ public:
     // Default templates first, then the newest; none without templates.
     std::optional<InvoiceTemplate> activeInvoiceTemplate() const;
     // Stores the PDF, makes a template of it the user's only default, and
-    // puts it first; none when nothing was made.
+    // puts it first; none when nothing was made. `readText` is the PDF's text
+    // when the caller has read it already (the design route reads a picked
+    // PDF in a process of its own); without it the store reads the PDF.
     QCoro::Task<std::optional<InvoiceTemplate>> uploadInvoiceTemplate(QString name, QByteArray pdfData,
-                                                                      AuthStore& auth);
+                                                                      AuthStore& auth,
+                                                                      std::optional<QString> readText = {});
     // Deletes the template row; its stored file stays.
     QCoro::Task<void> deleteInvoiceTemplate(InvoiceTemplate invoiceTemplate, AuthStore& auth);
     // Inserts a designed template as the user's default and only then clears

@@ -14,6 +14,8 @@ private slots:
     void choose();
     void transcribeTest_data();
     void transcribeTest();
+    void readPdf_data();
+    void readPdf();
 };
 
 void LaunchModeTest::choose_data()
@@ -81,6 +83,30 @@ void LaunchModeTest::transcribeTest()
     QFETCH(QStringList, arguments);
     QFETCH(LaunchMode::Kind, kind);
     QCOMPARE(LaunchMode::choose(arguments).kind, kind);
+}
+
+void LaunchModeTest::readPdf_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("reads");
+    QTest::addColumn<QString>("input");
+    const QString program = u"/usr/bin/vornelo"_s;
+    QTest::newRow("read with a path")
+        << QStringList{program, u"--read-pdf"_s, u"/tmp/x.pdf"_s} << true << u"/tmp/x.pdf"_s;
+    QTest::newRow("no path starts the application")
+        << QStringList{program, u"--read-pdf"_s} << false << QString();
+    QTest::newRow("the switch in second place starts the application")
+        << QStringList{program, u"x.pdf"_s, u"--read-pdf"_s, u"x.pdf"_s} << false << QString();
+}
+
+void LaunchModeTest::readPdf()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, reads);
+    QFETCH(QString, input);
+    const LaunchMode mode = LaunchMode::choose(arguments);
+    QCOMPARE(mode.kind == LaunchMode::Kind::readPdf, reads);
+    QCOMPARE(mode.inputPath, input);
 }
 
 QTEST_GUILESS_MAIN(LaunchModeTest)

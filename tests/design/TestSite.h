@@ -24,6 +24,9 @@ public:
         QByteArray contentType = "text/html; charset=utf-8";
         QList<std::pair<QByteArray, QByteArray>> headers;
         bool answers = true;
+        // The length the head announces; the body's own when negative (a
+        // longer one makes a cut body).
+        qint64 declaredLength = -1;
     };
 
     QHash<QByteArray, Page> pages;
@@ -90,7 +93,8 @@ private:
             return;
         QByteArray head =
             "HTTP/1.1 " + QByteArray::number(page.status) + " X\r\nContent-Type: " + page.contentType +
-            "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(page.body.size()) + "\r\n";
+            "\r\nConnection: close\r\nContent-Length: " +
+            QByteArray::number(page.declaredLength < 0 ? page.body.size() : page.declaredLength) + "\r\n";
         for (const auto& [name, value] : page.headers)
             head += name + ": " + value + "\r\n";
         socket->write(head + "\r\n" + page.body);

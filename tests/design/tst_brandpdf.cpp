@@ -1,18 +1,25 @@
 // Reading a brand from old invoices that the invoice renderer itself made,
-// and from files that are no usable invoice.
+// and from files that are no usable invoice: in this process, and through
+// the vornelo program's reading process with its limits.
 #include "design/InvoiceBrandReader.h"
 #include "design/PageColours.h"
+#include "design/PdfReader.h"
+#include "design/pdf/PdfFileReading.h"
 #include "invoices/views/InvoiceRendering.h"
 #include "records/UserDefaults.h"
 #include "support/Await.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QPainter>
 #include <QPdfDocument>
+#include <QPdfWriter>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimeZone>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -103,6 +110,41 @@ QByteArray lockedPDF()
         "/Encrypt 4 0 R /ID [<00112233445566778899aabbccddeeff> <00112233445566778899aabbccddeeff>]");
 }
 
+// One page holding `lines` lines of text: cheap to write, slow to read.
+QByteArray manyLinesPDF(int lines)
+{
+    QByteArray content = "BT /F1 2 Tf 10 830 Td\n";
+    for (int line = 0; line < lines; ++line)
+        content += "0 -0.01 Td (Regel tekst) Tj\n";
+    content += "ET";
+    return handMadePDF(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+         "/Resources << /Font << /F1 5 0 R >> >> >>",
+         "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+}
+
+// What the reading gives in this process, put into `start` as the pane does.
+struct ReadHere
+{
+    std::optional<PdfReading> reading;
+    std::optional<PdfProblem> problem;
+    BrandDesign design;
+};
+
+ReadHere readHere(const QByteArray& bytes, const BrandDesign& start)
+{
+    const PdfFileReading::Result result = PdfFileReading::read(bytes);
+    return {result.reading, result.problem,
+            result.reading ? InvoiceBrandReader::apply(*result.reading, start) : start};
+}
+
+QCoro::Task<> readInto(PdfReader* reader, QByteArray bytes, std::optional<PdfReader::Outcome>* outcome)
+{
+    *outcome = co_await reader->read(std::move(bytes));
+}
+
 QList<InvoiceTemplate> templates(int count)
 {
     QList<InvoiceTemplate> list;
@@ -117,7 +159,7 @@ QList<InvoiceTemplate> templates(int count)
 
 } // namespace
 
-Q_DECLARE_METATYPE(BrandReadError::Kind)
+Q_DECLARE_METATYPE(PdfProblem)
 
 class BrandPdfTest : public QObject
 {
@@ -132,9 +174,16 @@ private slots:
     void unusableFiles_data();
     void unusableFiles();
     void pageWithoutText();
+    void picturesTheFirstPage();
+    void readingProcessReadsAnInvoice();
+    void textStopsAtItsBudget();
+    void tooLargeIsNotRead();
+    void slowPdfEndsTheReadingProcess();
+    void readingIsStopped();
 
 private:
     QByteArray m_lightInvoice;
+    QByteArray m_slowPdf;
 };
 
 void BrandPdfTest::initTestCase()
@@ -147,6 +196,8 @@ void BrandPdfTest::initTestCase()
     UserDefaults::open().setValue(u"invoices/fontHost"_s, u"127.0.0.1:%1"_s.arg(closedPort));
     UserDefaults::open().setValue(u"invoices/fontFileHost"_s, u"127.0.0.1:%1"_s.arg(closedPort));
     m_lightInvoice = rendered(issuedInvoice(InvoiceLayout::modernRibbon, u"#C2410C"_s));
+    m_slowPdf = manyLinesPDF(300000);
+    PdfReader::setProgram(qEnvironmentVariable("VORNELO_APP"));
     QVERIFY(InvoiceRendering::isValidPDF(m_lightInvoice));
 }
 
@@ -181,15 +232,18 @@ void BrandPdfTest::readsIssuedInvoice()
     BrandDesign start = BrandDesign::forUpload();
     start.headerDark = !dark;
     start.layout = InvoiceLayout::pastelModern; // a layout chosen before the pick is replaced
-    const InvoiceBrandReading reading = InvoiceBrandReader::read(pdf, start, templates(4));
-    QCOMPARE(reading.problem, std::nullopt);
-    QVERIFY(reading.document);
-    QCOMPARE(reading.document->pageCount(), 1);
-    QVERIFY(reading.text.contains(u"Bakkerij de Klant"_s));
-    QVERIFY(!reading.text.contains(u'\r'));
+    QCOMPARE(InvoiceBrandReader::refusal(templates(4)), std::nullopt);
+    const ReadHere read = readHere(pdf, start);
+    QCOMPARE(read.problem, std::nullopt);
+    QVERIFY(read.reading);
+    QCOMPARE(read.reading->pageCount, 1);
+    QVERIFY(read.reading->text.contains(u"Bakkerij de Klant"_s));
+    QVERIFY(!read.reading->text.contains(u'\r'));
+    const QImage page = QImage::fromData(read.reading->firstPagePng, "PNG");
+    QCOMPARE(page.height(), PdfReading::pictureLongSide);
 
-    const BrandDesign& design = reading.design;
-    // The first line of the text, whatever it is; the AI extraction puts the issuer's name right.
+    const BrandDesign& design = read.design;
+    // The first line of the text that is no heading of the invoice itself.
     QCOMPARE(QString(design.company).remove(u' '), firstLine);
     QCOMPARE(design.kvk, u"87654321"_s);
     QCOMPARE(design.btw, u"NL854321987B01"_s);
@@ -198,7 +252,7 @@ void BrandPdfTest::readsIssuedInvoice()
     QCOMPARE(design.website, u"zonneveldontwerp.nl"_s);
     QCOMPARE(design.bankName, bank);
     QVERIFY(!design.footer.isEmpty());
-    QCOMPARE(design.address, QString());
+    QCOMPARE(design.address, u"Lindengracht 12\n1015 KK Amsterdam"_s);
 
     QCOMPARE(design.accentHex, measuredAccent);
     QCOMPARE(design.headerDark, dark);
@@ -215,81 +269,172 @@ void BrandPdfTest::keepsWhatTheUserTyped()
     start.company = u"Zonneveld Ontwerp"_s;
     start.iban = u"NL02 RABO 0123 4567 89"_s;
     start.bannerHex = u"#123456"_s;
-    const InvoiceBrandReading reading = InvoiceBrandReader::read(m_lightInvoice, start, {});
-    QCOMPARE(reading.design.company, start.company);
-    QCOMPARE(reading.design.iban, start.iban);
-    QCOMPARE(reading.design.kvk, u"87654321"_s);
+    const BrandDesign design = readHere(m_lightInvoice, start).design;
+    QCOMPARE(design.company, start.company);
+    QCOMPARE(design.iban, start.iban);
+    QCOMPARE(design.kvk, u"87654321"_s);
     // Measured colours replace what the design held.
-    QVERIFY(reading.design.bannerHex != start.bannerHex);
-    QCOMPARE(reading.design.accentHex, u"#C04000"_s);
+    QVERIFY(design.bannerHex != start.bannerHex);
+    QCOMPARE(design.accentHex, u"#C04000"_s);
 }
 
 void BrandPdfTest::templateLimit()
 {
-    BrandDesign start = BrandDesign::forUpload();
-    start.company = u"Eerder getypt"_s;
-    const InvoiceBrandReading reading = InvoiceBrandReader::read(m_lightInvoice, start, templates(5));
-    QCOMPARE(reading.problem, BrandReadError(BrandReadError::Kind::templateLimit));
+    const std::optional<BrandReadError> refusal = InvoiceBrandReader::refusal(templates(5));
+    QCOMPARE(refusal, BrandReadError(BrandReadError::Kind::templateLimit));
     QCOMPARE(
-        reading.problem->description(),
+        refusal->description(),
         u"Je hebt het maximum van 5 templates bereikt. Verwijder er een via het overzicht voordat je een "
         u"nieuwe genereert."_s);
-    QVERIFY(!reading.document);
-    QVERIFY(reading.text.isEmpty());
-    QCOMPARE(reading.design, start);
 }
 
 void BrandPdfTest::unusableFiles_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<BrandReadError::Kind>("kind");
+    QTest::addColumn<PdfProblem>("problem");
 
-    QTest::newRow("picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
-                             << BrandReadError::Kind::notPDF;
-    QTest::newRow("empty file") << QByteArray() << BrandReadError::Kind::notPDF;
+    QTest::newRow("picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << PdfProblem::notPDF;
+    QTest::newRow("empty file") << QByteArray() << PdfProblem::notPDF;
     QTest::newRow("PDF signature, then noise")
-        << QByteArray("%PDF-1.7\nthis is no document\n%%EOF\n") << BrandReadError::Kind::damaged;
-    QTest::newRow("password") << lockedPDF() << BrandReadError::Kind::locked;
+        << QByteArray("%PDF-1.7\nthis is no document\n%%EOF\n") << PdfProblem::damaged;
+    QTest::newRow("password") << lockedPDF() << PdfProblem::locked;
     QTest::newRow("no pages") << handMadePDF({"<< /Type /Catalog /Pages 2 0 R >>",
                                               "<< /Type /Pages /Kids [] /Count 0 >>"})
-                              << BrandReadError::Kind::damaged;
+                              << PdfProblem::damaged;
 }
 
+// In this process and through the reading process alike.
 void BrandPdfTest::unusableFiles()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(BrandReadError::Kind, kind);
-    BrandDesign start = BrandDesign::forUpload();
-    start.company = u"Eerder getypt"_s;
-    const InvoiceBrandReading reading = InvoiceBrandReader::read(bytes, start, {});
-    QVERIFY(reading.problem);
-    QCOMPARE(reading.problem->kind(), kind);
-    QVERIFY(!reading.problem->description().isEmpty());
-    QVERIFY(!reading.document);
-    QCOMPARE(reading.design, start);
+    QFETCH(PdfProblem, problem);
+    const PdfFileReading::Result here = PdfFileReading::read(bytes);
+    QVERIFY(!here.reading);
+    QCOMPARE(here.problem, problem);
+
+    PdfReader reader;
+    const PdfReader::Outcome outcome = awaitTask(reader.read(bytes));
+    QVERIFY(!outcome.reading);
+    QCOMPARE(outcome.problem, problem);
+    QVERIFY(!BrandReadError::of(problem)->description().isEmpty());
 }
 
 void BrandPdfTest::pageWithoutText()
 {
     BrandDesign start = BrandDesign::forUpload();
-    const InvoiceBrandReading reading = InvoiceBrandReader::read(blankPagePDF(), start, {});
-    // The page is shown and measured; the message says why no field was filled.
-    QVERIFY(reading.document);
-    QCOMPARE(reading.problem, BrandReadError(BrandReadError::Kind::noText));
-    QVERIFY(reading.text.isEmpty());
-    QCOMPARE(reading.design.company, QString());
-    QCOMPARE(reading.design.accentHex, start.accentHex); // no coloured pixel
-    QCOMPARE(reading.design.paperHex, u"#F8F8F8"_s);
-    QCOMPARE(reading.design.inkHex, start.inkHex);
-    QVERIFY(!reading.design.headerDark);
-    QCOMPARE(reading.design.layout, InvoiceLayout::lightMinimalAccent);
+    const ReadHere read = readHere(blankPagePDF(), start);
+    // The page is pictured and measured, though no field was filled.
+    QVERIFY(read.reading);
+    QVERIFY(read.reading->text.isEmpty());
+    QVERIFY(!read.reading->firstPagePng.isEmpty());
+    QCOMPARE(read.design.company, QString());
+    QCOMPARE(read.design.accentHex, start.accentHex); // no coloured pixel
+    QCOMPARE(read.design.paperHex, u"#F8F8F8"_s);
+    QCOMPARE(read.design.inkHex, start.inkHex);
+    QVERIFY(!read.design.headerDark);
+    QCOMPARE(read.design.layout, InvoiceLayout::lightMinimalAccent);
 
-    // A blank page drawn by the measurements themselves.
-    const std::optional<PageBuffer> buffer = PageColours::rasterisePage(*reading.document, 300);
-    QVERIFY(buffer);
-    QCOMPARE(buffer->h, 300);
-    QCOMPARE(buffer->w, 212); // 595 × 300 / 842
-    QCOMPARE(buffer->px.size(), qsizetype(4) * 212 * 300);
+    // A blank page as the measurements get it.
+    QPdfDocument document;
+    QBuffer bytes;
+    bytes.setData(blankPagePDF());
+    bytes.open(QIODevice::ReadOnly);
+    document.load(&bytes);
+    const PageBuffer buffer =
+        PageColours::bufferOf(PdfFileReading::firstPage(document, PageColours::largeSide));
+    QCOMPARE(buffer.h, 300);
+    QCOMPARE(buffer.w, 212); // 595 × 300 / 842
+    QCOMPARE(buffer.px.size(), qsizetype(4) * 212 * 300);
+}
+
+// Page 1 for the AI designer: on white, 1500 pixels on its longer side.
+void BrandPdfTest::picturesTheFirstPage()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    painter.fillRect(QRect(100, 100, 200, 200), Qt::red);
+    painter.end();
+
+    const PdfFileReading::Result result = PdfFileReading::read(bytes);
+    QVERIFY(result.reading);
+    const QImage image = QImage::fromData(result.reading->firstPagePng, "PNG");
+    QCOMPARE(image.height(), 1500); // A4 stands upright
+    QCOMPARE(image.width(), qRound(1500 * 595.0 / 842.0));
+    QCOMPARE(image.pixelColor(5, 5), QColor(Qt::white));
+    const double scale = 1500 / 842.0;
+    QCOMPARE(image.pixelColor(int(200 * scale), int(200 * scale)), QColor(Qt::red));
+}
+
+// The reading process answers what this process reads.
+void BrandPdfTest::readingProcessReadsAnInvoice()
+{
+    PdfReader reader;
+    const PdfReader::Outcome outcome = awaitTask(reader.read(m_lightInvoice));
+    QVERIFY(outcome.reading);
+    QCOMPARE(*outcome.reading, *PdfFileReading::read(m_lightInvoice).reading);
+}
+
+// Only as much text as the AI extraction reads.
+void BrandPdfTest::textStopsAtItsBudget()
+{
+    const PdfFileReading::Result result = PdfFileReading::read(manyLinesPDF(2000));
+    QVERIFY(result.reading);
+    QCOMPARE(result.reading->text.size(), PdfReading::textBudget);
+    QVERIFY(result.reading->text.startsWith(u"Regel tekst"_s));
+}
+
+void BrandPdfTest::tooLargeIsNotRead()
+{
+    PdfReader::Limits limits;
+    limits.maxFileBytes = 4096;
+    PdfReader reader(limits, nullptr);
+    QByteArray large = blankPagePDF();
+    large += QByteArray(5000, ' ');
+    QCOMPARE(awaitTask(reader.read(large)).problem, PdfProblem::tooLarge);
+    QCOMPARE(BrandReadError::of(PdfProblem::tooLarge)->description(),
+             u"Deze PDF is groter dan 50 MB. Kies een kleinere PDF."_s);
+    QCOMPARE(PdfReader::Limits{}.maxFileBytes, 50 * 1024 * 1024);
+}
+
+// A page that takes the reader minutes ends the reading process at its
+// processor-time cap (lowered here), not the application.
+void BrandPdfTest::slowPdfEndsTheReadingProcess()
+{
+    qputenv("VORNELO_READ_PDF_SECONDS", "1");
+    PdfReader reader;
+    const PdfReader::Outcome outcome = awaitTask(reader.read(m_slowPdf));
+    qunsetenv("VORNELO_READ_PDF_SECONDS");
+    QVERIFY(!outcome.reading);
+    QCOMPARE(outcome.problem, PdfProblem::unreadable);
+}
+
+// The wall-clock limit and cancelling stop the reading process too.
+void BrandPdfTest::readingIsStopped()
+{
+    PdfReader::Limits limits;
+    limits.timeout = 500ms;
+    PdfReader timed(limits, nullptr);
+    QCOMPARE(awaitTask(timed.read(m_slowPdf)).problem, PdfProblem::unreadable);
+
+    PdfReader reader;
+    std::optional<PdfReader::Outcome> outcome;
+    readInto(&reader, m_slowPdf, &outcome);
+    reader.cancel();
+    QTRY_VERIFY(outcome);
+    QCOMPARE(outcome->problem, PdfProblem::cancelled);
+
+    // A new reading cancels the one before.
+    std::optional<PdfReader::Outcome> first;
+    readInto(&reader, m_slowPdf, &first);
+    const PdfReader::Outcome second = awaitTask(reader.read(blankPagePDF()));
+    QVERIFY(second.reading);
+    QTRY_VERIFY(first);
+    QCOMPARE(first->problem, PdfProblem::cancelled);
 }
 
 int main(int argc, char** argv)

@@ -58,6 +58,10 @@ private slots:
     void usableLines();
     void identityFillsOnlyEmptyFields();
     void shortLinesGiveNoFooter();
+    void dutchInvoices_data();
+    void dutchInvoices();
+    void longTextsAreReadInOnePass_data();
+    void longTextsAreReadInOnePass();
 
     void singlePixelPages_data();
     void singlePixelPages();
@@ -82,23 +86,34 @@ void BrandTextTest::patterns_data()
     QTest::newRow("vat number in lower case kept so")
         << btw() << u"btw: nl123456789b01"_s << found(u"nl123456789b01"_s);
     QTest::newRow("VAT in English") << btw() << u"VAT: NL123456789B01"_s << found(u"NL123456789B01"_s);
-    QTest::newRow("a word between VAT and the number") << btw() << u"VAT-ID NL123456789B01"_s << none;
+    QTest::newRow("a label word between VAT and the number")
+        << btw() << u"VAT-ID NL123456789B01"_s << found(u"NL123456789B01"_s);
+    QTest::newRow("btw-nummer") << btw() << u"Btw-nummer: NL123456789B01"_s << found(u"NL123456789B01"_s);
+    QTest::newRow("kvk on another line than its label")
+        << kvk() << u"KvK: zie site\nBTW NL123456789B01"_s << none;
     QTest::newRow("iban without spaces")
         << iban() << u"IBAN NL91ABNA0417164300 t.n.v."_s << found(u"NL91ABNA0417164300"_s);
     QTest::newRow("iban in groups after the bank code")
         << iban() << u"NL91ABNA 0417 1643 00"_s << found(u"NL91ABNA 0417 1643 00"_s);
-    QTest::newRow("iban with a space after the check digits")
-        << iban() << u"IBAN NL91 ABNA 0417 1643 00"_s << none;
+    QTest::newRow("iban in the usual groups of four")
+        << iban() << u"IBAN NL91 ABNA 0417 1643 00"_s << found(u"NL91 ABNA 0417 1643 00"_s);
     QTest::newRow("email") << email() << u"Mail: hallo@zon-bakkerij.nl, tel"_s
                            << found(u"hallo@zon-bakkerij.nl"_s);
-    QTest::newRow("a longer run of digits before the phone wins")
-        << phone() << u"Periode 01-03-2026 - 31-03-2026\nTel 020 123 4567"_s
-        << found(u"01-03-2026 - 31-03-2026\n"_s);
-    QTest::newRow("phone runs on into a line of digits")
-        << phone() << u"Tel: +31 20 1234567\n1012 AB Amsterdam"_s << found(u"+31 20 1234567\n1012"_s);
+    QTest::newRow("a date range is no phone")
+        << phone() << u"Periode 01-03-2026 - 31-03-2026\nTel 020 123 4567"_s << found(u"020 123 4567"_s);
+    QTest::newRow("phone stays on its line")
+        << phone() << u"Tel: +31 20 1234567\n1012 AB Amsterdam"_s << found(u"+31 20 1234567"_s);
+    QTest::newRow("a register number is no phone") << phone() << u"KvK 12345678"_s << none;
+    QTest::newRow("labelled phone") << labelledPhone() << u"KvK 12345678\nTelefoon: 06-12345678"_s
+                                    << found(u"06-12345678"_s);
+    QTest::newRow("t.n.v. is no phone label") << labelledPhone() << u"t.n.v. Zon 1234567"_s << none;
     QTest::newRow("website from the host of an e-mail address")
         << website() << u"info@studio-noord.nl"_s << found(u"studio-noord.nl"_s);
     QTest::newRow("website of another top-level domain") << website() << u"see shop.example.de"_s << none;
+    QTest::newRow("standalone website after an e-mail host")
+        << standaloneWebsite() << u"info@gmail.com  www.zon.nl"_s << found(u"www.zon.nl"_s);
+    QTest::newRow("bank name is a word of its own")
+        << bankName() << u"Betaling bankoverschrijving\nRabobank"_s << found(u"Rabobank"_s);
     QTest::newRow("bank name without its trailing blanks")
         << bankName() << u"IBAN NL91ABNA0417164300\nrabobank Utrecht   \nBetaal binnen 14 dagen"_s
         << found(u"rabobank Utrecht"_s);
@@ -146,8 +161,8 @@ void BrandTextTest::identityFillsOnlyEmptyFields()
     QCOMPARE(design.iban, u"NL91ABNA0417164300"_s);
     QCOMPARE(design.bankName, u"ING Bank)"_s);
     QCOMPARE(design.website, u"zon.nl"_s);
-    QCOMPARE(design.phone, u"12345678"_s); // the register number is the first run of digits
-    QCOMPARE(design.address, QString());   // no rule reads the address
+    QCOMPARE(design.phone, u"020-1234567"_s); // the labelled number, not the register number
+    QCOMPARE(design.address, QString());      // the text holds no postcode
     QCOMPARE(design.accentHex, u"#E8761A"_s);
 
     design.footer.clear();
@@ -165,6 +180,96 @@ void BrandTextTest::shortLinesGiveNoFooter()
     design = BrandDesign::forUpload();
     InvoiceTextRules::fillIdentity(design, QString());
     QCOMPARE(design, BrandDesign::forUpload());
+}
+
+// The sender's block of invoices as Dutch freelancers and firms print them,
+// read as the PDF library hands their text over.
+void BrandTextTest::dutchInvoices_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>(
+        "expected"); // company, address, kvk, btw, iban, phone, email, website, footer
+
+    QTest::newRow("sender block first, totals last")
+        << u"Morvelink Bouw B.V.\nStationsstraat 12\n3511 AB Utrecht\nKvK: 12345678\nBTW: NL123456789B01\n"
+           u"IBAN: NL91 ABNA 0417 1643 00\nTel: 030-1234567\ninfo@morvelink.nl\nwww.morvelink.nl\n"
+           u"Factuur 2026-001\nOntwerp 1,5 uur € 80,00 € 120,00\nSubtotaal € 360,00\nBTW 21% € 75,60\n"
+           u"Betaal binnen 14 dagen op NL91 ABNA 0417 1643 00\nTotaal incl. btw 435,60"_s
+        << QStringList{u"Morvelink Bouw B.V."_s,
+                       u"Stationsstraat 12\n3511 AB Utrecht"_s,
+                       u"12345678"_s,
+                       u"NL123456789B01"_s,
+                       u"NL91 ABNA 0417 1643 00"_s,
+                       u"030-1234567"_s,
+                       u"info@morvelink.nl"_s,
+                       u"www.morvelink.nl"_s,
+                       u"Betaal binnen 14 dagen op NL91 ABNA 0417 1643 00"_s};
+    QTest::newRow("heading first, phone without a label, footer band last")
+        << u"FACTUUR\nStudio Noord\nKade 4, 1012 AB Amsterdam\nFactuurnummer: 17\nFactuurdatum: 01-03-2026\n"
+           u"Totaal € 121,00\nStudio Noord · KvK-nummer 87654321 · btw-id NL001234567B12 · "
+           u"NL02RABO0123456789 · 06 12 34 56 78 · hallo@studionoord.nl\nPagina 1 van 1"_s
+        << QStringList{u"Studio Noord"_s,
+                       u"Kade 4, 1012 AB Amsterdam"_s,
+                       u"87654321"_s,
+                       u"NL001234567B12"_s,
+                       u"NL02RABO0123456789"_s,
+                       u"06 12 34 56 78"_s,
+                       u"hallo@studionoord.nl"_s,
+                       u"studionoord.nl"_s,
+                       u"Studio Noord · KvK-nummer 87654321 · btw-id NL001234567B12 · NL02RABO0123456789 · "
+                       u"06 12 34 56 78 · hallo@studionoord.nl"_s};
+    QTest::newRow("register number before the phone, international phone")
+        << u"Zon Advies\nKvK 12345678\nT +31 (0)20 123 45 67\nPostbus 12\n1000 AA Amsterdam\n"
+           u"Gelieve binnen 30 dagen te betalen"_s
+        << QStringList{u"Zon Advies"_s,
+                       u"Postbus 12\n1000 AA Amsterdam"_s,
+                       u"12345678"_s,
+                       QString(),
+                       QString(),
+                       u"+31 (0)20 123 45 67"_s,
+                       QString(),
+                       QString(),
+                       u"Gelieve binnen 30 dagen te betalen"_s};
+}
+
+void BrandTextTest::dutchInvoices()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+    BrandDesign design = BrandDesign::forUpload();
+    InvoiceTextRules::fillIdentity(design, text);
+    const QStringList read{design.company, design.address, design.kvk,     design.btw,   design.iban,
+                           design.phone,   design.email,   design.website, design.footer};
+    QCOMPARE(read, expected);
+}
+
+// Texts of 200,000 characters that made the patterns retry from every
+// position: the value at the end is still found.
+void BrandTextTest::longTextsAreReadInOnePass_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    using namespace InvoiceTextRules::Patterns;
+    const qsizetype length = 200000;
+    QTest::newRow("email after a run of local-part characters")
+        << email() << u"a"_s.repeated(length) + u" info@zon.nl"_s << u"info@zon.nl"_s;
+    QTest::newRow("email after a long host")
+        << email() << u"x@"_s + u"a."_s.repeated(length / 2) + u" info@zon.nl"_s << u"info@zon.nl"_s;
+    QTest::newRow("website after many labels")
+        << website() << u"a."_s.repeated(length / 2) + u"1 zon.nl"_s << u"zon.nl"_s;
+    QTest::newRow("phone after a run of digits and blanks")
+        << phone() << u"1 "_s.repeated(length / 2) + u"x 020 123 4567"_s << u"020 123 4567"_s;
+    QTest::newRow("kvk after many labels")
+        << kvk() << u"KvK "_s.repeated(length / 4) + u"KvK 12345678"_s << u"12345678"_s;
+}
+
+void BrandTextTest::longTextsAreReadInOnePass()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(InvoiceTextRules::firstMatch(text, pattern), std::optional(expected));
 }
 
 void BrandTextTest::singlePixelPages_data()

@@ -5,6 +5,7 @@
 #include "composer/views/BrandCard.h"
 #include "composer/views/ComposerView.h"
 #include "composer/views/InvoiceWindow.h"
+#include "design/PdfReader.h"
 #include "design/TestSite.h"
 #include "design/views/BrandForm.h"
 #include "design/views/BrandWizardPane.h"
@@ -123,6 +124,8 @@ private slots:
     void initTestCase()
     {
         StoreFixture::startServer();
+        // Picked PDFs are read by the built program's reading process.
+        PdfReader::setProgram(qEnvironmentVariable("VORNELO_APP"));
         AIProviderStore::shared().setProvider(AIProvider::cliOnly);
         AIProviderStore::shared().setCliPathOverride(AiTest::FakeClaude::path());
         AIConsentStore::shared().setPresenter(
@@ -143,6 +146,7 @@ private slots:
     void websitePaneScansOnlyATypedDomain();
     void uploadRouteEndsInASavedTemplate();
     void websiteRouteScansALocalSite();
+    void websiteRouteShowsTheFormWhenADesignArrivesForAnEmptyPage();
     void screenshots_data() { UiTest::addSchemeRows(); }
     void screenshots();
 
@@ -450,6 +454,8 @@ void DesignHubTest::uploadRouteEndsInASavedTemplate()
     drop(pane->dropTarget(), {QUrl::fromLocalFile(file.fileName())});
     QCOMPARE(pane->pickedName(), u"Factuur 2026-031"_s);
     QVERIFY(pane->form()->isVisible());
+    // The PDF is read in its own process first.
+    QTRY_VERIFY_WITH_TIMEOUT(!pane->reading(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(!pane->aiBusy() && !pane->generatingTemplate(), 60000);
     QVERIFY2(!pane->generationError(), qPrintable(pane->generationError().value_or(QString())));
     const BrandDesign design = pane->design();
@@ -515,6 +521,26 @@ void DesignHubTest::websiteRouteScansALocalSite()
     QCOMPARE(stored.first().style->html_template, std::optional(u"aiCustom"_s));
 }
 
+// A page that reads as empty shows no form; a design made from its picture brings the form up.
+void DesignHubTest::websiteRouteShowsTheFormWhenADesignArrivesForAnEmptyPage()
+{
+    TestSite site;
+    site.pages.insert("/", TestSite::page(200, QByteArray()));
+    answerAs(u"{}"_s);
+    WebsitePane pane(m_fx.store(), m_fx.auth(), {});
+    pane.resize(1100, 760);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    QTest::keyClicks(pane.domainField(), site.url());
+    QTest::mouseClick(pane.scanButton(), Qt::LeftButton);
+    QTRY_VERIFY(pane.fetching());
+    QTRY_VERIFY_WITH_TIMEOUT(!pane.fetching() && !pane.generatingVision(), 60000);
+    QVERIFY2(!pane.error(), qPrintable(pane.error().value_or(QString())));
+    QVERIFY(!pane.design().customTemplateHTML.isEmpty());
+    QCOMPARE(pane.rawHTML(), u"ok"_s);
+    QVERIFY(pane.formArea()->isVisible());
+}
+
 namespace {
 
 // Whether the widget, as drawn now, shows a page with text on it: dark
@@ -565,6 +591,7 @@ void DesignHubTest::screenshots()
         file.close();
         auto* upload = qobject_cast<UploadPane*>(hub->routePane());
         drop(upload->dropTarget(), {QUrl::fromLocalFile(file.fileName())});
+        QTRY_VERIFY_WITH_TIMEOUT(!upload->reading(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!upload->aiBusy() && !upload->generatingTemplate(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(upload->preview()->invoicePreview() &&
                                      !upload->preview()->invoicePreview()->isRendering() &&

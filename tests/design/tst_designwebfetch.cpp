@@ -4,6 +4,7 @@
 #include "TestSite.h"
 #include "design/BrandDesign.h"
 #include "design/HomepageFetch.h"
+#include "design/HostReach.h"
 #include "support/Await.h"
 
 #include <QTest>
@@ -24,6 +25,9 @@ private slots:
     void followsAFewRedirects();
     void refusals_data();
     void refusals();
+    void cutBody();
+    void localHosts_data();
+    void localHosts();
     void pageThatNeverAnswers();
     void hostThatIsNotThere();
 };
@@ -68,22 +72,42 @@ void DesignWebFetchTest::refusesAtTheTemplateLimit()
 void DesignWebFetchTest::readsThePage_data()
 {
     QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("contentType");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("html");
-    QTest::newRow("page") << 200 << "<html><body>Acme B.V. — Ütrecht</body></html>"_ba
+    const QByteArray utf8 = "text/html; charset=utf-8";
+    QTest::newRow("page") << 200 << utf8 << "<html><body>Acme B.V. — Ütrecht</body></html>"_ba
                           << u"<html><body>Acme B.V. — Ütrecht</body></html>"_s;
     QTest::newRow("error page is a page")
-        << 404 << "<html>Not found</html>"_ba << u"<html>Not found</html>"_s;
-    QTest::newRow("not UTF-8") << 200 << "<html>\xff\xfe caf\xe9</html>"_ba << QString();
+        << 404 << utf8 << "<html>Not found</html>"_ba << u"<html>Not found</html>"_s;
+    // Pages in other charsets are read by the charset they declare.
+    QTest::newRow("ISO-8859-1 by its header")
+        << 200 << "text/html; charset=ISO-8859-1"_ba
+        << "<html>Caf\xe9 \x80 5</html>"_ba << u"<html>Café € 5</html>"_s;
+    QTest::newRow("Windows-1252 by a meta element")
+        << 200 << "text/html"_ba
+        << "<html><meta charset=\"windows-1252\"><p>\x93Zon\x94</p></html>"_ba
+        << u"<html><meta charset=\"windows-1252\"><p>\u201CZon\u201D</p></html>"_s;
+    QTest::newRow("UTF-16 by its header")
+        << 200 << "text/html; charset=utf-16le"_ba << QByteArray("<\0p\0>\0\xe9\0", 8) << u"<p>é"_s;
+    QTest::newRow("undeclared UTF-8") << 200 << "text/html"_ba
+                                      << "<p>Ütrecht</p>"_ba << u"<p>Ütrecht</p>"_s;
+    QTest::newRow("undeclared and not UTF-8") << 200 << "text/html"_ba
+                                              << "<p>caf\xe9</p>"_ba << u"<p>café</p>"_s;
+    QTest::newRow("declared UTF-8 that is not")
+        << 200 << utf8 << "<html>\xff\xfe caf\xe9</html>"_ba << u"<html>ÿþ café</html>"_s;
 }
 
 void DesignWebFetchTest::readsThePage()
 {
     QFETCH(int, status);
+    QFETCH(QByteArray, contentType);
     QFETCH(QByteArray, body);
     QFETCH(QString, html);
     TestSite site;
-    site.pages.insert("/", TestSite::page(status, body));
+    TestSite::Page page = TestSite::page(status, body);
+    page.contentType = contentType;
+    site.pages.insert("/", page);
 
     const HomepageFetch::Result result = awaitTask(HomepageFetch::fetch(QUrl(site.url())));
     QVERIFY2(result.page, qPrintable(result.error));
@@ -120,6 +144,22 @@ void DesignWebFetchTest::refusals_data()
                                      << u"Fetch mislukt: doorverwijzing naar een \"ftp\"-adres geweigerd"_s
                                      << 1;
     QTest::newRow("too large") << QByteArray() << u"Fetch mislukt: de pagina is groter dan 10 KB"_s << 1;
+    // The user typed 127.0.0.1; another loopback address was not typed.
+    QTest::newRow("redirect to another loopback address")
+        << "http://127.0.0.2/admin"_ba
+        << u"Fetch mislukt: doorverwijzing naar een intern adres (127.0.0.2) geweigerd"_s << 1;
+    QTest::newRow("redirect to localhost")
+        << "http://localhost/"_ba
+        << u"Fetch mislukt: doorverwijzing naar een intern adres (localhost) geweigerd"_s << 1;
+    QTest::newRow("redirect to a private network")
+        << "http://192.168.1.1/"_ba
+        << u"Fetch mislukt: doorverwijzing naar een intern adres (192.168.1.1) geweigerd"_s << 1;
+    QTest::newRow("redirect to a link-local address")
+        << "http://169.254.169.254/latest/meta-data/"_ba
+        << u"Fetch mislukt: doorverwijzing naar een intern adres (169.254.169.254) geweigerd"_s << 1;
+    QTest::newRow("redirect to an IPv6 loopback address")
+        << "http://[::1]/"_ba << u"Fetch mislukt: doorverwijzing naar een intern adres (::1) geweigerd"_s
+        << 1;
 }
 
 void DesignWebFetchTest::refusals()
@@ -138,6 +178,45 @@ void DesignWebFetchTest::refusals()
     QVERIFY(!result.page);
     QCOMPARE(result.error, error);
     QCOMPARE(site.paths.size(), requests);
+}
+
+// A body cut off before the length its head announced is no page.
+void DesignWebFetchTest::cutBody()
+{
+    TestSite site;
+    TestSite::Page page = TestSite::page(200, "<html>Acme");
+    page.declaredLength = 5000;
+    site.pages.insert("/", page);
+
+    const HomepageFetch::Result result = awaitTask(HomepageFetch::fetch(QUrl(site.url())));
+    QVERIFY(!result.page);
+    QVERIFY2(result.error.startsWith(u"Fetch mislukt: "_s) && result.error.size() > 15,
+             qPrintable(result.error));
+}
+
+void DesignWebFetchTest::localHosts_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("local");
+    for (const char* host : {"127.0.0.1", "127.9.9.9", "localhost", "LocalHost.", "api.localhost", "10.1.2.3",
+                             "172.16.0.1", "172.31.255.255", "192.168.0.10", "169.254.169.254", "100.64.0.1",
+                             "0.0.0.0", "::1", "[::1]", "fe80::1", "fd12::1", "::ffff:127.0.0.1", "::"})
+        QTest::newRow(host) << QString::fromLatin1(host) << true;
+    for (const char* host :
+         {"acme.nl", "8.8.8.8", "172.32.0.1", "192.169.0.1", "2001:db8::1", "localhost.nl"})
+        QTest::newRow(host) << QString::fromLatin1(host) << false;
+}
+
+void DesignWebFetchTest::localHosts()
+{
+    QFETCH(QString, host);
+    QFETCH(bool, local);
+    QCOMPARE(HostReach::isLocalHost(host), local);
+    // The host the user typed may be reached, whatever it is.
+    const QUrl url(u"http://"_s +
+                   (host.contains(u':') && !host.startsWith(u'[') ? u'[' + host + u']' : host) + u"/"_s);
+    QVERIFY(HostReach::mayReach(url, url));
+    QCOMPARE(HostReach::mayReach(url, QUrl(u"https://acme.nl/"_s)), !local);
 }
 
 // A server that takes the request and never answers: the time limit ends the fetch.

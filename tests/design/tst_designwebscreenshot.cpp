@@ -37,6 +37,7 @@ private slots:
     void picturesThePageWhereItLoaded();
     void picturesAPageThatNeverAnswers();
     void onlyWebAddresses();
+    void noRequestsIntoTheUsersNetwork();
 };
 
 void DesignWebScreenshotTest::picturesThePageWhereItLoaded()
@@ -84,6 +85,28 @@ void DesignWebScreenshotTest::onlyWebAddresses()
 {
     QVERIFY(!awaitTask(HomepageScreenshot::screenshotWebpage(QUrl(u"file:///etc/passwd"_s))));
     QVERIFY(!awaitTask(HomepageScreenshot::screenshotWebpage(QUrl(u"data:text/html,<p>x</p>"_s))));
+}
+
+// The page's parts come from the host the user typed, but not from another
+// name or address of the user's own machine.
+void DesignWebScreenshotTest::noRequestsIntoTheUsersNetwork()
+{
+    TestSite site;
+    const QByteArray port = QUrl(site.url()).authority().section(u':', -1).toUtf8();
+    site.pages.insert("/", TestSite::page(200, "<html><body><img src=\"/typed.png\">"
+                                               "<img src=\"http://localhost:" +
+                                                   port +
+                                                   "/local.png\">"
+                                                   "<img src=\"http://127.0.0.2:" +
+                                                   port +
+                                                   "/other.png\">"
+                                                   "</body></html>"));
+    HomepageScreenshot::Timing timing;
+    timing.settle = 300ms;
+    QVERIFY(awaitTask(HomepageScreenshot::screenshotWebpage(QUrl(site.url()), timing)));
+    QVERIFY2(site.paths.contains("/typed.png"), site.paths.join(' ').constData());
+    QVERIFY2(!site.paths.contains("/local.png") && !site.paths.contains("/other.png"),
+             site.paths.join(' ').constData());
 }
 
 int main(int argc, char** argv)

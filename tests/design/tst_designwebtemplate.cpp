@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -89,10 +90,10 @@ private slots:
     void gridEnforcement();
     void cleaning_data();
     void cleaning();
+    void longRepeatsAreCleaned();
     void refusals_data();
     void refusals();
     void workspaceFiles();
-    void rasterisesTheFirstPage();
     void websiteRouteCleansTheAgentsTemplate();
     void uploadRouteAndItsMessages_data();
     void uploadRouteAndItsMessages();
@@ -144,6 +145,15 @@ void DesignWebTemplateTest::gridEnforcement_data()
         << u"<style></style><body><HEADER>h</HEADER><Footer>f</Footer></body>"_s << true << 0 << 0;
     QTest::newRow("header in a comment counts")
         << u"<style></style><body><!-- <header> --></body>"_s << true << 0 << 1;
+    // Only real tags hold the rules, the header and the footer.
+    QTest::newRow("tags in an attribute value")
+        << u"<p title=\"</style><body>\" data-x=\"</body>\">x</p><style></style><body></body>"_s << true << 1
+        << 1;
+    QTest::newRow("tags in a comment and a script")
+        << u"<!-- </style> <body> --><script>'<body>'</script><style></style><body></body>"_s << true << 1
+        << 1;
+    QTest::newRow("style end tag in a longer name")
+        << u"<style>p{}</styles></style><body></body>"_s << true << 1 << 1;
 }
 
 void DesignWebTemplateTest::gridEnforcement()
@@ -158,6 +168,15 @@ void DesignWebTemplateTest::gridEnforcement()
     QCOMPARE(enforced.count(u"<b>KVK</b> {{kvk}}"_s), footers);
     if (grid)
         QCOMPARE(enforced.count(TemplateGrid::gridRule()), 1);
+    static const QRegularExpression headerAfterBody(u"<body[^>]*>\n<header"_s);
+    if (headers > 0)
+        QVERIFY2(headerAfterBody.match(enforced).hasMatch(), qPrintable(enforced));
+    if (footers > 0)
+        QVERIFY2(enforced.contains(u"</footer>\n</body>"_s, Qt::CaseInsensitive), qPrintable(enforced));
+    if (grid)
+        QVERIFY2(enforced.contains(TemplateGrid::gridRule() + u"\n</style>"_s) ||
+                     enforced.contains(TemplateGrid::gridRule() + u"</style>\n<body"_s),
+                 qPrintable(enforced));
 }
 
 void DesignWebTemplateTest::cleaning_data()
@@ -220,6 +239,65 @@ void DesignWebTemplateTest::cleaning_data()
                                          u"pay</a></svg>"_s
                                       << u"javascript"_s << u"<a>pay</a>"_s;
     QTest::newRow("text with a lone <") << u"<p>3 < 4</p>"_s << u"<script"_s << u"<p>3 &lt; 4</p>"_s;
+    // Comments end where HTML5 ends them.
+    QTest::newRow("empty comment") << u"<!--><img src=x onerror=alert(1)>-->"_s << u"onerror"_s << u"<img>"_s;
+    QTest::newRow("empty comment with a dash")
+        << u"<!---><img src=x onerror=alert(1)>-->"_s << u"onerror"_s << u"<img>"_s;
+    QTest::newRow("comment ended by --!>")
+        << u"<!-- x --!><img src=x onerror=alert(1)>-->"_s << u"onerror"_s << u"<img>"_s;
+    // A style element ends at </style>, not at a longer name.
+    QTest::newRow("end tag with a longer name")
+        << u"<style></styles><p>.a{background:url(https://evil.example/a.png)}</p></style>"_s << u"evil"_s
+        << u"background:none"_s;
+    QTest::newRow("style end tag with a blank")
+        << u"<style>.a{}</style ><img src=x onerror=alert(1)>"_s << u"onerror"_s << u"</style>"_s;
+    // Raw-text elements: their content is text up to their own end tag.
+    for (const QString& element :
+         {u"xmp"_s, u"noscript"_s, u"noembed"_s, u"noframes"_s, u"iframe"_s, u"title"_s, u"textarea"_s}) {
+        QTest::addRow("raw text in %s", qPrintable(element))
+            << u"<%1><p title=\"</%1><img src=x onerror=alert(1)>\"></p></%1>"_s.arg(element) << u"onerror"_s
+            << u"<img>"_s;
+    }
+    QTest::newRow("plaintext") << u"<p>ok</p><plaintext><img src=x onerror=alert(1)>"_s << u"onerror"_s
+                               << u"<p>ok</p>"_s;
+    QTest::newRow("title keeps its text")
+        << u"<title>Factuur <b></title>"_s << u"<b>"_s << u"<title>Factuur &lt;b></title>"_s;
+    // An end tag's attributes are read as a browser reads them, and dropped.
+    QTest::newRow("end tag with a quoted >")
+        << u"</p x=\"><p title='\"><img src=x onerror=alert(1)>'>"_s << u"onerror"_s << u"</p><img>'>"_s;
+    // Attribute values never carry a tag out into the page.
+    QTest::newRow("tag in an attribute value")
+        << u"<p title='<body>' data-x=\"<script>alert(1)</script>\">x</p>"_s << u"<script"_s
+        << u"title=\"&lt;body&gt;\""_s;
+    // In an SVG drawing a style element's text is ordinary text: no tag and
+    // no character reference may start in it.
+    QTest::newRow("style in a drawing")
+        << u"<svg><style><img src=x onerror=alert(1)>.a{background:&#117;rl(x)}</style></svg>"_s << u"<img"_s
+        << u"\\3c img"_s;
+    QTest::newRow("font address keeps its ampersand")
+        << u"<style>@import url('https://fonts.googleapis.com/css2?family=Inter&display=swap');</style>"_s
+        << u"\\26"_s << u"Inter&display=swap"_s;
+}
+
+// Inputs that made the cleaning retry from every position: each is read in
+// one pass now (the speed itself is measured in bench/design).
+void DesignWebTemplateTest::longRepeatsAreCleaned()
+{
+    const qsizetype count = 220 * 1024 / 4;
+    const TemplateCheck::Outcome urls =
+        TemplateCheck::clean(u"<style>"_s + u"url("_s.repeated(count) + u"</style>"_s);
+    QCOMPARE(urls.html, u"<style>none</style>"_s);
+    QCOMPARE(urls.removed.size(), 1);
+    const TemplateCheck::Outcome imports =
+        TemplateCheck::clean(u"<div style=\""_s + u"@import x "_s.repeated(count / 2) + u"\">"_s);
+    QCOMPARE(imports.removed.size(), 1);
+    const TemplateCheck::Outcome strings =
+        TemplateCheck::clean(u"<style>"_s + u"'//x"_s.repeated(count) + u"</style>"_s);
+    QVERIFY(strings.html);
+    const TemplateCheck::Outcome comments = TemplateCheck::clean(u"<!-- --!>"_s.repeated(count) + u"<p>"_s);
+    QCOMPARE(comments.html, u"<p>"_s);
+    const TemplateCheck::Outcome tags = TemplateCheck::clean(u"<style></styles>"_s.repeated(count));
+    QVERIFY(tags.html && tags.html->endsWith(u"</style>"_s));
 }
 
 void DesignWebTemplateTest::cleaning()
@@ -246,6 +324,9 @@ void DesignWebTemplateTest::refusals_data()
         << u"het ontwerp heeft geen style- of body-element, dus past het niet op het "
            u"A4-raster"_s;
     // Taking out the inner rule joins the outer one together.
+    QTest::newRow("header and footer would go into an attribute")
+        << u"<p title=\"<body>\" data-x=\"<script>alert(1)</script><img src=data:, onerror=alert(2)>\"></p>"_s
+        << u"het ontwerp heeft geen style- of body-element, dus past het niet op het A4-raster"_s;
     QTest::newRow("joined by cleaning")
         << u"<style>@im@import url(https://evil.example/a.css);port "
            u"url(https://evil.example/b.css);</style><body>"
@@ -291,20 +372,6 @@ void DesignWebTemplateTest::workspaceFiles()
         QVERIFY(QFileInfo::exists(workspace->filePath(u"text.txt"_s)));
     }
     QVERIFY(!QFileInfo::exists(path));
-}
-
-void DesignWebTemplateTest::rasterisesTheFirstPage()
-{
-    const std::optional<QByteArray> png = TemplateDesigner::rasterisePDFForVision(pdfWithRedBlock(), 1500);
-    QVERIFY(png);
-    const QImage image = QImage::fromData(*png, "PNG");
-    QCOMPARE(image.height(), 1500); // A4 stands upright
-    QCOMPARE(image.width(), qRound(1500 * 595.0 / 842.0));
-    QCOMPARE(image.pixelColor(5, 5), QColor(Qt::white));
-    const double scale = 1500 / 842.0;
-    QCOMPARE(image.pixelColor(int(200 * scale), int(200 * scale)), QColor(Qt::red));
-
-    QVERIFY(!TemplateDesigner::rasterisePDFForVision("not a pdf", 1500));
 }
 
 // A hostile template from the agent reaches the pane cleaned, on the grid,
@@ -387,7 +454,7 @@ void DesignWebTemplateTest::uploadRouteAndItsMessages()
         m_tool.answer("DONE");
     }
 
-    TemplateDesigner::UploadSource source{pdf, u"Acme B.V.\nFactuur 17"_s, acme()};
+    TemplateDesigner::UploadSource source{pdf, u"Acme B.V.\nFactuur 17"_s, acme(), "\x89PNG\r\n\x1a\npage"};
     const TemplateDesigner::Design design =
         awaitTask(TemplateDesigner::designFromInvoice(*m_bridge, std::move(source)));
     if (!error.isEmpty()) {

@@ -1,5 +1,7 @@
 #include "design/browser/HomepageScreenshot.h"
 
+#include "design/HostReach.h"
+
 #include <QAuthenticator>
 #include <QBuffer>
 #include <QCoro/QCoroSignal>
@@ -27,16 +29,26 @@ bool isWebAddress(const QUrl& url)
     return url.scheme() == u"http"_s || url.scheme() == u"https"_s;
 }
 
-// Requests of the page and its parts over the web, or made in the page itself.
+// Requests of the page and its parts over the web, or made in the page
+// itself; none into the user's own machine or network unless the user typed
+// that host.
 class WebOnlyRequests final : public QWebEngineUrlRequestInterceptor
 {
 public:
+    explicit WebOnlyRequests(QUrl typed) : m_typed(std::move(typed)) {}
+
     void interceptRequest(QWebEngineUrlRequestInfo& info) override
     {
-        const QString scheme = info.requestUrl().scheme();
-        if (!isWebAddress(info.requestUrl()) && scheme != u"data"_s && scheme != u"blob"_s)
+        const QUrl& url = info.requestUrl();
+        const QString scheme = url.scheme();
+        if (scheme == u"data"_s || scheme == u"blob"_s)
+            return;
+        if (!isWebAddress(url) || !HostReach::mayReach(url, m_typed))
             info.block(true);
     }
+
+private:
+    const QUrl m_typed;
 };
 
 // A stranger's page: it loads the one address, with the redirects it answers
@@ -152,7 +164,7 @@ QCoro::Task<std::optional<QByteArray>> HomepageScreenshot::screenshotWebpage(QUr
 
     // Made per call and gone at its end; destroyed in reverse order: the view
     // with its page first, then the profile, then the request filter.
-    const auto requests = std::make_unique<WebOnlyRequests>();
+    const auto requests = std::make_unique<WebOnlyRequests>(url);
     const auto profile = std::make_unique<QWebEngineProfile>();
     profile->setUrlRequestInterceptor(requests.get());
     configure(*profile);

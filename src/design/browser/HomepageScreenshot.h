@@ -16,7 +16,8 @@
 // The page is a stranger's: its scripts run (pages draw themselves with
 // them), but it cannot leave the loaded page (its own redirects while loading
 // excepted), open windows, download files, ask for permissions, show dialogs
-// or reach anything but http and https.
+// or reach anything but http and https, nor the user's own machine or
+// network unless the user typed that host (HostReach).
 class HomepageScreenshot
 {
 public:

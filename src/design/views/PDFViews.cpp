@@ -1,5 +1,6 @@
 #include "design/views/PDFViews.h"
 
+#include <QPainter>
 #include <QPdfDocument>
 #include <QWheelEvent>
 
@@ -64,11 +65,19 @@ void PDFInspector::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
-PDFKitView::PDFKitView(QPdfDocument* document, QWidget* parent) : QPdfView(parent)
+InvoicePagePicture::InvoicePagePicture(const QByteArray& png, QWidget* parent)
+    : QWidget(parent), m_picture(QImage::fromData(png, "PNG"))
 {
-    setPageMode(PageMode::MultiPage);
-    setZoomMode(ZoomMode::FitToWidth);
-    setGround(this, Qt::transparent);
-    setFrameShape(QFrame::NoFrame);
-    setDocument(document);
+    setMinimumSize(120, 160);
+}
+
+void InvoicePagePicture::paintEvent(QPaintEvent*)
+{
+    if (m_picture.isNull())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSize fitted = m_picture.size().scaled(size(), Qt::KeepAspectRatio);
+    const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+    painter.drawImage(target, m_picture);
 }

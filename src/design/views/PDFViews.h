@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QImage>
 #include <QPdfView>
 
 class QPdfDocument;
@@ -34,12 +35,21 @@ private:
     QPdfDocument* m_document;
 };
 
-// An opened PDF document shown fitted to the width on a clear ground; the
-// upload pane shows the picked invoice with it.
-class PDFKitView : public QPdfView
+// The first page of the picked invoice, as the reading process drew it,
+// fitted into the view on a clear ground. The upload pane shows it: the
+// application itself never opens a picked PDF.
+class InvoicePagePicture : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit PDFKitView(QPdfDocument* document, QWidget* parent = nullptr);
+    explicit InvoicePagePicture(const QByteArray& png, QWidget* parent = nullptr);
+
+    const QImage& picture() const { return m_picture; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage m_picture;
 };

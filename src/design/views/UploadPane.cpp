@@ -5,6 +5,7 @@
 #include "design/BrandExtractor.h"
 #include "design/BrandStyles.h"
 #include "design/InvoiceBrandReader.h"
+#include "design/PdfReader.h"
 #include "design/TemplateDesigner.h"
 #include "design/TemplateSave.h"
 #include "design/views/BrandForm.h"
@@ -26,7 +27,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPdfDocument>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -51,6 +51,7 @@ UploadPane::UploadPane(AppStore& store, AuthStore& auth, std::function<void()> o
     , m_auth(auth)
     , m_onDone(std::move(onDone))
     , m_chooseFile(&choosePDF)
+    , m_reader(new PdfReader(this))
     , m_extractor(new BrandExtractor(AIConsentStore::shared(), ClaudeBridge::shared(), this))
     , m_left(new QStackedWidget)
     , m_drop(new PdfDropTarget)
@@ -177,8 +178,10 @@ void UploadPane::takePDF(const QByteArray& bytes, const QString& name)
 
 void UploadPane::forgetPDF()
 {
+    m_reader->cancel();
+    m_reading = false;
     m_pickedData.reset();
-    m_pdfPreview.reset();
+    m_pagePng.clear();
     m_invoiceColumn->setContent(new PreviewPlaceholder);
     designChangedHere();
 }
@@ -191,25 +194,36 @@ void UploadPane::chooseLayout(InvoiceLayout layout)
     designChangedHere();
 }
 
-void UploadPane::runExtraction(const QByteArray& bytes)
+QCoro::Task<> UploadPane::runExtraction(QByteArray bytes)
 {
-    InvoiceBrandReading reading =
-        InvoiceBrandReader::read(bytes, m_design, m_store.account().invoiceTemplates());
-    if (reading.problem && reading.problem->kind() == BrandReadError::Kind::templateLimit) {
-        m_generationError = reading.problem->description();
+    if (const std::optional<BrandReadError> refusal =
+            InvoiceBrandReader::refusal(m_store.account().invoiceTemplates())) {
+        m_generationError = refusal->description();
         refresh();
-        return;
+        co_return;
     }
-    if (!reading.document)
-        return;
-    m_pdfPreview = reading.document;
-    auto* view = new PDFKitView(m_pdfPreview.get());
+    const Alive alive(this);
+    m_reading = true;
+    refresh();
+    const PdfReader::Outcome outcome = co_await m_reader->read(std::move(bytes));
+    if (!alive || outcome.problem == PdfProblem::cancelled)
+        co_return;
+    m_reading = false;
+    if (!outcome.reading) {
+        const std::optional<BrandReadError> problem = BrandReadError::of(*outcome.problem);
+        m_generationError = problem ? std::optional(problem->description()) : std::nullopt;
+        refresh();
+        co_return;
+    }
+    const PdfReading& reading = *outcome.reading;
+    m_pagePng = reading.firstPagePng;
+    auto* view = new InvoicePagePicture(m_pagePng);
     view->setAccessibleName(DesignTexts::yourInvoice.toString());
     m_invoiceColumn->setContent(view);
     m_generatingTemplate = true;
     m_generationError.reset();
     m_pickedText = reading.text;
-    m_design = reading.design;
+    m_design = InvoiceBrandReader::apply(reading, m_design);
     designChangedHere();
     afterExtraction();
 }
@@ -257,7 +271,8 @@ QCoro::Task<bool> UploadPane::generateAITemplate()
     m_generatingTemplate = true;
     m_generationError.reset();
     refresh();
-    TemplateDesigner::UploadSource source{m_pickedData.value_or(QByteArray()), m_pickedText, m_design};
+    TemplateDesigner::UploadSource source{m_pickedData.value_or(QByteArray()), m_pickedText, m_design,
+                                          m_pagePng};
     const TemplateDesigner::Design design =
         co_await TemplateDesigner::designFromInvoice(ClaudeBridge::shared(), std::move(source));
     if (!alive)
@@ -336,7 +351,7 @@ void UploadPane::refresh()
     m_form->setStatus(status);
 
     m_preview->setDesign(m_design);
-    m_preview->setPaneState({held, m_generatingTemplate});
+    m_preview->setPaneState({held, m_generatingTemplate || m_reading});
     m_previewColumn->setTitle(m_preview->title());
     emit stateChanged();
 }

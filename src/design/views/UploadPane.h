@@ -7,7 +7,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 class AppStore;
@@ -17,7 +16,7 @@ class BrandForm;
 class DesignPreviewPanel;
 class PaneColumn;
 class PdfDropTarget;
-class QPdfDocument;
+class PdfReader;
 class QPushButton;
 class QStackedWidget;
 
@@ -43,6 +42,8 @@ public:
     const std::optional<QByteArray>& pickedData() const { return m_pickedData; }
     const QString& pickedName() const { return m_pickedName; }
     const QString& pickedText() const { return m_pickedText; }
+    // A picked PDF is being read (in its own process).
+    bool reading() const { return m_reading; }
     bool aiBusy() const { return m_aiBusy; }
     bool generatingTemplate() const { return m_generatingTemplate; }
     bool uploading() const { return m_uploading; }
@@ -60,7 +61,8 @@ public:
     void pickFile();
     // Holds the picked file and starts reading it.
     void takePDF(const QByteArray& bytes, const QString& name);
-    // Back to the drop target: the picked file and its document are dropped.
+    // Back to the drop target: the picked file and its reading are dropped,
+    // and a reading still running is stopped.
     void forgetPDF();
     void chooseLayout(InvoiceLayout layout);
 
@@ -72,7 +74,8 @@ private:
     void refresh();
     // Shows the design in the form too (after a change the form did not make).
     void designChangedHere();
-    void runExtraction(const QByteArray& bytes);
+    // Reads the picked PDF in its own process, then fills the design from it.
+    QCoro::Task<> runExtraction(QByteArray bytes);
     // The AI steps after a pick: the identity from the invoice text, then the
     // template design. Answers whether the template design ran.
     QCoro::Task<bool> aiExtract();
@@ -97,7 +100,11 @@ private:
     std::optional<QString> m_generationError;
     // The row of an earlier save whose designed style was not written.
     std::optional<QString> m_savedTemplateId;
-    std::shared_ptr<QPdfDocument> m_pdfPreview;
+    // The picked PDF's first page as the reading process drew it, for the
+    // AI designer (the pane shows it too).
+    QByteArray m_pagePng;
+    bool m_reading = false;
+    PdfReader* m_reader;
     BrandExtractor* m_extractor;
 
     QStackedWidget* m_left;

@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 using namespace DesignWidgets;
+using namespace Qt::StringLiterals;
 using namespace SymbolLiterals;
 using Route = BrandDesignRules::Route;
 
@@ -198,6 +199,9 @@ QCoro::Task<> WebsitePane::generateAITemplateFromScreenshot(QByteArray pngData)
     if (!alive)
         co_return;
     if (design.html) {
+        // A design for a page that read as empty still brings up the form.
+        if (!design.html->isEmpty() && m_rawHTML.isEmpty())
+            m_rawHTML = u"ok"_s;
         m_design.customTemplateHTML = *design.html;
         designChangedHere();
     }

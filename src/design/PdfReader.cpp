@@ -1,0 +1,118 @@
+#include "design/PdfReader.h"
+
+#include "store/Alive.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroProcess>
+#include <QCoro/QCoroSignal>
+#include <QProcess>
+#include <QTemporaryFile>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString& programPath()
+{
+    static QString path;
+    return path;
+}
+
+// The process may end inside one of its own signals: deleted later.
+struct LaterDeleter
+{
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+} // namespace
+
+QString PdfReader::program()
+{
+    return programPath().isEmpty() ? QCoreApplication::applicationFilePath() : programPath();
+}
+
+void PdfReader::setProgram(const QString& path)
+{
+    programPath() = path;
+}
+
+QString PdfReader::modeSwitch()
+{
+    return u"--read-pdf"_s;
+}
+
+PdfReader::PdfReader(QObject* parent) : PdfReader(Limits{}, parent) {}
+
+PdfReader::PdfReader(Limits limits, QObject* parent) : QObject(parent), m_limits(limits) {}
+
+PdfReader::~PdfReader()
+{
+    cancel();
+}
+
+void PdfReader::cancel()
+{
+    ++m_generation;
+    if (m_running)
+        m_running->kill();
+}
+
+QCoro::Task<PdfReader::Outcome> PdfReader::read(QByteArray bytes)
+{
+    cancel();
+    if (bytes.size() > m_limits.maxFileBytes)
+        co_return Outcome{std::nullopt, PdfProblem::tooLarge};
+    if (!bytes.startsWith("%PDF"))
+        co_return Outcome{std::nullopt, PdfProblem::notPDF};
+
+    // The child reads the file; it is removed when the reading ends.
+    const auto file = std::make_shared<QTemporaryFile>();
+    if (!file->open() || file->write(bytes) != bytes.size() || !file->flush())
+        co_return Outcome{std::nullopt, PdfProblem::unreadable};
+    file->close();
+
+    const Alive alive(this);
+    const quint64 generation = m_generation;
+    const std::unique_ptr<QProcess, LaterDeleter> process(new QProcess);
+    process->setProgram(program());
+    process->setArguments({modeSwitch(), file->fileName()});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    m_running = process.get();
+
+    // The answer is gathered as it comes; past its limit the child is stopped.
+    const auto answer = std::make_shared<QByteArray>();
+    const qint64 maxAnswer = m_limits.maxAnswerBytes;
+    QProcess* const child = process.get();
+    QObject::connect(child, &QProcess::readyReadStandardOutput, child, [child, answer, maxAnswer] {
+        answer->append(child->readAllStandardOutput());
+        if (answer->size() > maxAnswer) {
+            answer->clear();
+            child->kill();
+        }
+    });
+
+    auto running = qCoro(child);
+    const bool started = co_await running.start();
+    if (!alive)
+        co_return Outcome{std::nullopt, PdfProblem::cancelled};
+    if (!started) {
+        m_running = nullptr;
+        co_return Outcome{std::nullopt, PdfProblem::unreadable};
+    }
+    const bool endedInTime = co_await running.waitForFinished(m_limits.timeout);
+    if (!endedInTime) {
+        child->kill();
+        co_await running.waitForFinished(std::chrono::milliseconds(5000));
+    }
+    if (!alive || generation != m_generation)
+        co_return Outcome{std::nullopt, PdfProblem::cancelled};
+    m_running = nullptr;
+    answer->append(child->readAllStandardOutput());
+    if (!endedInTime || child->exitStatus() != QProcess::NormalExit || child->exitCode() != 0)
+        co_return Outcome{std::nullopt, PdfProblem::unreadable};
+    const PdfReadingWire::Decoded decoded = PdfReadingWire::decode(*answer);
+    co_return Outcome{decoded.reading, decoded.problem};
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "design/PdfReading.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+class QProcess;
+
+// Reads a picked PDF in a process of its own: the `vornelo` program in its
+// "--read-pdf" mode, which caps its own memory and processor time. A PDF
+// that hangs the reader or eats memory ends that process, not the
+// application; this side also stops it at a wall-clock limit, and when the
+// user cancels (another PDF, back to the route choice, the pane closed).
+// The application itself never opens the PDF.
+class PdfReader : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Limits
+    {
+        // The storage bucket takes no larger file.
+        qint64 maxFileBytes = 50 * 1024 * 1024;
+        std::chrono::milliseconds timeout{60000};
+        // The answer: the text's budget and a page picture.
+        qint64 maxAnswerBytes = 32 * 1024 * 1024;
+    };
+
+    struct Outcome
+    {
+        std::optional<PdfReading> reading;
+        std::optional<PdfProblem> problem;
+    };
+
+    // The program run in its reading mode; by default this program.
+    static QString program();
+    static void setProgram(const QString& path);
+    static QString modeSwitch(); // "--read-pdf"
+
+    explicit PdfReader(QObject* parent = nullptr);
+    PdfReader(Limits limits, QObject* parent);
+    ~PdfReader() override;
+
+    // One reading at a time: a new one cancels the one before.
+    QCoro::Task<Outcome> read(QByteArray bytes);
+    // Stops the running reading, which then answers `cancelled`.
+    void cancel();
+
+private:
+    Limits m_limits;
+    QPointer<QProcess> m_running;
+    // Counts the readings, so that a stopped one knows it was cancelled.
+    quint64 m_generation = 0;
+};
