@@ -3,6 +3,7 @@
 #include "app/EmbeddedServer.h"
 #include "app/LaunchMode.h"
 #include "app/RenderInvoiceMode.h"
+#include "app/WebEngineSandbox.h"
 #include "meetings/TranscribeSelfTest.h"
 #include "platform/instance/SingleInstance.h"
 #include "updater/Relaunch.h"
@@ -12,6 +13,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -86,6 +88,7 @@ int main(int argc, char** argv)
     if (mode.kind == LaunchMode::Kind::transcribeTest)
         return runTranscribeTestMode(argc, argv, arguments);
 
+    WebEngineSandbox::leaveOffForRoot(geteuid());
     // Web views and the application's windows share their graphics contexts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (mode.kind == LaunchMode::Kind::renderInvoice)

@@ -1,6 +1,8 @@
 // The choice between the self-test and render modes and the application, from the command line alone.
 #include "app/LaunchMode.h"
+#include "app/WebEngineSandbox.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -14,7 +16,22 @@ private slots:
     void choose();
     void transcribeTest_data();
     void transcribeTest();
+    void sandboxIsLeftOffForRootAlone();
 };
+
+void LaunchModeTest::sandboxIsLeftOffForRootAlone()
+{
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    QVERIFY(!WebEngineSandbox::leaveOffForRoot(1000));
+    QVERIFY(!qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"));
+    QTest::ignoreMessage(QtWarningMsg,
+                         "vornelo: running as root, so the web engine runs without its sandbox");
+    QVERIFY(WebEngineSandbox::leaveOffForRoot(0));
+    QCOMPARE(qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), QByteArray("1"));
+    // Said once only.
+    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    QVERIFY(WebEngineSandbox::leaveOffForRoot(0));
+}
 
 void LaunchModeTest::choose_data()
 {

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -26,6 +28,7 @@ private slots:
     void initTestCase();
     void render_data();
     void render();
+    void rootRendersWithoutTheSandbox();
 
 private:
     QString m_program;
@@ -143,6 +146,35 @@ void RenderModeTest::render()
         QVERIFY2(!text.contains(u"Invoice"_s), qPrintable(text));
     else
         QVERIFY2(text.contains(shownText), qPrintable(text));
+}
+
+// Run as root the web engine refuses its sandbox and would end the process:
+// the mode starts it without the sandbox and says so once.
+void RenderModeTest::rootRendersWithoutTheSandbox()
+{
+    if (geteuid() != 0)
+        QSKIP("only root is refused the sandbox");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString inputPath = folder.filePath(u"invoice.html"_s);
+    QFile file(inputPath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(invoiceHtml);
+    file.close();
+    const QString outputPath = folder.filePath(u"invoice.pdf"_s);
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"QTWEBENGINE_DISABLE_SANDBOX"_s);
+    environment.remove(u"QTWEBENGINE_CHROMIUM_FLAGS"_s);
+    process.setProcessEnvironment(environment);
+    process.start(m_program, QStringList{u"--render-invoice"_s, inputPath, outputPath});
+    QVERIFY(process.waitForFinished(120000));
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(process.exitCode() == 0, qPrintable(errors));
+    QCOMPARE(errors.count(u"runs without its sandbox"_s), 1);
+    QVERIFY(QFileInfo(outputPath).size() > 1000);
 }
 
 QTEST_GUILESS_MAIN(RenderModeTest)
