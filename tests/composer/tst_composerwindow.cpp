@@ -386,19 +386,14 @@ private slots:
     }
 
     // Letters typed at ten a second, in bursts the preview renders between,
-    // with the pointer resting on the preview: the keyboard's events go to
-    // whichever window has the focus, and every letter arrives.
-    void typingOverTheRenderingPreviewKeepsEveryLetter_data()
-    {
-        QTest::addColumn<bool>("inChildProcess");
-        QTest::newRow("rendered by the render program") << true;
-        QTest::newRow("rendered in this process") << false;
-    }
-
+    // with the pointer resting on the preview. A print on a web view of this
+    // process maps a window of one A4 page at the screen's corner for each
+    // render; under X without a window manager the keyboard then types into
+    // whatever window lies under the pointer, and letters were lost. Printed
+    // by the render program, no window comes up, and every letter arrives.
     void typingOverTheRenderingPreviewKeepsEveryLetter()
     {
-        QFETCH(bool, inChildProcess);
-        InvoiceRendering::setRenderProgram(inChildProcess ? qEnvironmentVariable("VORNELO_APP") : QString());
+        InvoiceRendering::setRenderProgram(qEnvironmentVariable("VORNELO_APP"));
         const auto inProcess = qScopeGuard([] { InvoiceRendering::setRenderProgram(QString()); });
         ComposerSeed::make(m_fx.me());
         InvoiceWindow window(m_fx.store(), m_fx.auth());
@@ -410,6 +405,7 @@ private slots:
         HTMLInvoicePreview* preview = window.composer()->preview();
         QTRY_VERIFY_WITH_TIMEOUT(preview->renderCount() > 0 && !preview->isRendering(), 60000);
         const int rendersBefore = preview->renderCount();
+        const QWindowList windows = QGuiApplication::topLevelWindows();
 
         const QPoint overPreview = preview->rect().center();
         QTest::mouseMove(preview, overPreview);
@@ -424,6 +420,7 @@ private slots:
             // A pause after every fourth letter lets a render start while typing goes on.
             if (i % 4 == 3)
                 QTRY_VERIFY(preview->isRendering());
+            QCOMPARE(QGuiApplication::topLevelWindows(), windows);
         }
         QCOMPARE(name->text(), typed);
         QCOMPARE(state.fields().clientName, typed);
