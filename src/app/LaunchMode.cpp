@@ -6,6 +6,8 @@ LaunchMode LaunchMode::choose(const QStringList& arguments)
 {
     if (arguments.size() >= 2 && arguments.at(1) == u"--transcribe-test"_s)
         return {Kind::transcribeTest, {}, {}};
+    if (arguments.size() >= 2 && arguments.at(1) == u"--render-server"_s)
+        return {Kind::renderServer, {}, {}};
     if (arguments.size() >= 4 && arguments.at(1) == u"--render-invoice"_s)
         return {Kind::renderInvoice, arguments.at(2), arguments.at(3)};
     return {};

@@ -43,6 +43,10 @@ int runRenderMode(int argc, char** argv, const LaunchMode& mode)
     QApplication app(argc, argv);
     nameApplication();
     QTimer::singleShot(0, &app, [&mode] {
+        if (mode.kind == LaunchMode::Kind::renderServer) {
+            serveRenderRequests();
+            return;
+        }
         renderInvoiceFile(mode.inputPath, mode.outputPath).then([](int exitCode) {
             QCoreApplication::exit(exitCode);
         });
@@ -91,7 +95,7 @@ int main(int argc, char** argv)
     WebEngineSandbox::leaveOffForRoot(geteuid());
     // Web views and the application's windows share their graphics contexts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (mode.kind == LaunchMode::Kind::renderInvoice)
+    if (mode.kind == LaunchMode::Kind::renderInvoice || mode.kind == LaunchMode::Kind::renderServer)
         return runRenderMode(argc, argv, mode);
     return runApplicationMode(argc, argv);
 }

@@ -16,8 +16,17 @@ private slots:
     void choose();
     void transcribeTest_data();
     void transcribeTest();
+    void renderServer();
     void sandboxIsLeftOffForRootAlone();
 };
+
+void LaunchModeTest::renderServer()
+{
+    const QString program = u"/usr/bin/vornelo"_s;
+    QCOMPARE(LaunchMode::choose({program, u"--render-server"_s}).kind, LaunchMode::Kind::renderServer);
+    QCOMPARE(LaunchMode::choose({program, u"--RENDER-SERVER"_s}).kind, LaunchMode::Kind::application);
+    QCOMPARE(LaunchMode::choose({program, u"x"_s, u"--render-server"_s}).kind, LaunchMode::Kind::application);
+}
 
 void LaunchModeTest::sandboxIsLeftOffForRootAlone()
 {
@@ -73,6 +82,7 @@ void LaunchModeTest::choose()
 
     const LaunchMode mode = LaunchMode::choose(arguments);
     QCOMPARE(mode.kind == LaunchMode::Kind::renderInvoice, renders);
+    QVERIFY(mode.kind != LaunchMode::Kind::renderServer);
     QCOMPARE(mode.inputPath, input);
     QCOMPARE(mode.outputPath, output);
 }

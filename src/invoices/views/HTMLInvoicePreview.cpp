@@ -30,6 +30,8 @@ HTMLInvoicePreview::HTMLInvoicePreview(QWidget* parent, StoppableRenderer render
     m_settle.setSingleShot(true);
     m_settle.setInterval(settleDelay);
     connect(&m_settle, &QTimer::timeout, this, &HTMLInvoicePreview::startRender);
+    // The first render then finds the printing engine started.
+    InvoiceRendering::prepare();
 
     const QString lang = Loc::currentCode();
     setAccessibleName(invoiceRenderText(u"invoicePreviewName"_s, lang));

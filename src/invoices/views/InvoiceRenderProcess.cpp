@@ -5,6 +5,7 @@
 #include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -12,33 +13,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Passes on the process's changes of state without their arguments
-// (QProcess::stateChanged is a private signal).
-class StateChanges : public QObject
+// Wakes a waiting print when the process answers, ends or cannot start.
+class Wake : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit StateChanges(QProcess* process)
+    explicit Wake(QProcess* process)
     {
-        connect(process, &QProcess::stateChanged, this, &StateChanges::changed);
+        connect(process, &QProcess::readyReadStandardOutput, this, &Wake::woke);
+        connect(process, &QProcess::finished, this, &Wake::woke);
+        connect(process, &QProcess::errorOccurred, this, &Wake::woke);
     }
 
 signals:
-    void changed();
+    void woke();
 };
-
-// Waits for the end of the process, at most until the deadline; false when it still runs.
-QCoro::Task<bool> ended(QProcess* process, QDeadlineTimer deadline)
-{
-    StateChanges changes(process);
-    while (process->state() != QProcess::NotRunning) {
-        if (deadline.hasExpired())
-            co_return false;
-        co_await qCoro(&changes, &StateChanges::changed, std::chrono::milliseconds(deadline.remainingTime()));
-    }
-    co_return true;
-}
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -56,40 +46,113 @@ std::optional<QByteArray> readFile(const QString& path)
 
 } // namespace
 
-namespace InvoiceRenderProcess {
+InvoiceRenderProcess::InvoiceRenderProcess()
+{
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(idleEnd);
+    connect(&m_idle, &QTimer::timeout, this, &InvoiceRenderProcess::end);
+}
 
-QCoro::Task<std::optional<QByteArray>> print(QString program, QString html, std::shared_ptr<RenderStop> stop)
+InvoiceRenderProcess& InvoiceRenderProcess::shared()
+{
+    // Never destroyed: its process ends with this one, when its input closes.
+    static auto* instance = new InvoiceRenderProcess;
+    return *instance;
+}
+
+void InvoiceRenderProcess::setProgram(const QString& program)
+{
+    if (program == m_program)
+        return;
+    end();
+    m_program = program;
+}
+
+void InvoiceRenderProcess::prepare()
+{
+    if (m_program.isEmpty() || (m_process && m_process->state() != QProcess::NotRunning))
+        return;
+    if (m_process)
+        m_process->deleteLater();
+    m_process = new QProcess(this);
+    m_process->setProgram(m_program);
+    m_process->setArguments({u"--render-server"_s});
+    m_process->setStandardErrorFile(QProcess::nullDevice());
+    // The prints never need a display: no window of theirs can take the keyboard or the pointer.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    m_process->setProcessEnvironment(environment);
+    m_process->start();
+    m_idle.start();
+}
+
+void InvoiceRenderProcess::end()
+{
+    m_idle.stop();
+    if (!m_process)
+        return;
+    // Closing its input ends the process once its print is done; a print under way is killed.
+    if (m_busy)
+        m_process->kill();
+    else
+        m_process->closeWriteChannel();
+    m_process->deleteLater();
+    m_process = nullptr;
+}
+
+QCoro::Task<std::optional<QByteArray>> InvoiceRenderProcess::print(QString html,
+                                                                   std::shared_ptr<RenderStop> stop)
+{
+    // The shared object lives as long as the program, so the frame may touch it.
+    while (m_busy)
+        co_await qCoro(this, &InvoiceRenderProcess::turnFreed);
+    if (stop && stop->isRequested())
+        co_return std::nullopt;
+    m_busy = true;
+    const std::optional<QByteArray> pdf = co_await printInTurn(std::move(html), stop);
+    m_busy = false;
+    m_idle.start();
+    emit turnFreed();
+    co_return pdf;
+}
+
+QCoro::Task<std::optional<QByteArray>> InvoiceRenderProcess::printInTurn(QString html,
+                                                                         std::shared_ptr<RenderStop> stop)
 {
     const QTemporaryDir folder;
     const QString input = folder.filePath(u"invoice.html"_s);
     const QString output = folder.filePath(u"invoice.pdf"_s);
-    if (!folder.isValid() || !writeFile(input, html.toUtf8()) || (stop && stop->isRequested()))
+    if (m_program.isEmpty() || !folder.isValid() || !writeFile(input, html.toUtf8()))
         co_return std::nullopt;
-
-    const auto process = std::make_unique<QProcess>();
-    process->setProgram(program);
-    process->setArguments({u"--render-invoice"_s, input, output});
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
-    // The print never needs a display: no window of it can take the keyboard or the pointer.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    process->setProcessEnvironment(environment);
+    prepare();
+    const QPointer<QProcess> process = m_process;
+    process->write((input + u'\t' + output + u'\n').toUtf8());
+    QMetaObject::Connection stopping;
     if (stop)
-        QObject::connect(stop.get(), &RenderStop::requested, process.get(), &QProcess::kill);
-    process->start();
-    const bool finished = co_await ended(process.get(), QDeadlineTimer(timeout));
-    if (!finished) {
-        process->kill();
-        process->waitForFinished(1000);
+        stopping = connect(stop.get(), &RenderStop::requested, process.data(), &QProcess::kill);
+
+    const QDeadlineTimer deadline(timeout);
+    const Wake wake(process.data());
+    QByteArray answer;
+    while (process && process->state() != QProcess::NotRunning && !process->canReadLine() &&
+           !deadline.hasExpired())
+        co_await qCoro(&wake, &Wake::woke, std::chrono::milliseconds(deadline.remainingTime()));
+    if (process && process->canReadLine())
+        answer = process->readLine().trimmed();
+    disconnect(stopping);
+    if (answer.isEmpty()) {
+        // Killed, crashed or out of time: the next print starts a fresh process.
+        if (process && process == m_process) {
+            process->kill();
+            end();
+        }
+        if (stop && stop->isRequested())
+            prepare();
         co_return std::nullopt;
     }
-    if ((stop && stop->isRequested()) || process->exitStatus() != QProcess::NormalExit ||
-        process->exitCode() != 0)
+    if (answer != "done 0")
         co_return std::nullopt;
     co_return readFile(output);
 }
-
-} // namespace InvoiceRenderProcess
 
 #include "InvoiceRenderProcess.moc"

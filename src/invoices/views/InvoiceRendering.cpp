@@ -17,24 +17,19 @@ void RenderStop::request()
 
 namespace InvoiceRendering {
 
-namespace {
-
-QString& program()
+void setRenderProgram(const QString& program)
 {
-    static QString chosen;
-    return chosen;
-}
-
-} // namespace
-
-void setRenderProgram(const QString& chosen)
-{
-    program() = chosen;
+    InvoiceRenderProcess::shared().setProgram(program);
 }
 
 QString renderProgram()
 {
-    return program();
+    return InvoiceRenderProcess::shared().program();
+}
+
+void prepare()
+{
+    InvoiceRenderProcess::shared().prepare();
 }
 
 QString html(const InvoiceRenderInputs& inputs)
@@ -58,8 +53,8 @@ QCoro::Task<std::optional<QByteArray>> stoppableHtmlPDF(InvoiceRenderInputs inpu
                                                         std::shared_ptr<RenderStop> stop)
 {
     const QString document = html(inputs);
-    if (!program().isEmpty())
-        co_return co_await InvoiceRenderProcess::print(program(), document, stop);
+    if (!renderProgram().isEmpty())
+        co_return co_await InvoiceRenderProcess::shared().print(document, stop);
     if (stop && stop->isRequested())
         co_return std::nullopt;
     std::optional<QByteArray> pdf;

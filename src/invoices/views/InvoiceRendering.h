@@ -56,6 +56,8 @@ namespace InvoiceRendering {
 // default) it is printed here, on an off-screen web view.
 void setRenderProgram(const QString& program);
 QString renderProgram();
+// Starts the render program ahead of its first print, when there is one.
+void prepare();
 
 // The style made ready with the sender's name, then the filled AI-made
 // template when there is one, else the built-in layout.
