@@ -1,7 +1,9 @@
 // A two-page invoice printed to PDF through the web engine: the first render
 // of the process (the engine starts), a warm render (aim: under 1.5 s; the
 // first under 3 s), and the resident memory after 20 renders (aim: no growth
-// beyond the first few).
+// beyond the first few). Then, when VORNELO_APP names the vornelo program,
+// the same printed by its render mode, each in a process of its own, as the
+// application prints.
 #include "invoices/views/InvoiceRendering.h"
 
 #include <QApplication>
@@ -81,6 +83,21 @@ void warmRender(benchmark::State& state)
     }
 }
 
+// The render program's prints; this process never starts the web engine for them.
+void renderInChildProcess(benchmark::State& state)
+{
+    InvoiceRendering::setRenderProgram(qEnvironmentVariable("VORNELO_APP"));
+    for (auto _ : state) {
+        if (InvoiceRendering::renderProgram().isEmpty()) {
+            state.SkipWithError("VORNELO_APP names no program");
+            break;
+        }
+        if (!renderOnce())
+            state.SkipWithError("no PDF");
+    }
+    InvoiceRendering::setRenderProgram(QString());
+}
+
 void memoryAfterRenders(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -103,6 +120,14 @@ void memoryAfterRenders(benchmark::State& state)
 BENCHMARK(firstRender)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(warmRender)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(memoryAfterRenders)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(renderInChildProcess)
+    ->Name("firstRenderInChildProcess")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(renderInChildProcess)
+    ->Name("warmRenderInChildProcess")
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -8,6 +8,8 @@ LaunchMode LaunchMode::choose(const QStringList& arguments)
         return {Kind::transcribeTest, {}, {}};
     if (arguments.size() >= 3 && arguments.at(1) == u"--read-pdf"_s)
         return {Kind::readPdf, arguments.at(2), {}};
+    if (arguments.size() >= 2 && arguments.at(1) == u"--render-server"_s)
+        return {Kind::renderServer, {}, {}};
     if (arguments.size() >= 4 && arguments.at(1) == u"--render-invoice"_s)
         return {Kind::renderInvoice, arguments.at(2), arguments.at(3)};
     return {};

@@ -3,11 +3,15 @@
 #include "invoices/InvoiceHTMLRenderer.h"
 #include "invoices/views/InvoiceWebView.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QStringDecoder>
 
 #include <cstdio>
+#include <memory>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -51,4 +55,72 @@ QCoro::Task<int> renderInvoiceFile(QString inputPath, QString outputPath)
     if (!writeError.isEmpty())
         std::fprintf(stderr, "render-invoice: %s\n", writeError.toUtf8().constData());
     co_return pdf&& writeError.isEmpty() ? 0 : 1;
+}
+
+namespace {
+
+// Reads the requests from standard input and prints them one after the other.
+class RenderRequests : public QObject
+{
+public:
+    explicit RenderRequests(QObject* parent)
+        : QObject(parent)
+        , m_warm(std::make_unique<InvoiceWebView>())
+        , m_notifier(STDIN_FILENO, QSocketNotifier::Read)
+    {
+        connect(&m_notifier, &QSocketNotifier::activated, this, &RenderRequests::readInput);
+    }
+
+private:
+    void readInput()
+    {
+        char chunk[4096];
+        const ssize_t count = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (count <= 0) {
+            m_notifier.setEnabled(false);
+            m_ended = true;
+            next();
+            return;
+        }
+        m_pending.append(chunk, count);
+        next();
+    }
+
+    void next()
+    {
+        if (m_busy)
+            return;
+        const qsizetype end = m_pending.indexOf('\n');
+        if (end < 0) {
+            if (m_ended) {
+                m_warm.reset();
+                QCoreApplication::exit(0);
+            }
+            return;
+        }
+        const QList<QByteArray> paths = m_pending.left(end).split('\t');
+        m_pending.remove(0, end + 1);
+        m_busy = true;
+        const QString input = paths.size() == 2 ? QString::fromUtf8(paths.at(0)) : QString();
+        const QString output = paths.size() == 2 ? QString::fromUtf8(paths.at(1)) : QString();
+        renderInvoiceFile(input, output).then([this](int exitCode) {
+            std::printf("done %d\n", exitCode);
+            std::fflush(stdout);
+            m_busy = false;
+            next();
+        });
+    }
+
+    std::unique_ptr<InvoiceWebView> m_warm; // starts the engine before the first request
+    QSocketNotifier m_notifier;
+    QByteArray m_pending;
+    bool m_busy = false;
+    bool m_ended = false;
+};
+
+} // namespace
+
+void serveRenderRequests()
+{
+    new RenderRequests(QCoreApplication::instance());
 }

@@ -10,3 +10,10 @@
 // when the PDF was written, else 1. An input that cannot be read or is not
 // UTF-8 is rendered as an empty document.
 QCoro::Task<int> renderInvoiceFile(QString inputPath, QString outputPath);
+
+// The application's render process: reads requests from standard input, one
+// a line, "<html path>\t<pdf path>", prints each like renderInvoiceFile and
+// answers with a line "done <exit code>" on standard output, in order. The
+// web engine is started at once, so the first request finds it ready. Ends
+// the event loop when standard input ends.
+void serveRenderRequests();

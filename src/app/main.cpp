@@ -3,6 +3,7 @@
 #include "app/EmbeddedServer.h"
 #include "app/LaunchMode.h"
 #include "app/RenderInvoiceMode.h"
+#include "app/WebEngineSandbox.h"
 #include "design/pdf/ReadPdfMode.h"
 #include "meetings/TranscribeSelfTest.h"
 #include "platform/instance/SingleInstance.h"
@@ -13,6 +14,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -49,6 +51,10 @@ int runRenderMode(int argc, char** argv, const LaunchMode& mode)
     QApplication app(argc, argv);
     nameApplication();
     QTimer::singleShot(0, &app, [&mode] {
+        if (mode.kind == LaunchMode::Kind::renderServer) {
+            serveRenderRequests();
+            return;
+        }
         renderInvoiceFile(mode.inputPath, mode.outputPath).then([](int exitCode) {
             QCoreApplication::exit(exitCode);
         });
@@ -96,9 +102,10 @@ int main(int argc, char** argv)
     if (mode.kind == LaunchMode::Kind::readPdf)
         return runReadPdfMode(argc, argv, mode);
 
+    WebEngineSandbox::leaveOffForRoot(geteuid());
     // Web views and the application's windows share their graphics contexts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (mode.kind == LaunchMode::Kind::renderInvoice)
+    if (mode.kind == LaunchMode::Kind::renderInvoice || mode.kind == LaunchMode::Kind::renderServer)
         return runRenderMode(argc, argv, mode);
     return runApplicationMode(argc, argv);
 }

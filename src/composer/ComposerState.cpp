@@ -32,6 +32,9 @@ ComposerState::ComposerState(AppStore& store, AuthStore& auth, QObject* parent)
     m_fields.to = now;
     const QDateTime dueDay = now.toLocalTime().addDays(14);
     m_fields.due = dueDay.isValid() ? dueDay : now;
+    // A style made while the composer waits (in the design hub or sheet) is used at once.
+    connect(&store.account(), &AccountData::invoiceTemplatesChanged, this,
+            &ComposerState::followActiveTemplate);
 }
 
 void ComposerState::edit(const std::function<void(ComposerFields&)>& change)
@@ -179,19 +182,26 @@ QCoro::Task<void> ComposerState::startUp()
     co_await proposeNumber();
     if (!alive)
         co_return;
-    if (!m_fields.selectedTemplateId) {
-        if (const std::optional<InvoiceTemplate> active = m_store.invoices().activeInvoiceTemplate())
-            m_fields.selectedTemplateId = active->id;
-    }
-    emit changed();
+    followActiveTemplate();
     co_await regenerate();
-    if (!alive)
-        co_return;
-    // The templates may have come with the reload.
-    if (!m_fields.selectedTemplateId) {
-        if (const std::optional<InvoiceTemplate> active = m_store.invoices().activeInvoiceTemplate())
-            edit([&](ComposerFields& f) { f.selectedTemplateId = active->id; });
-    }
+}
+
+void ComposerState::chooseTemplate(const std::optional<QString>& templateId)
+{
+    edit([&](ComposerFields& f) {
+        f.selectedTemplateId = templateId;
+        f.templateChosen = true;
+    });
+}
+
+void ComposerState::followActiveTemplate()
+{
+    if (m_fields.templateChosen)
+        return;
+    const std::optional<InvoiceTemplate> active = m_store.invoices().activeInvoiceTemplate();
+    const std::optional<QString> activeId = active ? std::optional(active->id) : std::nullopt;
+    if (activeId != m_fields.selectedTemplateId)
+        edit([&](ComposerFields& f) { f.selectedTemplateId = activeId; });
 }
 
 QCoro::Task<void> ComposerState::proposeNumber()

@@ -30,6 +30,7 @@ struct ComposerFields
     QSet<QString> skipTravel; // project ids whose travel is left off
     std::optional<QString> saveError;
     std::optional<QString> selectedTemplateId;
+    bool templateChosen = false; // the user picked the template (or none)
     QString invoiceNumber;
     QString proposedNumber; // what the composer put into the number field
     QDateTime due;
@@ -96,6 +97,11 @@ public:
     void toggleCollapsed(const QString& projectId);
     void setRebill(const QString& unitKey, bool on);
     void setChargeTravel(const QString& projectId, bool on);
+
+    // The user's choice of template; none is the built-in layout.
+    void chooseTemplate(const std::optional<QString>& templateId);
+    // Follows the store's active template while the user has chosen none.
+    void followActiveTemplate();
 
     void useClient(const Client& client);
     void clearClient();

@@ -1,6 +1,8 @@
 // The choice between the self-test and render modes and the application, from the command line alone.
 #include "app/LaunchMode.h"
+#include "app/WebEngineSandbox.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -16,7 +18,31 @@ private slots:
     void transcribeTest();
     void readPdf_data();
     void readPdf();
+    void renderServer();
+    void sandboxIsLeftOffForRootAlone();
 };
+
+void LaunchModeTest::renderServer()
+{
+    const QString program = u"/usr/bin/vornelo"_s;
+    QCOMPARE(LaunchMode::choose({program, u"--render-server"_s}).kind, LaunchMode::Kind::renderServer);
+    QCOMPARE(LaunchMode::choose({program, u"--RENDER-SERVER"_s}).kind, LaunchMode::Kind::application);
+    QCOMPARE(LaunchMode::choose({program, u"x"_s, u"--render-server"_s}).kind, LaunchMode::Kind::application);
+}
+
+void LaunchModeTest::sandboxIsLeftOffForRootAlone()
+{
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    QVERIFY(!WebEngineSandbox::leaveOffForRoot(1000));
+    QVERIFY(!qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"));
+    QTest::ignoreMessage(QtWarningMsg,
+                         "vornelo: running as root, so the web engine runs without its sandbox");
+    QVERIFY(WebEngineSandbox::leaveOffForRoot(0));
+    QCOMPARE(qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), QByteArray("1"));
+    // Said once only.
+    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    QVERIFY(WebEngineSandbox::leaveOffForRoot(0));
+}
 
 void LaunchModeTest::choose_data()
 {
@@ -58,6 +84,7 @@ void LaunchModeTest::choose()
 
     const LaunchMode mode = LaunchMode::choose(arguments);
     QCOMPARE(mode.kind == LaunchMode::Kind::renderInvoice, renders);
+    QVERIFY(mode.kind != LaunchMode::Kind::renderServer);
     QCOMPARE(mode.inputPath, input);
     QCOMPARE(mode.outputPath, output);
 }

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -26,6 +28,8 @@ private slots:
     void initTestCase();
     void render_data();
     void render();
+    void rootRendersWithoutTheSandbox();
+    void serverPrintsEachRequestInTurn();
 
 private:
     QString m_program;
@@ -143,6 +147,69 @@ void RenderModeTest::render()
         QVERIFY2(!text.contains(u"Invoice"_s), qPrintable(text));
     else
         QVERIFY2(text.contains(shownText), qPrintable(text));
+}
+
+// Run as root the web engine refuses its sandbox and would end the process:
+// the mode starts it without the sandbox and says so once.
+void RenderModeTest::rootRendersWithoutTheSandbox()
+{
+    if (geteuid() != 0)
+        QSKIP("only root is refused the sandbox");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString inputPath = folder.filePath(u"invoice.html"_s);
+    QFile file(inputPath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(invoiceHtml);
+    file.close();
+    const QString outputPath = folder.filePath(u"invoice.pdf"_s);
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"QTWEBENGINE_DISABLE_SANDBOX"_s);
+    environment.remove(u"QTWEBENGINE_CHROMIUM_FLAGS"_s);
+    process.setProcessEnvironment(environment);
+    process.start(m_program, QStringList{u"--render-invoice"_s, inputPath, outputPath});
+    QVERIFY(process.waitForFinished(120000));
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(process.exitCode() == 0, qPrintable(errors));
+    QCOMPARE(errors.count(u"runs without its sandbox"_s), 1);
+    QVERIFY(QFileInfo(outputPath).size() > 1000);
+}
+
+// The application's render process: a line a request, a line an answer, in
+// order, and the end when its input ends.
+void RenderModeTest::serverPrintsEachRequestInTurn()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString inputPath = folder.filePath(u"invoice.html"_s);
+    QFile file(inputPath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(invoiceHtml);
+    file.close();
+    const QString first = folder.filePath(u"first.pdf"_s);
+    const QString unwritable = folder.filePath(u"no such folder/second.pdf"_s);
+    const QString third = folder.filePath(u"third.pdf"_s);
+
+    QProcess process;
+    process.start(m_program, QStringList{u"--render-server"_s});
+    QVERIFY(process.waitForStarted());
+    for (const QString& output : {first, unwritable, third})
+        process.write((inputPath + u'\t' + output + u'\n').toUtf8());
+    QStringList answers;
+    while (answers.size() < 3 && process.waitForReadyRead(120000)) {
+        while (process.canReadLine())
+            answers.append(QString::fromUtf8(process.readLine().trimmed()));
+    }
+    QCOMPARE(answers, (QStringList{u"done 0"_s, u"done 1"_s, u"done 0"_s}));
+    QVERIFY(QFileInfo(first).size() > 1000);
+    QVERIFY(QFileInfo(third).size() > 1000);
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(RenderModeTest)

@@ -11,7 +11,10 @@
 #include "composer/views/TaskTreeModel.h"
 #include "composer/views/TaskTreeView.h"
 #include "invoices/views/HTMLInvoicePreview.h"
+#include "invoices/views/InvoiceRendering.h"
+#include "records/Clock.h"
 #include "store/StoreSeed.h"
+#include "support/Await.h"
 #include "support/Screenshots.h"
 #include "support/TestClock.h"
 #include "text/ComposerFormat.h"
@@ -28,6 +31,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -302,6 +306,52 @@ private slots:
         QVERIFY(composer.metadataPane()->isVisible());
     }
 
+    void composerTakesTheActiveTemplateUntilTheUserChooses()
+    {
+        // No template yet: the design hub shows, with a composer built behind it.
+        awaitTask(Supabase::shared().deleteFrom(u"invoice_templates"_s, m_fx.me().token,
+                                                {{u"user_id"_s, u"eq."_s + m_fx.me().id}}));
+        InvoiceWindow window(m_fx.store(), m_fx.auth(), nullptr, false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ComposerState& state = window.composer()->state();
+        QTRY_VERIFY(!state.fields().working && window.designHub());
+        QVERIFY(!state.selectedTemplate());
+
+        // The style made in the hub is what the composer then uses.
+        const auto addStyle = [this](const QString& company) {
+            StoreFixture::insertRow<AnyRow>(m_fx.me(), u"invoice_templates"_s,
+                                            QJsonObject{{u"name"_s, company},
+                                                        {u"is_default"_s, true},
+                                                        {u"style"_s, QJsonObject{{u"company"_s, company}}}});
+            awaitTask(m_fx.store().account().loadInvoiceTemplates(m_fx.auth()));
+        };
+        addStyle(u"Studio Vos"_s);
+        QTRY_VERIFY(!window.designHub());
+        ComposerView* composer = window.composer();
+        QCOMPARE(&composer->state(), &state);
+        QTRY_VERIFY(state.selectedTemplate());
+        QCOMPARE(state.selectedTemplate()->name, u"Studio Vos"_s);
+        QCOMPARE(composer->brandCard()->nameLabel()->text(), u"Studio Vos"_s);
+        QCOMPARE(composer->metadataPane()->templatePicker()->text(), u"Studio Vos"_s);
+        QCOMPARE(state.snapshot().style->company, std::optional(u"Studio Vos"_s));
+
+        // A choice of the user's, even the built-in layout, stays when the templates change.
+        QAction* none = menuItem(composer->metadataPane()->templatePicker(), u"None (built-in)"_s);
+        QVERIFY(none);
+        none->trigger();
+        QVERIFY(!state.selectedTemplate());
+        addStyle(u"Atelier Noord"_s);
+        QTRY_COMPARE(m_fx.store().account().invoiceTemplates().size(), 2);
+        QCoreApplication::processEvents();
+        QVERIFY(!state.selectedTemplate());
+
+        // A fresh composer takes the active template again.
+        window.startFresh();
+        QTRY_VERIFY(window.composer()->state().selectedTemplate());
+        QCOMPARE(window.composer()->state().selectedTemplate()->name, u"Atelier Noord"_s);
+    }
+
     void templateChipShowsItsDotBesideTheName()
     {
         StoreFixture::insertRow<AnyRow>(
@@ -333,6 +383,76 @@ private slots:
         const qreal scale = drawn.devicePixelRatio();
         const QPoint dotCentre = dot->geometry().center() * scale;
         QCOMPARE(drawn.pixelColor(dotCentre).name(), accent.name());
+    }
+
+    // Letters typed at ten a second, in bursts the preview renders between,
+    // with the pointer resting on the preview. A print on a web view of this
+    // process maps a window of one A4 page at the screen's corner for each
+    // render; under X without a window manager the keyboard then types into
+    // whatever window lies under the pointer, and letters were lost. Printed
+    // by the render program, no window comes up, and every letter arrives.
+    void typingOverTheRenderingPreviewKeepsEveryLetter()
+    {
+        InvoiceRendering::setRenderProgram(qEnvironmentVariable("VORNELO_APP"));
+        const auto inProcess = qScopeGuard([] { InvoiceRendering::setRenderProgram(QString()); });
+        ComposerSeed::make(m_fx.me());
+        InvoiceWindow window(m_fx.store(), m_fx.auth());
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        ComposerState& state = window.composer()->state();
+        QTRY_VERIFY(!state.fields().working && state.selectedTemplate());
+        HTMLInvoicePreview* preview = window.composer()->preview();
+        QTRY_VERIFY_WITH_TIMEOUT(preview->renderCount() > 0 && !preview->isRendering(), 60000);
+        const int rendersBefore = preview->renderCount();
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+
+        const QPoint overPreview = preview->rect().center();
+        QTest::mouseMove(preview, overPreview);
+        QCursor::setPos(preview->mapToGlobal(overPreview));
+        QLineEdit* name = window.composer()->metadataPane()->clientNameField();
+        name->setFocus(Qt::MouseFocusReason);
+        const QString typed = u"Morvelink Bouw"_s;
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            QWindow* focused = QGuiApplication::focusWindow();
+            QVERIFY(focused);
+            QTest::keyClick(focused, typed.at(i).toLatin1(), Qt::NoModifier, 100);
+            // A pause after every fourth letter lets a render start while typing goes on.
+            if (i % 4 == 3)
+                QTRY_VERIFY(preview->isRendering());
+            QCOMPARE(QGuiApplication::topLevelWindows(), windows);
+        }
+        QCOMPARE(name->text(), typed);
+        QCOMPARE(state.fields().clientName, typed);
+        QVERIFY(preview->renderCount() > rendersBefore);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !preview->isRendering() && !preview->isSettling() && !preview->shownPDF().isEmpty(), 60000);
+    }
+
+    // With the real clock the issue date moves on every millisecond; the
+    // preview shows it by day, so redrawing the composer starts no render.
+    void previewKeepsItsRenderAsTheRealClockMovesOn()
+    {
+        ComposerSeed::make(m_fx.me());
+        InvoiceWindow window(m_fx.store(), m_fx.auth());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ComposerState& state = window.composer()->state();
+        QTRY_VERIFY(!state.fields().working && state.selectedTemplate());
+        HTMLInvoicePreview* preview = window.composer()->preview();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            preview->renderCount() > 0 && !preview->isRendering() && !preview->isSettling(), 60000);
+        const int renders = preview->renderCount();
+        const QDateTime rendered = Clock::now();
+        QTRY_VERIFY(Clock::now() > rendered);
+        window.composer()->refresh();
+        QVERIFY(!preview->isSettling());
+        QCOMPARE(preview->renderCount(), renders);
+        // The store's safety poll reloads: still nothing new to render.
+        awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
+        QCoreApplication::processEvents();
+        QVERIFY(!preview->isSettling());
+        QCOMPARE(preview->renderCount(), renders);
     }
 
     void screenshots_data() { UiTest::addLookRows(); }

@@ -250,6 +250,7 @@ private slots:
 
         QCOMPARE(panel.design(), form.design());
         QTRY_VERIFY(renders.asked->size() > 1);
+        QTRY_VERIFY(!panel.invoicePreview()->isSettling());
         QTRY_COMPARE(panel.invoicePreview()->isRendering(), false);
         const InvoiceRenderInputs last = renders.asked->constLast();
         QCOMPARE(last.brand.palette.accent, u"#1A5FB4"_s);

@@ -323,6 +323,12 @@ private slots:
             changes[i](changed);
             QVERIFY2(previewKey(changed) != key, qPrintable(QString::number(i)));
         }
+        // The invoice shows its dates by day: a clock that moved on within the day is no change.
+        InvoiceRenderInputs later = base;
+        later.metadata.issued = later.metadata.issued.addMSecs(1);
+        later.metadata.due = later.metadata.due->addSecs(3 * 3600);
+        later.draft.to = later.draft.to.addSecs(59);
+        QCOMPARE(previewKey(later), key);
     }
 };
 

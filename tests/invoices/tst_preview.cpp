@@ -47,8 +47,26 @@ public:
         };
     }
 
+    // Renders that end, with nothing, when the preview stops them.
+    HTMLInvoicePreview::StoppableRenderer stoppable()
+    {
+        return [self = QPointer<HeldRenders>(this)](InvoiceRenderInputs inputs,
+                                                    std::shared_ptr<RenderStop> stop) {
+            if (self) {
+                const int index = self->started;
+                connect(stop.get(), &RenderStop::requested, self, [self, index] {
+                    self->stopped.insert(index);
+                    self->failing.insert(index);
+                    emit self->released(index);
+                });
+            }
+            return held(self, std::move(inputs));
+        };
+    }
+
     int started = 0;
     QSet<int> failing;
+    QSet<int> stopped;
 
 signals:
     void released(int index);
@@ -87,7 +105,8 @@ private slots:
         preview.show();
         InvoiceRenderInputs inputs = InvoiceFixture::invoice(4);
         preview.setInputs(inputs);
-        QCOMPARE(preview.renderCount(), 1);
+        QVERIFY(preview.isSettling());
+        QTRY_COMPARE(preview.renderCount(), 1);
         QVERIFY(preview.shownPDF().isEmpty());
         QVERIFY(preview.isRendering());
         emit renders.released(0);
@@ -96,12 +115,13 @@ private slots:
 
         // The same invoice again: nothing to do.
         preview.setInputs(inputs);
+        QVERIFY(!preview.isSettling());
         QCOMPARE(preview.renderCount(), 1);
         // New notes: a render, with the last PDF on show meanwhile.
         const QByteArray first = preview.shownPDF();
         inputs.metadata.notes = u"Paid in two parts"_s;
         preview.setInputs(inputs);
-        QCOMPARE(preview.renderCount(), 2);
+        QTRY_COMPARE(preview.renderCount(), 2);
         QCOMPARE(preview.shownPDF(), first);
         QVERIFY(preview.isRendering());
         // A render that gives nothing brings the waiting text back.
@@ -116,9 +136,10 @@ private slots:
         HTMLInvoicePreview preview(nullptr, renders.renderer());
         InvoiceRenderInputs inputs = InvoiceFixture::invoice(2);
         preview.setInputs(inputs);
+        QTRY_COMPARE(preview.renderCount(), 1);
         inputs.metadata.clientName = u"Newer client"_s;
         preview.setInputs(inputs);
-        QCOMPARE(preview.renderCount(), 2);
+        QTRY_COMPARE(preview.renderCount(), 2);
 
         emit renders.released(1);
         QTRY_VERIFY(!preview.shownPDF().isEmpty());
@@ -127,6 +148,44 @@ private slots:
         emit renders.released(0);
         QTRY_VERIFY(!preview.isRendering());
         QCOMPARE(preview.shownPDF(), newer);
+    }
+
+    // A name typed key by key, faster than the fingerprint settles, starts
+    // one render for the whole name, and stops the render it supersedes.
+    void typingStartsOneRenderAndStopsTheSuperseded()
+    {
+        HeldRenders renders;
+        HTMLInvoicePreview preview(nullptr, renders.stoppable());
+        InvoiceRenderInputs inputs = InvoiceFixture::invoice(2);
+        preview.setInputs(inputs);
+        QTRY_COMPARE(preview.renderCount(), 1);
+        QVERIFY(preview.isRendering());
+
+        QString name;
+        for (const QChar letter : u"Morvelink Bouw"_s) {
+            name += letter;
+            inputs.metadata.clientName = name;
+            preview.setInputs(inputs);
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(preview.isSettling());
+        QCOMPARE(preview.renderCount(), 1);
+        QTRY_COMPARE(preview.renderCount(), 2);
+        QCOMPARE(renders.stopped, QSet<int>{0});
+        // The stopped render left the waiting text as it was.
+        QVERIFY(preview.shownPDF().isEmpty());
+        emit renders.released(1);
+        QTRY_VERIFY(!preview.shownPDF().isEmpty());
+        QVERIFY(!preview.isRendering());
+
+        // Typing back to what is on show starts nothing.
+        inputs.metadata.clientName = u"Morvelink Bou"_s;
+        preview.setInputs(inputs);
+        QVERIFY(preview.isSettling());
+        inputs.metadata.clientName = name;
+        preview.setInputs(inputs);
+        QVERIFY(!preview.isSettling());
+        QCOMPARE(preview.renderCount(), 2);
     }
 
     void pictures_data() { UiTest::addLookRows(); }
@@ -145,6 +204,7 @@ private slots:
         preview.show();
         preview.setInputs(InvoiceFixture::invoice(6));
         QVERIFY(!Screenshots::save(&preview, u"invoice-preview-waiting-"_s + suffix).isNull());
+        QTRY_COMPARE(preview.renderCount(), 1);
         emit renders.released(0);
         QTRY_VERIFY(!preview.shownPDF().isEmpty());
         QTRY_VERIFY(showsInk(preview));

@@ -84,7 +84,7 @@ void BrandCard::fillMenu()
     for (const InvoiceTemplate& invoiceTemplate : m_state.store().account().invoiceTemplates()) {
         const QString id = invoiceTemplate.id;
         menu->addAction(ComposerBrand::entryLabel(invoiceTemplate), this,
-                        [this, id] { m_state.edit([&](ComposerFields& f) { f.selectedTemplateId = id; }); });
+                        [this, id] { m_state.chooseTemplate(id); });
     }
     menu->addSeparator();
     menu->addAction(text("macNewStyle"), this, &BrandCard::newStyleRequested);

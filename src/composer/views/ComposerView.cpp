@@ -202,6 +202,12 @@ void ComposerView::resizeEvent(QResizeEvent* event)
     m_toast->move((width() - m_toast->width()) / 2, 14);
 }
 
+void ComposerView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_state->followActiveTemplate();
+}
+
 void ComposerView::arrange(bool wide)
 {
     if (wide == m_wide)

@@ -293,12 +293,10 @@ void MetadataPane::fillTemplateMenu()
 {
     QMenu* menu = m_templatePicker->menu();
     menu->clear();
-    menu->addAction(text("macTemplateNone"), this,
-                    [this] { m_state.edit([](ComposerFields& f) { f.selectedTemplateId.reset(); }); });
+    menu->addAction(text("macTemplateNone"), this, [this] { m_state.chooseTemplate(std::nullopt); });
     for (const InvoiceTemplate& invoiceTemplate : m_state.store().account().invoiceTemplates()) {
         const QString id = invoiceTemplate.id;
-        menu->addAction(invoiceTemplate.name, this,
-                        [this, id] { m_state.edit([&](ComposerFields& f) { f.selectedTemplateId = id; }); });
+        menu->addAction(invoiceTemplate.name, this, [this, id] { m_state.chooseTemplate(id); });
     }
 }
 

@@ -18,8 +18,21 @@
 using namespace Qt::StringLiterals;
 
 HTMLInvoicePreview::HTMLInvoicePreview(QWidget* parent, Renderer render)
+    : HTMLInvoicePreview(
+          parent, [render = std::move(render)](InvoiceRenderInputs inputs, std::shared_ptr<RenderStop>) {
+              return render(std::move(inputs));
+          })
+{}
+
+HTMLInvoicePreview::HTMLInvoicePreview(QWidget* parent, StoppableRenderer render)
     : QWidget(parent), m_render(std::move(render))
 {
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(settleDelay);
+    connect(&m_settle, &QTimer::timeout, this, &HTMLInvoicePreview::startRender);
+    // The first render then finds the printing engine started.
+    InvoiceRendering::prepare();
+
     const QString lang = Loc::currentCode();
     setAccessibleName(invoiceRenderText(u"invoicePreviewName"_s, lang));
 
@@ -57,27 +70,48 @@ HTMLInvoicePreview::HTMLInvoicePreview(QWidget* parent, Renderer render)
     m_smallSpinner->hide();
 }
 
-HTMLInvoicePreview::~HTMLInvoicePreview() = default;
+HTMLInvoicePreview::~HTMLInvoicePreview()
+{
+    if (m_stop)
+        m_stop->request();
+}
 
 void HTMLInvoicePreview::setInputs(const InvoiceRenderInputs& inputs)
 {
     const QString key = previewKey(inputs);
-    if (key == m_key && m_started > 0)
+    if (key == m_key && (m_started > 0 || m_settle.isActive()))
         return;
     m_key = key;
-    render(inputs, ++m_started);
+    m_inputs = inputs;
+    // Back to what the last render shows or makes: nothing new to start.
+    if (m_started > 0 && key == m_renderedKey) {
+        m_settle.stop();
+        return;
+    }
+    m_settle.start();
 }
 
-QCoro::Task<> HTMLInvoicePreview::render(InvoiceRenderInputs inputs, int generation)
+void HTMLInvoicePreview::startRender()
+{
+    if (m_stop)
+        m_stop->request();
+    m_stop = std::make_shared<RenderStop>();
+    m_renderedKey = m_key;
+    render(m_inputs, ++m_started, m_stop);
+}
+
+QCoro::Task<> HTMLInvoicePreview::render(InvoiceRenderInputs inputs, int generation,
+                                         std::shared_ptr<RenderStop> stop)
 {
     ++m_running;
     updateSpinner();
     const Alive alive(this);
-    const std::optional<QByteArray> pdf = co_await m_render(std::move(inputs));
+    const std::optional<QByteArray> pdf = co_await m_render(std::move(inputs), stop);
     if (!alive)
         co_return;
     --m_running;
-    if (generation > m_shownGeneration) {
+    // A stopped render's result is left out: a newer render is on its way.
+    if (generation > m_shownGeneration && !stop->isRequested()) {
         m_shownGeneration = generation;
         display(pdf);
     }

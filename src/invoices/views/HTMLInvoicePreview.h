@@ -4,9 +4,12 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class BusySpinner;
@@ -17,20 +20,29 @@ class QStackedLayout;
 
 // The invoice as the HTML route prints it, for the composer's preview pane.
 // Give it the render inputs whenever they may have changed: it renders only
-// when their fingerprint (previewKey) changes, keeps showing the last PDF
-// under a small spinner while a new one is made, and shows a waiting text
-// with a large spinner while it has none. Renders may overlap; a result
-// never replaces the result of a render started after it.
+// when their fingerprint (previewKey) changes and has then stayed the same
+// for a short while (typing starts one render, not one per key), keeps
+// showing the last PDF under a small spinner while a new one is made, and
+// shows a waiting text with a large spinner while it has none. A render that
+// a newer one supersedes is stopped; a result never replaces the result of a
+// render started after it.
 class HTMLInvoicePreview : public QWidget
 {
     Q_OBJECT
 
 public:
     using Renderer = std::function<QCoro::Task<std::optional<QByteArray>>(InvoiceRenderInputs)>;
+    using StoppableRenderer = std::function<QCoro::Task<std::optional<QByteArray>>(
+        InvoiceRenderInputs, std::shared_ptr<RenderStop>)>;
 
-    // `render` turns the inputs into PDF bytes; by default the HTML route on a
-    // fresh off-screen web view.
-    explicit HTMLInvoicePreview(QWidget* parent = nullptr, Renderer render = &InvoiceRendering::htmlPDF);
+    // How long the fingerprint stays the same before a render starts.
+    static constexpr std::chrono::milliseconds settleDelay{300};
+
+    // `render` turns the inputs into PDF bytes; by default the HTML route,
+    // stopped when superseded.
+    explicit HTMLInvoicePreview(QWidget* parent = nullptr,
+                                StoppableRenderer render = &InvoiceRendering::stoppableHtmlPDF);
+    HTMLInvoicePreview(QWidget* parent, Renderer render);
     ~HTMLInvoicePreview() override;
 
     void setInputs(const InvoiceRenderInputs& inputs);
@@ -38,6 +50,8 @@ public:
     // The PDF on show; empty when the waiting text shows.
     QByteArray shownPDF() const;
     bool isRendering() const;
+    // New inputs wait for the fingerprint to settle before their render starts.
+    bool isSettling() const { return m_settle.isActive(); }
     // Renders started so far.
     int renderCount() const;
 
@@ -46,13 +60,18 @@ signals:
     void renderEnded();
 
 private:
-    QCoro::Task<> render(InvoiceRenderInputs inputs, int generation);
+    void startRender();
+    QCoro::Task<> render(InvoiceRenderInputs inputs, int generation, std::shared_ptr<RenderStop> stop);
     void display(const std::optional<QByteArray>& pdf);
     QPdfView* newPdfView() const;
     void updateSpinner();
 
-    Renderer m_render;
-    QString m_key;
+    StoppableRenderer m_render;
+    QString m_key;         // of the inputs last given
+    QString m_renderedKey; // of the render started last
+    InvoiceRenderInputs m_inputs;
+    QTimer m_settle;
+    std::shared_ptr<RenderStop> m_stop; // of the render started last
     int m_started = 0;
     int m_shownGeneration = 0;
     int m_running = 0;

@@ -4,9 +4,33 @@
 #include "invoices/InvoiceDocument.h"
 #include "invoices/InvoiceHTMLRenderer.h"
 #include "invoices/InvoicePage.h"
+#include "invoices/views/InvoiceRenderProcess.h"
 #include "invoices/views/InvoiceWebView.h"
 
+void RenderStop::request()
+{
+    if (m_requested)
+        return;
+    m_requested = true;
+    emit requested();
+}
+
 namespace InvoiceRendering {
+
+void setRenderProgram(const QString& program)
+{
+    InvoiceRenderProcess::shared().setProgram(program);
+}
+
+QString renderProgram()
+{
+    return InvoiceRenderProcess::shared().program();
+}
+
+void prepare()
+{
+    InvoiceRenderProcess::shared().prepare();
+}
 
 QString html(const InvoiceRenderInputs& inputs)
 {
@@ -22,9 +46,25 @@ QString html(const InvoiceRenderInputs& inputs)
 
 QCoro::Task<std::optional<QByteArray>> htmlPDF(InvoiceRenderInputs inputs)
 {
+    co_return co_await stoppableHtmlPDF(std::move(inputs), nullptr);
+}
+
+QCoro::Task<std::optional<QByteArray>> stoppableHtmlPDF(InvoiceRenderInputs inputs,
+                                                        std::shared_ptr<RenderStop> stop)
+{
     const QString document = html(inputs);
-    const InvoiceWebView view;
-    co_return co_await InvoiceHTMLRenderer::loadAndPrint(document, view.page());
+    if (!renderProgram().isEmpty())
+        co_return co_await InvoiceRenderProcess::shared().print(document, stop);
+    if (stop && stop->isRequested())
+        co_return std::nullopt;
+    std::optional<QByteArray> pdf;
+    {
+        const InvoiceWebView view;
+        pdf = co_await InvoiceHTMLRenderer::loadAndPrint(document, view.page());
+    }
+    if (stop && stop->isRequested())
+        co_return std::nullopt;
+    co_return pdf;
 }
 
 bool isValidPDF(const QByteArray& bytes)

@@ -1,6 +1,7 @@
 #include "invoices/views/PreviewKey.h"
 
 #include "invoices/InvoiceLayout.h"
+#include "invoices/InvoiceText.h"
 
 #include <QLocale>
 
@@ -13,9 +14,10 @@ QString number(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+// The day, as the invoice prints it: a clock that moves on within the day changes nothing shown.
 QString date(const std::optional<QDateTime>& value)
 {
-    return value ? value->toString(Qt::ISODateWithMs) : QString();
+    return InvoiceText::formatDate(value, u"yyyy-MM-dd"_s).value_or(QString());
 }
 
 } // namespace

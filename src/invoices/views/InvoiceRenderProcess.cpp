@@ -1,0 +1,158 @@
+#include "invoices/views/InvoiceRenderProcess.h"
+
+#include "invoices/views/InvoiceRendering.h"
+
+#include <QCoro/QCoroSignal>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Wakes a waiting print when the process answers, ends or cannot start.
+class Wake : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Wake(QProcess* process)
+    {
+        connect(process, &QProcess::readyReadStandardOutput, this, &Wake::woke);
+        connect(process, &QProcess::finished, this, &Wake::woke);
+        connect(process, &QProcess::errorOccurred, this, &Wake::woke);
+    }
+
+signals:
+    void woke();
+};
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+}
+
+std::optional<QByteArray> readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+} // namespace
+
+InvoiceRenderProcess::InvoiceRenderProcess()
+{
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(idleEnd);
+    connect(&m_idle, &QTimer::timeout, this, &InvoiceRenderProcess::end);
+}
+
+InvoiceRenderProcess& InvoiceRenderProcess::shared()
+{
+    // Never destroyed: its process ends with this one, when its input closes.
+    static auto* instance = new InvoiceRenderProcess;
+    return *instance;
+}
+
+void InvoiceRenderProcess::setProgram(const QString& program)
+{
+    if (program == m_program)
+        return;
+    end();
+    m_program = program;
+}
+
+void InvoiceRenderProcess::prepare()
+{
+    if (m_program.isEmpty() || (m_process && m_process->state() != QProcess::NotRunning))
+        return;
+    if (m_process)
+        m_process->deleteLater();
+    m_process = new QProcess(this);
+    m_process->setProgram(m_program);
+    m_process->setArguments({u"--render-server"_s});
+    m_process->setStandardErrorFile(QProcess::nullDevice());
+    // The prints never need a display: no window of theirs can take the keyboard or the pointer.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    m_process->setProcessEnvironment(environment);
+    m_process->start();
+    m_idle.start();
+}
+
+void InvoiceRenderProcess::end()
+{
+    m_idle.stop();
+    if (!m_process)
+        return;
+    // Closing its input ends the process once its print is done; a print under way is killed.
+    if (m_busy)
+        m_process->kill();
+    else
+        m_process->closeWriteChannel();
+    m_process->deleteLater();
+    m_process = nullptr;
+}
+
+QCoro::Task<std::optional<QByteArray>> InvoiceRenderProcess::print(QString html,
+                                                                   std::shared_ptr<RenderStop> stop)
+{
+    // The shared object lives as long as the program, so the frame may touch it.
+    while (m_busy)
+        co_await qCoro(this, &InvoiceRenderProcess::turnFreed);
+    if (stop && stop->isRequested())
+        co_return std::nullopt;
+    m_busy = true;
+    const std::optional<QByteArray> pdf = co_await printInTurn(std::move(html), stop);
+    m_busy = false;
+    m_idle.start();
+    emit turnFreed();
+    co_return pdf;
+}
+
+QCoro::Task<std::optional<QByteArray>> InvoiceRenderProcess::printInTurn(QString html,
+                                                                         std::shared_ptr<RenderStop> stop)
+{
+    const QTemporaryDir folder;
+    const QString input = folder.filePath(u"invoice.html"_s);
+    const QString output = folder.filePath(u"invoice.pdf"_s);
+    if (m_program.isEmpty() || !folder.isValid() || !writeFile(input, html.toUtf8()))
+        co_return std::nullopt;
+    prepare();
+    const QPointer<QProcess> process = m_process;
+    process->write((input + u'\t' + output + u'\n').toUtf8());
+    QMetaObject::Connection stopping;
+    if (stop)
+        stopping = connect(stop.get(), &RenderStop::requested, process.data(), &QProcess::kill);
+
+    const QDeadlineTimer deadline(timeout);
+    const Wake wake(process.data());
+    QByteArray answer;
+    while (process && process->state() != QProcess::NotRunning && !process->canReadLine() &&
+           !deadline.hasExpired())
+        co_await qCoro(&wake, &Wake::woke, std::chrono::milliseconds(deadline.remainingTime()));
+    if (process && process->canReadLine())
+        answer = process->readLine().trimmed();
+    disconnect(stopping);
+    if (answer.isEmpty()) {
+        // Killed, crashed or out of time: the next print starts a fresh process.
+        if (process && process == m_process) {
+            process->kill();
+            end();
+        }
+        if (stop && stop->isRequested())
+            prepare();
+        co_return std::nullopt;
+    }
+    if (answer != "done 0")
+        co_return std::nullopt;
+    co_return readFile(output);
+}
+
+#include "InvoiceRenderProcess.moc"
