@@ -73,9 +73,15 @@ const Limit limits[] = {
     {QStringLiteral("max-rows"),
      QStringLiteral("Most rows one read of the row interface answers, as the hosted one caps them"), 1000, 1,
      LLONG_MAX, [](Settings& to, qint64 value) { to.server.maxRows = value; }},
+    {QStringLiteral("max-answer-bytes"),
+     QStringLiteral("Largest answer of one read of the row interface; a larger one is refused"), 67108864,
+     1024, LLONG_MAX, [](Settings& to, qint64 value) { to.server.maxAnswerBytes = value; }},
     {QStringLiteral("max-connections"),
      QStringLiteral("Open connections, realtime sockets included; more get 503"), 512, 1, INT_MAX,
      [](Settings& to, qint64 value) { to.http.maxConnections = int(value); }},
+    {QStringLiteral("max-connections-per-address"),
+     QStringLiteral("Open connections of one client address, realtime sockets included; more get 503"), 256,
+     1, INT_MAX, [](Settings& to, qint64 value) { to.http.maxConnectionsPerPeer = int(value); }},
     {QStringLiteral("max-unsent-bytes"),
      QStringLiteral(
          "No further request of a connection is read while more of its answers than this wait to be sent"),
@@ -83,6 +89,8 @@ const Limit limits[] = {
     {QStringLiteral("max-message-bytes"),
      QStringLiteral("Largest realtime frame or message; a larger one closes the socket"), 1048576, 1,
      LLONG_MAX, [](Settings& to, qint64 value) { to.realtime.maxMessageBytes = value; }},
+    {QStringLiteral("max-sockets-per-address"), QStringLiteral("Realtime sockets of one client address"), 64,
+     1, INT_MAX, [](Settings& to, qint64 value) { to.realtime.maxSocketsPerPeer = int(value); }},
     {QStringLiteral("max-channels"), QStringLiteral("Channels per realtime socket"), 100, 1, INT_MAX,
      [](Settings& to, qint64 value) { to.realtime.maxChannels = int(value); }},
     {QStringLiteral("max-filters-per-channel"),
@@ -94,20 +102,30 @@ const Limit limits[] = {
      QStringLiteral("A realtime socket that leaves more unsent than this is closed"), 16777216, 1, LLONG_MAX,
      [](Settings& to, qint64 value) { to.realtime.maxQueuedBytes = value; }},
     {QStringLiteral("max-held-body-bytes"),
-     QStringLiteral(
-         "Request bodies held at once, all connections together; beyond it a request is answered 503"),
+     QStringLiteral("Bytes of request bodies held at once, all connections together, counted as "
+                    "they arrive; beyond it a request is answered 503"),
      268435456, 1, LLONG_MAX, [](Settings& to, qint64 value) { to.http.maxHeldBodyBytes = value; }},
+    {QStringLiteral("max-held-body-bytes-per-address"),
+     QStringLiteral("The same for the connections of one client address"), 100663296, 1, LLONG_MAX,
+     [](Settings& to, qint64 value) { to.http.maxHeldBodyBytesPerPeer = value; }},
+    {QStringLiteral("storage-bytes-per-user"), QStringLiteral("Bytes one account may keep in storage"),
+     268435456, 0, LLONG_MAX, [](Settings& to, qint64 value) { to.server.storageBytesPerUser = value; }},
+    {QStringLiteral("storage-objects-per-user"), QStringLiteral("Objects one account may keep in storage"),
+     2000, 0, LLONG_MAX, [](Settings& to, qint64 value) { to.server.storageObjectsPerUser = value; }},
     {QStringLiteral("password-attempts-per-minute"),
      QStringLiteral("Password sign-ins and sign-ups per client address and minute"), 300, 1, INT_MAX,
      [](Settings& to, qint64 value) { to.server.passwordAttemptsPerMinute = int(value); }},
+    {QStringLiteral("password-attempts-per-account-per-minute"),
+     QStringLiteral("Password sign-ins of one account a minute, from any client address"), 20, 1, INT_MAX,
+     [](Settings& to, qint64 value) { to.server.passwordAttemptsPerAccountPerMinute = int(value); }},
     {QStringLiteral("failed-passwords-per-hour"),
      QStringLiteral("Failed passwords of one account an hour, from any address; beyond them "
                     "no password of the account is checked until the oldest is an hour old"),
      50, 1, INT_MAX, [](Settings& to, qint64 value) { to.server.failedPasswordsPerHour = int(value); }},
     {QStringLiteral("read-connections"),
      QStringLiteral("Connections that read rows on threads of their own beside the one that "
-                    "writes; 0 reads on that one"),
-     0, 0, 64, [](Settings& to, qint64 value) { to.server.readConnections = int(value); }},
+                    "writes, so that a slow read holds up no write; 0 reads on that one"),
+     4, 0, 64, [](Settings& to, qint64 value) { to.server.readConnections = int(value); }},
 };
 
 std::optional<Settings> parseOptions(const QCoreApplication& app)
@@ -145,8 +163,17 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
                     QStringLiteral("Connections and realtime sockets that stay idle this long, or leave "
                                    "answers unread this long, are closed"),
                     QStringLiteral("S"), 60);
+    const QCommandLineOption joinGrace =
+        withDefault(QStringLiteral("realtime-join-grace-seconds"),
+                    QStringLiteral("A realtime socket that has joined no channel of a signed-in user for "
+                                   "this long is closed"),
+                    QStringLiteral("S"), 10);
+    const QCommandLineOption statementTimeout = withDefault(
+        QStringLiteral("statement-timeout-seconds"),
+        QStringLiteral("Longest time the statements of one row interface request may run, else 57014"),
+        QStringLiteral("S"), 8);
     parser.addOptions({data, port, siteUrl, confirmEmail, companyData, aiUpstream, aiKey, testSignIn,
-                       requestTimeout, idleTimeout});
+                       requestTimeout, idleTimeout, joinGrace, statementTimeout});
     QList<QCommandLineOption> limitOptions;
     for (const Limit& limit : limits) {
         limitOptions.append(withDefault(limit.name, limit.description, QStringLiteral("N"), limit.fallback));
@@ -166,7 +193,10 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
     const std::optional<qint64> portNumber = wholeNumber(parser.value(port), 0);
     const std::optional<std::chrono::milliseconds> requestTime = duration(parser.value(requestTimeout));
     const std::optional<std::chrono::milliseconds> idleTime = duration(parser.value(idleTimeout));
-    valid = valid && portNumber && *portNumber <= 65535 && requestTime && idleTime;
+    const std::optional<std::chrono::milliseconds> statementTime = duration(parser.value(statementTimeout));
+    const std::optional<std::chrono::milliseconds> graceTime = duration(parser.value(joinGrace));
+    valid =
+        valid && portNumber && *portNumber <= 65535 && requestTime && idleTime && statementTime && graceTime;
     if (parser.value(data).isEmpty() || !valid) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.helpText()));
         return std::nullopt;
@@ -183,6 +213,8 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
     settings.http.requestTimeout = *requestTime;
     settings.http.idleTimeout = *idleTime;
     settings.realtime.idleTimeout = *idleTime;
+    settings.realtime.joinGrace = *graceTime;
+    options.statementTimeout = *statementTime;
     return settings;
 }
 

@@ -21,6 +21,7 @@ AuthParts::AuthParts(ServerContext& serverContext)
     , flows(serverContext.db())
     , throttle(serverContext.options().failedPasswordsPerHour)
     , passwordWork(serverContext.options().passwordAttemptsPerMinute)
+    , accountSignIns(serverContext.options().passwordAttemptsPerAccountPerMinute)
     , passwordChanges(passwordChangesPerMinute)
     , redirects(serverContext)
 {}

@@ -26,6 +26,7 @@ struct AuthParts
     PkceFlows flows;
     SignInThrottle throttle;
     AddressBudget passwordWork;    // password sign-ins and sign-ups, per client address
+    AddressBudget accountSignIns;  // password sign-ins, per e-mail address, from any client address
     AddressBudget passwordChanges; // per account
     RedirectTargets redirects;
 };

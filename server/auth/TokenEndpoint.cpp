@@ -55,7 +55,10 @@ QJsonObject TokenEndpoint::passwordGrant(const QJsonObject& body, const QString&
         throw AuthFailure::validation(u"missing password"_s);
     }
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    if (!m_parts.passwordWork.take(peer, now) || m_parts.throttle.isExhausted(email, now)) {
+    // Guesses at one account are slowed whatever addresses they come from;
+    // its owner waits seconds at most for the bucket to fill again.
+    if (!m_parts.passwordWork.take(peer, now) || !m_parts.accountSignIns.take(email, now) ||
+        m_parts.throttle.isExhausted(email, now)) {
         throw rateLimited();
     }
     const std::optional<UserRecord> user = m_parts.users.findByEmail(email);

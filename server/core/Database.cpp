@@ -266,6 +266,24 @@ int Database::changes() const
     return sqlite3_changes(m_db);
 }
 
+void Database::setDeadline(std::optional<Deadline> deadline)
+{
+    // SQLite asks every this many steps of a statement's program; a step
+    // takes well under a microsecond, and a clock read about 20 ns.
+    constexpr int stepsBetweenChecks = 1000;
+    if (deadline) {
+        m_deadline = *deadline;
+        sqlite3_progress_handler(m_db, stepsBetweenChecks, &Database::pastDeadline, this);
+    } else {
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    }
+}
+
+int Database::pastDeadline(void* database)
+{
+    return std::chrono::steady_clock::now() >= static_cast<Database*>(database)->m_deadline ? 1 : 0;
+}
+
 Transaction::Transaction(Database& db) : m_db(db)
 {
     m_db.execute(QStringLiteral("BEGIN IMMEDIATE"));

@@ -4,7 +4,9 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 struct sqlite3;
@@ -87,8 +89,32 @@ public:
     int changes() const;
     sqlite3* handle() const { return m_db; }
 
+    using Deadline = std::chrono::steady_clock::time_point;
+    // Statements that run past the deadline stop with SQLITE_INTERRUPT (and
+    // a write among them rolls its transaction back); none: they run to their end.
+    void setDeadline(std::optional<Deadline> deadline);
+
 private:
+    static int pastDeadline(void* database);
+
     sqlite3* m_db = nullptr;
+    Deadline m_deadline;
+};
+
+// Holds the statements of one connection to a time limit for as long as it lives.
+class StatementDeadline
+{
+public:
+    StatementDeadline(Database& db, std::chrono::milliseconds limit) : m_db(db)
+    {
+        m_db.setDeadline(std::chrono::steady_clock::now() + limit);
+    }
+    ~StatementDeadline() { m_db.setDeadline(std::nullopt); }
+    StatementDeadline(const StatementDeadline&) = delete;
+    StatementDeadline& operator=(const StatementDeadline&) = delete;
+
+private:
+    Database& m_db;
 };
 
 // Begins an immediate transaction and rolls it back unless commit() is called.

@@ -306,10 +306,10 @@ HttpConnection::~HttpConnection()
     releaseBody();
 }
 
-void HttpConnection::checkBodiesWith(HeadCheck check, std::shared_ptr<qint64> held)
+void HttpConnection::checkBodiesWith(HeadCheck check, std::shared_ptr<PeerLoad> load)
 {
     m_checkHead = std::move(check);
-    m_heldBodyBytes = std::move(held);
+    m_load = std::move(load);
 }
 
 bool HttpConnection::admitBody()
@@ -319,27 +319,44 @@ bool HttpConnection::admitBody()
         return true;
     }
     std::optional<HttpResponse> refusal = m_checkHead ? m_checkHead(m_head->request, length) : std::nullopt;
-    if (!refusal && *m_heldBodyBytes + length > m_limits.maxHeldBodyBytes) {
-        refusal = HttpResponse::json(
+    if (!refusal) {
+        return true;
+    }
+    m_head.reset();
+    m_closeAfterAnswer = true;
+    answer(*refusal, true);
+    return false;
+}
+
+bool HttpConnection::holdArrivedBody()
+{
+    const qint64 arrived = std::min(qint64(m_buffer.size()) - m_head->size, m_head->bodyLength);
+    const qint64 more = arrived - m_bodyHeld;
+    if (more <= 0) {
+        return true;
+    }
+    if (m_load->bodyBytes() + more > m_limits.maxHeldBodyBytes ||
+        m_load->of(m_peer).bodyBytes + more > m_limits.maxHeldBodyBytesPerPeer) {
+        HttpResponse refusal = HttpResponse::json(
             503, QJsonObject{{QStringLiteral("message"),
                               QStringLiteral("The server holds too many request bodies; try again later")}});
-        refusal->headers.append({QByteArray("Retry-After"), QByteArray("1")});
-    }
-    if (refusal) {
+        refusal.headers.append({QByteArray("Retry-After"), QByteArray("1")});
         m_head.reset();
         m_closeAfterAnswer = true;
-        answer(*refusal, true);
+        answer(refusal, true);
         return false;
     }
-    m_bodyHeld = length;
-    *m_heldBodyBytes += length;
+    m_load->addBodyBytes(m_peer, more);
+    m_bodyHeld = arrived;
     return true;
 }
 
 void HttpConnection::releaseBody()
 {
-    *m_heldBodyBytes -= m_bodyHeld;
-    m_bodyHeld = 0;
+    if (m_bodyHeld != 0) {
+        m_load->addBodyBytes(m_peer, -m_bodyHeld);
+        m_bodyHeld = 0;
+    }
 }
 
 void HttpConnection::refuseAtOnce(QTcpSocket* socket, int status, const QString& message,
@@ -431,6 +448,9 @@ void HttpConnection::handleBuffered()
         }
         const qsizetype needed = m_head->size + qsizetype(m_head->bodyLength);
         readWanted();
+        if (!holdArrivedBody()) {
+            break; // refused
+        }
         if (m_buffer.size() < needed) {
             if (m_head->expectsContinue && !m_continueSent) {
                 m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");

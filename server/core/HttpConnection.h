@@ -35,11 +35,11 @@ public:
     HttpConnection(QTcpSocket* socket, const HttpLimits& limits, Dispatch dispatch, TakeOver takeOver);
     ~HttpConnection() override;
 
-    // Before a body is read, its request's head passes the check, and the
-    // body must fit in what the limits let all connections hold (`held`,
-    // shared by them); else the request is answered unread and the
-    // connection closed.
-    void checkBodiesWith(HeadCheck check, std::shared_ptr<qint64> held);
+    // Before a body is read, its request's head passes the check; as its
+    // bytes arrive, they must fit in what the limits let all connections and
+    // those of the client's address hold (`load`, shared by them). Else the
+    // request is answered, the rest of it unread, and the connection closed.
+    void checkBodiesWith(HeadCheck check, std::shared_ptr<PeerLoad> load);
 
     // Answers a connection that is not served with status and message, and
     // closes it; a client that does not read the answer is cut off after `patience`.
@@ -74,6 +74,9 @@ private:
     std::optional<Head> parseHead(qsizetype headEnd);
     // Whether the body of the parsed head may be read; if not, the request is answered.
     bool admitBody();
+    // Counts the bytes of the body that have arrived as held; false, with the
+    // request answered, when they do not fit.
+    bool holdArrivedBody();
     void releaseBody();
     void answer(const HttpResponse& response, bool withBody);
     void refuse(int status, const QString& message);
@@ -90,8 +93,8 @@ private:
     Dispatch m_dispatch;
     TakeOver m_takeOver;
     HeadCheck m_checkHead;
-    std::shared_ptr<qint64> m_heldBodyBytes = std::make_shared<qint64>(0);
-    qint64 m_bodyHeld = 0; // this connection's part of m_heldBodyBytes
+    std::shared_ptr<PeerLoad> m_load = std::make_shared<PeerLoad>();
+    qint64 m_bodyHeld = 0; // this connection's part of the bodies held
     QString m_peer;
     QByteArray m_buffer;
     std::optional<Head> m_head; // parsed, waiting for the rest of its body

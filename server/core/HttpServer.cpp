@@ -31,14 +31,16 @@ bool asksForWebSocket(const QList<QByteArray>& headLines)
 class ConnectionCount : public QObject
 {
 public:
-    ConnectionCount(QTcpSocket* socket, std::shared_ptr<int> open) : QObject(socket), m_open(std::move(open))
+    ConnectionCount(QTcpSocket* socket, std::shared_ptr<PeerLoad> load, QString peer)
+        : QObject(socket), m_load(std::move(load)), m_peer(std::move(peer))
     {
-        ++*m_open;
+        m_load->addConnection(m_peer, 1);
     }
-    ~ConnectionCount() override { --*m_open; }
+    ~ConnectionCount() override { m_load->addConnection(m_peer, -1); }
 
 private:
-    std::shared_ptr<int> m_open;
+    std::shared_ptr<PeerLoad> m_load;
+    QString m_peer;
 };
 
 } // namespace
@@ -213,9 +215,11 @@ quint16 HttpServer::listenOnLoopback(quint16 port)
 void HttpServer::accept(QTcpServer* listener)
 {
     while (QTcpSocket* socket = listener->nextPendingConnection()) {
-        new ConnectionCount(socket, m_openConnections);
-        if (*m_openConnections > m_limits.maxConnections) {
-            qCDebug(lcHttp) << "refusing a connection: already" << m_limits.maxConnections << "open";
+        const QString peer = socket->peerAddress().toString();
+        new ConnectionCount(socket, m_load, peer);
+        if (m_load->connections() > m_limits.maxConnections ||
+            m_load->of(peer).connections > m_limits.maxConnectionsPerPeer) {
+            qCDebug(lcHttp) << "refusing a connection of" << peer << "beyond the open connections allowed";
             HttpConnection::refuseAtOnce(socket, 503, QStringLiteral("Too many open connections"),
                                          m_limits.idleTimeout);
             continue;
@@ -226,7 +230,7 @@ void HttpServer::accept(QTcpServer* listener)
             [this](QTcpSocket* taken, const QByteArray& head) { return takeOverConnection(taken, head); });
         connection->checkBodiesWith(
             [this](const HttpRequest& head, qint64 bodyLength) { return refuseHead(head, bodyLength); },
-            m_heldBodyBytes);
+            m_load);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PeerLoad.h"
+
 #include <QByteArray>
 #include <QJsonValue>
 #include <QList>
@@ -70,11 +72,15 @@ struct HttpLimits
     std::chrono::milliseconds idleTimeout = std::chrono::seconds(60);
     // Open connections (websockets included); more are answered 503 and closed.
     int maxConnections = 512;
+    // The same, of one client address.
+    int maxConnectionsPerPeer = 256;
     // No further request of a connection is read while more than this waits to be sent.
     qint64 maxUnsentBytes = 1024 * 1024;
-    // Request bodies held at once, all connections together; a request whose
-    // body would not fit is answered 503 before it is read.
+    // Bytes of request bodies held at once, all connections together, counted
+    // as they arrive; a request whose body does not fit is answered 503.
     qint64 maxHeldBodyBytes = 256 * 1024 * 1024;
+    // The same, of one client address: room for the largest upload and more.
+    qint64 maxHeldBodyBytesPerPeer = 96 * 1024 * 1024;
 };
 
 // What a route takes in, decided from a request's head before its body is read.
@@ -126,8 +132,7 @@ private:
     std::optional<HttpResponse> refuseHead(const HttpRequest& head, qint64 bodyLength) const;
 
     HttpLimits m_limits;
-    std::shared_ptr<int> m_openConnections = std::make_shared<int>(0);
-    std::shared_ptr<qint64> m_heldBodyBytes = std::make_shared<qint64>(0);
+    std::shared_ptr<PeerLoad> m_load = std::make_shared<PeerLoad>();
     QList<std::pair<QString, RouteIntake>> m_intakes;
     QList<std::pair<QString, RouteHandler>> m_routes;
     QList<std::pair<QString, ConnectionHandler>> m_connectionRoutes;

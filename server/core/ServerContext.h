@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <optional>
 
 struct HttpRequest;
@@ -22,15 +23,22 @@ struct ServerOptions
     QUrl aiUpstream;           // where the AI function forwards, when given
     QString aiKey;
     int accessTokenSeconds = 3600;
-    qint64 maxRows = 1000; // most rows one read of the row interface answers
+    qint64 maxRows = 1000;                    // most rows one read of the row interface answers
+    qint64 maxAnswerBytes = 64 * 1024 * 1024; // the largest answer of one read
     // Connections that read rows on threads of their own beside the one that
-    // writes; 0 reads on that one. A read handed over waits for two thread
-    // wake-ups, which costs more than a small read on a busy machine.
-    int readConnections = 0;
+    // writes, so that a slow read holds up no write; 0 reads on that one.
+    int readConnections = 4;
+    // The longest a request's statements may run; then they stop with 57014.
+    std::chrono::milliseconds statementTimeout = std::chrono::seconds(8);
     // The provider sign-in page that signs anyone in as any account, for tests.
     bool testSignIn = false;
+    // What one account may keep in storage.
+    qint64 storageBytesPerUser = 256 * 1024 * 1024;
+    qint64 storageObjectsPerUser = 2000;
     // Password checks and sign-ups per client address and minute.
     int passwordAttemptsPerMinute = 300;
+    // Password sign-ins of one account a minute, from any client address.
+    int passwordAttemptsPerAccountPerMinute = 20;
     // Failed passwords of one account within an hour, from any address; then
     // no password of the account is checked until the oldest failure is an hour old.
     int failedPasswordsPerHour = 50;

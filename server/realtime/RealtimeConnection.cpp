@@ -64,6 +64,15 @@ RealtimeConnection::RealtimeConnection(ServerContext& context, QWebSocket* socke
 
     m_expiryTimer.setSingleShot(true);
     connect(&m_expiryTimer, &QTimer::timeout, this, &RealtimeConnection::closeExpiredChannels);
+
+    m_graceTimer.setSingleShot(true);
+    m_graceTimer.setInterval(limits.joinGrace);
+    connect(&m_graceTimer, &QTimer::timeout, this, [this] {
+        qCInfo(lcRealtimeConnection) << "closing a socket without a channel of a signed-in user";
+        m_socket->close(QWebSocketProtocol::CloseCodePolicyViolated,
+                        QStringLiteral("join a channel with a user's access token"));
+    });
+    m_graceTimer.start();
 }
 
 void RealtimeConnection::deliver(const RowChange& change, const QJsonObject& data, const Readable& readable)
@@ -131,14 +140,14 @@ void RealtimeConnection::join(const PhoenixMessage& message)
         qCInfo(lcRealtimeConnection) << "join refused on" << message.topic << "beyond" << m_limits.maxChannels
                                      << "channels";
         send(refusal(message, QStringLiteral("ChannelRateLimitReached: Too many channels")));
-        scheduleExpiryCheck();
+        channelsChanged();
         return;
     }
     std::variant<Channel, QString> channel = channelFromJoin(message);
     if (const QString* reason = std::get_if<QString>(&channel)) {
         qCInfo(lcRealtimeConnection) << "join refused on" << message.topic << *reason;
         send(refusal(message, *reason));
-        scheduleExpiryCheck();
+        channelsChanged();
         return;
     }
     const Channel& joined =
@@ -153,7 +162,7 @@ void RealtimeConnection::join(const PhoenixMessage& message)
         send(systemMessage(message.topic, QStringLiteral("postgres_changes"), QStringLiteral("ok"),
                            QStringLiteral("Subscribed to PostgreSQL")));
     }
-    scheduleExpiryCheck();
+    channelsChanged();
 }
 
 std::variant<RealtimeConnection::Channel, QString>
@@ -207,7 +216,7 @@ void RealtimeConnection::leave(const PhoenixMessage& message)
     m_channels.erase(message.topic);
     send(PhoenixMessage::reply(message.topic, message.ref, QStringLiteral("ok")));
     send(PhoenixMessage{message.topic, QStringLiteral("phx_close"), {}, joinRef});
-    scheduleExpiryCheck();
+    channelsChanged();
 }
 
 void RealtimeConnection::renewToken(const PhoenixMessage& message)
@@ -224,7 +233,7 @@ void RealtimeConnection::renewToken(const PhoenixMessage& message)
         return;
     }
     m_channels.at(message.topic).grant = std::get<ChannelToken::Grant>(std::move(checked));
-    scheduleExpiryCheck();
+    channelsChanged();
 }
 
 void RealtimeConnection::shutDownChannel(const QString& topic, const QString& reason)
@@ -234,7 +243,7 @@ void RealtimeConnection::shutDownChannel(const QString& topic, const QString& re
     m_channels.erase(topic);
     send(systemMessage(topic, QStringLiteral("system"), QStringLiteral("error"), reason));
     send(PhoenixMessage{topic, QStringLiteral("phx_close"), {}, joinRef});
-    scheduleExpiryCheck();
+    channelsChanged();
 }
 
 void RealtimeConnection::closeExpiredChannels()
@@ -249,7 +258,19 @@ void RealtimeConnection::closeExpiredChannels()
     for (const auto& [topic, expiresAt] : expired) {
         shutDownChannel(topic, ChannelToken::expiredMessage(expiresAt, now));
     }
+    channelsChanged();
+}
+
+void RealtimeConnection::channelsChanged()
+{
     scheduleExpiryCheck();
+    const bool signedIn = std::any_of(m_channels.begin(), m_channels.end(),
+                                      [](const auto& entry) { return entry.second.grant.caller.isUser(); });
+    if (signedIn) {
+        m_graceTimer.stop();
+    } else if (!m_graceTimer.isActive()) {
+        m_graceTimer.start();
+    }
 }
 
 void RealtimeConnection::scheduleExpiryCheck()

@@ -28,7 +28,8 @@ public:
     using Readable = std::function<bool(const QString& userId)>;
 
     // Takes ownership of the socket. A socket that sends nothing for the
-    // limits' idle timeout is closed.
+    // limits' idle timeout, or joins no channel of a signed-in user within
+    // their grace, is closed.
     RealtimeConnection(ServerContext& context, QWebSocket* socket, const RealtimeLimits& limits,
                        QObject* parent = nullptr);
 
@@ -56,6 +57,8 @@ private:
     // Sends a system error and closes the channel, as a failed token does.
     void shutDownChannel(const QString& topic, const QString& reason);
     void closeExpiredChannels();
+    // Follows a change of the joined channels: their expiry, and whether one is a signed-in user's.
+    void channelsChanged();
     void scheduleExpiryCheck();
     void send(const PhoenixMessage& message);
 
@@ -68,6 +71,7 @@ private:
     QWebSocket* m_socket;
     QTimer m_idleTimer;
     QTimer m_expiryTimer;
+    QTimer m_graceTimer; // runs while no channel of a signed-in user is joined
     std::map<QString, Channel> m_channels;
     bool m_cutOff = false; // the client left too much unread; the socket is being closed
 };

@@ -20,16 +20,40 @@ namespace {
 // What a frame's header adds to its payload, at most.
 constexpr qint64 frameHeadRoom = 16;
 
-// Answers the upgrade request with 403, as Phoenix does for a refused connect.
-void refuse(QTcpSocket* socket, const QString& message)
+// Answers the upgrade request with 403, as Phoenix does for a refused
+// connect, or with the status line given.
+void refuse(QTcpSocket* socket, const QString& message, const QByteArray& statusLine = "403 Forbidden")
 {
     const QByteArray body =
         QJsonDocument(QJsonObject{{QStringLiteral("message"), message}}).toJson(QJsonDocument::Compact);
-    socket->write("HTTP/1.1 403 Forbidden\r\nContent-Type: application/json\r\nContent-Length: " +
+    socket->write("HTTP/1.1 " + statusLine + "\r\nContent-Type: application/json\r\nContent-Length: " +
                   QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
     QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     socket->disconnectFromHost();
 }
+
+// Counts a socket among its address's for as long as it lives. A child of
+// the socket rather than a connection to its signals: the websocket made of
+// it drops those before it deletes it.
+class SocketShare : public QObject
+{
+public:
+    SocketShare(QTcpSocket* socket, std::shared_ptr<QHash<QString, int>> sockets, QString peer)
+        : QObject(socket), m_sockets(std::move(sockets)), m_peer(std::move(peer))
+    {
+        ++(*m_sockets)[m_peer];
+    }
+    ~SocketShare() override
+    {
+        if (--(*m_sockets)[m_peer] == 0) {
+            m_sockets->remove(m_peer);
+        }
+    }
+
+private:
+    std::shared_ptr<QHash<QString, int>> m_sockets;
+    QString m_peer;
+};
 
 } // namespace
 
@@ -62,6 +86,13 @@ void RealtimeFeed::takeOver(QTcpSocket* socket, const QUrl& target)
         refuse(socket, QStringLiteral("Unsupported protocol version; use vsn=1.0.0"));
         return;
     }
+    const QString peer = socket->peerAddress().toString();
+    if (m_socketsPerPeer->value(peer) >= m_limits.maxSocketsPerPeer) {
+        refuse(socket, QStringLiteral("Too many realtime sockets from this address"),
+               "503 Service Unavailable");
+        return;
+    }
+    new SocketShare(socket, m_socketsPerPeer, peer);
     // A frame is read whole from the socket's buffer: the buffer must hold the largest one.
     socket->setReadBufferSize(m_limits.maxMessageBytes + frameHeadRoom);
     m_upgrading.removeIf([](const auto& entry) { return entry.value().isNull(); });

@@ -10,6 +10,7 @@
 #include <QWebSocketServer>
 
 #include <chrono>
+#include <memory>
 
 class HttpServer;
 class QTcpSocket;
@@ -25,6 +26,9 @@ struct RealtimeLimits
 {
     // A socket that sends nothing for this long is closed.
     std::chrono::milliseconds idleTimeout = std::chrono::seconds(60);
+    // A socket that has joined no channel of a signed-in user for this long
+    // is closed: the anon key alone holds no connection.
+    std::chrono::milliseconds joinGrace = std::chrono::seconds(10);
     // Larger frames and messages (continuations included) close the socket.
     qint64 maxMessageBytes = 1024 * 1024;
     // Joins beyond this many channels on one socket are refused.
@@ -33,6 +37,8 @@ struct RealtimeLimits
     int maxSubscriptionsPerChannel = 100;
     // Joins of one socket within a minute, re-joins included; more are refused.
     int maxJoinsPerMinute = 200;
+    // Sockets of one client address; more are refused.
+    int maxSocketsPerPeer = 64;
     // A socket whose unsent messages exceed this is closed: its client does not read.
     qint64 maxQueuedBytes = 16 * 1024 * 1024;
 };
@@ -47,7 +53,8 @@ public:
     // Has the server hand over the connections that ask for the feed's path.
     void attachTo(HttpServer& server);
     // Upgrades a connection whose request, still unread, asked for the feed;
-    // refuses it when the "apikey" is not the anon key.
+    // refuses it when the "apikey" is not the anon key, or when its client's
+    // address holds as many sockets as it may.
     void takeOver(QTcpSocket* socket, const QUrl& target);
 
 private:
@@ -62,4 +69,6 @@ private:
     // Connections in their websocket handshake, by the client's port.
     QHash<quint16, QPointer<QTcpSocket>> m_upgrading;
     QList<RealtimeConnection*> m_connections;
+    // Sockets, handshakes included, by the client's address.
+    std::shared_ptr<QHash<QString, int>> m_socketsPerPeer = std::make_shared<QHash<QString, int>>();
 };

@@ -20,6 +20,21 @@ PgError invalid(const ColumnInfo& column, const QString& text)
         QStringLiteral("invalid input syntax for type %1: \"%2\"").arg(column.typeName, text));
 }
 
+// The longest text or JSON value a write stores in one column, in UTF-16
+// units: room for a long description or a template's style with its logo,
+// and a bound on what a read of many rows must hold.
+constexpr qsizetype longestValue = 4 * 1024 * 1024;
+
+QString bounded(const ColumnInfo& column, QString text)
+{
+    if (text.size() > longestValue) {
+        throw PgError::database(QStringLiteral("22001"),
+                                QStringLiteral("value too long for column \"%1\"").arg(column.name),
+                                QStringLiteral("A value holds at most %1 characters.").arg(longestValue));
+    }
+    return text;
+}
+
 // Hex digits in groups of 8-4-4-4-12, in lower case. Checked by hand: a
 // pattern match took about 3,500 instructions of each read by id.
 std::optional<QString> uuid(const QString& text)
@@ -172,9 +187,9 @@ SqlValue fromJson(const ColumnInfo& column, const QJsonValue& value)
     }
     switch (column.type) {
     case ColumnType::json:
-        return compactJson(value);
+        return bounded(column, compactJson(value));
     case ColumnType::text:
-        return value.isString() ? value.toString() : compactJson(value);
+        return bounded(column, value.isString() ? value.toString() : compactJson(value));
     case ColumnType::integer:
         if (value.isDouble()) {
             if (const auto whole = wholeNumber(value.toDouble())) {

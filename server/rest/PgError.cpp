@@ -133,6 +133,9 @@ PgError PgError::fromSqlite(const DatabaseError& error, const QString& table)
         }
         return database(QStringLiteral("P0001"), message);
     }
+    case SQLITE_INTERRUPT:
+        return database(QStringLiteral("57014"),
+                        QStringLiteral("canceling statement due to statement timeout"));
     default:
         return PgError(500, QStringLiteral("XX000"), QStringLiteral("internal database error"));
     }

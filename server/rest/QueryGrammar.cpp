@@ -12,6 +12,11 @@ bool isNameCharacter(QChar c, bool first)
            (!first && c.isDigit() && c.unicode() < 128);
 }
 
+// Bounds on what one select may ask the database for: each embedded row is a
+// sub-select of every row it stands in, and the nesting is parsed by recursion.
+constexpr int deepestEmbed = 8;
+constexpr int mostEmbeds = 32;
+
 // Recursive descent over a "select" value.
 class SelectParser
 {
@@ -64,7 +69,14 @@ private:
         skipSpace();
         if (take(QLatin1Char('('))) {
             result.kind = SelectItem::Kind::embed;
+            if (++m_embeds > mostEmbeds) {
+                fail(QStringLiteral("a select embeds at most %1 related resources").arg(mostEmbeds));
+            }
+            if (++m_depth > deepestEmbed) {
+                fail(QStringLiteral("embedded resources nest at most %1 levels deep").arg(deepestEmbed));
+            }
             result.children = list();
+            --m_depth;
             if (!take(QLatin1Char(')'))) {
                 fail();
             }
@@ -116,6 +128,8 @@ private:
 
     const QString& m_text;
     qsizetype m_position = 0;
+    int m_depth = 0;
+    int m_embeds = 0;
 };
 
 [[noreturn]] void failFilter(const QString& text, const QString& reason)

@@ -8,8 +8,8 @@
 
 struct ReaderPool::Connection
 {
-    Connection(const QString& dataFile, const Catalog& catalog, qint64 maxRows)
-        : db(dataFile), statements(db), reader(catalog, statements, maxRows)
+    Connection(const QString& dataFile, const Catalog& catalog, ReadLimits limits)
+        : db(dataFile), statements(db), reader(catalog, statements, limits)
     {
         // The mapped file serves most pages; a smaller cache than the writer's is enough.
         db.execute(QStringLiteral("PRAGMA query_only=ON; PRAGMA cache_size=-16384;"));
@@ -21,8 +21,12 @@ struct ReaderPool::Connection
     RowReader reader;
 };
 
-ReaderPool::ReaderPool(QString dataFile, const Catalog& catalog, qint64 maxRows, int connections)
-    : m_dataFile(std::move(dataFile)), m_catalog(catalog), m_maxRows(maxRows)
+ReaderPool::ReaderPool(QString dataFile, const Catalog& catalog, ReadLimits limits, int connections,
+                       std::chrono::milliseconds statementTimeout)
+    : m_dataFile(std::move(dataFile))
+    , m_catalog(catalog)
+    , m_limits(limits)
+    , m_statementTimeout(statementTimeout)
 {
     m_threads.setMaxThreadCount(connections);
 }
@@ -40,6 +44,7 @@ void ReaderPool::run(Read read, std::function<HttpResponse(std::exception_ptr)> 
             try {
                 std::unique_ptr<Connection> connection = take();
                 try {
+                    const StatementDeadline deadline(connection->db, m_statementTimeout);
                     response = read(connection->reader);
                 } catch (...) {
                     giveBack(std::move(connection));
@@ -71,7 +76,7 @@ std::unique_ptr<ReaderPool::Connection> ReaderPool::take()
         }
     }
     // Each thread holds at most one connection, so no more than the threads are opened.
-    return std::make_unique<Connection>(m_dataFile, m_catalog, m_maxRows);
+    return std::make_unique<Connection>(m_dataFile, m_catalog, m_limits);
 }
 
 void ReaderPool::giveBack(std::unique_ptr<Connection> connection)

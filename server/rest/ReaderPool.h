@@ -8,6 +8,7 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -23,7 +24,9 @@ public:
     using Read = std::function<HttpResponse(RowReader& reader)>;
 
     // Opens up to `connections` connections to `dataFile`, as reads need them.
-    ReaderPool(QString dataFile, const Catalog& catalog, qint64 maxRows, int connections);
+    // A read's statements that run longer than `statementTimeout` are stopped.
+    ReaderPool(QString dataFile, const Catalog& catalog, ReadLimits limits, int connections,
+               std::chrono::milliseconds statementTimeout);
     // Waits for the reads under way; their answers are not given.
     ~ReaderPool() override;
 
@@ -39,7 +42,8 @@ private:
 
     QString m_dataFile;
     const Catalog& m_catalog;
-    qint64 m_maxRows;
+    ReadLimits m_limits;
+    std::chrono::milliseconds m_statementTimeout;
     QMutex m_mutex;
     std::vector<std::unique_ptr<Connection>> m_idle;
     QThreadPool m_threads;

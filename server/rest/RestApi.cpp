@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 
+#include <sqlite3.h>
+
 Q_LOGGING_CATEGORY(lcRest, "vornelo.server.rest")
 // Each request's time in the server, when asked for with
 // QT_LOGGING_RULES="vornelo.server.rest.timing.debug=true".
@@ -142,6 +144,10 @@ HttpResponse failureAnswer(const QByteArray& method, const QString& path, const 
     } catch (const PgError& error) {
         return HttpResponse::json(error.status(), error.body());
     } catch (const DatabaseError& error) {
+        if (error.code() == SQLITE_INTERRUPT) {
+            const PgError timeout = PgError::fromSqlite(error, {});
+            return HttpResponse::json(timeout.status(), timeout.body());
+        }
         qCWarning(lcRest) << method << path << "failed:" << error.code() << error.message();
         return HttpResponse::json(
             500, PgError(500, QStringLiteral("XX000"), QStringLiteral("internal database error")).body());
@@ -165,6 +171,11 @@ ReplyCallback timed(const HttpRequest& request, const ReplyCallback& reply)
     };
 }
 
+ReadLimits readLimits(const ServerOptions& options)
+{
+    return {options.maxRows, options.maxAnswerBytes};
+}
+
 // Reads of tables, which a pool of connections may answer.
 bool isTableRead(const HttpRequest& request)
 {
@@ -179,13 +190,13 @@ RestApi::RestApi(ServerContext& context)
     , m_catalog(loadCatalog(context))
     , m_statements(context.db())
     , m_recorder(context, m_catalog)
-    , m_rows(context.db(), m_catalog, m_statements, m_recorder, context.options().maxRows)
+    , m_rows(context.db(), m_catalog, m_statements, m_recorder, readLimits(context.options()))
     , m_procedures(context.db(), m_recorder)
 {
     const ServerOptions& options = context.options();
     if (options.readConnections > 0 && !options.dataFile.isEmpty()) {
-        m_readers = std::make_unique<ReaderPool>(options.dataFile, m_catalog, options.maxRows,
-                                                 options.readConnections);
+        m_readers = std::make_unique<ReaderPool>(options.dataFile, m_catalog, readLimits(options),
+                                                 options.readConnections, options.statementTimeout);
     }
 }
 
@@ -209,6 +220,7 @@ HttpResponse RestApi::handle(const HttpRequest& request)
         if (auto refused = refusal(request, caller)) {
             return *refused;
         }
+        const StatementDeadline deadline(m_context.db(), m_context.options().statementTimeout);
         return procedure ? handleProcedure(request, name, caller.userId) : handleTable(request, name, caller);
     } catch (const PgError&) {
         return failureAnswer(request.method, request.path, std::current_exception());

@@ -307,6 +307,37 @@ WHEN (SELECT count(*) FROM team_members WHERE team_id = NEW.team_id) >= 10
 BEGIN
     SELECT RAISE(ABORT, '23514 team member limit reached: a team has at most 10 members');
 END;
+
+CREATE TRIGGER IF NOT EXISTS teams_per_owner_limit
+BEFORE INSERT ON teams
+WHEN (SELECT count(*) FROM teams WHERE owner_id = NEW.owner_id) >= 20
+BEGIN
+    SELECT RAISE(ABORT, '23514 team limit reached: an account owns at most 20 teams');
+END;
+
+-- Invitations a user has not answered yet; more wait until some are.
+CREATE TRIGGER IF NOT EXISTS team_members_pending_limit
+BEFORE INSERT ON team_members
+WHEN NEW.accepted_at IS NULL
+    AND (SELECT count(*) FROM team_members WHERE user_id = NEW.user_id AND accepted_at IS NULL) >= 20
+BEGIN
+    SELECT RAISE(ABORT, '23514 invitation limit reached: an account has at most 20 open invitations');
+END;
+
+-- An invoice's PDF is the one stored under its own id in its owner's folder.
+CREATE TRIGGER IF NOT EXISTS invoices_pdf_path_insert
+AFTER INSERT ON invoices
+WHEN NEW.pdf_path IS NOT NULL AND NEW.pdf_path IS NOT NEW.user_id || '/invoices/' || NEW.id || '.pdf'
+BEGIN
+    SELECT RAISE(ABORT, '23514 new row for relation "invoices" violates check constraint "invoices_pdf_path_check"');
+END;
+
+CREATE TRIGGER IF NOT EXISTS invoices_pdf_path_update
+AFTER UPDATE OF pdf_path, user_id, id ON invoices
+WHEN NEW.pdf_path IS NOT NULL AND NEW.pdf_path IS NOT NEW.user_id || '/invoices/' || NEW.id || '.pdf'
+BEGIN
+    SELECT RAISE(ABORT, '23514 new row for relation "invoices" violates check constraint "invoices_pdf_path_check"');
+END;
 )sql";
 
 // row_stamp(): the moment a row is written, later than every stamp given

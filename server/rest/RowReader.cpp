@@ -65,6 +65,13 @@ HttpResponse rows(int status, QByteArray body, bool singleObject)
     return response;
 }
 
+PgError tooLarge(qint64 bytes)
+{
+    return PgError(500, QStringLiteral("54000"),
+                   QStringLiteral("The answer is larger than the %1 bytes one read may return").arg(bytes),
+                   {}, QStringLiteral("Select fewer columns, or fewer rows with limit and offset"));
+}
+
 PgError notOneRow(qint64 rows)
 {
     return PgError(406, QStringLiteral("PGRST116"),
@@ -100,6 +107,9 @@ QByteArray RowReader::collect(const QString& sql, const SqlParams& params, qint6
                 body.reserve(2 * (body.size() + row.size() + 1));
             }
             body.append(row);
+        }
+        if (body.size() > m_limits.maxAnswerBytes) {
+            throw RowAnswer::tooLarge(m_limits.maxAnswerBytes);
         }
         ++collected;
     }
@@ -173,7 +183,7 @@ QString RowReader::selectSql(const RowRequest& request, const SelectParts& selec
 
 HttpResponse RowReader::select(const RowRequest& request)
 {
-    const qint64 limit = std::min(request.query.limit.value_or(m_maxRows), m_maxRows);
+    const qint64 limit = std::min(request.query.limit.value_or(m_limits.maxRows), m_limits.maxRows);
     const qint64 offset = request.query.offset.value_or(0);
     const ReadPlans::Shape shape = ReadPlans::shapeOf(request.table, request.rules, request.query);
     const ReadPlans::Plan* plan = m_plans.find(shape);

@@ -30,30 +30,39 @@ struct RowRequest
     QString userEmail{};         // the caller's address, as its token carries it
 };
 
+// What one read may answer: rows, as the hosted row interface caps them,
+// and bytes, so that a read of large texts cannot take the server's memory.
+struct ReadLimits
+{
+    qint64 maxRows = 1000;
+    qint64 maxAnswerBytes = 64 * 1024 * 1024;
+};
+
 namespace RowAnswer {
 
 // A JSON array of rows, or its one row when one object was asked for.
 HttpResponse rows(int status, QByteArray body, bool singleObject);
+// The refusal of an answer past the byte limit.
+PgError tooLarge(qint64 bytes);
 // The refusal of one object asked for when `rows` rows answer.
 PgError notOneRow(qint64 rows);
 
 } // namespace RowAnswer
 
 // Reads rows of the served tables under the row rules, through the
-// statements of one connection. A read answers at most maxRows rows, as the
-// hosted row interface does. It writes nothing, so it may run on a
-// connection of its own beside the one that writes.
+// statements of one connection, within the limits. It writes nothing, so
+// it may run on a connection of its own beside the one that writes.
 class RowReader
 {
 public:
-    RowReader(const Catalog& catalog, StatementCache& statements, qint64 maxRows)
-        : m_catalog(catalog), m_statements(statements), m_maxRows(maxRows)
+    RowReader(const Catalog& catalog, StatementCache& statements, ReadLimits limits)
+        : m_catalog(catalog), m_statements(statements), m_limits(limits)
     {}
 
     HttpResponse select(const RowRequest& request);
     // The rows' JSON array; rows, when given, receives their number. Each
     // row is the JSON of the statement's one column, or what `writer` makes
-    // of its columns.
+    // of its columns. An answer past the byte limit is refused (54000).
     QByteArray collect(const QString& sql, const SqlParams& params, qint64* rows = nullptr,
                        const RowWriter* writer = nullptr);
 
@@ -87,7 +96,7 @@ private:
 
     const Catalog& m_catalog;
     StatementCache& m_statements;
-    qint64 m_maxRows;
+    ReadLimits m_limits;
     QHash<std::pair<const TableInfo*, const RowRules::Policy*>, TableSql> m_tableSql;
     ReadPlans m_plans;
 };

@@ -7,6 +7,7 @@
 #include "SelectBuilder.h"
 #include "SqlParams.h"
 #include "StatementCache.h"
+#include "TextLengths.h"
 #include "core/Database.h"
 #include "core/Timestamps.h"
 
@@ -115,6 +116,7 @@ RowService::Assignments RowService::assignments(const RowRequest& request, const
             continue; // stamped by every update
         }
         const SqlValue value = ColumnValue::fromJson(*column, it.value());
+        TextLengths::requireFits(table, *column, value);
         if (column->name == owner && value != SqlValue(request.userId)) {
             throw PgError::forbidden(table.name);
         }

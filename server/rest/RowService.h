@@ -19,18 +19,18 @@ class StatementCache;
 
 // Reads, inserts, updates and deletes rows of the served tables under the row
 // rules. Each write is one transaction: it changes everything it was asked
-// to, or nothing; its rows are announced after the commit. A read answers
-// at most maxRows rows, as the hosted row interface does.
+// to, or nothing; its rows are announced after the commit. Reads and the
+// rows a write returns are held to the read limits.
 class RowService
 {
 public:
     RowService(Database& db, const Catalog& catalog, StatementCache& statements, ChangeRecorder& recorder,
-               qint64 maxRows)
+               ReadLimits limits)
         : m_db(db)
         , m_catalog(catalog)
         , m_statements(statements)
         , m_recorder(recorder)
-        , m_reader(catalog, statements, maxRows)
+        , m_reader(catalog, statements, limits)
     {}
 
     HttpResponse select(const RowRequest& request) { return m_reader.select(request); }

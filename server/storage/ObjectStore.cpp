@@ -57,6 +57,34 @@ std::optional<StoredObject> ObjectStore::find(const ObjectAddress& address)
     return StoredObject{select.text(0), select.text(1), select.text(2), select.blob(3)};
 }
 
+StorageUse ObjectStore::use(const QString& ownerId, const ObjectAddress& leaving)
+{
+    Statement select = m_db.prepare(u"SELECT coalesce(sum(length(data)), 0), count(*) FROM storage_objects "
+                                    "WHERE owner_id = ?1 AND NOT (bucket_id = ?2 AND name = ?3)"_s);
+    select.bind(1, ownerId).bind(2, leaving.bucket()).bind(3, leaving.name());
+    select.step();
+    return {select.integer(0), select.integer(1)};
+}
+
+std::optional<QJsonObject> ObjectStore::remove(const ObjectAddress& address)
+{
+    Statement remove =
+        m_db.prepare(u"DELETE FROM storage_objects WHERE bucket_id = ?1 AND name = ?2 "
+                     "RETURNING id, owner_id, content_type, length(data), created_at, updated_at"_s);
+    remove.bind(1, address.bucket()).bind(2, address.name());
+    if (!remove.step()) {
+        return std::nullopt;
+    }
+    return QJsonObject{
+        {u"name"_s, address.name()},
+        {u"bucket_id"_s, address.bucket()},
+        {u"id"_s, remove.text(0)},
+        {u"owner"_s, remove.text(1)},
+        {u"created_at"_s, remove.text(4)},
+        {u"updated_at"_s, remove.text(5)},
+        {u"metadata"_s, QJsonObject{{u"mimetype"_s, remove.text(2)}, {u"size"_s, remove.integer(3)}}}};
+}
+
 bool ObjectStore::exists(const ObjectAddress& address)
 {
     Statement select = m_db.prepare(u"SELECT 1 FROM storage_objects WHERE bucket_id = ?1 AND name = ?2"_s);

@@ -1,12 +1,20 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
 
 class Database;
 class ObjectAddress;
+
+// What one account holds in storage.
+struct StorageUse
+{
+    qint64 bytes = 0;
+    qint64 objects = 0;
+};
 
 struct StoredObject
 {
@@ -31,6 +39,10 @@ public:
                                const QString& contentType, const QByteArray& data, bool replace);
     std::optional<StoredObject> find(const ObjectAddress& address);
     bool exists(const ObjectAddress& address);
+    // What the owner's objects hold, the object at `leaving` (which a write replaces) left out.
+    StorageUse use(const QString& ownerId, const ObjectAddress& leaving);
+    // Deletes the object; its id and the times it was made and changed, or none when there was none.
+    std::optional<QJsonObject> remove(const ObjectAddress& address);
 
 private:
     Database& m_db;

@@ -7,6 +7,7 @@
 #include "StorageFailure.h"
 #include "core/ServerContext.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -31,6 +32,8 @@ constexpr qsizetype largestObject = 50 * 1024 * 1024;
 // What an upload's multipart form may add to the object's bytes.
 constexpr qint64 uploadOverhead = 64 * 1024;
 constexpr qint64 longestLinkSeconds = 365LL * 24 * 3600;
+// Names one batch delete takes, as the hosted service caps them.
+constexpr qsizetype mostRemovedAtOnce = 1000;
 
 StorageFailure wrongMethod(const HttpRequest& request)
 {
@@ -168,6 +171,9 @@ HttpResponse StorageApi::dispatch(const HttpRequest& request, const QString& tar
         if (request.method == "GET") {
             return download(request, address);
         }
+        if (request.method == "DELETE") {
+            return address.contains(u'/') ? removeOne(request, address) : removeMany(request, address);
+        }
         throw wrongMethod(request);
     }
     throw StorageFailure(404, u"not_found"_s, u"No storage route for this path"_s);
@@ -195,12 +201,70 @@ HttpResponse StorageApi::upload(const HttpRequest& request, const QString& targe
     if (object.data.size() > largestObject) {
         throw StorageFailure(413, u"Payload too large"_s, u"The object exceeded the maximum allowed size"_s);
     }
+    requireRoom(address, object.data.size());
     const std::optional<QString> id =
         m_objects.put(address, address.folder(), object.contentType, object.data, replace);
     if (!id) {
         throw StorageFailure(409, u"Duplicate"_s, u"The resource already exists"_s);
     }
     return HttpResponse::json(200, QJsonObject{{u"Key"_s, address.key()}, {u"Id"_s, *id}});
+}
+
+void StorageApi::requireRoom(const ObjectAddress& address, qint64 bytes)
+{
+    const ServerOptions& options = m_context.options();
+    const StorageUse used = m_objects.use(address.folder(), address);
+    if (used.objects + 1 > options.storageObjectsPerUser) {
+        throw StorageFailure(413, u"Payload too large"_s,
+                             u"The account's storage holds at most %1 objects; delete some first"_s.arg(
+                                 options.storageObjectsPerUser));
+    }
+    if (used.bytes + bytes > options.storageBytesPerUser) {
+        throw StorageFailure(413, u"Payload too large"_s,
+                             u"The account's storage holds at most %1 bytes and %2 are in use; delete some "
+                             "objects first"_s.arg(options.storageBytesPerUser)
+                                 .arg(used.bytes));
+    }
+}
+
+HttpResponse StorageApi::removeOne(const HttpRequest& request, const QString& target)
+{
+    if (!m_objects.remove(ownAddress(request, target))) {
+        throw StorageFailure(404, u"not_found"_s, u"Object not found"_s);
+    }
+    return HttpResponse::json(200, QJsonObject{{u"message"_s, u"Successfully deleted"_s}});
+}
+
+HttpResponse StorageApi::removeMany(const HttpRequest& request, const QString& bucket)
+{
+    const SignedInUser user = SignedInUser::of(m_context, request);
+    if (!user.isKnown()) {
+        throw StorageFailure(401, u"Unauthorized"_s, user.refusal);
+    }
+    if (!buckets.contains(bucket)) {
+        throw StorageFailure(404, u"Bucket not found"_s, u"Bucket not found"_s);
+    }
+    const QJsonArray names = QJsonDocument::fromJson(request.body).object().value(u"prefixes"_s).toArray();
+    const bool valid =
+        !names.isEmpty() && names.size() <= mostRemovedAtOnce &&
+        std::all_of(names.begin(), names.end(), [](const QJsonValue& name) { return name.isString(); });
+    if (!valid) {
+        throw StorageFailure(400, u"InvalidRequest"_s,
+                             u"The body must be {\"prefixes\": [object names]}, from 1 to %1 of them"_s.arg(
+                                 mostRemovedAtOnce));
+    }
+    QJsonArray removed;
+    for (const QJsonValue& name : names) {
+        // Names outside the caller's folder, like missing ones, are neither deleted nor listed.
+        const ObjectAddress address = ObjectAddress::parse(bucket + u'/' + name.toString());
+        if (address.folder() != user.id) {
+            continue;
+        }
+        if (std::optional<QJsonObject> object = m_objects.remove(address)) {
+            removed.append(*object);
+        }
+    }
+    return HttpResponse::json(200, removed);
 }
 
 HttpResponse StorageApi::download(const HttpRequest& request, const QString& target)

@@ -193,6 +193,18 @@ QCoro::Task<QUrl> Supabase::signedURL(QString bucket, QString path, qint64 expir
     co_return QUrl(storage.toString(QUrl::FullyEncoded) + link.signedURL, QUrl::TolerantMode);
 }
 
+QCoro::Task<void> Supabase::removeObjects(QString bucket, QStringList paths, QString accessToken)
+{
+    QNetworkRequest request(m_address.serviceUrl(QStringLiteral("storage/v1/object/") + bucket));
+    request.setRawHeader("Content-Type", "application/json");
+    request.setRawHeader("apikey", m_address.anonKey.toUtf8());
+    request.setRawHeader("Authorization", bearer(accessToken));
+    const QByteArray body =
+        Json::serialize(QJsonObject{{QStringLiteral("prefixes"), QJsonArray::fromStringList(paths)}});
+    const HttpAnswer answer = co_await m_session.exchange(request, "DELETE", body);
+    answer.checkedBody();
+}
+
 QCoro::Task<void> Supabase::uploadObject(QString bucket, QString path, QByteArray data, QString contentType,
                                          QString accessToken)
 {

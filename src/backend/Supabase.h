@@ -118,6 +118,9 @@ public:
     // already there ("x-upsert": "true"); the answer is not read.
     QCoro::Task<void> uploadObject(QString bucket, QString path, QByteArray data, QString contentType,
                                    QString accessToken);
+    // Deletes the objects at `paths` in `bucket` in one request, as the
+    // official client's remove() does; paths without an object are passed over.
+    QCoro::Task<void> removeObjects(QString bucket, QStringList paths, QString accessToken);
 
     // --- Authentication
 

@@ -12,6 +12,7 @@
 #include "store/SameAccount.h"
 #include "store/StoreOperation.h"
 #include "store/StoreTexts.h"
+#include "store/StoredObjects.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
 
@@ -230,12 +231,17 @@ QCoro::Task<void> InvoiceArea::voidInvoice(Invoice invoice, AuthStore& auth)
 
 QCoro::Task<void> InvoiceArea::deleteInvoice(Invoice invoice, AuthStore& auth)
 {
+    const Alive alive(this, &auth);
     const bool deleted = co_await StoreOperation::deleteRow(
         this, &m_store, auth, StoreTexts::deleteInvoiceFailed(), invoicesTable, invoice.id);
     if (!deleted)
         co_return;
     m_store.account().removeInvoiceLocally(invoice.id);
     co_await m_store.billing().reloadBilledEntrySet(auth);
+    if (!alive || !invoice.pdf_path)
+        co_return;
+    const QStringList pdf{*invoice.pdf_path};
+    co_await StoredObjects::remove(pdf, auth);
 }
 
 QCoro::Task<std::optional<QUrl>> InvoiceArea::invoicePdfURL(Invoice invoice, AuthStore& auth)
@@ -387,6 +393,10 @@ InvoiceArea::uploadInvoiceTemplate(QString name, QByteArray pdfData, AuthStore& 
     const InvoiceTemplateInsert insert{user->userId, name, path, u"application/pdf"_s, style, true};
     const std::optional<InvoiceTemplate> made =
         co_await insertAsDefault(insert, StoreTexts::uploadTemplateFailed(), user->token, auth);
+    if (!made && alive) {
+        const QStringList abandoned{path};
+        co_await StoredObjects::remove(abandoned, auth);
+    }
     co_return made;
 }
 
@@ -433,8 +443,13 @@ QCoro::Task<void> InvoiceArea::deleteInvoiceTemplate(InvoiceTemplate invoiceTemp
 {
     const bool deleted = co_await StoreOperation::deleteRow(
         this, &m_store, auth, StoreTexts::deleteTemplateFailed(), templatesTable, invoiceTemplate.id);
-    if (deleted)
-        m_store.account().removeInvoiceTemplateLocally(invoiceTemplate.id);
+    if (!deleted)
+        co_return;
+    m_store.account().removeInvoiceTemplateLocally(invoiceTemplate.id);
+    if (!invoiceTemplate.source_path)
+        co_return;
+    const QStringList source{*invoiceTemplate.source_path};
+    co_await StoredObjects::remove(source, auth);
 }
 
 QCoro::Task<std::optional<InvoiceTemplate>>

@@ -47,7 +47,7 @@ public:
     QCoro::Task<void> updateInvoiceStatus(Invoice invoice, InvoiceStatus status, AuthStore& auth);
     // Asks the backend to void the invoice, then reloads the list.
     QCoro::Task<void> voidInvoice(Invoice invoice, AuthStore& auth);
-    // Deletes the invoice row only; its lines, links and PDF are the backend's affair.
+    // Deletes the invoice row (its lines and links go with it) and then its stored PDF.
     QCoro::Task<void> deleteInvoice(Invoice invoice, AuthStore& auth);
     // Whether the backend refused a change because the invoice is void.
     static bool isVoidFinal(const std::exception_ptr& error);
@@ -75,7 +75,7 @@ public:
     QCoro::Task<std::optional<InvoiceTemplate>> uploadInvoiceTemplate(QString name, QByteArray pdfData,
                                                                       AuthStore& auth,
                                                                       std::optional<QString> readText = {});
-    // Deletes the template row; its stored file stays.
+    // Deletes the template row and then its stored file.
     QCoro::Task<void> deleteInvoiceTemplate(InvoiceTemplate invoiceTemplate, AuthStore& auth);
     // Inserts a designed template as the user's default and only then clears
     // the default flag of the user's other templates, so that a failed insert

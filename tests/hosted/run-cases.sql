@@ -7,8 +7,12 @@
 
 create schema rowcases;
 
--- "@name" stands for a user's id or a value saved by an earlier step.
+-- "@name" stands for a user's id or a value saved by an earlier step;
+-- "${name}" for the same inside a longer text.
 create function rowcases.resolve(value jsonb, names jsonb) returns jsonb language plpgsql as $$
+declare
+    text_value text;
+    name text;
 begin
     case jsonb_typeof(value)
     when 'string' then
@@ -18,7 +22,14 @@ begin
             end if;
             return names -> substr(value #>> '{}', 2);
         end if;
-        return value;
+        text_value := value #>> '{}';
+        for name in select m[1] from regexp_matches(text_value, '\$\{([A-Za-z0-9_]+)\}', 'g') as m loop
+            if not names ? name then
+                raise exception 'unknown name %', name;
+            end if;
+            text_value := replace(text_value, '${' || name || '}', names ->> name);
+        end loop;
+        return to_jsonb(text_value);
     when 'object' then
         return (select coalesce(jsonb_object_agg(k, rowcases.resolve(v, names)), '{}')
                 from jsonb_each(value) as e(k, v));

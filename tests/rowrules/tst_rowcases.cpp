@@ -11,15 +11,28 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// "@name" stands for a user's id or for a value saved by an earlier step.
+QJsonValue named(const QString& name, const QHash<QString, QJsonValue>& names)
+{
+    if (!names.contains(name)) {
+        qWarning() << "unknown name" << name;
+    }
+    return names.value(name);
+}
+
+// "@name" stands for a user's id or for a value saved by an earlier step;
+// "${name}" for the same inside a longer text.
 QJsonValue resolved(const QJsonValue& value, const QHash<QString, QJsonValue>& names)
 {
     if (value.isString() && value.toString().startsWith(u'@')) {
-        const QString name = value.toString().mid(1);
-        if (!names.contains(name)) {
-            qWarning() << "unknown name" << name;
+        return named(value.toString().mid(1), names);
+    }
+    if (value.isString() && value.toString().contains(u"${"_s)) {
+        static const QRegularExpression placeholder(u"\\$\\{([A-Za-z0-9_]+)\\}"_s);
+        QString text = value.toString();
+        for (const QRegularExpressionMatch& match : placeholder.globalMatch(value.toString())) {
+            text.replace(match.captured(0), named(match.captured(1), names).toString());
         }
-        return names.value(name);
+        return text;
     }
     if (value.isObject()) {
         QJsonObject object = value.toObject();

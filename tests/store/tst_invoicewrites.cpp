@@ -73,6 +73,17 @@ private:
         return reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
     }
 
+    // Whether the signed-in user's bucket holds an object at the path.
+    bool isStored(const QString& path)
+    {
+        try {
+            awaitTask(Supabase::shared().signedURL(InvoiceArea::bucket(), path, 60, m_fx.me().token));
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
     // A one-page PDF with the given lines of text.
     static QByteArray pdfWith(const QStringList& lines)
     {
@@ -238,14 +249,21 @@ private slots:
         QCOMPARE(store().billing().unbilledEntries().value(0).id, entry.id);
     }
 
-    void deletingRemovesTheRowOnly()
+    void deletingRemovesTheRowAndItsPdf()
     {
         const Invoice kept = newInvoice();
         const Invoice gone = newInvoice();
         loadInvoices();
-        awaitTask(store().invoices().deleteInvoice(gone, m_fx.auth()));
+        QVERIFY(awaitTask(store().invoices().replaceInvoicePDF(kept, "%PDF-1.7 kept", m_fx.auth())));
+        QVERIFY(awaitTask(store().invoices().replaceInvoicePDF(gone, "%PDF-1.7 gone", m_fx.auth())));
+        const QString keptPdf = InvoiceArea::standardPdfPath(m_fx.me().id, kept.id);
+        const QString gonePdf = InvoiceArea::standardPdfPath(m_fx.me().id, gone.id);
+        QVERIFY(isStored(gonePdf));
+        awaitTask(store().invoices().deleteInvoice(*held(gone.id), m_fx.auth()));
         QVERIFY(!held(gone.id));
         QVERIFY(held(kept.id));
+        QVERIFY(!isStored(gonePdf));
+        QVERIFY(isStored(keptPdf));
         QVERIFY(!store().lastError());
         QVERIFY(store().billing().priorBillingReady());
     }
@@ -345,9 +363,8 @@ private slots:
         awaitTask(store().invoices().deleteInvoiceTemplate(*second, m_fx.auth()));
         QCOMPARE(store().account().invoiceTemplates().size(), 1);
         QCOMPARE(store().invoices().activeInvoiceTemplate()->id, first->id);
-        const QUrl stored = awaitTask(
-            Supabase::shared().signedURL(InvoiceArea::bucket(), *second->source_path, 60, m_fx.me().token));
-        QCOMPARE(download(stored), pdf); // the file stays
+        QVERIFY(!isStored(*second->source_path)); // its file went with it
+        QVERIFY(isStored(*first->source_path));
         QVERIFY(!store().lastError());
     }
 

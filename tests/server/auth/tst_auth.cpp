@@ -75,6 +75,7 @@ private slots:
     void failedSignInRateLimit();
     void passwordWorkIsLimitedPerClient();
     void failedPasswordsOfAnAccountAreBudgeted();
+    void signInsOfAnAccountAreSlowedFromAnyAddress();
     void passwordChangesAreBudgeted();
     void browserSignInWithoutTheTestPageFails();
     void badRequestsChangeNothing_data();
@@ -96,7 +97,9 @@ private:
 
 void TestAuth::initTestCase()
 {
-    m_server = std::make_unique<TestServer>(QStringList{u"--test-sign-in"_s});
+    // Many sign-ins of one account follow each other here; their own budget is tested on its own.
+    m_server = std::make_unique<TestServer>(
+        QStringList{u"--test-sign-in"_s, u"--password-attempts-per-account-per-minute"_s, u"1000"_s});
     m_confirming = std::make_unique<TestServer>(QStringList{u"--confirm-email"_s});
     m_shortTokens = std::make_unique<TestServer>(QStringList{u"--access-token-seconds"_s, u"1"_s});
     for (TestServer* server : {m_server.get(), m_confirming.get(), m_shortTokens.get()}) {
@@ -571,6 +574,25 @@ void TestAuth::failedPasswordsOfAnAccountAreBudgeted()
     const HttpReply spent = client.signIn(email, u"the-right-one"_s);
     QCOMPARE(spent.status, 429);
     QCOMPARE(spent.errorCode(), u"over_request_rate_limit"_s);
+    QCOMPARE(client.signIn(neighbour, u"neighbour-pass"_s).status, 200);
+}
+
+void TestAuth::signInsOfAnAccountAreSlowedFromAnyAddress()
+{
+    TestServer server({u"--password-attempts-per-account-per-minute"_s, u"3"_s});
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    AuthTestClient client(server);
+    const QString email = uniqueEmail(u"guessed"_s);
+    const QString neighbour = uniqueEmail(u"neighbour"_s);
+    QCOMPARE(client.signUp(email, u"the-right-one"_s).status, 200);
+    QCOMPARE(client.signUp(neighbour, u"neighbour-pass"_s).status, 200);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QCOMPARE(client.signIn(email, u"guess-%1"_s.arg(attempt)).errorCode(), u"invalid_credentials"_s);
+    }
+    // The account's bucket is empty: nothing is checked until it fills again, a few seconds on.
+    const HttpReply slowed = client.signIn(email, u"the-right-one"_s);
+    QCOMPARE(slowed.status, 429);
+    QCOMPARE(slowed.errorCode(), u"over_request_rate_limit"_s);
     QCOMPARE(client.signIn(neighbour, u"neighbour-pass"_s).status, 200);
 }
 

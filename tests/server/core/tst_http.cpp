@@ -435,8 +435,7 @@ void TestHttp::bodiesAreJudgedByTheirHead()
 
 void TestHttp::heldBodiesAreBounded()
 {
-    // The first body takes most of what all connections may hold; the server
-    // says so by asking for it.
+    // A body holds room as it arrives: a head that only declares one holds none.
     QTcpSocket first;
     QByteArray firstAnswer;
     connect(&first, &QTcpSocket::readyRead, this, [&] { firstAnswer += first.readAll(); });
@@ -444,12 +443,18 @@ void TestHttp::heldBodiesAreBounded()
     QVERIFY(QTest::qWaitFor([&] { return first.state() == QAbstractSocket::ConnectedState; }, 5000));
     first.write("POST /echo HTTP/1.1\r\nContent-Length: 40000\r\nExpect: 100-continue\r\n\r\n");
     QTRY_VERIFY(firstAnswer.startsWith("HTTP/1.1 100 Continue\r\n\r\n"));
+    const QByteArray whole =
+        exchange({"POST /echo HTTP/1.1\r\nContent-Length: 40000\r\nConnection: close\r\n\r\n" +
+                  QByteArray(40000, 'w')});
+    QVERIFY2(whole.startsWith("HTTP/1.1 200 "), whole.left(200).constData());
 
-    const QByteArray second =
-        exchange({"POST /echo HTTP/1.1\r\nContent-Length: 40000\r\n\r\n" + QByteArray(1000, 'b')});
-    QVERIFY2(second.startsWith("HTTP/1.1 503 "), second.constData());
+    // Most of the first body arrives and takes most of what all connections may hold.
+    first.write(QByteArray(39000, 'a'));
+    QVERIFY(first.waitForBytesWritten(5000));
+    QTRY_VERIFY(exchange({"POST /echo HTTP/1.1\r\nContent-Length: 40000\r\n\r\n" + QByteArray(30000, 'b')})
+                    .startsWith("HTTP/1.1 503 "));
 
-    first.write(QByteArray(40000, 'a'));
+    first.write(QByteArray(1000, 'a'));
     QTRY_VERIFY(firstAnswer.endsWith(QByteArray(40000, 'a')));
     QVERIFY(firstAnswer.contains("HTTP/1.1 200 "));
 

@@ -1,3 +1,4 @@
+#include "support/HttpTestClient.h"
 #include "support/TestServer.h"
 
 #include <QElapsedTimer>
@@ -22,8 +23,13 @@ private slots:
     void failedUpgradesHoldNoConnection();
     void bodiesOfRefusedRequestsAreNotRead_data();
     void bodiesOfRefusedRequestsAreNotRead();
+    void connectionsAreCappedPerAddress();
+    void realtimeSocketsAreCappedPerAddress();
+    void bodiesHoldRoomOnlyAsTheyArrive();
+    void oneAddressHoldsItsShareOfBodies();
 
 private:
+    static bool connectFrom(QTcpSocket& socket, const TestServer& server, const QString& address);
     bool connectSocket(QTcpSocket& socket) const;
     QByteArray askOnce(const QByteArray& request) const;
     QByteArray askWhenThereIsRoom(const QByteArray& request) const;
@@ -152,6 +158,102 @@ void TestLimits::bodiesOfRefusedRequestsAreNotRead()
     QVERIFY(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 5000));
     const QByteArray answer = socket.readAll();
     QVERIFY2(answer.startsWith(statusLine), answer.constData());
+}
+
+bool TestLimits::connectFrom(QTcpSocket& socket, const TestServer& server, const QString& address)
+{
+    if (!socket.bind(QHostAddress(address)))
+        return false;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(server.url().port()));
+    return socket.waitForConnected(5000);
+}
+
+void TestLimits::connectionsAreCappedPerAddress()
+{
+    TestServer server{{QStringLiteral("--max-connections-per-address"), QStringLiteral("2")}};
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    std::list<QTcpSocket> held(2);
+    for (QTcpSocket& socket : held)
+        QVERIFY(connectFrom(socket, server, QStringLiteral("127.0.0.1")));
+
+    QTcpSocket third;
+    QVERIFY(connectFrom(third, server, QStringLiteral("127.0.0.1")));
+    QVERIFY(QTest::qWaitFor([&] { return third.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    QVERIFY(third.readAll().startsWith("HTTP/1.1 503 "));
+
+    // Another address has its own share.
+    QTcpSocket other;
+    QVERIFY(connectFrom(other, server, QStringLiteral("127.0.0.2")));
+    other.write("GET /auth/confirmed HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    QVERIFY(QTest::qWaitFor([&] { return other.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    QVERIFY(other.readAll().startsWith("HTTP/1.1 200 "));
+}
+
+void TestLimits::realtimeSocketsAreCappedPerAddress()
+{
+    TestServer server{{QStringLiteral("--max-sockets-per-address"), QStringLiteral("1")}};
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    QUrl feedUrl = server.url();
+    feedUrl.setScheme(QStringLiteral("ws"));
+    feedUrl.setPath(QStringLiteral("/realtime/v1/websocket"));
+    feedUrl.setQuery(QStringLiteral("apikey=%1&vsn=1.0.0").arg(server.anonKey()));
+    const auto opens = [&](QWebSocket& feed) {
+        feed.open(feedUrl);
+        return QTest::qWaitFor([&] { return feed.state() != QAbstractSocket::ConnectingState; }, 5000) &&
+               feed.state() == QAbstractSocket::ConnectedState;
+    };
+    QWebSocket first;
+    QVERIFY(opens(first));
+    QWebSocket second;
+    QVERIFY(!opens(second));
+    first.close();
+    QVERIFY(QTest::qWaitFor([&] { return first.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    // The server hears of the closed socket on its own time: new ones try until it has.
+    std::list<QWebSocket> attempts;
+    QVERIFY(QTest::qWaitFor([&] { return opens(attempts.emplace_back()); }, 10000));
+}
+
+// Heads that declare large bodies and send none of them hold no room:
+// everyone else's requests are still read.
+void TestLimits::bodiesHoldRoomOnlyAsTheyArrive()
+{
+    TestServer server{{QStringLiteral("--max-held-body-bytes"), QStringLiteral("2097152")}};
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    const QByteArray head = "POST /auth/v1/token?grant_type=password HTTP/1.1\r\nHost: x\r\napikey: " +
+                            server.anonKey().toLatin1() +
+                            "\r\nContent-Type: application/json\r\nContent-Length: 1048576\r\n\r\n";
+    std::list<QTcpSocket> stalled(4);
+    for (QTcpSocket& socket : stalled) {
+        QVERIFY(connectFrom(socket, server, QStringLiteral("127.0.0.1")));
+        socket.write(head);
+        QVERIFY(socket.waitForBytesWritten(5000));
+    }
+    HttpTestClient client(server);
+    const HttpReply signIn = client.signIn(QStringLiteral("nobody@example.com"));
+    QCOMPARE(signIn.status, 400);
+    QCOMPARE(signIn.errorCode(), QStringLiteral("invalid_credentials"));
+}
+
+void TestLimits::oneAddressHoldsItsShareOfBodies()
+{
+    TestServer server{{QStringLiteral("--max-held-body-bytes-per-address"), QStringLiteral("1048576")}};
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    HttpTestClient client(server);
+    const TestUser user = client.signUp(QStringLiteral("sender@example.com"));
+    QVERIFY(!user.token.isEmpty());
+    const QByteArray head =
+        "POST /rest/v1/projects HTTP/1.1\r\nHost: x\r\napikey: " + server.anonKey().toLatin1() +
+        "\r\nAuthorization: Bearer " + user.bearer() +
+        "\r\nContent-Type: application/json\r\nContent-Length: 4194304\r\n\r\n";
+    QTcpSocket sender;
+    QVERIFY(connectFrom(sender, server, QStringLiteral("127.0.0.1")));
+    sender.write(head + QByteArray(2 * 1024 * 1024, ' '));
+    QVERIFY(QTest::qWaitFor([&] { return sender.state() == QAbstractSocket::UnconnectedState; }, 10000));
+    QVERIFY(sender.readAll().startsWith("HTTP/1.1 503 "));
+
+    // What it held is given back once the server has closed its connection.
+    const QJsonObject project{{QStringLiteral("name"), QStringLiteral("P")}};
+    QTRY_COMPARE(client.post(QStringLiteral("projects"), user, project).status, 201);
 }
 
 QTEST_GUILESS_MAIN(TestLimits)

@@ -93,6 +93,11 @@ void TestRestGrammar::select_data()
                                      "task:tasks(project_id,billing))";
     QTest::newRow("embed with all columns") << "*,tasks(*)"
                                             << "*,tasks(*)";
+    QTest::newRow("eight levels and 32 embeds")
+        << QStringLiteral("a(b(c(d(e(f(g(h(id)))))))),") +
+               QStringList(24, QStringLiteral("t:teams(id)")).join(u',')
+        << QStringLiteral("a(b(c(d(e(f(g(h(id)))))))),") +
+               QStringList(24, QStringLiteral("t:teams(id)")).join(u',');
     QTest::newRow("foreign key hint") << "task:tasks!task_id(id)"
                                       << "task:tasks!task_id(id)";
 }
@@ -226,6 +231,19 @@ void TestRestGrammar::refuses_data()
                                         << "eq.void";
     QTest::newRow("upsert columns") << "on_conflict"
                                     << "id";
+    // Deep enough to overflow the stack of a sanitized build, were it parsed by recursion.
+    QTest::newRow("embeds nested past the depth")
+        << "select" << QString(8000, QLatin1Char('a')).replace(QStringLiteral("a"), QStringLiteral("a("));
+    QTest::newRow("nine levels of embeds") << "select"
+                                           << "a(b(c(d(e(f(g(h(i(id)))))))))";
+    QString wide = QStringLiteral("id");
+    for (int i = 0; i < 33; ++i)
+        wide += QStringLiteral(",t%1:teams(id)").arg(i);
+    QTest::newRow("too many embeds") << "select" << wide;
+    QString fanned = QStringLiteral("id");
+    for (int i = 0; i < 5; ++i)
+        fanned = QStringLiteral("id,a(%1),b(%1)").arg(fanned);
+    QTest::newRow("too many embeds in a tree") << "select" << fanned;
 }
 
 void TestRestGrammar::refuses()

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <memory>
@@ -22,12 +23,13 @@ private slots:
     void readsSeeEarlierWrites();
     void failuresMatchTheWritingConnection_data();
     void failuresMatchTheWritingConnection();
+    void aSlowReadHoldsUpNoWrite();
 
 private:
     QString insertTask(const QString& title);
 
     TestServer m_server{{QStringLiteral("--read-connections"), QStringLiteral("4")}};
-    TestServer m_single;
+    TestServer m_single{{QStringLiteral("--read-connections"), QStringLiteral("0")}};
     std::unique_ptr<HttpTestClient> m_client;
     std::unique_ptr<HttpTestClient> m_singleClient;
     TestUser m_user;
@@ -143,6 +145,41 @@ void TestRestReaders::failuresMatchTheWritingConnection()
     QCOMPARE(pooled.status, single.status);
     QCOMPARE(pooled.code(), single.code());
     QCOMPARE(pooled.message(), single.message());
+}
+
+void TestRestReaders::aSlowReadHoldsUpNoWrite()
+{
+    const QString task = insertTask(QStringLiteral("Busy"));
+    for (int chunk = 0; chunk < 10; ++chunk) {
+        QJsonArray entries;
+        for (int i = 0; i < 100; ++i) {
+            const QDateTime start =
+                QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC).addSecs(qint64(chunk * 100 + i) * 60);
+            entries.append(QJsonObject{{QStringLiteral("task_id"), task},
+                                       {QStringLiteral("project_id"), m_project},
+                                       {QStringLiteral("started_at"), start.toString(Qt::ISODate)},
+                                       {QStringLiteral("ended_at"), start.addSecs(60).toString(Qt::ISODate)},
+                                       {QStringLiteral("duration_seconds"), 60}});
+        }
+        QCOMPARE(m_client->post(QStringLiteral("time_entries"), m_user, entries).status, 201);
+    }
+    // Many embedded rows in each of 1,000 rows: a read of a good part of a second.
+    QStringList select{QStringLiteral("id")};
+    for (int i = 0; i < 10; ++i)
+        select.append(QStringLiteral("t%1:tasks(id,projects(id,teams(id)))").arg(i));
+    QTcpSocket slow;
+    slow.connectToHost(QHostAddress::LocalHost, quint16(m_server.url().port()));
+    QVERIFY(slow.waitForConnected(5000));
+    slow.write("GET /rest/v1/time_entries?select=" + select.join(u',').toLatin1() +
+               " HTTP/1.1\r\nHost: x\r\napikey: " + m_server.anonKey().toLatin1() +
+               "\r\nAuthorization: Bearer " + m_user.bearer() + "\r\nConnection: close\r\n\r\n");
+    QVERIFY(slow.waitForBytesWritten(5000));
+
+    QVERIFY(!insertTask(QStringLiteral("Written meanwhile")).isEmpty());
+    QCOMPARE(slow.bytesAvailable(), 0); // the read is still under way
+
+    QVERIFY(QTest::qWaitFor([&] { return slow.state() == QAbstractSocket::UnconnectedState; }, 30000));
+    QVERIFY(slow.readAll().startsWith("HTTP/1.1 200 "));
 }
 
 QTEST_GUILESS_MAIN(TestRestReaders)

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpSocket>
 #include <QTest>
@@ -118,6 +119,9 @@ private slots:
     void signingRefusals();
     void signedLinkRefusals_data();
     void signedLinkRefusals();
+    void ownObjectsAreDeleted();
+    void manyObjectsAreDeletedAtOnce();
+    void accountsHaveAQuota();
 
 private:
     QByteArray objectPath(const TestUser& owner, const QByteArray& name) const;
@@ -131,6 +135,82 @@ private:
     TestUser m_alice;
     TestUser m_bob;
 };
+
+void StorageTest::ownObjectsAreDeleted()
+{
+    QCOMPARE(upload(m_alice, "invoices/old.pdf", pdfBytes("old")).status, 200);
+    const HttpReply deleted =
+        m_client->send("DELETE", objectRoute + objectPath(m_alice, "invoices/old.pdf"), {}, as(m_alice));
+    QCOMPARE(deleted.status, 200);
+    QCOMPARE(deleted.message(), u"Successfully deleted"_s);
+    QCOMPARE(download(m_alice, "invoices/old.pdf").status, 404);
+    QCOMPARE(m_client->send("DELETE", objectRoute + objectPath(m_alice, "invoices/old.pdf"), {}, as(m_alice))
+                 .status,
+             404);
+
+    // Someone else's object stays.
+    QCOMPARE(m_client->send("DELETE", objectRoute + objectPath(m_bob, "invoices/kept.pdf"), {}, as(m_alice))
+                 .status,
+             403);
+    QCOMPARE(m_client->send("DELETE", objectRoute + objectPath(m_bob, "invoices/kept.pdf"), {}, {}).status,
+             401);
+    QCOMPARE(download(m_bob, "invoices/kept.pdf").body, pdfBytes("bob"));
+}
+
+// As the official JavaScript client's remove() sends it.
+void StorageTest::manyObjectsAreDeletedAtOnce()
+{
+    QCOMPARE(upload(m_alice, "invoices/a.pdf", pdfBytes("a")).status, 200);
+    QCOMPARE(upload(m_alice, "invoices/b.pdf", pdfBytes("b")).status, 200);
+    const QJsonArray names{m_alice.id + u"/invoices/a.pdf"_s, m_alice.id + u"/invoices/b.pdf"_s,
+                           m_alice.id + u"/invoices/missing.pdf"_s, m_bob.id + u"/invoices/kept.pdf"_s};
+    const QByteArray body = QJsonDocument(QJsonObject{{u"prefixes"_s, names}}).toJson(QJsonDocument::Compact);
+    const HttpReply removed = m_client->send("DELETE", objectRoute + bucket.chopped(1), body,
+                                             as(m_alice, {{"Content-Type", "application/json"}}));
+    QCOMPARE(removed.status, 200);
+    QStringList removedNames;
+    for (const QJsonValue& object : removed.rows()) {
+        removedNames.append(object.toObject().value(u"name"_s).toString());
+        QCOMPARE(object.toObject().value(u"bucket_id"_s).toString(), u"invoice-templates"_s);
+    }
+    QCOMPARE(removedNames, (QStringList{names[0].toString(), names[1].toString()}));
+    QCOMPARE(download(m_alice, "invoices/a.pdf").status, 404);
+    QCOMPARE(download(m_alice, "invoices/b.pdf").status, 404);
+    QCOMPARE(download(m_bob, "invoices/kept.pdf").body, pdfBytes("bob"));
+
+    for (const QByteArray& refused :
+         {QByteArray("{}"), QByteArray(R"({"prefixes": [1]})"), QByteArray("x")}) {
+        QCOMPARE(m_client
+                     ->send("DELETE", objectRoute + bucket.chopped(1), refused,
+                            as(m_alice, {{"Content-Type", "application/json"}}))
+                     .status,
+                 400);
+    }
+}
+
+void StorageTest::accountsHaveAQuota()
+{
+    TestServer server{{u"--storage-bytes-per-user"_s, u"1000"_s, u"--storage-objects-per-user"_s, u"3"_s}};
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    HttpTestClient client(server);
+    const TestUser carol = client.signUp(u"carol@example.test"_s);
+    const auto put = [&](const QByteArray& name, qsizetype bytes) {
+        return client.send("POST", objectRoute + objectPath(carol, name), QByteArray(bytes, 'x'),
+                           as(carol, {{"Content-Type", "application/pdf"}, {"x-upsert", "true"}}));
+    };
+    QCOMPARE(put("a.pdf", 600).status, 200);
+    const HttpReply overBytes = put("b.pdf", 600);
+    QCOMPARE(overBytes.status, 413);
+    QVERIFY2(overBytes.message().contains(u"at most 1000 bytes"_s), qPrintable(overBytes.message()));
+    QCOMPARE(put("a.pdf", 900).status, 200); // a replaced object counts once
+    QCOMPARE(put("b.pdf", 50).status, 200);
+    QCOMPARE(put("c.pdf", 50).status, 200);
+    const HttpReply overObjects = put("d.pdf", 1);
+    QCOMPARE(overObjects.status, 413);
+    QVERIFY2(overObjects.message().contains(u"at most 3 objects"_s), qPrintable(overObjects.message()));
+    QCOMPARE(client.send("DELETE", objectRoute + objectPath(carol, "c.pdf"), {}, as(carol)).status, 200);
+    QCOMPARE(put("d.pdf", 1).status, 200);
+}
 
 QByteArray StorageTest::objectPath(const TestUser& owner, const QByteArray& name) const
 {

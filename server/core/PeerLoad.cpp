@@ -1,0 +1,24 @@
+#include "PeerLoad.h"
+
+void PeerLoad::addConnection(const QString& peer, int count)
+{
+    const auto entry = m_peers.insert(peer, m_peers.value(peer));
+    entry->connections += count;
+    m_connections += count;
+    forgetIfIdle(entry);
+}
+
+void PeerLoad::addBodyBytes(const QString& peer, qint64 bytes)
+{
+    const auto entry = m_peers.insert(peer, m_peers.value(peer));
+    entry->bodyBytes += bytes;
+    m_bodyBytes += bytes;
+    forgetIfIdle(entry);
+}
+
+void PeerLoad::forgetIfIdle(QHash<QString, Held>::iterator entry)
+{
+    if (entry->connections == 0 && entry->bodyBytes == 0) {
+        m_peers.erase(entry);
+    }
+}

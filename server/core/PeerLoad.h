@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+// What the clients at each address hold of the server, and all of them
+// together: open connections (realtime sockets included) and the request
+// bodies that have arrived but are not handled yet. An address without
+// either is forgotten.
+class PeerLoad
+{
+public:
+    struct Held
+    {
+        int connections = 0;
+        qint64 bodyBytes = 0;
+    };
+
+    Held of(const QString& peer) const { return m_peers.value(peer); }
+    int connections() const { return m_connections; }
+    qint64 bodyBytes() const { return m_bodyBytes; }
+
+    void addConnection(const QString& peer, int count);
+    void addBodyBytes(const QString& peer, qint64 bytes);
+
+private:
+    void forgetIfIdle(QHash<QString, Held>::iterator entry);
+
+    QHash<QString, Held> m_peers;
+    int m_connections = 0;
+    qint64 m_bodyBytes = 0;
+};
