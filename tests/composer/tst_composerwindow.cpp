@@ -12,6 +12,7 @@
 #include "composer/views/TaskTreeView.h"
 #include "invoices/views/HTMLInvoicePreview.h"
 #include "store/StoreSeed.h"
+#include "support/PopupMenus.h"
 #include "support/Screenshots.h"
 #include "support/TestClock.h"
 #include "text/ComposerFormat.h"
@@ -36,12 +37,12 @@ QString euro(double amount)
     return ComposerFormat::money(amount, u"EUR"_s, u"en"_s);
 }
 
-// The action of a button's menu with this text, after the menu was filled as on opening.
+// The action of a button's menu that shows this text, after the menu was filled as on opening.
 QAction* menuItem(QPushButton* button, const QString& text)
 {
     emit button->menu()->aboutToShow();
     for (QAction* action : button->menu()->actions()) {
-        if (action->text() == text)
+        if (shownText(*action) == text)
             return action;
     }
     return nullptr;
@@ -149,15 +150,16 @@ private slots:
         Client acme;
         acme.id = u"c1"_s;
         acme.user_id = m_fx.me().id;
-        acme.name = u"Acme BV"_s;
+        acme.name = u"Acme & Zn BV"_s;
         acme.email = u"ap@acme.nl"_s;
         acme.address = u"Kade 1"_s;
         StoreSeed::clients(m_fx.store(), {acme});
         QVERIFY(pane->saveClientRow()->isVisible());
-        menuItem(pane->clientPicker(), u"Acme BV"_s)->trigger();
-        QCOMPARE(pane->clientNameField()->text(), u"Acme BV"_s);
+        QVERIFY(menuItem(pane->clientPicker(), u"Acme & Zn BV"_s));
+        menuItem(pane->clientPicker(), u"Acme & Zn BV"_s)->trigger();
+        QCOMPARE(pane->clientNameField()->text(), u"Acme & Zn BV"_s);
         QCOMPARE(pane->clientAddressField()->toPlainText(), u"Kade 1"_s);
-        QVERIFY(pane->clientPicker()->text().startsWith(u"Acme BV\nap@acme.nl"_s));
+        QVERIFY(pane->clientPicker()->text().startsWith(u"Acme & Zn BV\nap@acme.nl"_s));
         QVERIFY(!pane->saveClientRow()->isVisible());
         menuItem(pane->clientPicker(), u"No client"_s)->trigger();
         QVERIFY(pane->saveClientRow()->isVisible());

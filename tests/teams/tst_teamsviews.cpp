@@ -2,6 +2,7 @@
 #include "records/Clock.h"
 #include "records/UserDefaults.h"
 #include "store/TaskBodies.h"
+#include "support/PopupMenus.h"
 #include "support/Screenshots.h"
 #include "teams/ChartExpandedSetting.h"
 #include "teams/views/ContributionHeatmap.h"
@@ -290,6 +291,22 @@ private slots:
         QCOMPARE(shownIn(view, world.member.email, u"Seven days"_s), u"today · 7d 1h 0m"_s);
         QCOMPARE(shownIn(view, world.member.email, u"Activity"_s), u"Idle"_s);
         QCOMPARE(shownIn(view, u"Site"_s, u"Tasks"_s), u"2 tasks"_s);
+    }
+
+    // Team names are shown as written in the picker, "&" and all.
+    void pickerShowsNamesWithAnAmpersand()
+    {
+        StoreFixture::insertTeam(m_fx.me(), u"QA & Squad"_s);
+        StoreFixture::insertTeam(m_fx.me(), u"R&D Crew"_s);
+        awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
+        TeamActivityView view(m_fx.store(), m_fx.auth());
+        view.show();
+        QTRY_VERIFY(!view.loading());
+        QStringList shown = shownEntries(*view.teamPicker()->menu());
+        shown.sort();
+        QCOMPARE(shown, (QStringList{u"QA & Squad"_s, u"R&D Crew"_s}));
+        QVERIFY(QStringList(shown).contains(view.currentTeamName()));
+        QCOMPARE(view.teamPicker()->text().replace(u"&&"_s, u"&"_s), view.currentTeamName());
     }
 
     void dashboardWithoutTeams()
