@@ -230,7 +230,8 @@ private slots:
              u"No Vornelo account uses that email yet. Ask them to sign up first."_s},
             {u"  "_s, u"Enter a valid email."_s},
             {u"two@@example.com"_s, u"Enter a valid email."_s},
-            {invitee.email, invitee.email + u" is already in this team."_s},
+            {invitee.email,
+             invitee.email + u" is already invited to this team; the invitation is pending."_s},
         };
         for (const auto& [typed, shown] : refusals) {
             invite(*view, typed);
@@ -315,7 +316,16 @@ private slots:
         view.show();
         QTRY_VERIFY(!view.loading());
         QVERIFY(!view.teamPicker()->isVisible());
-        QTRY_VERIFY(showsText(view, u"Nog geen teams"_s));
+        QTRY_VERIFY(showsText(view, u"No teams yet"_s));
+        QVERIFY(showsText(view, u"Team activity"_s));
+        QVERIFY(!showsText(view, u"Team-activiteit"_s));
+
+        Loc::shared().setLang(u"nl"_s);
+        TeamActivityView dutch(m_fx.store(), m_fx.auth());
+        dutch.show();
+        QTRY_VERIFY(!dutch.loading());
+        QTRY_VERIFY(showsText(dutch, u"Nog geen teams"_s));
+        QVERIFY(showsText(dutch, u"Team-activiteit"_s));
     }
 
     void chartCardShowsTheProjectsTime()
