@@ -49,6 +49,8 @@ private slots:
     void typedMinutes_data();
     void typedMinutes();
     void entryTextsReadFractions();
+    void entryDayFollowsTheInterfaceLanguage_data();
+    void entryDayFollowsTheInterfaceLanguage();
     void subtaskEdits();
     void assigneeEdits();
     void assigneeHeader_data();
@@ -414,11 +416,32 @@ void TaskLogicTest::entryTextsReadFractions()
     const QString end = QLocale::system().toString(
         QDateTime(QDate(2026, 3, 5), QTime(10, 30), Qt::UTC).toLocalTime().time(), u"HH:mm"_s);
     QCOMPARE(entryRangeText(e, now), start + u" to "_s + end);
-    QVERIFY(entryDayText(e, now).contains(u"2026"_s));
+    QVERIFY(entryDayText(e, now, u"en"_s).contains(u"2026"_s));
     QVERIFY(!entryShortDayText(e).isEmpty());
     e.started_at = u"later"_s;
     QVERIFY(entryShortDayText(e).isEmpty());
-    QVERIFY(entryDayText(e, now).contains(u"2027"_s));
+    QVERIFY(entryDayText(e, now, u"en"_s).contains(u"2027"_s));
+}
+
+void TaskLogicTest::entryDayFollowsTheInterfaceLanguage_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Dutch") << u"nl"_s << u"ma 14 dec. 2026"_s;
+    QTest::newRow("German") << u"de"_s << u"Mo., 14. Dez. 2026"_s;
+    QTest::newRow("French") << u"fr"_s << u"lun. 14 déc. 2026"_s;
+}
+
+void TaskLogicTest::entryDayFollowsTheInterfaceLanguage()
+{
+    QFETCH(QString, lang);
+    QFETCH(QString, shown);
+    if (QLocale::system().language() == QLocale(lang).language())
+        QSKIP("the system speaks this language: its own order applies");
+    TimeEntry e;
+    // Midday UTC: the same day in the time zones the tests run in.
+    e.started_at = u"2026-12-14T12:00:00Z"_s;
+    QCOMPARE(entryDayText(e, QDateTime(), lang), shown);
 }
 
 void TaskLogicTest::subtaskEdits()
