@@ -222,8 +222,8 @@ QCoro::Task<std::optional<QString>> AssistantArea::askForWording(QString factsTe
     if (!gateway)
         co_return std::nullopt;
     try {
-        co_return co_await gateway->parsePlain(u"FACTS:\n"_s + factsText, u"sonnet"_s, timeoutSeconds, systemPrompt,
-                                               AssistantGateway::Effort::low);
+        co_return co_await gateway->parsePlain(u"FACTS:\n"_s + factsText, u"sonnet"_s, timeoutSeconds,
+                                               systemPrompt, AssistantGateway::Effort::low);
     } catch (...) {
         co_return std::nullopt;
     }
