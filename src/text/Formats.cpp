@@ -79,9 +79,9 @@ QString formatMoney(double amount, const QString& currency)
 
 QLocale interfaceLocale(const QString& lang)
 {
-    const QLocale system = QLocale::system();
+    const QLocale desktop;
     const QLocale language(lang);
-    return system.language() == language.language() ? system : language;
+    return desktop.language() == language.language() ? desktop : language;
 }
 
 QString shortWeekdayDate(const QDate& date, const QLocale& locale)

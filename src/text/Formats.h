@@ -12,8 +12,8 @@ QString formatHM(qint64 seconds);
 QString formatMoney(double amount, const QString& currency);
 
 // The locale that writes dates for the interface language `lang` ("nl"):
-// the system's when it speaks that language (so that British English keeps
-// its own order), else the language's own.
+// the desktop's (QLocale's default) when it speaks that language, so that
+// British English keeps its own order, else the language's own.
 QLocale interfaceLocale(const QString& lang);
 
 // A date with abbreviated weekday and month, day and year, in the order of

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <utility>
+
 namespace {
 
 // One segment of a picker, an interface without an object of its own.

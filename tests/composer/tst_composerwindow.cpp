@@ -13,7 +13,6 @@
 #include "invoices/archive/InvoiceArchiveView.h"
 #include "invoices/views/HTMLInvoicePreview.h"
 #include "store/StoreSeed.h"
-#include "support/PopupMenus.h"
 #include "support/Screenshots.h"
 #include "support/TestClock.h"
 #include "text/ComposerFormat.h"
@@ -45,7 +44,7 @@ QAction* menuItem(QPushButton* button, const QString& text)
 {
     emit button->menu()->aboutToShow();
     for (QAction* action : button->menu()->actions()) {
-        if (shownText(*action) == text)
+        if (UiTest::shownMenuText(action->text()) == text)
             return action;
     }
     return nullptr;
@@ -306,10 +305,10 @@ private slots:
         QTRY_VERIFY(window.composer()->state().billingStateReady() &&
                     !window.composer()->state().fields().working);
 
-        const QSet<QAccessible::Role> controls{QAccessible::PushButton,  QAccessible::CheckBox,
-                                               QAccessible::RadioButton, QAccessible::ComboBox,
-                                               QAccessible::ButtonMenu,  QAccessible::ButtonDropDown,
-                                               QAccessible::PageTab,     QAccessible::SpinBox};
+        const QList<QAccessible::Role> controls{QAccessible::PushButton,  QAccessible::CheckBox,
+                                                QAccessible::RadioButton, QAccessible::ComboBox,
+                                                QAccessible::ButtonMenu,  QAccessible::ButtonDropDown,
+                                                QAccessible::PageTab,     QAccessible::SpinBox};
         const std::function<void(QAccessibleInterface*, QStringList&)> walk = [&](QAccessibleInterface* node,
                                                                                   QStringList& unusable) {
             if (!node || node->state().invisible)

@@ -7,34 +7,6 @@
 
 #include <functional>
 
-// An entry's text as the user reads it: a single "&" marks a shortcut letter
-// and is not shown, "&&" shows one "&".
-
-inline QString shownText(const QAction& action)
-{
-    QString text;
-    const QString raw = action.text();
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        if (raw.at(i) == u'&' && i + 1 < raw.size())
-            ++i;
-        text.append(raw.at(i));
-    }
-    return text;
-}
-
-// The entries of `menu` as the user reads them, after it was filled as on
-// opening; dividers are left out.
-inline QStringList shownEntries(QMenu& menu)
-{
-    emit menu.aboutToShow();
-    QStringList shown;
-    for (QAction* action : menu.actions()) {
-        if (!action->isSeparator())
-            shown.append(shownText(*action));
-    }
-    return shown;
-}
-
 // Opens a popup menu with `open` and chooses its entry titled `title` (or,
 // when none is, closes it); returns the titles the menu offered.
 //

@@ -14,6 +14,7 @@
 #include "tasks/WorkTimeline.h"
 #include "text/Formats.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -419,19 +420,24 @@ void TaskLogicTest::entryTextsReadFractions()
 
 void TaskLogicTest::entryDayFollowsTheInterfaceLanguage_data()
 {
+    QTest::addColumn<QString>("desktop");
     QTest::addColumn<QString>("lang");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("Dutch") << u"nl"_s << u"ma 14 dec. 2026"_s;
-    QTest::newRow("German") << u"de"_s << u"Mo., 14. Dez. 2026"_s;
-    QTest::newRow("French") << u"fr"_s << u"lun. 14 déc. 2026"_s;
+    QTest::newRow("Dutch on an American desktop") << u"en_US"_s << u"nl"_s << u"ma 14 dec. 2026"_s;
+    QTest::newRow("German") << u"en_US"_s << u"de"_s << u"Mo., 14. Dez. 2026"_s;
+    QTest::newRow("French") << u"en_US"_s << u"fr"_s << u"lun. 14 déc. 2026"_s;
+    QTest::newRow("English on an American desktop") << u"en_US"_s << u"en"_s << u"Mon, Dec 14, 2026"_s;
+    QTest::newRow("English on a British desktop") << u"en_GB"_s << u"en"_s << u"Mon 14 Dec 2026"_s;
+    QTest::newRow("English on a Dutch desktop") << u"nl_NL"_s << u"en"_s << u"Mon, Dec 14, 2026"_s;
 }
 
 void TaskLogicTest::entryDayFollowsTheInterfaceLanguage()
 {
+    QFETCH(QString, desktop);
     QFETCH(QString, lang);
     QFETCH(QString, shown);
-    if (QLocale::system().language() == QLocale(lang).language())
-        QSKIP("the system speaks this language: its own order applies");
+    QLocale::setDefault(QLocale(desktop));
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
     TimeEntry e;
     // Midday UTC: the same day in the time zones the tests run in.
     e.started_at = u"2026-12-14T12:00:00Z"_s;

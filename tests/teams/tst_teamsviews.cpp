@@ -2,7 +2,6 @@
 #include "records/Clock.h"
 #include "records/UserDefaults.h"
 #include "store/TaskBodies.h"
-#include "support/PopupMenus.h"
 #include "support/Screenshots.h"
 #include "teams/ChartExpandedSetting.h"
 #include "teams/views/ContributionHeatmap.h"
@@ -17,6 +16,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -303,11 +303,15 @@ private slots:
         TeamActivityView view(m_fx.store(), m_fx.auth());
         view.show();
         QTRY_VERIFY(!view.loading());
-        QStringList shown = shownEntries(*view.teamPicker()->menu());
+        QMenu* picker = view.teamPicker()->menu();
+        emit picker->aboutToShow();
+        QStringList shown;
+        for (const QAction* entry : picker->actions())
+            shown.append(UiTest::shownMenuText(entry->text()));
         shown.sort();
         QCOMPARE(shown, (QStringList{u"QA & Squad"_s, u"R&D Crew"_s}));
         QVERIFY(QStringList(shown).contains(view.currentTeamName()));
-        QCOMPARE(view.teamPicker()->text().replace(u"&&"_s, u"&"_s), view.currentTeamName());
+        QCOMPARE(UiTest::shownMenuText(view.teamPicker()->text()), view.currentTeamName());
     }
 
     void dashboardWithoutTeams()

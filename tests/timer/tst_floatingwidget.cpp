@@ -295,10 +295,10 @@ void FloatingWidgetTest::settlesInTheNearestCornerAndRemembersIt()
 
     // The next start keeps the place the user gave it, whatever the main window covers.
     FloatingTimerWindow again(store, m_fx.auth(), timer);
-    QWidget main;
-    main.setGeometry(free);
-    main.show();
-    again.keepClearOf(&main);
+    QWidget mainWindow;
+    mainWindow.setGeometry(free);
+    mainWindow.show();
+    again.keepClearOf(&mainWindow);
     again.showWindow();
     QCOMPARE(again.pos(), corner);
 }

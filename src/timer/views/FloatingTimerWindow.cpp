@@ -116,10 +116,11 @@ void FloatingTimerWindow::placeAtStart()
     if (m_keepClearOf && m_keepClearOf->isVisible()) {
         const QRect main = m_keepClearOf->frameGeometry();
         const int gap = CornerSnap::inset;
-        places += {QPoint(main.right() + gap, main.top()) - card.topLeft(),
-                   QPoint(main.left() - gap - card.width(), main.top()) - card.topLeft(),
-                   QPoint(main.right() - card.width(), main.bottom() + gap) - card.topLeft(),
-                   QPoint(main.right() - card.width(), main.top() - gap - card.height()) - card.topLeft()};
+        for (const QPoint beside :
+             {QPoint(main.right() + gap, main.top()), QPoint(main.left() - gap - card.width(), main.top()),
+              QPoint(main.right() - card.width(), main.bottom() + gap),
+              QPoint(main.right() - card.width(), main.top() - gap - card.height())})
+            places.append(beside - card.topLeft());
         controls = controlsOf(*m_keepClearOf);
     }
     move(CornerSnap::clearest(places, card, free, controls));
