@@ -427,7 +427,7 @@ void TaskLogicTest::entryDayFollowsTheInterfaceLanguage_data()
     QTest::newRow("German") << u"en_US"_s << u"de"_s << u"Mo., 14. Dez. 2026"_s;
     QTest::newRow("French") << u"en_US"_s << u"fr"_s << u"lun. 14 déc. 2026"_s;
     QTest::newRow("English on an American desktop") << u"en_US"_s << u"en"_s << u"Mon, Dec 14, 2026"_s;
-    QTest::newRow("English on a British desktop") << u"en_GB"_s << u"en"_s << u"Mon 14 Dec 2026"_s;
+    QTest::newRow("English on a British desktop") << u"en_GB"_s << u"en"_s << u"Mon, 14 Dec 2026"_s;
     QTest::newRow("English on a Dutch desktop") << u"nl_NL"_s << u"en"_s << u"Mon, Dec 14, 2026"_s;
 }
 
