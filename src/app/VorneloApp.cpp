@@ -33,6 +33,7 @@ VorneloApp::VorneloApp(QObject* parent)
     m_store.assistant().setGateway(std::make_shared<ClaudeBridgeGateway>());
     // The timer window comes up without taking the keyboard from the window in use.
     m_floating->setAttribute(Qt::WA_ShowWithoutActivating);
+    m_floating->keepClearOf(m_main.get());
 
     connect(m_main.get(), &MainWindow::mainViewCreated, this, &VorneloApp::attachMainView);
     if (MainView* shown = m_main->mainView())

@@ -7,6 +7,7 @@
 #include "design/pdf/ReadPdfMode.h"
 #include "meetings/TranscribeSelfTest.h"
 #include "platform/instance/SingleInstance.h"
+#include "ui/Accessibility.h"
 #include "updater/Relaunch.h"
 
 #include <QApplication>
@@ -69,6 +70,8 @@ int runApplicationMode(int argc, char** argv)
     nameApplication();
     QGuiApplication::setDesktopFileName(u"vornelo"_s);
     QApplication::setWindowIcon(QIcon(u":/vornelo.svg"_s));
+    // Before assistive technology first asks for the application's windows.
+    Accessibility::install();
 
     // After an update the new version waits for the old one to be gone.
     Relaunch::waitForEarlierProcess();

@@ -52,6 +52,9 @@ QList<PaletteCommand> mainWindowCommands(AppStore& store, AuthStore& auth,
                                      weeklyRecapText(QStringLiteral("menuWeeklyRecap"), Loc::currentCode()),
                                      "calendar.badge.clock"_sym, sheets.weeklyRecap));
     }
+    if (sheets.invoice)
+        commands.append(windowAction(QStringLiteral("invoice"), text("menu.invoice"), "doc.text.fill"_sym,
+                                     sheets.invoice));
     if (sheets.calendar)
         commands.append(
             windowAction(QStringLiteral("calendar"), text("menu.calendar"), "calendar"_sym, sheets.calendar));

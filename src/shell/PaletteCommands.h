@@ -15,6 +15,7 @@ struct SheetOpeners
     std::function<void()> calendar;
     std::function<void()> standup;
     std::function<void()> weeklyRecap;
+    std::function<void()> invoice;
     std::function<void()> settings;
     std::function<void()> diagnostics;
     std::function<void()> teams;
@@ -22,9 +23,8 @@ struct SheetOpeners
 
 // The commands the main window offers today, in the palette's order: "Stop
 // running timer" while a timer runs, the sheets that have an opener
-// ("standup", "recap", "calendar", "teams", "settings", "diag"), "Show floating widget" when the window can
-// show it
-// (`showFloatingWidget` set), and "Sign out". The timer commands go through
+// ("standup", "recap", "invoice", "calendar", "teams", "settings", "diag"), "Show floating widget" when the
+// window can show it (`showFloatingWidget` set), and "Sign out". The timer commands go through
 // the store and sign-out through the session; both are started, not awaited,
 // and report their own failures.
 QList<PaletteCommand> mainWindowCommands(AppStore& store, AuthStore& auth,

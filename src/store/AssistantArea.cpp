@@ -215,14 +215,15 @@ AssistantArea::RecapInputs AssistantArea::weeklyRecapInputs(const std::optional<
     return inputs;
 }
 
-QCoro::Task<std::optional<QString>> AssistantArea::askForWording(QString factsText, QString systemPrompt)
+QCoro::Task<std::optional<QString>> AssistantArea::askForWording(QString factsText, QString systemPrompt,
+                                                                 double timeoutSeconds)
 {
     const std::shared_ptr<AssistantGateway> gateway = m_gateway;
     if (!gateway)
         co_return std::nullopt;
     try {
-        co_return co_await gateway->parsePlain(u"FACTS:\n"_s + factsText, u"sonnet"_s, 120, systemPrompt,
-                                               AssistantGateway::Effort::low);
+        co_return co_await gateway->parsePlain(u"FACTS:\n"_s + factsText, u"sonnet"_s, timeoutSeconds,
+                                               systemPrompt, AssistantGateway::Effort::low);
     } catch (...) {
         co_return std::nullopt;
     }

@@ -124,9 +124,11 @@ public:
     // The work set, the profile's default rate (0 without one) and currency
     // ("EUR" without one), the moment and the system's time zone.
     RecapInputs weeklyRecapInputs(const std::optional<QString>& userId, const QDateTime& now) const;
-    // Asks the gateway once to word a report from its facts; none when there
-    // is no gateway or the request fails in any way.
-    QCoro::Task<std::optional<QString>> askForWording(QString factsText, QString systemPrompt);
+    // Asks the gateway once to word a report from its facts, waiting at most
+    // `timeoutSeconds`; none when there is no gateway or the request fails in
+    // any way.
+    QCoro::Task<std::optional<QString>> askForWording(QString factsText, QString systemPrompt,
+                                                      double timeoutSeconds = 120);
 
 private:
     AppStore& m_store;

@@ -118,6 +118,12 @@ QCoro::Task<TeamArea::InviteOutcome> TeamArea::inviteMember(QString teamId, QStr
     }
     if (alive && account && (outcome == InviteOutcome::sent || outcome == InviteOutcome::alreadyMember))
         co_await m_store.account().loadTeams(auth);
+    if (outcome == InviteOutcome::alreadyMember && alive && account) {
+        for (const TeamMember& member : m_store.account().membersByTeam().value(teamId)) {
+            if (!member.accepted_at && member.email.compare(*address, Qt::CaseInsensitive) == 0)
+                co_return InviteOutcome::alreadyInvited;
+        }
+    }
     co_return outcome;
 }
 
@@ -187,6 +193,8 @@ QString TeamArea::message(InviteOutcome outcome, const QString& email)
         return withAddress("inviteSent");
     case InviteOutcome::alreadyMember:
         return withAddress("inviteAlreadyMember");
+    case InviteOutcome::alreadyInvited:
+        return withAddress("inviteAlreadyInvited");
     case InviteOutcome::noAccount:
         return team("inviteNoAccount");
     case InviteOutcome::notAllowed:

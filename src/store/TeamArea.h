@@ -25,14 +25,15 @@ class TeamArea : public QObject
 public:
     // How an invitation ended.
     enum class InviteOutcome {
-        sent,          // the address is invited
-        alreadyMember, // the address is already in the team
-        noAccount,     // no account uses the address
-        notAllowed,    // the user may not invite into this team, or not with that role
-        teamFull,      // the team has its ten members
-        unavailable,   // the backend has no invitation procedure
-        invalidEmail,  // the typed address is not an address
-        failed,        // anything else
+        sent,           // the address is invited
+        alreadyMember,  // the address is already in the team
+        alreadyInvited, // the address is invited already and has not answered yet
+        noAccount,      // no account uses the address
+        notAllowed,     // the user may not invite into this team, or not with that role
+        teamFull,       // the team has its ten members
+        unavailable,    // the backend has no invitation procedure
+        invalidEmail,   // the typed address is not an address
+        failed,         // anything else
     };
 
     // The body that accepts an invitation.
@@ -78,7 +79,8 @@ public:
     // The team, put first in the store's teams; none when nothing was created.
     QCoro::Task<std::optional<Team>> createTeam(QString name, AuthStore& auth);
     // Invites the address; reloads the teams and their members after "sent"
-    // and "alreadyMember". Never sets the error banner.
+    // and "alreadyMember", and tells a pending invitation (alreadyInvited)
+    // from a member by the reloaded rows. Never sets the error banner.
     QCoro::Task<InviteOutcome> inviteMember(QString teamId, QString email, TeamRole role, AuthStore& auth);
 
     // The signed-in user's answer to an invitation: stamps `accepted_at` on

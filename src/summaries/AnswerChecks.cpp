@@ -1,5 +1,7 @@
 #include "summaries/AnswerChecks.h"
 
+#include "text/FeatureTexts.h"
+
 #include <QRegularExpression>
 #include <QSet>
 
@@ -37,14 +39,147 @@ QStringList nonEmptyTrimmedLines(const QString& text)
     return lines;
 }
 
-// The answer's digit runs that the facts do not hold.
-bool hasUnknownNumber(const QString& text, const QString& factsText)
+// The text with its quoted passages and, longest first, the names written
+// without quotes (as whole words) blanked out: what is left is the answer's
+// own wording.
+QString withoutNames(const QString& text, const QStringList& names)
 {
-    const QStringList known = digitRuns(factsText);
-    const QSet<QString> knownSet(known.begin(), known.end());
-    const QStringList runs = digitRuns(text);
-    return std::any_of(runs.begin(), runs.end(),
-                       [&knownSet](const QString& run) { return !knownSet.contains(run); });
+    QString rest = text;
+    static const QRegularExpression quoted(
+        u"[\"\u201C\u201E\u00AB\u300C][^\\n\"\u201C\u201E\u00AB\u300C\u201D\u00BB\u300D]{1,200}[\"\u201D\u00BB\u201C\u300D]"_s);
+    rest.replace(quoted, u" "_s);
+    QStringList longestFirst = names;
+    std::stable_sort(longestFirst.begin(), longestFirst.end(),
+                     [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& name : longestFirst) {
+        if (name.trimmed().isEmpty())
+            continue;
+        const QRegularExpression whole(u"(?<![\\p{L}\\p{N}])"_s + QRegularExpression::escape(name) +
+                                           u"(?![\\p{L}\\p{N}])"_s,
+                                       QRegularExpression::CaseInsensitiveOption);
+        rest.replace(whole, u" "_s);
+    }
+    return rest;
+}
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\u00A0' || c == u'\u202F';
+}
+
+// A number as written ("1,234.56", "10:30") with what stands right beside it:
+// a currency sign before or after it, a percent sign, or the word after it
+// ("4 h", "7 Dec"), lower-cased; empty for a bare number ("Days worked: 3.").
+struct WrittenValue
+{
+    QString number;
+    QString unit;
+
+    bool operator==(const WrittenValue&) const = default;
+};
+
+QList<WrittenValue> writtenValues(const QString& text)
+{
+    static const QRegularExpression number(u"[0-9]+(?:[.,:][0-9]+)*"_s);
+    QList<WrittenValue> values;
+    for (const QRegularExpressionMatch& match : number.globalMatch(text)) {
+        WrittenValue value{match.captured(), QString()};
+        qsizetype before = match.capturedStart() - 1;
+        if (before >= 0 && isBlank(text.at(before)))
+            --before;
+        qsizetype after = match.capturedEnd();
+        if (after < text.size() && isBlank(text.at(after)))
+            ++after;
+        if (before >= 0 && text.at(before).category() == QChar::Symbol_Currency) {
+            value.unit = text.at(before);
+        } else if (after < text.size() &&
+                   (text.at(after) == u'%' || text.at(after).category() == QChar::Symbol_Currency)) {
+            value.unit = text.at(after);
+        } else {
+            qsizetype end = after;
+            while (end < text.size() && (text.at(end).isLetter() || text.at(end).isMark()))
+                ++end;
+            value.unit = text.mid(after, end - after).toLower();
+        }
+        values.append(value);
+    }
+    return values;
+}
+
+// The units a value must carry exactly as the facts write it: the duration's
+// in the answer's language and in English. Signs (currency, percent) are
+// always exact.
+QSet<QString> exactUnits(const QString& lang)
+{
+    QSet<QString> units{u"h"_s, u"m"_s, u"min"_s, u"hour"_s, u"hours"_s, u"minute"_s, u"minutes"_s};
+    for (const QString& key : {u"hourUnit"_s, u"minuteUnit"_s}) {
+        for (const QString& word : phrase(key, lang).split(u' ', Qt::SkipEmptyParts))
+            units.insert(word.toLower());
+    }
+    return units;
+}
+
+// An amount, a duration, a percentage, a date or a count the facts do not
+// hold as written: "4 h" is not the 4 of "Monday 4 January". A count the
+// facts give bare ("Days worked: 3.") may be written with its noun ("3 days").
+bool hasUnknownValue(const QString& text, const QString& factsText, const QStringList& names,
+                     const QString& lang)
+{
+    const QList<WrittenValue> known = writtenValues(withoutNames(factsText, names));
+    const QSet<QString> exact = exactUnits(lang);
+    const auto isKnown = [&](const WrittenValue& value) {
+        if (known.contains(value))
+            return true;
+        const bool loose =
+            !value.unit.isEmpty() && value.unit.at(0).isLetter() && !exact.contains(value.unit);
+        return loose && known.contains(WrittenValue{value.number, QString()});
+    };
+    const QList<WrittenValue> written = writtenValues(withoutNames(text, names));
+    return !std::all_of(written.cbegin(), written.cend(), isKnown);
+}
+
+// Whether a word starts a sentence or a line: nothing but blanks stands
+// between it and the text's start, a line break or a sentence's end.
+bool startsSentence(const QString& text, qsizetype at)
+{
+    qsizetype before = at - 1;
+    while (before >= 0 && isBlank(text.at(before)))
+        --before;
+    if (before < 0)
+        return true;
+    static const QString ends = u".!?:;\n\u3002\uFF01\uFF1F\uFF1A"_s;
+    return ends.contains(text.at(before));
+}
+
+// A word of the answer's own that looks like a name ("Acme", "iPhone", "QA")
+// and that neither the facts nor the language's fixed phrases hold. A word
+// starting a sentence counts only when it has a capital inside; so does every
+// word in German, which writes all its nouns with a capital.
+bool hasUnknownNameLike(const QString& text, const QString& factsText, const QStringList& names,
+                        const QString& lang)
+{
+    QSet<QString> known;
+    for (const QString& word : words(factsText))
+        known.insert(word);
+    for (const QString& phraseText : summaryPhraseLocales().value(languageCode(lang)))
+        for (const QString& word : words(phraseText))
+            known.insert(word);
+    const QString rest = withoutNames(text, names);
+    static const QRegularExpression word(u"[\\p{L}\\p{M}][\\p{L}\\p{M}'\u2019-]*"_s);
+    const bool nounsCapitalised = languageCode(lang) == u"de"_s;
+    for (const QRegularExpressionMatch& match : word.globalMatch(rest)) {
+        const QString found = match.captured();
+        if (found.size() < 2)
+            continue;
+        const bool innerCapital =
+            std::any_of(found.cbegin() + 1, found.cend(), [](QChar c) { return c.isUpper(); });
+        const bool capital = found.at(0).isUpper() || found.at(0).isTitleCase();
+        const bool nameLike =
+            innerCapital || (capital && !nounsCapitalised && !startsSentence(rest, match.capturedStart()));
+        if (nameLike && !known.contains(normalised(found)))
+            return true;
+    }
+    return false;
 }
 
 // The value texts whose points and digits do not end or count as sentences.
@@ -219,13 +354,14 @@ QString toThreeLines(const QString& answer, const Labels& labels, const QString&
 
 namespace {
 
-// The checks every answer passes last: quoted names, numbers and English filler.
+// The checks every answer passes last: names (quoted, and name-like words
+// written without quotes), values and English filler.
 std::optional<QString> factProblem(const QString& text, const QStringList& names, const QString& factsText,
                                    const QString& lang)
 {
-    if (!quotesAreFacts(text, names))
+    if (!quotesAreFacts(text, names) || hasUnknownNameLike(text, factsText, names, lang))
         return u"unknown_name"_s;
-    if (hasUnknownNumber(text, factsText))
+    if (hasUnknownValue(text, factsText, names, lang))
         return u"unknown_number"_s;
     if (const std::optional<QString> filler = englishFiller(text, lang, names))
         return u"english:"_s + *filler;

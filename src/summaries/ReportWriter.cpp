@@ -48,7 +48,7 @@ RecapFacts weeklyRecapFacts(const AssistantArea& assistant, const std::optional<
 }
 
 QCoro::Task<QString> generateWeeklyRecap(AssistantArea& assistant, std::optional<QString> userId,
-                                         QString lang)
+                                         QString lang, double timeoutSeconds)
 {
     const QString code = languageCode(lang);
     const RecapFacts facts = weeklyRecapFacts(assistant, userId, Clock::now());
@@ -58,7 +58,7 @@ QCoro::Task<QString> generateWeeklyRecap(AssistantArea& assistant, std::optional
 
     const QString factsText = recapFactsText(facts, code);
     const std::optional<QString> answer =
-        co_await assistant.askForWording(factsText, recapSystemPrompt(code));
+        co_await assistant.askForWording(factsText, recapSystemPrompt(code), timeoutSeconds);
     if (!answer)
         co_return fixed;
     const QString cleaned = cleanOutput(*answer);

@@ -38,7 +38,8 @@ RecapFacts weeklyRecapFacts(const AssistantArea& assistant, const std::optional<
 // `userId` is the signed-in user's; `lang` the interface language.
 QCoro::Task<DailyStandup> generateDailyStandup(AssistantArea& assistant, std::optional<QString> userId,
                                                QString lang);
+// The model is given at most `timeoutSeconds` to answer.
 QCoro::Task<QString> generateWeeklyRecap(AssistantArea& assistant, std::optional<QString> userId,
-                                         QString lang);
+                                         QString lang, double timeoutSeconds = 120);
 
 } // namespace WorkSummary

@@ -20,10 +20,9 @@ QDateTime localTime(const QString& text, const QDateTime& fallback)
 
 } // namespace
 
-QString entryDayText(const TimeEntry& entry, const QDateTime& now)
+QString entryDayText(const TimeEntry& entry, const QDateTime& now, const QString& lang)
 {
-    return QLocale::system().toString(localTime(entry.started_at, now).date(),
-                                      QStringLiteral("ddd, MMM d, yyyy"));
+    return shortWeekdayDate(localTime(entry.started_at, now).date(), interfaceLocale(lang));
 }
 
 QString entryRangeText(const TimeEntry& entry, const QDateTime& now)

@@ -80,18 +80,10 @@ constexpr TextEntry editorDutch[] = {
 
 constexpr TextEntry recapEnglish[] = {
     {u"generate", u"Generate"},
-    {u"recapNothing", u"You tracked no time in the last 7 days."},
-    {u"recapTracked",
-     u"In the last 7 days you tracked {time}, on {days} of them (the 7 days before: {before})."},
-    {u"recapMost", u"Most of it went to {project} ({time})."},
 };
 
 constexpr TextEntry recapDutch[] = {
     {u"generate", u"Genereren"},
-    {u"recapNothing", u"Je hebt de afgelopen 7 dagen geen tijd geregistreerd."},
-    {u"recapTracked",
-     u"De afgelopen 7 dagen heb je {time} geregistreerd, op {days} ervan (de 7 dagen ervoor: {before})."},
-    {u"recapMost", u"Het meeste ging naar {project} ({time})."},
 };
 
 } // namespace

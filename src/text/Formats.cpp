@@ -1,6 +1,7 @@
 #include "text/Formats.h"
 
 #include <QByteArray>
+#include <QDate>
 
 #include <memory>
 #include <optional>
@@ -74,4 +75,19 @@ QString formatMoney(double amount, const QString& currency)
     if (const auto text = currencyText(amount, currency))
         return *text;
     return QString::asprintf("%.2f", amount);
+}
+
+QLocale interfaceLocale(const QString& lang)
+{
+    const QLocale desktop;
+    const QLocale language(lang);
+    return desktop.language() == language.language() ? desktop : language;
+}
+
+QString shortWeekdayDate(const QDate& date, const QLocale& locale)
+{
+    QString pattern = locale.dateFormat(QLocale::LongFormat);
+    pattern.replace(QStringLiteral("dddd"), QStringLiteral("ddd"))
+        .replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    return locale.toString(date, pattern);
 }

@@ -4,7 +4,8 @@ namespace {
 
 // The teams sheet, its invitations, the team activity dashboard and the
 // project chart card's heatmap. The dashboard's and the heatmap's texts and
-// the role names of the invite card are the same in every language.
+// the role names of the invite card are English in every language but Dutch,
+// which has the dashboard's title and its empty state.
 
 constexpr TextEntry english[] = {
     {u"teamsSubtitle", u"Work together: share projects, invite people, see who is on what."},
@@ -31,11 +32,11 @@ constexpr TextEntry english[] = {
     {u"accept", u"Accept"},
     {u"decline", u"Decline"},
     {u"teamActivity", u"Team activity"},
-    {u"activityTitle", u"Team-activiteit"},
+    {u"activityTitle", u"Team activity"},
     {u"activitySubtitle", u"Who is tracking what, right now and over the last week."},
     {u"pickTeam", u"Pick team"},
     {u"pickTeamHint", u"Pick a team from the menu above."},
-    {u"noTeamsTitle", u"Nog geen teams"},
+    {u"noTeamsTitle", u"No teams yet"},
     {u"noTeamsHint", u"Open Teams from the avatar menu, create one and invite by email."},
     {u"tileMembers", u"MEMBERS"},
     {u"tileRunning", u"RUNNING"},
@@ -77,6 +78,8 @@ constexpr TextEntry dutch[] = {
     {u"invitationLine", u"{team} heeft je uitgenodigd als {role}."},
     {u"accept", u"Accepteren"},
     {u"decline", u"Weigeren"},
+    {u"activityTitle", u"Team-activiteit"},
+    {u"noTeamsTitle", u"Nog geen teams"},
 };
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "timer/CornerSnap.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace CornerSnap {
 
 QPoint target(const QRect& window, const QRect& available)
@@ -12,6 +15,26 @@ QPoint target(const QRect& window, const QRect& available)
     const int y = centre.y() <= middle.y() ? available.top() + inset
                                            : available.top() + available.height() - window.height() - inset;
     return {x, y};
+}
+
+QPoint clearest(const QList<QPoint>& places, const QRect& card, const QRect& available,
+                const QList<QRect>& controls)
+{
+    std::optional<QPoint> best;
+    qsizetype fewest = 0;
+    for (const QPoint& place : places) {
+        const QRect shown = card.translated(place);
+        if (!available.contains(shown))
+            continue;
+        const qsizetype covered =
+            std::count_if(controls.cbegin(), controls.cend(),
+                          [&shown](const QRect& control) { return control.intersects(shown); });
+        if (!best || covered < fewest) {
+            best = place;
+            fewest = covered;
+        }
+    }
+    return best.value_or(places.value(0));
 }
 
 } // namespace CornerSnap

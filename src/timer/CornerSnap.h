@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPoint>
 #include <QRect>
 
@@ -15,5 +16,11 @@ inline constexpr int glideMs = 180;
 // The top-left point of `window` in the nearest corner of `available`. A
 // centre exactly on a centre line goes to the right, and to the top.
 QPoint target(const QRect& window, const QRect& available);
+
+// Of the window's `places` (top-left points), the first whose `card` (the
+// card's rectangle inside the window) lies inside `available` and covers the
+// fewest of `controls`; the first place when none lies inside.
+QPoint clearest(const QList<QPoint>& places, const QRect& card, const QRect& available,
+                const QList<QRect>& controls);
 
 } // namespace CornerSnap

@@ -15,10 +15,10 @@ public:
     static CompanyQuery company(QString q);
     static CompanyQuery atAddress(QString postcode, QString number, std::optional<QString> addition);
 
-    // A Dutch postcode (four digits and two letters, a space between allowed)
-    // with a house number and an optional addition gives atAddress, the
-    // postcode's letters and the addition in capitals; anything else gives
-    // company with the text trimmed.
+    // A Dutch postcode (four digits and two letters) with a house number and
+    // an optional addition of up to four letters or digits gives atAddress,
+    // the postcode's letters and the addition in capitals, the number as
+    // typed; anything else gives company with the text trimmed.
     static CompanyQuery parse(const QString& text);
 
     // Whether the text, without white space, is exactly eight digits: a

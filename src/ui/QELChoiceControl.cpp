@@ -51,6 +51,12 @@ QString QELChoiceControl::currentLabel() const
     return index < 0 ? QString() : m_options.at(index).first;
 }
 
+void QELChoiceControl::chooseOption(int index)
+{
+    if (index >= 0 && index < m_options.size())
+        choose(m_options.at(index).second);
+}
+
 void QELChoiceControl::choose(const QVariant& value, bool animated)
 {
     write(value, animated);

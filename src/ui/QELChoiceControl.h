@@ -45,6 +45,10 @@ public:
     int currentIndex() const;
     QString currentLabel() const;
 
+    // Chooses the option at `index` as the user does (assistive technology's
+    // press); nothing for a position that does not exist.
+    void chooseOption(int index);
+
 signals:
     // The selection now holds another value, written by the user or by setSelection().
     void selectionChanged(const QVariant& value);

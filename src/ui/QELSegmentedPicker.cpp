@@ -1,5 +1,6 @@
 #include "QELSegmentedPicker.h"
 
+#include "Accessibility.h"
 #include "FieldFrame.h"
 #include "Painting.h"
 #include "PointerCursor.h"
@@ -32,6 +33,7 @@ QColor mixed(const QColor& from, const QColor& to, qreal amount)
 QELSegmentedPicker::QELSegmentedPicker(QWidget* parent)
     : QELChoiceControl(parent), m_fade(new QVariantAnimation(this))
 {
+    Accessibility::install();
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     pointerCursor(this);

@@ -10,6 +10,7 @@
 #include "composer/views/TaskTreeCard.h"
 #include "composer/views/TaskTreeModel.h"
 #include "composer/views/TaskTreeView.h"
+#include "invoices/archive/InvoiceArchiveView.h"
 #include "invoices/views/HTMLInvoicePreview.h"
 #include "invoices/views/InvoiceRendering.h"
 #include "records/Clock.h"
@@ -24,8 +25,10 @@
 #include "ui/QELToggle.h"
 #include "ui/UiTestSupport.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -40,12 +43,12 @@ QString euro(double amount)
     return ComposerFormat::money(amount, u"EUR"_s, u"en"_s);
 }
 
-// The action of a button's menu with this text, after the menu was filled as on opening.
+// The action of a button's menu that shows this text, after the menu was filled as on opening.
 QAction* menuItem(QPushButton* button, const QString& text)
 {
     emit button->menu()->aboutToShow();
     for (QAction* action : button->menu()->actions()) {
-        if (action->text() == text)
+        if (UiTest::shownMenuText(action->text()) == text)
             return action;
     }
     return nullptr;
@@ -153,15 +156,16 @@ private slots:
         Client acme;
         acme.id = u"c1"_s;
         acme.user_id = m_fx.me().id;
-        acme.name = u"Acme BV"_s;
+        acme.name = u"Acme & Zn BV"_s;
         acme.email = u"ap@acme.nl"_s;
         acme.address = u"Kade 1"_s;
         StoreSeed::clients(m_fx.store(), {acme});
         QVERIFY(pane->saveClientRow()->isVisible());
-        menuItem(pane->clientPicker(), u"Acme BV"_s)->trigger();
-        QCOMPARE(pane->clientNameField()->text(), u"Acme BV"_s);
+        QVERIFY(menuItem(pane->clientPicker(), u"Acme & Zn BV"_s));
+        menuItem(pane->clientPicker(), u"Acme & Zn BV"_s)->trigger();
+        QCOMPARE(pane->clientNameField()->text(), u"Acme & Zn BV"_s);
         QCOMPARE(pane->clientAddressField()->toPlainText(), u"Kade 1"_s);
-        QVERIFY(pane->clientPicker()->text().startsWith(u"Acme BV\nap@acme.nl"_s));
+        QVERIFY(pane->clientPicker()->text().startsWith(u"Acme & Zn BV\nap@acme.nl"_s));
         QVERIFY(!pane->saveClientRow()->isVisible());
         menuItem(pane->clientPicker(), u"No client"_s)->trigger();
         QVERIFY(pane->saveClientRow()->isVisible());
@@ -280,6 +284,81 @@ private slots:
         QVERIFY(!window.composer());
         QTest::mouseClick(window.composerTab(), Qt::LeftButton);
         QVERIFY(window.composer());
+    }
+
+    // What assistive technology reaches of the invoice window: every control
+    // shown has a role, a name and an action that does what a click does; the
+    // tabs' actions change the tab; an open menu is among the application's
+    // windows; the archive's rows are not read while the composer covers them.
+    void everyControlIsReachable()
+    {
+        TestClock clock(ComposerSeed::now());
+        ComposerSeed::make(m_fx.me());
+        StoreFixture::insertRow<AnyRow>(m_fx.me(), u"invoices"_s,
+                                        QJsonObject{{u"number"_s, u"2026-001"_s},
+                                                    {u"status"_s, u"sent"_s},
+                                                    {u"total"_s, 121},
+                                                    {u"issued_at"_s, u"2026-12-01"_s}});
+        awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
+        awaitTask(m_fx.store().account().loadInvoices(m_fx.auth()));
+        InvoiceWindow window(m_fx.store(), m_fx.auth(), nullptr, false);
+        auto* archive = new InvoiceArchiveView(m_fx.store(), m_fx.auth());
+        window.setArchivePage(archive);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(window.composer()->state().billingStateReady() &&
+                    !window.composer()->state().fields().working);
+
+        const QList<QAccessible::Role> controls{QAccessible::PushButton,  QAccessible::CheckBox,
+                                                QAccessible::RadioButton, QAccessible::ComboBox,
+                                                QAccessible::ButtonMenu,  QAccessible::ButtonDropDown,
+                                                QAccessible::PageTab,     QAccessible::SpinBox};
+        const std::function<void(QAccessibleInterface*, QStringList&)> walk = [&](QAccessibleInterface* node,
+                                                                                  QStringList& unusable) {
+            if (!node || node->state().invisible)
+                return;
+            if (controls.contains(node->role())) {
+                const QString name = node->text(QAccessible::Name);
+                const QAccessibleActionInterface* actions = node->actionInterface();
+                const bool acts =
+                    actions &&
+                    (actions->actionNames().contains(QAccessibleActionInterface::pressAction()) ||
+                     actions->actionNames().contains(QAccessibleActionInterface::toggleAction()) ||
+                     actions->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+                if (name.trimmed().isEmpty() || !acts)
+                    unusable.append(QString::fromLatin1(
+                                        node->object() ? node->object()->metaObject()->className() : "?") +
+                                    u" \""_s + name + u"\""_s);
+            }
+            for (int index = 0; index < node->childCount(); ++index)
+                walk(node->child(index), unusable);
+        };
+        QStringList unusable;
+        walk(QAccessible::queryAccessibleInterface(&window), unusable);
+        QVERIFY2(unusable.isEmpty(), qPrintable(unusable.join(u", "_s)));
+
+        // The tabs: toggling the archive's tab shows the archive, the composer's the composer.
+        QAccessibleInterface* archiveTab = QAccessible::queryAccessibleInterface(window.archiveTab());
+        archiveTab->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(window.mode(), InvoiceWindow::Mode::archive);
+        QVERIFY(archiveTab->state().checked);
+        QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(archive->list());
+        QTRY_VERIFY(rows->childCount() >= 1);
+        QAccessibleInterface* composerTab = QAccessible::queryAccessibleInterface(window.composerTab());
+        composerTab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(window.mode(), InvoiceWindow::Mode::composer);
+        QVERIFY(!archiveTab->state().checked);
+        for (int index = 0; index < rows->childCount(); ++index)
+            QVERIFY(rows->child(index)->state().invisible);
+
+        // An open menu is read as one of the application's windows.
+        QMenu* clients = window.composer()->metadataPane()->clientPicker()->menu();
+        clients->popup(window.mapToGlobal(QPoint(40, 40)));
+        QTRY_VERIFY(clients->isVisible());
+        QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+        QVERIFY(application->indexOfChild(QAccessible::queryAccessibleInterface(clients)) >= 0);
+        clients->close();
+        QVERIFY(application->indexOfChild(QAccessible::queryAccessibleInterface(clients)) < 0);
     }
 
     void narrowWindowStacksThePanes_data()

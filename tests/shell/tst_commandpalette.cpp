@@ -249,6 +249,7 @@ void CommandPaletteTest::commands_data()
     QTest::addColumn<bool>("signedIn");
 
     QTest::newRow("floating widget") << u"floating"_s << QStringList{u"widget"_s} << true << true;
+    QTest::newRow("invoice") << u"invoice"_s << QStringList{u"invoice"_s} << true << true;
     QTest::newRow("settings") << u"settings"_s << QStringList{u"settings"_s} << true << true;
     QTest::newRow("diagnostics") << u"diagnos"_s << QStringList{u"diagnostics"_s} << true << true;
     QTest::newRow("a disabled command stays listed and does not run")
@@ -268,6 +269,7 @@ void CommandPaletteTest::commands()
         PaletteCommands::SheetOpeners sheets;
         sheets.standup = opener(u"standup"_s);
         sheets.weeklyRecap = opener(u"recap"_s);
+        sheets.invoice = opener(u"invoice"_s);
         sheets.calendar = opener(u"calendar"_s);
         sheets.teams = opener(u"teams"_s);
         sheets.settings = opener(u"settings"_s);
@@ -280,9 +282,9 @@ void CommandPaletteTest::commands()
     QPointer<CommandPalette> palette = open(commands);
     // Without a running timer: the projects, then the window's commands and the one added to them.
     QCOMPARE(labels(*palette).mid(2),
-             (QStringList{u"Daily standup."_s, u"Weekly recap."_s, u"Import from Calendar."_s, u"Teams."_s,
-                          u"Settings."_s, u"Diagnostics."_s, u"Show floating widget"_s, u"Sign out"_s,
-                          u"Sync now"_s}));
+             (QStringList{u"Daily standup."_s, u"Weekly recap."_s, u"Invoice draft."_s,
+                          u"Import from Calendar."_s, u"Teams."_s, u"Settings."_s, u"Diagnostics."_s,
+                          u"Show floating widget"_s, u"Sign out"_s, u"Sync now"_s}));
     QTest::keyClicks(palette->queryField(), query);
     QCOMPARE(palette->results().rowCount(), 1);
     QTest::keyClick(palette->queryField(), Qt::Key_Return);

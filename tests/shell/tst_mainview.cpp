@@ -20,6 +20,7 @@
 #include "shell/views/SidebarView.h"
 #include "store/StoreFixture.h"
 #include "store/TimerStore.h"
+#include "support/PopupMenus.h"
 #include "support/TestClock.h"
 #include "tasks/views/DetailView.h"
 #include "tasks/views/ProjectColumn.h"
@@ -42,11 +43,13 @@ namespace {
 
 enum class Focus { list, textField };
 enum class Effect { cursorOnFirst, timerStarted, taskOpened, taskDeleted, typedIntoField };
+enum class Place { personMenu, newMenu, toolbar, palette };
 
 } // namespace
 
 Q_DECLARE_METATYPE(Focus)
 Q_DECLARE_METATYPE(Effect)
+Q_DECLARE_METATYPE(Place)
 
 class MainViewTest : public QObject
 {
@@ -71,6 +74,8 @@ private slots:
     void commandKeysOpenTheirSheets();
     void personMenuOpensTheSummarySheets_data();
     void personMenuOpensTheSummarySheets();
+    void everyEntryOpensItsWindow_data();
+    void everyEntryOpensItsWindow();
     void newMenuOffersTheQuickAddHint();
     void invoiceRequestsOpenTheInvoiceWindow();
     void recentInvoicesOpenTheArchive();
@@ -81,6 +86,7 @@ private:
     void showMainView();
     void focusList();
     QStringList menuTexts(QMenu& menu);
+    qsizetype shownWindows(const QString& className) const;
 
     StoreFixture m_fx;
     std::unique_ptr<TimerStore> m_timer;
@@ -145,6 +151,16 @@ QStringList MainViewTest::menuTexts(QMenu& menu)
     for (QAction* action : menu.actions())
         texts.append(action->isSeparator() ? u"--"_s : action->text());
     return texts;
+}
+
+qsizetype MainViewTest::shownWindows(const QString& className) const
+{
+    qsizetype count = 0;
+    for (QWidget* widget : m_window->findChildren<QWidget*>()) {
+        if (widget->isVisible() && QString::fromLatin1(widget->metaObject()->className()) == className)
+            ++count;
+    }
+    return count;
 }
 
 void MainViewTest::taskKeys_data()
@@ -352,6 +368,7 @@ void MainViewTest::personMenu()
                             u"AI project brief."_s,
                             u"Daily standup."_s,
                             u"Weekly recap."_s,
+                            u"Invoice draft."_s,
                             u"Import from Calendar."_s,
                             u"--"_s,
                             u"Teams."_s,
@@ -502,6 +519,88 @@ void MainViewTest::personMenuOpensTheSummarySheets()
     QCOMPARE(sheets(), 1);
 }
 
+void MainViewTest::everyEntryOpensItsWindow_data()
+{
+    QTest::addColumn<Place>("place");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("opened");
+
+    const QList<std::pair<QString, QString>> personMenu{{u"Record meeting."_s, u"MeetingRecorderView"_s},
+                                                        {u"AI project brief."_s, u"ProjectBriefView"_s},
+                                                        {u"Daily standup."_s, u"StandupView"_s},
+                                                        {u"Weekly recap."_s, u"WeeklyRecapView"_s},
+                                                        {u"Invoice draft."_s, u"InvoiceWindow"_s},
+                                                        {u"Import from Calendar."_s, u"CalendarImportView"_s},
+                                                        {u"Teams."_s, u"TeamsView"_s},
+                                                        {u"Team activity."_s, u"TeamActivityView"_s},
+                                                        {u"Settings."_s, u"SettingsView"_s},
+                                                        {u"Diagnostics."_s, u"DiagnosticsView"_s}};
+    for (const auto& [entry, opened] : personMenu)
+        QTest::addRow("person menu: %s", qPrintable(entry)) << Place::personMenu << entry << opened;
+    QTest::newRow("New menu: by details")
+        << Place::newMenu << u"New project (by details)."_s << u"NewProjectSheet"_s;
+    QTest::newRow("New menu: by voice or prompt")
+        << Place::newMenu << u"New by voice or prompt."_s << u"AddItemView"_s;
+    QTest::newRow("toolbar: command") << Place::toolbar << u"Command"_s << u"CommandPalette"_s;
+    QTest::newRow("toolbar: search") << Place::toolbar << u"Search"_s << u"SearchSheet"_s;
+    QTest::newRow("toolbar: record meeting")
+        << Place::toolbar << u"Record meeting."_s << u"MeetingRecorderView"_s;
+    const QList<std::pair<QString, QString>> palette{{u"Daily standup."_s, u"StandupView"_s},
+                                                     {u"Weekly recap."_s, u"WeeklyRecapView"_s},
+                                                     {u"Invoice draft."_s, u"InvoiceWindow"_s},
+                                                     {u"Import from Calendar."_s, u"CalendarImportView"_s},
+                                                     {u"Teams."_s, u"TeamsView"_s},
+                                                     {u"Settings."_s, u"SettingsView"_s},
+                                                     {u"Diagnostics."_s, u"DiagnosticsView"_s}};
+    for (const auto& [entry, opened] : palette)
+        QTest::addRow("palette: %s", qPrintable(entry)) << Place::palette << entry << opened;
+}
+
+void MainViewTest::everyEntryOpensItsWindow()
+{
+    QFETCH(Place, place);
+    QFETCH(QString, entry);
+    QFETCH(QString, opened);
+
+    showMainView();
+    QCOMPARE(shownWindows(opened), 0);
+    switch (place) {
+    case Place::personMenu:
+    case Place::newMenu: {
+        QToolButton* button =
+            place == Place::personMenu ? m_view->toolbar()->overflowButton() : m_view->toolbar()->newButton();
+        const QStringList offered =
+            chooseInPopup([button] { QTest::mouseClick(button, Qt::LeftButton); }, entry);
+        QVERIFY2(offered.contains(entry), qPrintable(offered.join(u" | "_s)));
+        break;
+    }
+    case Place::toolbar: {
+        QToolButton* button = nullptr;
+        for (QToolButton* each : m_view->toolbar()->findChildren<QToolButton*>()) {
+            if (each->accessibleName() == entry && each->isVisible())
+                button = each;
+        }
+        QVERIFY2(button, qPrintable(entry));
+        QTest::mouseClick(button, Qt::LeftButton);
+        break;
+    }
+    case Place::palette: {
+        QTest::mouseClick(m_view->toolbar()->commandButton(), Qt::LeftButton);
+        CommandPalette* palette = nullptr;
+        QTRY_VERIFY((palette = m_window->findChild<CommandPalette*>()));
+        QTest::keyClicks(palette->queryField(), entry);
+        QCOMPARE(palette->results().rowCount(), 1);
+        QTest::keyClick(palette->queryField(), Qt::Key_Return);
+        break;
+    }
+    }
+    QTRY_COMPARE(shownWindows(opened), 1);
+    for (QWidget* widget : m_window->findChildren<QWidget*>()) {
+        if (widget->isWindow() && widget->isVisible() && widget != m_window.get())
+            widget->close();
+    }
+}
+
 void MainViewTest::invoiceRequestsOpenTheInvoiceWindow()
 {
     showMainView();
@@ -555,11 +654,12 @@ void MainViewTest::newMenuOffersTheQuickAddHint()
     m_fx.store().view().setSelectedProjectId(std::nullopt);
     QMenu menu;
     m_actions->fillNewMenu(&menu);
-    QCOMPARE(menuTexts(menu), QStringList{u"New project (by details)."_s});
+    QCOMPARE(menuTexts(menu), (QStringList{u"New project (by details)."_s, u"New by voice or prompt."_s}));
 
     m_fx.store().view().setSelectedProjectId(m_project.id);
     m_actions->fillNewMenu(&menu);
-    QCOMPARE(menuTexts(menu), (QStringList{u"New project (by details)."_s, u"Quick task in this project"_s}));
+    QCOMPARE(menuTexts(menu), (QStringList{u"New project (by details)."_s, u"New by voice or prompt."_s,
+                                           u"Quick task in this project"_s}));
     menu.actions().constLast()->trigger();
     QCOMPARE(m_fx.store().lastError(), std::optional(u"Use the + Quick add bar above the tasks list."_s));
 }

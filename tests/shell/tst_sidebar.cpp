@@ -225,6 +225,11 @@ void SidebarTest::chooseProjectsAndPages()
     QCOMPARE(selectedInList(), std::optional(second.id));
     QVERIFY(earnings->isChecked());
 
+    // A click on the highlighted project brings it back from the page.
+    clickProject(second.id);
+    QCOMPARE(view().sidebarSelection(), Selection::project(second.id));
+    QVERIFY(!earnings->isChecked());
+
     // The trips row is offered; the AI-sessions row appears once its page is hosted.
     SidebarPageButton* trips = m_sidebar->pageButton(Page::trips);
     SidebarPageButton* sessions = m_sidebar->pageButton(Page::aiSessions);

@@ -228,6 +228,8 @@ private slots:
         using O = TeamArea::InviteOutcome;
         QCOMPARE(TeamArea::message(O::sent, u"a@b.c"_s), u"a@b.c is invited to this team."_s);
         QCOMPARE(TeamArea::message(O::alreadyMember, u"a@b.c"_s), u"a@b.c is already in this team."_s);
+        QCOMPARE(TeamArea::message(O::alreadyInvited, u"a@b.c"_s),
+                 u"a@b.c is already invited to this team; the invitation is pending."_s);
         QCOMPARE(TeamArea::message(O::noAccount, u"a@b.c"_s),
                  u"No Vornelo account uses that email yet. Ask them to sign up first."_s);
         QCOMPARE(TeamArea::message(O::invalidEmail, u"x"_s), u"Enter a valid email."_s);

@@ -102,7 +102,12 @@ private slots:
         for (const TeamMember& member : membersOf(team.id))
             emails.append(member.email);
         QVERIFY2(emails.contains(second.email), qPrintable(emails.join(u' '))); // reloaded
-        QCOMPARE(invite(team.id, second.email, TeamRole::viewer), TeamArea::InviteOutcome::alreadyMember);
+        // Not answered yet: the invitation is pending; once accepted, the address is a member.
+        QCOMPARE(invite(team.id, second.email.toUpper(), TeamRole::viewer),
+                 TeamArea::InviteOutcome::alreadyInvited);
+        const TestUser third = StoreFixture::newUser(u"third"_s);
+        StoreFixture::addMember(m_fx.me(), team.id, third, u"editor"_s);
+        QCOMPARE(invite(team.id, third.email, TeamRole::viewer), TeamArea::InviteOutcome::alreadyMember);
         QCOMPARE(invite(team.id, u"nobody@example.com"_s, TeamRole::viewer),
                  TeamArea::InviteOutcome::noAccount);
         QCOMPARE(invite(team.id, u"not an address"_s, TeamRole::viewer),

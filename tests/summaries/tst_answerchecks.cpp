@@ -67,7 +67,7 @@ private slots:
         QTest::newRow("placeholder") << u"Yesterday: <task>.\nToday: more.\nBlockers: none."_s << u"en"_s
                                      << u"placeholder"_s;
         QTest::newRow("English left in Dutch")
-            << u"Gisteren: 1 u 30 min tracked.\nVandaag: meer.\nBlokkades: geen."_s << u"nl"_s
+            << u"Gisteren: 1 h 30 min tracked.\nVandaag: meer.\nBlokkades: geen."_s << u"nl"_s
             << u"english:tracked"_s;
     }
 
@@ -95,6 +95,44 @@ private slots:
         QTest::newRow("eight sentences") << u"A. B. C. D. E. F. G. H."_s << u"sentences:8"_s;
         QTest::newRow("invented project") << u"Most time went to \"Intranet\"."_s << u"unknown_name"_s;
         QTest::newRow("invented number") << u"You tracked 12 h on \"Shop\"."_s << u"unknown_number"_s;
+    }
+
+    // Invented content that neither quotes a name nor writes a new digit: a
+    // name-like word the facts do not hold, and a number of the facts given
+    // another meaning ("4 h" is not the 4 of "Monday 4 January").
+    void inventedContent_data()
+    {
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<QString>("problem");
+
+        QTest::newRow("an unquoted client")
+            << u"You worked on the secret merger deal for Acme."_s << u"unknown_name"_s;
+        QTest::newRow("a product with a capital inside")
+            << u"You shipped the iPhone build."_s << u"unknown_name"_s;
+        QTest::newRow("two capitalised words opening a sentence")
+            << u"Acme Corp paid on time."_s << u"unknown_name"_s;
+        QTest::newRow("a day's number as hours") << u"You invoiced 4 h."_s << u"unknown_number"_s;
+        QTest::newRow("an amount from a duration") << u"You earned 90 €."_s << u"unknown_number"_s;
+        QTest::newRow("facts as written")
+            << u"On Monday 4 January you tracked 1 h 30 min on \"Header\"."_s << QString();
+        QTest::newRow("a name written without quotes") << u"Most of it went to Website."_s << QString();
+        QTest::newRow("a bare count with its noun") << u"You worked on 3 days."_s << QString();
+    }
+
+    void inventedContent()
+    {
+        QFETCH(QString, sentence);
+        QFETCH(QString, problem);
+        const QString factsText =
+            u"Today is Tuesday 5 January.\n"
+            u"Last workday: Monday 4 January (yesterday). Tracked that day: 1 h 30 min.\n"
+            u"- \"Header\" (project \"Website\"): 1 h 30 min\nDays worked: 3."_s;
+        const QString standup = u"Yesterday: "_s + sentence + u"\nToday: more.\nBlockers: none."_s;
+        QCOMPARE(standupProblem(standup, englishLabels, standupNames, factsText, u"en"_s).value_or(QString()),
+                 problem);
+        const RecapFacts facts = recapFixture();
+        QCOMPARE(recapProblem(sentence, standupNames, factsText, facts, u"en"_s).value_or(QString()),
+                 problem);
     }
 
     void recapAnswers()

@@ -12,6 +12,7 @@
 #include "timer/views/TimeEntryEditor.h"
 #include "ui/UiTestSupport.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -30,14 +31,29 @@ private:
 
 void BoardPicturesTest::pictures_data()
 {
-    UiTest::addLookRows();
+    QTest::addColumn<ColorScheme>("scheme");
+    QTest::addColumn<QString>("language");
+    // The desktop's locale, where it is not the test's own: dates in its order.
+    QTest::addColumn<QString>("locale");
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        for (const QString& language : {u"en"_s, u"nl"_s})
+            QTest::newRow(qPrintable(UiTest::lookSuffix(scheme, language).mid(1)))
+                << scheme << language << QString();
+    }
+    QTest::newRow("light-en-GB") << ColorScheme::light << u"en"_s << u"en_GB"_s;
+    QTest::newRow("light-nl-NL") << ColorScheme::light << u"nl"_s << u"nl_NL"_s;
 }
 
 void BoardPicturesTest::pictures()
 {
     QFETCH(ColorScheme, scheme);
     QFETCH(QString, language);
-    const QString suffix = UiTest::lookSuffix(scheme, language);
+    QFETCH(QString, locale);
+    const QString suffix =
+        UiTest::lookSuffix(scheme, language) + (locale.isEmpty() ? QString() : u"-"_s + locale.mid(3));
+    if (!locale.isEmpty())
+        QLocale::setDefault(QLocale(locale));
+    const auto restoreLocale = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
     UiTest::SchemeScope look(scheme);
     Loc::shared().setLang(language);
     TestClock clock(QDateTime(QDate(2026, 12, 14), QTime(10, 30), Qt::UTC));

@@ -1,18 +1,21 @@
-// The inspector's weekly recap card over the AI gateway, with a local
-// stand-in of the Anthropic API and the user's own key: a good answer is
-// shown; a refusal, a time-out, an unreadable or empty answer leaves the
-// recap written from the facts; no tracked time asks nothing; consent
-// withheld shows the AI-off notice, whose Allow writes the recap.
+// The inspector's weekly recap card over the store's AI gateway, with a local
+// stand-in of the Anthropic API and the user's own key: it writes the weekly
+// recap of the recap sheet. A good answer is shown; a refusal, a time-out, an
+// unreadable or empty answer, or one that names what the facts do not hold
+// leaves the recap written from the facts; no tracked time asks nothing;
+// consent withheld shows the AI-off notice, whose Allow writes the recap.
 #include "ai/AIConsentStore.h"
 #include "ai/AIProviderStore.h"
 #include "ai/AiTestSupport.h"
 #include "ai/ClaudeBridge.h"
+#include "ai/ClaudeBridgeGateway.h"
 #include "ai/ConsentFixture.h"
 #include "ai/FakeProvider.h"
 #include "ai/ProviderExchange.h"
+#include "records/Clock.h"
 #include "store/StoreFixture.h"
 #include "store/TimerStore.h"
-#include "tasks/InspectorRecap.h"
+#include "summaries/ReportWriter.h"
 #include "tasks/views/AIRecapCard.h"
 
 #include <QLabel>
@@ -62,7 +65,7 @@ void RecapCardTest::initTestCase()
 void RecapCardTest::init()
 {
     m_fake.reset();
-    m_fake.answerText = u"A focused week: most of your time went to Work."_s;
+    m_fake.answerText = u"A focused week: you tracked 1 h, all of it on \"Work\"."_s;
     m_providers->setAnthropicKey(m_fake.anthropicKey);
     m_fx.reset();
     const QString uid = *m_fx.auth().userId();
@@ -74,6 +77,7 @@ void RecapCardTest::init()
         m_profiles.onboarding(), [session] { return session->userId(); }, m_question.presenter());
     awaitTask(m_consent->load(uid));
     m_bridge = std::make_unique<ClaudeBridge>(*m_consent, *m_providers);
+    m_fx.store().assistant().setGateway(std::make_shared<ClaudeBridgeGateway>(*m_bridge, *m_consent));
 }
 
 void RecapCardTest::cleanupTestCase()
@@ -94,7 +98,7 @@ std::unique_ptr<AIRecapCard> RecapCardTest::makeCard(bool tracked)
             awaitTask(m_fx.store().entries().fetchEntries(task.id, m_fx.auth()));
     }
     auto card = std::make_unique<AIRecapCard>(InspectorContext{m_fx.store(), m_fx.auth(), m_timer});
-    card->useGateway(*m_consent, *m_bridge, 1);
+    card->useConsent(*m_consent, 1);
     card->resize(480, 260);
     card->show();
     return card;
@@ -102,8 +106,9 @@ std::unique_ptr<AIRecapCard> RecapCardTest::makeCard(bool tracked)
 
 QString RecapCardTest::factsRecap() const
 {
-    return u"In the last 7 days you tracked 1h 0m, on 1 of them (the 7 days before: 0m). Most of it went to "
-           u"Work (1h 0m)."_s;
+    const WorkSummary::RecapFacts facts =
+        WorkSummary::weeklyRecapFacts(m_fx.store().assistant(), m_fx.auth().userId(), Clock::now());
+    return WorkSummary::renderRecap(facts, u"en"_s);
 }
 
 void RecapCardTest::answers_data()
@@ -125,6 +130,11 @@ void RecapCardTest::answers_data()
         << u"sk-ant-test"_s
         << Answer(FakeProvider::Answer{
                200, FakeProvider::messagesAnswer(u"Most went to \"Launch\"."_s), {}, false})
+        << false;
+    QTest::newRow("a client the facts do not hold")
+        << u"sk-ant-test"_s
+        << Answer(FakeProvider::Answer{
+               200, FakeProvider::messagesAnswer(u"You tracked 1 h for Acme on \"Work\"."_s), {}, false})
         << false;
     QTest::newRow("nothing but blanks")
         << u"sk-ant-test"_s
@@ -151,7 +161,7 @@ void RecapCardTest::answers()
     QVERIFY(card->generateButton()->isEnabled());
     QCOMPARE(m_fake.requests().size(), 1);
     const QString sent = QString::fromUtf8(m_fake.requests().first().body);
-    QVERIFY2(sent.contains(u"FACTS:"_s) && sent.contains(u"Project \\\"Work\\\": 1h 0m"_s), qPrintable(sent));
+    QVERIFY2(sent.contains(u"FACTS:"_s) && sent.contains(u"- \\\"Work\\\": 1 h"_s), qPrintable(sent));
     QVERIFY(card->recapLabel()->isVisible());
     QVERIFY(!card->emptyNote()->isVisible());
     QCOMPARE(card->recapLabel()->text(), fromModel ? m_fake.answerText : factsRecap());
@@ -163,7 +173,7 @@ void RecapCardTest::nothingTrackedAsksNothing()
     const std::unique_ptr<AIRecapCard> card = makeCard(false);
     QTest::mouseClick(card->generateButton(), Qt::LeftButton);
     QTRY_VERIFY(!card->isRunning());
-    QCOMPARE(card->recapLabel()->text(), u"You tracked no time in the last 7 days."_s);
+    QCOMPARE(card->recapLabel()->text(), factsRecap());
     QVERIFY(m_fake.requests().isEmpty());
 }
 

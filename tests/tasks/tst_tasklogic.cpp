@@ -7,7 +7,6 @@
 #include "tasks/AttachmentEdits.h"
 #include "tasks/DetailRoute.h"
 #include "tasks/EntryTexts.h"
-#include "tasks/InspectorRecap.h"
 #include "tasks/LongEntries.h"
 #include "tasks/TaskDrop.h"
 #include "tasks/TaskListTexts.h"
@@ -15,6 +14,7 @@
 #include "tasks/WorkTimeline.h"
 #include "text/Formats.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -49,15 +49,12 @@ private slots:
     void typedMinutes_data();
     void typedMinutes();
     void entryTextsReadFractions();
+    void entryDayFollowsTheInterfaceLanguage_data();
+    void entryDayFollowsTheInterfaceLanguage();
     void subtaskEdits();
     void assigneeEdits();
     void assigneeHeader_data();
     void assigneeHeader();
-    void recapFacts();
-    void recapCleanAnswer_data();
-    void recapCleanAnswer();
-    void recapAnswerChecks_data();
-    void recapAnswerChecks();
 };
 
 void TaskLogicTest::rowTexts_data()
@@ -414,11 +411,37 @@ void TaskLogicTest::entryTextsReadFractions()
     const QString end = QLocale::system().toString(
         QDateTime(QDate(2026, 3, 5), QTime(10, 30), Qt::UTC).toLocalTime().time(), u"HH:mm"_s);
     QCOMPARE(entryRangeText(e, now), start + u" to "_s + end);
-    QVERIFY(entryDayText(e, now).contains(u"2026"_s));
+    QVERIFY(entryDayText(e, now, u"en"_s).contains(u"2026"_s));
     QVERIFY(!entryShortDayText(e).isEmpty());
     e.started_at = u"later"_s;
     QVERIFY(entryShortDayText(e).isEmpty());
-    QVERIFY(entryDayText(e, now).contains(u"2027"_s));
+    QVERIFY(entryDayText(e, now, u"en"_s).contains(u"2027"_s));
+}
+
+void TaskLogicTest::entryDayFollowsTheInterfaceLanguage_data()
+{
+    QTest::addColumn<QString>("desktop");
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Dutch on an American desktop") << u"en_US"_s << u"nl"_s << u"ma 14 dec. 2026"_s;
+    QTest::newRow("German") << u"en_US"_s << u"de"_s << u"Mo., 14. Dez. 2026"_s;
+    QTest::newRow("French") << u"en_US"_s << u"fr"_s << u"lun. 14 déc. 2026"_s;
+    QTest::newRow("English on an American desktop") << u"en_US"_s << u"en"_s << u"Mon, Dec 14, 2026"_s;
+    QTest::newRow("English on a British desktop") << u"en_GB"_s << u"en"_s << u"Mon, 14 Dec 2026"_s;
+    QTest::newRow("English on a Dutch desktop") << u"nl_NL"_s << u"en"_s << u"Mon, Dec 14, 2026"_s;
+}
+
+void TaskLogicTest::entryDayFollowsTheInterfaceLanguage()
+{
+    QFETCH(QString, desktop);
+    QFETCH(QString, lang);
+    QFETCH(QString, shown);
+    QLocale::setDefault(QLocale(desktop));
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
+    TimeEntry e;
+    // Midday UTC: the same day in the time zones the tests run in.
+    e.started_at = u"2026-12-14T12:00:00Z"_s;
+    QCOMPARE(entryDayText(e, QDateTime(), lang), shown);
 }
 
 void TaskLogicTest::subtaskEdits()
@@ -488,91 +511,6 @@ void TaskLogicTest::assigneeHeader()
     QFETCH(bool, assignees);
     QFETCH(AssigneeEdits::HeaderSide, side);
     QCOMPARE(AssigneeEdits::headerSide(team, available, assignees), side);
-}
-
-void TaskLogicTest::recapFacts()
-{
-    const QDateTime now(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC);
-    AssistantArea::RecapInputs inputs;
-    inputs.now = now;
-    inputs.zone = QTimeZone::utc();
-    inputs.work.projects = {project(u"p"_s, u"Site"_s), project(u"q"_s, u"Shop"_s)};
-    TimeEntry shop = entry(u"e2"_s, 7200, now.addDays(-2));
-    shop.project_id = u"q"_s;
-    TimeEntry fractional = entry(u"e5"_s, 600, now.addDays(-1));
-    fractional.ended_at = u"2026-12-13T12:00:00.123456+00:00"_s;
-    inputs.work.entries = {entry(u"e1"_s, 1800, now.addSecs(-60)),
-                           shop,
-                           entry(u"e1"_s, 1800, now.addSecs(-60)), // the same entry twice counts once
-                           entry(u"e3"_s, 900, now.addDays(-7).addSecs(1)),
-                           entry(u"e4"_s, 3600, now.addDays(-7)), // the week before starts here
-                           entry(u"e6"_s, 3600, now.addDays(-14).addSecs(1)),
-                           entry(u"e7"_s, 3600, now.addDays(-14)), // older: not counted
-                           entry(u"e8"_s, 3600, now.addSecs(60)),  // ends in the future: not counted
-                           fractional};
-    const InspectorRecap::Facts facts = InspectorRecap::facts(inputs);
-    QCOMPARE(facts.lastWeekSeconds, 1800 + 7200 + 900 + 600);
-    QCOMPARE(facts.weekBeforeSeconds, 3600 + 3600);
-    QCOMPARE(facts.daysWorked, 4);
-    using Projects = QList<std::pair<QString, qint64>>;
-    QCOMPARE(facts.projects, (Projects{{u"Shop"_s, 7200}, {u"Site"_s, 3300}}));
-    QCOMPARE(InspectorRecap::fixedText(facts, u"nl"_s), u"De afgelopen 7 dagen heb je 2h 55m geregistreerd, "
-                                                        u"op 4 ervan (de 7 dagen ervoor: 2h 0m). Het meeste "
-                                                        u"ging naar Shop (2h 0m)."_s);
-    QCOMPARE(InspectorRecap::fixedText(InspectorRecap::Facts{}, u"en"_s),
-             u"You tracked no time in the last 7 days."_s);
-}
-
-void TaskLogicTest::recapCleanAnswer_data()
-{
-    QTest::addColumn<QString>("answer");
-    QTest::addColumn<std::optional<QString>>("cleaned");
-    QTest::newRow("plain") << u"  A good week.\n"_s << std::optional<QString>(u"A good week."_s);
-    QTest::newRow("fenced") << u"```text\nA good week.\n```"_s << std::optional<QString>(u"A good week."_s);
-    QTest::newRow("blanks only") << u" \n\t"_s << std::optional<QString>();
-    QTest::newRow("empty fence") << u"```\n```"_s << std::optional<QString>();
-}
-
-void TaskLogicTest::recapCleanAnswer()
-{
-    QFETCH(QString, answer);
-    QFETCH(std::optional<QString>, cleaned);
-    QCOMPARE(InspectorRecap::cleanAnswer(answer), cleaned);
-}
-
-void TaskLogicTest::recapAnswerChecks_data()
-{
-    QTest::addColumn<QString>("answer");
-    QTest::addColumn<QString>("lang");
-    QTest::addColumn<std::optional<QString>>("problem");
-    using Problem = std::optional<QString>;
-    QTest::newRow("names and numbers of the facts")
-        << u"You tracked 2h 55m on 4 days, up from 2h 0m. Most went to \"Shop\" (2h 0m)."_s << u"en"_s
-        << Problem();
-    QTest::newRow("a name in other quotation marks")
-        << u"Het meeste ging naar \u201Cshop\u201D."_s << u"nl"_s << Problem();
-    QTest::newRow("an invented name")
-        << u"Most went to \"Launch\"."_s << u"en"_s << Problem(u"unknown_name"_s);
-    QTest::newRow("an invented number")
-        << u"You tracked 9h 30m."_s << u"en"_s << Problem(u"unknown_number"_s);
-    QTest::newRow("markup") << u"You tracked <b>2h 55m</b>."_s << u"en"_s << Problem(u"placeholder"_s);
-    QTest::newRow("a list") << u"Your week:\n- Shop\n- Site"_s << u"en"_s << Problem(u"list"_s);
-    QTest::newRow("eight sentences") << u"A. B. C. D. E. F. G. H."_s << u"en"_s << Problem(u"sentences:8"_s);
-    QTest::newRow("English filler in Dutch")
-        << u"Je hebt 2h 55m tracked."_s << u"nl"_s << Problem(u"english:tracked"_s);
-}
-
-void TaskLogicTest::recapAnswerChecks()
-{
-    QFETCH(QString, answer);
-    QFETCH(QString, lang);
-    QFETCH(std::optional<QString>, problem);
-    InspectorRecap::Facts facts;
-    facts.lastWeekSeconds = 10500;
-    facts.weekBeforeSeconds = 7200;
-    facts.daysWorked = 4;
-    facts.projects = {{u"Shop"_s, 7200}, {u"Site"_s, 3300}};
-    QCOMPARE(InspectorRecap::problem(answer, facts, lang), problem);
 }
 
 QTEST_GUILESS_MAIN(TaskLogicTest)

@@ -16,6 +16,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -229,7 +230,8 @@ private slots:
              u"No Vornelo account uses that email yet. Ask them to sign up first."_s},
             {u"  "_s, u"Enter a valid email."_s},
             {u"two@@example.com"_s, u"Enter a valid email."_s},
-            {invitee.email, invitee.email + u" is already in this team."_s},
+            {invitee.email,
+             invitee.email + u" is already invited to this team; the invitation is pending."_s},
         };
         for (const auto& [typed, shown] : refusals) {
             invite(*view, typed);
@@ -292,13 +294,42 @@ private slots:
         QCOMPARE(shownIn(view, u"Site"_s, u"Tasks"_s), u"2 tasks"_s);
     }
 
+    // Team names are shown as written in the picker, "&" and all.
+    void pickerShowsNamesWithAnAmpersand()
+    {
+        StoreFixture::insertTeam(m_fx.me(), u"QA & Squad"_s);
+        StoreFixture::insertTeam(m_fx.me(), u"R&D Crew"_s);
+        awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
+        TeamActivityView view(m_fx.store(), m_fx.auth());
+        view.show();
+        QTRY_VERIFY(!view.loading());
+        QMenu* picker = view.teamPicker()->menu();
+        emit picker->aboutToShow();
+        QStringList shown;
+        for (const QAction* entry : picker->actions())
+            shown.append(UiTest::shownMenuText(entry->text()));
+        shown.sort();
+        QCOMPARE(shown, (QStringList{u"QA & Squad"_s, u"R&D Crew"_s}));
+        QVERIFY(QStringList(shown).contains(view.currentTeamName()));
+        QCOMPARE(UiTest::shownMenuText(view.teamPicker()->text()), view.currentTeamName());
+    }
+
     void dashboardWithoutTeams()
     {
         TeamActivityView view(m_fx.store(), m_fx.auth());
         view.show();
         QTRY_VERIFY(!view.loading());
         QVERIFY(!view.teamPicker()->isVisible());
-        QTRY_VERIFY(showsText(view, u"Nog geen teams"_s));
+        QTRY_VERIFY(showsText(view, u"No teams yet"_s));
+        QVERIFY(showsText(view, u"Team activity"_s));
+        QVERIFY(!showsText(view, u"Team-activiteit"_s));
+
+        Loc::shared().setLang(u"nl"_s);
+        TeamActivityView dutch(m_fx.store(), m_fx.auth());
+        dutch.show();
+        QTRY_VERIFY(!dutch.loading());
+        QTRY_VERIFY(showsText(dutch, u"Nog geen teams"_s));
+        QVERIFY(showsText(dutch, u"Team-activiteit"_s));
     }
 
     void chartCardShowsTheProjectsTime()

@@ -10,6 +10,7 @@
 #include "timer/views/StatusOrb.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
@@ -66,6 +67,8 @@ private slots:
     void timerStartedOnAnotherDeviceShowsUp();
     void hideClosesAndShowBringsBack();
     void settlesInTheNearestCornerAndRemembersIt();
+    void firstStartKeepsClearOfTheMainWindow_data();
+    void firstStartKeepsClearOfTheMainWindow();
     void popupsStayOnTheScreen_data();
     void popupsStayOnTheScreen();
 
@@ -278,15 +281,72 @@ void FloatingWidgetTest::settlesInTheNearestCornerAndRemembersIt()
     FloatingTimerWindow window(store, m_fx.auth(), timer);
     window.showWindow();
     const QRect free = window.screen()->availableGeometry();
-    // Dropped in the lower left quarter: it glides to 18 points from the left and bottom edges.
+    // Dropped in the lower left quarter: the card glides to 18 points from the
+    // left and bottom edges, the window's see-through margin beyond them.
     window.move(free.left() + 40, free.bottom() - window.height() - 40);
     QVERIFY(window.isSettling());
-    const QPoint corner(free.left() + 18, free.top() + free.height() - window.height() - 18);
+    const QRect card = FloatingWidget::cardRect();
+    const QPoint corner(free.left() + 18 - card.left(), free.top() + free.height() - 18 - card.bottom() - 1);
     QTRY_COMPARE(window.pos(), corner);
+    const QRect shownCard = card.translated(window.pos());
+    QCOMPARE(shownCard.left() - free.left(), 18);
+    QCOMPARE(free.bottom() - shownCard.bottom(), 18);
     QTRY_COMPARE(UserDefaults::open().value(FloatingTimerWindow::positionKey()).toPoint(), corner);
 
+    // The next start keeps the place the user gave it, whatever the main window covers.
     FloatingTimerWindow again(store, m_fx.auth(), timer);
+    QWidget mainWindow;
+    mainWindow.setGeometry(free);
+    mainWindow.show();
+    again.keepClearOf(&mainWindow);
+    again.showWindow();
     QCOMPARE(again.pos(), corner);
+}
+
+void FloatingWidgetTest::firstStartKeepsClearOfTheMainWindow_data()
+{
+    QTest::addColumn<QRect>("main");
+    QTest::addColumn<QList<QRect>>("buttons");
+
+    // Fractions of the free area: the main window, and its buttons inside it.
+    QTest::newRow("a toolbar across the top") << QRect(0, 0, 100, 100) << QList<QRect>{QRect(0, 0, 100, 8)};
+    QTest::newRow("buttons in both right corners")
+        << QRect(0, 0, 100, 100) << QList<QRect>{QRect(60, 0, 40, 20), QRect(60, 80, 40, 20)};
+    QTest::newRow("a window in the upper half with its toolbar")
+        << QRect(0, 0, 100, 50) << QList<QRect>{QRect(0, 0, 100, 8)};
+}
+
+void FloatingWidgetTest::firstStartKeepsClearOfTheMainWindow()
+{
+    QFETCH(QRect, main);
+    QFETCH(QList<QRect>, buttons);
+    UserDefaults::open().remove(FloatingTimerWindow::positionKey());
+    AppStore store;
+    TimerStore timer;
+    FloatingTimerWindow window(store, m_fx.auth(), timer);
+    const QRect free = window.screen()->availableGeometry();
+    const auto scaled = [&free](const QRect& part) {
+        return QRect(free.left() + part.left() * free.width() / 100,
+                     free.top() + part.top() * free.height() / 100, part.width() * free.width() / 100,
+                     part.height() * free.height() / 100);
+    };
+    QWidget mainWindow;
+    mainWindow.setGeometry(scaled(main));
+    for (const QRect& part : buttons) {
+        auto* control = new QPushButton(&mainWindow);
+        const QRect at = scaled(part).translated(-mainWindow.geometry().topLeft());
+        control->setGeometry(at);
+    }
+    mainWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+    window.keepClearOf(&mainWindow);
+    window.showWindow();
+    const QRect card = FloatingWidget::cardRect().translated(window.pos());
+    QVERIFY(free.contains(card));
+    for (const QPushButton* control : mainWindow.findChildren<QPushButton*>()) {
+        const QRect shown(control->mapToGlobal(QPoint(0, 0)), control->size());
+        QVERIFY2(!shown.intersects(card), qPrintable(u"%1,%2"_s.arg(card.x()).arg(card.y())));
+    }
 }
 
 void FloatingWidgetTest::popupsStayOnTheScreen_data()

@@ -285,6 +285,43 @@ private slots:
             << uR"({"addition":"A","kind":"at_address","number":"56","postcode":"1234AB"})"_s;
         QTest::newRow("postcode alone") << u"1234AB"_s << uR"({"kind":"company","q":"1234AB"})"_s;
         QTest::newRow("register number") << u"12345678"_s << uR"({"kind":"company","q":"12345678"})"_s;
+        QTest::newRow("comma and hyphen between blanks")
+            << u"1234 AB , 12 - a"_s
+            << uR"({"addition":"A","kind":"at_address","number":"12","postcode":"1234AB"})"_s;
+        QTest::newRow("number straight after the postcode")
+            << u"1234AB12"_s << uR"({"kind":"at_address","number":"12","postcode":"1234AB"})"_s;
+        QTest::newRow("addition straight after the number")
+            << u"1234AB12bis"_s
+            << uR"({"addition":"BIS","kind":"at_address","number":"12","postcode":"1234AB"})"_s;
+        QTest::newRow("a digit as addition")
+            << u"1234AB 12 3"_s
+            << uR"({"addition":"3","kind":"at_address","number":"12","postcode":"1234AB"})"_s;
+        QTest::newRow("the number takes every digit")
+            << u"1234AB 123"_s << uR"({"kind":"at_address","number":"123","postcode":"1234AB"})"_s;
+        QTest::newRow("leading zeros kept")
+            << u"1234AB 0012"_s << uR"({"kind":"at_address","number":"0012","postcode":"1234AB"})"_s;
+        QTest::newRow("a postcode beginning with 0")
+            << u"0123ab 4"_s << uR"({"kind":"at_address","number":"4","postcode":"0123AB"})"_s;
+        QTest::newRow("tabs between the parts")
+            << u"1234\tAB\t12"_s << uR"({"kind":"at_address","number":"12","postcode":"1234AB"})"_s;
+        QTest::newRow("double blanks")
+            << u"1234  AB  12  A"_s
+            << uR"({"addition":"A","kind":"at_address","number":"12","postcode":"1234AB"})"_s;
+        QTest::newRow("other white space around")
+            << u"\u3000 1234AB 12\u00A0\n"_s
+            << uR"({"kind":"at_address","number":"12","postcode":"1234AB"})"_s;
+        QTest::newRow("four characters of addition")
+            << u"1234AB 12 ABCD"_s
+            << uR"({"addition":"ABCD","kind":"at_address","number":"12","postcode":"1234AB"})"_s;
+        QTest::newRow("five characters of addition")
+            << u"1234AB 12 ABCDE"_s << uR"({"kind":"company","q":"1234AB 12 ABCDE"})"_s;
+        QTest::newRow("two separators")
+            << u"1234AB 12 -- A"_s << uR"({"kind":"company","q":"1234AB 12 -- A"})"_s;
+        QTest::newRow("five digits") << u"12345AB 1"_s << uR"({"kind":"company","q":"12345AB 1"})"_s;
+        QTest::newRow("a letter outside ASCII") << u"1234ÅB 1"_s << uR"({"kind":"company","q":"1234ÅB 1"})"_s;
+        QTest::newRow("a white space the web does not trim")
+            << u"1234AB 12\u0085"_s << u"{\"kind\":\"company\",\"q\":\"1234AB 12\u0085\"}"_s;
+        QTest::newRow("only white space") << u" \t "_s << uR"({"kind":"company","q":""})"_s;
     }
 
     void companyQuery()

@@ -5,6 +5,7 @@
 #include "ui/Tag.h"
 #include "ui/Theme.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -136,28 +137,41 @@ void TestButtons::pillFollowsSelectionNotPressing()
 void TestButtons::pillSelectionIsTheCallers_data()
 {
     QTest::addColumn<bool>("selected");
-    QTest::addColumn<bool>("byKeyboard");
-    QTest::newRow("selected, clicked") << true << false;
-    QTest::newRow("unselected, clicked") << false << false;
-    QTest::newRow("selected, space bar") << true << true;
-    QTest::newRow("unselected, space bar") << false << true;
+    QTest::addColumn<QString>("by");
+    for (const bool selected : {true, false}) {
+        const char* state = selected ? "selected" : "unselected";
+        QTest::addRow("%s, clicked", state) << selected << QStringLiteral("mouse");
+        QTest::addRow("%s, space bar", state) << selected << QStringLiteral("keyboard");
+        // Assistive technology's actions on the button work as a click.
+        QTest::addRow("%s, pressed by assistive technology", state)
+            << selected << QAccessibleActionInterface::pressAction();
+        QTest::addRow("%s, toggled by assistive technology", state)
+            << selected << QAccessibleActionInterface::toggleAction();
+    }
 }
 
 void TestButtons::pillSelectionIsTheCallers()
 {
     QFETCH(bool, selected);
-    QFETCH(bool, byKeyboard);
+    QFETCH(QString, by);
     PillButton pill(QStringLiteral("Done"), selected);
     pill.resize(pill.sizeHint());
     const QImage before = picture(&pill);
     QSignalSpy clicked(&pill, &QPushButton::clicked);
     QSignalSpy toggled(&pill, &QPushButton::toggled);
 
-    if (byKeyboard) {
+    QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(&pill);
+    QCOMPARE(reading->text(QAccessible::Name), QStringLiteral("Done"));
+    QVERIFY(reading->state().checkable);
+    QCOMPARE(bool(reading->state().checked), selected);
+    if (by == QStringLiteral("keyboard")) {
         pill.setFocus();
         QTest::keyClick(&pill, Qt::Key_Space);
-    } else {
+    } else if (by == QStringLiteral("mouse")) {
         QTest::mouseClick(&pill, Qt::LeftButton);
+    } else {
+        QVERIFY(reading->actionInterface()->actionNames().contains(by));
+        reading->actionInterface()->doAction(by);
     }
 
     // The click is reported; the selection and its look stay until the caller changes them.

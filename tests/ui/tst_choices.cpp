@@ -1,9 +1,11 @@
 #include "UiTestSupport.h"
+#include "ui/Accessibility.h"
 #include "ui/QELCycler.h"
 #include "ui/QELDropdown.h"
 #include "ui/QELSegmentedPicker.h"
 #include "ui/Theme.h"
 
+#include <QAccessible>
 #include <QMenu>
 #include <QSignalSpy>
 
@@ -46,6 +48,8 @@ private slots:
     void pickerClickWritesTheSegmentValue();
     void pickerKeys_data();
     void pickerKeys();
+    void pickerSegmentsAreAccessibleButtons();
+    void openMenuIsAmongTheApplicationsWindows();
 
     void dropdownMenuListsTheOptions();
     void dropdownChoosingAnEntryWritesIt();
@@ -207,6 +211,70 @@ void TestChoices::pickerClickWritesTheSegmentValue()
     QCOMPARE_COLOR(pixel(picture(&picker), segmentTop(picker, 0)), Theme::primary.in(ColorScheme::light));
     QCOMPARE(activated.count(), 2);
     QCOMPARE(changed.count(), 2);
+}
+
+void TestChoices::pickerSegmentsAreAccessibleButtons()
+{
+    QELSegmentedPicker picker;
+    picker.setAccessibleName(QStringLiteral("VAT"));
+    picker.setOptions(letters());
+    picker.setSelection(QStringLiteral("a"));
+    picker.resize(300, picker.sizeHint().height());
+    picker.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+    QSignalSpy activated(&picker, &QELChoiceControl::activated);
+
+    QAccessibleInterface* group = QAccessible::queryAccessibleInterface(&picker);
+    QCOMPARE(group->text(QAccessible::Name), QStringLiteral("VAT"));
+    QCOMPARE(group->childCount(), int(letters().size()));
+    for (int index = 0; index < group->childCount(); ++index) {
+        QAccessibleInterface* segment = group->child(index);
+        QCOMPARE(segment->role(), QAccessible::RadioButton);
+        QCOMPARE(segment->text(QAccessible::Name), letters().at(index).first);
+        QCOMPARE(segment->parent(), group);
+        QCOMPARE(group->indexOfChild(segment), index);
+        QCOMPARE(segment->state().checked, index == 0);
+        const QRect local = picker.segmentRect(index).toAlignedRect();
+        QCOMPARE(segment->rect(), QRect(picker.mapToGlobal(local.topLeft()), local.size()));
+        QCOMPARE(group->childAt(segment->rect().center().x(), segment->rect().center().y()), segment);
+    }
+
+    // Pressing a segment chooses it as a click does.
+    QAccessibleActionInterface* press = group->child(2)->actionInterface();
+    QVERIFY(press);
+    QVERIFY(press->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    press->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(picker.selection(), QVariant(QStringLiteral("c")));
+    QCOMPARE(activated.count(), 1);
+    QVERIFY(group->child(2)->state().checked);
+    QVERIFY(!group->child(0)->state().checked);
+
+    // A disabled picker does not answer.
+    picker.setEnabled(false);
+    group->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(picker.selection(), QVariant(QStringLiteral("c")));
+}
+
+void TestChoices::openMenuIsAmongTheApplicationsWindows()
+{
+    Accessibility::install();
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QMenu menu(&window);
+    menu.addAction(QStringLiteral("One"));
+    QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+    QAccessibleInterface* popup = QAccessible::queryAccessibleInterface(&menu);
+    QVERIFY(application->indexOfChild(QAccessible::queryAccessibleInterface(&window)) >= 0);
+    QCOMPARE(application->indexOfChild(popup), -1);
+    menu.popup(window.mapToGlobal(QPoint(10, 10)));
+    QTRY_VERIFY(menu.isVisible());
+    const int at = application->indexOfChild(popup);
+    QVERIFY(at >= 0);
+    QCOMPARE(application->child(at), popup);
+    QCOMPARE(application->role(), QAccessible::Application);
+    menu.close();
+    QCOMPARE(application->indexOfChild(popup), -1);
 }
 
 void TestChoices::pickerKeys_data()

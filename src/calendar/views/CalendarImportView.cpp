@@ -13,6 +13,7 @@
 #include "ui/BrandLoader.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Card.h"
+#include "ui/MenuText.h"
 #include "ui/Painting.h"
 #include "ui/PermissionDeniedCard.h"
 #include "ui/PointerCursor.h"
@@ -411,7 +412,7 @@ QWidget* CalendarImportView::buildDestinationMenu(const CalendarEventDraft& even
     };
     const auto addChoice = [&](QMenu* into, const QString& title, bool chosen,
                                const CalendarDestination& to) {
-        QAction* entry = into->addAction(title);
+        QAction* entry = into->addAction(menuText(title));
         if (chosen)
             entry->setIcon(Symbols::icon("checkmark"_sym, Theme::textPrimary()));
         connect(entry, &QAction::triggered, this, [choose, to] { choose(to); });
@@ -428,7 +429,7 @@ QWidget* CalendarImportView::buildDestinationMenu(const CalendarEventDraft& even
         const QList<TaskItem> tasks = lists.value(project.id);
         if (tasks.isEmpty())
             continue;
-        QMenu* sub = menu->addMenu(project.name);
+        QMenu* sub = menu->addMenu(menuText(project.name));
         for (const TaskItem& task : tasks) {
             addChoice(sub, task.title, current == CalendarDestination::existingTask(task.id),
                       CalendarDestination::existingTask(task.id));

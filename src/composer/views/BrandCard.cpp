@@ -4,6 +4,7 @@
 #include "composer/ComposerState.h"
 #include "composer/views/ComposerWidgets.h"
 #include "store/AppStore.h"
+#include "ui/MenuText.h"
 #include "ui/Painting.h"
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
@@ -83,7 +84,7 @@ void BrandCard::fillMenu()
     menu->clear();
     for (const InvoiceTemplate& invoiceTemplate : m_state.store().account().invoiceTemplates()) {
         const QString id = invoiceTemplate.id;
-        menu->addAction(ComposerBrand::entryLabel(invoiceTemplate), this,
+        menu->addAction(menuText(ComposerBrand::entryLabel(invoiceTemplate)), this,
                         [this, id] { m_state.chooseTemplate(id); });
     }
     menu->addSeparator();

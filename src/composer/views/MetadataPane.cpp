@@ -13,6 +13,7 @@
 #include "text/TripTexts.h"
 #include "ui/ButtonStyles.h"
 #include "ui/DateStepper.h"
+#include "ui/MenuText.h"
 #include "ui/MoneyField.h"
 #include "ui/QELTextFieldStyle.h"
 #include "ui/QELToggle.h"
@@ -279,7 +280,8 @@ void MetadataPane::fillClientMenu()
     if (!clients.isEmpty()) {
         menu->addSeparator();
         for (const Client& client : clients) {
-            QAction* item = menu->addAction(client.name, this, [this, client] { m_state.useClient(client); });
+            QAction* item =
+                menu->addAction(menuText(client.name), this, [this, client] { m_state.useClient(client); });
             if (m_state.fields().selectedClientId == client.id)
                 item->setIcon(Symbols::icon("checkmark"_sym, Theme::textPrimary()));
         }
@@ -296,7 +298,7 @@ void MetadataPane::fillTemplateMenu()
     menu->addAction(text("macTemplateNone"), this, [this] { m_state.chooseTemplate(std::nullopt); });
     for (const InvoiceTemplate& invoiceTemplate : m_state.store().account().invoiceTemplates()) {
         const QString id = invoiceTemplate.id;
-        menu->addAction(invoiceTemplate.name, this, [this, id] { m_state.chooseTemplate(id); });
+        menu->addAction(menuText(invoiceTemplate.name), this, [this, id] { m_state.chooseTemplate(id); });
     }
 }
 

@@ -17,6 +17,7 @@
 #include <QButtonGroup>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
@@ -24,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -239,6 +241,20 @@ void InvoiceArchiveView::openActionMenu(int row, const QPoint& globalPosition)
 void InvoiceArchiveView::openContextMenu(int row, const QPoint& globalPosition)
 {
     m_actions->contextMenu(m_model->invoiceAt(row))->popup(globalPosition);
+}
+
+void InvoiceArchiveView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_list->model() != m_model)
+        m_list->setModel(m_model);
+}
+
+void InvoiceArchiveView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        m_list->setModel(nullptr);
 }
 
 bool InvoiceArchiveView::eventFilter(QObject* watched, QEvent* event)

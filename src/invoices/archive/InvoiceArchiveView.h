@@ -34,6 +34,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Hidden (behind the composer), the list holds no rows: Qt reports a row
+    // of a hidden list to assistive technology as showing.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QAbstractButton* addChip(const QString& key, std::optional<InvoiceStatus> status);

@@ -17,6 +17,7 @@
 #include "text/RecorderTexts.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Card.h"
+#include "ui/MenuText.h"
 #include "ui/QELTextFieldStyle.h"
 #include "ui/SheetChrome.h"
 #include "ui/SymbolView.h"
@@ -191,7 +192,7 @@ QWidget* MeetingRecorderView::buildSpeakerCard()
             pick->setAccessibleName(channel + QStringLiteral(": Pick a teammate"));
             auto* menu = new QMenu(pick);
             for (const QString& email : emails) {
-                menu->addAction(email, this, [field, setName, email] {
+                menu->addAction(menuText(email), this, [field, setName, email] {
                     const QString name = SpeakerNames::displayName(email);
                     field->setText(name);
                     setName(name);

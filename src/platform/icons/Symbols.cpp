@@ -152,6 +152,8 @@ const std::map<QString, QString>& registry()
             {QStringLiteral("tray.full"), QStringLiteral("vornelo/tray.svg")},
             {QStringLiteral("wand.and.rays"), QStringLiteral("vornelo/sparkles.svg")},
             {QStringLiteral("waveform"), QStringLiteral("adwaita/audio-input-microphone-symbolic.svg")},
+            {QStringLiteral("waveform.badge.mic"),
+             QStringLiteral("adwaita/audio-input-microphone-symbolic.svg")},
             {QStringLiteral("waveform.path.ecg.rectangle"), QStringLiteral("vornelo/chart-pie-fill.svg")},
             {QStringLiteral("wifi.exclamationmark"),
              QStringLiteral("adwaita/network-wireless-offline-symbolic.svg")},

@@ -116,6 +116,7 @@ MainToolbar::MainToolbar(AppStore& store, MainWindowActions& actions, QWidget* p
     for (QToolButton* button : {m_command, m_search, m_new})
         row->addWidget(button);
 
+    m_recordMeeting = actionButton(actions.recordMeeting(), this);
     m_floatingTimer = actionButton(actions.showFloatingTimer(), this);
     m_appearance = actionButton(actions.cycleAppearance(), this);
     m_refresh = actionButton(actions.refresh(), this);
@@ -123,7 +124,7 @@ MainToolbar::MainToolbar(AppStore& store, MainWindowActions& actions, QWidget* p
     m_overflow->setStyleSheet(u"QToolButton::menu-indicator { image: none; }"_s);
     connect(m_overflow->menu(), &QMenu::aboutToShow, this,
             [this, &actions] { actions.fillOverflowMenu(m_overflow->menu()); });
-    for (QToolButton* button : {m_floatingTimer, m_appearance, m_refresh, m_overflow})
+    for (QToolButton* button : {m_recordMeeting, m_floatingTimer, m_appearance, m_refresh, m_overflow})
         row->addWidget(button);
 
     connect(&store.sync(), &SyncArea::realtimeConnectedChanged, this, &MainToolbar::followSync);

@@ -121,17 +121,19 @@ void connectAll(MainView& view, AppStore& store, AuthStore& auth, MainWindowActi
 
     QAction* standup = actions.standup();
     QAction* weeklyRecap = actions.weeklyRecap();
+    QAction* invoice = actions.invoice();
 
     QObject::connect(actions.commandPalette(), &QAction::triggered, &view,
-                     [window, &store, &auth, showFloatingTimer, calendarImport, standup, weeklyRecap, teams,
-                      settings, diagnostics] {
+                     [window, &store, &auth, showFloatingTimer, calendarImport, standup, weeklyRecap, invoice,
+                      teams, settings, diagnostics] {
                          const PaletteCommandSource commands = [&store, &auth, showFloatingTimer,
-                                                                calendarImport, standup, weeklyRecap, teams,
-                                                                settings, diagnostics] {
+                                                                calendarImport, standup, weeklyRecap, invoice,
+                                                                teams, settings, diagnostics] {
                              PaletteCommands::SheetOpeners sheets;
                              sheets.calendar = [calendarImport] { calendarImport->trigger(); };
                              sheets.standup = [standup] { standup->trigger(); };
                              sheets.weeklyRecap = [weeklyRecap] { weeklyRecap->trigger(); };
+                             sheets.invoice = [invoice] { invoice->trigger(); };
                              sheets.teams = [teams] { teams->trigger(); };
                              sheets.settings = [settings] { settings->trigger(); };
                              sheets.diagnostics = [diagnostics] { diagnostics->trigger(); };
@@ -152,6 +154,8 @@ void connectAll(MainView& view, AppStore& store, AuthStore& auth, MainWindowActi
                      [&store](const QString& projectId) {
                          store.billing().openInvoiceComposerForProjectIds({projectId});
                      });
+    QObject::connect(invoice, &QAction::triggered, &view,
+                     [window, &store, &auth] { openInvoiceWindow(window(), store, auth); });
     QObject::connect(&store.view(), &ViewState::pendingInvoiceContextChanged, &view, [window, &store, &auth] {
         if (store.view().pendingInvoiceContext())
             openInvoiceWindow(window(), store, auth);
@@ -160,6 +164,7 @@ void connectAll(MainView& view, AppStore& store, AuthStore& auth, MainWindowActi
     const auto capture = [window, &store, &auth] {
         openOnce<AddItemView>(window(), [&] { return new AddItemView(store, auth, window()); });
     };
+    QObject::connect(actions.newByVoice(), &QAction::triggered, &view, capture);
     QObject::connect(view.sidebar(), &SidebarView::captureRequested, &view, capture);
     QObject::connect(view.detailView(), &DetailView::captureRequested, &view, capture);
     view.detailView()->setCaptureOffered(true);

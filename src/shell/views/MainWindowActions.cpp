@@ -106,8 +106,11 @@ MainWindowActions::MainWindowActions(AppStore& store, AuthStore& auth, QWidget* 
     setShortcutWithTip(m_search, u"Search projects + tasks"_s, QKeySequence(Qt::CTRL | Qt::Key_F));
     m_newProject = makeAction(window, t("menu.newByDetails"));
     m_newProject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    m_newByVoice = makeAction(window, t("menu.newByVoice"));
     m_projectBrief = makeAction(window, t("menu.brief"));
     m_recordMeeting = makeAction(window, t("menu.recordMeeting"));
+    m_recordMeeting->setToolTip(u"Record a meeting and turn it into projects + tasks"_s);
+    m_invoice = makeAction(window, t("menu.invoice"));
     m_about = makeAction(window, t("about.title"));
     m_calendarImport = makeAction(window, t("menu.calendar"));
     m_standup = makeAction(window, t("menu.standup"));
@@ -157,6 +160,8 @@ void MainWindowActions::followAppearance()
     m_commandPalette->setIcon(Symbols::icon("command"_sym, Theme::textMuted()));
     m_search->setIcon(Symbols::icon("magnifyingglass"_sym, Theme::textMuted()));
     m_calendarImport->setIcon(Symbols::icon("calendar"_sym, Theme::textMuted()));
+    m_recordMeeting->setIcon(Symbols::icon("waveform.badge.mic"_sym, Theme::textMuted()));
+    m_invoice->setIcon(Symbols::icon("doc.text.fill"_sym, Theme::textMuted()));
     m_standup->setIcon(Symbols::icon("sun.max.fill"_sym, Theme::textMuted()));
     m_weeklyRecap->setIcon(Symbols::icon("calendar.badge.clock"_sym, Theme::textMuted()));
     m_claudeTracking->setIcon(Symbols::icon("wand.and.rays"_sym, Theme::textMuted()));
@@ -190,6 +195,7 @@ void MainWindowActions::fillNewMenu(QMenu* menu) const
 {
     menu->clear();
     menu->addAction(m_newProject);
+    menu->addAction(m_newByVoice);
     const std::optional<QString>& selected = m_store.view().selectedProjectId();
     const QList<Project>& projects = m_store.account().projects();
     const bool projectOpen =
@@ -221,6 +227,7 @@ void MainWindowActions::fillOverflowMenu(QMenu* menu) const
     menu->addAction(m_projectBrief);
     menu->addAction(m_standup);
     menu->addAction(m_weeklyRecap);
+    menu->addAction(m_invoice);
     menu->addAction(m_calendarImport);
     if (m_claudeTracking->isVisible())
         menu->addAction(m_claudeTracking);

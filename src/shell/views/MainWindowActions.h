@@ -36,8 +36,13 @@ public:
     QAction* commandPalette() const { return m_commandPalette; }
     QAction* search() const { return m_search; }
     QAction* newProject() const { return m_newProject; }
+    // The add-by-details sheet (typed or dictated), from the New menu.
+    QAction* newByVoice() const { return m_newByVoice; }
     QAction* projectBrief() const { return m_projectBrief; }
+    // The meeting recorder: the toolbar's microphone button and the person menu.
     QAction* recordMeeting() const { return m_recordMeeting; }
+    // The invoice window, from the person menu and the palette.
+    QAction* invoice() const { return m_invoice; }
     QAction* about() const { return m_about; }
     // The calendar import sheet, from the person menu.
     QAction* calendarImport() const { return m_calendarImport; }
@@ -56,11 +61,12 @@ public:
 
     // The live-sync indicator's menu: connection state, last refresh, Refresh now.
     void fillLiveSyncMenu(QMenu* menu) const;
-    // The New menu: a project by details, and the quick-add hint while a project is open.
+    // The New menu: a project by details, by voice or prompt, and the quick-add hint while a
+    // project is open.
     void fillNewMenu(QMenu* menu) const;
-    // The person menu: profile lines, the AI project brief, the stand-up, the weekly recap, the
-    // calendar import, the session tracking (when offered), Teams, Team activity, Refresh, Settings,
-    // Diagnostics, the account switcher, About, Sign out.
+    // The person menu: profile lines, the meeting recorder, the AI project brief, the stand-up, the
+    // weekly recap, the invoice draft, the calendar import, the session tracking (when offered), Teams, Team
+    // activity, Refresh, Settings, Diagnostics, the account switcher, About, Sign out.
     void fillOverflowMenu(QMenu* menu) const;
     // The remembered accounts, the current one checked and disabled, and "Add another account…".
     void fillAccountMenu(QMenu* menu) const;
@@ -90,8 +96,10 @@ private:
     QAction* m_commandPalette;
     QAction* m_search;
     QAction* m_newProject;
+    QAction* m_newByVoice;
     QAction* m_projectBrief;
     QAction* m_recordMeeting;
+    QAction* m_invoice;
     QAction* m_about;
     QAction* m_calendarImport;
     QAction* m_standup;

@@ -111,6 +111,12 @@ QWidget* SidebarView::buildFull()
     m_list->setModel(m_model);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &SidebarView::chooseListSelection);
+    // A click on the project already highlighted changes no selection, but
+    // shows that project again when a page (earnings, trips) took its place.
+    connect(m_list, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (m_list->selectionModel()->isSelected(index))
+            chooseListSelection();
+    });
     connect(m_list, &SidebarProjectList::menuRequested, this,
             [this](const QModelIndex& index, const QPoint& at) {
                 const auto row = index.data(SidebarProjectModel::RowRole).value<SidebarRow>();

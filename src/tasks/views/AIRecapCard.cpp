@@ -2,13 +2,11 @@
 
 #include "accounts/AuthStore.h"
 #include "ai/AIConsentStore.h"
-#include "ai/ClaudeBridge.h"
 #include "ai/views/AIOffNotice.h"
 #include "platform/icons/Symbols.h"
-#include "records/Clock.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
-#include "tasks/InspectorRecap.h"
+#include "summaries/ReportWriter.h"
 #include "tasks/views/ViewKit.h"
 #include "text/BoardTexts.h"
 #include "text/FeatureTexts.h"
@@ -79,10 +77,9 @@ AIRecapCard::AIRecapCard(InspectorContext context, QWidget* parent)
     refresh();
 }
 
-void AIRecapCard::useGateway(AIConsentStore& consent, const ClaudeBridge& bridge, double timeoutSeconds)
+void AIRecapCard::useConsent(AIConsentStore& consent, double timeoutSeconds)
 {
     m_consent = &consent;
-    m_bridge = &bridge;
     m_timeoutSeconds = timeoutSeconds;
     makeNotice();
     refresh();
@@ -129,29 +126,12 @@ QCoro::Task<void> AIRecapCard::runRecap()
         co_return;
     }
 
-    // The facts are taken before the model is asked; its answer is weighed against them.
-    const QString lang = answerLanguage();
-    const InspectorRecap::Facts facts =
-        InspectorRecap::facts(store.assistant().weeklyRecapInputs(auth.userId(), Clock::now()));
-    QString text = InspectorRecap::fixedText(facts, lang);
-    if (facts.lastWeekSeconds >= 60) {
-        const ClaudeBridge& bridge = m_bridge ? *m_bridge : ClaudeBridge::shared();
-        const QString userText = QStringLiteral("FACTS:\n") + InspectorRecap::factsText(facts);
-        const QString prompt = InspectorRecap::systemPrompt(lang);
-        const QString model = QStringLiteral("sonnet");
-        try {
-            const QString answer = co_await bridge.parsePlain(userText, model, m_timeoutSeconds, prompt,
-                                                              AnthropicAPI::Effort::low);
-            // Shown only when its names and numbers come from the facts.
-            const std::optional<QString> cleaned = InspectorRecap::cleanAnswer(answer);
-            if (cleaned && !InspectorRecap::problem(*cleaned, facts, lang))
-                text = *cleaned;
-        } catch (...) {
-            // A refusal, a time-out or an unreadable answer leaves the recap of the facts.
-        }
-        if (!self)
-            co_return;
-    }
+    // The same recap as the weekly recap sheet's: the model's wording when it
+    // passes the checks, else the fixed text of the facts.
+    const QString text = co_await WorkSummary::generateWeeklyRecap(store.assistant(), auth.userId(),
+                                                                   answerLanguage(), m_timeoutSeconds);
+    if (!self || !alive)
+        co_return;
     m_recap = text;
     setRunning(false);
     refresh();

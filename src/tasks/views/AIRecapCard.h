@@ -10,27 +10,26 @@
 #include <optional>
 
 class AIConsentStore;
-class ClaudeBridge;
 class QLabel;
 class QPushButton;
 class BusySpinner;
 
-// The inspector's weekly recap: on Generate, once AI is allowed, the model
-// words a short recap of all of the user's tracked work of the last seven
-// days against the seven before (not only the shown task). Without tracked
-// time, or when the model fails or answers nothing usable, the recap states
-// the facts in plain sentences. With AI declined and no recap yet, the card
+// The inspector's weekly recap: on Generate, once AI is allowed, the store's
+// weekly recap (the one of the recap sheet) of all of the user's tracked work
+// of the last seven days against the seven before (not only the shown task):
+// the model's wording when it passes the checks, else the facts in plain
+// sentences. With AI declined and no recap yet, the card
 // shows the AI-off notice, whose Allow starts the recap.
 class AIRecapCard : public Card
 {
     Q_OBJECT
 
 public:
-    // Asks the application's gateway over its consent store.
+    // Asks the store's AI gateway once the application's consent store allows it.
     AIRecapCard(InspectorContext context, QWidget* parent = nullptr);
 
-    // Asks `bridge` over `consent` instead, waiting at most `timeoutSeconds` for the model.
-    void useGateway(AIConsentStore& consent, const ClaudeBridge& bridge, double timeoutSeconds);
+    // Asks `consent` instead, and waits at most `timeoutSeconds` for the model.
+    void useConsent(AIConsentStore& consent, double timeoutSeconds);
 
     bool isRunning() const { return m_running; }
     const std::optional<QString>& recap() const { return m_recap; }
@@ -50,7 +49,6 @@ private:
 
     InspectorContext m_context;
     AIConsentStore* m_consent;
-    const ClaudeBridge* m_bridge = nullptr;
     double m_timeoutSeconds = 120;
     std::optional<QString> m_recap;
     bool m_running = false;

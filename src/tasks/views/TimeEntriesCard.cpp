@@ -89,7 +89,7 @@ void TimeEntryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->setFont(dayFont);
     painter->setPen(Theme::textPrimary());
     painter->drawText(QRectF(textLeft, top, right - textLeft, QFontMetricsF(dayFont).height()),
-                      Qt::AlignLeft | Qt::AlignVCenter, entryDayText(entry, now));
+                      Qt::AlignLeft | Qt::AlignVCenter, entryDayText(entry, now, Loc::currentCode()));
     painter->setFont(Theme::systemFont(12, QFont::DemiBold));
     painter->drawText(QRectF(textLeft, top, right - textLeft, QFontMetricsF(dayFont).height()),
                       Qt::AlignRight | Qt::AlignVCenter, formatHM(entry.duration_seconds));

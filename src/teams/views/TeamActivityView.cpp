@@ -11,6 +11,7 @@
 #include "text/TextFill.h"
 #include "ui/BrandLoader.h"
 #include "ui/Card.h"
+#include "ui/MenuText.h"
 #include "ui/PointerCursor.h"
 #include "ui/SheetChrome.h"
 #include "ui/SymbolView.h"
@@ -120,7 +121,7 @@ void TeamActivityView::fillPicker()
     QMenu* menu = m_picker->menu();
     menu->clear();
     for (const Team& team : teams()) {
-        QAction* item = menu->addAction(team.name);
+        QAction* item = menu->addAction(menuText(team.name));
         const QString teamId = team.id;
         connect(item, &QAction::triggered, this, [this, teamId] { chooseTeam(teamId); });
     }
@@ -130,7 +131,7 @@ void TeamActivityView::redraw()
 {
     const QList<Team> shown = teams();
     m_picker->setVisible(!shown.isEmpty());
-    m_picker->setText(currentTeamName());
+    m_picker->setText(menuText(currentTeamName()));
     m_picker->setAccessibleName(currentTeamName());
     m_loader->setVisible(m_loading);
     TeamViewParts::clear(m_content);

@@ -403,7 +403,8 @@ QCoro::Task<void> TeamsView::invite(QString teamId)
     if (!alive)
         co_return;
     const QString message = TeamArea::message(outcome, address);
-    if (outcome == TeamArea::InviteOutcome::sent || outcome == TeamArea::InviteOutcome::alreadyMember) {
+    if (outcome == TeamArea::InviteOutcome::sent || outcome == TeamArea::InviteOutcome::alreadyMember ||
+        outcome == TeamArea::InviteOutcome::alreadyInvited) {
         m_inviteInfo = message;
         m_inviteEmail->clear();
     } else {

@@ -1,5 +1,6 @@
 #include "timer/views/FloatingTimerWindow.h"
 
+#include "platform/desktops/AllDesktops.h"
 #include "records/UserDefaults.h"
 #include "text/Loc.h"
 #include "text/TimerScreenTexts.h"
@@ -8,10 +9,16 @@
 #include "timer/views/FloatingWidget.h"
 #include "timer/views/TaskSwitcherPicker.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -20,6 +27,21 @@ namespace {
 QString uiText(const char* key)
 {
     return timerScreenText(QString::fromLatin1(key), Loc::currentCode());
+}
+
+// Where the window's shown controls are on the screen: its buttons and fields.
+QList<QRect> controlsOf(const QWidget& window)
+{
+    QList<QRect> controls;
+    for (const QWidget* child : window.findChildren<QWidget*>()) {
+        const bool control =
+            qobject_cast<const QAbstractButton*>(child) || qobject_cast<const QLineEdit*>(child) ||
+            qobject_cast<const QAbstractSpinBox*>(child) || qobject_cast<const QComboBox*>(child) ||
+            qobject_cast<const QTextEdit*>(child) || qobject_cast<const QPlainTextEdit*>(child);
+        if (control && child->isVisible() && child->window() == &window)
+            controls.append(QRect(child->mapToGlobal(QPoint(0, 0)), child->size()));
+    }
+    return controls;
 }
 
 } // namespace
@@ -44,7 +66,6 @@ FloatingTimerWindow::FloatingTimerWindow(AppStore& store, AuthStore& auth, Timer
     connect(m_card, &FloatingWidget::hideRequested, this, &QWidget::close);
     connect(m_card, &FloatingWidget::switcherRequested, this, &FloatingTimerWindow::openSwitcher);
     connect(m_card, &FloatingWidget::composerRequested, this, &FloatingTimerWindow::openComposer);
-    placeAtStart();
 }
 
 QString FloatingTimerWindow::positionKey()
@@ -54,8 +75,22 @@ QString FloatingTimerWindow::positionKey()
 
 void FloatingTimerWindow::showWindow()
 {
+    if (!m_placed) {
+        placeAtStart();
+        m_placed = true;
+    }
+    if (!isVisible()) {
+        create();
+        AllDesktops::prepare(*windowHandle());
+    }
     show();
     raise();
+}
+
+QPoint FloatingTimerWindow::cornerFor(const QRect& at, const QRect& available) const
+{
+    const QRect card = FloatingWidget::cardRect();
+    return CornerSnap::target(card.translated(at.topLeft()), available) - card.topLeft();
 }
 
 void FloatingTimerWindow::placeAtStart()
@@ -65,11 +100,30 @@ void FloatingTimerWindow::placeAtStart()
         move(saved);
         return;
     }
-    // First start, or the remembered screen is gone: the top right of the main screen.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect free = screen->availableGeometry();
-        move(CornerSnap::target(QRect(free.topRight() - QPoint(width(), 0), size()), free));
+    // First start, or the remembered screen is gone: a corner of the main
+    // window's screen, or a place beside the main window, where the card
+    // covers the fewest of its controls (none, where there is room).
+    const QScreen* screen =
+        m_keepClearOf && m_keepClearOf->screen() ? m_keepClearOf->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect free = screen->availableGeometry();
+    const QRect card = FloatingWidget::cardRect();
+    QList<QRect> controls;
+    QList<QPoint> places;
+    for (const QPoint corner : {free.topRight(), free.bottomRight(), free.bottomLeft(), free.topLeft()})
+        places.append(cornerFor(QRect(corner - card.center(), size()), free));
+    if (m_keepClearOf && m_keepClearOf->isVisible()) {
+        const QRect main = m_keepClearOf->frameGeometry();
+        const int gap = CornerSnap::inset;
+        for (const QPoint beside :
+             {QPoint(main.right() + gap, main.top()), QPoint(main.left() - gap - card.width(), main.top()),
+              QPoint(main.right() - card.width(), main.bottom() + gap),
+              QPoint(main.right() - card.width(), main.top() - gap - card.height())})
+            places.append(beside - card.topLeft());
+        controls = controlsOf(*m_keepClearOf);
     }
+    move(CornerSnap::clearest(places, card, free, controls));
 }
 
 void FloatingTimerWindow::snapToCorner()
@@ -79,7 +133,7 @@ void FloatingTimerWindow::snapToCorner()
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QPoint target = CornerSnap::target(frameGeometry(), screen->availableGeometry());
+    const QPoint target = cornerFor(frameGeometry(), screen->availableGeometry());
     if (target == pos()) {
         rememberPosition();
         return;

@@ -15,12 +15,15 @@ class FloatingWidget;
 class QPropertyAnimation;
 class TimerStore;
 
-// The small frameless "Running timer" window that stays above the others and
-// holds the floating card. It is dragged by its background (the window system
-// moves it where it offers that); 0.6 s after the last move it glides into
-// the nearest corner of its screen's free area, and that place is remembered
-// for the next start. The hide button closes it;
-// showWindow() brings it back. Idle it runs no timer.
+// The small frameless "Running timer" window that stays above the others, on
+// every desktop, and holds the floating card. It is dragged by its background
+// (the window system moves it where it offers that); 0.6 s after the last move
+// it glides into the nearest corner of its screen's free area, the card 18
+// points from both edges, and that place is remembered for the next start.
+// Shown the first time without a remembered place, it takes a corner of the
+// screen, or a place beside the main window, where it covers none of the main
+// window's controls. The hide button closes it; showWindow() brings it back.
+// Idle it runs no timer.
 class FloatingTimerWindow : public QWidget
 {
     Q_OBJECT
@@ -29,7 +32,10 @@ public:
     FloatingTimerWindow(AppStore& store, AuthStore& auth, TimerStore& timer, QWidget* parent = nullptr);
 
     FloatingWidget& card() { return *m_card; }
-    // Shows the window (a closed one comes back) and raises it.
+    // The window whose controls the first placement keeps clear of.
+    void keepClearOf(QWidget* window) { m_keepClearOf = window; }
+    // Shows the window (a closed one comes back) and raises it; placed the
+    // first time.
     void showWindow();
     // Moves the window into the nearest corner of its screen now.
     void snapToCorner();
@@ -50,6 +56,8 @@ protected:
 
 private:
     void placeAtStart();
+    // The top-left point of this window whose card lies `inset` in the corner of `available` nearest to `at`.
+    QPoint cornerFor(const QRect& at, const QRect& available) const;
     void rememberPosition();
     void openSwitcher(bool focusSearch);
     void openComposer(std::optional<QString> projectId);
@@ -66,4 +74,6 @@ private:
     QTimer m_settle;
     QPointer<QPropertyAnimation> m_glide;
     std::optional<QPoint> m_dragOffset;
+    QPointer<QWidget> m_keepClearOf;
+    bool m_placed = false;
 };

@@ -18,6 +18,7 @@
 #include "trips/views/TripWorkPicker.h"
 #include "ui/BusySpinner.h"
 #include "ui/ButtonStyles.h"
+#include "ui/MenuText.h"
 #include "ui/QELTextFieldStyle.h"
 #include "ui/QELToggle.h"
 #include "ui/SheetChrome.h"
@@ -241,7 +242,8 @@ QWidget* TripDetailSheet::buildContent()
         if (!clients.isEmpty())
             menu.addSeparator();
         for (const Client& client : clients) {
-            QAction* action = menu.addAction(client.name, this, [link, id = client.id] { link(id); });
+            QAction* action =
+                menu.addAction(menuText(client.name), this, [link, id = client.id] { link(id); });
             if (shown && shown->client_id == client.id)
                 action->setIcon(Symbols::icon("checkmark"_sym, Theme::textPrimary()));
         }

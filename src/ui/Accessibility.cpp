@@ -1,0 +1,256 @@
+#include "ui/Accessibility.h"
+
+#include "ui/PillButton.h"
+#include "ui/QELSegmentedPicker.h"
+
+#include <QAccessible>
+#include <QAccessibleObject>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QHash>
+#include <QPointer>
+#include <QWindow>
+
+#include <utility>
+
+namespace {
+
+// One segment of a picker, an interface without an object of its own.
+class SegmentAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    SegmentAccessible(QELSegmentedPicker* picker, int index) : m_picker(picker), m_index(index) {}
+
+    bool isValid() const override { return m_picker && m_index < m_picker->options().size(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_picker ? m_picker->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_picker); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind != QAccessible::Name || !isValid())
+            return QString();
+        return m_picker->options().at(m_index).first;
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QAccessible::Role role() const override { return QAccessible::RadioButton; }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid()) {
+            state.invalid = true;
+            return state;
+        }
+        state.checkable = true;
+        state.checked = m_picker->currentIndex() == m_index;
+        state.disabled = !m_picker->isEnabled();
+        state.invisible = !m_picker->isVisible();
+        return state;
+    }
+
+    QRect rect() const override
+    {
+        if (!isValid())
+            return QRect();
+        const QRect local = m_picker->segmentRect(m_index).toAlignedRect();
+        return QRect(m_picker->mapToGlobal(local.topLeft()), local.size());
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction(), toggleAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (isValid() && m_picker->isEnabled() && (name == pressAction() || name == toggleAction()))
+            m_picker->chooseOption(m_index);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<QELSegmentedPicker> m_picker;
+    int m_index;
+};
+
+class SegmentedPickerAccessible : public QAccessibleWidget
+{
+public:
+    explicit SegmentedPickerAccessible(QELSegmentedPicker* picker)
+        : QAccessibleWidget(picker, QAccessible::Grouping)
+    {}
+
+    ~SegmentedPickerAccessible() override
+    {
+        for (const QAccessible::Id id : std::as_const(m_segments))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return int(picker()->options().size()); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        if (!m_segments.contains(index)) {
+            m_segments.insert(
+                index, QAccessible::registerAccessibleInterface(new SegmentAccessible(picker(), index)));
+        }
+        return QAccessible::accessibleInterface(m_segments.value(index));
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        for (auto segment = m_segments.cbegin(); segment != m_segments.cend(); ++segment) {
+            if (QAccessible::accessibleInterface(segment.value()) == child)
+                return segment.key() < childCount() ? segment.key() : -1;
+        }
+        return -1;
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        for (int index = 0; index < childCount(); ++index) {
+            QAccessibleInterface* segment = child(index);
+            if (segment->rect().contains(x, y))
+                return segment;
+        }
+        return nullptr;
+    }
+
+private:
+    QELSegmentedPicker* picker() const { return static_cast<QELSegmentedPicker*>(widget()); }
+
+    mutable QHash<int, QAccessible::Id> m_segments;
+};
+
+class PillAccessible : public QAccessibleWidget
+{
+public:
+    explicit PillAccessible(PillButton* button) : QAccessibleWidget(button, QAccessible::PushButton) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        QString shown = QAccessibleWidget::text(kind);
+        if (kind == QAccessible::Name && shown.isEmpty())
+            shown = button()->text().remove(u'&');
+        return shown;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = button()->isChecked();
+        state.pressed = button()->isDown();
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction(), toggleAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() || name == toggleAction()) {
+            if (button()->isEnabled())
+                button()->click();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+
+private:
+    PillButton* button() const { return static_cast<PillButton*>(widget()); }
+};
+
+// The application with its popups among its windows.
+class ApplicationAccessible : public QAccessibleObject
+{
+public:
+    ApplicationAccessible() : QAccessibleObject(qApp) {}
+
+    QWindow* window() const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return nullptr; }
+
+    int childCount() const override { return int(windows().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QObjectList shown = windows();
+        return index >= 0 && index < shown.size() ? QAccessible::queryAccessibleInterface(shown.at(index))
+                                                  : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child ? int(windows().indexOf(child->object())) : -1;
+    }
+    QAccessibleInterface* focusChild() const override
+    {
+        QWindow* focused = QGuiApplication::focusWindow();
+        return focused ? focused->accessibleRoot() : nullptr;
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return QGuiApplication::applicationDisplayName();
+        if (kind == QAccessible::Description)
+            return QGuiApplication::applicationVersion();
+        return QString();
+    }
+    QAccessible::Role role() const override { return QAccessible::Application; }
+    QAccessible::State state() const override { return {}; }
+
+private:
+    // Every window Qt lists, and the popups it leaves out while they are open, in front.
+    static QObjectList windows()
+    {
+        QObjectList popups;
+        QObjectList others;
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (window->type() == Qt::Desktop)
+                continue;
+            const bool popup = window->type() == Qt::Popup;
+            if (popup && !window->isVisible())
+                continue;
+            QAccessibleInterface* root = window->accessibleRoot();
+            if (root && root->object())
+                (popup ? popups : others).append(root->object());
+        }
+        return popups + others;
+    }
+};
+
+QAccessibleInterface* factory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("QELSegmentedPicker"))
+        return new SegmentedPickerAccessible(static_cast<QELSegmentedPicker*>(object));
+    if (className == QLatin1String("PillButton"))
+        return new PillAccessible(static_cast<PillButton*>(object));
+    if (object == qApp && className == QLatin1String(qApp->metaObject()->className()))
+        return new ApplicationAccessible;
+    return nullptr;
+}
+
+} // namespace
+
+namespace Accessibility {
+
+void install()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(factory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace Accessibility

@@ -1,0 +1,42 @@
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// A name (a project, a client, a team, an address) becomes a menu entry only
+// through menuText(): handed to a menu as it is, an "&" in it is taken for a
+// shortcut mark and disappears ("R&D" shows "RD").
+class TestMenuSources : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void namesGoIntoMenusThroughMenuText()
+    {
+        const QString sourceRoot = qEnvironmentVariable("VORNELO_SOURCE_DIR") + u"/src"_s;
+        QVERIFY2(QFileInfo(sourceRoot).isDir(), qPrintable(sourceRoot));
+        static const QRegularExpression bareName(
+            u"\\b(addAction|addMenu|addSection)\\(\\s*([\\w]+(\\.|->))*(name|email)\\s*[,)]"_s);
+
+        QStringList found;
+        QDirIterator it(sourceRoot, {u"*.cpp"_s}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+            const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+            for (qsizetype line = 0; line < lines.size(); ++line) {
+                if (bareName.match(lines.at(line)).hasMatch())
+                    found << path.mid(sourceRoot.size() + 1) + u':' + QString::number(line + 1);
+            }
+        }
+        QVERIFY2(found.isEmpty(),
+                 qPrintable(u"a name put into a menu without menuText(): "_s + found.join(u", "_s)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMenuSources)
+#include "tst_menusources.moc"
