@@ -16,12 +16,14 @@
 #include "support/HttpTestClient.h"
 #include "support/Screenshots.h"
 #include "support/TestServer.h"
+#include "text/RecorderTexts.h"
 #include "ui/Tag.h"
 #include "ui/UiTestSupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -204,6 +206,32 @@ private slots:
         QVERIFY(sent.contains(CapturePrompt::typedNotes(u"en"_s).preamble + u"\n\n"_s +
                               sheet.recorder().fullTranscript().trimmed()));
         QVERIFY(!button(sheet, u"Extract tasks with AI"_s));
+    }
+
+    // Closing mid-dictation asks before the recording is thrown away, and
+    // again while it is transcribed; keeping it goes on.
+    void closingMidDictationAsks()
+    {
+        AddItemView sheet(*m_store, makeSession(), makeRecorder(), *m_consent);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QTest::mouseClick(sheet.findChild<RecordButton*>(), Qt::LeftButton);
+        QTRY_COMPARE(sheet.recorder().state().kind(), MeetingRecorder::State::Kind::recording);
+
+        QTest::keyClick(&sheet, Qt::Key_Escape);
+        QTRY_VERIFY(sheet.findChild<QMessageBox*>());
+        QCOMPARE(sheet.findChild<QMessageBox*>()->text(), recorderText(u"discardMessage"_s, u"en"_s));
+        answerQuestion(sheet, recorderText(u"keepRecording"_s, u"en"_s));
+        QTRY_VERIFY(!sheet.findChild<QMessageBox*>());
+        QVERIFY(sheet.isVisible());
+        QCOMPARE(sheet.recorder().state().kind(), MeetingRecorder::State::Kind::recording);
+
+        QVERIFY(!sheet.close());
+        QTRY_VERIFY(sheet.findChild<QMessageBox*>());
+        answerQuestion(sheet, recorderText(u"discardConfirm"_s, u"en"_s));
+        QTRY_VERIFY(!sheet.isVisible());
+        QCOMPARE(sheet.recorder().state().kind(), MeetingRecorder::State::Kind::idle);
+        QVERIFY(sheet.recorder().lines().isEmpty());
     }
 
     void failedAnswerCreatesNothing_data()
@@ -397,6 +425,18 @@ private:
             return input;
         };
         return new MeetingRecorder(u"en-US"_s, CaptureSource::microphone, inputs);
+    }
+
+    static void answerQuestion(QWidget& sheet, const QString& text)
+    {
+        QMessageBox* question = sheet.findChild<QMessageBox*>();
+        for (QAbstractButton* each : question->buttons()) {
+            if (each->text() == text) {
+                QTest::mouseClick(each, Qt::LeftButton);
+                return;
+            }
+        }
+        QFAIL(qPrintable(u"no button "_s + text));
     }
 
     static void openTyping(AddItemView& sheet)
