@@ -193,7 +193,7 @@ QString APIError::description() const
     case Kind::badRequest:
         return interfaceText(u"ai.err.request"_s);
     case Kind::notSignedIn:
-        return u"Sign in to Vornelo so the Vornelo AI cloud service can authorise this Mac."_s;
+        return u"Sign in to Vornelo so the Vornelo AI cloud service can authorise this computer."_s;
     case Kind::timeout:
         return u"Vornelo AI request timed out."_s;
     case Kind::truncated:

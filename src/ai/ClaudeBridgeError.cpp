@@ -42,7 +42,8 @@ QString ClaudeBridgeError::description() const
 {
     switch (m_kind) {
     case Kind::binaryMissing:
-        return u"AI features need the Claude CLI on this Mac (it powers voice/prompt capture, briefs, and "
+        return u"AI features need the Claude CLI on this computer (it powers voice/prompt capture, briefs, "
+               u"and "
                u"the "
                u"invoice note). Everything else works without it. Set CLAUDE_CLI_PATH or install it, then "
                u"try "

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace SpeakerNames {
 
 QStringList teamEmails(const QHash<QString, QList<TeamMember>>& membersByTeam)
@@ -22,6 +24,26 @@ QStringList teamEmails(const QHash<QString, QList<TeamMember>>& membersByTeam)
     std::sort(emails.begin(), emails.end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseSensitive) < 0; });
     return emails;
+}
+
+QList<Teammate> teammates(const QHash<QString, QList<TeamMember>>& membersByTeam, const QString& ownEmail,
+                          const QString& ownName)
+{
+    QList<Teammate> list;
+    QHash<QString, int> uses;
+    for (const QString& email : teamEmails(membersByTeam)) {
+        QString name = email == ownEmail ? ownName.trimmed() : QString();
+        if (name.isEmpty())
+            name = displayName(email);
+        if (name.isEmpty())
+            name = email;
+        list.append({name, email});
+        ++uses[name];
+    }
+    for (Teammate& teammate : list)
+        if (uses.value(teammate.name) > 1 && teammate.name != teammate.email)
+            teammate.name += u" ("_s + teammate.email + u')';
+    return list;
 }
 
 QString displayName(const QString& email)

@@ -13,6 +13,22 @@ namespace SpeakerNames {
 // Every member's address once, the signed-in user's included, sorted by code point.
 QStringList teamEmails(const QHash<QString, QList<TeamMember>>& membersByTeam);
 
+// A teammate as the speaker menus offer them.
+struct Teammate
+{
+    QString name; // shown in the menu and filled in when picked
+    QString email;
+
+    bool operator==(const Teammate&) const = default;
+};
+
+// Every member of `teamEmails`, in its order, with a name: `ownName` for
+// the signed-in user's `ownEmail` when it is not blank, else the name made
+// of the address (`displayName`), else the address itself. Two members who
+// would show the same name show their addresses beside it.
+QList<Teammate> teammates(const QHash<QString, QList<TeamMember>>& membersByTeam, const QString& ownEmail,
+                          const QString& ownName);
+
 // A name made of an address: the part before the first "@", split at ".",
 // "_" and "-", each piece with its first character in upper case, joined by
 // blanks. An address of "@" signs only is returned as it is.

@@ -118,7 +118,7 @@ bool FileCaptureInput::start(QString& error)
         return false;
     }
     m_format = header->format;
-    m_pcm = file.read(header->frames * m_format.bytesPerFrame());
+    m_pcm = WavAudio::unpacked(*header, file.read(header->frames * header->frameBytes()));
     m_offset = 0;
     if (!m_timer) {
         m_timer = new QTimer(this);

@@ -18,6 +18,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <stop_token>
 
 using namespace Qt::StringLiterals;
 
@@ -94,6 +95,11 @@ struct MeetingRecorder::Recording
     QList<Line> collected;
     QStringList failures;
     int run = 0;
+    // A recording that goes away ends its transcription, so that no
+    // recognition outlives the recorder (or the application).
+    std::stop_source stop;
+
+    ~Recording() { stop.request_stop(); }
 };
 
 MeetingRecorder::State MeetingRecorder::State::error(QString message)
@@ -198,7 +204,7 @@ void MeetingRecorder::start()
 
     // Recognition needs a model for the chosen language; no other language stands in.
     refreshPermissionFlags();
-    if (m_speechDenied) {
+    if (m_modelMissing) {
         setState(State::error(SpeechRecognizer::unavailableText(m_localeId)));
         return;
     }
@@ -317,6 +323,25 @@ void MeetingRecorder::stop()
     QTimer::singleShot(0, this, &MeetingRecorder::transcribeEverything);
 }
 
+void MeetingRecorder::discardRecording()
+{
+    closeInputs();
+    deleteAudio();
+    m_recording.reset();
+    m_segmentStart.reset();
+    m_paused = false;
+    if (m_systemAudioActive) {
+        m_systemAudioActive = false;
+        emit systemAudioActiveChanged();
+    }
+    setLevels(0, 0);
+    setProgress(0);
+    const State::Kind kind = m_state.kind();
+    if (kind == State::Kind::requesting || kind == State::Kind::recording || kind == State::Kind::paused ||
+        kind == State::Kind::transcribing)
+        setState(State::Kind::idle);
+}
+
 void MeetingRecorder::closeInputs()
 {
     if (!m_recording)
@@ -332,10 +357,10 @@ void MeetingRecorder::closeInputs()
 
 void MeetingRecorder::refreshPermissionFlags()
 {
-    const bool speechDenied = !SpeechRecognizer::isAvailable(m_localeId);
-    if (speechDenied == m_speechDenied)
+    const bool modelMissing = !SpeechRecognizer::isAvailable(m_localeId);
+    if (modelMissing == m_modelMissing)
         return;
-    m_speechDenied = speechDenied;
+    m_modelMissing = modelMissing;
     emit permissionFlagsChanged();
 }
 
@@ -416,10 +441,11 @@ void MeetingRecorder::transcribeChannel(int index)
     const QString path = sink->path();
     const QString localeId = m_localeId;
     const QStringList hints = m_nameHints;
-    QtConcurrent::run([path, localeId, hints, onProgress] {
+    const std::stop_token stop = m_recording->stop.get_token();
+    QtConcurrent::run([path, localeId, hints, onProgress, stop] {
         try {
-            return ChannelOutcome{MeetingTranscriber::transcribeLegacy(path, localeId, hints, onProgress),
-                                  {}};
+            return ChannelOutcome{
+                MeetingTranscriber::transcribeLegacy(path, localeId, hints, onProgress, stop), {}};
         } catch (const TranscriptionError& error) {
             return ChannelOutcome{{}, error.description()};
         }

@@ -99,8 +99,10 @@ public:
     void setNameHints(const QStringList& hints) { m_nameHints = hints; }
     float micLevel() const { return m_micLevel; }
     float callerLevel() const { return m_callerLevel; }
-    bool micDenied() const { return m_micDenied; }
-    bool speechDenied() const { return m_speechDenied; }
+    // This computer has no speech model for `localeId` (as of the last
+    // `refreshPermissionFlags`): nothing can be recorded in that language.
+    bool modelMissing() const { return m_modelMissing; }
+    // The sound server offered no monitor of the computer's sound at the last start.
     bool screenRecordingDenied() const { return m_screenRecordingDenied; }
     const std::optional<QString>& warning() const { return m_warning; }
     const QString& localeId() const { return m_localeId; }
@@ -116,6 +118,11 @@ public:
     void resume();
     // Ends the recording and starts transcribing it.
     void stop();
+    // Throws the current recording away in any phase: capture and
+    // transcription end (a recognition under way stops after the piece it is
+    // on) and its audio is deleted; the recorder is idle again.
+    void discardRecording();
+    // Checks again whether a model serves `localeId`.
     void refreshPermissionFlags();
     // Whole seconds recorded, pauses left out.
     qint64 elapsedSeconds() const;
@@ -176,8 +183,7 @@ private:
     QStringList m_nameHints;
     float m_micLevel = 0;
     float m_callerLevel = 0;
-    bool m_micDenied = false;
-    bool m_speechDenied = false;
+    bool m_modelMissing = false;
     bool m_screenRecordingDenied = false;
     std::optional<QString> m_warning;
     double m_accumulated = 0;

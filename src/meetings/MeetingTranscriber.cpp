@@ -9,6 +9,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <pocketsphinx.h>
 
@@ -55,10 +56,15 @@ public:
 
     bool isValid() const { return m_decoder != nullptr; }
 
-    // The words heard in `samples`, with `offset` seconds added to their times.
-    QList<MeetingTranscriber::TimedWord> recognize(std::span<const std::int16_t> samples, double offset)
+    // The words heard in `samples`, with `offset` seconds added to their
+    // times. A piece is at most 53 s long, so a stop request waits for no
+    // more than one piece.
+    QList<MeetingTranscriber::TimedWord> recognize(std::span<const std::int16_t> samples, double offset,
+                                                   const std::stop_token& stop)
     {
         QList<MeetingTranscriber::TimedWord> words;
+        if (stop.stop_requested())
+            throw TranscriptionError::cancelled();
         if (samples.empty())
             return words;
         if (ps_start_utt(m_decoder) < 0 ||
@@ -144,7 +150,8 @@ QStringList MeetingTranscriber::nameHints(const QList<QStringList>& groups, qsiz
 QList<TranscriptSegment> MeetingTranscriber::transcribeLegacy(const QString& filePath,
                                                               const QString& localeId,
                                                               const QStringList& contextualStrings,
-                                                              const Progress& onProgress)
+                                                              const Progress& onProgress,
+                                                              std::stop_token stop)
 {
     // The model's dictionary is fixed: hints name words it may not know how
     // to pronounce, so they are not handed on.
@@ -169,24 +176,54 @@ QList<TranscriptSegment> MeetingTranscriber::transcribeLegacy(const QString& fil
     const QList<Window> pieces = windows(audio->seconds());
     if (pieces.isEmpty()) {
         report(0.1);
-        QList<TranscriptSegment> segments = groupIntoLines(decoder.recognize(audio->samples, 0));
+        QList<TranscriptSegment> segments = groupIntoLines(decoder.recognize(audio->samples, 0, stop));
         report(1.0);
         return segments;
     }
-    QList<TranscriptSegment> collected;
+    QList<QList<TimedWord>> heard;
     for (qsizetype index = 0; index < pieces.size(); ++index) {
         const Window& window = pieces.at(index);
-        collected.append(
-            groupIntoLines(decoder.recognize(stretch(*audio, window.start, window.length), window.start)));
+        heard.append(decoder.recognize(stretch(*audio, window.start, window.length), window.start, stop));
         report(double(index + 1) / double(pieces.size()));
     }
-    return dedupeSeams(collected);
+    return dedupeSeams(groupIntoLines(mergeWindowWords(pieces, heard)));
+}
+
+QList<MeetingTranscriber::TimedWord>
+MeetingTranscriber::mergeWindowWords(const QList<Window>& windows, const QList<QList<TimedWord>>& words)
+{
+    // The middle of the overlap between window `index` and the next one.
+    const auto seamAfter = [&windows](qsizetype index) {
+        const Window& window = windows.at(index);
+        const double next = windows.at(index + 1).start;
+        return next + (window.start + window.length - next) / 2.0;
+    };
+    QList<TimedWord> merged;
+    for (qsizetype index = 0; index < windows.size() && index < words.size(); ++index) {
+        const double from = index == 0 ? -std::numeric_limits<double>::infinity() : seamAfter(index - 1);
+        const double to =
+            index + 1 < windows.size() ? seamAfter(index) : std::numeric_limits<double>::infinity();
+        const qsizetype earlier = merged.size();
+        for (const TimedWord& word : words.at(index)) {
+            if (word.start < from || word.start >= to)
+                continue;
+            // Both windows may place one word on either side of the seam.
+            const bool heardBefore =
+                std::any_of(merged.cbegin(), merged.cbegin() + earlier, [&word](const TimedWord& kept) {
+                    return kept.start < word.end && word.start < kept.end &&
+                           normalized(kept.text) == normalized(word.text);
+                });
+            if (!heardBefore)
+                merged.append(word);
+        }
+    }
+    return merged;
 }
 
 double MeetingTranscriber::audioDuration(const QString& filePath)
 {
     const std::optional<WavAudio::Header> header = WavAudio::readHeader(filePath);
-    if (!header || header->format.sampleRate() <= 0)
+    if (!header)
         return 0;
     return double(header->frames) / header->format.sampleRate();
 }

@@ -78,6 +78,21 @@ QString SpeechRecognizer::defaultLocaleId(const QStringList& preferredLanguages)
     return u"en-US"_s;
 }
 
+QString SpeechRecognizer::startingLocaleId()
+{
+    return startingLocaleId(defaultLocaleId());
+}
+
+QString SpeechRecognizer::startingLocaleId(const QString& desktopLocaleId)
+{
+    if (isAvailable(desktopLocaleId))
+        return desktopLocaleId;
+    for (const SpeechLocale& locale : supportedLocales())
+        if (isAvailable(locale.id))
+            return locale.id;
+    return desktopLocaleId;
+}
+
 std::optional<SpeechModel> SpeechRecognizer::model(const QString& localeId)
 {
     bool known = false;

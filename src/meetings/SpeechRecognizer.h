@@ -51,6 +51,12 @@ public:
     static QString defaultLocaleId();
     static QString defaultLocaleId(const QStringList& preferredLanguages);
 
+    // The language a recorder starts in while the user has chosen none: the
+    // desktop's (`defaultLocaleId`) when this computer has its model, else
+    // the first language of the list that has one, else the desktop's.
+    static QString startingLocaleId();
+    static QString startingLocaleId(const QString& desktopLocaleId);
+
     // The installed model for exactly `localeId`, none when no model serves it.
     static std::optional<SpeechModel> model(const QString& localeId);
     static bool isAvailable(const QString& localeId);

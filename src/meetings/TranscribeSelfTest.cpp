@@ -2,6 +2,9 @@
 
 #include "meetings/MeetingTranscriber.h"
 #include "meetings/SpeechRecognizer.h"
+#include "meetings/WavAudio.h"
+#include "text/TextFill.h"
+#include "text/TranscriptionTexts.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -61,6 +64,14 @@ int TranscribeSelfTest::run(const QStringList& arguments)
     printLine(u"locale="_s + localeId + u" engine="_s + SpeechEngines::toRaw(engine) + u" analyzer=false"_s +
               u" recognizer="_s + flag(hasModel) + u" available="_s + flag(hasModel) + u" onDevice="_s +
               flag(hasModel));
+
+    // A header that cannot be right is refused before any work starts.
+    QString headerError;
+    if (!WavAudio::readHeader(path, &headerError)) {
+        printLine(u"RESULT: ERROR "_s +
+                  TextFill::braces(transcriptionText(u"unreadableAudio"_s), {{u"reason"_s, headerError}}));
+        return failed;
+    }
 
     QEventLoop loop;
     std::optional<int> exitCode;

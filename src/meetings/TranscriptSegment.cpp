@@ -27,6 +27,11 @@ TranscriptionError TranscriptionError::empty()
     return {Kind::empty, {}};
 }
 
+TranscriptionError TranscriptionError::cancelled()
+{
+    return {Kind::cancelled, {}};
+}
+
 QString TranscriptionError::description() const
 {
     switch (m_kind) {
@@ -38,6 +43,8 @@ QString TranscriptionError::description() const
         return transcriptionText(u"notAuthorized"_s);
     case Kind::empty:
         return transcriptionText(u"noSpeech"_s);
+    case Kind::cancelled:
+        return transcriptionText(u"cancelled"_s);
     }
     return m_value;
 }

@@ -20,7 +20,7 @@ struct TranscriptSegment
 class TranscriptionError : public std::exception
 {
 public:
-    enum class Kind { recognizerUnavailable, failed, notAuthorized, empty };
+    enum class Kind { recognizerUnavailable, failed, notAuthorized, empty, cancelled };
 
     // No speech model serves `localeId`.
     static TranscriptionError recognizerUnavailable(const QString& localeId);
@@ -28,6 +28,8 @@ public:
     static TranscriptionError failed(const QString& message);
     static TranscriptionError notAuthorized();
     static TranscriptionError empty();
+    // The transcription was asked to stop.
+    static TranscriptionError cancelled();
 
     Kind kind() const { return m_kind; }
     // The locale asked for, or the failure's message.

@@ -1,5 +1,7 @@
 #include "meetings/WavAudio.h"
 
+#include "text/TranscriptionTexts.h"
+
 #include <QFile>
 #include <QtEndian>
 
@@ -32,6 +34,7 @@ QAudioFormat::SampleFormat sampleFormatFor(std::uint16_t code, int bits)
         return QAudioFormat::UInt8;
     case 16:
         return QAudioFormat::Int16;
+    case 24: // widened to 32 bits as it is read
     case 32:
         return QAudioFormat::Int32;
     default:
@@ -76,6 +79,19 @@ std::int16_t toInt16(float value)
     return static_cast<std::int16_t>(std::lround(std::clamp(value, -1.0f, 1.0f) * 32767.0f));
 }
 
+// Packed 24-bit samples as 32-bit ones, the low byte zero.
+QByteArray widened24(const QByteArray& packed)
+{
+    const qsizetype count = packed.size() / 3;
+    QByteArray wide(count * 4, '\0');
+    for (qsizetype index = 0; index < count; ++index) {
+        wide[index * 4 + 1] = packed[index * 3];
+        wide[index * 4 + 2] = packed[index * 3 + 1];
+        wide[index * 4 + 3] = packed[index * 3 + 2];
+    }
+    return wide;
+}
+
 bool usable(const QAudioFormat& format)
 {
     return format.sampleFormat() != QAudioFormat::Unknown && format.channelCount() > 0 &&
@@ -88,54 +104,77 @@ namespace WavAudio {
 
 std::optional<Header> readHeader(const QString& path, QString* error)
 {
-    const auto fail = [error](const QString& reason) -> std::optional<Header> {
+    const auto fail = [error](const QString& key) -> std::optional<Header> {
         if (error)
-            *error = reason;
+            *error = transcriptionText(key);
         return std::nullopt;
     };
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return std::nullopt;
+    }
     const QByteArray riff = file.read(12);
     if (riff.size() < 12 || !riff.startsWith("RIFF") || riff.mid(8, 4) != "WAVE")
-        return fail(u"not a WAV file"_s);
+        return fail(u"wavNotWav"_s);
 
-    std::optional<QAudioFormat> format;
+    std::optional<Header> header;
     while (!file.atEnd()) {
         const QByteArray chunk = file.read(8);
         if (chunk.size() < 8)
             break;
         const QByteArray id = chunk.left(4);
         const qint64 size = little<std::uint32_t>(chunk.constData() + 4);
+        const qint64 remaining = file.size() - file.pos();
+        if (size > remaining)
+            return fail(u"wavChunkTooLarge"_s);
         if (id == "fmt ") {
+            if (size < 16)
+                return fail(u"wavBrokenFormat"_s);
             const QByteArray body = file.read(size);
-            if (body.size() < 16 || size < 16)
-                return fail(u"broken format chunk"_s);
+            if (body.size() < size)
+                return fail(u"wavBrokenFormat"_s);
             std::uint16_t code = little<std::uint16_t>(body.constData());
             const int channels = little<std::uint16_t>(body.constData() + 2);
-            const int rate = int(little<std::uint32_t>(body.constData() + 4));
+            const qint64 rate = little<std::uint32_t>(body.constData() + 4);
+            const int blockAlign = little<std::uint16_t>(body.constData() + 12);
             const int bits = little<std::uint16_t>(body.constData() + 14);
             if (code == formatExtensible && body.size() >= 26)
                 code = little<std::uint16_t>(body.constData() + 24);
-            QAudioFormat read;
-            read.setSampleRate(rate);
-            read.setChannelCount(channels);
-            read.setSampleFormat(sampleFormatFor(code, bits));
-            if (!usable(read))
-                return fail(u"unsupported sample format"_s);
-            format = read;
+            if (rate < lowestRate || rate > highestRate)
+                return fail(u"wavImplausibleRate"_s);
+            if (channels < 1 || channels > mostChannels)
+                return fail(u"wavImplausibleChannels"_s);
+            const QAudioFormat::SampleFormat sampleFormat = sampleFormatFor(code, bits);
+            if (sampleFormat == QAudioFormat::Unknown)
+                return fail(u"wavUnsupportedFormat"_s);
+            if (blockAlign != channels * (bits / 8))
+                return fail(u"wavBrokenFormat"_s);
+            Header read;
+            read.format.setSampleRate(int(rate));
+            read.format.setChannelCount(channels);
+            read.format.setSampleFormat(sampleFormat);
+            read.sampleBytes = bits / 8;
+            header = read;
             if (size % 2)
                 file.skip(1);
         } else if (id == "data") {
-            if (!format)
-                return fail(u"no format before the samples"_s);
-            const qint64 available = std::min(size, file.size() - file.pos());
-            return Header{*format, available / format->bytesPerFrame(), file.pos()};
+            if (!header)
+                return fail(u"wavNoFormat"_s);
+            header->frames = size / header->frameBytes();
+            header->dataOffset = file.pos();
+            return header;
         } else if (!file.skip(size + size % 2)) {
             break;
         }
     }
-    return fail(u"no samples in the file"_s);
+    return fail(u"wavNoSamples"_s);
+}
+
+QByteArray unpacked(const Header& header, QByteArray stored)
+{
+    return header.sampleBytes == 3 ? widened24(stored) : stored;
 }
 
 std::optional<PcmAudio> read(const QString& path, QString& error)
@@ -148,9 +187,23 @@ std::optional<PcmAudio> read(const QString& path, QString& error)
         error = file.errorString();
         return std::nullopt;
     }
-    const QByteArray pcm = file.read(header->frames * header->format.bytesPerFrame());
     MonoResampler resampler(header->format);
-    return PcmAudio{resampler.convert(pcm)};
+    PcmAudio audio;
+    audio.samples.reserve(size_t(double(header->frames) * recognitionRate / header->format.sampleRate()) + 1);
+    // About a second at a time: memory follows the output, never the header's claims.
+    const qint64 pieceFrames = header->format.sampleRate();
+    for (qint64 done = 0; done < header->frames;) {
+        const qint64 frames = std::min(pieceFrames, header->frames - done);
+        QByteArray stored = file.read(frames * header->frameBytes());
+        if (stored.size() < frames * header->frameBytes()) {
+            error = transcriptionText(u"wavCut"_s);
+            return std::nullopt;
+        }
+        const std::vector<std::int16_t> converted = resampler.convert(unpacked(*header, std::move(stored)));
+        audio.samples.insert(audio.samples.end(), converted.begin(), converted.end());
+        done += frames;
+    }
+    return audio;
 }
 
 QByteArray recognitionHeader(qint64 samples)

@@ -24,18 +24,35 @@ struct PcmAudio
 // Reading and writing WAV files (PCM of 8, 16, 24 or 32 bit, or 32-bit float).
 namespace WavAudio {
 
+// The rates a recording can plausibly have; a header naming another rate is
+// refused rather than resampled into a flood of samples.
+inline constexpr int lowestRate = 4000;
+inline constexpr int highestRate = 384000;
+inline constexpr int mostChannels = 32;
+
 // The format and sample count in a WAV file's header; none when the file is
-// missing or is no WAV file this reader understands.
+// missing or is no WAV file this reader understands. The header is checked
+// against the file: a chunk larger than what follows it, an implausible
+// rate or channel count, or a frame size that does not fit the format is
+// refused before anything is read. 24-bit samples read as `Int32` with
+// `sampleBytes` 3.
 struct Header
 {
     QAudioFormat format;
+    int sampleBytes = 0; // as stored in the file
     qint64 frames = 0;
     qint64 dataOffset = 0;
+
+    int frameBytes() const { return sampleBytes * format.channelCount(); }
 };
 std::optional<Header> readHeader(const QString& path, QString* error = nullptr);
 
-// The whole file in the recogniser's layout; none with `error` set when it
-// cannot be read.
+// Samples as stored after `header` in the header's `format` (24-bit ones
+// widened to 32 bits).
+QByteArray unpacked(const Header& header, QByteArray stored);
+
+// The whole file in the recogniser's layout, read piece by piece; none with
+// `error` set when it cannot be read.
 std::optional<PcmAudio> read(const QString& path, QString& error);
 
 // The WAV header of 16 kHz mono 16-bit audio of `samples` samples.

@@ -7,17 +7,17 @@ namespace {
 
 constexpr TextEntry english[] = {
     {u"aiConsentTitle", u"Before you use AI"},
-    {u"aiConsentIntro",
-     u"Some features on this Mac use AI services from other companies. Here is what we send, and to whom."},
+    {u"aiConsentIntro", u"Some features on this computer use AI services from other companies. Here is what "
+                        u"we send, and to whom."},
     {u"aiConsentSpeech",
-     u"Apple's speech recognition turns your voice and your meetings into text. Depending on your macOS "
-     u"version and settings, that happens on your Mac or on Apple's servers."},
+     u"Speech recognition turns your voice and your meetings into text on this computer, with a speech model "
+     u"installed on it. Your audio is not sent anywhere."},
     {u"aiConsentClaude",
      u"Text features, such as turning what you say or type into projects and tasks, the standup, the weekly "
      u"recap, project briefs and invoice designs, use Claude by Anthropic. If Claude Code is set up on this "
-     u"Mac, they run on your own Claude subscription; otherwise they go through the Vornelo server."},
+     u"computer, they run on your own Claude subscription; otherwise they go through the Vornelo server."},
     {u"aiConsentOwnKey", u"If you add your own key from Anthropic, OpenAI or Google in Settings, your "
-                         u"requests go straight to that company. The key stays in your Mac's keychain."},
+                         u"requests go straight to that company. The key stays in your desktop's keyring."},
     {u"aiConsentWhat", u"Only what a feature needs is sent: your recording, text or file, the names of your "
                        u"projects, tasks and clients, and for summaries your hours and amounts."},
     {u"aiConsentTraining",
@@ -52,18 +52,20 @@ constexpr TextEntry english[] = {
 
 constexpr TextEntry dutch[] = {
     {u"aiConsentTitle", u"Voordat je AI gebruikt"},
-    {u"aiConsentIntro", u"Sommige functies op deze Mac gebruiken AI-diensten van andere bedrijven. Hieronder "
-                        u"staat wat we sturen en naar wie."},
+    {u"aiConsentIntro",
+     u"Sommige functies op deze computer gebruiken AI-diensten van andere bedrijven. Hieronder "
+     u"staat wat we sturen en naar wie."},
     {u"aiConsentSpeech",
-     u"De spraakherkenning van Apple zet je spraak en je vergaderingen om in tekst. Afhankelijk van je "
-     u"macOS-versie en je instellingen gebeurt dat op je Mac zelf of op de servers van Apple."},
+     u"De spraakherkenning zet je spraak en je vergaderingen om in tekst op deze computer zelf, met een "
+     u"spraakmodel dat erop geïnstalleerd is. Je audio gaat nergens heen."},
     {u"aiConsentClaude",
      u"Tekstfuncties, zoals van wat je zegt of typt projecten en taken maken, de standup, het weekoverzicht, "
-     u"projectbriefings en factuurontwerpen, gebruiken Claude van Anthropic. Staat Claude Code op deze Mac, "
+     u"projectbriefings en factuurontwerpen, gebruiken Claude van Anthropic. Staat Claude Code op deze "
+     u"computer, "
      u"dan draaien ze op je eigen Claude-abonnement; anders gaan ze via de server van Vornelo."},
     {u"aiConsentOwnKey",
      u"Vul je in Instellingen je eigen sleutel van Anthropic, OpenAI of Google in, dan gaan je verzoeken "
-     u"rechtstreeks naar dat bedrijf. De sleutel blijft in de sleutelhanger van je Mac."},
+     u"rechtstreeks naar dat bedrijf. De sleutel blijft in de sleutelring van je bureaublad."},
     {u"aiConsentWhat", u"We sturen alleen wat een functie nodig heeft: je opname, tekst of bestand, de namen "
                        u"van je projecten, taken en klanten, en voor samenvattingen je uren en bedragen."},
     {u"aiConsentTraining",
@@ -100,19 +102,20 @@ constexpr TextEntry dutch[] = {
 
 constexpr TextEntry german[] = {
     {u"aiConsentTitle", u"Bevor du KI nutzt"},
-    {u"aiConsentIntro", u"Einige Funktionen auf diesem Mac nutzen KI-Dienste anderer Unternehmen. Hier "
+    {u"aiConsentIntro", u"Einige Funktionen auf diesem Computer nutzen KI-Dienste anderer Unternehmen. Hier "
                         u"steht, was wir senden und an wen."},
     {u"aiConsentSpeech",
-     u"Die Spracherkennung von Apple wandelt deine Stimme und deine Meetings in Text um. Je nach "
-     u"macOS-Version und Einstellungen geschieht das auf deinem Mac oder auf den Servern von Apple."},
+     u"Die Spracherkennung wandelt deine Stimme und deine Meetings auf diesem Computer in Text um, mit einem "
+     u"darauf installierten Sprachmodell. Deine Audiodaten werden nirgendwohin gesendet."},
     {u"aiConsentClaude",
      u"Textfunktionen wie das Umwandeln von Gesagtem oder Getipptem in Projekte und Aufgaben, das Stand-up, "
      u"der Wochenrückblick, Projektbriefings und Rechnungsdesigns nutzen Claude von Anthropic. Ist Claude "
-     u"Code auf diesem Mac eingerichtet, laufen sie über dein eigenes Claude-Abo; sonst gehen sie über den "
+     u"Code auf diesem Computer eingerichtet, laufen sie über dein eigenes Claude-Abo; sonst gehen sie über "
+     u"den "
      u"Vornelo-Server."},
     {u"aiConsentOwnKey", u"Wenn du in den Einstellungen einen eigenen Schlüssel von Anthropic, OpenAI oder "
                          u"Google hinterlegst, gehen deine Anfragen direkt an dieses Unternehmen. Der "
-                         u"Schlüssel bleibt im Schlüsselbund deines Macs."},
+                         u"Schlüssel bleibt im Schlüsselbund deiner Arbeitsumgebung."},
     {u"aiConsentWhat",
      u"Es wird nur gesendet, was eine Funktion braucht: deine Aufnahme, dein Text oder deine Datei, die "
      u"Namen deiner Projekte, Aufgaben und Kunden und für Zusammenfassungen deine Stunden und Beträge."},
@@ -151,19 +154,21 @@ constexpr TextEntry german[] = {
 
 constexpr TextEntry french[] = {
     {u"aiConsentTitle", u"Avant d'utiliser l'IA"},
-    {u"aiConsentIntro", u"Certaines fonctions sur ce Mac utilisent des services d'IA d'autres entreprises. "
-                        u"Voici ce que nous envoyons, et à qui."},
+    {u"aiConsentIntro",
+     u"Certaines fonctions sur cet ordinateur utilisent des services d'IA d'autres entreprises. "
+     u"Voici ce que nous envoyons, et à qui."},
     {u"aiConsentSpeech",
-     u"La reconnaissance vocale d'Apple transforme votre voix et vos réunions en texte. Selon votre version "
-     u"de macOS et vos réglages, cela se fait sur votre Mac ou sur les serveurs d'Apple."},
+     u"La reconnaissance vocale transforme votre voix et vos réunions en texte sur cet ordinateur, avec un "
+     u"modèle vocal qui y est installé. Votre audio n'est envoyé nulle part."},
     {u"aiConsentClaude",
      u"Les fonctions de texte, comme transformer ce que vous dites ou tapez en projets et en tâches, le "
      u"point quotidien, le récapitulatif hebdomadaire, les briefs de projet et les modèles de facture, "
-     u"utilisent Claude d'Anthropic. Si Claude Code est configuré sur ce Mac, elles passent par votre propre "
+     u"utilisent Claude d'Anthropic. Si Claude Code est configuré sur cet ordinateur, elles passent par "
+     u"votre propre "
      u"abonnement Claude ; sinon, elles passent par le serveur de Vornelo."},
     {u"aiConsentOwnKey",
      u"Si vous ajoutez votre propre clé Anthropic, OpenAI ou Google dans les Réglages, vos requêtes vont "
-     u"directement à cette entreprise. La clé reste dans le trousseau de votre Mac."},
+     u"directement à cette entreprise. La clé reste dans le trousseau de clés de votre bureau."},
     {u"aiConsentWhat",
      u"Seul ce dont une fonction a besoin est envoyé : votre enregistrement, texte ou fichier, les noms de "
      u"vos projets, tâches et clients, et pour les résumés vos heures et vos montants."},
@@ -203,19 +208,21 @@ constexpr TextEntry french[] = {
 
 constexpr TextEntry spanish[] = {
     {u"aiConsentTitle", u"Antes de usar la IA"},
-    {u"aiConsentIntro", u"Algunas funciones de este Mac usan servicios de IA de otras empresas. Esto es lo "
-                        u"que enviamos y a quién."},
-    {u"aiConsentSpeech",
-     u"El reconocimiento de voz de Apple convierte tu voz y tus reuniones en texto. Según tu versión de "
-     u"macOS y tus ajustes, esto ocurre en tu Mac o en los servidores de Apple."},
+    {u"aiConsentIntro",
+     u"Algunas funciones de este ordenador usan servicios de IA de otras empresas. Esto es lo "
+     u"que enviamos y a quién."},
+    {u"aiConsentSpeech", u"El reconocimiento de voz convierte tu voz y tus reuniones en texto en este "
+                         u"ordenador, con un modelo de "
+                         u"voz instalado en él. Tu audio no se envía a ningún sitio."},
     {u"aiConsentClaude",
      u"Las funciones de texto, como convertir lo que dices o escribes en proyectos y tareas, el standup, el "
      u"resumen semanal, los briefings de proyecto y los diseños de factura, usan Claude de Anthropic. Si "
-     u"Claude Code está configurado en este Mac, funcionan con tu propia suscripción de Claude; si no, pasan "
+     u"Claude Code está configurado en este ordenador, funcionan con tu propia suscripción de Claude; si no, "
+     u"pasan "
      u"por el servidor de Vornelo."},
     {u"aiConsentOwnKey",
      u"Si añades tu propia clave de Anthropic, OpenAI o Google en Ajustes, tus solicitudes van directamente "
-     u"a esa empresa. La clave se queda en el llavero de tu Mac."},
+     u"a esa empresa. La clave se queda en el depósito de claves de tu escritorio."},
     {u"aiConsentWhat",
      u"Solo se envía lo que necesita una función: tu grabación, texto o archivo, los nombres de tus "
      u"proyectos, tareas y clientes y, para los resúmenes, tus horas e importes."},
@@ -256,18 +263,19 @@ constexpr TextEntry spanish[] = {
 constexpr TextEntry italian[] = {
     {u"aiConsentTitle", u"Prima di usare l'IA"},
     {u"aiConsentIntro",
-     u"Alcune funzioni su questo Mac usano servizi di IA di altre aziende. Ecco cosa inviamo e a chi."},
+     u"Alcune funzioni su questo computer usano servizi di IA di altre aziende. Ecco cosa inviamo e a chi."},
     {u"aiConsentSpeech",
-     u"Il riconoscimento vocale di Apple trasforma la tua voce e le tue riunioni in testo. A seconda della "
-     u"versione di macOS e delle impostazioni, avviene sul tuo Mac o sui server di Apple."},
+     u"Il riconoscimento vocale trasforma la tua voce e le tue riunioni in testo su questo computer, con un "
+     u"modello vocale installato. Il tuo audio non viene inviato da nessuna parte."},
     {u"aiConsentClaude",
      u"Le funzioni di testo, come trasformare ciò che dici o scrivi in progetti e attività, lo standup, il "
      u"riepilogo settimanale, i brief di progetto e i design delle fatture, usano Claude di Anthropic. Se "
-     u"Claude Code è configurato su questo Mac, funzionano con il tuo abbonamento Claude; altrimenti passano "
+     u"Claude Code è configurato su questo computer, funzionano con il tuo abbonamento Claude; altrimenti "
+     u"passano "
      u"dal server di Vornelo."},
     {u"aiConsentOwnKey",
      u"Se aggiungi la tua chiave di Anthropic, OpenAI o Google nelle Impostazioni, le tue richieste vanno "
-     u"direttamente a quell'azienda. La chiave resta nel portachiavi del tuo Mac."},
+     u"direttamente a quell'azienda. La chiave resta nel portachiavi del tuo desktop."},
     {u"aiConsentWhat",
      u"Viene inviato solo ciò che serve a una funzione: la registrazione, il testo o il file, i nomi dei "
      u"tuoi progetti, attività e clienti e, per i riepiloghi, le tue ore e i tuoi importi."},
@@ -306,19 +314,21 @@ constexpr TextEntry italian[] = {
 
 constexpr TextEntry portuguese[] = {
     {u"aiConsentTitle", u"Antes de usares a IA"},
-    {u"aiConsentIntro", u"Algumas funcionalidades neste Mac usam serviços de IA de outras empresas. Eis o "
-                        u"que enviamos e a quem."},
-    {u"aiConsentSpeech",
-     u"O reconhecimento de voz da Apple converte a tua voz e as tuas reuniões em texto. Consoante a tua "
-     u"versão do macOS e as tuas definições, isso acontece no teu Mac ou nos servidores da Apple."},
+    {u"aiConsentIntro",
+     u"Algumas funcionalidades neste computador usam serviços de IA de outras empresas. Eis o "
+     u"que enviamos e a quem."},
+    {u"aiConsentSpeech", u"O reconhecimento de voz converte a tua voz e as tuas reuniões em texto neste "
+                         u"computador, com um modelo "
+                         u"de voz nele instalado. O teu áudio não é enviado para lado nenhum."},
     {u"aiConsentClaude",
      u"As funcionalidades de texto, como transformar o que dizes ou escreves em projetos e tarefas, o "
      u"standup, o resumo semanal, os briefings de projeto e os designs de fatura, usam o Claude da "
-     u"Anthropic. Se o Claude Code estiver configurado neste Mac, funcionam com a tua própria subscrição do "
+     u"Anthropic. Se o Claude Code estiver configurado neste computador, funcionam com a tua própria "
+     u"subscrição do "
      u"Claude; caso contrário, passam pelo servidor do Vornelo."},
     {u"aiConsentOwnKey",
      u"Se adicionares a tua própria chave da Anthropic, OpenAI ou Google nas Definições, os teus pedidos vão "
-     u"diretamente para essa empresa. A chave fica no porta-chaves do teu Mac."},
+     u"diretamente para essa empresa. A chave fica no porta-chaves do teu ambiente de trabalho."},
     {u"aiConsentWhat",
      u"Só é enviado o que uma funcionalidade precisa: a tua gravação, texto ou ficheiro, os nomes dos teus "
      u"projetos, tarefas e clientes e, para os resumos, as tuas horas e valores."},
@@ -359,16 +369,17 @@ constexpr TextEntry portuguese[] = {
 constexpr TextEntry japanese[] = {
     {u"aiConsentTitle", u"AIを使う前に"},
     {u"aiConsentIntro",
-     u"このMacの一部の機能は、他社のAIサービスを利用します。何を誰に送るのかを以下に示します。"},
-    {u"aiConsentSpeech", u"Appleの音声認識は、あなたの声や会議をテキストに変換します。macOSのバージョンや設定"
-                         u"によって、Mac上またはAppleのサーバ上で処理されます。"},
+     u"このコンピューターの一部の機能は、他社のAIサービスを利用します。何を誰に送るのかを以下に示します。"},
+    {u"aiConsentSpeech",
+     u"音声認識は、このコンピューターにインストールされた音声モデルを使い、あなたの声や会議を"
+     u"このコンピューター上でテキストに変換します。音声はどこにも送信されません。"},
     {u"aiConsentClaude",
      u"話したり入力したりした内容をプロジェクトやタスクに変換する機能、スタンドアップ、週次まとめ、プロジェク"
-     u"ト概要、請求書デザインなどのテキスト機能は、AnthropicのClaudeを使用します。このMacにClaude "
+     u"ト概要、請求書デザインなどのテキスト機能は、AnthropicのClaudeを使用します。このコンピューターにClaude "
      u"Codeが設定されている場合はご自身のClaudeサブスクリプションで動作し、そうでない場合はVorneloのサーバを"
      u"経由します。"},
     {u"aiConsentOwnKey", u"設定でAnthropic、OpenAI、Googleのご自身のキーを追加すると、リクエストはその会社に"
-                         u"直接送られます。キーはMacのキーチェーンに保存されます。"},
+                         u"直接送られます。キーはデスクトップのキーリングに保存されます。"},
     {u"aiConsentWhat", u"送信するのは機能に必要なものだけです：録音・テキスト・ファイル、プロジェクト・タスク"
                        u"・顧客の名前、そして要約の場合は作業時間と金額です。"},
     {u"aiConsentTraining",
@@ -405,15 +416,15 @@ constexpr TextEntry japanese[] = {
 
 constexpr TextEntry thai[] = {
     {u"aiConsentTitle", u"ก่อนใช้ AI"},
-    {u"aiConsentIntro", u"ฟีเจอร์บางอย่างบน Mac เครื่องนี้ใช้บริการ AI ของบริษัทอื่น ต่อไปนี้คือสิ่งที่เราส่งและส่งให้ใคร"},
-    {u"aiConsentSpeech", u"ระบบรู้จำเสียงพูดของ Apple จะแปลงเสียงและการประชุมของคุณเป็นข้อความ ขึ้นอยู่กับเวอร์ชัน macOS "
-                         u"และการตั้งค่าของคุณ การประมวลผลจะเกิดขึ้นบน Mac ของคุณหรือบนเซิร์ฟเวอร์ของ Apple"},
+    {u"aiConsentIntro", u"ฟีเจอร์บางอย่างบนคอมพิวเตอร์เครื่องนี้ใช้บริการ AI ของบริษัทอื่น ต่อไปนี้คือสิ่งที่เราส่งและส่งให้ใคร"},
+    {u"aiConsentSpeech", u"ระบบรู้จำเสียงพูดจะแปลงเสียงและการประชุมของคุณเป็นข้อความบนคอมพิวเตอร์เครื่องนี้ "
+                         u"โดยใช้โมเดลเสียงที่ติดตั้งไว้ในเครื่อง เสียงของคุณจะไม่ถูกส่งไปที่ใด"},
     {u"aiConsentClaude",
      u"ฟีเจอร์ข้อความ เช่น การเปลี่ยนสิ่งที่คุณพูดหรือพิมพ์ให้เป็นโปรเจกต์และงาน สแตนด์อัป สรุปรายสัปดาห์ บรีฟโปรเจกต์ "
-     u"และการออกแบบใบแจ้งหนี้ ใช้ Claude ของ Anthropic หากตั้งค่า Claude Code ไว้บน Mac เครื่องนี้ "
+     u"และการออกแบบใบแจ้งหนี้ ใช้ Claude ของ Anthropic หากตั้งค่า Claude Code ไว้บนคอมพิวเตอร์เครื่องนี้ "
      u"ฟีเจอร์เหล่านี้จะทำงานผ่านการสมัครใช้ Claude ของคุณเอง มิฉะนั้นจะผ่านเซิร์ฟเวอร์ของ Vornelo"},
     {u"aiConsentOwnKey", u"หากคุณเพิ่มคีย์ของคุณเองจาก Anthropic, OpenAI หรือ Google ในการตั้งค่า "
-                         u"คำขอของคุณจะส่งตรงไปยังบริษัทนั้น คีย์จะเก็บอยู่ในพวงกุญแจของ Mac ของคุณ"},
+                         u"คำขอของคุณจะส่งตรงไปยังบริษัทนั้น คีย์จะเก็บอยู่ในพวงกุญแจของเดสก์ท็อปของคุณ"},
     {u"aiConsentWhat", u"เราส่งเฉพาะสิ่งที่ฟีเจอร์ต้องใช้: เสียงบันทึก ข้อความ หรือไฟล์ของคุณ ชื่อโปรเจกต์ งาน และลูกค้า "
                        u"และสำหรับสรุปคือชั่วโมงและจำนวนเงินของคุณ"},
     {u"aiConsentTraining", u"เมื่อผ่านเซิร์ฟเวอร์ของ Vornelo ทาง Anthropic จะไม่ใช้ข้อมูลของคุณฝึกโมเดล หากใช้การสมัครใช้ "

@@ -21,7 +21,9 @@ constexpr TextEntry englishTexts[] = {
     {u"cal.today", u"Today"},
     {u"cal.loading", u"Loading calendar…"},
     {u"cal.noEvents", u"No events on this day"},
-    {u"cal.noEventsHint", u"Use the arrows above to pick another day."},
+    {u"cal.noEventsHint",
+     u"Use the arrows above to pick another day. Events come from your desktop's calendars "
+     u"(Evolution, KOrganizer) and the calendar files you added in Settings."},
     {u"cal.eventsCount", u"%ld events"},
     {u"cal.selectAll", u"All"},
     {u"cal.selectNone", u"None"},
@@ -31,9 +33,11 @@ constexpr TextEntry englishTexts[] = {
     {u"cal.totalTime", u"%@ total"},
     {u"cal.importBtn", u"Import selection"},
     {u"cal.imported", u"Imported %ld events"},
-    {u"cal.accessOff", u"Calendar access is off"},
-    {u"cal.accessMsg", u"Vornelo needs Calendar access to turn events into time entries. Turn it on in "
-                       u"System Settings, then come back and recheck."},
+    {u"cal.accessOff", u"Your calendars cannot be read"},
+    {u"cal.accessMsg",
+     u"Vornelo reads your desktop's calendars (Evolution, KOrganizer) and the calendar files you "
+     u"added in Settings, but your user may not read any of them. Make them readable for "
+     u"your user, or add other files in Settings, then recheck."},
     {u"auth.language", u"Language"},
     {u"auth.appleFailed", u"Apple sign-in did not complete. Try again."},
     {u"auth.welcomeTitle", u"Welcome back"},
@@ -139,10 +143,11 @@ constexpr TextEntry englishTexts[] = {
     {u"settings.speechEngine.auto", u"Automatic"},
     {u"settings.speechEngine.legacy", u"Classic"},
     {u"settings.speechEngine.note",
-     u"Automatic uses Apple's newest on-device speech engine for Capture and meetings, and falls back to "
-     u"Classic when a language isn't supported. Classic is the engine Vornelo has always used."},
+     u"Automatic uses a newer on-device speech engine for Capture and meetings where one is installed, and "
+     u"falls back to Classic when a language isn't supported. Classic is the engine Vornelo has always "
+     u"used."},
     {u"settings.speechEngine.noteOldMac",
-     u"Automatic needs macOS 26 or later. On this Mac both options use the Classic engine."},
+     u"No newer speech engine is installed on this computer, so both options use the Classic engine."},
     {u"settings.maintenance", u"Project maintenance"},
     {u"settings.archiveIdle", u"Archive idle"},
     {u"settings.archiveRow", u"Archive projects with no activity in 90 days"},
@@ -212,9 +217,10 @@ constexpr TextEntry englishTexts[] = {
      u"Complete a task with tracked time or a fixed / per-unit price and it lights up here."},
     {u"rec.title", u"Meeting recorder"},
     {u"rec.subtitle", u"Captures both sides of a call, then turns what was agreed into projects and tasks."},
-    {u"rec.micOff", u"Recording is disabled until microphone access is on."},
     {u"rec.onlyYou", u"Only your side is being captured"},
-    {u"rec.onlyYouSub", u"To also transcribe the people you're calling, allow Screen Recording."},
+    {u"rec.onlyYouSub",
+     u"The sound server (PipeWire or PulseAudio) offers no monitor of the computer's sound, "
+     u"so the people you're calling are not transcribed."},
     {u"rec.havePaste", u"Already have a transcript?"},
     {u"rec.pasteSub", u"Paste a Google Meet / Zoom / Teams transcript and skip recording."},
     {u"rec.extractPaste", u"Extract from pasted text"},
@@ -333,9 +339,6 @@ constexpr TextEntry englishTexts[] = {
     {u"rec.micSrc", u"Microphone"},
     {u"rec.sysSrc", u"System audio"},
     {u"rec.offMic", u"Off (mic only)"},
-    {u"rec.micDeniedTitle", u"Microphone access is off"},
-    {u"rec.micDeniedMsg", u"The recorder needs the Microphone and Speech Recognition to hear and transcribe "
-                          u"a call. macOS won't ask twice, so enable them in System Settings and recheck."},
     {u"cmd.placeholder", u"Type a task, project, or action."},
     {u"cmd.startTimer", u"Start timer: %@"},
     {u"cmd.stopRunning", u"Stop running timer"},
@@ -395,7 +398,10 @@ constexpr TextEntry dutchTexts[] = {
     {u"cal.today", u"Vandaag"},
     {u"cal.loading", u"Agenda laden…"},
     {u"cal.noEvents", u"Geen afspraken op deze dag"},
-    {u"cal.noEventsHint", u"Gebruik de pijlen hierboven om een andere dag te kiezen."},
+    {u"cal.noEventsHint",
+     u"Gebruik de pijlen hierboven om een andere dag te kiezen. Afspraken komen uit de "
+     u"agenda's van je bureaublad (Evolution, KOrganizer) en de agendabestanden die je in "
+     u"Instellingen hebt toegevoegd."},
     {u"cal.eventsCount", u"%ld afspraken"},
     {u"cal.selectAll", u"Alles"},
     {u"cal.selectNone", u"Geen"},
@@ -405,9 +411,12 @@ constexpr TextEntry dutchTexts[] = {
     {u"cal.totalTime", u"%@ totaal"},
     {u"cal.importBtn", u"Importeer selectie"},
     {u"cal.imported", u"%ld afspraken geïmporteerd"},
-    {u"cal.accessOff", u"Agenda-toegang staat uit"},
-    {u"cal.accessMsg", u"Vornelo heeft toegang tot je Agenda nodig om afspraken om te zetten in "
-                       u"tijdregistraties. Zet het aan in Systeeminstellingen en kom dan terug."},
+    {u"cal.accessOff", u"Je agenda's kunnen niet worden gelezen"},
+    {u"cal.accessMsg",
+     u"Vornelo leest de agenda's van je bureaublad (Evolution, KOrganizer) en de agendabestanden "
+     u"die je in Instellingen hebt toegevoegd, maar je gebruiker mag er geen van lezen. Maak ze "
+     u"leesbaar voor je gebruiker, of voeg andere bestanden toe in Instellingen, en controleer "
+     u"dan opnieuw."},
     {u"auth.language", u"Taal"},
     {u"auth.appleFailed", u"Inloggen met Apple is niet gelukt. Probeer opnieuw."},
     {u"auth.welcomeTitle", u"Welkom terug"},
@@ -514,11 +523,12 @@ constexpr TextEntry dutchTexts[] = {
     {u"settings.speechEngine.auto", u"Automatisch"},
     {u"settings.speechEngine.legacy", u"Klassiek"},
     {u"settings.speechEngine.note",
-     u"Automatisch gebruikt de nieuwste spraakherkenning van Apple, op je Mac zelf, voor Vastleggen en "
-     u"vergaderingen. Wordt een taal niet ondersteund, dan valt hij terug op Klassiek. Klassiek is de "
-     u"herkenning die Vornelo altijd al gebruikte."},
+     u"Automatisch gebruikt een nieuwere spraakherkenning op deze computer zelf voor Vastleggen en "
+     u"vergaderingen, waar die geïnstalleerd is. Wordt een taal niet ondersteund, dan valt hij terug op "
+     u"Klassiek. Klassiek is de herkenning die Vornelo altijd al gebruikte."},
     {u"settings.speechEngine.noteOldMac",
-     u"Automatisch vraagt macOS 26 of nieuwer. Op deze Mac gebruiken beide opties de klassieke herkenning."},
+     u"Er is geen nieuwere spraakherkenning geïnstalleerd op deze computer, dus beide opties gebruiken de "
+     u"klassieke herkenning."},
     {u"settings.maintenance", u"Projectonderhoud"},
     {u"settings.archiveIdle", u"Inactieve archiveren"},
     {u"settings.archiveRow", u"Archiveer projecten zonder activiteit in 90 dagen"},
@@ -591,9 +601,9 @@ constexpr TextEntry dutchTexts[] = {
      u"Rond een taak af met bijgehouden tijd of een vaste / per-eenheid prijs en het verschijnt hier."},
     {u"rec.title", u"Vergaderrecorder"},
     {u"rec.subtitle", u"Neemt beide kanten van een gesprek op en zet de afspraken om in projecten en taken."},
-    {u"rec.micOff", u"Opnemen is uit totdat microfoontoegang aanstaat."},
     {u"rec.onlyYou", u"Alleen jouw kant wordt opgenomen"},
-    {u"rec.onlyYouSub", u"Sta Schermopname toe om ook de gesprekspartner te transcriberen."},
+    {u"rec.onlyYouSub", u"De geluidsserver (PipeWire of PulseAudio) biedt geen monitor van het geluid van de "
+                        u"computer, dus je gesprekspartners worden niet getranscribeerd."},
     {u"rec.havePaste", u"Heb je al een transcript?"},
     {u"rec.pasteSub", u"Plak een Google Meet / Zoom / Teams transcript en sla opnemen over."},
     {u"rec.extractPaste", u"Haal uit geplakte tekst"},
@@ -717,10 +727,6 @@ constexpr TextEntry dutchTexts[] = {
     {u"rec.micSrc", u"Microfoon"},
     {u"rec.sysSrc", u"Systeemgeluid"},
     {u"rec.offMic", u"Uit (alleen mic)"},
-    {u"rec.micDeniedTitle", u"Microfoontoegang staat uit"},
-    {u"rec.micDeniedMsg",
-     u"De recorder heeft de microfoon en spraakherkenning nodig om een gesprek te horen en te transcriberen. "
-     u"macOS vraagt het niet nog eens, dus zet ze aan in Systeeminstellingen en controleer opnieuw."},
     {u"cmd.placeholder", u"Typ een taak, project of actie."},
     {u"cmd.startTimer", u"Timer starten: %@"},
     {u"cmd.stopRunning", u"Lopende timer stoppen"},

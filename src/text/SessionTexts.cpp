@@ -62,9 +62,10 @@ constexpr TextEntry english[] = {
 
     // The AI sessions page.
     {u"pageTitle", u"AI sessions"},
-    {u"pageSubtitle", u"Every Claude Code conversation on this Mac shows up here. Map a repo once and future "
-                      u"sessions auto-log to "
-                      u"that project."},
+    {u"pageSubtitle",
+     u"Every Claude Code conversation on this computer shows up here. Map a repo once and future "
+     u"sessions auto-log to "
+     u"that project."},
     {u"captionOn", u"Auto-track ON"},
     {u"captionOff", u"Auto-track OFF"},
     {u"rescan", u"Rescan"},
@@ -84,7 +85,7 @@ constexpr TextEntry english[] = {
                   u"to the project you chose, split into one task per work burst."},
     {u"emptyTitle", u"No Claude sessions parsed yet"},
     {u"emptyText",
-     u"Run a claude session in any repo on this Mac (Claude Code, the CLI, anything that writes to "
+     u"Run a claude session in any repo on this computer (Claude Code, the CLI, anything that writes to "
      u"~/.claude/projects/). Then press Rescan. Sessions from the last 30 days are picked up."},
     {u"groupToday", u"Today"},
     {u"groupYesterday", u"Yesterday"},

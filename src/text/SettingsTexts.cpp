@@ -53,8 +53,8 @@ constexpr TextEntry english[] = {
     {u"cliFound", u"Claude CLI gevonden"},
     {u"cliMissing", u"Claude CLI niet gevonden"},
     {u"cliHintFound",
-     u"Vornelo gebruikt je eigen Claude-abonnement. Alles blijft lokaal op deze Mac. Log in met "
-     u"`claude login` in Terminal als de CLI om autorisatie vraagt."},
+     u"Vornelo gebruikt je eigen Claude-abonnement. Alles blijft lokaal op deze computer. Log in met "
+     u"`claude login` in een terminal als de CLI om autorisatie vraagt."},
     {u"cliHintMissing", u"Installeer Claude Code en log in om alles lokaal te draaien. Zonder CLI vallen we "
                         u"automatisch terug op Vornelo AI in de cloud."},
     {u"cliInstall", u"Installeer Claude Code"},
@@ -73,7 +73,7 @@ constexpr TextEntry english[] = {
     {u"keyNoteAnthropic", u" met jouw key. Niets gaat via onze server."},
     {u"keyNoteOpenAI", u" met jouw key. Je betaalt rechtstreeks bij OpenAI."},
     {u"keyNoteGemini", u" met jouw key. Gemini heeft een ruime gratis laag."},
-    {u"keyStored", u"Bewaard in Keychain. Nooit in plain text in instellingen."},
+    {u"keyStored", u"Bewaard in de sleutelring. Nooit in plain text in instellingen."},
     {u"keyGenerate", u"Genereer key"},
     {u"keyModel", u"MODEL"},
 };

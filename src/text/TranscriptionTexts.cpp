@@ -18,6 +18,16 @@ constexpr TextEntry english[] = {
     {u"micFailurePrefix", u"Your mic: "},
     {u"callFailurePrefix", u"Call audio: "},
     {u"partlyTranscribed", u"Part of the audio couldn't be transcribed. "},
+    {u"cancelled", u"The transcription was stopped."},
+    {u"wavNotWav", u"not a WAV file"},
+    {u"wavChunkTooLarge", u"a chunk of the file claims more bytes than the file holds"},
+    {u"wavBrokenFormat", u"broken format chunk"},
+    {u"wavImplausibleRate", u"the sample rate is not between 4000 and 384000 Hz"},
+    {u"wavImplausibleChannels", u"the channel count is not between 1 and 32"},
+    {u"wavUnsupportedFormat", u"unsupported sample format (PCM of 8, 16, 24 or 32 bit, or 32-bit float)"},
+    {u"wavNoFormat", u"no format before the samples"},
+    {u"wavNoSamples", u"no samples in the file"},
+    {u"wavCut", u"the samples end before the header says"},
 };
 
 } // namespace

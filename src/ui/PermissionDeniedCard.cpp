@@ -4,7 +4,6 @@
 #include "SymbolView.h"
 #include "ThemedText.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -12,10 +11,8 @@
 
 using namespace SymbolLiterals;
 
-PermissionDeniedCard::PermissionDeniedCard(const QString& title, const QString& message,
-                                           const QList<PrivacyPane>& panes, QWidget* parent)
+PermissionDeniedCard::PermissionDeniedCard(const QString& title, const QString& message, QWidget* parent)
     : Card(nullptr, false, parent)
-    , m_panes(panes)
     , m_title(new QLabel(title))
     , m_message(new QLabel(message))
     , m_recheckButton(new QPushButton(QStringLiteral("I've enabled it, recheck")))
@@ -27,8 +24,9 @@ PermissionDeniedCard::PermissionDeniedCard(const QString& title, const QString& 
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    header->addWidget(new SymbolView("lock.shield"_sym, 15, Theme::danger));
+    header->addWidget(new SymbolView("lock.shield"_sym, 15, Theme::danger), 0, Qt::AlignTop);
     m_title->setTextFormat(Qt::PlainText);
+    m_title->setWordWrap(true);
     applyTextStyle(m_title, Theme::systemFont(13, QFont::DemiBold), Theme::danger);
     header->addWidget(m_title, 1);
     column->addLayout(header);
@@ -38,24 +36,10 @@ PermissionDeniedCard::PermissionDeniedCard(const QString& title, const QString& 
     applyTextStyle(m_message, Theme::systemFont(12), Theme::textMuted);
     column->addWidget(m_message);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    for (const PrivacyPane pane : m_panes) {
-        auto* open = new QPushButton(QStringLiteral("Open ") + PrivacyPanes::label(pane) +
-                                     QStringLiteral(" settings"));
-        open->setIcon(Symbols::icon("arrow.up.forward.app"_sym, Qt::white));
-        PrimaryButtonStyle::apply(open);
-        connect(open, &QPushButton::clicked, this,
-                [pane] { QDesktopServices::openUrl(PrivacyPanes::url(pane)); });
-        buttons->addWidget(open);
-        m_paneButtons.append(open);
-    }
     m_recheckButton->setIcon(Symbols::icon("arrow.clockwise"_sym, Qt::white));
     GhostButtonStyle::apply(m_recheckButton);
     connect(m_recheckButton, &QPushButton::clicked, this, &PermissionDeniedCard::recheckRequested);
-    buttons->addWidget(m_recheckButton);
-    buttons->addStretch(1);
-    column->addLayout(buttons);
+    column->addWidget(m_recheckButton, 0, Qt::AlignLeft);
 
     setContent(body);
 }

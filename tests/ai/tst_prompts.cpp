@@ -450,10 +450,11 @@ void PromptsTest::inlineDesignPrompt()
 
 void PromptsTest::errorMessages()
 {
-    QCOMPARE(ClaudeBridgeError::binaryMissing(u"/opt/claude"_s).description(),
-             u"AI features need the Claude CLI on this Mac (it powers voice/prompt capture, briefs, and the "
-             u"invoice note). Everything else works without it. Set CLAUDE_CLI_PATH or install it, then try "
-             u"again."_s);
+    QCOMPARE(
+        ClaudeBridgeError::binaryMissing(u"/opt/claude"_s).description(),
+        u"AI features need the Claude CLI on this computer (it powers voice/prompt capture, briefs, and the "
+        u"invoice note). Everything else works without it. Set CLAUDE_CLI_PATH or install it, then try "
+        u"again."_s);
     QCOMPARE(ClaudeBridgeError::launchFailed(u"Permission denied"_s).description(),
              u"Launch failed: Permission denied"_s);
     QCOMPARE(ClaudeBridgeError::nonZeroExit(124, u"Claude request timed out after 120s"_s).description(),

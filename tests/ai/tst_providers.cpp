@@ -316,7 +316,7 @@ void ProvidersTest::directWithoutKeySendsNothing()
     QVERIFY(error);
     QCOMPARE(error->kind(), AnthropicAPI::APIError::Kind::notSignedIn);
     QCOMPARE(error->description(),
-             u"Sign in to Vornelo so the Vornelo AI cloud service can authorise this Mac."_s);
+             u"Sign in to Vornelo so the Vornelo AI cloud service can authorise this computer."_s);
     QVERIFY(m_fake.requests().isEmpty());
 }
 

@@ -1,3 +1,5 @@
+#include "accounts/views/AuthBackdrop.h"
+#include "accounts/views/RiseIn.h"
 #include "ai/AIProviderStore.h"
 #include "ai/AiTestSupport.h"
 #include "ai/ClaudeBridge.h"
@@ -89,11 +91,33 @@ private slots:
 
         QPushButton* create = button(sheet, u"Create project and tasks"_s);
         QVERIFY(create->isEnabled());
+        QVERIFY(draftButton->icon().isNull());
+        QVERIFY(create->icon().isNull());
         QTest::mouseClick(create, Qt::LeftButton);
         QVERIFY(!button(sheet, u"Create project and tasks"_s)->isEnabled());
+        // A spinner turns in the button until the sheet closes.
+        QVERIFY(!button(sheet, u"Create project and tasks"_s)->icon().isNull());
         QTRY_VERIFY_WITH_TIMEOUT(!sheet.isVisible(), 4000);
         QCOMPARE(applied, 1);
         QCOMPARE(sheet.result(), int(QDialog::Accepted));
+    }
+
+    // The sheet's ground is the moving backdrop; the hero badge and the cards
+    // rise into place once it is shown, and the effects go when they are in.
+    void heroAndCardsRiseIn()
+    {
+        int applied = 0;
+        ProjectBriefView sheet(makeSession(applied), *m_consent);
+        QVERIFY(sheet.findChild<AuthBackdrop*>());
+        QCOMPARE(risingEffects(sheet).size(), 2);
+        for (RiseEffect* rise : risingEffects(sheet))
+            QCOMPARE(rise->progress(), 0.0);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QTRY_VERIFY(risingEffects(sheet).isEmpty());
+        // The hero is the painted badge, not a glyph.
+        for (auto* label : sheet.findChildren<QLabel*>())
+            QVERIFY(label->text() != u"✦"_s);
     }
 
     void failedDraftShowsItsText()
@@ -168,6 +192,8 @@ private slots:
         QTest::keyClicks(sheet.findChild<QPlainTextEdit*>(), u"Call with Ada: a website and a logo."_s);
         QTest::mouseClick(button(sheet, u"Draft project"_s), Qt::LeftButton);
         QTRY_VERIFY(sheet.session().parsed().has_value());
+        // Once the hero and the cards have risen in.
+        QTRY_VERIFY(risingEffects(sheet).isEmpty());
         QTest::qWait(50);
         QVERIFY(!Screenshots::save(&sheet, u"project-brief-"_s + QString::fromLatin1(QTest::currentDataTag()))
                      .isNull());
@@ -183,6 +209,15 @@ private:
                 co_return BriefOutcome{u"Created: 2 projects, 2 tasks."_s, true};
             },
             []() -> QCoro::Task<void> { co_return; });
+    }
+
+    static QList<RiseEffect*> risingEffects(QWidget& sheet)
+    {
+        QList<RiseEffect*> effects;
+        for (QWidget* widget : sheet.findChildren<QWidget*>())
+            if (auto* rise = qobject_cast<RiseEffect*>(widget->graphicsEffect()))
+                effects.append(rise);
+        return effects;
     }
 
     static QPushButton* button(QWidget& sheet, const QString& name)

@@ -82,6 +82,29 @@ private slots:
                  (QStringList{u"Bob@example.com"_s, u"ann@example.com"_s}));
         QVERIFY(SpeakerNames::teamEmails({}).isEmpty());
     }
+
+    // The menu shows names: the user's own display name for the own address,
+    // names made of the others' addresses, the address where no name is made.
+    void teammates()
+    {
+        using SpeakerNames::Teammate;
+        const auto member = [](const QString& email) {
+            TeamMember row;
+            row.email = email;
+            return row;
+        };
+        QHash<QString, QList<TeamMember>> members;
+        members.insert(u"t1"_s, {member(u"me@example.com"_s), member(u"ann.lee@example.com"_s),
+                                 member(u"._@example.com"_s)});
+        members.insert(u"t2"_s, {member(u"ann.lee@other.org"_s)});
+        QCOMPARE(SpeakerNames::teammates(members, u"me@example.com"_s, u"Sam & Co"_s),
+                 (QList<Teammate>{{u"._@example.com"_s, u"._@example.com"_s},
+                                  {u"Ann Lee (ann.lee@example.com)"_s, u"ann.lee@example.com"_s},
+                                  {u"Ann Lee (ann.lee@other.org)"_s, u"ann.lee@other.org"_s},
+                                  {u"Sam & Co"_s, u"me@example.com"_s}}));
+        QCOMPARE(SpeakerNames::teammates(members, u"me@example.com"_s, u"  "_s).constLast(),
+                 (Teammate{u"Me"_s, u"me@example.com"_s}));
+    }
 };
 
 QTEST_GUILESS_MAIN(CaptureRulesTest)

@@ -11,17 +11,22 @@
 #include "brief/views/RecorderControls.h"
 #include "meetings/CaptureInput.h"
 #include "meetings/MeetingRecorder.h"
+#include "meetings/SpeechRecognizer.h"
 #include "records/UserDefaults.h"
 #include "store/AppStore.h"
 #include "support/HttpTestClient.h"
 #include "support/Screenshots.h"
 #include "support/TestServer.h"
+#include "text/RecorderTexts.h"
+#include "text/TextFill.h"
+#include "ui/Card.h"
 #include "ui/Tag.h"
 #include "ui/UiTestSupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -206,6 +211,76 @@ private slots:
         QVERIFY(!button(sheet, u"Extract tasks with AI"_s));
     }
 
+    // Closing mid-dictation asks before the recording is thrown away, and
+    // again while it is transcribed; keeping it goes on.
+    void closingMidDictationAsks()
+    {
+        AddItemView sheet(*m_store, makeSession(), makeRecorder(), *m_consent);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QTest::mouseClick(sheet.findChild<RecordButton*>(), Qt::LeftButton);
+        QTRY_COMPARE(sheet.recorder().state().kind(), MeetingRecorder::State::Kind::recording);
+
+        QTest::keyClick(&sheet, Qt::Key_Escape);
+        QTRY_VERIFY(sheet.findChild<QMessageBox*>());
+        QCOMPARE(sheet.findChild<QMessageBox*>()->text(), recorderText(u"discardMessage"_s, u"en"_s));
+        answerQuestion(sheet, recorderText(u"keepRecording"_s, u"en"_s));
+        QTRY_VERIFY(!sheet.findChild<QMessageBox*>());
+        QVERIFY(sheet.isVisible());
+        QCOMPARE(sheet.recorder().state().kind(), MeetingRecorder::State::Kind::recording);
+
+        QVERIFY(!sheet.close());
+        QTRY_VERIFY(sheet.findChild<QMessageBox*>());
+        answerQuestion(sheet, recorderText(u"discardConfirm"_s, u"en"_s));
+        QTRY_VERIFY(!sheet.isVisible());
+        QCOMPARE(sheet.recorder().state().kind(), MeetingRecorder::State::Kind::idle);
+        QVERIFY(sheet.recorder().lines().isEmpty());
+    }
+
+    // Dictation with no language chosen starts in one this computer has a
+    // model for; a language without one shows its card, never an access card,
+    // and the card offers the way back. Run again on a Dutch and a British
+    // desktop (see CMakeLists.txt), where the pictures show it.
+    void dictationLanguage_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("en") << u"en"_s;
+        QTest::newRow("nl") << u"nl"_s;
+    }
+
+    void dictationLanguage()
+    {
+        QFETCH(QString, lang);
+        Loc::shared().setLang(lang);
+        UserDefaults::open().remove(u"captureLocale"_s);
+        AddItemView sheet(*m_store, makeSession(), makeRecorder(), *m_consent);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        const QString desktop = SpeechRecognizer::defaultLocaleId();
+        const QString tag = u"desktop-"_s + desktop + u'-' + lang;
+        QCOMPARE(sheet.recorder().localeId(), SpeechRecognizer::startingLocaleId(desktop));
+        QCOMPARE(labelNamed(sheet, u"Language note"_s) != nullptr, !SpeechRecognizer::isAvailable(desktop));
+        QVERIFY(sheet.findChild<RecordButton*>()->isEnabled());
+        QVERIFY(!Screenshots::save(&sheet, u"capture-sheet-"_s + tag).isNull());
+
+        sheet.recorder().setLocaleId(u"nl-NL"_s);
+        sheet.recorder().refreshPermissionFlags();
+        Card* card = nullptr;
+        for (auto* each : sheet.findChildren<Card*>())
+            if (each->accessibleName() == u"Speech model"_s && each->isVisibleTo(&sheet))
+                card = each;
+        QVERIFY(card);
+        QVERIFY(!sheet.findChild<RecordButton*>()->isEnabled());
+        QVERIFY(card->mapTo(&sheet, QPoint(card->width(), 0)).x() <= sheet.width());
+        QVERIFY(!Screenshots::save(&sheet, u"capture-sheet-no-model-"_s + tag).isNull());
+        const QString offered = TextFill::braces(recorderText(u"useLanguage"_s, lang),
+                                                 {{u"language"_s, SpeechRecognizer::label(u"en-US"_s)}});
+        QTest::mouseClick(button(sheet, offered), Qt::LeftButton);
+        QVERIFY(!card->isVisibleTo(&sheet));
+        QCOMPARE(sheet.recorder().localeId(), u"en-US"_s);
+        Loc::shared().setLang(u"en"_s);
+    }
+
     void failedAnswerCreatesNothing_data()
     {
         QTest::addColumn<QByteArray>("output");
@@ -368,7 +443,8 @@ private slots:
         AddItemView sheet(*m_store, makeSession(), makeRecorder(), *m_consent);
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()) + u"-desktop-"_s +
+                            SpeechRecognizer::defaultLocaleId();
         QVERIFY(!Screenshots::save(&sheet, u"capture-sheet-ready-"_s + tag).isNull());
         openTyping(sheet);
         QTest::mouseClick(button(sheet, u"Try an example"_s), Qt::LeftButton);
@@ -397,6 +473,18 @@ private:
             return input;
         };
         return new MeetingRecorder(u"en-US"_s, CaptureSource::microphone, inputs);
+    }
+
+    static void answerQuestion(QWidget& sheet, const QString& text)
+    {
+        QMessageBox* question = sheet.findChild<QMessageBox*>();
+        for (QAbstractButton* each : question->buttons()) {
+            if (each->text() == text) {
+                QTest::mouseClick(each, Qt::LeftButton);
+                return;
+            }
+        }
+        QFAIL(qPrintable(u"no button "_s + text));
     }
 
     static void openTyping(AddItemView& sheet)

@@ -1,8 +1,10 @@
 // Audio conversion to the recogniser's layout, the level meter, and the
 // recording file that drops paused audio.
+#include "WavFixtures.h"
 #include "meetings/AudioFileSink.h"
 #include "meetings/WavAudio.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -55,8 +57,13 @@ private slots:
     void level();
     void sinkDropsPausedAudio();
     void sinkWithoutAudioMakesNoFile();
+    void header_data();
+    void header();
+    void reads24Bit();
 
 private:
+    QString fixture(const QByteArray& bytes);
+
     QTemporaryDir m_folder;
 };
 
@@ -150,6 +157,82 @@ void AudioFilesTest::sinkWithoutAudioMakesNoFile()
         QVERIFY(!sink.wroteAnything());
     }
     QVERIFY(!QFile::exists(path));
+}
+
+QString AudioFilesTest::fixture(const QByteArray& bytes)
+{
+    const QString path = m_folder.filePath(u"fixture.wav"_s);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the fixture");
+    return path;
+}
+
+void AudioFilesTest::header_data()
+{
+    using WavFixtures::Shape;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("frames"); // -1: refused
+    QTest::addColumn<QString>("error");
+
+    const QByteArray second(32000, '\0');
+    QTest::newRow("16-bit mono") << WavFixtures::bytes(Shape().withSamples(second)) << qint64(16000)
+                                 << QString();
+    QTest::newRow("24-bit stereo") << WavFixtures::bytes(
+                                          Shape().withChannels(2).withBits(24).withSamples(second))
+                                   << qint64(32000 / 6) << QString();
+    const QString tooLarge = u"a chunk of the file claims more bytes than the file holds"_s;
+    QTest::newRow("format chunk of 3 GB in a 20-byte file")
+        << WavFixtures::bytes(Shape().withFormatSize(3000000000U)).left(20) << qint64(-1) << tooLarge;
+    QTest::newRow("data chunk larger than the file")
+        << WavFixtures::bytes(Shape().withDataSize(640000).withSamples(second)) << qint64(-1) << tooLarge;
+    const QString rate = u"the sample rate is not between 4000 and 384000 Hz"_s;
+    QTest::newRow("1 Hz in 64 KB") << WavFixtures::bytes(
+                                          Shape().withRate(1).withSamples(QByteArray(65536, '\1')))
+                                   << qint64(-1) << rate;
+    QTest::newRow("1 MHz") << WavFixtures::bytes(Shape().withRate(1000000).withSamples(second)) << qint64(-1)
+                           << rate;
+    QTest::newRow("no channels") << WavFixtures::bytes(Shape().withChannels(0).withSamples(second))
+                                 << qint64(-1) << u"the channel count is not between 1 and 32"_s;
+    QTest::newRow("12-bit") << WavFixtures::bytes(Shape().withBits(12).withSamples(second)) << qint64(-1)
+                            << u"unsupported sample format (PCM of 8, 16, 24 or 32 bit, or 32-bit float)"_s;
+    QTest::newRow("format chunk too short")
+        << WavFixtures::bytes(Shape().withFormatSize(8).withSamples(second)) << qint64(-1)
+        << u"broken format chunk"_s;
+}
+
+void AudioFilesTest::header()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, frames);
+    QFETCH(QString, error);
+
+    QString reason;
+    const std::optional<WavAudio::Header> header = WavAudio::readHeader(fixture(bytes), &reason);
+    QCOMPARE(header ? header->frames : -1, frames);
+    QCOMPARE(reason, error);
+    QString readError;
+    QCOMPARE(WavAudio::read(fixture(bytes), readError).has_value(), frames >= 0);
+    QCOMPARE(readError, error);
+}
+
+void AudioFilesTest::reads24Bit()
+{
+    PcmAudio audio;
+    const QByteArray pcm = tone(format(recognitionRate, 1, QAudioFormat::Int16), 0.5);
+    for (qsizetype offset = 0; offset < pcm.size(); offset += 2)
+        audio.samples.push_back(qFromLittleEndian<std::int16_t>(pcm.constData() + offset));
+
+    QString error;
+    const std::optional<PcmAudio> read =
+        WavAudio::read(fixture(WavFixtures::bytes(
+                           WavFixtures::Shape().withBits(24).withSamples(WavFixtures::samples(audio, 24)))),
+                       error);
+    QVERIFY2(read, qPrintable(error));
+    QCOMPARE(read->samples.size(), audio.samples.size());
+    for (size_t index = 0; index < audio.samples.size(); ++index)
+        QVERIFY2(std::abs(read->samples[index] - audio.samples[index]) <= 1,
+                 qPrintable(QString::number(index)));
 }
 
 QTEST_GUILESS_MAIN(AudioFilesTest)

@@ -179,7 +179,7 @@ void RecorderTest::startRefused()
     m_consent = consent;
     recorder->start();
     QCOMPARE(recorder->state(), MeetingRecorder::State::error(message));
-    QCOMPARE(recorder->speechDenied(), localeId == u"nl-NL"_s);
+    QCOMPARE(recorder->modelMissing(), localeId == u"nl-NL"_s);
     QVERIFY(m_inputs.isEmpty());
     QCOMPARE(recordingFolders(), QStringList());
     // A refused start can be followed by a stop without effect.

@@ -11,24 +11,32 @@
 #include "brief/views/RecorderControls.h"
 #include "meetings/CaptureInput.h"
 #include "meetings/MeetingRecorder.h"
+#include "meetings/SpeechRecognizer.h"
+#include "meetings/WavAudio.h"
 #include "meetings/views/MeetingRecorderView.h"
 #include "records/UserDefaults.h"
 #include "store/AppStore.h"
+#include "store/StoreSeed.h"
 #include "support/HttpTestClient.h"
 #include "support/Screenshots.h"
 #include "support/TestServer.h"
 #include "text/RecorderTexts.h"
+#include "text/TextFill.h"
+#include "ui/Card.h"
 #include "ui/UiTestSupport.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace Qt::StringLiterals;
 
@@ -93,6 +101,10 @@ private slots:
         QVERIFY(speak.waitForFinished(30000));
         QCOMPARE(speak.exitCode(), 0);
         QVERIFY(QFile(m_speech).size() > 1000);
+        // Ten minutes of silence: a recording whose transcription takes a while.
+        m_silence = m_audio.filePath(u"silence.wav"_s);
+        QVERIFY(
+            WavAudio::write(m_silence, PcmAudio{std::vector<std::int16_t>(size_t(600) * recognitionRate)}));
     }
 
     void init()
@@ -180,6 +192,149 @@ private slots:
         clickInQuestion(sheet, recorderText(u"discardConfirm"_s, u"en"_s));
         QTRY_VERIFY(!sheet.isVisible());
         QVERIFY(sheet.recorder().state().kind() != State::recording);
+    }
+
+    // Closing while the recording is transcribed asks too (as quitting does,
+    // through the window's close); discarding ends the transcription with the
+    // sheet rather than letting it run on.
+    void closingWhileTranscribingAsks()
+    {
+        MeetingRecorderView sheet(*m_store, makeSession(), makeRecorder(m_silence), *m_consent);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        record(sheet);
+        QTRY_VERIFY_WITH_TIMEOUT(m_fed && m_fed->atEnd(), 30000);
+        stop(sheet);
+        QCOMPARE(sheet.recorder().state().kind(), State::transcribing);
+
+        QVERIFY(!sheet.close());
+        QTRY_VERIFY(sheet.findChild<QMessageBox*>());
+        QCOMPARE(sheet.findChild<QMessageBox*>()->text(),
+                 recorderText(u"discardTranscribingMessage"_s, u"en"_s));
+        clickInQuestion(sheet, recorderText(u"keepTranscribing"_s, u"en"_s));
+        QTRY_VERIFY(!sheet.findChild<QMessageBox*>());
+        QVERIFY(sheet.isVisible());
+        QCOMPARE(sheet.recorder().state().kind(), State::transcribing);
+
+        QTest::keyClick(&sheet, Qt::Key_Escape);
+        QTRY_VERIFY(sheet.findChild<QMessageBox*>());
+        clickInQuestion(sheet, recorderText(u"discardConfirm"_s, u"en"_s));
+        QTRY_VERIFY(!sheet.isVisible());
+        QCOMPARE(sheet.recorder().state().kind(), State::idle);
+        // Ten minutes of audio take far longer; the recognition stops after its current piece.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+    }
+
+    // Audio kept after a failed transcription is not deleted by closing without a question.
+    void closingWithKeptAudioAsks()
+    {
+        MeetingRecorderView sheet(*m_store, makeSession(), makeRecorder(), *m_consent);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        record(sheet);
+        QTRY_VERIFY(m_fed && m_fed->atEnd());
+        sheet.recorder().setLocaleId(u"nl-NL"_s);
+        stop(sheet);
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet.recorder().keptAudioFiles().isEmpty(), 60000);
+        const QStringList kept = sheet.recorder().keptAudioFiles();
+
+        QTest::mouseClick(button(sheet, u"Close"_s), Qt::LeftButton);
+        QTRY_VERIFY(sheet.findChild<QMessageBox*>());
+        QCOMPARE(sheet.findChild<QMessageBox*>()->windowTitle(),
+                 recorderText(u"discardKeptTitle"_s, u"en"_s));
+        clickInQuestion(sheet, recorderText(u"keepAudio"_s, u"en"_s));
+        QTRY_VERIFY(!sheet.findChild<QMessageBox*>());
+        QVERIFY(sheet.isVisible());
+        for (const QString& file : kept)
+            QVERIFY(QFile::exists(file));
+
+        QTest::keyClick(&sheet, Qt::Key_Escape);
+        QTRY_VERIFY(sheet.findChild<QMessageBox*>());
+        clickInQuestion(sheet, recorderText(u"discardAudio"_s, u"en"_s));
+        QTRY_VERIFY(!sheet.isVisible());
+        for (const QString& file : kept)
+            QVERIFY(!QFile::exists(file));
+    }
+
+    // With no language chosen the sheet starts in one this computer has a
+    // model for and says which, when the desktop's has none. A language
+    // without a model shows its own card, inside the sheet, with the way out.
+    // Run again on a Dutch and a British desktop (see CMakeLists.txt).
+    void desktopLanguage_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("en") << u"en"_s;
+        QTest::newRow("nl") << u"nl"_s;
+    }
+
+    void desktopLanguage()
+    {
+        QFETCH(QString, lang);
+        Loc::shared().setLang(lang);
+        UserDefaults::open().remove(u"meetingRecorderLocale"_s);
+        MeetingRecorderView sheet(*m_store, makeSession(), makeRecorder(), *m_consent);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        const QString desktop = SpeechRecognizer::defaultLocaleId();
+        const QString tag = desktopTag() + u'-' + lang;
+
+        QCOMPARE(sheet.recorder().localeId(), SpeechRecognizer::startingLocaleId(desktop));
+        QVERIFY(SpeechRecognizer::isAvailable(sheet.recorder().localeId()));
+        QLabel* note = labelNamed(sheet, u"Language note"_s);
+        QCOMPARE(note != nullptr, !SpeechRecognizer::isAvailable(desktop));
+        if (note)
+            QVERIFY2(note->text().contains(SpeechRecognizer::label(desktop)), qPrintable(note->text()));
+        QVERIFY(!modelCard(sheet));
+        QVERIFY(sheet.findChild<RecordButton*>()->isEnabled());
+        checkInside(sheet);
+        QVERIFY(!Screenshots::save(&sheet, u"meeting-recorder-desktop-"_s + tag).isNull());
+
+        // Nederlands has no model here: its card, never an access card.
+        chooseLanguage(sheet, u"Nederlands"_s);
+        QTRY_VERIFY(modelCard(sheet));
+        QCOMPARE(modelCard(sheet)->findChild<QLabel*>()->text(),
+                 TextFill::braces(recorderText(u"noModelTitle"_s, lang), {{u"language"_s, u"Nederlands"_s}}));
+        QVERIFY(!sheet.findChild<RecordButton*>()->isEnabled());
+        QVERIFY(!labelNamed(sheet, u"Language note"_s));
+        checkInside(sheet);
+        QVERIFY(!Screenshots::save(&sheet, u"meeting-recorder-no-model-"_s + tag).isNull());
+
+        const QString offered = TextFill::braces(recorderText(u"useLanguage"_s, lang),
+                                                 {{u"language"_s, SpeechRecognizer::label(u"en-US"_s)}});
+        QTest::mouseClick(button(sheet, offered), Qt::LeftButton);
+        QTRY_VERIFY(!modelCard(sheet));
+        QCOMPARE(sheet.recorder().localeId(), u"en-US"_s);
+        QCOMPARE(UserDefaults::open().value(u"meetingRecorderLocale"_s).toString(), u"en-US"_s);
+        QVERIFY(sheet.findChild<RecordButton*>()->isEnabled());
+        Loc::shared().setLang(u"en"_s);
+    }
+
+    // The teammate menu offers names, an "&" in one kept; picking fills the name.
+    void teammateMenuShowsNames()
+    {
+        QHash<QString, QList<TeamMember>> members;
+        TeamMember ann;
+        ann.email = u"ann.lee@example.com"_s;
+        TeamMember rd;
+        rd.email = *m_session->email();
+        members.insert(u"t1"_s, {ann, rd});
+        StoreSeed::membersByTeam(*m_store, members);
+        Profile profile = m_store->profile().value_or(Profile{});
+        profile.email = *m_session->email();
+        profile.display_name = u"R&D Sam"_s;
+        m_store->setProfile(profile);
+
+        MeetingRecorderView sheet(*m_store, makeSession(), makeRecorder(), *m_consent);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QPushButton* pick = button(sheet, u"Call audio: Pick a teammate"_s);
+        QVERIFY(pick);
+        QStringList shown;
+        for (QAction* action : pick->menu()->actions())
+            shown << action->text();
+        QCOMPARE(shown, (QStringList{u"Ann Lee"_s, u"R&&D Sam"_s}));
+        pick->menu()->actions().constFirst()->trigger();
+        QCOMPARE(sheet.recorder().callerName(), u"Ann Lee"_s);
     }
 
     // A recognition that fails shows its error and keeps the audio until the
@@ -310,7 +465,7 @@ private slots:
         MeetingRecorderView sheet(*m_store, makeSession(), makeRecorder(), *m_consent);
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()) + u'-' + desktopTag();
         QVERIFY(!Screenshots::save(&sheet, u"meeting-recorder-idle-"_s + tag).isNull());
 
         record(sheet);
@@ -336,12 +491,12 @@ private:
                                    *m_bridge);
     }
 
-    // The spoken file as the microphone; the computer's sound is missing.
-    MeetingRecorder* makeRecorder()
+    // The spoken file (or `path`) as the microphone; the computer's sound is missing.
+    MeetingRecorder* makeRecorder(const QString& path = QString())
     {
         MeetingRecorder::Inputs inputs;
-        inputs.microphone = [this]() -> std::unique_ptr<CaptureInput> {
-            auto input = std::make_unique<FileCaptureInput>(m_speech);
+        inputs.microphone = [this, path]() -> std::unique_ptr<CaptureInput> {
+            auto input = std::make_unique<FileCaptureInput>(path.isEmpty() ? m_speech : path);
             m_fed = input.get();
             return input;
         };
@@ -358,6 +513,50 @@ private:
     {
         QTest::mouseClick(sheet.findChild<RecordButton*>(), Qt::LeftButton);
         QVERIFY(sheet.recorder().state().kind() != State::recording);
+    }
+
+    // "desktop-nl-NL" on a desktop whose language is not US English, else "desktop-en-US".
+    static QString desktopTag() { return u"desktop-"_s + SpeechRecognizer::defaultLocaleId(); }
+
+    static QWidget* modelCard(QWidget& sheet)
+    {
+        for (auto* card : sheet.findChildren<Card*>())
+            if (card->accessibleName() == u"Speech model"_s && card->isVisibleTo(&sheet))
+                return card;
+        return nullptr;
+    }
+
+    static void chooseLanguage(QWidget& sheet, const QString& label)
+    {
+        for (auto* candidate : sheet.findChildren<QPushButton*>()) {
+            if (!candidate->menu() || !candidate->accessibleName().startsWith(u"Transcription language"_s))
+                continue;
+            QAction* chosen = nullptr;
+            for (QAction* action : candidate->menu()->actions())
+                if (action->text() == label)
+                    chosen = action;
+            QVERIFY(chosen);
+            // Choosing rebuilds the menu: its entries go.
+            chosen->trigger();
+            return;
+        }
+        QFAIL("no language menu");
+    }
+
+    // Every card shown lies inside the scrolling column, none cut off at the right.
+    static void checkInside(QWidget& sheet)
+    {
+        QCoreApplication::processEvents();
+        auto* scroll = sheet.findChild<QScrollArea*>();
+        const int right = scroll->viewport()->mapTo(&sheet, QPoint(scroll->viewport()->width(), 0)).x();
+        for (auto* card : sheet.findChildren<Card*>()) {
+            if (!card->isVisibleTo(&sheet))
+                continue;
+            const int cardRight = card->mapTo(&sheet, QPoint(card->width(), 0)).x();
+            QVERIFY2(
+                cardRight <= right,
+                qPrintable(u"%1 ends at %2 of %3"_s.arg(card->accessibleName()).arg(cardRight).arg(right)));
+        }
     }
 
     static void clickInQuestion(QWidget& sheet, const QString& text)
@@ -385,6 +584,7 @@ private:
     AiTest::FakeClaude m_tool;
     QTemporaryDir m_audio;
     QString m_speech;
+    QString m_silence;
     QPointer<FileCaptureInput> m_fed;
     std::unique_ptr<AuthStore> m_session;
     TestUser m_user;

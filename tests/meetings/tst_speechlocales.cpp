@@ -13,6 +13,8 @@ class SpeechLocalesTest : public QObject
 private slots:
     void defaultLocale_data();
     void defaultLocale();
+    void startingLocale_data();
+    void startingLocale();
     void engineSetting_data();
     void engineSetting();
     void availability();
@@ -39,6 +41,25 @@ void SpeechLocalesTest::defaultLocale()
     QFETCH(QStringList, preferred);
     QFETCH(QString, localeId);
     QCOMPARE(SpeechRecognizer::defaultLocaleId(preferred), localeId);
+}
+
+// Here only US English has a model: a Dutch or British desktop starts in it.
+void SpeechLocalesTest::startingLocale_data()
+{
+    QTest::addColumn<QString>("desktop");
+    QTest::addColumn<QString>("localeId");
+    QTest::newRow("US English") << u"en-US"_s << u"en-US"_s;
+    QTest::newRow("British English") << u"en-GB"_s << u"en-US"_s;
+    QTest::newRow("Dutch") << u"nl-NL"_s << u"en-US"_s;
+    QTest::newRow("Belgian Dutch") << u"nl-BE"_s << u"en-US"_s;
+}
+
+void SpeechLocalesTest::startingLocale()
+{
+    QFETCH(QString, desktop);
+    QFETCH(QString, localeId);
+    QVERIFY(SpeechRecognizer::isAvailable(u"en-US"_s));
+    QCOMPARE(SpeechRecognizer::startingLocaleId(desktop), localeId);
 }
 
 void SpeechLocalesTest::engineSetting_data()

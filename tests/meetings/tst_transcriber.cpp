@@ -28,6 +28,10 @@ private slots:
     void groupIntoLines();
     void dedupeSeams_data();
     void dedupeSeams();
+    void mergeWindowWords_data();
+    void mergeWindowWords();
+    void longFileKeepsEachWordOnce();
+    void stopsWhenAsked();
 
 private:
     QTemporaryDir m_folder;
@@ -91,8 +95,9 @@ void TranscriberTest::refusesWhatItCannotHear_data()
     QTest::newRow("not a WAV file") << QByteArray("ID3 this is no wave") << u"en-US"_s
                                     << TranscriptionError::Kind::failed
                                     << u"The audio file could not be read: not a WAV file"_s;
-    QTest::newRow("a header cut short") << header.left(30) << u"en-US"_s << TranscriptionError::Kind::failed
-                                        << u"The audio file could not be read: broken format chunk"_s;
+    QTest::newRow("a header cut short")
+        << header.left(30) << u"en-US"_s << TranscriptionError::Kind::failed
+        << u"The audio file could not be read: a chunk of the file claims more bytes than the file holds"_s;
 }
 
 void TranscriberTest::refusesWhatItCannotHear()
@@ -178,6 +183,82 @@ void TranscriberTest::dedupeSeams()
     QFETCH(QList<TranscriptSegment>, segments);
     QFETCH(QList<TranscriptSegment>, kept);
     QCOMPARE(MeetingTranscriber::dedupeSeams(segments), kept);
+}
+
+void TranscriberTest::mergeWindowWords_data()
+{
+    QTest::addColumn<QList<Window>>("windows");
+    QTest::addColumn<QList<QList<TimedWord>>>("heard");
+    QTest::addColumn<QList<TimedWord>>("merged");
+
+    const QList<Window> two{{0, 53}, {50, 53}};
+    QTest::newRow("a line across the seam comes once") << two
+                                                       << QList<QList<TimedWord>>{{{u"ship"_s, 50.2, 50.6},
+                                                                                   {u"the"_s, 50.7, 50.9},
+                                                                                   {u"release"_s, 51.0, 51.6},
+                                                                                   {u"on"_s, 51.7, 51.9},
+                                                                                   {u"fri"_s, 52.7, 53.0}},
+                                                                                  {{u"the"_s, 50.7, 50.9},
+                                                                                   {u"release"_s, 51.0, 51.6},
+                                                                                   {u"on"_s, 51.7, 51.9},
+                                                                                   {u"friday"_s, 52.1, 52.7}}}
+                                                       << QList<TimedWord>{{u"ship"_s, 50.2, 50.6},
+                                                                           {u"the"_s, 50.7, 50.9},
+                                                                           {u"release"_s, 51.0, 51.6},
+                                                                           {u"on"_s, 51.7, 51.9},
+                                                                           {u"friday"_s, 52.1, 52.7}};
+    QTest::newRow("one word placed on both sides of the seam")
+        << two << QList<QList<TimedWord>>{{{u"Monday"_s, 51.3, 51.8}}, {{u"monday"_s, 51.5, 51.9}}}
+        << QList<TimedWord>{{u"Monday"_s, 51.3, 51.8}};
+    QTest::newRow("a word said twice is kept twice")
+        << two
+        << QList<QList<TimedWord>>{{{u"no"_s, 51.0, 51.3}}, {{u"no"_s, 51.0, 51.3}, {u"no"_s, 51.6, 51.9}}}
+        << QList<TimedWord>{{u"no"_s, 51.0, 51.3}, {u"no"_s, 51.6, 51.9}};
+    QTest::newRow("a short last window")
+        << QList<Window>{{0, 53}, {50, 3.5}}
+        << QList<QList<TimedWord>>{{{u"hello"_s, 1.0, 1.5}, {u"bye"_s, 52.0, 52.5}}, {{u"bye"_s, 52.0, 52.5}}}
+        << QList<TimedWord>{{u"hello"_s, 1.0, 1.5}, {u"bye"_s, 52.0, 52.5}};
+}
+
+void TranscriberTest::mergeWindowWords()
+{
+    QFETCH(QList<Window>, windows);
+    QFETCH(QList<QList<TimedWord>>, heard);
+    QFETCH(QList<TimedWord>, merged);
+    QCOMPARE(MeetingTranscriber::mergeWindowWords(windows, heard), merged);
+}
+
+void TranscriberTest::longFileKeepsEachWordOnce()
+{
+    // A sentence spoken across the seam of the first two windows (50 to 53 s):
+    // both windows hear its end, the transcript holds it once, so no line
+    // starts before the one ahead of it ends.
+    const QString sentence = u"Please send the invoice to the client on Monday morning."_s;
+    const QString path = m_folder.filePath(u"long.wav"_s);
+    QVERIFY(
+        WavAudio::write(path, SpokenAudio::joined({SpokenAudio::silence(48.5), SpokenAudio::speech(sentence),
+                                                   SpokenAudio::silence(8.0)})));
+    const QList<TranscriptSegment> segments = MeetingTranscriber::transcribeLegacy(path, u"en-US"_s, {});
+    QString heard;
+    for (const TranscriptSegment& segment : segments)
+        heard += QString::asprintf("[%.2f-%.2f] ", segment.start, segment.end) + segment.text + u' ';
+    QVERIFY2(!segments.isEmpty(), "nothing heard");
+    for (qsizetype index = 1; index < segments.size(); ++index)
+        QVERIFY2(segments.at(index).start >= segments.at(index - 1).end, qPrintable(heard));
+}
+
+void TranscriberTest::stopsWhenAsked()
+{
+    const QString path = m_folder.filePath(u"stopped.wav"_s);
+    QVERIFY(WavAudio::write(path, SpokenAudio::silence(120.0)));
+    std::stop_source stop;
+    stop.request_stop();
+    try {
+        MeetingTranscriber::transcribeLegacy(path, u"en-US"_s, {}, {}, stop.get_token());
+        QFAIL("went on after the stop");
+    } catch (const TranscriptionError& error) {
+        QCOMPARE(error.kind(), TranscriptionError::Kind::cancelled);
+    }
 }
 
 QTEST_GUILESS_MAIN(TranscriberTest)

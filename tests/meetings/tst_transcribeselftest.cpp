@@ -1,6 +1,7 @@
 // The vornelo program's "--transcribe-test" mode, run as a process: its
 // report on standard output, its usage text and its exit codes.
 #include "SpokenAudio.h"
+#include "WavFixtures.h"
 #include "records/UserDefaults.h"
 
 #include <QFile>
@@ -13,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-enum class Input { speech, silence, missing, notWav };
+enum class Input { speech, speech24Bit, silence, missing, notWav, oneHertz, hugeFormatChunk, dataBeyondFile };
 
 const QString sentence = u"Please send the invoice to the client on Monday morning."_s;
 const QString englishSetup =
@@ -33,6 +34,7 @@ private slots:
     void storedEngine();
 
 private:
+    static QByteArray malformed(Input input);
     QString inputPath(Input input);
     QStringList run(const QStringList& arguments, int& exitCode, QByteArray* standardError = nullptr);
 
@@ -46,6 +48,24 @@ void TranscribeSelfTestTest::initTestCase()
     QVERIFY2(QFileInfo(m_program).isExecutable(), "VORNELO_APP names no program");
 }
 
+QByteArray TranscribeSelfTestTest::malformed(Input input)
+{
+    using WavFixtures::Shape;
+    switch (input) {
+    case Input::speech24Bit:
+        return WavFixtures::bytes(
+            Shape().withBits(24).withSamples(WavFixtures::samples(SpokenAudio::speech(sentence), 24)));
+    case Input::oneHertz:
+        return WavFixtures::bytes(Shape().withRate(1).withSamples(QByteArray(65536, '\x55')));
+    case Input::hugeFormatChunk:
+        return WavFixtures::bytes(Shape().withFormatSize(3000000000U)).left(20);
+    case Input::dataBeyondFile:
+        return WavFixtures::bytes(Shape().withDataSize(2000000000U).withSamples(QByteArray(320, '\0')));
+    default:
+        return {};
+    }
+}
+
 QString TranscribeSelfTestTest::inputPath(Input input)
 {
     const QString path = m_folder.filePath(u"input.wav"_s);
@@ -57,6 +77,15 @@ QString TranscribeSelfTestTest::inputPath(Input input)
     case Input::silence:
         WavAudio::write(path, SpokenAudio::silence(2.0));
         break;
+    case Input::speech24Bit:
+    case Input::oneHertz:
+    case Input::hugeFormatChunk:
+    case Input::dataBeyondFile: {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(malformed(input));
+        break;
+    }
     case Input::missing:
         break;
     case Input::notWav: {
@@ -99,6 +128,17 @@ void TranscribeSelfTestTest::report_data()
         << u"RESULT: ERROR The audio file could not be read: No such file or directory"_s;
     QTest::newRow("not an audio file") << Input::notWav << QStringList() << 4 << englishSetup
                                        << u"RESULT: ERROR The audio file could not be read: not a WAV file"_s;
+    QTest::newRow("24-bit samples") << Input::speech24Bit << QStringList() << 0 << englishSetup
+                                    << u"RESULT: OK"_s;
+    QTest::newRow("a rate of 1 Hz")
+        << Input::oneHertz << QStringList() << 4 << englishSetup
+        << u"RESULT: ERROR The audio file could not be read: the sample rate is not between 4000 and 384000 Hz"_s;
+    const QString tooLarge =
+        u"RESULT: ERROR The audio file could not be read: a chunk of the file claims more bytes than the file holds"_s;
+    QTest::newRow("a format chunk of 3 GB in 20 bytes")
+        << Input::hugeFormatChunk << QStringList() << 4 << englishSetup << tooLarge;
+    QTest::newRow("samples beyond the file")
+        << Input::dataBeyondFile << QStringList() << 4 << englishSetup << tooLarge;
     QTest::newRow("a language without a model")
         << Input::speech << QStringList{u"nl-NL"_s, u"auto"_s} << 4
         << u"locale=nl-NL engine=auto analyzer=false recognizer=false available=false onDevice=false"_s

@@ -221,9 +221,8 @@ QWidget* gallery()
     add(QStringLiteral("Permission"),
         new PermissionDeniedCard(
             QStringLiteral("Microphone access is turned off"),
-            QStringLiteral("Vornelo needs the microphone to record meetings. Allow it in the "
-                           "system settings, then check again."),
-            {PrivacyPane::microphone, PrivacyPane::speechRecognition}));
+            QStringLiteral("Vornelo needs the microphone to record meetings. Check that the sound "
+                           "server offers one, then check again.")));
     auto* bar = new BulkActionBar;
     bar->setSelectedTaskIds({QStringLiteral("t1"), QStringLiteral("t2"), QStringLiteral("t3")});
     add(QStringLiteral("Bulk actions"), bar);

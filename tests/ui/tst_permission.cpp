@@ -2,125 +2,51 @@
 #include "ui/ButtonStyles.h"
 #include "ui/PermissionDeniedCard.h"
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
-
-// Receives the addresses the card asks the desktop to open.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 class TestPermission : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
-
-    void buttonsFollowThePanes_data();
-    void buttonsFollowThePanes();
-    void paneButtonsOpenTheirSettings();
+    void onlyRechecks();
     void recheckAsksTheScreen();
     void textsAreShownAsGiven();
-
-private:
-    UrlCatcher m_catcher;
+    void fitsANarrowSheet();
 };
 
-Q_DECLARE_METATYPE(QList<PrivacyPane>)
-
-void TestPermission::initTestCase()
+// No button sends the user to settings pages of another system: the card's
+// one button checks again.
+void TestPermission::onlyRechecks()
 {
-    QDesktopServices::setUrlHandler(QStringLiteral("x-apple.systempreferences"), &m_catcher, "open");
-}
-
-void TestPermission::cleanupTestCase()
-{
-    QDesktopServices::unsetUrlHandler(QStringLiteral("x-apple.systempreferences"));
-}
-
-void TestPermission::buttonsFollowThePanes_data()
-{
-    QTest::addColumn<QList<PrivacyPane>>("panes");
-    QTest::addColumn<QStringList>("titles");
-    QTest::newRow("no panes") << QList<PrivacyPane>() << QStringList();
-    QTest::newRow("microphone and speech")
-        << QList<PrivacyPane>{PrivacyPane::microphone, PrivacyPane::speechRecognition}
-        << QStringList{QStringLiteral("Open Microphone settings"),
-                       QStringLiteral("Open Speech Recognition settings")};
-    QTest::newRow("calendars") << QList<PrivacyPane>{PrivacyPane::calendars}
-                               << QStringList{QStringLiteral("Open Calendars settings")};
-}
-
-void TestPermission::buttonsFollowThePanes()
-{
-    QFETCH(QList<PrivacyPane>, panes);
-    QFETCH(QStringList, titles);
-    PermissionDeniedCard card(QStringLiteral("Microphone access is off"),
-                              QStringLiteral("Recording needs it."), panes);
+    PermissionDeniedCard card(QStringLiteral("Your calendars cannot be read"),
+                              QStringLiteral("Make them readable."));
     card.resize(1000, card.sizeHint().height());
     card.show();
     QVERIFY(QTest::qWaitForWindowExposed(&card));
-
-    QStringList shown;
-    int previousRight = -1;
-    for (QPushButton* button : card.paneButtons()) {
-        shown << button->text();
-        QVERIFY(qobject_cast<PrimaryButtonStyle*>(button->style()));
-        QVERIFY(!button->icon().isNull());
-        QVERIFY(button->geometry().left() > previousRight);
-        previousRight = button->geometry().right();
-    }
-    QCOMPARE(shown, titles);
+    QCOMPARE(card.findChildren<QPushButton*>(), QList<QPushButton*>{card.recheckButton()});
     QPushButton* recheck = card.recheckButton();
     QCOMPARE(recheck->text(), QStringLiteral("I've enabled it, recheck"));
     QVERIFY(qobject_cast<GhostButtonStyle*>(recheck->style()));
-    QVERIFY(recheck->geometry().left() > previousRight);
-    // Buttons sit at the leading edge of the card.
+    // The button sits at the leading edge of the card.
     QVERIFY(recheck->geometry().right() < card.width() - 100);
-    QCOMPARE(card.findChildren<QPushButton*>().size(), titles.size() + 1);
-}
-
-void TestPermission::paneButtonsOpenTheirSettings()
-{
-    PermissionDeniedCard card(QStringLiteral("Title"), QStringLiteral("Message"),
-                              {PrivacyPane::microphone, PrivacyPane::screenRecording});
-    m_catcher.opened.clear();
-    card.paneButtons().at(1)->click();
-    card.paneButtons().at(0)->click();
-    QCOMPARE(
-        m_catcher.opened,
-        (QList<QUrl>{QUrl(QStringLiteral(
-                         "x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture")),
-                     QUrl(QStringLiteral(
-                         "x-apple.systempreferences:com.apple.preference.security?Privacy_Microphone"))}));
 }
 
 void TestPermission::recheckAsksTheScreen()
 {
-    PermissionDeniedCard card(QStringLiteral("Title"), QStringLiteral("Message"), {PrivacyPane::calendars});
+    PermissionDeniedCard card(QStringLiteral("Title"), QStringLiteral("Message"));
     QSignalSpy recheck(&card, &PermissionDeniedCard::recheckRequested);
-    m_catcher.opened.clear();
     card.recheckButton()->click();
     QCOMPARE(recheck.count(), 1);
-    QVERIFY(m_catcher.opened.isEmpty());
 }
 
 void TestPermission::textsAreShownAsGiven()
 {
     const QString message =
         QStringLiteral("Allow <b>access</b> in the settings, then come back. ").repeated(4);
-    PermissionDeniedCard card(QStringLiteral("common.cancel"), message, {});
+    PermissionDeniedCard card(QStringLiteral("common.cancel"), message);
     QCOMPARE(card.title(), QStringLiteral("common.cancel"));
     QCOMPARE(card.message(), message);
     const auto labels = card.findChildren<QLabel*>();
@@ -140,6 +66,16 @@ void TestPermission::textsAreShownAsGiven()
     QVERIFY(messageLabel);
     QVERIFY(messageLabel->wordWrap());
     QVERIFY(messageLabel->height() > 2 * QFontMetrics(messageLabel->font()).height());
+}
+
+// A long title and message wrap: the card never asks for more than a narrow sheet's width.
+void TestPermission::fitsANarrowSheet()
+{
+    PermissionDeniedCard card(
+        QStringLiteral("Je agenda's kunnen niet worden gelezen, ook niet na een nieuwe poging"),
+        QStringLiteral("Maak ze leesbaar voor je gebruiker. ").repeated(6));
+    QVERIFY2(card.minimumSizeHint().width() <= 320,
+             qPrintable(QString::number(card.minimumSizeHint().width())));
 }
 
 QTEST_MAIN(TestPermission)

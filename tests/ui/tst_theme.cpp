@@ -3,7 +3,6 @@
 #include "ui/Painting.h"
 #include "ui/PersonColor.h"
 #include "ui/PointerCursor.h"
-#include "ui/PrivacyPane.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
@@ -26,9 +25,6 @@ private slots:
     void personColour_data();
     void personColour();
     void personColourPaletteOrder();
-
-    void privacyPanes_data();
-    void privacyPanes();
 
     void compactLayoutIsInherited();
     void pointerCursorShowsTheHand();
@@ -170,32 +166,6 @@ void TestTheme::personColourPaletteOrder()
     // Keys hash as UTF-8: é is the two bytes C3 A9.
     QCOMPARE(PersonColor::hash(QStringLiteral("é")), 513665217u);
     QCOMPARE(PersonColor::hash(QStringLiteral("É")), 513665217u);
-}
-
-void TestTheme::privacyPanes_data()
-{
-    QTest::addColumn<PrivacyPane>("pane");
-    QTest::addColumn<QString>("label");
-    QTest::addColumn<QString>("url");
-    const QString prefix = QStringLiteral("x-apple.systempreferences:com.apple.preference.security?");
-    QTest::newRow("calendars") << PrivacyPane::calendars << "Calendars"
-                               << QString(prefix + QStringLiteral("Privacy_Calendars"));
-    QTest::newRow("microphone") << PrivacyPane::microphone << "Microphone"
-                                << QString(prefix + QStringLiteral("Privacy_Microphone"));
-    QTest::newRow("speech") << PrivacyPane::speechRecognition << "Speech Recognition"
-                            << QString(prefix + QStringLiteral("Privacy_SpeechRecognition"));
-    QTest::newRow("screen") << PrivacyPane::screenRecording << "Screen Recording"
-                            << QString(prefix + QStringLiteral("Privacy_ScreenCapture"));
-}
-
-void TestTheme::privacyPanes()
-{
-    QFETCH(PrivacyPane, pane);
-    QFETCH(QString, label);
-    QFETCH(QString, url);
-    QCOMPARE(PrivacyPanes::label(pane), label);
-    QCOMPARE(PrivacyPanes::url(pane).toString(), url);
-    QVERIFY(PrivacyPanes::url(pane).isValid());
 }
 
 void TestTheme::compactLayoutIsInherited()

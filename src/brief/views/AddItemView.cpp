@@ -13,6 +13,7 @@
 #include "records/UserDefaults.h"
 #include "store/AppStore.h"
 #include "text/Loc.h"
+#include "text/RecorderTexts.h"
 #include "ui/BusySpinner.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Card.h"
@@ -29,6 +30,7 @@
 #include <QVBoxLayout>
 
 using namespace SymbolLiterals;
+using namespace Qt::StringLiterals;
 using Kind = MeetingRecorder::State::Kind;
 
 namespace {
@@ -90,11 +92,10 @@ AddItemView::AddItemView(AppStore& store, CaptureSession* session, MeetingRecord
     QPushButton* typeInstead = CaptureWidgets::ghostButton(t("add.typeInstead"), "square.and.pencil"_sym);
     connect(typeInstead, &QPushButton::clicked, this, [this] { setTypeCardShown(m_typeCard->isHidden()); });
     QVBoxLayout* column = beginColumn("sparkles"_sym, typeInstead, t("add.subtitle"), buildRecorderPanel());
+    const QString lang = Loc::currentCode();
     column->addWidget(m_systemNotice = CaptureWidgets::noticeCard(
-                          "person.2.fill"_sym,
-                          QStringLiteral("Systeemaudio vereist toegang tot Schermopname"),
-                          QStringLiteral("Vornelo captures the computer's audio through the sound server's "
-                                         "monitor. Enable it, then record again.")));
+                          "person.2.fill"_sym, recorderText(u"systemAudioTitle"_s, lang),
+                          recorderText(u"systemAudioMessage"_s, lang)));
     addRecorderNotices(column);
     m_errorSlot = new QVBoxLayout;
     m_errorSlot->setContentsMargins(0, 0, 0, 0);
@@ -118,12 +119,6 @@ AddItemView::AddItemView(AppStore& store, CaptureSession* session, MeetingRecord
     setTypeCardShown(false);
     redrawError();
     redraw();
-}
-
-void AddItemView::done(int result)
-{
-    m_panel->stop();
-    QDialog::done(result);
 }
 
 RecorderPanel* AddItemView::buildRecorderPanel()
@@ -177,9 +172,7 @@ RecorderPanel* AddItemView::buildRecorderPanel()
 
 bool AddItemView::canRecord() const
 {
-    if (m_recorder->speechDenied())
-        return false;
-    return m_sourceRaw == systemAudio || !m_recorder->micDenied();
+    return !m_recorder->modelMissing();
 }
 
 QString AddItemView::statusTitle() const
@@ -202,20 +195,18 @@ void AddItemView::redrawRecorder()
     const bool recording = m_panel->isRecording();
     const bool analyzing = m_session->analyzing();
     const bool system = m_sourceRaw == systemAudio;
-    const bool both = m_sourceRaw == QStringLiteral("both");
 
-    m_permissionCard->setVisible(m_recorder->speechDenied() || (!system && !both && m_recorder->micDenied()));
+    redrawModelCard();
     m_panel->redraw(statusTitle(), canRecord(), analyzing);
     m_analyzingRow->setVisible(analyzing);
-    m_hint->setVisible(!analyzing);
-    m_hint->setText(canRecord() ? t("add.recordHint") : t("rec.micOff"));
-    applyTextStyle(m_hint, m_hint->font(), canRecord() ? Theme::textMuted : Theme::danger);
+    m_hint->setVisible(!analyzing && canRecord());
+    m_hint->setText(t("add.recordHint"));
     m_sourcePicker->setEnabled(!recording);
     m_micMeter->setVisible(!system);
     m_systemMeter->setVisible(system);
     showLevels(m_micMeter, m_systemMeter);
     m_systemMeter->setSubtitle(!m_recorder->systemAudioActive() && m_recorder->screenRecordingDenied()
-                                   ? QStringLiteral("Needs Screen Recording")
+                                   ? recorderText(u"noSoundMonitor"_s, Loc::currentCode())
                                    : QStringLiteral("Computer audio"));
 
     m_systemNotice->setVisible(system && m_recorder->screenRecordingDenied() && kind != Kind::idle);

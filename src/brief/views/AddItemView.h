@@ -32,9 +32,6 @@ public:
     // The descriptions that "Try an example" offers, in turn.
     static const QStringList& examples();
 
-    // Stops the recorder and its clock.
-    void done(int result) override;
-
 private:
     RecorderPanel* buildRecorderPanel();
     void chooseSource(const QString& raw);

@@ -1,15 +1,19 @@
 #include "brief/views/ProjectBriefView.h"
 
+#include "accounts/views/AuthBackdrop.h"
+#include "accounts/views/RiseIn.h"
 #include "ai/AIConsentStore.h"
 #include "ai/ClaudeBridge.h"
 #include "ai/views/AIOffNotice.h"
 #include "brief/BriefRules.h"
 #include "brief/BriefSession.h"
 #include "brief/StoreBriefSession.h"
+#include "brief/views/ButtonSpinner.h"
 #include "text/Loc.h"
 #include "ui/BrandLoader.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Card.h"
+#include "ui/SheetChrome.h"
 #include "ui/Tag.h"
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
@@ -19,12 +23,31 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+using namespace SymbolLiterals;
+
 namespace {
+
+// The sheet's ground: a vertical gradient from the warm surface at the top to
+// the recessed one at the bottom, under the moving backdrop.
+class BriefGround : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QLinearGradient ground(0, 0, 0, height());
+        ground.setColorAt(0, Theme::surfaceWarm());
+        ground.setColorAt(1, Theme::surfaceRecessed());
+        painter.fillRect(rect(), ground);
+    }
+};
 
 QLabel* styled(const QString& text, const QFont& font, const ThemeColor& color, bool wrap = false)
 {
@@ -105,64 +128,52 @@ ProjectBriefView::ProjectBriefView(BriefSession* session, AIConsentStore& consen
 {
     m_session->setParent(this);
     setFixedSize(700, 720);
-    setWindowTitle(Loc::shared().t(QStringLiteral("sheet.brief")));
-    setAccessibleName(windowTitle());
+    const QString title = Loc::shared().t(QStringLiteral("sheet.brief"));
+    setWindowTitle(title);
+    setAccessibleName(title);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(buildHeader());
+    QPushButton* close = nullptr;
+    outer->addWidget(SheetChrome::header("doc.append.fill"_sym, title, {}, &close));
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget;
+    auto* content = new BriefGround;
+    followAppearance(content);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(18, 16, 18, 26);
     column->setSpacing(13);
-
-    auto* hero = new QVBoxLayout;
-    hero->setSpacing(8);
-    auto* mark = styled(QStringLiteral("✦"), Theme::systemFont(21, QFont::Bold), Theme::primary);
-    mark->setAlignment(Qt::AlignCenter);
-    hero->addWidget(mark);
-    auto* title = styled(Loc::shared().t(QStringLiteral("sheet.brief")), Theme::systemFont(21, QFont::Black),
-                         Theme::textPrimary);
-    title->setAlignment(Qt::AlignCenter);
-    hero->addWidget(title);
-    auto* subtitle =
-        styled(QStringLiteral("Paste a client transcript, email or rough notes — the AI turns it into a "
-                              "project with tasks."),
+    QLabel* subtitle =
+        styled(QStringLiteral("Paste a client transcript, email or rough notes — the AI turns it "
+                              "into a project with tasks."),
                Theme::systemFont(12.5), Theme::textMuted, true);
-    subtitle->setAlignment(Qt::AlignCenter);
-    subtitle->setFixedWidth(430);
-    subtitle->setMinimumHeight(subtitle->heightForWidth(430));
-    hero->addWidget(subtitle, 0, Qt::AlignHCenter);
-    column->addLayout(hero);
+    column->addWidget(m_hero = SheetChrome::hero("doc.append.fill"_sym, title, subtitle, 430));
 
-    column->addWidget(m_offNotice = new AIOffNotice(false, {}, consent));
-    column->addWidget(buildInputCard());
-    column->addWidget(m_loader = new BrandLoader(QStringLiteral("Drafting your project…")));
-
+    // The cards enter together.
+    m_cards = new QWidget;
+    auto* cards = new QVBoxLayout(m_cards);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(13);
+    cards->addWidget(m_offNotice = new AIOffNotice(false, {}, consent));
+    cards->addWidget(buildInputCard());
+    cards->addWidget(m_loader = new BrandLoader(QStringLiteral("Drafting your project…")));
     auto* draft = new QWidget;
     m_draftColumn = new QVBoxLayout(draft);
     m_draftColumn->setContentsMargins(0, 0, 0, 0);
     m_draftColumn->setSpacing(10);
-    column->addWidget(m_draftCard = new Card(draft));
+    cards->addWidget(m_draftCard = new Card(draft));
     m_error = styled(QString(), Theme::systemFont(12), Theme::danger, true);
     m_error->setAccessibleName(QStringLiteral("Error"));
-    column->addWidget(m_error);
+    cards->addWidget(m_error);
+    column->addWidget(m_cards);
     column->addStretch(1);
-    scroll->setWidget(content);
+    QScrollArea* scroll = SheetChrome::scrollBody(content);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    AuthBackdrop::install(content);
     outer->addWidget(scroll, 1);
-
-    followAppearance(this, [this, content] {
-        QPalette ground = palette();
-        ground.setColor(QPalette::Window, Theme::surfaceWarm());
-        setPalette(ground);
-        content->setPalette(ground);
-        content->setAutoFillBackground(true);
-    });
+    RiseIn::prepare(m_hero, 14);
+    RiseIn::prepare(m_cards, 22);
 
     connect(m_session, &BriefSession::workingChanged, this, &ProjectBriefView::redraw);
     connect(m_session, &BriefSession::lastErrorChanged, this, &ProjectBriefView::redraw);
@@ -174,26 +185,14 @@ ProjectBriefView::ProjectBriefView(BriefSession* session, AIConsentStore& consen
     redrawDraft();
 }
 
-QWidget* ProjectBriefView::buildHeader()
+void ProjectBriefView::showEvent(QShowEvent* event)
 {
-    auto* bar = new QWidget;
-    bar->setAutoFillBackground(true);
-    followAppearance(bar, [bar] {
-        QPalette ground = bar->palette();
-        ground.setColor(QPalette::Window, Theme::surface());
-        bar->setPalette(ground);
-    });
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(18, 14, 18, 14);
-    row->addWidget(styled(Loc::shared().t(QStringLiteral("sheet.brief")),
-                          Theme::systemFont(14, QFont::DemiBold), Theme::textPrimary));
-    row->addStretch(1);
-    auto* close = new QPushButton(Loc::shared().t(QStringLiteral("common.close")));
-    GhostButtonStyle::apply(close);
-    close->setAccessibleName(close->text());
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    row->addWidget(close);
-    return bar;
+    QDialog::showEvent(event);
+    if (m_entered)
+        return;
+    m_entered = true;
+    RiseIn::play(m_hero, 0, 500);
+    RiseIn::play(m_cards, 120, 550);
 }
 
 QWidget* ProjectBriefView::buildInputCard()
@@ -225,6 +224,7 @@ QWidget* ProjectBriefView::buildInputCard()
     auto* row = new QHBoxLayout;
     m_draftButton = new QPushButton(QStringLiteral("Draft project"));
     PrimaryButtonStyle::apply(m_draftButton);
+    m_draftSpinner = new ButtonSpinner(m_draftButton);
     connect(m_draftButton, &QPushButton::clicked, this,
             [this] { QCoro::connect(m_session->runParse(), this, [] {}); });
     row->addWidget(m_draftButton);
@@ -241,11 +241,14 @@ void ProjectBriefView::redraw()
     m_draftButton->setText(drafted ? QStringLiteral("Draft again") : QStringLiteral("Draft project"));
     m_draftButton->setAccessibleName(m_draftButton->text());
     m_draftButton->setEnabled(m_session->canDraft());
+    m_draftSpinner->setSpinning(working && !drafted);
     m_loader->setVisible(working && !drafted);
     m_error->setVisible(m_session->lastError().has_value());
     m_error->setText(QStringLiteral("⚠ ") + m_session->lastError().value_or(QString()));
-    if (m_createButton)
+    if (m_createButton) {
         m_createButton->setEnabled(m_session->canCreate());
+        m_createSpinner->setSpinning(working);
+    }
 }
 
 void ProjectBriefView::redrawDraft()
@@ -259,6 +262,7 @@ void ProjectBriefView::redrawDraft()
         delete item;
     }
     m_createButton = nullptr;
+    m_createSpinner = nullptr;
     const auto& parsed = m_session->parsed();
     m_draftCard->setVisible(parsed.has_value());
     if (parsed) {
@@ -286,6 +290,7 @@ void ProjectBriefView::redrawDraft()
         }
         m_createButton = new QPushButton(QStringLiteral("Create project and tasks"));
         PrimaryButtonStyle::apply(m_createButton);
+        m_createSpinner = new ButtonSpinner(m_createButton);
         m_createButton->setAccessibleName(m_createButton->text());
         connect(m_createButton, &QPushButton::clicked, this,
                 [this] { QCoro::connect(m_session->materialize(), this, [] {}); });

@@ -7,6 +7,7 @@ class AppStore;
 class AuthStore;
 class BriefSession;
 class BrandLoader;
+class ButtonSpinner;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -15,7 +16,8 @@ class QWidget;
 
 // The sheet in which pasted client notes become drafted projects with their
 // tasks: the text, the AI's read-only draft and one button that creates it
-// all. It closes itself a second after a creation that made something.
+// all. It closes itself a second after a creation that made something. Its
+// hero and cards rise in over a warm gradient and the moving backdrop.
 class ProjectBriefView : public QDialog
 {
     Q_OBJECT
@@ -34,20 +36,28 @@ public:
 
     BriefSession& session() { return *m_session; }
 
+protected:
+    // The hero rises into place, then the cards.
+    void showEvent(QShowEvent* event) override;
+
 private:
-    QWidget* buildHeader();
     QWidget* buildInputCard();
     void redraw();
     void redrawDraft();
 
     BriefSession* m_session;
     AIConsentStore& m_consent;
+    bool m_entered = false;
+    QWidget* m_hero = nullptr;
+    QWidget* m_cards = nullptr;
     QWidget* m_offNotice = nullptr;
     QPlainTextEdit* m_editor = nullptr;
     QPushButton* m_draftButton = nullptr;
+    ButtonSpinner* m_draftSpinner = nullptr;
     BrandLoader* m_loader = nullptr;
     QWidget* m_draftCard = nullptr;
     QVBoxLayout* m_draftColumn = nullptr;
     QPushButton* m_createButton = nullptr;
+    ButtonSpinner* m_createSpinner = nullptr;
     QLabel* m_error = nullptr;
 };

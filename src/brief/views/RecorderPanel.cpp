@@ -10,6 +10,8 @@
 #include "meetings/SpeechRecognizer.h"
 #include "records/UserDefaults.h"
 #include "text/Loc.h"
+#include "text/RecorderTexts.h"
+#include "text/TextFill.h"
 #include "ui/BusySpinner.h"
 #include "ui/ButtonStyles.h"
 #include "ui/DividerLine.h"
@@ -28,6 +30,7 @@
 #include <QVBoxLayout>
 
 using namespace SymbolLiterals;
+using namespace Qt::StringLiterals;
 using Kind = MeetingRecorder::State::Kind;
 
 namespace {
@@ -51,7 +54,9 @@ RecorderPanel::RecorderPanel(MeetingRecorder& recorder, AIConsentStore& consent,
     , m_tick(new QTimer(this))
 {
     const QString stored = UserDefaults::open().value(m_localeKey).toString();
-    m_localeId = stored.isEmpty() ? SpeechRecognizer::defaultLocaleId() : stored;
+    m_localeId = stored.isEmpty() ? SpeechRecognizer::startingLocaleId() : stored;
+    // The recorder checks its model for the language it will record in.
+    m_recorder.setLocaleId(m_localeId);
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -97,6 +102,16 @@ QWidget* RecorderPanel::buildControls()
     clockFont.setStyleHint(QFont::Monospace);
     m_clock->setFont(clockFont);
     m_statusColumn->addWidget(m_clock);
+    const QString desktop = SpeechRecognizer::defaultLocaleId();
+    m_languageNote =
+        CaptureWidgets::plainLabel(TextFill::braces(recorderText(u"languageStandsIn"_s, Loc::currentCode()),
+                                                    {{u"desktop"_s, SpeechRecognizer::label(desktop)},
+                                                     {u"language"_s, SpeechRecognizer::label(m_localeId)}}),
+                                   Theme::systemFont(11), Theme::textMuted, true);
+    m_languageNote->setAccessibleName(u"Language note"_s);
+    m_languageNote->setVisible(UserDefaults::open().value(m_localeKey).toString().isEmpty() &&
+                               m_localeId != desktop);
+    m_statusColumn->addWidget(m_languageNote);
     row->addLayout(m_statusColumn, 1);
 
     auto* trailing = new QVBoxLayout;
@@ -179,6 +194,7 @@ void RecorderPanel::chooseLocale(const QString& id)
 {
     m_localeId = id;
     UserDefaults::open().setValue(m_localeKey, id);
+    m_languageNote->hide();
     m_recorder.setLocaleId(id);
     // Whether this computer can recognise the language decides the access flags.
     m_recorder.refreshPermissionFlags();

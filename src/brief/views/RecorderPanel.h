@@ -22,7 +22,9 @@ class TranscriptList;
 // the pause button, then a hairline and what the sheet adds below it (its
 // source picker, its level meters). A press asks for the AI consent first and
 // then starts the recorder in the chosen language; the language is kept in
-// the setting the sheet names.
+// the setting the sheet names. Until the user chooses one, it is the
+// desktop's language when this computer has its speech model, else one that
+// has a model, and the panel says which stands in.
 class RecorderPanel : public Card
 {
     Q_OBJECT
@@ -54,6 +56,9 @@ public:
     // `canRecord` and nothing else is `busy`.
     void redraw(const QString& status, bool canRecord, bool busy);
 
+    // Records in `id` from now on, and keeps it as the user's choice.
+    void chooseLocale(const QString& id);
+
 signals:
     // The recorder's state, levels, lines or access changed, or the user
     // chose another language: the sheet draws itself again.
@@ -62,7 +67,6 @@ signals:
 private:
     QWidget* buildControls();
     void pressRecord();
-    void chooseLocale(const QString& id);
     void refreshLanguageMenu();
 
     MeetingRecorder& m_recorder;
@@ -75,6 +79,7 @@ private:
     RecordButton* m_recordButton = nullptr;
     QLabel* m_status = nullptr;
     QLabel* m_clock = nullptr;
+    QLabel* m_languageNote = nullptr;
     QVBoxLayout* m_statusColumn = nullptr;
     QPushButton* m_language = nullptr;
     QPushButton* m_pause = nullptr;

@@ -7,12 +7,14 @@
 #include "brief/views/CaptureWidgets.h"
 #include "brief/views/RecorderControls.h"
 #include "brief/views/RecorderPanel.h"
+#include "brief/views/SpeechModelCard.h"
 #include "meetings/MeetingRecorder.h"
 #include "text/Loc.h"
-#include "ui/PermissionDeniedCard.h"
+#include "text/RecorderTexts.h"
 #include "ui/SheetChrome.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -25,6 +27,40 @@ namespace {
 QString t(const char* key)
 {
     return Loc::shared().t(QString::fromLatin1(key));
+}
+
+QString recorderTextOf(const char* key)
+{
+    return recorderText(QString::fromLatin1(key), Loc::currentCode());
+}
+
+// What closing would throw away, in the words of the question.
+struct Loss
+{
+    const char* title;
+    const char* message;
+    const char* discard;
+    const char* keep;
+};
+
+std::optional<Loss> lossOnClosing(const MeetingRecorder& recorder)
+{
+    switch (recorder.state().kind()) {
+    case Kind::requesting:
+    case Kind::recording:
+    case Kind::paused:
+        return Loss{"discardTitle", "discardMessage", "discardConfirm", "keepRecording"};
+    case Kind::transcribing:
+        return Loss{"discardTitle", "discardTranscribingMessage", "discardConfirm", "keepTranscribing"};
+    case Kind::done:
+        if (!recorder.keptAudioFiles().isEmpty())
+            return Loss{"discardKeptTitle", "discardKeptMessage", "discardAudio", "keepAudio"};
+        return std::nullopt;
+    case Kind::idle:
+    case Kind::error:
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -47,14 +83,50 @@ void RecorderSheet::openAsSheet()
     open();
 }
 
+void RecorderSheet::reject()
+{
+    const std::optional<Loss> loss = lossOnClosing(*m_recorder);
+    if (!loss) {
+        closeNow();
+        return;
+    }
+    if (findChild<QMessageBox*>())
+        return;
+    auto* question = new QMessageBox(QMessageBox::Warning, recorderTextOf(loss->title),
+                                     recorderTextOf(loss->message), QMessageBox::NoButton, this);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    question->setTextFormat(Qt::PlainText);
+    QPushButton* discard = question->addButton(recorderTextOf(loss->discard), QMessageBox::DestructiveRole);
+    QPushButton* keep = question->addButton(recorderTextOf(loss->keep), QMessageBox::RejectRole);
+    question->setDefaultButton(keep);
+    connect(discard, &QPushButton::clicked, this, &RecorderSheet::closeNow);
+    question->open();
+}
+
+void RecorderSheet::closeNow()
+{
+    done(QDialog::Rejected);
+}
+
+void RecorderSheet::done(int result)
+{
+    m_panel->stop();
+    m_recorder->discardRecording();
+    QDialog::done(result);
+}
+
 QVBoxLayout* RecorderSheet::beginColumn(SymbolName symbol, QPushButton* headerButton, const QString& subtitle,
-                                        RecorderPanel* panel)
+                                        RecorderPanel* panel, QWidget* titleBadge)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     QPushButton* close = nullptr;
-    outer->addWidget(SheetChrome::header(symbol, windowTitle(), {headerButton}, &close));
+    QWidget* header = SheetChrome::header(symbol, windowTitle(), {headerButton}, &close);
+    // The header's row holds the symbol, then the title.
+    if (titleBadge)
+        static_cast<QBoxLayout*>(header->layout())->insertWidget(2, titleBadge, 0, Qt::AlignVCenter);
+    outer->addWidget(header);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* content = new QWidget;
@@ -62,11 +134,9 @@ QVBoxLayout* RecorderSheet::beginColumn(SymbolName symbol, QPushButton* headerBu
     column->setContentsMargins(18, 18, 18, 18);
     column->setSpacing(14);
     column->addWidget(CaptureWidgets::plainLabel(subtitle, Theme::systemFont(11), Theme::textMuted, true));
-    auto* permission = new PermissionDeniedCard(t("rec.micDeniedTitle"), t("rec.micDeniedMsg"),
-                                                {PrivacyPane::microphone, PrivacyPane::speechRecognition});
-    connect(permission, &PermissionDeniedCard::recheckRequested, m_recorder,
-            &MeetingRecorder::refreshPermissionFlags);
-    column->addWidget(m_permissionCard = permission);
+    m_modelCard = new SpeechModelCard;
+    connect(m_modelCard, &SpeechModelCard::languageChosen, panel, &RecorderPanel::chooseLocale);
+    column->addWidget(m_modelCard);
     column->addWidget(m_panel = panel);
     column->addWidget(m_offNotice = new AIOffNotice(false, {}, m_consent));
     return column;
@@ -121,6 +191,13 @@ void RecorderSheet::redrawTranscript()
     m_transcribingCard->setProgress(m_recorder->transcribeProgress());
     m_transcriptCard->redraw();
     m_emptyCard->setVisible(kind == Kind::done && m_recorder->lines().isEmpty());
+}
+
+void RecorderSheet::redrawModelCard()
+{
+    m_modelCard->setVisible(m_recorder->modelMissing());
+    if (m_recorder->modelMissing())
+        m_modelCard->setLocaleId(m_recorder->localeId());
 }
 
 LevelMeter* RecorderSheet::micMeter()

@@ -213,7 +213,7 @@ QWidget* CalendarImportView::buildContent()
 {
     const CalendarImporter& importer = m_session->importer();
     if (importer.authState() == CalendarImporter::Auth::denied) {
-        auto* card = new PermissionDeniedCard(t(u"cal.accessOff"_s), t(u"cal.accessMsg"_s), {});
+        auto* card = new PermissionDeniedCard(t(u"cal.accessOff"_s), t(u"cal.accessMsg"_s));
         connect(card, &PermissionDeniedCard::recheckRequested, this, [this] { m_session->reload(); });
         return card;
     }

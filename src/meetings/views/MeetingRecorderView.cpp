@@ -15,6 +15,7 @@
 #include "store/AppStore.h"
 #include "text/Loc.h"
 #include "text/RecorderTexts.h"
+#include "text/TextFill.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Card.h"
 #include "ui/MenuText.h"
@@ -28,7 +29,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 
 using namespace SymbolLiterals;
+using namespace Qt::StringLiterals;
 using Kind = MeetingRecorder::State::Kind;
 
 namespace {
@@ -47,14 +48,26 @@ QString t(const char* key)
     return Loc::shared().t(QString::fromLatin1(key));
 }
 
-QString recorderTextOf(const char* key)
-{
-    return recorderText(QString::fromLatin1(key), Loc::currentCode());
-}
-
 QLabel* muted(const QString& text)
 {
     return CaptureWidgets::plainLabel(text, Theme::systemFont(11), Theme::textMuted, true);
+}
+
+// The version and build this copy was built as, white on the primary colour.
+QLabel* buildBadge()
+{
+    const QString text = TextFill::braces(recorderText(u"buildBadge"_s, Loc::currentCode()),
+                                          {{u"version"_s, QStringLiteral(VORNELO_VERSION)},
+                                           {u"build"_s, QStringLiteral(VORNELO_BUILD_NUMBER)}});
+    QLabel* badge = CaptureWidgets::plainLabel(text, Theme::systemFont(9, QFont::Bold), QColor(Qt::white));
+    badge->setAccessibleName(text);
+    badge->setContentsMargins(6, 2, 6, 2);
+    badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    followAppearance(badge, [badge] {
+        badge->setStyleSheet(
+            QStringLiteral("QLabel { background: %1; border-radius: 5px; }").arg(Theme::primary().name()));
+    });
+    return badge;
 }
 
 } // namespace
@@ -83,7 +96,8 @@ MeetingRecorderView::MeetingRecorderView(AppStore& store, CaptureSession* sessio
         m_showPaste = !m_showPaste;
         redraw();
     });
-    QVBoxLayout* column = beginColumn("waveform"_sym, paste, t("rec.subtitle"), buildRecorderPanel());
+    QVBoxLayout* column =
+        beginColumn("waveform"_sym, paste, t("rec.subtitle"), buildRecorderPanel(), buildBadge());
     column->addWidget(m_speakerCard = buildSpeakerCard());
     addRecorderNotices(column);
     column->addWidget(m_callerNotice = CaptureWidgets::noticeCard("person.2.fill"_sym, t("rec.onlyYou"),
@@ -144,9 +158,6 @@ RecorderPanel* MeetingRecorderView::buildRecorderPanel()
         m_session->clearResults();
         return true;
     });
-    m_micOff = CaptureWidgets::plainLabel(t("rec.micOff"), Theme::systemFont(11), Theme::danger, true);
-    panel->addStatusLine(m_micOff);
-
     auto* meters = new QHBoxLayout;
     meters->setSpacing(14);
     m_youMeter = micMeter();
@@ -168,7 +179,10 @@ QWidget* MeetingRecorderView::buildSpeakerCard()
         muted(QStringLiteral("Your microphone and the call audio are transcribed as two separate "
                              "speakers. Name them so the transcript reads clearly. Pick a "
                              "teammate to fill a name fast.")));
-    const QStringList emails = SpeakerNames::teamEmails(m_store.account().membersByTeam());
+    const std::optional<Profile>& profile = m_store.profile();
+    const QList<SpeakerNames::Teammate> teammates = SpeakerNames::teammates(
+        m_store.account().membersByTeam(), profile ? profile->email.value_or(QString()) : QString(),
+        profile ? profile->display_name.value_or(QString()) : QString());
     const auto speakerRow = [&](const ThemeColor& tint, SymbolName icon, const QString& channel,
                                 std::function<void(const QString&)> setName) {
         auto* row = new QHBoxLayout;
@@ -186,17 +200,18 @@ QWidget* MeetingRecorderView::buildSpeakerCard()
         field->setAccessibleName(channel);
         connect(field, &QLineEdit::textEdited, this, [setName](const QString& text) { setName(text); });
         row->addWidget(field, 1);
-        if (!emails.isEmpty()) {
+        if (!teammates.isEmpty()) {
             auto* pick = new QPushButton(QStringLiteral("Pick a teammate"));
             GhostButtonStyle::apply(pick);
             pick->setAccessibleName(channel + QStringLiteral(": Pick a teammate"));
             auto* menu = new QMenu(pick);
-            for (const QString& email : emails) {
-                menu->addAction(menuText(email), this, [field, setName, email] {
-                    const QString name = SpeakerNames::displayName(email);
-                    field->setText(name);
-                    setName(name);
+            menu->setToolTipsVisible(true);
+            for (const SpeakerNames::Teammate& teammate : teammates) {
+                QAction* action = menu->addAction(menuText(teammate.name), this, [field, setName, teammate] {
+                    field->setText(teammate.name);
+                    setName(teammate.name);
                 });
+                action->setToolTip(teammate.email);
             }
             pick->setMenu(menu);
             row->addWidget(pick);
@@ -257,7 +272,7 @@ QWidget* MeetingRecorderView::buildPasteCard()
 
 bool MeetingRecorderView::canRecord() const
 {
-    return !m_recorder->micDenied() && !m_recorder->speechDenied();
+    return !m_recorder->modelMissing();
 }
 
 QString MeetingRecorderView::statusTitle() const
@@ -274,9 +289,8 @@ void MeetingRecorderView::redraw()
     const bool hasLines = !m_recorder->lines().isEmpty();
     const bool declined = m_consent.state() == AIConsentState::declined;
 
-    m_permissionCard->setVisible(!canRecord());
+    redrawModelCard();
     m_panel->redraw(statusTitle(), canRecord(), analyzing);
-    m_micOff->setVisible(!canRecord());
     showLevels(m_youMeter, m_callerMeter);
     m_callerMeter->setSubtitle(m_recorder->systemAudioActive() ? t("rec.sysSrc") : t("rec.offMic"));
 
@@ -293,30 +307,8 @@ void MeetingRecorderView::redraw()
     m_analyzeError->setText(QStringLiteral("⚠ ") + error.value_or(QString()));
 }
 
-void MeetingRecorderView::reject()
-{
-    if (!m_panel->isRecording()) {
-        closeNow();
-        return;
-    }
-    if (findChild<QMessageBox*>())
-        return;
-    auto* question = new QMessageBox(QMessageBox::Warning, recorderTextOf("discardTitle"),
-                                     recorderTextOf("discardMessage"), QMessageBox::NoButton, this);
-    question->setAttribute(Qt::WA_DeleteOnClose);
-    question->setTextFormat(Qt::PlainText);
-    QPushButton* discard =
-        question->addButton(recorderTextOf("discardConfirm"), QMessageBox::DestructiveRole);
-    QPushButton* keep = question->addButton(recorderTextOf("keepRecording"), QMessageBox::RejectRole);
-    question->setDefaultButton(keep);
-    connect(discard, &QPushButton::clicked, this, &MeetingRecorderView::closeNow);
-    question->open();
-}
-
 void MeetingRecorderView::closeNow()
 {
     m_closing = true;
-    m_panel->stop();
-    QDialog::done(m_session->outcome() && m_session->outcome()->created ? QDialog::Accepted
-                                                                        : QDialog::Rejected);
+    done(m_session->outcome() && m_session->outcome()->created ? QDialog::Accepted : QDialog::Rejected);
 }

@@ -10,8 +10,8 @@ class QPlainTextEdit;
 // The meeting recorder: records the user's microphone and the computer's
 // sound, transcribes both on this computer into speaker lines, and lets the
 // AI turn the transcript (or a pasted one) into projects and tasks, created
-// in one step. Closing it while it records asks first; a transcription that
-// failed keeps its audio until the user discards it.
+// in one step. Closing it while audio would be lost asks first; a
+// transcription that failed keeps its audio until the user discards it.
 class MeetingRecorderView : public RecorderSheet
 {
     Q_OBJECT
@@ -27,21 +27,19 @@ public:
     MeetingRecorderView(AppStore& store, CaptureSession* session, MeetingRecorder* recorder,
                         AIConsentStore& consent, QWidget* parent = nullptr);
 
-    // Asks before a running recording is thrown away.
-    void reject() override;
+protected:
+    void closeNow() override;
 
 private:
     RecorderPanel* buildRecorderPanel();
     QWidget* buildSpeakerCard();
     QWidget* buildPasteCard();
     void redraw();
-    void closeNow();
     bool canRecord() const;
     QString statusTitle() const;
 
     bool m_closing = false;
 
-    QLabel* m_micOff = nullptr;
     LevelMeter* m_youMeter = nullptr;
     LevelMeter* m_callerMeter = nullptr;
     QWidget* m_speakerCard = nullptr;
