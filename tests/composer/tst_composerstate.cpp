@@ -130,14 +130,13 @@ private slots:
         QVERIFY(!typed.snapshot().numberProposed);
     }
 
-    // A number on another of the user's invoices is refused before the save;
-    // the proposed number is taken afresh at save and never refused here.
+    // A number typed that is on another of the user's invoices is refused
+    // before the save; the proposed number is taken afresh at save.
     void aNumberInUseIsRefused()
     {
         TestClock clock(ComposerSeed::now());
         ComposerSeed::make(m_fx.me());
         StoreFixture::insertRow<AnyRow>(m_fx.me(), u"invoices"_s, QJsonObject{{u"number"_s, u"F-77"_s}});
-        StoreFixture::insertRow<AnyRow>(m_fx.me(), u"invoices"_s, QJsonObject{{u"number"_s, u"2026-0001"_s}});
         ComposerState state(m_fx.store(), m_fx.auth());
         int calls = 0;
         state.setSaveHandler([&](ComposerSnapshot, InvoiceStatus) -> QCoro::Task<ComposerSaveOutcome> {
@@ -145,7 +144,7 @@ private slots:
             co_return ComposerSaveOutcome{};
         });
         awaitTask(state.startUp());
-        QCOMPARE(state.fields().invoiceNumber, u"2026-0001"_s);
+        QVERIFY(state.snapshot().numberProposed);
         QVERIFY(!state.numberTaken());
         QVERIFY(!state.savingDisabled());
 

@@ -471,7 +471,7 @@ private slots:
         const QString storedText = InvoiceFixture::pdfText(copy);
         QVERIFY(storedText.contains(saved.invoice->number));
         const QString periodStart = InvoiceText::formatDate(composed.draft.from, u"d MMM yyyy"_s);
-        QVERIFY2(storedText.contains(periodStart), qPrintable(periodStart));
+        QVERIFY2(storedText.contains(InvoiceFixture::flattened(periodStart)), qPrintable(periodStart));
         QCOMPARE(InvoiceFixture::pdfText(proposed), storedText);
         box->close();
     }
