@@ -149,7 +149,7 @@ namespace {
 bool isInvoiceHeading(const QString& line)
 {
     static const QRegularExpression heading(
-        uR"(^(?:pro ?forma\s*|credit\s*)?(?:factuur|invoice|nota|rekening|datum|date|pagina|page)\w*\b)"_s,
+        uR"(^(?:(?:pro ?forma\s*|credit\s*)?(?:factuur|invoice|nota|rekening|datum|date|pagina|page)\w*\b|(?:voor|aan|van|to|from|bill(?:ed)? to|factuur aan)\s*:?$))"_s,
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     return heading.match(line).hasMatch();
 }
@@ -172,6 +172,13 @@ bool isStreetLine(const QString& line)
     return street.match(line).hasMatch();
 }
 
+QString withoutAddressLabel(const QString& line)
+{
+    static const QRegularExpression label(uR"(^(?:adres|address|bezoekadres|postadres)\s*:?\s*)"_s,
+                                          QRegularExpression::CaseInsensitiveOption);
+    return QString(line).remove(label);
+}
+
 // The first Dutch address: a line with a postcode and a town, with the
 // street line before it when it has one.
 QString dutchAddress(const QStringList& lines)
@@ -184,7 +191,7 @@ QString dutchAddress(const QStringList& lines)
         if (!match.hasMatch())
             continue;
         if (match.capturedStart() > 0)
-            return line; // "Kade 4, 1012 AB Amsterdam"
+            return withoutAddressLabel(line); // "Kade 4, 1012 AB Amsterdam"
         if (index > 0 && isStreetLine(lines.at(index - 1)))
             return lines.at(index - 1) + u'\n' + line;
         return line;
