@@ -79,6 +79,9 @@ HTMLInvoicePreview::~HTMLInvoicePreview()
 void HTMLInvoicePreview::setInputs(const InvoiceRenderInputs& inputs)
 {
     const QString key = previewKey(inputs);
+    // A render still to start takes the latest inputs.
+    if (m_settle.isActive())
+        m_inputs = inputs;
     if (key == m_key && (m_started > 0 || m_settle.isActive()))
         return;
     m_key = key;
