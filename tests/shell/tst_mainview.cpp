@@ -10,6 +10,7 @@
 #include "projects/views/NewProjectSheet.h"
 #include "records/UserDefaults.h"
 #include "shell/AppearanceSetting.h"
+#include "shell/PaletteListModel.h"
 #include "shell/SessionFlow.h"
 #include "shell/views/CommandPalette.h"
 #include "shell/views/ErrorBanner.h"

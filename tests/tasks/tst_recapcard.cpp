@@ -41,7 +41,7 @@ private slots:
 private:
     // The card over the gateway, with one hour tracked an hour ago on "Work" unless `tracked` is false.
     std::unique_ptr<AIRecapCard> makeCard(bool tracked = true);
-    QString factsRecap() const;
+    QString factsRecap();
 
     AiTest::PrivateDefaults m_defaults;
     FakeProvider m_fake;
@@ -104,7 +104,7 @@ std::unique_ptr<AIRecapCard> RecapCardTest::makeCard(bool tracked)
     return card;
 }
 
-QString RecapCardTest::factsRecap() const
+QString RecapCardTest::factsRecap()
 {
     const WorkSummary::RecapFacts facts =
         WorkSummary::weeklyRecapFacts(m_fx.store().assistant(), m_fx.auth().userId(), Clock::now());

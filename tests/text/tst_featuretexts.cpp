@@ -91,7 +91,7 @@ private slots:
         QTest::newRow("stand-up and recap phrases") << "summaryPhrase" << 45;
         QTest::newRow("timer") << "timer" << 2;
         QTest::newRow("hot key") << "hotkey" << 4;
-        QTest::newRow("team invitations") << "teamInvite" << 8;
+        QTest::newRow("team invitations") << "teamInvite" << 9;
         QTest::newRow("trips") << "trips" << 86;
     }
 
