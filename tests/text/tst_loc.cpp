@@ -131,7 +131,7 @@ private slots:
     void everyLanguageHasEveryKey()
     {
         const QList<QString> keys = Loc::en().keys();
-        QCOMPARE(keys.size(), 347);
+        QCOMPARE(keys.size(), 348);
         QCOMPARE(Loc::nl().size(), keys.size());
         for (const QString& key : keys) {
             QVERIFY2(Loc::nl().contains(key), qPrintable(key));
