@@ -179,6 +179,7 @@ private slots:
         const TestUser other = StoreFixture::newUser(u"other"_s);
         auto view = openView();
         CalendarImportSession& session = view->session();
+        QTRY_VERIFY(!session.importer().loading());
         QVERIFY(!session.selectedIds().isEmpty());
 
         QCoro::Task<void> importing = session.runImport();

@@ -388,11 +388,13 @@ void DesignHubTest::uploadPaneTakesOnlyADroppedPDF()
     QVERIFY(pane.form()->isVisible());
     QVERIFY(pane.layoutButton()->isVisible());
 
-    // The layout menu lists the nine layouts; choosing one changes only the layout.
+    // The layout menu lists the nine layouts; choosing one changes only the
+    // layout, which is also the one an AI version falls back to.
     const QList<QAction*> layouts = pane.layoutButton()->menu()->actions();
     QCOMPARE(layouts.first()->text(), u"AI Recreation"_s);
     BrandDesign expected = pane.design();
     expected.layout = InvoiceLayout::boldDark;
+    expected.layoutBeforeAI = InvoiceLayout::boldDark;
     menuEntry(pane.layoutButton(), u"Bold Dark"_s)->trigger();
     QCOMPARE(pane.design(), expected);
     QCOMPARE(pane.layoutButton()->text(), u"Bold Dark"_s);

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <QUuid>
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +48,15 @@ private:
         fields.insert(u"total"_s, 121);
         fields.insert(u"issued_at"_s, u"2026-12-01"_s);
         return StoreFixture::insertRow<AnyRow>(m_fx.me(), u"invoices"_s, fields);
+    }
+
+    // Fields of an invoice whose PDF is stored, at the one path its row may name.
+    QJsonObject withOwnPdf(QJsonObject fields = {})
+    {
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        fields.insert(u"id"_s, id);
+        fields.insert(u"pdf_path"_s, m_fx.me().id + u"/invoices/"_s + id + u".pdf"_s);
+        return fields;
     }
 
     void loadInvoices()
@@ -240,7 +250,7 @@ private slots:
     // stored PDF: the archive marks it unfinished, so that it can be deleted.
     void anInvoiceWithoutItsPdfIsShownUnfinished()
     {
-        invoiceRow(u"F-1"_s, u"sent"_s, {{u"pdf_path"_s, m_fx.me().id + u"/invoices/f1.pdf"_s}});
+        invoiceRow(u"F-1"_s, u"sent"_s, withOwnPdf());
         invoiceRow(u"F-2"_s, u"sent"_s);
         loadInvoices();
         InvoiceArchiveModel model(store());
@@ -554,9 +564,8 @@ private slots:
         const Project project = StoreFixture::insertProject(m_fx.me(), u"Harbour"_s);
         invoiceRow(u"2026-0004"_s, u"draft"_s,
                    {{u"project_id"_s, project.id}, {u"client_name"_s, u"Pier & Co"_s}});
-        invoiceRow(u"2026-0003"_s, u"sent"_s,
-                   {{u"client_name"_s, u"Keeper BV"_s}, {u"pdf_path"_s, u"x.pdf"_s}});
-        invoiceRow(u"2026-0002"_s, u"paid"_s, {{u"project_id"_s, project.id}, {u"pdf_path"_s, u"y.pdf"_s}});
+        invoiceRow(u"2026-0003"_s, u"sent"_s, withOwnPdf({{u"client_name"_s, u"Keeper BV"_s}}));
+        invoiceRow(u"2026-0002"_s, u"paid"_s, withOwnPdf({{u"project_id"_s, project.id}}));
         invoiceRow(u"2026-0001"_s, u"void"_s, {{u"client_name"_s, u"Old client"_s}});
         awaitTask(store().sync().refreshAll(m_fx.auth()));
         InvoiceArchiveView full(store(), m_fx.auth());

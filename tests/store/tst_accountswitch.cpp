@@ -8,9 +8,10 @@
 #include "store/TaskBodies.h"
 #include "store/TeamArea.h"
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QTest>
-#include <QTimer>
+
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 
@@ -44,11 +45,12 @@ private:
         return awaitTask(Supabase::shared().select<Row>(table, m_fx.me().token, {}));
     }
 
-    // A PDF that is ready when `ready` fires; `started` is set when it is asked for.
-    static QCoro::Task<QByteArray> pdfWhen(QTimer* ready, bool* started)
+    // A PDF that is ready once `ready` is set; `started` is set when it is asked for.
+    static QCoro::Task<QByteArray> pdfWhen(const bool* ready, bool* started)
     {
         *started = true;
-        co_await qCoro(ready, &QTimer::timeout);
+        while (!*ready)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         co_return QByteArray("%PDF-") + QByteArray(2000, ' ');
     }
 
@@ -150,8 +152,7 @@ private slots:
         billed.task = task;
         billed.entryIds = {entry.id};
         request.tasks = {billed};
-        QTimer rendered;
-        rendered.setSingleShot(true);
+        bool rendered = false;
         bool renderStarted = false;
         const InvoicePdfRender render = [ready = &rendered, started = &renderStarted](QString) {
             return pdfWhen(ready, started);
@@ -162,7 +163,7 @@ private slots:
         QVERIFY(saver.saving());
         QTRY_VERIFY(renderStarted);
         switchAccount();
-        rendered.start(0);
+        rendered = true;
         const InvoiceSaveOutcome outcome = awaitTask(std::move(saving));
         QVERIFY(!outcome.invoice && !outcome.message);
         QVERIFY(!saver.saving());
