@@ -122,6 +122,8 @@ public:
     // Listens on 127.0.0.1; port 0 picks a free one. Returns the port, or 0.
     quint16 listenOnLoopback(quint16 port);
     QUrl baseUrl() const { return m_baseUrl; }
+    // Bytes of request bodies taken in and not yet answered, all connections together.
+    qint64 heldBodyBytes() const { return m_load->bodyBytes(); }
 
 private:
     void accept(QTcpServer* listener);

@@ -398,9 +398,8 @@ void TestHttp::connectionsAreCapped()
     // A connection that ends makes room for the next.
     open.front().abort();
     open.pop_front();
-    QTest::qWait(50);
-    const QByteArray answer = exchange({"GET /echo HTTP/1.1\r\nConnection: close\r\n\r\n"});
-    QVERIFY2(answer.startsWith("HTTP/1.1 200 "), answer.constData());
+    // The server sees the end when it next turns its event loop.
+    QTRY_VERIFY(exchange({"GET /echo HTTP/1.1\r\nConnection: close\r\n\r\n"}).startsWith("HTTP/1.1 200 "));
 }
 
 void TestHttp::bodiesAreJudgedByTheirHead_data()
@@ -451,6 +450,9 @@ void TestHttp::heldBodiesAreBounded()
     // Most of the first body arrives and takes most of what all connections may hold.
     first.write(QByteArray(39000, 'a'));
     QVERIFY(first.waitForBytesWritten(5000));
+    // Written is not yet read: the server must hold all of it before the next body comes, or that
+    // one is taken first and this one refused.
+    QTRY_COMPARE(m_server->heldBodyBytes(), qint64(39000));
     QTRY_VERIFY(exchange({"POST /echo HTTP/1.1\r\nContent-Length: 40000\r\n\r\n" + QByteArray(30000, 'b')})
                     .startsWith("HTTP/1.1 503 "));
 
