@@ -143,6 +143,7 @@ private slots:
     void heldBodiesAreBounded();
 
 private:
+    void startServer(const HttpLimits& limits);
     // Everything the server writes until it closes the connection, which it
     // must; `pause` passes between the pieces.
     QByteArray exchange(const QList<QByteArray>& pieces, std::chrono::milliseconds pause = 20ms);
@@ -154,7 +155,12 @@ private:
 
 void TestHttp::init()
 {
-    m_server = std::make_unique<HttpServer>(testLimits());
+    startServer(testLimits());
+}
+
+void TestHttp::startServer(const HttpLimits& limits)
+{
+    m_server = std::make_unique<HttpServer>(limits);
     m_bigAnswers = 0;
     m_server->addRoute(QStringLiteral("/big"), [this](const HttpRequest&) {
         ++m_bigAnswers;
@@ -434,6 +440,12 @@ void TestHttp::bodiesAreJudgedByTheirHead()
 
 void TestHttp::heldBodiesAreBounded()
 {
+    // The first request stays open through the whole test, which takes longer than the short
+    // request time-out on a busy machine.
+    HttpLimits patient = testLimits();
+    patient.requestTimeout = 30s;
+    startServer(patient);
+
     // A body holds room as it arrives: a head that only declares one holds none.
     QTcpSocket first;
     QByteArray firstAnswer;
