@@ -2,6 +2,7 @@
 // lines and transcript, and what it does when sources, languages or
 // consent are missing.
 #include "SpokenAudio.h"
+#include "meetings/CaptureMeetingEngine.h"
 #include "meetings/MeetingRecorder.h"
 #include "support/TestClock.h"
 
@@ -81,8 +82,9 @@ std::unique_ptr<MeetingRecorder> RecorderTest::fedRecorder(const QString& micPat
     };
     m_inputs.clear();
     m_consent = true;
-    auto recorder = std::make_unique<MeetingRecorder>(u"en-US"_s, CaptureSource::both,
-                                                      MeetingRecorder::Inputs{fed(micPath), fed(sysPath)});
+    auto recorder = std::make_unique<MeetingRecorder>(
+        u"en-US"_s, CaptureSource::both,
+        std::make_shared<CaptureMeetingEngine>(CaptureMeetingEngine::Inputs{fed(micPath), fed(sysPath)}));
     recorder->setConsentCheck([this] { return m_consent; });
     return recorder;
 }
@@ -189,7 +191,8 @@ void RecorderTest::startRefused()
 
 void RecorderTest::missingSourcesLeaveAWarning()
 {
-    MeetingRecorder recorder(u"en-US"_s, CaptureSource::both, MeetingRecorder::Inputs{});
+    MeetingRecorder recorder(u"en-US"_s, CaptureSource::both,
+                             std::make_shared<CaptureMeetingEngine>(CaptureMeetingEngine::Inputs{}));
     recorder.setConsentCheck([] { return true; });
     recorder.start();
     QCOMPARE(recorder.state().kind(), Kind::recording);
@@ -208,7 +211,8 @@ void RecorderTest::pausesAreLeftOutOfTheTime()
 {
     const QDateTime start(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC);
     TestClock clock(start);
-    MeetingRecorder recorder(u"en-US"_s, CaptureSource::microphone, MeetingRecorder::Inputs{});
+    MeetingRecorder recorder(u"en-US"_s, CaptureSource::microphone,
+                             std::make_shared<CaptureMeetingEngine>(CaptureMeetingEngine::Inputs{}));
     recorder.setConsentCheck([] { return true; });
     recorder.pause();
     QCOMPARE(recorder.state().kind(), Kind::idle);

@@ -9,7 +9,7 @@
 #include "brief/CaptureSession.h"
 #include "brief/StoreCaptureSession.h"
 #include "brief/views/RecorderControls.h"
-#include "meetings/CaptureInput.h"
+#include "meetings/CaptureMeetingEngine.h"
 #include "meetings/MeetingRecorder.h"
 #include "meetings/SpeechRecognizer.h"
 #include "meetings/WavAudio.h"
@@ -494,13 +494,14 @@ private:
     // The spoken file (or `path`) as the microphone; the computer's sound is missing.
     MeetingRecorder* makeRecorder(const QString& path = QString())
     {
-        MeetingRecorder::Inputs inputs;
+        CaptureMeetingEngine::Inputs inputs;
         inputs.microphone = [this, path]() -> std::unique_ptr<CaptureInput> {
             auto input = std::make_unique<FileCaptureInput>(path.isEmpty() ? m_speech : path);
             m_fed = input.get();
             return input;
         };
-        return new MeetingRecorder(u"en-US"_s, CaptureSource::both, inputs);
+        return new MeetingRecorder(u"en-US"_s, CaptureSource::both,
+                                   std::make_shared<CaptureMeetingEngine>(inputs));
     }
 
     void record(MeetingRecorderView& sheet)
