@@ -27,8 +27,10 @@ ProgramModule::ProgramModule(QString name) : m_name(std::move(name)) {}
 void* ProgramModule::entry(const char* symbol, QString& error) const
 {
     const QMutexLocker locked(&openingLock());
-    const QString path = QDir(folder()).absoluteFilePath(m_name + QStringLiteral(".so"));
-    if (!QDir::isAbsolutePath(path)) {
+    const QString modules = folder();
+    const QString path = modules + QStringLiteral("/") + m_name + QStringLiteral(".so");
+    // A relative folder would be read from the working folder.
+    if (!QDir::isAbsolutePath(modules)) {
         error = path;
         return nullptr;
     }
@@ -48,7 +50,7 @@ QString ProgramModule::folder()
 {
     if (!testFolder().isEmpty())
         return testFolder();
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/modules");
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/vornelo-modules");
 }
 
 void ProgramModule::setFolderForTests(const QString& folder)

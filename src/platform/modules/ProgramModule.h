@@ -19,7 +19,8 @@ public:
     // the function, with the reason in `error`.
     void* entry(const char* symbol, QString& error) const;
 
-    // The modules folder: "modules" beside the running program.
+    // The modules folder: "vornelo-modules" beside the running program (an
+    // installation's folder of programs holds only entries named "vornelo…").
     static QString folder();
     // Test programs do not run beside the program: their support code points
     // them at the folder the build puts the modules in.
