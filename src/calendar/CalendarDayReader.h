@@ -32,6 +32,6 @@ public:
 };
 
 // The calendar module's entry: a new reader, owned by the caller.
-extern "C" using MakeCalendarDayReader = CalendarDayReader * (*)();
+using MakeCalendarDayReader = CalendarDayReader* (*)();
 inline constexpr char calendarModuleName[] = "vornelo-calendar-ics";
 inline constexpr char calendarModuleEntry[] = "vornelo_make_calendar_day_reader";

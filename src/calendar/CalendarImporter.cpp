@@ -66,9 +66,11 @@ bool CalendarImporter::openReader()
 {
     QString error;
     m_reader = CalendarDayReader::fromModule(error);
-    m_readerError = m_reader ? QString() : error;
-    if (m_reader)
+    if (m_reader) {
+        m_readerError.clear();
         return true;
+    }
+    m_readerError = error;
     m_events.clear();
     emit eventsChanged();
     setLoading(false);

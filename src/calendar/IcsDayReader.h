@@ -11,7 +11,7 @@ class IcsDayReader : public CalendarDayReader
 public:
     QList<CalendarEventDraft> importable(const QList<CalendarFolders::CalendarFile>& files,
                                          const QDateTime& from, const QDateTime& to, const QTimeZone& zone,
-                                         const std::function<bool()>& stop = {}) override;
+                                         const std::function<bool()>& stop) override;
 
     // The files read so far.
     const ParsedCalendars& parsed() const { return m_parsed; }
