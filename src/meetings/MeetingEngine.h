@@ -73,6 +73,6 @@ public:
 };
 
 // The speech module's entry: a new engine, owned by the caller.
-extern "C" using MakeMeetingEngine = MeetingEngine * (*)();
+using MakeMeetingEngine = MeetingEngine* (*)();
 inline constexpr char speechModuleName[] = "vornelo-speech";
 inline constexpr char speechModuleEntry[] = "vornelo_make_meeting_engine";

@@ -4,6 +4,7 @@
 #include "SpokenAudio.h"
 #include "meetings/CaptureMeetingEngine.h"
 #include "meetings/MeetingRecorder.h"
+#include "platform/modules/ProgramModule.h"
 #include "support/TestClock.h"
 
 #include <QDir>
@@ -37,6 +38,8 @@ private slots:
     void startRefused_data();
     void startRefused();
     void missingSourcesLeaveAWarning();
+    void speechModuleOpensAtTheFirstStart_data();
+    void speechModuleOpensAtTheFirstStart();
     void pausesAreLeftOutOfTheTime();
     void failedTranscriptionKeepsTheAudio();
     void consentWithdrawnDeletesTheAudio();
@@ -205,6 +208,40 @@ void RecorderTest::missingSourcesLeaveAWarning()
     QVERIFY(recorder.lines().isEmpty());
     QCOMPARE(recorder.warning(), u"The microphone could not start: No microphone was found."_s);
     QCOMPARE(recorder.transcribeProgress(), 1.0);
+}
+
+// A recorder given no engine opens the speech module of the modules folder
+// when it first starts, and records with the desktop's sources; without the
+// module it refuses to start and says why.
+void RecorderTest::speechModuleOpensAtTheFirstStart_data()
+{
+    QTest::addColumn<bool>("moduleThere");
+    QTest::newRow("module in the folder") << true;
+    QTest::newRow("empty folder") << false;
+}
+
+void RecorderTest::speechModuleOpensAtTheFirstStart()
+{
+    QFETCH(bool, moduleThere);
+    const QString modules = ProgramModule::folder();
+    const QTemporaryDir empty;
+    if (!moduleThere)
+        ProgramModule::setFolderForTests(empty.path());
+    MeetingRecorder recorder(u"en-US"_s, CaptureSource::both);
+    recorder.setConsentCheck([] { return true; });
+    recorder.start();
+    ProgramModule::setFolderForTests(modules);
+    if (moduleThere) {
+        QCOMPARE(recorder.state().kind(), Kind::recording);
+        QCOMPARE(recordingFolders().size(), 1);
+        recorder.discardRecording();
+        QCOMPARE(recorder.state().kind(), Kind::idle);
+    } else {
+        QCOMPARE(recorder.state().kind(), Kind::error);
+        QVERIFY2(recorder.state().message().startsWith(u"The speech engine could not be loaded: "_s),
+                 qPrintable(recorder.state().message()));
+    }
+    QCOMPARE(recordingFolders(), QStringList());
 }
 
 void RecorderTest::pausesAreLeftOutOfTheTime()

@@ -14,6 +14,7 @@
 #include "meetings/SpeechRecognizer.h"
 #include "meetings/WavAudio.h"
 #include "meetings/views/MeetingRecorderView.h"
+#include "platform/modules/ProgramModule.h"
 #include "records/UserDefaults.h"
 #include "store/AppStore.h"
 #include "store/StoreSeed.h"
@@ -33,10 +34,13 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -365,6 +369,26 @@ private slots:
         QVERIFY(!labelNamed(sheet, u"Warning"_s));
         for (const QString& file : kept)
             QVERIFY(!QFile::exists(file));
+    }
+
+    // Without the speech module the sheet records nothing and says why.
+    void missingSpeechModuleIsShown()
+    {
+        const QString modules = ProgramModule::folder();
+        const auto restore = qScopeGuard([modules] { ProgramModule::setFolderForTests(modules); });
+        const QTemporaryDir empty;
+        ProgramModule::setFolderForTests(empty.path());
+        MeetingRecorderView sheet(*m_store, makeSession(),
+                                  new MeetingRecorder(u"en-US"_s, CaptureSource::both), *m_consent);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QTest::mouseClick(sheet.findChild<RecordButton*>(), Qt::LeftButton);
+        QCOMPARE(sheet.recorder().state().kind(), State::error);
+        const QString message = sheet.recorder().state().message();
+        QVERIFY2(message.startsWith(u"The speech engine could not be loaded: "_s), qPrintable(message));
+        QTRY_VERIFY(std::ranges::any_of(sheet.findChildren<QLabel*>(), [&message](const QLabel* label) {
+            return label->isVisible() && label->text() == message;
+        }));
     }
 
     void discardingKeptAudioDeletesIt()
