@@ -1,5 +1,6 @@
 // Transcription speed against the length of the audio, and the recorder's
 // processor time while it records.
+#include "meetings/CaptureMeetingEngine.h"
 #include "meetings/MeetingRecorder.h"
 #include "meetings/MeetingTranscriber.h"
 #include "meetings/WavAudio.h"
@@ -117,7 +118,9 @@ void recordMeeting(benchmark::State& state)
             inputs.append(input.get());
             return input;
         };
-        MeetingRecorder recorder(u"en-US"_s, CaptureSource::both, MeetingRecorder::Inputs{fed, fed});
+        MeetingRecorder recorder(
+            u"en-US"_s, CaptureSource::both,
+            std::make_shared<CaptureMeetingEngine>(CaptureMeetingEngine::Inputs{fed, fed}));
         recorder.setConsentCheck([] { return true; });
         const double before = processSeconds();
         recorder.start();

@@ -5,7 +5,7 @@
 #include "app/RenderInvoiceMode.h"
 #include "app/WebEngineSandbox.h"
 #include "design/pdf/ReadPdfMode.h"
-#include "meetings/TranscribeSelfTest.h"
+#include "meetings/MeetingEngine.h"
 #include "platform/instance/SingleInstance.h"
 #include "ui/Accessibility.h"
 #include "updater/Relaunch.h"
@@ -34,7 +34,7 @@ int runTranscribeTestMode(int argc, char** argv, const QStringList& arguments)
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(u"ostrivagen"_s);
     QCoreApplication::setApplicationName(u"vornelo"_s);
-    return TranscribeSelfTest::run(arguments);
+    return MeetingEngine::runSelfTestFromModule(arguments);
 }
 
 // The PDF reading process of the design route: no window, no display.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calendar/IcsReader.h"
+#include "calendar/CalendarLabel.h"
 
 #include <QList>
 #include <QString>

@@ -1,31 +1,13 @@
 #include "calendar/CalendarImporter.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
-namespace {
-
-constexpr qint64 shortestEventSeconds = 60;
-
-QString fallbackName(const QString& path)
-{
-    const QFileInfo info(path);
-    // GNOME's calendars are all called calendar.ics: their folder names them.
-    if (info.fileName() == QStringLiteral("calendar.ics"))
-        return info.dir().dirName();
-    return info.completeBaseName();
-}
-
-} // namespace
-
-CalendarImporter::CalendarImporter(FileSource files, QTimeZone zone, QObject* parent)
-    : QObject(parent)
-    , m_files(std::move(files))
-    , m_zone(std::move(zone))
-    , m_parsed(std::make_shared<ParsedCalendars>())
+CalendarImporter::CalendarImporter(FileSource files, QTimeZone zone,
+                                   std::shared_ptr<CalendarDayReader> reader, QObject* parent)
+    : QObject(parent), m_files(std::move(files)), m_zone(std::move(zone)), m_reader(std::move(reader))
 {
     connect(&m_reading, &QFutureWatcherBase::finished, this, &CalendarImporter::readingEnded);
 }
@@ -66,6 +48,8 @@ void CalendarImporter::startReading()
 {
     const QDate day = *m_wanted;
     m_wanted.reset();
+    if (!m_reader && !openReader())
+        return;
     const QDateTime from = day.startOfDay(m_zone);
     QDateTime to = day.addDays(1).startOfDay(m_zone);
     if (!to.isValid())
@@ -73,9 +57,24 @@ void CalendarImporter::startReading()
     m_stop = std::make_shared<std::atomic_bool>(false);
     const std::function<bool()> stop = [flag = m_stop] { return flag->load(); };
     m_reading.setFuture(
-        QtConcurrent::run([parsed = m_parsed, files = m_files(), from, to, zone = m_zone, stop] {
-            return importable(*parsed, files, from, to, zone, stop);
+        QtConcurrent::run([reader = m_reader, files = m_files(), from, to, zone = m_zone, stop] {
+            return reader->importable(files, from, to, zone, stop);
         }));
+}
+
+bool CalendarImporter::openReader()
+{
+    QString error;
+    m_reader = CalendarDayReader::fromModule(error);
+    if (m_reader) {
+        m_readerError.clear();
+        return true;
+    }
+    m_readerError = error;
+    m_events.clear();
+    emit eventsChanged();
+    setLoading(false);
+    return false;
 }
 
 void CalendarImporter::readingEnded()
@@ -95,51 +94,4 @@ void CalendarImporter::setLoading(bool loading)
         return;
     m_loading = loading;
     emit loadingChanged();
-}
-
-QList<CalendarEventDraft> CalendarImporter::importable(ParsedCalendars& parsed,
-                                                       const QList<CalendarFolders::CalendarFile>& files,
-                                                       const QDateTime& from, const QDateTime& to,
-                                                       const QTimeZone& zone,
-                                                       const std::function<bool()>& stop)
-{
-    QList<CalendarEventDraft> events;
-    QStringList paths;
-    for (const CalendarFolders::CalendarFile& file : files) {
-        paths.append(file.path);
-        const std::shared_ptr<IcsReader::ParsedCalendar> calendar = parsed.calendar(file.path, stop);
-        if (stop && stop())
-            return {};
-        if (!calendar)
-            continue;
-        IcsReader::Calendar shownAs = calendar->properties();
-        if (!file.known.name.isEmpty())
-            shownAs.name = file.known.name;
-        if (file.known.colorHex)
-            shownAs.colorHex = file.known.colorHex;
-        if (shownAs.name.isEmpty())
-            shownAs.name = fallbackName(file.path);
-        for (CalendarEventDraft& event : calendar->eventsBetween(shownAs, from, to, zone, stop)) {
-            if (event.durationSeconds < shortestEventSeconds)
-                continue;
-            event.start = event.start.toTimeZone(zone);
-            event.end = event.end.toTimeZone(zone);
-            events.append(std::move(event));
-        }
-    }
-    if (stop && stop())
-        return {};
-    parsed.keepOnly(paths);
-    std::stable_sort(
-        events.begin(), events.end(),
-        [](const CalendarEventDraft& a, const CalendarEventDraft& b) { return a.start < b.start; });
-    return events;
-}
-
-QList<CalendarEventDraft> CalendarImporter::importable(const QList<CalendarFolders::CalendarFile>& files,
-                                                       const QDateTime& from, const QDateTime& to,
-                                                       const QTimeZone& zone)
-{
-    ParsedCalendars parsed;
-    return importable(parsed, files, from, to, zone);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "calendar/CalendarDayReader.h"
 #include "calendar/CalendarEventDraft.h"
 #include "calendar/CalendarFolders.h"
-#include "calendar/ParsedCalendars.h"
 
 #include <QDate>
 #include <QFutureWatcher>
@@ -17,9 +17,9 @@
 // The day's importable events of the user's calendars, read only. Timed
 // events of at least a minute that overlap the day, earliest first (events
 // that start together keep the order of their calendars); all-day and
-// cancelled events never appear. A load runs on a worker thread: each file
-// is parsed once and read again only when it changes, and repeating events
-// are expanded within the day. A load asked for while one runs replaces it:
+// cancelled events never appear. A load runs on a worker thread through a
+// reader that keeps the files it parsed (the calendar module's, opened at
+// the first load, unless one is given). A load asked for while one runs replaces it:
 // the running one is told to stop, and only the last day asked for is shown.
 class CalendarImporter : public QObject
 {
@@ -33,7 +33,8 @@ public:
     // `files` lists the calendars at each load; `zone` is the user's, in
     // which days begin and times without a zone are read.
     explicit CalendarImporter(FileSource files = &CalendarFolders::userCalendarFiles,
-                              QTimeZone zone = QTimeZone::systemTimeZone(), QObject* parent = nullptr);
+                              QTimeZone zone = QTimeZone::systemTimeZone(),
+                              std::shared_ptr<CalendarDayReader> reader = nullptr, QObject* parent = nullptr);
     ~CalendarImporter() override;
 
     Auth authState() const { return m_authState; }
@@ -41,25 +42,15 @@ public:
     // True from a load's start until its day's events are shown.
     bool loading() const { return m_loading; }
     const QTimeZone& zone() const { return m_zone; }
-    // The files read so far.
-    const ParsedCalendars& parsed() const { return *m_parsed; }
+    // Why the calendars cannot be read at all (the calendar module is
+    // missing or broken); empty while they can.
+    const QString& readerError() const { return m_readerError; }
 
     // Access is refused only when calendars are found and none can be read.
     void refreshStatus();
     // Starts reading the events of `day` (in the importer's zone); they
     // arrive with eventsChanged(). Without access the previous list stays.
     void load(QDate day);
-
-    // The events of the files that overlap [from, to), filtered and sorted
-    // as the importer shows them; `stop` ends the work early with nothing.
-    static QList<CalendarEventDraft> importable(ParsedCalendars& parsed,
-                                                const QList<CalendarFolders::CalendarFile>& files,
-                                                const QDateTime& from, const QDateTime& to,
-                                                const QTimeZone& zone,
-                                                const std::function<bool()>& stop = {});
-    static QList<CalendarEventDraft> importable(const QList<CalendarFolders::CalendarFile>& files,
-                                                const QDateTime& from, const QDateTime& to,
-                                                const QTimeZone& zone);
 
 signals:
     void authStateChanged();
@@ -68,6 +59,8 @@ signals:
 
 private:
     void startReading();
+    // Opens the calendar module's reader; false, with the reason kept, when it cannot.
+    bool openReader();
     void readingEnded();
     void setLoading(bool loading);
 
@@ -76,7 +69,8 @@ private:
     Auth m_authState = Auth::undetermined;
     QList<CalendarEventDraft> m_events;
     bool m_loading = false;
-    std::shared_ptr<ParsedCalendars> m_parsed;
+    std::shared_ptr<CalendarDayReader> m_reader;
+    QString m_readerError;
     QFutureWatcher<QList<CalendarEventDraft>> m_reading;
     // The running reading's stop flag; the day wanted next, when another was asked for meanwhile.
     std::shared_ptr<std::atomic_bool> m_stop;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calendar/CalendarEventDraft.h"
+#include "calendar/CalendarLabel.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -20,12 +21,6 @@ struct _icaltimezone;
 // is read as the moved time. Nothing is filtered by length and nothing is
 // sorted.
 namespace IcsReader {
-
-struct Calendar
-{
-    QString name;
-    std::optional<QString> colorHex;
-};
 
 // A calendar text read once, kept in a compact form (its events' facts,
 // times and rules, and the zones it defines) that gives the occurrences of
@@ -69,10 +64,5 @@ QList<CalendarEventDraft> eventsBetween(const QByteArray& icsText, const Calenda
                                         const QTimeZone& floatingZone);
 
 Calendar calendarProperties(const QByteArray& icsText);
-
-// "#RRGGBB" in upper case from a colour text of six hexadecimal digits with
-// an optional "#" (blanks and tabs around it ignored), or from "#RRGGBBAA";
-// none otherwise.
-std::optional<QString> normalizedHex(const QString& text);
 
 } // namespace IcsReader

@@ -1,8 +1,6 @@
 #include "meetings/MeetingRecorder.h"
 
-#include "meetings/MeetingTranscriber.h"
 #include "meetings/SpeechRecognizer.h"
-#include "meetings/WavAudio.h"
 #include "records/Clock.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
@@ -41,13 +39,6 @@ QString makeRecordingFolder()
     return folder.path();
 }
 
-// What the worker answers for one channel.
-struct ChannelOutcome
-{
-    QList<TranscriptSegment> segments;
-    std::optional<QString> failure;
-};
-
 } // namespace
 
 namespace CaptureSources {
@@ -85,10 +76,20 @@ QList<CaptureSource> all()
 struct MeetingRecorder::Recording
 {
     QString folder;
-    std::unique_ptr<AudioFileSink> micSink;
-    std::unique_ptr<AudioFileSink> sysSink;
-    std::unique_ptr<CaptureInput> micInput;
-    std::unique_ptr<CaptureInput> sysInput;
+    // The files of the channels recorded; empty for a channel not recorded.
+    QString micPath;
+    QString sysPath;
+    std::unique_ptr<RecordingChannel> mic;
+    std::unique_ptr<RecordingChannel> sys;
+
+    QList<RecordingChannel*> channels() const
+    {
+        QList<RecordingChannel*> open;
+        for (RecordingChannel* channel : {mic.get(), sys.get()})
+            if (channel)
+                open.append(channel);
+        return open;
+    }
 
     // Working data of one transcription run.
     QDateTime base;
@@ -109,16 +110,12 @@ MeetingRecorder::State MeetingRecorder::State::error(QString message)
     return state;
 }
 
-MeetingRecorder::Inputs MeetingRecorder::Inputs::desktop()
-{
-    return {&DeviceCaptureInput::microphone, &DeviceCaptureInput::systemAudio};
-}
-
-MeetingRecorder::MeetingRecorder(QString localeId, CaptureSource source, Inputs inputs, QObject* parent)
+MeetingRecorder::MeetingRecorder(QString localeId, CaptureSource source,
+                                 std::shared_ptr<MeetingEngine> engine, QObject* parent)
     : QObject(parent)
     , m_localeId(std::move(localeId))
     , m_source(source)
-    , m_inputs(std::move(inputs))
+    , m_engine(std::move(engine))
     , m_youName(transcriptionText(u"youName"_s))
     , m_callerName(transcriptionText(u"callerName"_s))
 {}
@@ -208,18 +205,24 @@ void MeetingRecorder::start()
         setState(State::error(SpeechRecognizer::unavailableText(m_localeId)));
         return;
     }
+    if (!m_engine) {
+        QString error;
+        m_engine = MeetingEngine::fromModule(error);
+        if (!m_engine) {
+            setState(State::error(error));
+            return;
+        }
+    }
 
     m_recording = std::make_unique<Recording>();
     m_recording->folder = makeRecordingFolder();
     const QString seconds = QString::number(Clock::now().toSecsSinceEpoch());
     if (m_source != CaptureSource::microphone) {
-        m_recording->sysSink =
-            std::make_unique<AudioFileSink>(m_recording->folder + u"/vornelo_sys_"_s + seconds + u".wav"_s);
+        m_recording->sysPath = m_recording->folder + u"/vornelo_sys_"_s + seconds + u".wav"_s;
         startSystemAudio();
     }
     if (m_source != CaptureSource::systemAudio) {
-        m_recording->micSink =
-            std::make_unique<AudioFileSink>(m_recording->folder + u"/vornelo_mic_"_s + seconds + u".wav"_s);
+        m_recording->micPath = m_recording->folder + u"/vornelo_mic_"_s + seconds + u".wav"_s;
         startMic();
     }
     const QDateTime now = Clock::now();
@@ -231,9 +234,15 @@ void MeetingRecorder::start()
 
 void MeetingRecorder::startSystemAudio()
 {
-    std::unique_ptr<CaptureInput> input = m_inputs.systemAudio ? m_inputs.systemAudio() : nullptr;
+    std::unique_ptr<RecordingChannel> channel =
+        m_recording->folder.isEmpty() ? nullptr : m_engine->systemAudio(m_recording->sysPath);
+    const QPointer<MeetingRecorder> self(this);
+    const auto onLevel = [self](float level) {
+        if (self && self->m_state.kind() == State::Kind::recording)
+            self->setLevels(self->m_micLevel, level);
+    };
     QString error;
-    const bool started = input && !m_recording->folder.isEmpty() && input->start(error);
+    const bool started = channel && channel->start(onLevel, error);
     if (!started) {
         m_systemAudioActive = false;
         m_screenRecordingDenied = true;
@@ -241,15 +250,7 @@ void MeetingRecorder::startSystemAudio()
         emit permissionFlagsChanged();
         return;
     }
-    connect(input.get(), &CaptureInput::captured, this,
-            [this](const QByteArray& pcm, const QAudioFormat& format) {
-                if (m_state.kind() != State::Kind::recording || !m_recording || !m_recording->sysSink)
-                    return;
-                const std::vector<float> channel = WavAudio::firstChannel(pcm, format);
-                setLevels(m_micLevel, rmsLevel(channel));
-                m_recording->sysSink->write(pcm, format);
-            });
-    m_recording->sysInput = std::move(input);
+    m_recording->sys = std::move(channel);
     m_systemAudioActive = true;
     m_screenRecordingDenied = false;
     emit systemAudioActiveChanged();
@@ -258,21 +259,19 @@ void MeetingRecorder::startSystemAudio()
 
 void MeetingRecorder::startMic()
 {
-    std::unique_ptr<CaptureInput> input = m_inputs.microphone ? m_inputs.microphone() : nullptr;
+    std::unique_ptr<RecordingChannel> channel =
+        m_recording->folder.isEmpty() ? nullptr : m_engine->microphone(m_recording->micPath);
+    const QPointer<MeetingRecorder> self(this);
+    const auto onLevel = [self](float level) {
+        if (self && !self->m_paused)
+            self->setLevels(level, self->m_callerLevel);
+    };
     QString error = transcriptionText(u"noMicrophone"_s);
-    if (!input || m_recording->folder.isEmpty() || !input->start(error)) {
+    if (!channel || !channel->start(onLevel, error)) {
         setWarning(transcriptionText(u"micCouldNotStart"_s) + error);
         return;
     }
-    connect(input.get(), &CaptureInput::captured, this,
-            [this](const QByteArray& pcm, const QAudioFormat& format) {
-                if (!m_recording || !m_recording->micSink)
-                    return;
-                m_recording->micSink->write(pcm, format);
-                if (!m_paused)
-                    setLevels(rmsLevel(WavAudio::firstChannel(pcm, format)), m_callerLevel);
-            });
-    m_recording->micInput = std::move(input);
+    m_recording->mic = std::move(channel);
 }
 
 void MeetingRecorder::pause()
@@ -280,9 +279,8 @@ void MeetingRecorder::pause()
     if (m_state.kind() != State::Kind::recording)
         return;
     m_paused = true;
-    for (AudioFileSink* sink : {m_recording->micSink.get(), m_recording->sysSink.get()})
-        if (sink)
-            sink->setPaused(true);
+    for (RecordingChannel* channel : m_recording->channels())
+        channel->setPaused(true);
     if (m_segmentStart)
         m_accumulated += double(m_segmentStart->msecsTo(Clock::now())) / 1000.0;
     m_segmentStart.reset();
@@ -295,9 +293,8 @@ void MeetingRecorder::resume()
     if (m_state.kind() != State::Kind::paused)
         return;
     m_paused = false;
-    for (AudioFileSink* sink : {m_recording->micSink.get(), m_recording->sysSink.get()})
-        if (sink)
-            sink->setPaused(false);
+    for (RecordingChannel* channel : m_recording->channels())
+        channel->setPaused(false);
     m_segmentStart = Clock::now();
     setState(State::Kind::recording);
 }
@@ -315,9 +312,8 @@ void MeetingRecorder::stop()
         emit systemAudioActiveChanged();
     }
     setLevels(0, 0);
-    for (AudioFileSink* sink : {m_recording->micSink.get(), m_recording->sysSink.get()})
-        if (sink)
-            sink->close();
+    for (RecordingChannel* channel : m_recording->channels())
+        channel->close();
     setState(State::Kind::transcribing);
     setProgress(0);
     QTimer::singleShot(0, this, &MeetingRecorder::transcribeEverything);
@@ -346,13 +342,8 @@ void MeetingRecorder::closeInputs()
 {
     if (!m_recording)
         return;
-    for (std::unique_ptr<CaptureInput>* input : {&m_recording->micInput, &m_recording->sysInput}) {
-        if (*input) {
-            (*input)->disconnect(this);
-            (*input)->stop();
-            input->reset();
-        }
-    }
+    for (RecordingChannel* channel : m_recording->channels())
+        channel->stopCapture();
 }
 
 void MeetingRecorder::refreshPermissionFlags()
@@ -422,8 +413,8 @@ void MeetingRecorder::transcribeChannel(int index)
     const bool isYou = index == 0;
     if (!isYou)
         setProgress(0.5);
-    const AudioFileSink* sink = isYou ? m_recording->micSink.get() : m_recording->sysSink.get();
-    if (!sink || MeetingTranscriber::audioDuration(sink->path()) <= shortestTranscribed) {
+    const QString path = isYou ? m_recording->micPath : m_recording->sysPath;
+    if (path.isEmpty() || m_engine->audioDuration(path) <= shortestTranscribed) {
         transcribeChannel(index + 1);
         return;
     }
@@ -438,18 +429,12 @@ void MeetingRecorder::transcribeChannel(int index)
                 self->setProgress(lower + 0.5 * fraction);
         });
     };
-    const QString path = sink->path();
     const QString localeId = m_localeId;
     const QStringList hints = m_nameHints;
     const std::stop_token stop = m_recording->stop.get_token();
-    QtConcurrent::run([path, localeId, hints, onProgress, stop] {
-        try {
-            return ChannelOutcome{
-                MeetingTranscriber::transcribeLegacy(path, localeId, hints, onProgress, stop), {}};
-        } catch (const TranscriptionError& error) {
-            return ChannelOutcome{{}, error.description()};
-        }
-    }).then(this, [this, index, isYou, run](const ChannelOutcome& outcome) {
+    QtConcurrent::run([engine = m_engine, path, localeId, hints, onProgress, stop] {
+        return engine->transcribe(path, localeId, hints, onProgress, stop);
+    }).then(this, [this, index, isYou, run](const TranscriptionOutcome& outcome) {
         if (!m_recording || m_recording->run != run)
             return;
         if (outcome.failure) {
@@ -476,9 +461,9 @@ void MeetingRecorder::finishRun()
         setWarning(m_lines.isEmpty() ? failures : transcriptionText(u"partlyTranscribed"_s) + failures);
         // The audio stays until the user discards it or tries again.
         m_keptAudioFiles.clear();
-        for (const AudioFileSink* sink : {recording.micSink.get(), recording.sysSink.get()})
-            if (sink && QFile::exists(sink->path()))
-                m_keptAudioFiles.append(sink->path());
+        for (const QString& path : {recording.micPath, recording.sysPath})
+            if (!path.isEmpty() && QFile::exists(path))
+                m_keptAudioFiles.append(path);
         emit keptAudioFilesChanged();
     } else {
         deleteAudio();
@@ -511,12 +496,11 @@ void MeetingRecorder::deleteAudio()
     }
     if (!m_recording)
         return;
-    for (AudioFileSink* sink : {m_recording->micSink.get(), m_recording->sysSink.get()}) {
-        if (sink) {
-            sink->close();
-            QFile::remove(sink->path());
-        }
-    }
+    for (RecordingChannel* channel : m_recording->channels())
+        channel->close();
+    for (const QString& path : {m_recording->micPath, m_recording->sysPath})
+        if (!path.isEmpty())
+            QFile::remove(path);
     if (!m_recording->folder.isEmpty())
         QDir().rmdir(m_recording->folder);
     m_recording->folder.clear();

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "meetings/AudioFileSink.h"
-#include "meetings/CaptureInput.h"
+#include "meetings/MeetingEngine.h"
 
 #include <QDateTime>
 #include <QList>
@@ -66,18 +65,9 @@ public:
         bool operator==(const Line&) const = default;
     };
 
-    // Makes the capture inputs of one recording; an empty maker or one that
-    // answers nothing means the source is missing.
-    struct Inputs
-    {
-        std::function<std::unique_ptr<CaptureInput>()> microphone;
-        std::function<std::unique_ptr<CaptureInput>()> systemAudio;
-
-        // The desktop's default microphone and its sound server's monitor.
-        static Inputs desktop();
-    };
-
-    MeetingRecorder(QString localeId, CaptureSource source, Inputs inputs = Inputs::desktop(),
+    // Records and transcribes with `engine`; without one, with the speech
+    // module's, opened at the first start.
+    MeetingRecorder(QString localeId, CaptureSource source, std::shared_ptr<MeetingEngine> engine = nullptr,
                     QObject* parent = nullptr);
     ~MeetingRecorder() override;
 
@@ -170,7 +160,7 @@ private:
 
     QString m_localeId;
     CaptureSource m_source;
-    Inputs m_inputs;
+    std::shared_ptr<MeetingEngine> m_engine;
     std::function<bool()> m_consentGranted;
 
     State m_state;

@@ -6,7 +6,6 @@
 #include "text/TranscriptionTexts.h"
 
 #include <QSet>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <limits>
@@ -17,7 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qsizetype hintLength = 100;
 constexpr double longestPiece = 53.0;
 constexpr double windowHop = 50.0;
 constexpr double seamTolerance = 0.4;
@@ -105,47 +103,7 @@ std::span<const std::int16_t> stretch(const PcmAudio& audio, double start, doubl
     return std::span<const std::int16_t>(audio.samples).subspan(first, count);
 }
 
-// The first `count` user-perceived characters of `text`.
-QString leadingCharacters(const QString& text, qsizetype count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype taken = 0;
-    while (taken < count && finder.toNextBoundary() != -1)
-        ++taken;
-    return taken < count ? text : text.left(finder.position());
-}
-
-QString cleanedHint(QString name)
-{
-    for (const QChar unwanted : {u'<', u'>', u'\r', u'\n'})
-        name.replace(unwanted, u' ');
-    return leadingCharacters(name.simplified(), hintLength).trimmed();
-}
-
 } // namespace
-
-QStringList MeetingTranscriber::nameHints(const QList<QStringList>& groups, qsizetype max)
-{
-    QStringList hints;
-    if (max <= 0)
-        return hints;
-    QSet<QString> taken;
-    for (const QStringList& group : groups) {
-        for (const QString& name : group) {
-            const QString hint = cleanedHint(name);
-            if (hint.isEmpty())
-                continue;
-            const QString folded = hint.toLower();
-            if (taken.contains(folded))
-                continue;
-            taken.insert(folded);
-            hints.append(hint);
-            if (hints.size() >= max)
-                return hints;
-        }
-    }
-    return hints;
-}
 
 QList<TranscriptSegment> MeetingTranscriber::transcribeLegacy(const QString& filePath,
                                                               const QString& localeId,

@@ -1,6 +1,6 @@
 #include "store/NameHints.h"
 
-#include "meetings/MeetingTranscriber.h"
+#include "meetings/SpeechHints.h"
 #include "records/IsoDate.h"
 
 #include <limits>
@@ -45,5 +45,5 @@ QStringList transcriptionNameHints(const QList<Project>& projects, const QList<C
     for (const TaskItem& task : newestFirst(std::move(open)))
         taskTitles.append(task.title);
 
-    return MeetingTranscriber::nameHints({projectNames, clientNames, taskTitles}, nameHintLimit);
+    return SpeechHints::nameHints({projectNames, clientNames, taskTitles}, nameHintLimit);
 }

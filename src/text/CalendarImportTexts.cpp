@@ -13,6 +13,7 @@ constexpr TextEntry english[] = {
     {u"calNewTaskIn", u"New task in %@"},
     {u"calLogged", u"Logged"},
     {u"calNotOver", u"Not over yet"},
+    {u"calReaderMissing", u"The calendar reader could not be loaded"},
 };
 
 constexpr TextEntry dutch[] = {
@@ -24,6 +25,7 @@ constexpr TextEntry dutch[] = {
     {u"calNewTaskIn", u"Nieuwe taak in %@"},
     {u"calLogged", u"Geboekt"},
     {u"calNotOver", u"Nog niet afgelopen"},
+    {u"calReaderMissing", u"De agendalezer kon niet worden geladen"},
 };
 
 constexpr TextEntry german[] = {
@@ -36,6 +38,7 @@ constexpr TextEntry german[] = {
     {u"calNewTaskIn", u"Neue Aufgabe in %@"},
     {u"calLogged", u"Erfasst"},
     {u"calNotOver", u"Noch nicht vorbei"},
+    {u"calReaderMissing", u"Der Kalenderleser konnte nicht geladen werden"},
 };
 
 constexpr TextEntry french[] = {
@@ -47,6 +50,7 @@ constexpr TextEntry french[] = {
     {u"calNewTaskIn", u"Nouvelle tâche dans %@"},
     {u"calLogged", u"Enregistré"},
     {u"calNotOver", u"Pas encore terminé"},
+    {u"calReaderMissing", u"Le lecteur de calendriers n'a pas pu être chargé"},
 };
 
 constexpr TextEntry spanish[] = {
@@ -58,6 +62,7 @@ constexpr TextEntry spanish[] = {
     {u"calNewTaskIn", u"Nueva tarea en %@"},
     {u"calLogged", u"Registrado"},
     {u"calNotOver", u"Aún no ha terminado"},
+    {u"calReaderMissing", u"No se pudo cargar el lector de calendarios"},
 };
 
 constexpr TextEntry italian[] = {
@@ -69,6 +74,7 @@ constexpr TextEntry italian[] = {
     {u"calNewTaskIn", u"Nuova attività in %@"},
     {u"calLogged", u"Registrato"},
     {u"calNotOver", u"Non ancora finito"},
+    {u"calReaderMissing", u"Impossibile caricare il lettore dei calendari"},
 };
 
 constexpr TextEntry portuguese[] = {
@@ -80,6 +86,7 @@ constexpr TextEntry portuguese[] = {
     {u"calNewTaskIn", u"Nova tarefa em %@"},
     {u"calLogged", u"Registado"},
     {u"calNotOver", u"Ainda não terminou"},
+    {u"calReaderMissing", u"Não foi possível carregar o leitor de calendários"},
 };
 
 constexpr TextEntry japanese[] = {
@@ -91,6 +98,7 @@ constexpr TextEntry japanese[] = {
     {u"calNewTaskIn", u"%@ に新しいタスク"},
     {u"calLogged", u"記録済み"},
     {u"calNotOver", u"まだ終わっていません"},
+    {u"calReaderMissing", u"カレンダーの読み込み機能を読み込めませんでした"},
 };
 
 constexpr TextEntry thai[] = {
@@ -102,6 +110,7 @@ constexpr TextEntry thai[] = {
     {u"calNewTaskIn", u"งานใหม่ใน %@"},
     {u"calLogged", u"บันทึกแล้ว"},
     {u"calNotOver", u"ยังไม่สิ้นสุด"},
+    {u"calReaderMissing", u"ไม่สามารถโหลดตัวอ่านปฏิทินได้"},
 };
 
 } // namespace

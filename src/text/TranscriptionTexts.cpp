@@ -13,6 +13,7 @@ constexpr TextEntry english[] = {
     {u"noMicrophone", u"No microphone was found."},
     {u"noSystemAudio", u"The sound server offers no monitor of the computer's sound."},
     {u"deviceFailed", u"The audio device could not be opened."},
+    {u"engineMissing", u"The speech engine could not be loaded: {reason}"},
     {u"youName", u"You"},
     {u"callerName", u"Caller"},
     {u"micFailurePrefix", u"Your mic: "},

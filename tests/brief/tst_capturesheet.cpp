@@ -9,7 +9,7 @@
 #include "brief/StoreCaptureSession.h"
 #include "brief/views/AddItemView.h"
 #include "brief/views/RecorderControls.h"
-#include "meetings/CaptureInput.h"
+#include "meetings/CaptureMeetingEngine.h"
 #include "meetings/MeetingRecorder.h"
 #include "meetings/SpeechRecognizer.h"
 #include "records/UserDefaults.h"
@@ -466,13 +466,14 @@ private:
     // The spoken file as the microphone.
     MeetingRecorder* makeRecorder()
     {
-        MeetingRecorder::Inputs inputs;
+        CaptureMeetingEngine::Inputs inputs;
         inputs.microphone = [this]() -> std::unique_ptr<CaptureInput> {
             auto input = std::make_unique<FileCaptureInput>(m_speech);
             m_fed = input.get();
             return input;
         };
-        return new MeetingRecorder(u"en-US"_s, CaptureSource::microphone, inputs);
+        return new MeetingRecorder(u"en-US"_s, CaptureSource::microphone,
+                                   std::make_shared<CaptureMeetingEngine>(inputs));
     }
 
     static void answerQuestion(QWidget& sheet, const QString& text)

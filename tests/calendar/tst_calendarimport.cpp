@@ -3,14 +3,17 @@
 #include "calendar/CalendarImportSession.h"
 #include "calendar/CalendarImporter.h"
 #include "calendar/views/CalendarImportView.h"
+#include "platform/modules/ProgramModule.h"
 #include "support/Screenshots.h"
 #include "support/TestClock.h"
+#include "ui/PermissionDeniedCard.h"
 #include "ui/UiTestSupport.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -194,6 +197,27 @@ private slots:
             Supabase::shared().select<AnyRow>(u"time_entries"_s, other.token, {{u"select"_s, u"id"_s}}));
         QVERIFY(theirs.isEmpty());
         Q_UNUSED(acme);
+    }
+
+    // Without the calendar module the sheet says that it cannot read the
+    // calendars and why; with the module back, a recheck shows the day.
+    void missingReaderIsShownAndRechecked()
+    {
+        const TestClock clock(evening());
+        const QString modules = ProgramModule::folder();
+        const auto restore = qScopeGuard([modules] { ProgramModule::setFolderForTests(modules); });
+        const QTemporaryDir empty;
+        ProgramModule::setFolderForTests(empty.path());
+        auto view = openView();
+        QTRY_VERIFY(shownTexts(*view).contains(u"The calendar reader could not be loaded"_s));
+        QVERIFY(shownTexts(*view).contains(view->session().importer().readerError()));
+
+        ProgramModule::setFolderForTests(modules);
+        auto* card = view->findChild<PermissionDeniedCard*>();
+        QVERIFY(card);
+        QTest::mouseClick(card->recheckButton(), Qt::LeftButton);
+        QTRY_VERIFY(shownTexts(*view).contains(u"5 EVENTS"_s));
+        QVERIFY(view->session().importer().readerError().isEmpty());
     }
 
     void daySwitcherMovesByDays()

@@ -2,8 +2,10 @@
 #include "calendar/CalendarFolders.h"
 #include "calendar/CalendarImport.h"
 #include "calendar/CalendarImporter.h"
+#include "calendar/IcsDayReader.h"
 #include "calendar/IcsReader.h"
 #include "calendar/ParsedCalendars.h"
+#include "platform/modules/ProgramModule.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,7 +85,7 @@ private slots:
         const QString path = dir.filePath(u"work.ics"_s);
         QVERIFY(writeFile(path, IcsFixture::week()));
         const QDate day(2026, 12, 14);
-        const QList<CalendarEventDraft> events = CalendarImporter::importable(
+        const QList<CalendarEventDraft> events = IcsDayReader::importableOnce(
             {{path, {}}}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam), amsterdam);
 
         QStringList titles;
@@ -216,14 +218,14 @@ private slots:
         const QList<CalendarFolders::CalendarFile> files{{path, {}}};
         for (int day = 13; day <= 15; ++day) {
             const QDate date(2026, 12, day);
-            CalendarImporter::importable(parsed, files, date.startOfDay(amsterdam),
-                                         date.addDays(1).startOfDay(amsterdam), amsterdam);
+            IcsDayReader::importable(parsed, files, date.startOfDay(amsterdam),
+                                     date.addDays(1).startOfDay(amsterdam), amsterdam);
         }
         QCOMPARE(parsed.readings(), 1);
 
         QVERIFY(writeFile(path, oneEvent("DTSTART:20261214T100000\r\nDURATION:PT1H\r\n")));
         const QDate day(2026, 12, 14);
-        const QList<CalendarEventDraft> events = CalendarImporter::importable(
+        const QList<CalendarEventDraft> events = IcsDayReader::importable(
             parsed, files, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam), amsterdam);
         QCOMPARE(parsed.readings(), 2);
         QCOMPARE(events.size(), 1);
@@ -235,11 +237,12 @@ private slots:
         const QTemporaryDir dir;
         const QString path = dir.filePath(u"work.ics"_s);
         QVERIFY(writeFile(path, IcsFixture::week()));
+        const auto reader = std::make_shared<IcsDayReader>();
         CalendarImporter importer(
             [path] {
                 return QList<CalendarFolders::CalendarFile>{{path, {}}};
             },
-            amsterdam);
+            amsterdam, reader);
         QSignalSpy arrived(&importer, &CalendarImporter::eventsChanged);
         importer.load(QDate(2026, 12, 14));
         QVERIFY(importer.loading());
@@ -251,7 +254,44 @@ private slots:
         importer.load(QDate(2026, 12, 14));
         QTRY_VERIFY(!importer.loading());
         QCOMPARE(importer.events().size(), 5);
-        QCOMPARE(importer.parsed().readings(), 1);
+        QCOMPARE(reader->parsed().readings(), 1);
+    }
+
+    // Without a reader of its own the importer opens the calendar module from
+    // the modules folder at its first load; a folder without it leaves a
+    // reason to show and no events, and a later load tries again.
+    void importerOpensTheCalendarModule_data()
+    {
+        QTest::addColumn<bool>("moduleThere");
+        QTest::newRow("module in the folder") << true;
+        QTest::newRow("empty folder") << false;
+    }
+
+    void importerOpensTheCalendarModule()
+    {
+        QFETCH(bool, moduleThere);
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(u"work.ics"_s);
+        QVERIFY(writeFile(path, IcsFixture::week()));
+        const QString modules = ProgramModule::folder();
+        const QTemporaryDir empty;
+        if (!moduleThere)
+            ProgramModule::setFolderForTests(empty.path());
+        CalendarImporter importer(
+            [path] {
+                return QList<CalendarFolders::CalendarFile>{{path, {}}};
+            },
+            amsterdam);
+        importer.load(QDate(2026, 12, 14));
+        QTRY_VERIFY(!importer.loading());
+        QCOMPARE(importer.readerError().isEmpty(), moduleThere);
+        QCOMPARE(importer.events().size(), moduleThere ? 5 : 0);
+
+        ProgramModule::setFolderForTests(modules);
+        importer.load(QDate(2026, 12, 14));
+        QTRY_VERIFY(!importer.loading());
+        QVERIFY(importer.readerError().isEmpty());
+        QCOMPARE(importer.events().size(), 5);
     }
 
     void zonesOfTimes_data()

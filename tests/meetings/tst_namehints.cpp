@@ -1,4 +1,4 @@
-#include "meetings/MeetingTranscriber.h"
+#include "meetings/SpeechHints.h"
 
 #include <QTest>
 
@@ -38,22 +38,22 @@ private slots:
         QFETCH(QList<QStringList>, groups);
         QFETCH(qsizetype, max);
         QFETCH(QStringList, hints);
-        QCOMPARE(MeetingTranscriber::nameHints(groups, max), hints);
+        QCOMPARE(SpeechHints::nameHints(groups, max), hints);
     }
 
     void longNamesKeepTheirFirstHundredCharacters()
     {
         const QString name = QString(250, u'x');
-        QCOMPARE(MeetingTranscriber::nameHints({{name}}, 100), QStringList{QString(100, u'x')});
+        QCOMPARE(SpeechHints::nameHints({{name}}, 100), QStringList{QString(100, u'x')});
 
         // Characters, not UTF-16 units: an emoji flag is one character of four units.
         const QString flags = QString(u"🇳🇱"_s).repeated(120);
-        const QStringList hints = MeetingTranscriber::nameHints({{flags}}, 100);
+        const QStringList hints = SpeechHints::nameHints({{flags}}, 100);
         QCOMPARE(hints, QStringList{QString(u"🇳🇱"_s).repeated(100)});
 
         // A cut that leaves a blank at the end is trimmed.
         const QString spaced = QString(99, u'y') + u" tail"_s;
-        QCOMPARE(MeetingTranscriber::nameHints({{spaced}}, 100), QStringList{QString(99, u'y')});
+        QCOMPARE(SpeechHints::nameHints({{spaced}}, 100), QStringList{QString(99, u'y')});
     }
 };
 

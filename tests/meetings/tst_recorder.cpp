@@ -2,7 +2,9 @@
 // lines and transcript, and what it does when sources, languages or
 // consent are missing.
 #include "SpokenAudio.h"
+#include "meetings/CaptureMeetingEngine.h"
 #include "meetings/MeetingRecorder.h"
+#include "platform/modules/ProgramModule.h"
 #include "support/TestClock.h"
 
 #include <QDir>
@@ -36,6 +38,8 @@ private slots:
     void startRefused_data();
     void startRefused();
     void missingSourcesLeaveAWarning();
+    void speechModuleOpensAtTheFirstStart_data();
+    void speechModuleOpensAtTheFirstStart();
     void pausesAreLeftOutOfTheTime();
     void failedTranscriptionKeepsTheAudio();
     void consentWithdrawnDeletesTheAudio();
@@ -81,8 +85,9 @@ std::unique_ptr<MeetingRecorder> RecorderTest::fedRecorder(const QString& micPat
     };
     m_inputs.clear();
     m_consent = true;
-    auto recorder = std::make_unique<MeetingRecorder>(u"en-US"_s, CaptureSource::both,
-                                                      MeetingRecorder::Inputs{fed(micPath), fed(sysPath)});
+    auto recorder = std::make_unique<MeetingRecorder>(
+        u"en-US"_s, CaptureSource::both,
+        std::make_shared<CaptureMeetingEngine>(CaptureMeetingEngine::Inputs{fed(micPath), fed(sysPath)}));
     recorder->setConsentCheck([this] { return m_consent; });
     return recorder;
 }
@@ -189,7 +194,8 @@ void RecorderTest::startRefused()
 
 void RecorderTest::missingSourcesLeaveAWarning()
 {
-    MeetingRecorder recorder(u"en-US"_s, CaptureSource::both, MeetingRecorder::Inputs{});
+    MeetingRecorder recorder(u"en-US"_s, CaptureSource::both,
+                             std::make_shared<CaptureMeetingEngine>(CaptureMeetingEngine::Inputs{}));
     recorder.setConsentCheck([] { return true; });
     recorder.start();
     QCOMPARE(recorder.state().kind(), Kind::recording);
@@ -204,11 +210,46 @@ void RecorderTest::missingSourcesLeaveAWarning()
     QCOMPARE(recorder.transcribeProgress(), 1.0);
 }
 
+// A recorder given no engine opens the speech module of the modules folder
+// when it first starts, and records with the desktop's sources; without the
+// module it refuses to start and says why.
+void RecorderTest::speechModuleOpensAtTheFirstStart_data()
+{
+    QTest::addColumn<bool>("moduleThere");
+    QTest::newRow("module in the folder") << true;
+    QTest::newRow("empty folder") << false;
+}
+
+void RecorderTest::speechModuleOpensAtTheFirstStart()
+{
+    QFETCH(bool, moduleThere);
+    const QString modules = ProgramModule::folder();
+    const QTemporaryDir empty;
+    if (!moduleThere)
+        ProgramModule::setFolderForTests(empty.path());
+    MeetingRecorder recorder(u"en-US"_s, CaptureSource::both);
+    recorder.setConsentCheck([] { return true; });
+    recorder.start();
+    ProgramModule::setFolderForTests(modules);
+    if (moduleThere) {
+        QCOMPARE(recorder.state().kind(), Kind::recording);
+        QCOMPARE(recordingFolders().size(), 1);
+        recorder.discardRecording();
+        QCOMPARE(recorder.state().kind(), Kind::idle);
+    } else {
+        QCOMPARE(recorder.state().kind(), Kind::error);
+        QVERIFY2(recorder.state().message().startsWith(u"The speech engine could not be loaded: "_s),
+                 qPrintable(recorder.state().message()));
+    }
+    QCOMPARE(recordingFolders(), QStringList());
+}
+
 void RecorderTest::pausesAreLeftOutOfTheTime()
 {
     const QDateTime start(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC);
     TestClock clock(start);
-    MeetingRecorder recorder(u"en-US"_s, CaptureSource::microphone, MeetingRecorder::Inputs{});
+    MeetingRecorder recorder(u"en-US"_s, CaptureSource::microphone,
+                             std::make_shared<CaptureMeetingEngine>(CaptureMeetingEngine::Inputs{}));
     recorder.setConsentCheck([] { return true; });
     recorder.pause();
     QCOMPARE(recorder.state().kind(), Kind::idle);

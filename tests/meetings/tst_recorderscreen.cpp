@@ -9,11 +9,12 @@
 #include "brief/CaptureSession.h"
 #include "brief/StoreCaptureSession.h"
 #include "brief/views/RecorderControls.h"
-#include "meetings/CaptureInput.h"
+#include "meetings/CaptureMeetingEngine.h"
 #include "meetings/MeetingRecorder.h"
 #include "meetings/SpeechRecognizer.h"
 #include "meetings/WavAudio.h"
 #include "meetings/views/MeetingRecorderView.h"
+#include "platform/modules/ProgramModule.h"
 #include "records/UserDefaults.h"
 #include "store/AppStore.h"
 #include "store/StoreSeed.h"
@@ -33,10 +34,13 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -367,6 +371,26 @@ private slots:
             QVERIFY(!QFile::exists(file));
     }
 
+    // Without the speech module the sheet records nothing and says why.
+    void missingSpeechModuleIsShown()
+    {
+        const QString modules = ProgramModule::folder();
+        const auto restore = qScopeGuard([modules] { ProgramModule::setFolderForTests(modules); });
+        const QTemporaryDir empty;
+        ProgramModule::setFolderForTests(empty.path());
+        MeetingRecorderView sheet(*m_store, makeSession(),
+                                  new MeetingRecorder(u"en-US"_s, CaptureSource::both), *m_consent);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QTest::mouseClick(sheet.findChild<RecordButton*>(), Qt::LeftButton);
+        QCOMPARE(sheet.recorder().state().kind(), State::error);
+        const QString message = sheet.recorder().state().message();
+        QVERIFY2(message.startsWith(u"The speech engine could not be loaded: "_s), qPrintable(message));
+        QTRY_VERIFY(std::ranges::any_of(sheet.findChildren<QLabel*>(), [&message](const QLabel* label) {
+            return label->isVisible() && label->text() == message;
+        }));
+    }
+
     void discardingKeptAudioDeletesIt()
     {
         MeetingRecorderView sheet(*m_store, makeSession(), makeRecorder(), *m_consent);
@@ -494,13 +518,14 @@ private:
     // The spoken file (or `path`) as the microphone; the computer's sound is missing.
     MeetingRecorder* makeRecorder(const QString& path = QString())
     {
-        MeetingRecorder::Inputs inputs;
+        CaptureMeetingEngine::Inputs inputs;
         inputs.microphone = [this, path]() -> std::unique_ptr<CaptureInput> {
             auto input = std::make_unique<FileCaptureInput>(path.isEmpty() ? m_speech : path);
             m_fed = input.get();
             return input;
         };
-        return new MeetingRecorder(u"en-US"_s, CaptureSource::both, inputs);
+        return new MeetingRecorder(u"en-US"_s, CaptureSource::both,
+                                   std::make_shared<CaptureMeetingEngine>(inputs));
     }
 
     void record(MeetingRecorderView& sheet)

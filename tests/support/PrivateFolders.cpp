@@ -3,6 +3,9 @@
 // side by side never see each other's settings (the interface language, a
 // dismissed hint), and a repeated run starts from none. Programs a test starts
 // inherit the folders. A test may still point a variable elsewhere itself.
+// Test programs open the program's modules from the folder the build puts them in.
+#include "platform/modules/ProgramModule.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -18,6 +21,7 @@ void usePrivateFolders()
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.filePath(QStringLiteral("config"))));
     qputenv("XDG_DATA_HOME", QFile::encodeName(folder.filePath(QStringLiteral("data"))));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(folder.filePath(QStringLiteral("cache"))));
+    ProgramModule::setFolderForTests(QStringLiteral(VORNELO_MODULES_DIR));
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "accounts/views/AuthBackdrop.h"
 #include "calendar/CalendarImportSession.h"
 #include "calendar/CalendarImporter.h"
-#include "calendar/IcsReader.h"
+#include "calendar/CalendarLabel.h"
 #include "records/Clock.h"
 #include "store/AppStore.h"
 #include "text/FeatureTexts.h"
@@ -219,6 +219,11 @@ QWidget* CalendarImportView::buildContent()
     }
     if (importer.loading())
         return new BrandLoader(t(u"cal.loading"_s));
+    if (!importer.readerError().isEmpty()) {
+        auto* card = new PermissionDeniedCard(feature(u"calReaderMissing"_s), importer.readerError());
+        connect(card, &PermissionDeniedCard::recheckRequested, this, [this] { m_session->reload(); });
+        return card;
+    }
     if (importer.events().isEmpty()) {
         auto* inner = new QWidget;
         auto* column = new QVBoxLayout(inner);
