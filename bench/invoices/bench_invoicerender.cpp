@@ -4,6 +4,8 @@
 // beyond the first few). Then, when VORNELO_APP names the vornelo program,
 // the same printed by its render mode, each in a process of its own, as the
 // application prints.
+#include "invoices/print/InvoiceHTMLRenderer.h"
+#include "invoices/print/InvoiceWebView.h"
 #include "invoices/views/InvoiceRendering.h"
 
 #include <QApplication>
@@ -45,12 +47,19 @@ InvoiceRenderInputs twoPageInvoice()
     return inputs;
 }
 
-std::optional<QByteArray> renderOnce()
+// On a web view of this process, or, with `inChild`, by the render program.
+std::optional<QByteArray> renderOnce(bool inChild = false)
 {
     std::optional<QByteArray> pdf;
     bool done = false;
     auto task = [&]() -> QCoro::Task<> {
-        pdf = co_await InvoiceRendering::htmlPDF(twoPageInvoice());
+        if (inChild) {
+            pdf = co_await InvoiceRendering::htmlPDF(twoPageInvoice());
+        } else {
+            const InvoiceWebView view;
+            pdf = co_await InvoiceHTMLRenderer::loadAndPrint(InvoiceRendering::html(twoPageInvoice()),
+                                                             view.page());
+        }
         done = true;
     }();
     while (!done)
@@ -92,7 +101,7 @@ void renderInChildProcess(benchmark::State& state)
             state.SkipWithError("VORNELO_APP names no program");
             break;
         }
-        if (!renderOnce())
+        if (!renderOnce(true))
             state.SkipWithError("no PDF");
     }
     InvoiceRendering::setRenderProgram(QString());

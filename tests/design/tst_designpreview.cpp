@@ -8,6 +8,8 @@
 #include "design/views/InvoiceInspectorSheet.h"
 #include "design/views/LabeledField.h"
 #include "design/views/PDFViews.h"
+#include "invoices/print/PdfPages.h"
+#include "invoices/views/PrintedPagesView.h"
 #include "store/AppStore.h"
 #include "support/Screenshots.h"
 #include "ui/QELToggle.h"
@@ -38,6 +40,12 @@ Q_DECLARE_METATYPE(Content)
 
 namespace {
 
+// The PDF with its pages drawn as the web program draws them.
+InvoicePrint printed(const QByteArray& pdf, int width)
+{
+    return InvoicePrint{pdf, PdfPages::draw(pdf, width, 40)};
+}
+
 // Renders at once with the natively drawn pages: real PDF bytes without the
 // web engine. Counts what it was asked to draw.
 struct CountingRenders
@@ -46,16 +54,21 @@ struct CountingRenders
 
     HTMLInvoicePreview::Renderer renderer() const
     {
-        return [asked = asked](InvoiceRenderInputs inputs) -> QCoro::Task<std::optional<QByteArray>> {
+        return [asked = asked](InvoiceRenderInputs inputs,
+                               int width) -> QCoro::Task<std::optional<InvoicePrint>> {
             asked->append(inputs);
-            co_return InvoiceRendering::fallbackPDF(inputs);
+            co_return printed(InvoiceRendering::fallbackPDF(inputs), width);
         };
     }
 };
 
 HTMLInvoicePreview::Renderer giving(std::optional<QByteArray> answer)
 {
-    return [answer](InvoiceRenderInputs) -> QCoro::Task<std::optional<QByteArray>> { co_return answer; };
+    return [answer](InvoiceRenderInputs, int width) -> QCoro::Task<std::optional<InvoicePrint>> {
+        if (!answer)
+            co_return std::nullopt;
+        co_return printed(*answer, width);
+    };
 }
 
 QString aiTemplate()
