@@ -2,10 +2,13 @@
 
 #include "invoices/print/InvoiceHTMLRenderer.h"
 #include "invoices/print/InvoiceWebView.h"
+#include "invoices/print/PdfPages.h"
+#include "invoices/views/InvoiceRenderProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QSocketNotifier>
 #include <QStringDecoder>
 

@@ -1,3 +1,4 @@
+#include "platform/webprogram/WebProgram.h"
 #include "ComposerSeed.h"
 #include "backend/Supabase.h"
 #include "composer/ComposerState.h"
@@ -86,7 +87,12 @@ class ComposerWindowTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { StoreFixture::startServer(); }
+    void initTestCase()
+    {
+        StoreFixture::startServer();
+        // Invoices are printed by the built web program.
+        WebProgram::setPath(qEnvironmentVariable("VORNELO_WEB"));
+    }
     void init()
     {
         m_fx.reset();
@@ -472,8 +478,6 @@ private slots:
     // by the render program, no window comes up, and every letter arrives.
     void typingOverTheRenderingPreviewKeepsEveryLetter()
     {
-        InvoiceRendering::setRenderProgram(qEnvironmentVariable("VORNELO_APP"));
-        const auto inProcess = qScopeGuard([] { InvoiceRendering::setRenderProgram(QString()); });
         ComposerSeed::make(m_fx.me());
         InvoiceWindow window(m_fx.store(), m_fx.auth());
         window.show();

@@ -1,6 +1,8 @@
 // Reading a brand from old invoices that the invoice renderer itself made,
 // and from files that are no usable invoice: in this process, and through
 // the vornelo program's reading process with its limits.
+#include "invoices/print/InvoiceHTMLRenderer.h"
+#include "invoices/print/InvoiceWebView.h"
 #include "design/InvoiceBrandReader.h"
 #include "design/PageColours.h"
 #include "design/PdfReader.h"
@@ -70,7 +72,11 @@ InvoiceRenderInputs issuedInvoice(InvoiceLayout layout, const QString& accent)
 
 QByteArray rendered(const InvoiceRenderInputs& inputs)
 {
-    const std::optional<QByteArray> pdf = awaitTask(InvoiceRendering::htmlPDF(inputs));
+    std::optional<QByteArray> pdf;
+    {
+        const InvoiceWebView view;
+        pdf = awaitTask(InvoiceHTMLRenderer::loadAndPrint(InvoiceRendering::html(inputs), view.page()));
+    }
     return pdf.value_or(QByteArray());
 }
 

@@ -2,6 +2,7 @@
 // pane, that the form's edits reach what it draws, "Bekijk groot" and the
 // inspector with its export; the brand form's buttons, its AI block and its
 // reset. Pictures of the panel, the inspector and both forms.
+#include "platform/webprogram/WebProgram.h"
 #include "ai/views/AIOffNotice.h"
 #include "design/views/BrandForm.h"
 #include "design/views/DesignPreviewPanel.h"
@@ -129,7 +130,12 @@ class DesignPreviewTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        // The export prints through the built web program.
+        WebProgram::setPath(qEnvironmentVariable("VORNELO_WEB"));
+    }
 
     void panelFollowsItsPane_data()
     {
