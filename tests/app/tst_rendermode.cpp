@@ -212,7 +212,8 @@ void RenderModeTest::serverPrintsEachRequestInTurn()
     QVERIFY(!QFileInfo::exists(first + u".page-1.png"_s));
     const QImage page(third + u".page-1.png"_s);
     QCOMPARE(page.width(), 300);
-    QCOMPARE(page.height(), 300 * 1123 / 794);
+    // An A4 page's shape, give or take the rounding of its size in points.
+    QVERIFY2(qAbs(page.height() - 300 * 1123 / 794) <= 1, qPrintable(QString::number(page.height())));
     process.closeWriteChannel();
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);

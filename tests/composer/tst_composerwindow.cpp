@@ -1,4 +1,3 @@
-#include "platform/webprogram/WebProgram.h"
 #include "ComposerSeed.h"
 #include "backend/Supabase.h"
 #include "composer/ComposerState.h"
@@ -14,6 +13,7 @@
 #include "invoices/archive/InvoiceArchiveView.h"
 #include "invoices/views/HTMLInvoicePreview.h"
 #include "invoices/views/InvoiceRendering.h"
+#include "platform/webprogram/WebProgram.h"
 #include "records/Clock.h"
 #include "store/StoreSeed.h"
 #include "support/Await.h"

@@ -1,12 +1,12 @@
 // Reading a brand from old invoices that the invoice renderer itself made,
 // and from files that are no usable invoice: in this process, and through
 // the vornelo program's reading process with its limits.
-#include "invoices/print/InvoiceHTMLRenderer.h"
-#include "invoices/print/InvoiceWebView.h"
 #include "design/InvoiceBrandReader.h"
 #include "design/PageColours.h"
 #include "design/PdfReader.h"
 #include "design/pdf/PdfFileReading.h"
+#include "invoices/print/InvoiceHTMLRenderer.h"
+#include "invoices/print/InvoiceWebView.h"
 #include "invoices/views/InvoiceRendering.h"
 #include "records/UserDefaults.h"
 #include "support/Await.h"

@@ -1,4 +1,3 @@
-#include "platform/webprogram/WebProgram.h"
 #include "ai/AIConsentStore.h"
 #include "ai/AIProviderStore.h"
 #include "ai/AiTestSupport.h"
@@ -22,6 +21,7 @@
 #include "design/views/UploadPane.h"
 #include "design/views/WebsitePane.h"
 #include "invoices/views/InvoiceRendering.h"
+#include "platform/webprogram/WebProgram.h"
 #include "store/StoreFixture.h"
 #include "support/Await.h"
 #include "support/Screenshots.h"

@@ -2,7 +2,6 @@
 // pane, that the form's edits reach what it draws, "Bekijk groot" and the
 // inspector with its export; the brand form's buttons, its AI block and its
 // reset. Pictures of the panel, the inspector and both forms.
-#include "platform/webprogram/WebProgram.h"
 #include "ai/views/AIOffNotice.h"
 #include "design/views/BrandForm.h"
 #include "design/views/DesignPreviewPanel.h"
@@ -11,6 +10,7 @@
 #include "design/views/PDFViews.h"
 #include "invoices/print/PdfPages.h"
 #include "invoices/views/PrintedPagesView.h"
+#include "platform/webprogram/WebProgram.h"
 #include "store/AppStore.h"
 #include "support/Screenshots.h"
 #include "ui/QELToggle.h"
@@ -314,7 +314,10 @@ private slots:
         QVERIFY(sheet->downloadButton()->isEnabled());
         QVERIFY(sheet->pdfView()->pageCount() >= 1);
 
-        // Closing discards the sheet; opening again renders anew.
+        // Closing discards the sheet; opening again renders anew. The preview
+        // beside the form has made its own render first.
+        if (HTMLInvoicePreview* preview = panel->invoicePreview())
+            QTRY_VERIFY(preview->renderCount() > 0 && !preview->isSettling() && !preview->isRendering());
         const qsizetype rendersSoFar = renders.asked->size();
         QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
         QTRY_VERIFY(!panel->inspector());
