@@ -143,10 +143,10 @@ BENCHMARK(renderInChildProcess)
     ->Arg(0)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
-// As the live preview asks: the pages drawn as pictures beside the PDF.
+// As the live preview asks on a pane 600 pixels wide: the pages drawn as pictures beside the PDF.
 BENCHMARK(renderInChildProcess)
     ->Name("warmRenderWithPagesInChildProcess")
-    ->Arg(1200)
+    ->Arg(600)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QSocketNotifier>
 #include <QStringDecoder>
 
@@ -53,7 +54,10 @@ int writePages(const QString& pdfPath, int width)
         pdf.readAll(), std::min(width, InvoiceRenderProcess::maxPageWidth), InvoiceRenderProcess::maxPages);
     int written = 0;
     for (const QImage& page : pages) {
-        if (!page.save(InvoiceRenderProcess::pageFile(pdfPath, written + 1), "PNG"))
+        // Light compression: the picture is read once, next door, and written quickly.
+        QImageWriter writer(InvoiceRenderProcess::pageFile(pdfPath, written + 1), "PNG");
+        writer.setQuality(80);
+        if (!writer.write(page))
             break;
         ++written;
     }

@@ -12,6 +12,9 @@
 #include <QLabel>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <QtMath>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -107,6 +110,8 @@ QCoro::Task<> HTMLInvoicePreview::render(InvoiceRenderInputs inputs, int generat
     ++m_running;
     updateSpinner();
     const Alive alive(this);
+    const int pageWidth =
+        std::clamp(qCeil(width() * devicePixelRatioF()), minimumPageWidth, maximumPageWidth);
     const std::optional<InvoicePrint> printed = co_await m_render(std::move(inputs), pageWidth, stop);
     if (!alive)
         co_return;

@@ -36,8 +36,10 @@ public:
 
     // How long the fingerprint stays the same before a render starts.
     static constexpr std::chrono::milliseconds settleDelay{300};
-    // The width the pages are drawn at: sharp on a pane of up to 600 points at twice the pixels.
-    static constexpr int pageWidth = 1200;
+    // The pages are drawn as wide as the pane is in pixels when the render
+    // starts, within these bounds: sharp, and no slower to draw than needed.
+    static constexpr int minimumPageWidth = 400;
+    static constexpr int maximumPageWidth = 1600;
 
     // `render` turns the inputs into a PDF with its pages; by default the
     // HTML route, stopped when superseded.
