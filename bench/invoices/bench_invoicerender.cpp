@@ -3,7 +3,9 @@
 // first under 3 s), and the resident memory after 20 renders (aim: no growth
 // beyond the first few). Then, when VORNELO_APP names the vornelo program,
 // the same printed by its render mode, each in a process of its own, as the
-// application prints.
+// application prints, also with the pages drawn for the live preview.
+#include "invoices/print/InvoiceHTMLRenderer.h"
+#include "invoices/print/InvoiceWebView.h"
 #include "invoices/views/InvoiceRendering.h"
 
 #include <QApplication>
@@ -45,12 +47,23 @@ InvoiceRenderInputs twoPageInvoice()
     return inputs;
 }
 
-std::optional<QByteArray> renderOnce()
+// On a web view of this process, or, with `inChild`, by the render program,
+// which draws the pages `pageWidth` pixels wide too when that is positive.
+std::optional<QByteArray> renderOnce(bool inChild = false, int pageWidth = 0)
 {
     std::optional<QByteArray> pdf;
     bool done = false;
     auto task = [&]() -> QCoro::Task<> {
-        pdf = co_await InvoiceRendering::htmlPDF(twoPageInvoice());
+        if (inChild) {
+            const std::optional<InvoicePrint> printed =
+                co_await InvoiceRendering::printWithPages(twoPageInvoice(), pageWidth);
+            if (printed && printed->pages.size() == (pageWidth > 0 ? 2 : 0))
+                pdf = printed->pdf;
+        } else {
+            const InvoiceWebView view;
+            pdf = co_await InvoiceHTMLRenderer::loadAndPrint(InvoiceRendering::html(twoPageInvoice()),
+                                                             view.page());
+        }
         done = true;
     }();
     while (!done)
@@ -92,7 +105,7 @@ void renderInChildProcess(benchmark::State& state)
             state.SkipWithError("VORNELO_APP names no program");
             break;
         }
-        if (!renderOnce())
+        if (!renderOnce(true, int(state.range(0))))
             state.SkipWithError("no PDF");
     }
     InvoiceRendering::setRenderProgram(QString());
@@ -122,10 +135,18 @@ BENCHMARK(warmRender)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(memoryAfterRenders)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(renderInChildProcess)
     ->Name("firstRenderInChildProcess")
+    ->Arg(0)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(renderInChildProcess)
     ->Name("warmRenderInChildProcess")
+    ->Arg(0)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+// As the live preview asks on a pane 600 pixels wide: the pages drawn as pictures beside the PDF.
+BENCHMARK(renderInChildProcess)
+    ->Name("warmRenderWithPagesInChildProcess")
+    ->Arg(600)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 

@@ -1,8 +1,11 @@
 #include "app/ApplicationRun.h"
 
-#include "accounts/browser/WebAuthDialog.h"
+#include "accounts/WebSignInProcess.h"
 #include "app/VorneloApp.h"
+#include "design/PdfReader.h"
 #include "invoices/views/InvoiceRendering.h"
+#include "platform/webprogram/WebProgram.h"
+#include "store/InvoiceArea.h"
 
 #include <QApplication>
 
@@ -10,11 +13,14 @@ int runApplication(QApplication& application, SingleInstance& instance)
 {
     // Closing the main window leaves the tray and the floating timer running.
     QApplication::setQuitOnLastWindowClosed(false);
-    // Invoices are printed by this program's render mode, in processes of their own.
-    InvoiceRendering::setRenderProgram(QCoreApplication::applicationFilePath());
+    // The web engine and the PDF library run in the web program beside this
+    // one, each job in a process of its own: invoices are printed there, and
+    // uploaded PDFs are read there.
+    InvoiceRendering::setRenderProgram(WebProgram::path());
+    InvoiceArea::setPdfTextReader(&PdfReader::textOf);
     VorneloApp::prepareAppearance();
     VorneloApp vornelo;
-    vornelo.auth().setBrowserSessionFactory([] { return std::make_unique<WebAuthDialog>(); });
+    vornelo.auth().setBrowserSessionFactory([] { return std::make_unique<WebSignInProcess>(); });
     vornelo.followInstance(instance);
     vornelo.start();
     return application.exec();

@@ -11,13 +11,26 @@
 // the first argument, written exactly; anything else starts the application.
 struct LaunchMode
 {
-    enum class Kind { application, transcribeTest, renderInvoice, readPdf, renderServer };
+    enum class Kind {
+        application,
+        transcribeTest,
+        renderInvoice,
+        readPdf,
+        renderServer,
+        homepageScreenshot,
+        webSignIn
+    };
 
     Kind kind = Kind::application;
     // The HTML file and the PDF to write, for renderInvoice; the PDF to
-    // read, for readPdf.
+    // read, for readPdf; the address, for homepageScreenshot; the authorize
+    // address and the callback scheme, for webSignIn.
     QString inputPath;
     QString outputPath;
+
+    // Whether the mode runs in the web program (everything that needs the
+    // web engine or the PDF library).
+    bool isWebMode() const;
 
     // `arguments` as the process received them, the program's path first.
     static LaunchMode choose(const QStringList& arguments);

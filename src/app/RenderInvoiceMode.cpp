@@ -1,11 +1,15 @@
 #include "app/RenderInvoiceMode.h"
 
-#include "invoices/InvoiceHTMLRenderer.h"
-#include "invoices/views/InvoiceWebView.h"
+#include "invoices/print/InvoiceHTMLRenderer.h"
+#include "invoices/print/InvoiceWebView.h"
+#include "invoices/print/PdfPages.h"
+#include "invoices/views/InvoiceRenderProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QImageWriter>
 #include <QSocketNotifier>
 #include <QStringDecoder>
 
@@ -38,6 +42,26 @@ QString writeFile(const QString& path, const QByteArray& bytes)
             return QString();
     }
     return u"cannot write %1: %2"_s.arg(QDir::toNativeSeparators(path), file.errorString());
+}
+
+// The printed PDF's pages drawn `width` pixels wide beside it; how many were written.
+int writePages(const QString& pdfPath, int width)
+{
+    QFile pdf(pdfPath);
+    if (width <= 0 || !pdf.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QImage> pages = PdfPages::draw(
+        pdf.readAll(), std::min(width, InvoiceRenderProcess::maxPageWidth), InvoiceRenderProcess::maxPages);
+    int written = 0;
+    for (const QImage& page : pages) {
+        // Light compression: the picture is read once, next door, and written quickly.
+        QImageWriter writer(InvoiceRenderProcess::pageFile(pdfPath, written + 1), "PNG");
+        writer.setQuality(80);
+        if (!writer.write(page))
+            break;
+        ++written;
+    }
+    return written;
 }
 
 } // namespace
@@ -98,13 +122,16 @@ private:
             }
             return;
         }
-        const QList<QByteArray> paths = m_pending.left(end).split('\t');
+        const QList<QByteArray> fields = m_pending.left(end).split('\t');
         m_pending.remove(0, end + 1);
         m_busy = true;
-        const QString input = paths.size() == 2 ? QString::fromUtf8(paths.at(0)) : QString();
-        const QString output = paths.size() == 2 ? QString::fromUtf8(paths.at(1)) : QString();
-        renderInvoiceFile(input, output).then([this](int exitCode) {
-            std::printf("done %d\n", exitCode);
+        const bool wellFormed = fields.size() == 2 || fields.size() == 3;
+        const QString input = wellFormed ? QString::fromUtf8(fields.at(0)) : QString();
+        const QString output = wellFormed ? QString::fromUtf8(fields.at(1)) : QString();
+        const int pageWidth = fields.size() == 3 ? fields.at(2).toInt() : 0;
+        renderInvoiceFile(input, output).then([this, output, pageWidth](int exitCode) {
+            const int pages = exitCode == 0 ? writePages(output, pageWidth) : 0;
+            std::printf("done %d %d\n", exitCode, pages);
             std::fflush(stdout);
             m_busy = false;
             next();

@@ -12,8 +12,11 @@
 QCoro::Task<int> renderInvoiceFile(QString inputPath, QString outputPath);
 
 // The application's render process: reads requests from standard input, one
-// a line, "<html path>\t<pdf path>", prints each like renderInvoiceFile and
-// answers with a line "done <exit code>" on standard output, in order. The
-// web engine is started at once, so the first request finds it ready. Ends
-// the event loop when standard input ends.
+// a line, "<html path>\t<pdf path>\t<page width>" (the width may be left
+// out), prints each like renderInvoiceFile, draws the PDF's pages that many
+// pixels wide as PNG files beside it when the width is positive
+// (InvoiceRenderProcess::pageFile), and answers with a line
+// "done <exit code> <pages drawn>" on standard output, in order. The web
+// engine is started at once, so the first request finds it ready. Ends the
+// event loop when standard input ends.
 void serveRenderRequests();

@@ -1,10 +1,6 @@
-#include "accounts/browser/WebAuthDialog.h"
 #include "app/ApplicationRun.h"
 #include "app/EmbeddedServer.h"
 #include "app/LaunchMode.h"
-#include "app/RenderInvoiceMode.h"
-#include "app/WebEngineSandbox.h"
-#include "design/pdf/ReadPdfMode.h"
 #include "meetings/MeetingEngine.h"
 #include "platform/instance/SingleInstance.h"
 #include "ui/Accessibility.h"
@@ -12,10 +8,13 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -37,35 +36,38 @@ int runTranscribeTestMode(int argc, char** argv, const QStringList& arguments)
     return MeetingEngine::runSelfTestFromModule(arguments);
 }
 
-// The PDF reading process of the design route: no window, no display.
-int runReadPdfMode(int argc, char** argv, const LaunchMode& mode)
+// This program's file, as the system started it (not as argv[0] says).
+std::string ownProgramPath()
 {
-    QCoreApplication app(argc, argv);
-    return ReadPdfMode::run(mode.inputPath);
+    std::string path(4096, '\0');
+    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
+    path.resize(length > 0 ? std::size_t(length) : 0);
+    return path;
 }
 
-int runRenderMode(int argc, char** argv, const LaunchMode& mode)
+// The modes that need the web engine or the PDF library belong to the web
+// program beside this one: the process becomes that program, with the same
+// arguments, so its output and exit code are the mode's.
+int runInWebProgram(char** argv, const std::string& ownPath)
 {
-    // The mode never shows a window, so it needs no display unless told otherwise.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    nameApplication();
-    QTimer::singleShot(0, &app, [&mode] {
-        if (mode.kind == LaunchMode::Kind::renderServer) {
-            serveRenderRequests();
-            return;
-        }
-        renderInvoiceFile(mode.inputPath, mode.outputPath).then([](int exitCode) {
-            QCoreApplication::exit(exitCode);
-        });
-    });
-    return QApplication::exec();
+    const std::size_t slash = ownPath.find_last_of('/');
+    // Never a program found through the working folder.
+    if (slash == std::string::npos) {
+        std::fprintf(stderr, "vornelo: cannot tell where this program lies\n");
+        return 1;
+    }
+    std::string web = ownPath.substr(0, slash + 1) + "vornelo-web";
+    std::vector<char*> arguments{web.data()};
+    for (char** argument = argv + 1; *argument; ++argument)
+        arguments.push_back(*argument);
+    arguments.push_back(nullptr);
+    execv(web.c_str(), arguments.data());
+    std::fprintf(stderr, "vornelo: cannot start %s: %s\n", web.c_str(), std::strerror(errno));
+    return 1;
 }
 
 int runApplicationMode(int argc, char** argv)
 {
-    WebAuthDialog::registerCallbackScheme();
     QApplication app(argc, argv);
     nameApplication();
     QGuiApplication::setDesktopFileName(u"vornelo"_s);
@@ -102,13 +104,7 @@ int main(int argc, char** argv)
     const LaunchMode mode = LaunchMode::choose(arguments);
     if (mode.kind == LaunchMode::Kind::transcribeTest)
         return runTranscribeTestMode(argc, argv, arguments);
-    if (mode.kind == LaunchMode::Kind::readPdf)
-        return runReadPdfMode(argc, argv, mode);
-
-    WebEngineSandbox::leaveOffForRoot(geteuid());
-    // Web views and the application's windows share their graphics contexts.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (mode.kind == LaunchMode::Kind::renderInvoice || mode.kind == LaunchMode::Kind::renderServer)
-        return runRenderMode(argc, argv, mode);
+    if (mode.isWebMode())
+        return runInWebProgram(argv, ownProgramPath());
     return runApplicationMode(argc, argv);
 }

@@ -1,8 +1,8 @@
 #include "design/PdfReader.h"
 
+#include "platform/webprogram/WebProgram.h"
 #include "store/Alive.h"
 
-#include <QCoreApplication>
 #include <QCoro/QCoroProcess>
 #include <QCoro/QCoroSignal>
 #include <QProcess>
@@ -30,7 +30,7 @@ struct LaterDeleter
 
 QString PdfReader::program()
 {
-    return programPath().isEmpty() ? QCoreApplication::applicationFilePath() : programPath();
+    return programPath().isEmpty() ? WebProgram::path() : programPath();
 }
 
 void PdfReader::setProgram(const QString& path)
@@ -50,6 +50,16 @@ PdfReader::PdfReader(Limits limits, QObject* parent) : QObject(parent), m_limits
 PdfReader::~PdfReader()
 {
     cancel();
+}
+
+QCoro::Task<std::optional<QString>> PdfReader::textOf(QByteArray bytes)
+{
+    PdfReader reader;
+    const Outcome outcome = co_await reader.read(std::move(bytes));
+    if (!outcome.reading || outcome.reading->text.isEmpty())
+        co_return std::nullopt;
+    const QString text = outcome.reading->text;
+    co_return text;
 }
 
 void PdfReader::cancel()

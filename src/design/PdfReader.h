@@ -13,7 +13,7 @@
 
 class QProcess;
 
-// Reads a picked PDF in a process of its own: the `vornelo` program in its
+// Reads a picked PDF in a process of its own: the web program in its
 // "--read-pdf" mode, which caps its own memory and processor time. A PDF
 // that hangs the reader or eats memory ends that process, not the
 // application; this side also stops it at a wall-clock limit, and when the
@@ -39,7 +39,7 @@ public:
         std::optional<PdfProblem> problem;
     };
 
-    // The program run in its reading mode; by default this program.
+    // The program run in its reading mode; by default the web program.
     static QString program();
     static void setProgram(const QString& path);
     static QString modeSwitch(); // "--read-pdf"
@@ -47,6 +47,10 @@ public:
     explicit PdfReader(QObject* parent = nullptr);
     PdfReader(Limits limits, QObject* parent);
     ~PdfReader() override;
+
+    // The PDF's text as the reading process reads it (up to its budget);
+    // none when it gives no text. The store reads uploaded PDFs with it.
+    static QCoro::Task<std::optional<QString>> textOf(QByteArray bytes);
 
     // One reading at a time: a new one cancels the one before.
     QCoro::Task<Outcome> read(QByteArray bytes);

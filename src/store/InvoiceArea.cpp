@@ -16,8 +16,6 @@
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
 
-#include <QPdfDocument>
-#include <QTemporaryFile>
 #include <QUuid>
 
 #include <stdexcept>
@@ -329,21 +327,19 @@ bool InvoiceArea::looksLikePdf(const QByteArray& data)
     return data.startsWith("%PDF");
 }
 
-std::optional<QString> InvoiceArea::pdfText(const QByteArray& pdfData)
+namespace {
+
+InvoiceArea::PdfTextReader& pdfTextReader()
 {
-    QTemporaryFile file;
-    if (!file.open() || file.write(pdfData) != pdfData.size() || !file.flush())
-        return std::nullopt;
-    QPdfDocument document;
-    if (document.load(file.fileName()) != QPdfDocument::Error::None)
-        return std::nullopt;
-    QStringList pages;
-    for (int page = 0; page < document.pageCount(); ++page)
-        pages.append(document.getAllText(page).text());
-    const QString text = pages.join(u'\n');
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
+    static InvoiceArea::PdfTextReader reader;
+    return reader;
+}
+
+} // namespace
+
+void InvoiceArea::setPdfTextReader(PdfTextReader reader)
+{
+    pdfTextReader() = std::move(reader);
 }
 
 InvoiceStyle InvoiceArea::uploadedTemplateStyle(const std::optional<QString>& text)
@@ -371,8 +367,12 @@ InvoiceArea::uploadInvoiceTemplate(QString name, QByteArray pdfData, AuthStore& 
     if (!alive || !account || !user)
         co_return std::nullopt;
 
-    if (!readText)
-        readText = pdfText(pdfData);
+    const PdfTextReader reader = pdfTextReader();
+    if (!readText && reader) {
+        readText = co_await reader(pdfData);
+        if (!alive || !account)
+            co_return std::nullopt;
+    }
     const InvoiceStyle style = uploadedTemplateStyle(readText);
     const QString path =
         user->userId + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u".pdf"_s;

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 class AppStore;
@@ -68,10 +69,16 @@ public:
 
     // Default templates first, then the newest; none without templates.
     std::optional<InvoiceTemplate> activeInvoiceTemplate() const;
+    // Reads an uploaded PDF's text; the application reads it in a process of
+    // its own, never in this one.
+    using PdfTextReader = std::function<QCoro::Task<std::optional<QString>>(QByteArray)>;
+    static void setPdfTextReader(PdfTextReader reader);
+
     // Stores the PDF, makes a template of it the user's only default, and
     // puts it first; none when nothing was made. `readText` is the PDF's text
     // when the caller has read it already (the design route reads a picked
-    // PDF in a process of its own); without it the store reads the PDF.
+    // PDF in a process of its own); without it the store has the PDF read by
+    // the reader set (without one, the template gets no text).
     QCoro::Task<std::optional<InvoiceTemplate>> uploadInvoiceTemplate(QString name, QByteArray pdfData,
                                                                       AuthStore& auth,
                                                                       std::optional<QString> readText = {});
@@ -89,9 +96,6 @@ public:
 
     // Whether the bytes begin with "%PDF".
     static bool looksLikePdf(const QByteArray& data);
-    // The whole text of a PDF, pages joined by line breaks; none when it
-    // cannot be read or holds no text.
-    static std::optional<QString> pdfText(const QByteArray& pdfData);
     // The style of a template made from a PDF's text: the accent colour, the
     // first line of more than one character as the company, and the first
     // 800 characters as the sample text.

@@ -34,7 +34,7 @@ void InstallTest::installsTheDesktopApplication()
     QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
 
     const QDir root(prefix.path());
-    for (const QString& program : {u"bin/vornelo"_s, u"bin/vornelo-server"_s})
+    for (const QString& program : {u"bin/vornelo"_s, u"bin/vornelo-web"_s, u"bin/vornelo-server"_s})
         QVERIFY2(QFileInfo(root.filePath(program)).isExecutable(), qPrintable(program));
     QVERIFY(QFileInfo(root.filePath(u"bin/vornelo-bundle.ini"_s)).isFile());
     // The installed application finds its server beside it.

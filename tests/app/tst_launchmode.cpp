@@ -19,8 +19,32 @@ private slots:
     void readPdf_data();
     void readPdf();
     void renderServer();
+    void webPageModes();
     void sandboxIsLeftOffForRootAlone();
 };
+
+void LaunchModeTest::webPageModes()
+{
+    const QString program = u"/usr/bin/vornelo"_s;
+    const LaunchMode shot = LaunchMode::choose({program, u"--homepage-screenshot"_s, u"https://a.example"_s});
+    QCOMPARE(shot.kind, LaunchMode::Kind::homepageScreenshot);
+    QCOMPARE(shot.inputPath, u"https://a.example"_s);
+    const LaunchMode signIn =
+        LaunchMode::choose({program, u"--web-sign-in"_s, u"https://a.example/authorize"_s, u"vornelo"_s});
+    QCOMPARE(signIn.kind, LaunchMode::Kind::webSignIn);
+    QCOMPARE(signIn.inputPath, u"https://a.example/authorize"_s);
+    QCOMPARE(signIn.outputPath, u"vornelo"_s);
+    QCOMPARE(LaunchMode::choose({program, u"--web-sign-in"_s, u"https://a.example"_s}).kind,
+             LaunchMode::Kind::application);
+    QCOMPARE(LaunchMode::choose({program, u"--homepage-screenshot"_s}).kind, LaunchMode::Kind::application);
+
+    // Everything but the application and the self-test runs in the web program.
+    QVERIFY(shot.isWebMode() && signIn.isWebMode());
+    QVERIFY(LaunchMode::choose({program, u"--render-server"_s}).isWebMode());
+    QVERIFY(LaunchMode::choose({program, u"--read-pdf"_s, u"x.pdf"_s}).isWebMode());
+    QVERIFY(!LaunchMode::choose({program}).isWebMode());
+    QVERIFY(!LaunchMode::choose({program, u"--transcribe-test"_s, u"x.wav"_s}).isWebMode());
+}
 
 void LaunchModeTest::renderServer()
 {

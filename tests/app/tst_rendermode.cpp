@@ -1,5 +1,6 @@
 // The vornelo program's render mode, run as a process: the PDF it writes,
 // the line on standard error and the exit code.
+#include <QImage>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QProcess>
@@ -196,16 +197,23 @@ void RenderModeTest::serverPrintsEachRequestInTurn()
     QProcess process;
     process.start(m_program, QStringList{u"--render-server"_s});
     QVERIFY(process.waitForStarted());
-    for (const QString& output : {first, unwritable, third})
-        process.write((inputPath + u'\t' + output + u'\n').toUtf8());
+    // The third asks for its pages drawn 300 pixels wide.
+    process.write((inputPath + u'\t' + first + u'\n').toUtf8());
+    process.write((inputPath + u'\t' + unwritable + u"\t300\n"_s).toUtf8());
+    process.write((inputPath + u'\t' + third + u"\t300\n"_s).toUtf8());
     QStringList answers;
     while (answers.size() < 3 && process.waitForReadyRead(120000)) {
         while (process.canReadLine())
             answers.append(QString::fromUtf8(process.readLine().trimmed()));
     }
-    QCOMPARE(answers, (QStringList{u"done 0"_s, u"done 1"_s, u"done 0"_s}));
+    QCOMPARE(answers, (QStringList{u"done 0 0"_s, u"done 1 0"_s, u"done 0 1"_s}));
     QVERIFY(QFileInfo(first).size() > 1000);
     QVERIFY(QFileInfo(third).size() > 1000);
+    QVERIFY(!QFileInfo::exists(first + u".page-1.png"_s));
+    const QImage page(third + u".page-1.png"_s);
+    QCOMPARE(page.width(), 300);
+    // An A4 page's shape, give or take the rounding of its size in points.
+    QVERIFY2(qAbs(page.height() - 300 * 1123 / 794) <= 1, qPrintable(QString::number(page.height())));
     process.closeWriteChannel();
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);

@@ -13,6 +13,7 @@
 #include "invoices/archive/InvoiceArchiveView.h"
 #include "invoices/views/HTMLInvoicePreview.h"
 #include "invoices/views/InvoiceRendering.h"
+#include "platform/webprogram/WebProgram.h"
 #include "records/Clock.h"
 #include "store/StoreSeed.h"
 #include "support/Await.h"
@@ -86,7 +87,12 @@ class ComposerWindowTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { StoreFixture::startServer(); }
+    void initTestCase()
+    {
+        StoreFixture::startServer();
+        // Invoices are printed by the built web program.
+        WebProgram::setPath(qEnvironmentVariable("VORNELO_WEB"));
+    }
     void init()
     {
         m_fx.reset();
@@ -472,8 +478,6 @@ private slots:
     // by the render program, no window comes up, and every letter arrives.
     void typingOverTheRenderingPreviewKeepsEveryLetter()
     {
-        InvoiceRendering::setRenderProgram(qEnvironmentVariable("VORNELO_APP"));
-        const auto inProcess = qScopeGuard([] { InvoiceRendering::setRenderProgram(QString()); });
         ComposerSeed::make(m_fx.me());
         InvoiceWindow window(m_fx.store(), m_fx.auth());
         window.show();

@@ -5,6 +5,8 @@
 #include "design/PageColours.h"
 #include "design/PdfReader.h"
 #include "design/pdf/PdfFileReading.h"
+#include "invoices/print/InvoiceHTMLRenderer.h"
+#include "invoices/print/InvoiceWebView.h"
 #include "invoices/views/InvoiceRendering.h"
 #include "records/UserDefaults.h"
 #include "support/Await.h"
@@ -70,7 +72,11 @@ InvoiceRenderInputs issuedInvoice(InvoiceLayout layout, const QString& accent)
 
 QByteArray rendered(const InvoiceRenderInputs& inputs)
 {
-    const std::optional<QByteArray> pdf = awaitTask(InvoiceRendering::htmlPDF(inputs));
+    std::optional<QByteArray> pdf;
+    {
+        const InvoiceWebView view;
+        pdf = awaitTask(InvoiceHTMLRenderer::loadAndPrint(InvoiceRendering::html(inputs), view.page()));
+    }
     return pdf.value_or(QByteArray());
 }
 

@@ -21,6 +21,7 @@
 #include "design/views/UploadPane.h"
 #include "design/views/WebsitePane.h"
 #include "invoices/views/InvoiceRendering.h"
+#include "platform/webprogram/WebProgram.h"
 #include "store/StoreFixture.h"
 #include "support/Await.h"
 #include "support/Screenshots.h"
@@ -124,8 +125,8 @@ private slots:
     void initTestCase()
     {
         StoreFixture::startServer();
-        // Picked PDFs are read by the built program's reading process.
-        PdfReader::setProgram(qEnvironmentVariable("VORNELO_APP"));
+        // Picked PDFs are read, and invoices printed, by the built web program.
+        WebProgram::setPath(qEnvironmentVariable("VORNELO_WEB"));
         AIProviderStore::shared().setProvider(AIProvider::cliOnly);
         AIProviderStore::shared().setCliPathOverride(AiTest::FakeClaude::path());
         AIConsentStore::shared().setPresenter(

@@ -8,6 +8,9 @@
 #include "design/views/InvoiceInspectorSheet.h"
 #include "design/views/LabeledField.h"
 #include "design/views/PDFViews.h"
+#include "invoices/print/PdfPages.h"
+#include "invoices/views/PrintedPagesView.h"
+#include "platform/webprogram/WebProgram.h"
 #include "store/AppStore.h"
 #include "support/Screenshots.h"
 #include "ui/QELToggle.h"
@@ -38,6 +41,12 @@ Q_DECLARE_METATYPE(Content)
 
 namespace {
 
+// The PDF with its pages drawn as the web program draws them.
+InvoicePrint printed(const QByteArray& pdf, int width)
+{
+    return InvoicePrint{pdf, PdfPages::draw(pdf, width, 40)};
+}
+
 // Renders at once with the natively drawn pages: real PDF bytes without the
 // web engine. Counts what it was asked to draw.
 struct CountingRenders
@@ -46,16 +55,21 @@ struct CountingRenders
 
     HTMLInvoicePreview::Renderer renderer() const
     {
-        return [asked = asked](InvoiceRenderInputs inputs) -> QCoro::Task<std::optional<QByteArray>> {
+        return [asked = asked](InvoiceRenderInputs inputs,
+                               int width) -> QCoro::Task<std::optional<InvoicePrint>> {
             asked->append(inputs);
-            co_return InvoiceRendering::fallbackPDF(inputs);
+            co_return printed(InvoiceRendering::fallbackPDF(inputs), width);
         };
     }
 };
 
 HTMLInvoicePreview::Renderer giving(std::optional<QByteArray> answer)
 {
-    return [answer](InvoiceRenderInputs) -> QCoro::Task<std::optional<QByteArray>> { co_return answer; };
+    return [answer](InvoiceRenderInputs, int width) -> QCoro::Task<std::optional<InvoicePrint>> {
+        if (!answer)
+            co_return std::nullopt;
+        co_return printed(*answer, width);
+    };
 }
 
 QString aiTemplate()
@@ -116,7 +130,12 @@ class DesignPreviewTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        // The export prints through the built web program.
+        WebProgram::setPath(qEnvironmentVariable("VORNELO_WEB"));
+    }
 
     void panelFollowsItsPane_data()
     {
@@ -295,7 +314,10 @@ private slots:
         QVERIFY(sheet->downloadButton()->isEnabled());
         QVERIFY(sheet->pdfView()->pageCount() >= 1);
 
-        // Closing discards the sheet; opening again renders anew.
+        // Closing discards the sheet; opening again renders anew. The preview
+        // beside the form has made its own render first.
+        if (HTMLInvoicePreview* preview = panel->invoicePreview())
+            QTRY_VERIFY(preview->renderCount() > 0 && !preview->isSettling() && !preview->isRendering());
         const qsizetype rendersSoFar = renders.asked->size();
         QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
         QTRY_VERIFY(!panel->inspector());

@@ -3,7 +3,9 @@
 // do: open windows or go elsewhere after loading. A page that never answers
 // is pictured at the deadline.
 #include "TestSite.h"
+#include "design/HomepagePicture.h"
 #include "design/browser/HomepageScreenshot.h"
+#include "platform/webprogram/WebProgram.h"
 #include "support/Await.h"
 
 #include <QApplication>
@@ -38,6 +40,7 @@ private slots:
     void picturesAPageThatNeverAnswers();
     void onlyWebAddresses();
     void noRequestsIntoTheUsersNetwork();
+    void takenByTheWebProgram();
 };
 
 void DesignWebScreenshotTest::picturesThePageWhereItLoaded()
@@ -107,6 +110,19 @@ void DesignWebScreenshotTest::noRequestsIntoTheUsersNetwork()
     QVERIFY2(site.paths.contains("/typed.png"), site.paths.join(' ').constData());
     QVERIFY2(!site.paths.contains("/local.png") && !site.paths.contains("/other.png"),
              site.paths.join(' ').constData());
+}
+
+// As the application takes it: in the built web program, the PNG read back from its answer.
+void DesignWebScreenshotTest::takenByTheWebProgram()
+{
+    WebProgram::setPath(qEnvironmentVariable("VORNELO_WEB"));
+    TestSite site;
+    site.pages.insert("/", TestSite::page(200, restlessPage));
+    const QImage picture = pictureOf(awaitTask(HomepagePicture::take(QUrl(site.url()))));
+    QCOMPARE(picture.size(), HomepageScreenshot::size());
+    QCOMPARE(picture.pixelColor(640, 700), QColor(u"#1e90ff"_s));
+    QVERIFY(!awaitTask(HomepagePicture::take(QUrl(u"file:///etc/hostname"_s))));
+    QVERIFY(!site.paths.contains("/away"));
 }
 
 int main(int argc, char** argv)

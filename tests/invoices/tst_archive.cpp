@@ -10,6 +10,7 @@
 #include "invoices/archive/InvoicePdfFiles.h"
 #include "invoices/archive/InvoiceRegeneration.h"
 #include "invoices/archive/InvoiceRowActions.h"
+#include "platform/webprogram/WebProgram.h"
 #include "records/DayKey.h"
 #include "records/Trip.h"
 #include "store/InvoiceSaver.h"
@@ -130,6 +131,7 @@ private slots:
     void initTestCase()
     {
         StoreFixture::startServer();
+        WebProgram::setPath(qEnvironmentVariable("VORNELO_WEB"));
         // The Downloads folder of these tests.
         QVERIFY(m_downloads.isValid());
         const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");

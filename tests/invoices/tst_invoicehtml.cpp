@@ -7,7 +7,7 @@
 #include "invoices/InvoiceDocument.h"
 #include "invoices/InvoiceLayout.h"
 #include "invoices/InvoiceText.h"
-#include "invoices/views/InvoiceRequestGuard.h"
+#include "invoices/print/InvoiceRequestGuard.h"
 #include "invoices/views/PreviewKey.h"
 
 #include <QStandardPaths>

@@ -5,8 +5,8 @@
 // AI-made template runs none of its scripts and fetches nothing. The first
 // page of each layout is kept as a picture.
 #include "InvoiceFixture.h"
-#include "invoices/InvoiceHTMLRenderer.h"
-#include "invoices/views/InvoiceWebView.h"
+#include "invoices/print/InvoiceHTMLRenderer.h"
+#include "invoices/print/InvoiceWebView.h"
 #include "records/UserDefaults.h"
 #include "support/Await.h"
 #include "support/Screenshots.h"
@@ -93,7 +93,11 @@ private slots:
         if (layout == InvoiceLayout::aiCustom)
             inputs.customHTML = customTemplate();
 
-        const std::optional<QByteArray> pdf = awaitTask(InvoiceRendering::htmlPDF(inputs));
+        std::optional<QByteArray> pdf;
+        {
+            const InvoiceWebView view;
+            pdf = awaitTask(InvoiceHTMLRenderer::loadAndPrint(InvoiceRendering::html(inputs), view.page()));
+        }
         QVERIFY(pdf);
         QVERIFY(InvoiceRendering::isValidPDF(*pdf));
         const QString name = InvoiceLayouts::rawName(layout);

@@ -3,6 +3,7 @@
 // replace a newer one, and shows the waiting text when a render gives nothing.
 // Pictures of the pane in the light and the dark look.
 #include "InvoiceFixture.h"
+#include "invoices/print/PdfPages.h"
 #include "invoices/views/HTMLInvoicePreview.h"
 #include "records/UserDefaults.h"
 #include "support/Screenshots.h"
@@ -19,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Whether the pane shows printed text: the PDF view draws its pages after it is shown.
+// Whether the pane shows printed text: the pages are drawn once the view is shown.
 bool showsInk(QWidget& widget)
 {
     // The middle of the pane lies on the white page in both looks.
@@ -42,15 +43,15 @@ class HeldRenders : public QObject
 public:
     HTMLInvoicePreview::Renderer renderer()
     {
-        return [self = QPointer<HeldRenders>(this)](InvoiceRenderInputs inputs) {
-            return held(self, std::move(inputs));
+        return [self = QPointer<HeldRenders>(this)](InvoiceRenderInputs inputs, int width) {
+            return held(self, std::move(inputs), width);
         };
     }
 
     // Renders that end, with nothing, when the preview stops them.
     HTMLInvoicePreview::StoppableRenderer stoppable()
     {
-        return [self = QPointer<HeldRenders>(this)](InvoiceRenderInputs inputs,
+        return [self = QPointer<HeldRenders>(this)](InvoiceRenderInputs inputs, int width,
                                                     std::shared_ptr<RenderStop> stop) {
             if (self) {
                 const int index = self->started;
@@ -60,7 +61,7 @@ public:
                     emit self->released(index);
                 });
             }
-            return held(self, std::move(inputs));
+            return held(self, std::move(inputs), width);
         };
     }
 
@@ -72,7 +73,8 @@ signals:
     void released(int index);
 
 private:
-    static QCoro::Task<std::optional<QByteArray>> held(QPointer<HeldRenders> self, InvoiceRenderInputs inputs)
+    static QCoro::Task<std::optional<InvoicePrint>> held(QPointer<HeldRenders> self,
+                                                         InvoiceRenderInputs inputs, int width)
     {
         if (!self)
             co_return std::nullopt;
@@ -84,7 +86,8 @@ private:
         }
         if (!self || self->failing.contains(index))
             co_return std::nullopt;
-        co_return InvoiceRendering::fallbackPDF(inputs);
+        const QByteArray pdf = InvoiceRendering::fallbackPDF(inputs);
+        co_return InvoicePrint{pdf, PdfPages::draw(pdf, width, 40)};
     }
 };
 

@@ -1,8 +1,8 @@
 // The HTML-to-PDF export on real web pages, read back with QtPdf: where the
 // document is cut or paginated, the page size, and where rows and blocks
 // land after pagination.
-#include "invoices/InvoiceHTMLRenderer.h"
-#include "invoices/views/InvoiceWebView.h"
+#include "invoices/print/InvoiceHTMLRenderer.h"
+#include "invoices/print/InvoiceWebView.h"
 #include "support/Await.h"
 
 #include <QApplication>

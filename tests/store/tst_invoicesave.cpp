@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "design/pdf/PdfFileReading.h"
 #include "records/Trip.h"
 #include "store/InvoiceNumbers.h"
 #include "store/InvoiceSaver.h"
@@ -211,8 +212,8 @@ private slots:
         const std::optional<QUrl> link =
             awaitTask(store().invoices().invoicePdfURL(*outcome.invoice, m_fx.auth()));
         QVERIFY(link);
-        const std::optional<QString> text = InvoiceArea::pdfText(download(*link));
-        QVERIFY(text && text->contains(u"Invoice "_s + peeked));
+        const PdfFileReading::Result read = PdfFileReading::read(download(*link));
+        QVERIFY(read.reading && read.reading->text.contains(u"Invoice "_s + peeked));
 
         // The number was taken by the save: the next composer sees the one after it.
         QVERIFY(peek() != peeked);

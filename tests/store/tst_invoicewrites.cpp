@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "design/pdf/PdfFileReading.h"
 #include "store/InvoiceBodies.h"
 
 #include <QBuffer>
@@ -110,7 +111,17 @@ private:
     }
 
 private slots:
-    void initTestCase() { StoreFixture::startServer(); }
+    void initTestCase()
+    {
+        StoreFixture::startServer();
+        // The PDF read here, as the reading process reads it.
+        InvoiceArea::setPdfTextReader([](QByteArray bytes) -> QCoro::Task<std::optional<QString>> {
+            const PdfFileReading::Result read = PdfFileReading::read(bytes);
+            if (!read.reading || read.reading->text.isEmpty())
+                co_return std::nullopt;
+            co_return read.reading->text;
+        });
+    }
     void init() { m_fx.reset(); }
 
     void numbersPerUserAndYearUnderConcurrentDrafts()
@@ -370,7 +381,7 @@ private slots:
 
     void templateTextOfAPdf()
     {
-        QVERIFY(!InvoiceArea::pdfText("%PDF-1.7 but nothing else"));
+        QVERIFY(!PdfFileReading::read("%PDF-1.7 but nothing else").reading);
         const InvoiceStyle none = InvoiceArea::uploadedTemplateStyle(std::nullopt);
         QVERIFY(!none.company && !none.sample_text);
         const InvoiceStyle style =

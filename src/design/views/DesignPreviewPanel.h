@@ -40,7 +40,7 @@ public:
     };
 
     DesignPreviewPanel(BrandDesignRules::Route route, AppStore& store, QWidget* parent = nullptr,
-                       HTMLInvoicePreview::Renderer render = &InvoiceRendering::htmlPDF);
+                       HTMLInvoicePreview::Renderer render = &InvoiceRendering::printWithPages);
     ~DesignPreviewPanel() override;
 
     void setDesign(const BrandDesign& design);

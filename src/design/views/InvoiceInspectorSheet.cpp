@@ -2,7 +2,7 @@
 
 #include "design/BrandDesign.h"
 #include "design/views/DesignPreviewTexts.h"
-#include "design/views/PDFViews.h"
+#include "invoices/views/PrintedPagesView.h"
 #include "store/Alive.h"
 #include "ui/BusySpinner.h"
 #include "ui/ButtonStyles.h"
@@ -142,12 +142,14 @@ void InvoiceInspectorSheet::showEvent(QShowEvent* event)
 QCoro::Task<> InvoiceInspectorSheet::render()
 {
     const Alive alive(this);
-    const std::optional<QByteArray> pdf = co_await m_render(m_inputs);
+    const std::optional<InvoicePrint> printed = co_await m_render(m_inputs, pageWidth);
     if (!alive)
         co_return;
-    if (pdf) {
-        m_pdf = pdf;
-        m_pdfView = new PDFInspector(*pdf);
+    if (printed) {
+        m_pdf = printed->pdf;
+        m_pdfView = new PrintedPagesView(PrintedPagesView::Fit::page);
+        m_pdfView->setGround(QColor::fromRgbF(0.92f, 0.92f, 0.92f));
+        m_pdfView->setPages(printed->pages);
         m_pdfView->setAccessibleName(activeLabel());
         auto* framed = new QWidget;
         auto* margins = new QVBoxLayout(framed);

@@ -10,13 +10,14 @@
 
 #include <optional>
 
-class PDFInspector;
+class PrintedPagesView;
 class QLabel;
 class QPushButton;
 class QStackedLayout;
 
 // The sample invoice of a design at full size: rendered once when the sheet
-// is first shown, then shown as PDF pages with a button that saves them.
+// is first shown, then shown as its printed pages with a button that saves
+// the PDF.
 class InvoiceInspectorSheet : public QDialog
 {
     Q_OBJECT
@@ -25,7 +26,7 @@ public:
     using Renderer = HTMLInvoicePreview::Renderer;
 
     explicit InvoiceInspectorSheet(InvoiceRenderInputs inputs, QWidget* parent = nullptr,
-                                   Renderer render = &InvoiceRendering::htmlPDF);
+                                   Renderer render = &InvoiceRendering::printWithPages);
     ~InvoiceInspectorSheet() override;
 
     // What is rendered: "AI Recreation" when an AI-made template is given
@@ -51,8 +52,11 @@ public:
     QLabel* titleLabel() const { return m_title; }
     QPushButton* downloadButton() const { return m_download; }
     QPushButton* closeButton() const { return m_close; }
-    // The PDF pages; null while "Rendering…" shows.
-    PDFInspector* pdfView() const { return m_pdfView; }
+    // The printed pages; null while "Rendering…" shows.
+    PrintedPagesView* pdfView() const { return m_pdfView; }
+
+    // The width the pages are drawn at: sharp at twice the pixels of the sheet's page.
+    static constexpr int pageWidth = 1800;
 
     static constexpr int minimumWidth = 880;
     static constexpr int minimumHeight = 1100;
@@ -78,5 +82,5 @@ private:
     QPushButton* m_download = nullptr;
     QPushButton* m_close = nullptr;
     QStackedLayout* m_body = nullptr;
-    PDFInspector* m_pdfView = nullptr;
+    PrintedPagesView* m_pdfView = nullptr;
 };

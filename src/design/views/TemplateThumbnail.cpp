@@ -6,9 +6,8 @@
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
 
-#include <QBuffer>
 #include <QPainter>
-#include <QPdfDocument>
+#include <QtMath>
 
 TemplateThumbnail::TemplateThumbnail(QSize size, QWidget* parent, HTMLInvoicePreview::Renderer render)
     : QWidget(parent), m_render(std::move(render))
@@ -29,19 +28,12 @@ void TemplateThumbnail::setInputs(const InvoiceRenderInputs& inputs)
 QCoro::Task<> TemplateThumbnail::render(InvoiceRenderInputs inputs, int generation)
 {
     const Alive alive(this);
-    const std::optional<QByteArray> pdf = co_await m_render(std::move(inputs));
+    const int pageWidth = qCeil(width() * devicePixelRatioF());
+    const std::optional<InvoicePrint> printed = co_await m_render(std::move(inputs), pageWidth);
     if (!alive || generation != m_started)
         co_return;
-    if (pdf) {
-        QByteArray bytes = *pdf;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QPdfDocument document;
-        document.load(&buffer);
-        if (document.pageCount() > 0)
-            m_page = document.render(0, size() * devicePixelRatioF());
-        document.close();
-    }
+    if (printed && !printed->pages.isEmpty())
+        m_page = printed->pages.first();
     update();
     emit renderEnded();
 }

@@ -15,7 +15,7 @@ class TemplateThumbnail : public QWidget
 
 public:
     TemplateThumbnail(QSize size, QWidget* parent = nullptr,
-                      HTMLInvoicePreview::Renderer render = &InvoiceRendering::htmlPDF);
+                      HTMLInvoicePreview::Renderer render = &InvoiceRendering::printWithPages);
 
     void setInputs(const InvoiceRenderInputs& inputs);
     // The page on show; null until a render gave one.

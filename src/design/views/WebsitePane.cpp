@@ -7,9 +7,9 @@
 #include "design/BrandStyles.h"
 #include "design/DesignMessages.h"
 #include "design/HomepageFetch.h"
+#include "design/HomepagePicture.h"
 #include "design/TemplateDesigner.h"
 #include "design/TemplateSave.h"
-#include "design/browser/HomepageScreenshot.h"
 #include "design/views/BrandForm.h"
 #include "design/views/DesignPreviewPanel.h"
 #include "design/views/DesignProgressView.h"
@@ -171,7 +171,7 @@ QCoro::Task<> WebsitePane::scan()
     m_rawHTML = fetched.page->html;
     m_design.website = fetched.page->website;
     designChangedHere();
-    const std::optional<QByteArray> png = co_await HomepageScreenshot::screenshotWebpage(*url);
+    const std::optional<QByteArray> png = co_await HomepagePicture::take(*url);
     if (!alive)
         co_return;
     // The template design runs on after the scan; the extraction is awaited.

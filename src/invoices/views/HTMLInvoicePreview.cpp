@@ -1,27 +1,28 @@
 #include "invoices/views/HTMLInvoicePreview.h"
 
 #include "invoices/views/PreviewKey.h"
+#include "invoices/views/PrintedPagesView.h"
 #include "store/Alive.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
 #include "ui/BusySpinner.h"
 #include "ui/Theme.h"
 
-#include <QBuffer>
 #include <QGridLayout>
 #include <QLabel>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <QtMath>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 HTMLInvoicePreview::HTMLInvoicePreview(QWidget* parent, Renderer render)
-    : HTMLInvoicePreview(
-          parent, [render = std::move(render)](InvoiceRenderInputs inputs, std::shared_ptr<RenderStop>) {
-              return render(std::move(inputs));
-          })
+    : HTMLInvoicePreview(parent, [render = std::move(render)](InvoiceRenderInputs inputs, int width,
+                                                              std::shared_ptr<RenderStop>) {
+        return render(std::move(inputs), width);
+    })
 {}
 
 HTMLInvoicePreview::HTMLInvoicePreview(QWidget* parent, StoppableRenderer render)
@@ -109,58 +110,36 @@ QCoro::Task<> HTMLInvoicePreview::render(InvoiceRenderInputs inputs, int generat
     ++m_running;
     updateSpinner();
     const Alive alive(this);
-    const std::optional<QByteArray> pdf = co_await m_render(std::move(inputs), stop);
+    const int pageWidth =
+        std::clamp(qCeil(width() * devicePixelRatioF()), minimumPageWidth, maximumPageWidth);
+    const std::optional<InvoicePrint> printed = co_await m_render(std::move(inputs), pageWidth, stop);
     if (!alive)
         co_return;
     --m_running;
     // A stopped render's result is left out: a newer render is on its way.
     if (generation > m_shownGeneration && !stop->isRequested()) {
         m_shownGeneration = generation;
-        display(pdf);
+        display(printed);
     }
     updateSpinner();
     emit renderEnded();
 }
 
-void HTMLInvoicePreview::display(const std::optional<QByteArray>& pdf)
+void HTMLInvoicePreview::display(const std::optional<InvoicePrint>& printed)
 {
-    m_shown = pdf.value_or(QByteArray());
+    m_shown = printed ? printed->pdf : QByteArray();
     if (m_shown.isEmpty()) {
         m_stack->setCurrentWidget(m_placeholder);
         return;
     }
-    // Each PDF gets a view of its own: a view whose document is reloaded may keep showing a
-    // page that its renderer drew from the document before, blank, for good.
-    // The document is not the view's child: closing it as the view dies would signal the view.
-    auto* document = new QPdfDocument(this);
-    auto* bytes = new QBuffer(document);
-    bytes->setData(m_shown);
-    bytes->open(QIODevice::ReadOnly);
-    document->load(bytes);
-    QPdfView* view = newPdfView();
-    view->setDocument(document);
-    m_stack->addWidget(view);
-    m_stack->setCurrentWidget(view);
-    if (m_pdfView) {
-        m_stack->removeWidget(m_pdfView);
-        m_pdfView->deleteLater();
-        m_document->deleteLater();
+    if (!m_pagesView) {
+        m_pagesView = new PrintedPagesView(PrintedPagesView::Fit::width);
+        m_pagesView->setAccessibleName(accessibleName());
+        m_stack->addWidget(m_pagesView);
     }
-    m_pdfView = view;
-    m_document = document;
-}
-
-QPdfView* HTMLInvoicePreview::newPdfView() const
-{
-    auto* view = new QPdfView;
-    view->setPageMode(QPdfView::PageMode::MultiPage);
-    view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    view->setFocusPolicy(Qt::StrongFocus); // scrolled with the keyboard
-    view->setAccessibleName(accessibleName());
-    QPalette clear = view->palette();
-    clear.setColor(QPalette::Dark, Theme::background());
-    view->setPalette(clear);
-    return view;
+    m_pagesView->setGround(Theme::background());
+    m_pagesView->setPages(printed->pages);
+    m_stack->setCurrentWidget(m_pagesView);
 }
 
 void HTMLInvoicePreview::updateSpinner()

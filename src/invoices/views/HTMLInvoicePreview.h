@@ -13,9 +13,7 @@
 #include <optional>
 
 class BusySpinner;
-class QLabel;
-class QPdfDocument;
-class QPdfView;
+class PrintedPagesView;
 class QStackedLayout;
 
 // The invoice as the HTML route prints it, for the composer's preview pane.
@@ -31,17 +29,22 @@ class HTMLInvoicePreview : public QWidget
     Q_OBJECT
 
 public:
-    using Renderer = std::function<QCoro::Task<std::optional<QByteArray>>(InvoiceRenderInputs)>;
-    using StoppableRenderer = std::function<QCoro::Task<std::optional<QByteArray>>(
-        InvoiceRenderInputs, std::shared_ptr<RenderStop>)>;
+    // Turns the inputs into the PDF with its pages drawn the given width.
+    using Renderer = std::function<QCoro::Task<std::optional<InvoicePrint>>(InvoiceRenderInputs, int)>;
+    using StoppableRenderer = std::function<QCoro::Task<std::optional<InvoicePrint>>(
+        InvoiceRenderInputs, int, std::shared_ptr<RenderStop>)>;
 
     // How long the fingerprint stays the same before a render starts.
     static constexpr std::chrono::milliseconds settleDelay{300};
+    // The pages are drawn as wide as the pane is in pixels when the render
+    // starts, within these bounds: sharp, and no slower to draw than needed.
+    static constexpr int minimumPageWidth = 400;
+    static constexpr int maximumPageWidth = 1600;
 
-    // `render` turns the inputs into PDF bytes; by default the HTML route,
-    // stopped when superseded.
+    // `render` turns the inputs into a PDF with its pages; by default the
+    // HTML route, stopped when superseded.
     explicit HTMLInvoicePreview(QWidget* parent = nullptr,
-                                StoppableRenderer render = &InvoiceRendering::stoppableHtmlPDF);
+                                StoppableRenderer render = &InvoiceRendering::stoppablePrint);
     HTMLInvoicePreview(QWidget* parent, Renderer render);
     ~HTMLInvoicePreview() override;
 
@@ -49,6 +52,8 @@ public:
 
     // The PDF on show; empty when the waiting text shows.
     QByteArray shownPDF() const;
+    // Its pages as shown; null while the waiting text shows.
+    PrintedPagesView* pagesView() const { return m_pagesView; }
     bool isRendering() const;
     // New inputs wait for the fingerprint to settle before their render starts.
     bool isSettling() const { return m_settle.isActive(); }
@@ -62,8 +67,7 @@ signals:
 private:
     void startRender();
     QCoro::Task<> render(InvoiceRenderInputs inputs, int generation, std::shared_ptr<RenderStop> stop);
-    void display(const std::optional<QByteArray>& pdf);
-    QPdfView* newPdfView() const;
+    void display(const std::optional<InvoicePrint>& printed);
     void updateSpinner();
 
     StoppableRenderer m_render;
@@ -78,7 +82,6 @@ private:
     QByteArray m_shown;
     QStackedLayout* m_stack = nullptr;
     QWidget* m_placeholder = nullptr;
-    QPdfView* m_pdfView = nullptr;
-    QPdfDocument* m_document = nullptr;
+    PrintedPagesView* m_pagesView = nullptr;
     BusySpinner* m_smallSpinner = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "invoices/views/InvoiceRenderProcess.h"
 
-#include "invoices/views/InvoiceRendering.h"
+#include "platform/webprogram/WebProgram.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
@@ -36,12 +36,26 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
 }
 
-std::optional<QByteArray> readFile(const QString& path)
+std::optional<QByteArray> readFile(const QString& path, qint64 maxBytes)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxBytes)
         return std::nullopt;
-    return file.readAll();
+    return file.read(maxBytes);
+}
+
+// The answer "done <exit code> <pages>"; the page count of a print that
+// succeeded, none for anything else.
+std::optional<int> donePages(const QByteArray& answer)
+{
+    const QList<QByteArray> words = answer.split(' ');
+    if (words.size() != 3 || words.at(0) != "done" || words.at(1) != "0")
+        return std::nullopt;
+    bool ok = false;
+    const int pages = words.at(2).toInt(&ok);
+    if (!ok || pages < 0 || pages > InvoiceRenderProcess::maxPages)
+        return std::nullopt;
+    return pages;
 }
 
 } // namespace
@@ -60,6 +74,11 @@ InvoiceRenderProcess& InvoiceRenderProcess::shared()
     return *instance;
 }
 
+QString InvoiceRenderProcess::pageFile(const QString& pdfPath, int index)
+{
+    return pdfPath + u".page-"_s + QString::number(index) + u".png"_s;
+}
+
 void InvoiceRenderProcess::setProgram(const QString& program)
 {
     if (program == m_program)
@@ -68,14 +87,19 @@ void InvoiceRenderProcess::setProgram(const QString& program)
     m_program = program;
 }
 
+QString InvoiceRenderProcess::program() const
+{
+    return m_program.isEmpty() ? WebProgram::path() : m_program;
+}
+
 void InvoiceRenderProcess::prepare()
 {
-    if (m_program.isEmpty() || (m_process && m_process->state() != QProcess::NotRunning))
+    if (m_process && m_process->state() != QProcess::NotRunning)
         return;
     if (m_process)
         m_process->deleteLater();
     m_process = new QProcess(this);
-    m_process->setProgram(m_program);
+    m_process->setProgram(program());
     m_process->setArguments({u"--render-server"_s});
     m_process->setStandardErrorFile(QProcess::nullDevice());
     // The prints never need a display: no window of theirs can take the keyboard or the pointer.
@@ -100,8 +124,8 @@ void InvoiceRenderProcess::end()
     m_process = nullptr;
 }
 
-QCoro::Task<std::optional<QByteArray>> InvoiceRenderProcess::print(QString html,
-                                                                   std::shared_ptr<RenderStop> stop)
+QCoro::Task<std::optional<InvoicePrint>> InvoiceRenderProcess::print(QString html, int pageWidth,
+                                                                     std::shared_ptr<RenderStop> stop)
 {
     // The shared object lives as long as the program, so the frame may touch it.
     while (m_busy)
@@ -109,24 +133,25 @@ QCoro::Task<std::optional<QByteArray>> InvoiceRenderProcess::print(QString html,
     if (stop && stop->isRequested())
         co_return std::nullopt;
     m_busy = true;
-    const std::optional<QByteArray> pdf = co_await printInTurn(std::move(html), stop);
+    const std::optional<InvoicePrint> printed = co_await printInTurn(std::move(html), pageWidth, stop);
     m_busy = false;
     m_idle.start();
     emit turnFreed();
-    co_return pdf;
+    co_return printed;
 }
 
-QCoro::Task<std::optional<QByteArray>> InvoiceRenderProcess::printInTurn(QString html,
-                                                                         std::shared_ptr<RenderStop> stop)
+QCoro::Task<std::optional<InvoicePrint>> InvoiceRenderProcess::printInTurn(QString html, int pageWidth,
+                                                                           std::shared_ptr<RenderStop> stop)
 {
     const QTemporaryDir folder;
     const QString input = folder.filePath(u"invoice.html"_s);
     const QString output = folder.filePath(u"invoice.pdf"_s);
-    if (m_program.isEmpty() || !folder.isValid() || !writeFile(input, html.toUtf8()))
+    if (!folder.isValid() || !writeFile(input, html.toUtf8()))
         co_return std::nullopt;
     prepare();
     const QPointer<QProcess> process = m_process;
-    process->write((input + u'\t' + output + u'\n').toUtf8());
+    const int width = std::clamp(pageWidth, 0, maxPageWidth);
+    process->write((input + u'\t' + output + u'\t' + QString::number(width) + u'\n').toUtf8());
     QMetaObject::Connection stopping;
     if (stop)
         stopping = connect(stop.get(), &RenderStop::requested, process.data(), &QProcess::kill);
@@ -138,7 +163,7 @@ QCoro::Task<std::optional<QByteArray>> InvoiceRenderProcess::printInTurn(QString
            !deadline.hasExpired())
         co_await qCoro(&wake, &Wake::woke, std::chrono::milliseconds(deadline.remainingTime()));
     if (process && process->canReadLine())
-        answer = process->readLine().trimmed();
+        answer = process->readLine(256).trimmed();
     disconnect(stopping);
     if (answer.isEmpty()) {
         // Killed, crashed or out of time: the next print starts a fresh process.
@@ -150,9 +175,22 @@ QCoro::Task<std::optional<QByteArray>> InvoiceRenderProcess::printInTurn(QString
             prepare();
         co_return std::nullopt;
     }
-    if (answer != "done 0")
+    const std::optional<int> pages = donePages(answer);
+    if (!pages)
         co_return std::nullopt;
-    co_return readFile(output);
+    InvoicePrint printed;
+    const std::optional<QByteArray> pdf = readFile(output, maxPdfBytes);
+    if (!pdf)
+        co_return std::nullopt;
+    printed.pdf = *pdf;
+    for (int index = 1; index <= *pages; ++index) {
+        const std::optional<QByteArray> png = readFile(pageFile(output, index), maxPageBytes);
+        const QImage page = png ? QImage::fromData(*png, "PNG") : QImage();
+        if (page.isNull())
+            break;
+        printed.pages.append(page);
+    }
+    co_return printed;
 }
 
 #include "InvoiceRenderProcess.moc"

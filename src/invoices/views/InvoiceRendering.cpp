@@ -2,10 +2,8 @@
 
 #include "invoices/CustomInvoiceTemplate.h"
 #include "invoices/InvoiceDocument.h"
-#include "invoices/InvoiceHTMLRenderer.h"
 #include "invoices/InvoicePage.h"
 #include "invoices/views/InvoiceRenderProcess.h"
-#include "invoices/views/InvoiceWebView.h"
 
 void RenderStop::request()
 {
@@ -46,25 +44,22 @@ QString html(const InvoiceRenderInputs& inputs)
 
 QCoro::Task<std::optional<QByteArray>> htmlPDF(InvoiceRenderInputs inputs)
 {
-    co_return co_await stoppableHtmlPDF(std::move(inputs), nullptr);
+    const std::optional<InvoicePrint> printed = co_await stoppablePrint(std::move(inputs), 0, nullptr);
+    if (!printed)
+        co_return std::nullopt;
+    co_return printed->pdf;
 }
 
-QCoro::Task<std::optional<QByteArray>> stoppableHtmlPDF(InvoiceRenderInputs inputs,
+QCoro::Task<std::optional<InvoicePrint>> printWithPages(InvoiceRenderInputs inputs, int pageWidth)
+{
+    co_return co_await stoppablePrint(std::move(inputs), pageWidth, nullptr);
+}
+
+QCoro::Task<std::optional<InvoicePrint>> stoppablePrint(InvoiceRenderInputs inputs, int pageWidth,
                                                         std::shared_ptr<RenderStop> stop)
 {
     const QString document = html(inputs);
-    if (!renderProgram().isEmpty())
-        co_return co_await InvoiceRenderProcess::shared().print(document, stop);
-    if (stop && stop->isRequested())
-        co_return std::nullopt;
-    std::optional<QByteArray> pdf;
-    {
-        const InvoiceWebView view;
-        pdf = co_await InvoiceHTMLRenderer::loadAndPrint(document, view.page());
-    }
-    if (stop && stop->isRequested())
-        co_return std::nullopt;
-    co_return pdf;
+    co_return co_await InvoiceRenderProcess::shared().print(document, pageWidth, stop);
 }
 
 bool isValidPDF(const QByteArray& bytes)

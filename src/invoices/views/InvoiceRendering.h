@@ -8,6 +8,8 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QImage>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -47,27 +49,35 @@ private:
     bool m_requested = false;
 };
 
+// A printed invoice: the PDF and, when asked for, its pages as pictures
+// (the application shows those: it never opens a PDF itself).
+struct InvoicePrint
+{
+    QByteArray pdf;
+    QList<QImage> pages;
+};
+
 // The one road from an invoice to a document.
 namespace InvoiceRendering {
 
-// Where the HTML is printed: with a program that has the "--render-invoice"
-// mode (the vornelo program), every print runs in a process of its own, so
-// the web engine never runs, nor opens a window, in this one; with none (the
-// default) it is printed here, on an off-screen web view.
+// The program that prints the HTML in its "--render-server" mode, in a
+// process of its own, so that the web engine never runs, nor opens a
+// window, in this one: by default the web program (WebProgram::path()).
 void setRenderProgram(const QString& program);
 QString renderProgram();
-// Starts the render program ahead of its first print, when there is one.
+// Starts the render program ahead of its first print.
 void prepare();
 
 // The style made ready with the sender's name, then the filled AI-made
 // template when there is one, else the built-in layout.
 QString html(const InvoiceRenderInputs& inputs);
 
-// The HTML printed on a fresh off-screen web view, or by the render
-// program; none when no PDF came out.
+// The HTML printed by the render program; none when no PDF came out.
 QCoro::Task<std::optional<QByteArray>> htmlPDF(InvoiceRenderInputs inputs);
+// The same with its pages drawn `pageWidth` pixels wide; none when no PDF came out.
+QCoro::Task<std::optional<InvoicePrint>> printWithPages(InvoiceRenderInputs inputs, int pageWidth);
 // The same, ended early with none once `stop` is requested.
-QCoro::Task<std::optional<QByteArray>> stoppableHtmlPDF(InvoiceRenderInputs inputs,
+QCoro::Task<std::optional<InvoicePrint>> stoppablePrint(InvoiceRenderInputs inputs, int pageWidth,
                                                         std::shared_ptr<RenderStop> stop);
 
 // At least 1000 bytes that begin with "%PDF-".

@@ -1,8 +1,8 @@
-#include "invoices/views/InvoiceWebView.h"
+#include "invoices/print/InvoiceWebView.h"
 
-#include "invoices/InvoiceHTMLRenderer.h"
 #include "invoices/InvoiceHosts.h"
-#include "invoices/views/InvoiceRequestGuard.h"
+#include "invoices/print/InvoiceHTMLRenderer.h"
+#include "invoices/print/InvoiceRequestGuard.h"
 
 #include <QWebEnginePage>
 #include <QWebEngineProfile>

@@ -1,4 +1,4 @@
-#include "invoices/InvoiceHTMLRenderer.h"
+#include "invoices/print/InvoiceHTMLRenderer.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>

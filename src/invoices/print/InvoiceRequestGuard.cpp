@@ -1,4 +1,4 @@
-#include "invoices/views/InvoiceRequestGuard.h"
+#include "invoices/print/InvoiceRequestGuard.h"
 
 #include <QUrl>
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QUrl>
+
+#include <chrono>
+#include <optional>
+
+// The homepage's picture for the AI designer, taken by the web program
+// (`--homepage-screenshot`) in a process of its own: the stranger's page
+// never runs in the application. The answer is bounded and must be a PNG.
+namespace HomepagePicture {
+
+inline constexpr qint64 maxBytes = 24 * 1024 * 1024;
+// The web program's own load deadline and settling time fit well inside it.
+inline constexpr std::chrono::seconds timeout{45};
+
+// The PNG; none when the address is not http or https or no picture came out.
+QCoro::Task<std::optional<QByteArray>> take(QUrl url);
+
+} // namespace HomepagePicture

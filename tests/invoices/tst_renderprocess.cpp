@@ -1,0 +1,82 @@
+// What the application reads back from its render process, with a stand-in
+// shell script playing the render server: whole answers only, within their
+// bounds, and the pages that are pictures.
+#include "invoices/views/InvoiceRenderProcess.h"
+#include "support/Await.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class RenderProcessTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(m_folder.isValid()); }
+
+    void answers_data()
+    {
+        QTest::addColumn<QByteArray>("answer"); // shell run for each request
+        QTest::addColumn<bool>("printed");
+        QTest::addColumn<int>("pages");
+        const QByteArray pdf = "printf '%%PDF-1.7 stand-in' > \"$pdf\"; ";
+        const QByteArray png = "printf '\\211PNG\\r\\n\\032\\n' > \"$pdf.page-1.png\"; ";
+        QTest::newRow("printed") << pdf + "echo 'done 0 0'" << true << 0;
+        QTest::newRow("failed") << pdf + "echo 'done 1 0'" << false << 0;
+        QTest::newRow("more pages than allowed") << pdf + "echo 'done 0 1000'" << false << 0;
+        QTest::newRow("no answer word") << pdf + "echo 'ok'" << false << 0;
+        QTest::newRow("no PDF file") << QByteArray("echo 'done 0 0'") << false << 0;
+        QTest::newRow("a page that is no picture") << pdf + png + "echo 'done 0 1'" << true << 0;
+        QTest::newRow("a drawn page")
+            << pdf + "cp \"$picture\" \"$pdf.page-1.png\"; echo 'done 0 1'" << true << 1;
+        QTest::newRow("ends without answering") << pdf + "exit 0" << false << 0;
+    }
+
+    void answers()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, printed);
+        QFETCH(int, pages);
+        const QString picture = m_folder.filePath(u"page.png"_s);
+        QImage page(40, 56, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QVERIFY(page.save(picture, "PNG"));
+        const QString script = m_folder.filePath(u"server-%1.sh"_s.arg(++m_made));
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\npicture='" + picture.toUtf8() +
+                   "'\n"
+                   "while IFS=\"$(printf '\\t')\" read -r html pdf width; do " +
+                   answer + "; done\n");
+        file.close();
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+        InvoiceRenderProcess::shared().setProgram(script);
+        const std::optional<InvoicePrint> print =
+            awaitTask(InvoiceRenderProcess::shared().print(u"<html></html>"_s, 40, nullptr));
+        QCOMPARE(bool(print), printed);
+        if (!print)
+            return;
+        QCOMPARE(print->pdf, QByteArray("%PDF-1.7 stand-in"));
+        QCOMPARE(print->pages.size(), pages);
+        if (pages > 0)
+            QCOMPARE(print->pages.first().size(), QSize(40, 56));
+    }
+
+private:
+    QTemporaryDir m_folder;
+    int m_made = 0;
+};
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    RenderProcessTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_renderprocess.moc"
