@@ -10,7 +10,8 @@
 namespace ReadPdfMode {
 
 // The caps: the address space in bytes and the processor time in seconds
-// (VORNELO_READ_PDF_SECONDS in the environment may lower the latter).
+// (VORNELO_READ_PDF_MEGABYTES and VORNELO_READ_PDF_SECONDS in the
+// environment may lower them).
 inline constexpr qint64 addressSpaceLimit = qint64(2) * 1024 * 1024 * 1024;
 inline constexpr int processorSeconds = 20;
 
