@@ -138,10 +138,11 @@ QByteArray inflatingPDF(int megabytes, int references)
     QByteArray contents;
     for (int reference = 0; reference < references; ++reference)
         contents += " 4 0 R";
-    return handMadePDF({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents [" + contents + " ] >>",
-                        "<< /Filter /FlateDecode /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" +
-                            stream + "\nendstream"});
+    return handMadePDF(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents [" + contents + " ] >>",
+         "<< /Filter /FlateDecode /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream +
+             "\nendstream"});
 }
 
 // What the reading gives in this process, put into `start` as the pane does.

@@ -247,10 +247,10 @@ void DesignWebFetchTest::namesThatLeadInside_data()
         << u"mixed.example"_s << QStringList{u"93.184.216.34"_s, u"10.0.0.5"_s} << true;
     QTest::newRow("a shared address") << u"carrier.example"_s << QStringList{u"100.64.1.1"_s} << true;
     QTest::newRow("an IPv6 link-local address") << u"printer.example"_s << QStringList{u"fe80::1"_s} << true;
-    QTest::newRow("an IPv4 address in IPv6") << u"mapped.example"_s << QStringList{u"::ffff:192.168.1.1"_s}
-                                            << true;
-    QTest::newRow("public addresses") << u"www.example"_s << QStringList{u"93.184.216.34"_s, u"2001:db8::1"_s}
-                                      << false;
+    QTest::newRow("an IPv4 address in IPv6")
+        << u"mapped.example"_s << QStringList{u"::ffff:192.168.1.1"_s} << true;
+    QTest::newRow("public addresses")
+        << u"www.example"_s << QStringList{u"93.184.216.34"_s, u"2001:db8::1"_s} << false;
     QTest::newRow("no address") << u"nowhere.example"_s << QStringList{} << false;
 }
 
@@ -293,7 +293,8 @@ void DesignWebFetchTest::nameOfThisMachine()
 
     const HomepageFetch::Result result = awaitTask(HomepageFetch::fetch(QUrl(site.url())));
     QVERIFY(!result.page);
-    QCOMPARE(result.error, u"Fetch mislukt: doorverwijzing naar een intern adres (%1) geweigerd"_s.arg(name.toLower()));
+    QCOMPARE(result.error,
+             u"Fetch mislukt: doorverwijzing naar een intern adres (%1) geweigerd"_s.arg(name.toLower()));
     QCOMPARE(site.paths.size(), 1);
 }
 
