@@ -5,6 +5,7 @@
 #include "design/PageColours.h"
 #include "design/PdfReader.h"
 #include "design/pdf/PdfFileReading.h"
+#include "design/pdf/ReadPdfMode.h"
 #include "invoices/views/InvoiceRendering.h"
 #include "records/UserDefaults.h"
 #include "support/Await.h"
@@ -456,6 +457,8 @@ void BrandPdfTest::slowPdfEndsTheReadingProcess()
 // that the PDF could not be read.
 void BrandPdfTest::memoryHungryPdfEndsTheReadingProcess()
 {
+    if (!ReadPdfMode::capsAddressSpace)
+        QSKIP("This build leaves the reading process's address space uncapped");
     const QByteArray hungry = inflatingPDF(64, 16);
     QTemporaryFile file;
     QVERIFY(file.open());

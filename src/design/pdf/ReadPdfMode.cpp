@@ -37,7 +37,9 @@ namespace ReadPdfMode {
 int run(const QString& path)
 {
     constexpr qint64 megabyte = 1024 * 1024;
-    limit(RLIMIT_AS, rlim_t(allowed("VORNELO_READ_PDF_MEGABYTES", addressSpaceLimit / megabyte) * megabyte));
+    if (capsAddressSpace)
+        limit(RLIMIT_AS,
+              rlim_t(allowed("VORNELO_READ_PDF_MEGABYTES", addressSpaceLimit / megabyte) * megabyte));
     limit(RLIMIT_CPU, rlim_t(allowed("VORNELO_READ_PDF_SECONDS", processorSeconds)));
     // Nothing to keep after a crash.
     limit(RLIMIT_CORE, 0);

@@ -15,6 +15,14 @@ namespace ReadPdfMode {
 inline constexpr qint64 addressSpaceLimit = qint64(2) * 1024 * 1024 * 1024;
 inline constexpr int processorSeconds = 20;
 
+// AddressSanitizer reserves terabytes of address space for itself at start,
+// so its builds leave the address space uncapped.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool capsAddressSpace = false;
+#else
+inline constexpr bool capsAddressSpace = true;
+#endif
+
 int run(const QString& path);
 
 } // namespace ReadPdfMode
