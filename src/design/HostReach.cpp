@@ -79,7 +79,8 @@ QCoro::Task<bool> mayConnect(QUrl url, QUrl typed, Resolver resolve)
         co_return false;
     if (isSameHost(url, typed) || !QHostAddress(url.host()).isNull())
         co_return true;
-    const QList<QHostAddress> addresses = co_await resolve(url.host());
+    const QString host = url.host();
+    const QList<QHostAddress> addresses = co_await resolve(host);
     co_return std::none_of(addresses.begin(), addresses.end(), isLocalAddress);
 }
 
