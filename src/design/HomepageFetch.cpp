@@ -176,6 +176,11 @@ QCoro::Task<HomepageFetch::Result> HomepageFetch::fetch(QUrl url)
 
 QCoro::Task<HomepageFetch::Result> HomepageFetch::fetch(QUrl url, Limits limits)
 {
+    return fetch(std::move(url), limits, HostReach::systemLookup);
+}
+
+QCoro::Task<HomepageFetch::Result> HomepageFetch::fetch(QUrl url, Limits limits, HostReach::Resolver resolve)
+{
     if (!isWebAddress(url))
         co_return Result{std::nullopt, DesignMessages::invalidAddress()};
 
@@ -222,8 +227,11 @@ QCoro::Task<HomepageFetch::Result> HomepageFetch::fetch(QUrl url, Limits limits)
             const QUrl next = current.resolved(location);
             if (!isWebAddress(next))
                 co_return failed(DesignMessages::redirectRefused(next.scheme()));
-            if (!HostReach::mayReach(next, url))
+            const bool mayConnect = co_await HostReach::mayConnect(next, url, resolve);
+            if (!mayConnect)
                 co_return failed(DesignMessages::localRedirectRefused(next.host()));
+            if (!deadline->isActive())
+                co_return failed(DesignMessages::fetchTimedOut(double(limits.timeout.count()) / 1000));
             current = next;
             continue;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/HostReach.h"
 #include "records/InvoiceTemplate.h"
 
 #include <QCoro/QCoroTask>
@@ -14,7 +15,8 @@
 // then one GET of that page. The request names the product as a browser
 // ("Mozilla/5.0 Vornelo/1.0"), speaks only http and https, follows a few
 // redirects (each checked again, none into the user's own machine or network
-// unless the user typed that host: HostReach), stops at a size and a time
+// unless the user typed that host, by its address or by what its name resolves
+// to: HostReach), stops at a size and a time
 // limit, and takes the body of any answer, an error page included; a
 // transfer that broke off (a cut body, a refused decompression) fails. Links
 // on the page are not followed.
@@ -68,4 +70,6 @@ public:
     // One GET of `url` within the limits (by default those above).
     static QCoro::Task<Result> fetch(QUrl url);
     static QCoro::Task<Result> fetch(QUrl url, Limits limits);
+    // With the redirects' host names looked up by `resolve` rather than the system.
+    static QCoro::Task<Result> fetch(QUrl url, Limits limits, HostReach::Resolver resolve);
 };

@@ -1,10 +1,24 @@
 #include "design/HostReach.h"
 
-#include <QHostAddress>
+#include <QCoro/QCoroFuture>
+#include <QHostInfo>
+#include <QPromise>
+
+#include <algorithm>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+bool isSameHost(const QUrl& url, const QUrl& typed)
+{
+    return url.host().compare(typed.host(), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+namespace HostReach {
 
 bool isLocalAddress(const QHostAddress& address)
 {
@@ -29,10 +43,6 @@ bool isLocalAddress(const QHostAddress& address)
     return false;
 }
 
-} // namespace
-
-namespace HostReach {
-
 bool isLocalHost(const QString& host)
 {
     QString name = host.toLower();
@@ -48,9 +58,30 @@ bool isLocalHost(const QString& host)
 
 bool mayReach(const QUrl& url, const QUrl& typed)
 {
-    if (!isLocalHost(url.host()))
-        return true;
-    return url.host().compare(typed.host(), Qt::CaseInsensitive) == 0;
+    return !isLocalHost(url.host()) || isSameHost(url, typed);
+}
+
+QCoro::Task<QList<QHostAddress>> systemLookup(QString host)
+{
+    const auto promise = std::make_shared<QPromise<QList<QHostAddress>>>();
+    QFuture<QList<QHostAddress>> future = promise->future();
+    promise->start();
+    QHostInfo::lookupHost(host, [promise](const QHostInfo& info) {
+        promise->addResult(info.addresses());
+        promise->finish();
+    });
+    co_return co_await future;
+}
+
+QCoro::Task<bool> mayConnect(QUrl url, QUrl typed, Resolver resolve)
+{
+    if (!mayReach(url, typed))
+        co_return false;
+    if (isSameHost(url, typed) || !QHostAddress(url.host()).isNull())
+        co_return true;
+    const QString host = url.host();
+    const QList<QHostAddress> addresses = co_await resolve(host);
+    co_return std::none_of(addresses.begin(), addresses.end(), isLocalAddress);
 }
 
 } // namespace HostReach

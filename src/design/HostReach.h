@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+#include <QHostAddress>
+#include <QList>
 #include <QString>
 #include <QUrl>
+
+#include <functional>
 
 // Which addresses a website scan may reach. A scan reads the page the user
 // typed; a redirect, or a request of the page in the screenshot, that leads
@@ -13,7 +18,23 @@ namespace HostReach {
 // address of a loopback, link-local, private, shared or unspecified range.
 bool isLocalHost(const QString& host);
 
-// Whether a request to `url` may go out during a scan of `typed`.
+// Whether the address lies in one of those ranges.
+bool isLocalAddress(const QHostAddress& address);
+
+// Whether a request to `url` may go out during a scan of `typed`, judged by
+// the host as written.
 bool mayReach(const QUrl& url, const QUrl& typed);
+
+// The addresses a host name has; none when it has none.
+using Resolver = std::function<QCoro::Task<QList<QHostAddress>>(QString host)>;
+
+// The system's resolver (QHostInfo), without blocking the event loop.
+QCoro::Task<QList<QHostAddress>> systemLookup(QString host);
+
+// mayReach, and for a host name other than the typed one, none of the
+// addresses `resolve` gives for it is local: a name may lead inside as well
+// as an address. A name that does not resolve is left to the request, which
+// then fails.
+QCoro::Task<bool> mayConnect(QUrl url, QUrl typed, Resolver resolve);
 
 } // namespace HostReach

@@ -5,6 +5,7 @@
 #include "design/PageColours.h"
 #include "design/PdfReader.h"
 #include "design/pdf/PdfFileReading.h"
+#include "design/pdf/ReadPdfMode.h"
 #include "invoices/print/InvoiceHTMLRenderer.h"
 #include "invoices/print/InvoiceWebView.h"
 #include "invoices/views/InvoiceRendering.h"
@@ -16,9 +17,13 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QTcpServer>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimeZone>
+
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -131,6 +136,22 @@ QByteArray manyLinesPDF(int lines)
          "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
 }
 
+// One page whose content is the same stream `references` times over, each
+// `megabytes` MB of blanks once inflated: small on disk, large in memory.
+QByteArray inflatingPDF(int megabytes, int references)
+{
+    // qCompress puts the length in front of the zlib data.
+    const QByteArray stream = qCompress(QByteArray(qsizetype(megabytes) * 1024 * 1024, ' '), 9).mid(4);
+    QByteArray contents;
+    for (int reference = 0; reference < references; ++reference)
+        contents += " 4 0 R";
+    return handMadePDF(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents [" + contents + " ] >>",
+         "<< /Filter /FlateDecode /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream +
+             "\nendstream"});
+}
+
 // What the reading gives in this process, put into `start` as the pane does.
 struct ReadHere
 {
@@ -185,6 +206,7 @@ private slots:
     void textStopsAtItsBudget();
     void tooLargeIsNotRead();
     void slowPdfEndsTheReadingProcess();
+    void memoryHungryPdfEndsTheReadingProcess();
     void readingIsStopped();
 
 private:
@@ -434,6 +456,39 @@ void BrandPdfTest::slowPdfEndsTheReadingProcess()
     qunsetenv("VORNELO_READ_PDF_SECONDS");
     QVERIFY(!outcome.reading);
     QCOMPARE(outcome.problem, PdfProblem::unreadable);
+}
+
+// A page that needs a gigabyte ends the reading process at its memory cap
+// (lowered here), long before its processor-time cap, and the pane hears
+// that the PDF could not be read.
+void BrandPdfTest::memoryHungryPdfEndsTheReadingProcess()
+{
+    if (!ReadPdfMode::capsAddressSpace)
+        QSKIP("This build leaves the reading process's address space uncapped");
+    const QByteArray hungry = inflatingPDF(64, 16);
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    QCOMPARE(file.write(hungry), hungry.size());
+    file.close();
+    qputenv("VORNELO_READ_PDF_MEGABYTES", "768");
+    PdfReader reader;
+    const PdfReader::Outcome outcome = awaitTask(reader.read(hungry));
+    QProcess process;
+    process.start(PdfReader::program(), {PdfReader::modeSwitch(), file.fileName()});
+    const bool ended = process.waitForFinished(60000);
+    const PdfReader::Outcome blank = awaitTask(reader.read(blankPagePDF()));
+    qunsetenv("VORNELO_READ_PDF_MEGABYTES");
+
+    QVERIFY(!outcome.reading);
+    QCOMPARE(outcome.problem, PdfProblem::unreadable);
+    QVERIFY(ended);
+    // Stopped by a failed allocation, not at the processor-time cap.
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    QVERIFY2(process.exitCode() != SIGXCPU && process.exitCode() != SIGKILL,
+             qPrintable(QString::number(process.exitCode())));
+    QVERIFY(process.readAllStandardOutput().isEmpty());
+    // The lowered cap still leaves room for an ordinary PDF.
+    QVERIFY(blank.reading);
 }
 
 // The wall-clock limit and cancelling stop the reading process too.

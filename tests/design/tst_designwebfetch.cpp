@@ -7,7 +7,11 @@
 #include "design/HostReach.h"
 #include "support/Await.h"
 
+#include <QHostInfo>
 #include <QTest>
+
+#include <algorithm>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -28,6 +32,9 @@ private slots:
     void cutBody();
     void localHosts_data();
     void localHosts();
+    void namesThatLeadInside_data();
+    void namesThatLeadInside();
+    void nameOfThisMachine();
     void pageThatNeverAnswers();
     void hostThatIsNotThere();
 };
@@ -217,6 +224,78 @@ void DesignWebFetchTest::localHosts()
                    (host.contains(u':') && !host.startsWith(u'[') ? u'[' + host + u']' : host) + u"/"_s);
     QVERIFY(HostReach::mayReach(url, url));
     QCOMPARE(HostReach::mayReach(url, QUrl(u"https://acme.nl/"_s)), !local);
+}
+
+namespace {
+
+QCoro::Task<QList<QHostAddress>> answered(QList<QHostAddress> addresses)
+{
+    co_return addresses;
+}
+
+} // namespace
+
+// A redirect to a name rather than an address: what the name resolves to
+// decides. The user typed 127.0.0.1, not the name.
+void DesignWebFetchTest::namesThatLeadInside_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QStringList>("addresses");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("a loopback address") << u"intranet.example"_s << QStringList{u"127.0.0.1"_s} << true;
+    QTest::newRow("a private address among public ones")
+        << u"mixed.example"_s << QStringList{u"93.184.216.34"_s, u"10.0.0.5"_s} << true;
+    QTest::newRow("a shared address") << u"carrier.example"_s << QStringList{u"100.64.1.1"_s} << true;
+    QTest::newRow("an IPv6 link-local address") << u"printer.example"_s << QStringList{u"fe80::1"_s} << true;
+    QTest::newRow("an IPv4 address in IPv6")
+        << u"mapped.example"_s << QStringList{u"::ffff:192.168.1.1"_s} << true;
+    QTest::newRow("public addresses")
+        << u"www.example"_s << QStringList{u"93.184.216.34"_s, u"2001:db8::1"_s} << false;
+    QTest::newRow("no address") << u"nowhere.example"_s << QStringList{} << false;
+}
+
+void DesignWebFetchTest::namesThatLeadInside()
+{
+    QFETCH(QString, host);
+    QFETCH(QStringList, addresses);
+    QFETCH(bool, refused);
+    QList<QHostAddress> resolved;
+    for (const QString& address : addresses)
+        resolved.append(QHostAddress(address));
+    auto looked = std::make_shared<QStringList>();
+    const HostReach::Resolver resolve = [resolved, looked](QString name) {
+        looked->append(name);
+        return answered(resolved);
+    };
+    TestSite site;
+    site.pages.insert("/", TestSite::redirect(u"http://%1:1/admin"_s.arg(host).toUtf8()));
+    HomepageFetch::Limits limits;
+    limits.timeout = 5s;
+
+    const HomepageFetch::Result result = awaitTask(HomepageFetch::fetch(QUrl(site.url()), limits, resolve));
+    QCOMPARE(*looked, QStringList{host});
+    QVERIFY(!result.page);
+    const QString refusal = u"Fetch mislukt: doorverwijzing naar een intern adres (%1) geweigerd"_s.arg(host);
+    QCOMPARE(result.error == refusal, refused);
+    QCOMPARE(site.paths.size(), 1);
+}
+
+// The system's own resolver, with the name of this machine where that
+// resolves to one of its own addresses (/etc/hosts mostly says so).
+void DesignWebFetchTest::nameOfThisMachine()
+{
+    const QString name = QHostInfo::localHostName();
+    const QList<QHostAddress> addresses = awaitTask(HostReach::systemLookup(name));
+    if (addresses.isEmpty() || !std::ranges::all_of(addresses, HostReach::isLocalAddress))
+        QSKIP("This machine's name does not resolve to a local address here");
+    TestSite site;
+    site.pages.insert("/", TestSite::redirect(site.url().replace(u"127.0.0.1"_s, name).toUtf8()));
+
+    const HomepageFetch::Result result = awaitTask(HomepageFetch::fetch(QUrl(site.url())));
+    QVERIFY(!result.page);
+    QCOMPARE(result.error,
+             u"Fetch mislukt: doorverwijzing naar een intern adres (%1) geweigerd"_s.arg(name.toLower()));
+    QCOMPARE(site.paths.size(), 1);
 }
 
 // A server that takes the request and never answers: the time limit ends the fetch.

@@ -25,8 +25,9 @@ struct Front
     Front()
     {
         HttpLimits limits;
-        limits.requestTimeout = std::chrono::milliseconds(200);
-        limits.idleTimeout = std::chrono::milliseconds(200);
+        // Short, so that a request left unfinished ends soon.
+        limits.requestTimeout = std::chrono::milliseconds(20);
+        limits.idleTimeout = std::chrono::milliseconds(20);
         server = std::make_unique<HttpServer>(limits);
         const std::function<HttpResponse(const HttpRequest&)> echo = [](const HttpRequest& request) {
             return HttpResponse::json(200, QJsonValue(QString::fromUtf8(request.method)));
@@ -49,9 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QElapsedTimer waited;
     waited.start();
     // Until the server answers and closes, or a little longer than its timeouts.
-    while (client.state() == QAbstractSocket::ConnectedState && waited.elapsed() < 500) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        client.waitForReadyRead(5);
+    while (client.state() == QAbstractSocket::ConnectedState && waited.elapsed() < 100) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         client.readAll();
     }
     client.abort();

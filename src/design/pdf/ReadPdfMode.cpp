@@ -16,12 +16,12 @@ void limit(int resource, rlim_t value)
     setrlimit(resource, &cap);
 }
 
-// The processor-time cap; the environment may lower it (the tests do), never raise it.
-int processorSecondsAllowed()
+// A cap the environment may lower (the tests do), never raise.
+qint64 allowed(const char* variable, qint64 cap)
 {
     bool ok = false;
-    const int asked = qEnvironmentVariableIntValue("VORNELO_READ_PDF_SECONDS", &ok);
-    return ok && asked > 0 ? std::min(asked, ReadPdfMode::processorSeconds) : ReadPdfMode::processorSeconds;
+    const qint64 asked = qEnvironmentVariable(variable).toLongLong(&ok);
+    return ok && asked > 0 ? std::min(asked, cap) : cap;
 }
 
 bool writeAnswer(const QByteArray& answer)
@@ -36,8 +36,11 @@ namespace ReadPdfMode {
 
 int run(const QString& path)
 {
-    limit(RLIMIT_AS, rlim_t(addressSpaceLimit));
-    limit(RLIMIT_CPU, rlim_t(processorSecondsAllowed()));
+    constexpr qint64 megabyte = 1024 * 1024;
+    if (capsAddressSpace)
+        limit(RLIMIT_AS,
+              rlim_t(allowed("VORNELO_READ_PDF_MEGABYTES", addressSpaceLimit / megabyte) * megabyte));
+    limit(RLIMIT_CPU, rlim_t(allowed("VORNELO_READ_PDF_SECONDS", processorSeconds)));
     // Nothing to keep after a crash.
     limit(RLIMIT_CORE, 0);
 

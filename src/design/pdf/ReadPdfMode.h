@@ -10,9 +10,18 @@
 namespace ReadPdfMode {
 
 // The caps: the address space in bytes and the processor time in seconds
-// (VORNELO_READ_PDF_SECONDS in the environment may lower the latter).
+// (VORNELO_READ_PDF_MEGABYTES and VORNELO_READ_PDF_SECONDS in the
+// environment may lower them).
 inline constexpr qint64 addressSpaceLimit = qint64(2) * 1024 * 1024 * 1024;
 inline constexpr int processorSeconds = 20;
+
+// AddressSanitizer reserves terabytes of address space for itself at start,
+// so its builds leave the address space uncapped.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool capsAddressSpace = false;
+#else
+inline constexpr bool capsAddressSpace = true;
+#endif
 
 int run(const QString& path);
 
