@@ -4,7 +4,7 @@ namespace {
 
 // The task choice of the calendar import. "%@" is filled by the caller.
 
-constexpr TextEntry english[] = {
+constexpr TextEntry calendarImportTextsEnglish[] = {
     {u"calHeroSub", u"Pick events from any day. Each one is logged at its own date and time, on a task you "
                     u"already have or on a new task in a project."},
     {u"pickATask", u"Pick a task"},
@@ -15,7 +15,7 @@ constexpr TextEntry english[] = {
     {u"calNotOver", u"Not over yet"},
 };
 
-constexpr TextEntry dutch[] = {
+constexpr TextEntry calendarImportTextsDutch[] = {
     {u"calHeroSub", u"Kies afspraken van elke dag. Elke afspraak wordt geboekt op zijn eigen datum en tijd, "
                     u"op een taak die je al hebt of op een nieuwe taak in een project."},
     {u"pickATask", u"Kies een taak"},
@@ -26,7 +26,7 @@ constexpr TextEntry dutch[] = {
     {u"calNotOver", u"Nog niet afgelopen"},
 };
 
-constexpr TextEntry german[] = {
+constexpr TextEntry calendarImportTextsGerman[] = {
     {u"calHeroSub",
      u"Wähle Termine von einem beliebigen Tag. Jeder wird mit seinem eigenen Datum und seiner Uhrzeit "
      u"erfasst, auf einer bestehenden Aufgabe oder auf einer neuen Aufgabe in einem Projekt."},
@@ -38,7 +38,7 @@ constexpr TextEntry german[] = {
     {u"calNotOver", u"Noch nicht vorbei"},
 };
 
-constexpr TextEntry french[] = {
+constexpr TextEntry calendarImportTextsFrench[] = {
     {u"calHeroSub", u"Choisissez des événements de n'importe quel jour. Chacun est enregistré à sa propre "
                     u"date et heure, sur une tâche existante ou sur une nouvelle tâche d'un projet."},
     {u"pickATask", u"Choisir une tâche"},
@@ -49,7 +49,7 @@ constexpr TextEntry french[] = {
     {u"calNotOver", u"Pas encore terminé"},
 };
 
-constexpr TextEntry spanish[] = {
+constexpr TextEntry calendarImportTextsSpanish[] = {
     {u"calHeroSub", u"Elige eventos de cualquier día. Cada uno se registra con su propia fecha y hora, en "
                     u"una tarea que ya tienes o en una tarea nueva de un proyecto."},
     {u"pickATask", u"Elige una tarea"},
@@ -60,7 +60,7 @@ constexpr TextEntry spanish[] = {
     {u"calNotOver", u"Aún no ha terminado"},
 };
 
-constexpr TextEntry italian[] = {
+constexpr TextEntry calendarImportTextsItalian[] = {
     {u"calHeroSub", u"Scegli eventi di qualsiasi giorno. Ognuno viene registrato con la sua data e ora, su "
                     u"un'attività che hai già o su una nuova attività in un progetto."},
     {u"pickATask", u"Scegli un'attività"},
@@ -71,7 +71,7 @@ constexpr TextEntry italian[] = {
     {u"calNotOver", u"Non ancora finito"},
 };
 
-constexpr TextEntry portuguese[] = {
+constexpr TextEntry calendarImportTextsPortuguese[] = {
     {u"calHeroSub", u"Escolhe eventos de qualquer dia. Cada um é registado na sua própria data e hora, numa "
                     u"tarefa que já tens ou numa nova tarefa de um projeto."},
     {u"pickATask", u"Escolhe uma tarefa"},
@@ -82,7 +82,7 @@ constexpr TextEntry portuguese[] = {
     {u"calNotOver", u"Ainda não terminou"},
 };
 
-constexpr TextEntry japanese[] = {
+constexpr TextEntry calendarImportTextsJapanese[] = {
     {u"calHeroSub", u"任意の日の予定を選んでください。各予定はそれぞれの日時で、既存のタスクまたはプロジェク"
                     u"ト内の新しいタスクに記録されます。"},
     {u"pickATask", u"タスクを選択"},
@@ -93,7 +93,7 @@ constexpr TextEntry japanese[] = {
     {u"calNotOver", u"まだ終わっていません"},
 };
 
-constexpr TextEntry thai[] = {
+constexpr TextEntry calendarImportTextsThai[] = {
     {u"calHeroSub",
      u"เลือกกิจกรรมจากวันใดก็ได้ แต่ละรายการจะบันทึกตามวันและเวลาของตัวเอง ลงในงานที่คุณมีอยู่แล้วหรืองานใหม่ในโปรเจกต์"},
     {u"pickATask", u"เลือกงาน"},
@@ -108,7 +108,9 @@ constexpr TextEntry thai[] = {
 
 const LanguageTables& calendarImportLocales()
 {
-    static const LanguageTables tables = makeLanguageTables(
-        InterfaceLanguages{english, dutch, german, french, spanish, italian, portuguese, japanese, thai});
+    static const LanguageTables tables = makeLanguageTables(InterfaceLanguages{
+        calendarImportTextsEnglish, calendarImportTextsDutch, calendarImportTextsGerman,
+        calendarImportTextsFrench, calendarImportTextsSpanish, calendarImportTextsItalian,
+        calendarImportTextsPortuguese, calendarImportTextsJapanese, calendarImportTextsThai});
     return tables;
 }
