@@ -39,11 +39,25 @@ function(vornelo_apply_common target)
     target_compile_definitions(${target} PRIVATE ${VORNELO_DEFINITIONS})
 endfunction()
 
+# vornelo_unity_build(<target>)
+# Compiles the target's sources in batches, several .cpp files to one translation unit, so
+# the Qt and QCoro headers are parsed and their templates instantiated once per batch
+# (CONTRIBUTING.md: file-scope names are unique within a library). GCC reports a type of a
+# file's anonymous namespace used in a coroutine frame as if the file were a header included
+# by several others; each file is still compiled once, so that report is turned off here.
+function(vornelo_unity_build target)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+endfunction()
+
 # vornelo_library(<name> SOURCES ... [DEPENDS ...])
 # Creates the static library vornelo_<name>; sources are relative to the caller.
 function(vornelo_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
     add_library(vornelo_${name} STATIC ${ARG_SOURCES})
+    vornelo_unity_build(vornelo_${name})
     vornelo_publish_headers(vornelo_${name})
     target_link_libraries(vornelo_${name} PUBLIC ${ARG_DEPENDS})
     vornelo_apply_common(vornelo_${name})

@@ -12,7 +12,7 @@ namespace {
 const QString apiPrefix = u"/auth/v1/"_s;
 
 // The largest body an auth request takes.
-constexpr qint64 largestBody = 1024 * 1024;
+constexpr qint64 authServiceLargestBody = 1024 * 1024;
 
 // A browser reaches these without the key, as links and redirects do.
 bool opensWithoutKey(const QString& endpoint)
@@ -38,13 +38,14 @@ AuthService::AuthService(ServerContext& context)
 void AuthService::registerRoutes(HttpServer& server)
 {
     server.addRoute(apiPrefix, [this](const HttpRequest& request) { return handleApi(request); });
-    server.setIntake(apiPrefix, {largestBody, [this](const HttpRequest& head) -> std::optional<HttpResponse> {
-                                     if (opensWithoutKey(head.path.mid(apiPrefix.size())) ||
-                                         head.header("apikey") == m_parts.context.anonKey()) {
-                                         return std::nullopt;
-                                     }
-                                     return missingApiKey(head);
-                                 }});
+    server.setIntake(apiPrefix,
+                     {authServiceLargestBody, [this](const HttpRequest& head) -> std::optional<HttpResponse> {
+                          if (opensWithoutKey(head.path.mid(apiPrefix.size())) ||
+                              head.header("apikey") == m_parts.context.anonKey()) {
+                              return std::nullopt;
+                          }
+                          return missingApiKey(head);
+                      }});
     server.addRoute(u"/auth/confirmed"_s,
                     [this](const HttpRequest& request) { return m_browser.confirmedPage(request); });
     server.addRoute(u"/auth/reset"_s,

@@ -14,12 +14,12 @@ Q_LOGGING_CATEGORY(lcFunctions, "vornelo.server.functions")
 
 namespace {
 
-const QString routePrefix = u"/functions/v1/"_s;
+const QString functionsApiRoutePrefix = u"/functions/v1/"_s;
 const QString deleteAccountName = u"delete-account"_s;
 const QString companySearchName = u"company-search"_s;
 const QString aiName = u"vornelo-ai"_s;
 // The largest body of a call: an AI request may carry pictures.
-constexpr qint64 largestBody = 8 * 1024 * 1024;
+constexpr qint64 functionsApiLargestBody = 8 * 1024 * 1024;
 
 QJsonObject bodyObject(const HttpRequest& request)
 {
@@ -42,22 +42,23 @@ FunctionsApi::FunctionsApi(ServerContext& context)
 
 void FunctionsApi::registerRoutes(HttpServer& server)
 {
-    server.addRoute(routePrefix,
+    server.addRoute(functionsApiRoutePrefix,
                     [this](const HttpRequest& request, ReplyCallback reply) { handle(request, reply); });
-    server.setIntake(routePrefix,
-                     {largestBody, [this](const HttpRequest& head) -> std::optional<HttpResponse> {
-                          try {
-                              callerOf(head);
-                              return std::nullopt;
-                          } catch (const FunctionFailure& failure) {
-                              return HttpResponse::json(failure.status(), failure.body());
-                          }
-                      }});
+    server.setIntake(
+        functionsApiRoutePrefix,
+        {functionsApiLargestBody, [this](const HttpRequest& head) -> std::optional<HttpResponse> {
+             try {
+                 callerOf(head);
+                 return std::nullopt;
+             } catch (const FunctionFailure& failure) {
+                 return HttpResponse::json(failure.status(), failure.body());
+             }
+         }});
 }
 
 QString FunctionsApi::callerOf(const HttpRequest& request)
 {
-    const QString name = request.path.mid(routePrefix.size());
+    const QString name = request.path.mid(functionsApiRoutePrefix.size());
     if (name != deleteAccountName && name != companySearchName && name != aiName) {
         throw FunctionFailure(404, u"not_found"_s, u"Function not found"_s);
     }
@@ -73,7 +74,7 @@ QString FunctionsApi::callerOf(const HttpRequest& request)
 
 void FunctionsApi::handle(const HttpRequest& request, const ReplyCallback& reply)
 {
-    const QString name = request.path.mid(routePrefix.size());
+    const QString name = request.path.mid(functionsApiRoutePrefix.size());
     try {
         const QString userId = callerOf(request);
         call(name, userId, bodyObject(request), reply);

@@ -25,7 +25,7 @@ TableColumns followableColumns(Database& db, const QString& table)
     return RestSchema::relations().contains(table) ? TableColumns::load(db, table) : TableColumns();
 }
 
-PhoenixMessage refusal(const PhoenixMessage& message, const QString& reason)
+PhoenixMessage realtimeConnectionRefusal(const PhoenixMessage& message, const QString& reason)
 {
     return PhoenixMessage::reply(message.topic, message.ref, QStringLiteral("error"),
                                  {{QStringLiteral("reason"), reason}});
@@ -112,7 +112,7 @@ void RealtimeConnection::receive(const QByteArray& text)
     } else if (message->event == QStringLiteral("phx_join")) {
         join(*message);
     } else if (!m_channels.contains(message->topic)) {
-        send(refusal(*message, QStringLiteral("unmatched topic")));
+        send(realtimeConnectionRefusal(*message, QStringLiteral("unmatched topic")));
     } else if (message->event == QStringLiteral("phx_leave")) {
         leave(*message);
     } else if (message->event == QStringLiteral("access_token")) {
@@ -125,13 +125,14 @@ void RealtimeConnection::receive(const QByteArray& text)
 void RealtimeConnection::join(const PhoenixMessage& message)
 {
     if (!message.topic.startsWith(topicPrefix)) {
-        send(refusal(message, QStringLiteral("unmatched topic")));
+        send(realtimeConnectionRefusal(message, QStringLiteral("unmatched topic")));
         return;
     }
     if (!mayJoinAgain()) {
         qCInfo(lcRealtimeConnection) << "join refused on" << message.topic << "beyond"
                                      << m_limits.maxJoinsPerMinute << "joins a minute";
-        send(refusal(message, QStringLiteral("ClientJoinRateLimitReached: Too many joins")));
+        send(
+            realtimeConnectionRefusal(message, QStringLiteral("ClientJoinRateLimitReached: Too many joins")));
         return;
     }
     // A second join on a topic replaces the first.
@@ -139,14 +140,15 @@ void RealtimeConnection::join(const PhoenixMessage& message)
     if (qsizetype(m_channels.size()) >= m_limits.maxChannels) {
         qCInfo(lcRealtimeConnection) << "join refused on" << message.topic << "beyond" << m_limits.maxChannels
                                      << "channels";
-        send(refusal(message, QStringLiteral("ChannelRateLimitReached: Too many channels")));
+        send(
+            realtimeConnectionRefusal(message, QStringLiteral("ChannelRateLimitReached: Too many channels")));
         channelsChanged();
         return;
     }
     std::variant<Channel, QString> channel = channelFromJoin(message);
     if (const QString* reason = std::get_if<QString>(&channel)) {
         qCInfo(lcRealtimeConnection) << "join refused on" << message.topic << *reason;
-        send(refusal(message, *reason));
+        send(realtimeConnectionRefusal(message, *reason));
         channelsChanged();
         return;
     }

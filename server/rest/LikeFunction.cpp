@@ -45,7 +45,7 @@ const QRegularExpression& compiled(const QString& pattern, bool ignoreCase)
     return *expression;
 }
 
-QString textOf(sqlite3_value* value)
+QString likeFunctionTextOf(sqlite3_value* value)
 {
     const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(value));
     return QString::fromUtf8(data, sqlite3_value_bytes(value));
@@ -58,8 +58,8 @@ void like(sqlite3_context* context, int, sqlite3_value** arguments)
         return;
     }
     const bool ignoreCase = sqlite3_value_int(arguments[2]) != 0;
-    const QRegularExpression& expression = compiled(textOf(arguments[1]), ignoreCase);
-    sqlite3_result_int(context, expression.match(textOf(arguments[0])).hasMatch() ? 1 : 0);
+    const QRegularExpression& expression = compiled(likeFunctionTextOf(arguments[1]), ignoreCase);
+    sqlite3_result_int(context, expression.match(likeFunctionTextOf(arguments[0])).hasMatch() ? 1 : 0);
 }
 
 } // namespace

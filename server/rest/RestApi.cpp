@@ -23,7 +23,7 @@ namespace {
 const QString routePrefix = QStringLiteral("/rest/v1/");
 const QString procedurePrefix = QStringLiteral("rpc/");
 // The largest body of a write or a procedure call.
-constexpr qint64 largestBody = 16 * 1024 * 1024;
+constexpr qint64 restApiLargestBody = 16 * 1024 * 1024;
 
 Catalog loadCatalog(ServerContext& context)
 {
@@ -205,7 +205,7 @@ void RestApi::registerRoutes(HttpServer& server)
     server.addRoute(routePrefix, [this](const HttpRequest& request, const ReplyCallback& reply) {
         serve(request, reply);
     });
-    server.setIntake(routePrefix, {largestBody, [this](const HttpRequest& head) {
+    server.setIntake(routePrefix, {restApiLargestBody, [this](const HttpRequest& head) {
                                        return refusal(head, m_context.caller(head));
                                    }});
 }

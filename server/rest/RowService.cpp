@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString rowAlias = QStringLiteral("t0");
+const QString rowServiceRowAlias = QStringLiteral("t0");
 
 QString displayed(const SqlValue& value)
 {
@@ -175,8 +175,9 @@ void RowService::requireAdmitted(const RowRequest& request, const Assignments& v
     const QString columns = proposedColumns(request.table, values, params, [](const ColumnInfo& column) {
         return column.defaultValue.isEmpty() ? QStringLiteral("NULL") : column.defaultValue;
     });
-    const QString sql = QStringLiteral("SELECT 1 FROM (SELECT %1) AS %2 WHERE %3")
-                            .arg(columns, rowAlias, RowRules::insertCheck(request.rules, rowAlias));
+    const QString sql =
+        QStringLiteral("SELECT 1 FROM (SELECT %1) AS %2 WHERE %3")
+            .arg(columns, rowServiceRowAlias, RowRules::insertCheck(request.rules, rowServiceRowAlias));
     StatementCache::Lease statement = m_statements.statement(sql);
     params.bindTo(*statement);
     if (!statement->step()) {
@@ -197,8 +198,8 @@ void RowService::requireChangeAllowed(const RowRequest& request, const Assignmen
     const QString sql = QStringLiteral("SELECT 1 FROM (SELECT %1, %2.rowid AS changed_rowid FROM %3 AS %2 "
                                        "WHERE %2.rowid IN (SELECT value FROM json_each(%4))) AS %5 "
                                        "JOIN %3 AS %6 ON %6.rowid = %5.changed_rowid WHERE (%7) IS NOT 1")
-                            .arg(columns, written, table, params.add(rowList(rows)), rowAlias, before,
-                                 RowRules::updateCheck(request.rules, rowAlias, before));
+                            .arg(columns, written, table, params.add(rowList(rows)), rowServiceRowAlias,
+                                 before, RowRules::updateCheck(request.rules, rowServiceRowAlias, before));
     StatementCache::Lease statement = m_statements.statement(sql);
     params.bindTo(*statement);
     if (statement->step()) {
@@ -237,10 +238,10 @@ QList<qint64> RowService::matchingRows(const RowRequest& request, const RowRules
 {
     SqlParams params(request.userId);
     SelectBuilder builder(m_catalog, params);
-    const QString sql =
-        QStringLiteral("SELECT %1.rowid FROM %2 AS %1 WHERE %3 AND (%4)")
-            .arg(rowAlias, RowRules::source(request.rules, request.table),
-                 builder.condition(request.table, rowAlias, request.query.where), rule(rowAlias));
+    const QString sql = QStringLiteral("SELECT %1.rowid FROM %2 AS %1 WHERE %3 AND (%4)")
+                            .arg(rowServiceRowAlias, RowRules::source(request.rules, request.table),
+                                 builder.condition(request.table, rowServiceRowAlias, request.query.where),
+                                 rule(rowServiceRowAlias));
     StatementCache::Lease statement = m_statements.statement(sql);
     params.bindTo(*statement);
     QList<qint64> rows;
@@ -254,11 +255,11 @@ QByteArray RowService::rowsAsJson(const RowRequest& request, const QList<qint64>
 {
     SqlParams params(request.userId);
     SelectBuilder builder(m_catalog, params);
-    const QString object = builder.object(request.table, rowAlias, request.query.select);
-    const QString sql =
-        QStringLiteral("SELECT %1 FROM json_each(%2) AS written JOIN %3 AS %4 "
-                       "ON %4.rowid = written.value ORDER BY written.key")
-            .arg(object, params.add(rowList(rows)), RowRules::source(request.rules, request.table), rowAlias);
+    const QString object = builder.object(request.table, rowServiceRowAlias, request.query.select);
+    const QString sql = QStringLiteral("SELECT %1 FROM json_each(%2) AS written JOIN %3 AS %4 "
+                                       "ON %4.rowid = written.value ORDER BY written.key")
+                            .arg(object, params.add(rowList(rows)),
+                                 RowRules::source(request.rules, request.table), rowServiceRowAlias);
     return m_reader.collect(sql, params);
 }
 

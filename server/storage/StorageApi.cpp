@@ -21,14 +21,14 @@ Q_LOGGING_CATEGORY(lcStorage, "vornelo.server.storage")
 
 namespace {
 
-const QString routePrefix = u"/storage/v1/"_s;
+const QString storageApiRoutePrefix = u"/storage/v1/"_s;
 const QString objectPrefix = u"object/"_s;
 const QString signPrefix = u"object/sign/"_s;
 const QString authenticatedPrefix = u"object/authenticated/"_s;
 
 const QStringList buckets{u"invoice-templates"_s};
 
-constexpr qsizetype largestObject = 50 * 1024 * 1024;
+constexpr qsizetype storageApiLargestObject = 50 * 1024 * 1024;
 // What an upload's multipart form may add to the object's bytes.
 constexpr qint64 uploadOverhead = 64 * 1024;
 constexpr qint64 longestLinkSeconds = 365LL * 24 * 3600;
@@ -115,23 +115,24 @@ StorageApi::StorageApi(ServerContext& context) : m_context(context), m_objects(c
 
 void StorageApi::registerRoutes(HttpServer& server)
 {
-    server.addRoute(routePrefix, [this](const HttpRequest& request) { return handle(request); });
+    server.addRoute(storageApiRoutePrefix, [this](const HttpRequest& request) { return handle(request); });
     // Every request with a body stores or signs for a signed-in user.
-    server.setIntake(
-        routePrefix,
-        {largestObject + uploadOverhead, [this](const HttpRequest& head) -> std::optional<HttpResponse> {
-             const SignedInUser user = SignedInUser::of(m_context, head);
-             if (user.isKnown()) {
-                 return std::nullopt;
-             }
-             return HttpResponse::json(401, StorageFailure(401, u"Unauthorized"_s, user.refusal).body());
-         }});
+    server.setIntake(storageApiRoutePrefix,
+                     {storageApiLargestObject + uploadOverhead,
+                      [this](const HttpRequest& head) -> std::optional<HttpResponse> {
+                          const SignedInUser user = SignedInUser::of(m_context, head);
+                          if (user.isKnown()) {
+                              return std::nullopt;
+                          }
+                          return HttpResponse::json(
+                              401, StorageFailure(401, u"Unauthorized"_s, user.refusal).body());
+                      }});
 }
 
 HttpResponse StorageApi::handle(const HttpRequest& request)
 {
     try {
-        return dispatch(request, request.path.mid(routePrefix.size()));
+        return dispatch(request, request.path.mid(storageApiRoutePrefix.size()));
     } catch (const StorageFailure& failure) {
         return HttpResponse::json(failure.status(), failure.body());
     } catch (const DatabaseError& error) {
@@ -198,7 +199,7 @@ HttpResponse StorageApi::upload(const HttpRequest& request, const QString& targe
 {
     const ObjectAddress address = ownAddress(request, target);
     const MultipartUpload object = uploadedObject(request);
-    if (object.data.size() > largestObject) {
+    if (object.data.size() > storageApiLargestObject) {
         throw StorageFailure(413, u"Payload too large"_s, u"The object exceeded the maximum allowed size"_s);
     }
     requireRoom(address, object.data.size());

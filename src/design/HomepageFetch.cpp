@@ -49,13 +49,13 @@ QString trimmedOfBlanks(const QString& text)
 // The fetch may resume inside a signal of the reply or the timer (the
 // deadline aborts the reply, which finishes at once), so what it made is
 // deleted later, never in the middle of its own signal.
-struct LaterDeleter
+struct homepageFetchLaterDeleter
 {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
 
 template <typename T>
-using Later = std::unique_ptr<T, LaterDeleter>;
+using Later = std::unique_ptr<T, homepageFetchLaterDeleter>;
 
 // The characters of bytes 0x80 to 0x9F in Windows-1252; the rest is Latin-1.
 constexpr char16_t windows1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,

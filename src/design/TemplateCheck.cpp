@@ -144,7 +144,7 @@ QString replaceEach(const QString& text, const QRegularExpression& expression, R
     return result;
 }
 
-bool startsWithAt(const QString& text, qsizetype at, QStringView word)
+bool templateCheckStartsWithAt(const QString& text, qsizetype at, QStringView word)
 {
     return QStringView(text).sliced(at).startsWith(word, Qt::CaseInsensitive);
 }
@@ -159,7 +159,7 @@ QString importAddress(const QString& statement)
             ++at;
     };
     skipBlanks();
-    if (startsWithAt(statement, at, u"url(")) {
+    if (templateCheckStartsWithAt(statement, at, u"url(")) {
         at += 4;
         skipBlanks();
     }
@@ -194,7 +194,7 @@ QString withoutRemoteImportsAndUrls(const QString& css, QStringList& removed)
     qsizetype at = 0;
     while (at < css.size()) {
         const QChar character = css.at(at);
-        if (character == u'@' && startsWithAt(css, at, u"@import")) {
+        if (character == u'@' && templateCheckStartsWithAt(css, at, u"@import")) {
             const qsizetype semicolon = css.indexOf(u';', at);
             const qsizetype end = semicolon < 0 ? css.size() : semicolon + 1;
             const QString statement = css.sliced(at, end - at);
@@ -206,7 +206,7 @@ QString withoutRemoteImportsAndUrls(const QString& css, QStringList& removed)
             at = end;
             continue;
         }
-        if ((character == u'u' || character == u'U') && startsWithAt(css, at, u"url(")) {
+        if ((character == u'u' || character == u'U') && templateCheckStartsWithAt(css, at, u"url(")) {
             const qsizetype close = css.indexOf(u')', at + 4);
             const qsizetype innerEnd = close < 0 ? css.size() : close;
             const qsizetype end = close < 0 ? css.size() : close + 1;

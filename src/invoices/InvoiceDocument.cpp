@@ -20,7 +20,7 @@ bool filled(const std::optional<QString>& value)
     return value && !value->isEmpty();
 }
 
-QString lineRows(const InvoiceDraft& draft, const QString& currency)
+QString invoiceDocumentLineRows(const InvoiceDraft& draft, const QString& currency)
 {
     QString rows;
     for (const DraftLine& line : draft.lines) {
@@ -159,7 +159,7 @@ QString buildHTML(const InvoiceDraft& draft, const std::optional<InvoiceStyle>& 
     pieces.issuedBy = issuedBy(style);
     if (filled(safeBrand.logoDataURI))
         pieces.logoTag = u"<img class='logo' src='"_s + escape(*safeBrand.logoDataURI) + u"' alt=''>"_s;
-    pieces.lineRows = lineRows(draft, currency);
+    pieces.lineRows = invoiceDocumentLineRows(draft, currency);
     pieces.vatRow = vatRows(metadata, currency);
     pieces.subTotal = InvoiceText::money(subtotal, currency);
     pieces.grand = InvoiceText::money(subtotal + metadata.vatAmount, currency);

@@ -6,7 +6,8 @@ using InvoiceText::escape;
 
 namespace {
 
-QString field(const std::optional<InvoiceStyle>& style, std::optional<QString> InvoiceStyle::*member)
+QString invoiceLayoutMarkupField(const std::optional<InvoiceStyle>& style,
+                                 std::optional<QString> InvoiceStyle::*member)
 {
     return style ? (*style.*member).value_or(QString()) : QString();
 }
@@ -52,9 +53,10 @@ QString styleRow(const std::optional<InvoiceStyle>& style, std::optional<QString
 {
     if (!has(style, member))
         return QString();
-    const QString value = addressSeparator.isEmpty()
-                              ? escape(field(style, member))
-                              : InvoiceText::escapeJoiningLines(field(style, member), addressSeparator);
+    const QString value =
+        addressSeparator.isEmpty()
+            ? escape(invoiceLayoutMarkupField(style, member))
+            : InvoiceText::escapeJoiningLines(invoiceLayoutMarkupField(style, member), addressSeparator);
     return opening + value + closing;
 }
 
@@ -224,7 +226,8 @@ Client detailedClient(const InvoiceMetadata& metadata, bool capitals)
 QString watermarkInitials(const std::optional<InvoiceStyle>& style)
 {
     QString initials;
-    for (const QString& word : field(style, &InvoiceStyle::company).split(u' ', Qt::SkipEmptyParts))
+    for (const QString& word :
+         invoiceLayoutMarkupField(style, &InvoiceStyle::company).split(u' ', Qt::SkipEmptyParts))
         initials += word.front();
     initials = initials.left(3).toUpper();
     return escape(initials.isEmpty() ? u"QKZ"_s : initials);
@@ -269,13 +272,14 @@ QString lightMinimalAccent(const std::optional<InvoiceStyle>& style, const Invoi
            u"</div>\n<section class='lm-terms'>Het factuurbedrag gelieve binnen <b>14 dagen na "
            u"factuurdatum</b> "
            "bijschrijven op rekeningnummer: "_s +
-           escape(field(style, &InvoiceStyle::iban)) + u" t.n.v. "_s +
-           escape(field(style, &InvoiceStyle::company)) +
+           escape(invoiceLayoutMarkupField(style, &InvoiceStyle::iban)) + u" t.n.v. "_s +
+           escape(invoiceLayoutMarkupField(style, &InvoiceStyle::company)) +
            u"<br>Vragen en of opmerkingen met betrekking tot deze factuur kunnen gestuurd worden naar <b>"_s +
-           escape(field(style, &InvoiceStyle::email)) +
+           escape(invoiceLayoutMarkupField(style, &InvoiceStyle::email)) +
            u"</b></section>\n<footer class='lm-foot'><div><div class='lm-foot-strong'>"_s +
-           escape(field(style, &InvoiceStyle::company)) + u"</div><div>"_s +
-           InvoiceText::escapeWithBreaks(field(style, &InvoiceStyle::address)) + u"</div></div><div>"_s +
+           escape(invoiceLayoutMarkupField(style, &InvoiceStyle::company)) + u"</div><div>"_s +
+           InvoiceText::escapeWithBreaks(invoiceLayoutMarkupField(style, &InvoiceStyle::address)) +
+           u"</div></div><div>"_s +
            styleRow(style, &InvoiceStyle::kvk, u"<div><b>KVK NR:</b> "_s, u"</div>"_s) +
            styleRow(style, &InvoiceStyle::btw, u"<div><b>BTW NR:</b> "_s, u"</div>"_s) +
            styleRow(style, &InvoiceStyle::iban, u"<div><b>BANK NR:</b> "_s, u"</div>"_s) +
@@ -293,7 +297,7 @@ QString editorialMono(const std::optional<InvoiceStyle>& style, const InvoiceMet
 {
     const Client client = detailedClient(metadata, false);
     const auto [issued, due] = invoiceDates(metadata, u"dd MMM yyyy"_s, u"—"_s);
-    const QString company = escape(field(style, &InvoiceStyle::company));
+    const QString company = escape(invoiceLayoutMarkupField(style, &InvoiceStyle::company));
     const QString end = u"</span></div>"_s;
     return u"<header class='s-top'><h1 class='s-title'>Factuur</h1><div class='s-meta'><div class='num'>"_s +
            escape(metadata.number) + u"</div><div class='ref'>"_s + issued + u" — "_s + company.toUpper() +
@@ -325,11 +329,12 @@ QString editorialMono(const std::optional<InvoiceStyle>& style, const InvoiceMet
            u"</section><section class='s-terms'>Het factuurbedrag gelieve binnen <b>14 dagen na "
            u"factuurdatum</b> "
            "bijschrijven op rekeningnummer "_s +
-           escape(field(style, &InvoiceStyle::iban)) + u" t.n.v. "_s + company +
+           escape(invoiceLayoutMarkupField(style, &InvoiceStyle::iban)) + u" t.n.v. "_s + company +
            u". Vragen of opmerkingen kunnen verstuurd worden naar <b>"_s +
-           escape(field(style, &InvoiceStyle::email)) +
+           escape(invoiceLayoutMarkupField(style, &InvoiceStyle::email)) +
            u"</b>.</section></main>\n<footer class='s-foot'><div><div class='strong'>"_s + company +
-           u"</div><div>"_s + InvoiceText::escapeWithBreaks(field(style, &InvoiceStyle::address)) +
+           u"</div><div>"_s +
+           InvoiceText::escapeWithBreaks(invoiceLayoutMarkupField(style, &InvoiceStyle::address)) +
            u"</div></div><div>"_s + labelLine(style, &InvoiceStyle::kvk, u"KvK"_s) +
            labelLine(style, &InvoiceStyle::btw, u"BTW"_s) + labelLine(style, &InvoiceStyle::iban, u"IBAN"_s) +
            u"</div><div></div><div class='right'>"_s + contactFoot(style, u"<div>"_s, pieces);
@@ -340,7 +345,7 @@ QString modernRibbon(const std::optional<InvoiceStyle>& style, const InvoiceMeta
 {
     const Client client = detailedClient(metadata, false);
     const auto [issued, due] = invoiceDates(metadata, u"dd MMM yyyy"_s, u"—"_s);
-    const QString company = escape(field(style, &InvoiceStyle::company));
+    const QString company = escape(invoiceLayoutMarkupField(style, &InvoiceStyle::company));
     const QString end = u"</span></div>"_s;
     return u"<div class='r-ribbon'></div>\n<header class='r-top'><h1 class='r-title'>Factuur</h1><div "
            "class='r-num'>#"_s +
@@ -370,10 +375,11 @@ QString modernRibbon(const std::optional<InvoiceStyle>& style, const InvoiceMeta
            u"<div class='row grand'><span class='label'>Te betalen</span><span>"_s + pieces.grand + end +
            u"</div></section><section class='r-terms'>Het factuurbedrag gelieve binnen <b>14 dagen na "
            "factuurdatum</b> te voldoen op IBAN <b>"_s +
-           escape(field(style, &InvoiceStyle::iban)) + u"</b> t.n.v. "_s + company +
-           u". Vragen of opmerkingen? <b>"_s + escape(field(style, &InvoiceStyle::email)) +
+           escape(invoiceLayoutMarkupField(style, &InvoiceStyle::iban)) + u"</b> t.n.v. "_s + company +
+           u". Vragen of opmerkingen? <b>"_s + escape(invoiceLayoutMarkupField(style, &InvoiceStyle::email)) +
            u"</b>.</section></main>\n<footer class='r-foot'><div><div class='strong'>"_s + company +
-           u"</div><div>"_s + InvoiceText::escapeJoiningLines(field(style, &InvoiceStyle::address), u", "_s) +
+           u"</div><div>"_s +
+           InvoiceText::escapeJoiningLines(invoiceLayoutMarkupField(style, &InvoiceStyle::address), u", "_s) +
            u"</div></div><div>"_s + labelLine(style, &InvoiceStyle::kvk, u"KvK"_s) +
            labelLine(style, &InvoiceStyle::btw, u"BTW"_s) + u"</div><div>"_s +
            labelLine(style, &InvoiceStyle::iban, u"IBAN"_s) + u"</div><div class='right'>"_s +
@@ -394,7 +400,7 @@ QString signatureEditorial(const std::optional<InvoiceStyle>& style, const Invoi
                           InvoiceText::quarterTag(metadata.issued) + u' ' + year;
     const QString term =
         QString::number(style && style->payment_terms_days ? *style->payment_terms_days : 14);
-    const QString styleCompany = escape(field(style, &InvoiceStyle::company));
+    const QString styleCompany = escape(invoiceLayoutMarkupField(style, &InvoiceStyle::company));
     const auto footColumn = [](const QString& label, const QString& lines) {
         return u"<div><div class='sig-foot-label'>"_s + label + u"</div>"_s + lines + u"</div>"_s;
     };
@@ -431,14 +437,15 @@ QString signatureEditorial(const std::optional<InvoiceStyle>& style, const Invoi
                              u"</div>"_s) +
            u"</div><div class='sig-issued'><div class='eyebrow'>UITGEGEVEN DOOR</div>"_s +
            InvoiceText::sigKV(u"BEDRIJF"_s, styleCompany) +
-           InvoiceText::sigKV(
-               u"ADRES"_s, InvoiceText::escapeJoiningLines(field(style, &InvoiceStyle::address), u", "_s)) +
-           InvoiceText::sigKV(u"KVK"_s, escape(field(style, &InvoiceStyle::kvk))) +
-           InvoiceText::sigKV(u"BTW"_s, escape(field(style, &InvoiceStyle::btw))) +
-           InvoiceText::sigKV(u"IBAN"_s, escape(field(style, &InvoiceStyle::iban))) +
-           InvoiceText::sigKV(u"E-MAIL"_s, escape(field(style, &InvoiceStyle::email))) +
-           InvoiceText::sigKV(u"WEB"_s, escape(field(style, &InvoiceStyle::website))) +
-           InvoiceText::sigKV(u"TEL"_s, escape(field(style, &InvoiceStyle::phone))) +
+           InvoiceText::sigKV(u"ADRES"_s,
+                              InvoiceText::escapeJoiningLines(
+                                  invoiceLayoutMarkupField(style, &InvoiceStyle::address), u", "_s)) +
+           InvoiceText::sigKV(u"KVK"_s, escape(invoiceLayoutMarkupField(style, &InvoiceStyle::kvk))) +
+           InvoiceText::sigKV(u"BTW"_s, escape(invoiceLayoutMarkupField(style, &InvoiceStyle::btw))) +
+           InvoiceText::sigKV(u"IBAN"_s, escape(invoiceLayoutMarkupField(style, &InvoiceStyle::iban))) +
+           InvoiceText::sigKV(u"E-MAIL"_s, escape(invoiceLayoutMarkupField(style, &InvoiceStyle::email))) +
+           InvoiceText::sigKV(u"WEB"_s, escape(invoiceLayoutMarkupField(style, &InvoiceStyle::website))) +
+           InvoiceText::sigKV(u"TEL"_s, escape(invoiceLayoutMarkupField(style, &InvoiceStyle::phone))) +
            u"</div></section><table class='lines sig-lines'>"_s +
            head(u"<th>OMSCHRIJVING / WERKZAAMHEDEN</th><th class='qty'>HOEVEELHEID</th><th "
                 "class='amt'>TOTAALPRIJS<br><span class='sig-excl'>(EXCL.)</span></th>"_s) +
@@ -448,10 +455,11 @@ QString signatureEditorial(const std::optional<InvoiceStyle>& style, const Invoi
            term + u" dagen na factuurdatum</b> bij te schrijven op rekeningnummer hieronder, t.n.v. "_s +
            styleCompany + u" onder vermelding van factuurnummer <b>"_s + number + u"</b>.</p>"_s +
            optionalBlock(has(style, &InvoiceStyle::iban),
-                         u"<p class='sig-iban'>"_s + escape(field(style, &InvoiceStyle::iban)) + u"</p>"_s) +
+                         u"<p class='sig-iban'>"_s +
+                             escape(invoiceLayoutMarkupField(style, &InvoiceStyle::iban)) + u"</p>"_s) +
            optionalBlock(has(style, &InvoiceStyle::email),
                          u"<p>Vragen of opmerkingen over deze factuur kunnen verstuurd worden naar <b>"_s +
-                             escape(field(style, &InvoiceStyle::email)) + u"</b>.</p>"_s) +
+                             escape(invoiceLayoutMarkupField(style, &InvoiceStyle::email)) + u"</b>.</p>"_s) +
            u"</div><div class='sig-totals'><div class='sig-sum'><span>SUBTOTAAL</span><span>"_s +
            pieces.subTotal + u"</span></div>"_s +
            detailedVatRows(metadata, pieces.currency, u"<div class='sig-sum'><span>"_s, u"</span><span>"_s) +
@@ -459,12 +467,13 @@ QString signatureEditorial(const std::optional<InvoiceStyle>& style, const Invoi
            u"</span></div></div></section><div class='sig-wordmark display'>"_s + company +
            u". <span class='sig-wordmark-muted'>company.</span></div></main>\n<footer class='sig-foot'><div "
            "class='sig-foot-grid'>"_s +
-           footColumn(u"BEDRIJF"_s, u"<div>"_s + styleCompany + u"</div>"_s +
-                                        optionalBlock(has(style, &InvoiceStyle::address),
-                                                      u"<div>"_s +
-                                                          InvoiceText::escapeWithBreaks(
-                                                              field(style, &InvoiceStyle::address)) +
-                                                          u"</div>"_s)) +
+           footColumn(u"BEDRIJF"_s,
+                      u"<div>"_s + styleCompany + u"</div>"_s +
+                          optionalBlock(has(style, &InvoiceStyle::address),
+                                        u"<div>"_s +
+                                            InvoiceText::escapeWithBreaks(
+                                                invoiceLayoutMarkupField(style, &InvoiceStyle::address)) +
+                                            u"</div>"_s)) +
            footColumn(u"REGISTRATIE"_s,
                       line(&InvoiceStyle::kvk, u"KvK "_s) + line(&InvoiceStyle::btw, u"BTW "_s)) +
            footColumn(u"BANK"_s, line(&InvoiceStyle::iban) + line(&InvoiceStyle::bank_name)) +

@@ -10,7 +10,7 @@ constexpr auto onePageGrid =
     "body { padding: 0; background: var(--paper); color: var(--ink); font-family: 'Inter', -apple-system, "
     "system-ui, sans-serif; display: grid; grid-template-rows: auto 1fr auto; }\n";
 
-constexpr auto boldDark = R"css(
+constexpr auto invoiceLayoutStylesBoldDark = R"css(
 body { padding: 0; }
 .banner { background: var(--banner); color: #fff; padding: 28px 48px 26px; }
 .banner-row { display: flex; justify-content: space-between; align-items: center; }
@@ -35,7 +35,7 @@ main { padding: 28px 48px 24px; }
 .foot-line { color: rgba(255,255,255,0.55); margin-top: 3px; }
 )css";
 
-constexpr auto editorial = R"css(
+constexpr auto invoiceLayoutStylesEditorial = R"css(
 body { padding: 60px 64px 40px; }
 .ed-eyebrow { font-size: 10px; font-weight: 800; letter-spacing: 2.2px; color: var(--muted); }
 .ed-title { font-size: 56px; font-weight: 400; font-style: italic; letter-spacing: -1.5px; margin-top: 8px; }
@@ -53,7 +53,7 @@ body { padding: 60px 64px 40px; }
 .ed-fine { font-size: 9px; }
 )css";
 
-constexpr auto pastelModern = R"css(
+constexpr auto invoiceLayoutStylesPastelModern = R"css(
 body { padding: 44px 56px 36px; }
 .pm-header { display: flex; justify-content: space-between; align-items: flex-start; }
 .pm-title { font-size: 48px; font-weight: 700; color: var(--accent); }
@@ -71,7 +71,7 @@ body { padding: 44px 56px 36px; }
   text-align: center; }
 )css";
 
-constexpr auto minimalistMono = R"css(
+constexpr auto invoiceLayoutStylesMinimalistMono = R"css(
 html, body { font-family: 'Helvetica Neue', Arial, sans-serif; }
 body { padding: 60px 72px 44px; }
 .mm-header { border-bottom: 1px solid var(--ink); padding-bottom: 16px; }
@@ -86,7 +86,7 @@ body { padding: 60px 72px 44px; }
 .mm-foot { position: fixed; left: 72px; right: 72px; bottom: 24px; font-size: 9px; color: var(--muted); }
 )css";
 
-constexpr auto lightMinimalAccent = R"css(
+constexpr auto invoiceLayoutStylesLightMinimalAccent = R"css(
 .lm-top { padding: 40px 40px 0; display: flex; justify-content: space-between; align-items: center; }
 .lm-title { font-size: 32px; font-weight: 800; letter-spacing: -1px; }
 .lm-logo { display: flex; align-items: center; gap: 10px; }
@@ -125,7 +125,7 @@ constexpr auto lightMinimalAccent = R"css(
 .lm-right { text-align: right; }
 )css";
 
-constexpr auto editorialMono = R"css(
+constexpr auto invoiceLayoutStylesEditorialMono = R"css(
 body { font: 11.5px/1.5 'Inter', -apple-system, system-ui, sans-serif; }
 .s-top { padding: 48px 56px 24px; border-bottom: 1px solid var(--border); display: flex;
   justify-content: space-between; align-items: flex-end; }
@@ -170,7 +170,7 @@ body { font: 11.5px/1.5 'Inter', -apple-system, system-ui, sans-serif; }
 .s-foot .right { text-align: right; }
 )css";
 
-constexpr auto modernRibbon = R"css(
+constexpr auto invoiceLayoutStylesModernRibbon = R"css(
 body { font: 12px/1.5 'Inter', -apple-system, system-ui, sans-serif; grid-template-rows: auto auto 1fr auto; }
 .r-ribbon { height: 8px; background: var(--accent); }
 .r-top { padding: 36px 56px 20px; display: flex; justify-content: space-between; align-items: center; }
@@ -217,7 +217,7 @@ body { font: 12px/1.5 'Inter', -apple-system, system-ui, sans-serif; grid-templa
 .r-foot .right { text-align: right; }
 )css";
 
-constexpr auto signatureEditorial = R"css(
+constexpr auto invoiceLayoutStylesSignatureEditorial = R"css(
 body { padding: 0; background: var(--paper); color: var(--ink); font-family: 'Inter', -apple-system, system-ui,
   sans-serif; }
 .sig-top { background: var(--ink); display: grid; grid-template-columns: repeat(3, 1fr); padding: 12px 36px;
@@ -279,21 +279,21 @@ QString css(InvoiceLayout layout)
     switch (layout) {
     case InvoiceLayout::aiCustom:
     case InvoiceLayout::lightMinimalAccent:
-        return QLatin1StringView(onePageGrid) + QString::fromUtf8(lightMinimalAccent);
+        return QLatin1StringView(onePageGrid) + QString::fromUtf8(invoiceLayoutStylesLightMinimalAccent);
     case InvoiceLayout::editorialMono:
-        return QLatin1StringView(onePageGrid) + QString::fromUtf8(editorialMono);
+        return QLatin1StringView(onePageGrid) + QString::fromUtf8(invoiceLayoutStylesEditorialMono);
     case InvoiceLayout::modernRibbon:
-        return QLatin1StringView(onePageGrid) + QString::fromUtf8(modernRibbon);
+        return QLatin1StringView(onePageGrid) + QString::fromUtf8(invoiceLayoutStylesModernRibbon);
     case InvoiceLayout::signatureEditorial:
-        return QString::fromUtf8(signatureEditorial);
+        return QString::fromUtf8(invoiceLayoutStylesSignatureEditorial);
     case InvoiceLayout::boldDark:
-        return QString::fromUtf8(boldDark);
+        return QString::fromUtf8(invoiceLayoutStylesBoldDark);
     case InvoiceLayout::editorial:
-        return QString::fromUtf8(editorial);
+        return QString::fromUtf8(invoiceLayoutStylesEditorial);
     case InvoiceLayout::pastelModern:
-        return QString::fromUtf8(pastelModern);
+        return QString::fromUtf8(invoiceLayoutStylesPastelModern);
     case InvoiceLayout::minimalistMono:
-        return QString::fromUtf8(minimalistMono);
+        return QString::fromUtf8(invoiceLayoutStylesMinimalistMono);
     }
     return QString();
 }

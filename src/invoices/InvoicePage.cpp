@@ -35,7 +35,7 @@ QFont systemFont(qreal size, QFont::Weight weight)
     return font;
 }
 
-bool filled(const std::optional<QString>& value)
+bool invoicePageFilled(const std::optional<QString>& value)
 {
     return value && !value->isEmpty();
 }
@@ -63,8 +63,9 @@ public:
         qreal y = m_dark ? 150 : 40;
         if (!m_dark) {
             m_painter.fillRect(QRectF(48, y, W - 96, 4), m_accent);
-            const QString company =
-                m_page.style && filled(m_page.style->company) ? *m_page.style->company : u"Invoice"_s;
+            const QString company = m_page.style && invoicePageFilled(m_page.style->company)
+                                        ? *m_page.style->company
+                                        : u"Invoice"_s;
             textAt(company, 48, y + 18, systemFont(22, QFont::Bold), Qt::black);
             textAt(u"FACTUUR / INVOICE"_s, 48, y + 48, systemFont(11, QFont::DemiBold), m_accent);
             y += 67;
@@ -327,22 +328,22 @@ private:
         QStringList parts;
         if (m_page.style) {
             const InvoiceStyle& style = *m_page.style;
-            if (filled(style.company))
+            if (invoicePageFilled(style.company))
                 parts.append(*style.company);
-            if (filled(style.kvk))
+            if (invoicePageFilled(style.kvk))
                 parts.append(u"KvK "_s + *style.kvk);
-            if (filled(style.btw))
+            if (invoicePageFilled(style.btw))
                 parts.append(u"BTW "_s + *style.btw);
-            if (filled(style.iban))
+            if (invoicePageFilled(style.iban))
                 parts.append(u"IBAN "_s + *style.iban);
-            if (filled(style.bank_name))
+            if (invoicePageFilled(style.bank_name))
                 parts.append(*style.bank_name);
         }
         const QString issuer = parts.join(u"   ·   "_s);
         if (!issuer.isEmpty())
             textIn(issuer, QRectF(48, H - 54, W - 96, 14), systemFont(9, QFont::DemiBold), colour,
                    Qt::AlignHCenter);
-        if (m_page.style && filled(m_page.style->footer)) {
+        if (m_page.style && invoicePageFilled(m_page.style->footer)) {
             QColor faded = colour;
             faded.setAlphaF(0.8);
             textIn(*m_page.style->footer, QRectF(48, H - 38, W - 96, 14), systemFont(9, QFont::Normal), faded,

@@ -8,7 +8,7 @@ namespace {
 
 // The columns a trip shares with the body of a new one.
 template <typename Record>
-constexpr auto detailFields()
+constexpr auto tripDetailFields()
 {
     return std::tuple(
         Json::field("project_id", &Record::project_id), Json::field("task_id", &Record::task_id),
@@ -23,7 +23,8 @@ constexpr auto detailFields()
 }
 
 constexpr auto tripFields = std::tuple_cat(
-    std::tuple(Json::field("id", &Trip::id), Json::field("user_id", &Trip::user_id)), detailFields<Trip>(),
+    std::tuple(Json::field("id", &Trip::id), Json::field("user_id", &Trip::user_id)),
+    tripDetailFields<Trip>(),
     std::tuple(Json::field("created_at", &Trip::created_at), Json::field("updated_at", &Trip::updated_at)));
 
 } // namespace
@@ -40,7 +41,7 @@ QJsonObject Trip::toJson() const
 
 QJsonObject TripInsert::toJson() const
 {
-    return Json::writeFields(*this, recordName, detailFields<TripInsert>());
+    return Json::writeFields(*this, recordName, tripDetailFields<TripInsert>());
 }
 
 QJsonValue TripPatch::Value::toJson() const

@@ -15,7 +15,7 @@
 
 namespace {
 
-QueryItem item(const char* name, const QString& value)
+QueryItem billingAreaItem(const char* name, const QString& value)
 {
     return QueryItem{QString::fromLatin1(name), value};
 }
@@ -24,25 +24,29 @@ QueryItem item(const char* name, const QString& value)
 // list's array in a coroutine frame.
 QueryItems billedEntriesQuery()
 {
-    return {item("select", QStringLiteral("id,time_entry_id,invoice:invoices(status),"
-                                          "entry:time_entries(task_id,task:tasks(project_id,billing))")),
-            item("order", QStringLiteral("id.asc"))};
+    return {billingAreaItem("select",
+                            QStringLiteral("id,time_entry_id,invoice:invoices(status),"
+                                           "entry:time_entries(task_id,task:tasks(project_id,billing))")),
+            billingAreaItem("order", QStringLiteral("id.asc"))};
 }
 
 QueryItems billedLinesQuery()
 {
-    return {item("select", QStringLiteral("id,task_id,pool_project_id,task:tasks(project_id,billing),"
-                                          "invoice:invoices(status)")),
-            item("or", QStringLiteral("(task_id.not.is.null,pool_project_id.not.is.null)")),
-            item("order", QStringLiteral("id.asc"))};
+    return {
+        billingAreaItem("select", QStringLiteral("id,task_id,pool_project_id,task:tasks(project_id,billing),"
+                                                 "invoice:invoices(status)")),
+        billingAreaItem("or", QStringLiteral("(task_id.not.is.null,pool_project_id.not.is.null)")),
+        billingAreaItem("order", QStringLiteral("id.asc"))};
 }
 
 // The lines read of a backend without the pool column.
 QueryItems billedTaskLinesQuery()
 {
     return {
-        item("select", QStringLiteral("id,task_id,task:tasks(project_id,billing),invoice:invoices(status)")),
-        item("task_id", QStringLiteral("not.is.null")), item("order", QStringLiteral("id.asc"))};
+        billingAreaItem("select",
+                        QStringLiteral("id,task_id,task:tasks(project_id,billing),invoice:invoices(status)")),
+        billingAreaItem("task_id", QStringLiteral("not.is.null")),
+        billingAreaItem("order", QStringLiteral("id.asc"))};
 }
 
 const QString& unbilledView()
@@ -53,24 +57,26 @@ const QString& unbilledView()
 
 QueryItems unbilledQuery()
 {
-    return {item("select", QStringLiteral("*"))};
+    return {billingAreaItem("select", QStringLiteral("*"))};
 }
 
 QueryItems unbilledBefore(const QString& since)
 {
-    return {item("select", QStringLiteral("*")), item("ended_at", QStringLiteral("lt.") + since)};
+    return {billingAreaItem("select", QStringLiteral("*")),
+            billingAreaItem("ended_at", QStringLiteral("lt.") + since)};
 }
 
 QueryItems unbilledKeysFrom(const QString& since)
 {
-    return {item("select", QStringLiteral("id,ended_at")), item("ended_at", QStringLiteral("gte.") + since)};
+    return {billingAreaItem("select", QStringLiteral("id,ended_at")),
+            billingAreaItem("ended_at", QStringLiteral("gte.") + since)};
 }
 
 QueryItems unbilledWithIds(const QStringList& ids)
 {
-    return {item("select", QStringLiteral("*")),
-            item("id", QStringLiteral("in.(%1)").arg(ids.join(QLatin1Char(',')))),
-            item("order", QStringLiteral("id.asc"))};
+    return {billingAreaItem("select", QStringLiteral("*")),
+            billingAreaItem("id", QStringLiteral("in.(%1)").arg(ids.join(QLatin1Char(',')))),
+            billingAreaItem("order", QStringLiteral("id.asc"))};
 }
 
 // Every unbilled entry; with `held`, the full rows only of the entries it

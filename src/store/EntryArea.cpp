@@ -23,7 +23,7 @@ using RowQueries::equals;
 
 namespace {
 
-const QString entriesTable = u"time_entries"_s;
+const QString entryAreaEntriesTable = u"time_entries"_s;
 
 constexpr qsizetype recentEntriesLimit = 50;
 
@@ -134,8 +134,8 @@ QCoro::Task<void> EntryArea::fetchEntries(QString taskId, AuthStore& auth)
         co_return;
     QString failure;
     try {
-        QList<TimeEntry> rows =
-            co_await Supabase::shared().select<TimeEntry>(entriesTable, *token, entriesOfTaskQuery(taskId));
+        QList<TimeEntry> rows = co_await Supabase::shared().select<TimeEntry>(entryAreaEntriesTable, *token,
+                                                                              entriesOfTaskQuery(taskId));
         if (!alive)
             co_return;
         m_entriesByTask.modify([&](QHash<QString, QList<TimeEntry>>& lists) { lists.insert(taskId, rows); });
@@ -165,7 +165,8 @@ QCoro::Task<void> EntryArea::updateEntry(TimeEntry entry, QDateTime startedAt, Q
     QList<TimeEntry> rows;
     QString failure;
     try {
-        rows = co_await Supabase::shared().update<TimeEntry>(entriesTable, *token, byId(entry.id), patch);
+        rows = co_await Supabase::shared().update<TimeEntry>(entryAreaEntriesTable, *token, byId(entry.id),
+                                                             patch);
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::updateEntryFailed());
     }
@@ -195,7 +196,7 @@ QCoro::Task<void> EntryArea::updateEntry(TimeEntry entry, QDateTime startedAt, Q
 QCoro::Task<void> EntryArea::deleteEntry(TimeEntry entry, AuthStore& auth)
 {
     const bool deleted = co_await StoreOperation::deleteRow(
-        this, &m_store, auth, StoreTexts::deleteEntryFailed(), entriesTable, entry.id);
+        this, &m_store, auth, StoreTexts::deleteEntryFailed(), entryAreaEntriesTable, entry.id);
     if (!deleted)
         co_return;
     removeEntryLocally(entry.id);

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr qsizetype recentEntriesLimit = 50;
+constexpr qsizetype fullReloadRecentEntriesLimit = 50;
 
 using RowQueries::allColumns;
 using RowQueries::allOrderedBy;
@@ -197,7 +197,7 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
         if (!visibleIds.contains(entry.task_id))
             continue;
         byTask[entry.task_id].append(entry);
-        if (kept.size() < recentEntriesLimit)
+        if (kept.size() < fullReloadRecentEntriesLimit)
             kept.append(entry);
     }
     m_store.entries().replaceAllEntries(std::move(byTask), std::move(kept));

@@ -21,7 +21,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString invoicesTable = u"invoices"_s;
+const QString invoiceSaverInvoicesTable = u"invoices"_s;
 
 std::optional<QString> presentText(const QString& text)
 {
@@ -277,7 +277,7 @@ QCoro::Task<InvoiceSaveOutcome> InvoiceSaver::save(InvoiceSaveRequest request, I
     Invoice invoice;
     try {
         const InvoiceInsert row = invoiceRow(request, *userId, number, project, clientId);
-        const QList<Invoice> rows = co_await backend.insert<Invoice>(invoicesTable, *token, row);
+        const QList<Invoice> rows = co_await backend.insert<Invoice>(invoiceSaverInvoicesTable, *token, row);
         if (!alive)
             co_return {};
         if (rows.isEmpty())
@@ -318,8 +318,8 @@ QCoro::Task<InvoiceSaveOutcome> InvoiceSaver::save(InvoiceSaveRequest request, I
         if (!alive)
             co_return {};
         const InvoicePdfPathPatch patch{path};
-        const QList<Invoice> patched =
-            co_await backend.update<Invoice>(invoicesTable, *token, RowQueries::byId(invoice.id), patch);
+        const QList<Invoice> patched = co_await backend.update<Invoice>(invoiceSaverInvoicesTable, *token,
+                                                                        RowQueries::byId(invoice.id), patch);
         if (!alive)
             co_return {};
         if (patched.isEmpty())
@@ -336,7 +336,8 @@ QCoro::Task<InvoiceSaveOutcome> InvoiceSaver::save(InvoiceSaveRequest request, I
         // The backend removes the lines and links together with the row.
         QString message = InvoiceSaving::invoiceSaveMessage(error, step);
         try {
-            const RowDelete::Outcome removed = co_await RowDelete::byId(invoicesTable, *token, invoice.id);
+            const RowDelete::Outcome removed =
+                co_await RowDelete::byId(invoiceSaverInvoicesTable, *token, invoice.id);
             if (!alive)
                 co_return {};
             if (removed == RowDelete::Outcome::refused)

@@ -18,7 +18,7 @@
 
 namespace {
 
-const QString tasksTable = QStringLiteral("tasks");
+const QString runningTimerTasksTable = QStringLiteral("tasks");
 const QString entriesTable = QStringLiteral("time_entries");
 
 // The insert failed because the entry is stored already (a stop sent twice).
@@ -63,7 +63,7 @@ QCoro::Task<std::optional<TaskItem>> RunningTimer::start(TaskItem task, AuthStor
     const StartTimerPatch startPatch{timestampText(Clock::now())};
     try {
         const QList<TaskItem> rows = co_await Supabase::shared().update<TaskItem>(
-            tasksTable, *token, TaskQueries::notRunning(task.id), startPatch);
+            runningTimerTasksTable, *token, TaskQueries::notRunning(task.id), startPatch);
         if (!alive)
             co_return std::nullopt;
         if (!rows.isEmpty()) {
@@ -120,7 +120,7 @@ QCoro::Task<std::optional<TaskItem>> RunningTimer::stopMarked(TaskItem task, QSt
         if (!row->started_at) {
             const StopTimerPatch resetPatch{TaskStatus::notStarted, row->time_spent_seconds};
             const QList<TaskItem> reset = co_await backend.update<TaskItem>(
-                tasksTable, token, TaskQueries::runningWithoutStart(task.id), resetPatch);
+                runningTimerTasksTable, token, TaskQueries::runningWithoutStart(task.id), resetPatch);
             if (!alive)
                 co_return std::nullopt;
             if (!reset.isEmpty()) {
@@ -145,8 +145,8 @@ QCoro::Task<std::optional<TaskItem>> RunningTimer::stopMarked(TaskItem task, QSt
         for (int attempt = 0;; ++attempt) {
             const StopTimerPatch claimPatch{TaskStatus::notStarted, totalBefore + duration};
             claimed = co_await backend.update<TaskItem>(
-                tasksTable, token, TaskQueries::claimQueryHoldingTotal(task.id, startedAt, totalBefore),
-                claimPatch);
+                runningTimerTasksTable, token,
+                TaskQueries::claimQueryHoldingTotal(task.id, startedAt, totalBefore), claimPatch);
             if (!alive)
                 co_return std::nullopt;
             if (!claimed.isEmpty())
@@ -209,8 +209,8 @@ QCoro::Task<void> RunningTimer::restore(QString taskId, QString startedAt, qint6
     // Only while nobody has started the task again.
     const TimerRestorePatch restorePatch{startedAt, totalBefore};
     try {
-        co_await Supabase::shared().update<TaskItem>(tasksTable, token, TaskQueries::stopped(taskId),
-                                                     restorePatch);
+        co_await Supabase::shared().update<TaskItem>(runningTimerTasksTable, token,
+                                                     TaskQueries::stopped(taskId), restorePatch);
     } catch (...) {
     }
     try {

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString tasksTable = u"tasks"_s;
+const QString taskTotalsTasksTable = u"tasks"_s;
 
 QueryItems durationsQuery(const QString& taskId)
 {
@@ -57,7 +57,8 @@ QCoro::Task<std::optional<TaskItem>> TaskTotals::addSeconds(QString taskId, qint
             co_return std::nullopt;
         const qint64 read = current->time_spent_seconds;
         const QList<TaskItem> rows = co_await Supabase::shared().update<TaskItem>(
-            tasksTable, token, TaskQueries::holdingTotal(taskId, read), TaskTotalPatch{read + seconds});
+            taskTotalsTasksTable, token, TaskQueries::holdingTotal(taskId, read),
+            TaskTotalPatch{read + seconds});
         if (!rows.isEmpty())
             co_return rows.first();
     }
@@ -77,7 +78,7 @@ QCoro::Task<std::optional<TaskItem>> TaskTotals::setToSumOfEntries(QString taskI
         for (const DurationRow& row : durations)
             total += row.duration_seconds;
         const QList<TaskItem> rows = co_await Supabase::shared().update<TaskItem>(
-            tasksTable, token, TaskQueries::holdingTotal(taskId, current->time_spent_seconds),
+            taskTotalsTasksTable, token, TaskQueries::holdingTotal(taskId, current->time_spent_seconds),
             TaskTotalPatch{total});
         if (!rows.isEmpty())
             co_return rows.first();

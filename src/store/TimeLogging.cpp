@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString entriesTable = u"time_entries"_s;
+const QString timeLoggingEntriesTable = u"time_entries"_s;
 
 } // namespace
 
@@ -52,7 +52,7 @@ QCoro::Task<bool> TimeLogging::logManualMinutes(TaskItem task, double minutes, A
             user->userId,       task.id, task.project_id, timestampText(now.addMSecs(-milliseconds)),
             timestampText(now), seconds, user->userId,    auth.email()};
         const QList<TimeEntry> rows =
-            co_await Supabase::shared().insert<TimeEntry>(entriesTable, user->token, insert);
+            co_await Supabase::shared().insert<TimeEntry>(timeLoggingEntriesTable, user->token, insert);
         if (!alive)
             co_return false;
         stored = !rows.isEmpty();
@@ -90,7 +90,7 @@ QCoro::Task<bool> TimeLogging::logCalendarEvent(TaskItem task, QDateTime start, 
                                      timestampText(end), std::max<qint64>(0, start.msecsTo(end) / 1000),
                                      user->userId,       auth.email()};
         const QList<TimeEntry> stored =
-            co_await Supabase::shared().insert<TimeEntry>(entriesTable, user->token, insert);
+            co_await Supabase::shared().insert<TimeEntry>(timeLoggingEntriesTable, user->token, insert);
         if (alive && account && !stored.isEmpty())
             m_entries.appendEntryLocally(stored.first());
     } catch (...) {

@@ -6,7 +6,7 @@ namespace {
 // shown before sign-in. Only English and Dutch have "rememberMe"; the other
 // languages show it in English.
 
-constexpr TextEntry english[] = {
+constexpr TextEntry authScreenTextsEnglish[] = {
     {u"cancel", u"Cancel"},
     {u"signIn", u"Sign in"},
     {u"signUp", u"Sign up"},
@@ -84,7 +84,7 @@ constexpr TextEntry english[] = {
     {u"verifyOther", u"Use a different email"},
 };
 
-constexpr TextEntry dutch[] = {
+constexpr TextEntry authScreenTextsDutch[] = {
     {u"cancel", u"Annuleren"},
     {u"signIn", u"Inloggen"},
     {u"signUp", u"Registreren"},
@@ -164,7 +164,7 @@ constexpr TextEntry dutch[] = {
     {u"verifyOther", u"Ander e-mailadres gebruiken"},
 };
 
-constexpr TextEntry german[] = {
+constexpr TextEntry authScreenTextsGerman[] = {
     {u"cancel", u"Abbrechen"},
     {u"signIn", u"Anmelden"},
     {u"signUp", u"Registrieren"},
@@ -243,7 +243,7 @@ constexpr TextEntry german[] = {
     {u"verifyOther", u"Andere E-Mail verwenden"},
 };
 
-constexpr TextEntry french[] = {
+constexpr TextEntry authScreenTextsFrench[] = {
     {u"cancel", u"Annuler"},
     {u"signIn", u"Se connecter"},
     {u"signUp", u"S'inscrire"},
@@ -321,7 +321,7 @@ constexpr TextEntry french[] = {
     {u"verifyOther", u"Utiliser un autre e-mail"},
 };
 
-constexpr TextEntry spanish[] = {
+constexpr TextEntry authScreenTextsSpanish[] = {
     {u"cancel", u"Cancelar"},
     {u"signIn", u"Iniciar sesión"},
     {u"signUp", u"Registrarse"},
@@ -398,7 +398,7 @@ constexpr TextEntry spanish[] = {
     {u"verifyOther", u"Usar otro correo"},
 };
 
-constexpr TextEntry italian[] = {
+constexpr TextEntry authScreenTextsItalian[] = {
     {u"cancel", u"Annulla"},
     {u"signIn", u"Accedi"},
     {u"signUp", u"Registrati"},
@@ -476,7 +476,7 @@ constexpr TextEntry italian[] = {
     {u"verifyOther", u"Usa un'altra email"},
 };
 
-constexpr TextEntry portuguese[] = {
+constexpr TextEntry authScreenTextsPortuguese[] = {
     {u"cancel", u"Cancelar"},
     {u"signIn", u"Entrar"},
     {u"signUp", u"Registar"},
@@ -554,7 +554,7 @@ constexpr TextEntry portuguese[] = {
     {u"verifyOther", u"Usar outro email"},
 };
 
-constexpr TextEntry japanese[] = {
+constexpr TextEntry authScreenTextsJapanese[] = {
     {u"cancel", u"キャンセル"},
     {u"signIn", u"サインイン"},
     {u"signUp", u"登録"},
@@ -632,7 +632,7 @@ constexpr TextEntry japanese[] = {
     {u"verifyOther", u"別のメールアドレスを使う"},
 };
 
-constexpr TextEntry thai[] = {
+constexpr TextEntry authScreenTextsThai[] = {
     {u"cancel", u"ยกเลิก"},
     {u"signIn", u"เข้าสู่ระบบ"},
     {u"signUp", u"สมัคร"},
@@ -714,6 +714,8 @@ constexpr TextEntry thai[] = {
 const LanguageTables& authScreenLocales()
 {
     static const LanguageTables tables = makeLanguageTables(
-        InterfaceLanguages{english, dutch, german, french, spanish, italian, portuguese, japanese, thai});
+        InterfaceLanguages{authScreenTextsEnglish, authScreenTextsDutch, authScreenTextsGerman,
+                           authScreenTextsFrench, authScreenTextsSpanish, authScreenTextsItalian,
+                           authScreenTextsPortuguese, authScreenTextsJapanese, authScreenTextsThai});
     return tables;
 }

@@ -4,7 +4,7 @@ namespace {
 
 // The task choice of the calendar import. "%@" is filled by the caller.
 
-constexpr TextEntry english[] = {
+constexpr TextEntry calendarImportTextsEnglish[] = {
     {u"calHeroSub", u"Pick events from any day. Each one is logged at its own date and time, on a task you "
                     u"already have or on a new task in a project."},
     {u"pickATask", u"Pick a task"},
@@ -16,7 +16,7 @@ constexpr TextEntry english[] = {
     {u"calReaderMissing", u"The calendar reader could not be loaded"},
 };
 
-constexpr TextEntry dutch[] = {
+constexpr TextEntry calendarImportTextsDutch[] = {
     {u"calHeroSub", u"Kies afspraken van elke dag. Elke afspraak wordt geboekt op zijn eigen datum en tijd, "
                     u"op een taak die je al hebt of op een nieuwe taak in een project."},
     {u"pickATask", u"Kies een taak"},
@@ -28,7 +28,7 @@ constexpr TextEntry dutch[] = {
     {u"calReaderMissing", u"De agendalezer kon niet worden geladen"},
 };
 
-constexpr TextEntry german[] = {
+constexpr TextEntry calendarImportTextsGerman[] = {
     {u"calHeroSub",
      u"Wähle Termine von einem beliebigen Tag. Jeder wird mit seinem eigenen Datum und seiner Uhrzeit "
      u"erfasst, auf einer bestehenden Aufgabe oder auf einer neuen Aufgabe in einem Projekt."},
@@ -41,7 +41,7 @@ constexpr TextEntry german[] = {
     {u"calReaderMissing", u"Der Kalenderleser konnte nicht geladen werden"},
 };
 
-constexpr TextEntry french[] = {
+constexpr TextEntry calendarImportTextsFrench[] = {
     {u"calHeroSub", u"Choisissez des événements de n'importe quel jour. Chacun est enregistré à sa propre "
                     u"date et heure, sur une tâche existante ou sur une nouvelle tâche d'un projet."},
     {u"pickATask", u"Choisir une tâche"},
@@ -53,7 +53,7 @@ constexpr TextEntry french[] = {
     {u"calReaderMissing", u"Le lecteur de calendriers n'a pas pu être chargé"},
 };
 
-constexpr TextEntry spanish[] = {
+constexpr TextEntry calendarImportTextsSpanish[] = {
     {u"calHeroSub", u"Elige eventos de cualquier día. Cada uno se registra con su propia fecha y hora, en "
                     u"una tarea que ya tienes o en una tarea nueva de un proyecto."},
     {u"pickATask", u"Elige una tarea"},
@@ -65,7 +65,7 @@ constexpr TextEntry spanish[] = {
     {u"calReaderMissing", u"No se pudo cargar el lector de calendarios"},
 };
 
-constexpr TextEntry italian[] = {
+constexpr TextEntry calendarImportTextsItalian[] = {
     {u"calHeroSub", u"Scegli eventi di qualsiasi giorno. Ognuno viene registrato con la sua data e ora, su "
                     u"un'attività che hai già o su una nuova attività in un progetto."},
     {u"pickATask", u"Scegli un'attività"},
@@ -77,7 +77,7 @@ constexpr TextEntry italian[] = {
     {u"calReaderMissing", u"Impossibile caricare il lettore dei calendari"},
 };
 
-constexpr TextEntry portuguese[] = {
+constexpr TextEntry calendarImportTextsPortuguese[] = {
     {u"calHeroSub", u"Escolhe eventos de qualquer dia. Cada um é registado na sua própria data e hora, numa "
                     u"tarefa que já tens ou numa nova tarefa de um projeto."},
     {u"pickATask", u"Escolhe uma tarefa"},
@@ -89,7 +89,7 @@ constexpr TextEntry portuguese[] = {
     {u"calReaderMissing", u"Não foi possível carregar o leitor de calendários"},
 };
 
-constexpr TextEntry japanese[] = {
+constexpr TextEntry calendarImportTextsJapanese[] = {
     {u"calHeroSub", u"任意の日の予定を選んでください。各予定はそれぞれの日時で、既存のタスクまたはプロジェク"
                     u"ト内の新しいタスクに記録されます。"},
     {u"pickATask", u"タスクを選択"},
@@ -101,7 +101,7 @@ constexpr TextEntry japanese[] = {
     {u"calReaderMissing", u"カレンダーの読み込み機能を読み込めませんでした"},
 };
 
-constexpr TextEntry thai[] = {
+constexpr TextEntry calendarImportTextsThai[] = {
     {u"calHeroSub",
      u"เลือกกิจกรรมจากวันใดก็ได้ แต่ละรายการจะบันทึกตามวันและเวลาของตัวเอง ลงในงานที่คุณมีอยู่แล้วหรืองานใหม่ในโปรเจกต์"},
     {u"pickATask", u"เลือกงาน"},
@@ -117,7 +117,9 @@ constexpr TextEntry thai[] = {
 
 const LanguageTables& calendarImportLocales()
 {
-    static const LanguageTables tables = makeLanguageTables(
-        InterfaceLanguages{english, dutch, german, french, spanish, italian, portuguese, japanese, thai});
+    static const LanguageTables tables = makeLanguageTables(InterfaceLanguages{
+        calendarImportTextsEnglish, calendarImportTextsDutch, calendarImportTextsGerman,
+        calendarImportTextsFrench, calendarImportTextsSpanish, calendarImportTextsItalian,
+        calendarImportTextsPortuguese, calendarImportTextsJapanese, calendarImportTextsThai});
     return tables;
 }

@@ -4,7 +4,7 @@ namespace {
 
 // The invoice window and its composer. "{name}" is filled by the caller.
 
-constexpr TextEntry english[] = {
+constexpr TextEntry composerTextsEnglish[] = {
     {u"templatesTitle", u"Templates"},
     {u"invoiceCreateBtn", u"Create invoice"},
     {u"invoiceArchiveTitle", u"Invoices"},
@@ -64,7 +64,7 @@ constexpr TextEntry english[] = {
     {u"macExportPdfTitle", u"Export invoice (PDF)"},
 };
 
-constexpr TextEntry dutch[] = {
+constexpr TextEntry composerTextsDutch[] = {
     {u"templatesTitle", u"Templates"},
     {u"invoiceCreateBtn", u"Factuur maken"},
     {u"invoiceArchiveTitle", u"Facturen"},
@@ -125,7 +125,7 @@ constexpr TextEntry dutch[] = {
     {u"macExportPdfTitle", u"Exporteer factuur (PDF)"},
 };
 
-constexpr TextEntry german[] = {
+constexpr TextEntry composerTextsGerman[] = {
     {u"templatesTitle", u"Vorlagen"},
     {u"invoiceCreateBtn", u"Rechnung erstellen"},
     {u"invoiceArchiveTitle", u"Rechnungen"},
@@ -186,7 +186,7 @@ constexpr TextEntry german[] = {
     {u"macExportPdfTitle", u"Rechnung exportieren (PDF)"},
 };
 
-constexpr TextEntry french[] = {
+constexpr TextEntry composerTextsFrench[] = {
     {u"templatesTitle", u"Modèles"},
     {u"invoiceCreateBtn", u"Créer une facture"},
     {u"invoiceArchiveTitle", u"Factures"},
@@ -248,7 +248,7 @@ constexpr TextEntry french[] = {
     {u"macExportPdfTitle", u"Exporter la facture (PDF)"},
 };
 
-constexpr TextEntry spanish[] = {
+constexpr TextEntry composerTextsSpanish[] = {
     {u"templatesTitle", u"Plantillas"},
     {u"invoiceCreateBtn", u"Crear factura"},
     {u"invoiceArchiveTitle", u"Facturas"},
@@ -309,7 +309,7 @@ constexpr TextEntry spanish[] = {
     {u"macExportPdfTitle", u"Exportar factura (PDF)"},
 };
 
-constexpr TextEntry italian[] = {
+constexpr TextEntry composerTextsItalian[] = {
     {u"templatesTitle", u"Modelli"},
     {u"invoiceCreateBtn", u"Crea fattura"},
     {u"invoiceArchiveTitle", u"Fatture"},
@@ -370,7 +370,7 @@ constexpr TextEntry italian[] = {
     {u"macExportPdfTitle", u"Esporta fattura (PDF)"},
 };
 
-constexpr TextEntry portuguese[] = {
+constexpr TextEntry composerTextsPortuguese[] = {
     {u"templatesTitle", u"Modelos"},
     {u"invoiceCreateBtn", u"Criar fatura"},
     {u"invoiceArchiveTitle", u"Faturas"},
@@ -431,7 +431,7 @@ constexpr TextEntry portuguese[] = {
     {u"macExportPdfTitle", u"Exportar fatura (PDF)"},
 };
 
-constexpr TextEntry japanese[] = {
+constexpr TextEntry composerTextsJapanese[] = {
     {u"templatesTitle", u"テンプレート"},
     {u"invoiceCreateBtn", u"請求書を作成"},
     {u"invoiceArchiveTitle", u"請求書"},
@@ -490,7 +490,7 @@ constexpr TextEntry japanese[] = {
     {u"macExportPdfTitle", u"請求書を書き出す（PDF）"},
 };
 
-constexpr TextEntry thai[] = {
+constexpr TextEntry composerTextsThai[] = {
     {u"templatesTitle", u"เทมเพลต"},
     {u"invoiceCreateBtn", u"สร้างใบแจ้งหนี้"},
     {u"invoiceArchiveTitle", u"ใบแจ้งหนี้"},
@@ -553,6 +553,8 @@ constexpr TextEntry thai[] = {
 const LanguageTables& composerLocales()
 {
     static const LanguageTables tables = makeLanguageTables(
-        InterfaceLanguages{english, dutch, german, french, spanish, italian, portuguese, japanese, thai});
+        InterfaceLanguages{composerTextsEnglish, composerTextsDutch, composerTextsGerman, composerTextsFrench,
+                           composerTextsSpanish, composerTextsItalian, composerTextsPortuguese,
+                           composerTextsJapanese, composerTextsThai});
     return tables;
 }

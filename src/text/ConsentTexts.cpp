@@ -5,7 +5,7 @@ namespace {
 // The AI consent dialog, the "AI is off" notices, the AI card of the settings and
 // the account card with account deletion.
 
-constexpr TextEntry english[] = {
+constexpr TextEntry consentTextsEnglish[] = {
     {u"aiConsentTitle", u"Before you use AI"},
     {u"aiConsentIntro", u"Some features on this computer use AI services from other companies. Here is what "
                         u"we send, and to whom."},
@@ -50,7 +50,7 @@ constexpr TextEntry english[] = {
     {u"deleteAccountSignIn", u"Sign in again"},
 };
 
-constexpr TextEntry dutch[] = {
+constexpr TextEntry consentTextsDutch[] = {
     {u"aiConsentTitle", u"Voordat je AI gebruikt"},
     {u"aiConsentIntro",
      u"Sommige functies op deze computer gebruiken AI-diensten van andere bedrijven. Hieronder "
@@ -100,7 +100,7 @@ constexpr TextEntry dutch[] = {
     {u"deleteAccountSignIn", u"Opnieuw inloggen"},
 };
 
-constexpr TextEntry german[] = {
+constexpr TextEntry consentTextsGerman[] = {
     {u"aiConsentTitle", u"Bevor du KI nutzt"},
     {u"aiConsentIntro", u"Einige Funktionen auf diesem Computer nutzen KI-Dienste anderer Unternehmen. Hier "
                         u"steht, was wir senden und an wen."},
@@ -152,7 +152,7 @@ constexpr TextEntry german[] = {
     {u"deleteAccountSignIn", u"Erneut anmelden"},
 };
 
-constexpr TextEntry french[] = {
+constexpr TextEntry consentTextsFrench[] = {
     {u"aiConsentTitle", u"Avant d'utiliser l'IA"},
     {u"aiConsentIntro",
      u"Certaines fonctions sur cet ordinateur utilisent des services d'IA d'autres entreprises. "
@@ -206,7 +206,7 @@ constexpr TextEntry french[] = {
     {u"deleteAccountSignIn", u"Se reconnecter"},
 };
 
-constexpr TextEntry spanish[] = {
+constexpr TextEntry consentTextsSpanish[] = {
     {u"aiConsentTitle", u"Antes de usar la IA"},
     {u"aiConsentIntro",
      u"Algunas funciones de este ordenador usan servicios de IA de otras empresas. Esto es lo "
@@ -260,7 +260,7 @@ constexpr TextEntry spanish[] = {
     {u"deleteAccountSignIn", u"Iniciar sesión de nuevo"},
 };
 
-constexpr TextEntry italian[] = {
+constexpr TextEntry consentTextsItalian[] = {
     {u"aiConsentTitle", u"Prima di usare l'IA"},
     {u"aiConsentIntro",
      u"Alcune funzioni su questo computer usano servizi di IA di altre aziende. Ecco cosa inviamo e a chi."},
@@ -312,7 +312,7 @@ constexpr TextEntry italian[] = {
     {u"deleteAccountSignIn", u"Accedi di nuovo"},
 };
 
-constexpr TextEntry portuguese[] = {
+constexpr TextEntry consentTextsPortuguese[] = {
     {u"aiConsentTitle", u"Antes de usares a IA"},
     {u"aiConsentIntro",
      u"Algumas funcionalidades neste computador usam serviços de IA de outras empresas. Eis o "
@@ -366,7 +366,7 @@ constexpr TextEntry portuguese[] = {
     {u"deleteAccountSignIn", u"Iniciar sessão novamente"},
 };
 
-constexpr TextEntry japanese[] = {
+constexpr TextEntry consentTextsJapanese[] = {
     {u"aiConsentTitle", u"AIを使う前に"},
     {u"aiConsentIntro",
      u"このコンピューターの一部の機能は、他社のAIサービスを利用します。何を誰に送るのかを以下に示します。"},
@@ -414,7 +414,7 @@ constexpr TextEntry japanese[] = {
     {u"deleteAccountSignIn", u"もう一度サインイン"},
 };
 
-constexpr TextEntry thai[] = {
+constexpr TextEntry consentTextsThai[] = {
     {u"aiConsentTitle", u"ก่อนใช้ AI"},
     {u"aiConsentIntro", u"ฟีเจอร์บางอย่างบนคอมพิวเตอร์เครื่องนี้ใช้บริการ AI ของบริษัทอื่น ต่อไปนี้คือสิ่งที่เราส่งและส่งให้ใคร"},
     {u"aiConsentSpeech", u"ระบบรู้จำเสียงพูดจะแปลงเสียงและการประชุมของคุณเป็นข้อความบนคอมพิวเตอร์เครื่องนี้ "
@@ -458,7 +458,8 @@ constexpr TextEntry thai[] = {
 
 const LanguageTables& consentLocales()
 {
-    static const LanguageTables tables = makeLanguageTables(
-        InterfaceLanguages{english, dutch, german, french, spanish, italian, portuguese, japanese, thai});
+    static const LanguageTables tables = makeLanguageTables(InterfaceLanguages{
+        consentTextsEnglish, consentTextsDutch, consentTextsGerman, consentTextsFrench, consentTextsSpanish,
+        consentTextsItalian, consentTextsPortuguese, consentTextsJapanese, consentTextsThai});
     return tables;
 }

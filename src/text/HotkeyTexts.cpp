@@ -4,7 +4,7 @@ namespace {
 
 // Whether the system-wide Ctrl+Alt+Space works, as the About sheet says it.
 
-constexpr TextEntry english[] = {
+constexpr TextEntry hotkeyTextsEnglish[] = {
     {u"hotkeyOn", u"Ctrl+Alt+Space starts or stops the timer from any application."},
     {u"hotkeyWayland",
      u"Ctrl+Alt+Space is not available: a Wayland session keeps other applications' keys to "
@@ -13,7 +13,7 @@ constexpr TextEntry english[] = {
     {u"hotkeyOff", u"Ctrl+Alt+Space is not available in this session."},
 };
 
-constexpr TextEntry dutch[] = {
+constexpr TextEntry hotkeyTextsDutch[] = {
     {u"hotkeyOn", u"Ctrl+Alt+Spatie start of stopt de timer vanuit elke app."},
     {u"hotkeyWayland", u"Ctrl+Alt+Spatie is niet beschikbaar: een Wayland-sessie houdt de toetsen van andere "
                        u"apps voor zichzelf."},
@@ -21,7 +21,7 @@ constexpr TextEntry dutch[] = {
     {u"hotkeyOff", u"Ctrl+Alt+Spatie is niet beschikbaar in deze sessie."},
 };
 
-constexpr TextEntry german[] = {
+constexpr TextEntry hotkeyTextsGerman[] = {
     {u"hotkeyOn", u"Strg+Alt+Leertaste startet oder stoppt den Timer aus jeder App."},
     {u"hotkeyWayland",
      u"Strg+Alt+Leertaste ist nicht verfügbar: Eine Wayland-Sitzung gibt die Tasten anderer "
@@ -31,7 +31,7 @@ constexpr TextEntry german[] = {
     {u"hotkeyOff", u"Strg+Alt+Leertaste ist in dieser Sitzung nicht verfügbar."},
 };
 
-constexpr TextEntry french[] = {
+constexpr TextEntry hotkeyTextsFrench[] = {
     {u"hotkeyOn", u"Ctrl+Alt+Espace démarre ou arrête le minuteur depuis n'importe quelle application."},
     {u"hotkeyWayland",
      u"Ctrl+Alt+Espace n'est pas disponible : une session Wayland ne transmet pas les touches "
@@ -40,7 +40,7 @@ constexpr TextEntry french[] = {
     {u"hotkeyOff", u"Ctrl+Alt+Espace n'est pas disponible dans cette session."},
 };
 
-constexpr TextEntry spanish[] = {
+constexpr TextEntry hotkeyTextsSpanish[] = {
     {u"hotkeyOn", u"Ctrl+Alt+Espacio inicia o detiene el temporizador desde cualquier aplicación."},
     {u"hotkeyWayland",
      u"Ctrl+Alt+Espacio no está disponible: una sesión Wayland no comparte las teclas de otras "
@@ -49,7 +49,7 @@ constexpr TextEntry spanish[] = {
     {u"hotkeyOff", u"Ctrl+Alt+Espacio no está disponible en esta sesión."},
 };
 
-constexpr TextEntry italian[] = {
+constexpr TextEntry hotkeyTextsItalian[] = {
     {u"hotkeyOn", u"Ctrl+Alt+Spazio avvia o ferma il timer da qualsiasi applicazione."},
     {u"hotkeyWayland", u"Ctrl+Alt+Spazio non è disponibile: una sessione Wayland non condivide i tasti delle "
                        u"altre applicazioni."},
@@ -57,7 +57,7 @@ constexpr TextEntry italian[] = {
     {u"hotkeyOff", u"Ctrl+Alt+Spazio non è disponibile in questa sessione."},
 };
 
-constexpr TextEntry portuguese[] = {
+constexpr TextEntry hotkeyTextsPortuguese[] = {
     {u"hotkeyOn", u"Ctrl+Alt+Espaço inicia ou para o temporizador a partir de qualquer aplicação."},
     {u"hotkeyWayland",
      u"Ctrl+Alt+Espaço não está disponível: uma sessão Wayland não partilha as teclas de outras "
@@ -66,7 +66,7 @@ constexpr TextEntry portuguese[] = {
     {u"hotkeyOff", u"Ctrl+Alt+Espaço não está disponível nesta sessão."},
 };
 
-constexpr TextEntry japanese[] = {
+constexpr TextEntry hotkeyTextsJapanese[] = {
     {u"hotkeyOn", u"Ctrl+Alt+Space で、どのアプリからでもタイマーを開始・停止できます。"},
     {u"hotkeyWayland",
      u"Ctrl+Alt+Space は使えません。Wayland セッションでは他のアプリのキー入力を受け取れません。"},
@@ -74,7 +74,7 @@ constexpr TextEntry japanese[] = {
     {u"hotkeyOff", u"このセッションでは Ctrl+Alt+Space は使えません。"},
 };
 
-constexpr TextEntry thai[] = {
+constexpr TextEntry hotkeyTextsThai[] = {
     {u"hotkeyOn", u"Ctrl+Alt+Space เริ่มหรือหยุดตัวจับเวลาได้จากทุกแอป"},
     {u"hotkeyWayland", u"ใช้ Ctrl+Alt+Space ไม่ได้: เซสชัน Wayland ไม่ส่งต่อปุ่มของแอปอื่น"},
     {u"hotkeyRefused", u"ใช้ Ctrl+Alt+Space ไม่ได้: มีแอปอื่นใช้ปุ่มนี้อยู่แล้ว"},
@@ -85,7 +85,8 @@ constexpr TextEntry thai[] = {
 
 const LanguageTables& hotkeyLocales()
 {
-    static const LanguageTables tables = makeLanguageTables(
-        InterfaceLanguages{english, dutch, german, french, spanish, italian, portuguese, japanese, thai});
+    static const LanguageTables tables = makeLanguageTables(InterfaceLanguages{
+        hotkeyTextsEnglish, hotkeyTextsDutch, hotkeyTextsGerman, hotkeyTextsFrench, hotkeyTextsSpanish,
+        hotkeyTextsItalian, hotkeyTextsPortuguese, hotkeyTextsJapanese, hotkeyTextsThai});
     return tables;
 }

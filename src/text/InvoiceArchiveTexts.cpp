@@ -52,7 +52,7 @@ constexpr TextEntry archiveWords[] = {
                          u"schrijfrechten op {path}."},
 };
 
-constexpr TextEntry english[] = {
+constexpr TextEntry invoiceArchiveTextsEnglish[] = {
     {u"invoiceFooter", u"Made with Vornelo · vornelo.app"},
     {u"voidTitle", u"Void this invoice?"},
     {u"voidMessage", u"Its hours can be billed again. This cannot be undone."},
@@ -68,7 +68,7 @@ constexpr TextEntry english[] = {
                                    u"as unfinished. Delete it there."},
 };
 
-constexpr TextEntry dutch[] = {
+constexpr TextEntry invoiceArchiveTextsDutch[] = {
     {u"invoiceFooter", u"Gemaakt met Vornelo · vornelo.app"},
     {u"voidTitle", u"Deze factuur ongeldig maken?"},
     {u"voidMessage", u"De uren zijn daarna weer te factureren. Dit kan niet ongedaan worden gemaakt."},
@@ -84,7 +84,7 @@ constexpr TextEntry dutch[] = {
                                    u"onvoltooid in het archief. Verwijder hem daar."},
 };
 
-constexpr TextEntry german[] = {
+constexpr TextEntry invoiceArchiveTextsGerman[] = {
     {u"invoiceFooter", u"Erstellt mit Vornelo · vornelo.app"},
     {u"voidTitle", u"Diese Rechnung stornieren?"},
     {u"voidMessage",
@@ -103,7 +103,7 @@ constexpr TextEntry german[] = {
                                    u"als unvollständig im Archiv. Löschen Sie sie dort."},
 };
 
-constexpr TextEntry french[] = {
+constexpr TextEntry invoiceArchiveTextsFrench[] = {
     {u"invoiceFooter", u"Créé avec Vornelo · vornelo.app"},
     {u"voidTitle", u"Annuler cette facture ?"},
     {u"voidMessage", u"Ses heures pourront être facturées à nouveau. Cette action est irréversible."},
@@ -120,7 +120,7 @@ constexpr TextEntry french[] = {
                                    u"archives comme inachevée. Supprimez-la là."},
 };
 
-constexpr TextEntry spanish[] = {
+constexpr TextEntry invoiceArchiveTextsSpanish[] = {
     {u"invoiceFooter", u"Hecho con Vornelo · vornelo.app"},
     {u"voidTitle", u"¿Anular esta factura?"},
     {u"voidMessage", u"Sus horas se podrán volver a facturar. Esto no se puede deshacer."},
@@ -137,7 +137,7 @@ constexpr TextEntry spanish[] = {
      u"No se pudo quitar la factura ({error}): está en el archivo como inacabada. Elimínala allí."},
 };
 
-constexpr TextEntry italian[] = {
+constexpr TextEntry invoiceArchiveTextsItalian[] = {
     {u"invoiceFooter", u"Creato con Vornelo · vornelo.app"},
     {u"voidTitle", u"Annullare questa fattura?"},
     {u"voidMessage",
@@ -156,7 +156,7 @@ constexpr TextEntry italian[] = {
                                    u"come incompleta. Eliminala da lì."},
 };
 
-constexpr TextEntry portuguese[] = {
+constexpr TextEntry invoiceArchiveTextsPortuguese[] = {
     {u"invoiceFooter", u"Feito com Vornelo · vornelo.app"},
     {u"voidTitle", u"Anular esta fatura?"},
     {u"voidMessage", u"As horas poderão ser faturadas novamente. Isto não pode ser anulado."},
@@ -172,7 +172,7 @@ constexpr TextEntry portuguese[] = {
      u"Não foi possível remover a fatura ({error}): está no arquivo como inacabada. Elimine-a lá."},
 };
 
-constexpr TextEntry japanese[] = {
+constexpr TextEntry invoiceArchiveTextsJapanese[] = {
     {u"invoiceFooter", u"Vorneloで作成 · vornelo.app"},
     {u"voidTitle", u"この請求書を無効にしますか？"},
     {u"voidMessage", u"この請求書の時間は再び請求できるようになります。この操作は取り消せません。"},
@@ -188,7 +188,7 @@ constexpr TextEntry japanese[] = {
      u"請求書を取り消せませんでした（{error}）。未完了としてアーカイブにあります。そこで削除してください。"},
 };
 
-constexpr TextEntry thai[] = {
+constexpr TextEntry invoiceArchiveTextsThai[] = {
     {u"invoiceFooter", u"สร้างด้วย Vornelo · vornelo.app"},
     {u"voidTitle", u"ยกเลิกใบแจ้งหนี้นี้หรือไม่"},
     {u"voidMessage", u"ชั่วโมงของใบแจ้งหนี้นี้จะเรียกเก็บได้อีกครั้ง การดำเนินการนี้ย้อนกลับไม่ได้"},
@@ -209,8 +209,10 @@ constexpr TextEntry thai[] = {
 const LanguageTables& invoiceArchiveLocales()
 {
     static const LanguageTables tables = [] {
-        LanguageTables made = makeLanguageTables(
-            InterfaceLanguages{english, dutch, german, french, spanish, italian, portuguese, japanese, thai});
+        LanguageTables made = makeLanguageTables(InterfaceLanguages{
+            invoiceArchiveTextsEnglish, invoiceArchiveTextsDutch, invoiceArchiveTextsGerman,
+            invoiceArchiveTextsFrench, invoiceArchiveTextsSpanish, invoiceArchiveTextsItalian,
+            invoiceArchiveTextsPortuguese, invoiceArchiveTextsJapanese, invoiceArchiveTextsThai});
         const TextTable words = makeTextTable(archiveWords);
         for (TextTable& table : made)
             table.insert(words);

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr TextEntry english[] = {
+constexpr TextEntry providerErrorTextsEnglish[] = {
     {u"http", u"{provider} returned {status}: {text}"},
     {u"malformed", u"{provider} returned unreadable JSON: {text}"},
     {u"rateLimited", u"{provider} rate limit: {text}"},
@@ -13,7 +13,7 @@ constexpr TextEntry english[] = {
     {u"truncated", u"{provider} stopped before the answer was finished. Try again."},
 };
 
-constexpr TextEntry dutch[] = {
+constexpr TextEntry providerErrorTextsDutch[] = {
     {u"http", u"{provider} gaf {status}: {text}"},
     {u"malformed", u"{provider} gaf onleesbare JSON: {text}"},
     {u"rateLimited", u"{provider} rate-limit: {text}"},
@@ -28,7 +28,8 @@ constexpr TextEntry dutch[] = {
 
 const LanguageTables& providerErrorLocales()
 {
-    static const LanguageTables tables = makeLanguageTables({{u"en", english}, {u"nl", dutch}});
+    static const LanguageTables tables =
+        makeLanguageTables({{u"en", providerErrorTextsEnglish}, {u"nl", providerErrorTextsDutch}});
     return tables;
 }
 

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr TextEntry english[] = {
+constexpr TextEntry recorderTextsEnglish[] = {
     {u"discardTitle", u"Discard this recording?"},
     {u"discardMessage",
      u"The recording is still running. Closing now throws the meeting away without a transcript."},
@@ -33,7 +33,7 @@ constexpr TextEntry english[] = {
      u"then record again."},
 };
 
-constexpr TextEntry dutch[] = {
+constexpr TextEntry recorderTextsDutch[] = {
     {u"discardTitle", u"Deze opname weggooien?"},
     {u"discardMessage", u"De opname loopt nog. Nu sluiten gooit de vergadering weg zonder transcript."},
     {u"discardConfirm", u"Opname weggooien"},
@@ -70,7 +70,8 @@ constexpr TextEntry dutch[] = {
 
 const LanguageTables& recorderLocales()
 {
-    static const LanguageTables tables = makeLanguageTables({{u"en", english}, {u"nl", dutch}});
+    static const LanguageTables tables =
+        makeLanguageTables({{u"en", recorderTextsEnglish}, {u"nl", recorderTextsDutch}});
     return tables;
 }
 

@@ -5,7 +5,7 @@ namespace {
 // Coding-session tracking: the rows it writes and its three screens. The
 // screens show these texts as written, in every interface language.
 
-constexpr TextEntry english[] = {
+constexpr TextEntry sessionTextsEnglish[] = {
     // Rows written for logged work.
     {u"segmentFallbackTitle", u"Claude segment "},
     {u"sessionFallbackTitle", u"Claude session"},
@@ -128,6 +128,6 @@ constexpr TextEntry english[] = {
 
 const LanguageTables& sessionLocales()
 {
-    static const LanguageTables tables = makeLanguageTables({{u"en", english}});
+    static const LanguageTables tables = makeLanguageTables({{u"en", sessionTextsEnglish}});
     return tables;
 }

@@ -7,7 +7,7 @@ namespace {
 // note, and the calendars the import reads. Placeholders: "{capture}",
 // "{meeting}".
 
-constexpr TextEntry english[] = {
+constexpr TextEntry settingsTextsEnglish[] = {
     {u"saveFailedProfile", u"Not saved: the profile could not be written."},
     {u"saveFailedTravel", u"Not saved: the travel settings could not be written."},
     {u"tripsRatePerKm", u"Price per km"},
@@ -78,7 +78,7 @@ constexpr TextEntry english[] = {
     {u"keyModel", u"MODEL"},
 };
 
-constexpr TextEntry dutch[] = {
+constexpr TextEntry settingsTextsDutch[] = {
     {u"saveFailedProfile", u"Niet opgeslagen: het profiel kon niet worden bewaard."},
     {u"saveFailedTravel", u"Niet opgeslagen: de reisinstellingen konden niet worden bewaard."},
     {u"tripsRatePerKm", u"Prijs per km"},
@@ -104,6 +104,7 @@ constexpr TextEntry dutch[] = {
 
 const LanguageTables& settingsLocales()
 {
-    static const LanguageTables tables = makeLanguageTables({{u"en", english}, {u"nl", dutch}});
+    static const LanguageTables tables =
+        makeLanguageTables({{u"en", settingsTextsEnglish}, {u"nl", settingsTextsDutch}});
     return tables;
 }

@@ -5,7 +5,7 @@ namespace {
 // Why a sign-in or a confirmation mail failed, and the resend-confirmation
 // button. "{n}" is filled by the caller.
 
-constexpr TextEntry english[] = {
+constexpr TextEntry signInMessageTextsEnglish[] = {
     {u"errInvalidCredentials", u"Wrong email or password."},
     {u"errEmailNotConfirmed", u"Confirm your email address first. Check your inbox and your spam folder."},
     {u"errEmailRateLimit", u"Too many emails were sent. Wait a minute, then try again."},
@@ -17,7 +17,7 @@ constexpr TextEntry english[] = {
     {u"resendSent", u"Confirmation email sent. Check your inbox and your spam folder."},
 };
 
-constexpr TextEntry dutch[] = {
+constexpr TextEntry signInMessageTextsDutch[] = {
     {u"errInvalidCredentials", u"Onjuist e-mailadres of wachtwoord."},
     {u"errEmailNotConfirmed", u"Bevestig eerst je e-mailadres. Kijk in je inbox en in je spammap."},
     {u"errEmailRateLimit",
@@ -30,7 +30,7 @@ constexpr TextEntry dutch[] = {
     {u"resendSent", u"Bevestigingsmail verstuurd. Kijk in je inbox en in je spammap."},
 };
 
-constexpr TextEntry german[] = {
+constexpr TextEntry signInMessageTextsGerman[] = {
     {u"errInvalidCredentials", u"Falsche E-Mail-Adresse oder falsches Passwort."},
     {u"errEmailNotConfirmed",
      u"Bestätige zuerst deine E-Mail-Adresse. Sieh in deinem Posteingang und im Spam-Ordner nach."},
@@ -44,7 +44,7 @@ constexpr TextEntry german[] = {
     {u"resendSent", u"Bestätigungs-E-Mail gesendet. Sieh in deinem Posteingang und im Spam-Ordner nach."},
 };
 
-constexpr TextEntry french[] = {
+constexpr TextEntry signInMessageTextsFrench[] = {
     {u"errInvalidCredentials", u"E-mail ou mot de passe incorrect."},
     {u"errEmailNotConfirmed", u"Confirmez d'abord votre adresse e-mail. Vérifiez votre boîte de réception et "
                               u"vos courriers indésirables."},
@@ -58,7 +58,7 @@ constexpr TextEntry french[] = {
      u"E-mail de confirmation envoyé. Vérifiez votre boîte de réception et vos courriers indésirables."},
 };
 
-constexpr TextEntry spanish[] = {
+constexpr TextEntry signInMessageTextsSpanish[] = {
     {u"errInvalidCredentials", u"Correo o contraseña incorrectos."},
     {u"errEmailNotConfirmed",
      u"Confirma primero tu correo electrónico. Revisa tu bandeja de entrada y la carpeta de spam."},
@@ -71,7 +71,7 @@ constexpr TextEntry spanish[] = {
     {u"resendSent", u"Correo de confirmación enviado. Revisa tu bandeja de entrada y la carpeta de spam."},
 };
 
-constexpr TextEntry italian[] = {
+constexpr TextEntry signInMessageTextsItalian[] = {
     {u"errInvalidCredentials", u"Email o password errati."},
     {u"errEmailNotConfirmed",
      u"Conferma prima il tuo indirizzo email. Controlla la posta in arrivo e la cartella spam."},
@@ -84,7 +84,7 @@ constexpr TextEntry italian[] = {
     {u"resendSent", u"Email di conferma inviata. Controlla la posta in arrivo e la cartella spam."},
 };
 
-constexpr TextEntry portuguese[] = {
+constexpr TextEntry signInMessageTextsPortuguese[] = {
     {u"errInvalidCredentials", u"E-mail ou palavra-passe incorretos."},
     {u"errEmailNotConfirmed",
      u"Confirma primeiro o teu endereço de e-mail. Verifica a caixa de entrada e a pasta de spam."},
@@ -97,7 +97,7 @@ constexpr TextEntry portuguese[] = {
     {u"resendSent", u"E-mail de confirmação enviado. Verifica a caixa de entrada e a pasta de spam."},
 };
 
-constexpr TextEntry japanese[] = {
+constexpr TextEntry signInMessageTextsJapanese[] = {
     {u"errInvalidCredentials", u"メールアドレスまたはパスワードが正しくありません。"},
     {u"errEmailNotConfirmed",
      u"先にメールアドレスを確認してください。受信トレイと迷惑メールフォルダをご確認ください。"},
@@ -110,7 +110,7 @@ constexpr TextEntry japanese[] = {
     {u"resendSent", u"確認メールを送信しました。受信トレイと迷惑メールフォルダをご確認ください。"},
 };
 
-constexpr TextEntry thai[] = {
+constexpr TextEntry signInMessageTextsThai[] = {
     {u"errInvalidCredentials", u"อีเมลหรือรหัสผ่านไม่ถูกต้อง"},
     {u"errEmailNotConfirmed", u"ยืนยันที่อยู่อีเมลของคุณก่อน ตรวจสอบกล่องจดหมายและโฟลเดอร์สแปม"},
     {u"errEmailRateLimit", u"มีการส่งอีเมลมากเกินไป รอหนึ่งนาทีแล้วลองอีกครั้ง"},
@@ -127,6 +127,8 @@ constexpr TextEntry thai[] = {
 const LanguageTables& signInMessageLocales()
 {
     static const LanguageTables tables = makeLanguageTables(
-        InterfaceLanguages{english, dutch, german, french, spanish, italian, portuguese, japanese, thai});
+        InterfaceLanguages{signInMessageTextsEnglish, signInMessageTextsDutch, signInMessageTextsGerman,
+                           signInMessageTextsFrench, signInMessageTextsSpanish, signInMessageTextsItalian,
+                           signInMessageTextsPortuguese, signInMessageTextsJapanese, signInMessageTextsThai});
     return tables;
 }

@@ -7,7 +7,7 @@ namespace {
 // phrases, "{x}" a date or a duration; "{l}" a line's label and "{t}" its text;
 // "{a}" and "{b}" two sentences of one line. Separators keep their blanks.
 
-constexpr TextEntry english[] = {
+constexpr TextEntry summaryPhraseTextsEnglish[] = {
     {u"labelYesterday", u"Yesterday"},
     {u"labelToday", u"Today"},
     {u"labelBlockers", u"Blockers"},
@@ -55,7 +55,7 @@ constexpr TextEntry english[] = {
     {u"noTimeWeekBefore", u"No time was tracked this week (the previous week: {x})."},
 };
 
-constexpr TextEntry dutch[] = {
+constexpr TextEntry summaryPhraseTextsDutch[] = {
     {u"labelYesterday", u"Gisteren"},
     {u"labelToday", u"Vandaag"},
     {u"labelBlockers", u"Blokkades"},
@@ -103,7 +103,7 @@ constexpr TextEntry dutch[] = {
     {u"noTimeWeekBefore", u"Deze week is er geen tijd geregistreerd (vorige week: {x})."},
 };
 
-constexpr TextEntry german[] = {
+constexpr TextEntry summaryPhraseTextsGerman[] = {
     {u"labelYesterday", u"Gestern"},
     {u"labelToday", u"Heute"},
     {u"labelBlockers", u"Blocker"},
@@ -151,7 +151,7 @@ constexpr TextEntry german[] = {
     {u"noTimeWeekBefore", u"Diese Woche wurde keine Zeit erfasst (Vorwoche: {x})."},
 };
 
-constexpr TextEntry french[] = {
+constexpr TextEntry summaryPhraseTextsFrench[] = {
     {u"labelYesterday", u"Hier"},
     {u"labelToday", u"Aujourd'hui"},
     {u"labelBlockers", u"Blocages"},
@@ -199,7 +199,7 @@ constexpr TextEntry french[] = {
     {u"noTimeWeekBefore", u"Aucun temps n'a été enregistré cette semaine (semaine précédente : {x})."},
 };
 
-constexpr TextEntry spanish[] = {
+constexpr TextEntry summaryPhraseTextsSpanish[] = {
     {u"labelYesterday", u"Ayer"},
     {u"labelToday", u"Hoy"},
     {u"labelBlockers", u"Bloqueos"},
@@ -247,7 +247,7 @@ constexpr TextEntry spanish[] = {
     {u"noTimeWeekBefore", u"Esta semana no se registró tiempo (semana anterior: {x})."},
 };
 
-constexpr TextEntry italian[] = {
+constexpr TextEntry summaryPhraseTextsItalian[] = {
     {u"labelYesterday", u"Ieri"},
     {u"labelToday", u"Oggi"},
     {u"labelBlockers", u"Blocchi"},
@@ -295,7 +295,7 @@ constexpr TextEntry italian[] = {
     {u"noTimeWeekBefore", u"Questa settimana non è stato registrato tempo (settimana precedente: {x})."},
 };
 
-constexpr TextEntry portuguese[] = {
+constexpr TextEntry summaryPhraseTextsPortuguese[] = {
     {u"labelYesterday", u"Ontem"},
     {u"labelToday", u"Hoje"},
     {u"labelBlockers", u"Bloqueios"},
@@ -343,7 +343,7 @@ constexpr TextEntry portuguese[] = {
     {u"noTimeWeekBefore", u"Esta semana não foi registado tempo (semana anterior: {x})."},
 };
 
-constexpr TextEntry japanese[] = {
+constexpr TextEntry summaryPhraseTextsJapanese[] = {
     {u"labelYesterday", u"昨日"},
     {u"labelToday", u"今日"},
     {u"labelBlockers", u"ブロッカー"},
@@ -391,7 +391,7 @@ constexpr TextEntry japanese[] = {
     {u"noTimeWeekBefore", u"今週は記録された時間がありません（前週：{x}）。"},
 };
 
-constexpr TextEntry thai[] = {
+constexpr TextEntry summaryPhraseTextsThai[] = {
     {u"labelYesterday", u"เมื่อวาน"},
     {u"labelToday", u"วันนี้"},
     {u"labelBlockers", u"อุปสรรค"},
@@ -444,6 +444,8 @@ constexpr TextEntry thai[] = {
 const LanguageTables& summaryPhraseLocales()
 {
     static const LanguageTables tables = makeLanguageTables(
-        InterfaceLanguages{english, dutch, german, french, spanish, italian, portuguese, japanese, thai});
+        InterfaceLanguages{summaryPhraseTextsEnglish, summaryPhraseTextsDutch, summaryPhraseTextsGerman,
+                           summaryPhraseTextsFrench, summaryPhraseTextsSpanish, summaryPhraseTextsItalian,
+                           summaryPhraseTextsPortuguese, summaryPhraseTextsJapanese, summaryPhraseTextsThai});
     return tables;
 }

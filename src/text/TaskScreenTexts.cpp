@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr TextEntry english[] = {
+constexpr TextEntry taskScreenTextsEnglish[] = {
     // Details: description, priority, category, rate
     {u"details", u"Details"},
     {u"description", u"Description"},
@@ -92,7 +92,7 @@ constexpr TextEntry english[] = {
     {u"invoiceProject", u"Factureer dit project"},
 };
 
-constexpr TextEntry dutch[] = {
+constexpr TextEntry taskScreenTextsDutch[] = {
     {u"details", u"Details"},
     {u"description", u"Beschrijving"},
     {u"autoSaves", u"Slaat vanzelf op"},
@@ -176,7 +176,8 @@ constexpr TextEntry dutch[] = {
 
 const LanguageTables& taskScreenLocales()
 {
-    static const LanguageTables tables = makeLanguageTables({{u"en", english}, {u"nl", dutch}});
+    static const LanguageTables tables =
+        makeLanguageTables({{u"en", taskScreenTextsEnglish}, {u"nl", taskScreenTextsDutch}});
     return tables;
 }
 

@@ -4,7 +4,7 @@ namespace {
 
 // Team invitations: the hint under the invite field and the result of an invitation.
 
-constexpr TextEntry english[] = {
+constexpr TextEntry teamInviteTextsEnglish[] = {
     {u"inviteHint", u"The person needs a Vornelo account."},
     {u"inviteSent", u"{email} is invited to this team."},
     {u"inviteAlreadyMember", u"{email} is already in this team."},
@@ -16,7 +16,7 @@ constexpr TextEntry english[] = {
     {u"inviteFailed", u"Could not send the invite. Try again."},
 };
 
-constexpr TextEntry dutch[] = {
+constexpr TextEntry teamInviteTextsDutch[] = {
     {u"inviteHint", u"Diegene heeft een Vornelo-account nodig."},
     {u"inviteSent", u"{email} is uitgenodigd voor dit team."},
     {u"inviteAlreadyMember", u"{email} zit al in dit team."},
@@ -29,7 +29,7 @@ constexpr TextEntry dutch[] = {
     {u"inviteFailed", u"De uitnodiging is niet verstuurd. Probeer het opnieuw."},
 };
 
-constexpr TextEntry german[] = {
+constexpr TextEntry teamInviteTextsGerman[] = {
     {u"inviteHint", u"Die Person braucht ein Vornelo-Konto."},
     {u"inviteSent", u"{email} ist zu diesem Team eingeladen."},
     {u"inviteAlreadyMember", u"{email} ist bereits in diesem Team."},
@@ -44,7 +44,7 @@ constexpr TextEntry german[] = {
     {u"inviteFailed", u"Die Einladung konnte nicht gesendet werden. Versuche es erneut."},
 };
 
-constexpr TextEntry french[] = {
+constexpr TextEntry teamInviteTextsFrench[] = {
     {u"inviteHint", u"Cette personne a besoin d'un compte Vornelo."},
     {u"inviteSent", u"{email} est invité(e) dans cette équipe."},
     {u"inviteAlreadyMember", u"{email} fait déjà partie de cette équipe."},
@@ -58,7 +58,7 @@ constexpr TextEntry french[] = {
     {u"inviteFailed", u"Impossible d'envoyer l'invitation. Réessayez."},
 };
 
-constexpr TextEntry spanish[] = {
+constexpr TextEntry teamInviteTextsSpanish[] = {
     {u"inviteHint", u"La persona necesita una cuenta de Vornelo."},
     {u"inviteSent", u"{email} ha sido invitado a este equipo."},
     {u"inviteAlreadyMember", u"{email} ya está en este equipo."},
@@ -71,7 +71,7 @@ constexpr TextEntry spanish[] = {
     {u"inviteFailed", u"No se pudo enviar la invitación. Inténtalo de nuevo."},
 };
 
-constexpr TextEntry italian[] = {
+constexpr TextEntry teamInviteTextsItalian[] = {
     {u"inviteHint", u"La persona deve avere un account Vornelo."},
     {u"inviteSent", u"{email} è stato invitato in questo team."},
     {u"inviteAlreadyMember", u"{email} è già in questo team."},
@@ -83,7 +83,7 @@ constexpr TextEntry italian[] = {
     {u"inviteFailed", u"Impossibile inviare l'invito. Riprova."},
 };
 
-constexpr TextEntry portuguese[] = {
+constexpr TextEntry teamInviteTextsPortuguese[] = {
     {u"inviteHint", u"A pessoa precisa de uma conta Vornelo."},
     {u"inviteSent", u"{email} foi convidado para esta equipa."},
     {u"inviteAlreadyMember", u"{email} já está nesta equipa."},
@@ -95,7 +95,7 @@ constexpr TextEntry portuguese[] = {
     {u"inviteFailed", u"Não foi possível enviar o convite. Tente novamente."},
 };
 
-constexpr TextEntry japanese[] = {
+constexpr TextEntry teamInviteTextsJapanese[] = {
     {u"inviteHint", u"招待する人には Vornelo アカウントが必要です。"},
     {u"inviteSent", u"{email} をこのチームに招待しました。"},
     {u"inviteAlreadyMember", u"{email} はすでにこのチームのメンバーです。"},
@@ -108,7 +108,7 @@ constexpr TextEntry japanese[] = {
     {u"inviteFailed", u"招待を送信できませんでした。もう一度お試しください。"},
 };
 
-constexpr TextEntry thai[] = {
+constexpr TextEntry teamInviteTextsThai[] = {
     {u"inviteHint", u"ผู้ที่ได้รับเชิญต้องมีบัญชี Vornelo"},
     {u"inviteSent", u"เชิญ {email} เข้าทีมนี้แล้ว"},
     {u"inviteAlreadyMember", u"{email} อยู่ในทีมนี้แล้ว"},
@@ -125,6 +125,8 @@ constexpr TextEntry thai[] = {
 const LanguageTables& teamInviteLocales()
 {
     static const LanguageTables tables = makeLanguageTables(
-        InterfaceLanguages{english, dutch, german, french, spanish, italian, portuguese, japanese, thai});
+        InterfaceLanguages{teamInviteTextsEnglish, teamInviteTextsDutch, teamInviteTextsGerman,
+                           teamInviteTextsFrench, teamInviteTextsSpanish, teamInviteTextsItalian,
+                           teamInviteTextsPortuguese, teamInviteTextsJapanese, teamInviteTextsThai});
     return tables;
 }

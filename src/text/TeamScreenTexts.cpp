@@ -7,7 +7,7 @@ namespace {
 // the role names of the invite card are English in every language but Dutch,
 // which has the dashboard's title and its empty state.
 
-constexpr TextEntry english[] = {
+constexpr TextEntry teamScreenTextsEnglish[] = {
     {u"teamsSubtitle", u"Work together: share projects, invite people, see who is on what."},
     {u"yourTeams", u"Your teams"},
     {u"noTeams", u"No teams yet. Create your first one below."},
@@ -58,7 +58,7 @@ constexpr TextEntry english[] = {
     {u"busiestDay", u"Busiest day: %@"},
 };
 
-constexpr TextEntry dutch[] = {
+constexpr TextEntry teamScreenTextsDutch[] = {
     {u"teamsSubtitle", u"Werk samen: deel projecten, nodig mensen uit, zie wie waarmee bezig is."},
     {u"yourTeams", u"Jouw teams"},
     {u"noTeams", u"Nog geen teams. Maak hieronder je eerste aan."},
@@ -86,6 +86,7 @@ constexpr TextEntry dutch[] = {
 
 const LanguageTables& teamScreenLocales()
 {
-    static const LanguageTables tables = makeLanguageTables({{u"en", english}, {u"nl", dutch}});
+    static const LanguageTables tables =
+        makeLanguageTables({{u"en", teamScreenTextsEnglish}, {u"nl", teamScreenTextsDutch}});
     return tables;
 }

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr TextEntry english[] = {
+constexpr TextEntry timerScreenTextsEnglish[] = {
     // The tray and its menu bar window
     {u"appName", u"Vornelo"},
     {u"showTimerWindow", u"Show timer window"},
@@ -61,7 +61,7 @@ constexpr TextEntry english[] = {
     {u"pickProject", u"Pick a project"},
 };
 
-constexpr TextEntry dutch[] = {
+constexpr TextEntry timerScreenTextsDutch[] = {
     {u"appName", u"Vornelo"},
     {u"showTimerWindow", u"Timervenster tonen"},
     {u"showFloatingWidget", u"Zwevende widget tonen"},
@@ -120,7 +120,8 @@ constexpr TextEntry dutch[] = {
 
 const LanguageTables& timerScreenLocales()
 {
-    static const LanguageTables tables = makeLanguageTables({{u"en", english}, {u"nl", dutch}});
+    static const LanguageTables tables =
+        makeLanguageTables({{u"en", timerScreenTextsEnglish}, {u"nl", timerScreenTextsDutch}});
     return tables;
 }
 

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr TextEntry english[] = {
+constexpr TextEntry transcriptionTextsEnglish[] = {
     {u"recognizerUnavailable", u"Speech recognition is unavailable for {locale}."},
     {u"notAuthorized", u"Speech recognition permission is off."},
     {u"noSpeech", u"No speech was found in the recording."},
@@ -35,7 +35,7 @@ constexpr TextEntry english[] = {
 
 const LanguageTables& transcriptionLocales()
 {
-    static const LanguageTables tables = makeLanguageTables({{u"en", english}});
+    static const LanguageTables tables = makeLanguageTables({{u"en", transcriptionTextsEnglish}});
     return tables;
 }
 

@@ -3,7 +3,7 @@
 namespace {
 
 // Every language holds the same keys in the same order, with the same placeholders.
-constexpr TextEntry english[] = {
+constexpr TextEntry tripTextsEnglish[] = {
     {u"tripsTitle", u"Trips"},
     {u"tripsSettingsTitle", u"Trips and travel costs"},
     {u"tripsRatePerKm", u"Price per km"},
@@ -95,7 +95,7 @@ constexpr TextEntry english[] = {
     {u"companySearchButton", u"Search"},
 };
 
-constexpr TextEntry dutch[] = {
+constexpr TextEntry tripTextsDutch[] = {
     {u"tripsTitle", u"Ritten"},
     {u"tripsSettingsTitle", u"Ritten en reiskosten"},
     {u"tripsRatePerKm", u"Prijs per km"},
@@ -190,7 +190,7 @@ constexpr TextEntry dutch[] = {
     {u"companySearchButton", u"Zoeken"},
 };
 
-constexpr TextEntry german[] = {
+constexpr TextEntry tripTextsGerman[] = {
     {u"tripsTitle", u"Fahrten"},
     {u"tripsSettingsTitle", u"Fahrten und Reisekosten"},
     {u"tripsRatePerKm", u"Preis pro km"},
@@ -286,7 +286,7 @@ constexpr TextEntry german[] = {
     {u"companySearchButton", u"Suchen"},
 };
 
-constexpr TextEntry french[] = {
+constexpr TextEntry tripTextsFrench[] = {
     {u"tripsTitle", u"Trajets"},
     {u"tripsSettingsTitle", u"Trajets et frais de déplacement"},
     {u"tripsRatePerKm", u"Prix par km"},
@@ -381,7 +381,7 @@ constexpr TextEntry french[] = {
     {u"companySearchButton", u"Rechercher"},
 };
 
-constexpr TextEntry spanish[] = {
+constexpr TextEntry tripTextsSpanish[] = {
     {u"tripsTitle", u"Trayectos"},
     {u"tripsSettingsTitle", u"Trayectos y gastos de viaje"},
     {u"tripsRatePerKm", u"Precio por km"},
@@ -476,7 +476,7 @@ constexpr TextEntry spanish[] = {
     {u"companySearchButton", u"Buscar"},
 };
 
-constexpr TextEntry italian[] = {
+constexpr TextEntry tripTextsItalian[] = {
     {u"tripsTitle", u"Viaggi"},
     {u"tripsSettingsTitle", u"Viaggi e spese di viaggio"},
     {u"tripsRatePerKm", u"Prezzo per km"},
@@ -568,7 +568,7 @@ constexpr TextEntry italian[] = {
     {u"companySearchButton", u"Cerca"},
 };
 
-constexpr TextEntry portuguese[] = {
+constexpr TextEntry tripTextsPortuguese[] = {
     {u"tripsTitle", u"Viagens"},
     {u"tripsSettingsTitle", u"Viagens e despesas de deslocação"},
     {u"tripsRatePerKm", u"Preço por km"},
@@ -661,7 +661,7 @@ constexpr TextEntry portuguese[] = {
     {u"companySearchButton", u"Pesquisar"},
 };
 
-constexpr TextEntry japanese[] = {
+constexpr TextEntry tripTextsJapanese[] = {
     {u"tripsTitle", u"移動"},
     {u"tripsSettingsTitle", u"移動と交通費"},
     {u"tripsRatePerKm", u"1kmあたりの料金"},
@@ -752,7 +752,7 @@ constexpr TextEntry japanese[] = {
     {u"companySearchButton", u"検索"},
 };
 
-constexpr TextEntry thai[] = {
+constexpr TextEntry tripTextsThai[] = {
     {u"tripsTitle", u"การเดินทาง"},
     {u"tripsSettingsTitle", u"การเดินทางและค่าเดินทาง"},
     {u"tripsRatePerKm", u"ราคาต่อกม."},
@@ -845,15 +845,15 @@ constexpr TextEntry thai[] = {
 
 const LanguageTables& tripLocales()
 {
-    static const LanguageTables tables = makeLanguageTables({{u"en", english},
-                                                             {u"nl", dutch},
-                                                             {u"de", german},
-                                                             {u"fr", french},
-                                                             {u"es", spanish},
-                                                             {u"it", italian},
-                                                             {u"pt", portuguese},
-                                                             {u"ja", japanese},
-                                                             {u"th", thai}});
+    static const LanguageTables tables = makeLanguageTables({{u"en", tripTextsEnglish},
+                                                             {u"nl", tripTextsDutch},
+                                                             {u"de", tripTextsGerman},
+                                                             {u"fr", tripTextsFrench},
+                                                             {u"es", tripTextsSpanish},
+                                                             {u"it", tripTextsItalian},
+                                                             {u"pt", tripTextsPortuguese},
+                                                             {u"ja", tripTextsJapanese},
+                                                             {u"th", tripTextsThai}});
     return tables;
 }
 

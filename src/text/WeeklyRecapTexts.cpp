@@ -4,7 +4,7 @@ namespace {
 
 // The weekly recap, its menu entry and its copy button.
 
-constexpr TextEntry english[] = {
+constexpr TextEntry weeklyRecapTextsEnglish[] = {
     {u"weeklyRecap", u"Weekly recap"},
     {u"menuWeeklyRecap", u"Weekly recap."},
     {u"recapHero",
@@ -21,7 +21,7 @@ constexpr TextEntry english[] = {
     {u"copied", u"Copied"},
 };
 
-constexpr TextEntry dutch[] = {
+constexpr TextEntry weeklyRecapTextsDutch[] = {
     {u"weeklyRecap", u"Weekoverzicht"},
     {u"menuWeeklyRecap", u"Weekoverzicht."},
     {u"recapHero", u"Geschreven uit je eigen geregistreerde tijd van de afgelopen 7 dagen, vergeleken met de "
@@ -39,7 +39,7 @@ constexpr TextEntry dutch[] = {
     {u"copied", u"Gekopieerd"},
 };
 
-constexpr TextEntry german[] = {
+constexpr TextEntry weeklyRecapTextsGerman[] = {
     {u"weeklyRecap", u"Wochenrückblick"},
     {u"menuWeeklyRecap", u"Wochenrückblick."},
     {u"recapHero",
@@ -56,7 +56,7 @@ constexpr TextEntry german[] = {
     {u"copied", u"Kopiert"},
 };
 
-constexpr TextEntry french[] = {
+constexpr TextEntry weeklyRecapTextsFrench[] = {
     {u"weeklyRecap", u"Récap de la semaine"},
     {u"menuWeeklyRecap", u"Récap de la semaine."},
     {u"recapHero",
@@ -73,7 +73,7 @@ constexpr TextEntry french[] = {
     {u"copied", u"Copié"},
 };
 
-constexpr TextEntry spanish[] = {
+constexpr TextEntry weeklyRecapTextsSpanish[] = {
     {u"weeklyRecap", u"Resumen semanal"},
     {u"menuWeeklyRecap", u"Resumen semanal."},
     {u"recapHero", u"Escrito a partir de tu propio tiempo registrado de los últimos 7 días, comparado con "
@@ -90,7 +90,7 @@ constexpr TextEntry spanish[] = {
     {u"copied", u"Copiado"},
 };
 
-constexpr TextEntry italian[] = {
+constexpr TextEntry weeklyRecapTextsItalian[] = {
     {u"weeklyRecap", u"Riepilogo settimanale"},
     {u"menuWeeklyRecap", u"Riepilogo settimanale."},
     {u"recapHero", u"Scritto a partire dal tuo tempo registrato negli ultimi 7 giorni, confrontato con i 7 "
@@ -108,7 +108,7 @@ constexpr TextEntry italian[] = {
     {u"copied", u"Copiato"},
 };
 
-constexpr TextEntry portuguese[] = {
+constexpr TextEntry weeklyRecapTextsPortuguese[] = {
     {u"weeklyRecap", u"Resumo semanal"},
     {u"menuWeeklyRecap", u"Resumo semanal."},
     {u"recapHero", u"Escrito a partir do teu próprio tempo registado nos últimos 7 dias, comparado com os 7 "
@@ -125,7 +125,7 @@ constexpr TextEntry portuguese[] = {
     {u"copied", u"Copiado"},
 };
 
-constexpr TextEntry japanese[] = {
+constexpr TextEntry weeklyRecapTextsJapanese[] = {
     {u"weeklyRecap", u"週次まとめ"},
     {u"menuWeeklyRecap", u"週次まとめ。"},
     {u"recapHero", u"過去7日間に記録したご自身の時間から作成し、その前の7日間と比較しています。"},
@@ -141,7 +141,7 @@ constexpr TextEntry japanese[] = {
     {u"copied", u"コピーしました"},
 };
 
-constexpr TextEntry thai[] = {
+constexpr TextEntry weeklyRecapTextsThai[] = {
     {u"weeklyRecap", u"สรุปรายสัปดาห์"},
     {u"menuWeeklyRecap", u"สรุปรายสัปดาห์."},
     {u"recapHero", u"เขียนจากเวลาที่คุณบันทึกเองในช่วง 7 วันที่ผ่านมา เทียบกับ 7 วันก่อนหน้า"},
@@ -162,6 +162,8 @@ constexpr TextEntry thai[] = {
 const LanguageTables& weeklyRecapLocales()
 {
     static const LanguageTables tables = makeLanguageTables(
-        InterfaceLanguages{english, dutch, german, french, spanish, italian, portuguese, japanese, thai});
+        InterfaceLanguages{weeklyRecapTextsEnglish, weeklyRecapTextsDutch, weeklyRecapTextsGerman,
+                           weeklyRecapTextsFrench, weeklyRecapTextsSpanish, weeklyRecapTextsItalian,
+                           weeklyRecapTextsPortuguese, weeklyRecapTextsJapanese, weeklyRecapTextsThai});
     return tables;
 }

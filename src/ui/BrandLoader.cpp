@@ -23,7 +23,7 @@ constexpr qreal arcWidth = 3.5;
 constexpr qreal discShadowRadius = 12;
 constexpr QPointF discShadowOffset{0, 5};
 
-QFont labelFont()
+QFont brandLoaderLabelFont()
 {
     return Theme::systemFont(12, QFont::DemiBold);
 }
@@ -84,7 +84,7 @@ bool BrandLoader::isAnimating() const
 
 QSize BrandLoader::sizeHint() const
 {
-    const QFontMetricsF metrics(labelFont());
+    const QFontMetricsF metrics(brandLoaderLabelFont());
     const qreal width = std::max(arcFrame + arcWidth, metrics.horizontalAdvance(text()));
     const qreal height = 2 * verticalPadding + arcFrame + spacing + metrics.height();
     return QSize(int(std::ceil(width)), int(std::ceil(height)));
@@ -116,7 +116,7 @@ void BrandLoader::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QFontMetricsF metrics(labelFont());
+    const QFontMetricsF metrics(brandLoaderLabelFont());
     const qreal contentHeight = arcFrame + spacing + metrics.height();
     const qreal top = (height() - contentHeight) / 2;
     const QPointF centre(width() / 2.0, top + arcFrame / 2);
@@ -147,7 +147,7 @@ void BrandLoader::paintEvent(QPaintEvent*)
                     -int(arcFraction * 360 * 16));
     painter.restore();
 
-    painter.setFont(labelFont());
+    painter.setFont(brandLoaderLabelFont());
     painter.setPen(Theme::textMuted());
     painter.drawText(QRectF(0, top + arcFrame + spacing, width(), metrics.height()),
                      Qt::AlignHCenter | Qt::AlignTop, text());

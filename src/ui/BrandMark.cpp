@@ -13,12 +13,12 @@ namespace {
 
 constexpr QColor tileShadow{122, 52, 8, 77}; // #7A3408 at 30 %
 
-qreal shadowRadius(qreal size)
+qreal brandMarkShadowRadius(qreal size)
 {
     return size * 0.04;
 }
 
-QPointF shadowOffset(qreal size)
+QPointF brandMarkShadowOffset(qreal size)
 {
     return {0, size * 0.02};
 }
@@ -54,7 +54,9 @@ void BrandMark::setGlyphColor(const QColor& color)
 
 QMarginsF BrandMark::shadowRoom() const
 {
-    return m_glyphOnly ? QMarginsF() : Painting::shadowMargins(shadowRadius(m_size), shadowOffset(m_size));
+    return m_glyphOnly
+               ? QMarginsF()
+               : Painting::shadowMargins(brandMarkShadowRadius(m_size), brandMarkShadowOffset(m_size));
 }
 
 QSize BrandMark::sizeHint() const
@@ -121,7 +123,7 @@ void BrandMark::paintEvent(QPaintEvent*)
     const QRectF mark = markRect();
     if (!m_glyphOnly) {
         Painting::paintShadow(painter, Painting::continuousRoundedRect(mark, 228 * mark.width() / designGrid),
-                              tileShadow, shadowRadius(m_size), shadowOffset(m_size));
+                              tileShadow, brandMarkShadowRadius(m_size), brandMarkShadowOffset(m_size));
     }
     paint(painter, mark, m_glyphOnly, m_glyphColor);
 }

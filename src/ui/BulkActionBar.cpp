@@ -23,13 +23,13 @@ using namespace SymbolLiterals;
 
 namespace {
 
-constexpr qreal shadowRadius = 14;
-constexpr QPointF shadowOffset{0, 4};
+constexpr qreal bulkActionBarShadowRadius = 14;
+constexpr QPointF bulkActionBarShadowOffset{0, 4};
 constexpr int outerSide = 18;
 constexpr int outerBottom = 14;
 constexpr int innerSide = 14;
 constexpr int innerVertical = 10;
-constexpr qreal symbolSize = 14;
+constexpr qreal bulkActionBarSymbolSize = 14;
 constexpr qreal symbolGap = 5;
 
 QFont titleFont()
@@ -54,8 +54,8 @@ public:
     {
         const qreal titleWidth =
             text().isEmpty() ? 0 : symbolGap + QFontMetricsF(titleFont()).horizontalAdvance(text());
-        const qreal height = std::max(QFontMetricsF(titleFont()).height(), symbolSize) + 6;
-        return QSize(int(std::ceil(symbolSize + titleWidth + 8)), int(std::ceil(height)));
+        const qreal height = std::max(QFontMetricsF(titleFont()).height(), bulkActionBarSymbolSize) + 6;
+        return QSize(int(std::ceil(bulkActionBarSymbolSize + titleWidth + 8)), int(std::ceil(height)));
     }
 
 protected:
@@ -71,12 +71,14 @@ protected:
             painter.drawPath(Painting::continuousRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6));
         }
         const qreal left = 4;
-        Symbols::paint(painter, m_symbol, QRectF(left, (height() - symbolSize) / 2, symbolSize, symbolSize),
+        Symbols::paint(painter, m_symbol,
+                       QRectF(left, (height() - bulkActionBarSymbolSize) / 2, bulkActionBarSymbolSize,
+                              bulkActionBarSymbolSize),
                        Qt::white);
         if (!text().isEmpty()) {
             painter.setFont(titleFont());
             painter.setPen(Qt::white);
-            painter.drawText(QRectF(left + symbolSize + symbolGap, 0, width(), height()),
+            painter.drawText(QRectF(left + bulkActionBarSymbolSize + symbolGap, 0, width(), height()),
                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
         }
     }
@@ -206,7 +208,8 @@ void BulkActionBar::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bar = barRect();
     const QPainterPath shape = Painting::continuousRoundedRect(bar, cornerRadius);
-    Painting::paintShadow(painter, shape, Theme::primary.withOpacity(0.35), shadowRadius, shadowOffset);
+    Painting::paintShadow(painter, shape, Theme::primary.withOpacity(0.35), bulkActionBarShadowRadius,
+                          bulkActionBarShadowOffset);
     QLinearGradient fill(bar.topLeft(), bar.topRight());
     fill.setColorAt(0, Theme::primaryDeep());
     fill.setColorAt(1, Theme::primary());

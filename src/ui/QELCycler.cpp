@@ -15,7 +15,7 @@ using namespace SymbolLiterals;
 
 namespace {
 
-QFont labelFont()
+QFont qelCyclerLabelFont()
 {
     return Theme::systemFont(13, QFont::DemiBold);
 }
@@ -65,7 +65,7 @@ QRectF QELCycler::rightArrowRect() const
 
 QSize QELCycler::sizeHint() const
 {
-    const qreal widest = widestLabel(labelFont());
+    const qreal widest = widestLabel(qelCyclerLabelFont());
     return QSize(int(std::ceil(2 * arrowWidth + 2 * spacerMinimum + widest)), int(arrowHeight));
 }
 
@@ -89,7 +89,7 @@ void QELCycler::paintEvent(QPaintEvent*)
 
     const QRectF labelBox(arrowWidth + spacerMinimum, 0, width() - 2 * (arrowWidth + spacerMinimum),
                           height());
-    painter.setFont(labelFont());
+    painter.setFont(qelCyclerLabelFont());
     const auto drawLabel = [&](const QString& text, qreal opacity) {
         painter.setOpacity(opacity);
         painter.setPen(Theme::textPrimary());

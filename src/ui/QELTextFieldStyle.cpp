@@ -17,7 +17,7 @@ constexpr auto focusedLookProperty = "qelFocusedLook";
 constexpr int lineEditOwnHorizontal = 2;
 constexpr int lineEditOwnVertical = 1;
 
-QELTextFieldStyle* sharedStyle()
+QELTextFieldStyle* qelTextFieldStyleSharedStyle()
 {
     static QELTextFieldStyle* style = [] {
         auto* created = new QELTextFieldStyle;
@@ -41,7 +41,7 @@ QLineEdit* QELTextFieldStyle::field(const QString& placeholder, const QString& n
 void QELTextFieldStyle::apply(QLineEdit* field, bool focused)
 {
     field->setProperty(focusedLookProperty, focused);
-    field->setStyle(sharedStyle());
+    field->setStyle(qelTextFieldStyleSharedStyle());
     field->setFont(Theme::systemFont(13));
     field->setFrame(true);
     field->setTextMargins(horizontalInset - lineEditOwnHorizontal, verticalInset - lineEditOwnVertical,

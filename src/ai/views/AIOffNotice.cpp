@@ -24,7 +24,7 @@ using namespace SymbolLiterals;
 
 namespace {
 
-QString text(const QString& key)
+QString aiOffNoticeText(const QString& key)
 {
     return consentText(key, Loc::currentCode());
 }
@@ -77,9 +77,9 @@ AIOffNotice::AIOffNotice(bool compact, std::function<void()> onAllowed, AIConsen
     , m_store(store)
     , m_onAllowed(std::move(onAllowed))
     , m_compact(compact)
-    , m_title(new QLabel(text(u"aiConsentOffTitle"_s)))
-    , m_body(new QLabel(text(u"aiConsentOffBody"_s)))
-    , m_allow(new AIAllowLink(text(u"aiConsentAllow"_s)))
+    , m_title(new QLabel(aiOffNoticeText(u"aiConsentOffTitle"_s)))
+    , m_body(new QLabel(aiOffNoticeText(u"aiConsentOffBody"_s)))
+    , m_allow(new AIAllowLink(aiOffNoticeText(u"aiConsentAllow"_s)))
 {
     auto* row = new QWidget;
     auto* rowLayout = new QHBoxLayout(row);

@@ -35,7 +35,7 @@ using Kind = MeetingRecorder::State::Kind;
 
 namespace {
 
-QString t(const char* key)
+QString recorderPanelText(const char* key)
 {
     return Loc::shared().t(QString::fromLatin1(key));
 }
@@ -235,7 +235,7 @@ void RecorderPanel::redraw(const QString& status, bool canRecord, bool busy)
                                      : m_texts.purpose);
     m_pause->setVisible(recording);
     const bool paused = kind == Kind::paused;
-    m_pause->setText(paused ? t("rec.resume") : t("rec.pause"));
+    m_pause->setText(paused ? recorderPanelText("rec.resume") : recorderPanelText("rec.pause"));
     m_pause->setAccessibleName(m_pause->text());
     m_pause->setIcon(Symbols::icon(paused ? "play.fill"_sym : "pause.fill"_sym, Theme::textPrimary()));
 }
@@ -283,7 +283,7 @@ TranscriptCard::TranscriptCard(MeetingRecorder& recorder, CaptureSession& sessio
     , m_session(session)
     , m_lineCount(CaptureWidgets::countBadge(QString()))
     , m_copy(CaptureWidgets::ghostButton(QStringLiteral("Copy"), "doc.on.doc"_sym))
-    , m_extract(new QPushButton(t("rec.extract")))
+    , m_extract(new QPushButton(recorderPanelText("rec.extract")))
     , m_list(new TranscriptList)
 {
     auto* content = new QWidget;
@@ -292,7 +292,7 @@ TranscriptCard::TranscriptCard(MeetingRecorder& recorder, CaptureSession& sessio
     column->setSpacing(10);
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
-    header->addWidget(CaptureWidgets::caption(t("rec.live")));
+    header->addWidget(CaptureWidgets::caption(recorderPanelText("rec.live")));
     m_lineCount->setAccessibleName(QStringLiteral("Lines"));
     header->addWidget(m_lineCount, 0, Qt::AlignVCenter);
     header->addStretch(1);

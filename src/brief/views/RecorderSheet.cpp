@@ -24,7 +24,7 @@ using Kind = MeetingRecorder::State::Kind;
 
 namespace {
 
-QString t(const char* key)
+QString recorderSheetText(const char* key)
 {
     return Loc::shared().t(QString::fromLatin1(key));
 }
@@ -202,8 +202,8 @@ void RecorderSheet::redrawModelCard()
 
 LevelMeter* RecorderSheet::micMeter()
 {
-    auto* meter = new LevelMeter("mic.fill"_sym, t("rec.you"), Theme::primary);
-    meter->setSubtitle(t("rec.micSrc"));
+    auto* meter = new LevelMeter("mic.fill"_sym, recorderSheetText("rec.you"), Theme::primary);
+    meter->setSubtitle(recorderSheetText("rec.micSrc"));
     return meter;
 }
 

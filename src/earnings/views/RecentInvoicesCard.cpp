@@ -30,7 +30,7 @@ QFont pillFont()
     return font;
 }
 
-QLabel* text(const QString& content, const QFont& font, const ThemeColor& color)
+QLabel* recentInvoicesCardText(const QString& content, const QFont& font, const ThemeColor& color)
 {
     auto* label = new QLabel(content);
     applyTextStyle(label, font, color);
@@ -97,14 +97,15 @@ InvoiceRow::InvoiceRow(const Invoice& invoice, const QString& subtitle, QWidget*
 {
     auto* heading = new QHBoxLayout;
     heading->setSpacing(8);
-    heading->addWidget(text(invoice.number, monospaced(12, QFont::Black), Theme::textPrimary));
+    heading->addWidget(
+        recentInvoicesCardText(invoice.number, monospaced(12, QFont::Black), Theme::textPrimary));
     heading->addWidget(new InvoiceStatusPill(invoice.status));
     heading->addStretch(1);
     auto* left = new QVBoxLayout;
     left->setSpacing(2);
     left->addLayout(heading);
     if (!subtitle.isEmpty()) {
-        QLabel* under = text(subtitle, Theme::systemFont(11), Theme::textMuted);
+        QLabel* under = recentInvoicesCardText(subtitle, Theme::systemFont(11), Theme::textMuted);
         under->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         left->addWidget(under);
     }
@@ -112,8 +113,10 @@ InvoiceRow::InvoiceRow(const Invoice& invoice, const QString& subtitle, QWidget*
     const QString total = formatMoney(invoice.total, invoice.currency);
     auto* right = new QVBoxLayout;
     right->setSpacing(1);
-    right->addWidget(text(total, monospaced(12, QFont::Bold), Theme::textPrimary), 0, Qt::AlignRight);
-    right->addWidget(text(invoice.issued_at, Theme::systemFont(10), Theme::textFaint), 0, Qt::AlignRight);
+    right->addWidget(recentInvoicesCardText(total, monospaced(12, QFont::Bold), Theme::textPrimary), 0,
+                     Qt::AlignRight);
+    right->addWidget(recentInvoicesCardText(invoice.issued_at, Theme::systemFont(10), Theme::textFaint), 0,
+                     Qt::AlignRight);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 10, 10, 10);
@@ -170,8 +173,8 @@ RecentInvoicesCard::RecentInvoicesCard(AppStore& store, AuthStore& auth, std::fu
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     auto* header = new QHBoxLayout;
-    header->addWidget(
-        text(QStringLiteral("RECENTE FACTUREN"), Theme::systemFont(11, QFont::DemiBold), Theme::textMuted));
+    header->addWidget(recentInvoicesCardText(QStringLiteral("RECENTE FACTUREN"),
+                                             Theme::systemFont(11, QFont::DemiBold), Theme::textMuted));
     header->addStretch(1);
     if (m_onOpenArchive) {
         auto* all = new QPushButton(QStringLiteral("Bekijk alle"));

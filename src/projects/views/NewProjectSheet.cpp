@@ -23,7 +23,7 @@ using namespace SymbolLiterals;
 
 namespace {
 
-QString text(const char* key)
+QString newProjectSheetText(const char* key)
 {
     return Loc::shared().t(QString::fromLatin1(key));
 }
@@ -41,7 +41,8 @@ QLineEdit* textField(const QString& placeholder)
 NewProjectSheet::NewProjectSheet(AppStore& store, AuthStore& auth, QWidget* parent)
     : QDialog(parent), m_store(store), m_form(new NewProjectForm(store, auth, this))
 {
-    QVBoxLayout* column = SheetChrome::frame(this, text("np.title"), QSize(sheetWidth, sheetHeight));
+    QVBoxLayout* column =
+        SheetChrome::frame(this, newProjectSheetText("np.title"), QSize(sheetWidth, sheetHeight));
     column->addWidget(buildHeader());
     column->addWidget(SheetParts::divider());
     column->addWidget(SheetParts::scrollBody(buildBody()), 1);
@@ -63,11 +64,11 @@ QString NewProjectSheet::errorShown() const
 
 QWidget* NewProjectSheet::buildHeader()
 {
-    const SheetParts::HeaderLook look{.title = text("np.title"),
+    const SheetParts::HeaderLook look{.title = newProjectSheetText("np.title"),
                                       .titleFont = Theme::systemFont(15, QFont::Bold),
-                                      .subtitle = text("np.subtitle"),
+                                      .subtitle = newProjectSheetText("np.subtitle"),
                                       .spacing = 10,
-                                      .cancelText = text("common.cancel"),
+                                      .cancelText = newProjectSheetText("common.cancel"),
                                       .cancelAutoDefault = false};
     const SheetParts::Header header =
         SheetParts::header(this, {new SheetParts::SymbolBadge("rectangle.stack.badge.plus"_sym)}, look);
@@ -86,19 +87,19 @@ QWidget* NewProjectSheet::buildBody()
     auto* fieldColumn = new QVBoxLayout(fields);
     fieldColumn->setContentsMargins(0, 0, 0, 0);
     fieldColumn->setSpacing(12);
-    m_name = textField(text("np.namePh"));
+    m_name = textField(newProjectSheetText("np.namePh"));
     connect(m_name, &QLineEdit::textEdited, m_form, &NewProjectForm::setName);
-    fieldColumn->addWidget(qelFieldLabel(text("np.name"), m_name));
-    m_description = textField(text("np.descriptionPh"));
+    fieldColumn->addWidget(qelFieldLabel(newProjectSheetText("np.name"), m_name));
+    m_description = textField(newProjectSheetText("np.descriptionPh"));
     connect(m_description, &QLineEdit::textEdited, m_form, &NewProjectForm::setDescription);
-    fieldColumn->addWidget(qelFieldLabel(text("np.description"), m_description));
+    fieldColumn->addWidget(qelFieldLabel(newProjectSheetText("np.description"), m_description));
     m_owner = new QELDropdown;
     m_owner->setMaximumWidth(280);
     connect(m_owner, &QELDropdown::selectionChanged, this, [this](const QVariant& value) {
         const QString teamId = value.toString();
         m_form->setTeamId(teamId.isEmpty() ? std::nullopt : std::optional(teamId));
     });
-    m_ownerBlock = qelFieldLabel(text("np.team"), m_owner);
+    m_ownerBlock = qelFieldLabel(newProjectSheetText("np.team"), m_owner);
     m_ownerBlock->setMaximumWidth(280);
     fieldColumn->addWidget(m_ownerBlock);
     column->addWidget(new Card(fields));
@@ -112,7 +113,8 @@ QWidget* NewProjectSheet::buildBody()
     m_error = SheetParts::errorLine();
     column->addWidget(m_error);
 
-    const SheetParts::Footer footer = SheetParts::footer(text("np.create"), text("np.create"));
+    const SheetParts::Footer footer =
+        SheetParts::footer(newProjectSheetText("np.create"), newProjectSheetText("np.create"));
     m_busy = footer.busy;
     m_create = footer.primary;
     connect(m_create, &QPushButton::clicked, this, [this] { m_form->create(); });

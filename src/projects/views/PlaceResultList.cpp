@@ -12,7 +12,7 @@ namespace {
 
 constexpr qreal padding = 12;
 constexpr qreal iconWidth = 22;
-constexpr qreal spacing = 12;
+constexpr qreal placeResultListSpacing = 12;
 
 } // namespace
 
@@ -69,8 +69,8 @@ void PlaceResultDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QPixmap chevron = Symbols::pixmap("chevron.right"_sym, 11, Theme::textFaint(), ratio);
     painter->drawPixmap(QPointF(card.right() - padding - 11, card.center().y() - 5.5), chevron);
 
-    const qreal left = card.left() + padding + iconWidth + spacing;
-    const qreal right = card.right() - padding - 11 - spacing;
+    const qreal left = card.left() + padding + iconWidth + placeResultListSpacing;
+    const qreal right = card.right() - padding - 11 - placeResultListSpacing;
     const QString subtitle = index.data(PlaceResultModel::subtitleRole).toString();
     const QFont titleFont = Theme::systemFont(13, QFont::DemiBold);
     const QFont subtitleFont = Theme::systemFont(11);

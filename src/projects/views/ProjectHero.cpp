@@ -37,7 +37,7 @@ const QPointF shadowOffset(0, 5);
 // with the column's other content; the faint blur at the sides is cut.
 const QMarginsF shadowRoom(4, 2, 4, 14);
 
-QLabel* textLabel(qreal pixels, QFont::Weight weight, const ThemeColor& color)
+QLabel* projectHeroTextLabel(qreal pixels, QFont::Weight weight, const ThemeColor& color)
 {
     auto* label = new QLabel;
     label->setTextFormat(Qt::PlainText);
@@ -107,7 +107,7 @@ QWidget* ProjectHero::buildIdentity()
     text->setSpacing(4);
     auto* first = new QHBoxLayout;
     first->setSpacing(8);
-    m_name = textLabel(22, QFont::Bold, Theme::textPrimary);
+    m_name = projectHeroTextLabel(22, QFont::Bold, Theme::textPrimary);
     m_name->setAccessibleName(u"Project name"_s);
     first->addWidget(m_name);
     m_archived = new Tag(QString(), Theme::textMuted);
@@ -120,7 +120,7 @@ QWidget* ProjectHero::buildIdentity()
     auto* billing = new QHBoxLayout;
     billing->setSpacing(4);
     m_billingIcon = symbolLabel("tag"_sym, Theme::primaryDeep);
-    m_billing = textLabel(11, QFont::Medium, Theme::primaryDeep);
+    m_billing = projectHeroTextLabel(11, QFont::Medium, Theme::primaryDeep);
     m_billing->setAccessibleName(u"Billing"_s);
     billing->addWidget(m_billingIcon);
     billing->addWidget(m_billing);
@@ -128,7 +128,7 @@ QWidget* ProjectHero::buildIdentity()
     auto* team = new QHBoxLayout;
     team->setSpacing(4);
     m_teamIcon = symbolLabel("person.2.fill"_sym, Theme::textMuted);
-    m_team = textLabel(11, QFont::Medium, Theme::textMuted);
+    m_team = projectHeroTextLabel(11, QFont::Medium, Theme::textMuted);
     m_team->setAccessibleName(u"Team"_s);
     team->addWidget(m_teamIcon);
     team->addWidget(m_team);
@@ -136,7 +136,7 @@ QWidget* ProjectHero::buildIdentity()
     second->addStretch();
     text->addLayout(second);
 
-    m_description = textLabel(12, QFont::Normal, Theme::textMuted);
+    m_description = projectHeroTextLabel(12, QFont::Normal, Theme::textMuted);
     m_description->setWordWrap(true);
     m_description->setAccessibleName(u"Description"_s);
     text->addWidget(m_description);
@@ -194,7 +194,7 @@ QWidget* ProjectHero::buildFigure()
     row->setSpacing(14);
     auto* money = new QVBoxLayout;
     money->setSpacing(2);
-    m_earnedCaption = textLabel(10, QFont::Bold, Theme::textMuted);
+    m_earnedCaption = projectHeroTextLabel(10, QFont::Bold, Theme::textMuted);
     QFont caption = m_earnedCaption->font();
     caption.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     m_earnedCaption->setFont(caption);
@@ -202,17 +202,17 @@ QWidget* ProjectHero::buildFigure()
     m_earned = new GradientAmount;
     m_earned->setAccessibleName(u"Earned"_s);
     money->addWidget(m_earned);
-    m_pending = textLabel(10, QFont::Medium, Theme::textFaint);
+    m_pending = projectHeroTextLabel(10, QFont::Medium, Theme::textFaint);
     m_pending->setAccessibleName(u"Pending"_s);
     money->addWidget(m_pending);
     row->addLayout(money, 1);
 
     auto* time = new QVBoxLayout;
     time->setSpacing(2);
-    m_tracked = textLabel(18, QFont::Bold, Theme::textPrimary);
+    m_tracked = projectHeroTextLabel(18, QFont::Bold, Theme::textPrimary);
     m_tracked->setAlignment(Qt::AlignRight);
     m_tracked->setAccessibleName(u"Tracked"_s);
-    m_trackedCaption = textLabel(10, QFont::Medium, Theme::textMuted);
+    m_trackedCaption = projectHeroTextLabel(10, QFont::Medium, Theme::textMuted);
     m_trackedCaption->setAlignment(Qt::AlignRight);
     time->addStretch();
     time->addWidget(m_tracked);
@@ -228,7 +228,7 @@ QWidget* ProjectHero::buildProgress()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     auto* line = new QHBoxLayout;
-    m_progressText = textLabel(11, QFont::Medium, Theme::textMuted);
+    m_progressText = projectHeroTextLabel(11, QFont::Medium, Theme::textMuted);
     m_progressText->setAccessibleName(u"Progress"_s);
     m_percent = new QLabel;
     m_percent->setTextFormat(Qt::PlainText);

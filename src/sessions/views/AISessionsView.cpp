@@ -54,8 +54,8 @@ QString groupKey(SessionGroups::Day day)
     return todayKey;
 }
 
-QLabel* plain(const QString& shown, qreal size, const ThemeColor& color, QFont::Weight weight = QFont::Normal,
-              bool wrap = false)
+QLabel* aiSessionsViewPlain(const QString& shown, qreal size, const ThemeColor& color,
+                            QFont::Weight weight = QFont::Normal, bool wrap = false)
 {
     return SheetChrome::text(shown, Theme::systemFont(size, weight), color, wrap);
 }
@@ -88,7 +88,7 @@ private:
 // A small pill-shaped label.
 QLabel* pill(const QString& shown, const ThemeColor& ink, const ThemeColor& ground)
 {
-    QLabel* label = plain(shown, 10, ink, QFont::DemiBold);
+    QLabel* label = aiSessionsViewPlain(shown, 10, ink, QFont::DemiBold);
     label->setContentsMargins(8, 3, 8, 3);
     followAppearance(label, [label, ground] {
         label->setStyleSheet(u"background: %1; border-radius: 8px;"_s.arg(ground().name()));
@@ -235,13 +235,14 @@ QWidget* AISessionsView::header()
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(8);
     titleLine->addWidget(new SymbolView("brain"_sym, 20, Theme::primaryDeep));
-    titleLine->addWidget(plain(text(u"pageTitle"_s), 22, Theme::textPrimary, QFont::Bold));
+    titleLine->addWidget(aiSessionsViewPlain(text(u"pageTitle"_s), 22, Theme::textPrimary, QFont::Bold));
     auto* dot = new Dot;
     m_dot = dot;
     titleLine->addWidget(dot);
     titleLine->addStretch(1);
     left->addLayout(titleLine);
-    left->addWidget(plain(text(u"pageSubtitle"_s), 12.5, Theme::textMuted, QFont::Normal, true));
+    left->addWidget(
+        aiSessionsViewPlain(text(u"pageSubtitle"_s), 12.5, Theme::textMuted, QFont::Normal, true));
     row->addLayout(left, 1);
 
     auto* right = new QVBoxLayout;
@@ -250,7 +251,7 @@ QWidget* AISessionsView::header()
     m_switch->setAccessibleName(text(u"trackSwitch"_s));
     connect(m_switch, &QAbstractButton::clicked, this, [this](bool on) { m_watcher.setEnabled(on); });
     right->addWidget(m_switch, 0, Qt::AlignRight);
-    m_caption = plain(QString(), 10, Theme::textMuted, QFont::DemiBold);
+    m_caption = aiSessionsViewPlain(QString(), 10, Theme::textMuted, QFont::DemiBold);
     right->addWidget(m_caption, 0, Qt::AlignRight);
     m_rescan = new QPushButton(text(u"rescan"_s));
     GhostButtonStyle::apply(m_rescan);
@@ -307,8 +308,8 @@ QWidget* AISessionsView::messageCard(SymbolName symbol, const ThemeColor& color,
     row->setSpacing(12);
     row->addWidget(new SymbolView(symbol, 20, color), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
-    texts->addWidget(plain(title, 14, Theme::textPrimary, QFont::DemiBold));
-    texts->addWidget(plain(body, 12, Theme::textMuted, QFont::Normal, true));
+    texts->addWidget(aiSessionsViewPlain(title, 14, Theme::textPrimary, QFont::DemiBold));
+    texts->addWidget(aiSessionsViewPlain(body, 12, Theme::textMuted, QFont::Normal, true));
     row->addLayout(texts, 1);
     return new Card(content);
 }
@@ -391,7 +392,8 @@ QWidget* AISessionsView::folderCard(const QString& cwd, const QList<ParsedSessio
     head->setSpacing(8);
     head->addWidget(new SymbolView("folder.fill"_sym, 14, Theme::primary), 0, Qt::AlignTop);
     auto* names = new QVBoxLayout;
-    names->addWidget(plain(ClaudeWatcher::folderName(cwd), 14, Theme::textPrimary, QFont::DemiBold));
+    names->addWidget(
+        aiSessionsViewPlain(ClaudeWatcher::folderName(cwd), 14, Theme::textPrimary, QFont::DemiBold));
     QFont mono = Theme::systemFont(11);
     mono.setFamily(u"monospace"_s);
     names->addWidget(SheetChrome::text(SessionGroups::homeShortened(cwd), mono, Theme::textMuted));
@@ -413,10 +415,11 @@ QWidget* AISessionsView::folderCard(const QString& cwd, const QList<ParsedSessio
     mapping->setSpacing(6);
     if (mappings.contains(cwd) && mapped != projects.end()) {
         mapping->addWidget(new SymbolView("link"_sym, 12, Theme::success));
-        mapping->addWidget(plain(text(u"logsTo"_s, {{u"name"_s, mapped->name}}), 12, Theme::primaryDeep));
+        mapping->addWidget(
+            aiSessionsViewPlain(text(u"logsTo"_s, {{u"name"_s, mapped->name}}), 12, Theme::primaryDeep));
     } else {
         mapping->addWidget(new SymbolView("exclamationmark.triangle.fill"_sym, 12, Theme::accent));
-        mapping->addWidget(plain(text(u"notMapped"_s), 12, Theme::textMuted));
+        mapping->addWidget(aiSessionsViewPlain(text(u"notMapped"_s), 12, Theme::textMuted));
     }
     mapping->addStretch(1);
     const QString mapTitle = text(mappings.contains(cwd) ? u"change"_s : u"map"_s);

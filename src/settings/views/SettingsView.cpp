@@ -62,7 +62,7 @@ QString t(const QString& key)
     return Loc::shared().t(key);
 }
 
-QString s(const QString& key)
+QString settingsViewText(const QString& key)
 {
     return settingsText(key, Loc::currentCode());
 }
@@ -137,7 +137,7 @@ SettingsView::SettingsView(AppStore& store, AuthStore& auth, AIProviderStore& ai
         cards->addWidget(card(t(u"settings.billingDefaults"_s), "tag.fill"_sym, billingCard()));
         cards->addWidget(card(tripText(u"tripsSettingsTitle"_s, lang), "car.fill"_sym, travelCard()));
         cards->addWidget(card(t(u"settings.language"_s), "text.bubble.fill"_sym, languageCard()));
-        cards->addWidget(card(s(u"calendarsTitle"_s), "calendar"_sym, calendarsCard()));
+        cards->addWidget(card(settingsViewText(u"calendarsTitle"_s), "calendar"_sym, calendarsCard()));
         cards->addWidget(card(t(u"settings.speechEngine"_s), "waveform"_sym, speechCard()));
         cards->addWidget(card(t(u"settings.appearance"_s), "circle.lefthalf.filled"_sym, appearanceCard()));
         cards->addWidget(card(consentText(u"aiSettingsTitle"_s, lang), "lock.shield"_sym,
@@ -271,10 +271,10 @@ QWidget* SettingsView::calendarsCard()
         GhostButtonStyle::apply(button);
         button->setAccessibleName(text);
         connect(button, &QPushButton::clicked, this, [this, folder] {
-            const QString chosen = folder
-                                       ? QFileDialog::getExistingDirectory(this, s(u"calendarsAddFolder"_s))
-                                       : QFileDialog::getOpenFileName(this, s(u"calendarsAddFile"_s),
-                                                                      QString(), u"iCalendar (*.ics)"_s);
+            const QString chosen =
+                folder ? QFileDialog::getExistingDirectory(this, settingsViewText(u"calendarsAddFolder"_s))
+                       : QFileDialog::getOpenFileName(this, settingsViewText(u"calendarsAddFile"_s),
+                                                      QString(), u"iCalendar (*.ics)"_s);
             if (chosen.isEmpty())
                 return;
             QStringList sources = CalendarFolders::addedSources();
@@ -285,10 +285,10 @@ QWidget* SettingsView::calendarsCard()
         });
         return button;
     };
-    row->addWidget(add(s(u"calendarsAddFile"_s), false));
-    row->addWidget(add(s(u"calendarsAddFolder"_s), true));
+    row->addWidget(add(settingsViewText(u"calendarsAddFile"_s), false));
+    row->addWidget(add(settingsViewText(u"calendarsAddFolder"_s), true));
     row->addStretch(1);
-    return stack({note(s(u"calendarsNote"_s)), list, buttons});
+    return stack({note(settingsViewText(u"calendarsNote"_s)), list, buttons});
 }
 
 void SettingsView::showCalendarSources()
@@ -303,7 +303,7 @@ void SettingsView::showCalendarSources()
     const QStringList sources = CalendarFolders::addedSources();
     if (sources.isEmpty())
         m_sourceList->addWidget(
-            SheetChrome::text(s(u"calendarsNone"_s), Theme::systemFont(11), Theme::textFaint));
+            SheetChrome::text(settingsViewText(u"calendarsNone"_s), Theme::systemFont(11), Theme::textFaint));
     for (const QString& source : sources) {
         auto* line = new QWidget;
         auto* row = new QHBoxLayout(line);
@@ -313,8 +313,8 @@ void SettingsView::showCalendarSources()
         path->setText(QFontMetrics(path->font()).elidedText(source, Qt::ElideMiddle, 400));
         path->setToolTip(source);
         row->addWidget(path, 1);
-        QPushButton* remove =
-            SheetChrome::symbolButton("xmark.circle.fill"_sym, s(u"calendarsRemove"_s) + u' ' + source);
+        QPushButton* remove = SheetChrome::symbolButton(
+            "xmark.circle.fill"_sym, settingsViewText(u"calendarsRemove"_s) + u' ' + source);
         connect(remove, &QPushButton::clicked, this, [this, source] {
             QStringList kept = CalendarFolders::addedSources();
             kept.removeAll(source);
@@ -336,10 +336,11 @@ QWidget* SettingsView::speechCard()
     engine->setSelection(UserDefaults::open().value(u"speech.engine"_s, u"legacy"_s).toString());
     engine->setAccessibleName(t(u"settings.speechEngine"_s));
     engine->setEnabled(false);
-    const QString locales = TextFill::braces(
-        s(u"speechLocales"_s), {{u"capture"_s, SpeechLocales::stored("captureLocale")},
-                                {u"meeting"_s, SpeechLocales::stored("meetingRecorderLocale")}});
-    return stack({engine, note(s(u"speechUnavailable"_s)), note(locales)});
+    const QString locales =
+        TextFill::braces(settingsViewText(u"speechLocales"_s),
+                         {{u"capture"_s, SpeechLocales::stored("captureLocale")},
+                          {u"meeting"_s, SpeechLocales::stored("meetingRecorderLocale")}});
+    return stack({engine, note(settingsViewText(u"speechUnavailable"_s)), note(locales)});
 }
 
 QWidget* SettingsView::appearanceCard()
@@ -450,8 +451,8 @@ QCoro::Task<void> SettingsView::save()
     }
     m_messageIsFailure = outcome.failed.has_value();
     if (outcome.failed)
-        m_message = s(*outcome.failed == SettingsSave::Write::profile ? u"saveFailedProfile"_s
-                                                                      : u"saveFailedTravel"_s);
+        m_message = settingsViewText(*outcome.failed == SettingsSave::Write::profile ? u"saveFailedProfile"_s
+                                                                                     : u"saveFailedTravel"_s);
     else
         m_message = t(u"settings.saved"_s);
     applyTextStyle(m_saveMessage, m_saveMessage->font(), m_messageIsFailure ? Theme::danger : Theme::success);

@@ -24,7 +24,7 @@ QFont labelFont()
     return Theme::systemFont(13, QFont::Medium);
 }
 
-QFont subtitleFont()
+QFont paletteRowDelegateSubtitleFont()
 {
     return Theme::systemFont(10);
 }
@@ -90,7 +90,7 @@ void PaletteRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const qreal left = inner.left() + iconColumn + 8;
     const qreal width = std::max<qreal>(0, right - left);
     const qreal labelHeight = QFontMetricsF(labelFont()).height();
-    const qreal subtitleHeight = QFontMetricsF(subtitleFont()).height();
+    const qreal subtitleHeight = QFontMetricsF(paletteRowDelegateSubtitleFont()).height();
     const qreal top = inner.center().y() - (labelHeight + subtitleHeight) / 2;
     painter->setFont(labelFont());
     painter->setPen(highlighted ? white : Theme::textPrimary());
@@ -99,16 +99,18 @@ void PaletteRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     QColor subtitleColour = highlighted ? white : Theme::textMuted();
     if (highlighted)
         subtitleColour.setAlphaF(0.85f);
-    painter->setFont(subtitleFont());
+    painter->setFont(paletteRowDelegateSubtitleFont());
     painter->setPen(subtitleColour);
     painter->drawText(QRectF(left, top + labelHeight, width, subtitleHeight),
                       Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(subtitleFont()).elidedText(action.subtitle(), Qt::ElideRight, int(width)));
+                      QFontMetrics(paletteRowDelegateSubtitleFont())
+                          .elidedText(action.subtitle(), Qt::ElideRight, int(width)));
     painter->restore();
 }
 
 QSize PaletteRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
-    const qreal text = QFontMetricsF(labelFont()).height() + QFontMetricsF(subtitleFont()).height();
+    const qreal text =
+        QFontMetricsF(labelFont()).height() + QFontMetricsF(paletteRowDelegateSubtitleFont()).height();
     return {400, int(std::ceil(text + 2 * verticalMargin + rowGap))};
 }

@@ -14,10 +14,10 @@ using namespace SymbolLiterals;
 
 namespace {
 
-constexpr qreal sideMargin = 14;
+constexpr qreal searchRowDelegateSideMargin = 14;
 constexpr qreal rowPadding = 6;
 // Between a heading or row and the next.
-constexpr qreal gap = 6;
+constexpr qreal searchRowDelegateGap = 6;
 constexpr qreal headingSpaceAbove = 8;
 constexpr qreal symbolSize = 14;
 constexpr qreal symbolGap = 10;
@@ -27,12 +27,12 @@ QFont headingFont()
     return Theme::systemFont(11, QFont::DemiBold);
 }
 
-QFont titleFont()
+QFont searchRowDelegateTitleFont()
 {
     return Theme::systemFont(13, QFont::Medium);
 }
 
-QFont subtitleFont()
+QFont searchRowDelegateSubtitleFont()
 {
     return Theme::systemFont(11);
 }
@@ -46,7 +46,8 @@ SymbolName symbolOf(const SearchRow& row)
 
 void paintHeading(QPainter* painter, const QRectF& box, const SearchRow& row)
 {
-    const QRectF text = box.adjusted(sideMargin, headingSpaceAbove, -sideMargin, -gap);
+    const QRectF text = box.adjusted(searchRowDelegateSideMargin, headingSpaceAbove,
+                                     -searchRowDelegateSideMargin, -searchRowDelegateGap);
     painter->setFont(headingFont());
     painter->setPen(Theme::textMuted());
     painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, row.title.toUpper());
@@ -54,30 +55,32 @@ void paintHeading(QPainter* painter, const QRectF& box, const SearchRow& row)
 
 void paintHit(QPainter* painter, const QRectF& box, const SearchRow& row, bool highlighted)
 {
-    const QRectF area = box.adjusted(0, 0, 0, -gap);
+    const QRectF area = box.adjusted(0, 0, 0, -searchRowDelegateGap);
     if (highlighted) {
         QPainterPath ground;
         ground.addRoundedRect(area.adjusted(6, 0, -6, 0), 6, 6);
         painter->fillPath(ground, Theme::highlight());
     }
-    const QRectF inner = area.adjusted(sideMargin, rowPadding, -sideMargin, -rowPadding);
+    const QRectF inner =
+        area.adjusted(searchRowDelegateSideMargin, rowPadding, -searchRowDelegateSideMargin, -rowPadding);
     const QRectF symbol(inner.left(), inner.center().y() - symbolSize / 2, symbolSize, symbolSize);
     Symbols::paint(*painter, symbolOf(row), symbol, Theme::primary());
 
     const qreal left = symbol.right() + symbolGap;
     const qreal width = inner.right() - left;
-    const qreal titleHeight = QFontMetricsF(titleFont()).height();
-    const qreal subtitleHeight = QFontMetricsF(subtitleFont()).height();
+    const qreal titleHeight = QFontMetricsF(searchRowDelegateTitleFont()).height();
+    const qreal subtitleHeight = QFontMetricsF(searchRowDelegateSubtitleFont()).height();
     const qreal top = inner.center().y() - (titleHeight + subtitleHeight) / 2;
-    painter->setFont(titleFont());
+    painter->setFont(searchRowDelegateTitleFont());
     painter->setPen(Theme::textPrimary());
-    painter->drawText(QRectF(left, top, width, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(titleFont()).elidedText(row.title, Qt::ElideRight, int(width)));
-    painter->setFont(subtitleFont());
+    painter->drawText(
+        QRectF(left, top, width, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(searchRowDelegateTitleFont()).elidedText(row.title, Qt::ElideRight, int(width)));
+    painter->setFont(searchRowDelegateSubtitleFont());
     painter->setPen(Theme::textMuted());
-    painter->drawText(QRectF(left, top + titleHeight, width, subtitleHeight),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(subtitleFont()).elidedText(row.subtitle, Qt::ElideRight, int(width)));
+    painter->drawText(
+        QRectF(left, top + titleHeight, width, subtitleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(searchRowDelegateSubtitleFont()).elidedText(row.subtitle, Qt::ElideRight, int(width)));
 }
 
 } // namespace
@@ -102,7 +105,9 @@ QSize SearchRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex
 {
     const auto* model = qobject_cast<const SearchListModel*>(index.model());
     if (model && model->row(index.row()).kind == SearchRow::Kind::heading)
-        return {400, int(std::ceil(headingSpaceAbove + QFontMetricsF(headingFont()).height() + gap))};
-    const qreal text = QFontMetricsF(titleFont()).height() + QFontMetricsF(subtitleFont()).height();
-    return {400, int(std::ceil(text + 2 * rowPadding + gap))};
+        return {400, int(std::ceil(headingSpaceAbove + QFontMetricsF(headingFont()).height() +
+                                   searchRowDelegateGap))};
+    const qreal text = QFontMetricsF(searchRowDelegateTitleFont()).height() +
+                       QFontMetricsF(searchRowDelegateSubtitleFont()).height();
+    return {400, int(std::ceil(text + 2 * rowPadding + searchRowDelegateGap))};
 }

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr qreal horizontalInset = 10;
-constexpr qreal gap = 10;
+constexpr qreal sidebarProjectDelegateGap = 10;
 constexpr int projectHeight = 44;
 constexpr int sectionHeight = 28;
 
@@ -117,10 +117,10 @@ void SidebarProjectDelegate::paint(QPainter* painter, const QStyleOptionViewItem
         painter->translate(at);
         m_chip->render(painter, QPoint(), QRegion(), QWidget::DrawChildren);
         painter->restore();
-        right -= chip.width() + gap;
+        right -= chip.width() + sidebarProjectDelegateGap;
     }
 
-    const qreal textLeft = circle.right() + gap;
+    const qreal textLeft = circle.right() + sidebarProjectDelegateGap;
     const QFontMetricsF nameMetrics(nameFont());
     const QFontMetricsF countMetrics(countFont());
     const qreal block = nameMetrics.height() + 1 + countMetrics.height();

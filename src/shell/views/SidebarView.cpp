@@ -39,7 +39,7 @@ constexpr int fullMaximumWidth = 360;
 constexpr int railWidth = 56;
 constexpr int railMaximumWidth = 80;
 
-QString t(const QString& key)
+QString sidebarViewText(const QString& key)
 {
     return Loc::shared().t(key);
 }
@@ -73,7 +73,7 @@ void setTextColor(QWidget* widget, const ThemeColor& color)
 SidebarView::SidebarView(AppStore& store, AuthStore& auth, QWidget* parent)
     : QWidget(parent), m_store(store), m_auth(auth)
 {
-    setAccessibleName(t(u"side.projects"_s));
+    setAccessibleName(sidebarViewText(u"side.projects"_s));
     m_forms = new QStackedLayout(this);
     m_forms->addWidget(buildFull());
     m_forms->addWidget(buildRail());
@@ -106,7 +106,7 @@ QWidget* SidebarView::buildFull()
 
     m_model = new SidebarProjectModel(m_store, SidebarProjectModel::Layout::sections, this);
     m_list = new SidebarProjectList(full);
-    m_list->setAccessibleName(t(u"side.projects"_s));
+    m_list->setAccessibleName(sidebarViewText(u"side.projects"_s));
     m_list->setItemDelegate(new SidebarProjectDelegate(m_list));
     m_list->setModel(m_model);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -132,11 +132,13 @@ QWidget* SidebarView::buildFull()
     column->addWidget(m_listOrEmpty, 1);
     column->addWidget(dividerLine(full));
 
-    addPageRow(Page::earnings, t(u"side.earnings"_s), t(u"side.earningsSub"_s), "chart.pie.fill"_sym);
+    addPageRow(Page::earnings, sidebarViewText(u"side.earnings"_s), sidebarViewText(u"side.earningsSub"_s),
+               "chart.pie.fill"_sym);
     const QString lang = Loc::currentCode();
     addPageRow(Page::trips, tripText(u"tripsTitle"_s, lang), tripText(u"tripsSettingsTitle"_s, lang),
                "car.fill"_sym);
-    addPageRow(Page::aiSessions, t(u"side.aiSessions"_s), t(u"side.aiSessionsSub"_s), "brain"_sym);
+    addPageRow(Page::aiSessions, sidebarViewText(u"side.aiSessions"_s),
+               sidebarViewText(u"side.aiSessionsSub"_s), "brain"_sym);
     for (Page page : {Page::earnings, Page::trips, Page::aiSessions}) {
         auto* row = new QHBoxLayout;
         row->setContentsMargins(6, 0, 6, 0);
@@ -160,17 +162,17 @@ QWidget* SidebarView::buildHeader()
     auto* header = new QWidget(this);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(16, 0, 8, 0);
-    auto* title = new QLabel(t(u"side.projects"_s).toUpper(), header);
+    auto* title = new QLabel(sidebarViewText(u"side.projects"_s).toUpper(), header);
     title->setFont(Theme::systemFont(11, QFont::DemiBold));
     setTextColor(title, Theme::textMuted);
     row->addWidget(title);
     row->addStretch(1);
 
-    m_newButton = symbolButton("plus"_sym, Theme::textMuted, t(u"np.title"_s), header);
+    m_newButton = symbolButton("plus"_sym, Theme::textMuted, sidebarViewText(u"np.title"_s), header);
     m_newButton->setPopupMode(QToolButton::InstantPopup);
     m_newButton->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
     m_newMenu = new QMenu(m_newButton);
-    m_newMenu->setAccessibleName(t(u"np.title"_s));
+    m_newMenu->setAccessibleName(sidebarViewText(u"np.title"_s));
     connect(m_newMenu, &QMenu::aboutToShow, this, &SidebarView::fillNewMenu);
     m_newButton->setMenu(m_newMenu);
     row->addWidget(m_newButton);
@@ -190,8 +192,8 @@ QWidget* SidebarView::buildSearch()
     row->addWidget(new SymbolView("magnifyingglass"_sym, 12, Theme::textFaint, field));
     m_search = new QLineEdit(field);
     m_search->setFrame(false);
-    m_search->setPlaceholderText(t(u"side.filterProjects"_s));
-    m_search->setAccessibleName(t(u"side.filterProjects"_s));
+    m_search->setPlaceholderText(sidebarViewText(u"side.filterProjects"_s));
+    m_search->setAccessibleName(sidebarViewText(u"side.filterProjects"_s));
     m_search->setFont(Theme::systemFont(13));
     followAppearance(m_search, [this] {
         m_search->setStyleSheet(u"QLineEdit { background: transparent; border: none; color: %1; }"_s.arg(
@@ -201,7 +203,8 @@ QWidget* SidebarView::buildSearch()
         m_search->setPalette(palette);
     });
     row->addWidget(m_search, 1);
-    m_clearSearch = symbolButton("xmark.circle.fill"_sym, Theme::textFaint, t(u"common.cancel"_s), field);
+    m_clearSearch =
+        symbolButton("xmark.circle.fill"_sym, Theme::textFaint, sidebarViewText(u"common.cancel"_s), field);
     m_clearSearch->setVisible(false);
     row->addWidget(m_clearSearch);
     connect(m_clearSearch, &QToolButton::clicked, m_search, &QLineEdit::clear);
@@ -255,7 +258,7 @@ QWidget* SidebarView::buildRail()
 
     m_railModel = new SidebarProjectModel(m_store, SidebarProjectModel::Layout::rail, this);
     m_rail = new SidebarRailList(rail);
-    m_rail->setAccessibleName(t(u"side.projects"_s));
+    m_rail->setAccessibleName(sidebarViewText(u"side.projects"_s));
     m_rail->setItemDelegate(new SidebarRailDelegate(m_rail));
     m_rail->setModel(m_railModel);
     pointerCursor(m_rail->viewport());
@@ -321,9 +324,10 @@ void SidebarView::fillNewMenu()
 {
     m_newMenu->clear();
     if (offers(QMetaMethod::fromSignal(&SidebarView::newProjectRequested)))
-        m_newMenu->addAction(t(u"menu.newByDetails"_s), this, &SidebarView::newProjectRequested);
+        m_newMenu->addAction(sidebarViewText(u"menu.newByDetails"_s), this,
+                             &SidebarView::newProjectRequested);
     if (offers(QMetaMethod::fromSignal(&SidebarView::captureRequested)))
-        m_newMenu->addAction(t(u"menu.newByVoice"_s), this, &SidebarView::captureRequested);
+        m_newMenu->addAction(sidebarViewText(u"menu.newByVoice"_s), this, &SidebarView::captureRequested);
 }
 
 void SidebarView::fillProjectMenu(QMenu& menu, const Project& project)
@@ -334,11 +338,11 @@ void SidebarView::fillProjectMenu(QMenu& menu, const Project& project)
         menu.addSeparator();
     }
     if (offers(QMetaMethod::fromSignal(&SidebarView::editProjectRequested)))
-        menu.addAction(t(u"ctx.edit"_s), this, [this, id] { emit editProjectRequested(id); });
+        menu.addAction(sidebarViewText(u"ctx.edit"_s), this, [this, id] { emit editProjectRequested(id); });
     const bool archived = project.status == ProjectStatus::archived;
     menu.addAction(archived ? u"Unarchive"_s : u"Archive"_s, this, [this, project] { archive(project); });
     menu.addSeparator();
-    menu.addAction(Symbols::icon("trash"_sym, Theme::danger()), t(u"ctx.deleteProject"_s), this,
+    menu.addAction(Symbols::icon("trash"_sym, Theme::danger()), sidebarViewText(u"ctx.deleteProject"_s), this,
                    [this, project] { m_store.projects().deleteProject(project, m_auth); });
 }
 

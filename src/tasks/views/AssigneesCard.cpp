@@ -22,7 +22,7 @@ using namespace SymbolLiterals;
 
 namespace {
 
-QString uiText(const char* key)
+QString assigneesCardUiText(const char* key)
 {
     return taskScreenText(QString::fromLatin1(key), Loc::currentCode());
 }
@@ -33,7 +33,7 @@ constexpr qreal avatarSize = 18;
 QPushButton* makeAddMemberButton(QWidget* parent)
 {
     auto* button = new SymbolTextButton("person.badge.plus"_sym, 14, Theme::primaryDeep, parent);
-    button->setText(uiText("addMember"));
+    button->setText(assigneesCardUiText("addMember"));
     button->setAccessibleName(button->text());
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return button;
@@ -70,9 +70,10 @@ int WrappingHStack::itemCount() const
 AssigneeChip::AssigneeChip(const TaskAssignee& assignee, QWidget* parent)
     : QWidget(parent)
     , m_assignee(assignee)
-    , m_remove(new SymbolButton(
-          "xmark.circle.fill"_sym, 11, Theme::textFaint,
-          TextFill::braces(uiText("removeAssignee"), {{QStringLiteral("email"), assignee.email}}), this))
+    , m_remove(new SymbolButton("xmark.circle.fill"_sym, 11, Theme::textFaint,
+                                TextFill::braces(assigneesCardUiText("removeAssignee"),
+                                                 {{QStringLiteral("email"), assignee.email}}),
+                                this))
 {
     auto* row = ViewKit::row(6, this);
     row->setContentsMargins(8 + int(avatarSize) + 6, 4, 8, 4);
@@ -110,7 +111,7 @@ AssigneesCard::AssigneesCard(InspectorContext context, QWidget* parent)
     auto* content = new QWidget;
     auto* column = ViewKit::column(10, content);
     auto* header = ViewKit::row(8);
-    header->addWidget(ViewKit::sectionTitle(uiText("assignees"), content));
+    header->addWidget(ViewKit::sectionTitle(assigneesCardUiText("assignees"), content));
     header->addStretch(1);
     m_note = ViewKit::label(QString(), 11, QFont::Normal, Theme::textFaint, content);
     header->addWidget(m_note);
@@ -120,7 +121,8 @@ AssigneesCard::AssigneesCard(InspectorContext context, QWidget* parent)
     column->addLayout(header);
     m_chips->setParent(content);
     column->addWidget(m_chips);
-    m_nobody = ViewKit::label(uiText("nobodyAssigned"), 12, QFont::Normal, Theme::textMuted, content);
+    m_nobody =
+        ViewKit::label(assigneesCardUiText("nobodyAssigned"), 12, QFont::Normal, Theme::textMuted, content);
     column->addWidget(m_nobody);
     setContent(content);
 
@@ -147,24 +149,24 @@ void AssigneesCard::refresh()
     using Side = AssigneeEdits::HeaderSide;
     const Side side =
         AssigneeEdits::headerSide(teamId.has_value(), !available.isEmpty(), !assignees.isEmpty());
-    m_note->setText(side == Side::needsTeam       ? uiText("needsTeam")
-                    : side == Side::inviteMembers ? uiText("inviteMembers")
+    m_note->setText(side == Side::needsTeam       ? assigneesCardUiText("needsTeam")
+                    : side == Side::inviteMembers ? assigneesCardUiText("inviteMembers")
                                                   : QString());
     m_note->setVisible(side == Side::needsTeam || side == Side::inviteMembers);
     m_addButton->setVisible(side == Side::addMenu);
     m_addMenu->clear();
     for (const TeamMember& member : available) {
         const TaskAssignee person{*member.user_id, member.email};
-        m_addMenu->addAction(
-            TextFill::braces(uiText("addAssignee"), {{QStringLiteral("email"), menuText(member.email)}}),
-            this, [this, person] {
-                m_context.store.tasks().changeTaskAssignees(
-                    m_task.id,
-                    [person](QList<TaskAssignee> people) {
-                        return AssigneeEdits::added(std::move(people), person);
-                    },
-                    m_context.auth);
-            });
+        m_addMenu->addAction(TextFill::braces(assigneesCardUiText("addAssignee"),
+                                              {{QStringLiteral("email"), menuText(member.email)}}),
+                             this, [this, person] {
+                                 m_context.store.tasks().changeTaskAssignees(
+                                     m_task.id,
+                                     [person](QList<TaskAssignee> people) {
+                                         return AssigneeEdits::added(std::move(people), person);
+                                     },
+                                     m_context.auth);
+                             });
     }
 
     m_chips->clear();

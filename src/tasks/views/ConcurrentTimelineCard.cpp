@@ -15,7 +15,7 @@
 
 namespace {
 
-QString uiText(const char* key)
+QString concurrentTimelineCardUiText(const char* key)
 {
     return taskScreenText(QString::fromLatin1(key), Loc::currentCode());
 }
@@ -130,7 +130,7 @@ ConcurrentTimelineCard::ConcurrentTimelineCard(InspectorContext context, QWidget
 {
     auto* content = new QWidget;
     auto* column = ViewKit::column(8, content);
-    column->addWidget(ViewKit::sectionTitle(uiText("whoWorkedOnThis"), content));
+    column->addWidget(ViewKit::sectionTitle(concurrentTimelineCardUiText("whoWorkedOnThis"), content));
     m_rows = ViewKit::column(8);
     column->addLayout(m_rows);
     setContent(content);

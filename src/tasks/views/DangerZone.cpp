@@ -13,7 +13,7 @@ using namespace SymbolLiterals;
 
 namespace {
 
-QString uiText(const char* key)
+QString dangerZoneUiText(const char* key)
 {
     return taskScreenText(QString::fromLatin1(key), Loc::currentCode());
 }
@@ -23,9 +23,9 @@ QString uiText(const char* key)
 DangerZone::DangerZone(InspectorContext context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
-    , m_delete(new SymbolButton("trash"_sym, 14, Theme::danger, uiText("deleteTask"), this))
+    , m_delete(new SymbolButton("trash"_sym, 14, Theme::danger, dangerZoneUiText("deleteTask"), this))
 {
-    m_delete->setLabel(uiText("deleteTask"), Theme::systemFont(13, QFont::Medium));
+    m_delete->setLabel(dangerZoneUiText("deleteTask"), Theme::systemFont(13, QFont::Medium));
     auto* row = ViewKit::row(0, this);
     row->addStretch(1);
     row->addWidget(m_delete);

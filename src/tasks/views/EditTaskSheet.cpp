@@ -29,7 +29,7 @@ using namespace SymbolLiterals;
 
 namespace {
 
-QString uiText(const char* key)
+QString editTaskSheetUiText(const char* key)
 {
     return taskScreenText(QString::fromLatin1(key), Loc::currentCode());
 }
@@ -67,8 +67,8 @@ protected:
 EditTaskSheet::EditTaskSheet(AppStore& store, AuthStore& auth, TaskItem task, QWidget* parent)
     : QDialog(parent), m_store(store), m_auth(auth), m_task(std::move(task))
 {
-    setWindowTitle(uiText("editTask"));
-    setAccessibleName(uiText("editTask"));
+    setWindowTitle(editTaskSheetUiText("editTask"));
+    setAccessibleName(editTaskSheetUiText("editTask"));
     setModal(true);
     // Wide enough for the priority, rate and due-date controls side by side in the card.
     setFixedWidth(600);
@@ -95,10 +95,10 @@ QWidget* EditTaskSheet::buildHeader()
     auto* mark = new QLabel;
     mark->setPixmap(Symbols::pixmap("doc.text"_sym, 14, Theme::primary(), devicePixelRatioF()));
     row->addWidget(mark);
-    row->addWidget(ViewKit::label(uiText("editTask"), 14, QFont::DemiBold, Theme::textPrimary));
+    row->addWidget(ViewKit::label(editTaskSheetUiText("editTask"), 14, QFont::DemiBold, Theme::textPrimary));
     row->addStretch();
-    m_cancel = ViewKit::ghostButton(uiText("cancel"));
-    m_cancel->setAccessibleName(uiText("cancel"));
+    m_cancel = ViewKit::ghostButton(editTaskSheetUiText("cancel"));
+    m_cancel->setAccessibleName(editTaskSheetUiText("cancel"));
     m_cancel->setAutoDefault(false);
     row->addWidget(m_cancel);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -110,34 +110,34 @@ QWidget* EditTaskSheet::buildForm()
     auto* form = new QWidget;
     QVBoxLayout* fields = ViewKit::column(12, form);
 
-    m_title = QELTextFieldStyle::field(QString(), uiText("title"));
-    fields->addWidget(labelled(uiText("title"), m_title));
+    m_title = QELTextFieldStyle::field(QString(), editTaskSheetUiText("title"));
+    fields->addWidget(labelled(editTaskSheetUiText("title"), m_title));
 
     m_priority = new QELSegmentedPicker;
-    m_priority->setOptions(
-        QList<std::pair<QString, TaskPriority>>{{uiText("priorityLow"), TaskPriority::low},
-                                                {uiText("priorityMediumFull"), TaskPriority::medium},
-                                                {uiText("priorityHigh"), TaskPriority::high}});
+    m_priority->setOptions(QList<std::pair<QString, TaskPriority>>{
+        {editTaskSheetUiText("priorityLow"), TaskPriority::low},
+        {editTaskSheetUiText("priorityMediumFull"), TaskPriority::medium},
+        {editTaskSheetUiText("priorityHigh"), TaskPriority::high}});
     m_priority->setFixedWidth(220);
-    m_priority->setAccessibleName(uiText("priority"));
-    m_dueDate = QELTextFieldStyle::field(u"YYYY-MM-DD"_s, uiText("dueDateField"));
+    m_priority->setAccessibleName(editTaskSheetUiText("priority"));
+    m_dueDate = QELTextFieldStyle::field(u"YYYY-MM-DD"_s, editTaskSheetUiText("dueDateField"));
     m_dueDate->setFixedWidth(140);
     QHBoxLayout* middle = ViewKit::row(10);
-    middle->addWidget(labelled(uiText("priority"), m_priority));
-    middle->addWidget(labelled(uiText("hourlyRate"), buildRateControl()));
-    middle->addWidget(labelled(uiText("dueDateField"), m_dueDate));
+    middle->addWidget(labelled(editTaskSheetUiText("priority"), m_priority));
+    middle->addWidget(labelled(editTaskSheetUiText("hourlyRate"), buildRateControl()));
+    middle->addWidget(labelled(editTaskSheetUiText("dueDateField"), m_dueDate));
     middle->addStretch();
     fields->addLayout(middle);
 
     m_error = ViewKit::label(QString(), 11, QFont::Medium, Theme::danger);
     m_error->setWordWrap(true);
-    m_error->setAccessibleName(uiText("error"));
+    m_error->setAccessibleName(editTaskSheetUiText("error"));
     m_error->setVisible(false);
     fields->addWidget(m_error);
 
-    m_save = new QPushButton(uiText("save"));
+    m_save = new QPushButton(editTaskSheetUiText("save"));
     PrimaryButtonStyle::apply(m_save);
-    m_save->setAccessibleName(uiText("save"));
+    m_save->setAccessibleName(editTaskSheetUiText("save"));
     m_save->setAutoDefault(false);
     m_spinner = new BusySpinner(14);
     m_spinner->setVisible(false);
@@ -165,7 +165,7 @@ QWidget* EditTaskSheet::buildRateControl()
     if (Earnings::rateFieldApplies(m_task)) {
         m_rate = new MoneyField(u"0"_s, std::nullopt, MoneyInput::Kind::rate, false);
         m_rate->setFixedWidth(110);
-        m_rate->setAccessibleName(uiText("hourlyRate"));
+        m_rate->setAccessibleName(editTaskSheetUiText("hourlyRate"));
         connect(m_rate, &MoneyField::invalidChanged, this, &EditTaskSheet::updateSaveButton);
         connect(m_rate, &MoneyField::submitted, this, &EditTaskSheet::save);
         return m_rate;

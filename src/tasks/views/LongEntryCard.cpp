@@ -21,7 +21,7 @@ using namespace SymbolLiterals;
 
 namespace {
 
-QString uiText(const char* key)
+QString longEntryCardUiText(const char* key)
 {
     return taskScreenText(QString::fromLatin1(key), Loc::currentCode());
 }
@@ -35,7 +35,7 @@ LongEntryCard::LongEntryCard(InspectorContext context, QWidget* parent)
     auto* column = ViewKit::column(8, content);
     auto* header = ViewKit::row(6);
     header->addWidget(new SymbolView("exclamationmark.triangle.fill"_sym, 12, Theme::accent, content));
-    header->addWidget(ViewKit::sectionTitle(uiText("worthALook"), content));
+    header->addWidget(ViewKit::sectionTitle(longEntryCardUiText("worthALook"), content));
     header->addStretch(1);
     column->addLayout(header);
     m_explanation = ViewKit::label(QString(), 11, QFont::Normal, Theme::textMuted, content);
@@ -67,7 +67,7 @@ void LongEntryCard::refresh()
         return;
     const double median = found->medianSeconds;
     m_explanation->setText(
-        TextFill::braces(uiText("longEntriesExplanation"),
+        TextFill::braces(longEntryCardUiText("longEntriesExplanation"),
                          {{QStringLiteral("median"), formatHM(qint64(std::trunc(median)))}}));
     QFont mono = Theme::systemFont(12);
     mono.setStyleHint(QFont::Monospace);
@@ -81,13 +81,13 @@ void LongEntryCard::refresh()
         duration->setFont(mono);
         row->addWidget(duration);
         row->addWidget(ViewKit::label(
-            TextFill::braces(uiText("medianMultiple"),
+            TextFill::braces(longEntryCardUiText("medianMultiple"),
                              {{QStringLiteral("times"), QString::number(medianMultiple(entry, median))}}),
             10, QFont::Normal, Theme::textMuted, line));
         row->addStretch(1);
-        QPushButton* trim = ViewKit::ghostButton(uiText("trimToMedian"), line);
+        QPushButton* trim = ViewKit::ghostButton(longEntryCardUiText("trimToMedian"), line);
         trim->setAccessibleName(TextFill::braces(
-            uiText("trimToMedianEntry"),
+            longEntryCardUiText("trimToMedianEntry"),
             {{QStringLiteral("entry"), entryShortDayText(entry) + u' ' + formatHM(entry.duration_seconds)}}));
         connect(trim, &QPushButton::clicked, this, [this, entry, median] {
             const std::optional<QDateTime> end = trimmedEnd(entry, median);

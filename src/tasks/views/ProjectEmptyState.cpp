@@ -53,7 +53,7 @@ private:
 
 namespace {
 
-QString uiText(const char* key)
+QString projectEmptyStateUiText(const char* key)
 {
     return taskScreenText(QString::fromLatin1(key), Loc::currentCode());
 }
@@ -102,8 +102,8 @@ ProjectEmptyState::ProjectEmptyState(QWidget* parent) : QWidget(parent)
     sub->setWordWrap(true);
     texts->addWidget(sub);
     header->addLayout(texts, 1);
-    m_capture = ViewKit::primaryButton(uiText("captureWithAI"), "sparkles"_sym, content);
-    m_capture->setAccessibleName(uiText("captureWithAI"));
+    m_capture = ViewKit::primaryButton(projectEmptyStateUiText("captureWithAI"), "sparkles"_sym, content);
+    m_capture->setAccessibleName(projectEmptyStateUiText("captureWithAI"));
     m_capture->hide();
     connect(m_capture, &QPushButton::clicked, this, &ProjectEmptyState::captureRequested);
     header->addWidget(m_capture);

@@ -24,7 +24,7 @@ using namespace SymbolLiterals;
 
 namespace {
 
-QString uiText(const char* key)
+QString quickAddBarUiText(const char* key)
 {
     return taskScreenText(QString::fromLatin1(key), Loc::currentCode());
 }
@@ -37,7 +37,7 @@ public:
     {
         setContentsMargins(8 + 14, 3, 8, 3);
         applyTextStyle(this, Theme::systemFont(10, QFont::DemiBold), Theme::primaryDeep);
-        setToolTip(uiText("estimateHelp"));
+        setToolTip(quickAddBarUiText("estimateHelp"));
         followAppearance(this);
     }
 

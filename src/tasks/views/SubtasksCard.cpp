@@ -21,7 +21,7 @@ using namespace SymbolLiterals;
 
 namespace {
 
-QString uiText(const char* key)
+QString subtasksCardUiText(const char* key)
 {
     return taskScreenText(QString::fromLatin1(key), Loc::currentCode());
 }
@@ -85,12 +85,13 @@ void SubtaskRow::showSubtask()
 {
     m_check->setSymbol(m_subtask.done ? "checkmark.circle.fill"_sym : "circle"_sym,
                        m_subtask.done ? Theme::success : Theme::textFaint);
-    m_check->setAccessibleName(
-        m_subtask.done
-            ? TextFill::braces(uiText("markStepNotDone"), {{QStringLiteral("title"), m_subtask.title}})
-            : TextFill::braces(uiText("markStepDone"), {{QStringLiteral("title"), m_subtask.title}}));
+    m_check->setAccessibleName(m_subtask.done
+                                   ? TextFill::braces(subtasksCardUiText("markStepNotDone"),
+                                                      {{QStringLiteral("title"), m_subtask.title}})
+                                   : TextFill::braces(subtasksCardUiText("markStepDone"),
+                                                      {{QStringLiteral("title"), m_subtask.title}}));
     m_remove->setAccessibleName(
-        TextFill::braces(uiText("removeStep"), {{QStringLiteral("title"), m_subtask.title}}));
+        TextFill::braces(subtasksCardUiText("removeStep"), {{QStringLiteral("title"), m_subtask.title}}));
     m_title->setAccessibleName(m_subtask.title);
     m_title->setText(m_subtask.title);
     QFont font = Theme::systemFont(12);
@@ -144,8 +145,8 @@ AddSubtaskField::AddSubtaskField(QWidget* parent) : QWidget(parent), m_field(new
     auto* row = ViewKit::row(6, this);
     row->setContentsMargins(8, 6, 8, 6);
     row->addWidget(new SymbolView("plus.circle"_sym, 13, Theme::primary, this));
-    m_field->setPlaceholderText(uiText("addSubtaskHint"));
-    m_field->setAccessibleName(uiText("addSubtask"));
+    m_field->setPlaceholderText(subtasksCardUiText("addSubtaskHint"));
+    m_field->setAccessibleName(subtasksCardUiText("addSubtask"));
     styleField(m_field);
     row->addWidget(m_field, 1);
     followAppearance(this);
@@ -175,7 +176,7 @@ SubtasksCard::SubtasksCard(InspectorContext context, QWidget* parent)
     auto* column = ViewKit::column(10, content);
     m_heading = ViewKit::sectionTitle(QString(), content);
     column->addWidget(m_heading);
-    m_empty = ViewKit::label(uiText("noSubtasks"), 12, QFont::Normal, Theme::textMuted, content);
+    m_empty = ViewKit::label(subtasksCardUiText("noSubtasks"), 12, QFont::Normal, Theme::textMuted, content);
     m_empty->setWordWrap(true);
     column->addWidget(m_empty);
     m_rowLayout = ViewKit::column(4);

@@ -21,7 +21,7 @@
 
 namespace {
 
-QString uiText(const char* key)
+QString taskDetailViewUiText(const char* key)
 {
     return taskScreenText(QString::fromLatin1(key), Loc::currentCode());
 }
@@ -61,7 +61,7 @@ TaskDetailView::TaskDetailView(AppStore& store, AuthStore& auth, TimerStore& tim
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     page->setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
-    setAccessibleName(uiText("taskDetails"));
+    setAccessibleName(taskDetailViewUiText("taskDetails"));
 }
 
 TaskDetailView::~TaskDetailView() = default;

@@ -24,13 +24,13 @@
 
 namespace {
 
-QString uiText(const char* key)
+QString taskFieldsCardUiText(const char* key)
 {
     return taskScreenText(QString::fromLatin1(key), Loc::currentCode());
 }
 
 constexpr int fieldSpacing = 12;
-constexpr int rowSpacing = 10;
+constexpr int taskFieldsCardRowSpacing = 10;
 
 QWidget* captioned(const QString& caption, QWidget* control, QLabel** captionLabel = nullptr)
 {
@@ -88,17 +88,17 @@ TaskFieldsCard::TaskFieldsCard(InspectorContext context, QWidget* parent)
 {
     auto* content = new QWidget;
     auto* column = ViewKit::column(12, content);
-    column->addWidget(ViewKit::sectionTitle(uiText("details"), content));
+    column->addWidget(ViewKit::sectionTitle(taskFieldsCardUiText("details"), content));
 
     auto* description = ViewKit::column(4);
     auto* descriptionHead = ViewKit::row(6);
     descriptionHead->addWidget(
-        ViewKit::label(uiText("description"), 12, QFont::Normal, Theme::textMuted, content));
+        ViewKit::label(taskFieldsCardUiText("description"), 12, QFont::Normal, Theme::textMuted, content));
     descriptionHead->addStretch(1);
     descriptionHead->addWidget(
-        ViewKit::label(uiText("autoSaves"), 11, QFont::Normal, Theme::textFaint, content));
+        ViewKit::label(taskFieldsCardUiText("autoSaves"), 11, QFont::Normal, Theme::textFaint, content));
     description->addLayout(descriptionHead);
-    m_description->setAccessibleName(uiText("description"));
+    m_description->setAccessibleName(taskFieldsCardUiText("description"));
     m_description->setFrameShape(QFrame::NoFrame);
     m_description->setFont(Theme::systemFont(13));
     m_description->setTabChangesFocus(true);
@@ -112,22 +112,22 @@ TaskFieldsCard::TaskFieldsCard(InspectorContext context, QWidget* parent)
     description->addWidget(new DescriptionBox(m_description, content));
     column->addLayout(description);
 
-    m_priority->setOptions(
-        QList<std::pair<QString, TaskPriority>>{{uiText("priorityLow"), TaskPriority::low},
-                                                {uiText("priorityMedium"), TaskPriority::medium},
-                                                {uiText("priorityHigh"), TaskPriority::high}});
+    m_priority->setOptions(QList<std::pair<QString, TaskPriority>>{
+        {taskFieldsCardUiText("priorityLow"), TaskPriority::low},
+        {taskFieldsCardUiText("priorityMedium"), TaskPriority::medium},
+        {taskFieldsCardUiText("priorityHigh"), TaskPriority::high}});
     m_priority->setMaximumWidth(220);
-    m_priority->setAccessibleName(uiText("priority"));
-    m_category->setOptions(
-        QList<std::pair<QString, TaskCategory>>{{uiText("categoryBillable"), TaskCategory::billable},
-                                                {uiText("categoryInternal"), TaskCategory::internalWork},
-                                                {uiText("categoryAdmin"), TaskCategory::admin}});
+    m_priority->setAccessibleName(taskFieldsCardUiText("priority"));
+    m_category->setOptions(QList<std::pair<QString, TaskCategory>>{
+        {taskFieldsCardUiText("categoryBillable"), TaskCategory::billable},
+        {taskFieldsCardUiText("categoryInternal"), TaskCategory::internalWork},
+        {taskFieldsCardUiText("categoryAdmin"), TaskCategory::admin}});
     m_category->setMaximumWidth(220);
-    m_category->setAccessibleName(uiText("category"));
+    m_category->setAccessibleName(taskFieldsCardUiText("category"));
     QELTextFieldStyle::apply(m_dueDate);
     m_dueDate->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
     m_dueDate->setMaximumWidth(160);
-    m_dueDate->setAccessibleName(uiText("dueDate"));
+    m_dueDate->setAccessibleName(taskFieldsCardUiText("dueDate"));
     m_rate->setMaximumWidth(130);
     m_ownPriceNote->setWordWrap(true);
     m_ownPriceNote->setMaximumWidth(180);
@@ -136,8 +136,9 @@ TaskFieldsCard::TaskFieldsCard(InspectorContext context, QWidget* parent)
     auto* rateStack = ViewKit::column(0, rateHolder);
     rateStack->addWidget(m_rate);
     rateStack->addWidget(m_ownPriceNote);
-    m_row = new FieldsRow({captioned(uiText("priority"), m_priority),
-                           captioned(uiText("category"), m_category), captioned(uiText("dueDate"), m_dueDate),
+    m_row = new FieldsRow({captioned(taskFieldsCardUiText("priority"), m_priority),
+                           captioned(taskFieldsCardUiText("category"), m_category),
+                           captioned(taskFieldsCardUiText("dueDate"), m_dueDate),
                            captioned(QString(), rateHolder, &m_rateCaption)},
                           content);
     column->addWidget(m_row);
@@ -206,8 +207,9 @@ void TaskFieldsCard::showTask(const TaskItem& task)
 
 void TaskFieldsCard::showRateField()
 {
-    m_rateCaption->setText(TextFill::braces(
-        uiText("rateCaption"), {{QStringLiteral("currency"), TaskFigures::currency(m_context.store)}}));
+    m_rateCaption->setText(
+        TextFill::braces(taskFieldsCardUiText("rateCaption"),
+                         {{QStringLiteral("currency"), TaskFigures::currency(m_context.store)}}));
     const bool applies = Earnings::rateFieldApplies(m_task);
     m_rate->setVisible(applies);
     m_ownPriceNote->setVisible(!applies);
@@ -242,7 +244,7 @@ void FieldsRow::place()
     for (qsizetype i = 0; i < m_fields.size(); ++i) {
         if (i > 0 && i % perRow == 0) {
             x = 0;
-            y += rowHeight + rowSpacing;
+            y += rowHeight + taskFieldsCardRowSpacing;
             rowHeight = 0;
         }
         const QSize size = m_fields.at(i)->sizeHint();
@@ -270,7 +272,7 @@ int FieldsRow::heightForWidth(int width) const
     };
     if (width >= oneRowWidth())
         return tallest(0, m_fields.size());
-    return tallest(0, 2) + rowSpacing + tallest(2, m_fields.size());
+    return tallest(0, 2) + taskFieldsCardRowSpacing + tallest(2, m_fields.size());
 }
 
 QSize FieldsRow::sizeHint() const

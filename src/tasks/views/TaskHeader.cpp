@@ -18,7 +18,7 @@ using namespace SymbolLiterals;
 
 namespace {
 
-QString uiText(const char* key)
+QString taskHeaderUiText(const char* key)
 {
     return taskScreenText(QString::fromLatin1(key), Loc::currentCode());
 }
@@ -28,8 +28,9 @@ QString uiText(const char* key)
 TaskHeader::TaskHeader(InspectorContext context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
-    , m_back(new SymbolButton("chevron.backward"_sym, 12, Theme::primaryDeep, uiText("backToProject"), this))
-    , m_status(new SymbolButton("circle"_sym, 26, Theme::textFaint, uiText("markDone"), this))
+    , m_back(new SymbolButton("chevron.backward"_sym, 12, Theme::primaryDeep,
+                              taskHeaderUiText("backToProject"), this))
+    , m_status(new SymbolButton("circle"_sym, 26, Theme::textFaint, taskHeaderUiText("markDone"), this))
     , m_title(new QLineEdit(this))
     , m_project(ViewKit::label(QString(), 11, QFont::DemiBold, Theme::primaryDeep, this))
 {
@@ -42,8 +43,8 @@ TaskHeader::TaskHeader(InspectorContext context, QWidget* parent)
     auto* main = ViewKit::row(12);
     main->addWidget(m_status, 0, Qt::AlignTop);
     auto* texts = ViewKit::column(4);
-    m_title->setPlaceholderText(uiText("title"));
-    m_title->setAccessibleName(uiText("title"));
+    m_title->setPlaceholderText(taskHeaderUiText("title"));
+    m_title->setAccessibleName(taskHeaderUiText("title"));
     m_title->setFrame(false);
     m_title->setFont(Theme::systemFont(22, QFont::DemiBold));
     followAppearance(m_title, [this] {
@@ -84,7 +85,7 @@ void TaskHeader::showTask(const TaskItem& task)
     const bool completed = task.status == TaskStatus::completed;
     m_status->setSymbol(completed ? "checkmark.circle.fill"_sym : "circle"_sym,
                         completed ? Theme::success : Theme::textFaint);
-    m_status->setAccessibleName(completed ? uiText("markNotDone") : uiText("markDone"));
+    m_status->setAccessibleName(completed ? taskHeaderUiText("markNotDone") : taskHeaderUiText("markDone"));
     showProject();
 }
 
@@ -92,9 +93,9 @@ void TaskHeader::showProject()
 {
     const Project* project = TaskFigures::projectOf(m_context.store, m_task.project_id);
     const QString name = project ? project->name : QString();
-    m_back->setLabel(TextFill::braces(uiText("backTo"), {{QStringLiteral("name"), name}}),
+    m_back->setLabel(TextFill::braces(taskHeaderUiText("backTo"), {{QStringLiteral("name"), name}}),
                      Theme::systemFont(12, QFont::Medium));
-    m_back->setAccessibleName(TextFill::braces(uiText("backTo"), {{QStringLiteral("name"), name}}));
+    m_back->setAccessibleName(TextFill::braces(taskHeaderUiText("backTo"), {{QStringLiteral("name"), name}}));
     m_project->setText(name.toUpper());
 }
 

@@ -16,7 +16,7 @@ using namespace SymbolLiterals;
 
 namespace {
 
-QString uiText(const char* key)
+QString taskListControlsUiText(const char* key)
 {
     return taskScreenText(QString::fromLatin1(key), Loc::currentCode());
 }
@@ -54,7 +54,7 @@ TaskListControls::TaskListControls(AppStore& store, QWidget* parent)
                               [this, sort] { m_store.view().setTaskSort(sort); });
     }
     m_sort->setMenu(m_sortMenu);
-    m_sort->setAccessibleName(uiText("sortOrder"));
+    m_sort->setAccessibleName(taskListControlsUiText("sortOrder"));
     connect(&store.view(), &ViewState::taskFilterChanged, this, &TaskListControls::showStore);
     connect(&store.view(), &ViewState::taskSortChanged, this, &TaskListControls::showStore);
     showStore();

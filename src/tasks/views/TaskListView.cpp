@@ -49,7 +49,7 @@ bool takesTypedText(const QWidget* widget)
 
 namespace {
 
-QString uiText(const char* key)
+QString taskListViewUiText(const char* key)
 {
     return taskScreenText(QString::fromLatin1(key), Loc::currentCode());
 }
@@ -61,7 +61,7 @@ TaskListView::TaskListView(AppStore& store, AuthStore& auth, TimerStore& timer, 
 {
     setModel(m_model);
     setItemDelegate(new TaskRowDelegate(this));
-    setAccessibleName(uiText("tasks"));
+    setAccessibleName(taskListViewUiText("tasks"));
     setUpRowList(this);
     setUniformItemSizes(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -357,7 +357,7 @@ void TaskListView::contextMenuEvent(QContextMenuEvent* event)
         return;
     const TaskItem task = taskAt(index);
     QMenu menu(this);
-    menu.setAccessibleName(uiText("taskCommands"));
+    menu.setAccessibleName(taskListViewUiText("taskCommands"));
     fillTaskRowMenu(
         menu, task, m_store, m_auth, [this, id = task.id] { m_store.view().setSelectedTaskId(id); },
         [this, task] { emit editRequested(task); });

@@ -18,14 +18,15 @@ using namespace SymbolLiterals;
 
 namespace {
 
-QString uiText(const char* key)
+QString taskSummaryUiText(const char* key)
 {
     return taskScreenText(QString::fromLatin1(key), Loc::currentCode());
 }
 
 QStringList statCaptions()
 {
-    return {uiText("statTracked"), uiText("statEarned"), uiText("statBilling"), uiText("statEntries")};
+    return {taskSummaryUiText("statTracked"), taskSummaryUiText("statEarned"),
+            taskSummaryUiText("statBilling"), taskSummaryUiText("statEntries")};
 }
 
 class VerticalDivider : public QWidget
@@ -92,7 +93,7 @@ void TaskSummary::refresh()
 
     const bool running = showsRunning(m_task);
     m_timer->setVisible(running || m_task.status != TaskStatus::completed);
-    m_timer->setText(running ? uiText("stopTimer") : uiText("startTimer"));
+    m_timer->setText(running ? taskSummaryUiText("stopTimer") : taskSummaryUiText("startTimer"));
     m_timer->setAccessibleName(m_timer->text());
     m_timer->setIcon(Symbols::icon(running ? "stop.circle.fill"_sym : "play.circle.fill"_sym, Qt::white));
 }

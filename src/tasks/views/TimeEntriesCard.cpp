@@ -37,7 +37,7 @@ using namespace SymbolLiterals;
 
 namespace {
 
-QString uiText(const char* key)
+QString timeEntriesCardUiText(const char* key)
 {
     return taskScreenText(QString::fromLatin1(key), Loc::currentCode());
 }
@@ -108,7 +108,7 @@ void TimeEntryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 TimeEntryListView::TimeEntryListView(TimeEntryListModel* model, QWidget* parent) : QListView(parent)
 {
     setModel(model);
-    setAccessibleName(uiText("timeEntries"));
+    setAccessibleName(timeEntriesCardUiText("timeEntries"));
     setUpRowList(this);
     setUniformItemSizes(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -158,7 +158,7 @@ void TimeEntryListView::openMenu(const QModelIndex& index, const QPoint& at)
 {
     const TimeEntry entry = index.data(TimeEntryListModel::EntryRole).value<TimeEntry>();
     QMenu menu(this);
-    menu.setAccessibleName(uiText("timeEntryCommands"));
+    menu.setAccessibleName(timeEntriesCardUiText("timeEntryCommands"));
     const Loc& loc = Loc::shared();
     menu.addAction(loc.t(QStringLiteral("ctx.edit")), [this, entry] { emit editRequested(entry); });
     menu.addAction(Symbols::icon("trash"_sym, Theme::danger()), loc.t(QStringLiteral("common.delete")),
@@ -172,23 +172,24 @@ TimeEntriesCard::TimeEntriesCard(InspectorContext context, QWidget* parent)
     , m_model(new TimeEntryListModel(context.store, this))
     , m_delegate(new TimeEntryRowDelegate(this))
     , m_minutes(new QLineEdit)
-    , m_log(ViewKit::ghostButton(uiText("log")))
+    , m_log(ViewKit::ghostButton(timeEntriesCardUiText("log")))
 {
     auto* content = new QWidget;
     auto* column = ViewKit::column(10, content);
     auto* header = ViewKit::row(6);
-    header->addWidget(ViewKit::sectionTitle(uiText("timeEntries"), content));
+    header->addWidget(ViewKit::sectionTitle(timeEntriesCardUiText("timeEntries"), content));
     header->addStretch(1);
     QELTextFieldStyle::apply(m_minutes);
-    m_minutes->setPlaceholderText(uiText("addMinutes"));
-    m_minutes->setAccessibleName(uiText("addMinutes"));
+    m_minutes->setPlaceholderText(timeEntriesCardUiText("addMinutes"));
+    m_minutes->setAccessibleName(timeEntriesCardUiText("addMinutes"));
     m_minutes->setFixedWidth(100);
     header->addWidget(m_minutes);
-    m_log->setAccessibleName(uiText("log"));
+    m_log->setAccessibleName(timeEntriesCardUiText("log"));
     m_log->setEnabled(false);
     header->addWidget(m_log);
     column->addLayout(header);
-    m_empty = ViewKit::label(uiText("noTimeEntries"), 12, QFont::Normal, Theme::textMuted, content);
+    m_empty =
+        ViewKit::label(timeEntriesCardUiText("noTimeEntries"), 12, QFont::Normal, Theme::textMuted, content);
     m_empty->setWordWrap(true);
     column->addWidget(m_empty);
     m_list = new TimeEntryListView(m_model, content);
@@ -257,7 +258,7 @@ void TimeEntriesCard::editEntry(const TimeEntry& entry)
     const QDateTime now = Clock::now();
     auto* popover = new QFrame(this, Qt::Popup);
     popover->setAttribute(Qt::WA_DeleteOnClose);
-    popover->setAccessibleName(uiText("editTimeEntry"));
+    popover->setAccessibleName(timeEntriesCardUiText("editTimeEntry"));
     auto* layout = new QVBoxLayout(popover);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* editor =

@@ -17,7 +17,7 @@ using namespace SymbolLiterals;
 
 namespace {
 
-QString uiText(const char* key)
+QString welcomeScreenUiText(const char* key)
 {
     return taskScreenText(QString::fromLatin1(key), Loc::currentCode());
 }
@@ -159,17 +159,17 @@ WelcomeScreen::WelcomeScreen(AppStore& store, QWidget* parent) : QWidget(parent)
         tiles->addWidget(tile, 1);
         m_tiles.append(tile);
     };
-    addTile("mic.fill"_sym, uiText("dictateProject"), uiText("dictateProjectHelp"), Theme::primary,
-            &WelcomeScreen::captureRequested);
-    addTile("doc.append.fill"_sym, uiText("pasteBrief"), uiText("pasteBriefHelp"), Theme::accent,
-            &WelcomeScreen::projectBriefRequested);
-    addTile("calendar"_sym, uiText("importCalendar"), uiText("importCalendarHelp"), Theme::success,
-            &WelcomeScreen::calendarImportRequested);
+    addTile("mic.fill"_sym, welcomeScreenUiText("dictateProject"), welcomeScreenUiText("dictateProjectHelp"),
+            Theme::primary, &WelcomeScreen::captureRequested);
+    addTile("doc.append.fill"_sym, welcomeScreenUiText("pasteBrief"), welcomeScreenUiText("pasteBriefHelp"),
+            Theme::accent, &WelcomeScreen::projectBriefRequested);
+    addTile("calendar"_sym, welcomeScreenUiText("importCalendar"), welcomeScreenUiText("importCalendarHelp"),
+            Theme::success, &WelcomeScreen::calendarImportRequested);
     m_tiles.at(0)->hide();
     m_tiles.at(2)->hide();
     column->addWidget(m_tileRow);
 
-    m_capture = ViewKit::primaryButton(uiText("captureWithAI"), "sparkles"_sym, this);
+    m_capture = ViewKit::primaryButton(welcomeScreenUiText("captureWithAI"), "sparkles"_sym, this);
     m_capture->setAccessibleName(m_capture->text());
     connect(m_capture, &QPushButton::clicked, this, &WelcomeScreen::captureRequested);
     column->addWidget(m_capture, 0, Qt::AlignHCenter);
@@ -182,8 +182,10 @@ WelcomeScreen::WelcomeScreen(AppStore& store, QWidget* parent) : QWidget(parent)
 void WelcomeScreen::showStore()
 {
     m_firstRun = m_store.account().projects().isEmpty();
-    m_title->setText(m_firstRun ? uiText("welcomeTitle") : uiText("pickProjectTitle"));
-    m_subtitle->setText(m_firstRun ? uiText("welcomeSubtitle") : uiText("pickProjectSubtitle"));
+    m_title->setText(m_firstRun ? welcomeScreenUiText("welcomeTitle")
+                                : welcomeScreenUiText("pickProjectTitle"));
+    m_subtitle->setText(m_firstRun ? welcomeScreenUiText("welcomeSubtitle")
+                                   : welcomeScreenUiText("pickProjectSubtitle"));
     m_tileRow->setVisible(m_firstRun);
     m_capture->setVisible(!m_firstRun && m_captureOffered);
 }

@@ -24,7 +24,7 @@
 
 namespace {
 
-QString uiText(const char* key)
+QString floatingTimerWindowUiText(const char* key)
 {
     return timerScreenText(QString::fromLatin1(key), Loc::currentCode());
 }
@@ -51,7 +51,7 @@ FloatingTimerWindow::FloatingTimerWindow(AppStore& store, AuthStore& auth, Timer
     , m_store(store)
     , m_auth(auth)
 {
-    setWindowTitle(uiText("runningTimer"));
+    setWindowTitle(floatingTimerWindowUiText("runningTimer"));
     setObjectName(QStringLiteral("floating-widget"));
     setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QVBoxLayout(this);

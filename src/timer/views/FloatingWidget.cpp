@@ -25,7 +25,7 @@ using namespace SymbolLiterals;
 
 namespace {
 
-QString uiText(const char* key)
+QString floatingWidgetUiText(const char* key)
 {
     return timerScreenText(QString::fromLatin1(key), Loc::currentCode());
 }
@@ -40,7 +40,7 @@ QLabel* lineLabel(const QFont& font, const ThemeColor& colour, QWidget* parent)
     return label;
 }
 
-QFont monospaced(qreal pixels, QFont::Weight weight)
+QFont floatingWidgetMonospaced(qreal pixels, QFont::Weight weight)
 {
     QFont font = Theme::systemFont(pixels, weight);
     font.setFamilies({QStringLiteral("monospace")});
@@ -55,7 +55,7 @@ FloatingWidget::FloatingWidget(AppStore& store, AuthStore& auth, TimerStore& tim
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(cardRect().marginsAdded(shadowRoom).size());
-    setAccessibleName(uiText("runningTimer"));
+    setAccessibleName(floatingWidgetUiText("runningTimer"));
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(shadowRoom.left() + 10, shadowRoom.top() + 8, shadowRoom.right() + 10,
@@ -72,9 +72,9 @@ FloatingWidget::FloatingWidget(AppStore& store, AuthStore& auth, TimerStore& tim
     idleLines->setSpacing(1);
     idleLines->addStretch();
     QLabel* idleTitle = lineLabel(Theme::systemFont(12, QFont::Medium), Theme::textMuted, idle);
-    idleTitle->setText(uiText("noTimerRunning"));
+    idleTitle->setText(floatingWidgetUiText("noTimerRunning"));
     QLabel* idleHint = lineLabel(Theme::systemFont(10), Theme::textFaint, idle);
-    idleHint->setText(uiText("idleHint"));
+    idleHint->setText(floatingWidgetUiText("idleHint"));
     idleLines->addWidget(idleTitle);
     idleLines->addWidget(idleHint);
     idleLines->addStretch();
@@ -89,8 +89,8 @@ FloatingWidget::FloatingWidget(AppStore& store, AuthStore& auth, TimerStore& tim
     m_project = lineLabel(Theme::systemFont(10), Theme::textMuted, running);
     QLabel* dot = lineLabel(Theme::systemFont(10), Theme::textFaint, running);
     dot->setText(QStringLiteral("\u00b7"));
-    m_elapsed = lineLabel(monospaced(11, QFont::DemiBold), Theme::success, running);
-    m_elapsed->setAccessibleName(uiText("trackedTime"));
+    m_elapsed = lineLabel(floatingWidgetMonospaced(11, QFont::DemiBold), Theme::success, running);
+    m_elapsed->setAccessibleName(floatingWidgetUiText("trackedTime"));
     // Long names give way; the ticking time keeps its room.
     for (QLabel* line : {idleTitle, idleHint, m_title, m_project})
         line->setMinimumWidth(1);
@@ -111,14 +111,18 @@ FloatingWidget::FloatingWidget(AppStore& store, AuthStore& auth, TimerStore& tim
     auto* actions = new QHBoxLayout;
     actions->setSpacing(3);
     using Kind = RoundIconButton::Kind;
-    auto* previous =
-        new RoundIconButton("backward.frame.fill"_sym, uiText("previousTask"), Kind::normal, this);
-    m_play = new RoundIconButton("play.fill"_sym, uiText("startSelectedTask"), Kind::prominent, this);
-    auto* next = new RoundIconButton("forward.frame.fill"_sym, uiText("nextTask"), Kind::normal, this);
-    auto* newTask = new RoundIconButton("plus"_sym, uiText("newTask"), Kind::normal, this);
-    auto* search = new RoundIconButton("magnifyingglass"_sym, uiText("searchTasks"), Kind::normal, this);
-    auto* switcher = new RoundIconButton("list.bullet.rectangle"_sym, uiText("switcher"), Kind::normal, this);
-    auto* hide = new RoundIconButton("xmark"_sym, uiText("hideWidget"), Kind::subtle, this);
+    auto* previous = new RoundIconButton("backward.frame.fill"_sym, floatingWidgetUiText("previousTask"),
+                                         Kind::normal, this);
+    m_play = new RoundIconButton("play.fill"_sym, floatingWidgetUiText("startSelectedTask"), Kind::prominent,
+                                 this);
+    auto* next =
+        new RoundIconButton("forward.frame.fill"_sym, floatingWidgetUiText("nextTask"), Kind::normal, this);
+    auto* newTask = new RoundIconButton("plus"_sym, floatingWidgetUiText("newTask"), Kind::normal, this);
+    auto* search =
+        new RoundIconButton("magnifyingglass"_sym, floatingWidgetUiText("searchTasks"), Kind::normal, this);
+    auto* switcher = new RoundIconButton("list.bullet.rectangle"_sym, floatingWidgetUiText("switcher"),
+                                         Kind::normal, this);
+    auto* hide = new RoundIconButton("xmark"_sym, floatingWidgetUiText("hideWidget"), Kind::subtle, this);
     for (RoundIconButton* button : {previous, m_play, next, newTask, search, switcher, hide})
         actions->addWidget(button, 0, Qt::AlignVCenter);
     row->addLayout(actions);
@@ -202,14 +206,14 @@ void FloatingWidget::followRunningTask()
     m_orb->setRunning(running.has_value());
     m_content->setCurrentIndex(running ? 1 : 0);
     if (running) {
-        m_play->setSymbol("pause.fill"_sym, uiText("stopTimer"));
+        m_play->setSymbol("pause.fill"_sym, floatingWidgetUiText("stopTimer"));
         m_title->setText(running->title);
         const QString projectName = projectNameOf(m_store, *running);
         m_project->setText(projectName);
         m_project->setVisible(!projectName.isEmpty());
         m_storedSeconds = running->time_spent_seconds;
     } else {
-        m_play->setSymbol("play.fill"_sym, uiText("startSelectedTask"));
+        m_play->setSymbol("play.fill"_sym, floatingWidgetUiText("startSelectedTask"));
         m_storedSeconds = 0;
     }
     refreshElapsed();

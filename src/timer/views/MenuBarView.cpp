@@ -34,7 +34,7 @@ using namespace SymbolLiterals;
 
 namespace {
 
-QString uiText(const char* key)
+QString menuBarViewUiText(const char* key)
 {
     return timerScreenText(QString::fromLatin1(key), Loc::currentCode());
 }
@@ -131,7 +131,7 @@ MenuBarView::MenuBarView(AppStore& store, AuthStore& auth, TimerStore& timer, QW
 {
     setFixedWidth(320);
     setAutoFillBackground(true);
-    setAccessibleName(uiText("appName"));
+    setAccessibleName(menuBarViewUiText("appName"));
     followAppearance(this, [this] {
         QPalette palette = this->palette();
         palette.setColor(QPalette::Window, Theme::surface());
@@ -146,12 +146,12 @@ MenuBarView::MenuBarView(AppStore& store, AuthStore& auth, TimerStore& timer, QW
     header->setSpacing(8);
     header->addWidget(new BrandMark(18, false, Qt::white, this));
     header->addWidget(
-        text(uiText("appName"), Theme::systemFont(13, QFont::DemiBold), Theme::textPrimary, this));
+        text(menuBarViewUiText("appName"), Theme::systemFont(13, QFont::DemiBold), Theme::textPrimary, this));
     header->addStretch();
     auto* dot = new Dot(6, this);
     m_syncDot = dot;
     m_syncLabel = text(QString(), Theme::systemFont(9, QFont::DemiBold), Theme::textMuted, this);
-    m_syncLabel->setAccessibleName(uiText("liveSync"));
+    m_syncLabel->setAccessibleName(menuBarViewUiText("liveSync"));
     header->addWidget(dot);
     header->addSpacing(-4);
     header->addWidget(m_syncLabel);
@@ -159,7 +159,8 @@ MenuBarView::MenuBarView(AppStore& store, AuthStore& auth, TimerStore& timer, QW
     column->addWidget(dividerLine(this));
 
     m_states = new QStackedWidget(this);
-    auto* signedOut = text(uiText("signInFromMain"), Theme::systemFont(12), Theme::textMuted, m_states);
+    auto* signedOut =
+        text(menuBarViewUiText("signInFromMain"), Theme::systemFont(12), Theme::textMuted, m_states);
     signedOut->setContentsMargins(14, 14, 14, 14);
     m_states->addWidget(signedOut);
 
@@ -179,7 +180,7 @@ MenuBarView::MenuBarView(AppStore& store, AuthStore& auth, TimerStore& timer, QW
     auto* pause = new QLabel(idle);
     pause->setPixmap(Symbols::pixmap("pause.fill"_sym, 13, Theme::textMuted(), devicePixelRatioF()));
     idleRow->addWidget(pause);
-    idleRow->addWidget(text(uiText("menuIdle"), Theme::systemFont(12), Theme::textMuted, idle));
+    idleRow->addWidget(text(menuBarViewUiText("menuIdle"), Theme::systemFont(12), Theme::textMuted, idle));
     idleRow->addStretch();
     m_card->addWidget(idle);
 
@@ -191,7 +192,7 @@ MenuBarView::MenuBarView(AppStore& store, AuthStore& auth, TimerStore& timer, QW
     top->setSpacing(5);
     auto* green = new Dot(7, running);
     green->setColour(runGreen);
-    auto* runningLabel = new QLabel(uiText("runningTag"), running);
+    auto* runningLabel = new QLabel(menuBarViewUiText("runningTag"), running);
     runningLabel->setFont(Theme::systemFont(10, QFont::Bold));
     runningLabel->setStyleSheet(QStringLiteral("color: %1;").arg(runGreen.name()));
     m_runningProject = text(QString(), Theme::systemFont(10), Theme::textMuted, running);
@@ -205,9 +206,9 @@ MenuBarView::MenuBarView(AppStore& store, AuthStore& auth, TimerStore& timer, QW
     QFont clock = Theme::systemFont(24, QFont::Bold);
     clock.setFamilies({QStringLiteral("monospace")});
     m_elapsed = text(QString(), clock, Theme::textPrimary, running);
-    m_elapsed->setAccessibleName(uiText("trackedTime"));
-    auto* stop = new QPushButton(uiText("stop"), running);
-    stop->setAccessibleName(uiText("stop"));
+    m_elapsed->setAccessibleName(menuBarViewUiText("trackedTime"));
+    auto* stop = new QPushButton(menuBarViewUiText("stop"), running);
+    stop->setAccessibleName(menuBarViewUiText("stop"));
     stop->setIcon(Symbols::icon("stop.fill"_sym, Qt::white));
     stop->setIconSize(QSize(9, 9));
     stop->setFont(Theme::systemFont(11, QFont::DemiBold));
@@ -231,8 +232,8 @@ MenuBarView::MenuBarView(AppStore& store, AuthStore& auth, TimerStore& timer, QW
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(8);
-    const QStringList titles{uiText("figureToday"), uiText("figureEarnedToday"), uiText("figureThisWeek"),
-                             uiText("figureEarnedWeek")};
+    const QStringList titles{menuBarViewUiText("figureToday"), menuBarViewUiText("figureEarnedToday"),
+                             menuBarViewUiText("figureThisWeek"), menuBarViewUiText("figureEarnedWeek")};
     for (int index = 0; index < titles.size(); ++index) {
         auto* tile = new Tile(9, 0.4, signedIn);
         auto* lines = new QVBoxLayout(tile);
@@ -258,10 +259,13 @@ MenuBarView::MenuBarView(AppStore& store, AuthStore& auth, TimerStore& timer, QW
     auto* actions = new QVBoxLayout;
     actions->setContentsMargins(8, 8, 8, 8);
     actions->setSpacing(1);
-    QPushButton* openMain = actionRow("arrow.up.forward.app"_sym, uiText("openMainWindow"), false, signedIn);
-    QPushButton* showFloating = actionRow("stopwatch"_sym, uiText("showFloatingWidget"), false, signedIn);
-    QPushButton* refreshRow = actionRow("arrow.clockwise"_sym, uiText("refreshNow"), false, signedIn);
-    QPushButton* signOut = actionRow("xmark"_sym, uiText("signOut"), true, signedIn);
+    QPushButton* openMain =
+        actionRow("arrow.up.forward.app"_sym, menuBarViewUiText("openMainWindow"), false, signedIn);
+    QPushButton* showFloating =
+        actionRow("stopwatch"_sym, menuBarViewUiText("showFloatingWidget"), false, signedIn);
+    QPushButton* refreshRow =
+        actionRow("arrow.clockwise"_sym, menuBarViewUiText("refreshNow"), false, signedIn);
+    QPushButton* signOut = actionRow("xmark"_sym, menuBarViewUiText("signOut"), true, signedIn);
     actions->addWidget(openMain);
     actions->addWidget(showFloating);
     actions->addWidget(refreshRow);
@@ -334,7 +338,7 @@ void MenuBarView::refresh()
 {
     const bool live = m_store.sync().realtimeConnected();
     static_cast<Dot*>(m_syncDot)->setColour(live ? runGreen : Theme::textMuted.withOpacity(0.5));
-    m_syncLabel->setText(live ? uiText("syncLive") : uiText("syncPoll"));
+    m_syncLabel->setText(live ? menuBarViewUiText("syncLive") : menuBarViewUiText("syncPoll"));
     m_states->setCurrentIndex(m_auth.isSignedIn() ? 1 : 0);
 
     const std::optional<TaskItem> running = m_store.tasks().runningTask();

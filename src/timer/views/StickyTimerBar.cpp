@@ -26,7 +26,7 @@ using namespace SymbolLiterals;
 
 namespace {
 
-QString uiText(const char* key)
+QString stickyTimerBarUiText(const char* key)
 {
     return timerScreenText(QString::fromLatin1(key), Loc::currentCode());
 }
@@ -146,7 +146,7 @@ QLabel* whiteLabel(const QFont& font, int alpha, QWidget* parent)
 StickyTimerBar::StickyTimerBar(AppStore& store, AuthStore& auth, TimerStore& timer, QWidget* parent)
     : QWidget(parent), m_store(store), m_auth(auth), m_timer(timer)
 {
-    setAccessibleName(uiText("runningTimer"));
+    setAccessibleName(stickyTimerBarUiText("runningTimer"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 7, 14, 7);
@@ -167,7 +167,7 @@ StickyTimerBar::StickyTimerBar(AppStore& store, AuthStore& auth, TimerStore& tim
     clock.setFamilies({QStringLiteral("monospace")});
     clock.setStyleHint(QFont::Monospace);
     m_elapsed = whiteLabel(clock, 255, this);
-    m_elapsed->setAccessibleName(uiText("trackedTime"));
+    m_elapsed->setAccessibleName(stickyTimerBarUiText("trackedTime"));
     row->addWidget(m_elapsed);
 
     m_stop = new PillButton("stop.fill"_sym, true, this);
@@ -192,13 +192,13 @@ StickyTimerBar::StickyTimerBar(AppStore& store, AuthStore& auth, TimerStore& tim
 void StickyTimerBar::retranslate()
 {
     const QString lang = Loc::currentCode();
-    m_stop->setText(uiText("stop"));
-    m_stop->setAccessibleName(uiText("stop"));
+    m_stop->setText(stickyTimerBarUiText("stop"));
+    m_stop->setAccessibleName(stickyTimerBarUiText("stop"));
     m_complete->setText(timerText(QStringLiteral("stopAndComplete"), lang));
     m_complete->setAccessibleName(m_complete->text());
     m_complete->setToolTip(timerText(QStringLiteral("stopAndCompleteHelp"), lang));
-    m_open->setToolTip(uiText("openThisTask"));
-    m_open->setAccessibleName(uiText("openThisTask"));
+    m_open->setToolTip(stickyTimerBarUiText("openThisTask"));
+    m_open->setAccessibleName(stickyTimerBarUiText("openThisTask"));
     for (QAbstractButton* button : {m_stop, m_complete})
         button->setFixedSize(button->sizeHint());
 }

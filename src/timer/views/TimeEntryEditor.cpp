@@ -24,7 +24,7 @@ using namespace SymbolLiterals;
 
 namespace {
 
-QLabel* sectionLabel(const QString& text, QWidget* parent)
+QLabel* timeEntryEditorSectionLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text.toUpper(), parent);
     applyTextStyle(label, Theme::systemFont(11, QFont::DemiBold), Theme::textMuted);
@@ -43,7 +43,7 @@ QToolButton* symbolButton(SymbolName symbol, const QString& name, QWidget* paren
     return button;
 }
 
-QString text(const char* key)
+QString timeEntryEditorText(const char* key)
 {
     return entryEditorText(QString::fromLatin1(key), Loc::currentCode());
 }
@@ -91,7 +91,7 @@ TimeEntryEditor::TimeEntryEditor(const QDateTime& startedAt, const QDateTime& en
 {
     setFixedWidth(460);
     setAutoFillBackground(true);
-    setAccessibleName(text("adjustTime"));
+    setAccessibleName(timeEntryEditorText("adjustTime"));
     followAppearance(this, [this] {
         QPalette palette = this->palette();
         palette.setColor(QPalette::Window, Theme::surface());
@@ -104,13 +104,13 @@ TimeEntryEditor::TimeEntryEditor(const QDateTime& startedAt, const QDateTime& en
     auto* header = new QHBoxLayout;
     auto* mark = new QLabel(this);
     mark->setPixmap(Symbols::pixmap("stopwatch"_sym, 14, Theme::primary(), devicePixelRatioF()));
-    auto* title = new QLabel(text("adjustTime"), this);
+    auto* title = new QLabel(timeEntryEditorText("adjustTime"), this);
     applyTextStyle(title, Theme::systemFont(14, QFont::DemiBold), Theme::textPrimary);
     m_money = new QLabel(this);
     applyTextStyle(m_money, Theme::systemFont(12, QFont::DemiBold), Theme::success);
     m_money->setContentsMargins(8, 3, 8, 3);
     m_money->setAutoFillBackground(true);
-    m_money->setAccessibleName(text("amount"));
+    m_money->setAccessibleName(timeEntryEditorText("amount"));
     followAppearance(m_money, [label = m_money] {
         QPalette palette = label->palette();
         palette.setColor(QPalette::Window, Theme::successSoft());
@@ -124,11 +124,11 @@ TimeEntryEditor::TimeEntryEditor(const QDateTime& startedAt, const QDateTime& en
 
     auto* dayColumn = new QVBoxLayout;
     dayColumn->setSpacing(6);
-    dayColumn->addWidget(sectionLabel(text("date"), this));
+    dayColumn->addWidget(timeEntryEditorSectionLabel(timeEntryEditorText("date"), this));
     m_day = new QDateEdit(m_draft.day(), this);
     m_day->setCalendarPopup(true);
     m_day->setFixedWidth(140);
-    m_day->setAccessibleName(text("date"));
+    m_day->setAccessibleName(timeEntryEditorText("date"));
     themeDateField(m_day);
     dayColumn->addWidget(m_day, 0, Qt::AlignLeft);
     column->addLayout(dayColumn);
@@ -137,29 +137,31 @@ TimeEntryEditor::TimeEntryEditor(const QDateTime& startedAt, const QDateTime& en
     timeRow->setSpacing(18);
     auto* startColumn = new QVBoxLayout;
     startColumn->setSpacing(6);
-    startColumn->addWidget(sectionLabel(text("start"), this));
+    startColumn->addWidget(timeEntryEditorSectionLabel(timeEntryEditorText("start"), this));
     auto* startRow = new QHBoxLayout;
     startRow->setSpacing(8);
-    startRow->addWidget(stepper(m_hour, QStringLiteral("h"), text("hour"), 1, &EntryDraft::stepHour));
+    startRow->addWidget(
+        stepper(m_hour, QStringLiteral("h"), timeEntryEditorText("hour"), 1, &EntryDraft::stepHour));
     auto* colon = new QLabel(QStringLiteral(":"), this);
     applyTextStyle(colon, Theme::systemFont(16, QFont::DemiBold), Theme::textMuted);
     startRow->addWidget(colon);
-    startRow->addWidget(stepper(m_minute, QStringLiteral("m"), text("minute"), 5, &EntryDraft::stepMinute));
+    startRow->addWidget(
+        stepper(m_minute, QStringLiteral("m"), timeEntryEditorText("minute"), 5, &EntryDraft::stepMinute));
     startColumn->addLayout(startRow);
     timeRow->addLayout(startColumn);
 
     auto* durationColumn = new QVBoxLayout;
     durationColumn->setSpacing(6);
-    durationColumn->addWidget(sectionLabel(text("duration"), this));
+    durationColumn->addWidget(timeEntryEditorSectionLabel(timeEntryEditorText("duration"), this));
     auto* durationRow = new QHBoxLayout;
     durationRow->setSpacing(8);
-    QToolButton* shorter = symbolButton("chevron.left"_sym, text("shorter"), this);
+    QToolButton* shorter = symbolButton("chevron.left"_sym, timeEntryEditorText("shorter"), this);
     m_duration = new QLabel(this);
     applyTextStyle(m_duration, monospaced(16), Theme::textPrimary);
     m_duration->setMinimumWidth(80);
     m_duration->setAlignment(Qt::AlignCenter);
-    m_duration->setAccessibleName(text("duration"));
-    QToolButton* longer = symbolButton("chevron.right"_sym, text("longer"), this);
+    m_duration->setAccessibleName(timeEntryEditorText("duration"));
+    QToolButton* longer = symbolButton("chevron.right"_sym, timeEntryEditorText("longer"), this);
     durationRow->addWidget(shorter);
     durationRow->addWidget(m_duration);
     durationRow->addWidget(longer);
@@ -170,7 +172,7 @@ TimeEntryEditor::TimeEntryEditor(const QDateTime& startedAt, const QDateTime& en
 
     auto* presetColumn = new QVBoxLayout;
     presetColumn->setSpacing(6);
-    presetColumn->addWidget(sectionLabel(text("quickDurations"), this));
+    presetColumn->addWidget(timeEntryEditorSectionLabel(timeEntryEditorText("quickDurations"), this));
     // Nine pills do not fit the panel's width at their size: two rows.
     auto* pills = new QGridLayout;
     pills->setSpacing(6);
@@ -195,7 +197,7 @@ TimeEntryEditor::TimeEntryEditor(const QDateTime& startedAt, const QDateTime& en
     footer->addWidget(m_end);
     footer->addStretch();
     if (canDelete) {
-        auto* remove = new QPushButton(text("deleteEntry"), this);
+        auto* remove = new QPushButton(timeEntryEditorText("deleteEntry"), this);
         remove->setFlat(true);
         remove->setStyleSheet(
             QStringLiteral("QPushButton { color: %1; border: none; }").arg(Theme::danger().name()));
@@ -204,9 +206,9 @@ TimeEntryEditor::TimeEntryEditor(const QDateTime& startedAt, const QDateTime& en
         footer->addWidget(remove);
         connect(remove, &QPushButton::clicked, this, &TimeEntryEditor::deleteRequested);
     }
-    auto* cancel = new QPushButton(text("cancel"), this);
+    auto* cancel = new QPushButton(timeEntryEditorText("cancel"), this);
     GhostButtonStyle::apply(cancel);
-    auto* save = new QPushButton(text("save"), this);
+    auto* save = new QPushButton(timeEntryEditorText("save"), this);
     PrimaryButtonStyle::apply(save);
     save->setDefault(true);
     cancel->setAccessibleName(cancel->text());
@@ -248,13 +250,15 @@ QWidget* TimeEntryEditor::stepper(QLabel*& value, const QString& unit, const QSt
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(6, 3, 6, 3);
     row->setSpacing(4);
-    QToolButton* down = symbolButton("chevron.left"_sym, text("earlier") + u' ' + name.toLower(), box);
+    QToolButton* down =
+        symbolButton("chevron.left"_sym, timeEntryEditorText("earlier") + u' ' + name.toLower(), box);
     value = new QLabel(box);
     applyTextStyle(value, monospaced(16), Theme::textPrimary);
     value->setFixedWidth(36);
     value->setAlignment(Qt::AlignCenter);
     value->setAccessibleName(name);
-    QToolButton* up = symbolButton("chevron.right"_sym, text("later") + u' ' + name.toLower(), box);
+    QToolButton* up =
+        symbolButton("chevron.right"_sym, timeEntryEditorText("later") + u' ' + name.toLower(), box);
     auto* unitLabel = new QLabel(unit, box);
     applyTextStyle(unitLabel, Theme::systemFont(12), Theme::textFaint);
     row->addWidget(down);
@@ -290,7 +294,7 @@ void TimeEntryEditor::apply()
     m_minute->setText(QString::asprintf("%02d", m_draft.startMinute()));
     m_duration->setText(m_draft.durationLabel());
     m_money->setText(formatMoney(m_draft.durationMinutes() / 60.0 * m_hourlyRate, m_currency));
-    m_end->setText(text("endsAt") +
+    m_end->setText(timeEntryEditorText("endsAt") +
                    QLocale().toString(m_endedAt.toLocalTime().time(), QStringLiteral("HH:mm")));
     for (int index = 0; index < m_pills.size(); ++index)
         m_pills[index]->setSelected(EntryDraft::presets()[index] == m_draft.durationMinutes());

@@ -19,7 +19,7 @@ using namespace SymbolLiterals;
 
 namespace {
 
-QString uiText(const char* key)
+QString timerTrayUiText(const char* key)
 {
     return timerScreenText(QString::fromLatin1(key), Loc::currentCode());
 }
@@ -30,7 +30,7 @@ TimerTray::TimerTray(AppStore& store, AuthStore& auth, TimerStore& timer, QObjec
     : QObject(parent), m_store(store)
 {
     m_window = new QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint);
-    m_window->setWindowTitle(uiText("appName"));
+    m_window->setWindowTitle(timerTrayUiText("appName"));
     auto* layout = new QVBoxLayout(m_window);
     layout->setContentsMargins(0, 0, 0, 0);
     m_view = new MenuBarView(store, auth, timer, m_window);
@@ -38,9 +38,9 @@ TimerTray::TimerTray(AppStore& store, AuthStore& auth, TimerStore& timer, QObjec
 
     m_icon = new QSystemTrayIcon(this);
     m_menu = new QMenu();
-    m_menu->addAction(uiText("showTimerWindow"), this, &TimerTray::showWindow);
-    m_menu->addAction(uiText("showFloatingWidget"), this, &TimerTray::showFloatingWidgetRequested);
-    m_menu->addAction(uiText("openMainWindow"), this, &TimerTray::openMainWindowRequested);
+    m_menu->addAction(timerTrayUiText("showTimerWindow"), this, &TimerTray::showWindow);
+    m_menu->addAction(timerTrayUiText("showFloatingWidget"), this, &TimerTray::showFloatingWidgetRequested);
+    m_menu->addAction(timerTrayUiText("openMainWindow"), this, &TimerTray::openMainWindowRequested);
     m_icon->setContextMenu(m_menu);
     connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
@@ -85,7 +85,7 @@ void TimerTray::followRunningTask()
     const std::optional<TaskItem> running = m_store.tasks().runningTask();
     m_running = running.has_value();
     m_icon->setIcon(Symbols::icon("stopwatch"_sym, m_running ? Theme::primary() : Theme::textMuted()));
-    m_icon->setToolTip(
-        m_running ? TextFill::braces(uiText("trayRunning"), {{QStringLiteral("task"), running->title}})
-                  : uiText("trayIdle"));
+    m_icon->setToolTip(m_running ? TextFill::braces(timerTrayUiText("trayRunning"),
+                                                    {{QStringLiteral("task"), running->title}})
+                                 : timerTrayUiText("trayIdle"));
 }

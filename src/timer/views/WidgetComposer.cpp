@@ -31,7 +31,7 @@ using namespace SymbolLiterals;
 
 namespace {
 
-QString uiText(const char* key)
+QString widgetComposerUiText(const char* key)
 {
     return timerScreenText(QString::fromLatin1(key), Loc::currentCode());
 }
@@ -101,7 +101,7 @@ WidgetComposer::WidgetComposer(AppStore& store, AuthStore& auth, std::optional<Q
 {
     setFixedWidth(320);
     setAutoFillBackground(true);
-    setAccessibleName(uiText("quickTask"));
+    setAccessibleName(widgetComposerUiText("quickTask"));
     followAppearance(this, [this] {
         QPalette ground = palette();
         ground.setColor(QPalette::Window, Theme::surface());
@@ -115,14 +115,14 @@ WidgetComposer::WidgetComposer(AppStore& store, AuthStore& auth, std::optional<Q
     header->setSpacing(6);
     auto* mark = new QLabel(this);
     mark->setPixmap(Symbols::pixmap("plus.circle.fill"_sym, 14, Theme::primary(), devicePixelRatioF()));
-    auto* heading = new QLabel(uiText("quickTask"), this);
+    auto* heading = new QLabel(widgetComposerUiText("quickTask"), this);
     applyTextStyle(heading, Theme::systemFont(13, QFont::DemiBold), Theme::textPrimary);
     auto* close = new QToolButton(this);
     close->setAutoRaise(true);
     close->setIcon(Symbols::icon("xmark"_sym, Theme::textFaint()));
     close->setIconSize(QSize(10, 10));
-    close->setAccessibleName(uiText("close"));
-    close->setToolTip(uiText("close"));
+    close->setAccessibleName(widgetComposerUiText("close"));
+    close->setToolTip(widgetComposerUiText("close"));
     pointerCursor(close);
     header->addWidget(mark);
     header->addWidget(heading);
@@ -130,21 +130,21 @@ WidgetComposer::WidgetComposer(AppStore& store, AuthStore& auth, std::optional<Q
     header->addWidget(close);
     column->addLayout(header);
 
-    column->addWidget(sectionLabel(uiText("project"), this));
+    column->addWidget(sectionLabel(widgetComposerUiText("project"), this));
     m_projectFace = new ProjectFace(this);
-    m_projectFace->setAccessibleName(uiText("project"));
+    m_projectFace->setAccessibleName(widgetComposerUiText("project"));
     column->addWidget(m_projectFace);
 
-    column->addWidget(sectionLabel(uiText("title"), this));
+    column->addWidget(sectionLabel(widgetComposerUiText("title"), this));
     m_title = new QLineEdit(this);
-    m_title->setAccessibleName(uiText("title"));
-    m_title->setPlaceholderText(uiText("titleHint"));
+    m_title->setAccessibleName(widgetComposerUiText("title"));
+    m_title->setPlaceholderText(widgetComposerUiText("titleHint"));
     QELTextFieldStyle::apply(m_title);
     column->addWidget(m_title);
 
     m_estimate = new QLabel(this);
     applyTextStyle(m_estimate, Theme::systemFont(10, QFont::DemiBold), Theme::primaryDeep);
-    m_estimate->setAccessibleName(uiText("estimate"));
+    m_estimate->setAccessibleName(widgetComposerUiText("estimate"));
     m_estimate->setContentsMargins(8, 3, 8, 3);
     m_estimate->setAutoFillBackground(true);
     followAppearance(m_estimate, [label = m_estimate] {
@@ -156,13 +156,13 @@ WidgetComposer::WidgetComposer(AppStore& store, AuthStore& auth, std::optional<Q
 
     auto* priorityRow = new QHBoxLayout;
     priorityRow->setSpacing(8);
-    priorityRow->addWidget(sectionLabel(uiText("priority"), this));
+    priorityRow->addWidget(sectionLabel(widgetComposerUiText("priority"), this));
     m_priority = new QELSegmentedPicker(this);
-    m_priority->setAccessibleName(uiText("priority"));
-    m_priority->setOptions(
-        QList<std::pair<QString, TaskPriority>>{{uiText("priorityLow"), TaskPriority::low},
-                                                {uiText("priorityMedium"), TaskPriority::medium},
-                                                {uiText("priorityHigh"), TaskPriority::high}});
+    m_priority->setAccessibleName(widgetComposerUiText("priority"));
+    m_priority->setOptions(QList<std::pair<QString, TaskPriority>>{
+        {widgetComposerUiText("priorityLow"), TaskPriority::low},
+        {widgetComposerUiText("priorityMedium"), TaskPriority::medium},
+        {widgetComposerUiText("priorityHigh"), TaskPriority::high}});
     m_priority->setSelection(QVariant::fromValue(TaskPriority::medium));
     priorityRow->addWidget(m_priority);
     priorityRow->addStretch();
@@ -170,9 +170,9 @@ WidgetComposer::WidgetComposer(AppStore& store, AuthStore& auth, std::optional<Q
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    m_add = new QPushButton(uiText("add"), this);
+    m_add = new QPushButton(widgetComposerUiText("add"), this);
     GhostButtonStyle::apply(m_add);
-    m_addAndStart = new QPushButton(uiText("addAndStart"), this);
+    m_addAndStart = new QPushButton(widgetComposerUiText("addAndStart"), this);
     PrimaryButtonStyle::apply(m_addAndStart);
     m_addAndStart->setIcon(Symbols::icon("play.fill"_sym, Qt::white));
     m_addAndStart->setDefault(true);
@@ -214,7 +214,7 @@ QString WidgetComposer::projectName() const
                 return project.name;
         }
     }
-    return uiText("pickProject");
+    return widgetComposerUiText("pickProject");
 }
 
 QString WidgetComposer::estimateText() const

@@ -40,7 +40,7 @@ using namespace SymbolLiterals;
 
 namespace {
 
-QString text(const QString& key)
+QString newTripSheetText(const QString& key)
 {
     return tripText(key, Loc::currentCode());
 }
@@ -55,18 +55,18 @@ NewTripSheet::NewTripSheet(AppStore& store, AuthStore& auth, std::optional<QStri
     , m_projectId(std::move(projectId))
     , m_taskId(std::move(taskId))
 {
-    QVBoxLayout* column = SheetChrome::frame(this, text(u"tripAdd"_s), QSize(620, 720));
+    QVBoxLayout* column = SheetChrome::frame(this, newTripSheetText(u"tripAdd"_s), QSize(620, 720));
 
     m_spinner = new BusySpinner(14);
     m_spinner->hide();
-    m_save = new QPushButton(text(u"save"_s));
+    m_save = new QPushButton(newTripSheetText(u"save"_s));
     PrimaryButtonStyle::apply(m_save);
     m_save->setAutoDefault(false);
-    auto* cancel = new QPushButton(text(u"cancel"_s));
+    auto* cancel = new QPushButton(newTripSheetText(u"cancel"_s));
     GhostButtonStyle::apply(cancel);
     cancel->setAutoDefault(false);
     QPushButton* close = nullptr;
-    QWidget* header = SheetChrome::header("car.fill"_sym, text(u"tripAdd"_s), {cancel}, &close);
+    QWidget* header = SheetChrome::header("car.fill"_sym, newTripSheetText(u"tripAdd"_s), {cancel}, &close);
     close->hide(); // Cancel closes this sheet; Save sits where Close would.
     auto* row = static_cast<QHBoxLayout*>(header->layout());
     row->addWidget(m_spinner);
@@ -79,8 +79,8 @@ NewTripSheet::NewTripSheet(AppStore& store, AuthStore& auth, std::optional<QStri
     cards->setSpacing(14);
 
     auto* places = new TripCards::Card;
-    m_from = new AddressPicker(store, auth, text(u"tripFrom"_s));
-    m_to = new AddressPicker(store, auth, text(u"tripTo"_s));
+    m_from = new AddressPicker(store, auth, newTripSheetText(u"tripFrom"_s));
+    m_to = new AddressPicker(store, auth, newTripSheetText(u"tripTo"_s));
     m_map = new TripMapView(180, QString());
     places->column()->addWidget(m_from);
     places->column()->addWidget(m_to);
@@ -90,19 +90,19 @@ NewTripSheet::NewTripSheet(AppStore& store, AuthStore& auth, std::optional<QStri
     auto* distance = new TripCards::Card;
     auto* distanceRow = new QHBoxLayout;
     distanceRow->setSpacing(16);
-    m_km = QELTextFieldStyle::field(u"0"_s, text(u"tripDistance"_s));
+    m_km = QELTextFieldStyle::field(u"0"_s, newTripSheetText(u"tripDistance"_s));
     m_date = new DateStepper(Clock::now());
-    m_date->setAccessibleName(text(u"tripDate"_s));
+    m_date->setAccessibleName(newTripSheetText(u"tripDate"_s));
     m_date->setMaximumWidth(190);
-    distanceRow->addWidget(TripCards::field(text(u"tripDistance"_s), TripCards::kmBox(m_km)), 0,
+    distanceRow->addWidget(TripCards::field(newTripSheetText(u"tripDistance"_s), TripCards::kmBox(m_km)), 0,
                            Qt::AlignTop);
-    distanceRow->addWidget(TripCards::field(text(u"tripDate"_s), m_date), 0, Qt::AlignTop);
+    distanceRow->addWidget(TripCards::field(newTripSheetText(u"tripDate"_s), m_date), 0, Qt::AlignTop);
     distanceRow->addStretch();
     distance->column()->addLayout(distanceRow);
     m_hint = TripCards::label(QString(), Theme::systemFont(11), Theme::textMuted, true);
     distance->column()->addWidget(m_hint);
     m_roundTrip = new QELToggle;
-    distance->column()->addWidget(TripCards::switchRow(m_roundTrip, text(u"tripRoundTrip"_s)));
+    distance->column()->addWidget(TripCards::switchRow(m_roundTrip, newTripSheetText(u"tripRoundTrip"_s)));
     cards->addWidget(distance);
 
     auto* details = new TripCards::Card;
@@ -110,14 +110,15 @@ NewTripSheet::NewTripSheet(AppStore& store, AuthStore& auth, std::optional<QStri
     m_kind = new TripKindPicker;
     m_charged = new QELToggle;
     m_charged->setChecked(true);
-    m_chargedRow = TripCards::switchRow(m_charged, text(u"tripCharged"_s));
-    m_purpose = QELTextFieldStyle::field(text(u"tripPurposeHint"_s), text(u"tripPurpose"_s));
+    m_chargedRow = TripCards::switchRow(m_charged, newTripSheetText(u"tripCharged"_s));
+    m_purpose =
+        QELTextFieldStyle::field(newTripSheetText(u"tripPurposeHint"_s), newTripSheetText(u"tripPurpose"_s));
     m_work = new TripWorkPicker(store);
-    details->column()->addWidget(TripCards::field(text(u"tripMode"_s), m_mode));
-    details->column()->addWidget(TripCards::field(text(u"tripKind"_s), m_kind));
+    details->column()->addWidget(TripCards::field(newTripSheetText(u"tripMode"_s), m_mode));
+    details->column()->addWidget(TripCards::field(newTripSheetText(u"tripKind"_s), m_kind));
     details->column()->addWidget(m_chargedRow);
-    details->column()->addWidget(TripCards::field(text(u"tripPurpose"_s), m_purpose));
-    details->column()->addWidget(TripCards::field(text(u"tripWork"_s), m_work));
+    details->column()->addWidget(TripCards::field(newTripSheetText(u"tripPurpose"_s), m_purpose));
+    details->column()->addWidget(TripCards::field(newTripSheetText(u"tripWork"_s), m_work));
     cards->addWidget(details);
 
     m_error = TripCards::label(QString(), Theme::systemFont(11), Theme::danger, true);
@@ -224,10 +225,10 @@ void NewTripSheet::refresh()
     m_hint->setVisible(hinted);
     if (m_road) {
         const qint64 minutes = std::max<qint64>(1, qint64(std::round(double(m_road->durationS) / 60.0)));
-        m_hint->setText(
-            TextFill::braces(text(u"tripDistanceRoad"_s), {{u"min"_s, QString::number(minutes)}}));
+        m_hint->setText(TextFill::braces(newTripSheetText(u"tripDistanceRoad"_s),
+                                         {{u"min"_s, QString::number(minutes)}}));
     } else {
-        m_hint->setText(text(u"tripDistanceEstimate"_s));
+        m_hint->setText(newTripSheetText(u"tripDistanceEstimate"_s));
     }
     m_mode->setValue(toRaw(m_modeValue));
     m_kind->setValue(m_kindValue);
@@ -257,12 +258,16 @@ QCoro::Task<void> NewTripSheet::runSave()
     const std::optional<TripPlace> from = m_from->value();
     const std::optional<TripPlace> to = m_to->value();
     if (!from || !to) {
-        TripCards::newAlert(m_alert, this, text(u"tripAdd"_s), text(u"tripNeedsAddresses"_s))->open();
+        TripCards::newAlert(m_alert, this, newTripSheetText(u"tripAdd"_s),
+                            newTripSheetText(u"tripNeedsAddresses"_s))
+            ->open();
         co_return;
     }
     const std::optional<qint64> meters = TripFormat::metersFromKmInput(m_km->text());
     if (!meters) {
-        TripCards::newAlert(m_alert, this, text(u"tripDistance"_s), text(u"tripDistanceEstimate"_s))->open();
+        TripCards::newAlert(m_alert, this, newTripSheetText(u"tripDistance"_s),
+                            newTripSheetText(u"tripDistanceEstimate"_s))
+            ->open();
         co_return;
     }
     const Alive alive(this, &m_store, &m_auth);

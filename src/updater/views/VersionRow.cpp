@@ -27,7 +27,7 @@ using namespace SymbolLiterals;
 
 namespace {
 
-QString text(const QString& key)
+QString versionRowText(const QString& key)
 {
     return updaterText(key, Loc::currentCode());
 }
@@ -104,16 +104,16 @@ VersionRow::VersionRow(Updater* updater, QWidget* parent)
     header->setSpacing(6);
     header->addWidget(new SymbolView("checkmark.seal.fill"_sym, 10, Theme::textFaint));
     header->addWidget(SheetChrome::text(
-        TextFill::braces(text(u"rowTitle"_s), {{u"version"_s, m_updater->release().version}}),
+        TextFill::braces(versionRowText(u"rowTitle"_s), {{u"version"_s, m_updater->release().version}}),
         Theme::systemFont(11, QFont::DemiBold), Theme::textMuted));
     header->addStretch(1);
     m_busy = new BusyDot;
-    m_busy->setAccessibleName(text(u"checkForUpdates"_s));
+    m_busy->setAccessibleName(versionRowText(u"checkForUpdates"_s));
     header->addWidget(m_busy);
     m_refresh = new QToolButton;
     m_refresh->setAutoRaise(true);
-    m_refresh->setToolTip(text(u"checkForUpdates"_s));
-    m_refresh->setAccessibleName(text(u"checkForUpdates"_s));
+    m_refresh->setToolTip(versionRowText(u"checkForUpdates"_s));
+    m_refresh->setAccessibleName(versionRowText(u"checkForUpdates"_s));
     m_refresh->setIconSize(QSize(11, 11));
     pointerCursor(m_refresh);
     connect(m_refresh, &QToolButton::clicked, this, [this] { runCheck(false); });
@@ -128,7 +128,7 @@ VersionRow::VersionRow(Updater* updater, QWidget* parent)
     auto* changesColumn = new QVBoxLayout(m_changesBox);
     changesColumn->setContentsMargins(0, 0, 0, 0);
     changesColumn->setSpacing(4);
-    changesColumn->addWidget(SheetChrome::text(text(u"whatsNew"_s).toUpper(),
+    changesColumn->addWidget(SheetChrome::text(versionRowText(u"whatsNew"_s).toUpper(),
                                                Theme::systemFont(9, QFont::Black), Theme::textMuted));
     auto* list = new QWidget;
     m_changes = new QVBoxLayout(list);
@@ -137,7 +137,7 @@ VersionRow::VersionRow(Updater* updater, QWidget* parent)
     auto* scroll = new CappedScroll(132);
     scroll->setWidget(list);
     scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
-    scroll->setAccessibleName(text(u"whatsNew"_s));
+    scroll->setAccessibleName(versionRowText(u"whatsNew"_s));
     changesColumn->addWidget(scroll);
     m_availableColumn->addWidget(m_changesBox);
     m_update = new UpdateButton("arrow.down.circle.fill"_sym, {}, {8, 5, 8, 5});
@@ -152,7 +152,7 @@ VersionRow::VersionRow(Updater* updater, QWidget* parent)
     m_error->setAccessibleName(u"Update error"_s);
     column->addWidget(m_error);
 
-    m_historyLink = new QPushButton(text(u"allUpdates"_s));
+    m_historyLink = new QPushButton(versionRowText(u"allUpdates"_s));
     m_historyLink->setFlat(true);
     m_historyLink->setFont(Theme::systemFont(10, QFont::DemiBold));
     m_historyLink->setIconSize(QSize(9, 9));
@@ -227,7 +227,7 @@ void VersionRow::follow()
                 lines->setContentsMargins(0, 0, 0, 0);
                 lines->setSpacing(1);
                 lines->addWidget(SheetChrome::text(
-                    TextFill::braces(text(u"changeVersion"_s), {{u"version"_s, change.version}}),
+                    TextFill::braces(versionRowText(u"changeVersion"_s), {{u"version"_s, change.version}}),
                     Theme::systemFont(10, QFont::Bold), Theme::textPrimary));
                 lines->addWidget(
                     SheetChrome::text(change.notes, Theme::systemFont(10), Theme::textMuted, true));
@@ -237,7 +237,8 @@ void VersionRow::follow()
         }
         m_changesBox->setVisible(!changes.isEmpty());
 
-        m_update->setText(TextFill::braces(text(u"updateTo"_s), {{u"version"_s, available->version}}));
+        m_update->setText(
+            TextFill::braces(versionRowText(u"updateTo"_s), {{u"version"_s, available->version}}));
         m_update->setVisible(!updater.installing() && !why);
         if (updater.installing() && !m_progress) {
             m_progress = new UpdateProgressBlock(*m_updater, available->version);
