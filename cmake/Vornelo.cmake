@@ -96,6 +96,8 @@ function(vornelo_test name)
     target_link_libraries(test_${name} PRIVATE Qt6::Test vornelo_test_private_folders ${ARG_DEPENDS})
     target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     vornelo_apply_common(test_${name})
+    # A test's own code runs for moments; unoptimised it compiles a fifth faster.
+    target_compile_options(test_${name} PRIVATE -O0)
     add_test(NAME ${name} COMMAND test_${name})
     set(test_env "QT_QPA_PLATFORM=offscreen" "VORNELO_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
                  "VORNELO_BUILD_DIR=${PROJECT_BINARY_DIR}" ${VORNELO_SANITIZER_ENVIRONMENT})
