@@ -321,6 +321,23 @@ private slots:
         menu->close();
     }
 
+    void aStatusAskedForDuringAnotherChangeFollowsIt()
+    {
+        invoiceRow(u"Q-1"_s, u"draft"_s);
+        loadInvoices();
+        InvoiceArchiveView view(store(), m_fx.auth());
+        view.resize(700, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QMenu* menu = view.actions().actionMenu(view.model().invoiceAt(0));
+        // The second is asked for before the first has reached the server.
+        entry(menu, u"Mark sent"_s)->trigger();
+        entry(menu, u"Mark paid"_s)->trigger();
+        menu->deleteLater();
+        QTRY_COMPARE(serverInvoice(u"Q-1"_s)[u"status"_s].toString(), u"paid"_s);
+        QTRY_COMPARE(chip(view, u"Paid"_s)->accessibleDescription(), u"1"_s);
+    }
+
     void statusVoidAndDeleteGoThroughTheStore()
     {
         const Project project = StoreFixture::insertProject(m_fx.me(), u"Dock"_s);

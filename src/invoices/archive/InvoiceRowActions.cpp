@@ -187,13 +187,26 @@ QMenu* InvoiceRowActions::contextMenu(const Invoice& invoice)
 
 QCoro::Task<void> InvoiceRowActions::setStatus(Invoice invoice, InvoiceStatus status)
 {
-    if (m_changingStatus.contains(invoice.id))
+    // A change asked for while another of the same invoice is under way follows it (the last
+    // one asked for); asking again for the change under way, as a double click does, adds none.
+    if (const auto underWay = m_changingStatus.constFind(invoice.id); underWay != m_changingStatus.cend()) {
+        if (*underWay == status)
+            m_nextStatus.remove(invoice.id);
+        else
+            m_nextStatus.insert(invoice.id, {invoice, status});
         co_return;
-    m_changingStatus.insert(invoice.id);
+    }
+    m_changingStatus.insert(invoice.id, status);
     const Alive alive(this);
     co_await m_store.invoices().updateInvoiceStatus(invoice, status, m_auth);
-    if (alive)
-        m_changingStatus.remove(invoice.id);
+    if (!alive)
+        co_return;
+    m_changingStatus.remove(invoice.id);
+    if (m_nextStatus.contains(invoice.id)) {
+        auto [asked, next] = m_nextStatus.take(invoice.id);
+        asked.status = status;
+        setStatus(asked, next);
+    }
 }
 
 void InvoiceRowActions::confirmVoid(const Invoice& invoice)

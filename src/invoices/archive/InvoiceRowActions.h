@@ -3,8 +3,11 @@
 #include "records/Invoice.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QSet>
+
+#include <utility>
 
 class AppStore;
 class AuthStore;
@@ -58,7 +61,9 @@ private:
     InvoiceArchiveModel& m_model;
     QWidget* m_host;
     QNetworkAccessManager* m_network;
-    QSet<QString> m_changingStatus;
+    // The status each invoice is being changed to, and the change asked for meanwhile.
+    QHash<QString, InvoiceStatus> m_changingStatus;
+    QHash<QString, std::pair<Invoice, InvoiceStatus>> m_nextStatus;
     QSet<QString> m_downloading;
     QSet<QString> m_regenerating;
 };
