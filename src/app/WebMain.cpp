@@ -1,6 +1,7 @@
 // The web program, vornelo-web: everything that needs the web engine or the
 // PDF library, run by the application in processes of their own.
 #include "accounts/browser/WebAuthDialog.h"
+#include "app/ApplicationName.h"
 #include "app/LaunchMode.h"
 #include "app/RenderInvoiceMode.h"
 #include "app/WebEngineSandbox.h"
@@ -16,13 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void nameApplication()
-{
-    QCoreApplication::setOrganizationName(u"ostrivagen"_s);
-    QCoreApplication::setApplicationName(u"vornelo"_s);
-    QGuiApplication::setApplicationDisplayName(u"Vornelo"_s);
-}
 
 // The PDF reading process of the design route: no window, no display.
 int runReadPdfMode(int argc, char** argv, const LaunchMode& mode)
@@ -40,7 +34,7 @@ int runWebMode(int argc, char** argv, const LaunchMode& mode)
     if (mode.kind == LaunchMode::Kind::webSignIn)
         WebAuthDialog::registerCallbackScheme();
     QApplication app(argc, argv);
-    nameApplication();
+    ApplicationName::apply();
     QTimer::singleShot(0, &app, [&mode] {
         const auto exit = [](int exitCode) { QCoreApplication::exit(exitCode); };
         switch (mode.kind) {

@@ -1,3 +1,4 @@
+#include "app/ApplicationName.h"
 #include "app/ApplicationRun.h"
 #include "app/EmbeddedServer.h"
 #include "app/LaunchMode.h"
@@ -20,19 +21,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void nameApplication()
-{
-    QCoreApplication::setOrganizationName(u"ostrivagen"_s);
-    QCoreApplication::setApplicationName(u"vornelo"_s);
-    QGuiApplication::setApplicationDisplayName(u"Vornelo"_s);
-}
-
 // The transcription self-test needs no display: it opens no window.
 int runTranscribeTestMode(int argc, char** argv, const QStringList& arguments)
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(u"ostrivagen"_s);
-    QCoreApplication::setApplicationName(u"vornelo"_s);
+    ApplicationName::apply();
     return MeetingEngine::runSelfTestFromModule(arguments);
 }
 
@@ -69,7 +62,7 @@ int runInWebProgram(char** argv, const std::string& ownPath)
 int runApplicationMode(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    nameApplication();
+    ApplicationName::apply();
     QGuiApplication::setDesktopFileName(u"vornelo"_s);
     QApplication::setWindowIcon(QIcon(u":/vornelo.svg"_s));
     // Before assistive technology first asks for the application's windows.
