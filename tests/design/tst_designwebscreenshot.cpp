@@ -9,6 +9,7 @@
 #include "support/Await.h"
 
 #include <QApplication>
+#include <QHostInfo>
 #include <QImage>
 #include <QTest>
 
@@ -23,6 +24,11 @@ const QByteArray restlessPage = "<html><body style=\"margin:0\"><div style=\"hei
                                 "window.open('/popup');"
                                 "setTimeout(function () { location.href = '/away'; }, 0);"
                                 "</script></body></html>";
+
+QCoro::Task<QList<QHostAddress>> thisMachinesLoopback(QString)
+{
+    co_return QList<QHostAddress>{QHostAddress(QHostAddress::LocalHost)};
+}
 
 QImage pictureOf(const std::optional<QByteArray>& png)
 {
@@ -40,6 +46,7 @@ private slots:
     void picturesAPageThatNeverAnswers();
     void onlyWebAddresses();
     void noRequestsIntoTheUsersNetwork();
+    void namesAreCheckedWhereTheyLead();
     void takenByTheWebProgram();
 };
 
@@ -109,6 +116,28 @@ void DesignWebScreenshotTest::noRequestsIntoTheUsersNetwork()
     QVERIFY(awaitTask(HomepageScreenshot::screenshotWebpage(QUrl(site.url()), timing)));
     QVERIFY2(site.paths.contains("/typed.png"), site.paths.join(' ').constData());
     QVERIFY2(!site.paths.contains("/local.png") && !site.paths.contains("/other.png"),
+             site.paths.join(' ').constData());
+}
+
+// The page connects through the proxy, which looks each name up itself: the
+// typed name, which leads to this machine, is reached; another name leading
+// there is refused, and so is a name without a dot, which the web engine
+// would look up and reach without the proxy.
+void DesignWebScreenshotTest::namesAreCheckedWhereTheyLead()
+{
+    TestSite site;
+    const QByteArray port = QUrl(site.url()).authority().section(u':', -1).toUtf8();
+    const QByteArray machine = QHostInfo::localHostName().toUtf8();
+    site.pages.insert("/", TestSite::page(200, "<html><body><img src=\"/typed.png\">"
+                                               "<img src=\"http://sneaky.test:" +
+                                                   port + "/sneaky.png\"><img src=\"http://" + machine + ":" +
+                                                   port + "/plain.png\"></body></html>"));
+    HomepageScreenshot::Timing timing;
+    timing.settle = 300ms;
+    const QUrl typed(u"http://acme.test:%1/"_s.arg(QString::fromUtf8(port)));
+    QVERIFY(awaitTask(HomepageScreenshot::screenshotWebpage(typed, timing, thisMachinesLoopback)));
+    QVERIFY2(site.paths.contains("/") && site.paths.contains("/typed.png"), site.paths.join(' ').constData());
+    QVERIFY2(!site.paths.contains("/sneaky.png") && !site.paths.contains("/plain.png"),
              site.paths.join(' ').constData());
 }
 
