@@ -147,10 +147,11 @@ void DesignWebScreenshotTest::takenByTheWebProgram()
     WebProgram::setPath(qEnvironmentVariable("VORNELO_WEB"));
     TestSite site;
     site.pages.insert("/", TestSite::page(200, restlessPage));
-    const QImage picture = pictureOf(awaitTask(HomepagePicture::take(QUrl(site.url()))));
+    QObject screen;
+    const QImage picture = pictureOf(awaitTask(HomepagePicture::take(QUrl(site.url()), &screen)));
     QCOMPARE(picture.size(), HomepageScreenshot::size());
     QCOMPARE(picture.pixelColor(640, 700), QColor(u"#1e90ff"_s));
-    QVERIFY(!awaitTask(HomepagePicture::take(QUrl(u"file:///etc/hostname"_s))));
+    QVERIFY(!awaitTask(HomepagePicture::take(QUrl(u"file:///etc/hostname"_s), &screen)));
     QVERIFY(!site.paths.contains("/away"));
 }
 
