@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QObject>
 #include <QUrl>
 
 #include <chrono>
@@ -16,7 +17,9 @@ inline constexpr qint64 maxBytes = 24 * 1024 * 1024;
 // The web program's own load deadline and settling time fit well inside it.
 inline constexpr std::chrono::seconds timeout{45};
 
-// The PNG; none when the address is not http or https or no picture came out.
-QCoro::Task<std::optional<QByteArray>> take(QUrl url);
+// The PNG; none when the address is not http or https, no picture came out,
+// or `context` (the screen that wants the picture) went before it came: the
+// web program is then stopped at once.
+QCoro::Task<std::optional<QByteArray>> take(QUrl url, QObject* context);
 
 } // namespace HomepagePicture

@@ -28,6 +28,7 @@
 #include "ui/PillButton.h"
 #include "ui/UiTestSupport.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -40,6 +41,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <memory>
+#include <signal.h>
 
 using namespace Qt::StringLiterals;
 
@@ -148,6 +153,7 @@ private slots:
     void uploadRouteEndsInASavedTemplate();
     void websiteRouteScansALocalSite();
     void websiteRouteShowsTheFormWhenADesignArrivesForAnEmptyPage();
+    void closingTheWebsitePaneStopsItsPicture();
     void screenshots_data() { UiTest::addSchemeRows(); }
     void screenshots();
 
@@ -542,6 +548,42 @@ void DesignHubTest::websiteRouteShowsTheFormWhenADesignArrivesForAnEmptyPage()
     QVERIFY(!pane.design().customTemplateHTML.isEmpty());
     QCOMPARE(pane.rawHTML(), u"ok"_s);
     QVERIFY(pane.formArea()->isVisible());
+}
+
+// The picture being taken when the pane goes stops with it; the scan that
+// waited for it ends without touching the pane.
+void DesignHubTest::closingTheWebsitePaneStopsItsPicture()
+{
+    // A web program that tells its process id and then takes its time.
+    const QString pidFile = m_folder.filePath(u"picture.pid"_s);
+    const QString program = m_folder.filePath(u"slow-web"_s);
+    QFile script(program);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho $$ > '" + pidFile.toUtf8() + "'\nexec sleep 60\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    WebProgram::setPath(program);
+    const auto restore = qScopeGuard([] { WebProgram::setPath(qEnvironmentVariable("VORNELO_WEB")); });
+
+    TestSite site;
+    site.pages.insert("/", TestSite::page(200, "<html><body>Zon Studio</body></html>"));
+    auto pane = std::make_unique<WebsitePane>(m_fx.store(), m_fx.auth(), [] {});
+    pane->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pane.get()));
+    QTest::keyClicks(pane->domainField(), site.url());
+    QTest::mouseClick(pane->scanButton(), Qt::LeftButton);
+    const auto writtenPid = [&pidFile] {
+        QFile written(pidFile);
+        return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(writtenPid().endsWith('\n'), 20000);
+    const pid_t pid = writtenPid().trimmed().toInt();
+    QVERIFY(pid > 0);
+    QVERIFY(pane->fetching());
+    QCOMPARE(::kill(pid, 0), 0);
+
+    pane.reset();
+    QTRY_VERIFY(::kill(pid, 0) == -1 && errno == ESRCH);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "support/Await.h"
 
 #include <QApplication>
+#include <QHostInfo>
 #include <QImage>
 #include <QTest>
 
@@ -23,6 +24,11 @@ const QByteArray restlessPage = "<html><body style=\"margin:0\"><div style=\"hei
                                 "window.open('/popup');"
                                 "setTimeout(function () { location.href = '/away'; }, 0);"
                                 "</script></body></html>";
+
+QCoro::Task<QList<QHostAddress>> thisMachinesLoopback(QString)
+{
+    co_return QList<QHostAddress>{QHostAddress(QHostAddress::LocalHost)};
+}
 
 QImage pictureOf(const std::optional<QByteArray>& png)
 {
@@ -40,6 +46,7 @@ private slots:
     void picturesAPageThatNeverAnswers();
     void onlyWebAddresses();
     void noRequestsIntoTheUsersNetwork();
+    void namesAreCheckedWhereTheyLead();
     void takenByTheWebProgram();
 };
 
@@ -112,16 +119,39 @@ void DesignWebScreenshotTest::noRequestsIntoTheUsersNetwork()
              site.paths.join(' ').constData());
 }
 
+// The page connects through the proxy, which looks each name up itself: the
+// typed name, which leads to this machine, is reached; another name leading
+// there is refused, and so is a name without a dot, which the web engine
+// would look up and reach without the proxy.
+void DesignWebScreenshotTest::namesAreCheckedWhereTheyLead()
+{
+    TestSite site;
+    const QByteArray port = QUrl(site.url()).authority().section(u':', -1).toUtf8();
+    const QByteArray machine = QHostInfo::localHostName().toUtf8();
+    site.pages.insert("/", TestSite::page(200, "<html><body><img src=\"/typed.png\">"
+                                               "<img src=\"http://sneaky.test:" +
+                                                   port + "/sneaky.png\"><img src=\"http://" + machine + ":" +
+                                                   port + "/plain.png\"></body></html>"));
+    HomepageScreenshot::Timing timing;
+    timing.settle = 300ms;
+    const QUrl typed(u"http://acme.test:%1/"_s.arg(QString::fromUtf8(port)));
+    QVERIFY(awaitTask(HomepageScreenshot::screenshotWebpage(typed, timing, thisMachinesLoopback)));
+    QVERIFY2(site.paths.contains("/") && site.paths.contains("/typed.png"), site.paths.join(' ').constData());
+    QVERIFY2(!site.paths.contains("/sneaky.png") && !site.paths.contains("/plain.png"),
+             site.paths.join(' ').constData());
+}
+
 // As the application takes it: in the built web program, the PNG read back from its answer.
 void DesignWebScreenshotTest::takenByTheWebProgram()
 {
     WebProgram::setPath(qEnvironmentVariable("VORNELO_WEB"));
     TestSite site;
     site.pages.insert("/", TestSite::page(200, restlessPage));
-    const QImage picture = pictureOf(awaitTask(HomepagePicture::take(QUrl(site.url()))));
+    QObject screen;
+    const QImage picture = pictureOf(awaitTask(HomepagePicture::take(QUrl(site.url()), &screen)));
     QCOMPARE(picture.size(), HomepageScreenshot::size());
     QCOMPARE(picture.pixelColor(640, 700), QColor(u"#1e90ff"_s));
-    QVERIFY(!awaitTask(HomepagePicture::take(QUrl(u"file:///etc/hostname"_s))));
+    QVERIFY(!awaitTask(HomepagePicture::take(QUrl(u"file:///etc/hostname"_s), &screen)));
     QVERIFY(!site.paths.contains("/away"));
 }
 

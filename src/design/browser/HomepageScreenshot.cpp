@@ -1,5 +1,6 @@
 #include "design/browser/HomepageScreenshot.h"
 
+#include "design/CheckedSocksProxy.h"
 #include "design/HostReach.h"
 
 #include <QAuthenticator>
@@ -7,6 +8,7 @@
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QImage>
+#include <QNetworkProxy>
 #include <QPixmap>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFileSystemAccessRequest>
@@ -29,9 +31,19 @@ bool isWebAddress(const QUrl& url)
     return url.scheme() == u"http"_s || url.scheme() == u"https"_s;
 }
 
+// Whether the web engine reaches the host directly whatever its proxy says:
+// it does so for names without a dot ("intranet"), as it does for loopback
+// and link-local addresses, which HostReach::mayReach refuses already.
+bool bypassesTheProxy(const QUrl& url)
+{
+    const QString host = url.host();
+    return !host.contains(u'.') && QHostAddress(host).isNull();
+}
+
 // Requests of the page and its parts over the web, or made in the page
 // itself; none into the user's own machine or network unless the user typed
-// that host.
+// that host. Where a name leads is checked as it is connected to, by the
+// proxy all other requests go through; these are the ones that pass it by.
 class WebOnlyRequests final : public QWebEngineUrlRequestInterceptor
 {
 public:
@@ -44,6 +56,8 @@ public:
         if (scheme == u"data"_s || scheme == u"blob"_s)
             return;
         if (!isWebAddress(url) || !HostReach::mayReach(url, m_typed))
+            info.block(true);
+        else if (bypassesTheProxy(url) && url.host().compare(m_typed.host(), Qt::CaseInsensitive) != 0)
             info.block(true);
     }
 
@@ -128,6 +142,24 @@ void configure(QWebEngineProfile& profile)
     settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
 }
 
+// The web engine's way out for as long as it is made and used.
+class ApplicationProxyScope
+{
+public:
+    explicit ApplicationProxyScope(const CheckedSocksProxy& proxy)
+        : m_previous(QNetworkProxy::applicationProxy())
+    {
+        QNetworkProxy::setApplicationProxy(
+            QNetworkProxy(QNetworkProxy::Socks5Proxy, proxy.address().toString(), proxy.port()));
+    }
+    ~ApplicationProxyScope() { QNetworkProxy::setApplicationProxy(m_previous); }
+    ApplicationProxyScope(const ApplicationProxyScope&) = delete;
+    ApplicationProxyScope& operator=(const ApplicationProxyScope&) = delete;
+
+private:
+    const QNetworkProxy m_previous;
+};
+
 std::optional<QByteArray> pngOf(const QImage& image)
 {
     if (image.isNull())
@@ -159,8 +191,21 @@ QCoro::Task<std::optional<QByteArray>> HomepageScreenshot::screenshotWebpage(QUr
 
 QCoro::Task<std::optional<QByteArray>> HomepageScreenshot::screenshotWebpage(QUrl url, Timing timing)
 {
+    return screenshotWebpage(std::move(url), timing, HostReach::systemLookup);
+}
+
+QCoro::Task<std::optional<QByteArray>> HomepageScreenshot::screenshotWebpage(QUrl url, Timing timing,
+                                                                             HostReach::Resolver resolve)
+{
     if (!url.isValid() || !isWebAddress(url))
         co_return std::nullopt;
+
+    // The web engine connects only through this proxy, which checks where each
+    // name leads when it connects; it is set before the profile is made.
+    const auto proxy = std::make_unique<CheckedSocksProxy>(url, std::move(resolve));
+    if (!proxy->listen())
+        co_return std::nullopt;
+    const ApplicationProxyScope proxyScope(*proxy);
 
     // Made per call and gone at its end; destroyed in reverse order: the view
     // with its page first, then the profile, then the request filter.

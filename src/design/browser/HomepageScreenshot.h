@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/HostReach.h"
+
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QSize>
@@ -17,7 +19,9 @@
 // them), but it cannot leave the loaded page (its own redirects while loading
 // excepted), open windows, download files, ask for permissions, show dialogs
 // or reach anything but http and https, nor the user's own machine or
-// network unless the user typed that host (HostReach).
+// network unless the user typed that host (HostReach): its connections go
+// through a proxy that checks the addresses each name leads to when it
+// connects (CheckedSocksProxy).
 class HomepageScreenshot
 {
 public:
@@ -35,4 +39,7 @@ public:
     // The PNG; none when the address is not http or https or no picture came out.
     static QCoro::Task<std::optional<QByteArray>> screenshotWebpage(QUrl url);
     static QCoro::Task<std::optional<QByteArray>> screenshotWebpage(QUrl url, Timing timing);
+    // With the proxy's host names looked up by `resolve` rather than the system.
+    static QCoro::Task<std::optional<QByteArray>> screenshotWebpage(QUrl url, Timing timing,
+                                                                    HostReach::Resolver resolve);
 };

@@ -171,7 +171,8 @@ QCoro::Task<> WebsitePane::scan()
     m_rawHTML = fetched.page->html;
     m_design.website = fetched.page->website;
     designChangedHere();
-    const std::optional<QByteArray> png = co_await HomepagePicture::take(*url);
+    // The picture is taken no longer than the pane is there to show it.
+    const std::optional<QByteArray> png = co_await HomepagePicture::take(*url, this);
     if (!alive)
         co_return;
     // The template design runs on after the scan; the extraction is awaited.

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroProcess>
 #include <QDir>
+#include <QPointer>
 #include <QProcess>
 
 #include <memory>
@@ -62,8 +63,10 @@ std::optional<QByteArray> unframe(const QByteArray& bytes)
     return bytes.mid(end + 1);
 }
 
-QCoro::Task<std::optional<QByteArray>> run(QStringList arguments, Limits limits)
+QCoro::Task<std::optional<QByteArray>> run(QStringList arguments, Limits limits, QObject* context)
 {
+    const bool hasContext = context != nullptr;
+    const QPointer<QObject> owner(context);
     const std::unique_ptr<QProcess, LaterDeleter> process(new QProcess);
     process->setProgram(path());
     process->setArguments(arguments);
@@ -85,11 +88,17 @@ QCoro::Task<std::optional<QByteArray>> run(QStringList arguments, Limits limits)
         }
     });
 
+    if (hasContext)
+        QObject::connect(context, &QObject::destroyed, child, [child] { child->kill(); });
+    const auto contextGone = [hasContext, &owner] { return hasContext && !owner; };
+
     auto running = qCoro(child);
     if (!co_await running.start())
         co_return std::nullopt;
-    const bool endedInTime = co_await running.waitForFinished(limits.timeout);
-    if (!endedInTime) {
+    bool endedInTime = true;
+    if (!contextGone())
+        endedInTime = co_await running.waitForFinished(limits.timeout);
+    if (contextGone() || !endedInTime) {
         child->kill();
         co_await running.waitForFinished(std::chrono::milliseconds(5000));
         co_return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,8 @@ struct Limits
 // when it could not start, ended other than with exit code 0, answered more
 // than the limit allows or nothing framed, or ran past the time-out (it is
 // then killed). Its standard error is dropped; it reads no standard input.
-QCoro::Task<std::optional<QByteArray>> run(QStringList arguments, Limits limits);
+// With a context, the program runs no longer than the context lives: when
+// the context is destroyed the program is killed and the answer is none.
+QCoro::Task<std::optional<QByteArray>> run(QStringList arguments, Limits limits, QObject* context = nullptr);
 
 } // namespace WebProgram

@@ -5,9 +5,14 @@
 #include "support/Await.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <memory>
+#include <signal.h>
 
 using namespace Qt::StringLiterals;
 
@@ -80,6 +85,35 @@ private slots:
     {
         WebProgram::setPath(m_folder.filePath(u"none"_s));
         QVERIFY(!awaitTask(WebProgram::run({}, WebProgram::Limits{})));
+    }
+
+    // The program runs no longer than the context it was run for.
+    void contextGoneStopsTheProgram()
+    {
+        const QString pidFile = m_folder.filePath(u"pid"_s);
+        WebProgram::setPath(standIn("echo $$ > '" + pidFile.toUtf8() + "'; exec sleep 60"));
+        auto context = std::make_unique<QObject>();
+        bool ended = false;
+        std::optional<QByteArray> answer = QByteArray("none yet");
+        QCoro::Task<> running = WebProgram::run({u"--mode"_s}, WebProgram::Limits{}, context.get())
+                                    .then([&](std::optional<QByteArray> given) {
+                                        answer = given;
+                                        ended = true;
+                                    });
+        const auto writtenPid = [&pidFile] {
+            QFile written(pidFile);
+            return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+        };
+        QTRY_VERIFY(writtenPid().endsWith('\n'));
+        const pid_t pid = writtenPid().trimmed().toInt();
+        QVERIFY(pid > 0);
+        QCOMPARE(::kill(pid, 0), 0);
+
+        context.reset();
+        QTRY_VERIFY(ended);
+        QVERIFY(!answer);
+        QCOMPARE(::kill(pid, 0), -1);
+        QCOMPARE(errno, ESRCH);
     }
 
     void signInAnswers_data()
