@@ -19,6 +19,10 @@
 #include <optional>
 #include <sodium.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 struct Settings
@@ -218,10 +222,26 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
     return settings;
 }
 
+// A large read's answer takes megabytes, first while it is built and again
+// while it is sent. glibc gave that memory back to the system after each
+// answer, and the next read faulted every page of it in again: some thousand
+// faults per read of 10,000 rows, which cost more than the read itself. So
+// blocks up to 32 MiB come from the heap, and freed memory up to as much stays
+// with the process for the next answer.
+void keepAnswerMemory()
+{
+#if defined(__GLIBC__)
+    constexpr int kept = 32 * 1024 * 1024;
+    mallopt(M_MMAP_THRESHOLD, kept);
+    mallopt(M_TRIM_THRESHOLD, kept);
+#endif
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    keepAnswerMemory();
     // Qt's own event loop rather than GLib's: GLib wakes itself through an
     // extra file each time a socket starts or stops waiting to write, which
     // cost every answer three system calls more.

@@ -114,6 +114,12 @@ private:
     char* m_end;
 };
 
+// A body of this size or more follows its head as a write of its own: the
+// socket keeps the body's bytes as they are, where copying them behind the
+// head took a fresh block as large as the answer, megabytes for a large read.
+constexpr qsizetype bodyWrittenApart = 64 * 1024;
+
+// The head of the answer, and its body when `withBody`.
 QByteArray responseText(const HttpResponse& response, bool close, bool withBody)
 {
     // The status line, the fixed headers with their numbers and the blank
@@ -568,7 +574,11 @@ std::optional<HttpConnection::Head> HttpConnection::parseHead(qsizetype headEnd)
 
 void HttpConnection::answer(const HttpResponse& response, bool withBody)
 {
-    m_socket->write(responseText(response, m_closeAfterAnswer, withBody));
+    const bool bodyApart = withBody && response.body.size() >= bodyWrittenApart;
+    m_socket->write(responseText(response, m_closeAfterAnswer, withBody && !bodyApart));
+    if (bodyApart) {
+        m_socket->write(response.body);
+    }
     // Sent now rather than on the next pass of the event loop; what the
     // system does not take yet stays buffered as before.
     m_socket->flush();

@@ -131,6 +131,7 @@ private slots:
     void pipelinedRequestsAreAnsweredInOrder();
     void onlyTheFirstAnswerToARequestCounts();
     void bodyArrivingInPiecesIsReadWhole();
+    void largeAnswersArriveWhole();
     void refusedRequests_data();
     void refusedRequests();
     void slowAndIdleConnectionsAreClosed_data();
@@ -275,6 +276,24 @@ void TestHttp::bodyArrivingInPiecesIsReadWhole()
         {"POST /echo HTTP/1.1\r\nContent-Le", "ngth: 11\r\nConnection: close\r\n\r\nhello", " world"});
     QVERIFY2(answer.startsWith("HTTP/1.1 200 OK\r\n"), answer.constData());
     QVERIFY(answer.endsWith("POST /echo  hello world"));
+}
+
+// A large body leaves in a write of its own after its head: each answer is
+// still its head and then exactly its body, in the order of the requests, and
+// the answer to HEAD states the body's length without sending it.
+void TestHttp::largeAnswersArriveWhole()
+{
+    const QByteArray answers = exchange({"GET /big HTTP/1.1\r\nHost: x\r\n\r\n"
+                                         "HEAD /big HTTP/1.1\r\nHost: x\r\n\r\n"
+                                         "GET /echo HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"});
+    const QByteArray bigHead =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(bigAnswer) +
+        "\r\n\r\n";
+    const QByteArray expected = bigHead + QByteArray(bigAnswer, 'x') + bigHead +
+                                "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 11\r\n"
+                                "Connection: close\r\n\r\nGET /echo  ";
+    QCOMPARE(answers.size(), expected.size());
+    QVERIFY(answers == expected);
 }
 
 void TestHttp::refusedRequests_data()
