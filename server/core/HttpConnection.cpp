@@ -576,9 +576,8 @@ void HttpConnection::answer(const HttpResponse& response, bool withBody)
 {
     const bool bodyApart = withBody && response.body.size() >= bodyWrittenApart;
     m_socket->write(responseText(response, m_closeAfterAnswer, withBody && !bodyApart));
-    if (bodyApart) {
+    if (bodyApart)
         m_socket->write(response.body);
-    }
     // Sent now rather than on the next pass of the event loop; what the
     // system does not take yet stays buffered as before.
     m_socket->flush();
