@@ -43,9 +43,10 @@ private:
     // Writes a team, a project, a task of it and 1,000 time entries on the task.
     void seed(HttpTestClient& client, const TestUser& user);
 
-    // The entries are written without a deadline, then read by servers with a
+    // The entries are written under a deadline far beyond what the insert needs
+    // even under the sanitizers on a busy machine, then read by servers with a
     // tight one on the same data file.
-    TestServer m_seeded;
+    TestServer m_seeded{{u"--statement-timeout-seconds"_s, u"300"_s}};
     std::unique_ptr<TestServer> m_pooled;
     std::unique_ptr<TestServer> m_writerOnly;
     TestUser m_reader;
