@@ -6,6 +6,7 @@
 #include "app/RenderInvoiceMode.h"
 #include "app/WebEngineSandbox.h"
 #include "app/WebPageModes.h"
+#include "design/browser/HomepageScreenshot.h"
 #include "design/pdf/ReadPdfMode.h"
 
 #include <QApplication>
@@ -33,6 +34,8 @@ int runWebMode(int argc, char** argv, const LaunchMode& mode)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (mode.kind == LaunchMode::Kind::webSignIn)
         WebAuthDialog::registerCallbackScheme();
+    if (mode.kind == LaunchMode::Kind::homepageScreenshot)
+        HomepageScreenshot::prepareProcess();
     QApplication app(argc, argv);
     ApplicationName::apply();
     QTimer::singleShot(0, &app, [&mode] {

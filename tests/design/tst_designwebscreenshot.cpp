@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QHostInfo>
 #include <QImage>
+#include <QNetworkDatagram>
 #include <QTest>
+#include <QUdpSocket>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -48,6 +50,7 @@ private slots:
     void noRequestsIntoTheUsersNetwork();
     void namesAreCheckedWhereTheyLead();
     void takenByTheWebProgram();
+    void webRtcSendsNothingIntoTheUsersNetwork();
 };
 
 void DesignWebScreenshotTest::picturesThePageWhereItLoaded()
@@ -153,6 +156,37 @@ void DesignWebScreenshotTest::takenByTheWebProgram()
     QCOMPARE(picture.pixelColor(640, 700), QColor(u"#1e90ff"_s));
     QVERIFY(!awaitTask(HomepagePicture::take(QUrl(u"file:///etc/hostname"_s), &screen)));
     QVERIFY(!site.paths.contains("/away"));
+}
+
+// A page that asks a STUN server on this machine, not the typed host, for its
+// address: WebRTC would send it UDP packets past the proxy that checks names.
+void DesignWebScreenshotTest::webRtcSendsNothingIntoTheUsersNetwork()
+{
+    QUdpSocket stun;
+    QVERIFY(stun.bind(QHostAddress(u"127.0.0.2"_s), 0));
+    int datagrams = 0;
+    connect(&stun, &QUdpSocket::readyRead, &stun, [&stun, &datagrams] {
+        while (stun.hasPendingDatagrams()) {
+            stun.receiveDatagram();
+            ++datagrams;
+        }
+    });
+    const QByteArray page = "<html><body><script>"
+                            "var connection = new RTCPeerConnection({iceServers: [{urls: 'stun:127.0.0.2:" +
+                            QByteArray::number(stun.localPort()) +
+                            "'}]});"
+                            "connection.createDataChannel('probe');"
+                            "connection.createOffer().then(function (offer) {"
+                            "  return connection.setLocalDescription(offer); });"
+                            "</script></body></html>";
+    WebProgram::setPath(qEnvironmentVariable("VORNELO_WEB"));
+    TestSite site;
+    site.pages.insert("/", TestSite::page(200, page));
+    QObject screen;
+    QVERIFY(awaitTask(HomepagePicture::take(QUrl(site.url()), &screen)));
+    QVERIFY(site.paths.contains("/"));
+    QCoreApplication::processEvents();
+    QCOMPARE(datagrams, 0);
 }
 
 int main(int argc, char** argv)

@@ -184,6 +184,15 @@ QString HomepageScreenshot::userAgent()
            u"Version/17.0 Safari/605.1.15"_s;
 }
 
+void HomepageScreenshot::prepareProcess()
+{
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.isEmpty())
+        flags += ' ';
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            flags + "--force-webrtc-ip-handling-policy=disable_non_proxied_udp");
+}
+
 QCoro::Task<std::optional<QByteArray>> HomepageScreenshot::screenshotWebpage(QUrl url)
 {
     return screenshotWebpage(std::move(url), Timing{});

@@ -36,6 +36,12 @@ public:
     static QSize size(); // 1280 x 1400
     static QString userAgent();
 
+    // Called before the web engine starts in a process that takes pictures:
+    // WebRTC may then send UDP only through a proxy, and the proxy the page
+    // goes through carries none, so a page cannot send packets into the
+    // user's network that way.
+    static void prepareProcess();
+
     // The PNG; none when the address is not http or https or no picture came out.
     static QCoro::Task<std::optional<QByteArray>> screenshotWebpage(QUrl url);
     static QCoro::Task<std::optional<QByteArray>> screenshotWebpage(QUrl url, Timing timing);
