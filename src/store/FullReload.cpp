@@ -189,6 +189,9 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
         visible[task.project_id].append(task);
         visibleIds.insert(task.id);
     }
+    // The lists stay as long as the session: without the room they grew into.
+    for (QList<TaskItem>& list : visible)
+        list.squeeze();
     m_store.tasks().replaceAllTasks(std::move(visible));
 
     QHash<QString, QList<TimeEntry>> byTask;
