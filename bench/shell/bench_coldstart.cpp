@@ -13,12 +13,15 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QWindow>
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -98,6 +101,65 @@ qsizetype loadedTasks(VorneloApp& app)
 
 std::unique_ptr<BusyAccount> account;
 bool sessionKept = false;
+// The resident memory of this process once the account was seeded, before
+// the first start: the harness's own share of the in-process figure.
+double harnessMegabytes = 0;
+
+// The argument that makes this program a fresh application process: it
+// starts, loads the account once, prints what it measured and ends.
+constexpr const char* loadOnceArgument = "--load-once";
+constexpr const char* signInArgument = "--sign-in";
+
+struct Startup
+{
+    double firstWindowMs = 0;
+    double residentMb = 0;
+};
+
+// Starts the application, signs in unless the session is restored, and
+// waits for the loaded main window; nothing when it does not get there.
+std::optional<Startup> startAndLoad(std::unique_ptr<VorneloApp>& app, bool signIn, const char** failure)
+{
+    QElapsedTimer clock;
+    clock.start();
+    app = std::make_unique<VorneloApp>();
+    app->start();
+    MainWindow& window = app->mainWindow();
+    if (!waitFor([&] { return window.windowHandle() && window.windowHandle()->isExposed(); })) {
+        *failure = "the main window never showed";
+        return std::nullopt;
+    }
+    Startup startup;
+    startup.firstWindowMs = double(clock.nsecsElapsed()) / 1e6;
+    if (signIn)
+        app->auth().signIn(email, password);
+    // Loaded: the session started (its full reload settled) and the window shows it all.
+    const auto loaded = [&] {
+        return app->session().isStarted() && shownProjects(window) == projectCount &&
+               loadedTasks(*app) == 5000;
+    };
+    if (!waitFor(loaded)) {
+        *failure = "the account did not load";
+        return std::nullopt;
+    }
+    startup.residentMb = residentMegabytes();
+    return startup;
+}
+
+// The fresh process: one start to the loaded window, its figures on stdout.
+int loadOnce(bool signIn)
+{
+    VorneloApp::prepareAppearance();
+    std::unique_ptr<VorneloApp> app;
+    const char* failure = nullptr;
+    const std::optional<Startup> startup = startAndLoad(app, signIn, &failure);
+    if (!startup) {
+        std::fprintf(stderr, "bench_shell_cold_start: %s\n", failure);
+        return 1;
+    }
+    std::printf("%f %f\n", startup->firstWindowMs, startup->residentMb);
+    return 0;
+}
 
 // From making the application to its main window showing the signed-in
 // account's 200 projects with the 5,000 tasks loaded: the saved session is
@@ -106,41 +168,75 @@ bool sessionKept = false;
 void BM_ColdStartToLoadedMainWindow(benchmark::State& state)
 {
     double firstWindowMs = 0;
+    double firstStartMegabytes = 0;
     double megabytes = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        auto app = std::make_unique<VorneloApp>();
-        app->start();
-        MainWindow& window = app->mainWindow();
-        if (!waitFor([&] { return window.windowHandle() && window.windowHandle()->isExposed(); })) {
-            state.SkipWithError("the main window never showed");
-            return;
-        }
-        firstWindowMs = double(clock.nsecsElapsed()) / 1e6;
-        if (!sessionKept)
-            app->auth().signIn(email, password);
-        if (!waitFor([&] { return shownProjects(window) == projectCount && loadedTasks(*app) == 5000; })) {
-            state.SkipWithError("the account did not load");
+        std::unique_ptr<VorneloApp> app;
+        const char* failure = nullptr;
+        const std::optional<Startup> startup = startAndLoad(app, !sessionKept, &failure);
+        if (!startup) {
+            state.SkipWithError(failure);
             return;
         }
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-        megabytes = residentMegabytes();
+        firstWindowMs = startup->firstWindowMs;
+        if (megabytes == 0)
+            firstStartMegabytes = startup->residentMb;
+        megabytes = startup->residentMb;
         state.PauseTiming();
         app.reset();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
     state.counters["first_window_ms"] = firstWindowMs;
+    // The third start's figure in this process, which also holds the
+    // harness (the account's seeding) and what the earlier starts left.
     state.counters["resident_mb"] = megabytes;
+    state.counters["first_start_resident_mb"] = firstStartMegabytes;
+    state.counters["harness_mb"] = harnessMegabytes;
 }
 BENCHMARK(BM_ColdStartToLoadedMainWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The same start in a fresh process of its own, as a user starts the
+// program: its resident memory at the loaded window is the application's
+// alone. Each iteration is one such process.
+void BM_FreshProcessToLoadedMainWindow(benchmark::State& state)
+{
+    double firstWindowMs = 0;
+    double megabytes = 0;
+    for (auto _ : state) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList arguments{QString::fromLatin1(loadOnceArgument)};
+        if (!sessionKept)
+            arguments.append(QString::fromLatin1(signInArgument));
+        QElapsedTimer clock;
+        clock.start();
+        child.start(QCoreApplication::applicationFilePath(), arguments);
+        if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit ||
+            child.exitCode() != 0) {
+            state.SkipWithError("the fresh process did not load the account");
+            return;
+        }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        firstWindowMs = figures.value(0).toDouble();
+        megabytes = figures.value(1).toDouble();
+    }
+    state.counters["first_window_ms"] = firstWindowMs;
+    state.counters["fresh_resident_mb"] = megabytes;
+}
+BENCHMARK(BM_FreshProcessToLoadedMainWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], loadOnceArgument) == 0)
+        return loadOnce(argc > 2 && std::strcmp(argv[2], signInArgument) == 0);
     benchmark::Initialize(&argc, argv);
     account = std::make_unique<BusyAccount>();
     if (!account->start()) {
@@ -150,6 +246,7 @@ int main(int argc, char** argv)
     sessionKept = Keychain::set(QStringLiteral("vornelo.bench.probe"), QStringLiteral("x"));
     Keychain::remove(QStringLiteral("vornelo.bench.probe"));
     VorneloApp::prepareAppearance();
+    harnessMegabytes = residentMegabytes();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -151,13 +151,27 @@ bool holdsZeroFraction(const element& value)
     return false;
 }
 
+// The largest answer, in bytes, whose parse buffers (several times its size)
+// are kept for the next one.
+constexpr size_t keptParserCapacity = 128 * 1024;
+
 } // namespace
 
 bool read(const QByteArray& text, Json::Visit<const Json::Value&> read)
 {
     // The parser keeps its buffers for the next answer: fresh ones cost more
-    // in page faults than the parse itself.
+    // in page faults than the parse itself. Those a large answer needed (a
+    // page of a full reload's tasks) are let go once it is read, so that
+    // they are not held for the rest of the session.
     thread_local simdjson::dom::parser parser;
+    const struct ParserBuffersBound
+    {
+        ~ParserBuffersBound()
+        {
+            if (parser.capacity() > keptParserCapacity)
+                parser = simdjson::dom::parser();
+        }
+    } bound;
     element root;
     if (parser.parse(text.constData(), size_t(text.size())).get(root) != simdjson::SUCCESS)
         return false;

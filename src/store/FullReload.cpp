@@ -186,9 +186,19 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
     for (const TaskItem& task : *rows->tasks) {
         if (!m_store.account().canSeeTask(task, &readProjects))
             continue;
-        visible[task.project_id].append(task);
+        auto list = visible.find(task.project_id);
+        if (list == visible.end())
+            list = visible.insert(task.project_id, {});
+        TaskItem& kept = list->emplaceBack(task);
+        // Every row spells out the same ids: the kept tasks share one copy of each.
+        kept.project_id = list.key();
+        if (kept.user_id == userId)
+            kept.user_id = *userId;
         visibleIds.insert(task.id);
     }
+    // The lists stay as long as the session: without the room they grew into.
+    for (QList<TaskItem>& list : visible)
+        list.squeeze();
     m_store.tasks().replaceAllTasks(std::move(visible));
 
     QHash<QString, QList<TimeEntry>> byTask;

@@ -107,6 +107,12 @@ void JsonBodyTest::bytesReadAsQt_data()
     QTest::newRow("tasks with attachments and billing")
         << u"tasks"_s << taskRows(attachments + billing) << true;
     QTest::newRow("attachments as an array") << u"tasks"_s << taskRows(",'attachments':[]") << true;
+    // Larger than the parser keeps buffers for: the rows after it are read
+    // with fresh ones.
+    QByteArray manyTasks = "[" + taskRow(attachments);
+    for (int row = 1; row < 2000; ++row)
+        manyTasks += ',' + taskRow(",'description':'row " + QByteArray::number(row) + "'");
+    QTest::newRow("a page of 2,000 tasks") << u"tasks"_s << text(manyTasks + ']') << true;
     QTest::newRow("null members") << u"tasks"_s << taskRows(",'description':null,'billing':null") << true;
     QTest::newRow("non-ASCII and escapes")
         << u"tasks"_s << taskRows(",'description':'caf\xc3\xa9 \\u00e9\\n\\\"\\u0000\\uD834\\uDD1E'") << true;

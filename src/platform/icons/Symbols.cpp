@@ -1,6 +1,7 @@
 #include "Symbols.h"
 
 #include <QHash>
+#include <QIconEngine>
 #include <QLoggingCategory>
 #include <QPaintDevice>
 #include <QPainter>
@@ -185,6 +186,80 @@ QSvgRenderer* renderer(const QString& name)
     return svg;
 }
 
+// A symbol's icon, drawn at a size when that size is first asked for and
+// kept: a button or menu asks for one or two sizes, so drawing every size
+// up front would hold pictures that are never shown.
+class SymbolIconEngine final : public QIconEngine
+{
+public:
+    SymbolIconEngine(SymbolName name, const QColor& color) : m_name(name), m_color(color) {}
+
+    QIconEngine* clone() const override { return new SymbolIconEngine(*this); }
+    bool isNull() override { return false; }
+
+    // Symbols are square: the largest square within the size.
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::min(size.width(), size.height());
+        return {side, side};
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        const int side = std::min(size.width(), size.height());
+        if (side <= 0)
+            return {};
+        const Drawn key{side, mode, state};
+        if (const auto kept = m_drawn.constFind(key); kept != m_drawn.constEnd())
+            return kept.value();
+        QPixmap drawn = QPixmap::fromImage(Symbols::image(m_name, side, m_color));
+        // The other modes (disabled, selected) are derived as for any icon.
+        if (mode != QIcon::Normal || state != QIcon::Off)
+            drawn = QIcon(drawn).pixmap(QSize(side, side), 1.0, mode, state);
+        m_drawn.insert(key, drawn);
+        return drawn;
+    }
+
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal) override
+    {
+        return pixmap(size, mode, state);
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap drawn =
+            pixmap(QSize(int(std::lround(rect.width() * ratio)), int(std::lround(rect.height() * ratio))),
+                   mode, state);
+        if (drawn.isNull())
+            return;
+        drawn.setDevicePixelRatio(ratio);
+        const QSizeF shown = drawn.deviceIndependentSize();
+        painter->drawPixmap(QRectF(QPointF(rect.x() + (rect.width() - shown.width()) / 2,
+                                           rect.y() + (rect.height() - shown.height()) / 2),
+                                   shown),
+                            drawn, QRectF(drawn.rect()));
+    }
+
+private:
+    struct Drawn
+    {
+        int side;
+        QIcon::Mode mode;
+        QIcon::State state;
+
+        bool operator==(const Drawn&) const = default;
+        friend size_t qHash(const Drawn& drawn, size_t seed = 0)
+        {
+            return qHashMulti(seed, drawn.side, int(drawn.mode), int(drawn.state));
+        }
+    };
+
+    SymbolName m_name;
+    QColor m_color;
+    QHash<Drawn, QPixmap> m_drawn;
+};
+
 } // namespace
 
 namespace Symbols {
@@ -238,13 +313,10 @@ QPixmap pixmap(SymbolName name, int size, const QColor& color, qreal devicePixel
 
 QIcon icon(SymbolName name, const QColor& color)
 {
-    QIcon result;
-    for (const int size : {16, 24, 32, 48}) {
-        for (const qreal ratio : {1.0, 2.0}) {
-            result.addPixmap(pixmap(name, size, color, ratio));
-        }
+    if (!renderer(name.toString())) {
+        return {};
     }
-    return result;
+    return QIcon(new SymbolIconEngine(name, color));
 }
 
 void paint(QPainter& painter, SymbolName name, const QRectF& box, const QColor& color)

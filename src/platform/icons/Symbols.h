@@ -56,7 +56,8 @@ QImage image(SymbolName name, int pixels, const QColor& color);
 // the given pixel ratio.
 QPixmap pixmap(SymbolName name, int size, const QColor& color, qreal devicePixelRatio = 1.0);
 
-// An icon in one colour for every mode and state, for menus and buttons.
+// An icon in one colour for every mode and state, for menus and buttons; each
+// size is drawn when it is first asked for. An unknown name gives a null icon.
 QIcon icon(SymbolName name, const QColor& color);
 
 // Draws the symbol centred in `box` at the painter's device pixel ratio.

@@ -2,6 +2,7 @@
 
 #include <QDirIterator>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTest>
@@ -61,6 +62,9 @@ private slots:
     void iconsTakeTheRequestedColour_data();
     void iconsTakeTheRequestedColour();
     void pixmapsFollowThePixelRatio();
+    void iconsDrawTheSizeAskedFor_data();
+    void iconsDrawTheSizeAskedFor();
+    void iconsDeriveTheirOtherModes();
     void unknownNamesResolveToNothing();
 };
 
@@ -136,12 +140,59 @@ void TestSymbols::pixmapsFollowThePixelRatio()
     QVERIFY(!Symbols::icon("checkmark"_sym, Qt::black).isNull());
 }
 
+void TestSymbols::iconsDrawTheSizeAskedFor_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addRow("16 at 1x") << 16 << 1.0;
+    QTest::addRow("20 at 1x, between the usual sizes") << 20 << 1.0;
+    QTest::addRow("16 at 2x") << 16 << 2.0;
+    QTest::addRow("64 at 1x, above the usual sizes") << 64 << 1.0;
+}
+
+void TestSymbols::iconsDrawTheSizeAskedFor()
+{
+    QFETCH(int, size);
+    QFETCH(qreal, ratio);
+    const QColor orange(232, 118, 26);
+    const QIcon icon = Symbols::icon("checkmark"_sym, orange);
+    const QImage expected = Symbols::image("checkmark"_sym, int(size * ratio), orange);
+
+    const QPixmap drawn = icon.pixmap(QSize(size, size), ratio);
+    QCOMPARE(drawn.devicePixelRatio(), ratio);
+    QCOMPARE(drawn.deviceIndependentSize(), QSizeF(size, size));
+    QImage drawnImage = drawn.toImage().convertToFormat(expected.format());
+    drawnImage.setDevicePixelRatio(1.0);
+    QCOMPARE(drawnImage, expected);
+
+    // Painted into a box, as a button draws it.
+    QImage canvas(QSize(size, size) * ratio, expected.format());
+    canvas.setDevicePixelRatio(ratio);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    icon.paint(&painter, QRect(0, 0, size, size));
+    painter.end();
+    canvas.setDevicePixelRatio(1.0);
+    QCOMPARE(canvas, expected);
+}
+
+void TestSymbols::iconsDeriveTheirOtherModes()
+{
+    const QIcon icon = Symbols::icon("checkmark"_sym, QColor(232, 118, 26));
+    for (const QIcon::Mode mode : {QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+        const QPixmap drawn = icon.pixmap(QSize(24, 24), 1.0, mode, QIcon::On);
+        QCOMPARE(drawn.size(), QSize(24, 24));
+        QVERIFY(opaquePixels(drawn.toImage().convertToFormat(QImage::Format_ARGB32)) > 20);
+    }
+}
+
 void TestSymbols::unknownNamesResolveToNothing()
 {
     QVERIFY(!Symbols::contains(QStringLiteral("no.such.symbol")));
     QVERIFY(Symbols::resourcePath(QStringLiteral("no.such.symbol")).isEmpty());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no icon for the symbol")));
     QVERIFY(Symbols::image("no.such.symbol"_sym, 16, Qt::black).isNull());
+    QVERIFY(Symbols::icon("no.such.symbol"_sym, Qt::black).isNull());
 }
 
 QTEST_MAIN(TestSymbols)
