@@ -313,9 +313,8 @@ QPixmap pixmap(SymbolName name, int size, const QColor& color, qreal devicePixel
 
 QIcon icon(SymbolName name, const QColor& color)
 {
-    if (!renderer(name.toString())) {
+    if (!renderer(name.toString()))
         return {};
-    }
     return QIcon(new SymbolIconEngine(name, color));
 }
 
