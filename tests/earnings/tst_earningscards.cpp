@@ -1,6 +1,7 @@
 #include "PricingTypes.h"
 #include "earnings/EarningsCharts.h"
 #include "earnings/RecentInvoices.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -205,5 +206,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(EarningsCardsTest)
+VORNELO_TEST_GUILESS_MAIN(EarningsCardsTest)
 #include "tst_earningscards.moc"

@@ -1,4 +1,5 @@
 #include "platform/icons/Symbols.h"
+#include "support/TestMain.h"
 
 #include <QDirIterator>
 #include <QGuiApplication>
@@ -144,5 +145,5 @@ void TestSymbols::unknownNamesResolveToNothing()
     QVERIFY(Symbols::image("no.such.symbol"_sym, 16, Qt::black).isNull());
 }
 
-QTEST_MAIN(TestSymbols)
+VORNELO_TEST_GUI_MAIN(TestSymbols)
 #include "tst_symbols.moc"
