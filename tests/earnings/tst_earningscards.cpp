@@ -50,7 +50,7 @@ Item change(const char* title, InvoiceStatus target)
     return {Item::Kind::status, QString::fromUtf8(title), target};
 }
 
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double earningsCardsNotANumber = std::numeric_limits<double>::quiet_NaN();
 
 } // namespace
 
@@ -67,7 +67,7 @@ private slots:
         QTest::newRow("shares of the whole ring, clockwise in row order")
             << QList<double>{300, 100} << QList<EarningsCharts::Slice>{{u"p1"_s, 0, 270}, {u"p2"_s, 270, 90}};
         QTest::newRow("rows without earnings keep their place but draw nothing")
-            << QList<double>{50, 0, 50, -20, notANumber}
+            << QList<double>{50, 0, 50, -20, earningsCardsNotANumber}
             << QList<EarningsCharts::Slice>{{u"p1"_s, 0, 180},
                                             {u"p2"_s, 180, 0},
                                             {u"p3"_s, 180, 180},
@@ -96,7 +96,7 @@ private slots:
         QTest::newRow("negative open money draws no open part")
             << 40.0 << -10.0 << EarningsCharts::BarShares{1, 0};
         QTest::newRow("billed money that is not a number draws no billed part")
-            << notANumber << 10.0 << EarningsCharts::BarShares{0, 1};
+            << earningsCardsNotANumber << 10.0 << EarningsCharts::BarShares{0, 1};
     }
 
     void rankingBar()
