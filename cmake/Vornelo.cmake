@@ -84,42 +84,78 @@ function(vornelo_publish_headers target)
     target_include_directories(${target} PUBLIC ${include_dir})
 endfunction()
 
-# vornelo_test(<name> SOURCES ... [DEPENDS ...] [LABELS ...])
-# A QtTest executable run by CTest offscreen; the test sees the server through
-# VORNELO_SERVER: VORNELO_SERVER_PROGRAM when set, else the one built here. Every test is also
-# labelled with its folder under tests/ ("store", "server", ...), and the
-# target tests_<folder> builds every test program of that folder. Each test
-# process keeps its settings in a folder of its own (tests/support/PrivateFolders.cpp).
+# vornelo_test(<name> SOURCES ... [DEPENDS ...] [LABELS ...] [DEFINITIONS ...])
+# A QtTest test run by CTest offscreen; the test sees the server through VORNELO_SERVER:
+# VORNELO_SERVER_PROGRAM when set, else the one built here. Every test is also labelled with its
+# folder under tests/ ("store", "server", ...), and the target tests_<folder> builds every test of
+# that folder. Each test process keeps its settings in a folder of its own
+# (tests/support/PrivateFolders.cpp).
+#
+# The tests of a folder are built into a few programs of that folder, unity builds like the
+# libraries (their test files share one file scope: CONTRIBUTING.md), one for each kind of test:
+# tests_<folder>_logic for the logic tests (below), tests_<folder>_widgets for the others, and
+# "_app" appended for tests labelled app outside the app folder. So the targets tests_logic and
+# tests_sanitized build programs with none but their own tests. The first of SOURCES is the test
+# file; it registers its test class (tests/support/TestMain.h), and the test runs
+# `<program> <class>`. The target test_<name> stands for the test: it builds the test's program,
+# and what the test needs besides (add_dependencies(test_<name> vornelo-web)).
+# DEFINITIONS are compile definitions of the test file alone, which is then compiled on its own.
+# A program is made in the folder of its first test, so an imported target that a test of a
+# subfolder links is made GLOBAL (pkg_check_modules(... IMPORTED_TARGET GLOBAL ...)).
 function(vornelo_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
-    add_executable(test_${name} ${ARG_SOURCES})
-    target_link_libraries(test_${name} PRIVATE Qt6::Test vornelo_test_private_folders ${ARG_DEPENDS})
-    target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-    vornelo_apply_common(test_${name})
-    # A test's own code runs for moments; unoptimised it compiles a fifth faster.
-    target_compile_options(test_${name} PRIVATE -O0)
-    add_test(NAME ${name} COMMAND test_${name})
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LABELS;DEFINITIONS" ${ARGN})
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REGEX REPLACE "/.*" "" folder "${folder}")
+    set(labels ${folder} ${ARG_LABELS})
+    # A test that links no library of widgets is a logic test: label "logic", built by the
+    # target tests_logic. Logic libraries never link widgets, so the test's own list decides
+    # (the invoice archive is a library of screens).
+    set(widget_depends ${ARG_DEPENDS})
+    list(FILTER widget_depends INCLUDE REGEX "_views$|_browser$|_archive$|^vornelo_ui$|^vornelo_app$|^Qt6::Widgets$")
+    if(widget_depends)
+        set(program tests_${folder}_widgets)
+    else()
+        set(program tests_${folder}_logic)
+        list(APPEND labels logic)
+    endif()
+    if("app" IN_LIST ARG_LABELS AND NOT folder STREQUAL "app")
+        string(APPEND program _app)
+    endif()
+
+    list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ REGEX "^[^/]")
+    list(GET ARG_SOURCES 0 test_file)
+    file(STRINGS ${test_file} registration REGEX "^VORNELO_TEST_[A-Z_]*MAIN[A-Z_]*\\(")
+    string(REGEX REPLACE "^VORNELO_TEST_[A-Z_]*\\(([A-Za-z0-9_]+).*" "\\1" test_class "${registration}")
+    if(NOT test_class MATCHES "^[A-Za-z0-9_]+$")
+        message(FATAL_ERROR "${test_file} registers no test class with VORNELO_TEST_*MAIN (tests/support/TestMain.h)")
+    endif()
+
+    if(NOT TARGET ${program})
+        vornelo_test_program(${program})
+    endif()
+    target_sources(${program} PRIVATE ${ARG_SOURCES})
+    target_link_libraries(${program} PRIVATE ${ARG_DEPENDS})
+    if(ARG_DEFINITIONS)
+        set_source_files_properties(${test_file} TARGET_DIRECTORY ${program} PROPERTIES
+                                    COMPILE_DEFINITIONS "${ARG_DEFINITIONS}" SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+    add_custom_target(test_${name})
+    add_dependencies(test_${name} ${program})
+    set_target_properties(test_${name} PROPERTIES VORNELO_TEST_COMMAND "${program};${test_class}")
+
+    add_test(NAME ${name} COMMAND ${program} ${test_class})
     set(test_env "QT_QPA_PLATFORM=offscreen" "VORNELO_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
                  "VORNELO_BUILD_DIR=${PROJECT_BINARY_DIR}" ${VORNELO_SANITIZER_ENVIRONMENT})
     if(VORNELO_SERVER_PROGRAM)
         list(APPEND test_env "VORNELO_SERVER=${VORNELO_SERVER_PROGRAM}")
     elseif(TARGET vornelo-server)
         list(APPEND test_env "VORNELO_SERVER=$<TARGET_FILE:vornelo-server>")
-        add_dependencies(test_${name} vornelo-server)
     endif()
-    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
-    string(REGEX REPLACE "/.*" "" folder "${folder}")
     if(NOT TARGET tests_${folder})
         add_custom_target(tests_${folder})
     endif()
     add_dependencies(tests_${folder} test_${name})
-    set(labels ${folder} ${ARG_LABELS})
-    # A test that links no library of widgets is a logic test: label "logic", built by the
-    # target tests_logic. Logic libraries never link widgets, so the test's own list decides
-    # (the invoice archive is a library of screens).
-    list(FILTER ARG_DEPENDS INCLUDE REGEX "_views$|_browser$|_archive$|^vornelo_ui$|^vornelo_app$|^Qt6::Widgets$")
-    if(NOT ARG_DEPENDS)
-        list(APPEND labels logic)
+    if("logic" IN_LIST labels)
         if(NOT TARGET tests_logic)
             add_custom_target(tests_logic)
         endif()
@@ -135,6 +171,30 @@ function(vornelo_test name)
         add_dependencies(tests_sanitized test_${name})
     endif()
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${test_env}" TIMEOUT 300 LABELS "${labels}")
+endfunction()
+
+# vornelo_test_program(<program>)
+# One test program of a folder (vornelo_test adds the tests): the shared main, which runs the
+# test class its first argument names, and the private folders.
+function(vornelo_test_program program)
+    add_executable(${program})
+    target_link_libraries(${program} PRIVATE Qt6::Test vornelo_test_main vornelo_test_private_folders)
+    target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    vornelo_apply_common(${program})
+    vornelo_unity_build(${program})
+    # A test's own code runs for moments; unoptimised it compiles a fifth faster.
+    target_compile_options(${program} PRIVATE -O0)
+    if(NOT VORNELO_SERVER_PROGRAM AND TARGET vornelo-server)
+        add_dependencies(${program} vornelo-server)
+    endif()
+endfunction()
+
+# vornelo_test_command(<name> <variable>)
+# Sets <variable> to the command that runs the test <name>'s class: its program and the class,
+# for a further test of the same class (other arguments, another environment).
+function(vornelo_test_command name variable)
+    get_target_property(command test_${name} VORNELO_TEST_COMMAND)
+    set(${variable} ${command} PARENT_SCOPE)
 endfunction()
 
 # vornelo_benchmark(<name> SOURCES ... [DEPENDS ...])

@@ -6,6 +6,7 @@
 #include "backend/SupabaseError.h"
 #include "records/UserDefaults.h"
 #include "support/Await.h"
+#include "support/TestMain.h"
 #include "text/Loc.h"
 
 #include <QCoro/QCoroSignal>
@@ -530,5 +531,5 @@ void AccountLogicTest::onboardingRequests()
                                         QStringLiteral("t"), std::nullopt));
 }
 
-QTEST_GUILESS_MAIN(AccountLogicTest)
+VORNELO_TEST_GUILESS_MAIN(AccountLogicTest)
 #include "tst_accountlogic.moc"

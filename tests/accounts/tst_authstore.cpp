@@ -4,6 +4,7 @@
 #include "accounts/ProfileOnboarding.h"
 #include "backend/SupabaseError.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
 
@@ -809,5 +810,5 @@ void AuthStoreTest::onboardingObject()
     AuthStore::setCurrent(nullptr);
 }
 
-QTEST_GUILESS_MAIN(AuthStoreTest)
+VORNELO_TEST_GUILESS_MAIN(AuthStoreTest)
 #include "tst_authstore.moc"

@@ -1,5 +1,6 @@
 #include "AccountsFixture.h"
 #include "accounts/browser/WebAuthDialog.h"
+#include "support/TestMain.h"
 #include "text/Loc.h"
 
 #include <QApplication>
@@ -128,7 +129,9 @@ void BrowserSignInTest::serverWithoutTheTestPageFailsTheSignIn()
     QCOMPARE(store.lastError(), QStringLiteral("Google Sign In failed. Try again in a moment."));
 }
 
-int main(int argc, char** argv)
+namespace {
+
+int browserSignInTestMain(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX") && geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -138,5 +141,9 @@ int main(int argc, char** argv)
     BrowserSignInTest test;
     return QTest::qExec(&test, argc, argv);
 }
+
+} // namespace
+
+VORNELO_TEST_MAIN_FUNCTION(BrowserSignInTest, browserSignInTestMain)
 
 #include "tst_browsersignin.moc"

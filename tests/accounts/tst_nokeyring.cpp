@@ -1,4 +1,5 @@
 #include "AccountsFixture.h"
+#include "support/TestMain.h"
 #include "text/Loc.h"
 
 #include <QTest>
@@ -53,5 +54,5 @@ void NoKeyringTest::passwordIsNotRemembered()
     QVERIFY(!store.passwordNotice());
 }
 
-QTEST_GUILESS_MAIN(NoKeyringTest)
+VORNELO_TEST_GUILESS_MAIN(NoKeyringTest)
 #include "tst_nokeyring.moc"

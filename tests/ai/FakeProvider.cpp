@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray json(const QJsonObject& object)
+QByteArray fakeProviderJson(const QJsonObject& object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
@@ -17,7 +17,7 @@ FakeProvider::Answer jsonAnswer(int status, const QJsonObject& object)
 {
     FakeProvider::Answer answer;
     answer.status = status;
-    answer.body = json(object);
+    answer.body = fakeProviderJson(object);
     return answer;
 }
 
@@ -88,18 +88,19 @@ void FakeProvider::reset()
 
 QByteArray FakeProvider::messagesAnswer(const QString& text, const QString& stopReason)
 {
-    return json({{u"id"_s, u"msg_01"_s},
-                 {u"type"_s, u"message"_s},
-                 {u"role"_s, u"assistant"_s},
-                 {u"model"_s, u"claude-sonnet-5-5"_s},
-                 {u"content"_s, QJsonArray{QJsonObject{{u"type"_s, u"text"_s}, {u"text"_s, text}}}},
-                 {u"stop_reason"_s, stopReason},
-                 {u"usage"_s, QJsonObject{{u"input_tokens"_s, 12}, {u"output_tokens"_s, 7}}}});
+    return fakeProviderJson(
+        {{u"id"_s, u"msg_01"_s},
+         {u"type"_s, u"message"_s},
+         {u"role"_s, u"assistant"_s},
+         {u"model"_s, u"claude-sonnet-5-5"_s},
+         {u"content"_s, QJsonArray{QJsonObject{{u"type"_s, u"text"_s}, {u"text"_s, text}}}},
+         {u"stop_reason"_s, stopReason},
+         {u"usage"_s, QJsonObject{{u"input_tokens"_s, 12}, {u"output_tokens"_s, 7}}}});
 }
 
 QByteArray FakeProvider::chatAnswer(const QString& text, const QString& finishReason)
 {
-    return json(
+    return fakeProviderJson(
         {{u"id"_s, u"chatcmpl-1"_s},
          {u"object"_s, u"chat.completion"_s},
          {u"choices"_s, QJsonArray{QJsonObject{{u"index"_s, 0},
@@ -111,12 +112,13 @@ QByteArray FakeProvider::chatAnswer(const QString& text, const QString& finishRe
 
 QByteArray FakeProvider::generateAnswer(const QString& text, const QString& finishReason)
 {
-    return json({{u"candidates"_s,
-                  QJsonArray{QJsonObject{
-                      {u"content"_s, QJsonObject{{u"role"_s, u"model"_s},
-                                                 {u"parts"_s, QJsonArray{QJsonObject{{u"text"_s, text}}}}}},
-                      {u"finishReason"_s, finishReason}}}},
-                 {u"modelVersion"_s, u"gemini-3.8-flash"_s}});
+    return fakeProviderJson(
+        {{u"candidates"_s,
+          QJsonArray{QJsonObject{
+              {u"content"_s, QJsonObject{{u"role"_s, u"model"_s},
+                                         {u"parts"_s, QJsonArray{QJsonObject{{u"text"_s, text}}}}}},
+              {u"finishReason"_s, finishReason}}}},
+         {u"modelVersion"_s, u"gemini-3.8-flash"_s}});
 }
 
 void FakeProvider::serve(QTcpSocket* socket)

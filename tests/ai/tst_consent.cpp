@@ -6,6 +6,7 @@
 #include "accounts/AccountDeletion.h"
 #include "records/UserDefaults.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 #include "support/TestServer.h"
 
 #include <QSignalSpy>
@@ -469,5 +470,5 @@ void ConsentTest::throughTheBackend()
     QVERIFY(!store.isGranted());
 }
 
-QTEST_GUILESS_MAIN(ConsentTest)
+VORNELO_TEST_GUILESS_MAIN(ConsentTest)
 #include "tst_consent.moc"

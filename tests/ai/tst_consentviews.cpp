@@ -8,6 +8,7 @@
 #include "ai/views/AIOffNotice.h"
 #include "records/UserDefaults.h"
 #include "support/Screenshots.h"
+#include "support/TestMain.h"
 #include "ui/Card.h"
 #include "ui/Theme.h"
 #include "ui/UiTestSupport.h"
@@ -367,5 +368,5 @@ void ConsentViewsTest::screenshots()
     QVERIFY(!Screenshots::save(&page, u"ai-off-notice-"_s + suffix).isNull());
 }
 
-QTEST_MAIN(ConsentViewsTest)
+VORNELO_TEST_MAIN(ConsentViewsTest)
 #include "tst_consentviews.moc"

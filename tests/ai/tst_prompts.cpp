@@ -4,6 +4,7 @@
 #include "ai/ClaudeBridge.h"
 #include "ai/ClaudeBridgeError.h"
 #include "ai/ParseDates.h"
+#include "support/TestMain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -462,5 +463,5 @@ void PromptsTest::errorMessages()
     QCOMPARE(ClaudeBridgeError::emptyOutput().description(), u"Claude produced no output"_s);
 }
 
-QTEST_GUILESS_MAIN(PromptsTest)
+VORNELO_TEST_GUILESS_MAIN(PromptsTest)
 #include "tst_prompts.moc"

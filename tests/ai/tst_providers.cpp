@@ -10,6 +10,7 @@
 #include "ai/OpenAIAPI.h"
 #include "ai/ProviderExchange.h"
 #include "backend/SupabaseError.h"
+#include "support/TestMain.h"
 #include "support/TestServer.h"
 
 #include <QJsonArray>
@@ -24,7 +25,7 @@ namespace {
 
 constexpr double quick = 20;
 
-QByteArray json(const QJsonObject& object)
+QByteArray providersJson(const QJsonObject& object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
@@ -248,12 +249,12 @@ void ProvidersTest::directAnswers_data()
     QTest::addColumn<bool>("fails");
 
     const QString key = u"sk-ant-test"_s;
-    const QByteArray blocks =
-        json({{u"type"_s, u"message"_s},
-              {u"content"_s, QJsonArray{QJsonObject{{u"type"_s, u"thinking"_s}, {u"thinking"_s, u"hmm"_s}},
-                                        QJsonObject{{u"type"_s, u"text"_s}, {u"text"_s, u"one"_s}},
-                                        QJsonObject{{u"type"_s, u"text"_s}, {u"text"_s, u"two"_s}}}},
-              {u"stop_reason"_s, u"end_turn"_s}});
+    const QByteArray blocks = providersJson(
+        {{u"type"_s, u"message"_s},
+         {u"content"_s, QJsonArray{QJsonObject{{u"type"_s, u"thinking"_s}, {u"thinking"_s, u"hmm"_s}},
+                                   QJsonObject{{u"type"_s, u"text"_s}, {u"text"_s, u"one"_s}},
+                                   QJsonObject{{u"type"_s, u"text"_s}, {u"text"_s, u"two"_s}}}},
+         {u"stop_reason"_s, u"end_turn"_s}});
     QTest::newRow("text blocks joined") << 200 << blocks << key << u"one\ntwo"_s << false;
     QTest::newRow("empty content") << 200 << QByteArray(R"({"content":[],"stop_reason":"end_turn"})") << key
                                    << QString() << false;
@@ -841,5 +842,5 @@ void ProvidersTest::providerErrorsInDutch()
              u"OpenAI stopte voordat het antwoord af was. Probeer het opnieuw."_s);
 }
 
-QTEST_GUILESS_MAIN(ProvidersTest)
+VORNELO_TEST_GUILESS_MAIN(ProvidersTest)
 #include "tst_providers.moc"

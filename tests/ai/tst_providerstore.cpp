@@ -2,10 +2,12 @@
 // request, and the one place that finds the `claude` tool.
 
 #include "AiTestSupport.h"
+#include "ProviderMetaType.h"
 #include "ai/AIProviderStore.h"
 #include "platform/keychain/Keychain.h"
 #include "records/Config.h"
 #include "records/UserDefaults.h"
+#include "support/TestMain.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -14,7 +16,6 @@
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(AIProvider)
 Q_DECLARE_METATYPE(AIProviderStore::Backend)
 
 namespace {
@@ -319,5 +320,5 @@ void ProviderStoreTest::toolVersion()
     QCOMPARE(awaitTask(store.detectCLIVersion()), std::optional<QString>());
 }
 
-QTEST_GUILESS_MAIN(ProviderStoreTest)
+VORNELO_TEST_GUILESS_MAIN(ProviderStoreTest)
 #include "tst_providerstore.moc"

@@ -5,10 +5,12 @@
 #include "AiTestSupport.h"
 #include "ConsentFixture.h"
 #include "FakeProvider.h"
+#include "ProviderMetaType.h"
 #include "ai/AIProviderStore.h"
 #include "ai/ClaudeBridge.h"
 #include "ai/ClaudeBridgeGateway.h"
 #include "store/AppStore.h"
+#include "support/TestMain.h"
 #include "support/TestServer.h"
 
 #include <QJsonArray>
@@ -17,11 +19,9 @@
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(AIProvider)
-
 namespace {
 
-QByteArray toolEnvelope(const QJsonObject& fields)
+QByteArray storeGatewayToolEnvelope(const QJsonObject& fields)
 {
     QJsonObject envelope{{u"type"_s, u"result"_s}, {u"subtype"_s, u"success"_s}, {u"is_error"_s, false}};
     for (auto it = fields.begin(); it != fields.end(); ++it)
@@ -97,7 +97,7 @@ private slots:
     {
         QFETCH(AIProvider, provider);
         m_providers->setProvider(provider);
-        m_tool.answer(toolEnvelope({{u"result"_s, wording}}));
+        m_tool.answer(storeGatewayToolEnvelope({{u"result"_s, wording}}));
         m_upstream.answerText = wording;
         AppStore store;
         store.assistant().setGateway(std::make_shared<ClaudeBridgeGateway>(*m_bridge, *m_granted));
@@ -142,7 +142,8 @@ private slots:
         QFETCH(int, toolStatus);
         QFETCH(int, relayStatus);
         m_providers->setProvider(provider);
-        m_tool.answer(toolEnvelope({{u"result"_s, wording}}), toolStatus, "API Error: 529 overloaded");
+        m_tool.answer(storeGatewayToolEnvelope({{u"result"_s, wording}}), toolStatus,
+                      "API Error: 529 overloaded");
         if (relayStatus != 200)
             m_upstream.queue(
                 {relayStatus, R"({"type":"error","error":{"type":"overloaded_error"}})", {}, false});
@@ -172,7 +173,8 @@ private slots:
         m_providers->setProvider(AIProvider::cliOnly);
         const QJsonObject intent{{u"intent"_s, u"create_project"_s},
                                  {u"project_name"_s, u"Diagnostic Test"_s}};
-        m_tool.answer(toolEnvelope({{u"result"_s, u"Done."_s}, {u"structured_output"_s, intent}}));
+        m_tool.answer(
+            storeGatewayToolEnvelope({{u"result"_s, u"Done."_s}, {u"structured_output"_s, intent}}));
         AppStore store;
         store.assistant().setGateway(
             consented ? std::make_shared<ClaudeBridgeGateway>(*m_bridge, *m_granted)
@@ -206,5 +208,5 @@ private:
     std::unique_ptr<ClaudeBridge> m_refusingBridge;
 };
 
-QTEST_GUILESS_MAIN(StoreGatewayTest)
+VORNELO_TEST_GUILESS_MAIN(StoreGatewayTest)
 #include "tst_storegateway.moc"

@@ -2,6 +2,7 @@
 // data goes, the address it hands to the backend settings, and its stop.
 #include "app/EmbeddedServer.h"
 #include "records/Config.h"
+#include "support/TestMain.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -194,5 +195,5 @@ void EmbeddedServerTest::findsTheServer()
     QCOMPARE(result, found.isEmpty() ? QString() : QDir::cleanPath(root.filePath(found)));
 }
 
-QTEST_GUILESS_MAIN(EmbeddedServerTest)
+VORNELO_TEST_GUILESS_MAIN(EmbeddedServerTest)
 #include "tst_embeddedserver.moc"

@@ -3,6 +3,7 @@
 #include "app/HotkeyTimerAction.h"
 #include "platform/hotkey/GlobalHotkey.h"
 #include "store/StoreFixture.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -128,5 +129,5 @@ void HotkeyActionTest::pressesStartAndStop()
     QVERIFY(!store.lastError());
 }
 
-QTEST_MAIN(HotkeyActionTest)
+VORNELO_TEST_MAIN(HotkeyActionTest)
 #include "tst_hotkeyaction.moc"

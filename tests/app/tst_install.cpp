@@ -2,6 +2,7 @@
 // backend settings, the desktop entry naming them, the icon it names, and an
 // installation the program can update.
 #include "app/EmbeddedServer.h"
+#include "support/TestMain.h"
 #include "updater/InstallLocation.h"
 
 #include <QGuiApplication>
@@ -64,5 +65,5 @@ void InstallTest::installsTheDesktopApplication()
     QCOMPARE(InstallLocation::of(root.filePath(u"bin/vornelo"_s)).kind, InstallLocation::Kind::ownFolder);
 }
 
-QTEST_MAIN(InstallTest)
+VORNELO_TEST_MAIN(InstallTest)
 #include "tst_install.moc"

@@ -1,6 +1,7 @@
 // The choice between the self-test and render modes and the application, from the command line alone.
 #include "app/LaunchMode.h"
 #include "app/WebEngineSandbox.h"
+#include "support/TestMain.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -160,5 +161,5 @@ void LaunchModeTest::readPdf()
     QCOMPARE(mode.inputPath, input);
 }
 
-QTEST_GUILESS_MAIN(LaunchModeTest)
+VORNELO_TEST_GUILESS_MAIN(LaunchModeTest)
 #include "tst_launchmode.moc"

@@ -1,5 +1,7 @@
 // The vornelo program's render mode, run as a process: the PDF it writes,
 // the line on standard error and the exit code.
+#include "support/TestMain.h"
+
 #include <QImage>
 #include <QPdfDocument>
 #include <QPdfSelection>
@@ -220,5 +222,5 @@ void RenderModeTest::serverPrintsEachRequestInTurn()
     QCOMPARE(process.exitCode(), 0);
 }
 
-QTEST_GUILESS_MAIN(RenderModeTest)
+VORNELO_TEST_GUILESS_MAIN(RenderModeTest)
 #include "tst_rendermode.moc"

@@ -1,6 +1,7 @@
 #include "backend/Supabase.h"
 #include "backend/SupabaseError.h"
 #include "support/Await.h"
+#include "support/TestMain.h"
 #include "support/TestServer.h"
 #include "support/TestUser.h"
 
@@ -30,7 +31,7 @@ BackendAddress addressOf(const TestServer& server)
 // The error's HTTP status and body, failing the test when `call` succeeds or
 // throws anything else.
 template <typename T>
-SupabaseError httpFailure(QCoro::Task<T> call)
+SupabaseError authHttpFailure(QCoro::Task<T> call)
 {
     try {
         awaitTask(std::move(call));
@@ -181,7 +182,7 @@ void AuthTest::signUpWithTakenEmail()
 
     // Any other refusal is passed on with the service's text.
     const SupabaseError weak =
-        httpFailure(m_client->signUp(freshEmail(), QStringLiteral("1"), std::nullopt, confirmed));
+        authHttpFailure(m_client->signUp(freshEmail(), QStringLiteral("1"), std::nullopt, confirmed));
     QVERIFY(weak.status() >= 400 && weak.status() < 500);
     QVERIFY(!weak.body().isEmpty());
 }
@@ -198,7 +199,7 @@ void AuthTest::signInPassword()
     QCOMPARE(tokens.user->email, email);
 
     const SupabaseError wrong =
-        httpFailure(m_client->signInPassword(email, QStringLiteral("not the password")));
+        authHttpFailure(m_client->signInPassword(email, QStringLiteral("not the password")));
     QCOMPARE(wrong.status(), 400);
     QVERIFY2(wrong.body().contains(QLatin1String("invalid_credentials")), qPrintable(wrong.body()));
 }
@@ -214,10 +215,10 @@ void AuthTest::refreshRotatesTokens()
     QVERIFY(renewed.refresh_token != first.refresh_token);
     QVERIFY(renewed.expires_in > 0);
 
-    const SupabaseError reused = httpFailure(m_client->refresh(first.refresh_token));
+    const SupabaseError reused = authHttpFailure(m_client->refresh(first.refresh_token));
     QCOMPARE(reused.status(), 400);
     QVERIFY2(reused.body().contains(QLatin1String("refresh_token")), qPrintable(reused.body()));
-    QCOMPARE(httpFailure(m_client->refresh(QStringLiteral("made-up"))).status(), 400);
+    QCOMPARE(authHttpFailure(m_client->refresh(QStringLiteral("made-up"))).status(), 400);
 }
 
 void AuthTest::signOutEndsSession()
@@ -227,8 +228,8 @@ void AuthTest::signOutEndsSession()
     const AuthTokens tokens = awaitTask(m_client->signInPassword(email, password));
 
     awaitTask(m_client->signOut(tokens.access_token));
-    QCOMPARE(httpFailure(m_client->refresh(tokens.refresh_token)).status(), 400);
-    QVERIFY(httpFailure(m_client->signOut(QStringLiteral("not-a-token"))).status() >= 400);
+    QCOMPARE(authHttpFailure(m_client->refresh(tokens.refresh_token)).status(), 400);
+    QVERIFY(authHttpFailure(m_client->signOut(QStringLiteral("not-a-token"))).status() >= 400);
 }
 
 void AuthTest::exchangeCodeForSession()
@@ -239,7 +240,7 @@ void AuthTest::exchangeCodeForSession()
     QVERIFY(!code.isEmpty());
 
     const SupabaseError wrongVerifier =
-        httpFailure(m_client->exchangeCodeForSession(code, QStringLiteral("other-").repeated(8)));
+        authHttpFailure(m_client->exchangeCodeForSession(code, QStringLiteral("other-").repeated(8)));
     QVERIFY(wrongVerifier.status() >= 400 && wrongVerifier.status() < 500);
 
     const QString secondCode = browserSignInCode(m_server, email, verifier);
@@ -256,7 +257,7 @@ void AuthTest::confirmationFlow()
 
     QCOMPARE(awaitTask(client.signUp(email, password, std::nullopt, confirmed)).kind(),
              Supabase::SignUpOutcome::Kind::needsConfirmation);
-    const SupabaseError unconfirmed = httpFailure(client.signInPassword(email, password));
+    const SupabaseError unconfirmed = authHttpFailure(client.signInPassword(email, password));
     QCOMPARE(unconfirmed.status(), 400);
     QVERIFY2(unconfirmed.body().contains(QLatin1String("email_not_confirmed")),
              qPrintable(unconfirmed.body()));
@@ -268,7 +269,7 @@ void AuthTest::confirmationFlow()
         confirmed);
     QVERIFY(!resend.request.hasRawHeader("Authorization"));
     // The service sends one mail a minute per address, and the sign-up's mail just went out.
-    QCOMPARE(httpFailure(client.resendSignupConfirmation(email)).status(), 429);
+    QCOMPARE(authHttpFailure(client.resendSignupConfirmation(email)).status(), 429);
     awaitTask(client.resendSignupConfirmation(freshEmail()));
 
     // A browser sign-in confirms the address; signing up again finds it taken.
@@ -290,5 +291,5 @@ void AuthTest::recoverPassword()
              QStringLiteral("local"));
 }
 
-QTEST_GUILESS_MAIN(AuthTest)
+VORNELO_TEST_GUILESS_MAIN(AuthTest)
 #include "tst_auth.moc"

@@ -1,6 +1,7 @@
 #include "backend/Supabase.h"
 #include "backend/SupabaseError.h"
 #include "support/Await.h"
+#include "support/TestMain.h"
 
 #include <QJsonObject>
 #include <QTcpServer>
@@ -380,5 +381,5 @@ void BackendCoreTest::unfilteredWritesAreRefused()
     QVERIFY(!listener.hasPendingConnections());
 }
 
-QTEST_GUILESS_MAIN(BackendCoreTest)
+VORNELO_TEST_GUILESS_MAIN(BackendCoreTest)
 #include "tst_backendcore.moc"

@@ -2,6 +2,7 @@
 #include "backend/JsonBytes.h"
 #include "records/JSONValue.h"
 #include "records/TaskItem.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -43,7 +44,7 @@ QByteArray text(QByteArray json)
     return json.replace('\'', '"');
 }
 
-QByteArray taskRow(const QByteArray& members)
+QByteArray jsonBodyTaskRow(const QByteArray& members)
 {
     return "{'id':'t1','user_id':'u1','project_id':'p1','title':'Draft','status':'in_progress',"
            "'priority':'high','time_spent_seconds':60" +
@@ -52,7 +53,7 @@ QByteArray taskRow(const QByteArray& members)
 
 QByteArray taskRows(const QByteArray& members)
 {
-    return text('[' + taskRow({}) + ',' + taskRow(members) + ']');
+    return text('[' + jsonBodyTaskRow({}) + ',' + jsonBodyTaskRow(members) + ']');
 }
 
 // The answer read both ways, straight from the bytes and through Qt's
@@ -124,7 +125,7 @@ void JsonBodyTest::bytesReadAsQt_data()
     QTest::newRow("bad nested row") << u"tasks"_s << taskRows(",'attachments':{'_subtasks':[{'id':'s1'}]}")
                                     << true;
     QTest::newRow("not a list") << u"tasks"_s << text("{'id':'t1'}") << true;
-    QTest::newRow("one task") << u"task"_s << text(taskRow(billing)) << true;
+    QTest::newRow("one task") << u"task"_s << text(jsonBodyTaskRow(billing)) << true;
     QTest::newRow("fraction for a whole number")
         << u"tasks"_s << taskRows(",'time_spent_seconds':1.5") << true;
     QTest::newRow("exponent for a whole number")
@@ -190,5 +191,5 @@ void JsonBodyTest::bytesReadAsQt()
         QFAIL("unknown answer");
 }
 
-QTEST_GUILESS_MAIN(JsonBodyTest)
+VORNELO_TEST_GUILESS_MAIN(JsonBodyTest)
 #include "tst_jsonbody.moc"

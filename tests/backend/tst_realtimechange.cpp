@@ -1,4 +1,5 @@
 #include "backend/RealtimeChange.h"
+#include "support/TestMain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,7 +13,7 @@ QJsonObject object(const char* json)
     return QJsonDocument::fromJson(json).object();
 }
 
-QJsonObject taskRow()
+QJsonObject realtimeChangeTaskRow()
 {
     return object(R"({"id":"t1","user_id":"u1","project_id":"p1","title":"Write","status":"in_progress",
                       "priority":"high","time_spent_seconds":60,"started_at":"2026-01-01T10:00:00.5+00:00",
@@ -78,7 +79,7 @@ void RealtimeChangeTest::fromPayload_data()
     QTest::addColumn<QJsonObject>("payload");
     QTest::addColumn<std::optional<Change>>("expected");
 
-    const TaskItem task = TaskItem::fromJson(taskRow());
+    const TaskItem task = TaskItem::fromJson(realtimeChangeTaskRow());
     const TimeEntry entry = TimeEntry::fromJson(entryRow());
     const Project project = Project::fromJson(projectRow());
     const Trip trip = Trip::fromJson(tripRow());
@@ -91,9 +92,9 @@ void RealtimeChangeTest::fromPayload_data()
     const QString remove = QStringLiteral("DELETE");
     const std::optional<Change> none;
 
-    QTest::newRow("task inserted") << payload(tasks, insert, taskRow())
+    QTest::newRow("task inserted") << payload(tasks, insert, realtimeChangeTaskRow())
                                    << std::optional(Change::taskInserted(task));
-    QTest::newRow("task updated") << payload(tasks, update, taskRow(), idOnly)
+    QTest::newRow("task updated") << payload(tasks, update, realtimeChangeTaskRow(), idOnly)
                                   << std::optional(Change::taskUpdated(task));
     QTest::newRow("task deleted") << payload(tasks, remove, QJsonValue::Null, idOnly)
                                   << std::optional(Change::taskDeleted(QStringLiteral("x9")));
@@ -116,24 +117,27 @@ void RealtimeChangeTest::fromPayload_data()
     QTest::newRow("trip deleted") << payload(trips, remove, {}, idOnly)
                                   << std::optional(Change::tripDeleted(QStringLiteral("x9")));
 
-    QTest::newRow("delete without old row") << payload(tasks, remove, taskRow()) << none;
+    QTest::newRow("delete without old row") << payload(tasks, remove, realtimeChangeTaskRow()) << none;
     QTest::newRow("delete with number id") << payload(tasks, remove, {}, object(R"({"id":7})")) << none;
     QTest::newRow("insert missing a required member")
-        << payload(tasks, insert, withoutMember(taskRow(), "title")) << none;
+        << payload(tasks, insert, withoutMember(realtimeChangeTaskRow(), "title")) << none;
     QTest::newRow("insert with unknown status") << payload(tasks, insert, [] {
-        QJsonObject row = taskRow();
+        QJsonObject row = realtimeChangeTaskRow();
         row.insert(QStringLiteral("status"), QStringLiteral("paused"));
         return row;
     }()) << none;
     QTest::newRow("insert without record") << payload(entries, insert, {}) << none;
     QTest::newRow("record not an object") << payload(projects, update, QJsonArray{projectRow()}) << none;
     QTest::newRow("other table") << payload(QStringLiteral("teams"), insert, projectRow()) << none;
-    QTest::newRow("lower-case type") << payload(tasks, QStringLiteral("insert"), taskRow()) << none;
-    QTest::newRow("other type") << payload(tasks, QStringLiteral("TRUNCATE"), taskRow()) << none;
+    QTest::newRow("lower-case type") << payload(tasks, QStringLiteral("insert"), realtimeChangeTaskRow())
+                                     << none;
+    QTest::newRow("other type") << payload(tasks, QStringLiteral("TRUNCATE"), realtimeChangeTaskRow())
+                                << none;
     QTest::newRow("table not text") << QJsonObject{{QStringLiteral("data"),
-                                                    QJsonObject{{QStringLiteral("table"), 1},
-                                                                {QStringLiteral("type"), insert},
-                                                                {QStringLiteral("record"), taskRow()}}}}
+                                                    QJsonObject{
+                                                        {QStringLiteral("table"), 1},
+                                                        {QStringLiteral("type"), insert},
+                                                        {QStringLiteral("record"), realtimeChangeTaskRow()}}}}
                                     << none;
     QTest::newRow("no data") << QJsonObject{{QStringLiteral("table"), tasks}} << none;
     QTest::newRow("data not an object") << QJsonObject{{QStringLiteral("data"), QStringLiteral("x")}} << none;
@@ -151,8 +155,9 @@ void RealtimeChangeTest::fromPayload()
 
 void RealtimeChangeTest::equality()
 {
-    const TaskItem task = TaskItem::fromJson(taskRow());
-    const QJsonObject message = payload(QStringLiteral("tasks"), QStringLiteral("UPDATE"), taskRow());
+    const TaskItem task = TaskItem::fromJson(realtimeChangeTaskRow());
+    const QJsonObject message =
+        payload(QStringLiteral("tasks"), QStringLiteral("UPDATE"), realtimeChangeTaskRow());
     QVERIFY(*Change::fromPayload(message) == *Change::fromPayload(message));
     QVERIFY(!(Change::taskUpdated(task) == Change::taskInserted(task)));
     QVERIFY(!(Change::taskDeleted(QStringLiteral("a")) == Change::entryDeleted(QStringLiteral("a"))));
@@ -165,5 +170,5 @@ void RealtimeChangeTest::equality()
     QVERIFY(!change->deletedId());
 }
 
-QTEST_GUILESS_MAIN(RealtimeChangeTest)
+VORNELO_TEST_GUILESS_MAIN(RealtimeChangeTest)
 #include "tst_realtimechange.moc"

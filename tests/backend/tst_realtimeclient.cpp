@@ -3,6 +3,7 @@
 #include "backend/SystemEvents.h"
 #include "records/Project.h"
 #include "support/Await.h"
+#include "support/TestMain.h"
 #include "support/TestServer.h"
 #include "support/TestUser.h"
 
@@ -456,5 +457,5 @@ void RealtimeClientTest::reconnectsAfterWakeSignal()
     bus.unregisterService(QStringLiteral("org.freedesktop.login1"));
 }
 
-QTEST_GUILESS_MAIN(RealtimeClientTest)
+VORNELO_TEST_GUILESS_MAIN(RealtimeClientTest)
 #include "tst_realtimeclient.moc"

@@ -4,6 +4,7 @@
 #include "records/Project.h"
 #include "records/TaskItem.h"
 #include "support/Await.h"
+#include "support/TestMain.h"
 #include "support/TestServer.h"
 #include "support/TestUser.h"
 
@@ -31,7 +32,7 @@ QueryItem byId(const QString& id)
 
 // The failure of `call`; fails the test when it succeeds or throws anything else.
 template <typename T>
-SupabaseError httpFailure(QCoro::Task<T> call)
+SupabaseError rowsHttpFailure(QCoro::Task<T> call)
 {
     try {
         awaitTask(std::move(call));
@@ -123,7 +124,7 @@ void RowsTest::insertOneAndMany()
         awaitTask(m_client->insert<TaskItem>(QStringLiteral("projects"), m_token,
                                              QJsonObject{{QStringLiteral("name"), QStringLiteral("x")}})));
 
-    const SupabaseError unknownColumn = httpFailure(
+    const SupabaseError unknownColumn = rowsHttpFailure(
         m_client->insert<TaskItem>(QStringLiteral("tasks"), m_token,
                                    QJsonObject{{QStringLiteral("project_id"), project.id},
                                                {QStringLiteral("colour"), QStringLiteral("red")}}));
@@ -164,14 +165,14 @@ void RowsTest::selectFailures()
                                                     QStringLiteral("tasks"), m_token,
                                                     {item("select", QStringLiteral("id,title"))})));
 
-    const SupabaseError unknownColumn = httpFailure(m_client->select<TaskItem>(
+    const SupabaseError unknownColumn = rowsHttpFailure(m_client->select<TaskItem>(
         QStringLiteral("tasks"), m_token, {item("colour", QStringLiteral("eq.red"))}));
     QCOMPARE(unknownColumn.status(), 400);
     QCOMPARE(Supabase::errorCode(unknownColumn), std::optional<QString>(QStringLiteral("42703")));
     QVERIFY(unknownColumn.description().startsWith(QLatin1String("HTTP 400: {")));
 
-    const SupabaseError badToken =
-        httpFailure(m_client->select<TaskItem>(QStringLiteral("tasks"), QStringLiteral("not-a-token"), {}));
+    const SupabaseError badToken = rowsHttpFailure(
+        m_client->select<TaskItem>(QStringLiteral("tasks"), QStringLiteral("not-a-token"), {}));
     QCOMPARE(badToken.status(), 401);
 }
 
@@ -222,7 +223,7 @@ void RowsTest::conditionalUpdate()
 void RowsTest::updateFailures()
 {
     const Project project = newProject(QStringLiteral("Update"));
-    const SupabaseError badStatus = httpFailure(
+    const SupabaseError badStatus = rowsHttpFailure(
         m_client->update<Project>(QStringLiteral("projects"), m_token, {byId(project.id)},
                                   QJsonObject{{QStringLiteral("status"), QStringLiteral("lost")}}));
     QVERIFY(badStatus.status() >= 400);
@@ -307,7 +308,7 @@ void RowsTest::deleteByFilter()
              0);
     QCOMPARE(awaitTask(m_client->deleteCounting(QStringLiteral("tasks"), m_token, {byId(tasks.last().id)})),
              1);
-    const SupabaseError unknownColumn = httpFailure(
+    const SupabaseError unknownColumn = rowsHttpFailure(
         m_client->deleteFrom(QStringLiteral("tasks"), m_token, {item("colour", QStringLiteral("eq.red"))}));
     QCOMPARE(unknownColumn.status(), 400);
 }
@@ -320,7 +321,7 @@ void RowsTest::remoteProcedures()
     QVERIFY(awaitTask(m_client->callRPCReturning<QString>(QStringLiteral("next_invoice_number"), m_token,
                                                           QJsonObject())) != first);
 
-    const SupabaseError unknown = httpFailure(
+    const SupabaseError unknown = rowsHttpFailure(
         m_client->callRPCReturning<QJsonValue>(QStringLiteral("no_such_procedure"), m_token, QJsonObject()));
     QCOMPARE(unknown.status(), 404);
     QCOMPARE(Supabase::errorCode(unknown), std::optional<QString>(QStringLiteral("PGRST202")));
@@ -345,7 +346,7 @@ void RowsTest::remoteProcedures()
     const QList<Invoice> voided =
         awaitTask(m_client->select<Invoice>(QStringLiteral("invoices"), m_token, {byId(invoice.id)}));
     QCOMPARE(voided.first().status, InvoiceStatus::voided);
-    const SupabaseError afterVoid = httpFailure(
+    const SupabaseError afterVoid = rowsHttpFailure(
         m_client->update<Invoice>(QStringLiteral("invoices"), m_token, {byId(invoice.id)},
                                   QJsonObject{{QStringLiteral("status"), QStringLiteral("paid")}}));
     QVERIFY2(afterVoid.body().contains(QLatin1String("invoice_void_final")), qPrintable(afterVoid.body()));
@@ -379,10 +380,10 @@ void RowsTest::signedStorageLinks()
     QCOMPARE(download->readAll(), pdf);
 
     const SupabaseError missing =
-        httpFailure(m_client->signedURL(bucket, m_userId + QStringLiteral("/nothing.pdf"), 600, m_token));
+        rowsHttpFailure(m_client->signedURL(bucket, m_userId + QStringLiteral("/nothing.pdf"), 600, m_token));
     QCOMPARE(missing.status(), 404);
-    QVERIFY(httpFailure(m_client->signedURL(bucket, path, 600, m_otherToken)).status() >= 400);
+    QVERIFY(rowsHttpFailure(m_client->signedURL(bucket, path, 600, m_otherToken)).status() >= 400);
 }
 
-QTEST_GUILESS_MAIN(RowsTest)
+VORNELO_TEST_GUILESS_MAIN(RowsTest)
 #include "tst_rows.moc"

@@ -11,6 +11,7 @@
 #include "brief/views/ProjectBriefView.h"
 #include "store/AppStore.h"
 #include "support/HttpTestClient.h"
+#include "support/TestMain.h"
 #include "support/TestServer.h"
 
 #include <QJsonArray>
@@ -24,12 +25,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString twoProjects =
+const QString briefCreationTwoProjects =
     uR"({"intent":"create_projects","projects":[)"
     uR"({"name":"Website","hourly_rate":85,"tasks":[{"title":"Wireframes","priority":"high"},{"title":"Copy"}]},)"
     uR"({"name":"Logo","tasks":[{"title":"Sketches"}]}]})"_s;
 
-QByteArray toolAnswer(const QString& intent)
+QByteArray briefCreationToolAnswer(const QString& intent)
 {
     const QJsonObject envelope{{u"type"_s, u"result"_s},
                                {u"subtype"_s, u"success"_s},
@@ -39,7 +40,7 @@ QByteArray toolAnswer(const QString& intent)
     return QJsonDocument(envelope).toJson(QJsonDocument::Compact);
 }
 
-QPushButton* button(QWidget& sheet, const QString& name)
+QPushButton* briefCreationButton(QWidget& sheet, const QString& name)
 {
     for (auto* candidate : sheet.findChildren<QPushButton*>()) {
         if (!(candidate->testAttribute(Qt::WA_WState_ExplicitShowHide) && candidate->isHidden()) &&
@@ -49,7 +50,7 @@ QPushButton* button(QWidget& sheet, const QString& name)
     return nullptr;
 }
 
-QLabel* labelNamed(QWidget& sheet, const QString& name)
+QLabel* briefCreationLabelNamed(QWidget& sheet, const QString& name)
 {
     for (auto* label : sheet.findChildren<QLabel*>()) {
         if (label->accessibleName() == name && !label->isHidden())
@@ -108,7 +109,7 @@ private slots:
 
     void goodAnswerCreatesProjectsAndTasks()
     {
-        m_tool.answer(toolAnswer(twoProjects));
+        m_tool.answer(briefCreationToolAnswer(briefCreationTwoProjects));
         ProjectBriefView sheet(storeBriefSession(*m_store, *m_session, *m_consent, *m_bridge), *m_consent);
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
@@ -117,7 +118,7 @@ private slots:
         // The request named the store's projects.
         QVERIFY(m_tool.arguments().join(u'\n').contains(u"Shop"_s));
 
-        QTest::mouseClick(button(sheet, u"Create project and tasks"_s), Qt::LeftButton);
+        QTest::mouseClick(briefCreationButton(sheet, u"Create project and tasks"_s), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!sheet.isVisible(), 10000);
         QCOMPARE(sheet.result(), int(QDialog::Accepted));
 
@@ -138,7 +139,8 @@ private slots:
             {u"type"_s, u"result"_s}, {u"is_error"_s, true}, {u"result"_s, u"Credit balance is too low"_s}};
         QTest::newRow("refused") << QJsonDocument(refusal).toJson(QJsonDocument::Compact) << 0 << QByteArray()
                                  << u"Claude exited 1: Credit balance is too low"_s;
-        QTest::newRow("timed out") << toolAnswer(twoProjects) << 0 << QByteArray("30")
+        QTest::newRow("timed out") << briefCreationToolAnswer(briefCreationTwoProjects) << 0
+                                   << QByteArray("30")
                                    << u"Claude exited 124: Claude request timed out after 2s"_s;
         QTest::newRow("malformed") << QByteArray("Sorry, no JSON today") << 0 << QByteArray()
                                    << u"Bad JSON from Claude"_s;
@@ -157,10 +159,10 @@ private slots:
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
         draft(sheet, u"Call with Ada: a website and a logo."_s);
-        QTRY_VERIFY_WITH_TIMEOUT(labelNamed(sheet, u"Error"_s), 10000);
-        QVERIFY2(labelNamed(sheet, u"Error"_s)->text().contains(shown),
-                 qPrintable(labelNamed(sheet, u"Error"_s)->text()));
-        QVERIFY(!button(sheet, u"Create project and tasks"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(briefCreationLabelNamed(sheet, u"Error"_s), 10000);
+        QVERIFY2(briefCreationLabelNamed(sheet, u"Error"_s)->text().contains(shown),
+                 qPrintable(briefCreationLabelNamed(sheet, u"Error"_s)->text()));
+        QVERIFY(!briefCreationButton(sheet, u"Create project and tasks"_s));
         QCOMPARE(sheet.findChild<QPlainTextEdit*>()->toPlainText(),
                  u"Call with Ada: a website and a logo."_s);
         QVERIFY(sheet.isVisible());
@@ -172,18 +174,19 @@ private slots:
     // summary shows as a warning and the sheet stays open.
     void matchOnlyLeavesTheSheetOpen()
     {
-        m_tool.answer(toolAnswer(uR"({"intent":"create_projects","projects":[{"name":"Shop"}]})"_s));
+        m_tool.answer(
+            briefCreationToolAnswer(uR"({"intent":"create_projects","projects":[{"name":"Shop"}]})"_s));
         ProjectBriefView sheet(storeBriefSession(*m_store, *m_session, *m_consent, *m_bridge), *m_consent);
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
         draft(sheet, u"More work for the shop."_s);
         QTRY_VERIFY(sheet.session().parsed().has_value());
-        QTest::mouseClick(button(sheet, u"Create project and tasks"_s), Qt::LeftButton);
-        QTRY_VERIFY(labelNamed(sheet, u"Outcome"_s));
-        QVERIFY2(labelNamed(sheet, u"Outcome"_s)->text().startsWith(u"⚠ "_s),
-                 qPrintable(labelNamed(sheet, u"Outcome"_s)->text()));
-        QTRY_VERIFY(button(sheet, u"Create project and tasks"_s) &&
-                    button(sheet, u"Create project and tasks"_s)->isEnabled());
+        QTest::mouseClick(briefCreationButton(sheet, u"Create project and tasks"_s), Qt::LeftButton);
+        QTRY_VERIFY(briefCreationLabelNamed(sheet, u"Outcome"_s));
+        QVERIFY2(briefCreationLabelNamed(sheet, u"Outcome"_s)->text().startsWith(u"⚠ "_s),
+                 qPrintable(briefCreationLabelNamed(sheet, u"Outcome"_s)->text()));
+        QTRY_VERIFY(briefCreationButton(sheet, u"Create project and tasks"_s) &&
+                    briefCreationButton(sheet, u"Create project and tasks"_s)->isEnabled());
         QTest::qWait(1500);
         QVERIFY(sheet.isVisible());
         QCOMPARE(serverNames(u"projects?select=name"_s), QStringList{u"Shop"_s});
@@ -198,7 +201,7 @@ private slots:
         declined.decline(m_user.id);
         awaitTask(declined.load(m_user.id));
         const ClaudeBridge bridge(declined, *m_providers);
-        m_tool.answer(toolAnswer(twoProjects));
+        m_tool.answer(briefCreationToolAnswer(briefCreationTwoProjects));
 
         ProjectBriefView sheet(storeBriefSession(*m_store, *m_session, declined, bridge), declined);
         sheet.show();
@@ -221,7 +224,7 @@ private:
         auto* editor = sheet.findChild<QPlainTextEdit*>();
         editor->setFocus();
         QTest::keyClicks(editor, text);
-        QTest::mouseClick(button(sheet, u"Draft project"_s), Qt::LeftButton);
+        QTest::mouseClick(briefCreationButton(sheet, u"Draft project"_s), Qt::LeftButton);
     }
 
     // The first column of every row the server gives the user for `path`.
@@ -247,5 +250,5 @@ private:
     std::unique_ptr<AppStore> m_store;
 };
 
-QTEST_MAIN(BriefCreationTest)
+VORNELO_TEST_MAIN(BriefCreationTest)
 #include "tst_briefcreation.moc"

@@ -1,4 +1,5 @@
 #include "brief/BriefRules.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -75,5 +76,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(BriefRulesTest)
+VORNELO_TEST_GUILESS_MAIN(BriefRulesTest)
 #include "tst_briefrules.moc"

@@ -4,6 +4,7 @@
 #include "ai/ConsentFixture.h"
 #include "brief/BriefSession.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 #include "support/TestServer.h"
 
 #include <QJsonDocument>
@@ -213,5 +214,5 @@ private:
     RecordingApply m_store;
 };
 
-QTEST_GUILESS_MAIN(BriefSessionTest)
+VORNELO_TEST_GUILESS_MAIN(BriefSessionTest)
 #include "tst_briefsession.moc"

@@ -7,6 +7,7 @@
 #include "brief/BriefSession.h"
 #include "brief/views/ProjectBriefView.h"
 #include "support/Screenshots.h"
+#include "support/TestMain.h"
 #include "support/TestServer.h"
 #include "ui/BrandLoader.h"
 #include "ui/Tag.h"
@@ -28,7 +29,7 @@ const QString draft =
     uR"({"title":"Wireframes","priority":"high","due_date":"2026-12-18","minutes":90.5},{"title":"Copy"}]},)"
     uR"({"name":"Logo"}]})"_s;
 
-QByteArray toolAnswer(const QString& intent)
+QByteArray briefViewToolAnswer(const QString& intent)
 {
     const QJsonObject envelope{{u"type"_s, u"result"_s},
                                {u"subtype"_s, u"success"_s},
@@ -66,7 +67,7 @@ private slots:
 
     void typeDraftAndCreate()
     {
-        m_tool.answer(toolAnswer(draft));
+        m_tool.answer(briefViewToolAnswer(draft));
         int applied = 0;
         ProjectBriefView sheet(makeSession(applied), *m_consent);
         sheet.show();
@@ -145,7 +146,7 @@ private slots:
     {
         const QString marked = uR"({"intent":"create_projects","projects":[)"
                                uR"({"name":"<b>Website</b>","tasks":[{"title":"<a href='x'>Copy</a>"}]}]})"_s;
-        m_tool.answer(toolAnswer(marked));
+        m_tool.answer(briefViewToolAnswer(marked));
         int applied = 0;
         ProjectBriefView sheet(makeSession(applied), *m_consent);
         sheet.show();
@@ -184,7 +185,7 @@ private slots:
     {
         QFETCH(ColorScheme, scheme);
         const UiTest::SchemeScope look(scheme);
-        m_tool.answer(toolAnswer(draft));
+        m_tool.answer(briefViewToolAnswer(draft));
         int applied = 0;
         ProjectBriefView sheet(makeSession(applied), *m_consent);
         sheet.show();
@@ -240,5 +241,5 @@ private:
     std::unique_ptr<ClaudeBridge> m_bridge;
 };
 
-QTEST_MAIN(BriefViewTest)
+VORNELO_TEST_MAIN(BriefViewTest)
 #include "tst_briefview.moc"

@@ -2,6 +2,7 @@
 
 #include "brief/CaptureRules.h"
 #include "brief/SpeakerNames.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -107,5 +108,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(CaptureRulesTest)
+VORNELO_TEST_GUILESS_MAIN(CaptureRulesTest)
 #include "tst_capturerules.moc"

@@ -16,6 +16,7 @@
 #include "store/AppStore.h"
 #include "support/HttpTestClient.h"
 #include "support/Screenshots.h"
+#include "support/TestMain.h"
 #include "support/TestServer.h"
 #include "text/RecorderTexts.h"
 #include "text/TextFill.h"
@@ -37,12 +38,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString twoProjects =
+const QString captureSheetTwoProjects =
     uR"({"intent":"create_projects","projects":[)"
     uR"({"name":"Website","tasks":[{"title":"Wireframes","priority":"high","due_date":"2026-12-18","minutes":90},)"
     uR"({"title":"Copy"}]},{"name":"Logo"}]})"_s;
 
-QByteArray toolAnswer(const QString& intent)
+QByteArray captureSheetToolAnswer(const QString& intent)
 {
     const QJsonObject envelope{{u"type"_s, u"result"_s},
                                {u"subtype"_s, u"success"_s},
@@ -52,7 +53,7 @@ QByteArray toolAnswer(const QString& intent)
     return QJsonDocument(envelope).toJson(QJsonDocument::Compact);
 }
 
-QPushButton* button(QWidget& sheet, const QString& name)
+QPushButton* captureSheetButton(QWidget& sheet, const QString& name)
 {
     for (auto* candidate : sheet.findChildren<QPushButton*>()) {
         if (candidate->isVisibleTo(&sheet) && candidate->accessibleName() == name)
@@ -61,7 +62,7 @@ QPushButton* button(QWidget& sheet, const QString& name)
     return nullptr;
 }
 
-QLabel* labelNamed(QWidget& sheet, const QString& name)
+QLabel* captureSheetLabelNamed(QWidget& sheet, const QString& name)
 {
     for (auto* label : sheet.findChildren<QLabel*>()) {
         if (label->accessibleName() == name && label->isVisibleTo(&sheet))
@@ -145,14 +146,14 @@ private slots:
     // and the stated time on the server, the new project selected, the sheet closed.
     void typedTextCreatesProjectsTasksAndTime()
     {
-        m_tool.answer(toolAnswer(twoProjects));
+        m_tool.answer(captureSheetToolAnswer(captureSheetTwoProjects));
         AddItemView sheet(*m_store, makeSession(), makeRecorder(), *m_consent);
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
         openTyping(sheet);
         type(sheet, u"  Website for Ada: wireframes, 90 minutes so far. \n"_s);
-        QTest::mouseClick(button(sheet, u"Save with AI"_s), Qt::LeftButton);
-        QTRY_VERIFY(button(sheet, u"Create everything"_s));
+        QTest::mouseClick(captureSheetButton(sheet, u"Save with AI"_s), Qt::LeftButton);
+        QTRY_VERIFY(captureSheetButton(sheet, u"Create everything"_s));
 
         // The request: the fixed preamble, two line feeds and the trimmed text,
         // with the store's project names.
@@ -168,7 +169,7 @@ private slots:
                                         u"2026-12-18"_s, u"Logo"_s, u"0 tasks"_s})
             QVERIFY2(texts.contains(expected), qPrintable(expected + u" not in "_s + texts.join(u" | "_s)));
 
-        QTest::mouseClick(button(sheet, u"Create everything"_s), Qt::LeftButton);
+        QTest::mouseClick(captureSheetButton(sheet, u"Create everything"_s), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!sheet.isVisible(), 10000);
         QCOMPARE(sheet.result(), int(QDialog::Accepted));
 
@@ -187,28 +188,29 @@ private slots:
     // user asks, and the transcript goes to the AI with the same preamble.
     void dictationIsExtractedFromItsTranscript()
     {
-        m_tool.answer(toolAnswer(twoProjects));
+        m_tool.answer(captureSheetToolAnswer(captureSheetTwoProjects));
         AddItemView sheet(*m_store, makeSession(), makeRecorder(), *m_consent);
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-        QCOMPARE(labelNamed(sheet, u"Status"_s)->text(), u"Ready when you are"_s);
+        QCOMPARE(captureSheetLabelNamed(sheet, u"Status"_s)->text(), u"Ready when you are"_s);
         QTest::mouseClick(sheet.findChild<RecordButton*>(), Qt::LeftButton);
         QTRY_COMPARE(sheet.recorder().state().kind(), MeetingRecorder::State::Kind::recording);
-        QCOMPARE(labelNamed(sheet, u"Status"_s)->text(), u"Listening."_s);
+        QCOMPARE(captureSheetLabelNamed(sheet, u"Status"_s)->text(), u"Listening."_s);
         QTRY_VERIFY(m_fed && m_fed->atEnd());
         QTest::mouseClick(sheet.findChild<RecordButton*>(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(sheet.recorder().state().kind() == MeetingRecorder::State::Kind::done,
                                  60000);
         QVERIFY(!sheet.recorder().lines().isEmpty());
         QVERIFY(!m_tool.wasCalled());
-        QCOMPARE(labelNamed(sheet, u"Lines"_s)->text(), QString::number(sheet.recorder().lines().size()));
+        QCOMPARE(captureSheetLabelNamed(sheet, u"Lines"_s)->text(),
+                 QString::number(sheet.recorder().lines().size()));
 
-        QTest::mouseClick(button(sheet, u"Extract tasks with AI"_s), Qt::LeftButton);
-        QTRY_VERIFY(button(sheet, u"Create everything"_s));
+        QTest::mouseClick(captureSheetButton(sheet, u"Extract tasks with AI"_s), Qt::LeftButton);
+        QTRY_VERIFY(captureSheetButton(sheet, u"Create everything"_s));
         const QString sent = m_tool.arguments().join(u'\n') + QString::fromUtf8(m_tool.input());
         QVERIFY(sent.contains(CapturePrompt::typedNotes(u"en"_s).preamble + u"\n\n"_s +
                               sheet.recorder().fullTranscript().trimmed()));
-        QVERIFY(!button(sheet, u"Extract tasks with AI"_s));
+        QVERIFY(!captureSheetButton(sheet, u"Extract tasks with AI"_s));
     }
 
     // Closing mid-dictation asks before the recording is thrown away, and
@@ -259,7 +261,8 @@ private slots:
         const QString desktop = SpeechRecognizer::defaultLocaleId();
         const QString tag = u"desktop-"_s + desktop + u'-' + lang;
         QCOMPARE(sheet.recorder().localeId(), SpeechRecognizer::startingLocaleId(desktop));
-        QCOMPARE(labelNamed(sheet, u"Language note"_s) != nullptr, !SpeechRecognizer::isAvailable(desktop));
+        QCOMPARE(captureSheetLabelNamed(sheet, u"Language note"_s) != nullptr,
+                 !SpeechRecognizer::isAvailable(desktop));
         QVERIFY(sheet.findChild<RecordButton*>()->isEnabled());
         QVERIFY(!Screenshots::save(&sheet, u"capture-sheet-"_s + tag).isNull());
 
@@ -275,7 +278,7 @@ private slots:
         QVERIFY(!Screenshots::save(&sheet, u"capture-sheet-no-model-"_s + tag).isNull());
         const QString offered = TextFill::braces(recorderText(u"useLanguage"_s, lang),
                                                  {{u"language"_s, SpeechRecognizer::label(u"en-US"_s)}});
-        QTest::mouseClick(button(sheet, offered), Qt::LeftButton);
+        QTest::mouseClick(captureSheetButton(sheet, offered), Qt::LeftButton);
         QVERIFY(!card->isVisibleTo(&sheet));
         QCOMPARE(sheet.recorder().localeId(), u"en-US"_s);
         Loc::shared().setLang(u"en"_s);
@@ -303,14 +306,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
         openTyping(sheet);
         type(sheet, u"Website for Ada."_s);
-        QTest::mouseClick(button(sheet, u"Save with AI"_s), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(labelNamed(sheet, u"Error"_s), 10000);
-        QVERIFY2(labelNamed(sheet, u"Error"_s)->text().contains(shown),
-                 qPrintable(labelNamed(sheet, u"Error"_s)->text()));
-        QCOMPARE(labelNamed(sheet, u"Error"_s)->textFormat(), Qt::PlainText);
-        QVERIFY(!button(sheet, u"Create everything"_s));
+        QTest::mouseClick(captureSheetButton(sheet, u"Save with AI"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(captureSheetLabelNamed(sheet, u"Error"_s), 10000);
+        QVERIFY2(captureSheetLabelNamed(sheet, u"Error"_s)->text().contains(shown),
+                 qPrintable(captureSheetLabelNamed(sheet, u"Error"_s)->text()));
+        QCOMPARE(captureSheetLabelNamed(sheet, u"Error"_s)->textFormat(), Qt::PlainText);
+        QVERIFY(!captureSheetButton(sheet, u"Create everything"_s));
         QCOMPARE(sheet.findChild<QPlainTextEdit*>()->toPlainText(), u"Website for Ada."_s);
-        QVERIFY(button(sheet, u"Save with AI"_s)->isEnabled());
+        QVERIFY(captureSheetButton(sheet, u"Save with AI"_s)->isEnabled());
         QVERIFY(sheet.isVisible());
         QCOMPARE(serverNames(u"projects?select=name"_s), QStringList{u"Shop"_s});
         QVERIFY(serverNames(u"tasks?select=title"_s).isEmpty());
@@ -335,7 +338,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
         openTyping(sheet);
         sheet.findChild<QPlainTextEdit*>()->setPlainText(typed);
-        QCOMPARE(button(sheet, u"Save with AI"_s)->isEnabled(), enabled);
+        QCOMPARE(captureSheetButton(sheet, u"Save with AI"_s)->isEnabled(), enabled);
     }
 
     // The session's own guard: a short text sets the message and asks nobody.
@@ -360,7 +363,7 @@ private slots:
         editor->setPlainText(u"my own words"_s);
         QStringList seen;
         for (int press = 0; press < 5; ++press) {
-            QTest::mouseClick(button(sheet, u"Try an example"_s), Qt::LeftButton);
+            QTest::mouseClick(captureSheetButton(sheet, u"Try an example"_s), Qt::LeftButton);
             seen.append(editor->toPlainText());
         }
         const QStringList& examples = AddItemView::examples();
@@ -387,37 +390,39 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QString, text);
         QFETCH(bool, creatable);
-        m_tool.answer(toolAnswer(answer));
+        m_tool.answer(captureSheetToolAnswer(answer));
         AddItemView sheet(*m_store, makeSession(), makeRecorder(), *m_consent);
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
         openTyping(sheet);
         type(sheet, u"A contract for Volvo."_s);
-        QTest::mouseClick(button(sheet, u"Save with AI"_s), Qt::LeftButton);
-        QTRY_VERIFY(button(sheet, u"Create everything"_s));
+        QTest::mouseClick(captureSheetButton(sheet, u"Save with AI"_s), Qt::LeftButton);
+        QTRY_VERIFY(captureSheetButton(sheet, u"Create everything"_s));
         QVERIFY2(visibleTexts(sheet).contains(text), qPrintable(visibleTexts(sheet).join(u" | "_s)));
-        QCOMPARE(button(sheet, u"Create everything"_s)->isEnabled(), creatable);
-        QVERIFY(button(sheet, u"Re-run"_s)->isEnabled());
+        QCOMPARE(captureSheetButton(sheet, u"Create everything"_s)->isEnabled(), creatable);
+        QVERIFY(captureSheetButton(sheet, u"Re-run"_s)->isEnabled());
     }
 
     // An answer that only names an existing project makes nothing: the summary
     // shows as a failure, the sheet stays open and the draft can be created again.
     void matchOnlyLeavesTheSheetOpen()
     {
-        m_tool.answer(toolAnswer(uR"({"intent":"create_projects","projects":[{"name":"Shop"}]})"_s));
+        m_tool.answer(
+            captureSheetToolAnswer(uR"({"intent":"create_projects","projects":[{"name":"Shop"}]})"_s));
         AddItemView sheet(*m_store, makeSession(), makeRecorder(), *m_consent);
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
         openTyping(sheet);
         type(sheet, u"More work for the shop."_s);
-        QTest::mouseClick(button(sheet, u"Save with AI"_s), Qt::LeftButton);
-        QTRY_VERIFY(button(sheet, u"Create everything"_s));
-        QTest::mouseClick(button(sheet, u"Create everything"_s), Qt::LeftButton);
-        QTRY_VERIFY(labelNamed(sheet, u"Outcome"_s));
-        QCOMPARE(labelNamed(sheet, u"Outcome"_s)->text(), u"Created: matched existing project."_s);
-        QCOMPARE(labelNamed(sheet, u"Outcome"_s)->accessibleDescription(), u"failure"_s);
-        QTRY_VERIFY(button(sheet, u"Create everything"_s) &&
-                    button(sheet, u"Create everything"_s)->isEnabled());
+        QTest::mouseClick(captureSheetButton(sheet, u"Save with AI"_s), Qt::LeftButton);
+        QTRY_VERIFY(captureSheetButton(sheet, u"Create everything"_s));
+        QTest::mouseClick(captureSheetButton(sheet, u"Create everything"_s), Qt::LeftButton);
+        QTRY_VERIFY(captureSheetLabelNamed(sheet, u"Outcome"_s));
+        QCOMPARE(captureSheetLabelNamed(sheet, u"Outcome"_s)->text(),
+                 u"Created: matched existing project."_s);
+        QCOMPARE(captureSheetLabelNamed(sheet, u"Outcome"_s)->accessibleDescription(), u"failure"_s);
+        QTRY_VERIFY(captureSheetButton(sheet, u"Create everything"_s) &&
+                    captureSheetButton(sheet, u"Create everything"_s)->isEnabled());
         QVERIFY(sheet.isVisible());
         QCOMPARE(serverNames(u"projects?select=name"_s), QStringList{u"Shop"_s});
     }
@@ -439,7 +444,7 @@ private slots:
         QFETCH(QString, lang);
         const UiTest::SchemeScope look(scheme);
         Loc::shared().setLang(lang);
-        m_tool.answer(toolAnswer(twoProjects));
+        m_tool.answer(captureSheetToolAnswer(captureSheetTwoProjects));
         AddItemView sheet(*m_store, makeSession(), makeRecorder(), *m_consent);
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
@@ -447,9 +452,9 @@ private slots:
                             SpeechRecognizer::defaultLocaleId();
         QVERIFY(!Screenshots::save(&sheet, u"capture-sheet-ready-"_s + tag).isNull());
         openTyping(sheet);
-        QTest::mouseClick(button(sheet, u"Try an example"_s), Qt::LeftButton);
+        QTest::mouseClick(captureSheetButton(sheet, u"Try an example"_s), Qt::LeftButton);
         QVERIFY(!Screenshots::save(&sheet, u"capture-sheet-typed-"_s + tag).isNull());
-        QTest::mouseClick(button(sheet, Loc::text(u"add.save"_s, lang)), Qt::LeftButton);
+        QTest::mouseClick(captureSheetButton(sheet, Loc::text(u"add.save"_s, lang)), Qt::LeftButton);
         QTRY_VERIFY(sheet.session().parsed().has_value());
         QTest::qWait(50);
         QVERIFY(!Screenshots::save(&sheet, u"capture-sheet-draft-"_s + tag).isNull());
@@ -490,8 +495,9 @@ private:
 
     static void openTyping(AddItemView& sheet)
     {
-        if (!button(sheet, Loc::shared().t(u"add.save"_s)))
-            QTest::mouseClick(button(sheet, Loc::shared().t(u"add.typeInstead"_s)), Qt::LeftButton);
+        if (!captureSheetButton(sheet, Loc::shared().t(u"add.save"_s)))
+            QTest::mouseClick(captureSheetButton(sheet, Loc::shared().t(u"add.typeInstead"_s)),
+                              Qt::LeftButton);
     }
 
     static void type(AddItemView& sheet, const QString& text)
@@ -532,5 +538,5 @@ private:
     std::unique_ptr<AppStore> m_store;
 };
 
-QTEST_MAIN(CaptureSheetTest)
+VORNELO_TEST_MAIN(CaptureSheetTest)
 #include "tst_capturesheet.moc"

@@ -6,6 +6,7 @@
 #include "platform/modules/ProgramModule.h"
 #include "support/Screenshots.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 #include "ui/PermissionDeniedCard.h"
 #include "ui/UiTestSupport.h"
 
@@ -288,5 +289,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(CalendarImportTest)
+VORNELO_TEST_MAIN(CalendarImportTest)
 #include "tst_calendarimport.moc"

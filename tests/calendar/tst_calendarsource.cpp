@@ -6,6 +6,7 @@
 #include "calendar/IcsReader.h"
 #include "calendar/ParsedCalendars.h"
 #include "platform/modules/ProgramModule.h"
+#include "support/TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -412,5 +413,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(CalendarSourceTest)
+VORNELO_TEST_GUILESS_MAIN(CalendarSourceTest)
 #include "tst_calendarsource.moc"

@@ -7,6 +7,7 @@
 #include "invoices/StyleBrand.h"
 #include "store/StoreSeed.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 
 #include <QCoro/QCoroTimer>
 #include <QTest>
@@ -447,5 +448,5 @@ private:
     StoreFixture m_fx;
 };
 
-QTEST_GUILESS_MAIN(ComposerStateTest)
+VORNELO_TEST_GUILESS_MAIN(ComposerStateTest)
 #include "tst_composerstate.moc"

@@ -19,6 +19,7 @@
 #include "support/Await.h"
 #include "support/Screenshots.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 #include "text/ComposerFormat.h"
 #include "ui/DateStepper.h"
 #include "ui/MoneyField.h"
@@ -589,5 +590,5 @@ private:
     StoreFixture m_fx;
 };
 
-QTEST_MAIN(ComposerWindowTest)
+VORNELO_TEST_MAIN(ComposerWindowTest)
 #include "tst_composerwindow.moc"

@@ -5,6 +5,7 @@
 #include "ai/ClaudeBridge.h"
 #include "ai/ConsentFixture.h"
 #include "design/BrandExtractor.h"
+#include "support/TestMain.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -297,5 +298,5 @@ void BrandAITest::homepageThroughTheGateway()
     QCOMPARE(design.footer, u"Betaling binnen 14 dagen."_s);
 }
 
-QTEST_GUILESS_MAIN(BrandAITest)
+VORNELO_TEST_GUILESS_MAIN(BrandAITest)
 #include "tst_brandai.moc"

@@ -11,6 +11,7 @@
 #include "invoices/views/InvoiceRendering.h"
 #include "records/UserDefaults.h"
 #include "support/Await.h"
+#include "support/TestMain.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -515,12 +516,18 @@ void BrandPdfTest::readingIsStopped()
     QCOMPARE(first->problem, PdfProblem::cancelled);
 }
 
-int main(int argc, char** argv)
+namespace {
+
+int brandPdfTestMain(int argc, char** argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     BrandPdfTest test;
     return QTest::qExec(&test, argc, argv);
 }
+
+} // namespace
+
+VORNELO_TEST_MAIN_FUNCTION(BrandPdfTest, brandPdfTestMain)
 
 #include "tst_brandpdf.moc"

@@ -3,6 +3,7 @@
 #include "design/BrandStyles.h"
 #include "design/DesignSamples.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -414,5 +415,5 @@ void BrandStylesTest::samplePeriodsAcrossAClockChange()
     QCOMPARE(DesignSamples::previewDraft(u"EUR"_s).from, routeFrom);
 }
 
-QTEST_GUILESS_MAIN(BrandStylesTest)
+VORNELO_TEST_GUILESS_MAIN(BrandStylesTest)
 #include "tst_brandstyles.moc"

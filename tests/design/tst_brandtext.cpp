@@ -2,6 +2,7 @@
 // colour measurements over the pixels of a first page.
 #include "design/InvoiceTextRules.h"
 #include "design/PageColours.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -365,5 +366,5 @@ void BrandTextTest::tinyPage()
     QVERIFY(PageColours::isDarkHeader(buffer));
 }
 
-QTEST_GUILESS_MAIN(BrandTextTest)
+VORNELO_TEST_GUILESS_MAIN(BrandTextTest)
 #include "tst_brandtext.moc"

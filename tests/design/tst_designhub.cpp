@@ -25,6 +25,7 @@
 #include "store/StoreFixture.h"
 #include "support/Await.h"
 #include "support/Screenshots.h"
+#include "support/TestMain.h"
 #include "ui/PillButton.h"
 #include "ui/UiTestSupport.h"
 
@@ -50,7 +51,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QJsonObject templateRow(const QString& name, const QJsonObject& extra = {})
+QJsonObject designHubTemplateRow(const QString& name, const QJsonObject& extra = {})
 {
     QJsonObject row = extra;
     row.insert(u"name"_s, name);
@@ -226,7 +227,7 @@ void DesignHubTest::hubTakesTheInvoiceWindowWhileThereIsNoTemplate()
     QVERIFY(qobject_cast<WebsitePane*>(hub->routePane()));
 
     // The first template gives the window its tabs back.
-    insertTemplates({templateRow(u"House style"_s)});
+    insertTemplates({designHubTemplateRow(u"House style"_s)});
     QTRY_VERIFY(!window.designHub());
     QVERIFY(window.composerTab()->isVisible());
     QVERIFY(window.templatesButton()->isVisible());
@@ -242,19 +243,21 @@ void DesignHubTest::hubFollowsTheStoredTemplates_data()
     QTest::addColumn<bool>("atLimit");
 
     const QJsonObject studio{{u"company"_s, u"Studio Vos"_s}, {u"accent_hex"_s, u"#2F6FDE"_s}};
-    QTest::newRow("uploaded") << QJsonArray{templateRow(u"Old invoice"_s, {{u"source_path"_s, u"u/old.pdf"_s},
-                                                                           {u"is_default"_s, true},
-                                                                           {u"style"_s, studio}})}
+    QTest::newRow("uploaded") << QJsonArray{designHubTemplateRow(u"Old invoice"_s,
+                                                                 {{u"source_path"_s, u"u/old.pdf"_s},
+                                                                  {u"is_default"_s, true},
+                                                                  {u"style"_s, studio}})}
                               << u"1 van 5 templates gebruikt"_s << u"HUIDIGE STIJL \u00B7 PDF UPLOAD"_s
                               << u"Studio Vos"_s << u"Upload je factuur"_s << false;
     QTest::newRow("empty source, no style")
-        << QJsonArray{templateRow(u"Plain"_s, {{u"source_path"_s, u""_s}})} << u"1 van 5 templates gebruikt"_s
-        << u"HUIDIGE STIJL \u00B7 WEBSITE SCAN"_s << u"Plain"_s << u"Scan je website"_s << false;
+        << QJsonArray{designHubTemplateRow(u"Plain"_s, {{u"source_path"_s, u""_s}})}
+        << u"1 van 5 templates gebruikt"_s << u"HUIDIGE STIJL \u00B7 WEBSITE SCAN"_s << u"Plain"_s
+        << u"Scan je website"_s << false;
     QJsonArray four;
     for (int i = 1; i <= 4; ++i)
-        four.append(templateRow(u"T%1"_s.arg(i)));
+        four.append(designHubTemplateRow(u"T%1"_s.arg(i)));
     QJsonArray five = four;
-    five.append(templateRow(u"T5"_s));
+    five.append(designHubTemplateRow(u"T5"_s));
     QTest::newRow("four") << four << u"4 van 5 templates gebruikt"_s << u"HUIDIGE STIJL \u00B7 WEBSITE SCAN"_s
                           << QString() << u"Scan je website"_s << false;
     QTest::newRow("five") << five << u"5 van 5 templates gebruikt"_s << u"HUIDIGE STIJL \u00B7 WEBSITE SCAN"_s
@@ -296,10 +299,10 @@ void DesignHubTest::hubFollowsTheStoredTemplates()
 
 void DesignHubTest::sheetOpensFromTheHeaderAndTheBrandCard()
 {
-    insertTemplates(
-        {templateRow(u"Old invoice"_s, {{u"source_path"_s, u"u/old.pdf"_s},
-                                        {u"is_default"_s, true},
-                                        {u"style"_s, QJsonObject{{u"company"_s, u"Studio Vos"_s}}}})});
+    insertTemplates({designHubTemplateRow(u"Old invoice"_s,
+                                          {{u"source_path"_s, u"u/old.pdf"_s},
+                                           {u"is_default"_s, true},
+                                           {u"style"_s, QJsonObject{{u"company"_s, u"Studio Vos"_s}}}})});
     InvoiceWindow window(m_fx.store(), m_fx.auth(), nullptr, false);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -335,7 +338,7 @@ void DesignHubTest::sheetOpensFromTheHeaderAndTheBrandCard()
     // At the maximum the sheet offers the list to make room, so the user is never locked out.
     QJsonArray more;
     for (int i = 2; i <= 5; ++i)
-        more.append(templateRow(u"T%1"_s.arg(i)));
+        more.append(designHubTemplateRow(u"T%1"_s.arg(i)));
     insertTemplates(more);
     window.openTemplates();
     QVERIFY(!window.templatesSheet()->tilesRow()->isVisible());
@@ -434,7 +437,7 @@ void DesignHubTest::websitePaneScansOnlyATypedDomain()
     // At the template maximum a scan is refused before anything is fetched.
     QJsonArray five;
     for (int i = 1; i <= 5; ++i)
-        five.append(templateRow(u"T%1"_s.arg(i)));
+        five.append(designHubTemplateRow(u"T%1"_s.arg(i)));
     insertTemplates(five);
     QTest::mouseClick(pane.scanButton(), Qt::LeftButton);
     QTRY_VERIFY(pane.errorBox()->isVisible());
@@ -590,7 +593,7 @@ namespace {
 
 // Whether the widget, as drawn now, shows a page with text on it: dark
 // pixels inside the white of the paper. A page still being drawn is white.
-bool showsInk(QWidget* widget)
+bool designHubShowsInk(QWidget* widget)
 {
     const QImage drawn = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QRect paper;
@@ -643,7 +646,7 @@ void DesignHubTest::screenshots()
                                      !upload->preview()->invoicePreview()->shownPDF().isEmpty(),
                                  30000);
         // The page is drawn, not only loaded: its text shows.
-        QTRY_VERIFY_WITH_TIMEOUT(showsInk(upload->preview()->invoicePreview()), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(designHubShowsInk(upload->preview()->invoicePreview()), 30000);
         QVERIFY(!Screenshots::save(&window, u"design-upload-picked"_s + suffix).isNull());
         QTest::mouseClick(hub->backButton(), Qt::LeftButton);
         QTest::mouseClick(hub->websiteTile(), Qt::LeftButton);
@@ -651,12 +654,12 @@ void DesignHubTest::screenshots()
         QCoreApplication::sendPostedEvents();
         QVERIFY(!Screenshots::save(&window, u"design-website"_s + suffix).isNull());
     }
-    insertTemplates(
-        {templateRow(u"Old invoice"_s, {{u"source_path"_s, u"u/old.pdf"_s},
-                                        {u"is_default"_s, true},
-                                        {u"style"_s, QJsonObject{{u"company"_s, u"Studio Vos"_s},
-                                                                 {u"accent_hex"_s, u"#2F6FDE"_s},
-                                                                 {u"footer"_s, u"Kade 1, Amsterdam"_s}}}})});
+    insertTemplates({designHubTemplateRow(
+        u"Old invoice"_s, {{u"source_path"_s, u"u/old.pdf"_s},
+                           {u"is_default"_s, true},
+                           {u"style"_s, QJsonObject{{u"company"_s, u"Studio Vos"_s},
+                                                    {u"accent_hex"_s, u"#2F6FDE"_s},
+                                                    {u"footer"_s, u"Kade 1, Amsterdam"_s}}}})});
     BrandWizardSheet sheet(m_fx.store(), m_fx.auth());
     sheet.show();
     QVERIFY(QTest::qWaitForWindowExposed(&sheet));
@@ -665,5 +668,5 @@ void DesignHubTest::screenshots()
     QVERIFY(!Screenshots::save(&sheet, u"design-sheet"_s + suffix).isNull());
 }
 
-QTEST_MAIN(DesignHubTest)
+VORNELO_TEST_MAIN(DesignHubTest)
 #include "tst_designhub.moc"

@@ -13,6 +13,7 @@
 #include "platform/webprogram/WebProgram.h"
 #include "store/AppStore.h"
 #include "support/Screenshots.h"
+#include "support/TestMain.h"
 #include "ui/QELToggle.h"
 #include "ui/Theme.h"
 #include "ui/UiTestSupport.h"
@@ -86,7 +87,7 @@ BrandDesign designWith(Route route, const QString& customHTML)
 }
 
 // Whether printed text shows: the PDF view draws its pages a moment after it is shown.
-bool showsInk(QWidget* widget)
+bool designPreviewShowsInk(QWidget* widget)
 {
     const QImage shown = widget->grab().toImage();
     for (int y = shown.height() / 8; y < shown.height() / 2; ++y) {
@@ -683,7 +684,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(!panel->invoicePreview()->shownPDF().isEmpty());
-        QTRY_VERIFY(showsInk(panel->invoicePreview()));
+        QTRY_VERIFY(designPreviewShowsInk(panel->invoicePreview()));
         QVERIFY(!Screenshots::save(&window, u"design-preview-upload"_s + suffix).isNull());
         QVERIFY(!Screenshots::save(form, u"design-brand-form"_s + suffix).isNull());
 
@@ -706,18 +707,24 @@ private slots:
         InvoiceInspectorSheet* sheet = panel->inspector();
         QTRY_VERIFY(sheet->pdfView());
         QVERIFY(QTest::qWaitForWindowExposed(sheet));
-        QTRY_VERIFY(showsInk(sheet->pdfView()));
+        QTRY_VERIFY(designPreviewShowsInk(sheet->pdfView()));
         QVERIFY(!Screenshots::save(sheet, u"design-inspector"_s + suffix).isNull());
         sheet->close();
     }
 };
 
-int main(int argc, char** argv)
+namespace {
+
+int designPreviewTestMain(int argc, char** argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     DesignPreviewTest test;
     return QTest::qExec(&test, argc, argv);
 }
+
+} // namespace
+
+VORNELO_TEST_MAIN_FUNCTION(DesignPreviewTest, designPreviewTestMain)
 
 #include "tst_designpreview.moc"

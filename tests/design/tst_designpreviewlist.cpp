@@ -6,6 +6,7 @@
 #include "design/views/TemplateManagementList.h"
 #include "store/StoreFixture.h"
 #include "support/Screenshots.h"
+#include "support/TestMain.h"
 #include "ui/Theme.h"
 #include "ui/UiTestSupport.h"
 
@@ -20,8 +21,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QJsonObject templateRow(const QString& name, const QJsonValue& style, const QString& sourcePath = {},
-                        bool isDefault = false)
+QJsonObject previewListTemplateRow(const QString& name, const QJsonValue& style,
+                                   const QString& sourcePath = {}, bool isDefault = false)
 {
     QJsonObject row{{u"name"_s, name}, {u"is_default"_s, isDefault}};
     if (!style.isUndefined())
@@ -56,14 +57,15 @@ private:
     void seedSix()
     {
         const QJsonArray rows{
-            templateRow(u"Default"_s,
-                        QJsonObject{{u"company"_s, u"Noord BV"_s}, {u"accent_hex"_s, u" #1A5FB4 "_s}}, {},
-                        true),
-            templateRow(u"Upload"_s, QJsonObject{{u"accent_hex"_s, u"blue"_s}}, u"me/templates/a.pdf"_s),
-            templateRow(u"AI"_s, QJsonObject{{u"custom_template_html"_s, html(201)}}),
-            templateRow(u"At the mark"_s, QJsonObject{{u"custom_template_html"_s, html(200)}}),
-            templateRow(u"Emoji"_s, QJsonObject{{u"custom_template_html"_s, html(200, true)}}),
-            templateRow(u"Bare"_s, QJsonValue::Undefined, u""_s),
+            previewListTemplateRow(
+                u"Default"_s, QJsonObject{{u"company"_s, u"Noord BV"_s}, {u"accent_hex"_s, u" #1A5FB4 "_s}},
+                {}, true),
+            previewListTemplateRow(u"Upload"_s, QJsonObject{{u"accent_hex"_s, u"blue"_s}},
+                                   u"me/templates/a.pdf"_s),
+            previewListTemplateRow(u"AI"_s, QJsonObject{{u"custom_template_html"_s, html(201)}}),
+            previewListTemplateRow(u"At the mark"_s, QJsonObject{{u"custom_template_html"_s, html(200)}}),
+            previewListTemplateRow(u"Emoji"_s, QJsonObject{{u"custom_template_html"_s, html(200, true)}}),
+            previewListTemplateRow(u"Bare"_s, QJsonValue::Undefined, u""_s),
         };
         for (const QJsonValue& row : rows)
             StoreFixture::insertRows<AnyRow>(m_fx.me(), u"invoice_templates"_s, QJsonArray{row});
@@ -223,18 +225,18 @@ private slots:
         QFETCH(ColorScheme, scheme);
         const UiTest::SchemeScope look(scheme);
         const QJsonArray rows{
-            templateRow(u"Noord"_s,
-                        QJsonObject{{u"company"_s, u"Studio Noord"_s}, {u"accent_hex"_s, u"#1A5FB4"_s}},
-                        u"me/templates/noord.pdf"_s, true),
-            templateRow(u"Site"_s,
-                        QJsonObject{{u"company"_s, u"Bakkerij Zuid"_s}, {u"accent_hex"_s, u"#C01C28"_s}}),
-            templateRow(u"AI"_s, QJsonObject{{u"company"_s, u"Atelier West"_s},
-                                             {u"accent_hex"_s, u"#26A269"_s},
-                                             {u"custom_template_html"_s, html(400)}}),
-            templateRow(u"Plain"_s, QJsonValue::Undefined),
-            templateRow(u"Old"_s,
-                        QJsonObject{{u"company"_s, u"Oost & Co"_s}, {u"accent_hex"_s, u"#9141AC"_s}},
-                        u"me/templates/old.pdf"_s),
+            previewListTemplateRow(
+                u"Noord"_s, QJsonObject{{u"company"_s, u"Studio Noord"_s}, {u"accent_hex"_s, u"#1A5FB4"_s}},
+                u"me/templates/noord.pdf"_s, true),
+            previewListTemplateRow(
+                u"Site"_s, QJsonObject{{u"company"_s, u"Bakkerij Zuid"_s}, {u"accent_hex"_s, u"#C01C28"_s}}),
+            previewListTemplateRow(u"AI"_s, QJsonObject{{u"company"_s, u"Atelier West"_s},
+                                                        {u"accent_hex"_s, u"#26A269"_s},
+                                                        {u"custom_template_html"_s, html(400)}}),
+            previewListTemplateRow(u"Plain"_s, QJsonValue::Undefined),
+            previewListTemplateRow(
+                u"Old"_s, QJsonObject{{u"company"_s, u"Oost & Co"_s}, {u"accent_hex"_s, u"#9141AC"_s}},
+                u"me/templates/old.pdf"_s),
         };
         StoreFixture::insertRows<AnyRow>(m_fx.me(), u"invoice_templates"_s, rows);
         loadTemplates();
@@ -255,11 +257,17 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
+namespace {
+
+int templateListTestMain(int argc, char** argv)
 {
     QApplication app(argc, argv);
     TemplateListTest test;
     return QTest::qExec(&test, argc, argv);
 }
+
+} // namespace
+
+VORNELO_TEST_MAIN_FUNCTION(TemplateListTest, templateListTestMain)
 
 #include "tst_designpreviewlist.moc"

@@ -3,6 +3,7 @@
 // and relays, what it refuses with which code, names that answer differently
 // on a second lookup, and clients from elsewhere.
 #include "design/CheckedSocksProxy.h"
+#include "support/TestMain.h"
 
 #include <QCryptographicHash>
 #include <QNetworkInterface>
@@ -15,25 +16,25 @@
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
-using Reply = CheckedSocksProxy::Reply;
+using SocksProxyReply = CheckedSocksProxy::Reply;
 
 namespace {
 
-constexpr char addressIPv4 = 0x01;
-constexpr char addressDomain = 0x03;
-constexpr char addressIPv6 = 0x04;
+constexpr char socksProxyAddressIPv4 = 0x01;
+constexpr char socksProxyAddressDomain = 0x03;
+constexpr char socksProxyAddressIPv6 = 0x04;
 
-QByteArray bytesOf(std::initializer_list<char> bytes)
+QByteArray socksProxyBytesOf(std::initializer_list<char> bytes)
 {
     return QByteArray(bytes.begin(), qsizetype(bytes.size()));
 }
 
-QCoro::Task<QList<QHostAddress>> answered(QList<QHostAddress> addresses)
+QCoro::Task<QList<QHostAddress>> socksProxyAnswered(QList<QHostAddress> addresses)
 {
     co_return addresses;
 }
 
-QList<QHostAddress> addresses(std::initializer_list<const char16_t*> texts)
+QList<QHostAddress> socksProxyAddresses(std::initializer_list<const char16_t*> texts)
 {
     QList<QHostAddress> list;
     for (const char16_t* text : texts)
@@ -42,49 +43,49 @@ QList<QHostAddress> addresses(std::initializer_list<const char16_t*> texts)
 }
 
 // Made-up names and their answers, one answer per lookup; the last one repeats.
-struct FakeNames
+struct SocksProxyFakeNames
 {
     QHash<QString, QList<QList<QHostAddress>>> answers;
     QStringList asked;
 };
 
-HostReach::Resolver resolverOf(std::shared_ptr<FakeNames> names)
+HostReach::Resolver socksProxyResolverOf(std::shared_ptr<SocksProxyFakeNames> names)
 {
     return [names](QString host) {
         names->asked.append(host);
         const QString name = host.toLower();
         QList<QList<QHostAddress>>& queue = names->answers[name.endsWith(u'.') ? name.chopped(1) : name];
         const QList<QHostAddress> answer = queue.size() > 1 ? queue.takeFirst() : queue.value(0);
-        return answered(answer);
+        return socksProxyAnswered(answer);
     };
 }
 
-std::shared_ptr<FakeNames> sampleNames()
+std::shared_ptr<SocksProxyFakeNames> socksProxySampleNames()
 {
-    auto names = std::make_shared<FakeNames>();
+    auto names = std::make_shared<SocksProxyFakeNames>();
     names->answers = {
-        {u"acme.test"_s, {addresses({u"127.0.0.1"})}},
-        {u"sneaky.test"_s, {addresses({u"127.0.0.1"})}},
-        {u"intranet.test"_s, {addresses({u"10.1.2.3"})}},
-        {u"metadata.test"_s, {addresses({u"169.254.169.254"})}},
-        {u"six.test"_s, {addresses({u"::1"})}},
-        {u"mixed.test"_s, {addresses({u"203.0.113.7", u"192.168.1.1"})}},
+        {u"acme.test"_s, {socksProxyAddresses({u"127.0.0.1"})}},
+        {u"sneaky.test"_s, {socksProxyAddresses({u"127.0.0.1"})}},
+        {u"intranet.test"_s, {socksProxyAddresses({u"10.1.2.3"})}},
+        {u"metadata.test"_s, {socksProxyAddresses({u"169.254.169.254"})}},
+        {u"six.test"_s, {socksProxyAddresses({u"::1"})}},
+        {u"mixed.test"_s, {socksProxyAddresses({u"203.0.113.7", u"192.168.1.1"})}},
         {u"nowhere.test"_s, {QList<QHostAddress>()}},
     };
     return names;
 }
 
-QByteArray connectRequest(char version, char command, char type, const QString& host, quint16 port)
+QByteArray socksProxyConnectRequest(char version, char command, char type, const QString& host, quint16 port)
 {
-    QByteArray request = bytesOf({version, command, 0x00, type});
-    if (type == addressDomain) {
+    QByteArray request = socksProxyBytesOf({version, command, 0x00, type});
+    if (type == socksProxyAddressDomain) {
         request.append(char(host.size()));
         request.append(host.toLatin1());
-    } else if (type == addressIPv4) {
+    } else if (type == socksProxyAddressIPv4) {
         const quint32 ipv4 = QHostAddress(host).toIPv4Address();
         for (const int shift : {24, 16, 8, 0})
             request.append(char((ipv4 >> shift) & 0xFF));
-    } else if (type == addressIPv6) {
+    } else if (type == socksProxyAddressIPv6) {
         const Q_IPV6ADDR ipv6 = QHostAddress(host).toIPv6Address();
         request.append(reinterpret_cast<const char*>(ipv6.c), 16);
     } else {
@@ -96,10 +97,10 @@ QByteArray connectRequest(char version, char command, char type, const QString& 
 }
 
 // A client of the proxy, as the web engine is one.
-class SocksClient
+class SocksProxyClient
 {
 public:
-    explicit SocksClient(const CheckedSocksProxy& proxy)
+    explicit SocksProxyClient(const CheckedSocksProxy& proxy)
     {
         socket.setProxy(QNetworkProxy::NoProxy);
         socket.connectToHost(proxy.address(), proxy.port());
@@ -118,7 +119,7 @@ public:
     QTcpSocket socket;
 };
 
-QByteArray patterned(qsizetype size, char seed)
+QByteArray socksProxyPatterned(qsizetype size, char seed)
 {
     QByteArray bytes(size, Qt::Uninitialized);
     for (qsizetype index = 0; index < size; ++index)
@@ -145,12 +146,14 @@ private slots:
         QTest::addColumn<QByteArray>("greeting");
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<bool>("staysOpen");
-        QTest::newRow("no authentication") << bytesOf({0x05, 0x01, 0x00}) << bytesOf({0x05, 0x00}) << true;
+        QTest::newRow("no authentication")
+            << socksProxyBytesOf({0x05, 0x01, 0x00}) << socksProxyBytesOf({0x05, 0x00}) << true;
         QTest::newRow("among other methods")
-            << bytesOf({0x05, 0x03, 0x01, 0x02, 0x00}) << bytesOf({0x05, 0x00}) << true;
+            << socksProxyBytesOf({0x05, 0x03, 0x01, 0x02, 0x00}) << socksProxyBytesOf({0x05, 0x00}) << true;
         QTest::newRow("only a password offered")
-            << bytesOf({0x05, 0x01, 0x02}) << bytesOf({0x05, char(0xFF)}) << false;
-        QTest::newRow("SOCKS4") << bytesOf({0x04, 0x01, 0x00, 0x50}) << bytesOf({0x05, char(0xFF)}) << false;
+            << socksProxyBytesOf({0x05, 0x01, 0x02}) << socksProxyBytesOf({0x05, char(0xFF)}) << false;
+        QTest::newRow("SOCKS4") << socksProxyBytesOf({0x04, 0x01, 0x00, 0x50})
+                                << socksProxyBytesOf({0x05, char(0xFF)}) << false;
     }
 
     void greetings()
@@ -158,9 +161,9 @@ private slots:
         QFETCH(QByteArray, greeting);
         QFETCH(QByteArray, answer);
         QFETCH(bool, staysOpen);
-        CheckedSocksProxy proxy(QUrl(u"https://acme.test"_s), resolverOf(sampleNames()));
+        CheckedSocksProxy proxy(QUrl(u"https://acme.test"_s), socksProxyResolverOf(socksProxySampleNames()));
         QVERIFY(proxy.listen());
-        SocksClient client(proxy);
+        SocksProxyClient client(proxy);
         client.socket.write(greeting);
         QCOMPARE(client.receive(answer.size()), answer);
         if (!staysOpen)
@@ -175,44 +178,49 @@ private slots:
         QTest::addColumn<char>("command");
         QTest::addColumn<char>("type");
         QTest::addColumn<QString>("host");
-        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<SocksProxyReply>("reply");
         const QString acme = u"https://acme.test"_s;
-        QTest::newRow("typed name leading inside")
-            << acme << char(5) << char(1) << addressDomain << u"acme.test"_s << Reply::succeeded;
+        QTest::newRow("typed name leading inside") << acme << char(5) << char(1) << socksProxyAddressDomain
+                                                   << u"acme.test"_s << SocksProxyReply::succeeded;
         QTest::newRow("typed name in capitals, rooted")
-            << acme << char(5) << char(1) << addressDomain << u"ACME.test."_s << Reply::succeeded;
-        QTest::newRow("typed loopback address") << u"http://127.0.0.1:8080"_s << char(5) << char(1)
-                                                << addressIPv4 << u"127.0.0.1"_s << Reply::succeeded;
-        QTest::newRow("other name to loopback")
-            << acme << char(5) << char(1) << addressDomain << u"sneaky.test"_s << Reply::notAllowed;
+            << acme << char(5) << char(1) << socksProxyAddressDomain << u"ACME.test."_s
+            << SocksProxyReply::succeeded;
+        QTest::newRow("typed loopback address")
+            << u"http://127.0.0.1:8080"_s << char(5) << char(1) << socksProxyAddressIPv4 << u"127.0.0.1"_s
+            << SocksProxyReply::succeeded;
+        QTest::newRow("other name to loopback") << acme << char(5) << char(1) << socksProxyAddressDomain
+                                                << u"sneaky.test"_s << SocksProxyReply::notAllowed;
         QTest::newRow("other name to a private network")
-            << acme << char(5) << char(1) << addressDomain << u"intranet.test"_s << Reply::notAllowed;
-        QTest::newRow("other name to link-local")
-            << acme << char(5) << char(1) << addressDomain << u"metadata.test"_s << Reply::notAllowed;
-        QTest::newRow("other name to IPv6 loopback")
-            << acme << char(5) << char(1) << addressDomain << u"six.test"_s << Reply::notAllowed;
+            << acme << char(5) << char(1) << socksProxyAddressDomain << u"intranet.test"_s
+            << SocksProxyReply::notAllowed;
+        QTest::newRow("other name to link-local") << acme << char(5) << char(1) << socksProxyAddressDomain
+                                                  << u"metadata.test"_s << SocksProxyReply::notAllowed;
+        QTest::newRow("other name to IPv6 loopback") << acme << char(5) << char(1) << socksProxyAddressDomain
+                                                     << u"six.test"_s << SocksProxyReply::notAllowed;
         QTest::newRow("one address of several inside")
-            << acme << char(5) << char(1) << addressDomain << u"mixed.test"_s << Reply::notAllowed;
-        QTest::newRow("localhost by name")
-            << acme << char(5) << char(1) << addressDomain << u"localhost"_s << Reply::notAllowed;
-        QTest::newRow("loopback address not typed")
-            << acme << char(5) << char(1) << addressIPv4 << u"127.0.0.1"_s << Reply::notAllowed;
-        QTest::newRow("private address not typed")
-            << acme << char(5) << char(1) << addressIPv4 << u"192.168.0.1"_s << Reply::notAllowed;
+            << acme << char(5) << char(1) << socksProxyAddressDomain << u"mixed.test"_s
+            << SocksProxyReply::notAllowed;
+        QTest::newRow("localhost by name") << acme << char(5) << char(1) << socksProxyAddressDomain
+                                           << u"localhost"_s << SocksProxyReply::notAllowed;
+        QTest::newRow("loopback address not typed") << acme << char(5) << char(1) << socksProxyAddressIPv4
+                                                    << u"127.0.0.1"_s << SocksProxyReply::notAllowed;
+        QTest::newRow("private address not typed") << acme << char(5) << char(1) << socksProxyAddressIPv4
+                                                   << u"192.168.0.1"_s << SocksProxyReply::notAllowed;
         QTest::newRow("private address written as a name")
-            << acme << char(5) << char(1) << addressDomain << u"10.0.0.1"_s << Reply::notAllowed;
+            << acme << char(5) << char(1) << socksProxyAddressDomain << u"10.0.0.1"_s
+            << SocksProxyReply::notAllowed;
         QTest::newRow("IPv6 loopback address not typed")
-            << acme << char(5) << char(1) << addressIPv6 << u"::1"_s << Reply::notAllowed;
-        QTest::newRow("name without addresses")
-            << acme << char(5) << char(1) << addressDomain << u"nowhere.test"_s << Reply::hostUnreachable;
-        QTest::newRow("BIND") << acme << char(5) << char(2) << addressDomain << u"acme.test"_s
-                              << Reply::commandNotSupported;
-        QTest::newRow("UDP ASSOCIATE")
-            << acme << char(5) << char(3) << addressDomain << u"acme.test"_s << Reply::commandNotSupported;
-        QTest::newRow("unknown address type")
-            << acme << char(5) << char(1) << char(0x05) << QString() << Reply::addressTypeNotSupported;
-        QTest::newRow("request of another version")
-            << acme << char(4) << char(1) << addressDomain << u"acme.test"_s << Reply::generalFailure;
+            << acme << char(5) << char(1) << socksProxyAddressIPv6 << u"::1"_s << SocksProxyReply::notAllowed;
+        QTest::newRow("name without addresses") << acme << char(5) << char(1) << socksProxyAddressDomain
+                                                << u"nowhere.test"_s << SocksProxyReply::hostUnreachable;
+        QTest::newRow("BIND") << acme << char(5) << char(2) << socksProxyAddressDomain << u"acme.test"_s
+                              << SocksProxyReply::commandNotSupported;
+        QTest::newRow("UDP ASSOCIATE") << acme << char(5) << char(3) << socksProxyAddressDomain
+                                       << u"acme.test"_s << SocksProxyReply::commandNotSupported;
+        QTest::newRow("unknown address type") << acme << char(5) << char(1) << char(0x05) << QString()
+                                              << SocksProxyReply::addressTypeNotSupported;
+        QTest::newRow("request of another version") << acme << char(4) << char(1) << socksProxyAddressDomain
+                                                    << u"acme.test"_s << SocksProxyReply::generalFailure;
     }
 
     // A refused request reaches nothing and closes; an allowed one relays
@@ -225,21 +233,21 @@ private slots:
         QFETCH(char, command);
         QFETCH(char, type);
         QFETCH(QString, host);
-        QFETCH(Reply, reply);
+        QFETCH(SocksProxyReply, reply);
         CheckedSocksProxy::Limits limits;
         limits.bufferBytes = 16 * 1024;
-        const std::shared_ptr<FakeNames> names = sampleNames();
-        CheckedSocksProxy proxy(QUrl(typed), resolverOf(names), limits, nullptr);
+        const std::shared_ptr<SocksProxyFakeNames> names = socksProxySampleNames();
+        CheckedSocksProxy proxy(QUrl(typed), socksProxyResolverOf(names), limits, nullptr);
         QVERIFY(proxy.listen());
-        SocksClient client(proxy);
-        client.socket.write(bytesOf({0x05, 0x01, 0x00}));
-        QCOMPARE(client.receive(2), bytesOf({0x05, 0x00}));
-        client.socket.write(connectRequest(version, command, type, host, m_target->serverPort()));
+        SocksProxyClient client(proxy);
+        client.socket.write(socksProxyBytesOf({0x05, 0x01, 0x00}));
+        QCOMPARE(client.receive(2), socksProxyBytesOf({0x05, 0x00}));
+        client.socket.write(socksProxyConnectRequest(version, command, type, host, m_target->serverPort()));
 
         const QByteArray answer = client.receive(10);
         QCOMPARE(answer.size(), 10);
-        QCOMPARE(answer.first(4), bytesOf({0x05, char(reply), 0x00, addressIPv4}));
-        if (reply != Reply::succeeded) {
+        QCOMPARE(answer.first(4), socksProxyBytesOf({0x05, char(reply), 0x00, socksProxyAddressIPv4}));
+        if (reply != SocksProxyReply::succeeded) {
             QTRY_VERIFY(!client.isOpen());
             QVERIFY(!m_target->hasPendingConnections());
             return;
@@ -247,8 +255,8 @@ private slots:
         QTRY_VERIFY(m_target->hasPendingConnections());
         const std::unique_ptr<QTcpSocket> target(m_target->nextPendingConnection());
 
-        const QByteArray up = patterned(300 * 1024, 'a');
-        const QByteArray down = patterned(2 * 1024 * 1024, 'k');
+        const QByteArray up = socksProxyPatterned(300 * 1024, 'a');
+        const QByteArray down = socksProxyPatterned(2 * 1024 * 1024, 'k');
         client.socket.write(up);
         target->write(down);
         QByteArray cameUp;
@@ -274,20 +282,21 @@ private slots:
     // is looked up once, and the proxy connects where that answer pointed.
     void nameThatAnswersDifferentlyLater()
     {
-        const auto names = std::make_shared<FakeNames>();
-        names->answers.insert(u"rebind.test"_s, {addresses({u"203.0.113.7"}), addresses({u"127.0.0.1"})});
+        const auto names = std::make_shared<SocksProxyFakeNames>();
+        names->answers.insert(u"rebind.test"_s,
+                              {socksProxyAddresses({u"203.0.113.7"}), socksProxyAddresses({u"127.0.0.1"})});
         CheckedSocksProxy::Limits limits;
         limits.connectTimeout = 1500ms;
-        CheckedSocksProxy proxy(QUrl(u"https://acme.test"_s), resolverOf(names), limits, nullptr);
+        CheckedSocksProxy proxy(QUrl(u"https://acme.test"_s), socksProxyResolverOf(names), limits, nullptr);
         QVERIFY(proxy.listen());
-        SocksClient client(proxy);
-        client.socket.write(bytesOf({0x05, 0x01, 0x00}));
-        QCOMPARE(client.receive(2), bytesOf({0x05, 0x00}));
-        client.socket.write(
-            connectRequest(0x05, 0x01, addressDomain, u"rebind.test"_s, m_target->serverPort()));
+        SocksProxyClient client(proxy);
+        client.socket.write(socksProxyBytesOf({0x05, 0x01, 0x00}));
+        QCOMPARE(client.receive(2), socksProxyBytesOf({0x05, 0x00}));
+        client.socket.write(socksProxyConnectRequest(0x05, 0x01, socksProxyAddressDomain, u"rebind.test"_s,
+                                                     m_target->serverPort()));
         const QByteArray answer = client.receive(10);
         QCOMPARE(answer.size(), 10);
-        QVERIFY(answer.at(1) != char(Reply::succeeded));
+        QVERIFY(answer.at(1) != char(SocksProxyReply::succeeded));
         QTRY_VERIFY(!client.isOpen());
         QVERIFY(!m_target->hasPendingConnections());
         QCOMPARE(names->asked, QStringList{u"rebind.test"_s});
@@ -302,12 +311,12 @@ private slots:
         }
         if (outside.isNull())
             QSKIP("This machine has no address outside loopback");
-        CheckedSocksProxy proxy(QUrl(u"https://acme.test"_s), resolverOf(sampleNames()));
+        CheckedSocksProxy proxy(QUrl(u"https://acme.test"_s), socksProxyResolverOf(socksProxySampleNames()));
         if (!proxy.listen(outside))
             QSKIP("Cannot listen outside loopback here");
-        SocksClient client(proxy);
+        SocksProxyClient client(proxy);
         QTRY_VERIFY(client.isOpen() || client.socket.state() == QAbstractSocket::UnconnectedState);
-        client.socket.write(bytesOf({0x05, 0x01, 0x00}));
+        client.socket.write(socksProxyBytesOf({0x05, 0x01, 0x00}));
         QTRY_VERIFY(!client.isOpen());
         QCOMPARE(client.socket.readAll(), QByteArray());
     }
@@ -316,5 +325,5 @@ private:
     std::unique_ptr<QTcpServer> m_target;
 };
 
-QTEST_GUILESS_MAIN(DesignSocksProxyTest)
+VORNELO_TEST_GUILESS_MAIN(DesignSocksProxyTest)
 #include "tst_designsocksproxy.moc"

@@ -6,6 +6,7 @@
 #include "design/HomepageFetch.h"
 #include "design/HostReach.h"
 #include "support/Await.h"
+#include "support/TestMain.h"
 
 #include <QHostInfo>
 #include <QTest>
@@ -326,5 +327,5 @@ void DesignWebFetchTest::hostThatIsNotThere()
              qPrintable(result.error));
 }
 
-QTEST_GUILESS_MAIN(DesignWebFetchTest)
+VORNELO_TEST_GUILESS_MAIN(DesignWebFetchTest)
 #include "tst_designwebfetch.moc"

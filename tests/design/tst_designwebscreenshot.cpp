@@ -7,6 +7,7 @@
 #include "design/browser/HomepageScreenshot.h"
 #include "platform/webprogram/WebProgram.h"
 #include "support/Await.h"
+#include "support/TestMain.h"
 
 #include <QApplication>
 #include <QHostInfo>
@@ -189,12 +190,18 @@ void DesignWebScreenshotTest::webRtcSendsNothingIntoTheUsersNetwork()
     QCOMPARE(datagrams, 0);
 }
 
-int main(int argc, char** argv)
+namespace {
+
+int designWebScreenshotTestMain(int argc, char** argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     DesignWebScreenshotTest test;
     return QTest::qExec(&test, argc, argv);
 }
+
+} // namespace
+
+VORNELO_TEST_MAIN_FUNCTION(DesignWebScreenshotTest, designWebScreenshotTestMain)
 
 #include "tst_designwebscreenshot.moc"

@@ -10,6 +10,7 @@
 #include "design/TemplateDesigner.h"
 #include "design/TemplateGrid.h"
 #include "invoices/CustomInvoiceTemplate.h"
+#include "support/TestMain.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -472,5 +473,5 @@ void DesignWebTemplateTest::uploadRouteAndItsMessages()
     }
 }
 
-QTEST_MAIN(DesignWebTemplateTest)
+VORNELO_TEST_GUI_MAIN(DesignWebTemplateTest)
 #include "tst_designwebtemplate.moc"

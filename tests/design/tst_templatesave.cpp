@@ -5,6 +5,7 @@
 #include "../store/StoreFixture.h"
 #include "design/BrandDesign.h"
 #include "design/TemplateSave.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -244,5 +245,5 @@ void TemplateSaveTest::failedStyleWriteIsReportedAndRetried()
     QCOMPARE(rows.first().style->custom_template_html, request.customTemplateHTML);
 }
 
-QTEST_GUILESS_MAIN(TemplateSaveTest)
+VORNELO_TEST_GUILESS_MAIN(TemplateSaveTest)
 #include "tst_templatesave.moc"

@@ -19,6 +19,7 @@
 #include "shell/views/SidebarView.h"
 #include "store/StoreFixture.h"
 #include "support/HttpTestClient.h"
+#include "support/TestMain.h"
 #include "timer/views/FloatingTimerWindow.h"
 #include "timer/views/StickyTimerBar.h"
 
@@ -291,5 +292,5 @@ void EndToEndTest::secondLaunchRaisesTheMainWindow()
     QDBusConnection::disconnectFromBus(u"running"_s);
 }
 
-QTEST_MAIN(EndToEndTest)
+VORNELO_TEST_MAIN(EndToEndTest)
 #include "tst_endtoend.moc"

@@ -4,6 +4,7 @@
 #include "records/Project.h"
 #include "records/TaskItem.h"
 
+#include <QHash>
 #include <QList>
 #include <QMetaType>
 
@@ -21,6 +22,10 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(TaskItem)
 Q_DECLARE_METATYPE(std::optional<Project>)
 Q_DECLARE_METATYPE(QList<TaskItem>)
+
+// Amounts by id, as the pricing functions give them.
+using Amounts = QHash<QString, double>;
+Q_DECLARE_METATYPE(Amounts)
 
 namespace PricingCases {
 

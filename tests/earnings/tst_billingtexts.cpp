@@ -1,11 +1,14 @@
 #include "PricingTypes.h"
 #include "pricing/BillingDescriptions.h"
 #include "pricing/NumberTexts.h"
+#include "support/TestMain.h"
 #include "text/Formats.h"
 
 #include <QTest>
 
-using namespace PricingCases;
+using PricingCases::infinity;
+using PricingCases::none;
+using PricingCases::notANumber;
 
 namespace {
 
@@ -161,5 +164,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(BillingTextsTest)
+VORNELO_TEST_GUILESS_MAIN(BillingTextsTest)
 #include "tst_billingtexts.moc"

@@ -1,6 +1,7 @@
 #include "PricingTypes.h"
 #include "earnings/EarningsCharts.h"
 #include "earnings/RecentInvoices.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -49,7 +50,7 @@ Item change(const char* title, InvoiceStatus target)
     return {Item::Kind::status, QString::fromUtf8(title), target};
 }
 
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double earningsCardsNotANumber = std::numeric_limits<double>::quiet_NaN();
 
 } // namespace
 
@@ -66,7 +67,7 @@ private slots:
         QTest::newRow("shares of the whole ring, clockwise in row order")
             << QList<double>{300, 100} << QList<EarningsCharts::Slice>{{u"p1"_s, 0, 270}, {u"p2"_s, 270, 90}};
         QTest::newRow("rows without earnings keep their place but draw nothing")
-            << QList<double>{50, 0, 50, -20, notANumber}
+            << QList<double>{50, 0, 50, -20, earningsCardsNotANumber}
             << QList<EarningsCharts::Slice>{{u"p1"_s, 0, 180},
                                             {u"p2"_s, 180, 0},
                                             {u"p3"_s, 180, 180},
@@ -95,7 +96,7 @@ private slots:
         QTest::newRow("negative open money draws no open part")
             << 40.0 << -10.0 << EarningsCharts::BarShares{1, 0};
         QTest::newRow("billed money that is not a number draws no billed part")
-            << notANumber << 10.0 << EarningsCharts::BarShares{0, 1};
+            << earningsCardsNotANumber << 10.0 << EarningsCharts::BarShares{0, 1};
     }
 
     void rankingBar()
@@ -205,5 +206,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(EarningsCardsTest)
+VORNELO_TEST_GUILESS_MAIN(EarningsCardsTest)
 #include "tst_earningscards.moc"

@@ -11,6 +11,7 @@
 #include "support/Screenshots.h"
 #include "support/SteppedAnimations.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 #include "text/Formats.h"
 #include "ui/QELSegmentedPicker.h"
 #include "ui/UiTestSupport.h"
@@ -573,5 +574,5 @@ private:
     StoreFixture m_fx;
 };
 
-QTEST_MAIN(EarningsDashboardTest)
+VORNELO_TEST_MAIN(EarningsDashboardTest)
 #include "tst_earningsdashboard.moc"

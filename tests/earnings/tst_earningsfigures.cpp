@@ -1,14 +1,16 @@
 #include "PricingTypes.h"
 #include "earnings/EarningsFigures.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
 #include <ctime>
 #include <functional>
 
-using namespace PricingCases;
 using EarningsFigures::Inputs;
+using PricingCases::project;
+using PricingCases::task;
 
 Q_DECLARE_METATYPE(std::function<Inputs()>)
 Q_DECLARE_METATYPE(std::optional<Profile>)
@@ -27,7 +29,8 @@ TaskItem work(const QString& id, TaskStatus status, qint64 spentSeconds, std::op
     return made;
 }
 
-TimeEntry entry(const QString& id, const QString& taskId, const QString& endedAt, qint64 seconds)
+TimeEntry earningsFiguresEntry(const QString& id, const QString& taskId, const QString& endedAt,
+                               qint64 seconds)
 {
     TimeEntry made;
     made.id = id;
@@ -113,10 +116,10 @@ private slots:
             return [status] {
                 Inputs in;
                 place(in, named(QStringLiteral("p1")), {work(QStringLiteral("t1"), status, 3600, 100.0)},
-                      {entry(QStringLiteral("e1"), QStringLiteral("t1"),
-                             QStringLiteral("2027-01-02T08:00:00Z"), 1800),
-                       entry(QStringLiteral("e2"), QStringLiteral("t1"),
-                             QStringLiteral("2027-01-02T09:00:00Z"), 1800)});
+                      {earningsFiguresEntry(QStringLiteral("e1"), QStringLiteral("t1"),
+                                            QStringLiteral("2027-01-02T08:00:00Z"), 1800),
+                       earningsFiguresEntry(QStringLiteral("e2"), QStringLiteral("t1"),
+                                            QStringLiteral("2027-01-02T09:00:00Z"), 1800)});
                 in.billedEntryIds = {QStringLiteral("e1")};
                 return in;
             };
@@ -134,13 +137,13 @@ private slots:
         auto aroundCutOff = [] {
             Inputs in;
             place(in, named(QStringLiteral("p1")), {work(QStringLiteral("t1"), completed, 12600, 100.0)},
-                  {entry(QStringLiteral("at"), QStringLiteral("t1"), QStringLiteral("2026-12-27T10:00:00Z"),
-                         3600),
-                   entry(QStringLiteral("before"), QStringLiteral("t1"),
-                         QStringLiteral("2026-12-27T09:59:59Z"), 3600),
-                   entry(QStringLiteral("blank"), QStringLiteral("t1"), QString(), 3600),
-                   entry(QStringLiteral("new year"), QStringLiteral("t1"),
-                         QStringLiteral("2027-01-01T00:30:00+01:00"), 1800)});
+                  {earningsFiguresEntry(QStringLiteral("at"), QStringLiteral("t1"),
+                                        QStringLiteral("2026-12-27T10:00:00Z"), 3600),
+                   earningsFiguresEntry(QStringLiteral("before"), QStringLiteral("t1"),
+                                        QStringLiteral("2026-12-27T09:59:59Z"), 3600),
+                   earningsFiguresEntry(QStringLiteral("blank"), QStringLiteral("t1"), QString(), 3600),
+                   earningsFiguresEntry(QStringLiteral("new year"), QStringLiteral("t1"),
+                                        QStringLiteral("2027-01-01T00:30:00+01:00"), 1800)});
             in.billedEntryIds = {QStringLiteral("at")};
             return in;
         };
@@ -162,10 +165,10 @@ private slots:
             place(in, named(QStringLiteral("p1")),
                   {work(QStringLiteral("t1"), completed, 0, 60.0),
                    work(QStringLiteral("t2"), completed, 0, 60.0)},
-                  {entry(QStringLiteral("e1"), QStringLiteral("t1"), QStringLiteral("2026-12-04T09:00:00Z"),
-                         3600),
-                   entry(QStringLiteral("e2"), QStringLiteral("t2"), QStringLiteral("2026-12-05T09:00:00Z"),
-                         1800)});
+                  {earningsFiguresEntry(QStringLiteral("e1"), QStringLiteral("t1"),
+                                        QStringLiteral("2026-12-04T09:00:00Z"), 3600),
+                   earningsFiguresEntry(QStringLiteral("e2"), QStringLiteral("t2"),
+                                        QStringLiteral("2026-12-05T09:00:00Z"), 1800)});
             return in;
         };
         QTest::newRow("thirty days reach back into the previous month")
@@ -177,8 +180,8 @@ private slots:
             place(in, named(QStringLiteral("p1")),
                   {work(QStringLiteral("quiet"), open, 7200, 50.0),
                    work(QStringLiteral("busy"), completed, 3600, 50.0)},
-                  {entry(QStringLiteral("e1"), QStringLiteral("busy"), QStringLiteral("2027-01-02T09:00:00Z"),
-                         3600)});
+                  {earningsFiguresEntry(QStringLiteral("e1"), QStringLiteral("busy"),
+                                        QStringLiteral("2027-01-02T09:00:00Z"), 3600)});
             in.billedEntryIds = {QStringLiteral("e1")};
             return in;
         };
@@ -197,8 +200,8 @@ private slots:
                 Inputs in;
                 place(in, named(QStringLiteral("p1")),
                       {work(QStringLiteral("t1"), completed, 0, std::nullopt, billing)},
-                      {entry(QStringLiteral("e1"), QStringLiteral("t1"),
-                             QStringLiteral("2027-01-02T09:00:00Z"), 3600)});
+                      {earningsFiguresEntry(QStringLiteral("e1"), QStringLiteral("t1"),
+                                            QStringLiteral("2027-01-02T09:00:00Z"), 3600)});
                 if (invoiced)
                     in.priorBilledTasks = {QStringLiteral("t1")};
                 return in;
@@ -225,8 +228,8 @@ private slots:
                 place(in, named(QStringLiteral("p1"), Billing{.model = BillingModel::fixed, .amount = 1000}),
                       {work(QStringLiteral("t1"), completed, 3600, std::nullopt),
                        work(QStringLiteral("t2"), open, 0, std::nullopt)},
-                      {entry(QStringLiteral("e1"), QStringLiteral("t1"),
-                             QStringLiteral("2027-01-02T09:00:00Z"), 3600)});
+                      {earningsFiguresEntry(QStringLiteral("e1"), QStringLiteral("t1"),
+                                            QStringLiteral("2027-01-02T09:00:00Z"), 3600)});
                 if (invoiced)
                     in.priorBilledPools = {QStringLiteral("p1")};
                 return in;
@@ -294,8 +297,8 @@ private slots:
             profile.default_hourly_rate = 60;
             in.profile = profile;
             place(in, named(QStringLiteral("p1")), {work(QStringLiteral("t1"), completed, 0, std::nullopt)},
-                  {entry(QStringLiteral("e1"), QStringLiteral("t1"), QStringLiteral("2027-01-03T09:59:00Z"),
-                         5400)});
+                  {earningsFiguresEntry(QStringLiteral("e1"), QStringLiteral("t1"),
+                                        QStringLiteral("2027-01-03T09:59:00Z"), 5400)});
             return in;
         };
         QTest::newRow("the profile's rate prices time without a rate")
@@ -371,5 +374,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(EarningsFiguresTest)
+VORNELO_TEST_GUILESS_MAIN(EarningsFiguresTest)
 #include "tst_earningsfigures.moc"

@@ -1,4 +1,5 @@
 #include "earnings/EarningsGuide.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -112,5 +113,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(EarningsGuideTest)
+VORNELO_TEST_GUILESS_MAIN(EarningsGuideTest)
 #include "tst_earningsguide.moc"

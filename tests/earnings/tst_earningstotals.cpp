@@ -1,9 +1,13 @@
 #include "PricingTypes.h"
 #include "earnings/EarningsTotals.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
-using namespace PricingCases;
+using PricingCases::cents;
+using PricingCases::none;
+using PricingCases::project;
+using PricingCases::task;
 using namespace Qt::StringLiterals;
 using EarningsFigures::Inputs;
 
@@ -12,7 +16,7 @@ Q_DECLARE_METATYPE(Inputs)
 
 namespace {
 
-TimeEntry entry(const QString& id, const QString& taskId, qint64 seconds)
+TimeEntry earningsTotalsEntry(const QString& id, const QString& taskId, qint64 seconds)
 {
     TimeEntry made;
     made.id = id;
@@ -104,28 +108,32 @@ private slots:
         const Project hourly = project(100.0);
         // The composer bills hours to the hundredth: 1,000 seconds are 0.28 h, 3,000 seconds 0.83 h.
         QTest::newRow("each task's hours are rounded before the lines are summed")
-            << account(
-                   {hourly}, {task(u"a"_s), task(u"b"_s), task(u"c"_s)},
-                   {entry(u"e1"_s, u"a"_s, 1000), entry(u"e2"_s, u"b"_s, 1000), entry(u"e3"_s, u"c"_s, 1000)})
+            << account({hourly}, {task(u"a"_s), task(u"b"_s), task(u"c"_s)},
+                       {earningsTotalsEntry(u"e1"_s, u"a"_s, 1000),
+                        earningsTotalsEntry(u"e2"_s, u"b"_s, 1000),
+                        earningsTotalsEntry(u"e3"_s, u"c"_s, 1000)})
             << 84.0;
         QTest::newRow("a task's entries are summed before its line is priced")
-            << account(
-                   {hourly}, {task(u"a"_s)},
-                   {entry(u"e1"_s, u"a"_s, 1000), entry(u"e2"_s, u"a"_s, 1000), entry(u"e3"_s, u"a"_s, 1000)})
+            << account({hourly}, {task(u"a"_s)},
+                       {earningsTotalsEntry(u"e1"_s, u"a"_s, 1000),
+                        earningsTotalsEntry(u"e2"_s, u"a"_s, 1000),
+                        earningsTotalsEntry(u"e3"_s, u"a"_s, 1000)})
             << 83.0;
 
         Project archived = project(100.0, std::nullopt, u"old"_s);
         archived.status = ProjectStatus::archived;
         QTest::newRow("time of archived projects and unknown tasks counts nowhere")
             << account({hourly, archived}, {task(u"a"_s), task(u"x"_s, std::nullopt, std::nullopt, u"old"_s)},
-                       {entry(u"e1"_s, u"x"_s, 3600), entry(u"e2"_s, u"ghost"_s, 3600),
-                        entry(u"e3"_s, u"a"_s, 900)})
+                       {earningsTotalsEntry(u"e1"_s, u"x"_s, 3600),
+                        earningsTotalsEntry(u"e2"_s, u"ghost"_s, 3600),
+                        earningsTotalsEntry(u"e3"_s, u"a"_s, 900)})
             << 25.0;
 
         const Project fixedPool =
             project(std::nullopt, Billing{.model = BillingModel::fixed, .amount = 800, .materials = 40});
-        const Inputs pooled = account({fixedPool}, {task(u"a"_s), task(u"b"_s)},
-                                      {entry(u"e1"_s, u"a"_s, 3600), entry(u"e2"_s, u"b"_s, 600)});
+        const Inputs pooled =
+            account({fixedPool}, {task(u"a"_s), task(u"b"_s)},
+                    {earningsTotalsEntry(u"e1"_s, u"a"_s, 3600), earningsTotalsEntry(u"e2"_s, u"b"_s, 600)});
         QTest::newRow("the project's fixed price and materials, once for its tasks") << pooled << 840.0;
         Inputs pooledBefore = pooled;
         pooledBefore.priorBilledPools = {u"p1"_s};
@@ -133,7 +141,8 @@ private slots:
 
         const Project callOut =
             project(std::nullopt, Billing{.model = BillingModel::hourly, .unit_price = 60, .surcharge = 25});
-        const Inputs withSurcharge = account({callOut}, {task(u"a"_s)}, {entry(u"e1"_s, u"a"_s, 5400)});
+        const Inputs withSurcharge =
+            account({callOut}, {task(u"a"_s)}, {earningsTotalsEntry(u"e1"_s, u"a"_s, 5400)});
         QTest::newRow("hours with the project's surcharge") << withSurcharge << 115.0;
         Inputs surchargeBefore = withSurcharge;
         surchargeBefore.priorBilledPools = {u"p1"_s};
@@ -141,12 +150,13 @@ private slots:
 
         Inputs ownPrice = account(
             {hourly}, {task(u"a"_s, std::nullopt, Billing{.model = BillingModel::fixed, .amount = 500})},
-            {entry(u"e1"_s, u"a"_s, 3600)});
+            {earningsTotalsEntry(u"e1"_s, u"a"_s, 3600)});
         QTest::newRow("a task's own fixed price") << ownPrice << 500.0;
         ownPrice.priorBilledTasks = {u"a"_s};
         QTest::newRow("a task's own fixed price billed before") << ownPrice << 0.0;
 
-        Inputs profileRate = account({project()}, {task(u"a"_s)}, {entry(u"e1"_s, u"a"_s, 1800)});
+        Inputs profileRate =
+            account({project()}, {task(u"a"_s)}, {earningsTotalsEntry(u"e1"_s, u"a"_s, 1800)});
         Profile profile;
         profile.default_hourly_rate = 70;
         profileRate.profile = profile;
@@ -165,7 +175,7 @@ private slots:
 
     void toBillIsUnknownUntilTheUnbilledTimeIsRead()
     {
-        Inputs in = account({project(100.0)}, {task(u"a"_s)}, {entry(u"e1"_s, u"a"_s, 3600)});
+        Inputs in = account({project(100.0)}, {task(u"a"_s)}, {earningsTotalsEntry(u"e1"_s, u"a"_s, 3600)});
         in.unbilledEntries.reset();
         QVERIFY(!EarningsTotals::toBill(in));
         in.unbilledEntries = QList<TimeEntry>();
@@ -215,5 +225,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(EarningsTotalsTest)
+VORNELO_TEST_GUILESS_MAIN(EarningsTotalsTest)
 #include "tst_earningstotals.moc"

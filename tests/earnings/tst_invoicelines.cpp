@@ -2,24 +2,26 @@
 #include "pricing/Earnings.h"
 #include "pricing/InvoiceLines.h"
 #include "pricing/Vat.h"
+#include "support/TestMain.h"
 
 #include <QRandomGenerator>
 #include <QTest>
 
-using namespace PricingCases;
 using Earnings::BuiltLine;
 using Earnings::ComposerTask;
-using Amounts = QHash<QString, double>;
+using PricingCases::cents;
+using PricingCases::none;
+using PricingCases::project;
+using PricingCases::task;
 using Ids = QSet<QString>;
 
 Q_DECLARE_METATYPE(QList<ComposerTask>)
-Q_DECLARE_METATYPE(Amounts)
 Q_DECLARE_METATYPE(Ids)
 Q_DECLARE_METATYPE(Earnings::LineLabels)
 
 namespace {
 
-using M = BillingModel;
+using InvoiceLinesModel = BillingModel;
 
 const QString p1 = QStringLiteral("p1");
 
@@ -28,7 +30,7 @@ ComposerTask candidate(TaskItem task, std::optional<Project> project, qint64 sec
     return ComposerTask{std::move(task), std::move(project), seconds, {}};
 }
 
-TimeEntry entry(const QString& id, const QString& taskId, const QString& endedAt, qint64 seconds)
+TimeEntry invoiceLinesEntry(const QString& id, const QString& taskId, const QString& endedAt, qint64 seconds)
 {
     TimeEntry made;
     made.id = id;
@@ -104,11 +106,11 @@ private slots:
         const QHash<QString, TaskItem> tasks{{walls.id, walls}, {roof.id, roof}};
         const QString end = QStringLiteral("2026-03-02T10:00:00Z");
         const QList<TimeEntry> entries{
-            entry(QStringLiteral("e1"), QStringLiteral("unknown task"), end, 3600),
-            entry(QStringLiteral("e2"), roof.id, end, 600),
-            entry(QStringLiteral("e3"), walls.id, end, 1800),
-            entry(QStringLiteral("e4"), roof.id, end, 1200),
-            entry(QStringLiteral("e3"), walls.id, end, 1800), // the same entry listed again
+            invoiceLinesEntry(QStringLiteral("e1"), QStringLiteral("unknown task"), end, 3600),
+            invoiceLinesEntry(QStringLiteral("e2"), roof.id, end, 600),
+            invoiceLinesEntry(QStringLiteral("e3"), walls.id, end, 1800),
+            invoiceLinesEntry(QStringLiteral("e4"), roof.id, end, 1200),
+            invoiceLinesEntry(QStringLiteral("e3"), walls.id, end, 1800), // the same entry listed again
         };
 
         const QList<ComposerTask> candidates =
@@ -125,8 +127,8 @@ private slots:
         const Project site = project(100.0, std::nullopt, p1);
         const TaskItem walls = task(QStringLiteral("walls"), std::nullopt, std::nullopt, p1);
         const QString end = QStringLiteral("2026-03-02T10:00:00Z");
-        const QList<TimeEntry> once{entry(QStringLiteral("e1"), walls.id, end, 3600),
-                                    entry(QStringLiteral("e2"), walls.id, end, 1800)};
+        const QList<TimeEntry> once{invoiceLinesEntry(QStringLiteral("e1"), walls.id, end, 3600),
+                                    invoiceLinesEntry(QStringLiteral("e2"), walls.id, end, 1800)};
         const QList<TimeEntry> twice = once + once;
 
         const auto subtotalOf = [&](const QList<TimeEntry>& entries) {
@@ -144,12 +146,14 @@ private slots:
         const Earnings::TimeWindow window{QDateTime(QDate(2026, 3, 1), QTime(0, 0), Qt::UTC),
                                           QDateTime(QDate(2026, 3, 31), QTime(23, 59, 59), Qt::UTC)};
         const QList<TimeEntry> entries{
-            entry(QStringLiteral("lower"), walls.id, QStringLiteral("2026-03-01T00:00:00Z"), 1),
-            entry(QStringLiteral("upper"), walls.id, QStringLiteral("2026-03-31T23:59:59Z"), 2),
-            entry(QStringLiteral("offset"), walls.id, QStringLiteral("2026-04-01T01:00:00+02:00"), 4),
-            entry(QStringLiteral("before"), walls.id, QStringLiteral("2026-02-28T23:59:59Z"), 100),
-            entry(QStringLiteral("after"), walls.id, QStringLiteral("2026-04-01T00:00:00Z"), 200),
-            entry(QStringLiteral("unreadable"), walls.id, QStringLiteral("31/03/2026"), 400),
+            invoiceLinesEntry(QStringLiteral("lower"), walls.id, QStringLiteral("2026-03-01T00:00:00Z"), 1),
+            invoiceLinesEntry(QStringLiteral("upper"), walls.id, QStringLiteral("2026-03-31T23:59:59Z"), 2),
+            invoiceLinesEntry(QStringLiteral("offset"), walls.id, QStringLiteral("2026-04-01T01:00:00+02:00"),
+                              4),
+            invoiceLinesEntry(QStringLiteral("before"), walls.id, QStringLiteral("2026-02-28T23:59:59Z"),
+                              100),
+            invoiceLinesEntry(QStringLiteral("after"), walls.id, QStringLiteral("2026-04-01T00:00:00Z"), 200),
+            invoiceLinesEntry(QStringLiteral("unreadable"), walls.id, QStringLiteral("31/03/2026"), 400),
         };
         const QHash<QString, TaskItem> tasks{{walls.id, walls}};
 
@@ -168,11 +172,11 @@ private slots:
         QTest::addColumn<qint64>("seconds");
         QTest::addColumn<bool>("kept");
 
-        const std::optional<Billing> fixed = Billing{.model = M::fixed, .amount = 500};
+        const std::optional<Billing> fixed = Billing{.model = InvoiceLinesModel::fixed, .amount = 500};
         const std::optional<Billing> perUnit =
-            Billing{.model = M::perUnit, .unit_price = 5, .unit_quantity = 3};
-        const std::optional<Billing> hourly = Billing{.model = M::hourly, .unit_price = 80};
-        const std::optional<Billing> daily = Billing{.model = M::daily, .day_rate = 400};
+            Billing{.model = InvoiceLinesModel::perUnit, .unit_price = 5, .unit_quantity = 3};
+        const std::optional<Billing> hourly = Billing{.model = InvoiceLinesModel::hourly, .unit_price = 80};
+        const std::optional<Billing> daily = Billing{.model = InvoiceLinesModel::daily, .day_rate = 400};
         const std::optional<Billing> none;
         QTest::newRow("own fixed") << fixed << none << 0LL << true;
         QTest::newRow("own per unit, negative sum") << perUnit << none << -60LL << true;
@@ -194,7 +198,7 @@ private slots:
         const TaskItem t = task(QStringLiteral("t1"), std::nullopt, taskBilling, p1);
         const Project p = project(std::nullopt, projectBilling, p1);
         const QList<TimeEntry> entries{
-            entry(QStringLiteral("e1"), t.id, QStringLiteral("2026-03-02T10:00:00Z"), seconds)};
+            invoiceLinesEntry(QStringLiteral("e1"), t.id, QStringLiteral("2026-03-02T10:00:00Z"), seconds)};
         QCOMPARE(Earnings::composerTasks(entries, {{t.id, t}}, {{p.id, p}}, std::nullopt).size(),
                  kept ? 1 : 0);
     }
@@ -219,8 +223,8 @@ private slots:
         const auto pooled = [](const QString& id, const Project& pool, qint64 seconds) {
             return candidate(task(id, std::nullopt, std::nullopt, pool.id), pool, seconds);
         };
-        const Billing hourly80{.model = M::hourly, .unit_price = 80};
-        const Billing fixedWithExtras{.model = M::fixed,
+        const Billing hourly80{.model = InvoiceLinesModel::hourly, .unit_price = 80};
+        const Billing fixedWithExtras{.model = InvoiceLinesModel::fixed,
                                       .amount = 500,
                                       .min_charge = 600,
                                       .surcharge = 35,
@@ -233,16 +237,19 @@ private slots:
             << QStringList{QStringLiteral("work | Task t1 | 1.5 h × 80.00 = 120.00 | t1 | -")} << 120.0
             << Amounts{{t1, 120}} << Amounts{};
         QTest::newRow("hourly: amount from the rounded hours")
-            << QList{own(t1, Billing{.model = M::hourly, .unit_price = 100}, 100)} << none << none << none
-            << false << QStringList{QStringLiteral("work | Task t1 | 0.03 h × 100.00 = 3.00 | t1 | -")} << 3.0
+            << QList{own(t1, Billing{.model = InvoiceLinesModel::hourly, .unit_price = 100}, 100)} << none
+            << none << none << false
+            << QStringList{QStringLiteral("work | Task t1 | 0.03 h × 100.00 = 3.00 | t1 | -")} << 3.0
             << Amounts{{t1, 3}} << Amounts{};
         QTest::newRow("daily: 8 hours are one day")
-            << QList{own(t1, Billing{.model = M::daily, .day_rate = 400}, 28800)} << none << none << none
-            << false << QStringList{QStringLiteral("work | Task t1 | 1 day × 400.00 = 400.00 | t1 | -")}
-            << 400.0 << Amounts{{t1, 400}} << Amounts{};
-        QTest::newRow("daily: day_hours 0 still makes the line")
-            << QList{own(t1, Billing{.model = M::daily, .day_rate = 400, .day_hours = 0}, 28800)} << none
+            << QList{own(t1, Billing{.model = InvoiceLinesModel::daily, .day_rate = 400}, 28800)} << none
             << none << none << false
+            << QStringList{QStringLiteral("work | Task t1 | 1 day × 400.00 = 400.00 | t1 | -")} << 400.0
+            << Amounts{{t1, 400}} << Amounts{};
+        QTest::newRow("daily: day_hours 0 still makes the line")
+            << QList{own(t1, Billing{.model = InvoiceLinesModel::daily, .day_rate = 400, .day_hours = 0},
+                         28800)}
+            << none << none << none << false
             << QStringList{QStringLiteral("work | Task t1 | 0 day × 400.00 = 0.00 | t1 | -")} << 0.0
             << Amounts{{t1, 0}} << Amounts{};
         QTest::newRow("legacy: the project's rate, else the default")
@@ -270,21 +277,25 @@ private slots:
             << QStringList{QStringLiteral("fixed | Task t1 | 0 × 500.00 = 0.00 | t1 | FOLLOW-UP")} << 0.0
             << Amounts{{t1, 0}} << Amounts{};
         QTest::newRow("follow-up fixed billed again")
-            << QList{own(t1, Billing{.model = M::fixed, .amount = 500, .surcharge = 35}, 0)} << Ids{t1}
-            << none << Ids{QStringLiteral("task:t1")} << false
+            << QList{own(t1, Billing{.model = InvoiceLinesModel::fixed, .amount = 500, .surcharge = 35}, 0)}
+            << Ids{t1} << none << Ids{QStringLiteral("task:t1")} << false
             << QStringList{QStringLiteral("fixed | Task t1 | 1 × 500.00 = 500.00 | t1 | FOLLOW-UP"),
                            QStringLiteral("surcharge | Task t1 · Call-out fee | 1 × 35.00 = 35.00 | t1 | -")}
             << 535.0 << Amounts{{t1, 535}} << Amounts{};
         QTest::newRow("follow-up hourly: time and percentage discount only")
             << QList{own(t1,
-                         Billing{.model = M::hourly,
+                         Billing{.model = InvoiceLinesModel::hourly,
                                  .unit_price = 100,
                                  .min_charge = 500,
                                  .surcharge = 35,
                                  .discount = 10,
                                  .discount_is_pct = true},
                          3600),
-                     own(t2, Billing{.model = M::hourly, .unit_price = 100, .materials = 8, .discount = 15},
+                     own(t2,
+                         Billing{.model = InvoiceLinesModel::hourly,
+                                 .unit_price = 100,
+                                 .materials = 8,
+                                 .discount = 15},
                          3600)}
             << Ids{t1, t2} << none << none << false
             << QStringList{QStringLiteral("work | Task t1 | 1 h × 100.00 = 100.00 | t1 | FOLLOW-UP"),
@@ -292,8 +303,11 @@ private slots:
                            QStringLiteral("work | Task t2 | 1 h × 100.00 = 100.00 | t2 | FOLLOW-UP")}
             << 190.0 << Amounts{{t1, 90}, {t2, 100}} << Amounts{};
         QTest::newRow("minimum: 100 over 80 adds 20, over 120 nothing")
-            << QList{own(t1, Billing{.model = M::hourly, .unit_price = 80, .min_charge = 100}, 3600),
-                     own(t2, Billing{.model = M::hourly, .unit_price = 120, .min_charge = 100}, 3600)}
+            << QList{own(t1, Billing{.model = InvoiceLinesModel::hourly, .unit_price = 80, .min_charge = 100},
+                         3600),
+                     own(t2,
+                         Billing{.model = InvoiceLinesModel::hourly, .unit_price = 120, .min_charge = 100},
+                         3600)}
             << none << none << none << false
             << QStringList{QStringLiteral("work | Task t1 | 1 h × 80.00 = 80.00 | t1 | -"),
                            QStringLiteral(
@@ -301,20 +315,25 @@ private slots:
                            QStringLiteral("work | Task t2 | 1 h × 120.00 = 120.00 | t2 | -")}
             << 220.0 << Amounts{{t1, 100}, {t2, 120}} << Amounts{};
         QTest::newRow("discount capped at the running total")
-            << QList{own(t1, Billing{.model = M::hourly, .unit_price = 60, .discount = 500}, 3600)} << none
-            << none << none << false
+            << QList{own(t1, Billing{.model = InvoiceLinesModel::hourly, .unit_price = 60, .discount = 500},
+                         3600)}
+            << none << none << none << false
             << QStringList{QStringLiteral("work | Task t1 | 1 h × 60.00 = 60.00 | t1 | -"),
                            QStringLiteral("discount | Task t1 · Discount | 1 × -60.00 = -60.00 | t1 | -")}
             << 0.0 << Amounts{{t1, 0}} << Amounts{};
         QTest::newRow("percentage discount on nothing adds no line")
-            << QList{own(t1, Billing{.model = M::fixed, .amount = 0, .discount = 10, .discount_is_pct = true},
+            << QList{own(t1,
+                         Billing{.model = InvoiceLinesModel::fixed,
+                                 .amount = 0,
+                                 .discount = 10,
+                                 .discount_is_pct = true},
                          0)}
             << none << none << none << false
             << QStringList{QStringLiteral("fixed | Task t1 | 1 × 0.00 = 0.00 | t1 | -")} << 0.0
             << Amounts{{t1, 0}} << Amounts{};
 
-        const Project hourlyPool =
-            project(std::nullopt, Billing{.model = M::hourly, .unit_price = 80, .surcharge = 25}, p1);
+        const Project hourlyPool = project(
+            std::nullopt, Billing{.model = InvoiceLinesModel::hourly, .unit_price = 80, .surcharge = 25}, p1);
         const Project other = project(std::nullopt, std::nullopt, QStringLiteral("p2"));
         QTest::newRow("hourly pool: later tasks of the project join it")
             << QList{pooled(t1, hourlyPool, 1800),
@@ -328,15 +347,16 @@ private slots:
             << 235.0 << Amounts{{t1, 40}, {t3, 120}, {t2, 50}} << Amounts{{p1, 25}};
         QTest::newRow("hourly pool without price: each task at its own rate")
             << QList{candidate(task(t1, 50.0, std::nullopt, p1),
-                               project(70.0, Billing{.model = M::hourly}, p1), 3600),
+                               project(70.0, Billing{.model = InvoiceLinesModel::hourly}, p1), 3600),
                      candidate(task(t2, std::nullopt, std::nullopt, p1),
-                               project(70.0, Billing{.model = M::hourly}, p1), 3600)}
+                               project(70.0, Billing{.model = InvoiceLinesModel::hourly}, p1), 3600)}
             << none << none << none << false
             << QStringList{QStringLiteral("work | Task t1 | 1 h × 50.00 = 50.00 | t1 | -"),
                            QStringLiteral("work | Task t2 | 1 h × 70.00 = 70.00 | t2 | -")}
             << 120.0 << Amounts{{t1, 50}, {t2, 70}} << Amounts{{p1, 0}};
 
-        const Project fixedPool = project(std::nullopt, Billing{.model = M::fixed, .amount = 500}, p1);
+        const Project fixedPool =
+            project(std::nullopt, Billing{.model = InvoiceLinesModel::fixed, .amount = 500}, p1);
         QTest::newRow("fixed pool: one line on the smallest task id")
             << QList{pooled(t2, fixedPool, 3600), pooled(t3, fixedPool, 0), pooled(t1, fixedPool, 60)} << none
             << none << none << false
@@ -348,7 +368,7 @@ private slots:
                    "fixed | Project p1 · fixed price | 0 × 500.00 = 0.00 | t1 | FOLLOW-UP")}
             << 0.0 << Amounts{{t1, 0}} << Amounts{{p1, 0}};
         const Project perUnitPool = project(std::nullopt,
-                                            Billing{.model = M::perUnit,
+                                            Billing{.model = InvoiceLinesModel::perUnit,
                                                     .unit_label = QString(),
                                                     .unit_price = 12.5,
                                                     .unit_quantity = 3,
@@ -364,8 +384,10 @@ private slots:
             named.name = QStringLiteral("Task t1");
             return named;
         }();
-        const Billing labelled{
-            .model = M::hourly, .unit_price = 60, .surcharge = 10, .surcharge_label = QString()};
+        const Billing labelled{.model = InvoiceLinesModel::hourly,
+                               .unit_price = 60,
+                               .surcharge = 10,
+                               .surcharge_label = QString()};
         QTest::newRow("project prefix: bare title when the names match")
             << QList{candidate(task(t1, std::nullopt, labelled, p1), sameName, 3600),
                      candidate(task(t2, std::nullopt, labelled, p1), project(60.0, std::nullopt, p1), 3600)}
@@ -408,8 +430,10 @@ private slots:
     void unitsCarryKeysFlagsAndVat()
     {
         const Project pool =
-            project(std::nullopt, Billing{.model = M::hourly, .unit_price = 80, .vat_rate = 0.21}, p1);
-        const Billing ownFixed{.model = M::fixed, .amount = 300, .surcharge = 20, .vat_rate = 0.09};
+            project(std::nullopt,
+                    Billing{.model = InvoiceLinesModel::hourly, .unit_price = 80, .vat_rate = 0.21}, p1);
+        const Billing ownFixed{
+            .model = InvoiceLinesModel::fixed, .amount = 300, .surcharge = 20, .vat_rate = 0.09};
         const QList<ComposerTask> candidates{
             candidate(task(QStringLiteral("a"), std::nullopt, std::nullopt, p1), pool, 3600),
             candidate(task(QStringLiteral("b"), std::nullopt, ownFixed, p1), pool, 0),
@@ -547,7 +571,7 @@ private:
         Billing billing;
         billing.model = BillingModel(random.bounded(4));
         billing.unit_price = maybe(money(150));
-        if (billing.model == M::hourly && random.bounded(2) == 0)
+        if (billing.model == InvoiceLinesModel::hourly && random.bounded(2) == 0)
             billing.unit_price = money(150);
         billing.unit_quantity = maybe(random.bounded(40) / 4.0);
         billing.amount = money(2000);
@@ -585,13 +609,13 @@ private:
         }
         const int entryCount = random.bounded(40);
         for (int e = 0; e < entryCount; ++e) {
-            world.entries.append(entry(QStringLiteral("e%1").arg(e),
-                                       QStringLiteral("t%1").arg(random.bounded(taskCount)),
-                                       QStringLiteral("2026-03-02T10:00:00Z"), random.bounded(20000) - 100));
+            world.entries.append(invoiceLinesEntry(
+                QStringLiteral("e%1").arg(e), QStringLiteral("t%1").arg(random.bounded(taskCount)),
+                QStringLiteral("2026-03-02T10:00:00Z"), random.bounded(20000) - 100));
         }
         return world;
     }
 };
 
-QTEST_GUILESS_MAIN(InvoiceLinesTest)
+VORNELO_TEST_GUILESS_MAIN(InvoiceLinesTest)
 #include "tst_invoicelines.moc"

@@ -1,12 +1,17 @@
 #include "PricingTypes.h"
 #include "pricing/PriceColumns.h"
+#include "support/TestMain.h"
 
 #include <QJsonDocument>
 #include <QTest>
 
-using namespace PricingCases;
 using Earnings::PriceColumns;
 using Earnings::ProjectBillingWrite;
+using PricingCases::infinity;
+using PricingCases::none;
+using PricingCases::notANumber;
+using PricingCases::project;
+using PricingCases::task;
 
 Q_DECLARE_METATYPE(std::optional<PriceColumns>)
 Q_DECLARE_METATYPE(std::optional<ProjectBillingWrite>)
@@ -14,16 +19,16 @@ Q_DECLARE_METATYPE(PriceColumns)
 
 namespace {
 
-using M = BillingModel;
+using PriceColumnsModel = BillingModel;
 
 Billing hourlyAt(std::optional<double> price)
 {
-    return Billing{.model = M::hourly, .unit_price = price};
+    return Billing{.model = PriceColumnsModel::hourly, .unit_price = price};
 }
 
 Billing fixedAt(double amount)
 {
-    return Billing{.model = M::fixed, .amount = amount};
+    return Billing{.model = PriceColumnsModel::fixed, .amount = amount};
 }
 
 TaskItem taskWith(std::optional<double> hourlyRate, std::optional<Billing> billing)
@@ -52,11 +57,12 @@ private slots:
         QTest::newRow("hourly price infinite") << hourlyAt(infinity) << bare;
         QTest::newRow("hourly price unset") << bare << bare;
         QTest::newRow("hourly price kept with its extras")
-            << Billing{.model = M::hourly, .unit_price = 80, .surcharge = 0}
-            << Billing{.model = M::hourly, .unit_price = 80, .surcharge = 0};
+            << Billing{.model = PriceColumnsModel::hourly, .unit_price = 80, .surcharge = 0}
+            << Billing{.model = PriceColumnsModel::hourly, .unit_price = 80, .surcharge = 0};
         QTest::newRow("fixed amount 0 untouched") << fixedAt(0) << fixedAt(0);
         QTest::newRow("per unit price 0 untouched")
-            << Billing{.model = M::perUnit, .unit_price = 0} << Billing{.model = M::perUnit, .unit_price = 0};
+            << Billing{.model = PriceColumnsModel::perUnit, .unit_price = 0}
+            << Billing{.model = PriceColumnsModel::perUnit, .unit_price = 0};
     }
 
     void cleanBilling()
@@ -73,17 +79,22 @@ private slots:
         QTest::addColumn<std::optional<ProjectBillingWrite>>("expected");
 
         const std::optional<ProjectBillingWrite> none;
-        const Billing daily{.model = M::daily, .day_rate = 400};
+        const Billing daily{.model = PriceColumnsModel::daily, .day_rate = 400};
         QTest::newRow("day_hours 8 means unset")
-            << std::optional(daily) << Billing{.model = M::daily, .day_rate = 400, .day_hours = 8} << none;
+            << std::optional(daily)
+            << Billing{.model = PriceColumnsModel::daily, .day_rate = 400, .day_hours = 8} << none;
         QTest::newRow("empty unit label means none")
-            << std::optional(Billing{.model = M::perUnit, .unit_price = 5})
-            << Billing{.model = M::perUnit, .unit_label = QString(), .unit_price = 5} << none;
+            << std::optional(Billing{.model = PriceColumnsModel::perUnit, .unit_price = 5})
+            << Billing{.model = PriceColumnsModel::perUnit, .unit_label = QString(), .unit_price = 5} << none;
         QTest::newRow("percentage false means unset")
-            << std::optional(Billing{.model = M::fixed, .amount = 500, .discount = 10})
-            << Billing{.model = M::fixed, .amount = 500, .discount = 10, .discount_is_pct = false} << none;
+            << std::optional(Billing{.model = PriceColumnsModel::fixed, .amount = 500, .discount = 10})
+            << Billing{.model = PriceColumnsModel::fixed,
+                       .amount = 500,
+                       .discount = 10,
+                       .discount_is_pct = false}
+            << none;
         QTest::newRow("zero extras mean unset") << std::optional(hourlyAt(60))
-                                                << Billing{.model = M::hourly,
+                                                << Billing{.model = PriceColumnsModel::hourly,
                                                            .unit_price = 60,
                                                            .min_charge = 0,
                                                            .surcharge = -0.0,
@@ -100,10 +111,11 @@ private slots:
             << std::optional(hourlyAt(60)) << fixedAt(1200)
             << std::optional(ProjectBillingWrite{fixedAt(1200), std::nullopt});
         QTest::newRow("VAT changed")
-            << std::optional(Billing{.model = M::fixed, .amount = 500, .vat_rate = 0.21})
-            << Billing{.model = M::fixed, .amount = 500, .vat_rate = 0.09}
-            << std::optional(ProjectBillingWrite{Billing{.model = M::fixed, .amount = 500, .vat_rate = 0.09},
-                                                 std::nullopt});
+            << std::optional(Billing{.model = PriceColumnsModel::fixed, .amount = 500, .vat_rate = 0.21})
+            << Billing{.model = PriceColumnsModel::fixed, .amount = 500, .vat_rate = 0.09}
+            << std::optional(ProjectBillingWrite{
+                   Billing{.model = PriceColumnsModel::fixed, .amount = 500, .vat_rate = 0.09},
+                   std::nullopt});
         QTest::newRow("nothing loaded always writes")
             << std::optional<Billing>() << hourlyAt(60)
             << std::optional(ProjectBillingWrite{hourlyAt(60), 60.0});
@@ -202,7 +214,7 @@ private slots:
             << taskWith(40.0, hourlyAt(std::nullopt)) << true << none();
         QTest::newRow("own fixed billing") << taskWith(40.0, fixedAt(500)) << false << none();
         QTest::newRow("own daily billing")
-            << taskWith(40.0, Billing{.model = M::daily, .day_rate = 400}) << false << none();
+            << taskWith(40.0, Billing{.model = PriceColumnsModel::daily, .day_rate = 400}) << false << none();
     }
 
     void ownRate()
@@ -220,7 +232,7 @@ private slots:
         QTest::addColumn<std::optional<double>>("rate");
         QTest::addColumn<std::optional<PriceColumns>>("expected");
 
-        const Billing withSurcharge{.model = M::hourly, .unit_price = 60, .surcharge = 25};
+        const Billing withSurcharge{.model = PriceColumnsModel::hourly, .unit_price = 60, .surcharge = 25};
         QTest::newRow("same rate") << taskWith(60.0, std::nullopt) << std::optional(60.0) << noWrite;
         QTest::newRow("new rate gives an own hourly billing")
             << taskWith(60.0, std::nullopt) << std::optional(80.0)
@@ -237,17 +249,20 @@ private slots:
             << taskWith(std::nullopt, hourlyAt(60)) << std::optional(60.0) << noWrite;
         QTest::newRow("own hourly billing keeps its extras with a new rate")
             << taskWith(std::nullopt, withSurcharge) << std::optional(90.0)
-            << std::optional(PriceColumns{Billing{.model = M::hourly, .unit_price = 90, .surcharge = 25},
-                                          90.0, std::nullopt});
+            << std::optional(PriceColumns{
+                   Billing{.model = PriceColumnsModel::hourly, .unit_price = 90, .surcharge = 25}, 90.0,
+                   std::nullopt});
         QTest::newRow("clearing the only price removes the own billing")
             << taskWith(60.0, hourlyAt(60)) << none() << std::optional(PriceColumns{});
         QTest::newRow("clearing the price keeps the extras")
             << taskWith(60.0, withSurcharge) << std::optional(-1.0)
-            << std::optional(
-                   PriceColumns{Billing{.model = M::hourly, .surcharge = 25}, std::nullopt, std::nullopt});
+            << std::optional(PriceColumns{Billing{.model = PriceColumnsModel::hourly, .surcharge = 25},
+                                          std::nullopt, std::nullopt});
         QTest::newRow("clearing a price beside zero extras removes the billing")
-            << taskWith(std::nullopt,
-                        Billing{.model = M::hourly, .unit_price = 60, .day_hours = 8, .discount = 0})
+            << taskWith(std::nullopt, Billing{.model = PriceColumnsModel::hourly,
+                                              .unit_price = 60,
+                                              .day_hours = 8,
+                                              .discount = 0})
             << none() << std::optional(PriceColumns{});
     }
 
@@ -274,5 +289,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(PriceColumnsTest)
+VORNELO_TEST_GUILESS_MAIN(PriceColumnsTest)
 #include "tst_pricecolumns.moc"

@@ -2,6 +2,7 @@
 #include "backend/Supabase.h"
 #include "pricing/PriceWrites.h"
 #include "support/Await.h"
+#include "support/TestMain.h"
 #include "support/TestServer.h"
 
 #include <QJsonObject>
@@ -9,9 +10,11 @@
 
 #include <memory>
 
-using namespace PricingCases;
 using Earnings::PriceColumns;
 using Earnings::ProjectBillingWrite;
+using PricingCases::infinity;
+using PricingCases::project;
+using PricingCases::task;
 
 // Price writes against the server: what the columns hold afterwards.
 class PriceWritesTest : public QObject
@@ -142,5 +145,5 @@ private:
     QString m_otherToken;
 };
 
-QTEST_GUILESS_MAIN(PriceWritesTest)
+VORNELO_TEST_GUILESS_MAIN(PriceWritesTest)
 #include "tst_pricewrites.moc"

@@ -1,11 +1,16 @@
 #include "PricingTypes.h"
 #include "pricing/Earnings.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
 #include <cmath>
 
-using namespace PricingCases;
+using PricingCases::infinity;
+using PricingCases::none;
+using PricingCases::notANumber;
+using PricingCases::project;
+using PricingCases::task;
 
 class PricingCoreTest : public QObject
 {
@@ -184,5 +189,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(PricingCoreTest)
+VORNELO_TEST_GUILESS_MAIN(PricingCoreTest)
 #include "tst_pricingcore.moc"

@@ -1,14 +1,14 @@
 #include "PricingTypes.h"
 #include "pricing/ProjectMoney.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
-using namespace PricingCases;
+using PricingCases::project;
+using PricingCases::task;
 using Seconds = QHash<QString, qint64>;
-using Amounts = QHash<QString, double>;
 
 Q_DECLARE_METATYPE(std::optional<Seconds>)
-Q_DECLARE_METATYPE(Amounts)
 Q_DECLARE_METATYPE(Earnings::UnitKind)
 
 namespace {
@@ -22,7 +22,7 @@ TaskItem timed(const QString& id, qint64 seconds, std::optional<double> hourlyRa
     return made;
 }
 
-TimeEntry entry(const QString& id, const QString& taskId, const QString& endedAt, qint64 seconds)
+TimeEntry projectMoneyEntry(const QString& id, const QString& taskId, const QString& endedAt, qint64 seconds)
 {
     TimeEntry made;
     made.id = id;
@@ -202,25 +202,30 @@ private slots:
 
         const QList<TimeEntry> entries{
             // started before the window, ended inside: the whole hour counts
-            entry(QStringLiteral("e1"), QStringLiteral("done"), QStringLiteral("2026-03-01T00:30:00Z"), 3600),
+            projectMoneyEntry(QStringLiteral("e1"), QStringLiteral("done"),
+                              QStringLiteral("2026-03-01T00:30:00Z"), 3600),
             // listed twice: counts once
-            entry(QStringLiteral("e1"), QStringLiteral("done"), QStringLiteral("2026-03-01T00:30:00Z"), 3600),
+            projectMoneyEntry(QStringLiteral("e1"), QStringLiteral("done"),
+                              QStringLiteral("2026-03-01T00:30:00Z"), 3600),
             // ends exactly at the start of the window
-            entry(QStringLiteral("e2"), QStringLiteral("done"), QStringLiteral("2026-03-01T00:00:00Z"), 1800),
+            projectMoneyEntry(QStringLiteral("e2"), QStringLiteral("done"),
+                              QStringLiteral("2026-03-01T00:00:00Z"), 1800),
             // ended before the window
-            entry(QStringLiteral("e3"), QStringLiteral("done"), QStringLiteral("2026-02-28T23:59:59Z"),
-                  36000),
+            projectMoneyEntry(QStringLiteral("e3"), QStringLiteral("done"),
+                              QStringLiteral("2026-02-28T23:59:59Z"), 36000),
             // ends that do not parse
-            entry(QStringLiteral("e4"), QStringLiteral("done"), QString(), 36000),
-            entry(QStringLiteral("e5"), QStringLiteral("done"), QStringLiteral("yesterday"), 36000),
+            projectMoneyEntry(QStringLiteral("e4"), QStringLiteral("done"), QString(), 36000),
+            projectMoneyEntry(QStringLiteral("e5"), QStringLiteral("done"), QStringLiteral("yesterday"),
+                              36000),
             // not completed: nothing
-            entry(QStringLiteral("e6"), QStringLiteral("open"), QStringLiteral("2026-03-02T10:00:00Z"),
-                  36000),
+            projectMoneyEntry(QStringLiteral("e6"), QStringLiteral("open"),
+                              QStringLiteral("2026-03-02T10:00:00Z"), 36000),
             // a fixed pool counts its whole price, even for 0 seconds
-            entry(QStringLiteral("e7"), QStringLiteral("pooled"), QStringLiteral("2026-03-02T10:00:00Z"), 0),
+            projectMoneyEntry(QStringLiteral("e7"), QStringLiteral("pooled"),
+                              QStringLiteral("2026-03-02T10:00:00Z"), 0),
             // a project that is not known: priced without one
-            entry(QStringLiteral("e8"), QStringLiteral("orphan"), QStringLiteral("2026-03-02T10:00:00Z"),
-                  3600),
+            projectMoneyEntry(QStringLiteral("e8"), QStringLiteral("orphan"),
+                              QStringLiteral("2026-03-02T10:00:00Z"), 3600),
         };
         // done: 1.5 h at 60 = 90; pooled: 800; orphan: 1 h at 20.
         QCOMPARE(Earnings::earnedInWindow(entries, {hourly, fixed}, tasksByProject, since, 30), 910.0);
@@ -228,5 +233,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ProjectMoneyTest)
+VORNELO_TEST_GUILESS_MAIN(ProjectMoneyTest)
 #include "tst_projectmoney.moc"

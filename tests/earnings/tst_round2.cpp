@@ -1,4 +1,5 @@
 #include "pricing/Earnings.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -42,5 +43,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(Round2Test)
+VORNELO_TEST_GUILESS_MAIN(Round2Test)
 #include "tst_round2.moc"

@@ -1,11 +1,14 @@
 #include "PricingTypes.h"
 #include "pricing/Vat.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
-using namespace PricingCases;
 using Earnings::VatGroup;
 using Earnings::VatLine;
+using PricingCases::infinity;
+using PricingCases::none;
+using PricingCases::notANumber;
 using Groups = QList<VatGroup>;
 using Candidates = QList<std::optional<double>>;
 
@@ -127,5 +130,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(VatTest)
+VORNELO_TEST_GUILESS_MAIN(VatTest)
 #include "tst_vat.moc"

@@ -16,6 +16,7 @@
 #include "store/InvoiceSaver.h"
 #include "store/StoreFixture.h"
 #include "support/Screenshots.h"
+#include "support/TestMain.h"
 #include "ui/UiTestSupport.h"
 
 #include <QAbstractButton>
@@ -596,12 +597,18 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
+namespace {
+
+int archiveTestMain(int argc, char** argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ArchiveTest test;
     return QTest::qExec(&test, argc, argv);
 }
+
+} // namespace
+
+VORNELO_TEST_MAIN_FUNCTION(ArchiveTest, archiveTestMain)
 
 #include "tst_archive.moc"

@@ -4,6 +4,7 @@
 #include "InvoiceFixture.h"
 #include "invoices/InvoiceHosts.h"
 #include "invoices/InvoicePage.h"
+#include "support/TestMain.h"
 
 #include <QApplication>
 #include <QPdfDocument>
@@ -95,11 +96,17 @@ private:
     QTemporaryDir m_folder;
 };
 
-int main(int argc, char** argv)
+namespace {
+
+int fallbackPageTestMain(int argc, char** argv)
 {
     QApplication app(argc, argv);
     FallbackPageTest test;
     return QTest::qExec(&test, argc, argv);
 }
+
+} // namespace
+
+VORNELO_TEST_MAIN_FUNCTION(FallbackPageTest, fallbackPageTestMain)
 
 #include "tst_fallbackpage.moc"

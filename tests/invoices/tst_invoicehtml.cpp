@@ -9,6 +9,7 @@
 #include "invoices/InvoiceText.h"
 #include "invoices/print/InvoiceRequestGuard.h"
 #include "invoices/views/PreviewKey.h"
+#include "support/TestMain.h"
 
 #include <QStandardPaths>
 #include <QTest>
@@ -332,6 +333,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(InvoiceHTMLTest)
+VORNELO_TEST_GUILESS_MAIN(InvoiceHTMLTest)
 
 #include "tst_invoicehtml.moc"

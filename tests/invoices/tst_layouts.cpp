@@ -10,6 +10,7 @@
 #include "records/UserDefaults.h"
 #include "support/Await.h"
 #include "support/Screenshots.h"
+#include "support/TestMain.h"
 
 #include <QApplication>
 #include <QPdfDocument>
@@ -193,7 +194,9 @@ private:
     QTemporaryDir m_folder;
 };
 
-int main(int argc, char** argv)
+namespace {
+
+int layoutsTestMain(int argc, char** argv)
 {
     // Settings of this run only: the font hosts set here must not reach tests running beside it.
     const QTemporaryDir settings;
@@ -203,5 +206,9 @@ int main(int argc, char** argv)
     LayoutsTest test;
     return QTest::qExec(&test, argc, argv);
 }
+
+} // namespace
+
+VORNELO_TEST_MAIN_FUNCTION(LayoutsTest, layoutsTestMain)
 
 #include "tst_layouts.moc"

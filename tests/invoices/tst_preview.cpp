@@ -7,6 +7,7 @@
 #include "invoices/views/HTMLInvoicePreview.h"
 #include "records/UserDefaults.h"
 #include "support/Screenshots.h"
+#include "support/TestMain.h"
 #include "text/Loc.h"
 #include "ui/UiTestSupport.h"
 
@@ -215,11 +216,17 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
+namespace {
+
+int previewTestMain(int argc, char** argv)
 {
     QApplication app(argc, argv);
     PreviewTest test;
     return QTest::qExec(&test, argc, argv);
 }
+
+} // namespace
+
+VORNELO_TEST_MAIN_FUNCTION(PreviewTest, previewTestMain)
 
 #include "tst_preview.moc"

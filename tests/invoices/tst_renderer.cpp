@@ -4,6 +4,7 @@
 #include "invoices/print/InvoiceHTMLRenderer.h"
 #include "invoices/print/InvoiceWebView.h"
 #include "support/Await.h"
+#include "support/TestMain.h"
 
 #include <QApplication>
 #include <QPdfDocument>
@@ -180,12 +181,18 @@ void RendererTest::paginationMovesOnlyWhatStraddles()
     QCOMPARE(evaluate(view.page(), u"document.body.style.minHeight"_s).toString(), u"4492px"_s);
 }
 
-int main(int argc, char** argv)
+namespace {
+
+int rendererTestMain(int argc, char** argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     RendererTest test;
     return QTest::qExec(&test, argc, argv);
 }
+
+} // namespace
+
+VORNELO_TEST_MAIN_FUNCTION(RendererTest, rendererTestMain)
 
 #include "tst_renderer.moc"

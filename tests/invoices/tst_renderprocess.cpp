@@ -3,6 +3,7 @@
 // bounds, and the pages that are pictures.
 #include "invoices/views/InvoiceRenderProcess.h"
 #include "support/Await.h"
+#include "support/TestMain.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -72,11 +73,17 @@ private:
     int m_made = 0;
 };
 
-int main(int argc, char** argv)
+namespace {
+
+int renderProcessTestMain(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     RenderProcessTest test;
     return QTest::qExec(&test, argc, argv);
 }
+
+} // namespace
+
+VORNELO_TEST_MAIN_FUNCTION(RenderProcessTest, renderProcessTestMain)
 
 #include "tst_renderprocess.moc"

@@ -3,6 +3,7 @@
 #include "WavFixtures.h"
 #include "meetings/AudioFileSink.h"
 #include "meetings/WavAudio.h"
+#include "support/TestMain.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -235,5 +236,5 @@ void AudioFilesTest::reads24Bit()
                  qPrintable(QString::number(index)));
 }
 
-QTEST_GUILESS_MAIN(AudioFilesTest)
+VORNELO_TEST_GUILESS_MAIN(AudioFilesTest)
 #include "tst_audiofiles.moc"

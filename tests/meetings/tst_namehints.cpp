@@ -1,4 +1,5 @@
 #include "meetings/SpeechHints.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -57,5 +58,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(NameHintsTest)
+VORNELO_TEST_GUILESS_MAIN(NameHintsTest)
 #include "tst_namehints.moc"

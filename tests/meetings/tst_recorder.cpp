@@ -6,6 +6,7 @@
 #include "meetings/MeetingRecorder.h"
 #include "platform/modules/ProgramModule.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 
 #include <QDir>
 #include <QPointer>
@@ -334,5 +335,5 @@ void RecorderTest::transcriptText()
     QCOMPARE(MeetingRecorder::transcriptText({}), QString());
 }
 
-QTEST_GUILESS_MAIN(RecorderTest)
+VORNELO_TEST_GUILESS_MAIN(RecorderTest)
 #include "tst_recorder.moc"

@@ -20,6 +20,7 @@
 #include "store/StoreSeed.h"
 #include "support/HttpTestClient.h"
 #include "support/Screenshots.h"
+#include "support/TestMain.h"
 #include "support/TestServer.h"
 #include "text/RecorderTexts.h"
 #include "text/TextFill.h"
@@ -622,5 +623,5 @@ private:
     std::unique_ptr<AppStore> m_store;
 };
 
-QTEST_MAIN(RecorderScreenTest)
+VORNELO_TEST_MAIN(RecorderScreenTest)
 #include "tst_recorderscreen.moc"

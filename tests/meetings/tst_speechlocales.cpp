@@ -1,6 +1,7 @@
 // The transcription languages: the default from the user's languages, the
 // engine setting, and which languages this computer can hear.
 #include "meetings/SpeechRecognizer.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -95,5 +96,5 @@ void SpeechLocalesTest::availability()
     QCOMPARE(SpeechRecognizer::label(u"pt-BR"_s), u"pt-BR"_s);
 }
 
-QTEST_GUILESS_MAIN(SpeechLocalesTest)
+VORNELO_TEST_GUILESS_MAIN(SpeechLocalesTest)
 #include "tst_speechlocales.moc"

@@ -2,6 +2,7 @@
 // its lines and seams, and its errors.
 #include "SpokenAudio.h"
 #include "meetings/MeetingTranscriber.h"
+#include "support/TestMain.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -261,5 +262,5 @@ void TranscriberTest::stopsWhenAsked()
     }
 }
 
-QTEST_GUILESS_MAIN(TranscriberTest)
+VORNELO_TEST_GUILESS_MAIN(TranscriberTest)
 #include "tst_transcriber.moc"

@@ -3,6 +3,7 @@
 #include "SpokenAudio.h"
 #include "WavFixtures.h"
 #include "records/UserDefaults.h"
+#include "support/TestMain.h"
 
 #include <QFile>
 #include <QProcess>
@@ -201,5 +202,5 @@ void TranscribeSelfTestTest::storedEngine()
     QCOMPARE(lines.value(0), QString(englishSetup).replace(u"engine=legacy"_s, u"engine=auto"_s));
 }
 
-QTEST_GUILESS_MAIN(TranscribeSelfTestTest)
+VORNELO_TEST_GUILESS_MAIN(TranscribeSelfTestTest)
 #include "tst_transcribeselftest.moc"

@@ -5,6 +5,7 @@
 #include "projects/NominatimLookup.h"
 #include "store/StoreFixture.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -321,5 +322,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(CompanySearchTest)
+VORNELO_TEST_GUILESS_MAIN(CompanySearchTest)
 #include "tst_companysearch.moc"

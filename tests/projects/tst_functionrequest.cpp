@@ -1,6 +1,7 @@
 #include "CompanyData.h"
 #include "projects/FunctionRequest.h"
 #include "store/StoreFixture.h"
+#include "support/TestMain.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -101,5 +102,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(FunctionRequestTest)
+VORNELO_TEST_GUILESS_MAIN(FunctionRequestTest)
 #include "tst_functionrequest.moc"

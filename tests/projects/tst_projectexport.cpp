@@ -2,6 +2,7 @@
 #include "projects/views/ExportService.h"
 #include "records/Clock.h"
 #include "store/StoreFixture.h"
+#include "support/TestMain.h"
 
 #include <QApplication>
 #include <QFile>
@@ -55,8 +56,8 @@ QList<QStringList> parseCsv(const QString& text)
     return records;
 }
 
-TaskItem task(const QString& id, const QString& title, const QString& status, qint64 seconds,
-              QJsonObject fields = {})
+TaskItem projectExportTask(const QString& id, const QString& title, const QString& status, qint64 seconds,
+                           QJsonObject fields = {})
 {
     fields.insert(u"id"_s, id);
     fields.insert(u"user_id"_s, u"u1"_s);
@@ -165,48 +166,54 @@ private slots:
                 {taskId, {entry(taskId, s1, e1, a), entry(taskId, s2, e2, b)}}};
         };
 
-        ExportCase completedHourly{project(),
-                                   {task(u"t1"_s, u"Tiles"_s, u"completed"_s, 600, {{u"hourly_rate"_s, 60}})},
-                                   twoEntries(u"t1"_s, 300, 300)};
+        ExportCase completedHourly{
+            project(),
+            {projectExportTask(u"t1"_s, u"Tiles"_s, u"completed"_s, 600, {{u"hourly_rate"_s, 60}})},
+            twoEntries(u"t1"_s, 300, 300)};
         QTest::newRow("completed at 60 an hour: the task's money spread by duration")
             << completedHourly
             << QStringList{header, u"2026-03-02,\"Tiles\",completed,%1,%2,5,60.00,5.00"_s.arg(s1, e1),
                            u"2026-03-02,\"Tiles\",completed,%1,%2,5,60.00,5.00"_s.arg(s2, e2)};
 
         ExportCase running = completedHourly;
-        running.tasks = {task(u"t1"_s, u"Tiles"_s, u"in_progress"_s, 600, {{u"hourly_rate"_s, 60}})};
+        running.tasks = {
+            projectExportTask(u"t1"_s, u"Tiles"_s, u"in_progress"_s, 600, {{u"hourly_rate"_s, 60}})};
         QTest::newRow("not completed: no earnings, the rate stays")
             << running
             << QStringList{header, u"2026-03-02,\"Tiles\",in_progress,%1,%2,5,60.00,0.00"_s.arg(s1, e1),
                            u"2026-03-02,\"Tiles\",in_progress,%1,%2,5,60.00,0.00"_s.arg(s2, e2)};
 
-        ExportCase fixed{project(),
-                         {task(u"t1"_s, u"Logo"_s, u"completed"_s, 600,
+        ExportCase fixed{
+            project(),
+            {projectExportTask(u"t1"_s, u"Logo"_s, u"completed"_s, 600,
                                {{u"billing"_s, QJsonObject{{u"model"_s, u"fixed"_s}, {u"amount"_s, 500}}}})},
-                         twoEntries(u"t1"_s, 150, 450)};
+            twoEntries(u"t1"_s, 150, 450)};
         QTest::newRow("fixed price of 500: no rate, money by share of time")
             << fixed
             << QStringList{header, u"2026-03-02,\"Logo\",completed,%1,%2,2,,125.00"_s.arg(s1, e1),
                            u"2026-03-02,\"Logo\",completed,%1,%2,7,,375.00"_s.arg(s2, e2)};
 
-        ExportCase minutes{project(),
-                           {task(u"t1"_s, u"Grout"_s, u"not_started"_s, 178, {{u"hourly_rate"_s, 30}})},
-                           twoEntries(u"t1"_s, 59, 119)};
+        ExportCase minutes{
+            project(),
+            {projectExportTask(u"t1"_s, u"Grout"_s, u"not_started"_s, 178, {{u"hourly_rate"_s, 30}})},
+            twoEntries(u"t1"_s, 59, 119)};
         QTest::newRow("minutes are truncated")
             << minutes
             << QStringList{header, u"2026-03-02,\"Grout\",not_started,%1,%2,0,30.00,0.00"_s.arg(s1, e1),
                            u"2026-03-02,\"Grout\",not_started,%1,%2,1,30.00,0.00"_s.arg(s2, e2)};
 
-        ExportCase noTime{project(),
-                          {task(u"t1"_s, u"Tiles"_s, u"completed"_s, 0, {{u"hourly_rate"_s, 60}})},
-                          twoEntries(u"t1"_s, 300, 300)};
+        ExportCase noTime{
+            project(),
+            {projectExportTask(u"t1"_s, u"Tiles"_s, u"completed"_s, 0, {{u"hourly_rate"_s, 60}})},
+            twoEntries(u"t1"_s, 300, 300)};
         QTest::newRow("no tracked seconds on the task: no earnings")
             << noTime
             << QStringList{header, u"2026-03-02,\"Tiles\",completed,%1,%2,5,60.00,0.00"_s.arg(s1, e1),
                            u"2026-03-02,\"Tiles\",completed,%1,%2,5,60.00,0.00"_s.arg(s2, e2)};
 
-        ExportCase noRate{
-            project(), {task(u"t1"_s, u"Tiles"_s, u"completed"_s, 600)}, twoEntries(u"t1"_s, 300, 300)};
+        ExportCase noRate{project(),
+                          {projectExportTask(u"t1"_s, u"Tiles"_s, u"completed"_s, 600)},
+                          twoEntries(u"t1"_s, 300, 300)};
         QTest::newRow("no rate anywhere")
             << noRate
             << QStringList{header, u"2026-03-02,\"Tiles\",completed,%1,%2,5,0.00,0.00"_s.arg(s1, e1),
@@ -221,7 +228,7 @@ private slots:
 
         const QString lateStart = u"2026-03-02T22:30:00Z"_s, lateEnd = u"2026-03-02T23:30:00Z"_s;
         ExportCase extras{project({{u"billing"_s, hourly(60, {{u"surcharge"_s, 25}})}}),
-                          {task(u"t1"_s, u"Tiles"_s, u"completed"_s, 3600)},
+                          {projectExportTask(u"t1"_s, u"Tiles"_s, u"completed"_s, 3600)},
                           {{u"t1"_s, {entry(u"t1"_s, lateStart, lateEnd, 3600)}}},
                           0,
                           QTimeZone(3600)};
@@ -247,7 +254,8 @@ private slots:
 
         QTest::newRow("no tasks") << ExportCase{project(), {}, {}} << QStringList{header};
 
-        ExportCase withoutEntries{project(), {task(u"t1"_s, u"Tiles"_s, u"completed"_s, 600)}, {}};
+        ExportCase withoutEntries{
+            project(), {projectExportTask(u"t1"_s, u"Tiles"_s, u"completed"_s, 600)}, {}};
         QTest::newRow("a task without entries gives no line") << withoutEntries << QStringList{header};
     }
 
@@ -308,7 +316,7 @@ private slots:
         QHash<QString, QList<TimeEntry>> entries;
         for (int i = 0; i < titles.size(); ++i) {
             const QString id = u"t%1"_s.arg(i);
-            tasks.append(task(id, titles.at(i), u"completed"_s, 60, {{u"hourly_rate"_s, 60}}));
+            tasks.append(projectExportTask(id, titles.at(i), u"completed"_s, 60, {{u"hourly_rate"_s, 60}}));
             entries.insert(id, {entry(id, u"2026-03-02T09:00:00Z"_s, u"2026-03-02T09:01:00Z"_s, 60)});
         }
         const QString text =
@@ -348,8 +356,8 @@ private slots:
 
     void jsonHoldsTheProjectTasksAndEntries()
     {
-        const QList<TaskItem> tasks{task(u"t1"_s, u"Tiles"_s, u"completed"_s, 600),
-                                    task(u"t2"_s, u"Grout"_s, u"not_started"_s, 0)};
+        const QList<TaskItem> tasks{projectExportTask(u"t1"_s, u"Tiles"_s, u"completed"_s, 600),
+                                    projectExportTask(u"t2"_s, u"Grout"_s, u"not_started"_s, 0)};
         const QHash<QString, QList<TimeEntry>> entries{
             {u"t1"_s, {entry(u"t1"_s, u"2026-03-02T09:00:00Z"_s, u"2026-03-02T09:10:00Z"_s, 600)}}};
         const QByteArray data = ProjectExport::jsonData(project(), tasks, entries);
@@ -446,5 +454,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ProjectExportTest)
+VORNELO_TEST_MAIN(ProjectExportTest)
 #include "tst_projectexport.moc"

@@ -8,6 +8,7 @@
 #include "records/UserDefaults.h"
 #include "store/AppStore.h"
 #include "store/StoreFixture.h"
+#include "support/TestMain.h"
 #include "text/Formats.h"
 #include "ui/Tag.h"
 #include "ui/UiTestSupport.h"
@@ -24,7 +25,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QJsonObject task(const QString& title, const QString& status, qint64 seconds, QJsonObject fields = {})
+QJsonObject projectHeroTask(const QString& title, const QString& status, qint64 seconds,
+                            QJsonObject fields = {})
 {
     fields.insert(u"title"_s, title);
     fields.insert(u"status"_s, status);
@@ -78,14 +80,14 @@ enum class TaskChange { complete, reopen, moreTime, ownPrice, leave, arrive };
 // taking one task's old amount off and adding its new one shows.
 TaskItem pricedTask(const QString& id, const QString& projectId, qint64 seconds, bool completed)
 {
-    TaskItem task;
-    task.id = id;
-    task.user_id = u"me"_s;
-    task.project_id = projectId;
-    task.title = id;
-    task.time_spent_seconds = seconds;
-    task.status = completed ? TaskStatus::completed : TaskStatus::notStarted;
-    return task;
+    TaskItem projectHeroTask;
+    projectHeroTask.id = id;
+    projectHeroTask.user_id = u"me"_s;
+    projectHeroTask.project_id = projectId;
+    projectHeroTask.title = id;
+    projectHeroTask.time_spent_seconds = seconds;
+    projectHeroTask.status = completed ? TaskStatus::completed : TaskStatus::notStarted;
+    return projectHeroTask;
 }
 
 // How many follow the switch between the light and the dark look.
@@ -168,9 +170,9 @@ void ProjectHeroTest::money_data()
     // 1 h and 1.5 h done at 80 an hour; 0.5 h open.
     QTest::newRow("hourly project") << QJsonObject{{u"billing"_s,
                                                     billing(u"hourly"_s, {{u"unit_price"_s, 80}})}}
-                                    << QJsonArray{task(u"Wireframes"_s, u"completed"_s, 3600),
-                                                  task(u"Design"_s, u"completed"_s, 5400),
-                                                  task(u"Copy"_s, u"not_started"_s, 1800)}
+                                    << QJsonArray{projectHeroTask(u"Wireframes"_s, u"completed"_s, 3600),
+                                                  projectHeroTask(u"Design"_s, u"completed"_s, 5400),
+                                                  projectHeroTask(u"Copy"_s, u"not_started"_s, 1800)}
                                     << 200.0 << 40.0 << euros(80) + u"/h"_s << u"2 of 3 tasks done"_s
                                     << u"66%"_s << u"3h 0m"_s;
 
@@ -178,38 +180,40 @@ void ProjectHeroTest::money_data()
     // task adds nothing to it.
     QTest::newRow("fixed price pool")
         << QJsonObject{{u"billing"_s, billing(u"fixed"_s, {{u"amount"_s, 1500}})}}
-        << QJsonArray{task(u"Build"_s, u"completed"_s, 7200), task(u"Launch"_s, u"in_progress"_s, 3600)}
+        << QJsonArray{projectHeroTask(u"Build"_s, u"completed"_s, 7200),
+                      projectHeroTask(u"Launch"_s, u"in_progress"_s, 3600)}
         << 1500.0 << 0.0 << u"Fixed "_s + euros(1500) << u"1 of 2 tasks done"_s << u"50%"_s << u"3h 0m"_s;
 
     // The minimum charge of 500 counts once for the whole pool: 1 h done is
     // 100 → 500; with the open 2 h it is 300 → still 500, nothing pending.
     QTest::newRow("pooled minimum charge")
         << QJsonObject{{u"billing"_s, billing(u"hourly"_s, {{u"unit_price"_s, 100}, {u"min_charge"_s, 500}})}}
-        << QJsonArray{task(u"Audit"_s, u"completed"_s, 3600), task(u"Fixes"_s, u"not_started"_s, 7200)}
+        << QJsonArray{projectHeroTask(u"Audit"_s, u"completed"_s, 3600),
+                      projectHeroTask(u"Fixes"_s, u"not_started"_s, 7200)}
         << 500.0 << 0.0 << euros(100) + u"/h"_s << u"1 of 2 tasks done"_s << u"50%"_s << u"3h 0m"_s;
 
     // No project billing: a task's own fixed 250, a task at the project's
     // legacy 50 an hour for half an hour (25), and an open own hourly 90 for 1 h.
     QTest::newRow("own prices and legacy rate")
         << QJsonObject{{u"hourly_rate"_s, 50}}
-        << QJsonArray{task(u"Logo"_s, u"completed"_s, 3600,
-                           {{u"billing"_s, billing(u"fixed"_s, {{u"amount"_s, 250}})}}),
-                      task(u"Call"_s, u"completed"_s, 1800),
-                      task(u"Photos"_s, u"not_started"_s, 3600,
-                           {{u"billing"_s, billing(u"hourly"_s, {{u"unit_price"_s, 90}})}})}
+        << QJsonArray{projectHeroTask(u"Logo"_s, u"completed"_s, 3600,
+                                      {{u"billing"_s, billing(u"fixed"_s, {{u"amount"_s, 250}})}}),
+                      projectHeroTask(u"Call"_s, u"completed"_s, 1800),
+                      projectHeroTask(u"Photos"_s, u"not_started"_s, 3600,
+                                      {{u"billing"_s, billing(u"hourly"_s, {{u"unit_price"_s, 90}})}})}
         << 275.0 << 90.0 << euros(50) + u"/h"_s << u"2 of 3 tasks done"_s << u"66%"_s << u"2h 30m"_s;
 
     // Half a cent more in the open task is no pending line.
     QTest::newRow("under a cent pending")
         << QJsonObject{{u"hourly_rate"_s, 36}}
-        << QJsonArray{task(u"Done"_s, u"completed"_s, 10000),
-                      task(u"Tiny"_s, u"not_started"_s, 0,
-                           {{u"billing"_s, billing(u"fixed"_s, {{u"amount"_s, 0.004}})}})}
+        << QJsonArray{projectHeroTask(u"Done"_s, u"completed"_s, 10000),
+                      projectHeroTask(u"Tiny"_s, u"not_started"_s, 0,
+                                      {{u"billing"_s, billing(u"fixed"_s, {{u"amount"_s, 0.004}})}})}
         << 100.0 << 0.0 << euros(36) + u"/h"_s << u"1 of 2 tasks done"_s << u"50%"_s << u"2h 46m"_s;
 
     QTest::newRow("every task done") << QJsonObject{{u"hourly_rate"_s, 60}}
-                                     << QJsonArray{task(u"Only"_s, u"completed"_s, 3600)} << 60.0 << 0.0
-                                     << euros(60) + u"/h"_s << u"1 of 1 tasks done"_s << u"100%"_s
+                                     << QJsonArray{projectHeroTask(u"Only"_s, u"completed"_s, 3600)} << 60.0
+                                     << 0.0 << euros(60) + u"/h"_s << u"1 of 1 tasks done"_s << u"100%"_s
                                      << u"1h 0m"_s;
 
     // Without a rate of its own the project is described at the profile's
@@ -327,38 +331,38 @@ void ProjectHeroTest::keptMoneyMatchesAWholeCount()
     hero.setProject(project);
     // Two changes in a row: the second works on the sums the first left.
     for (int step = 0; step < 2; ++step) {
-        TaskItem task = store.tasks().tasksByProject().value(project.id).at(1 + step);
+        TaskItem projectHeroTask = store.tasks().tasksByProject().value(project.id).at(1 + step);
         switch (change) {
         case TaskChange::complete:
-            task.status = TaskStatus::completed;
-            store.tasks().replaceTask(task);
+            projectHeroTask.status = TaskStatus::completed;
+            store.tasks().replaceTask(projectHeroTask);
             break;
         case TaskChange::reopen:
-            task = store.tasks().tasksByProject().value(project.id).at(2 * step);
-            task.status = TaskStatus::notStarted;
-            store.tasks().replaceTask(task);
+            projectHeroTask = store.tasks().tasksByProject().value(project.id).at(2 * step);
+            projectHeroTask.status = TaskStatus::notStarted;
+            store.tasks().replaceTask(projectHeroTask);
             break;
         case TaskChange::moreTime:
-            task.time_spent_seconds += 1237;
-            store.tasks().replaceTask(task);
+            projectHeroTask.time_spent_seconds += 1237;
+            store.tasks().replaceTask(projectHeroTask);
             break;
         case TaskChange::ownPrice:
-            task.billing = Billing{};
-            task.billing->model = BillingModel::hourly;
-            task.billing->unit_price = 12.34;
-            store.tasks().replaceTask(task);
+            projectHeroTask.billing = Billing{};
+            projectHeroTask.billing->model = BillingModel::hourly;
+            projectHeroTask.billing->unit_price = 12.34;
+            store.tasks().replaceTask(projectHeroTask);
             break;
         case TaskChange::leave:
-            task.project_id = other.id;
-            store.tasks().applyTaskRow(task);
+            projectHeroTask.project_id = other.id;
+            store.tasks().applyTaskRow(projectHeroTask);
             break;
         case TaskChange::arrive: {
-            TaskItem arriving = store.tasks().tasksByProject().value(other.id).value(0, task);
+            TaskItem arriving = store.tasks().tasksByProject().value(other.id).value(0, projectHeroTask);
             arriving.project_id = project.id;
             store.tasks().applyTaskRow(arriving);
             // Then a change in place of a task of the longer list.
-            task.time_spent_seconds += 59;
-            store.tasks().replaceTask(task);
+            projectHeroTask.time_spent_seconds += 59;
+            store.tasks().replaceTask(projectHeroTask);
             break;
         }
         }
@@ -380,17 +384,17 @@ void ProjectHeroTest::changesAddNoLookFollowers()
     project.id = u"p"_s;
     project.name = u"Busy"_s;
     store.account().replaceProjects({project});
-    TaskItem task = pricedTask(u"t"_s, project.id, 60, false);
-    store.tasks().replaceAllTasks({{project.id, {task}}});
+    TaskItem projectHeroTask = pricedTask(u"t"_s, project.id, 60, false);
+    store.tasks().replaceAllTasks({{project.id, {projectHeroTask}}});
     ProjectHero hero(store);
     hero.setProject(project);
     const int followers = lookFollowers();
     QVERIFY(followers > 0);
     // The figures and the percent's colour change, done and open again.
     for (int i = 0; i < 6; ++i) {
-        task.time_spent_seconds += 60;
-        task.status = i % 2 == 0 ? TaskStatus::completed : TaskStatus::notStarted;
-        store.tasks().replaceTask(task);
+        projectHeroTask.time_spent_seconds += 60;
+        projectHeroTask.status = i % 2 == 0 ? TaskStatus::completed : TaskStatus::notStarted;
+        store.tasks().replaceTask(projectHeroTask);
     }
     QCOMPARE(hero.percentLabel()->text(), u"0%"_s);
     QCOMPARE(lookFollowers(), followers);
@@ -527,5 +531,5 @@ void ProjectHeroTest::expandedForEveryProject()
     QVERIFY(!ProjectHero(m_fx.store()).isExpanded());
 }
 
-QTEST_MAIN(ProjectHeroTest)
+VORNELO_TEST_MAIN(ProjectHeroTest)
 #include "tst_projecthero.moc"

@@ -6,6 +6,7 @@
 #include "store/StoreFixture.h"
 #include "support/HttpTestClient.h"
 #include "support/Screenshots.h"
+#include "support/TestMain.h"
 #include "ui/MoneyField.h"
 #include "ui/QELDropdown.h"
 #include "ui/QELSegmentedPicker.h"
@@ -44,7 +45,7 @@ void chooseModel(QWidget* root, Model model)
     QFAIL("no billing model picker");
 }
 
-void typeInto(QLineEdit* edit, const QString& text)
+void projectSheetsTypeInto(QLineEdit* edit, const QString& text)
 {
     QVERIFY(edit);
     edit->setFocus();
@@ -73,7 +74,7 @@ void chooseOwner(QELDropdown* dropdown, const QString& label)
     QTRY_COMPARE(dropdown->currentLabel(), label);
 }
 
-void setLanguage(const QString& lang)
+void projectSheetsSetLanguage(const QString& lang)
 {
     UserDefaults::open().setValue(u"ui_language"_s, lang);
     Loc::shared().setLang(lang);
@@ -136,7 +137,7 @@ private slots:
 
     void init()
     {
-        setLanguage(u"en"_s);
+        projectSheetsSetLanguage(u"en"_s);
         m_fx.reset();
         load();
     }
@@ -181,7 +182,7 @@ private slots:
         chooseModel(sheet->billingEditor(), model);
         if (!amount.isEmpty()) {
             const QString field = model == Model::fixed ? u"Fixed total (EUR)"_s : u"Hourly rate (EUR)"_s;
-            typeInto(moneyField(sheet->billingEditor(), field), amount);
+            projectSheetsTypeInto(moneyField(sheet->billingEditor(), field), amount);
         }
         QVERIFY(sheet->createButton()->isEnabled());
         QTest::mouseClick(sheet->createButton(), Qt::LeftButton);
@@ -250,7 +251,7 @@ private slots:
         auto sheet = newSheet();
         QTest::keyClicks(sheet->nameField(), name);
         if (!rate.isEmpty())
-            typeInto(moneyField(sheet->billingEditor(), u"Hourly rate (EUR)"_s), rate);
+            projectSheetsTypeInto(moneyField(sheet->billingEditor(), u"Hourly rate (EUR)"_s), rate);
         QCOMPARE(sheet->createButton()->isEnabled(), enabled);
         if (enabled)
             return;
@@ -265,7 +266,7 @@ private slots:
         auto sheet = newSheet();
         QTest::keyClicks(sheet->nameField(), u"Attic"_s);
         QLineEdit* rate = moneyField(sheet->billingEditor(), u"Hourly rate (EUR)"_s);
-        typeInto(rate, u"7,5x"_s);
+        projectSheetsTypeInto(rate, u"7,5x"_s);
         QVERIFY(!sheet->createButton()->isEnabled());
         QTest::keyClick(rate, Qt::Key_Backspace);
         QVERIFY(sheet->createButton()->isEnabled());
@@ -308,7 +309,7 @@ private slots:
         QTest::keyClicks(sheet->nameField(), u"Campaign"_s);
         QTest::keyClicks(sheet->descriptionField(), u"Spring"_s);
         chooseOwner(sheet->ownerPicker(), u"Agency"_s);
-        typeInto(moneyField(sheet->billingEditor(), u"Hourly rate (EUR)"_s), u"95"_s);
+        projectSheetsTypeInto(moneyField(sheet->billingEditor(), u"Hourly rate (EUR)"_s), u"95"_s);
         QTest::mouseClick(sheet->createButton(), Qt::LeftButton);
         QTRY_VERIFY(!sheet->errorShown().isEmpty());
 
@@ -351,7 +352,7 @@ private slots:
                      .status,
                  200);
 
-        typeInto(sheet->nameField(), u"Kitchen and hall"_s);
+        projectSheetsTypeInto(sheet->nameField(), u"Kitchen and hall"_s);
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(sheet->result(), int(QDialog::Accepted));
 
@@ -397,11 +398,11 @@ private slots:
         auto sheet = editSheet(project.id);
         QVERIFY(sheet);
         QCOMPARE(moneyField(sheet->billingEditor(), u"Hourly rate (EUR)"_s)->text(), u"50"_s);
-        typeInto(sheet->nameField(), name);
+        projectSheetsTypeInto(sheet->nameField(), name);
         chooseModel(sheet->billingEditor(), model);
         if (!amount.isEmpty()) {
             const QString field = model == Model::fixed ? u"Fixed total (EUR)"_s : u"Hourly rate (EUR)"_s;
-            typeInto(moneyField(sheet->billingEditor(), field), amount);
+            projectSheetsTypeInto(moneyField(sheet->billingEditor(), field), amount);
         }
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(sheet->result(), int(QDialog::Accepted));
@@ -431,9 +432,9 @@ private slots:
         const Project project = StoreFixture::insertProject(m_fx.me(), u"Kitchen"_s);
         load();
         auto sheet = editSheet(project.id);
-        typeInto(sheet->nameField(), name);
+        projectSheetsTypeInto(sheet->nameField(), name);
         if (!rate.isEmpty())
-            typeInto(moneyField(sheet->billingEditor(), u"Hourly rate (EUR)"_s), rate);
+            projectSheetsTypeInto(moneyField(sheet->billingEditor(), u"Hourly rate (EUR)"_s), rate);
         QCOMPARE(sheet->saveButton()->isEnabled(), enabled);
         if (!enabled)
             return;
@@ -448,8 +449,8 @@ private slots:
             StoreFixture::insertProject(m_fx.me(), u"Kitchen"_s, {{u"description"_s, u"Oak"_s}});
         load();
         auto sheet = editSheet(project.id);
-        typeInto(sheet->descriptionField(), QString());
-        typeInto(sheet->nameField(), u"Kitchen 2"_s);
+        projectSheetsTypeInto(sheet->descriptionField(), QString());
+        projectSheetsTypeInto(sheet->nameField(), u"Kitchen 2"_s);
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(sheet->result(), int(QDialog::Accepted));
         QCOMPARE(serverProject(project.id).value(u"description"_s).toString(), u"Oak"_s);
@@ -461,7 +462,7 @@ private slots:
             StoreFixture::insertProject(m_fx.me(), u"Kitchen"_s, {{u"description"_s, u"Oak"_s}});
         load();
         auto sheet = editSheet(project.id);
-        typeInto(sheet->nameField(), u"Renamed"_s);
+        projectSheetsTypeInto(sheet->nameField(), u"Renamed"_s);
         sheet->archiveButton()->setFocus();
         QTest::keyClick(sheet->archiveButton(), Qt::Key_Space);
         QTRY_COMPARE(sheet->result(), int(QDialog::Accepted));
@@ -478,8 +479,8 @@ private slots:
         auto sheet = editSheet(project.id);
         HttpTestClient http(StoreFixture::server());
         QCOMPARE(http.remove(u"projects?id=eq."_s + project.id, m_fx.me()).status / 100, 2);
-        typeInto(sheet->nameField(), u"Renamed"_s);
-        typeInto(moneyField(sheet->billingEditor(), u"Hourly rate (EUR)"_s), u"75"_s);
+        projectSheetsTypeInto(sheet->nameField(), u"Renamed"_s);
+        projectSheetsTypeInto(moneyField(sheet->billingEditor(), u"Hourly rate (EUR)"_s), u"75"_s);
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(!sheet->errorShown().isEmpty());
         QVERIFY(sheet->errorShown().startsWith(u"Update project failed: "_s));
@@ -503,7 +504,7 @@ private slots:
         QCOMPARE(created->nameField()->text(), u"Porch"_s);
         QVERIFY(created->createButton()->isEnabled());
 
-        typeInto(edited->nameField(), u"Renamed"_s);
+        projectSheetsTypeInto(edited->nameField(), u"Renamed"_s);
         QTest::mouseClick(edited->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(edited->errorShown(), u"Not signed in"_s);
         QVERIFY(edited->isVisible());
@@ -529,7 +530,7 @@ private slots:
     {
         QFETCH(ColorScheme, scheme);
         QFETCH(QString, lang);
-        setLanguage(lang);
+        projectSheetsSetLanguage(lang);
         const UiTest::SchemeScope look(scheme);
         const QString suffix = (scheme == ColorScheme::dark ? u"dark-"_s : u"light-"_s) + lang;
         StoreFixture::insertTeam(m_fx.me(), u"Studio"_s);
@@ -554,8 +555,8 @@ private slots:
         load();
         auto sheet = editSheet(project.id);
         StoreFixture::server().stop();
-        typeInto(sheet->nameField(), u"Renamed"_s);
-        typeInto(sheet->descriptionField(), u"Walnut"_s);
+        projectSheetsTypeInto(sheet->nameField(), u"Renamed"_s);
+        projectSheetsTypeInto(sheet->descriptionField(), u"Walnut"_s);
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!sheet->errorShown().isEmpty(), 20000);
         QVERIFY(sheet->errorShown().startsWith(u"Update project failed: "_s));
@@ -568,5 +569,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ProjectSheetsTest)
+VORNELO_TEST_MAIN(ProjectSheetsTest)
 #include "tst_projectsheets.moc"

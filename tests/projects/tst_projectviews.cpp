@@ -5,6 +5,7 @@
 #include "projects/views/CompanySearchSheet.h"
 #include "store/StoreFixture.h"
 #include "support/Screenshots.h"
+#include "support/TestMain.h"
 #include "text/Formats.h"
 #include "ui/MoneyField.h"
 #include "ui/QELSegmentedPicker.h"
@@ -75,7 +76,7 @@ void choose(QELSegmentedPicker* control, int segment)
     QTest::mouseClick(control, Qt::LeftButton, {}, control->segmentRect(segment).center().toPoint());
 }
 
-void typeInto(QLineEdit* edit, const QString& text)
+void projectViewsTypeInto(QLineEdit* edit, const QString& text)
 {
     edit->setFocus();
     edit->selectAll();
@@ -83,7 +84,7 @@ void typeInto(QLineEdit* edit, const QString& text)
     QTest::keyClicks(edit, text);
 }
 
-void setLanguage(const QString& lang)
+void projectViewsSetLanguage(const QString& lang)
 {
     UserDefaults::open().setValue(u"ui_language"_s, lang);
     Loc::shared().setLang(lang);
@@ -126,7 +127,7 @@ private slots:
     }
     void init()
     {
-        setLanguage(u"en"_s);
+        projectViewsSetLanguage(u"en"_s);
         m_fx.reset();
         m_opened.clear();
     }
@@ -157,7 +158,7 @@ private slots:
         QCOMPARE(hours->text(), u"8"_s);
         QVERIFY(!editor.billing().day_hours);
         QCOMPARE(editor.breakdownTexts(), QStringList{formatMoney(200, u"EUR"_s)});
-        typeInto(hours->lineEdit(), u"4"_s);
+        projectViewsTypeInto(hours->lineEdit(), u"4"_s);
         QCOMPARE(editor.billing().day_hours, std::optional(4.0));
         QCOMPARE(editor.breakdownTexts(), QStringList{formatMoney(400, u"EUR"_s)});
     }
@@ -216,13 +217,13 @@ private slots:
         QCOMPARE(checked(), QStringList{u"m2"_s});
         QCOMPARE(editor.breakdownTexts(), QStringList{formatMoney(36, u"EUR"_s)});
         auto* unitField = named<QLineEdit>(&editor, u"Unit"_s);
-        typeInto(unitField, u"M2"_s);
+        projectViewsTypeInto(unitField, u"M2"_s);
         QCOMPARE(editor.billing().unit_label, std::optional(u"M2"_s));
         QVERIFY(checked().isEmpty());
         QTest::mouseClick(named<QPushButton>(&editor, u"kg"_s), Qt::LeftButton);
         QCOMPARE(editor.billing().unit_label, std::optional(u"kg"_s));
         QCOMPARE(unitField->text(), u"kg"_s);
-        typeInto(unitField, QString());
+        projectViewsTypeInto(unitField, QString());
         QCOMPARE(editor.billing().unit_label, std::optional(QString())); // empty, not absent
     }
 
@@ -235,16 +236,16 @@ private slots:
         MoneyField* rate = field(&editor, u"Rate (EUR/km)"_s);
         QVERIFY(rate);
         QCOMPARE(rate->text(), u"0.3"_s);
-        typeInto(rate->lineEdit(), u"0.25"_s);
+        projectViewsTypeInto(rate->lineEdit(), u"0.25"_s);
         QCOMPARE(editor.billing().travel->fields.value(u"rate"_s), JSONValue(0.25));
-        typeInto(rate->lineEdit(), QString());
+        projectViewsTypeInto(rate->lineEdit(), QString());
         QVERIFY(!editor.billing().travel->fields.contains(u"rate"_s));
 
         QELSegmentedPicker* mode = picker(&editor, u"Travel costs"_s);
         choose(mode, 1); // the mode already shown
         QCOMPARE(editor.billing().travel->fields.value(u"label"_s), JSONValue(u"Car"_s));
         editor.setTravelMode(Travel::Mode::perKm, Travel::Mode::perKm);
-        typeInto(field(&editor, u"Rate (EUR/km)"_s)->lineEdit(), u"0.3"_s);
+        projectViewsTypeInto(field(&editor, u"Rate (EUR/km)"_s)->lineEdit(), u"0.3"_s);
         choose(mode, 2);
         QCOMPARE(editor.billing().travel->fields,
                  (QMap<QString, JSONValue>{{u"mode"_s, JSONValue(u"per_trip"_s)},
@@ -390,9 +391,9 @@ private slots:
 
         QTest::keyClicks(shown->kvkField(), u"9"_s); // a ninth digit is cut
         QCOMPARE(shown->kvkField()->text(), u"12345678"_s);
-        typeInto(shown->nameField(), u"   "_s);
+        projectViewsTypeInto(shown->nameField(), u"   "_s);
         QVERIFY(!shown->addButton()->isEnabled());
-        typeInto(shown->nameField(), u" Acme Studio B.V. "_s);
+        projectViewsTypeInto(shown->nameField(), u" Acme Studio B.V. "_s);
         QTest::mouseClick(shown->addButton(), Qt::LeftButton);
         QTRY_COMPARE(added.size(), 1);
         QCOMPARE(shown->result(), int(QDialog::Accepted));
@@ -432,7 +433,7 @@ private slots:
         shown->addressField()->setFocus();
         shown->addressField()->selectAll();
         QTest::keyClicks(shown->addressField(), u"Stationsplein 5 Utrecht"_s);
-        typeInto(shown->kvkField(), u"8765 432"_s);
+        projectViewsTypeInto(shown->kvkField(), u"8765 432"_s);
         QTest::mouseClick(shown->addButton(), Qt::LeftButton);
         QTRY_COMPARE(added.size(), 1);
         const Client client = added.first().first().value<Client>();
@@ -457,7 +458,7 @@ private slots:
     {
         QFETCH(ColorScheme, scheme);
         QFETCH(QString, lang);
-        setLanguage(lang);
+        projectViewsSetLanguage(lang);
         const UiTest::SchemeScope look(scheme);
         QWidget page;
         page.setAutoFillBackground(true);
@@ -492,7 +493,7 @@ private slots:
     {
         QFETCH(ColorScheme, scheme);
         QFETCH(QString, lang);
-        setLanguage(lang);
+        projectViewsSetLanguage(lang);
         const UiTest::SchemeScope look(scheme);
         const QString suffix = (scheme == ColorScheme::dark ? u"dark-"_s : u"light-"_s) + lang;
         auto shown = sheet();
@@ -519,5 +520,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ProjectViewsTest)
+VORNELO_TEST_MAIN(ProjectViewsTest)
 #include "tst_projectviews.moc"

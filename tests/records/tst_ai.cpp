@@ -1,6 +1,7 @@
 #include "JsonText.h"
 #include "records/AIParseResult.h"
 #include "records/Json.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -8,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString decodeFailure(const QByteArray& answer)
+QString aiDecodeFailure(const QByteArray& answer)
 {
     try {
         AIParseResult::fromJson(json(answer));
@@ -82,7 +83,7 @@ private slots:
     {
         QFETCH(QByteArray, answer);
         QFETCH(QString, error);
-        QCOMPARE(decodeFailure(answer), error);
+        QCOMPARE(aiDecodeFailure(answer), error);
     }
 
     void draftTextsKeptAsSent()
@@ -102,5 +103,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAI)
+VORNELO_TEST_GUILESS_MAIN(TestAI)
 #include "tst_ai.moc"

@@ -1,5 +1,6 @@
 #include "records/Config.h"
 #include "records/UserDefaults.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -177,5 +178,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestConfig)
+VORNELO_TEST_GUILESS_MAIN(TestConfig)
 #include "tst_config.moc"

@@ -1,5 +1,6 @@
 #include "records/DayKey.h"
 #include "records/IsoDate.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -156,5 +157,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDates)
+VORNELO_TEST_GUILESS_MAIN(TestDates)
 #include "tst_dates.moc"

@@ -1,4 +1,5 @@
 #include "records/FuzzyMatch.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -62,5 +63,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFuzzyMatch)
+VORNELO_TEST_GUILESS_MAIN(TestFuzzyMatch)
 #include "tst_fuzzy.moc"

@@ -1,4 +1,5 @@
 #include "records/Graphemes.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -40,5 +41,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestGraphemes)
+VORNELO_TEST_GUILESS_MAIN(TestGraphemes)
 #include "tst_graphemes.moc"

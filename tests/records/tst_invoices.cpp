@@ -2,6 +2,7 @@
 #include "records/Invoice.h"
 #include "records/InvoiceTemplate.h"
 #include "records/Json.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -190,5 +191,5 @@ private slots:
     void emptyStyleWritesAnEmptyObject() { QCOMPARE(InvoiceStyle().toJson(), QJsonObject()); }
 };
 
-QTEST_GUILESS_MAIN(TestInvoices)
+VORNELO_TEST_GUILESS_MAIN(TestInvoices)
 #include "tst_invoices.moc"

@@ -2,6 +2,7 @@
 #include "records/Hashing.h"
 #include "records/JSONValue.h"
 #include "records/Json.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -460,5 +461,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestJson)
+VORNELO_TEST_GUILESS_MAIN(TestJson)
 #include "tst_json.moc"

@@ -1,4 +1,5 @@
 #include "records/MoneyInput.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -123,5 +124,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMoneyInput)
+VORNELO_TEST_GUILESS_MAIN(TestMoneyInput)
 #include "tst_money.moc"

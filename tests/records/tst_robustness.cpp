@@ -14,6 +14,7 @@
 #include "records/Team.h"
 #include "records/TimeEntry.h"
 #include "records/Trip.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -331,5 +332,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRobustness)
+VORNELO_TEST_GUILESS_MAIN(TestRobustness)
 #include "tst_robustness.moc"

@@ -8,6 +8,7 @@
 #include "records/Project.h"
 #include "records/Team.h"
 #include "records/TimeEntry.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -353,5 +354,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRows)
+VORNELO_TEST_GUILESS_MAIN(TestRows)
 #include "tst_rows.moc"

@@ -1,6 +1,7 @@
 #include "JsonText.h"
 #include "records/Json.h"
 #include "records/TaskItem.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -37,7 +38,7 @@ QJsonObject taskWith(const QByteArray& row, const QString& member, const QByteAr
     return object;
 }
 
-QString decodeFailure(const QJsonValue& row)
+QString tasksDecodeFailure(const QJsonValue& row)
 {
     try {
         TaskItem::fromJson(row);
@@ -151,7 +152,7 @@ private slots:
         QFETCH(QString, member);
         QFETCH(QByteArray, value);
         QFETCH(QString, message);
-        QCOMPARE(decodeFailure(taskWith(minimalTask, member, value)), message);
+        QCOMPARE(tasksDecodeFailure(taskWith(minimalTask, member, value)), message);
     }
 
     void attachmentsReadings_data()
@@ -215,5 +216,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTasks)
+VORNELO_TEST_GUILESS_MAIN(TestTasks)
 #include "tst_tasks.moc"

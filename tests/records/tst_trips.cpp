@@ -1,6 +1,7 @@
 #include "JsonText.h"
 #include "records/Json.h"
 #include "records/Trip.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -167,5 +168,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTrips)
+VORNELO_TEST_GUILESS_MAIN(TestTrips)
 #include "tst_trips.moc"

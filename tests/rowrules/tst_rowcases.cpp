@@ -1,4 +1,5 @@
 #include "support/HttpTestClient.h"
+#include "support/TestMain.h"
 #include "support/TestServer.h"
 
 #include <QFile>
@@ -221,5 +222,5 @@ void TestRowCases::steps()
     }
 }
 
-QTEST_GUILESS_MAIN(TestRowCases)
+VORNELO_TEST_GUILESS_MAIN(TestRowCases)
 #include "tst_rowcases.moc"

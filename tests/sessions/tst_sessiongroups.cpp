@@ -1,5 +1,6 @@
 #include "sessions/SessionGroups.h"
 #include "sessions/TrackingSettings.h"
+#include "support/TestMain.h"
 
 #include <QDir>
 #include <QTest>
@@ -95,5 +96,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(SessionGroupsTest)
+VORNELO_TEST_GUILESS_MAIN(SessionGroupsTest)
 #include "tst_sessiongroups.moc"

@@ -1,12 +1,18 @@
 #include "SessionLogFixture.h"
 #include "sessions/SessionFiles.h"
 #include "sessions/SessionLog.h"
+#include "support/TestMain.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using namespace SessionLogFixture;
+using SessionLogFixture::at;
+using SessionLogFixture::line;
+using SessionLogFixture::prompt;
+using SessionLogFixture::stamp;
+using SessionLogFixture::work;
+using SessionLogFixture::write;
 
 Q_DECLARE_METATYPE(std::optional<qint64>)
 
@@ -347,5 +353,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(SessionLogTest)
+VORNELO_TEST_GUILESS_MAIN(SessionLogTest)
 #include "tst_sessionlog.moc"

@@ -8,6 +8,7 @@
 #include "store/StoreFixture.h"
 #include "support/Screenshots.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 #include "ui/QELToggle.h"
 #include "ui/UiTestSupport.h"
 
@@ -21,7 +22,9 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using namespace SessionLogFixture;
+using SessionLogFixture::prompt;
+using SessionLogFixture::work;
+using SessionLogFixture::write;
 
 namespace {
 
@@ -274,5 +277,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SessionViewsTest)
+VORNELO_TEST_MAIN(SessionViewsTest)
 #include "tst_sessionviews.moc"

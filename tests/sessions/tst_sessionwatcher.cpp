@@ -3,6 +3,7 @@
 #include "sessions/TrackingSettings.h"
 #include "store/StoreFixture.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -12,7 +13,10 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using namespace SessionLogFixture;
+using SessionLogFixture::at;
+using SessionLogFixture::prompt;
+using SessionLogFixture::work;
+using SessionLogFixture::write;
 
 // The watcher logging coding sessions against vornelo-server: settled bursts
 // of mapped folders become tasks with their time, each exactly once, also
@@ -432,5 +436,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(SessionWatcherTest)
+VORNELO_TEST_GUILESS_MAIN(SessionWatcherTest)
 #include "tst_sessionwatcher.moc"

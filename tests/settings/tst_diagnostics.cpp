@@ -1,6 +1,7 @@
 #include "../store/StoreFixture.h"
 #include "settings/views/DiagnosticsView.h"
 #include "support/Screenshots.h"
+#include "support/TestMain.h"
 #include "ui/UiTestSupport.h"
 
 #include <QLabel>
@@ -111,5 +112,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(DiagnosticsTest)
+VORNELO_TEST_MAIN(DiagnosticsTest)
 #include "tst_diagnostics.moc"

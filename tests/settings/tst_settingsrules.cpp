@@ -1,6 +1,7 @@
 #include "settings/SettingsDraft.h"
 #include "settings/SettingsSave.h"
 #include "settings/SpeechLocales.h"
+#include "support/TestMain.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -111,5 +112,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(SettingsRulesTest)
+VORNELO_TEST_GUILESS_MAIN(SettingsRulesTest)
 #include "tst_settingsrules.moc"

@@ -6,6 +6,7 @@
 #include "settings/views/SettingsView.h"
 #include "support/Screenshots.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 #include "text/FeatureTexts.h"
 #include "ui/LanguagePickerDropdown.h"
 #include "ui/MoneyField.h"
@@ -271,5 +272,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SettingsViewTest)
+VORNELO_TEST_MAIN(SettingsViewTest)
 #include "tst_settingsview.moc"

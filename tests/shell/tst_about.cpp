@@ -4,6 +4,7 @@
 #include "platform/hotkey/GlobalHotkey.h"
 #include "shell/AboutFacts.h"
 #include "shell/views/AboutView.h"
+#include "support/TestMain.h"
 #include "text/Loc.h"
 
 #include <QDesktopServices>
@@ -177,5 +178,5 @@ void AboutTest::presentOpensAndCloses()
     QTRY_VERIFY(!sheet);
 }
 
-QTEST_MAIN(AboutTest)
+VORNELO_TEST_MAIN(AboutTest)
 #include "tst_about.moc"

@@ -8,6 +8,7 @@
 #include "shell/views/FinderOverlay.h"
 #include "shell/views/SearchSheet.h"
 #include "store/StoreFixture.h"
+#include "support/TestMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -348,5 +349,5 @@ void CommandPaletteTest::keyboardStaysInside()
     QCOMPARE(m_fx.store().view().selectedTaskId(), std::nullopt);
 }
 
-QTEST_MAIN(CommandPaletteTest)
+VORNELO_TEST_MAIN(CommandPaletteTest)
 #include "tst_commandpalette.moc"

@@ -5,6 +5,7 @@
 #include "shell/PaletteListModel.h"
 #include "shell/ResultHighlight.h"
 #include "shell/SearchListModel.h"
+#include "support/TestMain.h"
 #include "text/Loc.h"
 
 #include <QSettings>
@@ -328,5 +329,5 @@ void FinderListsTest::searchHighlightSkipsHeadings()
     QCOMPARE(model.highlightedRow(), 1);
 }
 
-QTEST_MAIN(FinderListsTest)
+VORNELO_TEST_GUI_MAIN(FinderListsTest)
 #include "tst_finderlists.moc"

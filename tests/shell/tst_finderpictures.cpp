@@ -6,6 +6,7 @@
 #include "shell/views/SearchSheet.h"
 #include "store/StoreFixture.h"
 #include "support/Screenshots.h"
+#include "support/TestMain.h"
 #include "ui/UiTestSupport.h"
 
 #include <QCoreApplication>
@@ -92,5 +93,5 @@ void FinderPicturesTest::finders()
     Loc::shared().setLang(u"en"_s);
 }
 
-QTEST_MAIN(FinderPicturesTest)
+VORNELO_TEST_MAIN(FinderPicturesTest)
 #include "tst_finderpictures.moc"

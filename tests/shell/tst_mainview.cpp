@@ -23,6 +23,7 @@
 #include "store/TimerStore.h"
 #include "support/PopupMenus.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 #include "tasks/views/DetailView.h"
 #include "tasks/views/ProjectColumn.h"
 #include "tasks/views/TaskListView.h"
@@ -674,5 +675,5 @@ void MainViewTest::tooltipsNameTheKeysOfThisDesktop()
     QCOMPARE(actions.search()->toolTip(), u"Search projects + tasks (Ctrl+F)"_s);
 }
 
-QTEST_MAIN(MainViewTest)
+VORNELO_TEST_MAIN(MainViewTest)
 #include "tst_mainview.moc"

@@ -7,6 +7,7 @@
 #include "store/StoreFixture.h"
 #include "store/TimerStore.h"
 #include "support/Screenshots.h"
+#include "support/TestMain.h"
 #include "ui/UiTestSupport.h"
 
 #include <QSignalSpy>
@@ -78,5 +79,5 @@ void MainWindowPicturesTest::pictures()
     QVERIFY(!Screenshots::save(&window, u"main-window-earnings"_s + suffix).isNull());
 }
 
-QTEST_MAIN(MainWindowPicturesTest)
+VORNELO_TEST_MAIN(MainWindowPicturesTest)
 #include "tst_mainwindowpictures.moc"

@@ -6,6 +6,7 @@
 #include "shell/views/FinderOverlay.h"
 #include "shell/views/SearchSheet.h"
 #include "store/StoreFixture.h"
+#include "support/TestMain.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -223,5 +224,5 @@ void SearchSheetTest::followsTheStore()
     QVERIFY(titles(*sheet).contains(u"Hedge trimmer oil"_s));
 }
 
-QTEST_MAIN(SearchSheetTest)
+VORNELO_TEST_MAIN(SearchSheetTest)
 #include "tst_searchsheet.moc"

@@ -7,13 +7,14 @@
 #include "shell/SessionFlow.h"
 #include "store/StoreFixture.h"
 #include "store/TimerStore.h"
+#include "support/TestMain.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
-using OptionalText = std::optional<QString>;
+using SessionFlowOptionalText = std::optional<QString>;
 
 class SessionFlowTest : public QObject
 {
@@ -54,21 +55,21 @@ void SessionFlowTest::followsSignInSwitchAndSignOut()
     AuthStore auth;
     AppStore store;
     TimerStore timer;
-    QList<OptionalText> consent;
-    SessionFlow flow(auth, store, timer, [&consent](OptionalText uid) { consent.append(uid); });
+    QList<SessionFlowOptionalText> consent;
+    SessionFlow flow(auth, store, timer, [&consent](SessionFlowOptionalText uid) { consent.append(uid); });
     QSignalSpy started(&flow, &SessionFlow::started);
     QCOMPARE(store.tasks().timerStore(), &timer);
 
     // No saved session: the consent is bound to nobody and nothing starts.
     awaitTask(flow.launch());
     QVERIFY(!auth.isSignedIn());
-    QCOMPARE(consent, QList<OptionalText>{std::nullopt});
+    QCOMPARE(consent, QList<SessionFlowOptionalText>{std::nullopt});
     QVERIFY(!store.sync().syncAuth());
     QVERIFY(started.isEmpty());
 
     // A sign-in starts the user's session: their data is loaded, then live sync runs.
     awaitTask(auth.signIn(first.email, testPassword()));
-    QCOMPARE(consent.last(), OptionalText(first.id));
+    QCOMPARE(consent.last(), SessionFlowOptionalText(first.id));
     QTRY_COMPARE(started.size(), 1);
     QVERIFY(flow.isStarted());
     QCOMPARE(store.sync().syncAuth(), &auth);
@@ -77,13 +78,13 @@ void SessionFlowTest::followsSignInSwitchAndSignOut()
     // Another account: the first's rows leave the store with the session.
     auth.rememberCurrentAccount();
     auth.endLocalSession();
-    QCOMPARE(consent.last(), OptionalText());
+    QCOMPARE(consent.last(), SessionFlowOptionalText());
     QVERIFY(!flow.isStarted());
     QVERIFY(projectNames(store).isEmpty());
     QVERIFY(!store.profile());
     QVERIFY(!store.sync().syncAuth());
     awaitTask(auth.signIn(second.email, testPassword()));
-    QCOMPARE(consent.last(), OptionalText(second.id));
+    QCOMPARE(consent.last(), SessionFlowOptionalText(second.id));
     QTRY_COMPARE(started.size(), 2);
     QCOMPARE(projectNames(store), QStringList{u"Second's project"_s});
 
@@ -95,17 +96,17 @@ void SessionFlowTest::followsSignInSwitchAndSignOut()
     }
     QCOMPARE(back.id, first.id);
     awaitTask(auth.switchAccount(back));
-    QCOMPARE(auth.userId(), OptionalText(first.id));
-    QCOMPARE(consent.last(), OptionalText(first.id));
+    QCOMPARE(auth.userId(), SessionFlowOptionalText(first.id));
+    QCOMPARE(consent.last(), SessionFlowOptionalText(first.id));
     QTRY_COMPARE_WITH_TIMEOUT(started.size(), 3, 10000);
     QCOMPARE(projectNames(store), QStringList{u"First's project"_s});
-    QCOMPARE(store.sync().currentUserId(), OptionalText(first.id));
+    QCOMPARE(store.sync().currentUserId(), SessionFlowOptionalText(first.id));
     QTRY_COMPARE(store.sync().syncAuth(), &auth);
     QVERIFY(store.sync().isSafetyPollRunning());
 
     // Signing out stops live sync and empties the store.
     awaitTask(auth.signOut());
-    QCOMPARE(consent.last(), OptionalText());
+    QCOMPARE(consent.last(), SessionFlowOptionalText());
     QVERIFY(!flow.isStarted());
     QVERIFY(!store.sync().syncAuth());
     QVERIFY(!store.sync().isSafetyPollRunning());
@@ -132,7 +133,7 @@ void SessionFlowTest::signOutLeavesNothingOfTheAccount()
     AuthStore auth;
     AppStore store;
     TimerStore timer;
-    SessionFlow flow(auth, store, timer, [](OptionalText) {});
+    SessionFlow flow(auth, store, timer, [](SessionFlowOptionalText) {});
     awaitTask(auth.signIn(owner.email, testPassword()));
     awaitTask(store.sync().refreshAll(auth));
     awaitTask(store.trips().loadTrips(auth));
@@ -166,7 +167,7 @@ void SessionFlowTest::signOutDuringTheStartEndsIt()
     AppStore store;
     TimerStore timer;
     awaitTask(auth.signIn(user.email, testPassword()));
-    SessionFlow flow(auth, store, timer, [](OptionalText) {});
+    SessionFlow flow(auth, store, timer, [](SessionFlowOptionalText) {});
     QSignalSpy started(&flow, &SessionFlow::started);
 
     QCoro::Task<void> launch = flow.launch();
@@ -179,5 +180,5 @@ void SessionFlowTest::signOutDuringTheStartEndsIt()
     QVERIFY(projectNames(store).isEmpty());
 }
 
-QTEST_MAIN(SessionFlowTest)
+VORNELO_TEST_GUI_MAIN(SessionFlowTest)
 #include "tst_sessionflow.moc"

@@ -3,13 +3,14 @@
 // cursor.
 #include "shell/AppearanceSetting.h"
 #include "shell/WindowFrame.h"
+#include "support/TestMain.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
-using OptionalText = std::optional<QString>;
+using ShellLogicOptionalText = std::optional<QString>;
 using OptionalRect = std::optional<QRect>;
 
 class ShellLogicTest : public QObject
@@ -87,20 +88,22 @@ void ShellLogicTest::frameText()
 
 void ShellLogicTest::appearanceMigration_data()
 {
-    QTest::addColumn<OptionalText>("stored");
+    QTest::addColumn<ShellLogicOptionalText>("stored");
     QTest::addColumn<bool>("migratedBefore");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("first launch") << OptionalText() << false << u"system"_s;
-    QTest::newRow("an old light follows the desktop") << OptionalText(u"light"_s) << false << u"system"_s;
-    QTest::newRow("dark stays") << OptionalText(u"dark"_s) << false << u"dark"_s;
-    QTest::newRow("unknown text stays") << OptionalText(u"Light"_s) << false << u"Light"_s;
-    QTest::newRow("light chosen after the migration stays") << OptionalText(u"light"_s) << true << u"light"_s;
+    QTest::newRow("first launch") << ShellLogicOptionalText() << false << u"system"_s;
+    QTest::newRow("an old light follows the desktop")
+        << ShellLogicOptionalText(u"light"_s) << false << u"system"_s;
+    QTest::newRow("dark stays") << ShellLogicOptionalText(u"dark"_s) << false << u"dark"_s;
+    QTest::newRow("unknown text stays") << ShellLogicOptionalText(u"Light"_s) << false << u"Light"_s;
+    QTest::newRow("light chosen after the migration stays")
+        << ShellLogicOptionalText(u"light"_s) << true << u"light"_s;
 }
 
 void ShellLogicTest::appearanceMigration()
 {
-    QFETCH(OptionalText, stored);
+    QFETCH(ShellLogicOptionalText, stored);
     QFETCH(bool, migratedBefore);
     QFETCH(QString, expected);
 
@@ -142,5 +145,5 @@ void ShellLogicTest::appearanceCycle()
     QCOMPARE(AppearanceSetting::label(value), label);
 }
 
-QTEST_GUILESS_MAIN(ShellLogicTest)
+VORNELO_TEST_GUILESS_MAIN(ShellLogicTest)
 #include "tst_shelllogic.moc"

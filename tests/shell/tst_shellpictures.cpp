@@ -5,6 +5,7 @@
 #include "shell/views/SidebarView.h"
 #include "store/StoreSeed.h"
 #include "support/Screenshots.h"
+#include "support/TestMain.h"
 #include "tasks/TaskSamples.h"
 #include "text/Loc.h"
 #include "ui/UiTestSupport.h"
@@ -101,5 +102,5 @@ void ShellPicturesTest::pictures()
     QVERIFY(!Screenshots::save(&about, u"about"_s + suffix).isNull());
 }
 
-QTEST_MAIN(ShellPicturesTest)
+VORNELO_TEST_MAIN(ShellPicturesTest)
 #include "tst_shellpictures.moc"

@@ -8,6 +8,7 @@
 #include "shell/views/SidebarView.h"
 #include "store/StoreFixture.h"
 #include "support/PopupMenus.h"
+#include "support/TestMain.h"
 
 #include <QContextMenuEvent>
 #include <QLineEdit>
@@ -485,5 +486,5 @@ void SidebarTest::compactRail()
     QVERIFY(!m_sidebar->isCompact());
 }
 
-QTEST_MAIN(SidebarTest)
+VORNELO_TEST_MAIN(SidebarTest)
 #include "tst_sidebar.moc"

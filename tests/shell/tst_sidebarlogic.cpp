@@ -1,6 +1,7 @@
 // What the sidebar's project list keeps and how it groups and labels its
 // lines: the filter, the personal and team sections, initials and counts.
 #include "shell/SidebarProjects.h"
+#include "support/TestMain.h"
 #include "text/Loc.h"
 
 #include <QTest>
@@ -163,5 +164,5 @@ void SidebarLogicTest::taskCount()
     QCOMPARE(SidebarProjects::taskCountText(count), text);
 }
 
-QTEST_GUILESS_MAIN(SidebarLogicTest)
+VORNELO_TEST_GUILESS_MAIN(SidebarLogicTest)
 #include "tst_sidebarlogic.moc"

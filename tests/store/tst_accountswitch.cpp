@@ -7,6 +7,7 @@
 #include "store/TaskArea.h"
 #include "store/TaskBodies.h"
 #include "store/TeamArea.h"
+#include "support/TestMain.h"
 
 #include <QCoro/QCoroTimer>
 #include <QTest>
@@ -176,5 +177,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(AccountSwitchTest)
+VORNELO_TEST_GUILESS_MAIN(AccountSwitchTest)
 #include "tst_accountswitch.moc"

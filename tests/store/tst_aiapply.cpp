@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -368,5 +369,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(AIApplyTest)
+VORNELO_TEST_GUILESS_MAIN(AIApplyTest)
 #include "tst_aiapply.moc"

@@ -4,6 +4,7 @@
 #include "store/TaskResolve.h"
 #include "support/Await.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -308,5 +309,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(AssistantTest)
+VORNELO_TEST_GUILESS_MAIN(AssistantTest)
 #include "tst_assistant.moc"

@@ -1,6 +1,8 @@
+#include "StoreMetaTypes.h"
 #include "backend/SupabaseError.h"
 #include "records/Json.h"
 #include "store/AppStore.h"
+#include "support/TestMain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -28,8 +30,6 @@ QSet<QString> set(const QStringList& ids)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(std::exception_ptr)
 
 class BillingStateTest : public QObject
 {
@@ -154,5 +154,5 @@ void BillingStateTest::missingPoolColumn()
     QCOMPARE(isMissingPoolColumn(error), missing);
 }
 
-QTEST_GUILESS_MAIN(BillingStateTest)
+VORNELO_TEST_GUILESS_MAIN(BillingStateTest)
 #include "tst_billingstate.moc"

@@ -1,3 +1,5 @@
+#include "support/TestMain.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -40,5 +42,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCoroutineSources)
+VORNELO_TEST_GUILESS_MAIN(TestCoroutineSources)
 #include "tst_coroutinesources.moc"

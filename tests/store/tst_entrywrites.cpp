@@ -2,6 +2,7 @@
 #include "records/IsoDate.h"
 #include "store/Timestamps.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 #include <QTimeZone>
@@ -369,5 +370,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(EntryWritesTest)
+VORNELO_TEST_GUILESS_MAIN(EntryWritesTest)
 #include "tst_entrywrites.moc"

@@ -3,6 +3,7 @@
 #include "records/Trip.h"
 #include "store/InvoiceNumbers.h"
 #include "store/InvoiceSaver.h"
+#include "support/TestMain.h"
 #include "text/Loc.h"
 #include "text/TripTexts.h"
 
@@ -356,5 +357,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(InvoiceSaveTest)
+VORNELO_TEST_GUI_MAIN(InvoiceSaveTest)
 #include "tst_invoicesave.moc"

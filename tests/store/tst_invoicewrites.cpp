@@ -1,6 +1,7 @@
 #include "StoreFixture.h"
 #include "design/pdf/PdfFileReading.h"
 #include "store/InvoiceBodies.h"
+#include "support/TestMain.h"
 
 #include <QBuffer>
 #include <QEventLoop>
@@ -434,5 +435,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(InvoiceWritesTest)
+VORNELO_TEST_GUI_MAIN(InvoiceWritesTest)
 #include "tst_invoicewrites.moc"

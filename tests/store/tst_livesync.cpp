@@ -2,13 +2,14 @@
 #include "StoreFixture.h"
 #include "StoreSeed.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 namespace {
 
-QStringList titles(const QList<TaskItem>& tasks)
+QStringList liveSyncTitles(const QList<TaskItem>& tasks)
 {
     QStringList result;
     for (const TaskItem& task : tasks)
@@ -16,7 +17,7 @@ QStringList titles(const QList<TaskItem>& tasks)
     return result;
 }
 
-QueryItems byId(const QString& id)
+QueryItems liveSyncById(const QString& id)
 {
     return {{QStringLiteral("id"), QStringLiteral("eq.") + id}};
 }
@@ -24,7 +25,8 @@ QueryItems byId(const QString& id)
 template <typename Row>
 Row patch(const TestUser& who, const QString& table, const QString& id, const QJsonObject& body)
 {
-    const QList<Row> rows = awaitTask(Supabase::shared().update<Row>(table, who.token, byId(id), body));
+    const QList<Row> rows =
+        awaitTask(Supabase::shared().update<Row>(table, who.token, liveSyncById(id), body));
     if (rows.size() != 1)
         throw std::runtime_error("the row was not changed");
     return rows.first();
@@ -32,7 +34,7 @@ Row patch(const TestUser& who, const QString& table, const QString& id, const QJ
 
 void remove(const TestUser& who, const QString& table, const QString& id)
 {
-    awaitTask(Supabase::shared().deleteFrom(table, who.token, byId(id)));
+    awaitTask(Supabase::shared().deleteFrom(table, who.token, liveSyncById(id)));
 }
 
 bool holdsEntry(const QList<TimeEntry>& entries, const QString& id)
@@ -106,19 +108,19 @@ void LiveSyncTest::changesFromOtherClientsArrive()
 
     // A teammate adds a task to the shared project: first in its list.
     const TaskItem added = StoreFixture::insertTask(mate, shared.id, QStringLiteral("from mate"));
-    QTRY_COMPARE(titles(store().tasks().tasksByProject().value(shared.id)),
+    QTRY_COMPARE(liveSyncTitles(store().tasks().tasksByProject().value(shared.id)),
                  QStringList{QStringLiteral("from mate")});
 
     // Another device of mine moves a task to the shared project.
     patch<TaskItem>(me, QStringLiteral("tasks"), old.id, {{QStringLiteral("project_id"), shared.id}});
-    QTRY_COMPARE(titles(store().tasks().tasksByProject().value(shared.id)),
+    QTRY_COMPARE(liveSyncTitles(store().tasks().tasksByProject().value(shared.id)),
                  (QStringList{QStringLiteral("old"), QStringLiteral("from mate")}));
     QVERIFY(store().tasks().tasksByProject().value(own.id).isEmpty());
 
     // The teammate renames their task: replaced in place.
     patch<TaskItem>(mate, QStringLiteral("tasks"), added.id,
                     {{QStringLiteral("title"), QStringLiteral("renamed")}});
-    QTRY_COMPARE(titles(store().tasks().tasksByProject().value(shared.id)),
+    QTRY_COMPARE(liveSyncTitles(store().tasks().tasksByProject().value(shared.id)),
                  (QStringList{QStringLiteral("old"), QStringLiteral("renamed")}));
 
     // Time entries of my other device.
@@ -145,7 +147,7 @@ void LiveSyncTest::changesFromOtherClientsArrive()
     // The teammate deletes the selected task.
     store().view().setSelectedTaskId(added.id);
     remove(mate, QStringLiteral("tasks"), added.id);
-    QTRY_COMPARE(titles(store().tasks().tasksByProject().value(shared.id)),
+    QTRY_COMPARE(liveSyncTitles(store().tasks().tasksByProject().value(shared.id)),
                  (QStringList{QStringLiteral("other"), QStringLiteral("old")}));
     QCOMPARE(store().view().selectedTaskId(), std::nullopt);
 
@@ -178,7 +180,7 @@ void LiveSyncTest::echoOfOwnInsertCausesNoDuplicate()
     store().entries().appendEntryLocally(entry);
     const TaskItem marker = StoreFixture::insertTask(m_fx.me(), project.id, QStringLiteral("marker"));
 
-    QTRY_COMPARE(titles(store().tasks().tasksByProject().value(project.id)),
+    QTRY_COMPARE(liveSyncTitles(store().tasks().tasksByProject().value(project.id)),
                  (QStringList{QStringLiteral("marker"), QStringLiteral("mine")}));
     QCOMPARE(store().entries().entriesByTask().value(task.id).size(), 1);
     QCOMPARE(store().entries().recentEntries().size(), 1);
@@ -270,5 +272,5 @@ void LiveSyncTest::pollEndsWhenSessionSignsOut()
     QCOMPARE(store().lastError(), std::nullopt);
 }
 
-QTEST_GUILESS_MAIN(LiveSyncTest)
+VORNELO_TEST_GUILESS_MAIN(LiveSyncTest)
 #include "tst_livesync.moc"

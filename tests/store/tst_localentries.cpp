@@ -1,6 +1,7 @@
 #include "ChangeLog.h"
 #include "StoreSeed.h"
 #include "store/AppStore.h"
+#include "support/TestMain.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -273,5 +274,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(LocalEntriesTest)
+VORNELO_TEST_GUILESS_MAIN(LocalEntriesTest)
 #include "tst_localentries.moc"

@@ -1,5 +1,6 @@
 #include "StoreFixture.h"
 #include "records/UserDefaults.h"
+#include "support/TestMain.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -118,5 +119,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(OnboardingTest)
+VORNELO_TEST_GUILESS_MAIN(OnboardingTest)
 #include "tst_onboarding.moc"

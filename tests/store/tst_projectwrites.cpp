@@ -1,5 +1,6 @@
 #include "StoreFixture.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -234,5 +235,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ProjectWritesTest)
+VORNELO_TEST_GUILESS_MAIN(ProjectWritesTest)
 #include "tst_projectwrites.moc"

@@ -1,6 +1,7 @@
 #include "ChangeLog.h"
 #include "StoreFixture.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -11,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList titles(const QList<TaskItem>& tasks)
+QStringList reloadTitles(const QList<TaskItem>& tasks)
 {
     QStringList result;
     for (const TaskItem& task : tasks)
@@ -130,8 +131,9 @@ void ReloadTest::reloadsUserWithTeamAndSharedProject()
     const QHash<QString, QList<TaskItem>> tasks = store().tasks().tasksByProject();
     QCOMPARE(tasks.size(), 2);
     QVERIFY(!tasks.contains(empty.id));
-    QCOMPARE(titles(tasks.value(own.id)), (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
-    QCOMPARE(titles(tasks.value(shared.id)),
+    QCOMPARE(reloadTitles(tasks.value(own.id)),
+             (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
+    QCOMPARE(reloadTitles(tasks.value(shared.id)),
              (QStringList{QStringLiteral("mine there"), QStringLiteral("for me")}));
     Q_UNUSED(second);
     Q_UNUSED(assigned);
@@ -534,5 +536,5 @@ void ReloadTest::projectWritesDuringAReloadSurviveIt()
     QCOMPARE(names(paged.account().projects()), shown);
 }
 
-QTEST_GUILESS_MAIN(ReloadTest)
+VORNELO_TEST_GUILESS_MAIN(ReloadTest)
 #include "tst_reload.moc"

@@ -1,3 +1,4 @@
+#include "StoreMetaTypes.h"
 #include "backend/SupabaseError.h"
 #include "pricing/Earnings.h"
 #include "pricing/PriceColumns.h"
@@ -8,6 +9,7 @@
 #include "store/ProjectArea.h"
 #include "store/ProjectBodies.h"
 #include "store/TeamArea.h"
+#include "support/TestMain.h"
 #include "text/Loc.h"
 
 #include <QJsonDocument>
@@ -17,9 +19,6 @@
 #include <limits>
 
 using namespace Qt::StringLiterals;
-
-Q_DECLARE_METATYPE(std::exception_ptr)
-Q_DECLARE_METATYPE(std::optional<double>)
 
 // The request bodies of project, task price, team and invoice writes, the
 // pricing they are made from, and the messages of failed writes.
@@ -320,5 +319,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(StoreBodiesTest)
+VORNELO_TEST_GUILESS_MAIN(StoreBodiesTest)
 #include "tst_storebodies.moc"

@@ -4,6 +4,7 @@
 #include "store/ProfileBodies.h"
 #include "store/TitleWords.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -294,5 +295,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(StoreHelpersTest)
+VORNELO_TEST_GUILESS_MAIN(StoreHelpersTest)
 #include "tst_storehelpers.moc"

@@ -4,6 +4,7 @@
 #include "StoreFixture.h"
 #include "records/UserDefaults.h"
 #include "store/TimerStore.h"
+#include "support/TestMain.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -182,5 +183,5 @@ void StoreLifetimeTest::storeGoneWhileOperationWaits()
     QTest::qWait(100);
 }
 
-QTEST_GUILESS_MAIN(StoreLifetimeTest)
+VORNELO_TEST_GUILESS_MAIN(StoreLifetimeTest)
 #include "tst_storelifetime.moc"

@@ -2,6 +2,7 @@
 #include "records/UserDefaults.h"
 #include "store/AppStore.h"
 #include "store/InvoiceDraft.h"
+#include "support/TestMain.h"
 #include "text/Loc.h"
 
 #include <QJsonDocument>
@@ -310,5 +311,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(StoreReadsTest)
+VORNELO_TEST_GUILESS_MAIN(StoreReadsTest)
 #include "tst_storereads.moc"

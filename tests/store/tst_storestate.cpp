@@ -1,5 +1,6 @@
 #include "ChangeLog.h"
 #include "store/AppStore.h"
+#include "support/TestMain.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -121,5 +122,5 @@ void StoreStateTest::everyAssignmentNotifies()
     QCOMPARE(store.entries().entriesByTask().size(), 2);
 }
 
-QTEST_GUILESS_MAIN(StoreStateTest)
+VORNELO_TEST_GUILESS_MAIN(StoreStateTest)
 #include "tst_storestate.moc"

@@ -3,6 +3,7 @@
 #include "ChangeLog.h"
 #include "store/AppStore.h"
 #include "store/TimerStore.h"
+#include "support/TestMain.h"
 #include "text/Loc.h"
 
 #include <QSignalSpy>
@@ -371,5 +372,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TaskListsTest)
+VORNELO_TEST_GUILESS_MAIN(TaskListsTest)
 #include "tst_tasklists.moc"

@@ -6,6 +6,7 @@
 #include "store/TaskBodies.h"
 #include "store/TimerStore.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -16,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QueryItems byId(const QString& id)
+QueryItems taskWritesById(const QString& id)
 {
     return {{u"id"_s, u"eq."_s + id}};
 }
@@ -205,7 +206,7 @@ void TaskWritesTest::statusWriteMeetsTimerStartedElsewhere()
     const TaskItem copy = loadedTask(u"copy"_s);
     // Another device starts the timer after this copy was taken.
     awaitTask(Supabase::shared().update<TaskItem>(
-        u"tasks"_s, me().token, byId(copy.id),
+        u"tasks"_s, me().token, taskWritesById(copy.id),
         QJsonObject{{u"status"_s, u"in_progress"_s},
                     {u"started_at"_s, StoreFixture::isoText(now().addSecs(-120))}}));
 
@@ -321,7 +322,7 @@ void TaskWritesTest::attachmentChangesKeepEditsMadeElsewhere()
         {u"_subtasks"_s,
          QJsonArray{QJsonObject{{u"id"_s, u"s1"_s}, {u"title"_s, u"first"_s}, {u"done"_s, true}}}},
         {u"_assignees"_s, QJsonArray{QJsonObject{{u"user_id"_s, me().id}, {u"email"_s, me().email}}}}};
-    awaitTask(Supabase::shared().update<TaskItem>(u"tasks"_s, me().token, byId(mine.id),
+    awaitTask(Supabase::shared().update<TaskItem>(u"tasks"_s, me().token, taskWritesById(mine.id),
                                                   QJsonObject{{u"attachments"_s, elsewhere}}));
 
     awaitTask(store().tasks().changeTaskSubtasks(
@@ -349,7 +350,7 @@ void TaskWritesTest::attachmentChangesKeepEditsMadeElsewhere()
     QCOMPARE(store().tasks().tasksByProject().value(m_project.id).first().attachments, now);
 
     // A task that is gone is left alone, without a message.
-    awaitTask(Supabase::shared().deleteFrom(u"tasks"_s, me().token, byId(mine.id)));
+    awaitTask(Supabase::shared().deleteFrom(u"tasks"_s, me().token, taskWritesById(mine.id)));
     awaitTask(store().tasks().changeTaskSubtasks(
         mine.id, [](QList<Subtask>) { return QList<Subtask>{}; }, auth()));
     QVERIFY(!store().lastError());
@@ -397,7 +398,7 @@ void TaskWritesTest::deletion()
 {
     const TaskItem running = loadedRunningTask(u"running"_s, 30);
     const TaskItem gone = loadedTask(u"gone elsewhere"_s);
-    awaitTask(Supabase::shared().deleteFrom(u"tasks"_s, me().token, byId(gone.id)));
+    awaitTask(Supabase::shared().deleteFrom(u"tasks"_s, me().token, taskWritesById(gone.id)));
 
     // The running task goes without a stop and without an entry; the clock ends.
     awaitTask(store().tasks().deleteTask(running, auth()));
@@ -545,7 +546,7 @@ void TaskWritesTest::startAdoptsTimerStartedElsewhere()
     const TaskItem copy = loadedTask(u"copy"_s);
     const QString elsewhere = StoreFixture::isoText(now().addSecs(-45));
     awaitTask(Supabase::shared().update<TaskItem>(
-        u"tasks"_s, me().token, byId(copy.id),
+        u"tasks"_s, me().token, taskWritesById(copy.id),
         QJsonObject{{u"status"_s, u"in_progress"_s}, {u"started_at"_s, elsewhere}}));
     const std::optional<TaskItem> adopted = awaitTask(store().tasks().startTimer(copy, auth()));
     QVERIFY(adopted);
@@ -571,7 +572,7 @@ void TaskWritesTest::stopEdgeCases()
 {
     // Deleted elsewhere: dropped from the lists, the clock ends, no message.
     const TaskItem deleted = loadedRunningTask(u"deleted"_s, 30);
-    awaitTask(Supabase::shared().deleteFrom(u"tasks"_s, me().token, byId(deleted.id)));
+    awaitTask(Supabase::shared().deleteFrom(u"tasks"_s, me().token, taskWritesById(deleted.id)));
     QVERIFY(!awaitTask(store().tasks().stopTimer(deleted, auth())));
     QVERIFY(store().tasks().tasksByProject().value(m_project.id).isEmpty());
     QVERIFY(!m_timer->activeTaskId());
@@ -579,7 +580,7 @@ void TaskWritesTest::stopEdgeCases()
     // Stopped elsewhere: the row is adopted, no entry.
     const TaskItem stoppedElsewhere = loadedRunningTask(u"stopped elsewhere"_s, 30);
     awaitTask(Supabase::shared().update<TaskItem>(
-        u"tasks"_s, me().token, byId(stoppedElsewhere.id),
+        u"tasks"_s, me().token, taskWritesById(stoppedElsewhere.id),
         QJsonObject{{u"status"_s, u"completed"_s}, {u"started_at"_s, QJsonValue::Null}}));
     const std::optional<TaskItem> adopted = awaitTask(store().tasks().stopTimer(stoppedElsewhere, auth()));
     QCOMPARE(adopted->status, TaskStatus::completed);
@@ -684,5 +685,5 @@ void TaskWritesTest::withoutTokenNothingHappens()
     QVERIFY(!store().lastError());
 }
 
-QTEST_GUILESS_MAIN(TaskWritesTest)
+VORNELO_TEST_GUILESS_MAIN(TaskWritesTest)
 #include "tst_taskwrites.moc"

@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -322,5 +323,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TeamsTest)
+VORNELO_TEST_GUILESS_MAIN(TeamsTest)
 #include "tst_teams.moc"

@@ -6,6 +6,7 @@
 #include "records/IsoDate.h"
 #include "store/TimerStore.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -98,5 +99,5 @@ void TimerRaceTest::twoDevicesStartAndStopTogether()
     there->sync().stopSync();
 }
 
-QTEST_GUILESS_MAIN(TimerRaceTest)
+VORNELO_TEST_GUILESS_MAIN(TimerRaceTest)
 #include "tst_timerrace.moc"

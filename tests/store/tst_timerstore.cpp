@@ -9,6 +9,7 @@
 #include "store/TimerStore.h"
 #include "store/Timestamps.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 #include "text/Formats.h"
 
 #include <QSignalSpy>
@@ -301,5 +302,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TimerStoreTest)
+VORNELO_TEST_GUILESS_MAIN(TimerStoreTest)
 #include "tst_timerstore.moc"

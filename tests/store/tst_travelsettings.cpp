@@ -1,11 +1,12 @@
 #include "StoreFixture.h"
+#include "StoreMetaTypes.h"
+#include "support/TestMain.h"
 
 #include <QJsonDocument>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(std::optional<double>)
 Q_DECLARE_METATYPE(std::optional<TripMode>)
 
 // The user's own mileage rate and default travel mode saved into the
@@ -91,5 +92,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TravelSettingsTest)
+VORNELO_TEST_GUILESS_MAIN(TravelSettingsTest)
 #include "tst_travelsettings.moc"

@@ -2,6 +2,7 @@
 #include "StoreSeed.h"
 #include "records/IsoDate.h"
 #include "store/StoreTexts.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 #include <QTimeZone>
@@ -249,5 +250,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TripWritesTest)
+VORNELO_TEST_GUILESS_MAIN(TripWritesTest)
 #include "tst_tripwrites.moc"

@@ -1,18 +1,27 @@
 #include "summaries/AnswerChecks.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using namespace WorkSummary;
+using WorkSummary::cleanOutput;
+using WorkSummary::Labels;
+using WorkSummary::labels;
+using WorkSummary::RecapFacts;
+using WorkSummary::recapProblem;
+using WorkSummary::standupProblem;
+using WorkSummary::toThreeLines;
+using WorkSummary::words;
 
 namespace {
 
 const Labels englishLabels{u"Yesterday"_s, u"Today"_s, u"Blockers"_s, u"No blockers"_s};
 const Labels dutchLabels{u"Gisteren"_s, u"Vandaag"_s, u"Blokkades"_s, u"Geen blokkades"_s};
 
-const QString standupFactsText = u"Today is Monday 30 March.\n"
-                                 u"Last workday: Sunday 29 March (yesterday). Tracked that day: 1 h 30 min.\n"
-                                 u"- \"Header\" (project \"Website\"): 1 h 30 min"_s;
+const QString answerChecksStandupFactsText =
+    u"Today is Monday 30 March.\n"
+    u"Last workday: Sunday 29 March (yesterday). Tracked that day: 1 h 30 min.\n"
+    u"- \"Header\" (project \"Website\"): 1 h 30 min"_s;
 const QStringList standupNames = {u"Header"_s, u"Website"_s};
 
 RecapFacts recapFixture()
@@ -30,7 +39,7 @@ RecapFacts recapFixture()
     return facts;
 }
 
-const QString recapFactsText =
+const QString answerChecksRecapFactsText =
     u"Tracked this week: 4 h.\nTracked the previous week: 2 h 30 min.\n"
     u"Days worked: 3.\n- \"Shop\": 3 h, 75% of the time, earned €1,234.56\n"
     u"- \"Site\": 1 h, 25% of the time\nTasks completed this week: \"Checkout\"."_s;
@@ -78,7 +87,8 @@ private slots:
         QFETCH(QString, problem);
         const Labels& labels = lang == u"nl"_s ? dutchLabels : englishLabels;
         const QString reshaped = toThreeLines(cleanOutput(answer), labels, lang);
-        QCOMPARE(standupProblem(reshaped, labels, standupNames, standupFactsText, lang).value_or(QString()),
+        QCOMPARE(standupProblem(reshaped, labels, standupNames, answerChecksStandupFactsText, lang)
+                     .value_or(QString()),
                  problem);
     }
 
@@ -140,7 +150,7 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QString, problem);
         const RecapFacts facts = recapFixture();
-        QCOMPARE(recapProblem(cleanOutput(answer), facts.names(), recapFactsText, facts, u"en"_s)
+        QCOMPARE(recapProblem(cleanOutput(answer), facts.names(), answerChecksRecapFactsText, facts, u"en"_s)
                      .value_or(QString()),
                  problem);
     }
@@ -171,5 +181,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAnswerChecks)
+VORNELO_TEST_GUILESS_MAIN(TestAnswerChecks)
 #include "tst_answerchecks.moc"

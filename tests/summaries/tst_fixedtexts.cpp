@@ -1,10 +1,25 @@
 #include "summaries/FactsPrompts.h"
 #include "summaries/SummaryText.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using namespace WorkSummary;
+using WorkSummary::formatDuration;
+using WorkSummary::joinNames;
+using WorkSummary::Labels;
+using WorkSummary::labels;
+using WorkSummary::LastWorkday;
+using WorkSummary::paren;
+using WorkSummary::RecapFacts;
+using WorkSummary::recapSystemPrompt;
+using WorkSummary::renderRecap;
+using WorkSummary::renderStandup;
+using WorkSummary::StandupFacts;
+using WorkSummary::standupFactsText;
+using WorkSummary::standupSystemPrompt;
+using WorkSummary::StandupText;
+using WorkSummary::TaskLine;
 
 class TestFixedTexts : public QObject
 {
@@ -191,5 +206,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFixedTexts)
+VORNELO_TEST_GUILESS_MAIN(TestFixedTexts)
 #include "tst_fixedtexts.moc"

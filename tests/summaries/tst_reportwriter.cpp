@@ -6,13 +6,16 @@
 #include "summaries/ReportWriter.h"
 #include "support/Await.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
-using namespace WorkSummary;
+using WorkSummary::DailyStandup;
+using WorkSummary::generateDailyStandup;
+using WorkSummary::generateWeeklyRecap;
 
 namespace {
 
@@ -144,5 +147,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestReportWriter)
+VORNELO_TEST_GUILESS_MAIN(TestReportWriter)
 #include "tst_reportwriter.moc"

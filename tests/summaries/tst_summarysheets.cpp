@@ -19,6 +19,7 @@
 #include "summaries/views/WeeklyRecapView.h"
 #include "support/Screenshots.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 #include "ui/BrandLoader.h"
 #include "ui/UiTestSupport.h"
 
@@ -365,5 +366,5 @@ private:
     std::unique_ptr<ClaudeBridge> m_bridge;
 };
 
-QTEST_MAIN(SummarySheetsTest)
+VORNELO_TEST_MAIN(SummarySheetsTest)
 #include "tst_summarysheets.moc"

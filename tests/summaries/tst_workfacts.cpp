@@ -1,9 +1,17 @@
 #include "summaries/WorkFacts.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using namespace WorkSummary;
+using WorkSummary::ownWork;
+using WorkSummary::PlannedItem;
+using WorkSummary::ProjectLine;
+using WorkSummary::RecapFacts;
+using WorkSummary::recapFacts;
+using WorkSummary::StandupFacts;
+using WorkSummary::standupFacts;
+using WorkSummary::TaskLine;
 
 namespace {
 
@@ -226,5 +234,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWorkFacts)
+VORNELO_TEST_GUILESS_MAIN(TestWorkFacts)
 #include "tst_workfacts.moc"

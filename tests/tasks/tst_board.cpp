@@ -4,6 +4,7 @@
 // row's checkbox, status circle, timer button and menu, the keyboard, one
 // task's change repainting one row, the welcome screen and the narrow layout.
 #include "BoardFixture.h"
+#include "support/TestMain.h"
 #include "tasks/views/HiddenTasksNote.h"
 #include "tasks/views/ProjectEmptyState.h"
 #include "tasks/views/TaskDetailView.h"
@@ -463,5 +464,5 @@ void BoardTest::hostedPages()
     QCOMPARE(m_board.column().currentPage(), m_board.column().projectColumn());
 }
 
-QTEST_MAIN(BoardTest)
+VORNELO_TEST_MAIN(BoardTest)
 #include "tst_board.moc"

@@ -5,6 +5,7 @@
 #include "accounts/AuthStore.h"
 #include "store/TimerStore.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 #include "tasks/TaskListModel.h"
 #include "tasks/views/DetailView.h"
 #include "tasks/views/ProjectColumn.h"
@@ -138,5 +139,5 @@ void BoardLanguageTest::entryEditor()
     QCOMPARE(foreign(texts, otherLanguage), QStringList());
 }
 
-QTEST_MAIN(BoardLanguageTest)
+VORNELO_TEST_MAIN(BoardLanguageTest)
 #include "tst_boardlanguage.moc"

@@ -5,6 +5,7 @@
 #include "store/TimerStore.h"
 #include "support/Screenshots.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 #include "tasks/views/DetailView.h"
 #include "tasks/views/ProjectColumn.h"
 #include "tasks/views/TaskDetailView.h"
@@ -106,5 +107,5 @@ void BoardPicturesTest::pictures()
     QVERIFY(!Screenshots::save(&editor, u"inspector-entry-editor"_s + suffix).isNull());
 }
 
-QTEST_MAIN(BoardPicturesTest)
+VORNELO_TEST_MAIN(BoardPicturesTest)
 #include "tst_boardpictures.moc"

@@ -7,6 +7,7 @@
 #include "BoardFixture.h"
 #include "projects/views/BillingEditor.h"
 #include "records/IsoDate.h"
+#include "support/TestMain.h"
 #include "tasks/DescriptionAutosave.h"
 #include "tasks/views/AssigneesCard.h"
 #include "tasks/views/ConcurrentTimelineCard.h"
@@ -42,7 +43,7 @@ QList<TimeEntry> serverEntries(const TestUser& who, const QString& taskId)
 }
 
 // Clicks the segment of a picker that shows `label`.
-void pick(QELSegmentedPicker* picker, const QString& label)
+void inspectorPick(QELSegmentedPicker* picker, const QString& label)
 {
     for (int i = 0; i < picker->options().size(); ++i) {
         if (picker->options().at(i).first == label) {
@@ -73,7 +74,7 @@ QAbstractButton* buttonNamed(QWidget* container, const QString& name)
 }
 
 // Replaces a field's text as a user would: select all, type.
-void retype(QWidget* field, const QString& text)
+void inspectorRetype(QWidget* field, const QString& text)
 {
     field->setFocus();
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
@@ -137,12 +138,12 @@ void InspectorTest::statusAndTitle()
     QTest::mouseClick(header->statusToggle(), Qt::LeftButton);
     QTRY_COMPARE(m_board.serverRow(task.id).status, TaskStatus::notStarted);
 
-    retype(header->titleField(), u"New title"_s);
+    inspectorRetype(header->titleField(), u"New title"_s);
     QTest::keyClick(header->titleField(), Qt::Key_Return);
     QTRY_COMPARE(m_board.serverRow(task.id).title, u"New title"_s);
     QTRY_COMPARE(m_board.shownTitles(), QStringList{u"New title"_s});
     // Committing an empty title sends it as it is.
-    retype(header->titleField(), QString());
+    inspectorRetype(header->titleField(), QString());
     QTest::keyClick(header->titleField(), Qt::Key_Return);
     QTRY_COMPARE(m_board.serverRow(task.id).title, QString());
 }
@@ -156,20 +157,20 @@ void InspectorTest::descriptionSavedAfterTyping()
     // Opening the task filled the field without saving anything.
     QVERIFY(!inspector.fieldsCard()->autosave()->isWaiting());
 
-    retype(editor, u"After"_s);
+    inspectorRetype(editor, u"After"_s);
     QVERIFY(inspector.fieldsCard()->autosave()->isWaiting());
     QCOMPARE(m_board.serverRow(task.id).description, std::optional<QString>(u"Before"_s));
     QTRY_COMPARE(m_board.serverRow(task.id).description, std::optional<QString>(u"After"_s));
 
     // Emptying the description clears it on the server.
-    retype(editor, QString());
+    inspectorRetype(editor, QString());
     QTRY_VERIFY(!m_board.serverRow(task.id).description);
     QTRY_VERIFY(!m_board.store().tasks().tasksByProject().value(m_board.project().id).first().description);
 
     // Text still waiting when another task opens is saved for its own task.
     const TaskItem other = m_board.addTask(u"Other"_s);
     m_board.reload();
-    retype(editor, u"Typed just before switching"_s);
+    inspectorRetype(editor, u"Typed just before switching"_s);
     m_board.store().view().setSelectedTaskId(other.id);
     QTRY_COMPARE(m_board.serverRow(task.id).description,
                  std::optional<QString>(u"Typed just before switching"_s));
@@ -197,7 +198,7 @@ void InspectorTest::fieldsWrittenAndCleared()
     TaskDetailView& inspector = open(task);
     QLineEdit* due = inspector.fieldsCard()->dueDateField();
     QCOMPARE(due->text(), before);
-    retype(due, typed);
+    inspectorRetype(due, typed);
     QTest::keyClick(due, Qt::Key_Return);
     if (typed.isEmpty()) {
         QTRY_VERIFY(!m_board.serverRow(task.id).due_date);
@@ -212,16 +213,16 @@ void InspectorTest::priorityCategoryAndRate()
     TaskDetailView& inspector = open(task);
     TaskFieldsCard* fields = inspector.fieldsCard();
 
-    pick(fields->priorityPicker(), u"High"_s);
+    inspectorPick(fields->priorityPicker(), u"High"_s);
     QTRY_COMPARE(m_board.serverRow(task.id).priority, TaskPriority::high);
 
-    pick(fields->categoryPicker(), u"Admin"_s);
+    inspectorPick(fields->categoryPicker(), u"Admin"_s);
     QTRY_VERIFY(m_board.serverRow(task.id).attachments.value_or(TaskAttachments{}).category ==
                 TaskCategory::admin);
     QTRY_COMPARE(fields->categoryPicker()->selectionAs<TaskCategory>(), TaskCategory::admin);
 
     QVERIFY(fields->rateField()->isVisibleTo(fields));
-    retype(fields->rateField()->lineEdit(), u"95"_s);
+    inspectorRetype(fields->rateField()->lineEdit(), u"95"_s);
     QTest::keyClick(fields->rateField()->lineEdit(), Qt::Key_Return);
     QTRY_COMPARE(m_board.serverRow(task.id).hourly_rate, std::optional<double>(95));
 
@@ -278,13 +279,13 @@ void InspectorTest::stepsFromTwoDevices()
     SubtaskRow* phone = card->rows().at(1);
     QTest::mouseDClick(phone->titleLabel(), Qt::LeftButton);
     QVERIFY(phone->isEditing());
-    retype(phone->titleEditor(), u" Call back "_s);
+    inspectorRetype(phone->titleEditor(), u" Call back "_s);
     QTest::keyClick(phone->titleEditor(), Qt::Key_Return);
     QVERIFY(!phone->isEditing());
     QTRY_COMPARE(serverSteps().at(1).title, u" Call back "_s);
     phone->titleLabel()->setFocus();
     QTest::keyClick(phone->titleLabel(), Qt::Key_F2);
-    retype(phone->titleEditor(), QString());
+    inspectorRetype(phone->titleEditor(), QString());
     QTest::keyClick(phone->titleEditor(), Qt::Key_Return);
     QTest::qWait(200);
     QTRY_COMPARE(serverSteps().at(1).title, u" Call back "_s);
@@ -356,7 +357,7 @@ void InspectorTest::timeEntries()
     for (const Case& typed :
          {Case{QString(), false}, Case{u" 30"_s, false}, Case{u"30min"_s, false}, Case{u"1e400"_s, false},
           Case{u"600000"_s, false}, Case{u"0"_s, true}, Case{u"1,5"_s, true}}) {
-        retype(card->minutesField(), typed.text);
+        inspectorRetype(card->minutesField(), typed.text);
         QVERIFY2(card->logButton()->isEnabled() == typed.enabled, qPrintable(typed.text));
     }
     QTest::mouseClick(card->logButton(), Qt::LeftButton);
@@ -367,7 +368,7 @@ void InspectorTest::timeEntries()
     QCOMPARE(inspector.summary()->figure(u"ENTRIES"_s), u"1"_s);
 
     // Zero is taken by the button and logs nothing.
-    retype(card->minutesField(), u"0"_s);
+    inspectorRetype(card->minutesField(), u"0"_s);
     QTest::mouseClick(card->logButton(), Qt::LeftButton);
     QTest::qWait(300);
     QCOMPARE(serverEntries(m_board.me(), task.id).size(), 1);
@@ -523,7 +524,7 @@ void InspectorTest::figuresAndPrice()
     m_board.store().view().setSelectedTaskId(own.id);
     QCOMPARE(summary->timerButton()->text(), u"Start timer"_s);
     QVERIFY(price->overridesBilling());
-    pick(price->choice(), u"Use project price"_s);
+    inspectorPick(price->choice(), u"Use project price"_s);
     QTRY_VERIFY(!m_board.serverRow(own.id).billing);
     QVERIFY(!m_board.serverRow(own.id).hourly_rate);
     QTRY_VERIFY(!price->overridesBilling());
@@ -562,7 +563,7 @@ void InspectorTest::ownPriceEdited()
     QVERIFY(!price->billingEditor());
 
     // Custom starts from the project's price; nothing is stored until Save.
-    pick(price->choice(), u"Custom for this task"_s);
+    inspectorPick(price->choice(), u"Custom for this task"_s);
     QVERIFY(price->billingEditor());
     QCOMPARE(price->billingEditor()->billing().model, BillingModel::hourly);
     QCOMPARE(price->billingEditor()->billing().unit_price, std::optional<double>(70));
@@ -572,14 +573,14 @@ void InspectorTest::ownPriceEdited()
     BillingEditor* editor = price->billingEditor();
     for (QELSegmentedPicker* picker : editor->findChildren<QELSegmentedPicker*>()) {
         if (picker->accessibleName() == u"Billing"_s)
-            pick(picker, model);
+            inspectorPick(picker, model);
     }
     QLineEdit* amount = moneyEdit(editor, field);
     QVERIFY(amount);
     // Text that is not an amount keeps Save disabled until it is corrected.
-    retype(amount, u"12abc"_s);
+    inspectorRetype(amount, u"12abc"_s);
     QTRY_VERIFY(!price->saveButton()->isEnabled());
-    retype(amount, typed);
+    inspectorRetype(amount, typed);
     QTRY_VERIFY(price->saveButton()->isEnabled());
     QTest::mouseClick(price->saveButton(), Qt::LeftButton);
     QTRY_VERIFY(m_board.serverRow(task.id).billing);
@@ -602,5 +603,5 @@ void InspectorTest::deleteFromDangerZone()
              static_cast<QWidget*>(m_board.column().projectColumn()->emptyState()));
 }
 
-QTEST_MAIN(InspectorTest)
+VORNELO_TEST_MAIN(InspectorTest)
 #include "tst_inspector.moc"

@@ -16,6 +16,7 @@
 #include "store/StoreFixture.h"
 #include "store/TimerStore.h"
 #include "summaries/ReportWriter.h"
+#include "support/TestMain.h"
 #include "tasks/views/AIRecapCard.h"
 
 #include <QLabel>
@@ -206,5 +207,5 @@ void RecapCardTest::consentWithheldShowsTheNotice()
     QVERIFY(!card->offNotice()->isVisible());
 }
 
-QTEST_MAIN(RecapCardTest)
+VORNELO_TEST_MAIN(RecapCardTest)
 #include "tst_recapcard.moc"

@@ -5,6 +5,7 @@
 #include "projects/views/ProjectHero.h"
 #include "support/Screenshots.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 #include "tasks/views/EditTaskSheet.h"
 #include "tasks/views/QuickAddBar.h"
 #include "text/Loc.h"
@@ -86,5 +87,5 @@ void SheetPicturesTest::pictures()
     QVERIFY(!Screenshots::save(&bar, u"quick-add-estimate"_s + suffix).isNull());
 }
 
-QTEST_MAIN(SheetPicturesTest)
+VORNELO_TEST_MAIN(SheetPicturesTest)
 #include "tst_sheetpictures.moc"

@@ -9,6 +9,7 @@
 #include "store/AppStore.h"
 #include "store/TimerStore.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 #include "tasks/TaskListModel.h"
 
 #include <QMimeData>
@@ -16,7 +17,9 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using namespace TaskSamples;
+using TaskSamples::entry;
+using TaskSamples::project;
+using TaskSamples::task;
 
 namespace {
 
@@ -361,5 +364,5 @@ void TaskListModelTest::dropsOnRows()
     QCOMPARE(dragged->text(), u"b"_s);
 }
 
-QTEST_MAIN(TaskListModelTest)
+VORNELO_TEST_GUILESS_MAIN(TaskListModelTest)
 #include "tst_tasklistmodel.moc"

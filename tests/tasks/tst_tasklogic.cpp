@@ -4,6 +4,7 @@
 // the texts of an entry and the edits of steps and assignees. No server.
 #include "TaskSamples.h"
 #include "store/AppStore.h"
+#include "support/TestMain.h"
 #include "tasks/AttachmentEdits.h"
 #include "tasks/DetailRoute.h"
 #include "tasks/EntryTexts.h"
@@ -18,7 +19,9 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using namespace TaskSamples;
+using TaskSamples::entry;
+using TaskSamples::project;
+using TaskSamples::task;
 
 class TaskLogicTest : public QObject
 {
@@ -513,5 +516,5 @@ void TaskLogicTest::assigneeHeader()
     QCOMPARE(AssigneeEdits::headerSide(team, available, assignees), side);
 }
 
-QTEST_GUILESS_MAIN(TaskLogicTest)
+VORNELO_TEST_GUILESS_MAIN(TaskLogicTest)
 #include "tst_tasklogic.moc"

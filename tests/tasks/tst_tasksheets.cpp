@@ -3,6 +3,7 @@
 // failed save that keeps the user's edits, and a double Return that adds once.
 #include "BoardFixture.h"
 #include "projects/views/ProjectHero.h"
+#include "support/TestMain.h"
 #include "tasks/views/EditTaskSheet.h"
 #include "tasks/views/QuickAddBar.h"
 #include "ui/MoneyField.h"
@@ -21,7 +22,7 @@ namespace {
 
 const QString keep = u"<keep>"_s;
 
-void retype(QLineEdit* field, const QString& text)
+void taskSheetsRetype(QLineEdit* field, const QString& text)
 {
     field->setFocus();
     field->selectAll();
@@ -29,7 +30,7 @@ void retype(QLineEdit* field, const QString& text)
     QTest::keyClicks(field, text);
 }
 
-void pick(QELSegmentedPicker* picker, const QString& label)
+void taskSheetsPick(QELSegmentedPicker* picker, const QString& label)
 {
     for (int i = 0; i < picker->options().size(); ++i) {
         if (picker->options().at(i).first == label)
@@ -179,13 +180,13 @@ void TaskSheetsTest::editorSaves()
     }
 
     if (title != keep)
-        retype(sheet->titleField(), title);
+        taskSheetsRetype(sheet->titleField(), title);
     if (priority != keep)
-        pick(sheet->priorityPicker(), priority);
+        taskSheetsPick(sheet->priorityPicker(), priority);
     if (due != keep)
-        retype(sheet->dueDateField(), due);
+        taskSheetsRetype(sheet->dueDateField(), due);
     if (rate != keep)
-        retype(sheet->rateField()->lineEdit(), rate);
+        taskSheetsRetype(sheet->rateField()->lineEdit(), rate);
     // Return twice: the second finds the save running and does nothing.
     QTest::keyClick(sheet->titleField(), Qt::Key_Return);
     QVERIFY(sheet->isSaving());
@@ -228,8 +229,8 @@ void TaskSheetsTest::editorRefusesInput()
     const TaskItem task = m_board.addTask(u"Draft"_s);
     const std::unique_ptr<EditTaskSheet> sheet = openSheet(task);
     QVERIFY(sheet);
-    retype(sheet->titleField(), title);
-    retype(sheet->rateField()->lineEdit(), rate);
+    taskSheetsRetype(sheet->titleField(), title);
+    taskSheetsRetype(sheet->rateField()->lineEdit(), rate);
     QCOMPARE(sheet->saveButton()->isEnabled(), saveEnabled);
     if (saveEnabled)
         return;
@@ -248,9 +249,9 @@ void TaskSheetsTest::failedSaveKeepsEdits()
     m_board.reload();
     const std::unique_ptr<EditTaskSheet> sheet = openSheet(task);
     QVERIFY(sheet);
-    retype(sheet->titleField(), u"Quarterly report"_s);
-    retype(sheet->dueDateField(), u"next friday"_s);
-    retype(sheet->rateField()->lineEdit(), u"45"_s);
+    taskSheetsRetype(sheet->titleField(), u"Quarterly report"_s);
+    taskSheetsRetype(sheet->dueDateField(), u"next friday"_s);
+    taskSheetsRetype(sheet->rateField()->lineEdit(), u"45"_s);
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
     QTRY_VERIFY(!sheet->isSaving());
 
@@ -268,7 +269,7 @@ void TaskSheetsTest::failedSaveKeepsEdits()
     QCOMPARE(stored.title, u"Report"_s);
     QCOMPARE(stored.hourly_rate, std::optional<double>(45));
 
-    retype(sheet->dueDateField(), u"2026-12-31"_s);
+    taskSheetsRetype(sheet->dueDateField(), u"2026-12-31"_s);
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
     QTRY_VERIFY(!sheet->isVisible());
     stored = m_board.serverRow(task.id);
@@ -288,7 +289,7 @@ void TaskSheetsTest::saveSendsOnlyChangedColumns()
     const QJsonObject elsewhere{{u"priority"_s, u"high"_s}, {u"due_date"_s, u"2027-01-15"_s}};
     awaitTask(Supabase::shared().update<TaskItem>(u"tasks"_s, m_board.me().token, query, elsewhere));
 
-    retype(sheet->titleField(), u"Plan v2"_s);
+    taskSheetsRetype(sheet->titleField(), u"Plan v2"_s);
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
     QTRY_VERIFY(!sheet->isVisible());
     const TaskItem stored = m_board.serverRow(task.id);
@@ -315,7 +316,7 @@ void TaskSheetsTest::editorOpensFromRowMenu()
     QCOMPARE(sheet->rateField()->value(), std::optional<double>(55));
 
     // Cancel writes nothing.
-    retype(sheet->titleField(), u"Not kept"_s);
+    taskSheetsRetype(sheet->titleField(), u"Not kept"_s);
     QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
     QTRY_VERIFY(!m_board.column().taskEditor());
     QCOMPARE(m_board.serverRow(task.id).title, u"Menu task"_s);
@@ -418,7 +419,7 @@ void TaskSheetsTest::quickAddEstimate()
     QCOMPARE(chip->text(), estimate->label());
     QCOMPARE(chip->toolTip(), u"Estimate based on similar past tasks"_s);
     // A title with no word in common hides it again.
-    retype(field, u"Invoice"_s);
+    taskSheetsRetype(field, u"Invoice"_s);
     QVERIFY(chip->isHidden());
 }
 
@@ -442,5 +443,5 @@ void TaskSheetsTest::headerArchivesProject()
     QCOMPARE(rows.value(0).status, ProjectStatus::archived);
 }
 
-QTEST_MAIN(TaskSheetsTest)
+VORNELO_TEST_MAIN(TaskSheetsTest)
 #include "tst_tasksheets.moc"

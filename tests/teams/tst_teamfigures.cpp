@@ -1,4 +1,5 @@
 #include "pricing/ProjectMoney.h"
+#include "support/TestMain.h"
 #include "teams/EarnedByTask.h"
 #include "teams/HeatmapDays.h"
 #include "teams/ProjectHours.h"
@@ -392,5 +393,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TeamFiguresTest)
+VORNELO_TEST_GUILESS_MAIN(TeamFiguresTest)
 #include "tst_teamfigures.moc"

@@ -3,6 +3,7 @@
 #include "records/UserDefaults.h"
 #include "store/TaskBodies.h"
 #include "support/Screenshots.h"
+#include "support/TestMain.h"
 #include "teams/ChartExpandedSetting.h"
 #include "teams/views/ContributionHeatmap.h"
 #include "teams/views/ProjectChart.h"
@@ -449,5 +450,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TeamsViewsTest)
+VORNELO_TEST_MAIN(TeamsViewsTest)
 #include "tst_teamsviews.moc"

@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
 
@@ -70,7 +71,9 @@ void AccountTextsTest::authScreens()
              QStringLiteral("Remember me"));
 }
 
-int main(int argc, char** argv)
+namespace {
+
+int accountTextsTestMain(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     // Loc stores every language it is given: keep that away from the user's own settings.
@@ -79,5 +82,9 @@ int main(int argc, char** argv)
     AccountTextsTest test;
     return QTest::qExec(&test, argc, argv);
 }
+
+} // namespace
+
+VORNELO_TEST_MAIN_FUNCTION(AccountTextsTest, accountTextsTestMain)
 
 #include "tst_accounttexts.moc"

@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "text/ComposerFormat.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
@@ -390,5 +391,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFeatureTexts)
+VORNELO_TEST_GUILESS_MAIN(TestFeatureTexts)
 #include "tst_featuretexts.moc"

@@ -1,4 +1,5 @@
 #include "records/UserDefaults.h"
+#include "support/TestMain.h"
 #include "text/Loc.h"
 
 #include <QCoreApplication>
@@ -340,7 +341,9 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
+namespace {
+
+int testLocMain(int argc, char** argv)
 {
     // The desktop's preferred language, read by Qt on first use.
     qputenv("LANGUAGE", "pt_BR");
@@ -352,5 +355,9 @@ int main(int argc, char** argv)
     TestLoc test;
     return QTest::qExec(&test, argc, argv);
 }
+
+} // namespace
+
+VORNELO_TEST_MAIN_FUNCTION(TestLoc, testLocMain)
 
 #include "tst_loc.moc"

@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "text/TextFill.h"
 
 #include <QTest>
@@ -101,5 +102,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTextFill)
+VORNELO_TEST_GUILESS_MAIN(TestTextFill)
 #include "tst_textfill.moc"

@@ -1,3 +1,5 @@
+#include "support/TestMain.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -38,5 +40,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTextSources)
+VORNELO_TEST_GUILESS_MAIN(TestTextSources)
 #include "tst_textsources.moc"

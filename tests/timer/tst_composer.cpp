@@ -2,6 +2,7 @@
 // what it lets through, what it writes, and how it ends.
 #include "TimerTestSupport.h"
 #include "store/StoreFixture.h"
+#include "support/TestMain.h"
 #include "timer/views/FloatingTimerWindow.h"
 #include "timer/views/FloatingWidget.h"
 #include "timer/views/RoundIconButton.h"
@@ -29,7 +30,7 @@ QPushButton* pushButton(QWidget& composer, const QString& text)
     return nullptr;
 }
 
-RoundIconButton* button(QWidget& card, const QString& help)
+RoundIconButton* composerButton(QWidget& card, const QString& help)
 {
     for (RoundIconButton* candidate : card.findChildren<RoundIconButton*>()) {
         if (candidate->accessibleName() == help)
@@ -146,7 +147,7 @@ void ComposerTest::addPutsTheTaskFirstAndCloses()
 
     FloatingTimerWindow window(store, m_fx.auth(), timer);
     window.showWindow();
-    QTest::mouseClick(button(window.card(), u"New task"_s), Qt::LeftButton);
+    QTest::mouseClick(composerButton(window.card(), u"New task"_s), Qt::LeftButton);
     WidgetComposer* composer = window.composer();
     QVERIFY(composer);
     QCOMPARE(composer->projectId(), project.id);
@@ -197,7 +198,7 @@ void ComposerTest::closePassesTheProjectBack()
     FloatingTimerWindow window(store, m_fx.auth(), timer);
     window.showWindow();
     window.card().setPickerProjectId(u"p1"_s);
-    QTest::mouseClick(button(window.card(), u"New task"_s), Qt::LeftButton);
+    QTest::mouseClick(composerButton(window.card(), u"New task"_s), Qt::LeftButton);
     QVERIFY(window.composer());
     window.composer()->setProjectId(u"p2"_s);
     QTest::keyClicks(window.composer()->titleField(), u"dropped"_s);
@@ -250,5 +251,5 @@ void ComposerTest::projectMenuShowsAnAmpersand()
     menu->close();
 }
 
-QTEST_MAIN(ComposerTest)
+VORNELO_TEST_MAIN(ComposerTest)
 #include "tst_composer.moc"

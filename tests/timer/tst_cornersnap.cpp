@@ -1,4 +1,5 @@
 // Where the floating window settles on a screen's free area, and where its popups open.
+#include "support/TestMain.h"
 #include "timer/CornerSnap.h"
 #include "timer/PopupPlace.h"
 
@@ -103,5 +104,5 @@ void CornerSnapTest::popupStaysOnTheScreen()
     QCOMPARE(PopupPlace::topLeft(card, popup, available), expected);
 }
 
-QTEST_GUILESS_MAIN(CornerSnapTest)
+VORNELO_TEST_GUILESS_MAIN(CornerSnapTest)
 #include "tst_cornersnap.moc"

@@ -4,6 +4,7 @@
 #include "TimerTestSupport.h"
 #include "records/IsoDate.h"
 #include "store/StoreFixture.h"
+#include "support/TestMain.h"
 #include "text/Formats.h"
 #include "timer/EntryDraft.h"
 #include "timer/views/TimeEntryEditor.h"
@@ -25,7 +26,7 @@ QDateTime local(int year, int month, int day, int hour, int minute, int second =
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
 }
 
-QAbstractButton* button(QWidget& panel, const QString& name)
+QAbstractButton* entryEditorButton(QWidget& panel, const QString& name)
 {
     for (QAbstractButton* candidate : panel.findChildren<QAbstractButton*>()) {
         if (candidate->accessibleName() == name)
@@ -90,7 +91,7 @@ void EntryEditorTest::opensFromTheEntry()
     QCOMPARE(panel.draft().durationMinutes(), minutes);
     QCOMPARE(panel.startedAt(), start);
     QCOMPARE(panel.endedAt(), start.addSecs(minutes * 60));
-    QVERIFY(!button(panel, u"Delete entry"_s));
+    QVERIFY(!entryEditorButton(panel, u"Delete entry"_s));
 }
 
 void EntryEditorTest::steppersClampWithoutWrapping()
@@ -166,30 +167,30 @@ void EntryEditorTest::presetsMoneyAndEnd()
 {
     TimeEntryEditor panel(local(2026, 6, 2, 23, 30).toUTC(), local(2026, 6, 3, 0, 30).toUTC(), 80, u"EUR"_s,
                           true);
-    QVERIFY(button(panel, u"Delete entry"_s));
+    QVERIFY(entryEditorButton(panel, u"Delete entry"_s));
     QList<QDateTime> told;
     connect(&panel, &TimeEntryEditor::datesChanged, this, [&](const QDateTime& start, const QDateTime& end) {
         told = {start, end};
     });
-    QTest::mouseClick(button(panel, u"1h30m"_s), Qt::LeftButton);
+    QTest::mouseClick(entryEditorButton(panel, u"1h30m"_s), Qt::LeftButton);
     QCOMPARE(panel.draft().durationMinutes(), 90);
-    QVERIFY(button(panel, u"1h30m"_s)->isChecked());
+    QVERIFY(entryEditorButton(panel, u"1h30m"_s)->isChecked());
     QCOMPARE(panel.moneyText(), formatMoney(120, u"EUR"_s));
     QCOMPARE(panel.endText(), u"Ends at 01:00"_s);
     QCOMPARE(told.value(1), local(2026, 6, 3, 1, 0));
 
-    QTest::mouseClick(button(panel, u"Shorter"_s), Qt::LeftButton);
-    QTest::mouseClick(button(panel, u"Shorter"_s), Qt::LeftButton);
-    QTest::mouseClick(button(panel, u"Shorter"_s), Qt::LeftButton);
+    QTest::mouseClick(entryEditorButton(panel, u"Shorter"_s), Qt::LeftButton);
+    QTest::mouseClick(entryEditorButton(panel, u"Shorter"_s), Qt::LeftButton);
+    QTest::mouseClick(entryEditorButton(panel, u"Shorter"_s), Qt::LeftButton);
     QCOMPARE(panel.draft().durationMinutes(), 75);
-    QVERIFY(!button(panel, u"1h30m"_s)->isChecked());
+    QVERIFY(!entryEditorButton(panel, u"1h30m"_s)->isChecked());
     QCOMPARE(panel.endText(), u"Ends at 00:45"_s);
 
     QList<QDateTime> saved;
     connect(&panel, &TimeEntryEditor::saveRequested, this, [&](const QDateTime& start, const QDateTime& end) {
         saved = {start, end};
     });
-    QTest::mouseClick(button(panel, u"Save"_s), Qt::LeftButton);
+    QTest::mouseClick(entryEditorButton(panel, u"Save"_s), Qt::LeftButton);
     QCOMPARE(saved, (QList<QDateTime>{local(2026, 6, 2, 23, 30), local(2026, 6, 3, 0, 45)}));
     QCOMPARE(saved.value(0), panel.startedAt());
 }
@@ -223,12 +224,12 @@ void EntryEditorTest::editAndDeleteAnEntry()
     connect(&editor, &TimeEntryEditor::deleteRequested, this, [&] {
         store.entries().deleteEntry(store.entries().entriesByTask().value(task.id).first(), m_fx.auth());
     });
-    QTest::mouseClick(button(editor, u"30m"_s), Qt::LeftButton);
-    QTest::mouseClick(button(editor, u"Save"_s), Qt::LeftButton);
+    QTest::mouseClick(entryEditorButton(editor, u"30m"_s), Qt::LeftButton);
+    QTest::mouseClick(entryEditorButton(editor, u"Save"_s), Qt::LeftButton);
     QTRY_COMPARE(total(), 1800);
     QCOMPARE(store.entries().entriesByTask().value(task.id).first().duration_seconds, 1800);
 
-    QTest::mouseClick(button(editor, u"Delete entry"_s), Qt::LeftButton);
+    QTest::mouseClick(entryEditorButton(editor, u"Delete entry"_s), Qt::LeftButton);
     QTRY_COMPARE(total(), 0);
     QVERIFY(store.entries().entriesByTask().value(task.id).isEmpty());
     QCOMPARE(store.lastError(), std::nullopt);
@@ -263,5 +264,5 @@ void EntryEditorTest::dateFieldInTheLook()
     QCOMPARE(day->calendarWidget()->palette().color(QPalette::Base), Theme::surfaceWarm());
 }
 
-QTEST_MAIN(EntryEditorTest)
+VORNELO_TEST_MAIN(EntryEditorTest)
 #include "tst_entryeditor.moc"

@@ -2,6 +2,7 @@
 // previous and next buttons driven against vornelo-server.
 #include "TimerTestSupport.h"
 #include "store/StoreFixture.h"
+#include "support/TestMain.h"
 #include "text/Loc.h"
 #include "timer/CornerSnap.h"
 #include "timer/views/FloatingTimerWindow.h"
@@ -19,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-RoundIconButton* button(QWidget& card, const QString& help)
+RoundIconButton* floatingWidgetButton(QWidget& card, const QString& help)
 {
     for (RoundIconButton* candidate : card.findChildren<RoundIconButton*>()) {
         if (candidate->accessibleName() == help)
@@ -37,7 +38,7 @@ QLabel* elapsedLabel(QWidget& card)
     return nullptr;
 }
 
-QStringList shownTexts(QWidget& card)
+QStringList floatingWidgetShownTexts(QWidget& card)
 {
     QStringList texts;
     for (QLabel* label : card.findChildren<QLabel*>()) {
@@ -108,11 +109,11 @@ void FloatingWidgetTest::showsRunningTask()
     time.advance(running);
 
     QCOMPARE(elapsedLabel(card)->text(), expected);
-    QVERIFY(shownTexts(card).contains(u"Prune hedges"_s));
-    QVERIFY(shownTexts(card).contains(u"Garden"_s));
+    QVERIFY(floatingWidgetShownTexts(card).contains(u"Prune hedges"_s));
+    QVERIFY(floatingWidgetShownTexts(card).contains(u"Garden"_s));
     QVERIFY(card.findChild<StatusOrb*>()->running());
-    QVERIFY(button(card, u"Stop timer"_s));
-    QVERIFY(!button(card, u"Start selected task"_s));
+    QVERIFY(floatingWidgetButton(card, u"Stop timer"_s));
+    QVERIFY(!floatingWidgetButton(card, u"Start selected task"_s));
 }
 
 void FloatingWidgetTest::showsIdleState_data()
@@ -140,10 +141,10 @@ void FloatingWidgetTest::showsIdleState()
     FloatingWidget card(store, m_fx.auth(), *timer);
     card.show();
 
-    QVERIFY(shownTexts(card).contains(idle));
-    QVERIFY(!shownTexts(card).contains(u"Prune hedges"_s));
+    QVERIFY(floatingWidgetShownTexts(card).contains(idle));
+    QVERIFY(!floatingWidgetShownTexts(card).contains(u"Prune hedges"_s));
     QVERIFY(!card.findChild<StatusOrb*>()->running());
-    QVERIFY(button(card, start));
+    QVERIFY(floatingWidgetButton(card, start));
     QVERIFY(!timer->isTicking());
 }
 
@@ -174,25 +175,25 @@ void FloatingWidgetTest::playAndStepMoveTheTimer()
         return running ? running->id : QString();
     };
 
-    QTest::mouseClick(button(card, u"Start selected task"_s), Qt::LeftButton);
+    QTest::mouseClick(floatingWidgetButton(card, u"Start selected task"_s), Qt::LeftButton);
     QTRY_COMPARE(runningId(), open[0].id);
-    QTRY_VERIFY(shownTexts(card).contains(open[0].title));
+    QTRY_VERIFY(floatingWidgetShownTexts(card).contains(open[0].title));
 
     // Next stops the first task, writing its entry, and starts the second; it wraps at the end.
     const QList<int> path{1, 2, 0};
     for (int index : path) {
         clock.advance(30);
-        QTest::mouseClick(button(card, u"Next task"_s), Qt::LeftButton);
+        QTest::mouseClick(floatingWidgetButton(card, u"Next task"_s), Qt::LeftButton);
         QTRY_COMPARE(runningId(), open[index].id);
     }
     clock.advance(30);
-    QTest::mouseClick(button(card, u"Previous task"_s), Qt::LeftButton);
+    QTest::mouseClick(floatingWidgetButton(card, u"Previous task"_s), Qt::LeftButton);
     QTRY_COMPARE(runningId(), open[2].id);
 
     clock.advance(30);
-    QTest::mouseClick(button(card, u"Stop timer"_s), Qt::LeftButton);
+    QTest::mouseClick(floatingWidgetButton(card, u"Stop timer"_s), Qt::LeftButton);
     QTRY_COMPARE(runningId(), QString());
-    QTRY_VERIFY(button(card, u"Start selected task"_s));
+    QTRY_VERIFY(floatingWidgetButton(card, u"Start selected task"_s));
     QCOMPARE(entriesOf(open[0]).size(), 2);
     QCOMPARE(entriesOf(open[1]).size(), 1);
     QCOMPARE(entriesOf(open[2]).size(), 2);
@@ -228,7 +229,7 @@ void FloatingWidgetTest::stepWithNothingRunningStartsAnEnd()
     card.show();
     // The remembered picker project wins over the sidebar's selection.
     card.setPickerProjectId(picked.id);
-    QTest::mouseClick(button(card, help), Qt::LeftButton);
+    QTest::mouseClick(floatingWidgetButton(card, help), Qt::LeftButton);
     QTRY_VERIFY(store.tasks().runningTask());
     QCOMPARE(store.tasks().runningTask()->id, open[expectedIndex].id);
 }
@@ -246,14 +247,14 @@ void FloatingWidgetTest::timerStartedOnAnotherDeviceShowsUp()
     QTRY_VERIFY_WITH_TIMEOUT(here.sync().realtimeConnected(), 10000);
     FloatingWidget card(here, m_fx.auth(), timer);
     card.show();
-    QVERIFY(shownTexts(card).contains(u"No timer running"_s));
+    QVERIFY(floatingWidgetShownTexts(card).contains(u"No timer running"_s));
 
     const std::unique_ptr<AppStore> there = m_fx.secondStore();
     awaitTask(there->sync().refreshAll(m_fx.auth()));
     QVERIFY(awaitTask(there->tasks().startTimer(task, m_fx.auth())));
 
-    QTRY_VERIFY_WITH_TIMEOUT(shownTexts(card).contains(u"started over there"_s), 10000);
-    QVERIFY(button(card, u"Stop timer"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(floatingWidgetShownTexts(card).contains(u"started over there"_s), 10000);
+    QVERIFY(floatingWidgetButton(card, u"Stop timer"_s));
     QVERIFY(timer.isTicking());
     here.sync().stopSync();
 }
@@ -267,7 +268,7 @@ void FloatingWidgetTest::hideClosesAndShowBringsBack()
     QVERIFY(window.windowFlags().testFlag(Qt::FramelessWindowHint));
     window.showWindow();
     QVERIFY(window.isVisible());
-    QTest::mouseClick(button(window.card(), u"Hide widget"_s), Qt::LeftButton);
+    QTest::mouseClick(floatingWidgetButton(window.card(), u"Hide widget"_s), Qt::LeftButton);
     QVERIFY(!window.isVisible());
     window.showWindow();
     QVERIFY(window.isVisible());
@@ -370,7 +371,7 @@ void FloatingWidgetTest::popupsStayOnTheScreen()
     const QRect free = window.screen()->availableGeometry();
     window.move(CornerSnap::target(
         QRect(QPoint(free.right(), bottom ? free.bottom() : free.top()), window.size()), free));
-    QTest::mouseClick(button(window.card(), opener), Qt::LeftButton);
+    QTest::mouseClick(floatingWidgetButton(window.card(), opener), Qt::LeftButton);
     QWidget* content = window.switcher() ? static_cast<QWidget*>(window.switcher()) : window.composer();
     QVERIFY(content);
     const QRect popup = content->window()->frameGeometry();
@@ -382,5 +383,5 @@ void FloatingWidgetTest::popupsStayOnTheScreen()
     content->window()->close();
 }
 
-QTEST_MAIN(FloatingWidgetTest)
+VORNELO_TEST_MAIN(FloatingWidgetTest)
 #include "tst_floatingwidget.moc"

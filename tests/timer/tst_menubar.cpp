@@ -2,6 +2,7 @@
 // sync badge, and its running card against vornelo-server.
 #include "TimerTestSupport.h"
 #include "store/StoreFixture.h"
+#include "support/TestMain.h"
 #include "text/Formats.h"
 #include "timer/MenuBarFigures.h"
 #include "timer/views/MenuBarView.h"
@@ -40,7 +41,7 @@ bool shows(QWidget& view, const QString& text)
     return false;
 }
 
-QPushButton* button(QWidget& view, const QString& name)
+QPushButton* menuBarButton(QWidget& view, const QString& name)
 {
     for (QPushButton* candidate : view.findChildren<QPushButton*>()) {
         if (candidate->accessibleName() == name)
@@ -209,7 +210,7 @@ void MenuBarTest::stopFromTheRunningCard()
     QVERIFY(shows(tray.view(), u"Studio"_s));
     QVERIFY(tray.showsRunning());
     clock.advance(600);
-    QTest::mouseClick(button(tray.view(), u"Stop"_s), Qt::LeftButton);
+    QTest::mouseClick(menuBarButton(tray.view(), u"Stop"_s), Qt::LeftButton);
     QTRY_VERIFY(shows(tray.view(), u"Geen timer actief"_s));
     QVERIFY(!tray.showsRunning());
     QTRY_COMPARE(tray.view().figureTexts().value(0), u"10m"_s);
@@ -221,13 +222,13 @@ void MenuBarTest::signedOutShowsOnlyTheHint()
     TimerStore timer;
     MenuBarView view(store, m_fx.auth(), timer);
     view.show();
-    QVERIFY(button(view, u"Sign out"_s)->isVisible());
+    QVERIFY(menuBarButton(view, u"Sign out"_s)->isVisible());
     QVERIFY(!shows(view, u"Sign in from the main window."_s));
-    QTest::mouseClick(button(view, u"Sign out"_s), Qt::LeftButton);
+    QTest::mouseClick(menuBarButton(view, u"Sign out"_s), Qt::LeftButton);
     QTRY_VERIFY(shows(view, u"Sign in from the main window."_s));
-    QVERIFY(!button(view, u"Sign out"_s)->isVisible());
-    QVERIFY(!button(view, u"Open main window"_s)->isVisible());
+    QVERIFY(!menuBarButton(view, u"Sign out"_s)->isVisible());
+    QVERIFY(!menuBarButton(view, u"Open main window"_s)->isVisible());
 }
 
-QTEST_MAIN(MenuBarTest)
+VORNELO_TEST_MAIN(MenuBarTest)
 #include "tst_menubar.moc"

@@ -2,6 +2,7 @@
 // its Stop, Stop and mark done and Open actions against vornelo-server.
 #include "TimerTestSupport.h"
 #include "store/StoreFixture.h"
+#include "support/TestMain.h"
 #include "timer/views/StickyTimerBar.h"
 
 #include <QAbstractButton>
@@ -12,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QAbstractButton* button(QWidget& bar, const QString& name)
+QAbstractButton* stickyBarButton(QWidget& bar, const QString& name)
 {
     for (QAbstractButton* candidate : bar.findChildren<QAbstractButton*>()) {
         if (candidate->accessibleName() == name)
@@ -21,7 +22,7 @@ QAbstractButton* button(QWidget& bar, const QString& name)
     return nullptr;
 }
 
-QStringList shownTexts(QWidget& bar)
+QStringList stickyBarShownTexts(QWidget& bar)
 {
     QStringList texts;
     for (QLabel* label : bar.findChildren<QLabel*>())
@@ -86,7 +87,7 @@ void StickyBarTest::showsTheLatestRunningTask()
     time.advance(running);
 
     QVERIFY(bar->isVisible());
-    const QStringList texts = shownTexts(*bar);
+    const QStringList texts = stickyBarShownTexts(*bar);
     QVERIFY(texts.contains(u"Prune hedges"_s));
     QCOMPARE(texts.contains(u"Garden"_s), projectLoaded);
     QVERIFY(texts.contains(expected));
@@ -109,13 +110,13 @@ void StickyBarTest::followsStartAndStop()
 
     QVERIFY(awaitTask(store.tasks().startTimer(task, m_fx.auth())));
     QVERIFY(bar->isVisible());
-    QVERIFY(shownTexts(*bar).contains(u"sketch"_s));
-    QVERIFY(shownTexts(*bar).contains(u"Studio"_s));
+    QVERIFY(stickyBarShownTexts(*bar).contains(u"sketch"_s));
+    QVERIFY(stickyBarShownTexts(*bar).contains(u"Studio"_s));
 
     clock.advance(45);
     // Two quick presses write one entry.
-    QTest::mouseClick(button(*bar, u"Stop"_s), Qt::LeftButton);
-    QTest::mouseClick(button(*bar, u"Stop"_s), Qt::LeftButton);
+    QTest::mouseClick(stickyBarButton(*bar, u"Stop"_s), Qt::LeftButton);
+    QTest::mouseClick(stickyBarButton(*bar, u"Stop"_s), Qt::LeftButton);
     QTRY_VERIFY(bar->isHidden());
     const QList<TimeEntry> entries = awaitTask(Supabase::shared().select<TimeEntry>(
         u"time_entries"_s, me.token, {{u"task_id"_s, u"eq."_s + task.id}}));
@@ -139,14 +140,14 @@ void StickyBarTest::stopAndMarkDoneCompletesTheTask()
     QVERIFY(awaitTask(store.tasks().startTimer(task, m_fx.auth())));
     clock.advance(120);
 
-    QTest::mouseClick(button(*bar, u"Stop and mark done"_s), Qt::LeftButton);
+    QTest::mouseClick(stickyBarButton(*bar, u"Stop and mark done"_s), Qt::LeftButton);
     QVERIFY(bar->isFinishing());
-    QVERIFY(!button(*bar, u"Stop"_s)->isEnabled());
-    QVERIFY(!button(*bar, u"Stop and mark done"_s)->isEnabled());
-    QVERIFY(button(*bar, u"Open this task"_s)->isEnabled());
+    QVERIFY(!stickyBarButton(*bar, u"Stop"_s)->isEnabled());
+    QVERIFY(!stickyBarButton(*bar, u"Stop and mark done"_s)->isEnabled());
+    QVERIFY(stickyBarButton(*bar, u"Open this task"_s)->isEnabled());
     QTRY_VERIFY(!bar->isFinishing());
     QVERIFY(bar->isHidden());
-    QVERIFY(button(*bar, u"Stop"_s)->isEnabled());
+    QVERIFY(stickyBarButton(*bar, u"Stop"_s)->isEnabled());
 
     const TaskItem row = awaitTask(TaskArea::fetchTask(task.id, me.token)).value();
     QCOMPARE(row.status, TaskStatus::completed);
@@ -172,11 +173,11 @@ void StickyBarTest::openSelectsTheRunningTask()
     auto* bar = new StickyTimerBar(store, m_fx.auth(), *timer, &mainWindow);
     mainWindow.show();
 
-    QTest::mouseClick(button(*bar, u"Open this task"_s), Qt::LeftButton);
+    QTest::mouseClick(stickyBarButton(*bar, u"Open this task"_s), Qt::LeftButton);
     QCOMPARE(store.view().selectedProjectId(), u"p1"_s);
     QCOMPARE(store.view().selectedTaskId(), u"t1"_s);
     QVERIFY(store.tasks().runningTask());
 }
 
-QTEST_MAIN(StickyBarTest)
+VORNELO_TEST_MAIN(StickyBarTest)
 #include "tst_stickybar.moc"

@@ -2,6 +2,7 @@
 // the store's lists, and choosing a task against vornelo-server.
 #include "TimerTestSupport.h"
 #include "store/StoreFixture.h"
+#include "support/TestMain.h"
 #include "timer/SwitcherRows.h"
 #include "timer/views/FloatingTimerWindow.h"
 #include "timer/views/FloatingWidget.h"
@@ -39,7 +40,7 @@ void clickRow(QListView* view, const QString& title)
     QFAIL(qPrintable(u"no row "_s + title));
 }
 
-RoundIconButton* button(QWidget& card, const QString& help)
+RoundIconButton* switcherButton(QWidget& card, const QString& help)
 {
     for (RoundIconButton* candidate : card.findChildren<RoundIconButton*>()) {
         if (candidate->accessibleName() == help)
@@ -170,7 +171,7 @@ void SwitcherTest::choosingATaskMovesTheTimerAndCloses()
 
     FloatingTimerWindow window(store, m_fx.auth(), timer);
     window.showWindow();
-    QTest::mouseClick(button(window.card(), u"Switcher"_s), Qt::LeftButton);
+    QTest::mouseClick(switcherButton(window.card(), u"Switcher"_s), Qt::LeftButton);
     QVERIFY(window.switcher());
     // Opened on the running task's project.
     QCOMPARE(window.switcher()->pickerProjectId(), project.id);
@@ -215,15 +216,15 @@ void SwitcherTest::searchButtonFocusesTheField()
     TimerStore timer;
     FloatingTimerWindow window(store, m_fx.auth(), timer);
     window.showWindow();
-    QTest::mouseClick(button(window.card(), u"Switcher"_s), Qt::LeftButton);
+    QTest::mouseClick(switcherButton(window.card(), u"Switcher"_s), Qt::LeftButton);
     QTest::qWait(120);
     QVERIFY(!window.switcher()->searchField()->hasFocus());
     window.switcher()->window()->close();
     QTRY_VERIFY(!window.switcher());
 
-    QTest::mouseClick(button(window.card(), u"Search tasks"_s), Qt::LeftButton);
+    QTest::mouseClick(switcherButton(window.card(), u"Search tasks"_s), Qt::LeftButton);
     QTRY_VERIFY(window.switcher()->searchField()->hasFocus());
 }
 
-QTEST_MAIN(SwitcherTest)
+VORNELO_TEST_MAIN(SwitcherTest)
 #include "tst_switcher.moc"

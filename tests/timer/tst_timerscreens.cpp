@@ -2,6 +2,7 @@
 #include "TimerTestSupport.h"
 #include "store/StoreFixture.h"
 #include "support/Screenshots.h"
+#include "support/TestMain.h"
 #include "timer/views/FloatingWidget.h"
 #include "timer/views/MenuBarView.h"
 #include "timer/views/StickyTimerBar.h"
@@ -127,5 +128,5 @@ void TimerScreensTest::surfaces()
     QVERIFY(save(&editor, u"time-entry-editor"_s + suffix));
 }
 
-QTEST_MAIN(TimerScreensTest)
+VORNELO_TEST_MAIN(TimerScreensTest)
 #include "tst_timerscreens.moc"

@@ -5,6 +5,7 @@
 #include "records/IsoDate.h"
 #include "store/StoreFixture.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 #include "timer/TripLiveFigures.h"
 #include "timer/views/MenuBarView.h"
 #include "timer/views/TripLiveLine.h"
@@ -174,5 +175,5 @@ void TripLineTest::trayWindowLine()
     QVERIFY(titleInPrimary);
 }
 
-QTEST_MAIN(TripLineTest)
+VORNELO_TEST_MAIN(TripLineTest)
 #include "tst_tripline.moc"

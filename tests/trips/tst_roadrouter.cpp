@@ -1,5 +1,6 @@
 #include "records/UserDefaults.h"
 #include "support/Await.h"
+#include "support/TestMain.h"
 #include "trips/Geo.h"
 #include "trips/RoadRouter.h"
 
@@ -209,5 +210,5 @@ private:
     FakeRouter m_router;
 };
 
-QTEST_GUILESS_MAIN(RoadRouterTest)
+VORNELO_TEST_GUILESS_MAIN(RoadRouterTest)
 #include "tst_roadrouter.moc"

@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "trips/Geo.h"
 #include "trips/MapTiles.h"
 #include "trips/TripDates.h"
@@ -10,8 +11,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Trip trip(const QString& id, const QString& start, std::optional<QString> end, qint64 meters,
-          const QString& kind = u"business"_s)
+Trip tripListTrip(const QString& id, const QString& start, std::optional<QString> end, qint64 meters,
+                  const QString& kind = u"business"_s)
 {
     Trip t;
     t.id = id;
@@ -64,14 +65,16 @@ private slots:
         QFETCH(QString, zone);
         QFETCH(QStringList, expected);
         const QList<Trip> trips{
-            trip(u"midnight"_s, u"2026-10-25T23:00:00Z"_s, u"2026-10-25T23:20:00Z"_s, 5000, u"private"_s),
-            trip(u"lateSunday"_s, u"2026-10-25T22:59:00.250Z"_s, u"2026-10-25T23:10:00Z"_s, 1000),
-            trip(u"morning"_s, u"2026-10-25T10:00:00+00:00"_s, u"2026-10-25T10:05:00Z"_s, 149),
-            trip(u"overMidnight"_s, u"2026-10-24T21:30:00.123456+00:00"_s, u"2026-10-24T22:45:00Z"_s, 12345),
+            tripListTrip(u"midnight"_s, u"2026-10-25T23:00:00Z"_s, u"2026-10-25T23:20:00Z"_s, 5000,
+                         u"private"_s),
+            tripListTrip(u"lateSunday"_s, u"2026-10-25T22:59:00.250Z"_s, u"2026-10-25T23:10:00Z"_s, 1000),
+            tripListTrip(u"morning"_s, u"2026-10-25T10:00:00+00:00"_s, u"2026-10-25T10:05:00Z"_s, 149),
+            tripListTrip(u"overMidnight"_s, u"2026-10-24T21:30:00.123456+00:00"_s, u"2026-10-24T22:45:00Z"_s,
+                         12345),
             // Not next to its day's other trips in the list, yet grouped with them.
-            trip(u"running"_s, u"2026-10-02T08:00:00Z"_s, std::nullopt, 800),
-            trip(u"again"_s, u"2026-10-25T09:00:00Z"_s, u"2026-10-25T09:30:00Z"_s, 50),
-            trip(u"broken"_s, u"not a date at all"_s, u"2026-10-01T09:00:00Z"_s, 10),
+            tripListTrip(u"running"_s, u"2026-10-02T08:00:00Z"_s, std::nullopt, 800),
+            tripListTrip(u"again"_s, u"2026-10-25T09:00:00Z"_s, u"2026-10-25T09:30:00Z"_s, 50),
+            tripListTrip(u"broken"_s, u"not a date at all"_s, u"2026-10-01T09:00:00Z"_s, 10),
         };
         QCOMPARE(keys(TripList::days(trips, QTimeZone(zone.toUtf8()))), expected);
     }
@@ -79,9 +82,9 @@ private slots:
     void totalsAndKilometres()
     {
         const QList<Trip> trips{
-            trip(u"a"_s, u"2026-10-25T10:00:00Z"_s, u"2026-10-25T11:00:00Z"_s, 12345),
-            trip(u"b"_s, u"2026-10-25T12:00:00Z"_s, u"2026-10-25T13:00:00Z"_s, 5000, u"private"_s),
-            trip(u"c"_s, u"2026-10-25T14:00:00Z"_s, std::nullopt, 7000),
+            tripListTrip(u"a"_s, u"2026-10-25T10:00:00Z"_s, u"2026-10-25T11:00:00Z"_s, 12345),
+            tripListTrip(u"b"_s, u"2026-10-25T12:00:00Z"_s, u"2026-10-25T13:00:00Z"_s, 5000, u"private"_s),
+            tripListTrip(u"c"_s, u"2026-10-25T14:00:00Z"_s, std::nullopt, 7000),
         };
         const TripList::Total business = TripList::finished(trips, true);
         QCOMPARE(business.meters, 12345);
@@ -122,7 +125,7 @@ private slots:
         acme.id = u"c1"_s;
         acme.name = u"Acme"_s;
 
-        Trip both = trip(u"t"_s, u"2026-10-25T10:00:00Z"_s, std::nullopt, 0);
+        Trip both = tripListTrip(u"t"_s, u"2026-10-25T10:00:00Z"_s, std::nullopt, 0);
         both.project_id = u"p1"_s;
         both.client_id = u"c1"_s;
         QCOMPARE(TripList::subtitle(both, {harbour}, {acme}), u"harbour, Acme"_s);
@@ -231,5 +234,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TripListTest)
+VORNELO_TEST_GUILESS_MAIN(TripListTest)
 #include "tst_triplist.moc"

@@ -3,6 +3,7 @@
 #include "store/StoreFixture.h"
 #include "support/Screenshots.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 #include "text/Loc.h"
 #include "trips/Geo.h"
 #include "trips/MapTiles.h"
@@ -28,7 +29,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QDateTime now = QDateTime::fromString(u"2026-12-09T16:00:00Z"_s, Qt::ISODate);
+const QDateTime tripPicturesNow = QDateTime::fromString(u"2026-12-09T16:00:00Z"_s, Qt::ISODate);
 const GeoPoint harbour{52.3702, 4.8952};
 const GeoPoint studio{52.3900, 4.9300};
 
@@ -89,7 +90,7 @@ private slots:
         Loc::shared().setLang(language);
         const auto english = qScopeGuard([] { Loc::shared().setLang(u"en"_s); });
         const QString suffix = UiTest::lookSuffix(scheme, language);
-        TestClock clock(now);
+        TestClock clock(tripPicturesNow);
         m_fx.reset();
         const TestUser& me = m_fx.me();
         const Project project = StoreFixture::insertProject(me, u"Harbour renovation"_s);
@@ -153,5 +154,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TripPicturesTest)
+VORNELO_TEST_MAIN(TripPicturesTest)
 #include "tst_trippictures.moc"

@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "trips/CompanyQuery.h"
 #include "trips/JSText.h"
 #include "trips/Travel.h"
@@ -367,5 +368,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TripRulesTest)
+VORNELO_TEST_GUILESS_MAIN(TripRulesTest)
 #include "tst_triprules.moc"

@@ -5,6 +5,7 @@
 #include "store/StoreFixture.h"
 #include "support/Screenshots.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 #include "text/Formats.h"
 #include "text/Loc.h"
 #include "trips/Geo.h"
@@ -53,7 +54,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // 09:00 in Amsterdam on a Wednesday, summer time over.
-const QDateTime now = QDateTime::fromString(u"2026-10-28T08:00:00Z"_s, Qt::ISODate);
+const QDateTime tripScreensNow = QDateTime::fromString(u"2026-10-28T08:00:00Z"_s, Qt::ISODate);
 
 // Two client places 12 km apart as the crow flies (roughly).
 const GeoPoint harbourPoint{52.3702, 4.8952};
@@ -259,7 +260,7 @@ private slots:
         QFETCH(bool, privateTrip);
         QFETCH(bool, routingDown);
         QFETCH(QString, typedKm);
-        TestClock clock(now);
+        TestClock clock(tripScreensNow);
         if (routingDown)
             m_router.answer = [](const QByteArray&) { return FakeHttp::Answer{503, "text/plain", "down"}; };
         reload();
@@ -327,7 +328,7 @@ private slots:
 
     void handEntryRefusals()
     {
-        TestClock clock(now);
+        TestClock clock(tripScreensNow);
         reload();
         NewTripSheet sheet(store(), m_fx.auth(), std::nullopt, std::nullopt);
         sheet.show();
@@ -363,7 +364,7 @@ private slots:
     // another hour in UTC.
     void handEntryDate()
     {
-        TestClock clock(now);
+        TestClock clock(tripScreensNow);
         reload();
         NewTripSheet sheet(store(), m_fx.auth(), std::nullopt, std::nullopt);
         sheet.show();
@@ -435,7 +436,7 @@ private slots:
 
     void aFailedReturnTripSavesNothingAndCanBeSavedAgain()
     {
-        TestClock clock(now);
+        TestClock clock(tripScreensNow);
         reload();
         // A project of another user: the backend refuses both legs.
         const TestUser other = StoreFixture::newUser(u"other"_s);
@@ -467,7 +468,7 @@ private slots:
     // A month of trips around the end of summer time, as the page groups them.
     void pageGroupsDaysAndSums()
     {
-        TestClock clock(now);
+        TestClock clock(tripScreensNow);
         insertTrip({{u"started_at"_s, u"2026-10-24T21:30:00Z"_s},
                     {u"ended_at"_s, u"2026-10-24T22:45:00Z"_s},
                     {u"distance_m"_s, 12345},
@@ -533,7 +534,7 @@ private slots:
 
     void pageStatesAndExport()
     {
-        TestClock clock(now);
+        TestClock clock(tripScreensNow);
         TripsView page(store(), m_fx.auth());
         store().view().setSidebarSelection(ViewState::SidebarSelection::trips());
         page.resize(900, 700);
@@ -576,7 +577,7 @@ private slots:
 
     void detailSheetSavesTextsAndChoices()
     {
-        TestClock clock(now);
+        TestClock clock(tripScreensNow);
         const Trip trip = insertTrip({{u"started_at"_s, u"2026-10-26T08:00:00Z"_s},
                                       {u"ended_at"_s, u"2026-10-26T08:30:00Z"_s},
                                       {u"distance_m"_s, 12380},
@@ -638,7 +639,7 @@ private slots:
 
     void anInvoicedTripKeepsItsBilling()
     {
-        TestClock clock(now);
+        TestClock clock(tripScreensNow);
         const Trip trip = insertTrip({{u"started_at"_s, u"2026-10-26T08:00:00Z"_s},
                                       {u"distance_m"_s, 4000},
                                       {u"project_id"_s, m_project.id}});
@@ -844,7 +845,7 @@ private slots:
 
     void tileMemoryIsBoundedAndFailedTilesAreAskedAgain()
     {
-        TestClock clock(now);
+        TestClock clock(tripScreensNow);
         bool serverDown = true;
         m_tiles.answer = [&serverDown](const QByteArray& path) {
             if (path.startsWith("/7/") && serverDown)
@@ -904,5 +905,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TripScreensTest)
+VORNELO_TEST_MAIN(TripScreensTest)
 #include "tst_tripscreens.moc"

@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "trips/TripsCSV.h"
 
 #include <QFile>
@@ -52,7 +53,7 @@ QList<QStringList> readCsv(const QString& text)
     return rows;
 }
 
-Trip trip(const QString& id, const QString& start, qint64 metres)
+Trip tripsCsvTrip(const QString& id, const QString& start, qint64 metres)
 {
     Trip t;
     t.id = id;
@@ -116,7 +117,7 @@ private slots:
     {
         QFETCH(QString, purpose);
         QFETCH(QString, read);
-        Trip t = trip(u"t"_s, u"2026-03-05T08:00:00Z"_s, 1000);
+        Trip t = tripsCsvTrip(u"t"_s, u"2026-03-05T08:00:00Z"_s, 1000);
         t.purpose = purpose;
         t.start_label = purpose;
         const QStringList row = rowOf(t);
@@ -127,7 +128,7 @@ private slots:
 
     void namesOfTheRow()
     {
-        Trip t = trip(u"t"_s, u"2026-03-05T23:30:00.250Z"_s, 12345);
+        Trip t = tripsCsvTrip(u"t"_s, u"2026-03-05T23:30:00.250Z"_s, 12345);
         t.ended_at = u"2026-03-06T00:10:59.999+00:00"_s;
         t.project_id = u"p1"_s;
         t.client_id = u"c1"_s;
@@ -158,19 +159,19 @@ private slots:
     {
         QFETCH(qint64, metres);
         QFETCH(QString, km);
-        QCOMPARE(rowOf(trip(u"t"_s, u"2026-03-05T08:00:00Z"_s, metres)).value(5), km);
+        QCOMPARE(rowOf(tripsCsvTrip(u"t"_s, u"2026-03-05T08:00:00Z"_s, metres)).value(5), km);
     }
 
     void onlyFinishedTripsInOrderOfStart()
     {
-        Trip running = trip(u"running"_s, u"2026-03-01T08:00:00Z"_s, 1000);
+        Trip running = tripsCsvTrip(u"running"_s, u"2026-03-01T08:00:00Z"_s, 1000);
         running.ended_at.reset();
         const QList<Trip> trips{
-            trip(u"late"_s, u"2026-03-05T10:00:00+01:00"_s, 3000), // 09:00 UTC
+            tripsCsvTrip(u"late"_s, u"2026-03-05T10:00:00+01:00"_s, 3000), // 09:00 UTC
             running,
-            trip(u"early"_s, u"2026-03-05T08:30:00Z"_s, 1000),
-            trip(u"same"_s, u"2026-03-05T09:00:00Z"_s, 4000),
-            trip(u"unread"_s, u"2026-03-04"_s, 2000),
+            tripsCsvTrip(u"early"_s, u"2026-03-05T08:30:00Z"_s, 1000),
+            tripsCsvTrip(u"same"_s, u"2026-03-05T09:00:00Z"_s, 4000),
+            tripsCsvTrip(u"unread"_s, u"2026-03-04"_s, 2000),
         };
         QStringList kms;
         for (const QStringList& row : readCsv(TripsCSV::build(trips, english, QTimeZone::utc())).mid(1))
@@ -189,7 +190,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(u"log.csv"_s);
         const QString text =
-            TripsCSV::build({trip(u"t"_s, u"2026-03-05T08:00:00Z"_s, 1000)}, english, amsterdam);
+            TripsCSV::build({tripsCsvTrip(u"t"_s, u"2026-03-05T08:00:00Z"_s, 1000)}, english, amsterdam);
         QVERIFY(TripsCSV::write(path, text));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -203,5 +204,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TripsCsvTest)
+VORNELO_TEST_GUILESS_MAIN(TripsCsvTest)
 #include "tst_tripscsv.moc"

@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "support/TestMain.h"
 #include "ui/BrandMark.h"
 #include "ui/Theme.h"
 
@@ -69,5 +70,5 @@ void TestBrand::tileWithShadow()
     QVERIFY(pixel(shown, QPointF(tile.center().x(), tile.bottom() + 1.5)).alpha() > 0);
 }
 
-QTEST_MAIN(TestBrand)
+VORNELO_TEST_MAIN(TestBrand)
 #include "tst_brand.moc"

@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "support/TestMain.h"
 #include "ui/BulkActionBar.h"
 #include "ui/Theme.h"
 
@@ -222,5 +223,5 @@ void TestBulkBar::look()
     QVERIFY(clear.right() > bar.width() - 40);
 }
 
-QTEST_MAIN(TestBulkBar)
+VORNELO_TEST_MAIN(TestBulkBar)
 #include "tst_bulkbar.moc"

@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "support/TestMain.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Card.h"
 #include "ui/PillButton.h"
@@ -314,5 +315,5 @@ void TestButtons::repaintsWhenTheAppearanceChanges()
     QTRY_VERIFY(paints.count > 0);
 }
 
-QTEST_MAIN(TestButtons)
+VORNELO_TEST_MAIN(TestButtons)
 #include "tst_buttons.moc"

@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "support/TestMain.h"
 #include "ui/Accessibility.h"
 #include "ui/QELCycler.h"
 #include "ui/QELDropdown.h"
@@ -537,5 +538,5 @@ void TestChoices::cyclerLook()
     QVERIFY(UiTest::contains(shown, QRect(44, 0, 152, 34), Theme::textPrimary.in(scheme), 40));
 }
 
-QTEST_MAIN(TestChoices)
+VORNELO_TEST_MAIN(TestChoices)
 #include "tst_choices.moc"

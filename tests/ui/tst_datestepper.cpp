@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "ui/DateStepper.h"
 
 #include <QPushButton>
@@ -47,5 +48,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDateStepper)
+VORNELO_TEST_MAIN(TestDateStepper)
 #include "tst_datestepper.moc"

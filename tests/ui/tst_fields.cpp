@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "support/TestMain.h"
 #include "ui/QELTextFieldStyle.h"
 #include "ui/QELToggle.h"
 #include "ui/Theme.h"
@@ -171,5 +172,5 @@ void TestFields::textFieldTextFollowsTheAppearance()
     QCOMPARE(field.palette().color(QPalette::PlaceholderText), Theme::textFaint.in(ColorScheme::dark));
 }
 
-QTEST_MAIN(TestFields)
+VORNELO_TEST_MAIN(TestFields)
 #include "tst_fields.moc"

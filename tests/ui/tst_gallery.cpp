@@ -1,5 +1,6 @@
 #include "UiTestSupport.h"
 #include "support/Screenshots.h"
+#include "support/TestMain.h"
 #include "text/Loc.h"
 #include "ui/BrandLoader.h"
 #include "ui/BrandMark.h"
@@ -322,5 +323,5 @@ void TestGallery::blankScreenIsNotSaved()
     QVERIFY(!QFile::exists(Screenshots::folder() + QStringLiteral("/blank-screen.png")));
 }
 
-QTEST_MAIN(TestGallery)
+VORNELO_TEST_MAIN(TestGallery)
 #include "tst_gallery.moc"

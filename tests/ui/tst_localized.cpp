@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "support/TestMain.h"
 #include "text/Loc.h"
 #include "ui/BrandLoader.h"
 #include "ui/LanguagePickerDropdown.h"
@@ -447,5 +448,5 @@ void TestLocalized::rootSurvivesAChangeFromInsideItsContent()
     QCOMPARE(picker->selection(), QStringLiteral("de"));
 }
 
-QTEST_MAIN(TestLocalized)
+VORNELO_TEST_MAIN(TestLocalized)
 #include "tst_localized.moc"

@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "support/TestMain.h"
 #include "text/Loc.h"
 #include "ui/MoneyField.h"
 #include "ui/Theme.h"
@@ -262,5 +263,5 @@ void TestMoneyField::look()
     QCOMPARE_COLOR(UiTest::pixel(shown, QPoint(130, 0)), Theme::divider.in(scheme));
 }
 
-QTEST_MAIN(TestMoneyField)
+VORNELO_TEST_MAIN(TestMoneyField)
 #include "tst_moneyfield.moc"

@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "support/TestMain.h"
 #include "ui/ButtonStyles.h"
 #include "ui/PermissionDeniedCard.h"
 
@@ -78,5 +79,5 @@ void TestPermission::fitsANarrowSheet()
              qPrintable(QString::number(card.minimumSizeHint().width())));
 }
 
-QTEST_MAIN(TestPermission)
+VORNELO_TEST_MAIN(TestPermission)
 #include "tst_permission.moc"

@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "ui/RebuiltContent.h"
 
 #include <QApplication>
@@ -71,5 +72,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(RebuiltContentTest)
+VORNELO_TEST_MAIN(RebuiltContentTest)
 #include "tst_rebuilt.moc"

@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "support/TestMain.h"
 #include "ui/ScrollBarStyle.h"
 #include "ui/Theme.h"
 
@@ -94,5 +95,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestScrollBars)
+VORNELO_TEST_MAIN(TestScrollBars)
 #include "tst_scrollbars.moc"

@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "support/TestMain.h"
 #include "ui/CompactLayout.h"
 #include "ui/Painting.h"
 #include "ui/PersonColor.h"
@@ -189,5 +190,5 @@ void TestTheme::pointerCursorShowsTheHand()
     QCOMPARE(button.cursor().shape(), Qt::PointingHandCursor);
 }
 
-QTEST_MAIN(TestTheme)
+VORNELO_TEST_MAIN(TestTheme)
 #include "tst_theme.moc"

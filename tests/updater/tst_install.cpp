@@ -4,6 +4,7 @@
 // each leave the installed version in place and working.
 
 #include "ReleaseFixture.h"
+#include "support/TestMain.h"
 #include "updater/UpdateSettings.h"
 
 #include <QTest>
@@ -17,7 +18,14 @@ using Entry = Tarballs::Entry;
 Q_DECLARE_METATYPE(ReleaseServer::Answer)
 Q_DECLARE_METATYPE(std::optional<QString>)
 
-using namespace ReleaseFixture;
+using ReleaseFixture::Installation;
+using ReleaseFixture::KeyPair;
+using ReleaseFixture::manifest;
+using ReleaseFixture::noise;
+using ReleaseFixture::readAll;
+using ReleaseFixture::releaseKeys;
+using ReleaseFixture::sha256;
+using ReleaseFixture::waitFor;
 
 class InstallTest : public QObject
 {
@@ -322,5 +330,5 @@ void InstallTest::nothingDownloadedWhereItCannotInstall()
     QVERIFY(readAll(installed.program()).contains("1.0.0"));
 }
 
-QTEST_GUILESS_MAIN(InstallTest)
+VORNELO_TEST_GUILESS_MAIN(InstallTest)
 #include "tst_install.moc"

@@ -1,6 +1,7 @@
 // The update manifest, the running build number, the figures of the progress
 // block and the rules that keep unpacking and replacing inside their folders.
 
+#include "support/TestMain.h"
 #include "updater/InstallLocation.h"
 #include "updater/ProgressFigures.h"
 #include "updater/RunningRelease.h"
@@ -275,5 +276,5 @@ void ManifestTest::ownInstallFolder()
     QCOMPARE(InstallLocation::of(root + u"/bin/vornelo"_s).kind, InstallLocation::Kind::elsewhere);
 }
 
-QTEST_GUILESS_MAIN(ManifestTest)
+VORNELO_TEST_GUILESS_MAIN(ManifestTest)
 #include "tst_manifest.moc"

@@ -3,6 +3,7 @@
 
 #include "ReleaseFixture.h"
 #include "support/Screenshots.h"
+#include "support/TestMain.h"
 #include "text/Loc.h"
 #include "ui/Theme.h"
 #include "ui/UiTestSupport.h"
@@ -19,7 +20,12 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-using namespace ReleaseFixture;
+using ReleaseFixture::Installation;
+using ReleaseFixture::manifest;
+using ReleaseFixture::noise;
+using ReleaseFixture::readAll;
+using ReleaseFixture::sha256;
+using ReleaseFixture::waitFor;
 
 namespace {
 
@@ -348,5 +354,5 @@ void UpdaterViewsTest::screenshots()
     QVERIFY(!Screenshots::save(&sheet, u"updater-history"_s + suffix).isNull());
 }
 
-QTEST_MAIN(UpdaterViewsTest)
+VORNELO_TEST_MAIN(UpdaterViewsTest)
 #include "tst_views.moc"

@@ -2,6 +2,7 @@
 #include "accounts/views/AccountDeletedAlert.h"
 #include "accounts/views/DeleteAccountPanel.h"
 #include "support/ServerDataFile.h"
+#include "support/TestMain.h"
 
 #include <QCoro/QCoroSignal>
 #include <QJsonDocument>
@@ -223,5 +224,5 @@ void DeletionTest::sheetClosesWithEscapeButNotWhileDeleting()
     QVERIFY(m_auth->isSignedIn());
 }
 
-QTEST_MAIN(DeletionTest)
+VORNELO_TEST_MAIN(DeletionTest)
 #include "tst_deletion.moc"

@@ -9,6 +9,7 @@
 #include "accounts/views/SplashView.h"
 #include "support/Screenshots.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
 #include "ui/UiTestSupport.h"
@@ -247,5 +248,5 @@ void ScreenshotsTest::deletion()
     alert->close();
 }
 
-QTEST_MAIN(ScreenshotsTest)
+VORNELO_TEST_MAIN(ScreenshotsTest)
 #include "tst_screenshots.moc"

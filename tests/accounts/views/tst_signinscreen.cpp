@@ -6,6 +6,7 @@
 #include "accounts/views/ResendConfirmationButton.h"
 #include "accounts/views/SignInScreen.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 #include "text/FeatureTexts.h"
 
 #include <QCheckBox>
@@ -363,7 +364,9 @@ void SignInScreenTest::providerButtonsSignInThroughTheAuthorizePage()
     QVERIFY(!auth->lastError());
 }
 
-int main(int argc, char** argv)
+namespace {
+
+int signInScreenTestMain(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX") && geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -373,5 +376,9 @@ int main(int argc, char** argv)
     SignInScreenTest test;
     return QTest::qExec(&test, argc, argv);
 }
+
+} // namespace
+
+VORNELO_TEST_MAIN_FUNCTION(SignInScreenTest, signInScreenTestMain)
 
 #include "tst_signinscreen.moc"

@@ -4,6 +4,7 @@
 #include "accounts/views/SignUpPages.h"
 #include "accounts/views/SignUpWizard.h"
 #include "support/ServerDataFile.h"
+#include "support/TestMain.h"
 #include "text/FeatureTexts.h"
 
 #include <QJsonDocument>
@@ -277,5 +278,5 @@ void SignUpWizardTest::providerFailureShowsOnTheFirstStep()
     QCOMPARE(wizard->step(), 0);
 }
 
-QTEST_MAIN(SignUpWizardTest)
+VORNELO_TEST_MAIN(SignUpWizardTest)
 #include "tst_signupwizard.moc"

@@ -8,6 +8,7 @@
 #include "store/AppStore.h"
 #include "support/SteppedAnimations.h"
 #include "support/TestClock.h"
+#include "support/TestMain.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
 #include "ui/UiTestSupport.h"
@@ -331,5 +332,5 @@ void ViewPartsTest::pillShowsEnglishForALanguageWithoutTexts()
     QCOMPARE(pill.shownLanguage(), (AuthLang{u"en"_s, u"English"_s, u"🇬🇧"_s}));
 }
 
-QTEST_MAIN(ViewPartsTest)
+VORNELO_TEST_MAIN(ViewPartsTest)
 #include "tst_viewparts.moc"

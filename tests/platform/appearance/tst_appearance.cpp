@@ -1,5 +1,6 @@
 #include "platform/appearance/Appearance.h"
 #include "platform/appearance/PortalColorScheme.h"
+#include "support/TestMain.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -334,5 +335,5 @@ void TestAppearance::forcedPreferenceWinsOverPortal()
     QCOMPARE(appearance.scheme(), ColorScheme::light);
 }
 
-QTEST_MAIN(TestAppearance)
+VORNELO_TEST_GUI_MAIN(TestAppearance)
 #include "tst_appearance.moc"

@@ -1,5 +1,6 @@
 // The hot key where no X server takes it, and the press's action.
 #include "platform/hotkey/GlobalHotkey.h"
+#include "support/TestMain.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -63,5 +64,5 @@ void HotkeyTest::pressRunsTheActionSetWhenItRuns()
     QCOMPARE(ran, QStringList{u"second"_s});
 }
 
-QTEST_MAIN(HotkeyTest)
+VORNELO_TEST_GUI_MAIN(HotkeyTest)
 #include "tst_hotkey.moc"

@@ -4,6 +4,7 @@
 // grab, and unregistering gives it back.
 #include "platform/hotkey/GlobalHotkey.h"
 #include "platform/hotkey/X11KeyGrab.h"
+#include "support/TestMain.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -261,7 +262,9 @@ void HotkeyX11Test::unregisterGivesTheCombinationBack()
     m_other->releaseCombination();
 }
 
-int main(int argc, char** argv)
+namespace {
+
+int hotkeyX11TestMain(int argc, char** argv)
 {
     PrivateXServer server;
     if (!server.start()) {
@@ -277,5 +280,9 @@ int main(int argc, char** argv)
     HotkeyX11Test test;
     return QTest::qExec(&test, argc, argv);
 }
+
+} // namespace
+
+VORNELO_TEST_MAIN_FUNCTION(HotkeyX11Test, hotkeyX11TestMain)
 
 #include "tst_hotkey_x11.moc"

@@ -1,4 +1,5 @@
 #include "platform/icons/Symbols.h"
+#include "support/TestMain.h"
 
 #include <QDirIterator>
 #include <QGuiApplication>
@@ -195,5 +196,5 @@ void TestSymbols::unknownNamesResolveToNothing()
     QVERIFY(Symbols::icon("no.such.symbol"_sym, Qt::black).isNull());
 }
 
-QTEST_MAIN(TestSymbols)
+VORNELO_TEST_GUI_MAIN(TestSymbols)
 #include "tst_symbols.moc"

@@ -2,6 +2,7 @@
 // as two processes would have: the first keeps the name, the second hands
 // over to it and the first is asked to reopen.
 #include "platform/instance/SingleInstance.h"
+#include "support/TestMain.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
@@ -96,5 +97,5 @@ void SingleInstanceTest::holderThatDoesNotAnswer()
     QVERIFY(!launch.errorString().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(SingleInstanceTest)
+VORNELO_TEST_GUILESS_MAIN(SingleInstanceTest)
 #include "tst_singleinstance.moc"

@@ -1,5 +1,6 @@
 // Without a session bus nothing can be enforced: the launch goes on.
 #include "platform/instance/SingleInstance.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -15,5 +16,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(SingleInstanceNoBusTest)
+VORNELO_TEST_GUILESS_MAIN(SingleInstanceNoBusTest)
 #include "tst_singleinstance_nobus.moc"

@@ -1,4 +1,5 @@
 #include "platform/keychain/Keychain.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -106,5 +107,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKeychain)
+VORNELO_TEST_GUILESS_MAIN(TestKeychain)
 #include "tst_keychain.moc"

@@ -1,4 +1,5 @@
 #include "platform/keychain/Keychain.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -51,5 +52,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKeychainUnavailable)
+VORNELO_TEST_GUILESS_MAIN(TestKeychainUnavailable)
 #include "tst_keychain_unavailable.moc"

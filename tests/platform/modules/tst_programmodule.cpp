@@ -1,4 +1,5 @@
 #include "platform/modules/ProgramModule.h"
+#include "support/TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,5 +74,5 @@ private:
     const QString m_working = QDir::currentPath();
 };
 
-QTEST_GUILESS_MAIN(ProgramModuleTest)
+VORNELO_TEST_GUILESS_MAIN(ProgramModuleTest)
 #include "tst_programmodule.moc"

@@ -3,6 +3,7 @@
 #include "accounts/WebSignInProcess.h"
 #include "platform/webprogram/WebProgram.h"
 #include "support/Await.h"
+#include "support/TestMain.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -162,5 +163,5 @@ private:
     int m_made = 0;
 };
 
-QTEST_GUILESS_MAIN(WebProgramTest)
+VORNELO_TEST_GUILESS_MAIN(WebProgramTest)
 #include "tst_webprogram.moc"

@@ -1,4 +1,5 @@
 #include "auth/AddressBudget.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -37,5 +38,5 @@ void TestAddressBudget::newKeysDoNotRefillAnEmptiedBucket()
     QVERIFY(!budget.take(QStringLiteral("127.0.0.1"), now));
 }
 
-QTEST_GUILESS_MAIN(TestAddressBudget)
+VORNELO_TEST_GUILESS_MAIN(TestAddressBudget)
 #include "tst_addressbudget.moc"

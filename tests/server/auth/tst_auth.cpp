@@ -1,4 +1,5 @@
 #include "AuthTestClient.h"
+#include "support/TestMain.h"
 #include "support/TestServer.h"
 
 #include <QCryptographicHash>
@@ -789,5 +790,5 @@ void TestAuth::userUpdateChangesPasswordAndMetadata()
     QCOMPARE(m_client->refresh(signUp.json().value(u"refresh_token"_s).toString()).status, 200);
 }
 
-QTEST_GUILESS_MAIN(TestAuth)
+VORNELO_TEST_GUILESS_MAIN(TestAuth)
 #include "tst_auth.moc"

@@ -1,4 +1,5 @@
 #include "core/HttpServer.h"
+#include "support/TestMain.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -498,5 +499,5 @@ void TestHttp::heldBodiesAreBounded()
     QVERIFY2(third.startsWith("HTTP/1.1 200 "), third.left(200).constData());
 }
 
-QTEST_GUILESS_MAIN(TestHttp)
+VORNELO_TEST_GUILESS_MAIN(TestHttp)
 #include "tst_http.moc"

@@ -1,4 +1,5 @@
 #include "support/HttpTestClient.h"
+#include "support/TestMain.h"
 #include "support/TestServer.h"
 
 #include <QElapsedTimer>
@@ -256,5 +257,5 @@ void TestLimits::oneAddressHoldsItsShareOfBodies()
     QTRY_COMPARE(client.post(QStringLiteral("projects"), user, project).status, 201);
 }
 
-QTEST_GUILESS_MAIN(TestLimits)
+VORNELO_TEST_GUILESS_MAIN(TestLimits)
 #include "tst_limits.moc"

@@ -1,4 +1,5 @@
 #include "support/HttpTestClient.h"
+#include "support/TestMain.h"
 #include "support/TestServer.h"
 
 #include <QJsonArray>
@@ -347,5 +348,5 @@ void AiRelayTest::aUserRunsAFewCallsAtOnce()
     QCOMPARE(after.status, 200);
 }
 
-QTEST_GUILESS_MAIN(AiRelayTest)
+VORNELO_TEST_GUILESS_MAIN(AiRelayTest)
 #include "tst_airelay.moc"

@@ -1,4 +1,5 @@
 #include "support/HttpTestClient.h"
+#include "support/TestMain.h"
 #include "support/TestServer.h"
 
 #include <QFile>
@@ -230,5 +231,5 @@ void CompanySearchTest::unreadableCompanyDataIsAServerError()
     QCOMPARE(reply.json().value(u"code"_s).toString(), u"server"_s);
 }
 
-QTEST_GUILESS_MAIN(CompanySearchTest)
+VORNELO_TEST_GUILESS_MAIN(CompanySearchTest)
 #include "tst_companysearch.moc"

@@ -1,5 +1,6 @@
 #include "support/HttpTestClient.h"
 #include "support/ServerDataFile.h"
+#include "support/TestMain.h"
 #include "support/TestServer.h"
 
 #include <QJsonArray>
@@ -180,5 +181,5 @@ void DeleteAccountTest::deletesTheAccountWithItsRowsObjectsAndTeamProjects()
     QCOMPARE(m_client->signIn(mate.email, mate.password).status, 200);
 }
 
-QTEST_GUILESS_MAIN(DeleteAccountTest)
+VORNELO_TEST_GUILESS_MAIN(DeleteAccountTest)
 #include "tst_deleteaccount.moc"

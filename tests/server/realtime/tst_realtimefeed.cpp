@@ -1,5 +1,6 @@
 #include "PhoenixTestClient.h"
 #include "support/HttpTestClient.h"
+#include "support/TestMain.h"
 #include "support/TestServer.h"
 
 #include <QJsonArray>
@@ -817,5 +818,5 @@ void TestRealtimeFeed::expiredTokenClosesTheChannel()
                 .contains(QStringLiteral("Token has expired")));
 }
 
-QTEST_GUILESS_MAIN(TestRealtimeFeed)
+VORNELO_TEST_GUILESS_MAIN(TestRealtimeFeed)
 #include "tst_realtimefeed.moc"

@@ -4,6 +4,7 @@
 #include "core/Jwt.h"
 #include "core/ServerContext.h"
 #include "realtime/RealtimeFeed.h"
+#include "support/TestMain.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -100,5 +101,5 @@ void TestRealtimeIdle::socketWithoutAUserChannelIsClosed()
     QVERIFY(userClosed.wait(5000));
 }
 
-QTEST_GUILESS_MAIN(TestRealtimeIdle)
+VORNELO_TEST_GUILESS_MAIN(TestRealtimeIdle)
 #include "tst_realtimeidle.moc"

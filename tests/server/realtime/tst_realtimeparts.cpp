@@ -6,6 +6,7 @@
 #include "realtime/PhoenixMessage.h"
 #include "realtime/RowChange.h"
 #include "realtime/TableColumns.h"
+#include "support/TestMain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,7 +15,7 @@
 
 namespace {
 
-QJsonObject object(const char* json)
+QJsonObject realtimePartsObject(const char* json)
 {
     return QJsonDocument::fromJson(json).object();
 }
@@ -111,7 +112,7 @@ void TestRealtimeParts::phoenixMessageKeepsRefAsSent()
         QJsonDocument::fromJson(
             PhoenixMessage::reply(message->topic, message->ref, QStringLiteral("ok")).toJson().toUtf8())
             .object();
-    QCOMPARE(reply, object(R"({"topic":"phoenix","event":"phx_reply","ref":"12",
+    QCOMPARE(reply, realtimePartsObject(R"({"topic":"phoenix","event":"phx_reply","ref":"12",
                                "payload":{"status":"ok","response":{}}})"));
 }
 
@@ -120,35 +121,40 @@ void TestRealtimeParts::subscriptionParse_data()
     QTest::addColumn<QJsonValue>("entry");
     QTest::addColumn<QString>("error"); // empty: valid
 
-    QTest::newRow("all events") << QJsonValue(object(R"({"event":"*","schema":"public","table":"tasks"})"))
+    QTest::newRow("all events") << QJsonValue(realtimePartsObject(
+                                       R"({"event":"*","schema":"public","table":"tasks"})"))
                                 << QString();
     QTest::newRow("with filter")
-        << QJsonValue(
-               object(R"({"event":"INSERT","schema":"public","table":"trips","filter":"user_id=eq.u1"})"))
+        << QJsonValue(realtimePartsObject(
+               R"({"event":"INSERT","schema":"public","table":"trips","filter":"user_id=eq.u1"})"))
         << QString();
     QTest::newRow("null filter")
-        << QJsonValue(object(R"({"event":"DELETE","schema":"public","table":"tasks","filter":null})"))
+        << QJsonValue(
+               realtimePartsObject(R"({"event":"DELETE","schema":"public","table":"tasks","filter":null})"))
         << QString();
     QTest::newRow("not an object") << QJsonValue(QStringLiteral("tasks")) << QStringLiteral("object");
     QTest::newRow("lower-case event")
-        << QJsonValue(object(R"({"event":"insert","schema":"public","table":"t"})"))
+        << QJsonValue(realtimePartsObject(R"({"event":"insert","schema":"public","table":"t"})"))
         << QStringLiteral("event");
-    QTest::newRow("no event") << QJsonValue(object(R"({"schema":"public","table":"t"})"))
+    QTest::newRow("no event") << QJsonValue(realtimePartsObject(R"({"schema":"public","table":"t"})"))
                               << QStringLiteral("event");
-    QTest::newRow("other schema") << QJsonValue(object(R"({"event":"*","schema":"auth","table":"users"})"))
+    QTest::newRow("other schema") << QJsonValue(realtimePartsObject(
+                                         R"({"event":"*","schema":"auth","table":"users"})"))
                                   << QStringLiteral("schema");
-    QTest::newRow("no table") << QJsonValue(object(R"({"event":"*","schema":"public"})"))
+    QTest::newRow("no table") << QJsonValue(realtimePartsObject(R"({"event":"*","schema":"public"})"))
                               << QStringLiteral("table");
-    QTest::newRow("empty table") << QJsonValue(object(R"({"event":"*","schema":"public","table":""})"))
+    QTest::newRow("empty table") << QJsonValue(
+                                        realtimePartsObject(R"({"event":"*","schema":"public","table":""})"))
                                  << QStringLiteral("table");
     QTest::newRow("filter without column")
-        << QJsonValue(object(R"({"event":"*","schema":"public","table":"t","filter":"=eq.1"})"))
+        << QJsonValue(realtimePartsObject(R"({"event":"*","schema":"public","table":"t","filter":"=eq.1"})"))
         << QStringLiteral("filter");
-    QTest::newRow("filter not text") << QJsonValue(object(
+    QTest::newRow("filter not text") << QJsonValue(realtimePartsObject(
                                             R"({"event":"*","schema":"public","table":"t","filter":5})"))
                                      << QStringLiteral("filter");
     QTest::newRow("other operator")
-        << QJsonValue(object(R"({"event":"*","schema":"public","table":"t","filter":"user_id=neq.u1"})"))
+        << QJsonValue(realtimePartsObject(
+               R"({"event":"*","schema":"public","table":"t","filter":"user_id=neq.u1"})"))
         << QStringLiteral("eq operator");
 }
 
@@ -172,11 +178,14 @@ void TestRealtimeParts::subscriptionIdIsStable()
 {
     QString error;
     const auto first = ChangeSubscription::parse(
-        object(R"({"event":"*","schema":"public","table":"trips","filter":"user_id=eq.u1"})"), error);
+        realtimePartsObject(R"({"event":"*","schema":"public","table":"trips","filter":"user_id=eq.u1"})"),
+        error);
     const auto same = ChangeSubscription::parse(
-        object(R"({"filter":"user_id=eq.u1","table":"trips","schema":"public","event":"*"})"), error);
+        realtimePartsObject(R"({"filter":"user_id=eq.u1","table":"trips","schema":"public","event":"*"})"),
+        error);
     const auto other = ChangeSubscription::parse(
-        object(R"({"event":"*","schema":"public","table":"trips","filter":"user_id=eq.u2"})"), error);
+        realtimePartsObject(R"({"event":"*","schema":"public","table":"trips","filter":"user_id=eq.u2"})"),
+        error);
     QVERIFY(first && same && other);
     QCOMPARE(first->id(), same->id());
     QVERIFY(first->id() != other->id());
@@ -240,20 +249,22 @@ void TestRealtimeParts::subscriptionMatches()
     QFETCH(QString, row);
     QFETCH(bool, matches);
     QString error;
-    const auto parsed = ChangeSubscription::parse(object(subscription.toUtf8()), error);
+    const auto parsed = ChangeSubscription::parse(realtimePartsObject(subscription.toUtf8()), error);
     QVERIFY2(parsed, qPrintable(error));
-    QCOMPARE(parsed->matches(table, type, object(row.toUtf8())), matches);
+    QCOMPARE(parsed->matches(table, type, realtimePartsObject(row.toUtf8())), matches);
 }
 
 void TestRealtimeParts::subscriptionMismatchWithTable()
 {
     QString error;
-    const auto plain =
-        ChangeSubscription::parse(object(R"({"event":"*","schema":"public","table":"tasks"})"), error);
+    const auto plain = ChangeSubscription::parse(
+        realtimePartsObject(R"({"event":"*","schema":"public","table":"tasks"})"), error);
     const auto byUser = ChangeSubscription::parse(
-        object(R"({"event":"*","schema":"public","table":"tasks","filter":"user_id=eq.u1"})"), error);
+        realtimePartsObject(R"({"event":"*","schema":"public","table":"tasks","filter":"user_id=eq.u1"})"),
+        error);
     const auto byTeam = ChangeSubscription::parse(
-        object(R"({"event":"*","schema":"public","table":"tasks","filter":"team_id=eq.t1"})"), error);
+        realtimePartsObject(R"({"event":"*","schema":"public","table":"tasks","filter":"team_id=eq.t1"})"),
+        error);
     QVERIFY(plain && byUser && byTeam);
 
     QVERIFY(!plain->mismatchWith(tasksColumns()));
@@ -271,17 +282,17 @@ void TestRealtimeParts::payloadData_data()
     QTest::addColumn<QJsonValue>("expectedRecord");    // undefined: no member
     QTest::addColumn<QJsonValue>("expectedOldRecord"); // undefined: no member
 
-    const QJsonObject row = object(R"({"id":"t1","user_id":"u1","title":"New"})");
-    const QJsonObject before = object(R"({"id":"t1","user_id":"u1","title":"Old"})");
+    const QJsonObject row = realtimePartsObject(R"({"id":"t1","user_id":"u1","title":"New"})");
+    const QJsonObject before = realtimePartsObject(R"({"id":"t1","user_id":"u1","title":"Old"})");
     const QJsonValue none = QJsonValue(QJsonValue::Undefined);
 
     QTest::newRow("insert") << "INSERT" << row << QJsonObject() << QJsonValue(row) << none;
     QTest::newRow("update") << "UPDATE" << row << before << QJsonValue(row)
-                            << QJsonValue(object(R"({"id":"t1"})"));
-    QTest::newRow("update without old row")
-        << "UPDATE" << row << QJsonObject() << QJsonValue(row) << QJsonValue(object(R"({"id":"t1"})"));
+                            << QJsonValue(realtimePartsObject(R"({"id":"t1"})"));
+    QTest::newRow("update without old row") << "UPDATE" << row << QJsonObject() << QJsonValue(row)
+                                            << QJsonValue(realtimePartsObject(R"({"id":"t1"})"));
     QTest::newRow("delete") << "DELETE" << QJsonObject() << before << none
-                            << QJsonValue(object(R"({"id":"t1"})"));
+                            << QJsonValue(realtimePartsObject(R"({"id":"t1"})"));
 }
 
 void TestRealtimeParts::payloadData()
@@ -303,7 +314,7 @@ void TestRealtimeParts::payloadData()
              QJsonValue(QStringLiteral("2026-12-13T06:49:19.123Z")));
     QCOMPARE(data.value(QStringLiteral("errors")), QJsonValue(QJsonValue::Null));
     QCOMPARE(data.value(QStringLiteral("columns")).toArray().first(),
-             QJsonValue(object(R"({"name":"id","type":"uuid"})")));
+             QJsonValue(realtimePartsObject(R"({"name":"id","type":"uuid"})")));
     QCOMPARE(data.value(QStringLiteral("record")), expectedRecord);
     QCOMPARE(data.value(QStringLiteral("old_record")), expectedOldRecord);
 }
@@ -318,10 +329,10 @@ void TestRealtimeParts::tableColumnsFromDatabase()
     const TableColumns members = TableColumns::load(*m_db, QStringLiteral("team_members"));
     QCOMPARE(members.toJson().size(), 3);
     QVERIFY(members.has(QStringLiteral("role")));
-    QCOMPARE(members.primaryKeyOf(object(R"({"team_id":"t","user_id":"u","role":"viewer"})")),
-             object(R"({"team_id":"t","user_id":"u"})"));
+    QCOMPARE(members.primaryKeyOf(realtimePartsObject(R"({"team_id":"t","user_id":"u","role":"viewer"})")),
+             realtimePartsObject(R"({"team_id":"t","user_id":"u"})"));
     QCOMPARE(TableColumns::load(*m_db, QStringLiteral("notes")).toJson().first(),
-             QJsonValue(object(R"({"name":"id","type":"uuid"})")));
+             QJsonValue(realtimePartsObject(R"({"name":"id","type":"uuid"})")));
 
     QVERIFY(TableColumns::load(*m_db, QStringLiteral("note_bodies")).isEmpty());
     QVERIFY(TableColumns::load(*m_db, QStringLiteral("sqlite_master")).isEmpty());
@@ -390,5 +401,5 @@ void TestRealtimeParts::channelToken()
     }
 }
 
-QTEST_GUILESS_MAIN(TestRealtimeParts)
+VORNELO_TEST_GUILESS_MAIN(TestRealtimeParts)
 #include "tst_realtimeparts.moc"

@@ -1,4 +1,5 @@
 #include "support/HttpTestClient.h"
+#include "support/TestMain.h"
 #include "support/TestServer.h"
 
 #include <QJsonArray>
@@ -236,5 +237,5 @@ void TestEntryPages::keysetValuesMayBeQuoted()
     QCOMPARE(plainReply.rows().size(), 3);
 }
 
-QTEST_GUILESS_MAIN(TestEntryPages)
+VORNELO_TEST_GUILESS_MAIN(TestEntryPages)
 #include "tst_entrypages.moc"

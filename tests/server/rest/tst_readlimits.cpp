@@ -1,4 +1,5 @@
 #include "support/HttpTestClient.h"
+#include "support/TestMain.h"
 #include "support/TestServer.h"
 
 #include <QJsonArray>
@@ -189,5 +190,5 @@ void TestReadLimits::embedsAreBounded()
     QCOMPARE(refused.code(), u"PGRST100"_s);
 }
 
-QTEST_GUILESS_MAIN(TestReadLimits)
+VORNELO_TEST_GUILESS_MAIN(TestReadLimits)
 #include "tst_readlimits.moc"

@@ -4,6 +4,7 @@
 #include "core/ServerContext.h"
 #include "rest/RestApi.h"
 #include "rest/RestSchema.h"
+#include "support/TestMain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -241,5 +242,5 @@ void TestRestChanges::malformedJsonFromOtherWritersIsRefused()
     QCOMPARE(rows(projects).size(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestRestChanges)
+VORNELO_TEST_GUILESS_MAIN(TestRestChanges)
 #include "tst_restchanges.moc"

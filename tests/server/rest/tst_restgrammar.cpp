@@ -1,5 +1,6 @@
 #include "rest/PgError.h"
 #include "rest/QueryGrammar.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -268,5 +269,5 @@ void TestRestGrammar::splitsReservedItemsFromFilters()
     QVERIFY(!QueryGrammar::parse({{QStringLiteral("select"), QStringLiteral("*")}}).hasFilters());
 }
 
-QTEST_GUILESS_MAIN(TestRestGrammar)
+VORNELO_TEST_GUILESS_MAIN(TestRestGrammar)
 #include "tst_restgrammar.moc"

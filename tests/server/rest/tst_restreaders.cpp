@@ -1,4 +1,5 @@
 #include "support/HttpTestClient.h"
+#include "support/TestMain.h"
 #include "support/TestServer.h"
 
 #include <QJsonArray>
@@ -182,5 +183,5 @@ void TestRestReaders::aSlowReadHoldsUpNoWrite()
     QVERIFY(slow.readAll().startsWith("HTTP/1.1 200 "));
 }
 
-QTEST_GUILESS_MAIN(TestRestReaders)
+VORNELO_TEST_GUILESS_MAIN(TestRestReaders)
 #include "tst_restreaders.moc"

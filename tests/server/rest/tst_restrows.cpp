@@ -1,4 +1,5 @@
 #include "support/HttpTestClient.h"
+#include "support/TestMain.h"
 #include "support/TestServer.h"
 
 #include <QRegularExpression>
@@ -23,7 +24,7 @@ QStringList words(const char* text)
     return QString::fromUtf8(text).split(QLatin1Char('|'), Qt::SkipEmptyParts);
 }
 
-QJsonObject object(const char* json)
+QJsonObject restRowsObject(const char* json)
 {
     return QJsonDocument::fromJson(json).object();
 }
@@ -105,12 +106,14 @@ void TestRestRows::initTestCase()
         insertId(QStringLiteral("projects"), {{QStringLiteral("user_id"), m_alice.id},
                                               {QStringLiteral("name"), QStringLiteral("Fixture")}});
     const QList<QJsonObject> tasks{
-        object(R"({"title": "Alpha", "priority": "high", "hourly_rate": 50, "due_date": "2026-01-10",
+        restRowsObject(R"({"title": "Alpha", "priority": "high", "hourly_rate": 50, "due_date": "2026-01-10",
                    "started_at": "2026-12-13T06:49:19Z", "status": "in_progress"})"),
-        object(R"({"title": "beta", "priority": "low", "hourly_rate": 62.5, "due_date": "2026-02-01"})"),
-        object(R"({"title": "Gamma ray", "priority": "medium", "description": "100% done"})"),
-        object(R"({"title": "delta", "priority": "high", "hourly_rate": 80, "status": "completed"})"),
-        object(R"({"title": "Épée", "priority": "low", "hourly_rate": 50, "due_date": "2026-01-10"})"),
+        restRowsObject(
+            R"({"title": "beta", "priority": "low", "hourly_rate": 62.5, "due_date": "2026-02-01"})"),
+        restRowsObject(R"({"title": "Gamma ray", "priority": "medium", "description": "100% done"})"),
+        restRowsObject(R"({"title": "delta", "priority": "high", "hourly_rate": 80, "status": "completed"})"),
+        restRowsObject(
+            R"({"title": "Épée", "priority": "low", "hourly_rate": 50, "due_date": "2026-01-10"})"),
     };
     for (QJsonObject task : tasks) {
         task.insert(QStringLiteral("user_id"), m_alice.id);
@@ -124,20 +127,21 @@ void TestRestRows::defaults_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QJsonObject>("row");
     QTest::addColumn<QJsonObject>("expected");
-    QTest::newRow("project") << "projects" << object(R"({"name": "New"})")
-                             << object(R"({"status": "active", "team_id": null, "billing": null})");
-    QTest::newRow("task") << "tasks" << object(R"({"title": "Fresh", "priority": "low"})")
-                          << object(R"({"status": "not_started", "time_spent_seconds": 0, "started_at": null,
+    QTest::newRow("project") << "projects" << restRowsObject(R"({"name": "New"})")
+                             << restRowsObject(R"({"status": "active", "team_id": null, "billing": null})");
+    QTest::newRow("task") << "tasks" << restRowsObject(R"({"title": "Fresh", "priority": "low"})")
+                          << restRowsObject(
+                                 R"({"status": "not_started", "time_spent_seconds": 0, "started_at": null,
                                         "attachments": null})");
-    QTest::newRow("client") << "clients" << object(R"({"name": "Acme BV", "lat": 52})")
-                            << object(R"({"archived": false, "lat": 52.0, "team_id": null})");
+    QTest::newRow("client") << "clients" << restRowsObject(R"({"name": "Acme BV", "lat": 52})")
+                            << restRowsObject(R"({"archived": false, "lat": 52.0, "team_id": null})");
     QTest::newRow("trip without user")
-        << "trips" << object(R"({"started_at": "2026-12-13T08:00:00Z", "distance_m": 12500,
+        << "trips" << restRowsObject(R"({"started_at": "2026-12-13T08:00:00Z", "distance_m": 12500,
                                                      "mode": "car", "source": "manual", "kind": "business",
                                                      "billable": true})")
-        << object(R"({"ended_at": null, "route": null, "billable": true})");
-    QTest::newRow("template") << "invoice_templates" << object(R"({"name": "Plain", "style": {}})")
-                              << object(R"({"is_default": false, "style": {}})");
+        << restRowsObject(R"({"ended_at": null, "route": null, "billable": true})");
+    QTest::newRow("template") << "invoice_templates" << restRowsObject(R"({"name": "Plain", "style": {}})")
+                              << restRowsObject(R"({"is_default": false, "style": {}})");
 }
 
 void TestRestRows::defaults()
@@ -173,10 +177,11 @@ void TestRestRows::answerTypes()
         {QStringLiteral("due_date"), QStringLiteral("2026-12-24T10:00:00Z")},
         {QStringLiteral("hourly_rate"), 62.5},
         {QStringLiteral("started_at"), QStringLiteral("2026-12-13T07:49:19.5+01:00")},
-        {QStringLiteral("attachments"), object(R"({"_position": 3, "_subtasks": [{"id": "s", "title": "t",
+        {QStringLiteral("attachments"),
+         restRowsObject(R"({"_position": 3, "_subtasks": [{"id": "s", "title": "t",
                                                   "done": true}]})")},
         {QStringLiteral("billing"),
-         object(R"({"model": "per_unit", "unit_price": 12, "travel": {"mode": "per_km"}})")},
+         restRowsObject(R"({"model": "per_unit", "unit_price": 12, "travel": {"mode": "per_km"}})")},
     };
     const HttpReply created = m_client->post(QStringLiteral("tasks"), m_alice, task);
     QCOMPARE(created.status, 201);
@@ -357,12 +362,12 @@ void TestRestRows::aShapeReadByAnotherCallerShowsOnlyOwnRows()
 
 void TestRestRows::embedding()
 {
-    const QString task =
-        insertId(QStringLiteral("tasks"), {{QStringLiteral("user_id"), m_alice.id},
-                                           {QStringLiteral("project_id"), m_project},
-                                           {QStringLiteral("title"), QStringLiteral("Billed")},
-                                           {QStringLiteral("priority"), QStringLiteral("low")},
-                                           {QStringLiteral("billing"), object(R"({"model": "daily"})")}});
+    const QString task = insertId(QStringLiteral("tasks"),
+                                  {{QStringLiteral("user_id"), m_alice.id},
+                                   {QStringLiteral("project_id"), m_project},
+                                   {QStringLiteral("title"), QStringLiteral("Billed")},
+                                   {QStringLiteral("priority"), QStringLiteral("low")},
+                                   {QStringLiteral("billing"), restRowsObject(R"({"model": "daily"})")}});
     const QString entry = insertId(QStringLiteral("time_entries"),
                                    {{QStringLiteral("user_id"), m_alice.id},
                                     {QStringLiteral("task_id"), task},
@@ -371,7 +376,7 @@ void TestRestRows::embedding()
                                     {QStringLiteral("ended_at"), QStringLiteral("2026-12-01T10:00:00Z")},
                                     {QStringLiteral("duration_seconds"), 3600}});
     const QString invoice =
-        insertId(QStringLiteral("invoices"), object(R"({"number": "X-1", "issued_at": "2026-12-13",
+        insertId(QStringLiteral("invoices"), restRowsObject(R"({"number": "X-1", "issued_at": "2026-12-13",
         "currency": "EUR", "subtotal": 100, "vat_amount": 21, "total": 121, "status": "sent"})"));
     QVERIFY(!invoice.isEmpty());
     const HttpReply link = m_client->post(QStringLiteral("invoice_entries"), m_alice,
@@ -387,12 +392,12 @@ void TestRestRows::embedding()
     QCOMPARE(nested.rows().size(), 1);
     const QJsonObject row = nested.row();
     QCOMPARE(row.keys(), (words("entry|id|invoice|time_entry_id")));
-    QCOMPARE(row.value(QStringLiteral("invoice")).toObject(), object(R"({"status": "sent"})"));
+    QCOMPARE(row.value(QStringLiteral("invoice")).toObject(), restRowsObject(R"({"status": "sent"})"));
     const QJsonObject embeddedEntry = row.value(QStringLiteral("entry")).toObject();
     QCOMPARE(embeddedEntry.value(QStringLiteral("task_id")).toString(), task);
     QCOMPARE(embeddedEntry.value(QStringLiteral("task")).toObject(),
              QJsonObject({{QStringLiteral("project_id"), m_project},
-                          {QStringLiteral("billing"), object(R"({"model": "daily"})")}}));
+                          {QStringLiteral("billing"), restRowsObject(R"({"model": "daily"})")}}));
 
     // A line without a task embeds null; the embedded table's own name is the default key.
     const HttpReply line = m_client->post(QStringLiteral("invoice_lines"), m_alice,
@@ -411,7 +416,8 @@ void TestRestRows::embedding()
     QCOMPARE(lines.status, 200);
     QCOMPARE(lines.rows().size(), 1);
     QVERIFY(lines.row().value(QStringLiteral("task")).isNull());
-    QCOMPARE(lines.row().value(QStringLiteral("invoices")).toObject(), object(R"({"status": "sent"})"));
+    QCOMPARE(lines.row().value(QStringLiteral("invoices")).toObject(),
+             restRowsObject(R"({"status": "sent"})"));
 
     const HttpReply unknown = m_client->get(QStringLiteral("tasks?select=id,invoices(id)"), m_alice);
     QCOMPARE(unknown.status, 400);
@@ -551,10 +557,10 @@ void TestRestRows::preferences()
     const HttpReply selected =
         m_client->patch(QStringLiteral("projects?select=name,status&id=eq.") + id, m_alice,
                         QJsonObject{{QStringLiteral("name"), QStringLiteral("Quieter")}});
-    QCOMPARE(selected.row(), object(R"({"name": "Quieter", "status": "archived"})"));
+    QCOMPARE(selected.row(), restRowsObject(R"({"name": "Quieter", "status": "archived"})"));
     const HttpReply deleted = m_client->remove(QStringLiteral("projects?select=name&id=eq.") + id, m_alice);
     QCOMPARE(deleted.status, 200);
-    QCOMPARE(deleted.row(), object(R"({"name": "Quieter"})"));
+    QCOMPARE(deleted.row(), restRowsObject(R"({"name": "Quieter"})"));
     const HttpReply deletedAgain =
         m_client->send("DELETE", "rest/v1/projects?id=eq." + id.toUtf8(), {}, minimal);
     QCOMPARE(deletedAgain.status, 204);
@@ -748,9 +754,10 @@ void TestRestRows::insertTakesNamedColumns()
     defaults.headers.emplaceBack("Prefer", "return=representation,missing=default");
     const HttpReply inserted = m_client->send("POST", target, rows, defaults);
     QCOMPARE(inserted.status, 201);
-    QCOMPARE(inserted.rows(),
-             QJsonArray({object(R"({"title":"Named one","status":"not_started","priority":"medium"})"),
-                         object(R"({"title":"Named two","status":"not_started","priority":"high"})")}));
+    QCOMPARE(
+        inserted.rows(),
+        QJsonArray({restRowsObject(R"({"title":"Named one","status":"not_started","priority":"medium"})"),
+                    restRowsObject(R"({"title":"Named two","status":"not_started","priority":"high"})")}));
 
     const HttpReply unknown = m_client->send("POST", "rest/v1/tasks?columns=title,secret", rows,
                                              HttpTestClient::rowOptions(m_alice));
@@ -889,7 +896,8 @@ void TestRestRows::badWritesChangeNothing()
     const QJsonArray before = m_client->get(tasks, m_alice).rows();
     QCOMPARE(before.size(), 5);
 
-    QCOMPARE(m_client->patch(QStringLiteral("tasks"), m_alice, object(R"({"title": "x"})")).status, 400);
+    QCOMPARE(m_client->patch(QStringLiteral("tasks"), m_alice, restRowsObject(R"({"title": "x"})")).status,
+             400);
     QCOMPARE(m_client->remove(QStringLiteral("tasks"), m_alice).status, 400);
     // One bad row in a bulk insert keeps all of them out.
     QJsonArray bulk;
@@ -906,7 +914,7 @@ void TestRestRows::badWritesChangeNothing()
     // An update that breaks a check on its second column changes neither.
     QCOMPARE(m_client
                  ->patch(tasks + QStringLiteral("&title=eq.beta"), m_alice,
-                         object(R"({"title": "BETA", "status": "done"})"))
+                         restRowsObject(R"({"title": "BETA", "status": "done"})"))
                  .code(),
              QStringLiteral("23514"));
     QCOMPARE(m_client->get(tasks, m_alice).rows(), before);
@@ -949,5 +957,5 @@ void TestRestRows::callers()
     QVERIFY(!reply.message().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestRestRows)
+VORNELO_TEST_GUILESS_MAIN(TestRestRows)
 #include "tst_restrows.moc"

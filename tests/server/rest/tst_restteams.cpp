@@ -1,4 +1,5 @@
 #include "support/HttpTestClient.h"
+#include "support/TestMain.h"
 #include "support/TestServer.h"
 
 #include <QDate>
@@ -7,7 +8,7 @@
 
 namespace {
 
-QJsonObject object(const char* json)
+QJsonObject restTeamsObject(const char* json)
 {
     return QJsonDocument::fromJson(json).object();
 }
@@ -681,7 +682,7 @@ void TestRestTeams::voidingReleasesEntriesAndTrips()
     QCOMPARE(m_client->rpc(QStringLiteral("void_invoice"), m_stranger, voiding).status, 404);
     QCOMPARE(m_client->rpc(QStringLiteral("void_invoice"), m_owner, voiding).status, 204);
     QCOMPARE(m_client->get(QStringLiteral("invoices?select=status&id=eq.") + invoice, m_owner).row(),
-             object(R"({"status": "void"})"));
+             restTeamsObject(R"({"status": "void"})"));
     QCOMPARE(m_client->get(unbilled, m_owner).rows().size(), 1);
     QCOMPARE(
         m_client->get(QStringLiteral("invoice_trips?select=id&trip_id=eq.") + trip, m_owner).rows().size(),
@@ -689,12 +690,12 @@ void TestRestTeams::voidingReleasesEntriesAndTrips()
 
     // Void is final; voiding again changes nothing.
     const HttpReply change = m_client->patch(QStringLiteral("invoices?id=eq.") + invoice, m_owner,
-                                             object(R"({"status": "paid"})"));
+                                             restTeamsObject(R"({"status": "paid"})"));
     QCOMPARE(change.status, 400);
     QVERIFY(change.body.contains("invoice_void_final"));
     QCOMPARE(m_client->rpc(QStringLiteral("void_invoice"), m_owner, voiding).status, 204);
     QCOMPARE(m_client->get(QStringLiteral("invoices?select=status&id=eq.") + invoice, m_owner).row(),
-             object(R"({"status": "void"})"));
+             restTeamsObject(R"({"status": "void"})"));
     // The released trip can be billed again.
     QCOMPARE(m_client
                  ->post(QStringLiteral("invoice_trips"), m_owner,
@@ -739,7 +740,7 @@ void TestRestTeams::deletingCascades()
              0);
     const HttpReply keptTrip =
         m_client->get(QStringLiteral("trips?select=project_id,task_id&id=eq.") + trip, m_owner);
-    QCOMPARE(keptTrip.row(), object(R"({"project_id": null, "task_id": null})"));
+    QCOMPARE(keptTrip.row(), restTeamsObject(R"({"project_id": null, "task_id": null})"));
 
     QCOMPARE(m_client->remove(QStringLiteral("invoices?id=eq.") + invoice, m_owner).rows().size(), 1);
     QCOMPARE(m_client->get(QStringLiteral("invoice_lines?select=id&invoice_id=eq.") + invoice, m_owner)
@@ -748,5 +749,5 @@ void TestRestTeams::deletingCascades()
              0);
 }
 
-QTEST_GUILESS_MAIN(TestRestTeams)
+VORNELO_TEST_GUILESS_MAIN(TestRestTeams)
 #include "tst_restteams.moc"

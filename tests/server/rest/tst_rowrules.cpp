@@ -2,6 +2,7 @@
 #include "core/ServerContext.h"
 #include "rest/RestSchema.h"
 #include "rest/RowRules.h"
+#include "support/TestMain.h"
 
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -152,5 +153,5 @@ void TestRowRules::refusesUnknownTablesAndOddRows()
     QVERIFY(!RowRules::canRead(*m_context, owner, QStringLiteral("trips"), QJsonObject{}));
 }
 
-QTEST_GUILESS_MAIN(TestRowRules)
+VORNELO_TEST_GUILESS_MAIN(TestRowRules)
 #include "tst_rowrules.moc"

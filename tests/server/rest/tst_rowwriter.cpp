@@ -1,5 +1,6 @@
 #include "core/Database.h"
 #include "rest/RowWriter.h"
+#include "support/TestMain.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -112,5 +113,5 @@ void TestRowWriter::writesSeveralMembersAndGrowsItsArray()
                               .arg(title)));
 }
 
-QTEST_GUILESS_MAIN(TestRowWriter)
+VORNELO_TEST_GUILESS_MAIN(TestRowWriter)
 #include "tst_rowwriter.moc"

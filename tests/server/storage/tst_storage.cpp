@@ -1,5 +1,6 @@
 #include "support/HttpTestClient.h"
 #include "support/ServerDataFile.h"
+#include "support/TestMain.h"
 #include "support/TestServer.h"
 
 #include <QDateTime>
@@ -531,5 +532,5 @@ void StorageTest::signedLinkRefusals()
     }
 }
 
-QTEST_GUILESS_MAIN(StorageTest)
+VORNELO_TEST_GUILESS_MAIN(StorageTest)
 #include "tst_storage.moc"
