@@ -110,9 +110,9 @@ void JsonBodyTest::bytesReadAsQt_data()
     QTest::newRow("attachments as an array") << u"tasks"_s << taskRows(",'attachments':[]") << true;
     // Larger than the parser keeps buffers for: the rows after it are read
     // with fresh ones.
-    QByteArray manyTasks = "[" + taskRow(attachments);
+    QByteArray manyTasks = "[" + jsonBodyTaskRow(attachments);
     for (int row = 1; row < 2000; ++row)
-        manyTasks += ',' + taskRow(",'description':'row " + QByteArray::number(row) + "'");
+        manyTasks += ',' + jsonBodyTaskRow(",'description':'row " + QByteArray::number(row) + "'");
     QTest::newRow("a page of 2,000 tasks") << u"tasks"_s << text(manyTasks + ']') << true;
     QTest::newRow("null members") << u"tasks"_s << taskRows(",'description':null,'billing':null") << true;
     QTest::newRow("non-ASCII and escapes")
