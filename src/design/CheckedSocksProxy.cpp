@@ -368,10 +368,15 @@ quint16 CheckedSocksProxy::port() const
     return m_server.serverPort();
 }
 
+bool CheckedSocksProxy::servesClientFrom(const QHostAddress& peer)
+{
+    return peer.isLoopback();
+}
+
 void CheckedSocksProxy::welcome()
 {
     while (QTcpSocket* client = m_server.nextPendingConnection()) {
-        if (!client->peerAddress().isLoopback()) {
+        if (!servesClientFrom(client->peerAddress())) {
             client->abort();
             client->deleteLater();
             continue;

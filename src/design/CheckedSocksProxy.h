@@ -44,6 +44,9 @@ public:
     CheckedSocksProxy(QUrl typed, HostReach::Resolver resolve, QObject* parent = nullptr);
     CheckedSocksProxy(QUrl typed, HostReach::Resolver resolve, Limits limits, QObject* parent);
 
+    // Whether a client from `peer` is served: only one on this machine's loopback.
+    static bool servesClientFrom(const QHostAddress& peer);
+
     // Listens on a free port of `address`; false when it cannot.
     bool listen(const QHostAddress& address = QHostAddress(QHostAddress::LocalHost));
     QHostAddress address() const;

@@ -6,7 +6,6 @@
 #include "support/TestMain.h"
 
 #include <QCryptographicHash>
-#include <QNetworkInterface>
 #include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -302,23 +301,18 @@ private slots:
         QCOMPARE(names->asked, QStringList{u"rebind.test"_s});
     }
 
+    // Judged by the peer's address alone: a test cannot connect from outside
+    // loopback without traffic to an address of the machine's network.
     void onlyClientsOnThisMachinesLoopback()
     {
-        QHostAddress outside;
-        for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
-            if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
-                outside = address;
-        }
-        if (outside.isNull())
-            QSKIP("This machine has no address outside loopback");
-        CheckedSocksProxy proxy(QUrl(u"https://acme.test"_s), socksProxyResolverOf(socksProxySampleNames()));
-        if (!proxy.listen(outside))
-            QSKIP("Cannot listen outside loopback here");
-        SocksProxyClient client(proxy);
-        QTRY_VERIFY(client.isOpen() || client.socket.state() == QAbstractSocket::UnconnectedState);
-        client.socket.write(socksProxyBytesOf({0x05, 0x01, 0x00}));
-        QTRY_VERIFY(!client.isOpen());
-        QCOMPARE(client.socket.readAll(), QByteArray());
+        const QList<std::pair<const char16_t*, bool>> peers{
+            {u"127.0.0.1", true},        {u"127.8.9.10", true}, {u"::1", true},
+            {u"::ffff:127.0.0.1", true}, {u"192.0.2.2", false}, {u"10.0.0.5", false},
+            {u"2001:db8::1", false},     {u"0.0.0.0", false},
+        };
+        for (const auto& [peer, served] : peers)
+            QVERIFY2(CheckedSocksProxy::servesClientFrom(QHostAddress(QString::fromUtf16(peer))) == served,
+                     qPrintable(QString::fromUtf16(peer)));
     }
 
 private:
