@@ -146,6 +146,20 @@ std::optional<Startup> startAndLoad(std::unique_ptr<VorneloApp>& app, bool signI
     return startup;
 }
 
+// With VORNELO_BENCH_SMAPS naming a file, the fresh process copies its memory
+// map there at the loaded window, each mapping with its resident size, for a
+// breakdown of the figure.
+void keepMemoryMap()
+{
+    const QString target = qEnvironmentVariable("VORNELO_BENCH_SMAPS");
+    if (target.isEmpty())
+        return;
+    QFile map(QStringLiteral("/proc/self/smaps"));
+    QFile copy(target);
+    if (map.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        copy.write(map.readAll());
+}
+
 // The fresh process: one start to the loaded window, its figures on stdout.
 int loadOnce(bool signIn)
 {
@@ -157,6 +171,7 @@ int loadOnce(bool signIn)
         std::fprintf(stderr, "bench_shell_cold_start: %s\n", failure);
         return 1;
     }
+    keepMemoryMap();
     std::printf("%f %f\n", startup->firstWindowMs, startup->residentMb);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "records/Hashing.h"
 #include "records/Json.h"
 #include "records/RawEnum.h"
+#include "records/SharedOptional.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -141,8 +142,8 @@ struct TaskItem
     std::optional<QString> started_at;
     std::optional<QString> created_at;
     std::optional<QString> updated_at;
-    std::optional<TaskAttachments> attachments;
-    std::optional<Billing> billing; // none: billed by its project's settings
+    SharedOptional<TaskAttachments> attachments;
+    SharedOptional<Billing> billing; // none: billed by its project's settings
 
     static TaskItem fromJson(const Json::Value& json);
     QJsonObject toJson() const;

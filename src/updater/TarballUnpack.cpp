@@ -1,10 +1,10 @@
 #include "updater/TarballUnpack.h"
 
-#include <QDir>
-#include <QFile>
+#include "platform/modules/ProgramModule.h"
+#include "updater/TarballUnpacker.h"
 
-#include <archive.h>
-#include <archive_entry.h>
+#include <QDir>
+
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -13,22 +13,6 @@ namespace TarballUnpack {
 
 namespace {
 
-struct ReaderDeleter
-{
-    void operator()(archive* reader) const { archive_read_free(reader); }
-};
-
-struct WriterDeleter
-{
-    void operator()(archive* writer) const { archive_write_free(writer); }
-};
-
-QString errorText(archive* handle)
-{
-    const char* text = archive_error_string(handle);
-    return text ? QString::fromLocal8Bit(text) : u"unknown error"_s;
-}
-
 // A relative path without "..": where it points when read from the folder's top.
 bool isInsideRelative(const QString& path)
 {
@@ -36,11 +20,6 @@ bool isInsideRelative(const QString& path)
         return false;
     const QStringList steps = path.split(u'/', Qt::SkipEmptyParts);
     return !steps.contains(u".."_s);
-}
-
-Failure unsafe(const QString& name)
-{
-    return {Failure::Kind::unsafeEntry, name};
 }
 
 } // namespace
@@ -61,70 +40,13 @@ bool staysInside(const QString& name, const QString& linkTarget)
 
 std::optional<Failure> unpack(const QString& tarball, const QString& folder)
 {
-    const std::unique_ptr<archive, ReaderDeleter> reader(archive_read_new());
-    archive_read_support_filter_gzip(reader.get());
-    archive_read_support_format_tar(reader.get());
-    if (archive_read_open_filename(reader.get(), QFile::encodeName(tarball).constData(), 64 * 1024) !=
-        ARCHIVE_OK)
-        return Failure{Failure::Kind::unreadable, errorText(reader.get())};
-    if (!QDir().mkpath(folder))
-        return Failure{Failure::Kind::writeFailed, folder};
-
-    const std::unique_ptr<archive, WriterDeleter> writer(archive_write_disk_new());
-    archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME |
-                                                     ARCHIVE_EXTRACT_SECURE_SYMLINKS |
-                                                     ARCHIVE_EXTRACT_SECURE_NODOTDOT);
-    // Names are checked above and then written below the folder as absolute paths.
-    const QString top = QDir(folder).absolutePath() + u'/';
-
-    for (;;) {
-        archive_entry* entry = nullptr;
-        const int next = archive_read_next_header(reader.get(), &entry);
-        if (next == ARCHIVE_EOF)
-            break;
-        if (next != ARCHIVE_OK && next != ARCHIVE_WARN)
-            return Failure{Failure::Kind::unreadable, errorText(reader.get())};
-
-        const char* rawName = archive_entry_pathname(entry);
-        const QString name = rawName ? QString::fromUtf8(rawName) : QString();
-        const mode_t type = archive_entry_filetype(entry);
-        const char* hardlink = archive_entry_hardlink(entry);
-        const char* symlink = archive_entry_symlink(entry);
-        if (hardlink) {
-            if (!staysInside(name) || !staysInside(QString::fromUtf8(hardlink)))
-                return unsafe(name);
-            archive_entry_copy_hardlink(entry,
-                                        QFile::encodeName(top + QString::fromUtf8(hardlink)).constData());
-        } else if (type == AE_IFLNK) {
-            if (!symlink || !staysInside(name, QString::fromUtf8(symlink)))
-                return unsafe(name);
-        } else if (type != AE_IFREG && type != AE_IFDIR) {
-            return unsafe(name);
-        } else if (!staysInside(name)) {
-            return unsafe(name);
-        }
-        archive_entry_copy_pathname(entry, QFile::encodeName(top + name).constData());
-
-        if (archive_write_header(writer.get(), entry) != ARCHIVE_OK)
-            return Failure{Failure::Kind::writeFailed, errorText(writer.get())};
-        const void* block = nullptr;
-        size_t size = 0;
-        la_int64_t offset = 0;
-        for (;;) {
-            const int read = archive_read_data_block(reader.get(), &block, &size, &offset);
-            if (read == ARCHIVE_EOF)
-                break;
-            if (read != ARCHIVE_OK)
-                return Failure{Failure::Kind::unreadable, errorText(reader.get())};
-            if (archive_write_data_block(writer.get(), block, size, offset) != ARCHIVE_OK)
-                return Failure{Failure::Kind::writeFailed, errorText(writer.get())};
-        }
-        if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK)
-            return Failure{Failure::Kind::writeFailed, errorText(writer.get())};
-    }
-    if (archive_write_close(writer.get()) != ARCHIVE_OK)
-        return Failure{Failure::Kind::writeFailed, errorText(writer.get())};
-    return std::nullopt;
+    QString error;
+    const auto make = reinterpret_cast<MakeTarballUnpacker>(
+        ProgramModule(QString::fromLatin1(unpackModuleName)).entry(unpackModuleEntry, error));
+    if (!make)
+        return Failure{Failure::Kind::unpackerMissing, error};
+    const std::unique_ptr<TarballUnpacker> unpacker(make());
+    return unpacker->unpack(tarball, folder);
 }
 
 } // namespace TarballUnpack

@@ -19,6 +19,8 @@ struct Failure
         unsafeEntry,
         // Writing into the folder failed (no room, no permission).
         writeFailed,
+        // The program's unpacking module cannot be opened.
+        unpackerMissing,
     };
 
     Kind kind;
@@ -26,7 +28,8 @@ struct Failure
     QString detail;
 };
 
-// Unpacks `tarball` into `folder`, which is created and should be empty.
+// Unpacks `tarball` into `folder`, which is created and should be empty, with
+// the unpacker of the program's unpacking module (opened on first use).
 // Nothing on success; on a failure the folder may hold part of the entries.
 std::optional<Failure> unpack(const QString& tarball, const QString& folder);
 

@@ -175,6 +175,7 @@ QString unpackMessage(const TarballUnpack::Failure& failure)
     case TarballUnpack::Failure::Kind::unsafeEntry:
         return TextFill::braces(text(u"unsafeEntry"_s), {{u"name"_s, failure.detail}});
     case TarballUnpack::Failure::Kind::writeFailed:
+    case TarballUnpack::Failure::Kind::unpackerMissing:
         break;
     }
     return failedBecause(failure.detail);

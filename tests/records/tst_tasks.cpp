@@ -214,6 +214,30 @@ private slots:
         rows.removeLast();
         QCOMPARE(Json::decodeList<TaskItem>(rows).size(), 2);
     }
+
+    // A task's billing and attachments are shared by its copies: a change
+    // through one copy leaves the others as they were.
+    void copiesChangeApart()
+    {
+        const TaskItem original = TaskItem::fromJson(json(fullTask).toObject());
+        TaskItem copy = original;
+        QCOMPARE(copy, original);
+        copy.billing->unit_price = 15;
+        copy.attachments->subtasks->first().done = false;
+        QCOMPARE(original.billing->unit_price, 12.0);
+        QVERIFY(original.attachments->subtasks->first().done);
+        QCOMPARE(copy.billing->unit_price, 15.0);
+        QVERIFY(copy != original);
+
+        TaskItem cleared = original;
+        cleared.billing.reset();
+        QVERIFY(original.billing.has_value());
+        QVERIFY(!cleared.billing && cleared.billing == std::nullopt);
+        QVERIFY(!cleared.toJson().contains(u"billing"_s));
+        cleared.billing = original.billing;
+        QCOMPARE(cleared, original);
+        QCOMPARE(qHash(cleared), qHash(original));
+    }
 };
 
 VORNELO_TEST_GUILESS_MAIN(TestTasks)

@@ -4,6 +4,7 @@
 // each leave the installed version in place and working.
 
 #include "ReleaseFixture.h"
+#include "platform/modules/ProgramModule.h"
 #include "support/TestMain.h"
 #include "updater/UpdateSettings.h"
 
@@ -39,6 +40,7 @@ private slots:
     void failedInstallKeepsInstalledVersion_data();
     void failedInstallKeepsInstalledVersion();
     void fullDisk();
+    void withoutTheUnpackingModule();
     void unsignedUpdatesAreRefused_data();
     void unsignedUpdatesAreRefused();
     void nothingDownloadedWhereItCannotInstall();
@@ -300,6 +302,33 @@ void InstallTest::fullDisk()
     QCOMPARE(updater->phase(), Updater::Phase{});
     QVERIFY(readAll(installed.program()).contains("1.0.0"));
     QCOMPARE(installed.leftovers(), QStringList{u"vornelo"_s});
+}
+
+// A program whose unpacking module is gone says so and keeps the installed version.
+void InstallTest::withoutTheUnpackingModule()
+{
+    Installation installed;
+    QVERIFY(installed.install());
+    const QByteArray tarball = Tarballs::make(Tarballs::release(u"2.0.0"_s));
+    installed.offer(tarball, sha256(tarball));
+    const auto updater = installed.updater();
+    waitFor(updater->check());
+    QVERIFY(updater->available());
+
+    const QString modules = ProgramModule::folder();
+    QTemporaryDir noModules;
+    ProgramModule::setFolderForTests(noModules.path());
+    waitFor(updater->installUpdate());
+    ProgramModule::setFolderForTests(modules);
+
+    QVERIFY2(updater->installError().value_or(QString()).startsWith(u"Update mislukt: "_s),
+             qPrintable(updater->installError().value_or(u"no error"_s)));
+    QVERIFY(updater->installError()->contains(u"vornelo-updater-unpack"_s));
+    QCOMPARE(updater->phase(), Updater::Phase{});
+    QVERIFY(updater->available());
+    QVERIFY(readAll(installed.program()).contains("1.0.0"));
+    QCOMPARE(installed.leftovers(), QStringList{u"vornelo"_s});
+    QCOMPARE(installed.quits, 0);
 }
 
 void InstallTest::nothingDownloadedWhereItCannotInstall()
