@@ -182,8 +182,10 @@ function(vornelo_test_program program)
     target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     vornelo_apply_common(${program})
     vornelo_unity_build(${program})
-    # A test's own code runs for moments; unoptimised it compiles a fifth faster.
-    target_compile_options(${program} PRIVATE -O0)
+    # A test's own code runs for moments, so it is barely optimised: -Og compiles faster than
+    # -O0 (a tenth faster here, a fifth under the sanitizers: less code reaches the back end
+    # and the instrumentation) and far faster than the libraries' level.
+    target_compile_options(${program} PRIVATE -Og)
     if(NOT VORNELO_SERVER_PROGRAM AND TARGET vornelo-server)
         add_dependencies(${program} vornelo-server)
     endif()
