@@ -182,8 +182,10 @@ function(vornelo_test_program program)
     target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     vornelo_apply_common(${program})
     vornelo_unity_build(${program})
-    # A test's own code runs for moments; unoptimised it compiles a fifth faster.
-    target_compile_options(${program} PRIVATE -O0)
+    # A test's own code runs for moments, so it is barely optimised: -Og compiles faster than
+    # -O0 (a tenth faster here, a fifth under the sanitizers: less code reaches the back end
+    # and the instrumentation) and far faster than the libraries' level.
+    target_compile_options(${program} PRIVATE -Og)
     if(NOT VORNELO_SERVER_PROGRAM AND TARGET vornelo-server)
         add_dependencies(${program} vornelo-server)
     endif()
@@ -212,4 +214,36 @@ function(vornelo_benchmark name)
         add_dependencies(bench_${name} vornelo-server)
     endif()
     set_tests_properties(bench_${name} PROPERTIES ENVIRONMENT "${bench_env}" LABELS bench TIMEOUT 600)
+endfunction()
+
+# vornelo_light_moc()
+# Runs AUTOMOC's moc, for every target made so far, without the compiler's own include folders
+# (the standard library's and /usr/include). moc follows every #include of the file it reads and
+# parses what it finds; given those folders it parses the whole standard library for each file,
+# over a thousand headers, and takes ten times as long for the same output. The classes moc
+# reads need only the Qt headers and the project's, whose folders it still gets. Called once at
+# the end of the top-level CMakeLists.txt.
+function(vornelo_light_moc)
+    get_target_property(moc Qt6::moc LOCATION)
+    list(JOIN CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES " " VORNELO_MOC_DROPPED_INCLUDES)
+    set(VORNELO_MOC ${moc})
+    set(wrapper ${PROJECT_BINARY_DIR}/moc-without-compiler-includes)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/moc-without-compiler-includes.in ${wrapper}
+                   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                    WORLD_READ WORLD_EXECUTE @ONLY)
+    vornelo_light_moc_in(${PROJECT_SOURCE_DIR} ${wrapper})
+endfunction()
+
+function(vornelo_light_moc_in directory wrapper)
+    get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(automoc ${target} AUTOMOC)
+        if(automoc)
+            set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${wrapper})
+        endif()
+    endforeach()
+    get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+    foreach(subdirectory IN LISTS subdirectories)
+        vornelo_light_moc_in(${subdirectory} ${wrapper})
+    endforeach()
 endfunction()

@@ -660,3 +660,5 @@ void HttpConnection::timedOut()
         return;
     }
 }
+
+#include "moc_HttpConnection.cpp"

@@ -280,3 +280,5 @@ void HttpServer::dispatch(const HttpRequest& request, const ReplyCallback& reply
                                  QJsonObject{{QStringLiteral("message"), QStringLiteral("internal error")}}));
     }
 }
+
+#include "moc_HttpServer.cpp"

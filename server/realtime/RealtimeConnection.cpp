@@ -317,3 +317,5 @@ void RealtimeConnection::send(const PhoenixMessage& message)
         QMetaObject::invokeMethod(m_socket, &QWebSocket::abort, Qt::QueuedConnection);
     }
 }
+
+#include "moc_RealtimeConnection.cpp"

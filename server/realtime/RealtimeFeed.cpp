@@ -151,3 +151,5 @@ void RealtimeFeed::broadcast(const QString& table, const QString& type, const QJ
         }
     }
 }
+
+#include "moc_RealtimeFeed.cpp"

@@ -82,3 +82,5 @@ AIConsentRecordEvents& AIConsentRecordEvents::shared()
     }();
     return *events;
 }
+
+#include "moc_AIConsentRecord.cpp"

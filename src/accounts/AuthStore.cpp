@@ -298,3 +298,5 @@ void AuthStore::setPasswordNotice(std::optional<QString> value)
     m_passwordNotice = std::move(value);
     emit passwordNoticeChanged();
 }
+
+#include "moc_AuthStore.cpp"

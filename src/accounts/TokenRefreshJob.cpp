@@ -17,3 +17,5 @@ QCoro::Task<std::optional<QString>> TokenRefreshJob::resultOf(std::shared_ptr<To
         co_await qCoro(job.get(), &TokenRefreshJob::finished);
     co_return job->result();
 }
+
+#include "moc_TokenRefreshJob.cpp"

@@ -339,3 +339,4 @@ void AIConsentStore::markSynced(const QString& uid, AIConsentRecord record)
 }
 
 #include "AIConsentStore.moc"
+#include "moc_AIConsentStore.cpp"

@@ -226,3 +226,5 @@ QString AIProviderStore::invoiceDesignerBadge() const
     }
     return name.toUpper() + u" · VISION"_s;
 }
+
+#include "moc_AIProviderStore.cpp"

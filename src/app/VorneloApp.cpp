@@ -104,3 +104,5 @@ void VorneloApp::openSessionTracking()
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
 }
+
+#include "moc_VorneloApp.cpp"

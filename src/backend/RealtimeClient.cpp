@@ -411,3 +411,5 @@ void RealtimeClient::networkChanged(bool usable)
     if (usable && !wasUp)
         reconnectNow(QStringLiteral("network back"));
 }
+
+#include "moc_RealtimeClient.cpp"

@@ -33,3 +33,5 @@ void SystemEvents::prepareForSleep(bool goingToSleep)
     if (!goingToSleep)
         emit wokeFromSleep();
 }
+
+#include "moc_SystemEvents.cpp"

@@ -93,3 +93,5 @@ QCoro::Task<void> BriefSession::materialize()
     emit finished();
     setWorking(false);
 }
+
+#include "moc_BriefSession.cpp"

@@ -125,3 +125,5 @@ QCoro::Task<void> CaptureSession::create(AIParseResult answer)
     emit finished();
     setAnalyzing(false);
 }
+
+#include "moc_CaptureSession.cpp"

@@ -275,3 +275,5 @@ QCoro::Task<void> CalendarImportSession::runImport()
     m_selectedIds.clear();
     stopped();
 }
+
+#include "moc_CalendarImportSession.cpp"

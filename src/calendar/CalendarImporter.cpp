@@ -95,3 +95,5 @@ void CalendarImporter::setLoading(bool loading)
     m_loading = loading;
     emit loadingChanged();
 }
+
+#include "moc_CalendarImporter.cpp"

@@ -454,3 +454,5 @@ QCoro::Task<void> ComposerState::save(InvoiceStatus status)
         co_return;
     co_await proposeNumber();
 }
+
+#include "moc_ComposerState.cpp"

@@ -364,3 +364,5 @@ QString BrandExtractor::leadingCharacters(const QString& text, int count)
     }
     return text.left(end);
 }
+
+#include "moc_BrandExtractor.cpp"

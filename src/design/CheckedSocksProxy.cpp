@@ -384,3 +384,5 @@ void CheckedSocksProxy::welcome()
         new SocksConversation(client, m_typed, m_resolve, m_limits, this);
     }
 }
+
+#include "moc_CheckedSocksProxy.cpp"

@@ -126,3 +126,5 @@ QCoro::Task<PdfReader::Outcome> PdfReader::read(QByteArray bytes)
     const PdfReadingWire::Decoded decoded = PdfReadingWire::decode(*answer);
     co_return Outcome{decoded.reading, decoded.problem};
 }
+
+#include "moc_PdfReader.cpp"

@@ -146,3 +146,5 @@ void FileCaptureInput::feedNext()
         emit finished();
     }
 }
+
+#include "moc_CaptureInput.cpp"

@@ -505,3 +505,5 @@ void MeetingRecorder::deleteAudio()
         QDir().rmdir(m_recording->folder);
     m_recording->folder.clear();
 }
+
+#include "moc_MeetingRecorder.cpp"

@@ -256,3 +256,5 @@ QString CompanySearchSession::registerLookupText() const
         return m_name;
     return m_picked ? m_picked->address : QString();
 }
+
+#include "moc_CompanySearchSession.cpp"

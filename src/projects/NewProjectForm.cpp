@@ -160,3 +160,5 @@ QString NewProjectForm::trimBlanks(const QString& text)
         --end;
     return text.mid(start, end - start);
 }
+
+#include "moc_NewProjectForm.cpp"

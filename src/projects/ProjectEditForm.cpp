@@ -255,3 +255,5 @@ void ProjectEditForm::end(bool& running, QStringList failures)
     if (failures.isEmpty())
         emit finished();
 }
+
+#include "moc_ProjectEditForm.cpp"

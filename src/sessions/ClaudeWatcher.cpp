@@ -511,3 +511,5 @@ QString ClaudeWatcher::folderName(const QString& cwd)
     const qsizetype slash = trimmed.lastIndexOf(u'/');
     return slash < 0 ? trimmed : trimmed.mid(slash + 1);
 }
+
+#include "moc_ClaudeWatcher.cpp"

@@ -67,3 +67,5 @@ void RunLock::release()
     m_held = false;
     m_file.unlock();
 }
+
+#include "moc_RunLock.cpp"

@@ -56,3 +56,5 @@ Qt::ItemFlags PaletteListModel::flags(const QModelIndex& index) const
         return Qt::NoItemFlags;
     return Qt::ItemIsEnabled;
 }
+
+#include "moc_PaletteListModel.cpp"

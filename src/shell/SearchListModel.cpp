@@ -102,3 +102,5 @@ Qt::ItemFlags SearchListModel::flags(const QModelIndex& index) const
         return Qt::NoItemFlags;
     return Qt::ItemIsEnabled;
 }
+
+#include "moc_SearchListModel.cpp"

@@ -138,3 +138,5 @@ void SessionFlow::followConsent()
     if (m_loadConsent)
         m_loadConsent(user);
 }
+
+#include "moc_SessionFlow.cpp"

@@ -144,3 +144,5 @@ SidebarRow SidebarProjectModel::projectRow(const Project& project) const
         row.billedFraction = m_store.projects().billedFraction(project.id);
     return row;
 }
+
+#include "moc_SidebarProjectModel.cpp"

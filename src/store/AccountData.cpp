@@ -337,3 +337,5 @@ void AccountData::addClientLocally(const Client& client)
         m_clients.modify([&](QList<Client>& list) { putClientInNameOrder(list, client); });
     m_allClients.modify([&](QList<Client>& list) { putClientInNameOrder(list, client); });
 }
+
+#include "moc_AccountData.cpp"

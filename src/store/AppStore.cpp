@@ -34,3 +34,5 @@ void AppStore::setProfile(std::optional<Profile> profile)
 {
     m_profile = std::move(profile);
 }
+
+#include "moc_AppStore.cpp"

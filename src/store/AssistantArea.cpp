@@ -228,3 +228,5 @@ QCoro::Task<std::optional<QString>> AssistantArea::askForWording(QString factsTe
         co_return std::nullopt;
     }
 }
+
+#include "moc_AssistantArea.cpp"

@@ -290,3 +290,5 @@ void BillingArea::openInvoiceComposerForTaskIds(const QStringList& taskIds)
     m_store.view().setPendingInvoiceContext(
         ViewState::InvoiceContext{projectIds, taskIds, earliestInvoiceStart(projectIds), Clock::now()});
 }
+
+#include "moc_BillingArea.cpp"

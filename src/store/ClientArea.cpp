@@ -22,3 +22,5 @@ QCoro::Task<std::optional<Client>> ClientArea::createClient(ClientInsert insert,
     m_store.account().addClientLocally(rows->first());
     co_return rows->first();
 }
+
+#include "moc_ClientArea.cpp"

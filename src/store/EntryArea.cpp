@@ -236,3 +236,5 @@ QCoro::Task<bool> EntryArea::logCalendarEvent(TaskItem task, QDateTime start, QD
 {
     return m_logging->logCalendarEvent(std::move(task), std::move(start), std::move(end), auth);
 }
+
+#include "moc_EntryArea.cpp"

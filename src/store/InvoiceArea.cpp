@@ -489,3 +489,5 @@ QCoro::Task<bool> InvoiceArea::updateTemplateStyle(QString templateId, InvoiceSt
         m_store.setLastError(failure);
     co_return false;
 }
+
+#include "moc_InvoiceArea.cpp"

@@ -366,3 +366,5 @@ QCoro::Task<InvoiceSaveOutcome> InvoiceSaver::save(InvoiceSaveRequest request, I
     outcome.invoice = invoice;
     co_return outcome;
 }
+
+#include "moc_InvoiceSaver.cpp"

@@ -193,3 +193,5 @@ QCoro::Task<void> OnboardingArea::ensureOnboarded(AuthStore& auth)
     co_await writeOnboarding(std::move(displayName), Loc::shared().lang(), rate, std::move(currency),
                              std::move(noAnswers), auth);
 }
+
+#include "moc_OnboardingArea.cpp"

@@ -222,3 +222,5 @@ ProjectArea::MoneyInputs ProjectArea::moneyInputs(const QString& projectId, bool
     inputs.completedOnly = completedOnly;
     return inputs;
 }
+
+#include "moc_ProjectArea.cpp"

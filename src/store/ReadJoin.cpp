@@ -24,3 +24,5 @@ void ReadJoin::settle()
     m_settled = true;
     emit settled();
 }
+
+#include "moc_ReadJoin.cpp"

@@ -147,3 +147,5 @@ void SyncArea::applyRealtimeChange(const RealtimeClient::Change& change)
         break;
     }
 }
+
+#include "moc_SyncArea.cpp"

@@ -300,3 +300,5 @@ std::optional<TaskArea::Estimate> TaskArea::estimate(const QString& title) const
     const qsizetype p90 = std::min<qsizetype>(qsizetype(double(count) * 0.9), count - 1);
     return Estimate{median, hours[p90], int(count)};
 }
+
+#include "moc_TaskArea.cpp"

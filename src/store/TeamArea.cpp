@@ -231,3 +231,5 @@ TeamArea::InviteOutcome TeamArea::outcomeFrom(const std::exception_ptr& error)
     }
     return InviteOutcome::failed;
 }
+
+#include "moc_TeamArea.cpp"

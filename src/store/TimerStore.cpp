@@ -90,3 +90,5 @@ void TimerStore::setTickNow(QDateTime value)
     m_tickNow = std::move(value);
     emit tickNowChanged();
 }
+
+#include "moc_TimerStore.cpp"

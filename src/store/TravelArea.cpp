@@ -229,3 +229,5 @@ std::optional<Client> nearestClient(const QList<Client>& clients, const GeoPoint
 }
 
 } // namespace ManualTrip
+
+#include "moc_TravelArea.cpp"

@@ -280,3 +280,5 @@ QCoro::Task<void> TripArea::refreshTripBilled(QString tripId, AuthStore& auth)
         // A failed re-check leaves the set as it was, without a message.
     }
 }
+
+#include "moc_TripArea.cpp"

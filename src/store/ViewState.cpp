@@ -86,3 +86,5 @@ size_t qHash(const ViewState::SidebarSelection& selection, size_t seed)
     return qHashMulti(seed, int(selection.kind()), selection.projectId().has_value(),
                       selection.projectId().value_or(QString()));
 }
+
+#include "moc_ViewState.cpp"

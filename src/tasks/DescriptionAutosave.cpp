@@ -36,3 +36,5 @@ void DescriptionAutosave::flush()
         pending.text.isEmpty() ? Json::Nullable<QString>(nullptr) : Json::Nullable<QString>(pending.text);
     m_store.tasks().updateTaskFields(pending.task, patch, m_auth);
 }
+
+#include "moc_DescriptionAutosave.cpp"

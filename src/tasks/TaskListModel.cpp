@@ -462,3 +462,5 @@ Qt::DropActions TaskListModel::supportedDropActions() const
 {
     return Qt::CopyAction | Qt::MoveAction;
 }
+
+#include "moc_TaskListModel.cpp"

@@ -58,3 +58,5 @@ QVariant TimeEntryListModel::data(const QModelIndex& index, int role) const
         return {};
     }
 }
+
+#include "moc_TimeEntryListModel.cpp"

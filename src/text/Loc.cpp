@@ -132,3 +132,5 @@ std::optional<QString> Loc::storedChoice()
     }
     return stored.toString();
 }
+
+#include "moc_Loc.cpp"

@@ -126,3 +126,5 @@ Qt::ItemFlags SwitcherListModel::flags(const QModelIndex& index) const
         return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
+
+#include "moc_SwitcherRows.cpp"

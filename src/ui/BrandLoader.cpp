@@ -152,3 +152,5 @@ void BrandLoader::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(0, top + arcFrame + spacing, width(), metrics.height()),
                      Qt::AlignHCenter | Qt::AlignTop, text());
 }
+
+#include "moc_BrandLoader.cpp"

@@ -127,3 +127,5 @@ void BrandMark::paintEvent(QPaintEvent*)
     }
     paint(painter, mark, m_glyphOnly, m_glyphColor);
 }
+
+#include "moc_BrandMark.cpp"

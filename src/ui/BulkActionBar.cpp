@@ -215,3 +215,5 @@ void BulkActionBar::paintEvent(QPaintEvent*)
     fill.setColorAt(1, Theme::primary());
     painter.fillPath(shape, fill);
 }
+
+#include "moc_BulkActionBar.cpp"

@@ -47,3 +47,5 @@ void BusySpinner::paintEvent(QPaintEvent*)
     const int start = int(-m_turn->currentValue().toDouble() * 16);
     painter.drawArc(box, start + 90 * 16, (ring ? -100 : 270) * 16);
 }
+
+#include "moc_BusySpinner.cpp"

@@ -220,3 +220,5 @@ void PillButtonStyle::paintBackground(QPainter* painter, const QRectF& shape,
         painter->fillPath(path, Theme::surfaceRecessed());
     }
 }
+
+#include "moc_ButtonStyles.cpp"

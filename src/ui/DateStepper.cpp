@@ -152,3 +152,5 @@ void DateStepper::paintEvent(QPaintEvent*)
     painter.setPen(QPen(Theme::divider(), 1));
     painter.drawPath(shape);
 }
+
+#include "moc_DateStepper.cpp"

@@ -206,3 +206,5 @@ void LanguagePickerDropdown::focusOutEvent(QFocusEvent* event)
     QWidget::focusOutEvent(event);
     update();
 }
+
+#include "moc_LanguagePickerDropdown.cpp"

@@ -273,3 +273,5 @@ void LanguagePopover::hideEvent(QHideEvent* event)
     QFrame::hideEvent(event);
     emit closed();
 }
+
+#include "moc_LanguagePopover.cpp"

@@ -139,3 +139,5 @@ bool MoneyField::anyInvalid(const QWidget* container)
         return field->isInvalid() && field->isVisibleTo(container);
     });
 }
+
+#include "moc_MoneyField.cpp"

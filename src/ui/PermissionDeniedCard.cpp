@@ -53,3 +53,5 @@ QString PermissionDeniedCard::message() const
 {
     return m_message->text();
 }
+
+#include "moc_PermissionDeniedCard.cpp"

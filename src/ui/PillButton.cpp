@@ -10,3 +10,5 @@ PillButton::PillButton(const QString& text, bool selected, QWidget* parent) : QP
     setChecked(selected);
     PillButtonStyle::apply(this);
 }
+
+#include "moc_PillButton.cpp"

@@ -92,3 +92,5 @@ void QELChoiceControl::focusOutEvent(QFocusEvent* event)
     QWidget::focusOutEvent(event);
     update();
 }
+
+#include "moc_QELChoiceControl.cpp"

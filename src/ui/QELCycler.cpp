@@ -159,3 +159,5 @@ void QELCycler::selectionUpdated(int previousIndex, bool animated)
     }
     update();
 }
+
+#include "moc_QELCycler.cpp"

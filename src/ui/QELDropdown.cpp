@@ -122,3 +122,5 @@ void QELDropdown::keyPressEvent(QKeyEvent* event)
         QELChoiceControl::keyPressEvent(event);
     }
 }
+
+#include "moc_QELDropdown.cpp"

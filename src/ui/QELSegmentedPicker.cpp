@@ -182,3 +182,5 @@ void QELSegmentedPicker::selectionUpdated(int previousIndex, bool animated)
     }
     update();
 }
+
+#include "moc_QELSegmentedPicker.cpp"

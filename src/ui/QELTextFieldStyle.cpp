@@ -95,3 +95,5 @@ QSize QELTextFieldStyle::sizeFromContents(ContentsType type, const QStyleOption*
     }
     return QProxyStyle::sizeFromContents(type, option, contentsSize, widget);
 }
+
+#include "moc_QELTextFieldStyle.cpp"

@@ -99,3 +99,5 @@ void QELToggle::paintEvent(QPaintEvent*)
     Painting::paintShadow(painter, knobShape, QColor(0, 0, 0, 56), 2, {0, 1});
     painter.fillPath(knobShape, Qt::white);
 }
+
+#include "moc_QELToggle.cpp"

@@ -43,3 +43,5 @@ void RootLocalized::rebuild()
     }
     emit contentRebuilt(m_content);
 }
+
+#include "moc_RootLocalized.cpp"

@@ -144,3 +144,5 @@ void ScrollBarStyle::drawComplexControl(ComplexControl control, const QStyleOpti
     }
     painter->restore();
 }
+
+#include "moc_ScrollBarStyle.cpp"

@@ -30,3 +30,5 @@ void SymbolView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     Symbols::paint(painter, m_name, rect(), m_color());
 }
+
+#include "moc_SymbolView.cpp"

@@ -58,3 +58,5 @@ void Tag::paintEvent(QPaintEvent*)
     painter.setPen(m_tint());
     painter.drawText(shape, Qt::AlignCenter | Qt::TextSingleLine, m_label);
 }
+
+#include "moc_Tag.cpp"

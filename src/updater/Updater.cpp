@@ -415,3 +415,5 @@ QString Updater::freshName() const
     const QFileInfo root(m_setup.location.root);
     return root.absolutePath() + u"/."_s + root.fileName() + u".new-"_s + uuid();
 }
+
+#include "moc_Updater.cpp"

@@ -197,3 +197,5 @@ void FakeProvider::send(QTcpSocket* socket, const Answer& answer)
     socket->write(head + answer.body);
     socket->disconnectFromHost();
 }
+
+#include "moc_FakeProvider.cpp"

@@ -117,3 +117,5 @@ void WebAuthDialog::reportEnd()
     m_reported = true;
     emit ended();
 }
+
+#include "moc_WebAuthDialog.cpp"

@@ -424,3 +424,5 @@ AuthBG::AuthBG(QWidget* parent) : QWidget(parent), m_backdrop(AuthBackdrop::inst
     // The backdrop covers the whole ground and paints it with its glows in one image.
     m_backdrop->setPaintsGround(true);
 }
+
+#include "moc_AuthBackdrop.cpp"

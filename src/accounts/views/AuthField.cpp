@@ -124,3 +124,5 @@ void AuthField::keyPressEvent(QKeyEvent* event)
     if (isReturn)
         event->accept();
 }
+
+#include "moc_AuthField.cpp"

@@ -264,3 +264,5 @@ void DeleteAccountSheet::paintEvent(QPaintEvent*)
 {
     QPainter(this).fillRect(rect(), Theme::surface());
 }
+
+#include "moc_DeleteAccountPanel.cpp"

@@ -92,3 +92,5 @@ void FlowChips::setSelected(const QString& value)
     for (QAbstractButton* chip : std::as_const(m_chips))
         chip->setChecked(chip->text() == value);
 }
+
+#include "moc_FlowChips.cpp"

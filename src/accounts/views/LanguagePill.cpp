@@ -138,3 +138,5 @@ void LanguagePill::pick(const QString& code)
     if (m_popover)
         m_popover->close();
 }
+
+#include "moc_LanguagePill.cpp"

@@ -77,3 +77,5 @@ void LogoTile::paintEvent(QPaintEvent*)
     painter.translate(-center);
     painter.drawImage(QPointF(0, 0), m_picture);
 }
+
+#include "moc_LogoTile.cpp"

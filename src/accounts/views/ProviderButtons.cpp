@@ -122,3 +122,5 @@ void ProviderButton::paintEvent(QPaintEvent*)
     painter.setPen(foreground);
     painter.drawText(QRectF(x, 0, titleWidth + 1, height), Qt::AlignLeft | Qt::AlignVCenter, text());
 }
+
+#include "moc_ProviderButtons.cpp"

@@ -131,3 +131,5 @@ void ResendConfirmationButton::send()
         self->refresh();
     }(self, m_auth, address);
 }
+
+#include "moc_ResendConfirmationButton.cpp"

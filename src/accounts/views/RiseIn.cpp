@@ -63,3 +63,5 @@ void play(QWidget* widget, int delayMs, int durationMs, QEasingCurve curve)
 }
 
 } // namespace RiseIn
+
+#include "moc_RiseIn.cpp"

@@ -469,3 +469,5 @@ void SignInScreen::keyPressEvent(QKeyEvent* event)
     }
     AuthBG::keyPressEvent(event);
 }
+
+#include "moc_SignInScreen.cpp"

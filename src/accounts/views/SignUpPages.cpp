@@ -228,3 +228,5 @@ QWidget* SignUpPage::choices(const ChoiceOptions& options, QString Onboarding::*
     }
     return list;
 }
+
+#include "moc_SignUpPages.cpp"

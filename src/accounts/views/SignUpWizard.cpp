@@ -420,3 +420,5 @@ void SignUpWizard::showSuccess()
     m_views->setCurrentWidget(success);
     retranslate();
 }
+
+#include "moc_SignUpWizard.cpp"

@@ -177,3 +177,5 @@ void SplashView::paintEvent(QPaintEvent*)
     painter.setPen(QColor(255, 255, 255, 209));
     painter.drawText(QRectF(-width() / 2.0, tagTop, width(), tags.height()), Qt::AlignCenter, tagline);
 }
+
+#include "moc_SplashView.cpp"

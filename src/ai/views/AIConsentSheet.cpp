@@ -224,3 +224,4 @@ void AIConsentSheet::paintEvent(QPaintEvent*)
 }
 
 #include "AIConsentSheet.moc"
+#include "moc_AIConsentSheet.cpp"

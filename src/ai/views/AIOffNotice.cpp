@@ -128,3 +128,5 @@ void AIOffNotice::allow()
             self->m_onAllowed();
     });
 }
+
+#include "moc_AIOffNotice.cpp"

@@ -300,3 +300,5 @@ void AddItemView::redrawError()
     if (const std::optional<QString>& error = m_session->analyzeError())
         m_errorSlot->addWidget(CaptureWidgets::warningBanner(*error, QStringLiteral("Error")));
 }
+
+#include "moc_AddItemView.cpp"

@@ -54,3 +54,5 @@ void ButtonSpinner::drawAt(qreal degrees)
     painter.end();
     m_button->setIcon(QIcon(frame));
 }
+
+#include "moc_ButtonSpinner.cpp"

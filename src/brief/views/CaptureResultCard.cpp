@@ -149,3 +149,5 @@ void CaptureResultCard::followBusy()
     if (m_createSpinner)
         m_createSpinner->setVisible(m_session.analyzing());
 }
+
+#include "moc_CaptureResultCard.cpp"

@@ -298,3 +298,5 @@ void ProjectBriefView::redrawDraft()
     }
     redraw();
 }
+
+#include "moc_ProjectBriefView.cpp"

@@ -134,3 +134,5 @@ void LevelMeter::paintEvent(QPaintEvent*)
                          i < count ? lit : Theme::surfaceRecessed());
     }
 }
+
+#include "moc_RecorderControls.cpp"

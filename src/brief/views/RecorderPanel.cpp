@@ -336,3 +336,5 @@ void TranscriptCard::redraw()
     if (m_spinner)
         m_spinner->setVisible(m_extract->isVisibleTo(this) && analyzing);
 }
+
+#include "moc_RecorderPanel.cpp"

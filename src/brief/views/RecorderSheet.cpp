@@ -236,3 +236,5 @@ QString RecorderSheet::stateTitle(const QString& idle, const QString& recording,
     }
     return {};
 }
+
+#include "moc_RecorderSheet.cpp"

@@ -62,3 +62,5 @@ void SpeechModelCard::setLocaleId(const QString& localeId)
     m_use->setText(filled(u"useLanguage"_s, m_offered));
     m_use->setAccessibleName(m_use->text());
 }
+
+#include "moc_SpeechModelCard.cpp"

@@ -133,3 +133,5 @@ QSize TranscriptList::sizeHint() const
         height += itemDelegate()->sizeHint(option, m_model.index(row)).height();
     return QSize(QListView::sizeHint().width(), qMin(240, height + 4));
 }
+
+#include "moc_TranscriptList.cpp"

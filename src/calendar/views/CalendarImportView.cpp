@@ -478,3 +478,5 @@ QWidget* CalendarImportView::buildImportBar()
     row->addWidget(import);
     return bar;
 }
+
+#include "moc_CalendarImportView.cpp"

@@ -98,3 +98,5 @@ void BrandCard::refresh()
     m_change->setVisible(!m_state.store().account().invoiceTemplates().isEmpty());
     m_swatch->update();
 }
+
+#include "moc_BrandCard.cpp"

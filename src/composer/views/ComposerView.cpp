@@ -239,3 +239,5 @@ void ComposerView::openCompanySearch()
     connect(sheet, &CompanySearchSheet::clientAdded, m_state, &ComposerState::useClient);
     sheet->open();
 }
+
+#include "moc_ComposerView.cpp"

@@ -271,3 +271,5 @@ ComposerView* InvoiceWindow::composer() const
 {
     return m_composer;
 }
+
+#include "moc_InvoiceWindow.cpp"

@@ -435,3 +435,5 @@ QStringList MetadataPane::totalsRows() const
         rows.append(row->accessibleName());
     return rows;
 }
+
+#include "moc_MetadataPane.cpp"

@@ -97,3 +97,5 @@ void PeriodCard::refresh()
         {{QStringLiteral("n"), QString::number(ComposerPeriod::dayCount(fields.from, fields.to))}}));
     m_refresh->setEnabled(true);
 }
+
+#include "moc_PeriodCard.cpp"

@@ -168,3 +168,5 @@ void TaskTreeCard::refresh(const ComposerFrame& frame)
                      QStringLiteral(" \u00B7 ") +
                      ComposerFormat::money(frame.draft.totalAmount(), frame.currency, frame.lang));
 }
+
+#include "moc_TaskTreeCard.cpp"

@@ -189,3 +189,5 @@ QVariant TaskTreeModel::data(const QModelIndex& index, int role) const
         return {};
     }
 }
+
+#include "moc_TaskTreeModel.cpp"

@@ -292,3 +292,5 @@ void TaskTreeView::keyPressEvent(QKeyEvent* event)
     }
     setCurrentIndex(m_model.index(std::min(row, m_model.rowCount() - 1)));
 }
+
+#include "moc_TaskTreeView.cpp"

@@ -364,3 +364,5 @@ void BrandForm::showStatus()
     showError(m_aiError, m_status.aiError);
     showError(m_generationError, m_status.generationError);
 }
+
+#include "moc_BrandForm.cpp"

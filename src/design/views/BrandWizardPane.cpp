@@ -160,3 +160,5 @@ void TemplateCounter::paintEvent(QPaintEvent*)
     painter.fillPath(Painting::continuousRoundedRect(QRectF(rect()), height() / 2.0),
                      m_atLimit ? Theme::dangerSoft() : Theme::surfaceWarm());
 }
+
+#include "moc_BrandWizardPane.cpp"

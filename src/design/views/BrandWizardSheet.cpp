@@ -109,3 +109,5 @@ void BrandWizardSheet::setStep(Step step)
     m_back->setVisible(step != Step::pick);
     m_pickScroll->setVisible(step == Step::pick);
 }
+
+#include "moc_BrandWizardSheet.cpp"

@@ -117,3 +117,5 @@ void CurrentStyleCard::paintEvent(QPaintEvent*)
     painter.setPen(QPen(Theme::divider(), 1));
     painter.drawPath(shape);
 }
+
+#include "moc_CurrentStyleCard.cpp"

@@ -231,3 +231,5 @@ void DesignPreviewPanel::openInspector()
     sheet->open();
     emit inspectorOpened(sheet);
 }
+
+#include "moc_DesignPreviewPanel.cpp"

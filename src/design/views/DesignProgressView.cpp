@@ -99,3 +99,5 @@ PreviewPlaceholder::PreviewPlaceholder(QWidget* parent) : QWidget(parent)
         Qt::AlignHCenter);
     column->addStretch(1);
 }
+
+#include "moc_DesignProgressView.cpp"

@@ -128,3 +128,5 @@ void GradientSymbol::paintEvent(QPaintEvent*)
 }
 
 } // namespace DesignWidgets
+
+#include "moc_DesignWidgets.cpp"

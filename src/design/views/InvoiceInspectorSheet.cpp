@@ -209,3 +209,5 @@ void InvoiceInspectorSheet::warn(const QString& text, const QString& detail)
     alert.setInformativeText(detail);
     alert.exec();
 }
+
+#include "moc_InvoiceInspectorSheet.cpp"

@@ -108,3 +108,5 @@ QWidget* LabeledField::input() const
 {
     return m_line ? static_cast<QWidget*>(m_line) : m_multi;
 }
+
+#include "moc_LabeledField.cpp"

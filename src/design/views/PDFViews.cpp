@@ -18,3 +18,5 @@ void InvoicePagePicture::paintEvent(QPaintEvent*)
     const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
     painter.drawImage(target, m_picture);
 }
+
+#include "moc_PDFViews.cpp"

@@ -107,3 +107,5 @@ void PdfDropTarget::dropEvent(QDropEvent* event)
     if (const auto picked = readPDF(urls.first()))
         emit pdfDropped(picked->first, picked->second);
 }
+
+#include "moc_PdfDropTarget.cpp"

@@ -94,3 +94,5 @@ void RouteChoice::refresh()
     m_tiles->setVisible(!atLimit);
     m_manageList->setVisible(atLimit);
 }
+
+#include "moc_RouteChoice.cpp"

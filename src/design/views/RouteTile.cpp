@@ -111,3 +111,5 @@ void RouteTile::keyPressEvent(QKeyEvent* event)
     }
     QAbstractButton::keyPressEvent(event);
 }
+
+#include "moc_RouteTile.cpp"

@@ -353,3 +353,5 @@ bool TemplateManagementList::eventFilter(QObject* watched, QEvent* event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+#include "moc_TemplateManagementList.cpp"

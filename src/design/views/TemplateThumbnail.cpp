@@ -54,3 +54,5 @@ void TemplateThumbnail::paintEvent(QPaintEvent*)
     painter.setPen(QPen(Theme::divider(), 1));
     painter.drawPath(shape);
 }
+
+#include "moc_TemplateThumbnail.cpp"

@@ -355,3 +355,5 @@ void UploadPane::refresh()
     m_previewColumn->setTitle(m_preview->title());
     emit stateChanged();
 }
+
+#include "moc_UploadPane.cpp"

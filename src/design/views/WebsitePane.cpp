@@ -255,3 +255,5 @@ void WebsitePane::refresh()
     m_preview->setPaneState({!m_rawHTML.isEmpty(), m_fetching || m_generatingVision});
     emit stateChanged();
 }
+
+#include "moc_WebsitePane.cpp"

@@ -56,3 +56,5 @@ void BilledSplitBar::paintEvent(QPaintEvent*)
     orange.setColorAt(1, Theme::primaryDeep());
     painter.fillRect(open, orange);
 }
+
+#include "moc_BilledSplitBar.cpp"

@@ -303,3 +303,5 @@ void BreakdownList::fitHeight()
         height += sizeHintForRow(row);
     setFixedHeight(height);
 }
+
+#include "moc_BreakdownList.cpp"

@@ -90,3 +90,5 @@ void DonutChart::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(box.left(), top + count.height(), box.width(), word.height()), Qt::AlignCenter,
                      Loc::shared().t(QStringLiteral("earn.projects")));
 }
+
+#include "moc_DonutChart.cpp"

@@ -408,3 +408,5 @@ void EarningsDashboard::redraw()
         m_column->insertWidget(1, m_steps);
     }
 }
+
+#include "moc_EarningsDashboard.cpp"

@@ -134,3 +134,5 @@ void KpiTile::paintEvent(QPaintEvent*)
     painter.setPen(QPen(Theme::divider(), 1));
     painter.drawPath(shape);
 }
+
+#include "moc_KpiTile.cpp"

@@ -86,3 +86,5 @@ void RankingList::setRows(const QList<EarningsFigures::ProjectEarn>& rows, const
     for (const auto& row : EarningsCharts::ranked(rows))
         m_column->insertWidget(at++, new RankRow(row, currency));
 }
+
+#include "moc_RankingList.cpp"

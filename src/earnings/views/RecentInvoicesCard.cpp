@@ -273,3 +273,5 @@ void RecentInvoicesCard::confirmVoid(const Invoice& invoice)
     });
     box->open();
 }
+
+#include "moc_RecentInvoicesCard.cpp"

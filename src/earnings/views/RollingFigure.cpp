@@ -91,3 +91,5 @@ void RollingFigure::paintEvent(QPaintEvent*)
         x += metrics.horizontalAdvance(incoming.isNull() ? outgoing : incoming);
     }
 }
+
+#include "moc_RollingFigure.cpp"

@@ -157,3 +157,5 @@ void InvoiceArchiveDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     }
     painter->restore();
 }
+
+#include "moc_InvoiceArchiveDelegate.cpp"

@@ -135,3 +135,5 @@ void InvoiceArchiveModel::setDownloading(const QString& invoiceId, bool on)
         m_downloading.remove(invoiceId);
     refreshRow(invoiceId);
 }
+
+#include "moc_InvoiceArchiveModel.cpp"

@@ -297,3 +297,5 @@ bool InvoiceArchiveView::eventFilter(QObject* watched, QEvent* event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+#include "moc_InvoiceArchiveView.cpp"

@@ -374,3 +374,5 @@ void InvoiceRowActions::reportRegenerated(const QString& path, bool written, boo
     });
     box->open();
 }
+
+#include "moc_InvoiceRowActions.cpp"

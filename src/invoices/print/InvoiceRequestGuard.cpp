@@ -33,3 +33,5 @@ void InvoiceRequestGuard::interceptRequest(QWebEngineUrlRequestInfo& info)
     if (!allows(info.requestUrl()))
         info.block(true);
 }
+
+#include "moc_InvoiceRequestGuard.cpp"

@@ -162,3 +162,5 @@ int HTMLInvoicePreview::renderCount() const
 {
     return m_started;
 }
+
+#include "moc_HTMLInvoicePreview.cpp"

@@ -194,3 +194,4 @@ QCoro::Task<std::optional<InvoicePrint>> InvoiceRenderProcess::printInTurn(QStri
 }
 
 #include "InvoiceRenderProcess.moc"
+#include "moc_InvoiceRenderProcess.cpp"

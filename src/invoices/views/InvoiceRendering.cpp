@@ -86,3 +86,5 @@ QByteArray fallbackPDF(const InvoiceRenderInputs& inputs)
 }
 
 } // namespace InvoiceRendering
+
+#include "moc_InvoiceRendering.cpp"

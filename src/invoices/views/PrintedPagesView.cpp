@@ -112,3 +112,5 @@ void PrintedPagesView::wheelEvent(QWheelEvent* event)
     setZoom(m_zoom * (event->angleDelta().y() > 0 ? 1.25 : 0.8));
     event->accept();
 }
+
+#include "moc_PrintedPagesView.cpp"

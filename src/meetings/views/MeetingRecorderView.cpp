@@ -312,3 +312,5 @@ void MeetingRecorderView::closeNow()
     m_closing = true;
     done(m_session->outcome() && m_session->outcome()->created ? QDialog::Accepted : QDialog::Rejected);
 }
+
+#include "moc_MeetingRecorderView.cpp"

@@ -77,3 +77,5 @@ void Appearance::update()
     m_scheme = scheme;
     emit schemeChanged(m_scheme);
 }
+
+#include "moc_Appearance.cpp"

@@ -107,3 +107,5 @@ void PortalColorScheme::apply(std::optional<ColorScheme> scheme)
     m_scheme = scheme;
     emit schemeChanged();
 }
+
+#include "moc_PortalColorScheme.cpp"

@@ -89,3 +89,5 @@ void GlobalHotkey::setStatus(Status status)
     m_status = status;
     emit statusChanged();
 }
+
+#include "moc_GlobalHotkey.cpp"

@@ -52,3 +52,5 @@ void SingleInstance::reopen()
 {
     emit reopenRequested();
 }
+
+#include "moc_SingleInstance.cpp"

@@ -130,3 +130,5 @@ void FixedPriceChip::paintEvent(QPaintEvent*)
     const QRectF text = shape.adjusted(horizontalPadding + fixedIcon + spacing, 0, -horizontalPadding, 0);
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QStringLiteral("VAST"));
 }
+
+#include "moc_BilledChip.cpp"

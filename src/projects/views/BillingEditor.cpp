@@ -575,3 +575,5 @@ QStringList BillingEditor::breakdownTexts() const
         texts << m_vatValue->text() << m_grossValue->text();
     return texts;
 }
+
+#include "moc_BillingEditor.cpp"

@@ -420,3 +420,5 @@ QString CompanySearchSheet::formError() const
 {
     return m_formError->isHidden() ? QString() : m_formError->text();
 }
+
+#include "moc_CompanySearchSheet.cpp"

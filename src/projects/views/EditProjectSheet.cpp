@@ -129,3 +129,5 @@ void EditProjectSheet::refresh()
     m_busy->setVisible(m_form->saving());
     SheetParts::showError(m_error, m_form->errorText());
 }
+
+#include "moc_EditProjectSheet.cpp"

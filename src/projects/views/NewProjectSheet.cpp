@@ -139,3 +139,5 @@ void NewProjectSheet::refresh()
     m_busy->setVisible(m_form->saving());
     SheetParts::showError(m_error, m_form->errorText());
 }
+
+#include "moc_NewProjectSheet.cpp"

@@ -102,3 +102,5 @@ QSize PlaceResultDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
                                : 0;
     return QSize(option.rect.width(), int(2 * padding + std::max<qreal>(title + subtitle, 16)) + rowSpacing);
 }
+
+#include "moc_PlaceResultList.cpp"

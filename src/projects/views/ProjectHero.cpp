@@ -472,3 +472,5 @@ void ProjectHero::setCaptureOffered(bool offered)
 {
     m_capture->setVisible(offered);
 }
+
+#include "moc_ProjectHero.cpp"

@@ -260,3 +260,5 @@ void ExpandToggle::paintEvent(QPaintEvent*)
 }
 
 } // namespace ProjectHeroParts
+
+#include "moc_ProjectHeroParts.cpp"

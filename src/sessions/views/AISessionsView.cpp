@@ -516,3 +516,5 @@ void AISessionsView::openReview(const ParsedSession& session, const QString& pro
     m_review->setAttribute(Qt::WA_DeleteOnClose);
     m_review->open();
 }
+
+#include "moc_AISessionsView.cpp"

@@ -281,3 +281,5 @@ QWidget* ClaudeTrackingView::actionsCard()
     layout->addLayout(row);
     return cardOf(content);
 }
+
+#include "moc_ClaudeTrackingView.cpp"

@@ -214,3 +214,5 @@ QCoro::Task<void> SegmentPreviewSheet::commit()
     accept();
     m_logging = false;
 }
+
+#include "moc_SegmentPreviewSheet.cpp"

@@ -153,3 +153,5 @@ void SessionRowList::requestMenu(const QModelIndex& index)
     emit menuRequested(m_model->session(index.row()),
                        viewport()->mapToGlobal(QPoint(row.right() - 24, row.bottom())));
 }
+
+#include "moc_SessionRowList.cpp"

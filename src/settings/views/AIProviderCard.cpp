@@ -545,3 +545,5 @@ QWidget* AIProviderCard::keyPanel(int provider)
     column->addLayout(stored);
     return panel;
 }
+
+#include "moc_AIProviderCard.cpp"

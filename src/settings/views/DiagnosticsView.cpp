@@ -325,3 +325,5 @@ void DiagnosticsView::redraw()
     connect(again, &QPushButton::clicked, this, [this] { run(); });
     column->addWidget(again);
 }
+
+#include "moc_DiagnosticsView.cpp"

@@ -471,3 +471,5 @@ QCoro::Task<void> SettingsView::save()
         }
     });
 }
+
+#include "moc_SettingsView.cpp"

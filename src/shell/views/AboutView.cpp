@@ -140,3 +140,5 @@ void AboutView::paintEvent(QPaintEvent*)
     painter.fillRect(QRect(0, 0, width(), bottom + 1), Theme::surface());
     painter.fillRect(QRect(0, bottom, width(), 1), Theme::divider());
 }
+
+#include "moc_AboutView.cpp"

@@ -106,3 +106,5 @@ void CommandPalette::run(int row)
     if (alive)
         dismiss();
 }
+
+#include "moc_CommandPalette.cpp"

@@ -63,3 +63,5 @@ void ErrorBanner::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), Theme::danger());
 }
+
+#include "moc_ErrorBanner.cpp"

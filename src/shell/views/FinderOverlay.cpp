@@ -178,3 +178,5 @@ bool FinderOverlay::focusNextPrevChild(bool next)
         m_panel->nextInFocusChain()->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return moved;
 }
+
+#include "moc_FinderOverlay.cpp"

@@ -164,3 +164,5 @@ QListView* FinderPanel::makeResultList(int margin, QAbstractItemModel* results)
     connect(view, &QListView::clicked, this, [this](const QModelIndex& index) { runIfListed(index.row()); });
     return view;
 }
+
+#include "moc_FinderPanel.cpp"

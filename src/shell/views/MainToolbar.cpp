@@ -152,3 +152,5 @@ void MainToolbar::paintEvent(QPaintEvent*)
     painter.setPen(Theme::divider());
     painter.drawLine(rect().bottomLeft(), rect().bottomRight());
 }
+
+#include "moc_MainToolbar.cpp"

@@ -193,3 +193,5 @@ bool MainView::eventFilter(QObject* watched, QEvent* event)
                                                                     QApplication::focusWidget());
     return QWidget::eventFilter(watched, event);
 }
+
+#include "moc_MainView.cpp"

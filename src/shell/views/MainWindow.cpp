@@ -117,3 +117,5 @@ void MainWindow::closeEvent(QCloseEvent* event)
     saveFrame();
     QMainWindow::closeEvent(event);
 }
+
+#include "moc_MainWindow.cpp"

@@ -264,3 +264,5 @@ void MainWindowActions::fillAccountMenu(QMenu* menu) const
     menu->addSeparator();
     menu->addAction(m_addAccount);
 }
+
+#include "moc_MainWindowActions.cpp"

@@ -114,3 +114,5 @@ QSize PaletteRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelInde
         QFontMetricsF(labelFont()).height() + QFontMetricsF(paletteRowDelegateSubtitleFont()).height();
     return {400, int(std::ceil(text + 2 * verticalMargin + rowGap))};
 }
+
+#include "moc_PaletteRowDelegate.cpp"

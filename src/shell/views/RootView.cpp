@@ -80,3 +80,5 @@ void RootView::followSession()
     if (m_main)
         emit mainViewCreated(m_main);
 }
+
+#include "moc_RootView.cpp"

@@ -111,3 +111,5 @@ QSize SearchRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex
                        QFontMetricsF(searchRowDelegateSubtitleFont()).height();
     return {400, int(std::ceil(text + 2 * rowPadding + searchRowDelegateGap))};
 }
+
+#include "moc_SearchRowDelegate.cpp"

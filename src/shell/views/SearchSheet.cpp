@@ -93,3 +93,5 @@ void SearchSheet::run(int row)
     }
     dismiss();
 }
+
+#include "moc_SearchSheet.cpp"

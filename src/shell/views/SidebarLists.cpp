@@ -96,3 +96,5 @@ void SidebarRailList::keyPressEvent(QKeyEvent* event)
     }
     QListView::keyPressEvent(event);
 }
+
+#include "moc_SidebarLists.cpp"

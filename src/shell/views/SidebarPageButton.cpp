@@ -109,3 +109,5 @@ void SidebarPageButton::paintEvent(QPaintEvent*)
                      Qt::AlignLeft | Qt::TextSingleLine,
                      subtitleMetrics.elidedText(m_subtitle, Qt::ElideRight, width));
 }
+
+#include "moc_SidebarPageButton.cpp"

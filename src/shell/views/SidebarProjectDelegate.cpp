@@ -179,3 +179,5 @@ void SidebarRailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     paintInitials(*painter, box, row.initials, selected ? QColor(Qt::white) : Theme::primaryDeep());
     painter->restore();
 }
+
+#include "moc_SidebarProjectDelegate.cpp"

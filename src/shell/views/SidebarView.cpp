@@ -458,3 +458,5 @@ void SidebarView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), Theme::surface());
 }
+
+#include "moc_SidebarView.cpp"

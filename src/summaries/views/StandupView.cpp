@@ -122,3 +122,5 @@ void StandupView::redraw()
         m_sourceRows[i].value->setAccessibleName(names[i]);
     }
 }
+
+#include "moc_StandupView.cpp"

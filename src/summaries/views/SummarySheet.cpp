@@ -166,3 +166,5 @@ void CopyButton::setCopied(bool copied)
     setAccessibleName(text());
     setIcon(Symbols::icon(copied ? "checkmark"_sym : "doc.on.doc"_sym, Qt::white));
 }
+
+#include "moc_SummarySheet.cpp"

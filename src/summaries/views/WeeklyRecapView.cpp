@@ -250,3 +250,5 @@ void WeeklyRecapView::redrawFacts()
     for (const WorkSummary::ProjectLine& line : facts.projects)
         m_factsColumn->addWidget(projectRow(line, facts.currency, lang));
 }
+
+#include "moc_WeeklyRecapView.cpp"

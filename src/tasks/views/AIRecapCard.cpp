@@ -136,3 +136,5 @@ QCoro::Task<void> AIRecapCard::runRecap()
     setRunning(false);
     refresh();
 }
+
+#include "moc_AIRecapCard.cpp"

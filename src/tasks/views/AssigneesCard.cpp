@@ -195,3 +195,5 @@ QList<AssigneeChip*> AssigneesCard::chips() const
 {
     return m_chips->findChildren<AssigneeChip*>(QString(), Qt::FindDirectChildrenOnly);
 }
+
+#include "moc_AssigneesCard.cpp"

@@ -161,3 +161,5 @@ QList<UserTimelineRow*> ConcurrentTimelineCard::rows() const
 {
     return content()->findChildren<UserTimelineRow*>(QString(), Qt::FindDirectChildrenOnly);
 }
+
+#include "moc_ConcurrentTimelineCard.cpp"

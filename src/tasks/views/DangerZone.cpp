@@ -40,3 +40,5 @@ QCoro::Task<void> DangerZone::deleteTask(AppStore& store, AuthStore& auth, TaskI
     if (alive)
         store.view().setSelectedTaskId(std::nullopt);
 }
+
+#include "moc_DangerZone.cpp"

@@ -151,3 +151,5 @@ void DetailView::setTeamsOffered(bool offered)
 {
     m_project->setTeamsOffered(offered);
 }
+
+#include "moc_DetailView.cpp"

@@ -249,3 +249,5 @@ QCoro::Task<void> EditTaskSheet::runSave()
     }
     accept();
 }
+
+#include "moc_EditTaskSheet.cpp"

@@ -38,3 +38,5 @@ QString HiddenTasksNote::sentence() const
 {
     return m_sentence->text();
 }
+
+#include "moc_HiddenTasksNote.cpp"

@@ -109,3 +109,5 @@ QList<QPushButton*> LongEntryCard::trimButtons() const
 {
     return content()->findChildren<QPushButton*>();
 }
+
+#include "moc_LongEntryCard.cpp"

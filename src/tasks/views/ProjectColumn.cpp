@@ -208,3 +208,5 @@ void ProjectColumn::setTeamsOffered(bool offered)
 {
     m_hero->setShareOffered(offered);
 }
+
+#include "moc_ProjectColumn.cpp"

@@ -151,3 +151,5 @@ void ProjectEmptyState::setCaptureOffered(bool offered)
 {
     m_capture->setVisible(offered);
 }
+
+#include "moc_ProjectEmptyState.cpp"

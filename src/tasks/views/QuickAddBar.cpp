@@ -165,3 +165,5 @@ void QuickAddBar::paintEvent(QPaintEvent*)
     painter.setPen(QPen(Theme::divider(), 1));
     painter.drawPath(outline);
 }
+
+#include "moc_QuickAddBar.cpp"

@@ -266,3 +266,5 @@ QList<SubtaskRow*> SubtasksCard::rows() const
     }
     return shown;
 }
+
+#include "moc_SubtasksCard.cpp"

@@ -89,3 +89,5 @@ void TaskDetailView::setTask(const TaskItem& task)
     m_entries->showTask(task);
     m_danger->showTask(task);
 }
+
+#include "moc_TaskDetailView.cpp"

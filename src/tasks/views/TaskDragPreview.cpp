@@ -78,3 +78,5 @@ void TaskDragPreview::paintEvent(QPaintEvent*)
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      QFontMetricsF(titleFont()).elidedText(m_title, Qt::ElideRight, text.width()));
 }
+
+#include "moc_TaskDragPreview.cpp"

@@ -304,3 +304,5 @@ bool FieldsRow::event(QEvent* event)
     }
     return QWidget::event(event);
 }
+
+#include "moc_TaskFieldsCard.cpp"

@@ -103,3 +103,5 @@ QString TaskHeader::projectLine() const
 {
     return m_project->text();
 }
+
+#include "moc_TaskHeader.cpp"

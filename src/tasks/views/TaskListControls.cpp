@@ -132,3 +132,5 @@ void TaskListControls::place()
         m_sort->setGeometry(width() - sort.width(), (lineHeight - sort.height()) / 2, sort.width(),
                             sort.height());
 }
+
+#include "moc_TaskListControls.cpp"

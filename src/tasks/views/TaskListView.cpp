@@ -404,3 +404,5 @@ void TaskListView::startRowDrag(const QModelIndex& index)
     drag->setHotSpot(QPoint(24, int(preview.height() / preview.devicePixelRatio() / 2)));
     drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
 }
+
+#include "moc_TaskListView.cpp"

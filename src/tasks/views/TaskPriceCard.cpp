@@ -215,3 +215,5 @@ QString TaskPriceCard::noteText() const
 {
     return m_note->text();
 }
+
+#include "moc_TaskPriceCard.cpp"

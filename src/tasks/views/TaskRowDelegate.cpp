@@ -62,3 +62,5 @@ bool TaskRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
     QToolTip::showText(event->globalPos(), tip, view);
     return true;
 }
+
+#include "moc_TaskRowDelegate.cpp"

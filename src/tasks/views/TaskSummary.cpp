@@ -103,3 +103,5 @@ QString TaskSummary::figure(const QString& caption) const
     const qsizetype index = statCaptions().indexOf(caption);
     return index < 0 ? QString() : m_values.at(index)->text();
 }
+
+#include "moc_TaskSummary.cpp"

@@ -314,3 +314,5 @@ QCoro::Task<void> TimeEntriesCard::deleteFromEditor(TimeEntry entry)
     if (self && popover)
         popover->close();
 }
+
+#include "moc_TimeEntriesCard.cpp"

@@ -130,3 +130,5 @@ void SymbolButton::paintEvent(QPaintEvent*)
         painter.drawPath(Painting::continuousRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6));
     }
 }
+
+#include "moc_ViewKit.cpp"

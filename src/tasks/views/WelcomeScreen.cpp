@@ -206,3 +206,5 @@ QString WelcomeScreen::titleText() const
 {
     return m_title->text();
 }
+
+#include "moc_WelcomeScreen.cpp"

@@ -308,3 +308,5 @@ void ContributionHeatmap::paintLegend(QPainter& painter, qreal top, qint64 busie
                          TextFill::printfStyle(text("busiestDay"), {formatHM(busiest)}));
     }
 }
+
+#include "moc_ContributionHeatmap.cpp"

@@ -336,3 +336,5 @@ void ProjectChart::redrawPeople()
     }
     m_chips->addStretch(1);
 }
+
+#include "moc_ProjectChart.cpp"

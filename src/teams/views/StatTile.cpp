@@ -38,3 +38,5 @@ void StatTile::paintEvent(QPaintEvent*)
     painter.setPen(Theme::textMuted());
     painter.drawText(QRectF(0, 50, width(), 12), Qt::AlignCenter, m_label);
 }
+
+#include "moc_StatTile.cpp"

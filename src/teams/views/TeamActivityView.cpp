@@ -284,3 +284,5 @@ QWidget* TeamActivityView::pickCard() const
     card->setAccessibleName(text("pickTeamHint"));
     return card;
 }
+
+#include "moc_TeamActivityView.cpp"

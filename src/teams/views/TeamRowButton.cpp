@@ -72,3 +72,5 @@ void TeamRowButton::paintEvent(QPaintEvent*)
     Symbols::paint(painter, m_selected ? "checkmark.circle.fill"_sym : "chevron.right"_sym, markRect,
                    m_selected ? Theme::primary() : Theme::textFaint());
 }
+
+#include "moc_TeamRowButton.cpp"

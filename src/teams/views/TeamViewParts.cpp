@@ -125,3 +125,5 @@ void Dot::paintEvent(QPaintEvent*)
 }
 
 } // namespace TeamViewParts
+
+#include "moc_TeamViewParts.cpp"

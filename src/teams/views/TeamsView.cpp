@@ -438,3 +438,5 @@ void TeamsView::keyPressEvent(QKeyEvent* event)
     }
     QDialog::keyPressEvent(event);
 }
+
+#include "moc_TeamsView.cpp"

@@ -230,3 +230,5 @@ void FloatingTimerWindow::openComposer(std::optional<QString> projectId)
     });
     m_composer = composer;
 }
+
+#include "moc_FloatingTimerWindow.cpp"

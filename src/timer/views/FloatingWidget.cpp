@@ -253,3 +253,5 @@ void FloatingWidget::paintEvent(QPaintEvent*)
     painter.setPen(QPen(Theme::divider(), 1));
     painter.drawPath(shape);
 }
+
+#include "moc_FloatingWidget.cpp"

@@ -388,3 +388,5 @@ void MenuBarView::refreshNow()
             sync->realtime().reconnectNow(refreshReason());
     }(m_store, m_auth);
 }
+
+#include "moc_MenuBarView.cpp"

@@ -63,3 +63,5 @@ void RoundIconButton::paintEvent(QPaintEvent*)
     box.moveCenter(face.center());
     Symbols::paint(painter, m_symbol, box, symbolColour);
 }
+
+#include "moc_RoundIconButton.cpp"

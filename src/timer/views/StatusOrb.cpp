@@ -33,3 +33,5 @@ void StatusOrb::paintEvent(QPaintEvent*)
         painter.drawEllipse(centre, 8, 8);
     }
 }
+
+#include "moc_StatusOrb.cpp"

@@ -267,3 +267,5 @@ void StickyTimerBar::paintEvent(QPaintEvent*)
     ground.setColorAt(1, Theme::primaryDeep());
     painter.fillRect(rect(), ground);
 }
+
+#include "moc_StickyTimerBar.cpp"

@@ -117,3 +117,5 @@ QSize SwitcherDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&
                       QFontMetrics(Theme::systemFont(10)).height();
     return {240, lines + 12 + 1};
 }
+
+#include "moc_SwitcherDelegate.cpp"

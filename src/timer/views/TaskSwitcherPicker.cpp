@@ -254,3 +254,5 @@ void TaskSwitcherPicker::choose(const QModelIndex& index)
         emit picker->picked();
     }(this, m_store.tasks(), task, m_auth);
 }
+
+#include "moc_TaskSwitcherPicker.cpp"

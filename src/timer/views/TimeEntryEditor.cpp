@@ -300,3 +300,5 @@ void TimeEntryEditor::apply()
         m_pills[index]->setSelected(EntryDraft::presets()[index] == m_draft.durationMinutes());
     emit datesChanged(m_startedAt, m_endedAt);
 }
+
+#include "moc_TimeEntryEditor.cpp"

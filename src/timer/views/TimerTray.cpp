@@ -89,3 +89,5 @@ void TimerTray::followRunningTask()
                                                     {{QStringLiteral("task"), running->title}})
                                  : timerTrayUiText("trayIdle"));
 }
+
+#include "moc_TimerTray.cpp"

@@ -142,3 +142,5 @@ void TripLiveBar::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), QColor(194, 94, 18));
 }
+
+#include "moc_TripLiveLine.cpp"

@@ -295,3 +295,5 @@ QCoro::Task<void> WidgetComposer::insertTask(QPointer<WidgetComposer> self, AppS
     emit self->dismissed(projectId);
     self->setSaving(false);
 }
+
+#include "moc_WidgetComposer.cpp"

@@ -207,3 +207,5 @@ void AddressPicker::refresh()
         m_chipButtons.append(chip);
     }
 }
+
+#include "moc_AddressPicker.cpp"

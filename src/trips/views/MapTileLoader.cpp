@@ -92,3 +92,5 @@ void MapTileLoader::failed(const QString& key)
     if (!m_retry.isActive() || m_retry.remainingTime() > failure.pauseMs)
         m_retry.start(failure.pauseMs);
 }
+
+#include "moc_MapTileLoader.cpp"

@@ -305,3 +305,5 @@ QCoro::Task<void> NewTripSheet::runSave()
     m_error->setVisible(true);
     refresh();
 }
+
+#include "moc_NewTripSheet.cpp"

@@ -96,3 +96,5 @@ QMessageBox* newAlert(QPointer<QMessageBox>& alert, QWidget* sheet, const QStrin
 }
 
 } // namespace TripCards
+
+#include "moc_TripCards.cpp"

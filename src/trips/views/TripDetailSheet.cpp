@@ -484,3 +484,5 @@ QCoro::Task<void> TripDetailSheet::remove()
     m_error->setText(failure.value_or(QString()));
     m_error->setVisible(failure.has_value());
 }
+
+#include "moc_TripDetailSheet.cpp"

@@ -125,3 +125,5 @@ QVariant TripListModel::data(const QModelIndex& index, int role) const
         return {};
     }
 }
+
+#include "moc_TripListModel.cpp"

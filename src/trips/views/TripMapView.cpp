@@ -239,3 +239,5 @@ void TripMapView::keyPressEvent(QKeyEvent* event)
     }
     QWidget::keyPressEvent(event);
 }
+
+#include "moc_TripMapView.cpp"

@@ -138,3 +138,5 @@ void TripKindPicker::setDisabled(bool disabled)
     m_segments->setEnabled(!disabled);
     dim(this, disabled);
 }
+
+#include "moc_TripPickers.cpp"

@@ -82,3 +82,5 @@ QSize TripRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
     return QSize(option.rect.width(),
                  index.data(TripListModel::isHeaderRole).toBool() ? headerHeight : rowHeight);
 }
+
+#include "moc_TripRowDelegate.cpp"

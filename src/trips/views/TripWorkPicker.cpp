@@ -291,3 +291,5 @@ void TripWorkPicker::openPopup()
     popup->show();
     search->setFocus(Qt::PopupFocusReason);
 }
+
+#include "moc_TripWorkPicker.cpp"

@@ -86,3 +86,5 @@ void TripWrapLayout::setGeometry(const QRect& rect)
     for (qsizetype i = 0; i < m_items.size(); ++i)
         m_items[i]->setGeometry(QRect((rect.topLeft() + placed.points[i]).toPoint(), m_items[i]->sizeHint()));
 }
+
+#include "moc_TripWrapLayout.cpp"

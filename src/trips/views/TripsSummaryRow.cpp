@@ -116,3 +116,5 @@ void TripsSummaryRow::paintEvent(QPaintEvent*)
                          detailMetrics.elidedText(m_detail, Qt::ElideRight, width));
     }
 }
+
+#include "moc_TripsSummaryRow.cpp"

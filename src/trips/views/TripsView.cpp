@@ -306,3 +306,5 @@ void TripsView::exportTrips(const std::function<QString(const QString&)>& choose
     m_exportNone = box;
     box->open();
 }
+
+#include "moc_TripsView.cpp"

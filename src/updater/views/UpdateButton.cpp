@@ -62,3 +62,5 @@ void UpdateButton::paintEvent(QPaintEvent*)
     painter.drawText(content.adjusted(symbolSize + spacing, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                      text());
 }
+
+#include "moc_UpdateButton.cpp"

@@ -118,3 +118,5 @@ void UpdateNotice::paintEvent(QPaintEvent*)
     painter.setPen(QPen(Theme::primary.withOpacity(0.35), 1));
     painter.drawPath(shape);
 }
+
+#include "moc_UpdateNotice.cpp"

@@ -262,3 +262,5 @@ double UpdateProgressBlock::barFraction() const
 {
     return m_bar->fraction();
 }
+
+#include "moc_UpdateProgressBlock.cpp"

@@ -292,3 +292,5 @@ bool VersionHistorySheet::showsEmptyCard() const
 {
     return m_empty != nullptr;
 }
+
+#include "moc_VersionHistorySheet.cpp"

@@ -293,3 +293,5 @@ void VersionRow::paintEvent(QPaintEvent*)
     painter.setPen(QPen(Theme::divider(), 1));
     painter.drawPath(shape);
 }
+
+#include "moc_VersionRow.cpp"

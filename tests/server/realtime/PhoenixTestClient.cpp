@@ -74,3 +74,5 @@ std::optional<QJsonObject> PhoenixTestClient::join(const QString& topic, const Q
 {
     return takeReply(send(topic, QStringLiteral("phx_join"), payload));
 }
+
+#include "moc_PhoenixTestClient.cpp"
