@@ -108,11 +108,13 @@ void onSheetGround(QWidget& widget)
     widget.setPalette(ground);
 }
 
-// Runs `act` on the next modal window of type T once it shows.
+// Runs `act` on the next modal window of type T once it shows, unless `owner`
+// is gone first: a modal that never came leaves no poll behind to act on a
+// later test's windows.
 template <typename T>
-void whenModal(std::function<void(T*)> act)
+void whenModal(QObject* owner, std::function<void(T*)> act)
 {
-    auto* poll = new QTimer;
+    auto* poll = new QTimer(owner);
     poll->setInterval(20);
     QObject::connect(poll, &QTimer::timeout, [poll, act] {
         if (auto* modal = qobject_cast<T*>(QApplication::activeModalWidget())) {
@@ -371,7 +373,7 @@ private slots:
         QTRY_VERIFY(sheet.downloadButton()->isEnabled());
         bool sawFileDialog = false;
         QString warning;
-        whenModal<QDialog>([&](QDialog* modal) {
+        whenModal<QDialog>(&sheet, [&](QDialog* modal) {
             sawFileDialog = qobject_cast<QFileDialog*>(modal) != nullptr;
             if (auto* box = qobject_cast<QMessageBox*>(modal))
                 warning = box->text() + u" / "_s + box->informativeText();
@@ -401,13 +403,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(sheet->pdf().has_value(), 60000);
 
         QString proposed;
-        whenModal<QFileDialog>([&](QFileDialog* dialog) {
+        bool typed = false;
+        whenModal<QFileDialog>(sheet, [&](QFileDialog* dialog) {
             proposed = dialog->selectedFiles().value(0);
-            dialog->selectFile(folder.filePath(u"copy"_s));
+            typed = UiTest::typeFileName(dialog, folder.filePath(u"copy"_s));
             static_cast<QDialog*>(dialog)->accept();
         });
         QTest::mouseClick(sheet->downloadButton(), Qt::LeftButton);
         QCOMPARE(QFileInfo(proposed).fileName(), u"vornelo-preview.pdf"_s);
+        QVERIFY(typed);
 
         QPdfDocument saved;
         QCOMPARE(saved.load(folder.filePath(u"copy.pdf"_s)), QPdfDocument::Error::None);

@@ -554,7 +554,7 @@ private slots:
         view.actions().download(store().account().invoices().first());
         QFileDialog* panel = nullptr;
         QTRY_VERIFY((panel = shown<QFileDialog>(view, u"savePdf"_s)));
-        panel->selectFile(target);
+        QVERIFY(UiTest::typeFileName(panel, target));
         static_cast<QDialog*>(panel)->accept();
         QMessageBox* box = nullptr;
         QTRY_VERIFY((box = shown(view, u"pdfNotWritten"_s)));

@@ -3,7 +3,9 @@
 #include "platform/appearance/Appearance.h"
 
 #include <QColor>
+#include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,6 +65,20 @@ inline QString shownMenuText(const QString& text)
         shown.append(text[i]);
     }
     return shown;
+}
+
+// Chooses `path` in a shown file dialog as a person would: typed into its
+// name field. selectFile() on a shown dialog moves to the path's folder but
+// keeps the field's text once the field has focus, so what it chose would
+// depend on whether the dialog's window was activated yet. False when the
+// dialog has no name field.
+inline bool typeFileName(QFileDialog* dialog, const QString& path)
+{
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!name)
+        return false;
+    name->setText(path);
+    return true;
 }
 
 // What the widget itself paints, on a transparent ground, one pixel per point.
