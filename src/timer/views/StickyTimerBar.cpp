@@ -52,10 +52,10 @@ protected:
 };
 
 // A capsule with a symbol and a label: filled white (Stop) or outlined (Stop and mark done).
-class PillButton : public QAbstractButton
+class TimerBarPill : public QAbstractButton
 {
 public:
-    PillButton(SymbolName symbol, bool filled, QWidget* parent)
+    TimerBarPill(SymbolName symbol, bool filled, QWidget* parent)
         : QAbstractButton(parent), m_symbol(symbol), m_filled(filled)
     {
         setFont(Theme::systemFont(11, QFont::DemiBold));
@@ -170,8 +170,8 @@ StickyTimerBar::StickyTimerBar(AppStore& store, AuthStore& auth, TimerStore& tim
     m_elapsed->setAccessibleName(stickyTimerBarUiText("trackedTime"));
     row->addWidget(m_elapsed);
 
-    m_stop = new PillButton("stop.fill"_sym, true, this);
-    m_complete = new PillButton("checkmark"_sym, false, this);
+    m_stop = new TimerBarPill("stop.fill"_sym, true, this);
+    m_complete = new TimerBarPill("checkmark"_sym, false, this);
     m_open = new SymbolOnlyButton("arrow.up.right.square.fill"_sym, this);
     row->addWidget(m_stop);
     row->addWidget(m_complete);
