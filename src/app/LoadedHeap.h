@@ -6,8 +6,10 @@
 // allocator keeps it (and the resident memory it counts for) unless asked.
 namespace LoadedHeap {
 
-// Once per process: on the event loop's next idle turn, after the loaded
-// window has been drawn, the heap's free room goes back to the system.
+// Once per process: on the event loop's next idle turn after the load (a
+// zero timer, run once the events already queued are handled), the heap's
+// free room goes back to the system. It holds the main thread for 15 to 25
+// ms once, with the busy account.
 void releaseWhenIdle();
 
 } // namespace LoadedHeap
