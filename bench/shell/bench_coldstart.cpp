@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 #include <QWindow>
 
 #include <benchmark/benchmark.h>
@@ -113,11 +114,13 @@ constexpr const char* signInArgument = "--sign-in";
 struct Startup
 {
     double firstWindowMs = 0;
+    double loadedMs = 0;
     double residentMb = 0;
 };
 
 // Starts the application, signs in unless the session is restored, and
-// waits for the loaded main window; nothing when it does not get there.
+// waits for the loaded main window and the idle turn after it; nothing when
+// it does not get there. The load's time ends at the loaded window.
 std::optional<Startup> startAndLoad(std::unique_ptr<VorneloApp>& app, bool signIn, const char** failure)
 {
     QElapsedTimer clock;
@@ -140,6 +143,15 @@ std::optional<Startup> startAndLoad(std::unique_ptr<VorneloApp>& app, bool signI
     };
     if (!waitFor(loaded)) {
         *failure = "the account did not load";
+        return std::nullopt;
+    }
+    startup.loadedMs = double(clock.nsecsElapsed()) / 1e6;
+    // Settled: the event loop has had the idle turn that follows the load at
+    // once for a user, and run what the load left for it.
+    bool idleTurn = false;
+    QTimer::singleShot(0, [&idleTurn] { idleTurn = true; });
+    if (!waitFor([&idleTurn] { return idleTurn; })) {
+        *failure = "the event loop never came to an idle turn";
         return std::nullopt;
     }
     startup.residentMb = residentMegabytes();
@@ -186,8 +198,6 @@ void BM_ColdStartToLoadedMainWindow(benchmark::State& state)
     double firstStartMegabytes = 0;
     double megabytes = 0;
     for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
         std::unique_ptr<VorneloApp> app;
         const char* failure = nullptr;
         const std::optional<Startup> startup = startAndLoad(app, !sessionKept, &failure);
@@ -195,7 +205,7 @@ void BM_ColdStartToLoadedMainWindow(benchmark::State& state)
             state.SkipWithError(failure);
             return;
         }
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(startup->loadedMs / 1e3);
         firstWindowMs = startup->firstWindowMs;
         if (megabytes == 0)
             firstStartMegabytes = startup->residentMb;

@@ -4,6 +4,7 @@
 #include "ai/ClaudeBridgeGateway.h"
 #include "ai/views/AIConsentSheetPresenter.h"
 #include "app/HotkeyTimerAction.h"
+#include "app/LoadedHeap.h"
 #include "platform/appearance/Appearance.h"
 #include "platform/instance/SingleInstance.h"
 #include "records/UserDefaults.h"
@@ -85,6 +86,7 @@ void VorneloApp::attachMainView(MainView* view)
     connect(view, &MainView::sessionReady, this, [this] {
         HotkeyTimerAction::install(m_hotkey, m_store, m_auth);
         m_sessionWatcher.attach(m_store, m_auth);
+        LoadedHeap::releaseWhenIdle();
     });
     connect(view, &MainView::sessionHidden, this, [this] {
         m_hotkey.unregisterHotkey();

@@ -361,8 +361,11 @@ private slots:
         }
         QCOMPARE(totals->text(), u"1h 50m · "_s + formatMoney(150, u"EUR"_s));
 
+        QVERIFY(!chart.barsWidget()); // collapsed, the card has not loaded the charts
+
         QTest::mouseClick(chart.collapseButton(), Qt::LeftButton);
         QVERIFY(chart.expanded());
+        QTRY_VERIFY(chart.barsWidget() && chart.barsWidget()->isVisible());
         QVERIFY(ChartExpandedSetting::stored(UserDefaults::open()));
         ProjectChart other(m_fx.store());
         QVERIFY(other.expanded()); // one flag for every project's card

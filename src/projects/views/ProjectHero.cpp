@@ -36,6 +36,53 @@ const QPointF shadowOffset(0, 5);
 // Room kept for the shadow: mostly below the card, so that its sides line up
 // with the column's other content; the faint blur at the sides is cut.
 const QMarginsF shadowRoom(4, 2, 4, 14);
+// The parts of the card's frame that differ along its edges: the shadow
+// room, the rounded corner (reaching about 1.53 radii along each edge), the
+// blur's reach (1.5 radii) and, at the top, the shadow's offset. Between
+// them the frame is the same all along an edge.
+const QMargins cardFrameCorners(56, 60, 56, 66);
+
+// The card's frame drawn at the smallest size that holds its corners and one
+// pixel of each edge.
+QImage projectHeroCardFrame(qreal ratio)
+{
+    const QSize size(cardFrameCorners.left() + 1 + cardFrameCorners.right(),
+                     cardFrameCorners.top() + 1 + cardFrameCorners.bottom());
+    QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(QPointF(0, 0), QSizeF(size)).marginsRemoved(shadowRoom);
+    const QPainterPath shape = Painting::continuousRoundedRect(card, cornerRadius);
+    Painting::paintShadow(painter, shape, Theme::warmShadow(), shadowRadius, shadowOffset);
+    painter.fillPath(shape, Theme::surface());
+    return image;
+}
+
+// Draws `frame` over `target`: its corners as they are, its middle row and
+// column stretched along the edges and over the inside.
+void drawProjectHeroCardFrame(QPainter& painter, const QRect& target, const QImage& frame)
+{
+    const qreal ratio = frame.devicePixelRatio();
+    const QMargins& corners = cardFrameCorners;
+    const qreal xs[] = {0, qreal(corners.left()), qreal(target.width() - corners.right()),
+                        qreal(target.width())};
+    const qreal ys[] = {0, qreal(corners.top()), qreal(target.height() - corners.bottom()),
+                        qreal(target.height())};
+    const qreal sourceXs[] = {0, corners.left() * ratio, frame.width() - corners.right() * ratio,
+                              qreal(frame.width())};
+    const qreal sourceYs[] = {0, corners.top() * ratio, frame.height() - corners.bottom() * ratio,
+                              qreal(frame.height())};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const QRectF part(QPointF(xs[column], ys[row]), QPointF(xs[column + 1], ys[row + 1]));
+            const QRectF source(QPointF(sourceXs[column], sourceYs[row]),
+                                QPointF(sourceXs[column + 1], sourceYs[row + 1]));
+            painter.drawImage(part.translated(target.topLeft()), frame, source);
+        }
+    }
+}
 
 QLabel* projectHeroTextLabel(qreal pixels, QFont::Weight weight, const ThemeColor& color)
 {
@@ -427,40 +474,33 @@ QString ProjectHero::metricValue(int index) const
 
 void ProjectHero::paintEvent(QPaintEvent*)
 {
-    // The card is drawn once per size and look and then copied: a change of
-    // one figure repaints only the part under its label. Two pictures are
-    // kept, for the heights of projects with and without a pending line.
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    const QList<QRgb> look{Theme::warmShadow().rgba(), Theme::surface().rgba(),
-                           Theme::primary.withOpacity(0.10).rgba(), Theme::divider().rgba()};
-    const auto fits = [&](const CardPicture& kept) {
-        return kept.image.size() == pixels && kept.image.devicePixelRatio() == ratio && kept.look == look;
-    };
-    if (!fits(m_cards[0]))
-        std::swap(m_cards[0], m_cards[1]);
-    if (!fits(m_cards[0])) {
-        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
+    // The shadow is blurred once per look, on a frame as small as the
+    // corners allow: a picture of the whole card would hold a pixel for
+    // every pixel of it. The wash and the border are drawn as they are.
+    QPainter painter(this);
+    const QRectF card = QRectF(rect()).marginsRemoved(shadowRoom);
+    const QPainterPath shape = Painting::continuousRoundedRect(card, cornerRadius);
+    const bool stretchable = width() > cardFrameCorners.left() + cardFrameCorners.right() &&
+                             height() > cardFrameCorners.top() + cardFrameCorners.bottom();
+    if (stretchable) {
+        const qreal ratio = devicePixelRatioF();
+        const QList<QRgb> look{Theme::warmShadow().rgba(), Theme::surface().rgba()};
+        if (m_frame.image.devicePixelRatio() != ratio || m_frame.look != look || m_frame.image.isNull())
+            m_frame = {projectHeroCardFrame(ratio), look};
+        drawProjectHeroCardFrame(painter, rect(), m_frame.image);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF card = QRectF(rect()).marginsRemoved(shadowRoom);
-        const QPainterPath shape = Painting::continuousRoundedRect(card, cornerRadius);
+    } else {
+        painter.setRenderHint(QPainter::Antialiasing);
         Painting::paintShadow(painter, shape, Theme::warmShadow(), shadowRadius, shadowOffset);
         painter.fillPath(shape, Theme::surface());
-        QLinearGradient wash(card.topLeft(), card.bottomRight());
-        wash.setColorAt(0, Theme::primary.withOpacity(0.10));
-        wash.setColorAt(1, Qt::transparent);
-        painter.fillPath(shape, wash);
-        painter.setPen(QPen(Theme::divider(), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(Painting::continuousRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius));
-        painter.end();
-        m_cards[1] = std::move(m_cards[0]);
-        m_cards[0] = {image, look};
     }
-    QPainter(this).drawImage(QPoint(0, 0), m_cards[0].image);
+    QLinearGradient wash(card.topLeft(), card.bottomRight());
+    wash.setColorAt(0, Theme::primary.withOpacity(0.10));
+    wash.setColorAt(1, Qt::transparent);
+    painter.fillPath(shape, wash);
+    painter.setPen(QPen(Theme::divider(), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(Painting::continuousRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius));
 }
 
 void ProjectHero::setShareOffered(bool offered)

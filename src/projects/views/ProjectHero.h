@@ -111,13 +111,15 @@ private:
     Project m_project;
     ProjectHeroFigures m_figures;
     ProjectHeroMoney m_money;
-    // The card's latest pictures, each with the colours it was drawn in.
-    struct CardPicture
+    // The card's shadow and surface at the smallest size that holds its
+    // corners, with the colours it was drawn in; the paint stretches its
+    // middle rows and columns to the card's size.
+    struct CardFrame
     {
         QImage image;
         QList<QRgb> look;
     };
-    std::array<CardPicture, 2> m_cards;
+    CardFrame m_frame;
     std::optional<ProjectHeroParts::FigureStyle> m_percentStyle;
     bool m_compact = false;
     bool m_expanded = false;

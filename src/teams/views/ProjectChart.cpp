@@ -16,23 +16,20 @@
 #include "ui/PointerCursor.h"
 #include "ui/ThemeFollower.h"
 
-#include <QBarSeries>
-#include <QBarSet>
-#include <QCategoryAxis>
-#include <QChart>
-#include <QChartView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 using namespace Qt::StringLiterals;
 using namespace SymbolLiterals;
 using TeamViewParts::label;
+
+Q_LOGGING_CATEGORY(lcProjectChart, "com.ostrivagen.vornelo.charts")
 
 namespace {
 
@@ -124,16 +121,11 @@ ProjectChart::ProjectChart(AppStore& store, QWidget* parent) : QWidget(parent), 
     column->addLayout(header);
 
     m_body = new FittingStack;
-    auto* chart = new QChart;
-    chart->legend()->hide();
-    chart->setBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    m_bars = new QChartView(chart);
-    m_bars->setRenderHint(QPainter::Antialiasing);
-    m_bars->setFixedHeight(130);
-    m_bars->setAccessibleName(t("chart.bars"));
-    m_bars->setStyleSheet(u"background: transparent"_s);
-    m_body->addWidget(m_bars);
+    m_barsPage = new QWidget;
+    m_barsPage->setFixedHeight(130);
+    new QVBoxLayout(m_barsPage);
+    m_barsPage->layout()->setContentsMargins(0, 0, 0, 0);
+    m_body->addWidget(m_barsPage);
     m_heatmap = new ContributionHeatmap(store, QString(), 16);
     m_body->addWidget(m_heatmap);
     column->addWidget(m_body);
@@ -199,8 +191,10 @@ void ProjectChart::showExpansion()
     m_collapse->setToolTip(tip);
     m_collapse->setAccessibleName(tip);
     static_cast<CollapseButton*>(m_collapse)->setExpandedLook(m_expanded);
+    if (m_expanded && m_tab == ChartTab::bars)
+        makeBars();
     m_body->setVisible(m_expanded);
-    m_body->setCurrentWidget(m_tab == ChartTab::bars ? static_cast<QWidget*>(m_bars) : m_heatmap);
+    m_body->setCurrentWidget(m_tab == ChartTab::bars ? m_barsPage : static_cast<QWidget*>(m_heatmap));
     m_body->updateGeometry();
     redraw();
 }
@@ -262,53 +256,37 @@ void ProjectChart::redraw()
     redrawPeople();
 }
 
+void ProjectChart::makeBars()
+{
+    if (m_bars)
+        return;
+    QString error;
+    m_bars = DayBarsChart::fromModule(error);
+    if (!m_bars) {
+        qCWarning(lcProjectChart) << "The project chart's bars cannot be drawn:" << error;
+        return;
+    }
+    QWidget* chart = m_bars->widget();
+    chart->setAccessibleName(t("chart.bars"));
+    chart->setStyleSheet(u"background: transparent"_s);
+    m_barsPage->layout()->addWidget(chart);
+}
+
 void ProjectChart::redrawBars()
 {
     if (!m_bars || m_project.id.isEmpty())
         return;
-    QChart* chart = m_bars->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes())
-        chart->removeAxis(axis);
-
     const QList<ProjectHours::DayBucket> buckets =
         ProjectHours::buckets(ActivityLists::of(m_store), m_project.id, ActivityMoment::current());
-    auto* set = new QBarSet(u"Hours"_s);
-    set->setColor(Theme::primary());
-    set->setBorderColor(Theme::primary());
-    double most = 0;
-    for (const ProjectHours::DayBucket& bucket : buckets) {
-        set->append(bucket.hours);
-        most = std::max(most, bucket.hours);
-    }
-    auto* series = new QBarSeries;
-    series->append(set);
-    series->setBarWidth(0.7);
-    chart->addSeries(series);
-
-    auto* days = new QCategoryAxis;
-    days->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    days->setRange(-0.5, double(buckets.size()) - 0.5);
+    QList<DayBarsChart::Day> days;
+    days.reserve(buckets.size());
     const QLocale locale;
-    for (qsizetype i = 0; i < buckets.size(); i += 2)
-        days->append(locale.toString(buckets.at(i).date.date(), u"MMM d"), double(i));
-    days->setLabelsColor(Theme::textMuted());
-    days->setGridLineColor(Theme::divider());
-    days->setLinePenColor(Theme::divider());
-    days->setLabelsFont(Theme::systemFont(9));
-    chart->addAxis(days, Qt::AlignBottom);
-    series->attachAxis(days);
-
-    auto* hours = new QValueAxis;
-    hours->setRange(0, most > 0 ? most * 1.15 : 1);
-    hours->setLabelFormat(u"%.1f"_s);
-    hours->applyNiceNumbers();
-    hours->setLabelsColor(Theme::textMuted());
-    hours->setGridLineColor(Theme::divider());
-    hours->setLinePenColor(Theme::divider());
-    hours->setLabelsFont(Theme::systemFont(9));
-    chart->addAxis(hours, Qt::AlignLeft);
-    series->attachAxis(hours);
+    for (qsizetype i = 0; i < buckets.size(); ++i) {
+        // Every other day is named under its bar.
+        days.append({buckets.at(i).hours,
+                     i % 2 == 0 ? locale.toString(buckets.at(i).date.date(), u"MMM d") : QString()});
+    }
+    m_bars->show(days, {Theme::primary(), Theme::textMuted(), Theme::divider(), Theme::systemFont(9)});
 }
 
 void ProjectChart::redrawPeople()

@@ -2,15 +2,16 @@
 
 #include "records/Project.h"
 #include "teams/EarnedByTask.h"
+#include "teams/views/DayBarsChart.h"
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class AppStore;
 class ContributionHeatmap;
 class PillButton;
-class QChartView;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -44,6 +45,8 @@ public:
     QString totalsText() const;
     // The hours of each bar, oldest day first.
     QList<double> barHours() const;
+    // The bars' chart, made when the bars are first shown; null before.
+    QWidget* barsWidget() const { return m_bars ? m_bars->widget() : nullptr; }
     ContributionHeatmap* heatmap() const { return m_heatmap; }
     QPushButton* collapseButton() const { return m_collapse; }
     QWidget* personRow() const { return m_personRow; }
@@ -55,6 +58,8 @@ private:
     QString totalsText(double earned) const;
     // The earned money, counting again only what changed since the last count.
     double countEarned();
+    // Makes the bars' chart, from the charts module, the first time they show.
+    void makeBars();
     void redrawBars();
     void redrawPeople();
     void showExpansion();
@@ -72,7 +77,8 @@ private:
     QLabel* m_totals = nullptr;
     QPushButton* m_collapse = nullptr;
     QStackedWidget* m_body = nullptr;
-    QChartView* m_bars = nullptr;
+    QWidget* m_barsPage = nullptr;
+    std::unique_ptr<DayBarsChart> m_bars;
     ContributionHeatmap* m_heatmap = nullptr;
     QWidget* m_personRow = nullptr;
     QHBoxLayout* m_chips = nullptr;
