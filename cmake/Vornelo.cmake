@@ -27,6 +27,10 @@ endif()
 # Qt, QCoro and store headers precompiled), and it keeps ccache from sharing
 # objects between checkouts.
 
+# The compiler hands its assembly to the assembler through a pipe, not a temporary file: a
+# unity batch writes tens of megabytes of it (a tenth less system time for such a compile).
+add_compile_options(-pipe)
+
 # Programs and tests link with mold when it is there: over two hundred test
 # programs link the same static libraries.
 find_program(VORNELO_MOLD mold)
