@@ -28,7 +28,8 @@ endif()
 # objects between checkouts.
 
 # The compiler hands its assembly to the assembler through a pipe, not a temporary file: a
-# unity batch writes tens of megabytes of it (a tenth less system time for such a compile).
+# unity batch writes tens of megabytes of it (the largest batch's system time 2.1 s → 1.8 s;
+# across many batches the gain is within the noise).
 add_compile_options(-pipe)
 
 # Programs and tests link with mold when it is there: over two hundred test
