@@ -27,6 +27,11 @@ endif()
 # Qt, QCoro and store headers precompiled), and it keeps ccache from sharing
 # objects between checkouts.
 
+# The compiler hands its assembly to the assembler through a pipe, not a temporary file: a
+# unity batch writes tens of megabytes of it (the largest batch's system time 2.1 s → 1.8 s;
+# across many batches the gain is within the noise).
+add_compile_options(-pipe)
+
 # Programs and tests link with mold when it is there: over two hundred test
 # programs link the same static libraries.
 find_program(VORNELO_MOLD mold)
@@ -45,10 +50,10 @@ endfunction()
 # (CONTRIBUTING.md: file-scope names are unique within a library). GCC reports a type of a
 # file's anonymous namespace used in a coroutine frame as if the file were a header included
 # by several others; each file is still compiled once, so that report is turned off here.
-# Sixteen files a batch rather than CMake's eight: the headers are parsed half as often (about a
-# tenth less compile time in all), and a batch still fits a small machine's memory.
+# Thirty-two files a batch rather than CMake's eight: the headers are parsed a quarter as often,
+# and a batch still fits a small machine's memory.
 function(vornelo_unity_build target)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 32)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
