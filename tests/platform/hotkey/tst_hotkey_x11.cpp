@@ -4,6 +4,7 @@
 // grab, and unregistering gives it back.
 #include "platform/hotkey/GlobalHotkey.h"
 #include "platform/hotkey/X11KeyGrab.h"
+#include "support/EventQueue.h"
 #include "support/TestMain.h"
 
 #include <QGuiApplication>
@@ -221,7 +222,7 @@ void HotkeyX11Test::heldKeyFiresOnce()
     // A press after the release is a new one; once it is counted, the repeats have been seen too.
     m_other->pressCombination();
     QTRY_COMPARE(m_fired, 2);
-    QTest::qWait(50);
+    QVERIFY(EventQueue::passed()); // the actions the presses queued have run
     QCOMPARE(m_fired, 2);
 }
 
@@ -234,7 +235,7 @@ void HotkeyX11Test::otherCombinationsPass()
     // Ctrl+Alt+Space comes last: once it fired, the others have been seen.
     m_other->pressCombination();
     QTRY_COMPARE(m_fired, 1);
-    QTest::qWait(50);
+    QVERIFY(EventQueue::passed());
     QCOMPARE(m_fired, 1);
 }
 
