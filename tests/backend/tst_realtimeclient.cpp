@@ -310,7 +310,7 @@ void RealtimeClientTest::stopReportsOnlyALiveFeed()
     client.stop();
     QCOMPARE(reports.statuses, (QList<bool>{true, false}));
     QVERIFY(!client.isConnected());
-    QTest::qWait(400);
+    QTest::qWait(400); // nothing marks a report that never comes: room for one
     QCOMPARE(reports.statuses, (QList<bool>{true, false}));
     QCOMPARE(reports.resyncs, 0);
 }
