@@ -9,6 +9,7 @@
 
 #include <QGuiApplication>
 #include <QTest>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <csignal>
 #include <cstdio>
@@ -119,10 +120,12 @@ public:
         return error == nullptr;
     }
 
+    // Returns once the server has let go of it, so a grab another client asks for next comes after.
     void releaseCombination()
     {
-        xcb_ungrab_key(m_connection, keycode(space), m_root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
-        xcb_flush(m_connection);
+        const xcb_void_cookie_t cookie = xcb_ungrab_key_checked(m_connection, keycode(space), m_root,
+                                                                XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
+        std::free(xcb_request_check(m_connection, cookie));
     }
 
 private:
@@ -133,6 +136,15 @@ private:
 };
 
 std::string displayName;
+
+// Returns once the X server has carried out what this program sent it before,
+// such as the hot key letting go of its grab: the reply to a request comes
+// after them, so a grab another client asks for next finds the key free.
+void hotkeyX11Sync()
+{
+    xcb_connection_t* own = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    std::free(xcb_get_input_focus_reply(own, xcb_get_input_focus(own), nullptr));
+}
 
 // A lock key switched on for one test, and off again however the test ends.
 class LockOn
@@ -162,7 +174,11 @@ class HotkeyX11Test : public QObject
 
 private slots:
     void init();
-    void cleanup() { m_hotkey.reset(); }
+    void cleanup()
+    {
+        m_hotkey.reset();
+        hotkeyX11Sync();
+    }
     void pressFires_data();
     void pressFires();
     void heldKeyFiresOnce();
@@ -259,6 +275,7 @@ void HotkeyX11Test::unregisterGivesTheCombinationBack()
     QCOMPARE(m_hotkey->status(), GlobalHotkey::Status::registered);
     m_hotkey->unregisterHotkey();
     QCOMPARE(m_hotkey->status(), GlobalHotkey::Status::notRegistered);
+    hotkeyX11Sync();
     QVERIFY(m_other->grabCombination());
     m_other->releaseCombination();
 }
