@@ -369,8 +369,9 @@ void ConsentTest::failedWriteWaitsForTheNextLoad()
     QVERIFY(store->isGranted());
 
     m_profiles.writesSucceed = true;
+    // No retry on its own; nothing marks a retry that never comes: room for one.
     QTest::qWait(50);
-    QCOMPARE(m_profiles.writes, 1); // no retry on its own
+    QCOMPARE(m_profiles.writes, 1);
 
     awaitTask(store->load(std::nullopt));
     awaitTask(store->load(ada));

@@ -361,7 +361,7 @@ void BackendCoreTest::unencodableBodyIsNotSent()
     QVERIFY_THROWS_EXCEPTION(Json::EncodeError,
                              awaitTask(client.callRPCReturning<QString>(QStringLiteral("next_invoice_number"),
                                                                         QStringLiteral("t"), body)));
-    QTest::qWait(50);
+    QTest::qWait(50); // nothing marks a connection never opened: room for one
     QVERIFY(!listener.hasPendingConnections());
 }
 
@@ -377,7 +377,7 @@ void BackendCoreTest::unfilteredWritesAreRefused()
                                      QJsonObject{{QStringLiteral("status"), QStringLiteral("done")}})));
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
                              awaitTask(client.deleteFrom(QStringLiteral("tasks"), QStringLiteral("t"), {})));
-    QTest::qWait(50);
+    QTest::qWait(50); // nothing marks a connection never opened: room for one
     QVERIFY(!listener.hasPendingConnections());
 }
 

@@ -104,6 +104,27 @@ RealtimeClient::Timing quickTiming()
     return timing;
 }
 
+// Counts logind's PrepareForSleep signals as they reach this process. The bus
+// hands a signal to its receivers in the order they connected, so once it is
+// counted here, SystemEvents, made earlier, has had it too.
+class SleepSignals : public QObject
+{
+    Q_OBJECT
+
+public:
+    int seen = 0;
+
+    bool listen(QDBusConnection bus)
+    {
+        return bus.connect(QString(), QStringLiteral("/org/freedesktop/login1"),
+                           QStringLiteral("org.freedesktop.login1.Manager"),
+                           QStringLiteral("PrepareForSleep"), this, SLOT(count(bool)));
+    }
+
+private slots:
+    void count(bool) { ++seen; }
+};
+
 } // namespace
 
 class RealtimeClientTest : public QObject
@@ -257,12 +278,18 @@ void RealtimeClientTest::changesFromAnotherClientArriveTyped()
     for (qsizetype i = 0; i < expected.size(); ++i)
         QVERIFY2(changes.at(i) == expected.at(i), qPrintable(QStringLiteral("change %1").arg(i)));
 
-    // Another user's rows do not reach this feed.
+    // Another user's rows do not reach this feed: the user's own row written after them
+    // arrives next.
     const Account stranger = signUp(m_server);
     awaitTask(other.insert<Project>(QStringLiteral("projects"), stranger.accessToken,
                                     QJsonObject{{QStringLiteral("name"), QStringLiteral("Theirs")}}));
-    QTest::qWait(300);
-    QCOMPARE(changes.size(), expected.size());
+    const Project later =
+        awaitTask(other.insert<Project>(QStringLiteral("projects"), m_account.accessToken,
+                                        QJsonObject{{QStringLiteral("name"), QStringLiteral("Later")}}))
+            .first();
+    QTRY_VERIFY(changes.size() > expected.size());
+    QVERIFY(changes.at(expected.size()) == RealtimeClient::Change::projectUpserted(later));
+    QCOMPARE(changes.size(), expected.size() + 1);
 }
 
 void RealtimeClientTest::stopReportsOnlyALiveFeed()
@@ -274,6 +301,7 @@ void RealtimeClientTest::stopReportsOnlyALiveFeed()
 
     client.start(m_account.userId, fixedToken(m_account.accessToken));
     client.stop(); // before the feed went live
+    // Nothing marks a report that never comes: room for one.
     QTest::qWait(300);
     QCOMPARE(reports.statuses, QList<bool>{});
 
@@ -282,7 +310,7 @@ void RealtimeClientTest::stopReportsOnlyALiveFeed()
     client.stop();
     QCOMPARE(reports.statuses, (QList<bool>{true, false}));
     QVERIFY(!client.isConnected());
-    QTest::qWait(400);
+    QTest::qWait(400); // nothing marks a report that never comes: room for one
     QCOMPARE(reports.statuses, (QList<bool>{true, false}));
     QCOMPARE(reports.resyncs, 0);
 }
@@ -412,7 +440,7 @@ void RealtimeClientTest::reconnectsWhenNetworkComesBack()
 
     // Losing the network alone changes nothing while the socket lives.
     emit m_events.networkUsableChanged(false);
-    QTest::qWait(200);
+    QTest::qWait(200); // nothing marks a reconnect that never starts: room for one
     QCOMPARE(reports.statuses, QList<bool>{true});
 
     emit m_events.networkUsableChanged(true);
@@ -447,8 +475,10 @@ void RealtimeClientTest::reconnectsAfterWakeSignal()
         signal << goingToSleep;
         QVERIFY(bus.send(signal));
     };
+    SleepSignals sleepSignals;
+    QVERIFY(sleepSignals.listen(bus));
     prepareForSleep(true);
-    QTest::qWait(200);
+    QTRY_COMPARE(sleepSignals.seen, 1);
     QCOMPARE(reports.statuses, QList<bool>{true});
 
     prepareForSleep(false);

@@ -185,9 +185,9 @@ private slots:
         QTRY_VERIFY(briefCreationLabelNamed(sheet, u"Outcome"_s));
         QVERIFY2(briefCreationLabelNamed(sheet, u"Outcome"_s)->text().startsWith(u"⚠ "_s),
                  qPrintable(briefCreationLabelNamed(sheet, u"Outcome"_s)->text()));
+        // Enabled again, the write has ended: a sheet that closes would be closed by now.
         QTRY_VERIFY(briefCreationButton(sheet, u"Create project and tasks"_s) &&
                     briefCreationButton(sheet, u"Create project and tasks"_s)->isEnabled());
-        QTest::qWait(1500);
         QVERIFY(sheet.isVisible());
         QCOMPARE(serverNames(u"projects?select=name"_s), QStringList{u"Shop"_s});
     }
@@ -210,7 +210,7 @@ private slots:
         QVERIFY(notice && notice->isVisible());
         draft(sheet, u"Call with Ada: a website and a logo."_s);
         QTRY_COMPARE(notNow.asked, 1);
-        QTest::qWait(100);
+        QTest::qWait(100); // nothing marks a draft that never starts: room for one
         QVERIFY(!sheet.session().parsed());
         QVERIFY(!sheet.session().lastError());
         QVERIFY(!m_tool.wasCalled());

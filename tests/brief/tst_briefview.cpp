@@ -194,8 +194,7 @@ private slots:
         QTest::mouseClick(button(sheet, u"Draft project"_s), Qt::LeftButton);
         QTRY_VERIFY(sheet.session().parsed().has_value());
         // Once the hero and the cards have risen in.
-        QTRY_VERIFY(risingEffects(sheet).isEmpty());
-        QTest::qWait(50);
+        QTRY_VERIFY(risingEffects(sheet).isEmpty() && Screenshots::laidOut(&sheet));
         QVERIFY(!Screenshots::save(&sheet, u"project-brief-"_s + QString::fromLatin1(QTest::currentDataTag()))
                      .isNull());
     }

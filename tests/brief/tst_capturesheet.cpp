@@ -456,7 +456,7 @@ private slots:
         QVERIFY(!Screenshots::save(&sheet, u"capture-sheet-typed-"_s + tag).isNull());
         QTest::mouseClick(captureSheetButton(sheet, Loc::text(u"add.save"_s, lang)), Qt::LeftButton);
         QTRY_VERIFY(sheet.session().parsed().has_value());
-        QTest::qWait(50);
+        QTRY_VERIFY(Screenshots::laidOut(&sheet));
         QVERIFY(!Screenshots::save(&sheet, u"capture-sheet-draft-"_s + tag).isNull());
         Loc::shared().setLang(u"en"_s);
     }

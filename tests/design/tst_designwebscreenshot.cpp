@@ -186,7 +186,8 @@ void DesignWebScreenshotTest::webRtcSendsNothingIntoTheUsersNetwork()
     QObject screen;
     QVERIFY(awaitTask(HomepagePicture::take(QUrl(site.url()), &screen)));
     QVERIFY(site.paths.contains("/"));
-    QCoreApplication::processEvents();
+    // The program has ended: whatever it sent lies in the socket's buffer.
+    QVERIFY(!stun.hasPendingDatagrams());
     QCOMPARE(datagrams, 0);
 }
 

@@ -363,7 +363,7 @@ private slots:
         QCOMPARE(question->informativeText(), u"Its hours can be billed again. This cannot be undone."_s);
         QTest::mouseClick(button(question, u"Cancel"_s), Qt::LeftButton);
         QVERIFY(!card->voidCandidate());
-        QTest::qWait(100);
+        QTest::qWait(100); // nothing marks a write that never starts: room for one
         QCOMPARE(serverInvoice(u"2026-sent"_s).status, InvoiceStatus::sent);
 
         trigger(openMenu(screen, u"2026-sent"_s), u"Void (release hours)"_s);
@@ -423,7 +423,7 @@ private slots:
         auto* list = full.findChild<BreakdownList*>();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualRect(list->model()->index(1, 0)).center());
-        QTest::qWait(50); // let the cards take the opened list's height
+        QTRY_VERIFY(Screenshots::laidOut(&full)); // the cards take the opened list's height
         QVERIFY(!Screenshots::save(&full, u"earnings-full-"_s + suffix).isNull());
         Loc::shared().setLang(u"en"_s);
     }

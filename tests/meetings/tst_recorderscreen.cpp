@@ -18,6 +18,7 @@
 #include "records/UserDefaults.h"
 #include "store/AppStore.h"
 #include "store/StoreSeed.h"
+#include "support/EventQueue.h"
 #include "support/HttpTestClient.h"
 #include "support/Screenshots.h"
 #include "support/TestMain.h"
@@ -495,16 +496,17 @@ private slots:
 
         record(sheet);
         QTRY_VERIFY(sheet.recorder().micLevel() > 0.2F);
-        QTest::qWait(50);
+        QTRY_VERIFY(Screenshots::laidOut(&sheet));
         QVERIFY(!Screenshots::save(&sheet, u"meeting-recorder-recording-"_s + tag).isNull());
         QTRY_VERIFY(m_fed && m_fed->atEnd());
         stop(sheet);
         QTRY_VERIFY_WITH_TIMEOUT(sheet.recorder().state().kind() == State::done, 60000);
-        QTest::qWait(50);
+        QTRY_VERIFY(Screenshots::laidOut(&sheet));
         QVERIFY(!Screenshots::save(&sheet, u"meeting-recorder-transcript-"_s + tag).isNull());
         QTest::mouseClick(button(sheet, Loc::text(u"rec.extract"_s, lang)), Qt::LeftButton);
         QTRY_VERIFY(button(sheet, Loc::text(u"rec.createAll"_s, lang)));
-        QTest::qWait(50);
+        QVERIFY(EventQueue::passed()); // the new result scrolled into view
+        QTRY_VERIFY(Screenshots::laidOut(&sheet));
         QVERIFY(!Screenshots::save(&sheet, u"meeting-recorder-result-"_s + tag).isNull());
         Loc::shared().setLang(u"en"_s);
     }

@@ -256,7 +256,7 @@ private slots:
         if (enabled)
             return;
         QTest::keyClick(sheet->nameField(), Qt::Key_Return);
-        QTest::qWait(200);
+        QTest::qWait(200); // nothing marks an insert that never starts: room for one
         QVERIFY(sheet->isVisible());
         QCOMPARE(serverProjects().size(), 0);
     }

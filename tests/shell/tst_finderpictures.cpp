@@ -67,29 +67,30 @@ void FinderPicturesTest::finders()
     host.setAutoFillBackground(true);
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
-    const auto picture = [&host](const QString& name) {
-        QTest::qWait(200);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        return !Screenshots::save(&host, name).isNull();
+    // Once the sheet has faded in, is laid out and has the cursor in its field.
+    const auto picture = [&host](const QString& name, const QWidget* field) {
+        const bool settled = QTest::qWaitFor(
+            [&] { return field->hasFocus() && Screenshots::still(&host) && Screenshots::laidOut(&host); });
+        return settled && !Screenshots::save(&host, name).isNull();
     };
 
     QPointer<CommandPalette> palette = new CommandPalette(
         store, m_fx.auth(),
         [&store, this] { return PaletteCommands::mainWindowCommands(store, m_fx.auth(), [] {}); }, &host);
     palette->open();
-    QVERIFY(picture(u"command-palette"_s + suffix));
+    QVERIFY(picture(u"command-palette"_s + suffix, palette->queryField()));
     QTest::keyClicks(palette->queryField(), u"paint"_s);
     QTest::keyClick(palette->queryField(), Qt::Key_Down);
-    QVERIFY(picture(u"command-palette-query"_s + suffix));
+    QVERIFY(picture(u"command-palette-query"_s + suffix, palette->queryField()));
     QTest::keyClick(palette->queryField(), Qt::Key_Escape);
     QTRY_VERIFY(palette.isNull());
 
     QPointer<SearchSheet> search = new SearchSheet(store, &host);
     search->open();
     QTest::keyClicks(search->queryField(), u"p"_s);
-    QVERIFY(picture(u"search-sheet"_s + suffix));
+    QVERIFY(picture(u"search-sheet"_s + suffix, search->queryField()));
     search->queryField()->setText(u"zzz"_s);
-    QVERIFY(picture(u"search-sheet-no-matches"_s + suffix));
+    QVERIFY(picture(u"search-sheet-no-matches"_s + suffix, search->queryField()));
     Loc::shared().setLang(u"en"_s);
 }
 

@@ -228,7 +228,7 @@ void MainViewTest::taskKeys()
         const QString typed = key == Qt::Key_Space ? u"ab "_s : key == Qt::Key_Backspace ? u"a"_s : u"ab"_s;
         QCOMPARE(field->text(), typed);
         QCOMPARE(m_view->keyboardFocusedTaskId(), cursorBefore);
-        QTest::qWait(300);
+        QTest::qWait(300); // nothing marks a start or delete that never begins: room for one
         QVERIFY(!store.tasks().runningTask());
         QVERIFY(!store.view().selectedTaskId());
         QVERIFY(onServer());
@@ -445,7 +445,7 @@ void MainViewTest::activeWindowReloadsStaleData()
         QTRY_VERIFY(!loading.isEmpty());
         QTRY_VERIFY(!m_fx.store().sync().isLoading());
     } else {
-        QTest::qWait(300);
+        QTest::qWait(300); // nothing marks a reload that never starts: room for one
         QVERIFY(loading.isEmpty());
     }
 }

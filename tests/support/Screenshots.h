@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QAbstractAnimation>
 #include <QDir>
 #include <QImage>
+#include <QLayout>
 #include <QSet>
 #include <QSize>
+#include <QStackedLayout>
 #include <QString>
 #include <QWidget>
+
+#include <algorithm>
 
 // Pictures of screens for people to look at. Tests of a screen save them in a
 // test function of their own; `scripts/screenshots` runs every test labelled
@@ -45,6 +50,39 @@ inline QString fault(const QImage& shown)
         }
     }
     return QStringLiteral("blank: %1 colours").arg(colours.size());
+}
+
+// Whether the widget and every widget shown inside it are laid out at their
+// present sizes. A change that calls for a new layout (a resize, a block shown
+// or hidden, a size hint that changed) clears the layout's geometry until the
+// event loop carries it out; a picture taken before then shows the old layout.
+inline bool laidOut(const QWidget* widget)
+{
+    const auto placed = [](const QWidget* shown) {
+        const QLayout* layout = shown->layout();
+        if (!layout || !shown->isVisible()) {
+            return true;
+        }
+        const QRect area =
+            shown->testAttribute(Qt::WA_LayoutOnEntireRect) ? shown->rect() : shown->contentsRect();
+        // A stack keeps no geometry of its own: it gives its area to the page shown.
+        if (const auto* stack = qobject_cast<const QStackedLayout*>(layout)) {
+            return !stack->currentWidget() || stack->currentWidget()->geometry() == area;
+        }
+        return layout->geometry() == area;
+    };
+    const QList<QWidget*> inside = widget->findChildren<QWidget*>();
+    return placed(widget) && std::all_of(inside.cbegin(), inside.cend(), placed);
+}
+
+// Whether no animation runs in the widget or inside it: a fade or a slide has
+// come to rest.
+inline bool still(const QWidget* widget)
+{
+    const QList<QAbstractAnimation*> animations = widget->findChildren<QAbstractAnimation*>();
+    return std::none_of(animations.cbegin(), animations.cend(), [](const QAbstractAnimation* animation) {
+        return animation->state() == QAbstractAnimation::Running;
+    });
 }
 
 // Saves what the widget shows as <folder>/<name>.png; the name carries the

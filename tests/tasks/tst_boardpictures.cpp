@@ -73,32 +73,31 @@ void BoardPicturesTest::pictures()
     QVERIFY(!Screenshots::save(&column, u"welcome-returning"_s + suffix).isNull());
     store.view().setSelectedProjectId(BoardDemo::projectId);
     store.view().setSelectedTaskIds({u"t-logo"_s, u"t-invoice"_s});
-    QCoreApplication::processEvents();
-    QCOMPARE(column.currentPage(), column.projectColumn());
+    QTRY_COMPARE(column.currentPage(), column.projectColumn());
+    QTRY_VERIFY(Screenshots::laidOut(&column));
     QVERIFY(!Screenshots::save(&column, u"board"_s + suffix).isNull());
 
     store.view().setSelectedTaskIds({});
     store.view().setSelectedProjectId(u"p-brand"_s);
     QCoreApplication::processEvents();
+    QTRY_VERIFY(Screenshots::laidOut(&column));
     QVERIFY(!Screenshots::save(&column, u"board-empty"_s + suffix).isNull());
 
     store.view().setSelectedProjectId(BoardDemo::projectId);
     store.view().setSelectedTaskId(BoardDemo::inspectedId);
-    QCoreApplication::processEvents();
-    QCOMPARE(column.currentPage(), column.inspector());
+    QTRY_COMPARE(column.currentPage(), column.inspector());
     column.resize(1060, 2000);
-    QTest::qWait(50);
+    QTRY_VERIFY(column.size() == QSize(1060, 2000) && Screenshots::laidOut(&column));
     QVERIFY(!Screenshots::save(&column, u"inspector"_s + suffix).isNull());
     column.resize(760, 1400);
-    QTest::qWait(50);
+    QTRY_VERIFY(column.size() == QSize(760, 1400) && Screenshots::laidOut(&column));
     QVERIFY(column.isCompact());
     QVERIFY(!Screenshots::save(&column, u"inspector-narrow"_s + suffix).isNull());
 
     // A task with a price of its own: the billing editor in the price card.
     column.resize(1060, 2200);
     store.view().setSelectedTaskId(u"t-logo"_s);
-    QCoreApplication::processEvents();
-    QTest::qWait(50);
+    QTRY_VERIFY(column.size() == QSize(1060, 2200) && Screenshots::laidOut(&column));
     QVERIFY(!Screenshots::save(&column, u"inspector-own-price"_s + suffix).isNull());
 
     const QDateTime entryStart(QDate(2026, 12, 12), QTime(14, 15));

@@ -287,7 +287,7 @@ void InspectorTest::stepsFromTwoDevices()
     QTest::keyClick(phone->titleLabel(), Qt::Key_F2);
     inspectorRetype(phone->titleEditor(), QString());
     QTest::keyClick(phone->titleEditor(), Qt::Key_Return);
-    QTest::qWait(200);
+    QTest::qWait(200); // nothing marks a write that never starts: room for one
     QTRY_COMPARE(serverSteps().at(1).title, u" Call back "_s);
 
     QTest::mouseClick(card->rows().first()->removeButton(), Qt::LeftButton);
@@ -370,7 +370,7 @@ void InspectorTest::timeEntries()
     // Zero is taken by the button and logs nothing.
     inspectorRetype(card->minutesField(), u"0"_s);
     QTest::mouseClick(card->logButton(), Qt::LeftButton);
-    QTest::qWait(300);
+    QTest::qWait(300); // nothing marks an insert that never starts: room for one
     QCOMPARE(serverEntries(m_board.me(), task.id).size(), 1);
 
     // Delete from the row's menu.
@@ -567,7 +567,7 @@ void InspectorTest::ownPriceEdited()
     QVERIFY(price->billingEditor());
     QCOMPARE(price->billingEditor()->billing().model, BillingModel::hourly);
     QCOMPARE(price->billingEditor()->billing().unit_price, std::optional<double>(70));
-    QTest::qWait(200);
+    QTest::qWait(200); // nothing marks a write that never starts: room for one
     QVERIFY(!m_board.serverRow(task.id).billing);
 
     BillingEditor* editor = price->billingEditor();

@@ -68,11 +68,11 @@ void SheetPicturesTest::pictures()
     QVERIFY(!Screenshots::save(&hero, u"project-header"_s + suffix).isNull());
     hero.setExpanded(true);
     hero.resize(900, hero.sizeHint().height());
-    QTest::qWait(20);
+    QTRY_VERIFY(hero.width() == 900 && Screenshots::laidOut(&hero));
     QVERIFY(!Screenshots::save(&hero, u"project-header-expanded"_s + suffix).isNull());
     hero.setCompact(true);
     hero.resize(620, hero.sizeHint().height());
-    QTest::qWait(20);
+    QTRY_VERIFY(hero.width() == 620 && Screenshots::laidOut(&hero));
     QVERIFY(!Screenshots::save(&hero, u"project-header-narrow"_s + suffix).isNull());
 
     QuickAddBar bar(store, auth);
@@ -83,7 +83,7 @@ void SheetPicturesTest::pictures()
     QVERIFY(!Screenshots::save(&bar, u"quick-add"_s + suffix).isNull());
     bar.field()->setText(u"Design the product page"_s);
     QVERIFY(!bar.estimateChip()->isHidden());
-    QTest::qWait(20);
+    QTRY_VERIFY(Screenshots::laidOut(&bar));
     QVERIFY(!Screenshots::save(&bar, u"quick-add-estimate"_s + suffix).isNull());
 }
 

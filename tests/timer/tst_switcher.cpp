@@ -217,7 +217,7 @@ void SwitcherTest::searchButtonFocusesTheField()
     FloatingTimerWindow window(store, m_fx.auth(), timer);
     window.showWindow();
     QTest::mouseClick(switcherButton(window.card(), u"Switcher"_s), Qt::LeftButton);
-    QTest::qWait(120);
+    QTest::qWait(120); // longer than the field waits before it takes the focus when asked to
     QVERIFY(!window.switcher()->searchField()->hasFocus());
     window.switcher()->window()->close();
     QTRY_VERIFY(!window.switcher());

@@ -8,6 +8,7 @@
 #include "trips/Geo.h"
 #include "trips/MapTiles.h"
 #include "trips/views/AddressPicker.h"
+#include "trips/views/MapTileLoader.h"
 #include "trips/views/NewTripSheet.h"
 #include "trips/views/TripDetailSheet.h"
 #include "trips/views/TripListModel.h"
@@ -50,6 +51,13 @@ QByteArray streetTile()
     buffer.open(QIODevice::WriteOnly);
     tile.save(&buffer, "PNG");
     return png;
+}
+
+// Whether the map has tiles to draw and asks for no more.
+bool tripPicturesTilesIn(const TripMapView* map)
+{
+    const auto* tiles = map->findChild<MapTileLoader*>();
+    return tiles->keptTiles() > 0 && tiles->requestsRunning() == 0;
 }
 
 } // namespace
@@ -139,7 +147,7 @@ private slots:
         detail.show();
         QVERIFY(QTest::qWaitForWindowExposed(&detail));
         QTRY_VERIFY(!m_tiles.paths.isEmpty());
-        QTest::qWait(100); // the tiles drawn
+        QTRY_VERIFY(tripPicturesTilesIn(detail.map()));
         QVERIFY(!Screenshots::save(&detail, u"trip-detail"_s + suffix).isNull());
 
         NewTripSheet entry(m_fx.store(), m_fx.auth(), project.id, std::nullopt);
@@ -149,7 +157,7 @@ private slots:
         entry.fromPicker()->setValue(TripPlace{u"Keizersgracht 12"_s, harbour, std::nullopt});
         QTest::mouseClick(entry.toPicker()->chips().first(), Qt::LeftButton);
         QTRY_COMPARE(entry.kmField()->text(), language == u"nl"_s ? u"3,4"_s : u"3.4"_s);
-        QTest::qWait(100);
+        QTRY_VERIFY(tripPicturesTilesIn(entry.map()) && Screenshots::laidOut(&entry));
         QVERIFY(!Screenshots::save(&entry, u"trip-new"_s + suffix).isNull());
     }
 };

@@ -275,7 +275,7 @@ private slots:
         const qint64 straight = qint64(std::floor(Geo::haversineM(harbourPoint, studioPoint) * 1.3 + 0.5));
         if (routingDown) {
             QTRY_VERIFY(!m_router.paths.isEmpty());
-            QTest::qWait(50);
+            QTest::qWait(50); // nothing marks the refused route's answer: room for it
             QVERIFY(!sheet.road());
             QCOMPARE(sheet.estimate(), std::optional(straight));
             QCOMPARE(sheet.hint()->text(),
@@ -893,7 +893,8 @@ private slots:
         map.show();
         QVERIFY(QTest::qWaitForWindowExposed(&map));
         QTRY_VERIFY(!m_tiles.paths.isEmpty());
-        QTest::qWait(50);
+        // Every tile asked for has failed: the background is final.
+        QTRY_COMPARE(map.findChild<MapTileLoader*>()->requestsRunning(), 0);
         const QImage shown = UiTest::picture(&map);
         QVERIFY(UiTest::near(UiTest::pixel(shown, QPointF(30, 20)), Theme::surfaceRecessed()));
         QVERIFY(

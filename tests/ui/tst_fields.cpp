@@ -61,7 +61,7 @@ void TestFields::toggleKnobFollowsTheValue()
     QTest::mouseClick(&toggle, Qt::LeftButton);
     toggle.setOn(false);
     QCOMPARE(toggle.knobRect(), left);
-    QTest::qWait(QELToggle::slideMilliseconds + 50);
+    QTest::qWait(QELToggle::slideMilliseconds + 50); // as long as a slide would run
     QCOMPARE(toggle.knobRect(), left);
 }
 

@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "support/EventQueue.h"
 #include "support/TestMain.h"
 #include "text/Loc.h"
 #include "ui/BrandLoader.h"
@@ -411,7 +412,7 @@ void TestLocalized::rootRebuildsOnAChangeOfLanguage()
 
     // The same language again keeps the content and its state.
     Loc::shared().setLang(QStringLiteral("en"));
-    QTest::qWait(10);
+    QVERIFY(EventQueue::passed()); // a rebuild would have run by now
     QCOMPARE(built, 1);
     QCOMPARE(root.content(), first.data());
 
@@ -424,7 +425,7 @@ void TestLocalized::rootRebuildsOnAChangeOfLanguage()
     // An unsupported code turns into English at once: one rebuild, for English.
     Loc::shared().setLang(QStringLiteral("zz"));
     QTRY_COMPARE(built, 3);
-    QTest::qWait(10);
+    QVERIFY(EventQueue::passed());
     QCOMPARE(built, 3);
     QCOMPARE(root.builtLanguage(), QStringLiteral("en"));
 }

@@ -3,11 +3,13 @@
 #include "accounts/views/AuthField.h"
 #include "accounts/views/DeleteAccountPanel.h"
 #include "accounts/views/LanguagePill.h"
+#include "accounts/views/RiseIn.h"
 #include "accounts/views/SignInScreen.h"
 #include "accounts/views/SignUpPages.h"
 #include "accounts/views/SignUpWizard.h"
 #include "accounts/views/SplashView.h"
 #include "support/Screenshots.h"
+#include "support/SteppedAnimations.h"
 #include "support/TestClock.h"
 #include "support/TestMain.h"
 #include "text/FeatureTexts.h"
@@ -72,11 +74,18 @@ private:
         QVERIFY2(!Screenshots::save(widget, pictureName(screen)).isNull(), qPrintable(pictureName(screen)));
     }
 
-    static void showAndSettle(QWidget* widget, int settleMs)
+    // Whether the screen's entrance and slides have ended and it is laid out.
+    static bool settled(const QWidget* widget)
+    {
+        return widget->findChildren<RiseEffect*>().isEmpty() && Screenshots::still(widget) &&
+               Screenshots::laidOut(widget);
+    }
+
+    static void showAndSettle(QWidget* widget)
     {
         widget->show();
         QVERIFY(QTest::qWaitForWindowExposed(widget));
-        QTest::qWait(settleMs);
+        QTRY_VERIFY(settled(widget));
     }
 
     std::unique_ptr<SignUpWizard> wizardAt(AuthStore& auth, int step)
@@ -121,9 +130,13 @@ void ScreenshotsTest::splash()
     QFETCH(QString, lang);
     UiTest::SchemeScope look(scheme);
     Loc::shared().setLang(lang);
+    SteppedAnimations time;
     SplashView splash([] {});
     splash.resize(900, 640);
-    showAndSettle(&splash, 1200);
+    splash.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&splash));
+    QTRY_VERIFY(time.isRunning());
+    time.step(1200); // every part in, before the picture grows and fades
     save(&splash, u"splash"_s);
 }
 
@@ -136,7 +149,7 @@ void ScreenshotsTest::signIn()
     std::unique_ptr<AuthStore> auth = m_fx.makeAuth();
     SignInScreen screen(*auth, *m_store);
     screen.resize(1100, 800);
-    showAndSettle(&screen, 900);
+    showAndSettle(&screen);
     save(&screen, u"sign-in"_s);
 }
 
@@ -153,7 +166,7 @@ void ScreenshotsTest::signInUnconfirmed()
     QTest::keyClicks(screen.passwordField(), testPassword());
     auth->setLastError(signInMessageText(u"errEmailNotConfirmed"_s, lang));
     auth->setUnconfirmedEmail(u"ada@example.com"_s);
-    showAndSettle(&screen, 900);
+    showAndSettle(&screen);
     save(&screen, u"sign-in-unconfirmed"_s);
 }
 
@@ -166,10 +179,9 @@ void ScreenshotsTest::languagePopover()
     std::unique_ptr<AuthStore> auth = m_fx.makeAuth();
     SignInScreen screen(*auth, *m_store);
     screen.resize(1100, 800);
-    showAndSettle(&screen, 100);
+    showAndSettle(&screen);
     screen.languagePill()->openPopover();
-    QTRY_VERIFY(screen.languagePill()->popover());
-    QTest::qWait(50);
+    QTRY_VERIFY(screen.languagePill()->popover() && settled(screen.languagePill()->popover()));
     save(screen.languagePill()->popover(), u"language-popover"_s);
     screen.languagePill()->popover()->close();
 }
@@ -195,7 +207,7 @@ void ScreenshotsTest::signUpSteps()
         }
         if (step == 2)
             wizard->advanceOrFinish(); // a mismatch to show the message line
-        QTest::qWait(450);
+        QTRY_VERIFY(settled(wizard.get()));
         save(wizard.get(), name);
     }
 }
@@ -210,7 +222,7 @@ void ScreenshotsTest::signUpCheckEmail()
     std::unique_ptr<SignUpWizard> wizard = wizardAt(*auth, 7);
     wizard->advanceOrFinish();
     QTRY_VERIFY_WITH_TIMEOUT(wizard->isSent(), 20000);
-    QTest::qWait(50);
+    QTRY_VERIFY(settled(wizard.get()));
     save(wizard.get(), u"sign-up-check-email"_s);
 }
 
@@ -225,7 +237,7 @@ void ScreenshotsTest::deletion()
 
     DeleteAccountPanel idle(*auth, false);
     idle.resize(460, 120);
-    showAndSettle(&idle, 50);
+    showAndSettle(&idle);
     save(&idle, u"delete-account-panel"_s);
 
     auto offline = [](Supabase::PreparedRequest request) -> QCoro::Task<HttpAnswer> {
@@ -235,11 +247,11 @@ void ScreenshotsTest::deletion()
         co_return co_await AccountDeletion::live(request);
     };
     DeleteAccountSheet sheet(*auth, offline);
-    showAndSettle(&sheet, 50);
+    showAndSettle(&sheet);
     save(&sheet, u"delete-account-sheet"_s);
     clickNamed(&sheet, consentText(u"deleteAccountPermanent"_s, lang));
     QTRY_VERIFY_WITH_TIMEOUT(sheet.panel()->failure(), 20000);
-    QTest::qWait(50);
+    QTRY_VERIFY(settled(&sheet));
     save(&sheet, u"delete-account-sheet-offline"_s);
 
     QMessageBox* alert = AccountDeletedAlert::show();

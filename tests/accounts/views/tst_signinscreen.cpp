@@ -175,7 +175,7 @@ void SignInScreenTest::returnSignsInFromThePasswordFieldOnly()
 
     screen->emailField()->setFocus();
     QTest::keyClick(screen->emailField(), Qt::Key_Return);
-    QTest::qWait(200);
+    QTest::qWait(200); // nothing marks a sign-in that never starts: room for one
     QVERIFY(!auth->isWorking());
     QVERIFY(!auth->isSignedIn());
 

@@ -153,7 +153,7 @@ void ViewPartsTest::backdropAnimatesOnlyWhileShown()
     QVERIFY(!backdrop->isAnimating());
     const int painted = paints.count;
     clock.advance(5);
-    QTest::qWait(150);
+    QTest::qWait(150); // nothing marks a frame that never comes: room for several
     QCOMPARE(paints.count, painted);
 }
 

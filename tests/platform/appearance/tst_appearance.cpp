@@ -214,7 +214,7 @@ void TestAppearance::withoutPortalFollowsPalette()
     QCOMPARE(appearance.scheme(), ColorScheme::light);
     QCOMPARE(changed.count(), 2);
 
-    // A portal that never answers leaves the palette in charge.
+    // A portal that never answers leaves the palette in charge; its silence gives nothing to wait for.
     QTest::qWait(50);
     QCOMPARE(appearance.scheme(), ColorScheme::light);
 }
@@ -306,8 +306,11 @@ void TestAppearance::portalSignalOfOtherSettingsIsIgnored()
         QString::fromLatin1(PortalColorScheme::settingsInterface), QStringLiteral("SettingChanged"));
     signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("accent-color")
            << QVariant::fromValue(QDBusVariant(1u));
+    BusMarker marker;
+    QVERIFY(marker.listen(QDBusConnection::sessionBus()));
     QVERIFY(m_portalBus.send(signal));
-    QTest::qWait(100);
+    QVERIFY(m_portalBus.send(BusMarker::signal()));
+    QTRY_COMPARE(marker.arrived, 1);
     QCOMPARE(appearance.scheme(), ColorScheme::light);
 }
 

@@ -1,5 +1,6 @@
 // The hot key where no X server takes it, and the press's action.
 #include "platform/hotkey/GlobalHotkey.h"
+#include "support/EventQueue.h"
 #include "support/TestMain.h"
 
 #include <QSignalSpy>
@@ -60,7 +61,7 @@ void HotkeyTest::pressRunsTheActionSetWhenItRuns()
     QVERIFY(ran.isEmpty());
     hotkey.onFire = [&ran] { ran.append(u"second"_s); };
     QTRY_COMPARE(ran, QStringList{u"second"_s});
-    QTest::qWait(50);
+    QVERIFY(EventQueue::passed());
     QCOMPARE(ran, QStringList{u"second"_s});
 }
 

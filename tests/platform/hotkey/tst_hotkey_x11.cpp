@@ -4,10 +4,12 @@
 // grab, and unregistering gives it back.
 #include "platform/hotkey/GlobalHotkey.h"
 #include "platform/hotkey/X11KeyGrab.h"
+#include "support/EventQueue.h"
 #include "support/TestMain.h"
 
 #include <QGuiApplication>
 #include <QTest>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <csignal>
 #include <cstdio>
@@ -118,10 +120,12 @@ public:
         return error == nullptr;
     }
 
+    // Returns once the server has let go of it, so a grab another client asks for next comes after.
     void releaseCombination()
     {
-        xcb_ungrab_key(m_connection, keycode(space), m_root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
-        xcb_flush(m_connection);
+        const xcb_void_cookie_t cookie = xcb_ungrab_key_checked(m_connection, keycode(space), m_root,
+                                                                XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
+        std::free(xcb_request_check(m_connection, cookie));
     }
 
 private:
@@ -132,6 +136,15 @@ private:
 };
 
 std::string displayName;
+
+// Returns once the X server has carried out what this program sent it before,
+// such as the hot key letting go of its grab: the reply to a request comes
+// after them, so a grab another client asks for next finds the key free.
+void hotkeyX11Sync()
+{
+    xcb_connection_t* own = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    std::free(xcb_get_input_focus_reply(own, xcb_get_input_focus(own), nullptr));
+}
 
 // A lock key switched on for one test, and off again however the test ends.
 class LockOn
@@ -161,7 +174,11 @@ class HotkeyX11Test : public QObject
 
 private slots:
     void init();
-    void cleanup() { m_hotkey.reset(); }
+    void cleanup()
+    {
+        m_hotkey.reset();
+        hotkeyX11Sync();
+    }
     void pressFires_data();
     void pressFires();
     void heldKeyFiresOnce();
@@ -221,7 +238,7 @@ void HotkeyX11Test::heldKeyFiresOnce()
     // A press after the release is a new one; once it is counted, the repeats have been seen too.
     m_other->pressCombination();
     QTRY_COMPARE(m_fired, 2);
-    QTest::qWait(50);
+    QVERIFY(EventQueue::passed()); // the actions the presses queued have run
     QCOMPARE(m_fired, 2);
 }
 
@@ -234,7 +251,7 @@ void HotkeyX11Test::otherCombinationsPass()
     // Ctrl+Alt+Space comes last: once it fired, the others have been seen.
     m_other->pressCombination();
     QTRY_COMPARE(m_fired, 1);
-    QTest::qWait(50);
+    QVERIFY(EventQueue::passed());
     QCOMPARE(m_fired, 1);
 }
 
@@ -258,6 +275,7 @@ void HotkeyX11Test::unregisterGivesTheCombinationBack()
     QCOMPARE(m_hotkey->status(), GlobalHotkey::Status::registered);
     m_hotkey->unregisterHotkey();
     QCOMPARE(m_hotkey->status(), GlobalHotkey::Status::notRegistered);
+    hotkeyX11Sync();
     QVERIFY(m_other->grabCombination());
     m_other->releaseCombination();
 }

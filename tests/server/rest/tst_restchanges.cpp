@@ -4,6 +4,7 @@
 #include "core/ServerContext.h"
 #include "rest/RestApi.h"
 #include "rest/RestSchema.h"
+#include "support/EventQueue.h"
 #include "support/TestMain.h"
 
 #include <QJsonArray>
@@ -203,7 +204,7 @@ void TestRestChanges::failedWritesAnnounceNothing()
              QJsonObject{{QStringLiteral("name"), QStringLiteral("still nothing")}});
     QCOMPARE(none.status, 200);
     QCOMPARE(rows(none).size(), 0);
-    QTest::qWait(10);
+    QVERIFY(EventQueue::passed()); // what a commit leaves to the event loop is out by now
     QCOMPARE(spy.count(), 0);
 }
 
