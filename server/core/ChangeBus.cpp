@@ -1,0 +1,3 @@
+#include "ChangeBus.h"
+
+#include "moc_ChangeBus.cpp"

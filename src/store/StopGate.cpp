@@ -1,0 +1,3 @@
+#include "store/StopGate.h"
+
+#include "moc_StopGate.cpp"
