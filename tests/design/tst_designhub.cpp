@@ -131,8 +131,12 @@ private slots:
     void initTestCase()
     {
         StoreFixture::startServer();
-        // Picked PDFs are read, and invoices printed, by the built web program.
+        // Picked PDFs are read, and invoices printed, by the built web program. The render
+        // process is given it as the application gives it: it keeps printing with it while a
+        // test below swaps the web program for one that never answers (a print left over from
+        // an earlier test, restarting the process then, would wait a minute on that one).
         WebProgram::setPath(qEnvironmentVariable("VORNELO_WEB"));
+        InvoiceRendering::setRenderProgram(WebProgram::path());
         AIProviderStore::shared().setProvider(AIProvider::cliOnly);
         AIProviderStore::shared().setCliPathOverride(AiTest::FakeClaude::path());
         AIConsentStore::shared().setPresenter(

@@ -7,10 +7,12 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 class RenderProcessTest : public QObject
 {
@@ -46,16 +48,8 @@ private slots:
         QImage page(40, 56, QImage::Format_RGB32);
         page.fill(Qt::white);
         QVERIFY(page.save(picture, "PNG"));
-        const QString script = m_folder.filePath(u"server-%1.sh"_s.arg(++m_made));
-        QFile file(script);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\npicture='" + picture.toUtf8() +
-                   "'\n"
-                   "while IFS=\"$(printf '\\t')\" read -r html pdf width; do " +
-                   answer + "; done\n");
-        file.close();
-        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-
+        const QString script = server("picture='" + picture.toUtf8() + "'\n", answer);
+        QVERIFY(!script.isEmpty());
         InvoiceRenderProcess::shared().setProgram(script);
         const std::optional<InvoicePrint> print =
             awaitTask(InvoiceRenderProcess::shared().print(u"<html></html>"_s, 40, nullptr));
@@ -68,7 +62,38 @@ private slots:
             QCOMPARE(print->pages.first().size(), QSize(40, 56));
     }
 
+    // The idle time ends a process that waits for work, never one that prints.
+    void aPrintOutlastingTheIdleTimeIsKept()
+    {
+        InvoiceRenderProcess& renderer = InvoiceRenderProcess::shared();
+        const QString script = server({}, "sleep 1; printf '%%PDF-1.7 stand-in' > \"$pdf\"; echo 'done 0 0'");
+        QVERIFY(!script.isEmpty());
+        renderer.setProgram(script);
+        renderer.setIdleEnd(200ms);
+        const auto restore = qScopeGuard([&renderer] { renderer.setIdleEnd(InvoiceRenderProcess::idleEnd); });
+        renderer.prepare();
+        const std::optional<InvoicePrint> print = awaitTask(renderer.print(u"<html></html>"_s, 0, nullptr));
+        QVERIFY(print);
+        QCOMPARE(print->pdf, QByteArray("%PDF-1.7 stand-in"));
+    }
+
 private:
+    // A stand-in render server: `setup`, then `answer` run for each request.
+    QString server(const QByteArray& setup, const QByteArray& answer)
+    {
+        const QString script = m_folder.filePath(u"server-%1.sh"_s.arg(++m_made));
+        QFile file(script);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write("#!/bin/sh\n" + setup + "while IFS=\"$(printf '\\t')\" read -r html pdf width; do " +
+                   answer + "; done\n");
+        file.close();
+        if (file.error() != QFileDevice::NoError ||
+            !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            return {};
+        return script;
+    }
+
     QTemporaryDir m_folder;
     int m_made = 0;
 };

@@ -29,6 +29,12 @@ bool TestServer::start()
     QStringList arguments{QStringLiteral("--data"), dataFile(), QStringLiteral("--port"),
                           QStringLiteral("0")};
     arguments += m_extraArguments;
+    // Under the sanitizers on a busy machine a large write can outlast the hosted database's
+    // 8 s statement time-out; the tests get room, and a test of that deadline sets its own.
+    const QString statementTimeout = QStringLiteral("--statement-timeout-seconds");
+    if (!m_extraArguments.contains(statementTimeout)) {
+        arguments += {statementTimeout, QStringLiteral("300")};
+    }
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // A test that aborts must not leave its server running: CTest would wait
     // for the server's inherited output pipe and stall.

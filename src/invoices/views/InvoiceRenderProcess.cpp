@@ -92,6 +92,11 @@ QString InvoiceRenderProcess::program() const
     return m_program.isEmpty() ? WebProgram::path() : m_program;
 }
 
+void InvoiceRenderProcess::setIdleEnd(std::chrono::milliseconds wait)
+{
+    m_idle.setInterval(wait);
+}
+
 void InvoiceRenderProcess::prepare()
 {
     if (m_process && m_process->state() != QProcess::NotRunning)
@@ -107,7 +112,9 @@ void InvoiceRenderProcess::prepare()
     environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     m_process->setProcessEnvironment(environment);
     m_process->start();
-    m_idle.start();
+    // A print under way holds the process: its idle time starts when the print ends.
+    if (!m_busy)
+        m_idle.start();
 }
 
 void InvoiceRenderProcess::end()
@@ -133,6 +140,7 @@ QCoro::Task<std::optional<InvoicePrint>> InvoiceRenderProcess::print(QString htm
     if (stop && stop->isRequested())
         co_return std::nullopt;
     m_busy = true;
+    m_idle.stop();
     const std::optional<InvoicePrint> printed = co_await printInTurn(std::move(html), pageWidth, stop);
     m_busy = false;
     m_idle.start();

@@ -17,7 +17,7 @@ class QProcess;
 // which keeps its web engine running between prints: the web engine then
 // runs in that process alone and opens no window of this one, and a print
 // that crashes or hangs ends that process, never this one. Prints take turns;
-// the process ends after a minute without work and starts again when needed.
+// the process ends after a minute without a print and starts again when needed.
 //
 // Each request is a line "<html file>\t<pdf file>\t<page width>"; the answer
 // a line "done <exit code> <pages>", the PDF in its file and, when a page
@@ -46,6 +46,8 @@ public:
     // The program set, else the web program.
     void setProgram(const QString& program);
     QString program() const;
+    // How long the process waits without a print before it ends; idleEnd unless set.
+    void setIdleEnd(std::chrono::milliseconds wait);
     // Starts the process unless it runs, so that the next print finds its engine ready.
     void prepare();
     // The PDF printed from `html`, with its pages drawn `pageWidth` pixels

@@ -266,9 +266,14 @@ void DiagnosticsView::redraw()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(13);
     m_column->insertWidget(1, m_content);
+    fill(column);
+    // Shown once filled: its parts then show with it, not a turn of the event loop later.
     if (isVisible())
         m_content->show();
+}
 
+void DiagnosticsView::fill(QVBoxLayout* column)
+{
     if (!m_result) {
         column->addWidget(new BrandLoader(u"Running checks\u2026"_s));
         return;

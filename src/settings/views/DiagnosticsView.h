@@ -42,6 +42,7 @@ public:
 
 private:
     void redraw();
+    void fill(QVBoxLayout* column);
     int attentionCount() const;
     bool healthy() const;
 

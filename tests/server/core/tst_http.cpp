@@ -383,6 +383,11 @@ void TestHttp::slowAndIdleConnectionsAreClosed()
 void TestHttp::unreadAnswersHoldFurtherRequests()
 {
     constexpr int requests = 64; // 16 MiB of answers, far more than the system buffers hold
+    // The server waits for the reader longer than the settling below takes on a busy machine:
+    // with the short idle time-out it may cut the client off before it starts to read.
+    HttpLimits patient = testLimits();
+    patient.idleTimeout = 30s;
+    startServer(patient);
     LazyClient client(m_port);
     QVERIFY(client.write(QByteArray("GET /big HTTP/1.1\r\nHost: x\r\n\r\n").repeated(requests)));
     waitUntilSettled([this] { return m_bigAnswers; }, 500ms);
