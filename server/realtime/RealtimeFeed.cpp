@@ -106,6 +106,10 @@ void RealtimeFeed::accept()
         // The websocket does not own the connection it was made of; both go together.
         if (const QPointer<QTcpSocket> connection = m_upgrading.take(socket->peerPort())) {
             connect(socket, &QObject::destroyed, connection, &QObject::deleteLater);
+            // The websocket closes its connection right after its Close frame
+            // (the limits, timeouts and errors all close so): a client still
+            // sending would be reset, and could lose the frame and its code.
+            m_closes.lingerOnClose(connection);
         }
         socket->setMaxAllowedIncomingFrameSize(quint64(m_limits.maxMessageBytes));
         socket->setMaxAllowedIncomingMessageSize(quint64(m_limits.maxMessageBytes));

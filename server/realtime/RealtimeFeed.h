@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LingeringCloses.h"
 #include "rest/RowRules.h"
 
 #include <QHash>
@@ -65,6 +66,8 @@ private:
     ServerContext& m_context;
     RealtimeLimits m_limits;
     RowRules::ReadCheck m_readCheck;
+    // Connections whose socket has sent its Close frame, until the client has it.
+    LingeringCloses m_closes;
     QWebSocketServer m_server;
     // Connections in their websocket handshake, by the client's port.
     QHash<quint16, QPointer<QTcpSocket>> m_upgrading;

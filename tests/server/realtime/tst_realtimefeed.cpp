@@ -5,10 +5,19 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
 #include <QUrlQuery>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -131,6 +140,7 @@ private slots:
     void malformedFrameClosesTheSocket();
     void oversizedMessagesCloseTheSocket_data();
     void oversizedMessagesCloseTheSocket();
+    void closeReachesAClientStillSending();
     void channelsPerSocketAreCapped();
     void largeMessageInOneFrameIsAnswered();
     void joinsAndSubscriptionsAreCapped();
@@ -476,6 +486,85 @@ void TestRealtimeFeed::oversizedMessagesCloseTheSocket()
     }
     QVERIFY(disconnected.wait(5000));
     QCOMPARE(client.socket().closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+}
+
+void TestRealtimeFeed::closeReachesAClientStillSending()
+{
+    // A client that sends a message beyond the limit and goes on sending gets
+    // the Close frame and then the connection's end, not a reset: a reset can
+    // reach it while it writes, before it has read the frame. A socket of the
+    // system rather than Qt's tells the two apart.
+    TestServer server({QStringLiteral("--max-message-bytes"), QStringLiteral("65536")});
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(fd >= 0);
+    const auto closeSocket = qScopeGuard([fd] { ::close(fd); });
+    const timeval patience{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(server.url().port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QCOMPARE(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+    QList<int> errors; // of the calls that failed
+    const auto sendAll = [&](QByteArray data) {
+        while (!data.isEmpty()) {
+            const ssize_t sent = ::send(fd, data.constData(), size_t(data.size()), MSG_NOSIGNAL);
+            if (sent < 0) {
+                errors.append(errno);
+                return;
+            }
+            data.remove(0, sent);
+        }
+    };
+    QByteArray received;
+    // Reads until the text has come, or the end; false at the end.
+    const auto receiveUntil = [&](QByteArrayView text) {
+        char buffer[65536];
+        while (text.isEmpty() || !received.contains(text)) {
+            const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+            if (got <= 0) {
+                if (got < 0) {
+                    errors.append(errno);
+                }
+                return false;
+            }
+            received.append(buffer, got);
+        }
+        return true;
+    };
+
+    const QUrl url = socketUrl(server);
+    sendAll("GET " + url.path(QUrl::FullyEncoded).toLatin1() + '?' +
+            url.query(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\nHost: " + url.authority().toLatin1() +
+            "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    QVERIFY(receiveUntil("\r\n\r\n"));
+    QVERIFY2(received.startsWith("HTTP/1.1 101"), received.constData());
+    received.clear();
+
+    // One text frame of 512 KiB, masked with a zero key, sent whole.
+    const quint64 payloadBytes = 512 * 1024;
+    QByteArray frame("\x81\xff", 2);
+    for (int shift = 56; shift >= 0; shift -= 8) {
+        frame.append(char((payloadBytes >> shift) & 0xff));
+    }
+    frame.append(4, '\0');
+    frame.append(qsizetype(payloadBytes), 'x');
+    sendAll(frame);
+    receiveUntil({});
+
+    const QString failure =
+        errors.isEmpty() ? QString() : QString::fromLocal8Bit(std::strerror(errors.first()));
+    QVERIFY2(errors.isEmpty(), qPrintable(QStringLiteral("the connection failed: ") + failure));
+    // The Close frame, unmasked, with code 1009 and a reason.
+    QVERIFY(received.size() >= 4);
+    QCOMPARE(quint8(received.at(0)), quint8(0x88));
+    QCOMPARE(qsizetype(quint8(received.at(1))), received.size() - 2);
+    QCOMPARE((quint8(received.at(2)) << 8) | quint8(received.at(3)),
+             int(QWebSocketProtocol::CloseCodeTooMuchData));
 }
 
 void TestRealtimeFeed::channelsPerSocketAreCapped()
