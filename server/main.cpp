@@ -174,7 +174,8 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
                     QStringLiteral("S"), 10);
     const QCommandLineOption statementTimeout = withDefault(
         QStringLiteral("statement-timeout-seconds"),
-        QStringLiteral("Longest time the statements of one row interface request may run, else 57014"),
+        QStringLiteral(
+            "Most processor time the statements of one row interface request may take, else 57014"),
         QStringLiteral("S"), 8);
     parser.addOptions({data, port, siteUrl, confirmEmail, companyData, aiUpstream, aiKey, testSignIn,
                        requestTimeout, idleTimeout, joinGrace, statementTimeout});

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <ctime>
 #include <sqlite3.h>
 
 namespace {
@@ -266,22 +267,33 @@ int Database::changes() const
     return sqlite3_changes(m_db);
 }
 
-void Database::setDeadline(std::optional<Deadline> deadline)
+namespace {
+
+std::chrono::nanoseconds threadProcessorTime()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+} // namespace
+
+void Database::setTimeLimit(std::optional<std::chrono::nanoseconds> limit)
 {
     // SQLite asks every this many steps of a statement's program; a step
-    // takes well under a microsecond, and a clock read about 20 ns.
+    // takes well under a microsecond, and so does a read of this clock.
     constexpr int stepsBetweenChecks = 1000;
-    if (deadline) {
-        m_deadline = *deadline;
-        sqlite3_progress_handler(m_db, stepsBetweenChecks, &Database::pastDeadline, this);
+    if (limit) {
+        m_stopAt = threadProcessorTime() + *limit;
+        sqlite3_progress_handler(m_db, stepsBetweenChecks, &Database::pastTimeLimit, this);
     } else {
         sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
     }
 }
 
-int Database::pastDeadline(void* database)
+int Database::pastTimeLimit(void* database)
 {
-    return std::chrono::steady_clock::now() >= static_cast<Database*>(database)->m_deadline ? 1 : 0;
+    return threadProcessorTime() >= static_cast<Database*>(database)->m_stopAt ? 1 : 0;
 }
 
 Transaction::Transaction(Database& db) : m_db(db)

@@ -89,27 +89,25 @@ public:
     int changes() const;
     sqlite3* handle() const { return m_db; }
 
-    using Deadline = std::chrono::steady_clock::time_point;
-    // Statements that run past the deadline stop with SQLITE_INTERRUPT (and
-    // a write among them rolls its transaction back); none: they run to their end.
-    void setDeadline(std::optional<Deadline> deadline);
+    // Statements that run past the time limit stop with SQLITE_INTERRUPT (and
+    // a write among them rolls its transaction back); none: they run to their
+    // end. The time is the processor time of the calling thread from now on,
+    // so a statement is held to its own work, not to the waits of a busy machine.
+    void setTimeLimit(std::optional<std::chrono::nanoseconds> limit);
 
 private:
-    static int pastDeadline(void* database);
+    static int pastTimeLimit(void* database);
 
     sqlite3* m_db = nullptr;
-    Deadline m_deadline;
+    std::chrono::nanoseconds m_stopAt{}; // on the thread's processor clock
 };
 
 // Holds the statements of one connection to a time limit for as long as it lives.
 class StatementDeadline
 {
 public:
-    StatementDeadline(Database& db, std::chrono::milliseconds limit) : m_db(db)
-    {
-        m_db.setDeadline(std::chrono::steady_clock::now() + limit);
-    }
-    ~StatementDeadline() { m_db.setDeadline(std::nullopt); }
+    StatementDeadline(Database& db, std::chrono::milliseconds limit) : m_db(db) { m_db.setTimeLimit(limit); }
+    ~StatementDeadline() { m_db.setTimeLimit(std::nullopt); }
     StatementDeadline(const StatementDeadline&) = delete;
     StatementDeadline& operator=(const StatementDeadline&) = delete;
 
