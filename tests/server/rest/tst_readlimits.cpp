@@ -125,9 +125,11 @@ void TestReadLimits::slowReadsAreStopped()
     QCOMPARE(slow.status, 500);
     QCOMPARE(slow.code(), u"57014"_s);
     QCOMPARE(slow.message(), u"canceling statement due to statement timeout"_s);
-    // The connection that ran it serves the next read.
+    // The connection that ran it serves the next read. That read is of the one project:
+    // an entry read gathers its rows through temporary tables, whose memory costs the
+    // sanitized server nearly the whole 10 ms of processor time on a busy machine.
     for (int read = 0; read < 8; ++read)
-        QCOMPARE(client.get(u"time_entries?select=id&limit=1"_s, m_reader).rows().size(), 1);
+        QCOMPARE(client.get(u"projects?select=id"_s, m_reader).rows().size(), 1);
 }
 
 void TestReadLimits::answersHaveAByteBudget()
