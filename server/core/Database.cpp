@@ -281,19 +281,34 @@ std::chrono::nanoseconds threadProcessorTime()
 void Database::setTimeLimit(std::optional<std::chrono::nanoseconds> limit)
 {
     // SQLite asks every this many steps of a statement's program; a step
-    // takes well under a microsecond, and so does a read of this clock.
+    // takes well under a microsecond, and a read of this clock a fraction of
+    // one. Most reads end before the first check, and so read no clock at all.
     constexpr int stepsBetweenChecks = 1000;
+    m_limit = limit;
+    m_stopAt.reset();
     if (limit) {
-        m_stopAt = threadProcessorTime() + *limit;
-        sqlite3_progress_handler(m_db, stepsBetweenChecks, &Database::pastTimeLimit, this);
+        sqlite3_progress_handler(m_db, stepsBetweenChecks, &Database::progress, this);
     } else {
         sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
     }
 }
 
-int Database::pastTimeLimit(void* database)
+bool Database::pastTimeLimit()
 {
-    return threadProcessorTime() >= static_cast<Database*>(database)->m_stopAt ? 1 : 0;
+    if (!m_limit) {
+        return false;
+    }
+    const std::chrono::nanoseconds now = threadProcessorTime();
+    if (!m_stopAt) {
+        m_stopAt = now + *m_limit;
+        return false;
+    }
+    return now >= *m_stopAt;
+}
+
+int Database::progress(void* database)
+{
+    return static_cast<Database*>(database)->pastTimeLimit() ? 1 : 0;
 }
 
 Transaction::Transaction(Database& db) : m_db(db)
