@@ -137,9 +137,9 @@ qint64 RowReader::count(const RowRequest& request)
     SelectBuilder builder(m_catalog, params);
     const TableSql& table = tableSql(request);
     const QString sql =
-        QStringLiteral("SELECT count(*) FROM %1 AS %2 WHERE %3 AND (%4)")
-            .arg(table.source, rowAlias, builder.condition(request.table, rowAlias, request.query.where),
-                 table.readable);
+        QStringLiteral("SELECT count(*) FROM %1 AS %2 WHERE %3")
+            .arg(table.source, rowAlias,
+                 builder.ruledCondition(request.table, rowAlias, request.query.where, table.readable));
     StatementCache::Lease statement = m_statements.statement(sql);
     params.bindTo(*statement);
     return statement->step() ? statement->integer(0) : 0;
@@ -150,35 +150,36 @@ QString RowReader::selectSql(const RowRequest& request, const SelectParts& selec
 {
     const TableSql& tableText = tableSql(request);
     const QString& table = tableText.source;
-    const QString& filters = select.filters;
     const QString& order = select.order;
-    QString readable = tableText.readable;
-    if (!request.rules.readParts.isEmpty()) {
+    QString where;
+    if (request.rules.readParts.isEmpty()) {
+        where = select.where(tableText.readable);
+    } else {
         // Each part finds its first rows on its own index; the page is taken
-        // from what they found. A view has no rowid: its rows are named by id.
+        // from what they found, which the filters kept already. A view has no
+        // rowid: its rows are named by id.
         const QString key = request.table.isView ? QStringLiteral("id") : QStringLiteral("rowid");
         const QString enough = SqlParams::placeholder(positions.enoughRows);
         QStringList parts;
         for (const RowRules::Condition& part : request.rules.readParts) {
-            parts.append(QStringLiteral("SELECT %7 FROM (SELECT %1.%7 FROM %2 AS %1 WHERE %3 AND (%4)%5 "
-                                        "LIMIT %6)")
-                             .arg(rowAlias, table, filters, part(rowAlias), order, enough, key));
+            parts.append(QStringLiteral("SELECT %6 FROM (SELECT %1.%6 FROM %2 AS %1 WHERE %3%4 LIMIT %5)")
+                             .arg(rowAlias, table, select.where(part(rowAlias)), order, enough, key));
         }
-        readable = QStringLiteral("%1.%2 IN (%3)").arg(rowAlias, key, parts.join(QStringLiteral(" UNION ")));
+        where = QStringLiteral("%1.%2 IN (%3)").arg(rowAlias, key, parts.join(QStringLiteral(" UNION ")));
     }
     const QString window =
         QStringLiteral(" LIMIT %1 OFFSET %2")
             .arg(SqlParams::placeholder(positions.page), SqlParams::placeholder(positions.page + 1));
     if (order.isEmpty() || request.table.isView || !request.rules.hiddenColumns.isEmpty()) {
-        return QStringLiteral("SELECT %1 FROM %2 AS %3 WHERE %4 AND (%5)%6%7")
-            .arg(select.object, table, rowAlias, filters, readable, order, window);
+        return QStringLiteral("SELECT %1 FROM %2 AS %3 WHERE %4%5%6")
+            .arg(select.object, table, rowAlias, where, order, window);
     }
     // The rows are sorted by their row ids alone, and only those of the
     // page become JSON, in the order found: sorting each row's JSON, of
     // every row before the page too, costs more than the read itself.
-    return QStringLiteral("SELECT %1 FROM (SELECT %3.rowid AS row_key FROM %2 AS %3 WHERE %4 AND (%5)%6%7) "
+    return QStringLiteral("SELECT %1 FROM (SELECT %3.rowid AS row_key FROM %2 AS %3 WHERE %4%5%6) "
                           "AS page CROSS JOIN %2 AS %3 ON %3.rowid = page.row_key")
-        .arg(select.object, table, rowAlias, filters, readable, order, window);
+        .arg(select.object, table, rowAlias, where, order, window);
 }
 
 HttpResponse RowReader::select(const RowRequest& request)
@@ -208,7 +209,9 @@ HttpResponse RowReader::select(const RowRequest& request)
             params.append(key);
         }
     } else {
-        parts.filters = builder.conditionOn(request.table, rowAlias, request.query.where, 0);
+        parts.where = [&](const QString& rule) {
+            return builder.ruledConditionOn(request.table, rowAlias, request.query.where, 0, rule);
+        };
         parts.order = builder.orderBy(request.table, rowAlias, request.query.order);
         RowWriter writer;
         if (std::optional<QString> columns =

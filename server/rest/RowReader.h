@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <utility>
 
 class SqlParams;
@@ -79,7 +80,8 @@ private:
     // The pieces of a read's SQL that its query makes.
     struct SelectParts
     {
-        QString filters;
+        // The rows a rule passes that the filters keep.
+        std::function<QString(const QString& rule)> where;
         QString order;
         QString object; // each row's JSON
     };

@@ -238,10 +238,10 @@ QList<qint64> RowService::matchingRows(const RowRequest& request, const RowRules
 {
     SqlParams params(request.userId);
     SelectBuilder builder(m_catalog, params);
-    const QString sql = QStringLiteral("SELECT %1.rowid FROM %2 AS %1 WHERE %3 AND (%4)")
+    const QString sql = QStringLiteral("SELECT %1.rowid FROM %2 AS %1 WHERE %3")
                             .arg(rowServiceRowAlias, RowRules::source(request.rules, request.table),
-                                 builder.condition(request.table, rowServiceRowAlias, request.query.where),
-                                 rule(rowServiceRowAlias));
+                                 builder.ruledCondition(request.table, rowServiceRowAlias,
+                                                        request.query.where, rule(rowServiceRowAlias)));
     StatementCache::Lease statement = m_statements.statement(sql);
     params.bindTo(*statement);
     QList<qint64> rows;
