@@ -176,11 +176,38 @@ ReadLimits readLimits(const ServerOptions& options)
     return {options.maxRows, options.maxAnswerBytes};
 }
 
+bool isTableRequest(const HttpRequest& request)
+{
+    return !request.path.mid(routePrefix.size()).startsWith(procedurePrefix);
+}
+
 // Reads of tables, which a pool of connections may answer.
 bool isTableRead(const HttpRequest& request)
 {
-    return (request.method == "GET" || request.method == "HEAD") &&
-           !request.path.mid(routePrefix.size()).startsWith(procedurePrefix);
+    return (request.method == "GET" || request.method == "HEAD") && isTableRequest(request);
+}
+
+// Updates and deletes of tables, whose rows a pool of connections may find.
+bool isTableChange(const HttpRequest& request)
+{
+    return (request.method == "PATCH" || request.method == "DELETE") && isTableRequest(request);
+}
+
+// How often an update or delete finds its rows again when they changed
+// between finding and writing before it gives up.
+constexpr int restApiFindingRounds = 3;
+
+// The answer to what a read on the pool threw.
+HttpResponse poolFailureAnswer(const QByteArray& method, const QString& path,
+                               const std::exception_ptr& thrown)
+{
+    try {
+        return failureAnswer(method, path, thrown);
+    } catch (...) {
+        qCWarning(lcRest) << method << path << "failed";
+        return HttpResponse::json(
+            500, PgError(500, QStringLiteral("XX000"), QStringLiteral("internal error")).body());
+    }
 }
 
 } // namespace
@@ -196,7 +223,8 @@ RestApi::RestApi(ServerContext& context)
     const ServerOptions& options = context.options();
     if (options.readConnections > 0 && !options.dataFile.isEmpty()) {
         m_readers = std::make_unique<ReaderPool>(options.dataFile, m_catalog, readLimits(options),
-                                                 options.readConnections, options.statementTimeout);
+                                                 options.readConnections, options.readConnectionsPerUser,
+                                                 options.statementTimeout);
     }
 }
 
@@ -239,8 +267,27 @@ void RestApi::serve(const HttpRequest& request, const ReplyCallback& reply)
     }
 }
 
+struct RestApi::Change
+{
+    RowRequest request;
+    QJsonObject body;
+    RowRules::Condition rule;
+    bool removing = false;
+};
+
 void RestApi::route(const HttpRequest& request, const ReplyCallback& reply)
 {
+    if (m_readers && isTableChange(request)) {
+        auto change = changeOf(request);
+        if (auto* checked = std::get_if<std::shared_ptr<const Change>>(&change)) {
+            findAndChange(std::move(*checked), reply, 0, std::nullopt);
+        } else if (auto* answer = std::get_if<HttpResponse>(&change)) {
+            reply(std::move(*answer));
+        } else {
+            reply(handle(request));
+        }
+        return;
+    }
     if (!m_readers || !isTableRead(request)) {
         reply(handle(request));
         return;
@@ -262,17 +309,95 @@ void RestApi::route(const HttpRequest& request, const ReplyCallback& reply)
         return;
     }
     m_readers->run(
-        [read = *read](RowReader& reader) { return reader.select(read); },
+        read->userId, [read = *read](RowReader& reader) { return reader.select(read); },
         [method = request.method, path = request.path](const std::exception_ptr& thrown) {
-            try {
-                return failureAnswer(method, path, thrown);
-            } catch (...) {
-                qCWarning(lcRest) << method << path << "failed";
-                return HttpResponse::json(
-                    500, PgError(500, QStringLiteral("XX000"), QStringLiteral("internal error")).body());
-            }
+            return poolFailureAnswer(method, path, thrown);
         },
         reply);
+}
+
+std::variant<std::shared_ptr<const RestApi::Change>, HttpResponse, std::monostate>
+RestApi::changeOf(const HttpRequest& request)
+{
+    try {
+        const Caller caller = m_context.caller(request);
+        if (auto refused = refusal(request, caller)) {
+            return *refused;
+        }
+        RowRequest rowRequest = tableRequest(request, request.path.mid(routePrefix.size()), caller);
+        if (!rowRequest.rules.writable) {
+            return std::monostate(); // refused as every write of a view is
+        }
+        if (request.method == "DELETE") {
+            RowRules::Condition rule = RowService::removeTarget(rowRequest);
+            return std::make_shared<const Change>(Change{std::move(rowRequest), {}, std::move(rule), true});
+        }
+        requireJsonContent(request);
+        const QJsonValue body = parseBody(request.body);
+        if (!body.isObject()) {
+            return std::monostate();
+        }
+        std::optional<RowRules::Condition> rule = m_rows.updateTarget(rowRequest, body.toObject());
+        if (!rule) {
+            return std::monostate(); // changes nothing: no rows to find
+        }
+        return std::make_shared<const Change>(
+            Change{std::move(rowRequest), body.toObject(), std::move(*rule), false});
+    } catch (const PgError&) {
+        return failureAnswer(request.method, request.path, std::current_exception());
+    } catch (const DatabaseError&) {
+        return failureAnswer(request.method, request.path, std::current_exception());
+    }
+}
+
+void RestApi::findAndChange(std::shared_ptr<const Change> change, ReplyCallback reply, int round,
+                            std::optional<QList<qint64>> among)
+{
+    const QByteArray method = change->removing ? QByteArrayLiteral("DELETE") : QByteArrayLiteral("PATCH");
+    const QString path = routePrefix + change->request.table.name;
+    const QString user = change->request.userId;
+    m_readers->submit(
+        user,
+        [this, change, reply, round, among = std::move(among)](RowReader& reader) -> std::function<void()> {
+            FoundRows found;
+            try {
+                found = reader.findRows(change->request, change->rule, among);
+            } catch (const DatabaseError& error) {
+                throw PgError::fromSqlite(error, change->request.table.name);
+            }
+            return [this, change, reply, round, found = std::move(found)]() {
+                try {
+                    reply(applyChange(*change, found));
+                } catch (const RowsChanged&) {
+                    if (round + 1 < restApiFindingRounds) {
+                        findAndChange(change, reply, round + 1, found.rows);
+                    } else {
+                        const PgError conflict = PgError::database(
+                            QStringLiteral("40001"),
+                            QStringLiteral("could not serialize access due to concurrent update"));
+                        reply(HttpResponse::json(conflict.status(), conflict.body()));
+                    }
+                }
+            };
+        },
+        [reply, method, path](std::exception_ptr thrown) -> std::function<void()> {
+            return [reply, response = poolFailureAnswer(method, path, thrown)]() { reply(response); };
+        });
+}
+
+HttpResponse RestApi::applyChange(const Change& change, const FoundRows& found)
+{
+    try {
+        const StatementDeadline deadline(m_context.db(), m_context.options().statementTimeout);
+        return change.removing ? m_rows.remove(change.request, &found)
+                               : m_rows.update(change.request, change.body, &found);
+    } catch (const PgError&) {
+        return failureAnswer(change.removing ? "DELETE" : "PATCH", change.request.table.name,
+                             std::current_exception());
+    } catch (const DatabaseError&) {
+        return failureAnswer(change.removing ? "DELETE" : "PATCH", change.request.table.name,
+                             std::current_exception());
+    }
 }
 
 RowRequest RestApi::tableRequest(const HttpRequest& request, const QString& name, const Caller& caller) const

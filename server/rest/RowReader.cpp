@@ -7,6 +7,7 @@
 #include "StatementCache.h"
 #include "core/Database.h"
 
+#include <QHashFunctions>
 #include <QStringList>
 
 #include <algorithm>
@@ -118,6 +119,71 @@ QByteArray RowReader::collect(const QString& sql, const SqlParams& params, qint6
         *rows = collected;
     }
     return body;
+}
+
+QString RowReader::rowListOf(const QList<qint64>& rows)
+{
+    QByteArray text;
+    text.reserve(rows.size() * 8 + 2);
+    text.append('[');
+    for (const qint64 row : rows) {
+        if (text.size() > 1) {
+            text.append(',');
+        }
+        appendNumber(text, row);
+    }
+    text.append(']');
+    return QString::fromLatin1(text);
+}
+
+size_t RowReader::fingerprint(const Statement& row, int firstColumn)
+{
+    size_t print = QHashSeed::globalSeed();
+    for (int column = firstColumn; column < row.columnCount(); ++column) {
+        const auto type = size_t(row.type(column));
+        const QByteArrayView bytes = row.utf8(column);
+        print = qHashBits(bytes.data(), size_t(bytes.size()), qHashMulti(print, type, bytes.size()));
+    }
+    return print;
+}
+
+FoundRows RowReader::findRows(const RowRequest& request, const RowRules::Condition& rule,
+                              const std::optional<QList<qint64>>& among)
+{
+    SqlParams params(request.userId);
+    SelectBuilder builder(m_catalog, params);
+    QString condition = builder.ruledCondition(request.table, rowAlias, request.query.where, rule(rowAlias));
+    if (among) {
+        condition = QStringLiteral("%1.rowid IN (SELECT value FROM json_each(%2)) AND %3")
+                        .arg(rowAlias, params.add(rowListOf(*among)), condition);
+    }
+    const QString sql = QStringLiteral("SELECT %1.rowid, %1.* FROM %2 AS %1 WHERE %3")
+                            .arg(rowAlias, RowRules::source(request.rules, request.table), condition);
+    StatementCache::Lease statement = m_statements.statement(sql);
+    params.bindTo(*statement);
+    FoundRows found;
+    while (statement->step()) {
+        found.rows.append(statement->integer(0));
+        found.fingerprints.append(fingerprint(*statement, 1));
+    }
+    return found;
+}
+
+QHash<qint64, size_t> RowReader::fingerprints(const RowRequest& request, const RowRules::Condition& rule,
+                                              const QList<qint64>& rows)
+{
+    SqlParams params(request.userId);
+    const QString sql = QStringLiteral("SELECT %1.rowid, %1.* FROM %2 AS %1 "
+                                       "WHERE %1.rowid IN (SELECT value FROM json_each(%3)) AND (%4)")
+                            .arg(rowAlias, RowRules::source(request.rules, request.table),
+                                 params.add(rowListOf(rows)), rule(rowAlias));
+    StatementCache::Lease statement = m_statements.statement(sql);
+    params.bindTo(*statement);
+    QHash<qint64, size_t> prints;
+    while (statement->step()) {
+        prints.insert(statement->integer(0), fingerprint(*statement, 1));
+    }
+    return prints;
 }
 
 const RowReader::TableSql& RowReader::tableSql(const RowRequest& request)
