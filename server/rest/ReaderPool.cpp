@@ -52,102 +52,103 @@ ReaderPool::~ReaderPool()
     {
         const QMutexLocker lock(&m_mutex);
         m_stopping = true;
-        m_users.clear();
+        m_queued.clear();
+        for (auto& [name, user] : m_users) {
+            user.waiting.clear();
+        }
     }
     m_threads.waitForDone();
 }
 
-void ReaderPool::run(const QString& user, Read read, std::function<HttpResponse(std::exception_ptr)> failure,
-                     ReplyCallback reply)
-{
-    submit(
-        user,
-        [read = std::move(read), reply](RowReader& reader) -> std::function<void()> {
-            return [reply, response = read(reader)]() { reply(response); };
-        },
-        [failure = std::move(failure), reply](std::exception_ptr thrown) -> std::function<void()> {
-            return [reply, response = failure(std::move(thrown))]() { reply(response); };
-        });
-}
-
-void ReaderPool::submit(const QString& user, Job job, Failed failed)
+void ReaderPool::submit(const QString& user, std::shared_ptr<ReaderTask> task)
 {
     const QMutexLocker lock(&m_mutex);
-    m_users[user].waiting.push_back({std::move(job), std::move(failed)});
+    UserReads& reads = m_users[user];
+    if (reads.waiting.empty()) {
+        m_queued.push_back(&reads);
+    }
+    reads.waiting.push_back(std::move(task));
     startWaiting();
 }
 
 double ReaderPool::decayed(const UserReads& reads, std::chrono::steady_clock::time_point now)
 {
+    if (reads.recentSeconds == 0) {
+        return 0;
+    }
     const double since = std::chrono::duration<double>(now - reads.recentAt).count();
     return reads.recentSeconds * std::exp2(-since / readerPoolHalfLifeSeconds);
 }
 
 void ReaderPool::startWaiting()
 {
+    if (m_queued.empty()) {
+        return;
+    }
     const auto now = std::chrono::steady_clock::now();
     while (!m_stopping && m_running < m_connections) {
-        QHash<QString, UserReads>::iterator next = m_users.end();
+        auto next = m_queued.end();
         double nextSeconds = 0;
-        for (auto it = m_users.begin(); it != m_users.end(); ++it) {
-            if (it->waiting.empty() || it->running >= m_connectionsPerUser) {
+        for (auto it = m_queued.begin(); it != m_queued.end(); ++it) {
+            if ((*it)->running >= m_connectionsPerUser) {
                 continue;
             }
-            const double seconds = decayed(*it, now);
-            if (next == m_users.end() || seconds < nextSeconds) {
+            const double seconds = decayed(**it, now);
+            if (next == m_queued.end() || seconds < nextSeconds) {
                 next = it;
                 nextSeconds = seconds;
             }
         }
-        if (next == m_users.end()) {
+        if (next == m_queued.end()) {
             return;
         }
-        ++next->running;
+        UserReads& user = **next;
+        ++user.running;
         ++m_running;
-        m_threads.start([this, user = next.key(), waiting = std::move(next->waiting.front())]() {
-            execute(user, waiting);
-        });
-        next->waiting.pop_front();
+        std::shared_ptr<ReaderTask> task = std::move(user.waiting.front());
+        user.waiting.pop_front();
+        if (user.waiting.empty()) {
+            m_queued.erase(next);
+        }
+        m_threads.start([this, &user, task = std::move(task)]() { execute(user, task); });
     }
 }
 
-void ReaderPool::execute(const QString& user, const Waiting& waiting)
+void ReaderPool::execute(UserReads& user, std::shared_ptr<ReaderTask> task)
 {
     const auto started = std::chrono::steady_clock::now();
-    std::function<void()> then;
+    std::unique_ptr<Connection> connection;
     try {
-        std::unique_ptr<Connection> connection = take();
-        try {
-            const StatementDeadline deadline(connection->db, m_statementTimeout);
-            then = waiting.job(connection->reader);
-        } catch (...) {
-            giveBack(std::move(connection));
-            throw;
-        }
-        giveBack(std::move(connection));
+        connection = take();
+        const StatementDeadline deadline(connection->db, m_statementTimeout);
+        task->run(connection->reader);
     } catch (...) {
-        then = waiting.failed(std::current_exception());
+        task->fail(std::current_exception());
     }
-    finished(user, std::chrono::steady_clock::now() - started);
+    finished(user, std::chrono::steady_clock::now() - started, std::move(connection));
     // The pool outlives this call (its destructor waits for it); a posted
-    // result that finds the pool gone is dropped with it.
-    QMetaObject::invokeMethod(this, std::move(then), Qt::QueuedConnection);
+    // delivery that finds the pool gone is dropped with it.
+    QMetaObject::invokeMethod(
+        this, [task = std::move(task)]() { task->deliver(); }, Qt::QueuedConnection);
 }
 
-void ReaderPool::finished(const QString& user, std::chrono::steady_clock::duration took)
+void ReaderPool::finished(UserReads& user, std::chrono::steady_clock::duration took,
+                          std::unique_ptr<Connection> connection)
 {
     const QMutexLocker lock(&m_mutex);
-    --m_running;
-    const auto now = std::chrono::steady_clock::now();
-    const auto found = m_users.find(user);
-    if (found != m_users.end()) {
-        --found->running;
-        found->recentSeconds = decayed(*found, now) + std::chrono::duration<double>(took).count();
-        found->recentAt = now;
+    if (connection) {
+        m_idle.push_back(std::move(connection));
     }
-    if (m_users.size() > readerPoolRememberedUsers) {
-        m_users.removeIf([&](const QHash<QString, UserReads>::iterator& it) {
-            return it->running == 0 && it->waiting.empty() && decayed(*it, now) < readerPoolForgottenSeconds;
+    --m_running;
+    --user.running;
+    const auto now = std::chrono::steady_clock::now();
+    user.recentSeconds = decayed(user, now) + std::chrono::duration<double>(took).count();
+    user.recentAt = now;
+    if (qsizetype(m_users.size()) > readerPoolRememberedUsers) {
+        std::erase_if(m_users, [&](const auto& entry) {
+            const UserReads& reads = entry.second;
+            return reads.running == 0 && reads.waiting.empty() &&
+                   decayed(reads, now) < readerPoolForgottenSeconds;
         });
     }
     startWaiting();
@@ -165,10 +166,4 @@ std::unique_ptr<ReaderPool::Connection> ReaderPool::take()
     }
     // Each thread holds at most one connection, so no more than the threads are opened.
     return std::make_unique<Connection>(m_dataFile, m_catalog, m_limits);
-}
-
-void ReaderPool::giveBack(std::unique_ptr<Connection> connection)
-{
-    const QMutexLocker lock(&m_mutex);
-    m_idle.push_back(std::move(connection));
 }

@@ -3,7 +3,6 @@
 #include "RowReader.h"
 #include "core/HttpServer.h"
 
-#include <QHash>
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -13,12 +12,26 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
+
+// Work for a connection of the reader pool.
+class ReaderTask
+{
+public:
+    virtual ~ReaderTask() = default;
+    // On a reader's thread, its statements held to the deadline.
+    virtual void run(RowReader& reader) = 0;
+    // On a reader's thread, when run() threw or no connection could be opened.
+    virtual void fail(std::exception_ptr thrown) = 0;
+    // On the pool's thread, after run() or fail().
+    virtual void deliver() = 0;
+};
 
 // Runs reads of the row interface on a few connections of their own, one
 // thread each, beside the connection that writes. The database keeps a
 // write-ahead log, so a read sees every write committed before it began and
-// never waits for one. Results are handed on on the thread that owns the
+// never waits for one. Results are delivered on the thread that owns the
 // pool, in whatever order the reads end.
 //
 // The connections are shared out among the users who wait for them: one user
@@ -28,12 +41,6 @@
 class ReaderPool : public QObject
 {
 public:
-    using Read = std::function<HttpResponse(RowReader& reader)>;
-    // Work on a reader connection; what it returns runs on the pool's thread.
-    using Job = std::function<std::function<void()>(RowReader& reader)>;
-    // What runs on the pool's thread instead when a job throws, given what it threw.
-    using Failed = std::function<std::function<void()>(std::exception_ptr thrown)>;
-
     // Opens up to `connections` connections to `dataFile`, as reads need them.
     // A read's statements that run longer than `statementTimeout` are stopped.
     ReaderPool(QString dataFile, const Catalog& catalog, ReadLimits limits, int connections,
@@ -42,24 +49,15 @@ public:
     // reads still waiting never run.
     ~ReaderPool() override;
 
-    // Runs `read` for the user and answers with what it returns. A read that
-    // throws is answered by `failure` with what it threw.
-    void run(const QString& user, Read read, std::function<HttpResponse(std::exception_ptr)> failure,
-             ReplyCallback reply);
-    // Runs `job` for the user on a free connection, in the user's turn.
-    void submit(const QString& user, Job job, Failed failed);
+    // Runs the task for the user on a free connection, in the user's turn.
+    void submit(const QString& user, std::shared_ptr<ReaderTask> task);
 
 private:
     struct Connection;
-    struct Waiting
-    {
-        Job job;
-        Failed failed;
-    };
     // What the pool knows of one user's reads.
     struct UserReads
     {
-        std::deque<Waiting> waiting;
+        std::deque<std::shared_ptr<ReaderTask>> waiting;
         int running = 0;
         double recentSeconds = 0; // time on a connection, halved every `halfLife`
         std::chrono::steady_clock::time_point recentAt{};
@@ -67,11 +65,12 @@ private:
 
     // Starts waiting reads while connections are free; m_mutex is held.
     void startWaiting();
-    void execute(const QString& user, const Waiting& waiting);
-    void finished(const QString& user, std::chrono::steady_clock::duration took);
+    void execute(UserReads& user, std::shared_ptr<ReaderTask> task);
+    // Takes the connection back, when there is one, and counts the time the user held it.
+    void finished(UserReads& user, std::chrono::steady_clock::duration took,
+                  std::unique_ptr<Connection> connection);
     static double decayed(const UserReads& reads, std::chrono::steady_clock::time_point now);
     std::unique_ptr<Connection> take();
-    void giveBack(std::unique_ptr<Connection> connection);
 
     QString m_dataFile;
     const Catalog& m_catalog;
@@ -81,7 +80,10 @@ private:
     std::chrono::milliseconds m_statementTimeout;
     QMutex m_mutex;
     std::vector<std::unique_ptr<Connection>> m_idle;
-    QHash<QString, UserReads> m_users;
+    // Node-based, so that a running read holds on to its user's entry.
+    std::unordered_map<QString, UserReads> m_users;
+    // The users with reads waiting, each once.
+    std::vector<UserReads*> m_queued;
     int m_running = 0;
     bool m_stopping = false;
     QThreadPool m_threads;

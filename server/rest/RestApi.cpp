@@ -210,6 +210,32 @@ HttpResponse poolFailureAnswer(const QByteArray& method, const QString& path,
     }
 }
 
+// A read of a table on a reader.
+class RestReadTask : public ReaderTask
+{
+public:
+    RestReadTask(RowRequest request, QByteArray method, QString path, ReplyCallback reply)
+        : m_request(std::move(request))
+        , m_method(std::move(method))
+        , m_path(std::move(path))
+        , m_reply(std::move(reply))
+    {}
+
+    void run(RowReader& reader) override { m_response = reader.select(m_request); }
+    void fail(std::exception_ptr thrown) override
+    {
+        m_response = poolFailureAnswer(m_method, m_path, thrown);
+    }
+    void deliver() override { m_reply(std::move(m_response)); }
+
+private:
+    RowRequest m_request;
+    QByteArray m_method;
+    QString m_path;
+    ReplyCallback m_reply;
+    HttpResponse m_response;
+};
+
 } // namespace
 
 RestApi::RestApi(ServerContext& context)
@@ -308,12 +334,9 @@ void RestApi::route(const HttpRequest& request, const ReplyCallback& reply)
         reply(failureAnswer(request.method, request.path, std::current_exception()));
         return;
     }
-    m_readers->run(
-        read->userId, [read = *read](RowReader& reader) { return reader.select(read); },
-        [method = request.method, path = request.path](const std::exception_ptr& thrown) {
-            return poolFailureAnswer(method, path, thrown);
-        },
-        reply);
+    const QString user = read->userId;
+    m_readers->submit(user,
+                      std::make_shared<RestReadTask>(std::move(*read), request.method, request.path, reply));
 }
 
 std::variant<std::shared_ptr<const RestApi::Change>, HttpResponse, std::monostate>
@@ -350,39 +373,71 @@ RestApi::changeOf(const HttpRequest& request)
     }
 }
 
+// Finds the rows of an update or a delete on a reader, then changes them on
+// the thread that writes.
+class RestApi::FindTask : public ReaderTask
+{
+public:
+    FindTask(RestApi& api, std::shared_ptr<const Change> change, ReplyCallback reply, int round,
+             std::optional<QList<qint64>> among)
+        : m_api(api)
+        , m_change(std::move(change))
+        , m_reply(std::move(reply))
+        , m_round(round)
+        , m_among(std::move(among))
+    {}
+
+    void run(RowReader& reader) override
+    {
+        try {
+            m_found = reader.findRows(m_change->request, m_change->rule, m_among);
+        } catch (const DatabaseError& error) {
+            throw PgError::fromSqlite(error, m_change->request.table.name);
+        }
+    }
+
+    void fail(std::exception_ptr thrown) override
+    {
+        m_failure = poolFailureAnswer(m_change->removing ? "DELETE" : "PATCH",
+                                      routePrefix + m_change->request.table.name, thrown);
+    }
+
+    void deliver() override
+    {
+        if (m_failure) {
+            m_reply(*m_failure);
+            return;
+        }
+        try {
+            m_reply(m_api.applyChange(*m_change, m_found));
+        } catch (const RowsChanged&) {
+            if (m_round + 1 < restApiFindingRounds) {
+                m_api.findAndChange(m_change, m_reply, m_round + 1, m_found.rows);
+            } else {
+                const PgError conflict =
+                    PgError::database(QStringLiteral("40001"),
+                                      QStringLiteral("could not serialize access due to concurrent update"));
+                m_reply(HttpResponse::json(conflict.status(), conflict.body()));
+            }
+        }
+    }
+
+private:
+    RestApi& m_api;
+    std::shared_ptr<const Change> m_change;
+    ReplyCallback m_reply;
+    int m_round;
+    std::optional<QList<qint64>> m_among;
+    FoundRows m_found;
+    std::optional<HttpResponse> m_failure;
+};
+
 void RestApi::findAndChange(std::shared_ptr<const Change> change, ReplyCallback reply, int round,
                             std::optional<QList<qint64>> among)
 {
-    const QByteArray method = change->removing ? QByteArrayLiteral("DELETE") : QByteArrayLiteral("PATCH");
-    const QString path = routePrefix + change->request.table.name;
     const QString user = change->request.userId;
-    m_readers->submit(
-        user,
-        [this, change, reply, round, among = std::move(among)](RowReader& reader) -> std::function<void()> {
-            FoundRows found;
-            try {
-                found = reader.findRows(change->request, change->rule, among);
-            } catch (const DatabaseError& error) {
-                throw PgError::fromSqlite(error, change->request.table.name);
-            }
-            return [this, change, reply, round, found = std::move(found)]() {
-                try {
-                    reply(applyChange(*change, found));
-                } catch (const RowsChanged&) {
-                    if (round + 1 < restApiFindingRounds) {
-                        findAndChange(change, reply, round + 1, found.rows);
-                    } else {
-                        const PgError conflict = PgError::database(
-                            QStringLiteral("40001"),
-                            QStringLiteral("could not serialize access due to concurrent update"));
-                        reply(HttpResponse::json(conflict.status(), conflict.body()));
-                    }
-                }
-            };
-        },
-        [reply, method, path](std::exception_ptr thrown) -> std::function<void()> {
-            return [reply, response = poolFailureAnswer(method, path, thrown)]() { reply(response); };
-        });
+    m_readers->submit(user, std::make_shared<FindTask>(*this, std::move(change), std::move(reply), round,
+                                                       std::move(among)));
 }
 
 HttpResponse RestApi::applyChange(const Change& change, const FoundRows& found)

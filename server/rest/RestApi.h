@@ -33,6 +33,7 @@ public:
 private:
     // An update or a delete checked, its rows yet to be found.
     struct Change;
+    class FindTask;
 
     // serve() with the reply it was given or a timed one.
     void route(const HttpRequest& request, const ReplyCallback& reply);
