@@ -696,6 +696,10 @@ void TestAuth::badRequestsChangeNothing_data()
         << u"token"_s << u"magic"_s << QByteArray("{}") << 400 << u"validation_failed"_s;
     QTest::newRow("token: password without email")
         << u"token"_s << u"password"_s << QByteArray(R"({"password":"x"})") << 400 << u"validation_failed"_s;
+    QTest::newRow("token: password with an address of half a megabyte")
+        << u"token"_s << u"password"_s
+        << QByteArray(R"({"email":")" + QByteArray(512 * 1024, 'a') + R"(@example.test","password":"x"})")
+        << 400 << u"validation_failed"_s;
     QTest::newRow("token: refresh without token")
         << u"token"_s << u"refresh_token"_s << QByteArray("{}") << 400 << u"validation_failed"_s;
     QTest::newRow("token: pkce without verifier")
