@@ -126,6 +126,9 @@ const Limit limits[] = {
      QStringLiteral("Failed passwords of one account an hour, from any address; beyond them "
                     "no password of the account is checked until the oldest is an hour old"),
      50, 1, INT_MAX, [](Settings& to, qint64 value) { to.server.failedPasswordsPerHour = int(value); }},
+    {QStringLiteral("max-user-metadata-bytes"),
+     QStringLiteral("Largest user_metadata of an account as compact JSON; every access token carries it"),
+     8192, 2, INT_MAX, [](Settings& to, qint64 value) { to.server.maxUserMetadataBytes = value; }},
     {QStringLiteral("read-connections"),
      QStringLiteral("Connections that read rows on threads of their own beside the one that "
                     "writes, so that a slow read holds up no write; 0 reads on that one"),

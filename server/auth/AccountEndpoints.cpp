@@ -7,6 +7,8 @@
 #include "core/Database.h"
 #include "core/ServerContext.h"
 
+#include <QJsonDocument>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -24,6 +26,19 @@ QJsonObject metadataMember(const QJsonObject& body)
     return data.toObject();
 }
 
+qint64 metadataBytes(const QJsonObject& metadata)
+{
+    return QJsonDocument(metadata).toJson(QJsonDocument::Compact).size();
+}
+
+// Every access token carries the metadata: it stays small.
+void checkMetadataSize(qint64 bytes, qint64 limit)
+{
+    if (bytes > limit) {
+        throw AuthFailure::validation(u"user_metadata may take at most %1 bytes as JSON"_s.arg(limit), 422);
+    }
+}
+
 } // namespace
 
 HttpResponse AccountEndpoints::signup(const HttpRequest& request)
@@ -38,6 +53,7 @@ HttpResponse AccountEndpoints::signup(const HttpRequest& request)
     }
     RequestInput::checkNewPassword(password);
     const QJsonObject metadata = metadataMember(body);
+    checkMetadataSize(metadataBytes(metadata), m_parts.context.options().maxUserMetadataBytes);
     const QUrl redirect =
         m_parts.redirects.resolve(request.queryValue(u"redirect_to"_s), u"/auth/confirmed"_s);
     const bool confirmEmail = m_parts.context.options().confirmEmail;
@@ -150,6 +166,15 @@ HttpResponse AccountEndpoints::updateUser(const HttpRequest& request, const QStr
     if (!RequestInput::text(body, u"phone"_s).isEmpty()) {
         throw AuthFailure::validation(u"Phone numbers are not supported"_s, 422);
     }
+    const QJsonObject metadata = metadataMember(body);
+    if (!metadata.isEmpty()) {
+        // Checked as it would be kept; a change that makes it smaller always passes.
+        const QJsonObject kept = m_parts.users.toJson(userId).value(u"user_metadata"_s).toObject();
+        const qint64 merged = metadataBytes(UserStore::mergedMetadata(kept, metadata));
+        if (merged > metadataBytes(kept)) {
+            checkMetadataSize(merged, m_parts.context.options().maxUserMetadataBytes);
+        }
+    }
     const QJsonValue passwordMember = body.value(u"password"_s);
     const bool changesPassword = !passwordMember.isUndefined() && !passwordMember.isNull();
     const QString password = RequestInput::text(body, u"password"_s);
@@ -166,7 +191,6 @@ HttpResponse AccountEndpoints::updateUser(const HttpRequest& request, const QStr
         }
         passwordHash = AuthSecrets::hashPassword(password);
     }
-    const QJsonObject metadata = metadataMember(body);
 
     Transaction transaction(m_parts.context.db());
     if (changesPassword) {

@@ -83,6 +83,7 @@ private slots:
     void badRequestsChangeNothing();
     void userEndpointRefusesExpiredTokens();
     void userUpdateChangesPasswordAndMetadata();
+    void userMetadataStaysSmall();
 
 private:
     QString confirmedUrl(const TestServer& server) const;
@@ -792,6 +793,39 @@ void TestAuth::userUpdateChangesPasswordAndMetadata()
     QCOMPARE(m_client->refresh(otherDevice.json().value(u"refresh_token"_s).toString()).errorCode(),
              u"refresh_token_not_found"_s);
     QCOMPARE(m_client->refresh(signUp.json().value(u"refresh_token"_s).toString()).status, 200);
+}
+
+void TestAuth::userMetadataStaysSmall()
+{
+    // Every access token carries the metadata; the server keeps 8 KB at most.
+    const auto filler = [](qsizetype bytes) { return QString(bytes, u'm'); };
+    const int usersBefore = AuthData::userCount(*m_server);
+    const HttpReply tooLarge =
+        m_client->signUp(uniqueEmail(u"large"_s), u"secret-pass"_s, {{u"bio"_s, filler(9000)}});
+    QCOMPARE(tooLarge.status, 422);
+    QCOMPARE(tooLarge.errorCode(), u"validation_failed"_s);
+    QCOMPARE(AuthData::userCount(*m_server), usersBefore);
+
+    const HttpReply signUp =
+        m_client->signUp(uniqueEmail(u"growing"_s), u"secret-pass"_s, {{u"bio"_s, filler(3000)}});
+    QCOMPARE(signUp.status, 200);
+    const QByteArray access = signUp.json().value(u"access_token"_s).toString().toLatin1();
+    // Small changes one after another do not add up beyond the bound.
+    QCOMPARE(m_client->put(u"user"_s, {{u"data"_s, QJsonObject{{u"notes"_s, filler(3000)}}}}, access).status,
+             200);
+    const HttpReply grown =
+        m_client->put(u"user"_s, {{u"data"_s, QJsonObject{{u"more"_s, filler(3000)}}}}, access);
+    QCOMPARE(grown.status, 422);
+    QCOMPARE(grown.errorCode(), u"validation_failed"_s);
+    const QJsonObject kept = m_client->get(u"user"_s, access).json().value(u"user_metadata"_s).toObject();
+    QVERIFY(kept.contains(u"notes"_s));
+    QVERIFY(!kept.contains(u"more"_s));
+    // Making it smaller always passes.
+    QCOMPARE(
+        m_client->put(u"user"_s, {{u"data"_s, QJsonObject{{u"notes"_s, QJsonValue::Null}}}}, access).status,
+        200);
+    QCOMPARE(m_client->put(u"user"_s, {{u"data"_s, QJsonObject{{u"more"_s, filler(3000)}}}}, access).status,
+             200);
 }
 
 VORNELO_TEST_GUILESS_MAIN(TestAuth)
