@@ -60,6 +60,12 @@ HttpResponse AccountEndpoints::signup(const HttpRequest& request)
     if (!m_parts.passwordWork.take(request.peer, QDateTime::currentDateTimeUtc())) {
         throw AuthFailure(429, u"over_request_rate_limit"_s, u"Request rate limit reached"_s);
     }
+    if (confirmEmail) {
+        m_parts.mail.admitRequest(email, AccountMail::Kind::signup);
+    }
+    // Hashed before the address is looked up: a taken address is answered
+    // no sooner than a new one.
+    const QString passwordHash = AuthSecrets::hashPassword(password);
 
     if (const std::optional<UserRecord> existing = m_parts.users.findByEmail(email)) {
         if (!confirmEmail) {
@@ -69,7 +75,6 @@ HttpResponse AccountEndpoints::signup(const HttpRequest& request)
             return HttpResponse::json(200, UserStore::obfuscated(email, metadata));
         }
         // Still unconfirmed: send the confirmation again, keep the account as it was.
-        m_parts.mail.checkFrequency(email, AccountMail::Kind::signup);
         Transaction transaction(m_parts.context.db());
         m_parts.mail.send(*existing, AccountMail::Kind::signup, redirect);
         transaction.commit();
@@ -78,7 +83,7 @@ HttpResponse AccountEndpoints::signup(const HttpRequest& request)
 
     NewUser newUser;
     newUser.email = email;
-    newUser.passwordHash = AuthSecrets::hashPassword(password);
+    newUser.passwordHash = passwordHash;
     newUser.metadata = metadata;
     newUser.provider = u"email"_s;
     newUser.confirmed = !confirmEmail;
@@ -111,10 +116,10 @@ HttpResponse AccountEndpoints::resend(const HttpRequest& request)
     const QUrl redirect =
         m_parts.redirects.resolve(request.queryValue(u"redirect_to"_s), u"/auth/confirmed"_s);
 
-    // Unknown and confirmed addresses get the same answer as a sent mail.
+    // Unknown and confirmed addresses get the same answers as a sent mail.
+    m_parts.mail.admitRequest(email, AccountMail::Kind::signup);
     const std::optional<UserRecord> user = m_parts.users.findByEmail(email);
     if (user && !user->emailConfirmed) {
-        m_parts.mail.checkFrequency(email, AccountMail::Kind::signup);
         Transaction transaction(m_parts.context.db());
         m_parts.mail.send(*user, AccountMail::Kind::signup, redirect);
         transaction.commit();
@@ -134,9 +139,9 @@ HttpResponse AccountEndpoints::recover(const HttpRequest& request)
     }
     const QUrl redirect = m_parts.redirects.resolve(requestedRedirect, u"/auth/reset"_s);
 
-    // An unknown address gets the same answer as a sent mail.
+    // An unknown address gets the same answers as a sent mail.
+    m_parts.mail.admitRequest(email, AccountMail::Kind::recovery);
     if (const std::optional<UserRecord> user = m_parts.users.findByEmail(email)) {
-        m_parts.mail.checkFrequency(email, AccountMail::Kind::recovery);
         Transaction transaction(m_parts.context.db());
         m_parts.mail.send(*user, AccountMail::Kind::recovery, redirect);
         transaction.commit();

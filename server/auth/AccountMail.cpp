@@ -10,15 +10,11 @@
 #include <QDateTime>
 #include <QLoggingCategory>
 
-#include <cmath>
-
 Q_LOGGING_CATEGORY(lcAuthMail, "vornelo.server.auth")
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int minimumSecondsBetweenMails = 60;
 
 qint64 lifetimeSeconds(AccountMail::Kind kind)
 {
@@ -43,22 +39,12 @@ std::optional<AccountMail::Kind> AccountMail::kindFromName(const QString& name)
     return std::nullopt;
 }
 
-void AccountMail::checkFrequency(const QString& email, Kind kind)
+void AccountMail::admitRequest(const QString& email, Kind kind)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    Statement select = m_context.db().prepare(
-        u"SELECT MAX(created_at) FROM auth_outbox WHERE recipient = ?1 AND kind = ?2 AND created_at > ?3"_s);
-    select.bind(1, email)
-        .bind(2, kindName(kind))
-        .bind(3, Timestamps::format(now.addSecs(-minimumSecondsBetweenMails)));
-    if (!select.step() || select.isNull(0)) {
-        return;
+    const int wait = m_requests.take(kindName(kind) + u' ' + email, QDateTime::currentDateTimeUtc());
+    if (wait > 0) {
+        throw AuthFailure::emailSendTooSoon(wait);
     }
-    // The stored form has six fraction digits; Qt reads milliseconds.
-    const QDateTime last = QDateTime::fromString(select.text(0).left(23) + u"Z"_s, Qt::ISODateWithMs);
-    const double elapsed = last.isValid() ? double(last.msecsTo(now)) / 1000.0 : 0.0;
-    const int left = std::max(1, int(std::ceil(minimumSecondsBetweenMails - elapsed)));
-    throw AuthFailure::emailSendTooSoon(left);
 }
 
 void AccountMail::send(const UserRecord& user, Kind kind, const QUrl& redirectTo)

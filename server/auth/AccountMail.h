@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MailRequests.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -19,9 +21,10 @@ public:
 
     AccountMail(ServerContext& context, UserStore& users) : m_context(context), m_users(users) {}
 
-    // Throws AuthFailure 429 "over_email_send_rate_limit" when the address got
-    // a mail of this kind less than a minute ago.
-    void checkFrequency(const QString& email, Kind kind);
+    // Counts an ask for a mail of this kind to the address, whether or not it
+    // has an account; throws AuthFailure 429 "over_email_send_rate_limit" when
+    // the address asked for one less than a minute ago.
+    void admitRequest(const QString& email, Kind kind);
     // Writes the mail with a fresh one-time link that replaces earlier ones of
     // the same kind; the link leads to redirectTo once used. Runs inside the
     // caller's transaction.
@@ -36,4 +39,5 @@ public:
 private:
     ServerContext& m_context;
     UserStore& m_users;
+    MailRequests m_requests;
 };
