@@ -112,6 +112,13 @@ const Limit limits[] = {
     {QStringLiteral("max-held-body-bytes-per-address"),
      QStringLiteral("The same for the connections of one client address"), 100663296, 1, LLONG_MAX,
      [](Settings& to, qint64 value) { to.http.maxHeldBodyBytesPerPeer = value; }},
+    {QStringLiteral("max-unread-answer-bytes"),
+     QStringLiteral("Bytes of answers left unread by their clients, all connections together; a read's "
+                    "large answer beyond it is answered 503"),
+     536870912, 1, LLONG_MAX, [](Settings& to, qint64 value) { to.http.maxUnreadAnswerBytes = value; }},
+    {QStringLiteral("max-unread-answer-bytes-per-address"),
+     QStringLiteral("The same for the connections of one client address"), 67108864, 1, LLONG_MAX,
+     [](Settings& to, qint64 value) { to.http.maxUnreadAnswerBytesPerPeer = value; }},
     {QStringLiteral("storage-bytes-per-user"), QStringLiteral("Bytes one account may keep in storage"),
      268435456, 0, LLONG_MAX, [](Settings& to, qint64 value) { to.server.storageBytesPerUser = value; }},
     {QStringLiteral("storage-objects-per-user"), QStringLiteral("Objects one account may keep in storage"),

@@ -81,6 +81,11 @@ private:
     void answer(const HttpResponse& response, bool withBody);
     void refuse(int status, const QString& message);
     bool holdsTooMuchOutput() const;
+    // Whether a read's answer of this many bytes may wait unread beside what
+    // the client's address and all clients leave unread already.
+    bool hasRoomToLeaveUnread(qint64 bytes) const;
+    // Counts what the socket still has to send as this connection's part of the unread answers.
+    void countUnsent();
     void outputWritten();
     // Starts the timeout of what the connection now waits for, unless it already runs.
     void updateTimer();
@@ -94,13 +99,15 @@ private:
     TakeOver m_takeOver;
     HeadCheck m_checkHead;
     std::shared_ptr<PeerLoad> m_load = std::make_shared<PeerLoad>();
-    qint64 m_bodyHeld = 0; // this connection's part of the bodies held
+    qint64 m_bodyHeld = 0;   // this connection's part of the bodies held
+    qint64 m_unsentHeld = 0; // this connection's part of the unread answers
     QString m_peer;
     QByteArray m_buffer;
     std::optional<Head> m_head; // parsed, waiting for the rest of its body
     bool m_firstRequest = true;
     quint64 m_requests = 0;          // requests handed to the handler so far
     bool m_busy = false;             // a request is with its handler
+    bool m_servingRead = false;      // the request being served changes nothing (GET)
     bool m_dispatching = false;      // inside the handler's call
     bool m_closeAfterAnswer = false; // the client asked to close, or the request was refused
     bool m_closing = false;

@@ -81,6 +81,12 @@ struct HttpLimits
     qint64 maxHeldBodyBytes = 256 * 1024 * 1024;
     // The same, of one client address: room for the largest upload and more.
     qint64 maxHeldBodyBytesPerPeer = 96 * 1024 * 1024;
+    // Bytes of answers that wait for their clients to read them, all
+    // connections together; a read's large answer beyond it is answered 503
+    // instead, unless nothing else waits.
+    qint64 maxUnreadAnswerBytes = 512 * 1024 * 1024;
+    // The same, of one client address.
+    qint64 maxUnreadAnswerBytesPerPeer = 64 * 1024 * 1024;
 };
 
 // What a route takes in, decided from a request's head before its body is read.

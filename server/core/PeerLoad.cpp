@@ -16,9 +16,17 @@ void PeerLoad::addBodyBytes(const QString& peer, qint64 bytes)
     forgetIfIdle(entry);
 }
 
+void PeerLoad::addUnsentBytes(const QString& peer, qint64 bytes)
+{
+    const auto entry = m_peers.insert(peer, m_peers.value(peer));
+    entry->unsentBytes += bytes;
+    m_unsentBytes += bytes;
+    forgetIfIdle(entry);
+}
+
 void PeerLoad::forgetIfIdle(QHash<QString, Held>::iterator entry)
 {
-    if (entry->connections == 0 && entry->bodyBytes == 0) {
+    if (entry->connections == 0 && entry->bodyBytes == 0 && entry->unsentBytes == 0) {
         m_peers.erase(entry);
     }
 }
