@@ -671,6 +671,44 @@ void HttpConnection::updateTimer()
     }
 }
 
+std::optional<int> HttpConnection::slotYieldRank() const
+{
+    switch (m_waiting) {
+    case Waiting::request:
+        return 0;
+    case Waiting::rest:
+        return 1;
+    case Waiting::close:
+        return 2;
+    case Waiting::reader:
+        return 3;
+    case Waiting::nothing:
+        break;
+    }
+    return std::nullopt;
+}
+
+void HttpConnection::yieldSlot()
+{
+    switch (m_waiting) {
+    case Waiting::nothing:
+        return;
+    case Waiting::request:
+        m_closing = true;
+        m_socket->disconnectFromHost();
+        updateTimer();
+        return;
+    case Waiting::rest:
+        refuse(503, QStringLiteral("Too many open connections"));
+        return;
+    case Waiting::reader:
+    case Waiting::close:
+        m_socket->abort();
+        m_socket->deleteLater();
+        return;
+    }
+}
+
 void HttpConnection::timedOut()
 {
     switch (m_waiting) {

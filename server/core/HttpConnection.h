@@ -41,6 +41,16 @@ public:
     // request is answered, the rest of it unread, and the connection closed.
     void checkBodiesWith(HeadCheck check, std::shared_ptr<PeerLoad> load);
 
+    // How readily the connection gives its slot up to another client's, the
+    // readiest first: one that waits for its next request (0), for the rest of
+    // a request (1), for the client to take its last answer (2) or to read its
+    // answers (3); none while a request is served.
+    std::optional<int> slotYieldRank() const;
+    // Closes the connection to free its slot for another client: an idle one
+    // plainly, a request that has begun to arrive with 503, and one whose
+    // answers wait unread at once.
+    void yieldSlot();
+
     // Answers a connection that is not served with status and message, and
     // closes it; a client that does not read the answer is cut off after `patience`.
     static void refuseAtOnce(QTcpSocket* socket, int status, const QString& message,

@@ -1,5 +1,18 @@
 #include "PeerLoad.h"
 
+QString PeerLoad::busiest() const
+{
+    QString busiest;
+    int most = 0;
+    for (auto it = m_peers.cbegin(); it != m_peers.cend(); ++it) {
+        if (it->connections > most) {
+            most = it->connections;
+            busiest = it.key();
+        }
+    }
+    return busiest;
+}
+
 void PeerLoad::addConnection(const QString& peer, int count)
 {
     const auto entry = m_peers.insert(peer, m_peers.value(peer));

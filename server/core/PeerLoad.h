@@ -22,6 +22,9 @@ public:
     qint64 bodyBytes() const { return m_bodyBytes; }
     qint64 unsentBytes() const { return m_unsentBytes; }
 
+    // The address with the most open connections; empty when there is none.
+    QString busiest() const;
+
     void addConnection(const QString& peer, int count);
     void addBodyBytes(const QString& peer, qint64 bytes);
     void addUnsentBytes(const QString& peer, qint64 bytes);

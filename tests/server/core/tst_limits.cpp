@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QWebSocket>
 
+#include <algorithm>
 #include <list>
 
 // The connection limits of a running server, set small by its options:
@@ -29,6 +30,8 @@ private slots:
     void bodiesHoldRoomOnlyAsTheyArrive();
     void oneAddressHoldsItsShareOfBodies();
     void answersLeftUnreadAreBudgeted_data();
+    void fullServerMakesRoomForOtherAddresses_data();
+    void fullServerMakesRoomForOtherAddresses();
     void answersLeftUnreadAreBudgeted();
 
 private:
@@ -340,6 +343,61 @@ void TestLimits::answersLeftUnreadAreBudgeted()
         return statusOf(again) == "HTTP/1.1 200";
     };
     QVERIFY(QTest::qWaitFor(downloadsAgain, 10000));
+}
+
+void TestLimits::fullServerMakesRoomForOtherAddresses_data()
+{
+    QTest::addColumn<QByteArray>("heldWith");
+    QTest::addColumn<QByteArray>("closedWith");
+
+    QTest::newRow("idle connections") << QByteArray() << QByteArray();
+    QTest::newRow("requests that trickle in")
+        << QByteArray("GET /auth/confirmed HTTP/1.1\r\n") << QByteArray("HTTP/1.1 503 ");
+}
+
+void TestLimits::fullServerMakesRoomForOtherAddresses()
+{
+    QFETCH(QByteArray, heldWith);
+    QFETCH(QByteArray, closedWith);
+
+    TestServer server{{QStringLiteral("--max-connections"), QStringLiteral("4")}};
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    // Two addresses take every slot.
+    const QStringList holders{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1"),
+                              QStringLiteral("127.0.0.3"), QStringLiteral("127.0.0.3")};
+    std::list<QTcpSocket> held(size_t(holders.size()));
+    auto holder = holders.cbegin();
+    for (QTcpSocket& socket : held) {
+        QVERIFY(connectFrom(socket, server, *holder++));
+        if (!heldWith.isEmpty()) {
+            socket.write(heldWith);
+            QVERIFY(socket.waitForBytesWritten(5000));
+        }
+    }
+
+    // A third address still gets in: one of theirs makes room.
+    QTcpSocket fair;
+    QVERIFY(connectFrom(fair, server, QStringLiteral("127.0.0.2")));
+    fair.write("GET /auth/confirmed HTTP/1.1\r\nHost: x\r\n\r\n");
+    QVERIFY(QTest::qWaitFor([&] { return fair.bytesAvailable() >= 12; }, 10000));
+    QVERIFY2(fair.peek(12) == "HTTP/1.1 200", fair.peek(12).constData());
+    const auto closed = [&] {
+        return std::count_if(held.begin(), held.end(), [](const QTcpSocket& socket) {
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        });
+    };
+    QTRY_COMPARE(closed(), 1);
+    for (QTcpSocket& socket : held) {
+        if (socket.state() == QAbstractSocket::UnconnectedState)
+            QVERIFY(socket.readAll().startsWith(closedWith));
+    }
+
+    // The crowded addresses do not take the slot back.
+    QTcpSocket again;
+    QVERIFY(connectFrom(again, server, QStringLiteral("127.0.0.1")));
+    QVERIFY(QTest::qWaitFor([&] { return again.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    QVERIFY(again.readAll().startsWith("HTTP/1.1 503 "));
+    QCOMPARE(fair.state(), QAbstractSocket::ConnectedState);
 }
 
 VORNELO_TEST_GUILESS_MAIN(TestLimits)
