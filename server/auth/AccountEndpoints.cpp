@@ -60,9 +60,6 @@ HttpResponse AccountEndpoints::signup(const HttpRequest& request)
     if (!m_parts.passwordWork.take(request.peer, QDateTime::currentDateTimeUtc())) {
         throw AuthFailure(429, u"over_request_rate_limit"_s, u"Request rate limit reached"_s);
     }
-    if (confirmEmail) {
-        m_parts.mail.admitRequest(email, AccountMail::Kind::signup);
-    }
     // Hashed before the address is looked up: a taken address is answered
     // no sooner than a new one.
     const QString passwordHash = AuthSecrets::hashPassword(password);
@@ -75,6 +72,7 @@ HttpResponse AccountEndpoints::signup(const HttpRequest& request)
             return HttpResponse::json(200, UserStore::obfuscated(email, metadata));
         }
         // Still unconfirmed: send the confirmation again, keep the account as it was.
+        m_parts.mail.admitRequest(email, AccountMail::Kind::signup);
         Transaction transaction(m_parts.context.db());
         m_parts.mail.send(*existing, AccountMail::Kind::signup, redirect);
         transaction.commit();
@@ -123,6 +121,8 @@ HttpResponse AccountEndpoints::resend(const HttpRequest& request)
         Transaction transaction(m_parts.context.db());
         m_parts.mail.send(*user, AccountMail::Kind::signup, redirect);
         transaction.commit();
+    } else {
+        m_parts.mail.noteRequestWithoutMail(email, AccountMail::Kind::signup);
     }
     return HttpResponse::json(200, QJsonObject());
 }
@@ -145,6 +145,8 @@ HttpResponse AccountEndpoints::recover(const HttpRequest& request)
         Transaction transaction(m_parts.context.db());
         m_parts.mail.send(*user, AccountMail::Kind::recovery, redirect);
         transaction.commit();
+    } else {
+        m_parts.mail.noteRequestWithoutMail(email, AccountMail::Kind::recovery);
     }
     return HttpResponse::json(200, QJsonObject());
 }

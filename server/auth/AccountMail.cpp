@@ -10,11 +10,15 @@
 #include <QDateTime>
 #include <QLoggingCategory>
 
+#include <cmath>
+
 Q_LOGGING_CATEGORY(lcAuthMail, "vornelo.server.auth")
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+constexpr int minimumSecondsBetweenMails = 60;
 
 qint64 lifetimeSeconds(AccountMail::Kind kind)
 {
@@ -41,10 +45,41 @@ std::optional<AccountMail::Kind> AccountMail::kindFromName(const QString& name)
 
 void AccountMail::admitRequest(const QString& email, Kind kind)
 {
-    const int wait = m_requests.take(kindName(kind) + u' ' + email, QDateTime::currentDateTimeUtc());
-    if (wait > 0) {
-        throw AuthFailure::emailSendTooSoon(wait);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    Statement select =
+        m_context.db().prepare(u"SELECT MAX(asked) FROM (SELECT created_at AS asked FROM auth_outbox "
+                               "WHERE recipient = ?1 AND kind = ?2 AND created_at > ?3 "
+                               "UNION ALL SELECT requested_at FROM auth_mail_requests "
+                               "WHERE recipient = ?1 AND kind = ?2 AND requested_at > ?3)"_s);
+    select.bind(1, email)
+        .bind(2, kindName(kind))
+        .bind(3, Timestamps::format(now.addSecs(-minimumSecondsBetweenMails)));
+    if (!select.step() || select.isNull(0)) {
+        return;
     }
+    // The stored form has six fraction digits; Qt reads milliseconds.
+    const QDateTime last = QDateTime::fromString(select.text(0).left(23) + u"Z"_s, Qt::ISODateWithMs);
+    const double elapsed = last.isValid() ? double(last.msecsTo(now)) / 1000.0 : 0.0;
+    const int left = std::max(1, int(std::ceil(minimumSecondsBetweenMails - elapsed)));
+    throw AuthFailure::emailSendTooSoon(left);
+}
+
+void AccountMail::noteRequestWithoutMail(const QString& email, Kind kind)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    Database& db = m_context.db();
+    Transaction transaction(db);
+    // What no longer counts goes, so that the table holds a minute of asks.
+    db.prepare(u"DELETE FROM auth_mail_requests WHERE requested_at <= ?1"_s)
+        .bind(1, Timestamps::format(now.addSecs(-minimumSecondsBetweenMails)))
+        .run();
+    db.prepare(u"INSERT INTO auth_mail_requests (recipient, kind, requested_at) VALUES (?1, ?2, ?3) "
+               "ON CONFLICT (recipient, kind) DO UPDATE SET requested_at = excluded.requested_at"_s)
+        .bind(1, email)
+        .bind(2, kindName(kind))
+        .bind(3, Timestamps::format(now))
+        .run();
+    transaction.commit();
 }
 
 void AccountMail::send(const UserRecord& user, Kind kind, const QUrl& redirectTo)

@@ -83,5 +83,14 @@ CREATE TABLE IF NOT EXISTS auth_outbox (
     created_at TEXT NOT NULL
 );
 CREATE INDEX IF NOT EXISTS auth_outbox_recipient ON auth_outbox(recipient, kind, created_at);
+
+-- Asks for a mail that sent none, within the last minute: they count as sent mails do.
+CREATE TABLE IF NOT EXISTS auth_mail_requests (
+    recipient TEXT NOT NULL COLLATE NOCASE,
+    kind TEXT NOT NULL,
+    requested_at TEXT NOT NULL,
+    PRIMARY KEY (recipient, kind)
+);
+CREATE INDEX IF NOT EXISTS auth_mail_requests_age ON auth_mail_requests(requested_at);
 )sql"));
 }

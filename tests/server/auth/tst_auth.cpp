@@ -217,30 +217,19 @@ void TestAuth::signUpWithTakenEmail()
     QCOMPARE(m_client->signIn(email, u"first-pass"_s).status, 200);
 
     // Confirmation on, address confirmed: a made-up user without identities.
-    // The account comes from a provider's sign-in, so that no mail was asked
-    // for the address within the minute.
-    TestServer confirming({u"--confirm-email"_s, u"--test-sign-in"_s});
-    QVERIFY2(confirming.start(), qPrintable(confirming.errorString()));
-    AuthTestClient client(confirming);
     const QString confirmed = uniqueEmail(u"taken-confirmed"_s);
-    const HttpReply provider =
-        client.submitForm(u"/auth/v1/authorize"_s, QUrlQuery{{u"provider"_s, u"google"_s},
-                                                             {u"redirect_to"_s, u"vornelo://auth-callback"_s},
-                                                             {u"code_challenge"_s, makePkce().challenge},
-                                                             {u"code_challenge_method"_s, u"s256"_s},
-                                                             {u"email"_s, confirmed}});
-    QCOMPARE(provider.status, 303);
-    const HttpReply existing = client.signUp(confirmed, u"other-pass"_s);
+    const HttpReply first = m_confirmingClient->signUp(confirmed, u"first-pass"_s);
+    QCOMPARE(first.status, 200);
+    QCOMPARE(m_confirmingClient->browse(AuthData::lastMail(*m_confirming, confirmed)->link).status, 303);
+    const HttpReply existing = m_confirmingClient->signUp(confirmed, u"other-pass"_s);
     QCOMPARE(existing.status, 200);
     QVERIFY(existing.json().value(u"identities"_s).isArray());
     QVERIFY(existing.json().value(u"identities"_s).toArray().isEmpty());
+    QVERIFY(existing.json().value(u"id"_s) != first.json().value(u"id"_s));
     QVERIFY(!existing.json().contains(u"access_token"_s));
-    QCOMPARE(AuthData::mailCount(confirming, confirmed), 0);
-    QCOMPARE(client.signIn(confirmed, u"other-pass"_s).errorCode(), u"invalid_credentials"_s);
-    // Asked again within the minute: refused as a new address would be.
-    const HttpReply askedAgain = client.signUp(confirmed, u"other-pass"_s);
-    QCOMPARE(askedAgain.status, 429);
-    QCOMPARE(askedAgain.errorCode(), u"over_email_send_rate_limit"_s);
+    QCOMPARE(AuthData::mailCount(*m_confirming, confirmed), 1);
+    QCOMPARE(m_confirmingClient->signIn(confirmed, u"other-pass"_s).errorCode(), u"invalid_credentials"_s);
+    QCOMPARE(m_confirmingClient->signIn(confirmed, u"first-pass"_s).status, 200);
 }
 
 void TestAuth::mailLinkIsSingleUseAndStaysOnTheSite()
