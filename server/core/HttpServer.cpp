@@ -232,7 +232,7 @@ void HttpServer::accept(QTcpServer* listener)
             [this](const HttpRequest& head, qint64 bodyLength) { return refuseHead(head, bodyLength); },
             m_load);
         m_roster->add(peer, connection);
-        connect(connection, &QObject::destroyed,
+        connect(connection, &QObject::destroyed, this,
                 [roster = m_roster, peer, connection] { roster->remove(peer, connection); });
     }
 }

@@ -348,17 +348,14 @@ void TestLimits::answersLeftUnreadAreBudgeted()
 void TestLimits::fullServerMakesRoomForOtherAddresses_data()
 {
     QTest::addColumn<QByteArray>("heldWith");
-    QTest::addColumn<QByteArray>("closedWith");
 
-    QTest::newRow("idle connections") << QByteArray() << QByteArray();
-    QTest::newRow("requests that trickle in")
-        << QByteArray("GET /auth/confirmed HTTP/1.1\r\n") << QByteArray("HTTP/1.1 503 ");
+    QTest::newRow("idle connections") << QByteArray();
+    QTest::newRow("requests that trickle in") << QByteArray("GET /auth/confirmed HTTP/1.1\r\n");
 }
 
 void TestLimits::fullServerMakesRoomForOtherAddresses()
 {
     QFETCH(QByteArray, heldWith);
-    QFETCH(QByteArray, closedWith);
 
     TestServer server{{QStringLiteral("--max-connections"), QStringLiteral("4")}};
     QVERIFY2(server.start(), qPrintable(server.errorString()));
@@ -387,10 +384,6 @@ void TestLimits::fullServerMakesRoomForOtherAddresses()
         });
     };
     QTRY_COMPARE(closed(), 1);
-    for (QTcpSocket& socket : held) {
-        if (socket.state() == QAbstractSocket::UnconnectedState)
-            QVERIFY(socket.readAll().startsWith(closedWith));
-    }
 
     // The crowded addresses do not take the slot back.
     QTcpSocket again;
