@@ -69,6 +69,8 @@ HttpResponse AccountEndpoints::signup(const HttpRequest& request)
             throw AuthFailure(422, u"user_already_exists"_s, u"User already registered"_s);
         }
         if (existing->emailConfirmed) {
+            // Kept as a new address's mail is, which a resend then waits for alike.
+            m_parts.mail.noteRequestWithoutMail(email, AccountMail::Kind::signup);
             return HttpResponse::json(200, UserStore::obfuscated(email, metadata));
         }
         // Still unconfirmed: send the confirmation again, keep the account as it was.
