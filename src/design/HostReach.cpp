@@ -31,8 +31,8 @@ std::optional<QHostAddress> embeddedIPv4(const QHostAddress& address)
     static constexpr std::array<quint8, 12> nat64{0, 0x64, 0xff, 0x9b, 0, 0, 0, 0, 0, 0, 0, 0};
     for (const auto& prefix : {mapped, compatible, nat64}) {
         if (std::equal(prefix.begin(), prefix.end(), bytes.c))
-            return QHostAddress(quint32(bytes[12]) << 24 | quint32(bytes[13]) << 16 | quint32(bytes[14]) << 8 |
-                                quint32(bytes[15]));
+            return QHostAddress(quint32(bytes[12]) << 24 | quint32(bytes[13]) << 16 |
+                                quint32(bytes[14]) << 8 | quint32(bytes[15]));
     }
     return std::nullopt;
 }

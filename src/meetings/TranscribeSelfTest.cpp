@@ -97,7 +97,8 @@ int TranscribeSelfTest::run(const QStringList& arguments)
         } catch (const std::exception& error) {
             // Anything else (memory running out among them) is reported as it is,
             // not left to end the run as a time-out.
-            printLine(u"RESULT: ERROR "_s + TranscriptionError::failed(QString::fromLocal8Bit(error.what())).description());
+            printLine(u"RESULT: ERROR "_s +
+                      TranscriptionError::failed(QString::fromLocal8Bit(error.what())).description());
             return std::nullopt;
         }
     }).then(&loop, [&](const std::optional<QList<TranscriptSegment>>& segments) {

@@ -202,10 +202,12 @@ void AudioFilesTest::header_data()
         << WavFixtures::bytes(Shape().withChunkBeforeData(QByteArray("LIST\0\0\0\0", 8)).withSamples(second))
         << qint64(16000) << QString();
     // Streams written before their length was known: the samples run to the end of the file.
-    QTest::newRow("stream of unknown length") << WavFixtures::bytes(Shape().withDataSize(0xFFFFFFFFU).withSamples(second))
-                                              << qint64(16000) << QString();
+    QTest::newRow("stream of unknown length")
+        << WavFixtures::bytes(Shape().withDataSize(0xFFFFFFFFU).withSamples(second)) << qint64(16000)
+        << QString();
     QTest::newRow("stream with espeak-ng's placeholder")
-        << WavFixtures::bytes(Shape().withDataSize(0x7ffff000U).withSamples(second)) << qint64(16000) << QString();
+        << WavFixtures::bytes(Shape().withDataSize(0x7ffff000U).withSamples(second)) << qint64(16000)
+        << QString();
     QTest::newRow("format chunk too short")
         << WavFixtures::bytes(Shape().withFormatSize(8).withSamples(second)) << qint64(-1)
         << u"broken format chunk"_s;

@@ -15,7 +15,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-enum class Input { speech, speech24Bit, streamedSpeech, silence, missing, notWav, oneHertz, hugeFormatChunk, dataBeyondFile };
+enum class Input {
+    speech,
+    speech24Bit,
+    streamedSpeech,
+    silence,
+    missing,
+    notWav,
+    oneHertz,
+    hugeFormatChunk,
+    dataBeyondFile
+};
 
 const QString sentence = u"Please send the invoice to the client on Monday morning."_s;
 const QString englishSetup =
@@ -57,8 +67,9 @@ QByteArray TranscribeSelfTestTest::malformed(Input input)
         return WavFixtures::bytes(
             Shape().withBits(24).withSamples(WavFixtures::samples(SpokenAudio::speech(sentence), 24)));
     case Input::streamedSpeech:
-        return WavFixtures::bytes(Shape().withDataSize(0xFFFFFFFFU).withSamples(
-            WavFixtures::samples(SpokenAudio::speech(sentence), 16)));
+        return WavFixtures::bytes(Shape()
+                                      .withDataSize(0xFFFFFFFFU)
+                                      .withSamples(WavFixtures::samples(SpokenAudio::speech(sentence), 16)));
     case Input::oneHertz:
         return WavFixtures::bytes(Shape().withRate(1).withSamples(QByteArray(65536, '\x55')));
     case Input::hugeFormatChunk:
