@@ -116,6 +116,13 @@ const Limit limits[] = {
      268435456, 0, LLONG_MAX, [](Settings& to, qint64 value) { to.server.storageBytesPerUser = value; }},
     {QStringLiteral("storage-objects-per-user"), QStringLiteral("Objects one account may keep in storage"),
      2000, 0, LLONG_MAX, [](Settings& to, qint64 value) { to.server.storageObjectsPerUser = value; }},
+    {QStringLiteral("ai-requests-per-day"),
+     QStringLiteral("Calls of the AI function one account may make in a day (UTC); more are answered 429 "
+                    "\"quota\" until the next day"),
+     200, 0, LLONG_MAX, [](Settings& to, qint64 value) { to.server.aiRequestsPerUserPerDay = value; }},
+    {QStringLiteral("ai-tokens-per-day"),
+     QStringLiteral("Output tokens (the sum of max_tokens) one account may ask of the AI function in a day"),
+     1000000, 0, LLONG_MAX, [](Settings& to, qint64 value) { to.server.aiTokensPerUserPerDay = value; }},
     {QStringLiteral("password-attempts-per-minute"),
      QStringLiteral("Password sign-ins and sign-ups per client address and minute"), 300, 1, INT_MAX,
      [](Settings& to, qint64 value) { to.server.passwordAttemptsPerMinute = int(value); }},

@@ -35,6 +35,10 @@ struct ServerOptions
     // What one account may keep in storage.
     qint64 storageBytesPerUser = 256 * 1024 * 1024;
     qint64 storageObjectsPerUser = 2000;
+    // What one account may ask of the AI function in a day (UTC): calls, and
+    // the sum of the calls' max_tokens.
+    qint64 aiRequestsPerUserPerDay = 200;
+    qint64 aiTokensPerUserPerDay = 1000000;
     // Password checks and sign-ups per client address and minute.
     int passwordAttemptsPerMinute = 300;
     // Password sign-ins of one account a minute, from any client address.
