@@ -97,3 +97,28 @@ select pg_temp.expect((select allowed_mime_types @> array['application/pdf']
                               and not allowed_mime_types && array['text/html', 'image/svg+xml']
                        from storage.buckets where id = 'invoice-templates'),
                       'the bucket takes PDFs and pictures only');
+
+-- The AI allowance: counted per account and day, by the service role only.
+insert into auth.users (id, email) values ('33333333-3333-4333-8333-333333333333', 'cy@example.com');
+select pg_temp.expect(not has_function_privilege('authenticated',
+                          'public.ai_allowance_take(uuid, bigint, bigint, bigint)', 'execute')
+                      and not has_function_privilege('anon',
+                          'public.ai_allowance_take(uuid, bigint, bigint, bigint)', 'execute'),
+                      'users cannot count AI calls themselves');
+set role service_role;
+select pg_temp.expect(public.ai_allowance_take('33333333-3333-4333-8333-333333333333', 300, 3, 1000) = 0
+                      and public.ai_allowance_take('33333333-3333-4333-8333-333333333333', 300, 3, 1000) = 0,
+                      'calls within the allowance are counted');
+select pg_temp.expect(public.ai_allowance_take('33333333-3333-4333-8333-333333333333', 500, 3, 1000)
+                      between 1 and 86400, 'a call past the tokens of the day waits for the next day');
+select pg_temp.expect(public.ai_allowance_take('33333333-3333-4333-8333-333333333333', 300, 3, 1000) = 0
+                      and public.ai_allowance_take('33333333-3333-4333-8333-333333333333', 1, 3, 1000) > 0,
+                      'a refused call is not counted; the calls of the day are');
+reset role;
+update private.ai_usage set day = day - 1 where user_id = '33333333-3333-4333-8333-333333333333';
+set role service_role;
+select pg_temp.expect(public.ai_allowance_take('33333333-3333-4333-8333-333333333333', 300, 3, 1000) = 0,
+                      'a new day brings a new allowance');
+reset role;
+select pg_temp.expect((select count(*) from private.ai_usage) = 1, 'only the current day is kept');
+delete from auth.users where id = '33333333-3333-4333-8333-333333333333';
