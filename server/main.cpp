@@ -116,6 +116,13 @@ const Limit limits[] = {
      268435456, 0, LLONG_MAX, [](Settings& to, qint64 value) { to.server.storageBytesPerUser = value; }},
     {QStringLiteral("storage-objects-per-user"), QStringLiteral("Objects one account may keep in storage"),
      2000, 0, LLONG_MAX, [](Settings& to, qint64 value) { to.server.storageObjectsPerUser = value; }},
+    {QStringLiteral("used-refresh-token-seconds"),
+     QStringLiteral("How long a used refresh token is kept to recognise its reuse, which ends its session"),
+     86400, 1, INT_MAX, [](Settings& to, qint64 value) { to.server.usedRefreshTokenSeconds = value; }},
+    {QStringLiteral("used-refresh-tokens-per-session"),
+     QStringLiteral("Used refresh tokens one session keeps; beyond them its refreshes are answered 429 "
+                    "until the oldest is forgotten"),
+     1000, 1, INT_MAX, [](Settings& to, qint64 value) { to.server.usedRefreshTokensPerSession = value; }},
     {QStringLiteral("ai-requests-per-day"),
      QStringLiteral("Calls of the AI function one account may make in a day (UTC); more are answered 429 "
                     "\"quota\" until the next day"),

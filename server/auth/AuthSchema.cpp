@@ -54,6 +54,7 @@ CREATE TABLE IF NOT EXISTS auth_refresh_tokens (
     updated_at TEXT NOT NULL
 );
 CREATE INDEX IF NOT EXISTS auth_refresh_tokens_session ON auth_refresh_tokens(session_id);
+CREATE INDEX IF NOT EXISTS auth_refresh_tokens_used ON auth_refresh_tokens(updated_at) WHERE revoked = 1;
 
 CREATE TABLE IF NOT EXISTS auth_one_time_tokens (
     id INTEGER PRIMARY KEY AUTOINCREMENT,

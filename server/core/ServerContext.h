@@ -35,6 +35,11 @@ struct ServerOptions
     // What one account may keep in storage.
     qint64 storageBytesPerUser = 256 * 1024 * 1024;
     qint64 storageObjectsPerUser = 2000;
+    // A used refresh token is kept this long to recognise its reuse, which
+    // ends its session; a session keeps at most so many, and is refused
+    // further refreshes until the oldest is forgotten.
+    qint64 usedRefreshTokenSeconds = 24 * 3600;
+    qint64 usedRefreshTokensPerSession = 1000;
     // What one account may ask of the AI function in a day (UTC): calls, and
     // the sum of the calls' max_tokens.
     qint64 aiRequestsPerUserPerDay = 200;
