@@ -123,6 +123,13 @@ const Limit limits[] = {
      QStringLiteral("Used refresh tokens one session keeps; beyond them its refreshes are answered 429 "
                     "until the oldest is forgotten"),
      1000, 1, INT_MAX, [](Settings& to, qint64 value) { to.server.usedRefreshTokensPerSession = value; }},
+    {QStringLiteral("open-invitations-per-inviter"),
+     QStringLiteral("Team invitations one account may have waiting for an answer"), 50, 1, INT_MAX,
+     [](Settings& to, qint64 value) { to.server.openInvitationsPerInviter = value; }},
+    {QStringLiteral("declines-that-stop-an-inviter"),
+     QStringLiteral("Invitations of one inviter that an account declines (deletes unanswered) before that "
+                    "inviter cannot invite it again"),
+     2, 1, INT_MAX, [](Settings& to, qint64 value) { to.server.declinesThatStopAnInviter = value; }},
     {QStringLiteral("ai-requests-per-day"),
      QStringLiteral("Calls of the AI function one account may make in a day (UTC); more are answered 429 "
                     "\"quota\" until the next day"),
@@ -277,6 +284,8 @@ int main(int argc, char** argv)
         ServerContext context(*options, db);
         createAuthSchema(db);
         RestSchema::create(db);
+        RestSchema::setInvitationBounds(
+            db, {options->openInvitationsPerInviter, options->declinesThatStopAnInviter});
         HttpServer server(settings->http);
         RestApi rest(context);
         rest.registerRoutes(server);

@@ -40,6 +40,10 @@ struct ServerOptions
     // further refreshes until the oldest is forgotten.
     qint64 usedRefreshTokenSeconds = 24 * 3600;
     qint64 usedRefreshTokensPerSession = 1000;
+    // Open invitations one account may have sent, and the declines of one
+    // invitee after which an inviter cannot invite it again.
+    qint64 openInvitationsPerInviter = 50;
+    qint64 declinesThatStopAnInviter = 2;
     // What one account may ask of the AI function in a day (UTC): calls, and
     // the sum of the calls' max_tokens.
     qint64 aiRequestsPerUserPerDay = 200;

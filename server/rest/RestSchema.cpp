@@ -48,6 +48,7 @@ CREATE TABLE IF NOT EXISTS team_members (
         CONSTRAINT team_members_role_check CHECK (role IN ('owner', 'editor', 'viewer')),
     invited_at timestamptz DEFAULT ({now}),
     accepted_at timestamptz,
+    invited_by uuid REFERENCES auth_users(id) ON DELETE SET NULL,
     PRIMARY KEY (team_id, user_id)
 );
 
@@ -324,6 +325,40 @@ BEGIN
     SELECT RAISE(ABORT, '23514 invitation limit reached: an account has at most 20 open invitations');
 END;
 
+-- How often an invitee declined the invitations of an inviter.
+CREATE TABLE IF NOT EXISTS team_invitation_declines (
+    invitee_id uuid NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
+    inviter_id uuid NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
+    declines integer NOT NULL,
+    PRIMARY KEY (invitee_id, inviter_id)
+);
+
+-- The server's settings; the invitation bounds below read theirs here.
+CREATE TABLE IF NOT EXISTS server_settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+
+-- Invitations an account has sent that are not answered yet.
+CREATE TRIGGER IF NOT EXISTS team_members_inviter_limit
+BEFORE INSERT ON team_members
+WHEN NEW.accepted_at IS NULL AND NEW.invited_by IS NOT NULL
+    AND (SELECT count(*) FROM team_members WHERE invited_by = NEW.invited_by AND accepted_at IS NULL)
+        >= coalesce((SELECT CAST(value AS INTEGER) FROM server_settings
+                     WHERE key = 'open_invitations_per_inviter'), 50)
+BEGIN
+    SELECT RAISE(ABORT, '23514 invitation limit reached: too many invitations of this account wait for an answer');
+END;
+
+-- An invitee that declined an inviter often enough gets no more invitations from it.
+CREATE TRIGGER IF NOT EXISTS team_members_declined_inviter
+BEFORE INSERT ON team_members
+WHEN NEW.accepted_at IS NULL AND NEW.invited_by IS NOT NULL
+    AND (SELECT declines FROM team_invitation_declines
+         WHERE invitee_id = NEW.user_id AND inviter_id = NEW.invited_by)
+        >= coalesce((SELECT CAST(value AS INTEGER) FROM server_settings
+                     WHERE key = 'declines_that_stop_an_inviter'), 2)
+BEGIN
+    SELECT RAISE(ABORT, '23514 invitation refused: this account declined your invitations');
+END;
+
 -- An invoice's PDF is the one stored under its own id in its owner's folder.
 CREATE TRIGGER IF NOT EXISTS invoices_pdf_path_insert
 AFTER INSERT ON invoices
@@ -387,6 +422,12 @@ void create(Database& db)
         QStringLiteral("SELECT 1 FROM pragma_table_info('invoice_lines') WHERE name = 'vat_rate'"));
     if (!column.step())
         db.execute(QStringLiteral("ALTER TABLE invoice_lines ADD COLUMN vat_rate double precision"));
+    // Who sent an invitation.
+    Statement inviter = db.prepare(
+        QStringLiteral("SELECT 1 FROM pragma_table_info('team_members') WHERE name = 'invited_by'"));
+    if (!inviter.step())
+        db.execute(QStringLiteral("ALTER TABLE team_members ADD COLUMN invited_by uuid REFERENCES "
+                                  "auth_users(id) ON DELETE SET NULL"));
     // The billed period of an invoice, its first and last day.
     for (const QString& name : {QStringLiteral("period_from"), QStringLiteral("period_to")}) {
         Statement period =
@@ -395,6 +436,19 @@ void create(Database& db)
         if (!period.step())
             db.execute(QStringLiteral("ALTER TABLE invoices ADD COLUMN %1 date").arg(name));
     }
+}
+
+void setInvitationBounds(Database& db, const InvitationBounds& bounds)
+{
+    Statement set =
+        db.prepare(QStringLiteral("INSERT OR REPLACE INTO server_settings (key, value) VALUES (?1, ?2)"));
+    set.bind(1, QStringLiteral("open_invitations_per_inviter"))
+        .bind(2, QString::number(bounds.openPerInviter))
+        .run();
+    set.reset();
+    set.bind(1, QStringLiteral("declines_that_stop_an_inviter"))
+        .bind(2, QString::number(bounds.declinesThatStopAnInviter))
+        .run();
 }
 
 const QStringList& relations()

@@ -13,6 +13,15 @@ namespace RestSchema {
 // Creates everything that is missing; the auth schema (auth_users) must exist.
 void create(Database& db);
 
+// Open invitations one account may have sent, and the declines of one
+// invitee after which an inviter cannot invite it again.
+struct InvitationBounds
+{
+    qint64 openPerInviter = 50;
+    qint64 declinesThatStopAnInviter = 2;
+};
+void setInvitationBounds(Database& db, const InvitationBounds& bounds);
+
 // Tables and views that the row interface serves, in the order they are created.
 const QStringList& relations();
 

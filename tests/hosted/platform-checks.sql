@@ -122,3 +122,33 @@ select pg_temp.expect(public.ai_allowance_take('33333333-3333-4333-8333-33333333
 reset role;
 select pg_temp.expect((select count(*) from private.ai_usage) = 1, 'only the current day is kept');
 delete from auth.users where id = '33333333-3333-4333-8333-333333333333';
+
+-- An account has at most 50 invitations waiting for an answer.
+insert into auth.users (id, email)
+select ('44444444-4444-4444-8444-' || lpad(n::text, 12, '0'))::uuid, 'invitee' || n || '@example.com'
+from generate_series(1, 51) n;
+insert into auth.users (id, email) values ('55555555-5555-4555-8555-555555555555', 'inviter@example.com');
+select pg_temp.as_user('55555555-5555-4555-8555-555555555555');
+do $$
+declare
+    team uuid;
+begin
+    for n in 1..51 loop
+        if n % 9 = 1 then
+            insert into public.teams (name) values ('Bound ' || n) returning id into team;
+        end if;
+        begin
+            perform public.invite_team_member_by_email(team, 'invitee' || n || '@example.com', 'viewer');
+            if n = 51 then
+                raise exception 'check failed: one account had 51 invitations waiting';
+            end if;
+        exception when check_violation then
+            if n < 51 then
+                raise;
+            end if;
+        end;
+    end loop;
+end;
+$$;
+reset role;
+delete from auth.users where id = '55555555-5555-4555-8555-555555555555' or email like 'invitee%@example.com';
