@@ -7,6 +7,7 @@
 #include "realtime/RealtimeFeed.h"
 #include "rest/RestApi.h"
 #include "rest/RestSchema.h"
+#include "rest/RowQuota.h"
 #include "storage/StorageApi.h"
 
 #include <QCommandLineParser>
@@ -137,6 +138,10 @@ const Limit limits[] = {
     {QStringLiteral("ai-tokens-per-day"),
      QStringLiteral("Output tokens (the sum of max_tokens) one account may ask of the AI function in a day"),
      1000000, 0, LLONG_MAX, [](Settings& to, qint64 value) { to.server.aiTokensPerUserPerDay = value; }},
+    {QStringLiteral("row-bytes-per-user"),
+     QStringLiteral("Bytes of rows one account may keep (its values and 64 a row); a write beyond them is "
+                    "answered 413 with code 54000"),
+     268435456, 65536, LLONG_MAX, [](Settings& to, qint64 value) { to.server.rowBytesPerUser = value; }},
     {QStringLiteral("password-attempts-per-minute"),
      QStringLiteral("Password sign-ins and sign-ups per client address and minute"), 300, 1, INT_MAX,
      [](Settings& to, qint64 value) { to.server.passwordAttemptsPerMinute = int(value); }},
@@ -284,6 +289,7 @@ int main(int argc, char** argv)
         ServerContext context(*options, db);
         createAuthSchema(db);
         RestSchema::create(db);
+        RowQuota::setBytesPerUser(db, options->rowBytesPerUser);
         RestSchema::setInvitationBounds(
             db, {options->openInvitationsPerInviter, options->declinesThatStopAnInviter});
         HttpServer server(settings->http);

@@ -35,6 +35,8 @@ struct ServerOptions
     // What one account may keep in storage.
     qint64 storageBytesPerUser = 256 * 1024 * 1024;
     qint64 storageObjectsPerUser = 2000;
+    // The bytes of rows one account may keep.
+    qint64 rowBytesPerUser = 256 * 1024 * 1024;
     // A used refresh token is kept this long to recognise its reuse, which
     // ends its session; a session keeps at most so many, and is refused
     // further refreshes until the oldest is forgotten.

@@ -1,5 +1,6 @@
 #include "RestSchema.h"
 
+#include "RowQuota.h"
 #include "core/Database.h"
 #include "core/Timestamps.h"
 
@@ -436,6 +437,7 @@ void create(Database& db)
         if (!period.step())
             db.execute(QStringLiteral("ALTER TABLE invoices ADD COLUMN %1 date").arg(name));
     }
+    RowQuota::install(db);
 }
 
 void setInvitationBounds(Database& db, const InvitationBounds& bounds)
