@@ -2,7 +2,9 @@
 -- account has at most 50 invitations waiting for an answer, and an invitee
 -- that declined (deleted unanswered) two invitations of one inviter gets no
 -- more from it. So a stranger cannot keep an account's 20 open invitations
--- filled: each one declined counts against the stranger.
+-- filled: each one declined counts against the stranger. The database
+-- settings vornelo.open_invitations_per_inviter and
+-- vornelo.declines_that_stop_an_inviter change the two bounds.
 
 alter table private.team_members add column invited_by uuid references auth.users(id) on delete set null;
 
@@ -53,10 +55,12 @@ begin
     end if;
     perform pg_advisory_xact_lock(hashtextextended('sent_invitations:' || new.invited_by::text, 0));
     if (select declines from private.team_invitation_declines
-        where invitee_id = new.user_id and inviter_id = new.invited_by) >= 2 then
+        where invitee_id = new.user_id and inviter_id = new.invited_by)
+       >= coalesce(nullif(current_setting('vornelo.declines_that_stop_an_inviter', true), '')::integer, 2) then
         raise exception 'invitation refused: this account declined your invitations' using errcode = '23514';
     end if;
-    if (select count(*) from private.team_members where invited_by = new.invited_by and accepted_at is null) >= 50 then
+    if (select count(*) from private.team_members where invited_by = new.invited_by and accepted_at is null)
+       >= coalesce(nullif(current_setting('vornelo.open_invitations_per_inviter', true), '')::integer, 50) then
         raise exception 'invitation limit reached: too many invitations of this account wait for an answer'
             using errcode = '23514';
     end if;

@@ -152,3 +152,44 @@ end;
 $$;
 reset role;
 delete from auth.users where id = '55555555-5555-4555-8555-555555555555' or email like 'invitee%@example.com';
+
+-- Rows count against the account's quota; deleting gives the bytes back.
+insert into auth.users (id, email) values ('66666666-6666-4666-8666-666666666666', 'dee@example.com');
+select set_config('vornelo.row_bytes_per_user', '200000', false);
+select pg_temp.as_user('66666666-6666-4666-8666-666666666666');
+insert into public.projects (id, name) values ('bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb', 'Quota');
+reset role;
+create temporary table row_quota_before as
+    select bytes from private.account_row_bytes where user_id = '66666666-6666-4666-8666-666666666666';
+select pg_temp.as_user('66666666-6666-4666-8666-666666666666');
+do $$
+begin
+    for n in 1..4 loop
+        begin
+            insert into public.tasks (project_id, title, description)
+            values ('bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb', 'Large', repeat('x', 60000));
+            if n = 4 then
+                raise exception 'check failed: a row past the quota was written';
+            end if;
+        exception when sqlstate '54000' then
+            if n < 4 then
+                raise;
+            end if;
+        end;
+    end loop;
+    update public.tasks set description = 'short' where project_id = 'bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb';
+end;
+$$;
+insert into public.invoices (id, number) values ('cccccccc-cccc-4ccc-8ccc-cccccccccccc', 'Q-1');
+insert into public.invoice_lines (invoice_id, title, description)
+values ('cccccccc-cccc-4ccc-8ccc-cccccccccccc', 'Work', repeat('y', 60000));
+delete from public.invoices where id = 'cccccccc-cccc-4ccc-8ccc-cccccccccccc';
+delete from public.tasks where project_id = 'bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb';
+reset role;
+select pg_temp.expect((select bytes from private.account_row_bytes where user_id = '66666666-6666-4666-8666-666666666666')
+                      = (select bytes from row_quota_before), 'deleted rows give their bytes back');
+select set_config('vornelo.row_bytes_per_user', '', false);
+delete from auth.users where id = '66666666-6666-4666-8666-666666666666';
+select pg_temp.expect(not exists (select 1 from private.account_row_bytes
+                                  where user_id = '66666666-6666-4666-8666-666666666666'),
+                      'a deleted account leaves no count behind');
