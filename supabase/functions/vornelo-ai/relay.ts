@@ -129,9 +129,11 @@ async function takeFromAllowance(settings: Settings, caller: Caller, maxTokens: 
         p_tokens_per_day: allowance(settings, "AI_TOKENS_PER_DAY", defaultTokensPerDay),
       }),
     });
-    waitSeconds = answer.ok ? await answer.json() : (await answer.body?.cancel(), undefined);
-    if (!answer.ok) {
+    if (answer.ok) {
+      waitSeconds = await answer.json();
+    } else {
       console.error(`the AI allowance could not be counted: status ${answer.status}`);
+      await answer.body?.cancel();
     }
   } catch (error) {
     console.error("the AI allowance could not be counted:", error);
