@@ -1,12 +1,11 @@
-#include "auth/AuthSchema.h"
 #include "auth/AuthService.h"
 #include "core/Database.h"
 #include "core/HttpServer.h"
 #include "core/ServerContext.h"
 #include "functions/FunctionsApi.h"
 #include "realtime/RealtimeFeed.h"
+#include "rest/DataFileSchema.h"
 #include "rest/RestApi.h"
-#include "rest/RestSchema.h"
 #include "storage/StorageApi.h"
 
 #include <QCommandLineParser>
@@ -259,10 +258,10 @@ int main(int argc, char** argv)
     }
     const ServerOptions* options = &settings->server;
     try {
+        DataFileSchema::refuseNewer(options->dataFile);
         Database db(options->dataFile);
+        DataFileSchema::open(db);
         ServerContext context(*options, db);
-        createAuthSchema(db);
-        RestSchema::create(db);
         HttpServer server(settings->http);
         RestApi rest(context);
         rest.registerRoutes(server);
