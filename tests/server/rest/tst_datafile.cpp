@@ -2,6 +2,7 @@
 #include "support/TestMain.h"
 #include "support/TestServer.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
@@ -30,13 +31,15 @@ CREATE TABLE auth_users (
     updated_at TEXT NOT NULL
 );
 CREATE TABLE teams (
-    id uuid NOT NULL PRIMARY KEY,
+    id uuid NOT NULL PRIMARY KEY
+        DEFAULT ((lower(hex(randomblob(4))) || '-' || lower(hex(randomblob(2))) || '-4' || substr(lower(hex(randomblob(2))), 2) || '-' || substr('89ab', 1 + (random() & 3), 1) || substr(lower(hex(randomblob(2))), 2) || '-' || lower(hex(randomblob(6))))),
     owner_id uuid NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
     name text NOT NULL,
     created_at timestamptz NOT NULL DEFAULT ((strftime('%Y-%m-%dT%H:%M:%f', 'now') || '000+00:00'))
 );
 CREATE TABLE projects (
-    id uuid NOT NULL PRIMARY KEY,
+    id uuid NOT NULL PRIMARY KEY
+        DEFAULT ((lower(hex(randomblob(4))) || '-' || lower(hex(randomblob(2))) || '-4' || substr(lower(hex(randomblob(2))), 2) || '-' || substr('89ab', 1 + (random() & 3), 1) || substr(lower(hex(randomblob(2))), 2) || '-' || lower(hex(randomblob(6))))),
     user_id uuid NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
     team_id uuid REFERENCES teams(id) ON DELETE SET NULL,
     name text NOT NULL,
@@ -51,7 +54,8 @@ CREATE TABLE projects (
     updated_at timestamptz NOT NULL DEFAULT ((strftime('%Y-%m-%dT%H:%M:%f', 'now') || '000+00:00'))
 );
 CREATE TABLE tasks (
-    id uuid NOT NULL PRIMARY KEY,
+    id uuid NOT NULL PRIMARY KEY
+        DEFAULT ((lower(hex(randomblob(4))) || '-' || lower(hex(randomblob(2))) || '-4' || substr(lower(hex(randomblob(2))), 2) || '-' || substr('89ab', 1 + (random() & 3), 1) || substr(lower(hex(randomblob(2))), 2) || '-' || lower(hex(randomblob(6))))),
     user_id uuid NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
     project_id uuid NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
     title text NOT NULL,
@@ -130,6 +134,8 @@ private slots:
     void earlierReleaseFileIsCarriedForward();
     void refusedFilesStayUnchanged_data();
     void refusedFilesStayUnchanged();
+    void stampsFollowTheGreatestStored_data();
+    void stampsFollowTheGreatestStored();
 };
 
 void TestDataFile::earlierReleaseFileIsCarriedForward()
@@ -197,6 +203,42 @@ void TestDataFile::refusedFilesStayUnchanged()
     const QString error = QString::fromUtf8(server.readAllStandardError());
     QVERIFY2(error.contains(message), qPrintable(error));
     QCOMPARE(dataFileBytes(folder.dataFile()), before);
+}
+
+void TestDataFile::stampsFollowTheGreatestStored_data()
+{
+    QTest::addColumn<qint64>("aheadSeconds");
+    QTest::addColumn<bool>("newRowIsLater");
+    // The clock was set back after the last row was written.
+    QTest::newRow("ten minutes ahead") << qint64(600) << true;
+    // Not the server's own stamp: a client wrote it, and it does not carry
+    // every later row with it.
+    QTest::newRow("ten years ahead") << qint64(10) * 365 * 24 * 3600 << false;
+}
+
+void TestDataFile::stampsFollowTheGreatestStored()
+{
+    QFETCH(qint64, aheadSeconds);
+    QFETCH(bool, newRowIsLater);
+    TestServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    HttpTestClient client(server);
+    const TestUser user = client.signUp(u"stamps@example.com"_s);
+    QCOMPARE(client.post(u"projects"_s, user, QJsonObject{{u"name"_s, u"Earlier"_s}}).status, 201);
+    server.stop();
+    const QString stored =
+        QDateTime::currentDateTimeUtc().addSecs(aheadSeconds).toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz"_s) +
+        u"000+00:00"_s;
+    const QByteArray moveAhead =
+        u"UPDATE projects SET created_at = '%1', updated_at = '%1'"_s.arg(stored).toUtf8();
+    QVERIFY(dataFileRun(server.dataFile(), moveAhead.constData()).isEmpty());
+
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    HttpTestClient restarted(server);
+    const HttpReply later = restarted.post(u"projects"_s, user, QJsonObject{{u"name"_s, u"Later"_s}});
+    QCOMPARE(later.status, 201);
+    const QString stamp = later.row().value(u"created_at"_s).toString();
+    QVERIFY2((stamp > stored) == newRowIsLater, qPrintable(stamp + u" against "_s + stored));
 }
 
 VORNELO_TEST_GUILESS_MAIN(TestDataFile)
