@@ -1,10 +1,10 @@
-#include "auth/AuthSchema.h"
 #include "auth/AuthService.h"
 #include "core/Database.h"
 #include "core/HttpServer.h"
 #include "core/ServerContext.h"
 #include "functions/FunctionsApi.h"
 #include "realtime/RealtimeFeed.h"
+#include "rest/DataFileSchema.h"
 #include "rest/RestApi.h"
 #include "rest/RestSchema.h"
 #include "rest/RowQuota.h"
@@ -285,10 +285,10 @@ int main(int argc, char** argv)
     }
     const ServerOptions* options = &settings->server;
     try {
+        DataFileSchema::refuseNewer(options->dataFile);
         Database db(options->dataFile);
+        DataFileSchema::open(db);
         ServerContext context(*options, db);
-        createAuthSchema(db);
-        RestSchema::create(db);
         RowQuota::setBytesPerUser(db, options->rowBytesPerUser);
         RestSchema::setInvitationBounds(
             db, {options->openInvitationsPerInviter, options->declinesThatStopAnInviter});

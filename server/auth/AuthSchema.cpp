@@ -54,7 +54,6 @@ CREATE TABLE IF NOT EXISTS auth_refresh_tokens (
     updated_at TEXT NOT NULL
 );
 CREATE INDEX IF NOT EXISTS auth_refresh_tokens_session ON auth_refresh_tokens(session_id);
-CREATE INDEX IF NOT EXISTS auth_refresh_tokens_used ON auth_refresh_tokens(updated_at) WHERE revoked = 1;
 
 CREATE TABLE IF NOT EXISTS auth_one_time_tokens (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -85,4 +84,10 @@ CREATE TABLE IF NOT EXISTS auth_outbox (
 );
 CREATE INDEX IF NOT EXISTS auth_outbox_recipient ON auth_outbox(recipient, kind, created_at);
 )sql"));
+}
+
+void addUsedRefreshTokenIndex(Database& db)
+{
+    db.execute(QStringLiteral(
+        "CREATE INDEX auth_refresh_tokens_used ON auth_refresh_tokens(updated_at) WHERE revoked = 1"));
 }

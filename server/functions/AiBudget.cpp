@@ -9,14 +9,14 @@
 
 using namespace Qt::StringLiterals;
 
-AiBudget::AiBudget(Database& db, AiAllowance allowance) : m_db(db), m_allowance(allowance)
+void AiBudget::createTable(Database& db)
 {
-    m_db.execute(u"CREATE TABLE IF NOT EXISTS ai_usage ("
-                 "user_id TEXT NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE, "
-                 "day TEXT NOT NULL, "
-                 "requests INTEGER NOT NULL, "
-                 "tokens INTEGER NOT NULL, "
-                 "PRIMARY KEY (user_id, day))"_s);
+    db.execute(u"CREATE TABLE ai_usage ("
+               "user_id TEXT NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE, "
+               "day TEXT NOT NULL, "
+               "requests INTEGER NOT NULL, "
+               "tokens INTEGER NOT NULL, "
+               "PRIMARY KEY (user_id, day))"_s);
 }
 
 std::optional<qint64> AiBudget::take(const QString& userId, qint64 maxTokens)

@@ -19,7 +19,10 @@ struct AiAllowance
 class AiBudget
 {
 public:
-    AiBudget(Database& db, AiAllowance allowance);
+    AiBudget(Database& db, AiAllowance allowance) : m_db(db), m_allowance(allowance) {}
+
+    // Schema version 2's part: the table of each user's calls of a day.
+    static void createTable(Database& db);
 
     // Counts a call asking for maxTokens and answers none; or, when the call
     // would go past the day's allowance, counts nothing and answers the

@@ -125,7 +125,6 @@ namespace RowQuota {
 
 void install(Database& db)
 {
-    Transaction transaction(db);
     db.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS server_settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
         "CREATE TABLE IF NOT EXISTS account_row_bytes ("
@@ -135,7 +134,6 @@ void install(Database& db)
         installTriggers(db, table);
     }
     countAgain(db);
-    transaction.commit();
 }
 
 void setBytesPerUser(Database& db, qint64 bytes)

@@ -14,6 +14,8 @@ namespace RowQuota {
 
 // Creates the counter and its triggers for the tables' present columns and
 // counts every account's rows again; the row interface's schema must exist.
+// Schema version 2 runs it; a later step that changes the columns of a table
+// listed here, or makes one anew, runs it again.
 void install(Database& db);
 void setBytesPerUser(Database& db, qint64 bytes);
 
