@@ -116,7 +116,7 @@ void RowQuotaTest::deletesGiveTheBytesBack()
     QCOMPARE(m_client->remove(u"projects?id=eq."_s + project, writer).rows().size(), 1);
     QCOMPARE(rowBytesOf(writer), before);
 
-    // The count is made again at start and comes out the same.
+    // The count is kept across a restart.
     QCOMPARE(m_client->post(u"tasks"_s, writer, rowQuotaTask(newProject(writer), u"kept"_s)).status, 201);
     const qint64 counted = rowBytesOf(writer);
     m_server.stop();
