@@ -1,12 +1,13 @@
-#include "auth/AuthSchema.h"
 #include "auth/AuthService.h"
 #include "core/Database.h"
 #include "core/HttpServer.h"
 #include "core/ServerContext.h"
 #include "functions/FunctionsApi.h"
 #include "realtime/RealtimeFeed.h"
+#include "rest/DataFileSchema.h"
 #include "rest/RestApi.h"
 #include "rest/RestSchema.h"
+#include "rest/RowQuota.h"
 #include "storage/StorageApi.h"
 
 #include <QCommandLineParser>
@@ -116,6 +117,31 @@ const Limit limits[] = {
      268435456, 0, LLONG_MAX, [](Settings& to, qint64 value) { to.server.storageBytesPerUser = value; }},
     {QStringLiteral("storage-objects-per-user"), QStringLiteral("Objects one account may keep in storage"),
      2000, 0, LLONG_MAX, [](Settings& to, qint64 value) { to.server.storageObjectsPerUser = value; }},
+    {QStringLiteral("used-refresh-token-seconds"),
+     QStringLiteral("How long a used refresh token is kept to recognise its reuse, which ends its session"),
+     86400, 1, INT_MAX, [](Settings& to, qint64 value) { to.server.usedRefreshTokenSeconds = value; }},
+    {QStringLiteral("used-refresh-tokens-per-session"),
+     QStringLiteral("Used refresh tokens one session keeps; beyond them its refreshes are answered 429 "
+                    "until the oldest is forgotten"),
+     1000, 1, INT_MAX, [](Settings& to, qint64 value) { to.server.usedRefreshTokensPerSession = value; }},
+    {QStringLiteral("open-invitations-per-inviter"),
+     QStringLiteral("Team invitations one account may have waiting for an answer"), 50, 1, INT_MAX,
+     [](Settings& to, qint64 value) { to.server.openInvitationsPerInviter = value; }},
+    {QStringLiteral("declines-that-stop-an-inviter"),
+     QStringLiteral("Invitations of one inviter that an account declines (deletes unanswered) before that "
+                    "inviter cannot invite it again"),
+     2, 1, INT_MAX, [](Settings& to, qint64 value) { to.server.declinesThatStopAnInviter = value; }},
+    {QStringLiteral("ai-requests-per-day"),
+     QStringLiteral("Calls of the AI function one account may make in a day (UTC); more are answered 429 "
+                    "\"quota\" until the next day"),
+     200, 0, LLONG_MAX, [](Settings& to, qint64 value) { to.server.aiRequestsPerUserPerDay = value; }},
+    {QStringLiteral("ai-tokens-per-day"),
+     QStringLiteral("Output tokens (the sum of max_tokens) one account may ask of the AI function in a day"),
+     1000000, 0, LLONG_MAX, [](Settings& to, qint64 value) { to.server.aiTokensPerUserPerDay = value; }},
+    {QStringLiteral("row-bytes-per-user"),
+     QStringLiteral("Bytes of rows one account may keep (its values and 64 a row); a write beyond them is "
+                    "answered 413 with code 54000"),
+     268435456, 65536, LLONG_MAX, [](Settings& to, qint64 value) { to.server.rowBytesPerUser = value; }},
     {QStringLiteral("password-attempts-per-minute"),
      QStringLiteral("Password sign-ins and sign-ups per client address and minute"), 300, 1, INT_MAX,
      [](Settings& to, qint64 value) { to.server.passwordAttemptsPerMinute = int(value); }},
@@ -259,10 +285,13 @@ int main(int argc, char** argv)
     }
     const ServerOptions* options = &settings->server;
     try {
+        DataFileSchema::refuseNewer(options->dataFile);
         Database db(options->dataFile);
+        DataFileSchema::open(db);
         ServerContext context(*options, db);
-        createAuthSchema(db);
-        RestSchema::create(db);
+        RowQuota::setBytesPerUser(db, options->rowBytesPerUser);
+        RestSchema::setInvitationBounds(
+            db, {options->openInvitationsPerInviter, options->declinesThatStopAnInviter});
         HttpServer server(settings->http);
         RestApi rest(context);
         rest.registerRoutes(server);

@@ -53,6 +53,9 @@ int PgError::statusFor(const QString& code)
     if (code == QStringLiteral("42501")) {
         return 403;
     }
+    if (code.startsWith(QStringLiteral("54"))) {
+        return 413; // a limit of the program: too much for it
+    }
     if (code == QStringLiteral("42P01") || code == QStringLiteral("42883") ||
         code == QStringLiteral("P0002")) {
         return 404;

@@ -1,0 +1,147 @@
+#include "DataFileSchema.h"
+
+#include "RestSchema.h"
+#include "RowQuota.h"
+#include "auth/AuthSchema.h"
+#include "core/Database.h"
+#include "functions/AiBudget.h"
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace {
+
+struct SchemaStep
+{
+    int version;
+    void (*apply)(Database& db);
+};
+
+void versionOne(Database& db)
+{
+    createAuthSchema(db);
+    RestSchema::create(db);
+}
+
+// Budgets: who sent an invitation and the declines it met, each account's
+// bytes of rows, the AI calls of a day, used refresh tokens by their age.
+void versionTwo(Database& db)
+{
+    addUsedRefreshTokenIndex(db);
+    RestSchema::addInvitationBounds(db);
+    RowQuota::install(db);
+    AiBudget::createTable(db);
+}
+
+// Each step carries a file from the version before it to its own. A change of
+// the schema is a new step at the end, never an edit of an earlier one: files
+// of every earlier version must come out alike.
+const SchemaStep schemaSteps[] = {
+    {1, &versionOne},
+    {2, &versionTwo},
+};
+
+int storedVersion(Database& db)
+{
+    Statement version = db.prepare(QStringLiteral("PRAGMA user_version"));
+    return version.step() ? int(version.integer(0)) : 0;
+}
+
+DatabaseError newerFile(const QString& path, int version)
+{
+    return DatabaseError(
+        SQLITE_CANTOPEN,
+        QStringLiteral("%1 is a data file of schema version %2, made by a newer vornelo-server; "
+                       "this one knows versions up to %3 and leaves the file unchanged")
+            .arg(path)
+            .arg(version)
+            .arg(DataFileSchema::latestVersion()));
+}
+
+// Foreign keys cannot be switched off inside a transaction; a table rebuilt
+// by a step is dropped and made again, which they would refuse or cascade.
+class ForeignKeysOff
+{
+public:
+    explicit ForeignKeysOff(Database& db) : m_db(db)
+    {
+        m_db.execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    }
+    ~ForeignKeysOff()
+    {
+        try {
+            m_db.execute(QStringLiteral("PRAGMA foreign_keys=ON"));
+        } catch (const DatabaseError&) {
+            // Outside a transaction the pragma does not fail.
+        }
+    }
+    ForeignKeysOff(const ForeignKeysOff&) = delete;
+    ForeignKeysOff& operator=(const ForeignKeysOff&) = delete;
+
+private:
+    Database& m_db;
+};
+
+void requireForeignKeysHold(Database& db)
+{
+    Statement check = db.prepare(QStringLiteral("PRAGMA foreign_key_check"));
+    if (check.step()) {
+        throw DatabaseError(SQLITE_CONSTRAINT_FOREIGNKEY,
+                            QStringLiteral("the data file's rows of %1 refer to rows that are missing; "
+                                           "it was left unchanged")
+                                .arg(check.text(0)));
+    }
+}
+
+} // namespace
+
+namespace DataFileSchema {
+
+int latestVersion()
+{
+    return std::end(schemaSteps)[-1].version;
+}
+
+void refuseNewer(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return;
+    sqlite3* handle = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    int version = 0;
+    if (rc == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(handle, "PRAGMA user_version", -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            version = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(handle);
+    if (version > latestVersion())
+        throw newerFile(path, version);
+}
+
+void open(Database& db)
+{
+    RestSchema::installFunctions(db);
+    {
+        const ForeignKeysOff keysOff(db);
+        Transaction transaction(db);
+        const int version = storedVersion(db);
+        if (version > latestVersion())
+            throw newerFile(QString::fromUtf8(sqlite3_db_filename(db.handle(), "main")), version);
+        if (version < latestVersion()) {
+            for (const SchemaStep& step : schemaSteps) {
+                if (step.version > version)
+                    step.apply(db);
+            }
+            requireForeignKeysHold(db);
+            db.execute(QStringLiteral("PRAGMA user_version = %1").arg(latestVersion()));
+            transaction.commit();
+        }
+    }
+    RestSchema::seedRowStamps(db);
+}
+
+} // namespace DataFileSchema
