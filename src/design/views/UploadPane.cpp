@@ -188,9 +188,7 @@ void UploadPane::forgetPDF()
 
 void UploadPane::chooseLayout(InvoiceLayout layout)
 {
-    if (layout != InvoiceLayout::aiCustom)
-        m_design.layoutBeforeAI = layout;
-    m_design.layout = layout;
+    m_design.useLayout(layout);
     designChangedHere();
 }
 
