@@ -31,6 +31,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace DesignWidgets;
 using namespace SymbolLiterals;
 using Route = BrandDesignRules::Route;
@@ -83,7 +85,8 @@ UploadPane::UploadPane(AppStore& store, AuthStore& auth, std::function<void()> o
     connect(m_form, &BrandForm::differentPDFRequested, this, [this] {
         m_design = m_form->design();
         // A template row kept from a failed style write belongs to the old PDF.
-        m_savedTemplateId.reset();
+        if (const std::optional<QString> kept = std::exchange(m_savedTemplateId, std::nullopt))
+            TemplateSave::dropUnstyledUpload(m_store, m_auth, *kept);
         m_aiError.reset();
         m_generationError.reset();
         forgetPDF();
