@@ -424,10 +424,14 @@ void ClaudeWatcher::logWhenSettled(const ParsedSession& session, const QDateTime
     connect(timer, &QTimer::timeout, this, [this, timer, session, appRef, authRef] {
         m_settleTimers.remove(session.sessionId);
         timer->deleteLater();
-        // A session forgotten since is left alone.
-        const QHash<QString, LoggedSpan> spans = TrackingSettings::loggedSpans();
-        const auto span = spans.constFind(session.sessionId);
-        if (!appRef || !authRef || span == spans.cend() || span->projectId.isEmpty())
+        // A session forgotten since, or whose project the store no longer
+        // holds (another account signed in), is left alone.
+        const std::optional<LoggedSpan> span = loggedOf(session, TrackingSettings::loggedSpans());
+        if (!appRef || !authRef || !span)
+            return;
+        const QList<Project>& projects = appRef->account().projects();
+        if (std::none_of(projects.begin(), projects.end(),
+                         [&span](const Project& project) { return project.id == span->projectId; }))
             return;
         logSession(session, span->projectId, *appRef, *authRef);
     });
@@ -471,6 +475,7 @@ QCoro::Task<void> ClaudeWatcher::reimportAll()
             co_return;
         TrackingSettings::setProcessedKeys({});
         TrackingSettings::setLoggedSpans({});
+        TrackingSettings::setBurstKeysGap(std::nullopt);
     }
     if (m_app && m_auth)
         co_await scan(*m_app, *m_auth);
