@@ -105,6 +105,9 @@ const Limit limits[] = {
     {QStringLiteral("max-queued-bytes"),
      QStringLiteral("A realtime socket that leaves more unsent than this is closed"), 16777216, 1, LLONG_MAX,
      [](Settings& to, qint64 value) { to.realtime.maxQueuedBytes = value; }},
+    {QStringLiteral("max-control-frames-per-second"),
+     QStringLiteral("Pings and Pongs one realtime socket may send a second; more close it"), 100, 1, INT_MAX,
+     [](Settings& to, qint64 value) { to.realtime.maxControlFramesPerSecond = int(value); }},
     {QStringLiteral("max-held-body-bytes"),
      QStringLiteral("Bytes of request bodies held at once, all connections together, counted as "
                     "they arrive; beyond it a request is answered 503"),

@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QLoggingCategory>
+#include <QMetaMethod>
 #include <QWebSocket>
 
 #include <algorithm>
@@ -73,6 +74,51 @@ RealtimeConnection::RealtimeConnection(ServerContext& context, QWebSocket* socke
                         QStringLiteral("join a channel with a user's access token"));
     });
     m_graceTimer.start();
+
+    watchControlFrames();
+}
+
+void RealtimeConnection::watchControlFrames()
+{
+    // The websocket answers Pings itself and reports neither the Pings nor the
+    // Pongs it receives; its frame reader, a child of it, signals both.
+    const QMetaMethod count = staticMetaObject.method(staticMetaObject.indexOfSlot("countControlFrame()"));
+    for (QObject* child : m_socket->children()) {
+        const QMetaObject* reader = child->metaObject();
+        const int ping = reader->indexOfSignal("pingReceived(QByteArray)");
+        const int pong = reader->indexOfSignal("pongReceived(QByteArray)");
+        if (ping >= 0 && pong >= 0) {
+            m_controlClock.start();
+            connect(child, reader->method(ping), this, count);
+            connect(child, reader->method(pong), this, count);
+            return;
+        }
+    }
+    qCWarning(lcRealtimeConnection) << "cannot count the control frames of a socket: this Qt's websocket has "
+                                       "no frame reader that signals them";
+}
+
+void RealtimeConnection::countControlFrame()
+{
+    const qint64 now = m_controlClock.elapsed();
+    if (now - m_controlSecondStart >= 1000) {
+        m_controlSecondStart = now;
+        m_controlFrames = 0;
+    }
+    if (++m_controlFrames <= m_limits.maxControlFramesPerSecond || m_cutOff) {
+        return;
+    }
+    qCInfo(lcRealtimeConnection) << "closing a socket that sends more than"
+                                 << m_limits.maxControlFramesPerSecond << "Pings and Pongs a second";
+    // Closed on the next turn: the websocket is still reading its frames.
+    m_cutOff = true;
+    QMetaObject::invokeMethod(
+        m_socket,
+        [socket = m_socket] {
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated,
+                          QStringLiteral("too many control frames"));
+        },
+        Qt::QueuedConnection);
 }
 
 void RealtimeConnection::deliver(const RowChange& change, const QJsonObject& data, const Readable& readable)
@@ -309,7 +355,12 @@ void RealtimeConnection::send(const PhoenixMessage& message)
         return;
     }
     m_socket->sendTextMessage(message.toJson());
-    if (m_socket->bytesToWrite() > m_limits.maxQueuedBytes) {
+    checkQueuedOutput();
+}
+
+void RealtimeConnection::checkQueuedOutput()
+{
+    if (!m_cutOff && m_socket->bytesToWrite() > m_limits.maxQueuedBytes) {
         qCInfo(lcRealtimeConnection) << "closing a socket that leaves more than" << m_limits.maxQueuedBytes
                                      << "bytes unread";
         // Closed on the next turn: a change may be on its way to the other sockets.

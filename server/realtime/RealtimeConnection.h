@@ -5,6 +5,7 @@
 #include "PhoenixMessage.h"
 #include "RealtimeFeed.h"
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -37,8 +38,16 @@ public:
     // may read the row; data is the change's payload data.
     void deliver(const RowChange& change, const QJsonObject& data, const Readable& readable);
 
+    // Cuts the socket off when its client leaves more unsent than the limits
+    // allow. The feed calls it after every read of the socket: the websocket
+    // answers Pings there on its own.
+    void checkQueuedOutput();
+
 signals:
     void closed();
+
+private slots:
+    void countControlFrame();
 
 private:
     struct Channel
@@ -61,6 +70,8 @@ private:
     void channelsChanged();
     void scheduleExpiryCheck();
     void send(const PhoenixMessage& message);
+    // Has countControlFrame() see the Pings and Pongs the socket receives.
+    void watchControlFrames();
 
     // Whether the socket may join once more now; remembers the join when it may.
     bool mayJoinAgain();
@@ -73,5 +84,8 @@ private:
     QTimer m_expiryTimer;
     QTimer m_graceTimer; // runs while no channel of a signed-in user is joined
     std::map<QString, Channel> m_channels;
-    bool m_cutOff = false; // the client left too much unread; the socket is being closed
+    bool m_cutOff = false; // the client left too much unread, or sent too much; the socket is being closed
+    QElapsedTimer m_controlClock;
+    qint64 m_controlSecondStart = 0; // on m_controlClock
+    int m_controlFrames = 0;         // within the second that began then
 };

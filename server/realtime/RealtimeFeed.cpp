@@ -103,17 +103,19 @@ void RealtimeFeed::takeOver(QTcpSocket* socket, const QUrl& target)
 void RealtimeFeed::accept()
 {
     while (QWebSocket* socket = m_server.nextPendingConnection()) {
-        // The websocket does not own the connection it was made of; both go together.
-        if (const QPointer<QTcpSocket> connection = m_upgrading.take(socket->peerPort())) {
-            connect(socket, &QObject::destroyed, connection, &QObject::deleteLater);
-            // The websocket closes its connection right after its Close frame
-            // (the limits, timeouts and errors all close so): a client still
-            // sending would be reset, and could lose the frame and its code.
-            m_closes.lingerOnClose(connection);
-        }
         socket->setMaxAllowedIncomingFrameSize(quint64(m_limits.maxMessageBytes));
         socket->setMaxAllowedIncomingMessageSize(quint64(m_limits.maxMessageBytes));
         auto* connection = new RealtimeConnection(m_context, socket, m_limits, this);
+        // The websocket does not own the connection it was made of; both go together.
+        if (const QPointer<QTcpSocket> transport = m_upgrading.take(socket->peerPort())) {
+            connect(socket, &QObject::destroyed, transport, &QObject::deleteLater);
+            // The websocket closes its connection right after its Close frame
+            // (the limits, timeouts and errors all close so): a client still
+            // sending would be reset, and could lose the frame and its code.
+            m_closes.lingerOnClose(transport);
+            // After the websocket's own handling of what arrived, Pongs included.
+            connect(transport, &QIODevice::readyRead, connection, &RealtimeConnection::checkQueuedOutput);
+        }
         m_connections.append(connection);
         connect(connection, &RealtimeConnection::closed, this, [this, connection] {
             m_connections.removeOne(connection);

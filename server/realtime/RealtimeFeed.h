@@ -42,6 +42,8 @@ struct RealtimeLimits
     int maxSocketsPerPeer = 64;
     // A socket whose unsent messages exceed this is closed: its client does not read.
     qint64 maxQueuedBytes = 16 * 1024 * 1024;
+    // Pings and Pongs a socket may send in a second; more close it.
+    int maxControlFramesPerSecond = 100;
 };
 
 class RealtimeFeed : public QObject
