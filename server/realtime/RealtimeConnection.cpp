@@ -42,11 +42,24 @@ PhoenixMessage systemMessage(const QString& topic, const QString& extension, con
                                  {QStringLiteral("channel"), topic.mid(topicPrefix.size())}});
 }
 
+quint64 nextSerial()
+{
+    static quint64 last = 0;
+    return ++last;
+}
+
 } // namespace
 
 RealtimeConnection::RealtimeConnection(ServerContext& context, QWebSocket* socket,
-                                       const RealtimeLimits& limits, QObject* parent)
-    : QObject(parent), m_context(context), m_limits(limits), m_socket(socket)
+                                       const RealtimeLimits& limits, SubscriptionIndex& index,
+                                       UserSubscriptionBytes& userBytes, QObject* parent)
+    : QObject(parent)
+    , m_context(context)
+    , m_limits(limits)
+    , m_index(index)
+    , m_userBytes(userBytes)
+    , m_serial(nextSerial())
+    , m_socket(socket)
 {
     m_socket->setParent(this);
     connect(m_socket, &QWebSocket::textMessageReceived, this,
@@ -76,6 +89,14 @@ RealtimeConnection::RealtimeConnection(ServerContext& context, QWebSocket* socke
     m_graceTimer.start();
 
     watchControlFrames();
+}
+
+RealtimeConnection::~RealtimeConnection()
+{
+    while (!m_channels.empty()) {
+        const QString topic = m_channels.begin()->first;
+        dropChannel(topic);
+    }
 }
 
 void RealtimeConnection::watchControlFrames()
@@ -121,25 +142,22 @@ void RealtimeConnection::countControlFrame()
         Qt::QueuedConnection);
 }
 
-void RealtimeConnection::deliver(const RowChange& change, const QJsonObject& data, const Readable& readable)
+void RealtimeConnection::deliver(const std::map<QString, QList<qint64>>& idsByTopic, const QJsonObject& data,
+                                 const Readable& readable)
 {
     closeExpiredChannels();
-    const QJsonObject& row = change.visibleRow();
-    for (const auto& [topic, channel] : m_channels) {
-        if (!channel.grant.caller.isUser()) {
+    for (const auto& [topic, ids] : idsByTopic) {
+        const auto channel = m_channels.find(topic);
+        if (channel == m_channels.end() || !channel->second.grant.caller.isUser() ||
+            !readable(channel->second.grant.caller.userId)) {
             continue;
         }
-        QJsonArray ids;
-        for (const ChangeSubscription& subscription : channel.subscriptions) {
-            if (subscription.matches(change.table, change.type, row)) {
-                ids.append(subscription.id());
-            }
-        }
-        if (ids.isEmpty() || !readable(channel.grant.caller.userId)) {
-            continue;
+        QJsonArray idList;
+        for (const qint64 id : ids) {
+            idList.append(id);
         }
         send(PhoenixMessage::push(topic, QStringLiteral("postgres_changes"),
-                                  {{QStringLiteral("ids"), ids}, {QStringLiteral("data"), data}}));
+                                  {{QStringLiteral("ids"), idList}, {QStringLiteral("data"), data}}));
     }
 }
 
@@ -182,7 +200,7 @@ void RealtimeConnection::join(const PhoenixMessage& message)
         return;
     }
     // A second join on a topic replaces the first.
-    m_channels.erase(message.topic);
+    dropChannel(message.topic);
     if (qsizetype(m_channels.size()) >= m_limits.maxChannels) {
         qCInfo(lcRealtimeConnection) << "join refused on" << message.topic << "beyond" << m_limits.maxChannels
                                      << "channels";
@@ -192,6 +210,11 @@ void RealtimeConnection::join(const PhoenixMessage& message)
         return;
     }
     std::variant<Channel, QString> channel = channelFromJoin(message);
+    if (auto* fitting = std::get_if<Channel>(&channel)) {
+        if (std::optional<QString> reason = countSubscriptions(*fitting)) {
+            channel = *reason;
+        }
+    }
     if (const QString* reason = std::get_if<QString>(&channel)) {
         qCInfo(lcRealtimeConnection) << "join refused on" << message.topic << *reason;
         send(realtimeConnectionRefusal(message, *reason));
@@ -200,6 +223,7 @@ void RealtimeConnection::join(const PhoenixMessage& message)
     }
     const Channel& joined =
         m_channels.emplace(message.topic, std::get<Channel>(std::move(channel))).first->second;
+    m_index.add({m_serial, message.topic}, joined.subscriptions);
     QJsonArray subscriptions;
     for (const ChangeSubscription& subscription : joined.subscriptions) {
         subscriptions.append(subscription.toJson());
@@ -249,6 +273,11 @@ RealtimeConnection::channelFromJoin(const PhoenixMessage& message) const
         if (!subscription) {
             return error;
         }
+        if (const auto& filter = subscription->filter();
+            filter && filter->value.toUtf8().size() > m_limits.maxFilterValueBytes) {
+            return QStringLiteral("postgres_changes filter value is longer than %1 bytes")
+                .arg(m_limits.maxFilterValueBytes);
+        }
         if (const auto mismatch =
                 subscription->mismatchWith(followableColumns(m_context.db(), subscription->table()))) {
             return *mismatch;
@@ -258,10 +287,46 @@ RealtimeConnection::channelFromJoin(const PhoenixMessage& message) const
     return channel;
 }
 
+std::optional<QString> RealtimeConnection::countSubscriptions(Channel& channel)
+{
+    qint64 bytes = 0;
+    for (const ChangeSubscription& subscription : std::as_const(channel.subscriptions)) {
+        bytes += subscription.bytes();
+    }
+    if (m_subscriptionBytes + bytes > m_limits.maxSubscriptionBytesPerSocket) {
+        return QStringLiteral("Too many postgres_changes: they take more than %1 bytes on a socket")
+            .arg(m_limits.maxSubscriptionBytesPerSocket);
+    }
+    if (channel.grant.caller.isUser()) {
+        if (!m_userBytes.take(channel.grant.caller.userId, bytes)) {
+            return QStringLiteral("Too many postgres_changes: they take more than %1 bytes for a user")
+                .arg(m_limits.maxSubscriptionBytesPerUser);
+        }
+        channel.bytesOwner = channel.grant.caller.userId;
+    }
+    channel.bytes = bytes;
+    m_subscriptionBytes += bytes;
+    return std::nullopt;
+}
+
+void RealtimeConnection::dropChannel(const QString& topic)
+{
+    const auto channel = m_channels.find(topic);
+    if (channel == m_channels.end()) {
+        return;
+    }
+    m_index.remove({m_serial, topic});
+    m_subscriptionBytes -= channel->second.bytes;
+    if (!channel->second.bytesOwner.isEmpty()) {
+        m_userBytes.giveBack(channel->second.bytesOwner, channel->second.bytes);
+    }
+    m_channels.erase(channel);
+}
+
 void RealtimeConnection::leave(const PhoenixMessage& message)
 {
     const QJsonValue joinRef = m_channels.at(message.topic).joinRef;
-    m_channels.erase(message.topic);
+    dropChannel(message.topic);
     send(PhoenixMessage::reply(message.topic, message.ref, QStringLiteral("ok")));
     send(PhoenixMessage{message.topic, QStringLiteral("phx_close"), {}, joinRef});
     channelsChanged();
@@ -288,7 +353,7 @@ void RealtimeConnection::shutDownChannel(const QString& topic, const QString& re
 {
     qCInfo(lcRealtimeConnection) << "closing channel" << topic << reason;
     const QJsonValue joinRef = m_channels.at(topic).joinRef;
-    m_channels.erase(topic);
+    dropChannel(topic);
     send(systemMessage(topic, QStringLiteral("system"), QStringLiteral("error"), reason));
     send(PhoenixMessage{topic, QStringLiteral("phx_close"), {}, joinRef});
     channelsChanged();

@@ -4,6 +4,8 @@
 #include "ChannelToken.h"
 #include "PhoenixMessage.h"
 #include "RealtimeFeed.h"
+#include "SubscriptionIndex.h"
+#include "UserSubscriptionBytes.h"
 
 #include <QElapsedTimer>
 #include <QJsonObject>
@@ -13,6 +15,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 class QWebSocket;
 class ServerContext;
@@ -30,13 +33,20 @@ public:
 
     // Takes ownership of the socket. A socket that sends nothing for the
     // limits' idle timeout, or joins no channel of a signed-in user within
-    // their grace, is closed.
+    // their grace, is closed. The channels' subscriptions are kept in the
+    // index under serial(), and counted to their users in userBytes.
     RealtimeConnection(ServerContext& context, QWebSocket* socket, const RealtimeLimits& limits,
-                       QObject* parent = nullptr);
+                       SubscriptionIndex& index, UserSubscriptionBytes& userBytes, QObject* parent = nullptr);
+    ~RealtimeConnection() override;
 
-    // Pushes the change to every channel that subscribed to it and whose token
-    // may read the row; data is the change's payload data.
-    void deliver(const RowChange& change, const QJsonObject& data, const Readable& readable);
+    // Tells this socket apart from the others of the process.
+    quint64 serial() const { return m_serial; }
+
+    // Pushes a change to the channels whose subscriptions it matched, as the
+    // index found them, where the channel's token may read the row; data is
+    // the change's payload data.
+    void deliver(const std::map<QString, QList<qint64>>& idsByTopic, const QJsonObject& data,
+                 const Readable& readable);
 
     // Cuts the socket off when its client leaves more unsent than the limits
     // allow. The feed calls it after every read of the socket: the websocket
@@ -55,6 +65,8 @@ private:
         QJsonValue joinRef;
         ChannelToken::Grant grant;
         QList<ChangeSubscription> subscriptions;
+        qint64 bytes = 0;   // of the subscriptions, counted to the socket
+        QString bytesOwner; // the user they are counted to as well, if any
     };
 
     void receive(const QByteArray& text);
@@ -63,6 +75,10 @@ private:
     void renewToken(const PhoenixMessage& message);
     // Reads the join payload into a channel, or answers why it cannot.
     std::variant<Channel, QString> channelFromJoin(const PhoenixMessage& message) const;
+    // Counts the channel's subscriptions to the socket and its user, or answers why they do not fit.
+    std::optional<QString> countSubscriptions(Channel& channel);
+    // Forgets the channel with its subscriptions.
+    void dropChannel(const QString& topic);
     // Sends a system error and closes the channel, as a failed token does.
     void shutDownChannel(const QString& topic, const QString& reason);
     void closeExpiredChannels();
@@ -78,7 +94,11 @@ private:
 
     ServerContext& m_context;
     RealtimeLimits m_limits;
-    QList<qint64> m_recentJoins; // milliseconds since the epoch, within the last minute
+    SubscriptionIndex& m_index;
+    UserSubscriptionBytes& m_userBytes;
+    const quint64 m_serial;
+    qint64 m_subscriptionBytes = 0; // of all channels
+    QList<qint64> m_recentJoins;    // milliseconds since the epoch, within the last minute
     QWebSocket* m_socket;
     QTimer m_idleTimer;
     QTimer m_expiryTimer;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SubscriptionIndex.h"
+#include "UserSubscriptionBytes.h"
 #include "core/LingeringCloses.h"
 #include "rest/RowRules.h"
 
@@ -11,6 +13,7 @@
 #include <QWebSocketServer>
 
 #include <chrono>
+#include <map>
 #include <memory>
 
 class HttpServer;
@@ -36,6 +39,12 @@ struct RealtimeLimits
     int maxChannels = 100;
     // A join with more change subscriptions than this is refused.
     int maxSubscriptionsPerChannel = 100;
+    // A join with a longer filter value is refused.
+    int maxFilterValueBytes = 256;
+    // Joins whose change subscriptions would take more than this, counted as
+    // their JSON text, on one socket or for one user on all sockets, are refused.
+    qint64 maxSubscriptionBytesPerSocket = 128 * 1024;
+    qint64 maxSubscriptionBytesPerUser = 1024 * 1024;
     // Joins of one socket within a minute, re-joins included; more are refused.
     int maxJoinsPerMinute = 200;
     // Sockets of one client address; more are refused.
@@ -52,6 +61,7 @@ class RealtimeFeed : public QObject
 
 public:
     explicit RealtimeFeed(ServerContext& context, RealtimeLimits limits = {}, QObject* parent = nullptr);
+    ~RealtimeFeed() override;
 
     // Has the server hand over the connections that ask for the feed's path.
     void attachTo(HttpServer& server);
@@ -63,17 +73,19 @@ public:
 private:
     void accept();
     void broadcast(const QString& table, const QString& type, const QJsonObject& record,
-                   const QJsonObject& oldRecord);
+                   const QJsonObject& oldRecord, bool tooLarge);
 
     ServerContext& m_context;
     RealtimeLimits m_limits;
     RowRules::ReadCheck m_readCheck;
+    SubscriptionIndex m_subscriptions;
+    UserSubscriptionBytes m_userSubscriptionBytes;
     // Connections whose socket has sent its Close frame, until the client has it.
     LingeringCloses m_closes;
     QWebSocketServer m_server;
     // Connections in their websocket handshake, by the client's port.
     QHash<quint16, QPointer<QTcpSocket>> m_upgrading;
-    QList<RealtimeConnection*> m_connections;
+    std::map<quint64, RealtimeConnection*> m_connections; // by their serial()
     // Sockets, handshakes included, by the client's address.
     std::shared_ptr<QHash<QString, int>> m_socketsPerPeer = std::make_shared<QHash<QString, int>>();
 };

@@ -144,6 +144,7 @@ private slots:
     void channelsPerSocketAreCapped();
     void largeMessageInOneFrameIsAnswered();
     void joinsAndSubscriptionsAreCapped();
+    void subscriptionBytesAreCapped();
     void clientThatDoesNotReadIsCutOff();
     void pingsOfAClientThatDoesNotReadAreBounded();
     void controlFramesPerSecondAreCapped_data();
@@ -639,6 +640,51 @@ void TestRealtimeFeed::joinsAndSubscriptionsAreCapped()
     }
     QVERIFY(reasonOf(client.join(QStringLiteral("realtime:other"), {}))
                 .contains(QStringLiteral("ClientJoinRateLimitReached")));
+}
+
+void TestRealtimeFeed::subscriptionBytesAreCapped()
+{
+    // Two subscriptions filtered by a user id take some 210 bytes: two such
+    // channels fit on a socket, three do not; three fit for a user, four do not.
+    TestServer server({QStringLiteral("--max-filter-value-bytes"), QStringLiteral("40"),
+                       QStringLiteral("--max-subscription-bytes-per-socket"), QStringLiteral("500"),
+                       QStringLiteral("--max-subscription-bytes-per-user"), QStringLiteral("700")});
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    HttpTestClient http(server);
+    const TestUser eve = http.signUp(QStringLiteral("eve@example.com"));
+    const QJsonObject mine = subscription(QStringLiteral("tasks"), QStringLiteral("user_id=eq.") + eve.id);
+    const QJsonObject twoFilters = joinPayload({mine, mine}, tokenOf(eve));
+    const auto reasonOf = [](const std::optional<QJsonObject>& reply) {
+        return !reply ? QStringLiteral("no reply")
+                      : (status(*reply) == QStringLiteral("error")
+                             ? response(*reply).value(QStringLiteral("reason")).toString()
+                             : QString());
+    };
+    PhoenixTestClient first;
+    PhoenixTestClient second;
+    QVERIFY2(first.open(socketUrl(server)), qPrintable(first.errorString()));
+    QVERIFY2(second.open(socketUrl(server)), qPrintable(second.errorString()));
+
+    const QJsonObject longValue =
+        subscription(QStringLiteral("tasks"), QStringLiteral("title=eq.") + QString(41, QLatin1Char('x')));
+    QVERIFY(reasonOf(first.join(QStringLiteral("realtime:long"), joinPayload({longValue}, tokenOf(eve))))
+                .contains(QStringLiteral("longer than 40 bytes")));
+
+    QCOMPARE(reasonOf(first.join(QStringLiteral("realtime:one"), twoFilters)), QString());
+    QCOMPARE(reasonOf(first.join(QStringLiteral("realtime:two"), twoFilters)), QString());
+    QVERIFY(reasonOf(first.join(QStringLiteral("realtime:three"), twoFilters))
+                .contains(QStringLiteral("on a socket")));
+    // Leaving a channel gives its bytes back.
+    QVERIFY(first.takeReply(first.send(QStringLiteral("realtime:two"), QStringLiteral("phx_leave"))));
+    QCOMPARE(reasonOf(first.join(QStringLiteral("realtime:three"), twoFilters)), QString());
+
+    // The user's bytes count on every socket, and a closed socket gives its own back.
+    QCOMPARE(reasonOf(second.join(QStringLiteral("realtime:one"), twoFilters)), QString());
+    QVERIFY(reasonOf(second.join(QStringLiteral("realtime:two"), twoFilters))
+                .contains(QStringLiteral("for a user")));
+    first.socket().close();
+    QTRY_COMPARE_WITH_TIMEOUT(reasonOf(second.join(QStringLiteral("realtime:two"), twoFilters)), QString(),
+                              5000);
 }
 
 void TestRealtimeFeed::clientThatDoesNotReadIsCutOff()
