@@ -154,6 +154,7 @@ private slots:
     void rowsOfOthersAreNotDelivered();
     void teammateSeesSharedProjectTasks();
     void filtersAndEventsNarrowDelivery();
+    void largeRowsArriveWithTheirShortValues();
 
     void tokenRenewal();
     void expiredTokenClosesTheChannel();
@@ -977,6 +978,42 @@ void TestRealtimeFeed::filtersAndEventsNarrowDelivery()
     QCOMPARE(dataOf(*taskDeleted).value(QStringLiteral("type")), QJsonValue(QStringLiteral("DELETE")));
     QVERIFY(!mentions(bob->pending(), adasEntry.value(QStringLiteral("id")).toString()));
     QVERIFY(!mentions(bob->pending(), QStringLiteral("Rebuild")));
+}
+
+void TestRealtimeFeed::largeRowsArriveWithTheirShortValues()
+{
+    TestServer server({QStringLiteral("--max-change-bytes"), QStringLiteral("4096")});
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    HttpTestClient http(server);
+    const TestUser fay = http.signUp(QStringLiteral("fay@example.com"));
+    const QString projectId =
+        insertRow(http, QStringLiteral("projects"),
+                  {{QStringLiteral("user_id"), fay.id}, {QStringLiteral("name"), QStringLiteral("Long")}},
+                  fay)
+            .value(QStringLiteral("id"))
+            .toString();
+    QVERIFY(!projectId.isEmpty());
+    PhoenixTestClient client;
+    QVERIFY2(client.open(socketUrl(server)), qPrintable(client.errorString()));
+    QVERIFY(client.join(tasksTopic, joinPayload({subscription(QStringLiteral("tasks"))}, tokenOf(fay))));
+
+    const QString taskId = insertRow(http, QStringLiteral("tasks"),
+                                     {{QStringLiteral("user_id"), fay.id},
+                                      {QStringLiteral("project_id"), projectId},
+                                      {QStringLiteral("title"), QStringLiteral("Essay")},
+                                      {QStringLiteral("description"), QString(8192, QLatin1Char('e'))}},
+                                     fay)
+                               .value(QStringLiteral("id"))
+                               .toString();
+    QVERIFY(!taskId.isEmpty());
+    const auto inserted = client.take(changeOf(tasksTopic, taskId));
+    QVERIFY(inserted);
+    const QJsonObject data = dataOf(*inserted);
+    QCOMPARE(data.value(QStringLiteral("errors")),
+             QJsonValue(QJsonArray{QStringLiteral("Error 413: Payload Too Large")}));
+    const QJsonObject record = data.value(QStringLiteral("record")).toObject();
+    QCOMPARE(record.value(QStringLiteral("title")), QJsonValue(QStringLiteral("Essay")));
+    QVERIFY(!record.contains(QStringLiteral("description")));
 }
 
 void TestRealtimeFeed::tokenRenewal()
