@@ -52,7 +52,7 @@ quint64 nextSerial()
 
 RealtimeConnection::RealtimeConnection(ServerContext& context, QWebSocket* socket,
                                        const RealtimeLimits& limits, SubscriptionIndex& index,
-                                       UserSubscriptionBytes& userBytes, QObject* parent)
+                                       UserChannelBytes& userBytes, QObject* parent)
     : QObject(parent)
     , m_context(context)
     , m_limits(limits)
@@ -211,7 +211,7 @@ void RealtimeConnection::join(const PhoenixMessage& message)
     }
     std::variant<Channel, QString> channel = channelFromJoin(message);
     if (auto* fitting = std::get_if<Channel>(&channel)) {
-        if (std::optional<QString> reason = countSubscriptions(*fitting)) {
+        if (std::optional<QString> reason = countChannelBytes(message.topic, *fitting)) {
             channel = *reason;
         }
     }
@@ -287,25 +287,26 @@ RealtimeConnection::channelFromJoin(const PhoenixMessage& message) const
     return channel;
 }
 
-std::optional<QString> RealtimeConnection::countSubscriptions(Channel& channel)
+std::optional<QString> RealtimeConnection::countChannelBytes(const QString& topic, Channel& channel)
 {
-    qint64 bytes = 0;
+    qint64 bytes =
+        topic.toUtf8().size() + (channel.joinRef.isString() ? channel.joinRef.toString().toUtf8().size() : 0);
     for (const ChangeSubscription& subscription : std::as_const(channel.subscriptions)) {
         bytes += subscription.bytes();
     }
-    if (m_subscriptionBytes + bytes > m_limits.maxSubscriptionBytesPerSocket) {
-        return QStringLiteral("Too many postgres_changes: they take more than %1 bytes on a socket")
-            .arg(m_limits.maxSubscriptionBytesPerSocket);
+    if (m_channelBytes + bytes > m_limits.maxChannelBytesPerSocket) {
+        return QStringLiteral("Too many channels: they hold more than %1 bytes on a socket")
+            .arg(m_limits.maxChannelBytesPerSocket);
     }
     if (channel.grant.caller.isUser()) {
         if (!m_userBytes.take(channel.grant.caller.userId, bytes)) {
-            return QStringLiteral("Too many postgres_changes: they take more than %1 bytes for a user")
-                .arg(m_limits.maxSubscriptionBytesPerUser);
+            return QStringLiteral("Too many channels: they hold more than %1 bytes for a user")
+                .arg(m_limits.maxChannelBytesPerUser);
         }
         channel.bytesOwner = channel.grant.caller.userId;
     }
     channel.bytes = bytes;
-    m_subscriptionBytes += bytes;
+    m_channelBytes += bytes;
     return std::nullopt;
 }
 
@@ -316,7 +317,7 @@ void RealtimeConnection::dropChannel(const QString& topic)
         return;
     }
     m_index.remove({m_serial, topic});
-    m_subscriptionBytes -= channel->second.bytes;
+    m_channelBytes -= channel->second.bytes;
     if (!channel->second.bytesOwner.isEmpty()) {
         m_userBytes.giveBack(channel->second.bytesOwner, channel->second.bytes);
     }

@@ -5,7 +5,7 @@
 #include "PhoenixMessage.h"
 #include "RealtimeFeed.h"
 #include "SubscriptionIndex.h"
-#include "UserSubscriptionBytes.h"
+#include "UserChannelBytes.h"
 
 #include <QElapsedTimer>
 #include <QJsonObject>
@@ -34,9 +34,9 @@ public:
     // Takes ownership of the socket. A socket that sends nothing for the
     // limits' idle timeout, or joins no channel of a signed-in user within
     // their grace, is closed. The channels' subscriptions are kept in the
-    // index under serial(), and counted to their users in userBytes.
+    // index under serial(); what the channels hold is counted to their users in userBytes.
     RealtimeConnection(ServerContext& context, QWebSocket* socket, const RealtimeLimits& limits,
-                       SubscriptionIndex& index, UserSubscriptionBytes& userBytes, QObject* parent = nullptr);
+                       SubscriptionIndex& index, UserChannelBytes& userBytes, QObject* parent = nullptr);
     ~RealtimeConnection() override;
 
     // Tells this socket apart from the others of the process.
@@ -65,7 +65,7 @@ private:
         QJsonValue joinRef;
         ChannelToken::Grant grant;
         QList<ChangeSubscription> subscriptions;
-        qint64 bytes = 0;   // of the subscriptions, counted to the socket
+        qint64 bytes = 0;   // of its topic, join ref and subscriptions, counted to the socket
         QString bytesOwner; // the user they are counted to as well, if any
     };
 
@@ -75,8 +75,8 @@ private:
     void renewToken(const PhoenixMessage& message);
     // Reads the join payload into a channel, or answers why it cannot.
     std::variant<Channel, QString> channelFromJoin(const PhoenixMessage& message) const;
-    // Counts the channel's subscriptions to the socket and its user, or answers why they do not fit.
-    std::optional<QString> countSubscriptions(Channel& channel);
+    // Counts what the channel holds to the socket and its user, or answers why it does not fit.
+    std::optional<QString> countChannelBytes(const QString& topic, Channel& channel);
     // Forgets the channel with its subscriptions.
     void dropChannel(const QString& topic);
     // Sends a system error and closes the channel, as a failed token does.
@@ -95,10 +95,10 @@ private:
     ServerContext& m_context;
     RealtimeLimits m_limits;
     SubscriptionIndex& m_index;
-    UserSubscriptionBytes& m_userBytes;
+    UserChannelBytes& m_userBytes;
     const quint64 m_serial;
-    qint64 m_subscriptionBytes = 0; // of all channels
-    QList<qint64> m_recentJoins;    // milliseconds since the epoch, within the last minute
+    qint64 m_channelBytes = 0;   // of all channels
+    QList<qint64> m_recentJoins; // milliseconds since the epoch, within the last minute
     QWebSocket* m_socket;
     QTimer m_idleTimer;
     QTimer m_expiryTimer;

@@ -63,7 +63,7 @@ RealtimeFeed::RealtimeFeed(ServerContext& context, RealtimeLimits limits, QObjec
     , m_limits(limits)
     , m_readCheck(context.db())
     , m_subscriptions(context.changes())
-    , m_userSubscriptionBytes(limits.maxSubscriptionBytesPerUser)
+    , m_userChannelBytes(limits.maxChannelBytesPerUser)
     , m_server(QStringLiteral("vornelo-server realtime"), QWebSocketServer::NonSecureMode)
 {
     connect(&m_server, &QWebSocketServer::newConnection, this, &RealtimeFeed::accept);
@@ -113,8 +113,8 @@ void RealtimeFeed::accept()
     while (QWebSocket* socket = m_server.nextPendingConnection()) {
         socket->setMaxAllowedIncomingFrameSize(quint64(m_limits.maxMessageBytes));
         socket->setMaxAllowedIncomingMessageSize(quint64(m_limits.maxMessageBytes));
-        auto* connection = new RealtimeConnection(m_context, socket, m_limits, m_subscriptions,
-                                                  m_userSubscriptionBytes, this);
+        auto* connection =
+            new RealtimeConnection(m_context, socket, m_limits, m_subscriptions, m_userChannelBytes, this);
         // The websocket does not own the connection it was made of; both go together.
         if (const QPointer<QTcpSocket> transport = m_upgrading.take(socket->peerPort())) {
             connect(socket, &QObject::destroyed, transport, &QObject::deleteLater);

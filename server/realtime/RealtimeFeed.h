@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SubscriptionIndex.h"
-#include "UserSubscriptionBytes.h"
+#include "UserChannelBytes.h"
 #include "core/LingeringCloses.h"
 #include "rest/RowRules.h"
 
@@ -41,10 +41,11 @@ struct RealtimeLimits
     int maxSubscriptionsPerChannel = 100;
     // A join with a longer filter value is refused.
     int maxFilterValueBytes = 256;
-    // Joins whose change subscriptions would take more than this, counted as
-    // their JSON text, on one socket or for one user on all sockets, are refused.
-    qint64 maxSubscriptionBytesPerSocket = 128 * 1024;
-    qint64 maxSubscriptionBytesPerUser = 1024 * 1024;
+    // Joins of channels that would hold more than this, on one socket or for
+    // one user on all sockets, are refused; a channel holds its topic, its
+    // join's ref and its change subscriptions, counted as their JSON text.
+    qint64 maxChannelBytesPerSocket = 128 * 1024;
+    qint64 maxChannelBytesPerUser = 1024 * 1024;
     // Joins of one socket within a minute, re-joins included; more are refused.
     int maxJoinsPerMinute = 200;
     // Sockets of one client address; more are refused.
@@ -79,7 +80,7 @@ private:
     RealtimeLimits m_limits;
     RowRules::ReadCheck m_readCheck;
     SubscriptionIndex m_subscriptions;
-    UserSubscriptionBytes m_userSubscriptionBytes;
+    UserChannelBytes m_userChannelBytes;
     // Connections whose socket has sent its Close frame, until the client has it.
     LingeringCloses m_closes;
     QWebSocketServer m_server;

@@ -144,7 +144,7 @@ private slots:
     void channelsPerSocketAreCapped();
     void largeMessageInOneFrameIsAnswered();
     void joinsAndSubscriptionsAreCapped();
-    void subscriptionBytesAreCapped();
+    void channelBytesAreCapped();
     void clientThatDoesNotReadIsCutOff();
     void pingsOfAClientThatDoesNotReadAreBounded();
     void controlFramesPerSecondAreCapped_data();
@@ -643,13 +643,13 @@ void TestRealtimeFeed::joinsAndSubscriptionsAreCapped()
                 .contains(QStringLiteral("ClientJoinRateLimitReached")));
 }
 
-void TestRealtimeFeed::subscriptionBytesAreCapped()
+void TestRealtimeFeed::channelBytesAreCapped()
 {
-    // Two subscriptions filtered by a user id take some 210 bytes: two such
-    // channels fit on a socket, three do not; three fit for a user, four do not.
+    // A channel with two subscriptions filtered by a user id holds some 225
+    // bytes: two fit on a socket, three do not; three fit for a user, four do not.
     TestServer server({QStringLiteral("--max-filter-value-bytes"), QStringLiteral("40"),
-                       QStringLiteral("--max-subscription-bytes-per-socket"), QStringLiteral("500"),
-                       QStringLiteral("--max-subscription-bytes-per-user"), QStringLiteral("700")});
+                       QStringLiteral("--max-channel-bytes-per-socket"), QStringLiteral("500"),
+                       QStringLiteral("--max-channel-bytes-per-user"), QStringLiteral("750")});
     QVERIFY2(server.start(), qPrintable(server.errorString()));
     HttpTestClient http(server);
     const TestUser eve = http.signUp(QStringLiteral("eve@example.com"));
@@ -670,6 +670,9 @@ void TestRealtimeFeed::subscriptionBytesAreCapped()
         subscription(QStringLiteral("tasks"), QStringLiteral("title=eq.") + QString(41, QLatin1Char('x')));
     QVERIFY(reasonOf(first.join(QStringLiteral("realtime:long"), joinPayload({longValue}, tokenOf(eve))))
                 .contains(QStringLiteral("longer than 40 bytes")));
+
+    QVERIFY(reasonOf(first.join(QStringLiteral("realtime:") + QString(600, QLatin1Char('t')), {}))
+                .contains(QStringLiteral("on a socket")));
 
     QCOMPARE(reasonOf(first.join(QStringLiteral("realtime:one"), twoFilters)), QString());
     QCOMPARE(reasonOf(first.join(QStringLiteral("realtime:two"), twoFilters)), QString());

@@ -3,12 +3,12 @@
 #include <QHash>
 #include <QString>
 
-// The bytes of change subscriptions that each user holds on all sockets of
-// the feed together, within one limit per user.
-class UserSubscriptionBytes
+// The bytes that each user's channels hold on all sockets of the feed
+// together, within one limit per user.
+class UserChannelBytes
 {
 public:
-    explicit UserSubscriptionBytes(qint64 limit) : m_limit(limit) {}
+    explicit UserChannelBytes(qint64 limit) : m_limit(limit) {}
 
     // Counts the bytes to the user; false, counting nothing, when they would
     // take the user beyond the limit.

@@ -1,6 +1,6 @@
-#include "UserSubscriptionBytes.h"
+#include "UserChannelBytes.h"
 
-bool UserSubscriptionBytes::take(const QString& userId, qint64 bytes)
+bool UserChannelBytes::take(const QString& userId, qint64 bytes)
 {
     qint64& held = m_held[userId];
     if (held + bytes > m_limit) {
@@ -13,7 +13,7 @@ bool UserSubscriptionBytes::take(const QString& userId, qint64 bytes)
     return true;
 }
 
-void UserSubscriptionBytes::giveBack(const QString& userId, qint64 bytes)
+void UserChannelBytes::giveBack(const QString& userId, qint64 bytes)
 {
     const auto held = m_held.find(userId);
     if (held != m_held.end() && (*held -= bytes) <= 0) {
