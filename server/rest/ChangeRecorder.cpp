@@ -28,17 +28,26 @@ QString textOf(sqlite3_value* value)
 // The values a row keeps when it is larger than the recorder takes.
 constexpr qsizetype shortValueBytes = 64;
 
+// Text as its UTF-8, objects and lists as their JSON; numbers, booleans and null are short.
+qsizetype recordedValueBytes(const QJsonValue& value)
+{
+    if (value.isString()) {
+        return value.toString().toUtf8().size();
+    }
+    if (value.isObject()) {
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact).size();
+    }
+    if (value.isArray()) {
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact).size();
+    }
+    return 0;
+}
+
 QJsonObject shortValuesOf(const QJsonObject& row)
 {
     QJsonObject kept;
     for (auto value = row.constBegin(); value != row.constEnd(); ++value) {
-        const qsizetype bytes =
-            value->isString() ? value->toString().toUtf8().size()
-            : value->isObject()
-                ? QJsonDocument(value->toObject()).toJson(QJsonDocument::Compact).size()
-                : (value->isArray() ? QJsonDocument(value->toArray()).toJson(QJsonDocument::Compact).size()
-                                    : 0);
-        if (bytes <= shortValueBytes) {
+        if (recordedValueBytes(*value) <= shortValueBytes) {
             kept.insert(value.key(), *value);
         }
     }
