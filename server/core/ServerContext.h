@@ -25,6 +25,8 @@ struct ServerOptions
     int accessTokenSeconds = 3600;
     qint64 maxRows = 1000;                    // most rows one read of the row interface answers
     qint64 maxAnswerBytes = 64 * 1024 * 1024; // the largest answer of one read
+    // A changed row larger than this, as JSON, is announced with its short values only.
+    qint64 maxChangeBytes = 1024 * 1024;
     // Connections that read rows on threads of their own beside the one that
     // writes, so that a slow read holds up no write; 0 reads on that one.
     int readConnections = 4;
