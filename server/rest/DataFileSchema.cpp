@@ -22,11 +22,38 @@ void versionOne(Database& db)
     RestSchema::create(db);
 }
 
+// The blanks trimmed from an invoice number before numbers are compared.
+const char* const numberBlanks = "char(32, 9, 10, 11, 12, 13)";
+
+// One invoice number per user, the same when it differs only in letter case
+// or in blanks around it; an empty number is no number. Invoices that shared
+// a number before keep it (an issued number is never changed): the oldest of
+// them holds it, and the others are left out of the rule.
+void uniqueInvoiceNumbers(Database& db)
+{
+    const QString key = QStringLiteral("lower(trim(number, %1))").arg(QLatin1String(numberBlanks));
+    Statement repeats = db.prepare(
+        QStringLiteral("SELECT id FROM (SELECT id, row_number() OVER (PARTITION BY user_id, %1 "
+                       "ORDER BY created_at, id) AS place FROM invoices WHERE %1 <> '') WHERE place > 1")
+            .arg(key));
+    QStringList kept;
+    while (repeats.step())
+        kept.append(QLatin1Char('\'') + repeats.text(0).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                    QLatin1Char('\''));
+    const QString unlessKept =
+        kept.isEmpty() ? QString()
+                       : QStringLiteral(" AND id NOT IN (%1)").arg(kept.join(QStringLiteral(", ")));
+    db.execute(QStringLiteral("CREATE UNIQUE INDEX invoices_user_number_key ON invoices (user_id, %1) "
+                              "WHERE %1 <> ''%2")
+                   .arg(key, unlessKept));
+}
+
 // Each step carries a file from the version before it to its own. A change of
 // the schema is a new step at the end, never an edit of an earlier one: files
 // of every earlier version must come out alike.
 const SchemaStep schemaSteps[] = {
     {1, &versionOne},
+    {2, &uniqueInvoiceNumbers},
 };
 
 int storedVersion(Database& db)

@@ -97,3 +97,19 @@ select pg_temp.expect((select allowed_mime_types @> array['application/pdf']
                               and not allowed_mime_types && array['text/html', 'image/svg+xml']
                        from storage.buckets where id = 'invoice-templates'),
                       'the bucket takes PDFs and pictures only');
+
+-- Invoices that shared a number before numbers were unique keep it and can
+-- still change; no other invoice of their user takes the number.
+select pg_temp.as_user('d0d0d0d0-0000-4000-8000-000000000001');
+update public.invoices set status = 'paid' where number in ('R-1', ' r-1');
+select pg_temp.expect((select count(*) from public.invoices where status = 'paid') = 2,
+                      'invoices that shared a number keep it and change');
+do $$
+begin
+    insert into public.invoices (number) values ('R-1 ');
+    raise exception 'check failed: a number of two older invoices was taken again';
+exception when unique_violation then
+    null;
+end;
+$$;
+reset role;
