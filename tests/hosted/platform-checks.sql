@@ -113,3 +113,33 @@ exception when unique_violation then
 end;
 $$;
 reset role;
+
+-- Rows written before the bounds change as on vornelo-server: held only to
+-- the bounds of the columns an update sets.
+select pg_temp.as_user('e0e0e0e0-0000-4000-8000-000000000001');
+update public.invoices set status = 'paid' where id = 'e0e0e0e0-0000-4000-8000-000000000002';
+update public.profiles set currency = 'USD' where id = 'e0e0e0e0-0000-4000-8000-000000000001';
+select pg_temp.expect((select status = 'paid' and pdf_path like '%/invoice-O-1.pdf' from public.invoices
+                       where id = 'e0e0e0e0-0000-4000-8000-000000000002'),
+                      'an invoice with an older PDF path is marked paid and keeps the path');
+select pg_temp.expect((select currency = 'USD' and char_length(display_name) = 300 from public.profiles
+                       where id = 'e0e0e0e0-0000-4000-8000-000000000001'),
+                      'a profile with a long name changes its currency and keeps the name');
+do $$
+begin
+    update public.profiles set display_name = repeat('n', 201) where id = 'e0e0e0e0-0000-4000-8000-000000000001';
+    raise exception 'check failed: a name set too long was kept';
+exception when check_violation then
+    null;
+end;
+$$;
+do $$
+begin
+    update public.invoices set pdf_path = 'e0e0e0e0-0000-4000-8000-000000000001/invoices/other.pdf'
+    where id = 'e0e0e0e0-0000-4000-8000-000000000002';
+    raise exception 'check failed: a PDF path set to another file was kept';
+exception when check_violation then
+    null;
+end;
+$$;
+reset role;
