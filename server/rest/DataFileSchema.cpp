@@ -16,6 +16,8 @@ struct SchemaStep
     void (*apply)(Database& db);
 };
 
+// The tables of a new file; those of the release before versions were kept
+// are made anew with their rows.
 void versionOne(Database& db)
 {
     createAuthSchema(db);
@@ -36,16 +38,16 @@ void uniqueInvoiceNumbers(Database& db)
         QStringLiteral("SELECT id FROM (SELECT id, row_number() OVER (PARTITION BY user_id, %1 "
                        "ORDER BY created_at, id) AS place FROM invoices WHERE %1 <> '') WHERE place > 1")
             .arg(key));
-    QStringList kept;
+    QStringList leftOut;
     while (repeats.step())
-        kept.append(QLatin1Char('\'') + repeats.text(0).replace(QLatin1Char('\''), QStringLiteral("''")) +
-                    QLatin1Char('\''));
-    const QString unlessKept =
-        kept.isEmpty() ? QString()
-                       : QStringLiteral(" AND id NOT IN (%1)").arg(kept.join(QStringLiteral(", ")));
+        leftOut.append(QLatin1Char('\'') + repeats.text(0).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                       QLatin1Char('\''));
+    const QString unlessLeftOut =
+        leftOut.isEmpty() ? QString()
+                          : QStringLiteral(" AND id NOT IN (%1)").arg(leftOut.join(QStringLiteral(", ")));
     db.execute(QStringLiteral("CREATE UNIQUE INDEX invoices_user_number_key ON invoices (user_id, %1) "
                               "WHERE %1 <> ''%2")
-                   .arg(key, unlessKept));
+                   .arg(key, unlessLeftOut));
 }
 
 // Each step carries a file from the version before it to its own. A change of
@@ -108,6 +110,22 @@ void requireForeignKeysHold(Database& db)
     }
 }
 
+void carryForward(Database& db)
+{
+    const ForeignKeysOff keysOff(db);
+    Transaction transaction(db);
+    const int version = storedVersion(db);
+    if (version > DataFileSchema::latestVersion())
+        throw newerFile(QString::fromUtf8(sqlite3_db_filename(db.handle(), "main")), version);
+    for (const SchemaStep& step : schemaSteps) {
+        if (step.version > version)
+            step.apply(db);
+    }
+    requireForeignKeysHold(db);
+    db.execute(QStringLiteral("PRAGMA user_version = %1").arg(DataFileSchema::latestVersion()));
+    transaction.commit();
+}
+
 } // namespace
 
 namespace DataFileSchema {
@@ -139,22 +157,8 @@ void refuseNewer(const QString& path)
 void open(Database& db)
 {
     RestSchema::installFunctions(db);
-    {
-        const ForeignKeysOff keysOff(db);
-        Transaction transaction(db);
-        const int version = storedVersion(db);
-        if (version > latestVersion())
-            throw newerFile(QString::fromUtf8(sqlite3_db_filename(db.handle(), "main")), version);
-        if (version < latestVersion()) {
-            for (const SchemaStep& step : schemaSteps) {
-                if (step.version > version)
-                    step.apply(db);
-            }
-            requireForeignKeysHold(db);
-            db.execute(QStringLiteral("PRAGMA user_version = %1").arg(latestVersion()));
-            transaction.commit();
-        }
-    }
+    if (storedVersion(db) != latestVersion())
+        carryForward(db);
     RestSchema::seedRowStamps(db);
 }
 
