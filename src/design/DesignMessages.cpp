@@ -99,6 +99,11 @@ QString templateEmpty()
     return u"het ontwerp is leeg"_s;
 }
 
+QString templateTooLarge(qsizetype kilobytes)
+{
+    return u"het ontwerp is groter dan %1 KB"_s.arg(kilobytes);
+}
+
 QString templateNoGrid()
 {
     return u"het ontwerp heeft geen style- of body-element, dus past het niet op het A4-raster"_s;

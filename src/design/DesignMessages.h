@@ -29,6 +29,7 @@ QString workspaceNotWritten(const QString& file);
 
 // Why the check refused a template.
 QString templateEmpty();
+QString templateTooLarge(qsizetype kilobytes);
 QString templateNoGrid();
 QString templateStillUnsafe();
 
