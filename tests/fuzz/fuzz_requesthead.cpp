@@ -1,12 +1,11 @@
-#include "auth/AuthSchema.h"
 #include "auth/AuthService.h"
 #include "core/Database.h"
 #include "core/HttpServer.h"
 #include "core/ServerContext.h"
 #include "functions/FunctionsApi.h"
 #include "realtime/RealtimeFeed.h"
+#include "rest/DataFileSchema.h"
 #include "rest/RestApi.h"
-#include "rest/RestSchema.h"
 #include "storage/StorageApi.h"
 
 #include <QCoreApplication>
@@ -53,9 +52,8 @@ struct WholeServer
         ServerOptions options;
         options.dataFile = folder.filePath(QStringLiteral("server.db"));
         db = std::make_unique<Database>(options.dataFile);
+        DataFileSchema::open(*db);
         context = std::make_unique<ServerContext>(options, *db);
-        createAuthSchema(*db);
-        RestSchema::create(*db);
         HttpLimits limits;
         // Short, so that a request left unfinished ends soon.
         limits.requestTimeout = std::chrono::milliseconds(20);
