@@ -18,6 +18,8 @@ struct SchemaStep
     void (*apply)(Database& db);
 };
 
+// The tables of a new file; those of the release before versions were kept
+// are made anew with their rows.
 void versionOne(Database& db)
 {
     createAuthSchema(db);
@@ -34,12 +36,39 @@ void versionTwo(Database& db)
     AiBudget::createTable(db);
 }
 
+// The blanks trimmed from an invoice number before numbers are compared.
+const char* const numberBlanks = "char(32, 9, 10, 11, 12, 13)";
+
+// One invoice number per user, the same when it differs only in letter case
+// or in blanks around it; an empty number is no number. Invoices that shared
+// a number before keep it (an issued number is never changed): the oldest of
+// them holds it, and the others are left out of the rule.
+void uniqueInvoiceNumbers(Database& db)
+{
+    const QString key = QStringLiteral("lower(trim(number, %1))").arg(QLatin1String(numberBlanks));
+    Statement repeats = db.prepare(
+        QStringLiteral("SELECT id FROM (SELECT id, row_number() OVER (PARTITION BY user_id, %1 "
+                       "ORDER BY created_at, id) AS place FROM invoices WHERE %1 <> '') WHERE place > 1")
+            .arg(key));
+    QStringList leftOut;
+    while (repeats.step())
+        leftOut.append(QLatin1Char('\'') + repeats.text(0).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                       QLatin1Char('\''));
+    const QString unlessLeftOut =
+        leftOut.isEmpty() ? QString()
+                          : QStringLiteral(" AND id NOT IN (%1)").arg(leftOut.join(QStringLiteral(", ")));
+    db.execute(QStringLiteral("CREATE UNIQUE INDEX invoices_user_number_key ON invoices (user_id, %1) "
+                              "WHERE %1 <> ''%2")
+                   .arg(key, unlessLeftOut));
+}
+
 // Each step carries a file from the version before it to its own. A change of
 // the schema is a new step at the end, never an edit of an earlier one: files
 // of every earlier version must come out alike.
 const SchemaStep schemaSteps[] = {
     {1, &versionOne},
     {2, &versionTwo},
+    {3, &uniqueInvoiceNumbers},
 };
 
 int storedVersion(Database& db)
@@ -94,6 +123,22 @@ void requireForeignKeysHold(Database& db)
     }
 }
 
+void carryForward(Database& db)
+{
+    const ForeignKeysOff keysOff(db);
+    Transaction transaction(db);
+    const int version = storedVersion(db);
+    if (version > DataFileSchema::latestVersion())
+        throw newerFile(QString::fromUtf8(sqlite3_db_filename(db.handle(), "main")), version);
+    for (const SchemaStep& step : schemaSteps) {
+        if (step.version > version)
+            step.apply(db);
+    }
+    requireForeignKeysHold(db);
+    db.execute(QStringLiteral("PRAGMA user_version = %1").arg(DataFileSchema::latestVersion()));
+    transaction.commit();
+}
+
 } // namespace
 
 namespace DataFileSchema {
@@ -125,22 +170,8 @@ void refuseNewer(const QString& path)
 void open(Database& db)
 {
     RestSchema::installFunctions(db);
-    {
-        const ForeignKeysOff keysOff(db);
-        Transaction transaction(db);
-        const int version = storedVersion(db);
-        if (version > latestVersion())
-            throw newerFile(QString::fromUtf8(sqlite3_db_filename(db.handle(), "main")), version);
-        if (version < latestVersion()) {
-            for (const SchemaStep& step : schemaSteps) {
-                if (step.version > version)
-                    step.apply(db);
-            }
-            requireForeignKeysHold(db);
-            db.execute(QStringLiteral("PRAGMA user_version = %1").arg(latestVersion()));
-            transaction.commit();
-        }
-    }
+    if (storedVersion(db) != latestVersion())
+        carryForward(db);
     RestSchema::seedRowStamps(db);
 }
 

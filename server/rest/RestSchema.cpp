@@ -8,21 +8,24 @@
 
 namespace {
 
-struct TableSql
+struct SchemaTable
 {
     const char* name;
     const char* columns;
 };
 
 // The tables of schema version 1, which later versions change by steps of
-// their own (DataFileSchema), never here. {now} and {uuid} stand for the expressions below. jsonb columns
-// hold valid JSON text only, whoever writes them. Timestamps are stored in the form the answers show
-// ("2026-12-13T06:49:19.123456+00:00"), so that text order is time order; UUIDs in lower case.
+// their own (DataFileSchema), never here.
+//
+// {now} and {uuid} stand for the expressions below. jsonb columns hold valid
+// JSON text only, whoever writes them. Timestamps are stored in the form the
+// answers show ("2026-12-13T06:49:19.123456+00:00"), so that text order is
+// time order; UUIDs in lower case.
 //
 // Deleting a user (auth_users) deletes all of their rows. Deleting a project
 // deletes its tasks and their time entries; deleting an invoice deletes its
 // lines and its entry and trip links. Other references are cleared.
-const TableSql tablesSql[] = {
+const SchemaTable schemaTables[] = {
     {"profiles", R"sql(
     id uuid NOT NULL PRIMARY KEY REFERENCES auth_users(id) ON DELETE CASCADE,
     email text,
@@ -233,6 +236,7 @@ const TableSql tablesSql[] = {
 )sql"},
 };
 
+// The view, the indexes and the triggers of version 1.
 const char* const objectsSql = R"sql(
 CREATE VIEW IF NOT EXISTS unbilled_time_entries AS
 SELECT te.* FROM time_entries te
@@ -402,7 +406,7 @@ QString withExpressions(const char* sql)
     return text;
 }
 
-QString createTableSql(const QString& name, const TableSql& table)
+QString createTableSql(const QString& name, const SchemaTable& table)
 {
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(name, withExpressions(table.columns));
 }
@@ -437,7 +441,7 @@ QString quotedList(const QStringList& names)
 // Makes the table anew and copies its rows, the columns both forms share
 // (a column the older form lacks takes its default): SQLite cannot change a
 // column's default in place. Its indexes and triggers go with the old table.
-void rebuildTable(Database& db, const TableSql& table)
+void rebuildTable(Database& db, const SchemaTable& table)
 {
     const QString name = QString::fromLatin1(table.name);
     const QString rebuilt = name + QStringLiteral("_rebuilt");
@@ -496,7 +500,7 @@ void create(Database& db)
     // below, as this version writes them.
     dropAll(db, QStringLiteral("view"));
     dropAll(db, QStringLiteral("trigger"));
-    for (const TableSql& table : tablesSql) {
+    for (const SchemaTable& table : schemaTables) {
         const QString name = QString::fromLatin1(table.name);
         if (tableExists(db, name))
             rebuildTable(db, table);
@@ -528,7 +532,7 @@ void seedRowStamps(Database& db)
 {
     const QString latestOwn = Timestamps::format(QDateTime::currentDateTimeUtc().addDays(1));
     QString greatest;
-    for (const TableSql& table : tablesSql) {
+    for (const SchemaTable& table : schemaTables) {
         const QString name = QString::fromLatin1(table.name);
         const QStringList columns = columnNames(db, name);
         for (const QString& column : {QStringLiteral("created_at"), QStringLiteral("updated_at")}) {

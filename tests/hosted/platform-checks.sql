@@ -193,3 +193,49 @@ delete from auth.users where id = '66666666-6666-4666-8666-666666666666';
 select pg_temp.expect(not exists (select 1 from private.account_row_bytes
                                   where user_id = '66666666-6666-4666-8666-666666666666'),
                       'a deleted account leaves no count behind');
+
+-- Invoices that shared a number before numbers were unique keep it and can
+-- still change; no other invoice of their user takes the number.
+select pg_temp.as_user('d0d0d0d0-0000-4000-8000-000000000001');
+update public.invoices set status = 'paid' where number in ('R-1', ' r-1');
+select pg_temp.expect((select count(*) from public.invoices where status = 'paid') = 2,
+                      'invoices that shared a number keep it and change');
+do $$
+begin
+    insert into public.invoices (number) values ('R-1 ');
+    raise exception 'check failed: a number of two older invoices was taken again';
+exception when unique_violation then
+    null;
+end;
+$$;
+reset role;
+
+-- Rows written before the bounds change as on vornelo-server: held only to
+-- the bounds of the columns an update sets.
+select pg_temp.as_user('e0e0e0e0-0000-4000-8000-000000000001');
+update public.invoices set status = 'paid' where id = 'e0e0e0e0-0000-4000-8000-000000000002';
+update public.profiles set currency = 'USD' where id = 'e0e0e0e0-0000-4000-8000-000000000001';
+select pg_temp.expect((select status = 'paid' and pdf_path like '%/invoice-O-1.pdf' from public.invoices
+                       where id = 'e0e0e0e0-0000-4000-8000-000000000002'),
+                      'an invoice with an older PDF path is marked paid and keeps the path');
+select pg_temp.expect((select currency = 'USD' and char_length(display_name) = 300 from public.profiles
+                       where id = 'e0e0e0e0-0000-4000-8000-000000000001'),
+                      'a profile with a long name changes its currency and keeps the name');
+do $$
+begin
+    update public.profiles set display_name = repeat('n', 201) where id = 'e0e0e0e0-0000-4000-8000-000000000001';
+    raise exception 'check failed: a name set too long was kept';
+exception when check_violation then
+    null;
+end;
+$$;
+do $$
+begin
+    update public.invoices set pdf_path = 'e0e0e0e0-0000-4000-8000-000000000001/invoices/other.pdf'
+    where id = 'e0e0e0e0-0000-4000-8000-000000000002';
+    raise exception 'check failed: a PDF path set to another file was kept';
+exception when check_violation then
+    null;
+end;
+$$;
+reset role;

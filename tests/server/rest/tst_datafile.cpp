@@ -73,6 +73,20 @@ CREATE TABLE tasks (
     updated_at timestamptz NOT NULL DEFAULT ((strftime('%Y-%m-%dT%H:%M:%f', 'now') || '000+00:00'))
 );
 CREATE INDEX tasks_project_id_idx ON tasks (project_id);
+CREATE TABLE invoices (
+    id uuid NOT NULL PRIMARY KEY,
+    user_id uuid NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
+    number text NOT NULL,
+    status text NOT NULL DEFAULT 'draft',
+    created_at timestamptz NOT NULL DEFAULT ((strftime('%Y-%m-%dT%H:%M:%f', 'now') || '000+00:00')),
+    updated_at timestamptz NOT NULL DEFAULT ((strftime('%Y-%m-%dT%H:%M:%f', 'now') || '000+00:00'))
+);
+-- Two invoices of one number, saved before numbers were unique.
+INSERT INTO invoices (id, user_id, number, created_at, updated_at) VALUES
+    ('0b0b0b0b-0000-4000-8000-000000000006', '0b0b0b0b-0000-4000-8000-000000000001', 'R-1',
+     '2026-01-06T09:00:00.000000+00:00', '2026-01-06T09:00:00.000000+00:00'),
+    ('0b0b0b0b-0000-4000-8000-000000000007', '0b0b0b0b-0000-4000-8000-000000000001', ' r-1',
+     '2026-01-07T09:00:00.000000+00:00', '2026-01-07T09:00:00.000000+00:00');
 INSERT INTO auth_users (id, email, created_at, updated_at)
 VALUES ('0b0b0b0b-0000-4000-8000-000000000001', 'earlier@example.com', '2026-01-05T09:00:00Z', '2026-01-05T09:00:00Z');
 INSERT INTO projects (id, user_id, name, created_at, updated_at)
@@ -171,6 +185,16 @@ void TestDataFile::earlierReleaseFileIsCarriedForward()
              QStringList({u"Batch "_s + project.row().value(u"created_at"_s).toString(),
                           u"Kept 2026-01-05T09:01:00.123000+00:00"_s}));
     QCOMPARE(dataFileRun(server.dataFile(), "PRAGMA foreign_key_check"), QStringList());
+
+    // Both keep their number, which no further invoice of their user takes.
+    QCOMPARE(
+        dataFileRun(server.dataFile(), "SELECT number || '|' || status FROM invoices ORDER BY created_at"),
+        QStringList({u"R-1|draft"_s, u" r-1|draft"_s}));
+    QVERIFY(dataFileRun(server.dataFile(), "UPDATE invoices SET status = 'paid'").isEmpty());
+    const QStringList third = dataFileRun(
+        server.dataFile(), "INSERT INTO invoices (user_id, number, created_at, updated_at) VALUES "
+                           "('0b0b0b0b-0000-4000-8000-000000000001', 'R-1 ', '2026-02-01', '2026-02-01')");
+    QVERIFY2(third.value(0).contains(u"UNIQUE"_s), qPrintable(third.join(u' ')));
 }
 
 void TestDataFile::refusedFilesStayUnchanged_data()

@@ -598,16 +598,18 @@ void TestRestTeams::hiddenAndMissingRowsAnswerAlike()
                                     {QStringLiteral("started_at"), QStringLiteral("2026-10-01T09:00:00Z")},
                                     {QStringLiteral("ended_at"), QStringLiteral("2026-10-01T10:00:00Z")},
                                     {QStringLiteral("duration_seconds"), 3600}});
-    const QString ownersInvoice =
-        insertId(QStringLiteral("invoices"), m_owner, {{QStringLiteral("number"), QStringLiteral("H-1")}});
+    const QString ownersInvoice = insertId(
+        QStringLiteral("invoices"), m_owner,
+        {{QStringLiteral("number"), QStringLiteral("H-1 ") + QLatin1String(QTest::currentDataTag())}});
     QCOMPARE(m_client
                  ->post(QStringLiteral("invoice_entries"), m_owner,
                         QJsonObject{{QStringLiteral("invoice_id"), ownersInvoice},
                                     {QStringLiteral("time_entry_id"), entry}})
                  .status,
              201);
-    const QString editorsInvoice =
-        insertId(QStringLiteral("invoices"), m_editor, {{QStringLiteral("number"), QStringLiteral("H-2")}});
+    const QString editorsInvoice = insertId(
+        QStringLiteral("invoices"), m_editor,
+        {{QStringLiteral("number"), QStringLiteral("H-2 ") + QLatin1String(QTest::currentDataTag())}});
     const auto fill = [&](QByteArray body) {
         return placeholders(QString::fromUtf8(body.replace("EDITORS_INVOICE", editorsInvoice.toUtf8())
                                                   .replace("OWNERS_ENTRY", entry.toUtf8())))
