@@ -54,6 +54,11 @@ QString pageTooLarge(qint64 maxBytes)
     return u"de pagina is groter dan %1 KB"_s.arg(maxBytes / 1024);
 }
 
+QString pageCut()
+{
+    return u"de verbinding werd verbroken voordat de hele pagina binnen was"_s;
+}
+
 QString tooManyRedirects()
 {
     return u"te veel doorverwijzingen"_s;

@@ -16,6 +16,7 @@ QString invalidAddress(); // "Ongeldig adres"
 // "Fetch mislukt: " and why.
 QString fetchFailed(const QString& reason);
 QString pageTooLarge(qint64 maxBytes);
+QString pageCut();
 QString tooManyRedirects();
 QString redirectRefused(const QString& scheme);
 QString localRedirectRefused(const QString& host);

@@ -1,12 +1,13 @@
-#include "auth/AuthSchema.h"
 #include "auth/AuthService.h"
 #include "core/Database.h"
 #include "core/HttpServer.h"
 #include "core/ServerContext.h"
 #include "functions/FunctionsApi.h"
 #include "realtime/RealtimeFeed.h"
+#include "rest/DataFileSchema.h"
 #include "rest/RestApi.h"
 #include "rest/RestSchema.h"
+#include "rest/RowQuota.h"
 #include "storage/StorageApi.h"
 
 #include <QCoreApplication>
@@ -53,9 +54,11 @@ struct WholeServer
         ServerOptions options;
         options.dataFile = folder.filePath(QStringLiteral("server.db"));
         db = std::make_unique<Database>(options.dataFile);
+        DataFileSchema::open(*db);
         context = std::make_unique<ServerContext>(options, *db);
-        createAuthSchema(*db);
-        RestSchema::create(*db);
+        RowQuota::setBytesPerUser(*db, options.rowBytesPerUser);
+        RestSchema::setInvitationBounds(
+            *db, {options.openInvitationsPerInviter, options.declinesThatStopAnInviter});
         HttpLimits limits;
         // Short, so that a request left unfinished ends soon.
         limits.requestTimeout = std::chrono::milliseconds(20);

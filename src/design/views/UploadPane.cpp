@@ -35,6 +35,8 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <utility>
+
 using namespace DesignWidgets;
 using namespace SymbolLiterals;
 using Route = BrandDesignRules::Route;
@@ -87,7 +89,8 @@ UploadPane::UploadPane(AppStore& store, AuthStore& auth, std::function<void()> o
     connect(m_form, &BrandForm::differentPDFRequested, this, [this] {
         m_design = m_form->design();
         // A template row kept from a failed style write belongs to the old PDF.
-        m_savedTemplateId.reset();
+        if (const std::optional<QString> kept = std::exchange(m_savedTemplateId, std::nullopt))
+            TemplateSave::dropUnstyledUpload(m_store, m_auth, *kept);
         m_aiError.reset();
         m_generationError.reset();
         forgetPDF();
@@ -221,9 +224,7 @@ void UploadPane::forgetPDF()
 
 void UploadPane::chooseLayout(InvoiceLayout layout)
 {
-    if (layout != InvoiceLayout::aiCustom)
-        m_design.layoutBeforeAI = layout;
-    m_design.layout = layout;
+    m_design.useLayout(layout);
     designChangedHere();
 }
 
