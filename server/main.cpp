@@ -130,6 +130,13 @@ const Limit limits[] = {
     {QStringLiteral("max-held-body-bytes-per-address"),
      QStringLiteral("The same for the connections of one client address"), 100663296, 1, LLONG_MAX,
      [](Settings& to, qint64 value) { to.http.maxHeldBodyBytesPerPeer = value; }},
+    {QStringLiteral("max-unread-answer-bytes"),
+     QStringLiteral("Bytes of answers left unread by their clients, all connections together; a read's "
+                    "large answer beyond it is answered 503"),
+     536870912, 1, LLONG_MAX, [](Settings& to, qint64 value) { to.http.maxUnreadAnswerBytes = value; }},
+    {QStringLiteral("max-unread-answer-bytes-per-address"),
+     QStringLiteral("The same for the connections of one client address"), 67108864, 1, LLONG_MAX,
+     [](Settings& to, qint64 value) { to.http.maxUnreadAnswerBytesPerPeer = value; }},
     {QStringLiteral("storage-bytes-per-user"), QStringLiteral("Bytes one account may keep in storage"),
      268435456, 0, LLONG_MAX, [](Settings& to, qint64 value) { to.server.storageBytesPerUser = value; }},
     {QStringLiteral("storage-objects-per-user"), QStringLiteral("Objects one account may keep in storage"),
@@ -169,6 +176,9 @@ const Limit limits[] = {
      QStringLiteral("Failed passwords of one account an hour, from any address; beyond them "
                     "no password of the account is checked until the oldest is an hour old"),
      50, 1, INT_MAX, [](Settings& to, qint64 value) { to.server.failedPasswordsPerHour = int(value); }},
+    {QStringLiteral("max-user-metadata-bytes"),
+     QStringLiteral("Largest user_metadata of an account as compact JSON; every access token carries it"),
+     8192, 2, INT_MAX, [](Settings& to, qint64 value) { to.server.maxUserMetadataBytes = value; }},
     {QStringLiteral("read-connections"),
      QStringLiteral("Connections that read rows on threads of their own beside the one that "
                     "writes, so that a slow read holds up no write; 0 reads on that one"),

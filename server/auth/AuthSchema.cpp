@@ -86,6 +86,19 @@ CREATE INDEX IF NOT EXISTS auth_outbox_recipient ON auth_outbox(recipient, kind,
 )sql"));
 }
 
+void createMailRequests(Database& db)
+{
+    db.execute(QStringLiteral(R"sql(
+CREATE TABLE auth_mail_requests (
+    recipient TEXT NOT NULL COLLATE NOCASE,
+    kind TEXT NOT NULL,
+    requested_at TEXT NOT NULL,
+    PRIMARY KEY (recipient, kind)
+);
+CREATE INDEX auth_mail_requests_age ON auth_mail_requests(requested_at);
+)sql"));
+}
+
 void addUsedRefreshTokenIndex(Database& db)
 {
     db.execute(QStringLiteral(

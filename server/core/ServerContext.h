@@ -59,6 +59,8 @@ struct ServerOptions
     // Failed passwords of one account within an hour, from any address; then
     // no password of the account is checked until the oldest failure is an hour old.
     int failedPasswordsPerHour = 50;
+    // The largest user_metadata of an account, as compact JSON; every access token carries it.
+    qint64 maxUserMetadataBytes = 8192;
 };
 
 // Who sent a request, as its "apikey" header and bearer token tell.
@@ -112,7 +114,7 @@ private:
     };
 
     QByteArray loadOrCreateSecret();
-    Caller verifyToken(const QByteArray& token) const;
+    Caller verifyToken(const QByteArray& token, const QByteArray& digest) const;
 
     ServerOptions m_options;
     Database& m_db;
@@ -121,6 +123,7 @@ private:
     QByteArray m_anonKey;
     QUrl m_baseUrl;
     // Every request carries its token; checking its signature each time
-    // would cost more than serving a small read.
+    // would cost more than serving a small read. Keyed by the token's digest,
+    // so that what the cache holds does not grow with the tokens.
     mutable QHash<QByteArray, VerifiedUser> m_verifiedUsers;
 };

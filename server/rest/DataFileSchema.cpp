@@ -69,6 +69,7 @@ const SchemaStep schemaSteps[] = {
     {1, &versionOne},
     {2, &versionTwo},
     {3, &uniqueInvoiceNumbers},
+    {4, &createMailRequests},
 };
 
 int storedVersion(Database& db)
