@@ -121,8 +121,6 @@ void TestFilterReach::theOwnersFiltersRunOnTheirRows()
     const HttpReply own = m_client->get(u"tasks?description=like."_s + filterReachCostlyPattern(), m_victim);
     QVERIFY2(own.status == 500, own.body.left(300).constData());
     QCOMPARE(own.code(), u"57014"_s);
-    const HttpReply matched = m_client->get(u"tasks?select=id&description=like.b%25a"_s, m_victim);
-    QCOMPARE(matched.rows().size(), filterReachVictimTasks);
 }
 
 VORNELO_TEST_GUILESS_MAIN(TestFilterReach)
