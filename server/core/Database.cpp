@@ -9,6 +9,11 @@
 
 namespace {
 
+// Nothing reads SQLite's memory statistics; keeping them took a lock on every
+// allocation. Set before main(), as the library takes it only before its
+// first use, and the data file's version is read before any Database opens it.
+[[maybe_unused]] const int sqliteMemoryStatisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+
 [[noreturn]] void fail(sqlite3* db, int code)
 {
     throw DatabaseError(code, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code)));
@@ -223,10 +228,6 @@ QJsonValue Statement::json(int column) const
 
 Database::Database(const QString& path)
 {
-    // Nothing reads SQLite's memory statistics; keeping them took a lock on
-    // every allocation. Set once, before the library starts.
-    static const int statistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    Q_UNUSED(statistics);
     // A connection and its statements are used by one thread at a time (the
     // reader pool hands each connection to one read), so SQLite need not lock
     // the connection in every call.
