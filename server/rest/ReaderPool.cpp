@@ -89,8 +89,12 @@ void ReaderPool::startWaiting()
     while (!m_stopping && m_running < m_connections) {
         auto next = m_queued.end();
         double nextSeconds = 0;
+        // Alone, a user may hold more than its share, but for one connection
+        // that stays free for whoever comes next.
+        const bool alone = m_queued.size() == 1;
         for (auto it = m_queued.begin(); it != m_queued.end(); ++it) {
-            if ((*it)->running >= m_connectionsPerUser) {
+            const bool withinShare = (*it)->running < m_connectionsPerUser;
+            if (!withinShare && !(alone && m_running < m_connections - 1)) {
                 continue;
             }
             const double seconds = decayed(**it, now);

@@ -35,9 +35,10 @@ public:
 // pool, in whatever order the reads end.
 //
 // The connections are shared out among the users who wait for them: one user
-// holds at most `connectionsPerUser` of them at once, and a free connection
-// goes to the waiting user whose reads took the least time of late. So a
-// user's costly reads wait behind their own, not behind everyone's.
+// holds at most `connectionsPerUser` of them at once while others wait (and,
+// when no one else waits, all but one), and a free connection goes to the
+// waiting user whose reads took the least time of late. So a user's costly
+// reads wait behind their own, not behind everyone's.
 class ReaderPool : public QObject
 {
 public:

@@ -132,35 +132,40 @@ void TestRestFairness::rowsChangedWhileAnUpdateFindsThemAreJudgedAgain()
 {
     // An update whose filter takes a long scan of each text finds its rows
     // on a reader; meanwhile one of them is changed so that the filter no
-    // longer keeps it. The update leaves that row alone.
-    const TestUser editor = m_client->signUp(u"editor@example.com"_s);
-    const HttpReply project = m_client->post(u"projects"_s, editor, QJsonObject{{u"name"_s, u"E"_s}});
+    // longer keeps it. The update leaves that row alone. On a server of its
+    // own, whose readers no hostile request keeps busy, so that the change
+    // is found and written while the update's rows are being found.
+    TestServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    HttpTestClient client(server);
+    const TestUser editor = client.signUp(u"editor@example.com"_s);
+    const HttpReply project = client.post(u"projects"_s, editor, QJsonObject{{u"name"_s, u"E"_s}});
     QCOMPARE(project.status, 201);
     const QString text = QString(1000000, u'a') + u"b"_s;
     QStringList tasks;
     for (int i = 0; i < 10; ++i) {
-        const HttpReply task = m_client->post(u"tasks"_s, editor,
-                                              QJsonObject{{u"project_id"_s, project.row().value(u"id"_s)},
-                                                          {u"title"_s, u"E"_s},
-                                                          {u"description"_s, text}});
+        const HttpReply task = client.post(u"tasks"_s, editor,
+                                           QJsonObject{{u"project_id"_s, project.row().value(u"id"_s)},
+                                                       {u"title"_s, u"E"_s},
+                                                       {u"description"_s, text}});
         QCOMPARE(task.status, 201);
         tasks.append(task.row().value(u"id"_s).toString());
     }
     QNetworkAccessManager network;
-    QNetworkRequest request(QUrl::fromEncoded(m_server.url().toEncoded() +
+    QNetworkRequest request(QUrl::fromEncoded(server.url().toEncoded() +
                                               "/rest/v1/tasks?description=like.%25" +
                                               QByteArray("a_").repeated(7000) + "b"));
-    request.setRawHeader("apikey", m_server.anonKey().toLatin1());
+    request.setRawHeader("apikey", server.anonKey().toLatin1());
     request.setRawHeader("Authorization", "Bearer " + editor.bearer());
     request.setRawHeader("Content-Type", "application/json");
     QNetworkReply* slow = network.sendCustomRequest(request, "PATCH", R"({"status":"completed"})");
-    const HttpReply changed = m_client->patch(u"tasks?id=eq."_s + tasks.first(), editor,
-                                              QJsonObject{{u"description"_s, u"no longer"_s}});
+    const HttpReply changed = client.patch(u"tasks?id=eq."_s + tasks.first(), editor,
+                                           QJsonObject{{u"description"_s, u"no longer"_s}});
     QCOMPARE(changed.status, 200);
     QTRY_VERIFY_WITH_TIMEOUT(slow->isFinished(), 90000);
     QCOMPARE(slow->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 204);
     slow->deleteLater();
-    const QJsonArray rows = m_client->get(u"tasks?select=id,status&user_id=eq."_s + editor.id, editor).rows();
+    const QJsonArray rows = client.get(u"tasks?select=id,status&user_id=eq."_s + editor.id, editor).rows();
     QCOMPARE(rows.size(), tasks.size());
     for (const QJsonValue& row : rows) {
         const bool first = row[u"id"_s].toString() == tasks.first();
