@@ -62,13 +62,20 @@ ReaderPool::~ReaderPool()
 
 void ReaderPool::submit(const QString& user, std::shared_ptr<ReaderTask> task)
 {
-    const QMutexLocker lock(&m_mutex);
-    UserReads& reads = m_users[user];
-    if (reads.waiting.empty()) {
-        m_queued.push_back(&reads);
+    UserReads* runner = nullptr;
+    std::shared_ptr<ReaderTask> next;
+    {
+        const QMutexLocker lock(&m_mutex);
+        UserReads& reads = m_users[user];
+        if (reads.waiting.empty()) {
+            m_queued.push_back(&reads);
+        }
+        reads.waiting.push_back(std::move(task));
+        next = takeWaiting(runner);
     }
-    reads.waiting.push_back(std::move(task));
-    startWaiting();
+    if (next) {
+        m_threads.start([this, runner, next = std::move(next)]() mutable { work(*runner, std::move(next)); });
+    }
 }
 
 double ReaderPool::decayed(const UserReads& reads, std::chrono::steady_clock::time_point now)
@@ -80,85 +87,92 @@ double ReaderPool::decayed(const UserReads& reads, std::chrono::steady_clock::ti
     return reads.recentSeconds * std::exp2(-since / readerPoolHalfLifeSeconds);
 }
 
-void ReaderPool::startWaiting()
+std::shared_ptr<ReaderTask> ReaderPool::takeWaiting(UserReads*& runner)
 {
-    if (m_queued.empty()) {
+    if (m_stopping || m_queued.empty() || m_running >= m_connections) {
+        return nullptr;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    auto next = m_queued.end();
+    double nextSeconds = 0;
+    // Alone, a user may hold more than its share, but for one connection
+    // that stays free for whoever comes next.
+    const bool alone = m_queued.size() == 1;
+    for (auto it = m_queued.begin(); it != m_queued.end(); ++it) {
+        const bool withinShare = (*it)->running < m_connectionsPerUser;
+        if (!withinShare && !(alone && m_running < m_connections - 1)) {
+            continue;
+        }
+        const double seconds = decayed(**it, now);
+        if (next == m_queued.end() || seconds < nextSeconds) {
+            next = it;
+            nextSeconds = seconds;
+        }
+    }
+    if (next == m_queued.end()) {
+        return nullptr;
+    }
+    runner = *next;
+    ++runner->running;
+    ++m_running;
+    std::shared_ptr<ReaderTask> task = std::move(runner->waiting.front());
+    runner->waiting.pop_front();
+    if (runner->waiting.empty()) {
+        m_queued.erase(next);
+    }
+    return task;
+}
+
+void ReaderPool::work(UserReads& firstUser, std::shared_ptr<ReaderTask> firstTask)
+{
+    // The thread goes on with the next task waiting, on the same connection,
+    // for as long as there is one: handing each to a thread of its own took
+    // a wake-up and two locks more a read.
+    UserReads* user = &firstUser;
+    std::shared_ptr<ReaderTask> task = std::move(firstTask);
+    std::unique_ptr<Connection> connection;
+    while (task) {
+        const auto started = std::chrono::steady_clock::now();
+        try {
+            if (!connection) {
+                connection = open();
+            }
+            const StatementDeadline deadline(connection->db, m_statementTimeout);
+            task->run(connection->reader);
+        } catch (...) {
+            task->fail(std::current_exception());
+        }
+        const auto ended = std::chrono::steady_clock::now();
+        // The pool outlives this call (its destructor waits for it); a posted
+        // delivery that finds the pool gone is dropped with it.
+        QMetaObject::invokeMethod(
+            this, [task = std::move(task)]() { task->deliver(); }, Qt::QueuedConnection);
+        const QMutexLocker lock(&m_mutex);
+        --m_running;
+        --user->running;
+        user->recentSeconds = decayed(*user, ended) + std::chrono::duration<double>(ended - started).count();
+        user->recentAt = ended;
+        forgetIdleUsers(ended);
+        task = takeWaiting(user);
+        if (!task && connection) {
+            m_idle.push_back(std::move(connection));
+        }
+    }
+}
+
+void ReaderPool::forgetIdleUsers(std::chrono::steady_clock::time_point now)
+{
+    if (qsizetype(m_users.size()) <= readerPoolRememberedUsers) {
         return;
     }
-    const auto now = std::chrono::steady_clock::now();
-    while (!m_stopping && m_running < m_connections) {
-        auto next = m_queued.end();
-        double nextSeconds = 0;
-        // Alone, a user may hold more than its share, but for one connection
-        // that stays free for whoever comes next.
-        const bool alone = m_queued.size() == 1;
-        for (auto it = m_queued.begin(); it != m_queued.end(); ++it) {
-            const bool withinShare = (*it)->running < m_connectionsPerUser;
-            if (!withinShare && !(alone && m_running < m_connections - 1)) {
-                continue;
-            }
-            const double seconds = decayed(**it, now);
-            if (next == m_queued.end() || seconds < nextSeconds) {
-                next = it;
-                nextSeconds = seconds;
-            }
-        }
-        if (next == m_queued.end()) {
-            return;
-        }
-        UserReads& user = **next;
-        ++user.running;
-        ++m_running;
-        std::shared_ptr<ReaderTask> task = std::move(user.waiting.front());
-        user.waiting.pop_front();
-        if (user.waiting.empty()) {
-            m_queued.erase(next);
-        }
-        m_threads.start([this, &user, task = std::move(task)]() { execute(user, task); });
-    }
+    std::erase_if(m_users, [&](const auto& entry) {
+        const UserReads& reads = entry.second;
+        return reads.running == 0 && reads.waiting.empty() &&
+               decayed(reads, now) < readerPoolForgottenSeconds;
+    });
 }
 
-void ReaderPool::execute(UserReads& user, std::shared_ptr<ReaderTask> task)
-{
-    const auto started = std::chrono::steady_clock::now();
-    std::unique_ptr<Connection> connection;
-    try {
-        connection = take();
-        const StatementDeadline deadline(connection->db, m_statementTimeout);
-        task->run(connection->reader);
-    } catch (...) {
-        task->fail(std::current_exception());
-    }
-    finished(user, std::chrono::steady_clock::now() - started, std::move(connection));
-    // The pool outlives this call (its destructor waits for it); a posted
-    // delivery that finds the pool gone is dropped with it.
-    QMetaObject::invokeMethod(
-        this, [task = std::move(task)]() { task->deliver(); }, Qt::QueuedConnection);
-}
-
-void ReaderPool::finished(UserReads& user, std::chrono::steady_clock::duration took,
-                          std::unique_ptr<Connection> connection)
-{
-    const QMutexLocker lock(&m_mutex);
-    if (connection) {
-        m_idle.push_back(std::move(connection));
-    }
-    --m_running;
-    --user.running;
-    const auto now = std::chrono::steady_clock::now();
-    user.recentSeconds = decayed(user, now) + std::chrono::duration<double>(took).count();
-    user.recentAt = now;
-    if (qsizetype(m_users.size()) > readerPoolRememberedUsers) {
-        std::erase_if(m_users, [&](const auto& entry) {
-            const UserReads& reads = entry.second;
-            return reads.running == 0 && reads.waiting.empty() &&
-                   decayed(reads, now) < readerPoolForgottenSeconds;
-        });
-    }
-    startWaiting();
-}
-
-std::unique_ptr<ReaderPool::Connection> ReaderPool::take()
+std::unique_ptr<ReaderPool::Connection> ReaderPool::open()
 {
     {
         const QMutexLocker lock(&m_mutex);

@@ -64,14 +64,16 @@ private:
         std::chrono::steady_clock::time_point recentAt{};
     };
 
-    // Starts waiting reads while connections are free; m_mutex is held.
-    void startWaiting();
-    void execute(UserReads& user, std::shared_ptr<ReaderTask> task);
-    // Takes the connection back, when there is one, and counts the time the user held it.
-    void finished(UserReads& user, std::chrono::steady_clock::duration took,
-                  std::unique_ptr<Connection> connection);
+    // The next task to start, when a connection is free for it, and whose it
+    // is; m_mutex is held.
+    std::shared_ptr<ReaderTask> takeWaiting(UserReads*& runner);
+    // Runs the task, then the next ones waiting, on one thread and connection.
+    void work(UserReads& firstUser, std::shared_ptr<ReaderTask> firstTask);
+    // Forgets users with nothing running or waiting whose time counts no more; m_mutex is held.
+    void forgetIdleUsers(std::chrono::steady_clock::time_point now);
     static double decayed(const UserReads& reads, std::chrono::steady_clock::time_point now);
-    std::unique_ptr<Connection> take();
+    // An idle connection, or a new one.
+    std::unique_ptr<Connection> open();
 
     QString m_dataFile;
     const Catalog& m_catalog;
