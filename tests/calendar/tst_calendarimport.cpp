@@ -246,7 +246,7 @@ private slots:
     {
         const TestClock clock(evening());
         const Project acme = StoreFixture::insertProject(m_fx.me(), u"Acme"_s);
-        const Project beta = StoreFixture::insertProject(m_fx.me(), u"Beta"_s);
+        const Project beta = StoreFixture::insertProject(m_fx.me(), u"Keuken & Bad"_s);
         awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
         auto view = openView();
         QTRY_VERIFY(!view->session().importer().loading());
@@ -254,17 +254,20 @@ private slots:
         QMenu* menu = menuButton->menu();
         QAction* betaEntry = nullptr;
         for (QAction* entry : menu->actions()) {
-            if (entry->text() == u"Beta"_s)
+            if (UiTest::shownMenuText(entry->text()) == u"Keuken & Bad"_s)
                 betaEntry = entry;
         }
         QVERIFY(betaEntry);
         betaEntry->trigger();
         QTRY_COMPARE(view->session().destination(u"call-ny"_s), CalendarDestination::newTask(beta.id));
+        // The button shows the project's name as written, "&" included.
         const auto shownDestination = [&view] {
             QPushButton* button = buttonNamed(*view, u"Destination of Call with NY"_s);
-            return button ? button->accessibleDescription() : QString();
+            return button ? std::pair(button->accessibleDescription(), UiTest::shownMenuText(button->text()))
+                          : std::pair(QString(), QString());
         };
-        QTRY_COMPARE(shownDestination(), u"New task in Beta"_s);
+        QTRY_COMPARE(shownDestination(),
+                     std::pair(u"New task in Keuken & Bad"_s, u"New task in Keuken & Bad"_s));
         Q_UNUSED(acme);
     }
 

@@ -395,7 +395,7 @@ QWidget* CalendarImportView::buildDestinationMenu(const CalendarEventDraft& even
     button->setIcon(Symbols::icon(icon, Theme::primary()));
     button->setIconSize(QSize(10, 10));
     button->setText(
-        QFontMetrics(Theme::systemFont(11, QFont::DemiBold)).elidedText(text, Qt::ElideRight, 210));
+        menuText(QFontMetrics(Theme::systemFont(11, QFont::DemiBold)).elidedText(text, Qt::ElideRight, 210)));
     button->setFont(Theme::systemFont(11, QFont::DemiBold));
     button->setAccessibleName(u"Destination of "_s + event.title);
     button->setAccessibleDescription(text);
