@@ -7,6 +7,8 @@
 #include "core/Database.h"
 #include "core/ServerContext.h"
 
+#include <QJsonDocument>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -24,6 +26,19 @@ QJsonObject metadataMember(const QJsonObject& body)
     return data.toObject();
 }
 
+qint64 metadataBytes(const QJsonObject& metadata)
+{
+    return QJsonDocument(metadata).toJson(QJsonDocument::Compact).size();
+}
+
+// Every access token carries the metadata: it stays small.
+void checkMetadataSize(qint64 bytes, qint64 limit)
+{
+    if (bytes > limit) {
+        throw AuthFailure::validation(u"user_metadata may take at most %1 bytes as JSON"_s.arg(limit), 422);
+    }
+}
+
 } // namespace
 
 HttpResponse AccountEndpoints::signup(const HttpRequest& request)
@@ -38,22 +53,28 @@ HttpResponse AccountEndpoints::signup(const HttpRequest& request)
     }
     RequestInput::checkNewPassword(password);
     const QJsonObject metadata = metadataMember(body);
+    checkMetadataSize(metadataBytes(metadata), m_parts.context.options().maxUserMetadataBytes);
     const QUrl redirect =
         m_parts.redirects.resolve(request.queryValue(u"redirect_to"_s), u"/auth/confirmed"_s);
     const bool confirmEmail = m_parts.context.options().confirmEmail;
     if (!m_parts.passwordWork.take(request.peer, QDateTime::currentDateTimeUtc())) {
         throw AuthFailure(429, u"over_request_rate_limit"_s, u"Request rate limit reached"_s);
     }
+    // Hashed before the address is looked up: a taken address is answered
+    // no sooner than a new one.
+    const QString passwordHash = AuthSecrets::hashPassword(password);
 
     if (const std::optional<UserRecord> existing = m_parts.users.findByEmail(email)) {
         if (!confirmEmail) {
             throw AuthFailure(422, u"user_already_exists"_s, u"User already registered"_s);
         }
         if (existing->emailConfirmed) {
+            // Kept as a new address's mail is, which a resend then waits for alike.
+            m_parts.mail.noteRequestWithoutMail(email, AccountMail::Kind::signup);
             return HttpResponse::json(200, UserStore::obfuscated(email, metadata));
         }
         // Still unconfirmed: send the confirmation again, keep the account as it was.
-        m_parts.mail.checkFrequency(email, AccountMail::Kind::signup);
+        m_parts.mail.admitRequest(email, AccountMail::Kind::signup);
         Transaction transaction(m_parts.context.db());
         m_parts.mail.send(*existing, AccountMail::Kind::signup, redirect);
         transaction.commit();
@@ -62,7 +83,7 @@ HttpResponse AccountEndpoints::signup(const HttpRequest& request)
 
     NewUser newUser;
     newUser.email = email;
-    newUser.passwordHash = AuthSecrets::hashPassword(password);
+    newUser.passwordHash = passwordHash;
     newUser.metadata = metadata;
     newUser.provider = u"email"_s;
     newUser.confirmed = !confirmEmail;
@@ -95,13 +116,15 @@ HttpResponse AccountEndpoints::resend(const HttpRequest& request)
     const QUrl redirect =
         m_parts.redirects.resolve(request.queryValue(u"redirect_to"_s), u"/auth/confirmed"_s);
 
-    // Unknown and confirmed addresses get the same answer as a sent mail.
+    // Unknown and confirmed addresses get the same answers as a sent mail.
+    m_parts.mail.admitRequest(email, AccountMail::Kind::signup);
     const std::optional<UserRecord> user = m_parts.users.findByEmail(email);
     if (user && !user->emailConfirmed) {
-        m_parts.mail.checkFrequency(email, AccountMail::Kind::signup);
         Transaction transaction(m_parts.context.db());
         m_parts.mail.send(*user, AccountMail::Kind::signup, redirect);
         transaction.commit();
+    } else {
+        m_parts.mail.noteRequestWithoutMail(email, AccountMail::Kind::signup);
     }
     return HttpResponse::json(200, QJsonObject());
 }
@@ -118,12 +141,14 @@ HttpResponse AccountEndpoints::recover(const HttpRequest& request)
     }
     const QUrl redirect = m_parts.redirects.resolve(requestedRedirect, u"/auth/reset"_s);
 
-    // An unknown address gets the same answer as a sent mail.
+    // An unknown address gets the same answers as a sent mail.
+    m_parts.mail.admitRequest(email, AccountMail::Kind::recovery);
     if (const std::optional<UserRecord> user = m_parts.users.findByEmail(email)) {
-        m_parts.mail.checkFrequency(email, AccountMail::Kind::recovery);
         Transaction transaction(m_parts.context.db());
         m_parts.mail.send(*user, AccountMail::Kind::recovery, redirect);
         transaction.commit();
+    } else {
+        m_parts.mail.noteRequestWithoutMail(email, AccountMail::Kind::recovery);
     }
     return HttpResponse::json(200, QJsonObject());
 }
@@ -150,6 +175,15 @@ HttpResponse AccountEndpoints::updateUser(const HttpRequest& request, const QStr
     if (!RequestInput::text(body, u"phone"_s).isEmpty()) {
         throw AuthFailure::validation(u"Phone numbers are not supported"_s, 422);
     }
+    const QJsonObject metadata = metadataMember(body);
+    if (!metadata.isEmpty()) {
+        // Checked as it would be kept; a change that makes it smaller always passes.
+        const QJsonObject kept = m_parts.users.toJson(userId).value(u"user_metadata"_s).toObject();
+        const qint64 merged = metadataBytes(UserStore::mergedMetadata(kept, metadata));
+        if (merged > metadataBytes(kept)) {
+            checkMetadataSize(merged, m_parts.context.options().maxUserMetadataBytes);
+        }
+    }
     const QJsonValue passwordMember = body.value(u"password"_s);
     const bool changesPassword = !passwordMember.isUndefined() && !passwordMember.isNull();
     const QString password = RequestInput::text(body, u"password"_s);
@@ -166,7 +200,6 @@ HttpResponse AccountEndpoints::updateUser(const HttpRequest& request, const QStr
         }
         passwordHash = AuthSecrets::hashPassword(password);
     }
-    const QJsonObject metadata = metadataMember(body);
 
     Transaction transaction(m_parts.context.db());
     if (changesPassword) {

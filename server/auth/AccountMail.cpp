@@ -43,11 +43,14 @@ std::optional<AccountMail::Kind> AccountMail::kindFromName(const QString& name)
     return std::nullopt;
 }
 
-void AccountMail::checkFrequency(const QString& email, Kind kind)
+void AccountMail::admitRequest(const QString& email, Kind kind)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    Statement select = m_context.db().prepare(
-        u"SELECT MAX(created_at) FROM auth_outbox WHERE recipient = ?1 AND kind = ?2 AND created_at > ?3"_s);
+    Statement select =
+        m_context.db().prepare(u"SELECT MAX(asked) FROM (SELECT created_at AS asked FROM auth_outbox "
+                               "WHERE recipient = ?1 AND kind = ?2 AND created_at > ?3 "
+                               "UNION ALL SELECT requested_at FROM auth_mail_requests "
+                               "WHERE recipient = ?1 AND kind = ?2 AND requested_at > ?3)"_s);
     select.bind(1, email)
         .bind(2, kindName(kind))
         .bind(3, Timestamps::format(now.addSecs(-minimumSecondsBetweenMails)));
@@ -59,6 +62,24 @@ void AccountMail::checkFrequency(const QString& email, Kind kind)
     const double elapsed = last.isValid() ? double(last.msecsTo(now)) / 1000.0 : 0.0;
     const int left = std::max(1, int(std::ceil(minimumSecondsBetweenMails - elapsed)));
     throw AuthFailure::emailSendTooSoon(left);
+}
+
+void AccountMail::noteRequestWithoutMail(const QString& email, Kind kind)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    Database& db = m_context.db();
+    Transaction transaction(db);
+    // What no longer counts goes, so that the table holds a minute of asks.
+    db.prepare(u"DELETE FROM auth_mail_requests WHERE requested_at <= ?1"_s)
+        .bind(1, Timestamps::format(now.addSecs(-minimumSecondsBetweenMails)))
+        .run();
+    db.prepare(u"INSERT INTO auth_mail_requests (recipient, kind, requested_at) VALUES (?1, ?2, ?3) "
+               "ON CONFLICT (recipient, kind) DO UPDATE SET requested_at = excluded.requested_at"_s)
+        .bind(1, email)
+        .bind(2, kindName(kind))
+        .bind(3, Timestamps::format(now))
+        .run();
+    transaction.commit();
 }
 
 void AccountMail::send(const UserRecord& user, Kind kind, const QUrl& redirectTo)

@@ -19,9 +19,13 @@ public:
 
     AccountMail(ServerContext& context, UserStore& users) : m_context(context), m_users(users) {}
 
-    // Throws AuthFailure 429 "over_email_send_rate_limit" when the address got
-    // a mail of this kind less than a minute ago.
-    void checkFrequency(const QString& email, Kind kind);
+    // Throws AuthFailure 429 "over_email_send_rate_limit" when the address
+    // asked for a mail of this kind less than a minute ago, whether or not one
+    // went out then: the refusal is the same for every address, account or not.
+    void admitRequest(const QString& email, Kind kind);
+    // Notes an ask that sends no mail (no such account, or nothing to
+    // confirm), so that it counts as a sent mail does.
+    void noteRequestWithoutMail(const QString& email, Kind kind);
     // Writes the mail with a fresh one-time link that replaces earlier ones of
     // the same kind; the link leads to redirectTo once used. Runs inside the
     // caller's transaction.

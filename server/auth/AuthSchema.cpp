@@ -85,3 +85,22 @@ CREATE TABLE IF NOT EXISTS auth_outbox (
 CREATE INDEX IF NOT EXISTS auth_outbox_recipient ON auth_outbox(recipient, kind, created_at);
 )sql"));
 }
+
+void createMailRequests(Database& db)
+{
+    db.execute(QStringLiteral(R"sql(
+CREATE TABLE auth_mail_requests (
+    recipient TEXT NOT NULL COLLATE NOCASE,
+    kind TEXT NOT NULL,
+    requested_at TEXT NOT NULL,
+    PRIMARY KEY (recipient, kind)
+);
+CREATE INDEX auth_mail_requests_age ON auth_mail_requests(requested_at);
+)sql"));
+}
+
+void addUsedRefreshTokenIndex(Database& db)
+{
+    db.execute(QStringLiteral(
+        "CREATE INDEX auth_refresh_tokens_used ON auth_refresh_tokens(updated_at) WHERE revoked = 1"));
+}

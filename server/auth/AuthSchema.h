@@ -7,3 +7,11 @@ class Database;
 // browser sign-in flows and the mail outbox. Deleting a user removes
 // everything of that user here except the mails already written.
 void createAuthSchema(Database& db);
+
+// Asks for a mail within the last minute that sent none (no such account, or
+// nothing to confirm): the mail rate counts them as it counts sent mails.
+void createMailRequests(Database& db);
+
+// Schema version 2's part: used refresh tokens by the time they were used,
+// which their pruning reads.
+void addUsedRefreshTokenIndex(Database& db);

@@ -46,11 +46,11 @@ HttpResponse TokenEndpoint::handle(const HttpRequest& request)
 
 QJsonObject TokenEndpoint::passwordGrant(const QJsonObject& body, const QString& peer)
 {
-    const QString email = RequestInput::text(body, u"email"_s).trimmed().toLower();
+    // Checked as sign-up checks it before anything is counted for it: no
+    // budget or throttle keeps what could never be an account's address.
+    const QString email =
+        RequestInput::email(RequestInput::text(body, u"email"_s), u"missing email or phone"_s);
     const QString password = RequestInput::text(body, u"password"_s);
-    if (email.isEmpty()) {
-        throw AuthFailure::validation(u"missing email or phone"_s);
-    }
     if (password.isEmpty()) {
         throw AuthFailure::validation(u"missing password"_s);
     }

@@ -190,7 +190,16 @@ void UserStore::mergeMetadata(const QString& userId, const QJsonObject& changes)
     if (!select.step()) {
         return;
     }
-    QJsonObject metadata = toObject(select.text(0));
+    const QJsonObject metadata = mergedMetadata(toObject(select.text(0)), changes);
+    m_db.prepare(u"UPDATE auth_users SET raw_user_meta_data = ?2, updated_at = ?3 WHERE id = ?1"_s)
+        .bind(1, userId)
+        .bind(2, toText(metadata))
+        .bind(3, Timestamps::now())
+        .run();
+}
+
+QJsonObject UserStore::mergedMetadata(QJsonObject metadata, const QJsonObject& changes)
+{
     for (auto it = changes.begin(); it != changes.end(); ++it) {
         if (it.value().isNull()) {
             metadata.remove(it.key());
@@ -198,11 +207,7 @@ void UserStore::mergeMetadata(const QString& userId, const QJsonObject& changes)
             metadata.insert(it.key(), it.value());
         }
     }
-    m_db.prepare(u"UPDATE auth_users SET raw_user_meta_data = ?2, updated_at = ?3 WHERE id = ?1"_s)
-        .bind(1, userId)
-        .bind(2, toText(metadata))
-        .bind(3, Timestamps::now())
-        .run();
+    return metadata;
 }
 
 void UserStore::noteSignIn(const QString& userId, const QString& provider)

@@ -48,6 +48,8 @@ public:
     void setPassword(const QString& userId, const QString& passwordHash);
     // Sets the given keys of the user's metadata; a null value removes its key.
     void mergeMetadata(const QString& userId, const QJsonObject& changes);
+    // The metadata with the changes applied: a null member removes its key.
+    static QJsonObject mergedMetadata(QJsonObject metadata, const QJsonObject& changes);
     void noteSignIn(const QString& userId, const QString& provider);
     // column is "confirmation_sent_at" or "recovery_sent_at".
     void noteMailSent(const QString& userId, const QString& column);

@@ -310,6 +310,7 @@ HttpConnection::HttpConnection(QTcpSocket* socket, const HttpLimits& limits, Dis
 HttpConnection::~HttpConnection()
 {
     releaseBody();
+    m_load->addUnsentBytes(m_peer, -m_unsentHeld);
 }
 
 void HttpConnection::checkBodiesWith(HeadCheck check, std::shared_ptr<PeerLoad> load)
@@ -461,6 +462,7 @@ void HttpConnection::handleBuffered()
             if (m_head->expectsContinue && !m_continueSent) {
                 m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
                 m_continueSent = true;
+                countUnsent();
             }
             break;
         }
@@ -472,6 +474,7 @@ void HttpConnection::handleBuffered()
         m_busy = true;
         updateTimer();
         m_closeAfterAnswer = !head.keepAlive;
+        m_servingRead = head.request.method == "GET";
         QPointer<HttpConnection> self(this);
         const quint64 request = ++m_requests;
         const bool withBody = head.request.method != "HEAD";
@@ -575,12 +578,24 @@ std::optional<HttpConnection::Head> HttpConnection::parseHead(qsizetype headEnd)
 void HttpConnection::answer(const HttpResponse& response, bool withBody)
 {
     const bool bodyApart = withBody && response.body.size() >= bodyWrittenApart;
+    if (bodyApart && m_servingRead && !hasRoomToLeaveUnread(response.body.size())) {
+        // Nothing was changed: the client may ask again once it has read
+        // what it left unread.
+        m_servingRead = false;
+        HttpResponse refusal = HttpResponse::json(
+            503, QJsonObject{{QStringLiteral("message"),
+                              QStringLiteral("Too many answers wait unread; read them, then ask again")}});
+        refusal.headers.append({QByteArray("Retry-After"), QByteArray("1")});
+        answer(refusal, true);
+        return;
+    }
     m_socket->write(responseText(response, m_closeAfterAnswer, withBody && !bodyApart));
     if (bodyApart)
         m_socket->write(response.body);
     // Sent now rather than on the next pass of the event loop; what the
     // system does not take yet stays buffered as before.
     m_socket->flush();
+    countUnsent();
     m_busy = false;
     if (m_closeAfterAnswer) {
         m_closing = true;
@@ -605,8 +620,24 @@ bool HttpConnection::holdsTooMuchOutput() const
     return m_socket->bytesToWrite() > m_limits.maxUnsentBytes;
 }
 
+bool HttpConnection::hasRoomToLeaveUnread(qint64 bytes) const
+{
+    const qint64 ofPeer = m_load->of(m_peer).unsentBytes;
+    const qint64 ofAll = m_load->unsentBytes();
+    return (ofPeer == 0 || ofPeer + bytes <= m_limits.maxUnreadAnswerBytesPerPeer) &&
+           (ofAll == 0 || ofAll + bytes <= m_limits.maxUnreadAnswerBytes);
+}
+
+void HttpConnection::countUnsent()
+{
+    const qint64 unsent = m_socket->bytesToWrite();
+    m_load->addUnsentBytes(m_peer, unsent - m_unsentHeld);
+    m_unsentHeld = unsent;
+}
+
 void HttpConnection::outputWritten()
 {
+    countUnsent();
     if (m_waiting == Waiting::reader || m_waiting == Waiting::close) {
         m_timer.start(); // the client reads: it gets the full time again
     }
@@ -637,6 +668,44 @@ void HttpConnection::updateTimer()
         m_timer.stop();
     } else {
         m_timer.start(now == Waiting::rest ? m_limits.requestTimeout : m_limits.idleTimeout);
+    }
+}
+
+std::optional<int> HttpConnection::slotYieldRank() const
+{
+    switch (m_waiting) {
+    case Waiting::request:
+        return 0;
+    case Waiting::rest:
+        return 1;
+    case Waiting::close:
+        return 2;
+    case Waiting::reader:
+        return 3;
+    case Waiting::nothing:
+        break;
+    }
+    return std::nullopt;
+}
+
+void HttpConnection::yieldSlot()
+{
+    switch (m_waiting) {
+    case Waiting::nothing:
+        return;
+    case Waiting::request:
+        m_closing = true;
+        m_socket->disconnectFromHost();
+        updateTimer();
+        return;
+    case Waiting::rest:
+        refuse(503, QStringLiteral("Too many open connections"));
+        return;
+    case Waiting::reader:
+    case Waiting::close:
+        m_socket->abort();
+        m_socket->deleteLater();
+        return;
     }
 }
 

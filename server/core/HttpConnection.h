@@ -41,6 +41,16 @@ public:
     // request is answered, the rest of it unread, and the connection closed.
     void checkBodiesWith(HeadCheck check, std::shared_ptr<PeerLoad> load);
 
+    // How readily the connection gives its slot up to another client's, the
+    // readiest first: one that waits for its next request (0), for the rest of
+    // a request (1), for the client to take its last answer (2) or to read its
+    // answers (3); none while a request is served.
+    std::optional<int> slotYieldRank() const;
+    // Closes the connection to free its slot for another client: an idle one
+    // plainly, a request that has begun to arrive with 503, and one whose
+    // answers wait unread at once.
+    void yieldSlot();
+
     // Answers a connection that is not served with status and message, and
     // closes it; a client that does not read the answer is cut off after `patience`.
     static void refuseAtOnce(QTcpSocket* socket, int status, const QString& message,
@@ -81,6 +91,11 @@ private:
     void answer(const HttpResponse& response, bool withBody);
     void refuse(int status, const QString& message);
     bool holdsTooMuchOutput() const;
+    // Whether a read's answer of this many bytes may wait unread beside what
+    // the client's address and all clients leave unread already.
+    bool hasRoomToLeaveUnread(qint64 bytes) const;
+    // Counts what the socket still has to send as this connection's part of the unread answers.
+    void countUnsent();
     void outputWritten();
     // Starts the timeout of what the connection now waits for, unless it already runs.
     void updateTimer();
@@ -94,13 +109,15 @@ private:
     TakeOver m_takeOver;
     HeadCheck m_checkHead;
     std::shared_ptr<PeerLoad> m_load = std::make_shared<PeerLoad>();
-    qint64 m_bodyHeld = 0; // this connection's part of the bodies held
+    qint64 m_bodyHeld = 0;   // this connection's part of the bodies held
+    qint64 m_unsentHeld = 0; // this connection's part of the unread answers
     QString m_peer;
     QByteArray m_buffer;
     std::optional<Head> m_head; // parsed, waiting for the rest of its body
     bool m_firstRequest = true;
     quint64 m_requests = 0;          // requests handed to the handler so far
     bool m_busy = false;             // a request is with its handler
+    bool m_servingRead = false;      // the request being served changes nothing (GET)
     bool m_dispatching = false;      // inside the handler's call
     bool m_closeAfterAnswer = false; // the client asked to close, or the request was refused
     bool m_closing = false;

@@ -217,8 +217,8 @@ void HttpServer::accept(QTcpServer* listener)
     while (QTcpSocket* socket = listener->nextPendingConnection()) {
         const QString peer = socket->peerAddress().toString();
         new ConnectionCount(socket, m_load, peer);
-        if (m_load->connections() > m_limits.maxConnections ||
-            m_load->of(peer).connections > m_limits.maxConnectionsPerPeer) {
+        if (m_load->of(peer).connections > m_limits.maxConnectionsPerPeer ||
+            (m_load->connections() > m_limits.maxConnections && !makeRoomFor(peer))) {
             qCDebug(lcHttp) << "refusing a connection of" << peer << "beyond the open connections allowed";
             HttpConnection::refuseAtOnce(socket, 503, QStringLiteral("Too many open connections"),
                                          m_limits.idleTimeout);
@@ -231,7 +231,28 @@ void HttpServer::accept(QTcpServer* listener)
         connection->checkBodiesWith(
             [this](const HttpRequest& head, qint64 bodyLength) { return refuseHead(head, bodyLength); },
             m_load);
+        m_roster->add(peer, connection);
+        connect(connection, &QObject::destroyed, this,
+                [roster = m_roster, peer, connection] { roster->remove(peer, connection); });
     }
+}
+
+bool HttpServer::makeRoomFor(const QString& peer)
+{
+    // Slots go to the addresses that hold fewer: two addresses that opened
+    // every connection the server takes give them up one by one to others.
+    const QString busiest = m_load->busiest();
+    if (busiest.isEmpty() || m_load->of(busiest).connections <= m_load->of(peer).connections) {
+        return false;
+    }
+    HttpConnection* yielding = m_roster->readiestToYield(busiest);
+    if (!yielding) {
+        return false;
+    }
+    qCDebug(lcHttp) << "closing a connection of" << busiest << "to make room for" << peer;
+    m_roster->remove(busiest, yielding);
+    yielding->yieldSlot();
+    return true;
 }
 
 bool HttpServer::takeOverConnection(QTcpSocket* socket, const QByteArray& head) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConnectionRoster.h"
 #include "PeerLoad.h"
 
 #include <QByteArray>
@@ -81,6 +82,12 @@ struct HttpLimits
     qint64 maxHeldBodyBytes = 256 * 1024 * 1024;
     // The same, of one client address: room for the largest upload and more.
     qint64 maxHeldBodyBytesPerPeer = 96 * 1024 * 1024;
+    // Bytes of answers that wait for their clients to read them, all
+    // connections together; a read's large answer beyond it is answered 503
+    // instead, unless nothing else waits.
+    qint64 maxUnreadAnswerBytes = 512 * 1024 * 1024;
+    // The same, of one client address.
+    qint64 maxUnreadAnswerBytesPerPeer = 64 * 1024 * 1024;
 };
 
 // What a route takes in, decided from a request's head before its body is read.
@@ -127,6 +134,9 @@ public:
 
 private:
     void accept(QTcpServer* listener);
+    // Closes a connection of the address that holds the most, if it holds
+    // more than `peer` does and one of them is not serving a request; whether it did.
+    bool makeRoomFor(const QString& peer);
     void dispatch(const HttpRequest& request, const ReplyCallback& reply) const;
     const RouteHandler* findRoute(const QString& path) const;
     bool takeOverConnection(QTcpSocket* socket, const QByteArray& head) const;
@@ -135,6 +145,7 @@ private:
 
     HttpLimits m_limits;
     std::shared_ptr<PeerLoad> m_load = std::make_shared<PeerLoad>();
+    std::shared_ptr<ConnectionRoster> m_roster = std::make_shared<ConnectionRoster>();
     QList<std::pair<QString, RouteIntake>> m_intakes;
     QList<std::pair<QString, RouteHandler>> m_routes;
     QList<std::pair<QString, ConnectionHandler>> m_connectionRoutes;

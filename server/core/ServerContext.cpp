@@ -5,6 +5,19 @@
 
 #include <sodium.h>
 
+namespace {
+
+QByteArray verifiedTokenDigest(const QByteArray& token)
+{
+    QByteArray digest(crypto_generichash_BYTES, Qt::Uninitialized);
+    crypto_generichash(reinterpret_cast<unsigned char*>(digest.data()), size_t(digest.size()),
+                       reinterpret_cast<const unsigned char*>(token.constData()), size_t(token.size()),
+                       nullptr, 0);
+    return digest;
+}
+
+} // namespace
+
 ServerContext::ServerContext(ServerOptions options, Database& db) : m_options(std::move(options)), m_db(db)
 {
     m_db.execute(QStringLiteral(
@@ -59,9 +72,10 @@ Caller ServerContext::callerForToken(const QByteArray& token) const
         anonymous.kind = Caller::Kind::anonymous;
         return anonymous;
     }
-    const auto known = m_verifiedUsers.constFind(token);
+    const QByteArray digest = verifiedTokenDigest(token);
+    const auto known = m_verifiedUsers.constFind(digest);
     if (known == m_verifiedUsers.constEnd()) {
-        return verifyToken(token);
+        return verifyToken(token, digest);
     }
     if (known->expiresAt && *known->expiresAt <= QDateTime::currentSecsSinceEpoch()) {
         m_verifiedUsers.erase(known);
@@ -72,7 +86,7 @@ Caller ServerContext::callerForToken(const QByteArray& token) const
     return known->caller;
 }
 
-Caller ServerContext::verifyToken(const QByteArray& token) const
+Caller ServerContext::verifyToken(const QByteArray& token, const QByteArray& digest) const
 {
     constexpr qsizetype mostVerifiedUsers = 4096;
     Caller result;
@@ -96,6 +110,6 @@ Caller ServerContext::verifyToken(const QByteArray& token) const
     }
     const QJsonValue expiry = claims.value(QStringLiteral("exp"));
     m_verifiedUsers.insert(
-        token, {result, expiry.isUndefined() ? std::nullopt : std::optional<qint64>(expiry.toInteger())});
+        digest, {result, expiry.isUndefined() ? std::nullopt : std::optional<qint64>(expiry.toInteger())});
     return result;
 }

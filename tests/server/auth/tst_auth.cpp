@@ -73,6 +73,8 @@ private slots:
     void browserSignInRefusesBadRequests();
     void recoveryMailLeadsToResetPage();
     void mailRateLimit();
+    void mailRateLimitTellsNothingOfAccounts_data();
+    void mailRateLimitTellsNothingOfAccounts();
     void failedSignInRateLimit();
     void passwordWorkIsLimitedPerClient();
     void failedPasswordsOfAnAccountAreBudgeted();
@@ -83,6 +85,7 @@ private slots:
     void badRequestsChangeNothing();
     void userEndpointRefusesExpiredTokens();
     void userUpdateChangesPasswordAndMetadata();
+    void userMetadataStaysSmall();
 
 private:
     QString confirmedUrl(const TestServer& server) const;
@@ -512,11 +515,33 @@ void TestAuth::mailRateLimit()
     QCOMPARE(recoverAgain.status, 429);
     QCOMPARE(recoverAgain.errorCode(), u"over_email_send_rate_limit"_s);
     QCOMPARE(AuthData::mailCount(*m_confirming, email), 2);
+}
 
-    // Addresses without a pending confirmation get no mail and no refusal.
-    const QJsonObject unknownBody{{u"type"_s, u"signup"_s}, {u"email"_s, uniqueEmail(u"stranger"_s)}};
-    QCOMPARE(m_confirmingClient->postJson(u"resend"_s, unknownBody).status, 200);
-    QCOMPARE(m_confirmingClient->postJson(u"resend"_s, unknownBody).status, 200);
+void TestAuth::mailRateLimitTellsNothingOfAccounts_data()
+{
+    QTest::addColumn<bool>("hasAccount");
+    QTest::newRow("confirmed account") << true;
+    QTest::newRow("no account") << false;
+}
+
+void TestAuth::mailRateLimitTellsNothingOfAccounts()
+{
+    QFETCH(bool, hasAccount);
+    const QString email = uniqueEmail(u"asked"_s);
+    if (hasAccount) {
+        QCOMPARE(m_client->signUp(email, u"secret-pass"_s).status, 200);
+    }
+    const QJsonObject resendBody{{u"type"_s, u"signup"_s}, {u"email"_s, email}};
+    for (const auto& [endpoint, body] :
+         {std::pair{u"recover"_s, QJsonObject{{u"email"_s, email}}}, std::pair{u"resend"_s, resendBody}}) {
+        const HttpReply first = m_client->postJson(endpoint, body);
+        QCOMPARE(first.status, 200);
+        QCOMPARE(first.body, QByteArray("{}"));
+        const HttpReply again = m_client->postJson(endpoint, body);
+        QCOMPARE(again.status, 429);
+        QCOMPARE(again.errorCode(), u"over_email_send_rate_limit"_s);
+    }
+    QCOMPARE(AuthData::mailCount(*m_server, email), hasAccount ? 1 : 0);
 }
 
 void TestAuth::failedSignInRateLimit()
@@ -696,6 +721,10 @@ void TestAuth::badRequestsChangeNothing_data()
         << u"token"_s << u"magic"_s << QByteArray("{}") << 400 << u"validation_failed"_s;
     QTest::newRow("token: password without email")
         << u"token"_s << u"password"_s << QByteArray(R"({"password":"x"})") << 400 << u"validation_failed"_s;
+    QTest::newRow("token: password with an address of half a megabyte")
+        << u"token"_s << u"password"_s
+        << QByteArray(R"({"email":")" + QByteArray(512 * 1024, 'a') + R"(@example.test","password":"x"})")
+        << 400 << u"validation_failed"_s;
     QTest::newRow("token: refresh without token")
         << u"token"_s << u"refresh_token"_s << QByteArray("{}") << 400 << u"validation_failed"_s;
     QTest::newRow("token: pkce without verifier")
@@ -788,6 +817,39 @@ void TestAuth::userUpdateChangesPasswordAndMetadata()
     QCOMPARE(m_client->refresh(otherDevice.json().value(u"refresh_token"_s).toString()).errorCode(),
              u"refresh_token_not_found"_s);
     QCOMPARE(m_client->refresh(signUp.json().value(u"refresh_token"_s).toString()).status, 200);
+}
+
+void TestAuth::userMetadataStaysSmall()
+{
+    // Every access token carries the metadata; the server keeps 8 KB at most.
+    const auto filler = [](qsizetype bytes) { return QString(bytes, u'm'); };
+    const int usersBefore = AuthData::userCount(*m_server);
+    const HttpReply tooLarge =
+        m_client->signUp(uniqueEmail(u"large"_s), u"secret-pass"_s, {{u"bio"_s, filler(9000)}});
+    QCOMPARE(tooLarge.status, 422);
+    QCOMPARE(tooLarge.errorCode(), u"validation_failed"_s);
+    QCOMPARE(AuthData::userCount(*m_server), usersBefore);
+
+    const HttpReply signUp =
+        m_client->signUp(uniqueEmail(u"growing"_s), u"secret-pass"_s, {{u"bio"_s, filler(3000)}});
+    QCOMPARE(signUp.status, 200);
+    const QByteArray access = signUp.json().value(u"access_token"_s).toString().toLatin1();
+    // Small changes one after another do not add up beyond the bound.
+    QCOMPARE(m_client->put(u"user"_s, {{u"data"_s, QJsonObject{{u"notes"_s, filler(3000)}}}}, access).status,
+             200);
+    const HttpReply grown =
+        m_client->put(u"user"_s, {{u"data"_s, QJsonObject{{u"more"_s, filler(3000)}}}}, access);
+    QCOMPARE(grown.status, 422);
+    QCOMPARE(grown.errorCode(), u"validation_failed"_s);
+    const QJsonObject kept = m_client->get(u"user"_s, access).json().value(u"user_metadata"_s).toObject();
+    QVERIFY(kept.contains(u"notes"_s));
+    QVERIFY(!kept.contains(u"more"_s));
+    // Making it smaller always passes.
+    QCOMPARE(
+        m_client->put(u"user"_s, {{u"data"_s, QJsonObject{{u"notes"_s, QJsonValue::Null}}}}, access).status,
+        200);
+    QCOMPARE(m_client->put(u"user"_s, {{u"data"_s, QJsonObject{{u"more"_s, filler(3000)}}}}, access).status,
+             200);
 }
 
 VORNELO_TEST_GUILESS_MAIN(TestAuth)

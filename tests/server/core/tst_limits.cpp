@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QWebSocket>
 
+#include <algorithm>
 #include <list>
 
 // The connection limits of a running server, set small by its options:
@@ -28,6 +29,10 @@ private slots:
     void realtimeSocketsAreCappedPerAddress();
     void bodiesHoldRoomOnlyAsTheyArrive();
     void oneAddressHoldsItsShareOfBodies();
+    void answersLeftUnreadAreBudgeted_data();
+    void fullServerMakesRoomForOtherAddresses_data();
+    void fullServerMakesRoomForOtherAddresses();
+    void answersLeftUnreadAreBudgeted();
 
 private:
     static bool connectFrom(QTcpSocket& socket, const TestServer& server, const QString& address);
@@ -255,6 +260,137 @@ void TestLimits::oneAddressHoldsItsShareOfBodies()
     // What it held is given back once the server has closed its connection.
     const QJsonObject project{{QStringLiteral("name"), QStringLiteral("P")}};
     QTRY_COMPARE(client.post(QStringLiteral("projects"), user, project).status, 201);
+}
+
+void TestLimits::answersLeftUnreadAreBudgeted_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QStringList>("hostileAddresses");
+    QTest::addColumn<int>("otherAddressStatus");
+
+    const QStringList oneAddress{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1"),
+                                 QStringLiteral("127.0.0.1")};
+    QTest::newRow("one address") << QStringLiteral("--max-unread-answer-bytes-per-address") << oneAddress
+                                 << 200;
+    const QStringList manyAddresses{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.3"),
+                                    QStringLiteral("127.0.0.4")};
+    QTest::newRow("all addresses") << QStringLiteral("--max-unread-answer-bytes") << manyAddresses << 503;
+}
+
+void TestLimits::answersLeftUnreadAreBudgeted()
+{
+    QFETCH(QString, option);
+    QFETCH(QStringList, hostileAddresses);
+    QFETCH(int, otherAddressStatus);
+
+    // 4 MiB may wait unread; each download is 16 MiB, far more than the
+    // system's socket buffers take off the server's hands.
+    TestServer server{{option, QStringLiteral("4194304")}};
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    HttpTestClient client(server);
+    const TestUser owner = client.signUp(QStringLiteral("reader@example.com"));
+    QVERIFY(!owner.token.isEmpty());
+    const QByteArray object = "storage/v1/object/invoice-templates/" + owner.id.toLatin1() + "/large.pdf";
+    HttpTestClient::Options upload;
+    upload.bearer = owner.bearer();
+    upload.headers = {{"Content-Type", "application/pdf"}};
+    QCOMPARE(client.send("POST", object, "%PDF-1.7\n" + QByteArray(16 * 1024 * 1024, 'x'), upload).status,
+             200);
+    const HttpReply signing = client.sendJson(
+        "POST", "storage/v1/object/sign/invoice-templates/" + owner.id.toLatin1() + "/large.pdf",
+        owner.bearer(), {{QStringLiteral("expiresIn"), 600}});
+    QCOMPARE(signing.status, 200);
+    // A signed link needs no key: a browser's GET.
+    const QByteArray download = "GET /storage/v1" +
+                                signing.json().value(QStringLiteral("signedURL")).toString().toLatin1() +
+                                " HTTP/1.1\r\nHost: x\r\n\r\n";
+    // The status line's start, or less when none came.
+    const auto statusOf = [](QTcpSocket& socket) {
+        const bool arrived = QTest::qWaitFor([&] { return socket.bytesAvailable() >= 12; }, 10000);
+        return arrived ? socket.peek(12) : socket.peek(12) + " (no answer)";
+    };
+
+    // Each asks for a download and never reads it: the first waits unread,
+    // the others are refused rather than held.
+    std::list<QTcpSocket> hostile(size_t(hostileAddresses.size()));
+    auto address = hostileAddresses.cbegin();
+    QByteArrayList statuses;
+    for (QTcpSocket& socket : hostile) {
+        socket.setReadBufferSize(64); // what Qt takes from the system for the test to peek at
+        QVERIFY(connectFrom(socket, server, *address++));
+        socket.write(download);
+        statuses.append(statusOf(socket));
+    }
+    QCOMPARE(statuses.first(), QByteArray("HTTP/1.1 200"));
+    for (qsizetype later = 1; later < statuses.size(); ++later)
+        QCOMPARE(statuses.at(later), QByteArray("HTTP/1.1 503"));
+
+    QTcpSocket other;
+    QVERIFY(connectFrom(other, server, QStringLiteral("127.0.0.2")));
+    other.write(download);
+    QCOMPARE(statusOf(other),
+             QByteArray("HTTP/1.1 %1").replace("%1", QByteArray::number(otherAddressStatus)));
+    other.abort();
+
+    // Room comes back once the unread answers are gone.
+    for (QTcpSocket& socket : hostile)
+        socket.abort();
+    const auto downloadsAgain = [&] {
+        QTcpSocket again;
+        if (!connectFrom(again, server, QStringLiteral("127.0.0.1")))
+            return false;
+        again.write(download);
+        return statusOf(again) == "HTTP/1.1 200";
+    };
+    QVERIFY(QTest::qWaitFor(downloadsAgain, 10000));
+}
+
+void TestLimits::fullServerMakesRoomForOtherAddresses_data()
+{
+    QTest::addColumn<QByteArray>("heldWith");
+
+    QTest::newRow("idle connections") << QByteArray();
+    QTest::newRow("requests that trickle in") << QByteArray("GET /auth/confirmed HTTP/1.1\r\n");
+}
+
+void TestLimits::fullServerMakesRoomForOtherAddresses()
+{
+    QFETCH(QByteArray, heldWith);
+
+    TestServer server{{QStringLiteral("--max-connections"), QStringLiteral("4")}};
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    // Two addresses take every slot.
+    const QStringList holders{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1"),
+                              QStringLiteral("127.0.0.3"), QStringLiteral("127.0.0.3")};
+    std::list<QTcpSocket> held(size_t(holders.size()));
+    auto holder = holders.cbegin();
+    for (QTcpSocket& socket : held) {
+        QVERIFY(connectFrom(socket, server, *holder++));
+        if (!heldWith.isEmpty()) {
+            socket.write(heldWith);
+            QVERIFY(socket.waitForBytesWritten(5000));
+        }
+    }
+
+    // A third address still gets in: one of theirs makes room.
+    QTcpSocket fair;
+    QVERIFY(connectFrom(fair, server, QStringLiteral("127.0.0.2")));
+    fair.write("GET /auth/confirmed HTTP/1.1\r\nHost: x\r\n\r\n");
+    QVERIFY(QTest::qWaitFor([&] { return fair.bytesAvailable() >= 12; }, 10000));
+    QVERIFY2(fair.peek(12) == "HTTP/1.1 200", fair.peek(12).constData());
+    const auto closed = [&] {
+        return std::count_if(held.begin(), held.end(), [](const QTcpSocket& socket) {
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        });
+    };
+    QTRY_COMPARE(closed(), 1);
+
+    // The crowded addresses do not take the slot back.
+    QTcpSocket again;
+    QVERIFY(connectFrom(again, server, QStringLiteral("127.0.0.1")));
+    QVERIFY(QTest::qWaitFor([&] { return again.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    QVERIFY(again.readAll().startsWith("HTTP/1.1 503 "));
+    QCOMPARE(fair.state(), QAbstractSocket::ConnectedState);
 }
 
 VORNELO_TEST_GUILESS_MAIN(TestLimits)
