@@ -72,6 +72,7 @@ bool CalendarImporter::openReader()
     }
     m_readerError = error;
     m_events.clear();
+    m_problems.clear();
     emit eventsChanged();
     setLoading(false);
     return false;
@@ -83,7 +84,9 @@ void CalendarImporter::readingEnded()
         startReading();
         return;
     }
-    m_events = m_reading.result();
+    const CalendarDay day = m_reading.result();
+    m_events = day.events;
+    m_problems = day.problems;
     emit eventsChanged();
     setLoading(false);
 }

@@ -39,6 +39,8 @@ public:
 
     Auth authState() const { return m_authState; }
     const QList<CalendarEventDraft>& events() const { return m_events; }
+    // What kept some calendars' events out of the day shown; they change with the events.
+    const QList<CalendarFileProblem>& problems() const { return m_problems; }
     // True from a load's start until its day's events are shown.
     bool loading() const { return m_loading; }
     const QTimeZone& zone() const { return m_zone; }
@@ -68,10 +70,11 @@ private:
     QTimeZone m_zone;
     Auth m_authState = Auth::undetermined;
     QList<CalendarEventDraft> m_events;
+    QList<CalendarFileProblem> m_problems;
     bool m_loading = false;
     std::shared_ptr<CalendarDayReader> m_reader;
     QString m_readerError;
-    QFutureWatcher<QList<CalendarEventDraft>> m_reading;
+    QFutureWatcher<CalendarDay> m_reading;
     // The running reading's stop flag; the day wanted next, when another was asked for meanwhile.
     std::shared_ptr<std::atomic_bool> m_stop;
     std::optional<QDate> m_wanted;
