@@ -217,6 +217,10 @@ struct ParsedCalendar::Event
     icaltimetype end = icaltime_null_time();
     icaltimetype recurrenceId = icaltime_null_time();
     QList<QByteArray> rules;
+    // Whether the rules that can never match have been left out.
+    bool rulesChecked = false;
+    // Repeats by rules or extra dates, as read (its occurrences' ids name their start).
+    bool series = false;
     QList<icaltimetype> extraDates;
     QList<icaltimetype> exceptions;
 };
@@ -251,6 +255,7 @@ public:
                 event.rules.append(QByteArray(value));
         }
         event.extraDates = times(component, ICAL_RDATE_PROPERTY);
+        event.series = !event.rules.isEmpty() || !event.extraDates.isEmpty();
         event.exceptions = times(component, ICAL_EXDATE_PROPERTY);
         return event;
     }
@@ -419,7 +424,8 @@ RuleStarts ruleStarts(const QByteArray& text, icaltimetype start, const QDateTim
     const icalrecurrencetype& rule = held.rule;
     RuleStarts found;
     const QDate firstDay(start.year, start.month, start.day);
-    if (!RecurrenceRules::canMatch(rule, firstDay))
+    // Rules that can never match were left out when the event was first read.
+    if (rule.freq == ICAL_NO_RECURRENCE)
         return found;
 
     if (RecurrenceRules::isSubDaily(rule)) {
@@ -594,11 +600,20 @@ QList<CalendarEventDraft> ParsedCalendar::eventsBetween(const Calendar& calendar
 
     QList<CalendarEventDraft> found;
     int looked = 0;
-    for (const Event& event : m_events) {
+    for (Event& event : m_events) {
         if (stop && ++looked % eventsBetweenStops == 0 && stop())
             return {};
         if (event.cancelled)
             continue;
+        if (!event.rulesChecked) {
+            // Looked at once: a rule that can never match costs no later read anything.
+            const QDate firstDay(event.start.year, event.start.month, event.start.day);
+            event.rules.removeIf([&firstDay](const QByteArray& text) {
+                const RuleFree held{icalrecurrencetype_from_string(text.constData())};
+                return !RecurrenceRules::canMatch(held.rule, firstDay);
+            });
+            event.rulesChecked = true;
+        }
         const std::optional<QDateTime> start = toDateTime(event.start, floatingZone);
         if (!start)
             continue;
@@ -614,7 +629,6 @@ QList<CalendarEventDraft> ParsedCalendar::eventsBetween(const Calendar& calendar
                                    start->addSecs(length)));
             continue;
         }
-        const bool series = !event.rules.isEmpty() || !event.extraDates.isEmpty();
         const QSet<QDateTime> moved = replaced.value(event.uid);
         // Occurrences that began before the window and still run count too.
         const QDateTime earliest = from.addSecs(-std::max<qint64>(0, length));
@@ -631,7 +645,7 @@ QList<CalendarEventDraft> ParsedCalendar::eventsBetween(const Calendar& calendar
                 continue;
             QString id = event.uid.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
                                              : event.uid;
-            if (series && !event.uid.isEmpty())
+            if (event.series && !event.uid.isEmpty())
                 id += u'@' + occurrenceKey(occurrence);
             found.append(draft(id, event.facts, calendar, occurrence, occurrenceEnd));
         }

@@ -39,6 +39,59 @@ bool matchesCounted(const QList<int>& list, int value, int length)
     });
 }
 
+// A day's place in its month and year, as a rule's day parts read it.
+struct RuleDay
+{
+    int month = 1;
+    int day = 1;
+    int daysInMonth = 31;
+    int dayOfYear = 1;
+    int daysInYear = 365;
+    int weekday = 1; // 1 for Monday to 7 for Sunday
+
+    static RuleDay of(QDate date)
+    {
+        return {date.month(),     date.day(),        date.daysInMonth(),
+                date.dayOfYear(), date.daysInYear(), date.dayOfWeek()};
+    }
+};
+
+int ruleDaysInMonth(int year, int month)
+{
+    static constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && QDate::isLeapYear(year) ? 29 : lengths[month - 1];
+}
+
+// Hands `visit` the `count` days from `first` on, each with its offset from
+// `first`, until it answers true; answers whether it did. Steps through the
+// calendar by counting, which is many times quicker than a QDate a day.
+template <typename Visit>
+bool visitDays(QDate first, qint64 count, Visit visit)
+{
+    if (!first.isValid())
+        return false;
+    int year = first.year();
+    RuleDay day = RuleDay::of(first);
+    for (qint64 offset = 0; offset < count; ++offset) {
+        if (visit(day, offset))
+            return true;
+        day.weekday = day.weekday % 7 + 1;
+        ++day.dayOfYear;
+        if (++day.day > day.daysInMonth) {
+            day.day = 1;
+            if (++day.month > 12) {
+                day.month = 1;
+                day.dayOfYear = 1;
+                // The proleptic Gregorian calendar has no year 0.
+                year = year == -1 ? 1 : year + 1;
+                day.daysInYear = QDate::isLeapYear(year) ? 366 : 365;
+            }
+            day.daysInMonth = ruleDaysInMonth(year, day.month);
+        }
+    }
+    return false;
+}
+
 struct WeekdayPart
 {
     int weekday = 0; // 1 for Monday to 7 for Sunday
@@ -74,28 +127,29 @@ struct DayParts
         return months.isEmpty() && monthDays.isEmpty() && yearDays.isEmpty() && weekdays.isEmpty();
     }
 
-    bool matchesWeekday(QDate day) const
+    bool matchesWeekday(const RuleDay& day) const
     {
         if (weekdays.isEmpty())
             return true;
-        const int weekday = day.dayOfWeek();
         return std::any_of(weekdays.cbegin(), weekdays.cend(), [&](const WeekdayPart& part) {
-            if (part.weekday != weekday)
+            if (part.weekday != day.weekday)
                 return false;
             if (part.ordinal == 0)
                 return true;
-            const int place = ordinalsInMonth ? day.day() : day.dayOfYear();
-            const int length = ordinalsInMonth ? day.daysInMonth() : day.daysInYear();
+            const int place = ordinalsInMonth ? day.day : day.dayOfYear;
+            const int length = ordinalsInMonth ? day.daysInMonth : day.daysInYear;
             return part.ordinal > 0 ? (place - 1) / 7 + 1 == part.ordinal
                                     : (length - place) / 7 + 1 == -part.ordinal;
         });
     }
 
-    bool matches(QDate day) const
+    bool matches(const RuleDay& day) const
     {
-        return allows(months, day.month()) && matchesCounted(monthDays, day.day(), day.daysInMonth()) &&
-               matchesCounted(yearDays, day.dayOfYear(), day.daysInYear()) && matchesWeekday(day);
+        return allows(months, day.month) && matchesCounted(monthDays, day.day, day.daysInMonth) &&
+               matchesCounted(yearDays, day.dayOfYear, day.daysInYear) && matchesWeekday(day);
     }
+
+    bool matches(QDate day) const { return day.isValid() && matches(RuleDay::of(day)); }
 };
 
 bool hasOrdinalWeekday(const icalrecurrencetype& rule)
@@ -227,53 +281,42 @@ qint64 mostPerStep(const icalrecurrencetype& rule)
     return rule.freq == ICAL_MINUTELY_RECURRENCE ? seconds : 1;
 }
 
-// The period a day belongs to in a rule of this frequency (days from a
-// fixed Monday for weeks that begin on `weekStart`).
-qint64 periodOf(QDate day, icalrecurrencetype_frequency frequency, int weekStart)
-{
-    switch (frequency) {
-    case ICAL_WEEKLY_RECURRENCE:
-        // Julian day 0 was a Monday.
-        return (day.toJulianDay() - (weekStart - 1)) / 7;
-    case ICAL_MONTHLY_RECURRENCE:
-        return qint64(day.year()) * 12 + day.month();
-    case ICAL_YEARLY_RECURRENCE:
-        return day.year();
-    default:
-        return day.toJulianDay();
-    }
-}
-
 // Whether some period of the rule's frequency holds `wanted` days that
 // satisfy its day parts.
 bool somePeriodHolds(const icalrecurrencetype& rule, const DayParts& parts, qint64 wanted)
 {
     if (rule.freq == ICAL_DAILY_RECURRENCE)
         return wanted <= 1;
+    // Weeks begin on the rule's first day of the week; 2000-01-01 was a Saturday.
     const int weekStart = rule.week_start == ICAL_NO_WEEKDAY ? 1 : isoWeekday(rule.week_start);
+    const qint64 firstWeekShift = (6 - weekStart + 7) % 7;
     qint64 period = -1;
     qint64 held = 0;
-    for (qint64 offset = 0; offset < gregorianCycleDays + 366; ++offset) {
-        const QDate day = gregorianCycleStart.addDays(offset);
-        const qint64 current = periodOf(day, rule.freq, weekStart);
+    return visitDays(gregorianCycleStart, gregorianCycleDays + 366, [&](const RuleDay& day, qint64 offset) {
+        qint64 current = offset;
+        if (rule.freq == ICAL_WEEKLY_RECURRENCE)
+            current = (offset + firstWeekShift) / 7;
+        else if (rule.freq == ICAL_MONTHLY_RECURRENCE || rule.freq == ICAL_YEARLY_RECURRENCE)
+            current = day.dayOfYear == 1 || (rule.freq == ICAL_MONTHLY_RECURRENCE && day.day == 1)
+                          ? period + 1
+                          : period;
         if (current != period) {
             period = current;
             held = 0;
         }
-        if (parts.matches(day) && ++held >= wanted)
-            return true;
-    }
-    return false;
+        return parts.matches(day) && ++held >= wanted;
+    });
 }
 
 // Days satisfying the parts in [from, to], both included.
 qint64 matchingDays(const DayParts& parts, QDate from, QDate to)
 {
     qint64 count = 0;
-    for (QDate day = from; day <= to; day = day.addDays(1)) {
+    visitDays(from, from.daysTo(to) + 1, [&](const RuleDay& day, qint64) {
         if (parts.matches(day))
             ++count;
-    }
+        return false;
+    });
     return count;
 }
 
@@ -306,8 +349,8 @@ bool canMatch(const icalrecurrencetype& rule, QDate first)
             for (qint64 step = 0; step < steps && !found; ++step)
                 found = parts.matches(first.addDays(step * interval));
         } else {
-            for (qint64 offset = 0; offset < gregorianCycleDays && !found; ++offset)
-                found = parts.matches(gregorianCycleStart.addDays(offset));
+            found = visitDays(gregorianCycleStart, gregorianCycleDays,
+                              [&parts](const RuleDay& day, qint64) { return parts.matches(day); });
         }
         if (!found)
             return false;
@@ -336,11 +379,8 @@ bool mayFallWithin(const icalrecurrencetype& rule, QDate from, QDate to)
     // A long span is not worth looking through day by day.
     if (from.daysTo(to) > 800)
         return true;
-    for (QDate day = from; day <= to; day = day.addDays(1)) {
-        if (parts.matches(day))
-            return true;
-    }
-    return false;
+    return visitDays(from, from.daysTo(to) + 1,
+                     [&parts](const RuleDay& day, qint64) { return parts.matches(day); });
 }
 
 qint64 mostOccurrences(const icalrecurrencetype& rule, QDate first, QDate last)
