@@ -329,26 +329,27 @@ struct RuleFree
     }
 };
 
-// The iterator steps one rule may take in one read, asking `stop` now and then.
+// The iterator steps one rule may take in one read, out of what is left of
+// the read's steps (`readLeft`), asking `stop` now and then.
 class RuleSteps
 {
 public:
-    explicit RuleSteps(const std::function<bool()>& stop) : m_stop(stop) {}
+    RuleSteps(const std::function<bool()>& stop, qint64& readLeft) : m_stop(stop), m_readLeft(readLeft) {}
 
     bool take()
     {
         if (m_walk != RecurrenceRules::Walk::complete)
             return false;
-        if (m_taken >= IcsReader::ruleStepLimit) {
+        if (m_taken >= IcsReader::ruleStepLimit || m_readLeft <= 0) {
             m_walk = RecurrenceRules::Walk::cutShort;
             return false;
         }
-        if (m_stop && ++m_taken % 256 == 0 && m_stop()) {
+        ++m_taken;
+        --m_readLeft;
+        if (m_stop && m_taken % 256 == 0 && m_stop()) {
             m_walk = RecurrenceRules::Walk::stopped;
             return false;
         }
-        if (!m_stop)
-            ++m_taken;
         return true;
     }
 
@@ -356,6 +357,7 @@ public:
 
 private:
     const std::function<bool()>& m_stop;
+    qint64& m_readLeft;
     int m_taken = 0;
     RecurrenceRules::Walk m_walk = RecurrenceRules::Walk::complete;
 };
@@ -418,7 +420,7 @@ constexpr int shortCount = 1000;
 
 // The starts of a repeating event's rule in [from, to).
 RuleStarts ruleStarts(const QByteArray& text, icaltimetype start, const QDateTime& from, const QDateTime& to,
-                      const QTimeZone& floatingZone, const std::function<bool()>& stop)
+                      const QTimeZone& floatingZone, const std::function<bool()>& stop, qint64& readLeft)
 {
     const RuleFree held{icalrecurrencetype_from_string(text.constData())};
     const icalrecurrencetype& rule = held.rule;
@@ -441,7 +443,7 @@ RuleStarts ruleStarts(const QByteArray& text, icaltimetype start, const QDateTim
         // An hour either side covers a change of the clocks inside the window.
         found.walk = RecurrenceRules::visitSubDailyWalls(
             rule, first, wallOf(from, start, floatingZone).addSecs(-3600),
-            wallOf(to, start, floatingZone).addSecs(3600), inWindow, stop);
+            wallOf(to, start, floatingZone).addSecs(3600), inWindow, stop, readLeft);
         return found;
     }
 
@@ -450,7 +452,7 @@ RuleStarts ruleStarts(const QByteArray& text, icaltimetype start, const QDateTim
     if (!RecurrenceRules::mayFallWithin(rule, wallOf(from, start, floatingZone).date().addDays(-1),
                                         lastShown))
         return found;
-    RuleSteps steps(stop);
+    RuleSteps steps(stop, readLeft);
     if (rule.count == 0) {
         found.starts = iteratedStarts(rule, start, from, to, floatingZone, steps, true);
         found.walk = steps.walk();
@@ -487,13 +489,14 @@ RuleStarts ruleStarts(const QByteArray& text, icaltimetype start, const QDateTim
 // (the worst of them).
 QList<QDateTime> occurrenceStarts(const ParsedCalendar::Event& event, const QDateTime& first,
                                   const QDateTime& from, const QDateTime& to, const QTimeZone& zone,
-                                  const std::function<bool()>& stop, RecurrenceRules::Walk& walk)
+                                  const std::function<bool()>& stop, qint64& readLeft,
+                                  RecurrenceRules::Walk& walk)
 {
     QList<QDateTime> starts;
     if (first >= from && first < to)
         starts.append(first);
     for (const QByteArray& rule : event.rules) {
-        const RuleStarts found = ruleStarts(rule, event.start, from, to, zone, stop);
+        const RuleStarts found = ruleStarts(rule, event.start, from, to, zone, stop, readLeft);
         starts.append(found.starts);
         walk = std::max(walk, found.walk);
         if (walk == RecurrenceRules::Walk::stopped)
@@ -600,6 +603,7 @@ QList<CalendarEventDraft> ParsedCalendar::eventsBetween(const Calendar& calendar
 
     QList<CalendarEventDraft> found;
     int looked = 0;
+    qint64 readLeft = readStepLimit;
     for (Event& event : m_events) {
         if (stop && ++looked % eventsBetweenStops == 0 && stop())
             return {};
@@ -634,10 +638,11 @@ QList<CalendarEventDraft> ParsedCalendar::eventsBetween(const Calendar& calendar
         const QDateTime earliest = from.addSecs(-std::max<qint64>(0, length));
         RecurrenceRules::Walk walk = RecurrenceRules::Walk::complete;
         const QList<QDateTime> starts =
-            occurrenceStarts(event, *start, earliest, to, floatingZone, stop, walk);
+            occurrenceStarts(event, *start, earliest, to, floatingZone, stop, readLeft, walk);
         if (walk == RecurrenceRules::Walk::stopped)
             return {};
-        if (walk == RecurrenceRules::Walk::cutShort && notes)
+        if (walk == RecurrenceRules::Walk::cutShort && notes && notes->cutShort.size() < cutShortNamed &&
+            !notes->cutShort.contains(event.facts.title))
             notes->cutShort.append(event.facts.title);
         for (const QDateTime& occurrence : starts) {
             const QDateTime occurrenceEnd = occurrence.addSecs(length);

@@ -24,14 +24,18 @@ class ZoneDefinitions;
 //
 // The work of one read follows the window: a repeating event's rule takes at
 // most `ruleStepLimit` iterator steps per read (an event whose rule needs
-// more is named in the read's notes and shows what was found), a rule with
-// COUNT is counted from its start only when the count could run out before
-// the window (at most `ruleStepLimit` steps: past that the event shows
-// nothing that day and is named), and the calendar's own time zones are
-// worked out for the window's years only.
+// more is named in the read's notes and shows what was found), all rules of
+// a calendar together at most `readStepLimit` (the events after that are
+// named too), a rule with COUNT is counted from its start only when the count
+// could run out before the window (past the limit the event shows nothing
+// that day and is named), and the calendar's own time zones are worked out
+// for the window's years only.
 namespace IcsReader {
 
 inline constexpr int ruleStepLimit = 50'000;
+inline constexpr qint64 readStepLimit = 500'000;
+// The most events one read names as cut short.
+inline constexpr int cutShortNamed = 10;
 
 // What kept a read from showing all of a calendar's events.
 struct ReadNotes

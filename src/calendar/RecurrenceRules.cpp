@@ -456,7 +456,7 @@ bool isFinerThanDaily(const icalrecurrencetype& rule)
 
 Walk visitSubDailyWalls(const icalrecurrencetype& rule, const QDateTime& first, const QDateTime& from,
                         const QDateTime& to, const std::function<bool(const QDateTime&)>& keep,
-                        const std::function<bool()>& stop)
+                        const std::function<bool()>& stop, qint64& allowance)
 {
     if (!isSubDaily(rule) || !isGregorian(rule) || !first.isValid() || !canMatch(rule, first.date()))
         return Walk::complete;
@@ -478,8 +478,9 @@ Walk visitSubDailyWalls(const icalrecurrencetype& rule, const QDateTime& first, 
         index = first.secsTo(from) / step;
         occurrences = index;
     }
-    for (qint64 walked = 0;; ++index, ++walked) {
-        if (walked >= stepLimit)
+    const qint64 limit = std::min(stepLimit, allowance);
+    for (qint64 walked = 0;; ++index, ++walked, --allowance) {
+        if (walked >= limit)
             return Walk::cutShort;
         if (stop && walked % 4096 == 4095 && stop())
             return Walk::stopped;

@@ -67,11 +67,12 @@ enum class Walk { complete, cutShort, stopped };
 // of its interval from `first`, the finer parts expanded and the others
 // filtered, BYSETPOS applied to each step's set. A rule with COUNT is counted
 // from `first`, unless the count cannot run out before the window or each
-// step gives one occurrence; no walk takes more than `stepLimit` steps, and a
-// walk cut short there says so. `stop` is asked now and then. UNTIL is left to
+// step gives one occurrence; no walk takes more than `stepLimit` steps, nor
+// more than `allowance` (which it lowers by the steps it took), and a walk
+// cut short there says so. `stop` is asked now and then. UNTIL is left to
 // `keep`.
 Walk visitSubDailyWalls(const icalrecurrencetype& rule, const QDateTime& first, const QDateTime& from,
                         const QDateTime& to, const std::function<bool(const QDateTime&)>& keep,
-                        const std::function<bool()>& stop = {});
+                        const std::function<bool()>& stop, qint64& allowance);
 
 } // namespace RecurrenceRules

@@ -351,6 +351,7 @@ private slots:
         QCOMPARE(calendarImportList(*view)->model()->rowCount(), int(CalendarImporter::shownEventLimit));
         QVERIFY(shownTexts(*view).contains(QString::number(importer.moreEvents()) +
                                            u" more events on this day are not listed"_s));
+        QVERIFY(shownTexts(*view).contains(QString::number(20 * 1439 + 5) + u" EVENTS"_s));
         // One list, not a widget per event.
         QVERIFY(view->findChildren<QPushButton*>().size() < 20);
     }

@@ -270,6 +270,27 @@ private slots:
         QCOMPARE(notes.cutShort, cutShort ? QStringList{u"Event"_s} : QStringList());
     }
 
+    // The rules of one calendar share the steps of a read: sixteen rules of
+    // some 33,000 steps each fit the limit of one rule, and the one that
+    // finds the read's steps spent is named.
+    void theRulesOfACalendarShareTheReadsSteps()
+    {
+        QByteArray events;
+        for (int index = 1; index <= 16; ++index) {
+            events += "BEGIN:VEVENT\r\nUID:c" + QByteArray::number(index) + "\r\nSUMMARY:Costly " +
+                      QByteArray::number(index) +
+                      "\r\nDTSTART:18000114T000000\r\nDURATION:PT30M\r\n"
+                      "RRULE:FREQ=MONTHLY;COUNT=100000;BYHOUR=0,1,2,3,4,5,6,7,8,9,10,11\r\nEND:VEVENT\r\n";
+        }
+        IcsReader::ReadNotes notes;
+        const QDate day(2026, 12, 14);
+        const QList<CalendarEventDraft> found = IcsReader::eventsBetween(
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n", {},
+            day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam), amsterdam, &notes);
+        QCOMPARE(notes.cutShort, QStringList{u"Costly 16"_s});
+        QCOMPARE(found.size(), 15 * 12);
+    }
+
     // A stop asked for while one long rule is walked ends the read there.
     void aStopEndsTheWalkOfOneRule()
     {

@@ -257,7 +257,8 @@ QWidget* CalendarImportView::buildEventsCard()
     top->setContentsMargins(0, 0, 0, 4);
     QFont countFont = Theme::systemFont(11, QFont::Black);
     countFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
-    const qsizetype count = m_session->importer().events().size();
+    // The whole day, also the events beyond those listed.
+    const qsizetype count = m_session->importer().events().size() + m_session->importer().moreEvents();
     top->addWidget(label(TextFill::printfStyle(t(u"cal.eventsCount"_s), {count}).toUpper(), countFont,
                          Theme::textMuted));
     top->addStretch(1);
