@@ -14,7 +14,8 @@
 // for 522 s (it can never match) and 27 s, a day of a hundred COUNT rules
 // that match once in 28 years counted from the year 1 (0.92 s each), of
 // twenty rules with impossible ordinals or positions (15 s together), of a
-// rule that needs more steps than a read allows (bounded by the step limit),
+// rule that needs more steps than a read allows and of twenty that together
+// do (bounded by the step limits),
 // and calendars whose own time zone changes every minute since 1601 (which
 // never finished) or every day (worked out for the years read only).
 
@@ -92,6 +93,17 @@ QByteArray ruleAtTheStepLimit()
                                "RRULE:FREQ=DAILY;COUNT=150000;BYHOUR=9,10\r\n"));
 }
 
+// Twenty rules that each need some 33,000 steps: together they meet the
+// limit of one read.
+QByteArray manyCostlyRules()
+{
+    QByteArray events;
+    for (int index = 0; index < 20; ++index)
+        events += event(index, "DTSTART:18000114T000000\r\nDURATION:PT30M\r\n"
+                               "RRULE:FREQ=MONTHLY;COUNT=100000;BYHOUR=0,1,2,3,4,5,6,7,8,9,10,11\r\n");
+    return calendarOf(events);
+}
+
 QByteArray zoneChanging(const QByteArray& rule)
 {
     return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTIMEZONE\r\nTZID:Odd/Zone\r\nBEGIN:STANDARD\r\n"
@@ -158,6 +170,11 @@ void BM_DayOfRuleAtTheStepLimit(benchmark::State& state)
     dayOf(state, ruleAtTheStepLimit());
 }
 
+void BM_DayOfManyCostlyRules(benchmark::State& state)
+{
+    dayOf(state, manyCostlyRules());
+}
+
 // Refused as it is read.
 void BM_ReadOfMinutelyZone(benchmark::State& state)
 {
@@ -196,6 +213,7 @@ BENCHMARK(BM_DayOfRareCountedRules)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatchingDayOfRareCountedRules)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DayOfImpossibleOrdinals)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DayOfRuleAtTheStepLimit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DayOfManyCostlyRules)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadOfMinutelyZone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DaysOfDailyZoneAcrossYears)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstReadOfLargeCalendar)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -33,7 +33,7 @@ class ZoneDefinitions;
 namespace IcsReader {
 
 inline constexpr int ruleStepLimit = 50'000;
-inline constexpr qint64 readStepLimit = 500'000;
+inline constexpr qint64 readStepLimit = 200'000;
 // The most events one read names as cut short.
 inline constexpr int cutShortNamed = 10;
 

@@ -270,13 +270,13 @@ private slots:
         QCOMPARE(notes.cutShort, cutShort ? QStringList{u"Event"_s} : QStringList());
     }
 
-    // The rules of one calendar share the steps of a read: sixteen rules of
+    // The rules of one calendar share the steps of a read: seven rules of
     // some 33,000 steps each fit the limit of one rule, and the one that
     // finds the read's steps spent is named.
     void theRulesOfACalendarShareTheReadsSteps()
     {
         QByteArray events;
-        for (int index = 1; index <= 16; ++index) {
+        for (int index = 1; index <= 7; ++index) {
             events += "BEGIN:VEVENT\r\nUID:c" + QByteArray::number(index) + "\r\nSUMMARY:Costly " +
                       QByteArray::number(index) +
                       "\r\nDTSTART:18000114T000000\r\nDURATION:PT30M\r\n"
@@ -287,8 +287,8 @@ private slots:
         const QList<CalendarEventDraft> found = IcsReader::eventsBetween(
             "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n", {},
             day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam), amsterdam, &notes);
-        QCOMPARE(notes.cutShort, QStringList{u"Costly 16"_s});
-        QCOMPARE(found.size(), 15 * 12);
+        QCOMPARE(notes.cutShort, QStringList{u"Costly 7"_s});
+        QCOMPARE(found.size(), 6 * 12);
     }
 
     // A stop asked for while one long rule is walked ends the read there.
