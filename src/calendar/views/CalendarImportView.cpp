@@ -259,8 +259,8 @@ QWidget* CalendarImportView::buildEventsCard()
     countFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     // The whole day, also the events beyond those listed.
     const qsizetype count = m_session->importer().events().size() + m_session->importer().moreEvents();
-    top->addWidget(label(TextFill::printfStyle(t(u"cal.eventsCount"_s), {count}).toUpper(), countFont,
-                         Theme::textMuted));
+    const QString countText = TextFill::printfStyle(t(u"cal.eventsCount"_s), {count});
+    top->addWidget(label(countText.toUpper(), countFont, Theme::textMuted));
     top->addStretch(1);
     for (const auto& [key, all] :
          {std::pair{u"cal.selectAll"_s, true}, std::pair{u"cal.selectNone"_s, false}}) {
@@ -275,7 +275,7 @@ QWidget* CalendarImportView::buildEventsCard()
     column->addLayout(top);
 
     auto* list = new CalendarEventListView(new CalendarEventModel(*m_session, inner), inner);
-    list->setAccessibleName(t(u"sheet.calendar"_s));
+    list->setAccessibleName(countText);
     connect(list, &CalendarEventListView::toggleRequested, this,
             [this](const QString& id) { m_session->toggle(id); });
     connect(list, &CalendarEventListView::destinationRequested, this,
