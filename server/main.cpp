@@ -1,12 +1,13 @@
-#include "auth/AuthSchema.h"
 #include "auth/AuthService.h"
 #include "core/Database.h"
 #include "core/HttpServer.h"
 #include "core/ServerContext.h"
 #include "functions/FunctionsApi.h"
 #include "realtime/RealtimeFeed.h"
+#include "rest/DataFileSchema.h"
 #include "rest/RestApi.h"
 #include "rest/RestSchema.h"
+#include "rest/RowQuota.h"
 #include "storage/StorageApi.h"
 
 #include <QCommandLineParser>
@@ -80,6 +81,10 @@ const Limit limits[] = {
     {QStringLiteral("max-answer-bytes"),
      QStringLiteral("Largest answer of one read of the row interface; a larger one is refused"), 67108864,
      1024, LLONG_MAX, [](Settings& to, qint64 value) { to.server.maxAnswerBytes = value; }},
+    {QStringLiteral("max-change-bytes"),
+     QStringLiteral("A changed row larger than this, as JSON, reaches the realtime feed with only its values "
+                    "of up to 64 bytes"),
+     1048576, 1, LLONG_MAX, [](Settings& to, qint64 value) { to.server.maxChangeBytes = value; }},
     {QStringLiteral("max-connections"),
      QStringLiteral("Open connections, realtime sockets included; more get 503"), 512, 1, INT_MAX,
      [](Settings& to, qint64 value) { to.http.maxConnections = int(value); }},
@@ -100,11 +105,24 @@ const Limit limits[] = {
     {QStringLiteral("max-filters-per-channel"),
      QStringLiteral("Change subscriptions of one realtime channel"), 100, 1, INT_MAX,
      [](Settings& to, qint64 value) { to.realtime.maxSubscriptionsPerChannel = int(value); }},
+    {QStringLiteral("max-filter-value-bytes"),
+     QStringLiteral("Longest value of a realtime change filter; a join with a longer one is refused"), 256, 1,
+     INT_MAX, [](Settings& to, qint64 value) { to.realtime.maxFilterValueBytes = int(value); }},
+    {QStringLiteral("max-channel-bytes-per-socket"),
+     QStringLiteral("Bytes the channels of one realtime socket may hold (topics, join refs and change "
+                    "subscriptions, as JSON text); joins beyond are refused"),
+     131072, 1, LLONG_MAX, [](Settings& to, qint64 value) { to.realtime.maxChannelBytesPerSocket = value; }},
+    {QStringLiteral("max-channel-bytes-per-user"),
+     QStringLiteral("The same for one user's channels on all realtime sockets together"), 1048576, 1,
+     LLONG_MAX, [](Settings& to, qint64 value) { to.realtime.maxChannelBytesPerUser = value; }},
     {QStringLiteral("max-joins-per-minute"), QStringLiteral("Joins of one realtime socket a minute"), 200, 1,
      INT_MAX, [](Settings& to, qint64 value) { to.realtime.maxJoinsPerMinute = int(value); }},
     {QStringLiteral("max-queued-bytes"),
      QStringLiteral("A realtime socket that leaves more unsent than this is closed"), 16777216, 1, LLONG_MAX,
      [](Settings& to, qint64 value) { to.realtime.maxQueuedBytes = value; }},
+    {QStringLiteral("max-control-frames-per-second"),
+     QStringLiteral("Pings and Pongs one realtime socket may send a second; more close it"), 100, 1, INT_MAX,
+     [](Settings& to, qint64 value) { to.realtime.maxControlFramesPerSecond = int(value); }},
     {QStringLiteral("max-held-body-bytes"),
      QStringLiteral("Bytes of request bodies held at once, all connections together, counted as "
                     "they arrive; beyond it a request is answered 503"),
@@ -116,6 +134,31 @@ const Limit limits[] = {
      268435456, 0, LLONG_MAX, [](Settings& to, qint64 value) { to.server.storageBytesPerUser = value; }},
     {QStringLiteral("storage-objects-per-user"), QStringLiteral("Objects one account may keep in storage"),
      2000, 0, LLONG_MAX, [](Settings& to, qint64 value) { to.server.storageObjectsPerUser = value; }},
+    {QStringLiteral("used-refresh-token-seconds"),
+     QStringLiteral("How long a used refresh token is kept to recognise its reuse, which ends its session"),
+     86400, 1, INT_MAX, [](Settings& to, qint64 value) { to.server.usedRefreshTokenSeconds = value; }},
+    {QStringLiteral("used-refresh-tokens-per-session"),
+     QStringLiteral("Used refresh tokens one session keeps; beyond them its refreshes are answered 429 "
+                    "until the oldest is forgotten"),
+     1000, 1, INT_MAX, [](Settings& to, qint64 value) { to.server.usedRefreshTokensPerSession = value; }},
+    {QStringLiteral("open-invitations-per-inviter"),
+     QStringLiteral("Team invitations one account may have waiting for an answer"), 50, 1, INT_MAX,
+     [](Settings& to, qint64 value) { to.server.openInvitationsPerInviter = value; }},
+    {QStringLiteral("declines-that-stop-an-inviter"),
+     QStringLiteral("Invitations of one inviter that an account declines (deletes unanswered) before that "
+                    "inviter cannot invite it again"),
+     2, 1, INT_MAX, [](Settings& to, qint64 value) { to.server.declinesThatStopAnInviter = value; }},
+    {QStringLiteral("ai-requests-per-day"),
+     QStringLiteral("Calls of the AI function one account may make in a day (UTC); more are answered 429 "
+                    "\"quota\" until the next day"),
+     200, 0, LLONG_MAX, [](Settings& to, qint64 value) { to.server.aiRequestsPerUserPerDay = value; }},
+    {QStringLiteral("ai-tokens-per-day"),
+     QStringLiteral("Output tokens (the sum of max_tokens) one account may ask of the AI function in a day"),
+     1000000, 0, LLONG_MAX, [](Settings& to, qint64 value) { to.server.aiTokensPerUserPerDay = value; }},
+    {QStringLiteral("row-bytes-per-user"),
+     QStringLiteral("Bytes of rows one account may keep (its values and 64 a row); a write beyond them is "
+                    "answered 413 with code 54000"),
+     268435456, 65536, LLONG_MAX, [](Settings& to, qint64 value) { to.server.rowBytesPerUser = value; }},
     {QStringLiteral("password-attempts-per-minute"),
      QStringLiteral("Password sign-ins and sign-ups per client address and minute"), 300, 1, INT_MAX,
      [](Settings& to, qint64 value) { to.server.passwordAttemptsPerMinute = int(value); }},
@@ -259,10 +302,13 @@ int main(int argc, char** argv)
     }
     const ServerOptions* options = &settings->server;
     try {
+        DataFileSchema::refuseNewer(options->dataFile);
         Database db(options->dataFile);
+        DataFileSchema::open(db);
         ServerContext context(*options, db);
-        createAuthSchema(db);
-        RestSchema::create(db);
+        RowQuota::setBytesPerUser(db, options->rowBytesPerUser);
+        RestSchema::setInvitationBounds(
+            db, {options->openInvitationsPerInviter, options->declinesThatStopAnInviter});
         HttpServer server(settings->http);
         RestApi rest(context);
         rest.registerRoutes(server);

@@ -99,6 +99,22 @@ void firstRead(benchmark::State& state)
     }
 }
 
+// A log whose times go back and forth (every other line an hour earlier)
+// costs what one in order does: 200,000 lines read once.
+void firstReadBackAndForth(benchmark::State& state)
+{
+    QByteArray log;
+    for (qint64 line = 0; line < 200'000; ++line)
+        log += lineAt(line % 2 == 0 ? line : line - 3600);
+    for (auto _ : state) {
+        SessionLogState reading;
+        reading.feed(log);
+        benchmark::DoNotOptimize(reading.session(QStringLiteral("back-and-forth"), 900));
+    }
+    state.counters["lines_per_second"] =
+        benchmark::Counter(200'000.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 void pollUnchanged(benchmark::State& state)
 {
     BigLog& log = bigLog();
@@ -195,6 +211,7 @@ void peakOfOneLongLine(benchmark::State& state)
 BENCHMARK(peakOfManyLines)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(peakOfOneLongLine)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(firstRead)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(firstReadBackAndForth)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(pollUnchanged)->Unit(benchmark::kMicrosecond);
 BENCHMARK(pollAfterGrowth)->Unit(benchmark::kMillisecond);
 

@@ -85,3 +85,9 @@ CREATE TABLE IF NOT EXISTS auth_outbox (
 CREATE INDEX IF NOT EXISTS auth_outbox_recipient ON auth_outbox(recipient, kind, created_at);
 )sql"));
 }
+
+void addUsedRefreshTokenIndex(Database& db)
+{
+    db.execute(QStringLiteral(
+        "CREATE INDEX auth_refresh_tokens_used ON auth_refresh_tokens(updated_at) WHERE revoked = 1"));
+}

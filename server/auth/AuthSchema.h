@@ -7,3 +7,7 @@ class Database;
 // browser sign-in flows and the mail outbox. Deleting a user removes
 // everything of that user here except the mails already written.
 void createAuthSchema(Database& db);
+
+// Schema version 2's part: used refresh tokens by the time they were used,
+// which their pruning reads.
+void addUsedRefreshTokenIndex(Database& db);

@@ -53,6 +53,7 @@ QJsonObject SessionStore::refresh(const QString& refreshToken)
         transaction.commit();
         throw AuthFailure(400, u"refresh_token_already_used"_s, u"Invalid Refresh Token: Already Used"_s);
     }
+    forgetUsedTokens(sessionId);
     const QString now = Timestamps::now();
     db.prepare(u"UPDATE auth_refresh_tokens SET revoked = 1, updated_at = ?2 WHERE token_hash = ?1"_s)
         .bind(1, digest)
@@ -66,6 +67,24 @@ QJsonObject SessionStore::refresh(const QString& refreshToken)
     QJsonObject result = answer(userId, sessionId, method, next);
     transaction.commit();
     return result;
+}
+
+void SessionStore::forgetUsedTokens(const QString& sessionId)
+{
+    Database& db = m_context.db();
+    const ServerOptions& options = m_context.options();
+    const QString keptSince =
+        Timestamps::format(QDateTime::currentDateTimeUtc().addSecs(-options.usedRefreshTokenSeconds));
+    db.prepare(u"DELETE FROM auth_refresh_tokens WHERE revoked = 1 AND updated_at < ?1"_s)
+        .bind(1, keptSince)
+        .run();
+    Statement used =
+        db.prepare(u"SELECT count(*) FROM auth_refresh_tokens WHERE session_id = ?1 AND revoked = 1"_s);
+    used.bind(1, sessionId);
+    if (used.step() && used.integer(0) >= options.usedRefreshTokensPerSession) {
+        throw AuthFailure(429, u"over_request_rate_limit"_s,
+                          u"Request rate limit reached: this session refreshed too often; try again later"_s);
+    }
 }
 
 bool SessionStore::exists(const QString& sessionId)

@@ -8,7 +8,9 @@ class UserStore;
 
 // Sign-in sessions and their rotating refresh tokens. A refresh token is
 // good for one refresh; presenting a used one again ends its whole session.
-// Tokens are kept only as SHA-256 digests.
+// Tokens are kept only as SHA-256 digests; a used one is forgotten after a
+// while (then it is simply unknown), and a session that used many lately
+// waits before it refreshes again.
 class SessionStore
 {
 public:
@@ -28,6 +30,9 @@ public:
     void endAllExcept(const QString& userId, const QString& keptSessionId);
 
 private:
+    // Forgets the used tokens of every session that are past keeping, and
+    // refuses (429) a session that used as many as it may keep.
+    void forgetUsedTokens(const QString& sessionId);
     QString issueRefreshToken(const QString& sessionId, const QString& userId, const QString& parentDigest);
     QJsonObject answer(const QString& userId, const QString& sessionId, const QString& method,
                        const QString& refreshToken);

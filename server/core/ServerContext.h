@@ -25,6 +25,8 @@ struct ServerOptions
     int accessTokenSeconds = 3600;
     qint64 maxRows = 1000;                    // most rows one read of the row interface answers
     qint64 maxAnswerBytes = 64 * 1024 * 1024; // the largest answer of one read
+    // A changed row larger than this, as JSON, is announced with its short values only.
+    qint64 maxChangeBytes = 1024 * 1024;
     // Connections that read rows on threads of their own beside the one that
     // writes, so that a slow read holds up no write; 0 reads on that one.
     int readConnections = 4;
@@ -35,6 +37,21 @@ struct ServerOptions
     // What one account may keep in storage.
     qint64 storageBytesPerUser = 256 * 1024 * 1024;
     qint64 storageObjectsPerUser = 2000;
+    // The bytes of rows one account may keep.
+    qint64 rowBytesPerUser = 256 * 1024 * 1024;
+    // A used refresh token is kept this long to recognise its reuse, which
+    // ends its session; a session keeps at most so many, and is refused
+    // further refreshes until the oldest is forgotten.
+    qint64 usedRefreshTokenSeconds = 24 * 3600;
+    qint64 usedRefreshTokensPerSession = 1000;
+    // Open invitations one account may have sent, and the declines of one
+    // invitee after which an inviter cannot invite it again.
+    qint64 openInvitationsPerInviter = 50;
+    qint64 declinesThatStopAnInviter = 2;
+    // What one account may ask of the AI function in a day (UTC): calls, and
+    // the sum of the calls' max_tokens.
+    qint64 aiRequestsPerUserPerDay = 200;
+    qint64 aiTokensPerUserPerDay = 1000000;
     // Password checks and sign-ups per client address and minute.
     int passwordAttemptsPerMinute = 300;
     // Password sign-ins of one account a minute, from any client address.

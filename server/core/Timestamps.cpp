@@ -7,6 +7,23 @@
 #include <atomic>
 #include <chrono>
 
+namespace {
+
+// The last stamp rowStamp() gave, in microseconds since the epoch.
+std::atomic<qint64> lastRowStamp{0};
+
+qint64 microseconds(const QString& stored)
+{
+    const QDate date = QDate::fromString(stored.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(stored.mid(11, 8), QStringLiteral("HH:mm:ss"));
+    if (!date.isValid() || !time.isValid() || stored.size() < 26 || stored.at(19) != QLatin1Char('.'))
+        return 0;
+    const QDateTime utc(date, time, QTimeZone::utc());
+    return utc.toMSecsSinceEpoch() * 1000 + stored.mid(20, 6).toLongLong();
+}
+
+} // namespace
+
 namespace Timestamps {
 
 QString format(const QDateTime& instant)
@@ -23,18 +40,25 @@ QString now()
 
 QString rowStamp()
 {
-    static std::atomic<qint64> last{0};
     const qint64 clock = std::chrono::duration_cast<std::chrono::microseconds>(
                              std::chrono::system_clock::now().time_since_epoch())
                              .count();
-    qint64 previous = last.load();
+    qint64 previous = lastRowStamp.load();
     qint64 stamp = std::max(clock, previous + 1);
-    while (!last.compare_exchange_weak(previous, stamp)) {
+    while (!lastRowStamp.compare_exchange_weak(previous, stamp)) {
         stamp = std::max(clock, previous + 1);
     }
     const QDateTime utc = QDateTime::fromMSecsSinceEpoch(stamp / 1000, QTimeZone::utc());
     return utc.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")) +
            QStringLiteral("%1+00:00").arg(stamp % 1000, 3, 10, QLatin1Char('0'));
+}
+
+void rowStampsAfter(const QString& stored)
+{
+    const qint64 stamp = microseconds(stored);
+    qint64 previous = lastRowStamp.load();
+    while (previous < stamp && !lastRowStamp.compare_exchange_weak(previous, stamp)) {
+    }
 }
 
 std::optional<QString> normalize(const QString& text)

@@ -15,6 +15,8 @@ QString now();
 // than every stamp this process gave before, so that a write conditional on the
 // `updated_at` it read never also matches a row written again meanwhile.
 QString rowStamp();
+// Makes rowStamp() give only stamps later than `stored`, a stamp in the stored form.
+void rowStampsAfter(const QString& stored);
 // Reads an ISO 8601 date-time with a zone ("Z" or +hh:mm, fraction optional,
 // "T" or a blank) and writes it in the stored form; none when it is no such text.
 std::optional<QString> normalize(const QString& text);

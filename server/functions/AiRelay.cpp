@@ -102,7 +102,8 @@ HttpResponse relayed(QNetworkReply* reply)
 
 } // namespace
 
-AiRelay::AiRelay(QUrl upstream, QString apiKey) : m_upstream(std::move(upstream)), m_apiKey(std::move(apiKey))
+AiRelay::AiRelay(QUrl upstream, QString apiKey, Database& db, AiAllowance allowance)
+    : m_upstream(std::move(upstream)), m_apiKey(std::move(apiKey)), m_budget(db, allowance)
 {
     m_network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     m_network.setTransferTimeout(upstreamTimeoutMs);
@@ -118,6 +119,10 @@ void AiRelay::forward(const QString& userId, const QJsonObject& body, const Repl
     if (m_callsInFlight.value(userId) >= callsPerUser) {
         throw FunctionFailure(429, u"too_many_requests"_s,
                               u"At most %1 AI requests of a user run at once"_s.arg(callsPerUser));
+    }
+    if (const std::optional<qint64> renewsIn =
+            m_budget.take(userId, body.value(u"max_tokens"_s).toInteger())) {
+        throw FunctionFailure::quota(u"The AI allowance of today is used up"_s, *renewsIn);
     }
     QJsonObject upstreamBody;
     for (const QString& member : forwardedMembers()) {

@@ -37,7 +37,8 @@ FunctionsApi::FunctionsApi(ServerContext& context)
     : m_context(context)
     , m_accountDeletion(context.db())
     , m_companies(context.options().companyDataFile)
-    , m_ai(context.options().aiUpstream, context.options().aiKey)
+    , m_ai(context.options().aiUpstream, context.options().aiKey, context.db(),
+           {context.options().aiRequestsPerUserPerDay, context.options().aiTokensPerUserPerDay})
 {}
 
 void FunctionsApi::registerRoutes(HttpServer& server)
@@ -79,7 +80,7 @@ void FunctionsApi::handle(const HttpRequest& request, const ReplyCallback& reply
         const QString userId = callerOf(request);
         call(name, userId, bodyObject(request), reply);
     } catch (const FunctionFailure& failure) {
-        reply(HttpResponse::json(failure.status(), failure.body()));
+        reply(failure.response());
     } catch (const DatabaseError& error) {
         qCWarning(lcFunctions) << name << "failed:" << error.code() << error.message();
         reply(HttpResponse::json(500, FunctionFailure(500, u"server"_s, u"Internal error"_s).body()));

@@ -12,11 +12,9 @@ namespace {
 const QStringList knownEvents{QStringLiteral("*"), QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
                               QStringLiteral("DELETE")};
 
-qint64 idOf(const QJsonObject& params)
+qint64 idOf(const QByteArray& text)
 {
-    // QJsonDocument writes members in sorted order, so equal entries hash alike.
-    const QByteArray digest = QCryptographicHash::hash(QJsonDocument(params).toJson(QJsonDocument::Compact),
-                                                       QCryptographicHash::Sha256);
+    const QByteArray digest = QCryptographicHash::hash(text, QCryptographicHash::Sha256);
     quint32 value = 0;
     for (int i = 0; i < 4; ++i) {
         value = (value << 8) | quint8(digest[i]);
@@ -85,7 +83,10 @@ std::optional<ChangeSubscription> ChangeSubscription::parse(const QJsonValue& en
     subscription.m_event = event.toString();
     subscription.m_table = table.toString();
     subscription.m_params = params;
-    subscription.m_id = idOf(params);
+    // QJsonDocument writes members in sorted order, so equal entries hash alike.
+    const QByteArray text = QJsonDocument(params).toJson(QJsonDocument::Compact);
+    subscription.m_id = idOf(text);
+    subscription.m_bytes = text.size();
     return subscription;
 }
 

@@ -17,7 +17,16 @@ public:
     // None, with the reason in error, when the entry is not such an object.
     static std::optional<ChangeSubscription> parse(const QJsonValue& entry, QString& error);
 
+    struct Filter
+    {
+        QString column;
+        QString value;
+    };
+
     const QString& table() const { return m_table; }
+    const std::optional<Filter>& filter() const { return m_filter; }
+    // What the entry takes to hold: the size of its JSON text.
+    qsizetype bytes() const { return m_bytes; }
     // The reason the entry does not fit the table (unknown table or filter column), or none.
     std::optional<QString> mismatchWith(const TableColumns& columns) const;
 
@@ -31,12 +40,6 @@ public:
     QJsonObject toJson() const;
 
 private:
-    struct Filter
-    {
-        QString column;
-        QString value;
-    };
-
     ChangeSubscription() = default;
 
     QString m_event;
@@ -44,4 +47,5 @@ private:
     std::optional<Filter> m_filter;
     QJsonObject m_params;
     qint64 m_id = 0;
+    qsizetype m_bytes = 0;
 };

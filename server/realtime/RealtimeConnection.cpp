@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QLoggingCategory>
+#include <QMetaMethod>
 #include <QWebSocket>
 
 #include <algorithm>
@@ -41,11 +42,24 @@ PhoenixMessage systemMessage(const QString& topic, const QString& extension, con
                                  {QStringLiteral("channel"), topic.mid(topicPrefix.size())}});
 }
 
+quint64 nextSerial()
+{
+    static quint64 last = 0;
+    return ++last;
+}
+
 } // namespace
 
 RealtimeConnection::RealtimeConnection(ServerContext& context, QWebSocket* socket,
-                                       const RealtimeLimits& limits, QObject* parent)
-    : QObject(parent), m_context(context), m_limits(limits), m_socket(socket)
+                                       const RealtimeLimits& limits, SubscriptionIndex& index,
+                                       UserChannelBytes& userBytes, QObject* parent)
+    : QObject(parent)
+    , m_context(context)
+    , m_limits(limits)
+    , m_index(index)
+    , m_userBytes(userBytes)
+    , m_serial(nextSerial())
+    , m_socket(socket)
 {
     m_socket->setParent(this);
     connect(m_socket, &QWebSocket::textMessageReceived, this,
@@ -73,27 +87,77 @@ RealtimeConnection::RealtimeConnection(ServerContext& context, QWebSocket* socke
                         QStringLiteral("join a channel with a user's access token"));
     });
     m_graceTimer.start();
+
+    watchControlFrames();
 }
 
-void RealtimeConnection::deliver(const RowChange& change, const QJsonObject& data, const Readable& readable)
+RealtimeConnection::~RealtimeConnection()
+{
+    while (!m_channels.empty()) {
+        const QString topic = m_channels.begin()->first;
+        dropChannel(topic);
+    }
+}
+
+void RealtimeConnection::watchControlFrames()
+{
+    // The websocket answers Pings itself and reports neither the Pings nor the
+    // Pongs it receives; its frame reader, a child of it, signals both.
+    const QMetaMethod count = staticMetaObject.method(staticMetaObject.indexOfSlot("countControlFrame()"));
+    for (QObject* child : m_socket->children()) {
+        const QMetaObject* reader = child->metaObject();
+        const int ping = reader->indexOfSignal("pingReceived(QByteArray)");
+        const int pong = reader->indexOfSignal("pongReceived(QByteArray)");
+        if (ping >= 0 && pong >= 0) {
+            m_controlClock.start();
+            connect(child, reader->method(ping), this, count);
+            connect(child, reader->method(pong), this, count);
+            return;
+        }
+    }
+    qCWarning(lcRealtimeConnection) << "cannot count the control frames of a socket: this Qt's websocket has "
+                                       "no frame reader that signals them";
+}
+
+void RealtimeConnection::countControlFrame()
+{
+    const qint64 now = m_controlClock.elapsed();
+    if (now - m_controlSecondStart >= 1000) {
+        m_controlSecondStart = now;
+        m_controlFrames = 0;
+    }
+    if (++m_controlFrames <= m_limits.maxControlFramesPerSecond || m_cutOff) {
+        return;
+    }
+    qCInfo(lcRealtimeConnection) << "closing a socket that sends more than"
+                                 << m_limits.maxControlFramesPerSecond << "Pings and Pongs a second";
+    // Closed on the next turn: the websocket is still reading its frames.
+    m_cutOff = true;
+    QMetaObject::invokeMethod(
+        m_socket,
+        [socket = m_socket] {
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated,
+                          QStringLiteral("too many control frames"));
+        },
+        Qt::QueuedConnection);
+}
+
+void RealtimeConnection::deliver(const std::map<QString, QList<qint64>>& idsByTopic, const QJsonObject& data,
+                                 const Readable& readable)
 {
     closeExpiredChannels();
-    const QJsonObject& row = change.visibleRow();
-    for (const auto& [topic, channel] : m_channels) {
-        if (!channel.grant.caller.isUser()) {
+    for (const auto& [topic, ids] : idsByTopic) {
+        const auto channel = m_channels.find(topic);
+        if (channel == m_channels.end() || !channel->second.grant.caller.isUser() ||
+            !readable(channel->second.grant.caller.userId)) {
             continue;
         }
-        QJsonArray ids;
-        for (const ChangeSubscription& subscription : channel.subscriptions) {
-            if (subscription.matches(change.table, change.type, row)) {
-                ids.append(subscription.id());
-            }
-        }
-        if (ids.isEmpty() || !readable(channel.grant.caller.userId)) {
-            continue;
+        QJsonArray idList;
+        for (const qint64 id : ids) {
+            idList.append(id);
         }
         send(PhoenixMessage::push(topic, QStringLiteral("postgres_changes"),
-                                  {{QStringLiteral("ids"), ids}, {QStringLiteral("data"), data}}));
+                                  {{QStringLiteral("ids"), idList}, {QStringLiteral("data"), data}}));
     }
 }
 
@@ -136,7 +200,7 @@ void RealtimeConnection::join(const PhoenixMessage& message)
         return;
     }
     // A second join on a topic replaces the first.
-    m_channels.erase(message.topic);
+    dropChannel(message.topic);
     if (qsizetype(m_channels.size()) >= m_limits.maxChannels) {
         qCInfo(lcRealtimeConnection) << "join refused on" << message.topic << "beyond" << m_limits.maxChannels
                                      << "channels";
@@ -146,6 +210,11 @@ void RealtimeConnection::join(const PhoenixMessage& message)
         return;
     }
     std::variant<Channel, QString> channel = channelFromJoin(message);
+    if (auto* fitting = std::get_if<Channel>(&channel)) {
+        if (std::optional<QString> reason = countChannelBytes(message.topic, *fitting)) {
+            channel = *reason;
+        }
+    }
     if (const QString* reason = std::get_if<QString>(&channel)) {
         qCInfo(lcRealtimeConnection) << "join refused on" << message.topic << *reason;
         send(realtimeConnectionRefusal(message, *reason));
@@ -154,6 +223,7 @@ void RealtimeConnection::join(const PhoenixMessage& message)
     }
     const Channel& joined =
         m_channels.emplace(message.topic, std::get<Channel>(std::move(channel))).first->second;
+    m_index.add({m_serial, message.topic}, joined.subscriptions);
     QJsonArray subscriptions;
     for (const ChangeSubscription& subscription : joined.subscriptions) {
         subscriptions.append(subscription.toJson());
@@ -203,6 +273,11 @@ RealtimeConnection::channelFromJoin(const PhoenixMessage& message) const
         if (!subscription) {
             return error;
         }
+        if (const auto& filter = subscription->filter();
+            filter && filter->value.toUtf8().size() > m_limits.maxFilterValueBytes) {
+            return QStringLiteral("postgres_changes filter value is longer than %1 bytes")
+                .arg(m_limits.maxFilterValueBytes);
+        }
         if (const auto mismatch =
                 subscription->mismatchWith(followableColumns(m_context.db(), subscription->table()))) {
             return *mismatch;
@@ -212,10 +287,47 @@ RealtimeConnection::channelFromJoin(const PhoenixMessage& message) const
     return channel;
 }
 
+std::optional<QString> RealtimeConnection::countChannelBytes(const QString& topic, Channel& channel)
+{
+    qint64 bytes =
+        topic.toUtf8().size() + (channel.joinRef.isString() ? channel.joinRef.toString().toUtf8().size() : 0);
+    for (const ChangeSubscription& subscription : std::as_const(channel.subscriptions)) {
+        bytes += subscription.bytes();
+    }
+    if (m_channelBytes + bytes > m_limits.maxChannelBytesPerSocket) {
+        return QStringLiteral("Too many channels: they hold more than %1 bytes on a socket")
+            .arg(m_limits.maxChannelBytesPerSocket);
+    }
+    if (channel.grant.caller.isUser()) {
+        if (!m_userBytes.take(channel.grant.caller.userId, bytes)) {
+            return QStringLiteral("Too many channels: they hold more than %1 bytes for a user")
+                .arg(m_limits.maxChannelBytesPerUser);
+        }
+        channel.bytesOwner = channel.grant.caller.userId;
+    }
+    channel.bytes = bytes;
+    m_channelBytes += bytes;
+    return std::nullopt;
+}
+
+void RealtimeConnection::dropChannel(const QString& topic)
+{
+    const auto channel = m_channels.find(topic);
+    if (channel == m_channels.end()) {
+        return;
+    }
+    m_index.remove({m_serial, topic});
+    m_channelBytes -= channel->second.bytes;
+    if (!channel->second.bytesOwner.isEmpty()) {
+        m_userBytes.giveBack(channel->second.bytesOwner, channel->second.bytes);
+    }
+    m_channels.erase(channel);
+}
+
 void RealtimeConnection::leave(const PhoenixMessage& message)
 {
     const QJsonValue joinRef = m_channels.at(message.topic).joinRef;
-    m_channels.erase(message.topic);
+    dropChannel(message.topic);
     send(PhoenixMessage::reply(message.topic, message.ref, QStringLiteral("ok")));
     send(PhoenixMessage{message.topic, QStringLiteral("phx_close"), {}, joinRef});
     channelsChanged();
@@ -242,7 +354,7 @@ void RealtimeConnection::shutDownChannel(const QString& topic, const QString& re
 {
     qCInfo(lcRealtimeConnection) << "closing channel" << topic << reason;
     const QJsonValue joinRef = m_channels.at(topic).joinRef;
-    m_channels.erase(topic);
+    dropChannel(topic);
     send(systemMessage(topic, QStringLiteral("system"), QStringLiteral("error"), reason));
     send(PhoenixMessage{topic, QStringLiteral("phx_close"), {}, joinRef});
     channelsChanged();
@@ -309,7 +421,12 @@ void RealtimeConnection::send(const PhoenixMessage& message)
         return;
     }
     m_socket->sendTextMessage(message.toJson());
-    if (m_socket->bytesToWrite() > m_limits.maxQueuedBytes) {
+    checkQueuedOutput();
+}
+
+void RealtimeConnection::checkQueuedOutput()
+{
+    if (!m_cutOff && m_socket->bytesToWrite() > m_limits.maxQueuedBytes) {
         qCInfo(lcRealtimeConnection) << "closing a socket that leaves more than" << m_limits.maxQueuedBytes
                                      << "bytes unread";
         // Closed on the next turn: a change may be on its way to the other sockets.

@@ -62,10 +62,18 @@ RealtimeFeed::RealtimeFeed(ServerContext& context, RealtimeLimits limits, QObjec
     , m_context(context)
     , m_limits(limits)
     , m_readCheck(context.db())
+    , m_subscriptions(context.changes())
+    , m_userChannelBytes(limits.maxChannelBytesPerUser)
     , m_server(QStringLiteral("vornelo-server realtime"), QWebSocketServer::NonSecureMode)
 {
     connect(&m_server, &QWebSocketServer::newConnection, this, &RealtimeFeed::accept);
     connect(&m_context.changes(), &ChangeBus::rowChanged, this, &RealtimeFeed::broadcast);
+}
+
+RealtimeFeed::~RealtimeFeed()
+{
+    // Before the subscriptions they hold go.
+    qDeleteAll(findChildren<RealtimeConnection*>(Qt::FindDirectChildrenOnly));
 }
 
 void RealtimeFeed::attachTo(HttpServer& server)
@@ -103,32 +111,38 @@ void RealtimeFeed::takeOver(QTcpSocket* socket, const QUrl& target)
 void RealtimeFeed::accept()
 {
     while (QWebSocket* socket = m_server.nextPendingConnection()) {
+        socket->setMaxAllowedIncomingFrameSize(quint64(m_limits.maxMessageBytes));
+        socket->setMaxAllowedIncomingMessageSize(quint64(m_limits.maxMessageBytes));
+        auto* connection =
+            new RealtimeConnection(m_context, socket, m_limits, m_subscriptions, m_userChannelBytes, this);
         // The websocket does not own the connection it was made of; both go together.
-        if (const QPointer<QTcpSocket> connection = m_upgrading.take(socket->peerPort())) {
-            connect(socket, &QObject::destroyed, connection, &QObject::deleteLater);
+        if (const QPointer<QTcpSocket> transport = m_upgrading.take(socket->peerPort())) {
+            connect(socket, &QObject::destroyed, transport, &QObject::deleteLater);
             // The websocket closes its connection right after its Close frame
             // (the limits, timeouts and errors all close so): a client still
             // sending would be reset, and could lose the frame and its code.
-            m_closes.lingerOnClose(connection);
+            m_closes.lingerOnClose(transport);
+            // After the websocket's own handling of what arrived, Pongs included.
+            connect(transport, &QIODevice::readyRead, connection, &RealtimeConnection::checkQueuedOutput);
         }
-        socket->setMaxAllowedIncomingFrameSize(quint64(m_limits.maxMessageBytes));
-        socket->setMaxAllowedIncomingMessageSize(quint64(m_limits.maxMessageBytes));
-        auto* connection = new RealtimeConnection(m_context, socket, m_limits, this);
-        m_connections.append(connection);
+        m_connections.emplace(connection->serial(), connection);
         connect(connection, &RealtimeConnection::closed, this, [this, connection] {
-            m_connections.removeOne(connection);
+            m_connections.erase(connection->serial());
             connection->deleteLater();
         });
     }
 }
 
 void RealtimeFeed::broadcast(const QString& table, const QString& type, const QJsonObject& record,
-                             const QJsonObject& oldRecord)
+                             const QJsonObject& oldRecord, bool tooLarge)
 {
-    if (m_connections.isEmpty()) {
+    RowChange change{table, type, record, oldRecord, QDateTime::currentDateTimeUtc()};
+    change.tooLarge = tooLarge;
+    const std::map<SubscriptionIndex::Channel, QList<qint64>> matches =
+        m_subscriptions.matching(table, type, change.visibleRow());
+    if (matches.empty()) {
         return;
     }
-    const RowChange change{table, type, record, oldRecord, QDateTime::currentDateTimeUtc()};
     // The write has committed already: a failure here must not reach the request that made it.
     QJsonObject data;
     try {
@@ -147,9 +161,19 @@ void RealtimeFeed::broadcast(const QString& table, const QString& type, const QJ
         }
         return *known;
     };
-    for (RealtimeConnection* connection : std::as_const(m_connections)) {
+    // The matches come by socket; each socket gets those of its channels at once.
+    for (auto match = matches.cbegin(); match != matches.cend();) {
+        const quint64 socket = match->first.socket;
+        std::map<QString, QList<qint64>> idsByTopic;
+        for (; match != matches.cend() && match->first.socket == socket; ++match) {
+            idsByTopic.emplace(match->first.topic, match->second);
+        }
+        const auto connection = m_connections.find(socket);
+        if (connection == m_connections.end()) {
+            continue;
+        }
         try {
-            connection->deliver(change, data, mayRead);
+            connection->second->deliver(idsByTopic, data, mayRead);
         } catch (const std::exception& error) {
             qCWarning(lcRealtimeFeed) << "could not pass on a change of" << table << error.what();
         }

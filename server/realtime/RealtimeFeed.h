@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SubscriptionIndex.h"
+#include "UserChannelBytes.h"
 #include "core/LingeringCloses.h"
 #include "rest/RowRules.h"
 
@@ -11,6 +13,7 @@
 #include <QWebSocketServer>
 
 #include <chrono>
+#include <map>
 #include <memory>
 
 class HttpServer;
@@ -36,12 +39,21 @@ struct RealtimeLimits
     int maxChannels = 100;
     // A join with more change subscriptions than this is refused.
     int maxSubscriptionsPerChannel = 100;
+    // A join with a longer filter value is refused.
+    int maxFilterValueBytes = 256;
+    // Joins of channels that would hold more than this, on one socket or for
+    // one user on all sockets, are refused; a channel holds its topic, its
+    // join's ref and its change subscriptions, counted as their JSON text.
+    qint64 maxChannelBytesPerSocket = 128 * 1024;
+    qint64 maxChannelBytesPerUser = 1024 * 1024;
     // Joins of one socket within a minute, re-joins included; more are refused.
     int maxJoinsPerMinute = 200;
     // Sockets of one client address; more are refused.
     int maxSocketsPerPeer = 64;
     // A socket whose unsent messages exceed this is closed: its client does not read.
     qint64 maxQueuedBytes = 16 * 1024 * 1024;
+    // Pings and Pongs a socket may send in a second; more close it.
+    int maxControlFramesPerSecond = 100;
 };
 
 class RealtimeFeed : public QObject
@@ -50,6 +62,7 @@ class RealtimeFeed : public QObject
 
 public:
     explicit RealtimeFeed(ServerContext& context, RealtimeLimits limits = {}, QObject* parent = nullptr);
+    ~RealtimeFeed() override;
 
     // Has the server hand over the connections that ask for the feed's path.
     void attachTo(HttpServer& server);
@@ -61,17 +74,19 @@ public:
 private:
     void accept();
     void broadcast(const QString& table, const QString& type, const QJsonObject& record,
-                   const QJsonObject& oldRecord);
+                   const QJsonObject& oldRecord, bool tooLarge);
 
     ServerContext& m_context;
     RealtimeLimits m_limits;
     RowRules::ReadCheck m_readCheck;
+    SubscriptionIndex m_subscriptions;
+    UserChannelBytes m_userChannelBytes;
     // Connections whose socket has sent its Close frame, until the client has it.
     LingeringCloses m_closes;
     QWebSocketServer m_server;
     // Connections in their websocket handshake, by the client's port.
     QHash<quint16, QPointer<QTcpSocket>> m_upgrading;
-    QList<RealtimeConnection*> m_connections;
+    std::map<quint64, RealtimeConnection*> m_connections; // by their serial()
     // Sockets, handshakes included, by the client's address.
     std::shared_ptr<QHash<QString, int>> m_socketsPerPeer = std::make_shared<QHash<QString, int>>();
 };

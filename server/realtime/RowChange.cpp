@@ -2,6 +2,8 @@
 
 #include "TableColumns.h"
 
+#include <QJsonArray>
+
 QJsonObject RowChange::toPayloadData(const TableColumns& columns) const
 {
     QJsonObject data{
@@ -11,7 +13,9 @@ QJsonObject RowChange::toPayloadData(const TableColumns& columns) const
         {QStringLiteral("commit_timestamp"),
          committedAt.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"))},
         {QStringLiteral("columns"), columns.toJson()},
-        {QStringLiteral("errors"), QJsonValue::Null},
+        {QStringLiteral("errors"),
+         tooLarge ? QJsonValue(QJsonArray{QStringLiteral("Error 413: Payload Too Large")})
+                  : QJsonValue(QJsonValue::Null)},
     };
     if (!isDelete()) {
         data.insert(QStringLiteral("record"), record);

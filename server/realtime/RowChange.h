@@ -14,6 +14,8 @@ struct RowChange
     QJsonObject record;
     QJsonObject oldRecord; // the row before an update or delete, when known
     QDateTime committedAt;
+    // The row was larger than the writers record: record and oldRecord hold its short values only.
+    bool tooLarge = false;
 
     bool isDelete() const { return type == QStringLiteral("DELETE"); }
     // The row that decides who may see the change and which filters match:

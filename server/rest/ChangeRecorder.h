@@ -12,11 +12,14 @@ class ServerContext;
 struct sqlite3_context;
 struct sqlite3_value;
 
-// Notes every row that is inserted, updated or deleted in the served tables,
-// whoever writes it (the row interface, a trigger, a cascade, another part of
-// the server), and announces the rows on the change bus once their
-// transaction has committed; a rollback forgets them. The rows are written as
-// the answers show them.
+// Notes every row that is inserted, updated or deleted in the served tables
+// that the change bus follows, whoever writes it (the row interface, a
+// trigger, a cascade, another part of the server), and announces the rows on
+// the change bus once their transaction has committed; a rollback forgets
+// them. The rows are written as the answers show them: the new row of an
+// insert or update, the primary key of the row an update replaced, the
+// removed row of a delete. A row larger than the options' maxChangeBytes
+// keeps only its values of up to 64 bytes.
 class ChangeRecorder
 {
 public:
@@ -36,9 +39,11 @@ private:
         QString type;
         QJsonObject record;
         QJsonObject oldRecord;
+        bool tooLarge = false;
     };
 
     static void capture(sqlite3_context* context, int count, sqlite3_value** values);
+    static void followed(sqlite3_context* context, int count, sqlite3_value** values);
     static int committed(void* recorder);
     static void rolledBack(void* recorder);
 

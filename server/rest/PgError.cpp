@@ -53,6 +53,9 @@ int PgError::statusFor(const QString& code)
     if (code == QStringLiteral("42501")) {
         return 403;
     }
+    if (code.startsWith(QStringLiteral("54"))) {
+        return 413; // a limit of the program: too much for it
+    }
     if (code == QStringLiteral("42P01") || code == QStringLiteral("42883") ||
         code == QStringLiteral("P0002")) {
         return 404;
@@ -98,6 +101,15 @@ PgError PgError::fromSqlite(const DatabaseError& error, const QString& table)
     switch (error.code()) {
     case SQLITE_CONSTRAINT_UNIQUE:
     case SQLITE_CONSTRAINT_PRIMARYKEY: {
+        // "UNIQUE constraint failed: index 'invoices_user_number_key'": a key on an expression.
+        static const QRegularExpression namedIndex(QStringLiteral("index '([^']+)'"));
+        const QRegularExpressionMatch index = namedIndex.match(message);
+        if (index.hasMatch()) {
+            return database(QStringLiteral("23505"),
+                            QStringLiteral("duplicate key value violates unique constraint \"%1\"")
+                                .arg(index.captured(1)),
+                            QStringLiteral("A row with the same key already exists."));
+        }
         const QStringList columns = failedColumns(message);
         const QString constraint =
             columns == QStringList{QStringLiteral("id")}

@@ -247,13 +247,15 @@ HttpResponse Procedures::inviteTeamMember(const QJsonObject& arguments, const QS
         return outcome("already_member");
     }
     // Pending until the invitee accepts it by setting accepted_at on its own membership.
-    m_db.prepare(QStringLiteral("INSERT INTO team_members (team_id, user_id, email, role, invited_at) "
-                                "VALUES (?1, ?2, ?3, ?4, %1)")
-                     .arg(RestSchema::nowExpression()))
+    m_db.prepare(
+            QStringLiteral("INSERT INTO team_members (team_id, user_id, email, role, invited_at, invited_by) "
+                           "VALUES (?1, ?2, ?3, ?4, %1, ?5)")
+                .arg(RestSchema::nowExpression()))
         .bind(1, teamId)
         .bind(2, inviteeId)
         .bind(3, inviteeEmail)
         .bind(4, role)
+        .bind(5, userId)
         .run();
     transaction.commit();
     return outcome("invited");

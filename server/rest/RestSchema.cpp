@@ -3,20 +3,30 @@
 #include "core/Database.h"
 #include "core/Timestamps.h"
 
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace {
 
+struct SchemaTable
+{
+    const char* name;
+    const char* columns;
+};
+
+// The tables of schema version 1, which later versions change by steps of
+// their own (DataFileSchema), never here.
+//
 // {now} and {uuid} stand for the expressions below. jsonb columns hold valid
-// JSON text only, whoever writes them. Timestamps are stored in
-// the form the answers show ("2026-12-13T06:49:19.123456+00:00"), so that text
-// order is time order; UUIDs in lower case.
+// JSON text only, whoever writes them. Timestamps are stored in the form the
+// answers show ("2026-12-13T06:49:19.123456+00:00"), so that text order is
+// time order; UUIDs in lower case.
 //
 // Deleting a user (auth_users) deletes all of their rows. Deleting a project
 // deletes its tasks and their time entries; deleting an invoice deletes its
 // lines and its entry and trip links. Other references are cleared.
-const char* const schemaSql = R"sql(
-CREATE TABLE IF NOT EXISTS profiles (
+const SchemaTable schemaTables[] = {
+    {"profiles", R"sql(
     id uuid NOT NULL PRIMARY KEY REFERENCES auth_users(id) ON DELETE CASCADE,
     email text,
     display_name text,
@@ -31,16 +41,14 @@ CREATE TABLE IF NOT EXISTS profiles (
     timezone text,
     created_at timestamptz NOT NULL DEFAULT ({now}),
     updated_at timestamptz NOT NULL DEFAULT ({now})
-);
-
-CREATE TABLE IF NOT EXISTS teams (
+)sql"},
+    {"teams", R"sql(
     id uuid NOT NULL PRIMARY KEY DEFAULT ({uuid}),
     owner_id uuid NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
     name text NOT NULL,
     created_at timestamptz NOT NULL DEFAULT ({now})
-);
-
-CREATE TABLE IF NOT EXISTS team_members (
+)sql"},
+    {"team_members", R"sql(
     team_id uuid NOT NULL REFERENCES teams(id) ON DELETE CASCADE,
     user_id uuid NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
     email text NOT NULL,
@@ -49,9 +57,8 @@ CREATE TABLE IF NOT EXISTS team_members (
     invited_at timestamptz DEFAULT ({now}),
     accepted_at timestamptz,
     PRIMARY KEY (team_id, user_id)
-);
-
-CREATE TABLE IF NOT EXISTS projects (
+)sql"},
+    {"projects", R"sql(
     id uuid NOT NULL PRIMARY KEY DEFAULT ({uuid}),
     user_id uuid NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
     team_id uuid REFERENCES teams(id) ON DELETE SET NULL,
@@ -65,9 +72,8 @@ CREATE TABLE IF NOT EXISTS projects (
         CONSTRAINT projects_billing_check CHECK (billing IS NULL OR json_valid(billing)),
     created_at timestamptz NOT NULL DEFAULT ({now}),
     updated_at timestamptz NOT NULL DEFAULT ({now})
-);
-
-CREATE TABLE IF NOT EXISTS tasks (
+)sql"},
+    {"tasks", R"sql(
     id uuid NOT NULL PRIMARY KEY DEFAULT ({uuid}),
     user_id uuid NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
     project_id uuid NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
@@ -89,10 +95,9 @@ CREATE TABLE IF NOT EXISTS tasks (
         CONSTRAINT tasks_billing_check CHECK (billing IS NULL OR json_valid(billing)),
     created_at timestamptz NOT NULL DEFAULT ({now}),
     updated_at timestamptz NOT NULL DEFAULT ({now})
-);
-
--- One entry per user, task and start: a timer stop that is sent twice is refused (23505).
-CREATE TABLE IF NOT EXISTS time_entries (
+)sql"},
+    // One entry per user, task and start: a timer stop that is sent twice is refused (23505).
+    {"time_entries", R"sql(
     id uuid NOT NULL PRIMARY KEY DEFAULT ({uuid}),
     user_id uuid NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
     task_id uuid NOT NULL REFERENCES tasks(id) ON DELETE CASCADE,
@@ -106,9 +111,8 @@ CREATE TABLE IF NOT EXISTS time_entries (
     created_at timestamptz NOT NULL DEFAULT ({now}),
     updated_at timestamptz NOT NULL DEFAULT ({now}),
     UNIQUE (user_id, task_id, started_at)
-);
-
-CREATE TABLE IF NOT EXISTS clients (
+)sql"},
+    {"clients", R"sql(
     id uuid NOT NULL PRIMARY KEY DEFAULT ({uuid}),
     user_id uuid NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
     team_id uuid REFERENCES teams(id) ON DELETE SET NULL,
@@ -127,10 +131,9 @@ CREATE TABLE IF NOT EXISTS clients (
     place_label text,
     created_at timestamptz NOT NULL DEFAULT ({now}),
     updated_at timestamptz NOT NULL DEFAULT ({now})
-);
-
--- mode and kind stay free text: rows recorded by the phone application may carry other values.
-CREATE TABLE IF NOT EXISTS trips (
+)sql"},
+    // mode and kind stay free text: rows recorded by the phone application may carry other values.
+    {"trips", R"sql(
     id uuid NOT NULL PRIMARY KEY DEFAULT ({uuid}),
     user_id uuid NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
     project_id uuid REFERENCES projects(id) ON DELETE SET NULL,
@@ -154,9 +157,8 @@ CREATE TABLE IF NOT EXISTS trips (
     purpose text,
     created_at timestamptz NOT NULL DEFAULT ({now}),
     updated_at timestamptz NOT NULL DEFAULT ({now})
-);
-
-CREATE TABLE IF NOT EXISTS invoice_templates (
+)sql"},
+    {"invoice_templates", R"sql(
     id uuid NOT NULL PRIMARY KEY DEFAULT ({uuid}),
     user_id uuid NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
     team_id uuid REFERENCES teams(id) ON DELETE SET NULL,
@@ -168,9 +170,8 @@ CREATE TABLE IF NOT EXISTS invoice_templates (
     is_default boolean NOT NULL DEFAULT 0,
     created_at timestamptz NOT NULL DEFAULT ({now}),
     updated_at timestamptz NOT NULL DEFAULT ({now})
-);
-
-CREATE TABLE IF NOT EXISTS invoices (
+)sql"},
+    {"invoices", R"sql(
     id uuid NOT NULL PRIMARY KEY DEFAULT ({uuid}),
     user_id uuid NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
     team_id uuid REFERENCES teams(id) ON DELETE SET NULL,
@@ -193,11 +194,12 @@ CREATE TABLE IF NOT EXISTS invoices (
     cover_note text,
     pdf_path text,
     created_at timestamptz NOT NULL DEFAULT ({now}),
-    updated_at timestamptz NOT NULL DEFAULT ({now})
-);
-
--- pool_project_id: a line that bills a project's pool of tasks priced by the project.
-CREATE TABLE IF NOT EXISTS invoice_lines (
+    updated_at timestamptz NOT NULL DEFAULT ({now}),
+    period_from date,
+    period_to date
+)sql"},
+    // pool_project_id: a line that bills a project's pool of tasks priced by the project.
+    {"invoice_lines", R"sql(
     id uuid NOT NULL PRIMARY KEY DEFAULT ({uuid}),
     invoice_id uuid NOT NULL REFERENCES invoices(id) ON DELETE CASCADE,
     task_id uuid REFERENCES tasks(id) ON DELETE SET NULL,
@@ -211,31 +213,31 @@ CREATE TABLE IF NOT EXISTS invoice_lines (
     order_index bigint NOT NULL DEFAULT 0,
     created_at timestamptz NOT NULL DEFAULT ({now}),
     vat_rate double precision
-);
-
--- A time entry or a trip is on at most one invoice; voiding an invoice releases them.
-CREATE TABLE IF NOT EXISTS invoice_entries (
+)sql"},
+    // A time entry or a trip is on at most one invoice; voiding an invoice releases them.
+    {"invoice_entries", R"sql(
     id uuid NOT NULL PRIMARY KEY DEFAULT ({uuid}),
     invoice_id uuid NOT NULL REFERENCES invoices(id) ON DELETE CASCADE,
     time_entry_id uuid NOT NULL UNIQUE REFERENCES time_entries(id) ON DELETE CASCADE,
     created_at timestamptz NOT NULL DEFAULT ({now})
-);
-
-CREATE TABLE IF NOT EXISTS invoice_trips (
+)sql"},
+    {"invoice_trips", R"sql(
     id uuid NOT NULL PRIMARY KEY DEFAULT ({uuid}),
     invoice_id uuid NOT NULL REFERENCES invoices(id) ON DELETE CASCADE,
     trip_id uuid NOT NULL UNIQUE REFERENCES trips(id) ON DELETE CASCADE,
     created_at timestamptz NOT NULL DEFAULT ({now})
-);
-
--- Invoice numbers handed out per user and year (next_invoice_number); not served as rows.
-CREATE TABLE IF NOT EXISTS invoice_number_counters (
+)sql"},
+    // Invoice numbers handed out per user and year (next_invoice_number); not served as rows.
+    {"invoice_number_counters", R"sql(
     user_id uuid NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
     year bigint NOT NULL,
     last_number bigint NOT NULL,
     PRIMARY KEY (user_id, year)
-);
+)sql"},
+};
 
+// The view, the indexes and the triggers of version 1.
+const char* const objectsSql = R"sql(
 CREATE VIEW IF NOT EXISTS unbilled_time_entries AS
 SELECT te.* FROM time_entries te
 WHERE NOT EXISTS (
@@ -248,14 +250,12 @@ CREATE INDEX IF NOT EXISTS projects_team_id_idx ON projects (team_id);
 CREATE INDEX IF NOT EXISTS tasks_project_id_idx ON tasks (project_id);
 CREATE INDEX IF NOT EXISTS tasks_user_id_idx ON tasks (user_id);
 CREATE INDEX IF NOT EXISTS time_entries_task_id_idx ON time_entries (task_id);
-DROP INDEX IF EXISTS time_entries_ended_at_idx;
 -- Serves the recent entries in pages, newest first; the owner column lets the
 -- rows a page skips be checked without reading them.
 CREATE INDEX IF NOT EXISTS time_entries_recent_idx ON time_entries (ended_at, id, user_id);
 -- A user's own entries, and a project's entries per user, newest first: a read
 -- walks neither anyone else's entries nor, for the projects, the reader's own.
 CREATE INDEX IF NOT EXISTS time_entries_user_recent_idx ON time_entries (user_id, ended_at, id);
-DROP INDEX IF EXISTS time_entries_project_recent_idx;
 CREATE INDEX IF NOT EXISTS time_entries_project_user_recent_idx ON time_entries (project_id, user_id, ended_at, id);
 CREATE INDEX IF NOT EXISTS teams_owner_id_idx ON teams (owner_id);
 CREATE INDEX IF NOT EXISTS clients_user_id_idx ON clients (user_id);
@@ -340,6 +340,46 @@ BEGIN
 END;
 )sql";
 
+// Who sent an invitation, the declines it met, and the bounds they set
+// (schema version 2). The bounds' values are server settings.
+const char* const invitationBoundsSql = R"sql(
+ALTER TABLE team_members ADD COLUMN invited_by uuid REFERENCES auth_users(id) ON DELETE SET NULL;
+
+-- How often an invitee declined the invitations of an inviter.
+CREATE TABLE IF NOT EXISTS team_invitation_declines (
+    invitee_id uuid NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
+    inviter_id uuid NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
+    declines integer NOT NULL,
+    PRIMARY KEY (invitee_id, inviter_id)
+);
+
+-- The server's settings; the invitation bounds below read theirs here.
+CREATE TABLE IF NOT EXISTS server_settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+
+-- Invitations an account has sent that are not answered yet.
+CREATE TRIGGER IF NOT EXISTS team_members_inviter_limit
+BEFORE INSERT ON team_members
+WHEN NEW.accepted_at IS NULL AND NEW.invited_by IS NOT NULL
+    AND (SELECT count(*) FROM team_members WHERE invited_by = NEW.invited_by AND accepted_at IS NULL)
+        >= coalesce((SELECT CAST(value AS INTEGER) FROM server_settings
+                     WHERE key = 'open_invitations_per_inviter'), 50)
+BEGIN
+    SELECT RAISE(ABORT, '23514 invitation limit reached: too many invitations of this account wait for an answer');
+END;
+
+-- An invitee that declined an inviter often enough gets no more invitations from it.
+CREATE TRIGGER IF NOT EXISTS team_members_declined_inviter
+BEFORE INSERT ON team_members
+WHEN NEW.accepted_at IS NULL AND NEW.invited_by IS NOT NULL
+    AND (SELECT declines FROM team_invitation_declines
+         WHERE invitee_id = NEW.user_id AND inviter_id = NEW.invited_by)
+        >= coalesce((SELECT CAST(value AS INTEGER) FROM server_settings
+                     WHERE key = 'declines_that_stop_an_inviter'), 2)
+BEGIN
+    SELECT RAISE(ABORT, '23514 invitation refused: this account declined your invitations');
+END;
+)sql";
+
 // row_stamp(): the moment a row is written, later than every stamp given
 // before, so that rows made one after another sort in the order they were made
 // ("newest first" has no ties between two writes).
@@ -356,6 +396,78 @@ void installRowStamp(Database& db)
     if (rc != SQLITE_OK) {
         throw DatabaseError(rc, QStringLiteral("cannot register row_stamp"));
     }
+}
+
+QString withExpressions(const char* sql)
+{
+    QString text = QString::fromUtf8(sql);
+    text.replace(QStringLiteral("{now}"), RestSchema::nowExpression());
+    text.replace(QStringLiteral("{uuid}"), RestSchema::uuidExpression());
+    return text;
+}
+
+QString createTableSql(const QString& name, const SchemaTable& table)
+{
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(name, withExpressions(table.columns));
+}
+
+QStringList columnNames(Database& db, const QString& table)
+{
+    Statement info = db.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
+    info.bind(1, table);
+    QStringList names;
+    while (info.step())
+        names.append(info.text(0));
+    return names;
+}
+
+bool tableExists(Database& db, const QString& table)
+{
+    Statement find =
+        db.prepare(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1"));
+    find.bind(1, table);
+    return find.step();
+}
+
+QString quotedList(const QStringList& names)
+{
+    QStringList quoted;
+    for (const QString& name : names)
+        quoted.append(QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                      QLatin1Char('"'));
+    return quoted.join(QStringLiteral(", "));
+}
+
+// Makes the table anew and copies its rows, the columns both forms share
+// (a column the older form lacks takes its default): SQLite cannot change a
+// column's default in place. Its indexes and triggers go with the old table.
+void rebuildTable(Database& db, const SchemaTable& table)
+{
+    const QString name = QString::fromLatin1(table.name);
+    const QString rebuilt = name + QStringLiteral("_rebuilt");
+    db.execute(createTableSql(rebuilt, table));
+    const QStringList oldColumns = columnNames(db, name);
+    QStringList shared;
+    for (const QString& column : columnNames(db, rebuilt)) {
+        if (oldColumns.contains(column))
+            shared.append(column);
+    }
+    const QString columns = quotedList(shared);
+    db.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(rebuilt, columns, name));
+    db.execute(QStringLiteral("DROP TABLE %1").arg(name));
+    db.execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(rebuilt, name));
+}
+
+// Drops every view or trigger ("view", "trigger").
+void dropAll(Database& db, const QString& type)
+{
+    QStringList names;
+    Statement list = db.prepare(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = ?1"));
+    list.bind(1, type);
+    while (list.step())
+        names.append(list.text(0));
+    for (const QString& name : names)
+        db.execute(QStringLiteral("DROP %1 %2").arg(type.toUpper(), quotedList({name})));
 }
 
 } // namespace
@@ -375,26 +487,66 @@ QString uuidExpression()
         "substr(lower(hex(randomblob(2))), 2) || '-' || lower(hex(randomblob(6))))");
 }
 
-void create(Database& db)
+void installFunctions(Database& db)
 {
     installRowStamp(db);
-    QString sql = QString::fromUtf8(schemaSql);
-    sql.replace(QStringLiteral("{now}"), nowExpression());
-    sql.replace(QStringLiteral("{uuid}"), uuidExpression());
-    db.execute(sql);
-    // A database made before the lines kept their VAT percent gains the column.
-    Statement column = db.prepare(
-        QStringLiteral("SELECT 1 FROM pragma_table_info('invoice_lines') WHERE name = 'vat_rate'"));
-    if (!column.step())
-        db.execute(QStringLiteral("ALTER TABLE invoice_lines ADD COLUMN vat_rate double precision"));
-    // The billed period of an invoice, its first and last day.
-    for (const QString& name : {QStringLiteral("period_from"), QStringLiteral("period_to")}) {
-        Statement period =
-            db.prepare(QStringLiteral("SELECT 1 FROM pragma_table_info('invoices') WHERE name = ?1"));
-        period.bind(1, name);
-        if (!period.step())
-            db.execute(QStringLiteral("ALTER TABLE invoices ADD COLUMN %1 date").arg(name));
+}
+
+void create(Database& db)
+{
+    installFunctions(db);
+    // The views and triggers of an earlier release read tables that are about
+    // to be replaced (and its triggers stamp the old way); they are made again
+    // below, as this version writes them.
+    dropAll(db, QStringLiteral("view"));
+    dropAll(db, QStringLiteral("trigger"));
+    for (const SchemaTable& table : schemaTables) {
+        const QString name = QString::fromLatin1(table.name);
+        if (tableExists(db, name))
+            rebuildTable(db, table);
+        else
+            db.execute(createTableSql(name, table));
     }
+    db.execute(withExpressions(objectsSql));
+}
+
+void addInvitationBounds(Database& db)
+{
+    db.execute(QString::fromUtf8(invitationBoundsSql));
+}
+
+void setInvitationBounds(Database& db, const InvitationBounds& bounds)
+{
+    Statement set =
+        db.prepare(QStringLiteral("INSERT OR REPLACE INTO server_settings (key, value) VALUES (?1, ?2)"));
+    set.bind(1, QStringLiteral("open_invitations_per_inviter"))
+        .bind(2, QString::number(bounds.openPerInviter))
+        .run();
+    set.reset();
+    set.bind(1, QStringLiteral("declines_that_stop_an_inviter"))
+        .bind(2, QString::number(bounds.declinesThatStopAnInviter))
+        .run();
+}
+
+void seedRowStamps(Database& db)
+{
+    const QString latestOwn = Timestamps::format(QDateTime::currentDateTimeUtc().addDays(1));
+    QString greatest;
+    for (const SchemaTable& table : schemaTables) {
+        const QString name = QString::fromLatin1(table.name);
+        const QStringList columns = columnNames(db, name);
+        for (const QString& column : {QStringLiteral("created_at"), QStringLiteral("updated_at")}) {
+            if (!columns.contains(column))
+                continue;
+            Statement latest =
+                db.prepare(QStringLiteral("SELECT max(%1) FROM %2 WHERE %1 <= ?1").arg(column, name));
+            latest.bind(1, latestOwn);
+            if (latest.step() && !latest.isNull(0))
+                greatest = std::max(greatest, latest.text(0));
+        }
+    }
+    if (!greatest.isEmpty())
+        Timestamps::rowStampsAfter(greatest);
 }
 
 const QStringList& relations()

@@ -10,8 +10,35 @@ class Database;
 // database to know how to check and answer each column.
 namespace RestSchema {
 
-// Creates everything that is missing; the auth schema (auth_users) must exist.
+// Registers the SQL functions the schema's defaults and triggers call; every
+// connection that writes needs them.
+void installFunctions(Database& db);
+
+// Makes the tables of schema version 1 (DataFileSchema runs it and the steps
+// after it); tables of an earlier release are made anew with their rows, so
+// that they take this version's defaults. The auth schema (auth_users) must
+// exist.
 void create(Database& db);
+
+// Schema version 2's part: who sent an invitation (team_members.invited_by),
+// the declines it met, and the triggers that bound invitations by them.
+void addInvitationBounds(Database& db);
+
+// Open invitations one account may have sent, and the declines of one
+// invitee after which an inviter cannot invite it again; kept as server
+// settings, which the triggers read.
+struct InvitationBounds
+{
+    qint64 openPerInviter = 50;
+    qint64 declinesThatStopAnInviter = 2;
+};
+void setInvitationBounds(Database& db, const InvitationBounds& bounds);
+
+// Starts row_stamp() after the greatest stamp stored, so that rows written
+// after a restart sort after the rows before it, also when the clock is now
+// behind. Stamps more than a day ahead of the clock are not the server's own
+// (a client may write its own created_at) and are passed over.
+void seedRowStamps(Database& db);
 
 // Tables and views that the row interface serves, in the order they are created.
 const QStringList& relations();

@@ -204,7 +204,10 @@ QHash<QString, Policy> makePolicies()
     members.accountEmailColumn = QStringLiteral("email");
     // Until the invitation is accepted, only the invitee sees whose it is:
     // an invitation by e-mail address never tells the team an account's id.
-    members.hiddenColumns = {QStringLiteral("user_id")};
+    // Who sent an invitation is stamped from the token, and the invitee
+    // learns it with the rest of the membership.
+    members.writerIdColumn = QStringLiteral("invited_by");
+    members.hiddenColumns = {QStringLiteral("user_id"), QStringLiteral("invited_by")};
     members.revealed = [](const QString& row) {
         return QStringLiteral("(%1 IS NOT NULL OR %2)")
             .arg(c(row, "accepted_at"), isCaller(c(row, "user_id")));
@@ -226,6 +229,14 @@ QHash<QString, Policy> makePolicies()
             .arg(c(row, "team_id"), c(before, "team_id"), c(row, "user_id"), c(before, "user_id"),
                  isCaller(c(before, "user_id")), accepting, managing);
     };
+    // An invitee that deletes its own open invitation declines it; enough
+    // declines stop that inviter from inviting the invitee again.
+    members.beforeRemove = QStringLiteral(
+        "INSERT INTO team_invitation_declines (invitee_id, inviter_id, declines) "
+        "SELECT user_id, invited_by, count(*) FROM team_members "
+        "WHERE rowid IN (SELECT value FROM json_each(?2)) AND user_id = ?1 AND accepted_at IS NULL "
+        "AND invited_by IS NOT NULL AND invited_by <> ?1 GROUP BY user_id, invited_by "
+        "ON CONFLICT (invitee_id, inviter_id) DO UPDATE SET declines = declines + excluded.declines");
     policies.insert(QStringLiteral("team_members"), members);
 
     policies.insert(QStringLiteral("projects"), ownedTopLevel({}));

@@ -74,6 +74,10 @@ struct Policy
     // caller: in answers, filters, orders and the rows a write returns.
     QStringList hiddenColumns;
     Condition revealed;
+    // A statement run before rows are deleted, with ?1 the caller and ?2 the
+    // deleted rows' rowids as a JSON list: what the schema keeps of a
+    // deletion (an invitee's decline). None when empty.
+    QString beforeRemove;
 };
 
 const Policy* policy(const QString& table);

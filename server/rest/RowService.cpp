@@ -398,6 +398,9 @@ HttpResponse RowService::remove(const RowRequest& request)
             if (request.returnRows) {
                 answer = rowsAsJson(request, rows);
             }
+            if (!request.rules.beforeRemove.isEmpty()) {
+                m_db.prepare(request.rules.beforeRemove).bind(1, request.userId).bind(2, rowList(rows)).run();
+            }
             SqlParams params(request.userId);
             const QString sql =
                 QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT value FROM json_each(%2))")

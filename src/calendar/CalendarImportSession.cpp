@@ -37,8 +37,10 @@ CalendarImportSession::CalendarImportSession(AppStore& store, AuthStore& auth, C
 {
     m_importer->setParent(this);
     m_day = today();
-    if (const std::optional<QString>& userId = auth.userId())
-        m_loggedIds = ImportedEvents::of(*userId);
+    m_userId = auth.userId();
+    if (m_userId)
+        m_loggedIds = ImportedEvents::of(*m_userId);
+    connect(&auth, &AuthStore::userIdChanged, this, &CalendarImportSession::followAccount);
     connect(m_importer, &CalendarImporter::authStateChanged, this, &CalendarImportSession::changed);
     connect(m_importer, &CalendarImporter::loadingChanged, this, &CalendarImportSession::changed);
     connect(m_importer, &CalendarImporter::eventsChanged, this, &CalendarImportSession::autoselect);
@@ -67,6 +69,21 @@ void CalendarImportSession::goToToday()
 void CalendarImportSession::reload()
 {
     m_importer->load(m_day);
+}
+
+void CalendarImportSession::followAccount()
+{
+    if (m_auth.userId() == m_userId)
+        return;
+    // Ticks, destinations and logged events were the other account's: its
+    // projects and tasks are not this one's.
+    m_userId = m_auth.userId();
+    m_loggedIds = m_userId ? ImportedEvents::of(*m_userId) : QSet<QString>();
+    m_selectedIds.clear();
+    m_destinations.clear();
+    m_imported = 0;
+    emit changed();
+    reload();
 }
 
 QSet<QString> CalendarImportSession::finishedNotLogged() const

@@ -69,11 +69,15 @@ signals:
     void changed();
 
 private:
+    // Starts the day afresh when another account signs in.
+    void followAccount();
     void autoselect();
     QSet<QString> finishedNotLogged() const;
 
     AppStore& m_store;
     AuthStore& m_auth;
+    // The account the screen's choices belong to.
+    std::optional<QString> m_userId;
     CalendarImporter* m_importer;
     QDate m_day;
     QSet<QString> m_selectedIds;

@@ -37,6 +37,13 @@ InvoiceLayout BrandDesign::shownLayout() const
     return layout;
 }
 
+void BrandDesign::useLayout(InvoiceLayout chosen)
+{
+    if (chosen != InvoiceLayout::aiCustom)
+        layoutBeforeAI = chosen;
+    layout = chosen;
+}
+
 void BrandDesign::removeAITemplate()
 {
     customTemplateHTML.clear();

@@ -39,6 +39,9 @@ struct BrandDesign
     // The layout the design is drawn and stored in: the AI slot without an
     // AI-made template stands for the layout in use before the AI run.
     InvoiceLayout shownLayout() const;
+    // Takes a layout from the menu or from a reading; a built-in one is also
+    // the layout the AI slot stands for until the AI designer makes a template.
+    void useLayout(InvoiceLayout chosen);
     // Drops the AI-made template and goes back to the layout in use before the AI run.
     void removeAITemplate();
     // Takes the AI designer's template, remembering the layout it replaces.

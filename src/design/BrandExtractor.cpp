@@ -104,7 +104,7 @@ void BrandAnswer::applyAll(BrandDesign& design) const
     put(displayFont, design.displayFont);
     put(bodyFont, design.bodyFont);
     if (layout)
-        design.layout = *layout;
+        design.useLayout(*layout);
     if (headerDark)
         design.headerDark = *headerDark;
 }

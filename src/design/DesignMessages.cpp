@@ -54,6 +54,11 @@ QString pageTooLarge(qint64 maxBytes)
     return u"de pagina is groter dan %1 KB"_s.arg(maxBytes / 1024);
 }
 
+QString pageCut()
+{
+    return u"de verbinding werd verbroken voordat de hele pagina binnen was"_s;
+}
+
 QString tooManyRedirects()
 {
     return u"te veel doorverwijzingen"_s;
@@ -97,6 +102,11 @@ QString workspaceNotWritten(const QString& file)
 QString templateEmpty()
 {
     return u"het ontwerp is leeg"_s;
+}
+
+QString templateTooLarge(qsizetype kilobytes)
+{
+    return u"het ontwerp is groter dan %1 KB"_s.arg(kilobytes);
 }
 
 QString templateNoGrid()

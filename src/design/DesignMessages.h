@@ -16,6 +16,7 @@ QString invalidAddress(); // "Ongeldig adres"
 // "Fetch mislukt: " and why.
 QString fetchFailed(const QString& reason);
 QString pageTooLarge(qint64 maxBytes);
+QString pageCut();
 QString tooManyRedirects();
 QString redirectRefused(const QString& scheme);
 QString localRedirectRefused(const QString& host);
@@ -29,6 +30,7 @@ QString workspaceNotWritten(const QString& file);
 
 // Why the check refused a template.
 QString templateEmpty();
+QString templateTooLarge(qsizetype kilobytes);
 QString templateNoGrid();
 QString templateStillUnsafe();
 

@@ -244,6 +244,12 @@ QCoro::Task<HomepageFetch::Result> HomepageFetch::fetch(QUrl url, Limits limits,
             co_return failed(DesignMessages::pageTooLarge(limits.maxBytes));
         if (isTransferError(reply->error(), status))
             co_return failed(reply->errorString());
+        // Qt may finish a reply whose connection closed early without an
+        // error; a body shorter than its head announced is no page. (A body
+        // Qt unpacked is longer than the length sent, never shorter.)
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > body.size())
+            co_return failed(DesignMessages::pageCut());
         const QString html =
             decodeBody(body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
         co_return Result{Page{url, html, websiteOf(url, QString())}, QString()};

@@ -10,12 +10,15 @@
 
 // Which addresses a website scan may reach. A scan reads the page the user
 // typed; a redirect, or a request of the page in the screenshot, that leads
-// into the user's own machine or network (loopback, link-local and private
-// ranges, "localhost") is refused, unless the user typed that very host.
+// into the user's own machine or network (loopback, link-local, private,
+// multicast and benchmarking ranges, the machine's own addresses,
+// "localhost") is refused, unless the user typed that very host.
 namespace HostReach {
 
 // Whether the host is "localhost" (or a name under it), or an IPv4 or IPv6
-// address of a loopback, link-local, private, shared or unspecified range.
+// address of a loopback, link-local, site-local, private, shared,
+// benchmarking, multicast or unspecified range (IPv4 ones also inside IPv6
+// addresses), or one of this machine's own addresses.
 bool isLocalHost(const QString& host);
 
 // Whether the address lies in one of those ranges.

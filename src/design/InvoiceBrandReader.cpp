@@ -62,7 +62,8 @@ BrandDesign apply(const PdfReading& reading, BrandDesign design)
     if (reading.accentHex)
         design.accentHex = *reading.accentHex;
     design.headerDark = reading.headerDark;
-    design.layout = design.headerDark ? InvoiceLayout::signatureEditorial : InvoiceLayout::lightMinimalAccent;
+    design.useLayout(design.headerDark ? InvoiceLayout::signatureEditorial
+                                       : InvoiceLayout::lightMinimalAccent);
     if (reading.paperHex)
         design.paperHex = *reading.paperHex;
     if (reading.bannerHex)

@@ -5,6 +5,8 @@
 
 #include <QCoro/QCoroProcess>
 #include <QCoro/QCoroSignal>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryFile>
 
@@ -78,16 +80,34 @@ QCoro::Task<PdfReader::Outcome> PdfReader::read(QByteArray bytes)
         co_return Outcome{std::nullopt, PdfProblem::notPDF};
 
     // The child reads the file; it is removed when the reading ends.
-    const auto file = std::make_shared<QTemporaryFile>();
-    if (!file->open() || file->write(bytes) != bytes.size() || !file->flush())
+    QTemporaryFile file;
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
         co_return Outcome{std::nullopt, PdfProblem::unreadable};
-    file->close();
+    file.close();
+    co_return co_await readInChild(file.fileName());
+}
 
+QCoro::Task<PdfReader::Outcome> PdfReader::readFile(QString path)
+{
+    cancel();
+    if (QFileInfo(path).size() > m_limits.maxFileBytes)
+        co_return Outcome{std::nullopt, PdfProblem::tooLarge};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        co_return Outcome{std::nullopt, PdfProblem::damaged};
+    if (!file.read(4).startsWith("%PDF"))
+        co_return Outcome{std::nullopt, PdfProblem::notPDF};
+    file.close();
+    co_return co_await readInChild(std::move(path));
+}
+
+QCoro::Task<PdfReader::Outcome> PdfReader::readInChild(QString path)
+{
     const Alive alive(this);
     const quint64 generation = m_generation;
     const std::unique_ptr<QProcess, LaterDeleter> process(new QProcess);
     process->setProgram(program());
-    process->setArguments({modeSwitch(), file->fileName()});
+    process->setArguments({modeSwitch(), path});
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     m_running = process.get();

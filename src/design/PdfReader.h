@@ -54,10 +54,15 @@ public:
 
     // One reading at a time: a new one cancels the one before.
     QCoro::Task<Outcome> read(QByteArray bytes);
+    // The same of a file, which the reading process opens itself; a file
+    // larger than `maxFileBytes` is refused before anything is read.
+    QCoro::Task<Outcome> readFile(QString path);
     // Stops the running reading, which then answers `cancelled`.
     void cancel();
 
 private:
+    QCoro::Task<Outcome> readInChild(QString path);
+
     Limits m_limits;
     QPointer<QProcess> m_running;
     // Counts the readings, so that a stopped one knows it was cancelled.

@@ -63,16 +63,76 @@ QString decodedReferences(const QString& value)
     return decoded;
 }
 
-// An address as the browser reads it: references decoded, blanks and control
-// characters (which the browser skips in a scheme) removed, in lower case.
-QString addressText(const QString& value)
+// A decoded address without blanks and control characters (which the browser
+// skips in a scheme), in lower case.
+QString compactAddress(QStringView decoded)
 {
     QString compact;
-    for (const QChar character : decodedReferences(value)) {
+    for (const QChar character : decoded) {
         if (character.unicode() > 0x20 && character.unicode() != 0x7f)
             compact += character;
     }
     return compact.toLower();
+}
+
+// An address as the browser reads it: references decoded, then compacted.
+QString addressText(const QString& value)
+{
+    return compactAddress(decodedReferences(value));
+}
+
+bool isHtmlSpace(QChar character)
+{
+    return character == u' ' || character == u'\t' || character == u'\n' || character == u'\f' ||
+           character == u'\r';
+}
+
+// The addresses of a decoded "srcset" value, split as the browser splits it:
+// an address runs to the next blank (a data address may hold commas), a
+// descriptor to the next comma outside parentheses.
+QList<QStringView> srcsetAddresses(QStringView value)
+{
+    QList<QStringView> addresses;
+    qsizetype at = 0;
+    const qsizetype size = value.size();
+    while (at < size) {
+        while (at < size && (isHtmlSpace(value[at]) || value[at] == u','))
+            ++at;
+        if (at == size)
+            break;
+        const qsizetype start = at;
+        while (at < size && !isHtmlSpace(value[at]))
+            ++at;
+        QStringView address = value.sliced(start, at - start);
+        if (address.endsWith(u',')) {
+            while (address.endsWith(u','))
+                address.chop(1);
+            addresses.append(address);
+            continue;
+        }
+        addresses.append(address);
+        for (int depth = 0; at < size && (depth > 0 || value[at] != u','); ++at) {
+            if (value[at] == u'(')
+                ++depth;
+            else if (value[at] == u')' && depth > 0)
+                --depth;
+        }
+    }
+    return addresses;
+}
+
+bool isInlineAddress(const QString& compact);
+bool isScriptAddress(const QString& compact);
+
+// Whether every address of a picture set stays inside the page.
+bool isInlineSourceSet(const QString& value)
+{
+    const QString decoded = decodedReferences(value);
+    const QList<QStringView> addresses = srcsetAddresses(decoded);
+    return std::ranges::all_of(addresses, [](QStringView address) {
+        const QString compact = compactAddress(address);
+        return isInlineAddress(compact) && !isScriptAddress(compact);
+    });
 }
 
 // An attribute value written back between double quotes.
@@ -482,6 +542,13 @@ private:
             }
             return writtenBack(attribute);
         }
+        if (name == u"srcset"_s || name == u"imagesrcset"_s) {
+            if (!isInlineSourceSet(attribute.value)) {
+                m_removed.append(u"remote resource \"%1\""_s.arg(attribute.value));
+                return std::nullopt;
+            }
+            return writtenBack(attribute);
+        }
         if (isHref || resourceAttributes.contains(name)) {
             const bool allowed = (element == u"link"_s && isFontAddress(attribute.value)) ||
                                  (isInlineAddress(compact) && !isScriptAddress(compact));
@@ -561,6 +628,8 @@ Outcome clean(const QString& html)
 
 Outcome forUse(const QString& html)
 {
+    if (html.size() > largestTemplate)
+        return {std::nullopt, DesignMessages::templateTooLarge(largestTemplate / 1024), {}};
     if (html.trimmed().isEmpty())
         return {std::nullopt, DesignMessages::templateEmpty(), {}};
     Outcome cleaned = clean(html);

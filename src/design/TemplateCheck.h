@@ -26,7 +26,13 @@ struct Outcome
     QStringList removed;
 };
 
-// Cleans `html`, then enforces the A4 grid.
+// The longest template checked, in characters: an invoice's page with a logo
+// inside it fits many times over.
+inline constexpr qsizetype largestTemplate = 1024 * 1024;
+
+// Cleans `html`, then enforces the A4 grid; a template longer than
+// `largestTemplate` is refused unread. It takes time in proportion to the
+// template: call it off the UI thread.
 Outcome forUse(const QString& html);
 
 // Only the cleaning step: the HTML without what may run or reach out.

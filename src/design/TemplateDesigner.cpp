@@ -8,7 +8,9 @@
 #include "design/DesignWorkspace.h"
 #include "design/TemplateCheck.h"
 
+#include <QCoro/QCoroFuture>
 #include <QJsonDocument>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <stdexcept>
 
@@ -26,13 +28,16 @@ QByteArray brandFile(const BrandDesign& design, DesignWorkspace::Route route)
     return QJsonDocument(DesignWorkspace::brandJson(design, route)).toJson(QJsonDocument::Indented);
 }
 
-// The agent's answer checked and on the A4 grid; throws TemplateRefused.
-QString checked(const QString& answer)
+// The agent's answer checked and on the A4 grid, checked on a worker thread;
+// throws TemplateRefused.
+QCoro::Task<QString> checked(QString answer)
 {
-    const TemplateCheck::Outcome outcome = TemplateCheck::forUse(answer);
+    const auto check = [answer = std::move(answer)] { return TemplateCheck::forUse(answer); };
+    QFuture<TemplateCheck::Outcome> checking = QtConcurrent::run(check);
+    const TemplateCheck::Outcome outcome = co_await checking;
     if (!outcome.html)
         throw TemplateRefused(outcome.refusal);
-    return *outcome.html;
+    co_return *outcome.html;
 }
 
 } // namespace
@@ -64,7 +69,7 @@ QCoro::Task<QString> TemplateDesigner::generateTemplateViaVision(const ClaudeBri
         DesignPrompt::strictVisionPrompt(workspace->path(), workspace->outputPath(), false);
     const QString answer = co_await bridge.parseWithWorkspace(
         prompt, workspace->path(), workspace->outputPath(), model(), timeoutSeconds);
-    co_return checked(answer);
+    co_return co_await checked(answer);
 }
 
 QCoro::Task<TemplateDesigner::Design> TemplateDesigner::designFromInvoice(const ClaudeBridge& bridge,
@@ -102,7 +107,8 @@ QCoro::Task<TemplateDesigner::Design> TemplateDesigner::runWebsiteVisionPipeline
     try {
         const QString answer = co_await bridge.parseWithWorkspace(
             prompt, workspace->path(), workspace->outputPath(), model(), timeoutSeconds);
-        co_return Design{checked(answer), std::nullopt};
+        QString html = co_await checked(answer);
+        co_return Design{std::move(html), std::nullopt};
     } catch (const ClaudeBridgeError& error) {
         failure = error.description();
     } catch (const TemplateRefused& refused) {

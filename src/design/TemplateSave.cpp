@@ -75,4 +75,15 @@ QCoro::Task<Outcome> saveWebsite(AppStore& store, AuthStore& auth, WebsiteReques
     co_return Outcome{Outcome::Kind::saved, std::nullopt, made->id};
 }
 
+QCoro::Task<void> dropUnstyledUpload(AppStore& store, AuthStore& auth, QString templateId)
+{
+    InvoiceTemplate kept;
+    kept.id = templateId;
+    for (const InvoiceTemplate& held : store.account().invoiceTemplates()) {
+        if (held.id == templateId)
+            kept = held;
+    }
+    co_await store.invoices().deleteInvoiceTemplate(kept, auth);
+}
+
 } // namespace TemplateSave

@@ -75,4 +75,9 @@ InvoiceStyle uploadStyle(InvoiceStyle extracted, const QString& customTemplateHT
 QCoro::Task<Outcome> saveUpload(AppStore& store, AuthStore& auth, UploadRequest request);
 QCoro::Task<Outcome> saveWebsite(AppStore& store, AuthStore& auth, WebsiteRequest request);
 
+// Deletes the row an upload save made without writing its style, with its
+// stored PDF, once the user goes on with another PDF: the row holds the old
+// one and would stay in the template list.
+QCoro::Task<void> dropUnstyledUpload(AppStore& store, AuthStore& auth, QString templateId);
+
 } // namespace TemplateSave

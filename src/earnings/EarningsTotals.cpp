@@ -54,21 +54,27 @@ Totals sum(const QList<EarningsFigures::ProjectEarn>& rows)
     return totals;
 }
 
+QString CurrencySums::code(const QString& currency)
+{
+    return currency.trimmed().toUpper();
+}
+
 void CurrencySums::add(const QString& currency, double amount)
 {
-    m_sums[currency] += amount;
+    m_sums[code(currency)] += amount;
 }
 
 double CurrencySums::in(const QString& currency) const
 {
-    return m_sums.value(currency, 0.0);
+    return m_sums.value(code(currency), 0.0);
 }
 
 QList<std::pair<QString, double>> CurrencySums::besides(const QString& currency) const
 {
+    const QString own = code(currency);
     QList<std::pair<QString, double>> others;
     for (auto sum = m_sums.cbegin(); sum != m_sums.cend(); ++sum) {
-        if (sum.key() != currency)
+        if (sum.key() != own)
             others.append({sum.key(), sum.value()});
     }
     return others;

@@ -37,14 +37,17 @@ double unbilledTotal(const QList<TimeEntry>& entries, const QList<Project>& proj
 std::optional<double> toBill(const EarningsFigures::Inputs& inputs);
 
 // Money in several currencies, each summed on its own: amounts in different
-// currencies are never added together.
+// currencies are never added together. Currencies are told apart by their
+// codes trimmed and in upper case ("eur" is "EUR").
 class CurrencySums
 {
 public:
+    static QString code(const QString& currency);
+
     void add(const QString& currency, double amount);
     // The sum in the currency; 0 when there is none in it.
     double in(const QString& currency) const;
-    // The sums in every other currency, by currency code.
+    // The sums in every other currency, by code.
     QList<std::pair<QString, double>> besides(const QString& currency) const;
 
     bool operator==(const CurrencySums&) const = default;

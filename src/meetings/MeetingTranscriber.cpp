@@ -96,11 +96,18 @@ private:
     ps_decoder_t* m_decoder = nullptr;
 };
 
-std::span<const std::int16_t> stretch(const PcmAudio& audio, double start, double length)
+// The samples of `length` seconds from `start` of the file: a long recording
+// is read one window at a time, so memory follows the window, not the file.
+PcmAudio readStretch(const QString& filePath, const WavAudio::Header& header, double start, double length)
 {
-    const auto first = std::min(audio.samples.size(), static_cast<size_t>(start * recognitionRate));
-    const auto count = std::min(audio.samples.size() - first, static_cast<size_t>(length * recognitionRate));
-    return std::span<const std::int16_t>(audio.samples).subspan(first, count);
+    const double rate = header.format.sampleRate();
+    QString readError;
+    std::optional<PcmAudio> audio = WavAudio::readFrames(filePath, header, static_cast<qint64>(start * rate),
+                                                         static_cast<qint64>(length * rate), readError);
+    if (!audio)
+        throw TranscriptionError::failed(
+            TextFill::braces(transcriptionText(u"unreadableAudio"_s), {{u"reason"_s, readError}}));
+    return std::move(*audio);
 }
 
 } // namespace
@@ -123,25 +130,28 @@ QList<TranscriptSegment> MeetingTranscriber::transcribeLegacy(const QString& fil
     };
 
     QString readError;
-    const std::optional<PcmAudio> audio = WavAudio::read(filePath, readError);
-    if (!audio)
+    const std::optional<WavAudio::Header> header = WavAudio::readHeader(filePath, &readError);
+    if (!header)
         throw TranscriptionError::failed(
             TextFill::braces(transcriptionText(u"unreadableAudio"_s), {{u"reason"_s, readError}}));
     SphinxDecoder decoder(*model);
     if (!decoder.isValid())
         throw TranscriptionError::failed(transcriptionText(u"recognizerFailed"_s));
 
-    const QList<Window> pieces = windows(audio->seconds());
+    const double duration = double(header->frames) / header->format.sampleRate();
+    const QList<Window> pieces = windows(duration);
     if (pieces.isEmpty()) {
+        const PcmAudio audio = readStretch(filePath, *header, 0, duration);
         report(0.1);
-        QList<TranscriptSegment> segments = groupIntoLines(decoder.recognize(audio->samples, 0, stop));
+        QList<TranscriptSegment> segments = groupIntoLines(decoder.recognize(audio.samples, 0, stop));
         report(1.0);
         return segments;
     }
     QList<QList<TimedWord>> heard;
     for (qsizetype index = 0; index < pieces.size(); ++index) {
         const Window& window = pieces.at(index);
-        heard.append(decoder.recognize(stretch(*audio, window.start, window.length), window.start, stop));
+        const PcmAudio audio = readStretch(filePath, *header, window.start, window.length);
+        heard.append(decoder.recognize(audio.samples, window.start, stop));
         report(double(index + 1) / double(pieces.size()));
     }
     return dedupeSeams(groupIntoLines(mergeWindowWords(pieces, heard)));

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -92,6 +93,12 @@ int TranscribeSelfTest::run(const QStringList& arguments)
             return MeetingTranscriber::transcribeLegacy(path, localeId, {}, onProgress);
         } catch (const TranscriptionError& error) {
             printLine(u"RESULT: ERROR "_s + error.description());
+            return std::nullopt;
+        } catch (const std::exception& error) {
+            // Anything else (memory running out among them) is reported as it is,
+            // not left to end the run as a time-out.
+            printLine(u"RESULT: ERROR "_s +
+                      TranscriptionError::failed(QString::fromLocal8Bit(error.what())).description());
             return std::nullopt;
         }
     }).then(&loop, [&](const std::optional<QList<TranscriptSegment>>& segments) {

@@ -17,6 +17,11 @@ constexpr std::uint16_t formatPcm = 1;
 constexpr std::uint16_t formatFloat = 3;
 constexpr std::uint16_t formatExtensible = 0xFFFE;
 
+// Programs that write a WAV stream before they know its length (espeak-ng
+// --stdout among them) put one of these in the data chunk's size: the
+// samples then run to the end of the file.
+constexpr qint64 smallestStreamingSize = 0x7ffff000;
+
 template <typename T>
 T little(const char* bytes)
 {
@@ -127,7 +132,8 @@ std::optional<Header> readHeader(const QString& path, QString* error)
         const QByteArray id = chunk.left(4);
         const qint64 size = little<std::uint32_t>(chunk.constData() + 4);
         const qint64 remaining = file.size() - file.pos();
-        if (size > remaining)
+        const bool streamedSamples = id == "data" && size >= smallestStreamingSize;
+        if (size > remaining && !streamedSamples)
             return fail(u"wavChunkTooLarge"_s);
         if (id == "fmt ") {
             if (size < 16)
@@ -162,10 +168,10 @@ std::optional<Header> readHeader(const QString& path, QString* error)
         } else if (id == "data") {
             if (!header)
                 return fail(u"wavNoFormat"_s);
-            header->frames = size / header->frameBytes();
+            header->frames = std::min(size, remaining) / header->frameBytes();
             header->dataOffset = file.pos();
             return header;
-        } else if (!file.skip(size + size % 2)) {
+        } else if (const qint64 padded = size + size % 2; file.skip(padded) != padded) {
             break;
         }
     }
@@ -182,24 +188,32 @@ std::optional<PcmAudio> read(const QString& path, QString& error)
     const std::optional<Header> header = readHeader(path, &error);
     if (!header)
         return std::nullopt;
+    return readFrames(path, *header, 0, header->frames, error);
+}
+
+std::optional<PcmAudio> readFrames(const QString& path, const Header& header, qint64 firstFrame, qint64 count,
+                                   QString& error)
+{
+    firstFrame = std::clamp<qint64>(firstFrame, 0, header.frames);
+    count = std::clamp<qint64>(count, 0, header.frames - firstFrame);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(header->dataOffset)) {
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(header.dataOffset + firstFrame * header.frameBytes())) {
         error = file.errorString();
         return std::nullopt;
     }
-    MonoResampler resampler(header->format);
+    MonoResampler resampler(header.format);
     PcmAudio audio;
-    audio.samples.reserve(size_t(double(header->frames) * recognitionRate / header->format.sampleRate()) + 1);
+    audio.samples.reserve(size_t(double(count) * recognitionRate / header.format.sampleRate()) + 1);
     // About a second at a time: memory follows the output, never the header's claims.
-    const qint64 pieceFrames = header->format.sampleRate();
-    for (qint64 done = 0; done < header->frames;) {
-        const qint64 frames = std::min(pieceFrames, header->frames - done);
-        QByteArray stored = file.read(frames * header->frameBytes());
-        if (stored.size() < frames * header->frameBytes()) {
+    const qint64 pieceFrames = header.format.sampleRate();
+    for (qint64 done = 0; done < count;) {
+        const qint64 frames = std::min(pieceFrames, count - done);
+        QByteArray stored = file.read(frames * header.frameBytes());
+        if (stored.size() < frames * header.frameBytes()) {
             error = transcriptionText(u"wavCut"_s);
             return std::nullopt;
         }
-        const std::vector<std::int16_t> converted = resampler.convert(unpacked(*header, std::move(stored)));
+        const std::vector<std::int16_t> converted = resampler.convert(unpacked(header, std::move(stored)));
         audio.samples.insert(audio.samples.end(), converted.begin(), converted.end());
         done += frames;
     }

@@ -34,8 +34,9 @@ inline constexpr int mostChannels = 32;
 // missing or is no WAV file this reader understands. The header is checked
 // against the file: a chunk larger than what follows it, an implausible
 // rate or channel count, or a frame size that does not fit the format is
-// refused before anything is read. 24-bit samples read as `Int32` with
-// `sampleBytes` 3.
+// refused before anything is read. A data chunk of a stream's placeholder
+// size (0x7ffff000 or more) holds the samples to the end of the file.
+// 24-bit samples read as `Int32` with `sampleBytes` 3.
 struct Header
 {
     QAudioFormat format;
@@ -54,6 +55,11 @@ QByteArray unpacked(const Header& header, QByteArray stored);
 // The whole file in the recogniser's layout, read piece by piece; none with
 // `error` set when it cannot be read.
 std::optional<PcmAudio> read(const QString& path, QString& error);
+
+// `count` frames from `firstFrame` of the file at `path`, whose header is
+// `header`, in the recogniser's layout (both limited to the frames there are).
+std::optional<PcmAudio> readFrames(const QString& path, const Header& header, qint64 firstFrame, qint64 count,
+                                   QString& error);
 
 // The WAV header of 16 kHz mono 16-bit audio of `samples` samples.
 QByteArray recognitionHeader(qint64 samples);

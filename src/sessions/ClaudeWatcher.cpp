@@ -20,6 +20,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -45,21 +46,55 @@ bool settled(const SessionSegment& burst, bool isLast, qint64 idleGap, const QDa
 
 using TrackingSettings::LoggedSpan;
 
-// What of the session was logged: its span, or, from the burst keys an
-// earlier version wrote ("<id>:seg<index>"), its work through the last burst
-// so keyed.
-std::optional<LoggedSpan> loggedOf(const ParsedSession& session, const QList<SessionSegment>& bursts,
-                                   const QHash<QString, LoggedSpan>& spans, const QSet<QString>& keys)
+// What of the session was logged.
+std::optional<LoggedSpan> loggedOf(const ParsedSession& session, const QHash<QString, LoggedSpan>& spans)
 {
     const auto found = spans.constFind(session.sessionId);
-    if (found != spans.cend())
-        return *found;
-    std::optional<LoggedSpan> earlier;
-    for (const SessionSegment& burst : bursts) {
-        if (keys.contains(burst.id()))
-            earlier = LoggedSpan{SessionLog::claimedThrough(burst), QString()};
+    return found == spans.cend() ? std::nullopt : std::optional(*found);
+}
+
+// The session's bursts as the earlier version cut them, under `idleGap`.
+QList<SessionSegment> burstsUnder(const ParsedSession& session, qint64 idleGap)
+{
+    if (session.promptsMs.isEmpty())
+        return SessionLog::fallbackSingleSegment(session);
+    return SessionLog::segment(session.sessionId, session.promptsMs, {}, session.timestampsMs, idleGap);
+}
+
+// Turns the burst keys an earlier version stored for the sessions
+// ("<id>:seg<index>") into what they say was logged, once: the session's
+// work through the last burst so keyed, the bursts cut under the idle gap
+// the keys were written under. Read as keys each time instead, they would
+// name other bursts once the gap changes, and logged work would be logged again.
+void adoptBurstKeys(const QList<ParsedSession>& sessions)
+{
+    QSet<QString> keys = TrackingSettings::processedKeys();
+    if (!TrackingSettings::holdsBurstKeys(keys))
+        return;
+    const qint64 idleGap = TrackingSettings::burstKeysGap().value_or(TrackingSettings::effectiveIdleGap());
+    QHash<QString, LoggedSpan> spans = TrackingSettings::loggedSpans();
+    for (const ParsedSession& session : sessions) {
+        const QString prefix = session.sessionId + ":seg"_L1;
+        // The last burst keyed; one beyond the bursts found counts as the last.
+        qint64 last = -1;
+        for (const QString& key : std::as_const(keys)) {
+            bool ok = false;
+            const qint64 index = key.startsWith(prefix) ? key.mid(prefix.size()).toLongLong(&ok) : -1;
+            if (ok && index > last)
+                last = index;
+        }
+        if (last < 0)
+            continue;
+        const QList<SessionSegment> bursts = burstsUnder(session, idleGap);
+        const SessionSegment& keyed = bursts.at(std::min<qint64>(last, bursts.size() - 1));
+        if (!spans.contains(session.sessionId))
+            spans.insert(session.sessionId, LoggedSpan{SessionLog::claimedThrough(keyed), QString()});
+        keys.removeIf([&prefix](const QString& key) { return key.startsWith(prefix); });
     }
-    return earlier;
+    TrackingSettings::setLoggedSpans(spans);
+    TrackingSettings::setProcessedKeys(keys);
+    if (!TrackingSettings::holdsBurstKeys(keys))
+        TrackingSettings::setBurstKeysGap(std::nullopt);
 }
 
 // The session's work not logged yet: whole bursts, and the part of a burst
@@ -74,8 +109,8 @@ QList<SessionSegment> unlogged(const ParsedSession& session, const QList<Session
 }
 
 // Stores that the session's work up to `through` (when given), beyond what
-// `span` says was logged of it, went to the project, and drops the burst keys
-// an earlier version kept for it; what is now logged of the session.
+// `span` says was logged of it, went to the project; what is now logged of
+// the session.
 LoggedSpan markLogged(const QString& sessionId, const std::optional<LoggedSpan>& span,
                       const std::optional<QDateTime>& through, const QString& projectId)
 {
@@ -86,10 +121,6 @@ LoggedSpan markLogged(const QString& sessionId, const std::optional<LoggedSpan>&
     QHash<QString, LoggedSpan> spans = TrackingSettings::loggedSpans();
     spans.insert(sessionId, marked);
     TrackingSettings::setLoggedSpans(spans);
-    QSet<QString> keys = TrackingSettings::processedKeys();
-    const QString prefix = sessionId + ":seg"_L1;
-    if (keys.removeIf([&prefix](const QString& key) { return key.startsWith(prefix); }) > 0)
-        TrackingSettings::setProcessedKeys(keys);
     return marked;
 }
 
@@ -220,6 +251,11 @@ void ClaudeWatcher::mapPath(const QString& cwd, const std::optional<QString>& pr
 
 void ClaudeWatcher::setIdleGap(qint64 seconds)
 {
+    // Burst keys of an earlier version not read yet name bursts under the gap
+    // in force until now.
+    if (!TrackingSettings::burstKeysGap() &&
+        TrackingSettings::holdsBurstKeys(TrackingSettings::processedKeys()))
+        TrackingSettings::setBurstKeysGap(TrackingSettings::effectiveIdleGap());
     TrackingSettings::setIdleGap(seconds);
     emit changed();
 }
@@ -282,6 +318,7 @@ QCoro::Task<void> ClaudeWatcher::scan(AppStore& app, AuthStore& auth)
     const QList<ParsedSession> sessions = co_await enumerate(scanWindowDays);
     if (!alive)
         co_return;
+    adoptBurstKeys(sessions);
     const QHash<QString, QString> mappings = TrackingSettings::pathMappings();
     const QSet<QString> keys = TrackingSettings::processedKeys();
     const QHash<QString, LoggedSpan> spans = TrackingSettings::loggedSpans();
@@ -292,7 +329,7 @@ QCoro::Task<void> ClaudeWatcher::scan(AppStore& app, AuthStore& auth)
         if (keys.contains(session.sessionId) || session.activeSeconds < minimumActiveSeconds)
             continue;
         const QList<SessionSegment> bursts = burstsOf(session);
-        std::optional<LoggedSpan> span = loggedOf(session, bursts, spans, keys);
+        std::optional<LoggedSpan> span = loggedOf(session, spans);
         const QList<SessionSegment> parts = unlogged(session, bursts, span, idleGap);
         if (parts.isEmpty())
             continue;
@@ -352,16 +389,18 @@ QCoro::Task<void> ClaudeWatcher::logSession(ParsedSession session, QString proje
     });
     if (now != sessions.end())
         session = *now;
+    adoptBurstKeys(now != sessions.end() ? sessions : sessions + QList<ParsedSession>{session});
     const QList<SessionSegment> bursts = burstsOf(session);
-    std::optional<LoggedSpan> span =
-        loggedOf(session, bursts, TrackingSettings::loggedSpans(), TrackingSettings::processedKeys());
+    std::optional<LoggedSpan> span = loggedOf(session, TrackingSettings::loggedSpans());
     const QList<SessionSegment> parts = unlogged(session, bursts, span, idleGap);
     // The session belongs to the project from now on: what is still going on
-    // in it is left to the scans, which log it there once it is settled.
+    // in it is logged there once it is settled.
     span = markLogged(session.sessionId, span, std::nullopt, projectId);
     for (const SessionSegment& part : parts) {
-        if (!settled(part, part.index == bursts.last().index, idleGap, Clock::now()))
+        if (!settled(part, part.index == bursts.last().index, idleGap, Clock::now())) {
+            logWhenSettled(session, part.endedAt.addSecs(idleGap + 1), app, auth);
             break;
+        }
         const bool logged =
             co_await logBurst(projectId, part.title, burstDescription(session, part, bursts.size()),
                               part.activeSeconds, true, app, auth);
@@ -373,6 +412,35 @@ QCoro::Task<void> ClaudeWatcher::logSession(ParsedSession session, QString proje
     }
 }
 
+void ClaudeWatcher::logWhenSettled(const ParsedSession& session, const QDateTime& settlesAt, AppStore& app,
+                                   AuthStore& auth)
+{
+    delete m_settleTimers.take(session.sessionId);
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    m_settleTimers.insert(session.sessionId, timer);
+    const QPointer<AppStore> appRef(&app);
+    const QPointer<AuthStore> authRef(&auth);
+    connect(timer, &QTimer::timeout, this, [this, timer, session, appRef, authRef] {
+        m_settleTimers.remove(session.sessionId);
+        timer->deleteLater();
+        // A session forgotten since, or whose project the store no longer
+        // holds (another account signed in), is left alone.
+        const std::optional<LoggedSpan> span = loggedOf(session, TrackingSettings::loggedSpans());
+        if (!appRef || !authRef || !span)
+            return;
+        const QList<Project>& projects = appRef->account().projects();
+        if (std::none_of(projects.begin(), projects.end(),
+                         [&span](const Project& project) { return project.id == span->projectId; }))
+            return;
+        logSession(session, span->projectId, *appRef, *authRef);
+    });
+    constexpr qint64 leastWaitMs = 1000;
+    const qint64 waitMs =
+        std::clamp(Clock::now().msecsTo(settlesAt), leastWaitMs, qint64(std::numeric_limits<int>::max()));
+    timer->start(int(waitMs));
+}
+
 QCoro::Task<void> ClaudeWatcher::logReviewed(ParsedSession session, QString projectId, ReviewChoice choice,
                                              AppStore& app, AuthStore& auth)
 {
@@ -380,9 +448,9 @@ QCoro::Task<void> ClaudeWatcher::logReviewed(ParsedSession session, QString proj
     const RunLease lease = co_await m_runLock->acquire();
     if (!alive || !lease)
         co_return;
+    adoptBurstKeys({session});
     const QList<SessionSegment> bursts = burstsOf(session);
-    std::optional<LoggedSpan> span =
-        loggedOf(session, bursts, TrackingSettings::loggedSpans(), TrackingSettings::processedKeys());
+    std::optional<LoggedSpan> span = loggedOf(session, TrackingSettings::loggedSpans());
     for (const SessionSegment& burst : bursts) {
         const std::optional<QString> title = choice(burst);
         bool done = !title; // a burst switched off is declined for good
@@ -407,6 +475,7 @@ QCoro::Task<void> ClaudeWatcher::reimportAll()
             co_return;
         TrackingSettings::setProcessedKeys({});
         TrackingSettings::setLoggedSpans({});
+        TrackingSettings::setBurstKeysGap(std::nullopt);
     }
     if (m_app && m_auth)
         co_await scan(*m_app, *m_auth);

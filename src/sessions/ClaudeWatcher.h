@@ -108,7 +108,8 @@ public:
     // logged to a project before, and publishes the pending folders and the result.
     QCoro::Task<void> scan(AppStore& app, AuthStore& auth);
     // Logs the settled work of the session not logged yet to the project; the
-    // burst still going on is left to the scans, which log it there.
+    // burst still going on is logged there once it settles, whether tracking
+    // is on or not.
     QCoro::Task<void> logSession(ParsedSession session, QString projectId, AppStore& app, AuthStore& auth);
     // Logs the bursts the review keeps, under the titles it gives, to the
     // project; what it logs or switches off counts as logged.
@@ -142,6 +143,10 @@ signals:
 private:
     QCoro::Task<void> pollOnce(quint64 generation);
     QCoro::Task<QList<ParsedSession>> enumerate(int days);
+    // Logs the session again at `settlesAt`, when its open burst has settled
+    // unless the work went on, to the project it was logged to.
+    void logWhenSettled(const ParsedSession& session, const QDateTime& settlesAt, AppStore& app,
+                        AuthStore& auth);
     QCoro::Task<std::optional<Project>> createProject(QString cwd, QString description, AppStore& app,
                                                       AuthStore& auth);
 
@@ -158,4 +163,6 @@ private:
     quint64 m_pollGeneration = 0;
     bool m_polling = false;
     int m_scansRunning = 0;
+    // Session id to the one-shot that logs its open burst.
+    QHash<QString, QTimer*> m_settleTimers;
 };

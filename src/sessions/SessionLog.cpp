@@ -56,6 +56,37 @@ QString SessionSegment::id() const
 
 bool SessionLogState::read(QIODevice& log)
 {
+    const bool complete = readLines(log);
+    putInOrder();
+    return complete;
+}
+
+namespace {
+
+// Each list is kept as a sorted prefix followed by what the last read added;
+// sorting only the new part and merging it in keeps a log whose timestamps
+// go back and forth as cheap to read as one in order.
+template <typename T, typename Less>
+void sortInNewPart(QList<T>& list, qsizetype& sorted, Less less)
+{
+    const auto newPart = list.begin() + sorted;
+    std::stable_sort(newPart, list.end(), less);
+    std::inplace_merge(list.begin(), newPart, list.end(), less);
+    sorted = list.size();
+}
+
+} // namespace
+
+void SessionLogState::putInOrder()
+{
+    sortInNewPart(m_timestampsMs, m_sortedTimestamps, std::less<qint64>());
+    sortInNewPart(m_promptsMs, m_sortedPrompts, std::less<qint64>());
+    sortInNewPart(m_openers, m_sortedOpeners,
+                  [](const Prompt& a, const Prompt& b) { return a.atMs < b.atMs; });
+}
+
+bool SessionLogState::readLines(QIODevice& log)
+{
     constexpr qint64 chunkBytes = 64 * 1024;
     m_tailPending = false;
     QByteArray chunk(chunkBytes, Qt::Uninitialized);
@@ -143,7 +174,7 @@ void SessionLogState::readLine(const QByteArray& line)
     if (!at)
         return;
     const qint64 atMs = at->toMSecsSinceEpoch();
-    m_timestampsMs.insert(std::upper_bound(m_timestampsMs.cbegin(), m_timestampsMs.cend(), atMs), atMs);
+    m_timestampsMs.append(atMs);
     if (object.value("type"_L1).toString() != "user"_L1)
         return;
     const QJsonValue message = object.value("message"_L1);
@@ -160,15 +191,12 @@ void SessionLogState::readLine(const QByteArray& line)
 // prompt read so far never does, whatever comes later: its text is let go.
 void SessionLogState::addPrompt(qint64 atMs, const std::optional<QString>& text)
 {
-    const bool first = m_promptsMs.isEmpty();
-    const qint64 latest = first ? 0 : m_promptsMs.last();
-    m_promptsMs.insert(std::upper_bound(m_promptsMs.cbegin(), m_promptsMs.cend(), atMs), atMs);
-    if (!first && atMs >= latest && atMs - latest <= SessionLog::minimumIdleGap * 1000)
+    const std::optional<qint64> latest = m_latestPromptMs;
+    m_promptsMs.append(atMs);
+    m_latestPromptMs = std::max(atMs, latest.value_or(atMs));
+    if (latest && atMs >= *latest && atMs - *latest <= SessionLog::minimumIdleGap * 1000)
         return;
-    const auto place =
-        std::upper_bound(m_openers.cbegin(), m_openers.cend(), atMs,
-                         [](qint64 moment, const Prompt& opener) { return moment < opener.atMs; });
-    m_openers.insert(place, Prompt{atMs, text});
+    m_openers.append(Prompt{atMs, text});
 }
 
 std::optional<ParsedSession> SessionLogState::session(const QString& sessionId, qint64 idleGap) const

@@ -75,15 +75,24 @@ public:
     std::optional<ParsedSession> session(const QString& sessionId, qint64 idleGap) const;
 
 private:
+    bool readLines(QIODevice& log);
     void readLine(const QByteArray& line);
     void addPrompt(qint64 atMs, const std::optional<QString>& text);
+    // Sorts what the last read added into the lists.
+    void putInOrder();
 
     QString m_cwd;
     std::optional<QString> m_firstUserMessage;
-    QList<qint64> m_timestampsMs; // ascending
-    QList<qint64> m_promptsMs;    // ascending, equal moments in file order
-    // The texts of the prompts that can open a burst, ascending as the prompts.
+    // Ascending after each read; the counts say how much of each is sorted.
+    QList<qint64> m_timestampsMs;
+    QList<qint64> m_promptsMs;
+    // The texts of the prompts that can open a burst, ascending as the
+    // prompts, equal moments in file order.
     QList<Prompt> m_openers;
+    qsizetype m_sortedTimestamps = 0;
+    qsizetype m_sortedPrompts = 0;
+    qsizetype m_sortedOpeners = 0;
+    std::optional<qint64> m_latestPromptMs;
     qint64 m_badLines = 0;
     bool m_tailPending = false;
     bool m_skippingLine = false;

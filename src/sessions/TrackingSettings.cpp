@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -15,6 +17,7 @@ const QString mappingsKey = u"claude_path_mappings"_s;
 const QString idleGapKey = u"claude_idle_gap_seconds"_s;
 const QString processedKey = u"claude_processed_sessions"_s;
 const QString spansKey = u"claude_logged_spans"_s;
+const QString burstKeysGapKey = u"claude_burst_keys_gap_seconds"_s;
 const QString throughField = u"through"_s;
 const QString projectField = u"project"_s;
 constexpr qint64 defaultIdleGap = 900;
@@ -111,6 +114,30 @@ QSet<QString> processedKeys()
 void setProcessedKeys(const QSet<QString>& keys)
 {
     store(processedKey, QStringList(keys.cbegin(), keys.cend()));
+}
+
+bool holdsBurstKeys(const QSet<QString>& keys)
+{
+    return std::any_of(keys.cbegin(), keys.cend(),
+                       [](const QString& key) { return key.contains(":seg"_L1); });
+}
+
+std::optional<qint64> burstKeysGap()
+{
+    bool ok = false;
+    const qint64 seconds = stored(burstKeysGapKey).toLongLong(&ok);
+    return ok && seconds > 0 ? std::optional(seconds) : std::nullopt;
+}
+
+void setBurstKeysGap(std::optional<qint64> seconds)
+{
+    if (!seconds) {
+        QSettings settings = UserDefaults::open();
+        settings.remove(burstKeysGapKey);
+        settings.sync();
+        return;
+    }
+    store(burstKeysGapKey, *seconds);
 }
 
 QHash<QString, LoggedSpan> loggedSpans()

@@ -31,6 +31,13 @@ qint64 effectiveIdleGap();
 // it logged.
 QSet<QString> processedKeys();
 void setProcessedKeys(const QSet<QString>& keys);
+// Whether the keys hold burst keys of an earlier version.
+bool holdsBurstKeys(const QSet<QString>& keys);
+
+// The idle gap in force when the earlier version's burst keys were written,
+// kept when the gap changes before they are read (absent when not kept).
+std::optional<qint64> burstKeysGap();
+void setBurstKeysGap(std::optional<qint64> seconds);
 
 // What was logged of a session: its work up to a moment, whatever idle gap
 // cut it into bursts, and the project it went to.

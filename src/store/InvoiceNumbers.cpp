@@ -1,5 +1,7 @@
 #include "store/InvoiceNumbers.h"
 
+#include "backend/Supabase.h"
+#include "backend/SupabaseError.h"
 #include "records/Json.h"
 #include "store/PagedRead.h"
 #include "store/RowQueries.h"
@@ -62,6 +64,17 @@ QCoro::Task<bool> takenOnBackend(QString token, QString userId, QString number, 
         co_await PagedRead::selectAll<NumberRow>(u"invoices"_s, token, numbersQuery(userId), pageSize);
     co_return std::any_of(rows.begin(), rows.end(),
                           [&](const NumberRow& row) { return same(row.number, number); });
+}
+
+bool isTakenError(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const SupabaseError& failure) {
+        return Supabase::errorCode(failure) == u"23505"_s;
+    } catch (...) {
+        return false;
+    }
 }
 
 QString takenMessage(const QString& number)

@@ -286,7 +286,11 @@ QCoro::Task<InvoiceSaveOutcome> InvoiceSaver::save(InvoiceSaveRequest request, I
     } catch (...) {
         if (!stillHere())
             co_return {};
-        m_store.setLastError(StoreTexts::failure(StoreTexts::saveInvoiceFailed()));
+        // The backend keeps one number per user: another device saved this
+        // one while the PDF was made.
+        m_store.setLastError(InvoiceNumbers::isTakenError(std::current_exception())
+                                 ? InvoiceNumbers::takenMessage(number)
+                                 : StoreTexts::failure(StoreTexts::saveInvoiceFailed()));
         co_return failed();
     }
 

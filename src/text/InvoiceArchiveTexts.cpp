@@ -66,6 +66,9 @@ constexpr TextEntry invoiceArchiveTextsEnglish[] = {
      u"The invoice could not be removed again: it is in the archive as unfinished. Delete it there."},
     {u"saveUnfinishedKeptBecause", u"The invoice could not be removed again ({error}): it is in the archive "
                                    u"as unfinished. Delete it there."},
+    {u"unfinishedRegenTitle", u"This invoice was not saved completely"},
+    {u"unfinishedRegenText", u"Its save stopped before its lines and PDF were stored, so a PDF made now "
+                             u"would not match the invoice. Delete it, then make the invoice again."},
 };
 
 constexpr TextEntry invoiceArchiveTextsDutch[] = {
@@ -82,6 +85,10 @@ constexpr TextEntry invoiceArchiveTextsDutch[] = {
                             u"archief. Verwijder hem daar."},
     {u"saveUnfinishedKeptBecause", u"De factuur kon niet weer worden verwijderd ({error}): hij staat als "
                                    u"onvoltooid in het archief. Verwijder hem daar."},
+    {u"unfinishedRegenTitle", u"Deze factuur is niet volledig opgeslagen"},
+    {u"unfinishedRegenText",
+     u"Het opslaan stopte voordat de regels en de pdf waren bewaard, dus een pdf die nu wordt gemaakt zou "
+     u"niet kloppen met de factuur. Verwijder hem en maak de factuur opnieuw."},
 };
 
 constexpr TextEntry invoiceArchiveTextsGerman[] = {
@@ -101,6 +108,10 @@ constexpr TextEntry invoiceArchiveTextsGerman[] = {
                             u"im Archiv. Löschen Sie sie dort."},
     {u"saveUnfinishedKeptBecause", u"Die Rechnung konnte nicht wieder entfernt werden ({error}): Sie steht "
                                    u"als unvollständig im Archiv. Löschen Sie sie dort."},
+    {u"unfinishedRegenTitle", u"Diese Rechnung wurde nicht vollständig gespeichert"},
+    {u"unfinishedRegenText",
+     u"Das Speichern brach ab, bevor ihre Positionen und das PDF gespeichert waren; ein jetzt erstelltes PDF "
+     u"würde nicht zur Rechnung passen. Löschen Sie sie und erstellen Sie die Rechnung neu."},
 };
 
 constexpr TextEntry invoiceArchiveTextsFrench[] = {
@@ -118,6 +129,10 @@ constexpr TextEntry invoiceArchiveTextsFrench[] = {
                             u"inachevée. Supprimez-la là."},
     {u"saveUnfinishedKeptBecause", u"La facture n'a pas pu être supprimée ({error}) : elle figure dans les "
                                    u"archives comme inachevée. Supprimez-la là."},
+    {u"unfinishedRegenTitle", u"Cette facture n'a pas été entièrement enregistrée"},
+    {u"unfinishedRegenText",
+     u"L'enregistrement s'est arrêté avant que ses lignes et son PDF soient stockés : un PDF créé maintenant "
+     u"ne correspondrait pas à la facture. Supprimez-la, puis créez la facture à nouveau."},
 };
 
 constexpr TextEntry invoiceArchiveTextsSpanish[] = {
@@ -135,6 +150,10 @@ constexpr TextEntry invoiceArchiveTextsSpanish[] = {
      u"No se pudo quitar la factura: está en el archivo como inacabada. Elimínala allí."},
     {u"saveUnfinishedKeptBecause",
      u"No se pudo quitar la factura ({error}): está en el archivo como inacabada. Elimínala allí."},
+    {u"unfinishedRegenTitle", u"Esta factura no se guardó por completo"},
+    {u"unfinishedRegenText",
+     u"El guardado se detuvo antes de almacenar sus líneas y su PDF, así que un PDF creado ahora no "
+     u"coincidiría con la factura. Elimínala y vuelve a crear la factura."},
 };
 
 constexpr TextEntry invoiceArchiveTextsItalian[] = {
@@ -154,6 +173,10 @@ constexpr TextEntry invoiceArchiveTextsItalian[] = {
      u"Non è stato possibile rimuovere la fattura: è nell'archivio come incompleta. Eliminala da lì."},
     {u"saveUnfinishedKeptBecause", u"Non è stato possibile rimuovere la fattura ({error}): è nell'archivio "
                                    u"come incompleta. Eliminala da lì."},
+    {u"unfinishedRegenTitle", u"Questa fattura non è stata salvata del tutto"},
+    {u"unfinishedRegenText",
+     u"Il salvataggio si è interrotto prima che le righe e il PDF fossero memorizzati, quindi un PDF creato "
+     u"ora non corrisponderebbe alla fattura. Eliminala e crea di nuovo la fattura."},
 };
 
 constexpr TextEntry invoiceArchiveTextsPortuguese[] = {
@@ -170,6 +193,9 @@ constexpr TextEntry invoiceArchiveTextsPortuguese[] = {
      u"Não foi possível remover a fatura: está no arquivo como inacabada. Elimine-a lá."},
     {u"saveUnfinishedKeptBecause",
      u"Não foi possível remover a fatura ({error}): está no arquivo como inacabada. Elimine-a lá."},
+    {u"unfinishedRegenTitle", u"Esta fatura não foi guardada por completo"},
+    {u"unfinishedRegenText", u"A gravação parou antes de as linhas e o PDF serem guardados, por isso um PDF "
+                             u"criado agora não corresponderia à fatura. Elimine-a e crie a fatura de novo."},
 };
 
 constexpr TextEntry invoiceArchiveTextsJapanese[] = {
@@ -186,6 +212,9 @@ constexpr TextEntry invoiceArchiveTextsJapanese[] = {
      u"請求書を取り消せませんでした。未完了としてアーカイブにあります。そこで削除してください。"},
     {u"saveUnfinishedKeptBecause",
      u"請求書を取り消せませんでした（{error}）。未完了としてアーカイブにあります。そこで削除してください。"},
+    {u"unfinishedRegenTitle", u"この請求書は完全には保存されていません"},
+    {u"unfinishedRegenText", u"明細とPDFが保存される前に保存が止まったため、今PDFを作成しても請求書と一致しま"
+                             u"せん。削除してから、請求書を作り直してください。"},
 };
 
 constexpr TextEntry invoiceArchiveTextsThai[] = {
@@ -202,6 +231,9 @@ constexpr TextEntry invoiceArchiveTextsThai[] = {
     {u"saveUnfinishedKept", u"ไม่สามารถลบใบแจ้งหนี้ออกได้ ใบแจ้งหนี้อยู่ในคลังเป็นรายการที่ยังไม่เสร็จ โปรดลบที่นั่น"},
     {u"saveUnfinishedKeptBecause",
      u"ไม่สามารถลบใบแจ้งหนี้ออกได้ ({error}) ใบแจ้งหนี้อยู่ในคลังเป็นรายการที่ยังไม่เสร็จ โปรดลบที่นั่น"},
+    {u"unfinishedRegenTitle", u"ใบแจ้งหนี้นี้บันทึกไม่สมบูรณ์"},
+    {u"unfinishedRegenText",
+     u"การบันทึกหยุดลงก่อนที่รายการและ PDF จะถูกจัดเก็บ PDF ที่สร้างตอนนี้จึงไม่ตรงกับใบแจ้งหนี้ โปรดลบแล้วสร้างใบแจ้งหนี้ใหม่"},
 };
 
 } // namespace

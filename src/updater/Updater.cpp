@@ -4,6 +4,7 @@
 #include "text/Loc.h"
 #include "text/TextFill.h"
 #include "text/UpdaterTexts.h"
+#include "updater/DownloadFile.h"
 #include "updater/InstallSwap.h"
 #include "updater/Relaunch.h"
 #include "updater/TarballUnpack.h"
@@ -93,43 +94,46 @@ QCoro::Task<std::optional<QByteArray>> fetchSmall(QUrl url, qint64 maxBytes)
 // message, or nothing when the whole file arrived with status 200.
 QCoro::Task<std::optional<QString>> download(QUrl url, QString path, std::function<void(double)> progress)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    DownloadFile file(path);
+    if (!file.open())
         co_return failedBecause(file.errorString());
     QNetworkRequest request(url);
     request.setTransferTimeout(Updater::downloadStallTimeoutMs);
     const std::unique_ptr<QNetworkReply, LaterDeleter> reply(network().get(request));
-    QString writeError;
     {
         // The connections end with this block, before the frame's locals do.
         QObject context;
         QNetworkReply* const replying = reply.get();
         const auto save = [&] {
-            if (!writeError.isEmpty() || !replying->isOpen())
+            if (!replying->isOpen())
                 return;
-            const QByteArray chunk = replying->readAll();
-            if (file.write(chunk) != chunk.size()) {
-                writeError = file.errorString();
+            if (file.failed()) {
                 replying->abort();
                 return;
             }
+            QByteArray part = replying->readAll();
+            if (part.isEmpty())
+                return;
+            file.append(std::move(part));
             // Reported per arrival: the reply's own progress signal holds back the last part.
             const qint64 total = replying->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-            if (total >= 1 && !chunk.isEmpty())
-                progress(double(file.size()) / double(total));
+            if (total >= 1)
+                progress(double(file.handedIn()) / double(total));
         };
         QObject::connect(replying, &QNetworkReply::readyRead, &context, save);
         if (!replying->isFinished())
             co_await qCoro(replying, &QNetworkReply::finished);
         save();
     }
-    if (!writeError.isEmpty())
-        co_return failedBecause(writeError);
+    QFuture<void> written = file.written();
+    co_await written;
+    if (file.failed())
+        co_return failedBecause(file.errorString());
     if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
         co_return text(u"downloadFailed"_s);
     // A connection that closed before the announced length is a download that did not arrive.
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (announced.isValid() && announced.toLongLong() != file.size())
+    if (announced.isValid() && announced.toLongLong() != file.handedIn())
         co_return text(u"downloadFailed"_s);
     if (reply->error() != QNetworkReply::NoError)
         co_return failedBecause(reply->errorString());

@@ -2,6 +2,7 @@
 #include "IcsFixture.h"
 #include "calendar/CalendarImportSession.h"
 #include "calendar/CalendarImporter.h"
+#include "calendar/ImportedEvents.h"
 #include "calendar/views/CalendarEventList.h"
 #include "calendar/views/CalendarImportView.h"
 #include "platform/modules/ProgramModule.h"
@@ -238,11 +239,42 @@ private slots:
         awaitTask(m_fx.auth().signIn(other.email, testPassword()));
         awaitTask(std::move(importing));
         QVERIFY(!session.importing());
-        QTRY_VERIFY(buttonNamed(*view, u"Import selection"_s)->isEnabled());
+        // The day is read again for the account now signed in.
+        QTRY_VERIFY(buttonNamed(*view, u"Import selection"_s) &&
+                    buttonNamed(*view, u"Import selection"_s)->isEnabled());
         const QList<AnyRow> theirs = awaitTask(
             Supabase::shared().select<AnyRow>(u"time_entries"_s, other.token, {{u"select"_s, u"id"_s}}));
         QVERIFY(theirs.isEmpty());
         Q_UNUSED(acme);
+    }
+
+    // After a switch to another account nothing of the first one's ticks,
+    // destinations or logged events stays in the open sheet: the day is shown
+    // afresh for the account now signed in.
+    void anAccountSwitchShowsTheDayAfresh()
+    {
+        const TestClock clock(evening());
+        const Project acme = StoreFixture::insertProject(m_fx.me(), u"Acme"_s);
+        awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
+        ImportedEvents::remember(m_fx.me().id, u"call-ny"_s);
+        const TestUser other = StoreFixture::newUser(u"switched"_s);
+        auto view = openView();
+        CalendarImportSession& session = view->session();
+        QTRY_VERIFY(!session.importer().loading());
+        QVERIFY(session.loggedIds().contains(u"call-ny"_s));
+        QCOMPARE(session.destination(u"untitled-1"_s), CalendarDestination::newTask(acme.id));
+        session.selectNone();
+
+        m_fx.auth().rememberCurrentAccount();
+        m_fx.auth().endLocalSession();
+        m_fx.store().account().replaceProjects({}); // as the end of a session empties the store
+        awaitTask(m_fx.auth().signIn(other.email, testPassword()));
+        QTRY_VERIFY(!session.importer().loading());
+        QVERIFY(!session.loggedIds().contains(u"call-ny"_s));
+        QCOMPARE(session.selectedIds().size(), 4);
+        QVERIFY(session.selectedIds().contains(u"call-ny"_s));
+        for (const CalendarEventDraft& event : session.importer().events())
+            QCOMPARE(session.destination(event.id), std::nullopt);
     }
 
     // Without the calendar module the sheet says that it cannot read the

@@ -20,6 +20,7 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimeZone>
@@ -445,6 +446,21 @@ void BrandPdfTest::tooLargeIsNotRead()
     QCOMPARE(BrandReadError::of(PdfProblem::tooLarge)->description(),
              u"Deze PDF is groter dan 50 MB. Kies een kleinere PDF."_s);
     QCOMPARE(PdfReader::Limits{}.maxFileBytes, 50 * 1024 * 1024);
+
+    // A file is judged by its size and first bytes before the reading process opens it.
+    QTemporaryDir folder;
+    const auto file = [&folder](const QString& name, const QByteArray& bytes) {
+        QFile out(folder.filePath(name));
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(name));
+        return out.fileName();
+    };
+    QCOMPARE(awaitTask(reader.readFile(file(u"large.pdf"_s, large))).problem, PdfProblem::tooLarge);
+    QCOMPARE(awaitTask(reader.readFile(file(u"text.pdf"_s, "plain text"))).problem, PdfProblem::notPDF);
+    QCOMPARE(awaitTask(reader.readFile(folder.filePath(u"missing.pdf"_s))).problem, PdfProblem::damaged);
+    const PdfReader::Outcome read = awaitTask(PdfReader().readFile(file(u"invoice.pdf"_s, m_lightInvoice)));
+    QVERIFY(read.reading);
+    QCOMPARE(read.reading->text, PdfFileReading::read(m_lightInvoice).reading->text);
 }
 
 // A page that takes the reader minutes ends the reading process at its

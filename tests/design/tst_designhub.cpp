@@ -396,7 +396,7 @@ void DesignHubTest::uploadPaneTakesOnlyADroppedPDF()
     drop({picture, invoice});
     QVERIFY(!pane.pickedData());
     drop({invoice, picture});
-    QCOMPARE(pane.pickedData(), std::optional<QByteArray>("%PDF-1.4 not really"));
+    QTRY_COMPARE(pane.pickedData(), std::optional<QByteArray>("%PDF-1.4 not really"));
     QCOMPARE(pane.pickedName(), u"Old Invoice"_s);
     // Bytes that do not open as a PDF keep the file and show the form.
     QVERIFY(pane.form()->isVisible());
@@ -417,6 +417,19 @@ void DesignHubTest::uploadPaneTakesOnlyADroppedPDF()
     pane.setFileChooser([](QWidget*) { return QString(); });
     pane.pickFile();
     QCOMPARE(pane.pickedName(), u"Old Invoice"_s);
+
+    // A file larger than the storage takes is refused before it is read: its
+    // size alone decides (a sparse file of 60 MB holds no data).
+    QFile large(folder.filePath(u"Scan.pdf"_s));
+    QVERIFY(large.open(QIODevice::WriteOnly) && large.write("%PDF-1.4") == 8 && large.resize(60 << 20));
+    large.close();
+    pane.setFileChooser([&large](QWidget*) { return large.fileName(); });
+    pane.pickFile();
+    QCOMPARE(pane.pickedName(), u"Scan"_s);
+    QCOMPARE(pane.pickedData(), std::optional(QByteArray()));
+    QCOMPARE(pane.generationError(),
+             std::optional(u"Deze PDF is groter dan 50 MB. Kies een kleinere PDF."_s));
+    QVERIFY(!pane.reading());
 }
 
 void DesignHubTest::websitePaneScansOnlyATypedDomain()
@@ -469,7 +482,7 @@ void DesignHubTest::uploadRouteEndsInASavedTemplate()
     auto* pane = qobject_cast<UploadPane*>(window.designHub()->routePane());
     drop(pane->dropTarget(), {QUrl::fromLocalFile(file.fileName())});
     QCOMPARE(pane->pickedName(), u"Factuur 2026-031"_s);
-    QVERIFY(pane->form()->isVisible());
+    QTRY_VERIFY(pane->form()->isVisible());
     // The PDF is read in its own process first.
     QTRY_VERIFY_WITH_TIMEOUT(!pane->reading(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(!pane->aiBusy() && !pane->generatingTemplate(), 60000);

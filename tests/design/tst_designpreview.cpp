@@ -3,6 +3,9 @@
 // inspector with its export; the brand form's buttons, its AI block and its
 // reset. Pictures of the panel, the inspector and both forms.
 #include "ai/views/AIOffNotice.h"
+#include "design/BrandExtractor.h"
+#include "design/BrandStyles.h"
+#include "design/InvoiceBrandReader.h"
 #include "design/views/BrandForm.h"
 #include "design/views/DesignPreviewPanel.h"
 #include "design/views/InvoiceInspectorSheet.h"
@@ -39,6 +42,7 @@ using Content = DesignPreviewPanel::Content;
 
 Q_DECLARE_METATYPE(Route)
 Q_DECLARE_METATYPE(Content)
+Q_DECLARE_METATYPE(BrandDesign)
 
 namespace {
 
@@ -217,6 +221,45 @@ private slots:
         DesignPreviewPanel website(Route::websiteScan, store, nullptr, CountingRenders().renderer());
         website.setDesign(designWith(Route::websiteScan, aiTemplate()));
         QCOMPARE(website.title(), u"PREVIEW"_s);
+    }
+
+    void theAISlotWithoutItsTemplateIsDrawnAsSaved_data()
+    {
+        QTest::addColumn<Route>("route");
+        QTest::addColumn<BrandDesign>("design");
+        QTest::addColumn<InvoiceLayout>("layout");
+        PdfReading light;
+        PdfReading dark;
+        dark.headerDark = true;
+        QTest::newRow("light PDF") << Route::pdfUpload
+                                   << InvoiceBrandReader::apply(light, BrandDesign::forUpload())
+                                   << InvoiceLayout::lightMinimalAccent;
+        QTest::newRow("dark PDF") << Route::pdfUpload
+                                  << InvoiceBrandReader::apply(dark, BrandDesign::forUpload())
+                                  << InvoiceLayout::signatureEditorial;
+        BrandAnswer answer;
+        answer.layout = InvoiceLayout::lightMinimalAccent;
+        BrandDesign answered = BrandDesign::forWebsite();
+        answer.applyAll(answered);
+        QTest::newRow("website answer")
+            << Route::websiteScan << answered << InvoiceLayout::lightMinimalAccent;
+    }
+
+    // The layout menu's AI entry before the AI designer made a template: the
+    // preview draws the layout the save stores, the one the design was read in.
+    void theAISlotWithoutItsTemplateIsDrawnAsSaved()
+    {
+        QFETCH(Route, route);
+        QFETCH(BrandDesign, design);
+        QFETCH(InvoiceLayout, layout);
+        design.useLayout(InvoiceLayout::aiCustom);
+        AppStore store;
+        DesignPreviewPanel panel(route, store, nullptr, CountingRenders().renderer());
+        panel.setDesign(design);
+        QCOMPARE(panel.inputs().layout, layout);
+        const InvoiceStyle saved = route == Route::pdfUpload ? BrandStyles::currentExtractedStyle(design)
+                                                             : BrandStyles::styleFull(design);
+        QCOMPARE(InvoiceLayouts::resolved(saved), layout);
     }
 
     void sampleIsInTheProfileCurrency_data()

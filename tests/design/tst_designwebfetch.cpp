@@ -9,6 +9,7 @@
 #include "support/TestMain.h"
 
 #include <QHostInfo>
+#include <QNetworkInterface>
 #include <QTest>
 
 #include <algorithm>
@@ -206,17 +207,47 @@ void DesignWebFetchTest::localHosts_data()
 {
     QTest::addColumn<QString>("host");
     QTest::addColumn<bool>("local");
-    for (const char* host : {"127.0.0.1", "127.9.9.9", "localhost", "LocalHost.", "api.localhost", "10.1.2.3",
-                             "172.16.0.1", "172.31.255.255", "192.168.0.10", "169.254.169.254", "100.64.0.1",
-                             "0.0.0.0", "::1", "[::1]", "fe80::1", "fd12::1", "::ffff:127.0.0.1", "::"})
+    for (const char* host : {"127.0.0.1",
+                             "127.9.9.9",
+                             "localhost",
+                             "LocalHost.",
+                             "api.localhost",
+                             "10.1.2.3",
+                             "172.16.0.1",
+                             "172.31.255.255",
+                             "192.168.0.10",
+                             "169.254.169.254",
+                             "100.64.0.1",
+                             "0.0.0.0",
+                             "::1",
+                             "[::1]",
+                             "fe80::1",
+                             "fd12::1",
+                             "::ffff:127.0.0.1",
+                             "::",
+                             "::127.0.0.1",
+                             "::10.0.0.1",
+                             "64:ff9b::7f00:1",
+                             "64:ff9b::192.168.1.1",
+                             "64:ff9b:1::1",
+                             "fec0::1",
+                             "198.18.0.1",
+                             "198.19.255.254",
+                             "224.0.0.251",
+                             "239.255.255.250",
+                             "ff02::1"})
         QTest::newRow(host) << QString::fromLatin1(host) << true;
-    for (const char* host :
-         {"acme.nl", "8.8.8.8", "172.32.0.1", "192.169.0.1", "2001:db8::1", "localhost.nl"})
+    for (const char* host : {"acme.nl", "8.8.8.8", "172.32.0.1", "192.169.0.1", "2001:db8::1", "localhost.nl",
+                             "198.20.0.1", "64:ff9b::808:808", "::8.8.8.8"})
         QTest::newRow(host) << QString::fromLatin1(host) << false;
 }
 
 void DesignWebFetchTest::localHosts()
 {
+    // Whatever this machine's addresses are, public ones included, they lead to it.
+    for (const QHostAddress& own : QNetworkInterface::allAddresses())
+        QVERIFY2(HostReach::isLocalAddress(own), qPrintable(own.toString()));
+
     QFETCH(QString, host);
     QFETCH(bool, local);
     QCOMPARE(HostReach::isLocalHost(host), local);

@@ -199,6 +199,21 @@ void DesignWebTemplateTest::cleaning_data()
     QTest::newRow("address without scheme") << u"<img src=//evil.example/t.png>"_s << u"evil"_s << u"<img>"_s;
     QTest::newRow("picture set") << u"<img srcset=\"https://evil.example/a.png 2x\">"_s << u"evil"_s
                                  << u"<img>"_s;
+    // Every candidate of a picture set is judged, not only the first.
+    QTest::newRow("remote picture behind an inline one")
+        << u"<img srcset=\"data:image/png;base64,AA 1x, https://evil.example/a.png 2x\">"_s << u"evil"_s
+        << u"<img>"_s;
+    QTest::newRow("remote picture behind an inline one with a comma")
+        << u"<img srcset=\"data:image/png;base64,AA, //evil.example/a.png\">"_s << u"evil"_s << u"<img>"_s;
+    QTest::newRow("remote preload behind an inline one")
+        << u"<link rel=\"preload\" as=\"image\" imagesrcset=\"data:image/png;base64,AA 1x,https://evil.example/a.png 2x\">"_s
+        << u"evil"_s << QString();
+    QTest::newRow("remote picture behind a descriptor with a comma")
+        << u"<img srcset=\"data:image/png;base64,AA (a, b),https://evil.example/a.png\">"_s << u"evil"_s
+        << u"<img>"_s;
+    QTest::newRow("inline picture set stays")
+        << u"<img srcset=\"data:image/png;base64,AA 1x, data:image/png;base64,BB 2x\">"_s << u"evil"_s
+        << u"srcset=\"data:image/png;base64,AA 1x, data:image/png;base64,BB 2x\""_s;
     QTest::newRow("encoded script address")
         << u"<a href=\"&#106;avascript:alert(1)\">pay</a>"_s << u"alert"_s << u"<a>pay</a>"_s;
     QTest::newRow("script address with blanks")
@@ -320,6 +335,9 @@ void DesignWebTemplateTest::refusals_data()
     QTest::addColumn<QString>("html");
     QTest::addColumn<QString>("refusal");
     QTest::newRow("empty") << u" \n "_s << u"het ontwerp is leeg"_s;
+    QTest::newRow("larger than a template can be")
+        << u"<style></style><body>"_s + u"<p>"_s.repeated(TemplateCheck::largestTemplate / 3) + u"</body>"_s
+        << u"het ontwerp is groter dan 1024 KB"_s;
     QTest::newRow("no grid possible")
         << u"Here is your invoice!"_s
         << u"het ontwerp heeft geen style- of body-element, dus past het niet op het "

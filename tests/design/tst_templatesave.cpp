@@ -54,6 +54,7 @@ private slots:
     void limitRefusesBothRoutesButNotDeleting();
     void uploadSaveWritesTheDesignedStyle();
     void failedStyleWriteIsReportedAndRetried();
+    void rowOfAFailedStyleWriteGoesWithItsPdf();
 
 private:
     AppStore& store() { return m_fx.store(); }
@@ -243,6 +244,28 @@ void TemplateSaveTest::failedStyleWriteIsReportedAndRetried()
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().id, failed.templateId);
     QCOMPARE(rows.first().style->custom_template_html, request.customTemplateHTML);
+}
+
+// "Use a different PDF" after a failed style write: the row the save made
+// holds the old PDF, so it is deleted with that PDF rather than left in the
+// template list beside the next save.
+void TemplateSaveTest::rowOfAFailedStyleWriteGoesWithItsPdf()
+{
+    TemplateSave::UploadRequest request;
+    request.pdfData = smallPdf();
+    request.customTemplateHTML = oversizedTemplate();
+    const TemplateSave::Outcome failed = awaitTask(TemplateSave::saveUpload(store(), m_fx.auth(), request));
+    QCOMPARE(failed.kind, TemplateSave::Outcome::Kind::styleNotSaved);
+    const std::optional<QString> source = serverTemplates().value(0).source_path;
+    QVERIFY(source);
+    store().setLastError(std::nullopt);
+
+    awaitTask(TemplateSave::dropUnstyledUpload(store(), m_fx.auth(), *failed.templateId));
+    QVERIFY(serverTemplates().isEmpty());
+    QVERIFY(store().account().invoiceTemplates().isEmpty());
+    QVERIFY(!store().lastError());
+    QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(Supabase::shared().signedURL(
+                                                 InvoiceArea::bucket(), *source, 60, m_fx.me().token)));
 }
 
 VORNELO_TEST_GUILESS_MAIN(TemplateSaveTest)

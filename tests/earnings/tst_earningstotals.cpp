@@ -76,6 +76,13 @@ private slots:
                               invoice(InvoiceStatus::draft, 5, u"CHF"_s),
                               invoice(InvoiceStatus::voided, 99, u"JPY"_s)}
             << 0.0 << 40.0 << u"CHF 5, GBP 10"_s << u"USD 320"_s;
+        // Codes as typed are one currency with the profile's code.
+        QTest::newRow("codes differing in case and blanks")
+            << QList<Invoice>{invoice(InvoiceStatus::paid, 30, u"eur"_s), invoice(InvoiceStatus::paid, 40),
+                              invoice(InvoiceStatus::sent, 10, u" Eur "_s),
+                              invoice(InvoiceStatus::sent, 5, u"usd"_s),
+                              invoice(InvoiceStatus::sent, 6, u"USD "_s)}
+            << 10.0 << 70.0 << u"USD 11"_s << QString();
     }
 
     // What the open and paid tiles show: the profile currency's sum, and the

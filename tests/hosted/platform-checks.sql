@@ -97,3 +97,145 @@ select pg_temp.expect((select allowed_mime_types @> array['application/pdf']
                               and not allowed_mime_types && array['text/html', 'image/svg+xml']
                        from storage.buckets where id = 'invoice-templates'),
                       'the bucket takes PDFs and pictures only');
+
+-- The AI allowance: counted per account and day, by the service role only.
+insert into auth.users (id, email) values ('33333333-3333-4333-8333-333333333333', 'cy@example.com');
+select pg_temp.expect(not has_function_privilege('authenticated',
+                          'public.ai_allowance_take(uuid, bigint, bigint, bigint)', 'execute')
+                      and not has_function_privilege('anon',
+                          'public.ai_allowance_take(uuid, bigint, bigint, bigint)', 'execute'),
+                      'users cannot count AI calls themselves');
+set role service_role;
+select pg_temp.expect(public.ai_allowance_take('33333333-3333-4333-8333-333333333333', 300, 3, 1000) = 0
+                      and public.ai_allowance_take('33333333-3333-4333-8333-333333333333', 300, 3, 1000) = 0,
+                      'calls within the allowance are counted');
+select pg_temp.expect(public.ai_allowance_take('33333333-3333-4333-8333-333333333333', 500, 3, 1000)
+                      between 1 and 86400, 'a call past the tokens of the day waits for the next day');
+select pg_temp.expect(public.ai_allowance_take('33333333-3333-4333-8333-333333333333', 300, 3, 1000) = 0
+                      and public.ai_allowance_take('33333333-3333-4333-8333-333333333333', 1, 3, 1000) > 0,
+                      'a refused call is not counted; the calls of the day are');
+reset role;
+update private.ai_usage set day = day - 1 where user_id = '33333333-3333-4333-8333-333333333333';
+set role service_role;
+select pg_temp.expect(public.ai_allowance_take('33333333-3333-4333-8333-333333333333', 300, 3, 1000) = 0,
+                      'a new day brings a new allowance');
+reset role;
+select pg_temp.expect((select count(*) from private.ai_usage) = 1, 'only the current day is kept');
+delete from auth.users where id = '33333333-3333-4333-8333-333333333333';
+
+-- An account has at most 50 invitations waiting for an answer.
+insert into auth.users (id, email)
+select ('44444444-4444-4444-8444-' || lpad(n::text, 12, '0'))::uuid, 'invitee' || n || '@example.com'
+from generate_series(1, 51) n;
+insert into auth.users (id, email) values ('55555555-5555-4555-8555-555555555555', 'inviter@example.com');
+select pg_temp.as_user('55555555-5555-4555-8555-555555555555');
+do $$
+declare
+    team uuid;
+begin
+    for n in 1..51 loop
+        if n % 9 = 1 then
+            insert into public.teams (name) values ('Bound ' || n) returning id into team;
+        end if;
+        begin
+            perform public.invite_team_member_by_email(team, 'invitee' || n || '@example.com', 'viewer');
+            if n = 51 then
+                raise exception 'check failed: one account had 51 invitations waiting';
+            end if;
+        exception when check_violation then
+            if n < 51 then
+                raise;
+            end if;
+        end;
+    end loop;
+end;
+$$;
+reset role;
+delete from auth.users where id = '55555555-5555-4555-8555-555555555555' or email like 'invitee%@example.com';
+
+-- Rows count against the account's quota; deleting gives the bytes back.
+insert into auth.users (id, email) values ('66666666-6666-4666-8666-666666666666', 'dee@example.com');
+select set_config('vornelo.row_bytes_per_user', '200000', false);
+select pg_temp.as_user('66666666-6666-4666-8666-666666666666');
+insert into public.projects (id, name) values ('bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb', 'Quota');
+reset role;
+create temporary table row_quota_before as
+    select bytes from private.account_row_bytes where user_id = '66666666-6666-4666-8666-666666666666';
+select pg_temp.as_user('66666666-6666-4666-8666-666666666666');
+do $$
+begin
+    for n in 1..4 loop
+        begin
+            insert into public.tasks (project_id, title, description)
+            values ('bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb', 'Large', repeat('x', 60000));
+            if n = 4 then
+                raise exception 'check failed: a row past the quota was written';
+            end if;
+        exception when sqlstate '54000' then
+            if n < 4 then
+                raise;
+            end if;
+        end;
+    end loop;
+    update public.tasks set description = 'short' where project_id = 'bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb';
+end;
+$$;
+insert into public.invoices (id, number) values ('cccccccc-cccc-4ccc-8ccc-cccccccccccc', 'Q-1');
+insert into public.invoice_lines (invoice_id, title, description)
+values ('cccccccc-cccc-4ccc-8ccc-cccccccccccc', 'Work', repeat('y', 60000));
+delete from public.invoices where id = 'cccccccc-cccc-4ccc-8ccc-cccccccccccc';
+delete from public.tasks where project_id = 'bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb';
+reset role;
+select pg_temp.expect((select bytes from private.account_row_bytes where user_id = '66666666-6666-4666-8666-666666666666')
+                      = (select bytes from row_quota_before), 'deleted rows give their bytes back');
+select set_config('vornelo.row_bytes_per_user', '', false);
+delete from auth.users where id = '66666666-6666-4666-8666-666666666666';
+select pg_temp.expect(not exists (select 1 from private.account_row_bytes
+                                  where user_id = '66666666-6666-4666-8666-666666666666'),
+                      'a deleted account leaves no count behind');
+
+-- Invoices that shared a number before numbers were unique keep it and can
+-- still change; no other invoice of their user takes the number.
+select pg_temp.as_user('d0d0d0d0-0000-4000-8000-000000000001');
+update public.invoices set status = 'paid' where number in ('R-1', ' r-1');
+select pg_temp.expect((select count(*) from public.invoices where status = 'paid') = 2,
+                      'invoices that shared a number keep it and change');
+do $$
+begin
+    insert into public.invoices (number) values ('R-1 ');
+    raise exception 'check failed: a number of two older invoices was taken again';
+exception when unique_violation then
+    null;
+end;
+$$;
+reset role;
+
+-- Rows written before the bounds change as on vornelo-server: held only to
+-- the bounds of the columns an update sets.
+select pg_temp.as_user('e0e0e0e0-0000-4000-8000-000000000001');
+update public.invoices set status = 'paid' where id = 'e0e0e0e0-0000-4000-8000-000000000002';
+update public.profiles set currency = 'USD' where id = 'e0e0e0e0-0000-4000-8000-000000000001';
+select pg_temp.expect((select status = 'paid' and pdf_path like '%/invoice-O-1.pdf' from public.invoices
+                       where id = 'e0e0e0e0-0000-4000-8000-000000000002'),
+                      'an invoice with an older PDF path is marked paid and keeps the path');
+select pg_temp.expect((select currency = 'USD' and char_length(display_name) = 300 from public.profiles
+                       where id = 'e0e0e0e0-0000-4000-8000-000000000001'),
+                      'a profile with a long name changes its currency and keeps the name');
+do $$
+begin
+    update public.profiles set display_name = repeat('n', 201) where id = 'e0e0e0e0-0000-4000-8000-000000000001';
+    raise exception 'check failed: a name set too long was kept';
+exception when check_violation then
+    null;
+end;
+$$;
+do $$
+begin
+    update public.invoices set pdf_path = 'e0e0e0e0-0000-4000-8000-000000000001/invoices/other.pdf'
+    where id = 'e0e0e0e0-0000-4000-8000-000000000002';
+    raise exception 'check failed: a PDF path set to another file was kept';
+exception when check_violation then
+    null;
+end;
+$$;
+reset role;

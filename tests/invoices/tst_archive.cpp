@@ -270,6 +270,38 @@ private slots:
         }
     }
 
+    // Making the PDF of an unfinished invoice again would print whatever
+    // lines it kept under the row's total and store the PDF as if the save
+    // had ended: it is refused with the reason, and the row stays
+    // unfinished and deletable.
+    void anUnfinishedInvoiceIsNotMadeAgain()
+    {
+        invoiceRow(u"F-3"_s, u"sent"_s);
+        loadInvoices();
+        InvoiceArchiveView view(store(), m_fx.auth());
+        view.resize(700, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const Invoice unfinished = store().account().invoices().first();
+        QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {},
+                          InvoiceArchiveDelegate::menuButtonRect(rowRect(view, 0)).center());
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = view.findChild<QMenu*>()));
+        entry(menu, u"Regenereer PDF"_s)->trigger();
+        menu->close();
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY((box = shown(view, u"regenerateUnfinished"_s)));
+        QCOMPARE(box->text(), u"This invoice was not saved completely"_s);
+        QVERIFY(!view.actions().isRegenerating(unfinished.id));
+        box->close();
+
+        QVERIFY(serverInvoice(u"F-3"_s)[u"pdf_path"_s].isNull());
+        QVERIFY(!QFile::exists(m_downloads.filePath(InvoicePdfFiles::fileName(u"F-3"_s))));
+        loadInvoices();
+        QVERIFY(view.model().index(0).data(InvoiceArchiveModel::UnfinishedRole).toBool());
+        QVERIFY(entry(view.actions().actionMenu(unfinished), u"Delete invoice"_s));
+    }
+
     void menusOfARow_data()
     {
         QTest::addColumn<QString>("status");

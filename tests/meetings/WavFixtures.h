@@ -20,6 +20,7 @@ struct Shape
     std::uint16_t bits = 16;
     std::uint32_t formatSize = 16;         // as the format chunk declares it
     std::optional<std::uint32_t> dataSize; // as the data chunk declares it; the samples' size when none
+    QByteArray chunkBeforeData;            // a whole chunk, its id and size included
     QByteArray samples;
 
     Shape withRate(std::uint32_t value) const { return changed(&Shape::rate, value); }
@@ -31,6 +32,10 @@ struct Shape
         return changed(&Shape::dataSize, std::optional<std::uint32_t>(value));
     }
     Shape withSamples(QByteArray value) const { return changed(&Shape::samples, std::move(value)); }
+    Shape withChunkBeforeData(QByteArray value) const
+    {
+        return changed(&Shape::chunkBeforeData, std::move(value));
+    }
 
 private:
     template <typename T>
@@ -62,6 +67,7 @@ inline QByteArray bytes(const Shape& shape)
     put32(shape.rate * shape.channels * (shape.bits / 8));
     put16(std::uint16_t(shape.channels * (shape.bits / 8)));
     put16(shape.bits);
+    out.append(shape.chunkBeforeData);
     out.append("data", 4);
     put32(shape.dataSize.value_or(std::uint32_t(shape.samples.size())));
     out.append(shape.samples);

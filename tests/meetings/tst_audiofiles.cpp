@@ -61,6 +61,7 @@ private slots:
     void header_data();
     void header();
     void reads24Bit();
+    void readsAStretch();
 
 private:
     QString fixture(const QByteArray& bytes);
@@ -197,6 +198,16 @@ void AudioFilesTest::header_data()
                                  << qint64(-1) << u"the channel count is not between 1 and 32"_s;
     QTest::newRow("12-bit") << WavFixtures::bytes(Shape().withBits(12).withSamples(second)) << qint64(-1)
                             << u"unsupported sample format (PCM of 8, 16, 24 or 32 bit, or 32-bit float)"_s;
+    QTest::newRow("empty chunk before the samples")
+        << WavFixtures::bytes(Shape().withChunkBeforeData(QByteArray("LIST\0\0\0\0", 8)).withSamples(second))
+        << qint64(16000) << QString();
+    // Streams written before their length was known: the samples run to the end of the file.
+    QTest::newRow("stream of unknown length")
+        << WavFixtures::bytes(Shape().withDataSize(0xFFFFFFFFU).withSamples(second)) << qint64(16000)
+        << QString();
+    QTest::newRow("stream with espeak-ng's placeholder")
+        << WavFixtures::bytes(Shape().withDataSize(0x7ffff000U).withSamples(second)) << qint64(16000)
+        << QString();
     QTest::newRow("format chunk too short")
         << WavFixtures::bytes(Shape().withFormatSize(8).withSamples(second)) << qint64(-1)
         << u"broken format chunk"_s;
@@ -234,6 +245,30 @@ void AudioFilesTest::reads24Bit()
     for (size_t index = 0; index < audio.samples.size(); ++index)
         QVERIFY2(std::abs(read->samples[index] - audio.samples[index]) <= 1,
                  qPrintable(QString::number(index)));
+}
+
+void AudioFilesTest::readsAStretch()
+{
+    // A long recording is transcribed a window at a time; a window read on its
+    // own is the same stretch of the whole file read at once.
+    const QAudioFormat source = format(22050, 2, QAudioFormat::Int16);
+    const QString path = fixture(WavFixtures::bytes(
+        WavFixtures::Shape().withRate(22050).withChannels(2).withSamples(tone(source, 3.0))));
+    QString error;
+    const std::optional<PcmAudio> whole = WavAudio::read(path, error);
+    const std::optional<WavAudio::Header> header = WavAudio::readHeader(path);
+    QVERIFY2(whole && header, qPrintable(error));
+    const std::optional<PcmAudio> second = WavAudio::readFrames(path, *header, 22050, 22050, error);
+    QVERIFY2(second, qPrintable(error));
+    QCOMPARE(second->samples.size(), size_t(recognitionRate));
+    for (size_t index = 0; index < second->samples.size(); ++index)
+        QVERIFY2(std::abs(second->samples[index] - whole->samples[recognitionRate + index]) <= 1,
+                 qPrintable(QString::number(index)));
+
+    // A stretch beyond the end holds what there is.
+    const std::optional<PcmAudio> last = WavAudio::readFrames(path, *header, 2 * 22050, 5 * 22050, error);
+    QVERIFY2(last, qPrintable(error));
+    QCOMPARE(last->samples.size(), whole->samples.size() - 2 * recognitionRate);
 }
 
 VORNELO_TEST_GUILESS_MAIN(AudioFilesTest)

@@ -15,7 +15,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-enum class Input { speech, speech24Bit, silence, missing, notWav, oneHertz, hugeFormatChunk, dataBeyondFile };
+enum class Input {
+    speech,
+    speech24Bit,
+    streamedSpeech,
+    silence,
+    missing,
+    notWav,
+    oneHertz,
+    hugeFormatChunk,
+    dataBeyondFile
+};
 
 const QString sentence = u"Please send the invoice to the client on Monday morning."_s;
 const QString englishSetup =
@@ -56,6 +66,10 @@ QByteArray TranscribeSelfTestTest::malformed(Input input)
     case Input::speech24Bit:
         return WavFixtures::bytes(
             Shape().withBits(24).withSamples(WavFixtures::samples(SpokenAudio::speech(sentence), 24)));
+    case Input::streamedSpeech:
+        return WavFixtures::bytes(Shape()
+                                      .withDataSize(0xFFFFFFFFU)
+                                      .withSamples(WavFixtures::samples(SpokenAudio::speech(sentence), 16)));
     case Input::oneHertz:
         return WavFixtures::bytes(Shape().withRate(1).withSamples(QByteArray(65536, '\x55')));
     case Input::hugeFormatChunk:
@@ -79,6 +93,7 @@ QString TranscribeSelfTestTest::inputPath(Input input)
         WavAudio::write(path, SpokenAudio::silence(2.0));
         break;
     case Input::speech24Bit:
+    case Input::streamedSpeech:
     case Input::oneHertz:
     case Input::hugeFormatChunk:
     case Input::dataBeyondFile: {
@@ -131,6 +146,8 @@ void TranscribeSelfTestTest::report_data()
                                        << u"RESULT: ERROR The audio file could not be read: not a WAV file"_s;
     QTest::newRow("24-bit samples") << Input::speech24Bit << QStringList() << 0 << englishSetup
                                     << u"RESULT: OK"_s;
+    QTest::newRow("a stream of unknown length, as espeak-ng --stdout writes")
+        << Input::streamedSpeech << QStringList() << 0 << englishSetup << u"RESULT: OK"_s;
     QTest::newRow("a rate of 1 Hz")
         << Input::oneHertz << QStringList() << 4 << englishSetup
         << u"RESULT: ERROR The audio file could not be read: the sample rate is not between 4000 and 384000 Hz"_s;

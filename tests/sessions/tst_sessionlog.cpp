@@ -310,6 +310,39 @@ private slots:
         QCOMPARE(sessions[0], *SessionLog::parse(m_projects + u"/-work-shop/grow.jsonl"_s, u"grow"_s, 900));
     }
 
+    // Lines whose times go back and forth (clocks set back, logs joined) are
+    // put in order: the session is the one of the same lines in order, read
+    // whole or in pieces.
+    void timesOutOfOrder()
+    {
+        const QDateTime day = base();
+        QByteArray inOrder;
+        QByteArray backAndForth;
+        const QList<int> minutes{0, 30, 5, 35, 10, 60, 1, 90, 95};
+        QList<int> sorted = minutes;
+        std::sort(sorted.begin(), sorted.end());
+        for (const int minute : sorted)
+            inOrder += work(day.addSecs(minute * 60));
+        for (const int minute : minutes)
+            backAndForth += work(day.addSecs(minute * 60));
+        inOrder += prompt(day.addSecs(20 * 60), u"in between"_s);
+        backAndForth += prompt(day.addSecs(20 * 60), u"in between"_s);
+
+        const std::optional<ParsedSession> expected = parsed(inOrder);
+        const std::optional<ParsedSession> whole = parsed(backAndForth);
+        QVERIFY(expected && whole);
+        QCOMPARE(whole->timestampsMs, expected->timestampsMs);
+        QCOMPARE(whole->activeSeconds, expected->activeSeconds);
+        QCOMPARE(whole->startedAt, day);
+        QCOMPARE(whole->endedAt, day.addSecs(95 * 60));
+
+        // Read as the log grows, 97 bytes at a time.
+        SessionLogState pieces;
+        for (qsizetype grown = 97; pieces.consumedBytes() < backAndForth.size(); grown += 97)
+            pieces.feed(backAndForth.mid(pieces.consumedBytes(), grown - pieces.consumedBytes()));
+        QCOMPARE(pieces.session(u"s1"_s, 900), whole);
+    }
+
     // An unchanged log is not read again; a new idle gap recomputes without
     // reading; a log written anew is read from its start.
     void cacheReadsOnlyWhatChanged()

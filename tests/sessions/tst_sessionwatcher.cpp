@@ -256,6 +256,60 @@ private slots:
         QCOMPARE(serverTasks(kiosk.id).size(), 1);
     }
 
+    // Logged by hand with tracking off, the burst still going on is logged
+    // to the new project once it settles: no scan is needed for it.
+    void handLoggingLogsTheOpenBurstOnceSettled()
+    {
+        const QString folder = u"/work/till"_s;
+        write(projects(), u"-work-till"_s, u"open"_s,
+              prompt(start(), u"start the till"_s, folder) + work(start().addSecs(300), folder) +
+                  prompt(start().addSecs(600), u"more"_s, folder),
+              start().addSecs(600));
+        m_clock->set(start().addSecs(600 + 900));
+        awaitTask(m_watcher->loadLiveSessions());
+        awaitTask(m_watcher->createProjectAndLogSession(m_watcher->liveSessions().value(0), m_fx.store(),
+                                                        m_fx.auth()));
+        const Project till = m_fx.store().account().projects().first();
+        QVERIFY(serverTasks(till.id).isEmpty());
+
+        m_clock->set(start().addSecs(600 + 901));
+        QTRY_COMPARE_WITH_TIMEOUT(serverTitles(till.id), QStringList{u"[AI] start the till"_s}, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(loggedSeconds(till.id), 600, 20000);
+        QVERIFY(!m_watcher->isPolling());
+    }
+
+    void burstKeysOfAnEarlierVersionAreReadOnce_data()
+    {
+        QTest::addColumn<bool>("scanFirst");
+        QTest::newRow("scanned, then the gap narrows") << true;
+        QTest::newRow("the gap narrows before any scan") << false;
+    }
+
+    // Burst keys an earlier version stored under the gap of its day keep
+    // meaning the work they meant after the user picks another gap: the hour
+    // logged then is not logged again.
+    void burstKeysOfAnEarlierVersionAreReadOnce()
+    {
+        QFETCH(bool, scanFirst);
+        // A short burst, then an hour of prompts 10 minutes apart with work
+        // between: two bursts at a gap of 15 minutes, nine at a gap of 5.
+        QByteArray bytes = prompt(start(), u"plan"_s) + prompt(start().addSecs(300), u"more"_s);
+        for (int second = 3600; second <= 7200; second += 600)
+            bytes += prompt(start().addSecs(second), u"hour"_s) + work(start().addSecs(second + 300));
+        write(projects(), u"-work-shop"_s, u"old"_s, bytes, start().addSecs(7500));
+        m_watcher->mapPath(u"/work/shop"_s, m_project.id);
+        m_watcher->setIdleGap(900);
+        TrackingSettings::setProcessedKeys({u"old:seg0"_s, u"old:seg1"_s});
+        if (scanFirst)
+            scan();
+        m_watcher->setIdleGap(300);
+        scan();
+        scan();
+        QVERIFY(serverTasks(m_project.id).isEmpty());
+        QVERIFY(TrackingSettings::processedKeys().isEmpty());
+        QCOMPARE(TrackingSettings::loggedSpans().value(u"old"_s).through, start().addSecs(7200));
+    }
+
     // Burst keys that an earlier version stored still count as logged, and
     // give way to what is logged now.
     void burstKeysOfAnEarlierVersionCount()

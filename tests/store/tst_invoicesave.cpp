@@ -345,6 +345,27 @@ private slots:
         QVERIFY(awaitTask(saver.save(request, numberPdf(), m_fx.auth())).invoice);
     }
 
+    // Another device saves the number while the PDF is made, after the check:
+    // the backend's unique rule refuses the second, and the user reads why.
+    void aNumberTakenWhileThePdfIsMadeIsRefused()
+    {
+        const World world = seed();
+        InvoiceSaver saver(store());
+        InvoiceSaveRequest request = requestFor(world);
+        request.invoiceNumber = u"F-80"_s;
+        request.numberSuggested = false;
+        const TestUser me = m_fx.me();
+        const InvoicePdfRender otherDeviceFirst = [me](QString number) -> QCoro::Task<QByteArray> {
+            StoreFixture::insertRow<AnyRow>(me, u"invoices"_s, QJsonObject{{u"number"_s, u" f-80"_s}});
+            return numberPdf()(number);
+        };
+        const InvoiceSaveOutcome outcome = awaitTask(saver.save(request, otherDeviceFirst, m_fx.auth()));
+        QVERIFY(!outcome.invoice);
+        QCOMPARE(outcome.message, std::optional(InvoiceNumbers::takenMessage(u"F-80"_s)));
+        QCOMPARE(rows(u"invoices"_s).size(), 1);
+        QVERIFY(rows(u"invoice_entries"_s).isEmpty());
+    }
+
     void nothingIsSavedBeforeTheBilledWorkIsKnown()
     {
         const World world = seed();

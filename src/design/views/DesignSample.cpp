@@ -58,7 +58,7 @@ InvoiceRenderInputs previewInputs(Route route, const BrandDesign& design, const 
     }
     inputs.style = upload ? BrandStyles::currentExtractedStyle(design) : BrandStyles::styleNow(design);
     inputs.brand = upload ? BrandStyles::uploadBrandNow(design) : BrandStyles::brandNow(design);
-    inputs.layout = design.layout;
+    inputs.layout = design.shownLayout();
     inputs.customHTML = unlessEmpty(design.customTemplateHTML);
     inputs.currency = currency;
     inputs.metadata = sampleMetadata(route, now);

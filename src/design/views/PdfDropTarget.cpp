@@ -10,7 +10,6 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
@@ -51,17 +50,14 @@ PdfDropTarget::PdfDropTarget(QWidget* parent)
     followAppearance(this);
 }
 
-std::optional<std::pair<QByteArray, QString>> PdfDropTarget::readPDF(const QUrl& url)
+std::optional<std::pair<QString, QString>> PdfDropTarget::pickedPDF(const QUrl& url)
 {
     if (!url.isValid() || !url.isLocalFile())
         return std::nullopt;
     const QFileInfo info(url.toLocalFile());
-    if (info.suffix().toLower() != u"pdf")
+    if (info.suffix().toLower() != u"pdf" || !info.isFile() || !info.isReadable())
         return std::nullopt;
-    QFile file(info.filePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return std::pair(file.readAll(), info.completeBaseName());
+    return std::pair(info.filePath(), info.completeBaseName());
 }
 
 void PdfDropTarget::paintEvent(QPaintEvent*)
@@ -104,7 +100,7 @@ void PdfDropTarget::dropEvent(QDropEvent* event)
     const QList<QUrl> urls = event->mimeData()->urls();
     if (urls.isEmpty())
         return;
-    if (const auto picked = readPDF(urls.first()))
+    if (const auto picked = pickedPDF(urls.first()))
         emit pdfDropped(picked->first, picked->second);
 }
 

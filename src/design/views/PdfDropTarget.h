@@ -18,13 +18,13 @@ public:
 
     QPushButton* pickButton() const { return m_pick; }
 
-    // The file's bytes and its name without the extension, when `url` is a
-    // readable local PDF file.
-    static std::optional<std::pair<QByteArray, QString>> readPDF(const QUrl& url);
+    // The file's path and its name without the extension, when `url` is a
+    // local PDF file. Nothing is read here: the file may be of any size.
+    static std::optional<std::pair<QString, QString>> pickedPDF(const QUrl& url);
 
 signals:
     void pickRequested();
-    void pdfDropped(const QByteArray& bytes, const QString& name);
+    void pdfDropped(const QString& path, const QString& name);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

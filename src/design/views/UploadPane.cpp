@@ -22,7 +22,10 @@
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
 
+#include <QCoro/QCoroFuture>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,6 +33,9 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
 
 using namespace DesignWidgets;
 using namespace SymbolLiterals;
@@ -75,7 +81,7 @@ UploadPane::UploadPane(AppStore& store, AuthStore& auth, std::function<void()> o
         refresh();
     });
     connect(m_form, &BrandForm::rerunAIRequested, this, [this] {
-        if (m_pickedData && !m_aiBusy)
+        if (m_pickedData && !m_pickedData->isEmpty() && !m_aiBusy)
             afterExtraction();
     });
     connect(m_form, &BrandForm::recreateRequested, this, [this] { generateAITemplate(); });
@@ -83,7 +89,8 @@ UploadPane::UploadPane(AppStore& store, AuthStore& auth, std::function<void()> o
     connect(m_form, &BrandForm::differentPDFRequested, this, [this] {
         m_design = m_form->design();
         // A template row kept from a failed style write belongs to the old PDF.
-        m_savedTemplateId.reset();
+        if (const std::optional<QString> kept = std::exchange(m_savedTemplateId, std::nullopt))
+            TemplateSave::dropUnstyledUpload(m_store, m_auth, *kept);
         m_aiError.reset();
         m_generationError.reset();
         forgetPDF();
@@ -164,20 +171,49 @@ void UploadPane::pickFile()
     const QString path = m_chooseFile(this);
     if (path.isEmpty())
         return;
-    if (const auto picked = PdfDropTarget::readPDF(QUrl::fromLocalFile(path)))
+    if (const auto picked = PdfDropTarget::pickedPDF(QUrl::fromLocalFile(path)))
         takePDF(picked->first, picked->second);
 }
 
-void UploadPane::takePDF(const QByteArray& bytes, const QString& name)
+QCoro::Task<> UploadPane::takePDF(QString path, QString name)
 {
-    m_pickedData = bytes;
+    forgetPDF();
+    const Alive alive(this);
     m_pickedName = name;
+    if (QFileInfo(path).size() > PdfReader::Limits{}.maxFileBytes) {
+        // Held without its bytes, so that the form says why and offers another file.
+        m_pickedData = QByteArray();
+        m_generationError = BrandReadError(BrandReadError::Kind::tooLarge).description();
+        refresh();
+        co_return;
+    }
+    const quint64 pick = ++m_picks;
+    const auto readWhole = [path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? std::optional(file.readAll()) : std::nullopt;
+    };
+    m_reading = true;
+    QFuture<std::optional<QByteArray>> reading = QtConcurrent::run(readWhole);
+    const std::optional<QByteArray> bytes = co_await reading;
+    if (!alive || pick != m_picks)
+        co_return;
+    if (!bytes) {
+        m_reading = false;
+        m_pickedData = QByteArray();
+        m_generationError = BrandReadError(BrandReadError::Kind::damaged).description();
+        refresh();
+        co_return;
+    }
+    m_reading = false;
+    m_pickedData = *bytes;
     refresh();
-    runExtraction(bytes);
+    runExtraction(path);
 }
 
 void UploadPane::forgetPDF()
 {
+    ++m_picks;
+    m_generationError.reset();
     m_reader->cancel();
     m_reading = false;
     m_pickedData.reset();
@@ -188,13 +224,11 @@ void UploadPane::forgetPDF()
 
 void UploadPane::chooseLayout(InvoiceLayout layout)
 {
-    if (layout != InvoiceLayout::aiCustom)
-        m_design.layoutBeforeAI = layout;
-    m_design.layout = layout;
+    m_design.useLayout(layout);
     designChangedHere();
 }
 
-QCoro::Task<> UploadPane::runExtraction(QByteArray bytes)
+QCoro::Task<> UploadPane::runExtraction(QString path)
 {
     if (const std::optional<BrandReadError> refusal =
             InvoiceBrandReader::refusal(m_store.account().invoiceTemplates())) {
@@ -205,7 +239,7 @@ QCoro::Task<> UploadPane::runExtraction(QByteArray bytes)
     const Alive alive(this);
     m_reading = true;
     refresh();
-    const PdfReader::Outcome outcome = co_await m_reader->read(std::move(bytes));
+    const PdfReader::Outcome outcome = co_await m_reader->readFile(std::move(path));
     if (!alive || outcome.problem == PdfProblem::cancelled)
         co_return;
     m_reading = false;
@@ -290,7 +324,7 @@ QCoro::Task<bool> UploadPane::generateAITemplate()
 
 QCoro::Task<> UploadPane::save()
 {
-    if (!m_pickedData || m_uploading)
+    if (!m_pickedData || m_pickedData->isEmpty() || m_uploading)
         co_return;
     const Alive alive(this);
     m_uploading = true;
@@ -343,7 +377,7 @@ void UploadPane::refresh()
     status.aiBusy = m_aiBusy;
     status.generatingTemplate = m_generatingTemplate;
     status.saving = m_uploading;
-    status.hasPickedData = held;
+    status.hasPickedData = held && !m_pickedData->isEmpty();
     status.hasPickedText = !m_pickedText.isEmpty();
     status.consentDeclined = AIConsentStore::shared().state() == AIConsentState::declined;
     status.aiError = m_aiError;

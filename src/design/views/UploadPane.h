@@ -59,8 +59,10 @@ public:
 
     // Runs the file picker and, for a chosen PDF, the extraction.
     void pickFile();
-    // Holds the picked file and starts reading it.
-    void takePDF(const QByteArray& bytes, const QString& name);
+    // Holds the picked file and starts reading it: a file larger than the
+    // storage takes is refused before it is read, the rest is read off the UI
+    // thread and by the reading process.
+    QCoro::Task<> takePDF(QString path, QString name);
     // Back to the drop target: the picked file and its reading are dropped,
     // and a reading still running is stopped.
     void forgetPDF();
@@ -75,7 +77,7 @@ private:
     // Shows the design in the form too (after a change the form did not make).
     void designChangedHere();
     // Reads the picked PDF in its own process, then fills the design from it.
-    QCoro::Task<> runExtraction(QByteArray bytes);
+    QCoro::Task<> runExtraction(QString path);
     // The AI steps after a pick: the identity from the invoice text, then the
     // template design. Answers whether the template design ran.
     QCoro::Task<bool> aiExtract();
@@ -104,6 +106,8 @@ private:
     // AI designer (the pane shows it too).
     QByteArray m_pagePng;
     bool m_reading = false;
+    // Counts the picks, so that a file read after another was picked is dropped.
+    quint64 m_picks = 0;
     PdfReader* m_reader;
     BrandExtractor* m_extractor;
 

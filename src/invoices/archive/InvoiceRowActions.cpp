@@ -302,10 +302,25 @@ void InvoiceRowActions::requestRegenerate(const Invoice& invoice)
     askFirst(m_host, regenerateQuestion, this, [this, invoice] { regenerate(invoice); });
 }
 
+void InvoiceRowActions::explainUnfinished()
+{
+    QMessageBox* box = messageBox(m_host, QMessageBox::Information, text(u"unfinishedRegenTitle"_s),
+                                  text(u"unfinishedRegenText"_s));
+    box->setObjectName(u"regenerateUnfinished"_s);
+    box->addButton(QMessageBox::Ok);
+    box->open();
+}
+
 QCoro::Task<void> InvoiceRowActions::regenerate(Invoice invoice)
 {
     if (isRegenerating(invoice.id))
         co_return;
+    // Its lines may be missing: a PDF made from them would disagree with the
+    // row, and storing it would make the invoice look finished.
+    if (InvoiceArchiveModel::isUnfinished(invoice)) {
+        explainUnfinished();
+        co_return;
+    }
     setRegenerating(invoice.id, true);
     const Alive alive(this);
     const QList<InvoiceLine> lines = co_await m_store.invoices().loadInvoiceLines(invoice, m_auth);

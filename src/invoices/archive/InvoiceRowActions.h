@@ -43,7 +43,9 @@ public:
     // PDF of an invoice that went out.
     void requestRegenerate(const Invoice& invoice);
     // Renders the invoice from its stored lines and template, writes the PDF
-    // into the Downloads folder and replaces the stored PDF with it.
+    // into the Downloads folder and replaces the stored PDF with it. An
+    // unfinished invoice is not made again: only its save could finish it,
+    // and a message says so (it stays offered for deletion).
     QCoro::Task<void> regenerate(Invoice invoice);
 
     bool isRegenerating(const QString& invoiceId) const { return m_regenerating.contains(invoiceId); }
@@ -52,6 +54,7 @@ public:
 private:
     void offerToSave(const Invoice& invoice, const QByteArray& pdf);
     void offerToRegenerate(const Invoice& invoice);
+    void explainUnfinished();
     void reportRegenerated(const QString& path, bool written, bool replaced);
     void setRegenerating(const QString& invoiceId, bool on);
     void setDownloading(const QString& invoiceId, bool on);

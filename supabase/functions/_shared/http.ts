@@ -3,12 +3,18 @@
 // object body and the signed-in caller.
 
 export class FunctionFailure extends Error {
-  constructor(readonly status: number, readonly code: string, message: string) {
+  constructor(readonly status: number, readonly code: string, message: string, readonly retryAfterSeconds?: number) {
     super(message);
   }
 
   static badRequest(message: string): FunctionFailure {
     return new FunctionFailure(400, "bad_request", message);
+  }
+
+  // 429 "quota": the caller's allowance is spent for retryAfterSeconds; the
+  // answer says so in its Retry-After header and as "retry_after".
+  static quota(message: string, retryAfterSeconds: number): FunctionFailure {
+    return new FunctionFailure(429, "quota", message, retryAfterSeconds);
   }
 }
 
@@ -19,7 +25,14 @@ export function json(status: number, body: unknown, headers: HeadersInit = {}): 
 }
 
 export function failureAnswer(failure: FunctionFailure): Response {
-  return json(failure.status, { code: failure.code, message: failure.message });
+  if (failure.retryAfterSeconds === undefined) {
+    return json(failure.status, { code: failure.code, message: failure.message });
+  }
+  return json(
+    failure.status,
+    { code: failure.code, message: failure.message, retry_after: failure.retryAfterSeconds },
+    { "Retry-After": String(failure.retryAfterSeconds) },
+  );
 }
 
 // The settings a function reads from its environment (its secrets).

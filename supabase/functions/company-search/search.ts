@@ -4,12 +4,24 @@
 // {"source", "results": [place]} and, for details, {"result": place or null},
 // a place holding name, kvk, street, number, postcode, city, address, lat,
 // lng, osm, website, phone, email and kvkSource where they are known.
+//
+// The public map service allows one request a second from the whole
+// service, so every call of this instance of the function waits its turn at
+// one gate (COMPANY_SEARCH_INTERVAL_MS apart, 1000 by default; a turn further
+// off than COMPANY_SEARCH_MAX_WAIT_MS is answered 503 at once), and answers
+// are kept for five minutes by their request, the same requests at once
+// sharing one. Instances of the function do not share the gate: the hosting
+// platform runs few, and each keeps to the interval.
 import { FunctionFailure, json, serveFunction, type Settings } from "../_shared/http.ts";
 import { type CompanySearchRequest, parseRequest } from "./request.ts";
 
 const defaultNominatim = "https://nominatim.openstreetmap.org";
 const userAgent = "Vornelo-company-search/1.0 (+https://vornelo.app)";
 const lookupTimeoutMs = 8000;
+const defaultIntervalMs = 1000;
+const defaultMaxWaitMs = 5000;
+const keptAnswerMs = 5 * 60 * 1000;
+const mostKeptAnswers = 500;
 
 type Place = Record<string, string | number>;
 type NominatimItem = Record<string, unknown>;
@@ -67,12 +79,82 @@ function compact(text: unknown): string {
   return typeof text === "string" ? text.replaceAll(" ", "").toUpperCase() : "";
 }
 
-async function nominatim(settings: Settings, path: string, query: Record<string, string>): Promise<NominatimItem[]> {
-  const url = new URL(path, (settings("NOMINATIM_URL") || defaultNominatim).replace(/\/?$/, "/"));
+function milliseconds(settings: Settings, name: string, fallback: number): number {
+  const value = Number(settings(name) || fallback);
+  return Number.isFinite(value) && value >= 0 ? value : fallback;
+}
+
+// The turns of this instance's calls to the map service: one every intervalMs.
+class MapSearchGate {
+  #nextTurn = 0;
+
+  constructor(readonly intervalMs: number, readonly maxWaitMs: number) {}
+
+  // Waits for the call's turn; a turn further off than maxWaitMs is refused at once.
+  async turn(): Promise<void> {
+    const now = Date.now();
+    const at = Math.max(now, this.#nextTurn);
+    if (at - now > this.maxWaitMs) {
+      throw new FunctionFailure(
+        503,
+        "upstream_busy",
+        "The company search is busy; try again in a few seconds",
+        Math.ceil((at - now) / 1000),
+      );
+    }
+    this.#nextTurn = at + this.intervalMs;
+    if (at > now) {
+      await new Promise((resolve) => setTimeout(resolve, at - now));
+    }
+  }
+}
+
+// Answers of the map service by request, kept a while; a request that is
+// asked while the same one waits shares its answer.
+class KeptAnswers {
+  readonly #answers = new Map<string, { until: number; items: Promise<NominatimItem[]> }>();
+
+  get(key: string, load: () => Promise<NominatimItem[]>): Promise<NominatimItem[]> {
+    const now = Date.now();
+    const kept = this.#answers.get(key);
+    if (kept && kept.until > now) {
+      return kept.items;
+    }
+    this.#answers.delete(key);
+    if (this.#answers.size >= mostKeptAnswers) {
+      this.#answers.delete(this.#answers.keys().next().value!);
+    }
+    const items = load();
+    this.#answers.set(key, { until: now + keptAnswerMs, items });
+    items.catch(() => {
+      if (this.#answers.get(key)?.items === items) {
+        this.#answers.delete(key);
+      }
+    });
+    return items;
+  }
+}
+
+interface MapSearch {
+  settings: Settings;
+  gate: MapSearchGate;
+  answers: KeptAnswers;
+}
+
+function nominatim(search: MapSearch, path: string, query: Record<string, string>): Promise<NominatimItem[]> {
+  const url = new URL(path, (search.settings("NOMINATIM_URL") || defaultNominatim).replace(/\/?$/, "/"));
   const parameters = { format: "jsonv2", addressdetails: "1", extratags: "1", namedetails: "1", ...query };
   for (const [name, value] of Object.entries(parameters)) {
     url.searchParams.set(name, value);
   }
+  url.searchParams.sort();
+  return search.answers.get(url.href, async () => {
+    await search.gate.turn();
+    return await fetchPlaces(url);
+  });
+}
+
+async function fetchPlaces(url: URL): Promise<NominatimItem[]> {
   let answer: Response;
   try {
     answer = await fetch(url, {
@@ -91,18 +173,18 @@ async function nominatim(settings: Settings, path: string, query: Record<string,
   return items.filter((item) => typeof item === "object" && item !== null) as NominatimItem[];
 }
 
-async function answer(request: CompanySearchRequest, settings: Settings): Promise<unknown> {
-  const countries = settings("COMPANY_SEARCH_COUNTRIES") ?? "nl";
+async function answer(request: CompanySearchRequest, search: MapSearch): Promise<unknown> {
+  const countries = search.settings("COMPANY_SEARCH_COUNTRIES") ?? "nl";
   const area: Record<string, string> = countries ? { countrycodes: countries } : {};
   switch (request.kind) {
     case "company":
     case "address": {
-      const items = await nominatim(settings, "search", { q: request.query, limit: String(request.limit), ...area });
+      const items = await nominatim(search, "search", { q: request.query, limit: String(request.limit), ...area });
       return { source: "osm", results: items.map(placeOf) };
     }
     case "at_address": {
       const house = request.number + request.addition;
-      const items = await nominatim(settings, "search", {
+      const items = await nominatim(search, "search", {
         q: `${request.postcode} ${house}`,
         limit: String(request.limit),
         ...area,
@@ -115,12 +197,20 @@ async function answer(request: CompanySearchRequest, settings: Settings): Promis
     }
     case "details": {
       const given = (request.nominatim ?? []).find((item) => typeof item === "object" && item !== null);
-      const items = given ? [given as NominatimItem] : await nominatim(settings, "lookup", { osm_ids: request.osm });
+      const items = given ? [given as NominatimItem] : await nominatim(search, "lookup", { osm_ids: request.osm });
       return { result: items.length > 0 ? placeOf(items[0]) : null };
     }
   }
 }
 
 export function companySearch(settings: Settings): (request: Request) => Promise<Response> {
-  return serveFunction(settings, async (_caller, body) => json(200, await answer(parseRequest(body), settings)));
+  const search: MapSearch = {
+    settings,
+    gate: new MapSearchGate(
+      milliseconds(settings, "COMPANY_SEARCH_INTERVAL_MS", defaultIntervalMs),
+      milliseconds(settings, "COMPANY_SEARCH_MAX_WAIT_MS", defaultMaxWaitMs),
+    ),
+    answers: new KeptAnswers(),
+  };
+  return serveFunction(settings, async (_caller, body) => json(200, await answer(parseRequest(body), search)));
 }

@@ -41,8 +41,15 @@ function backend(search: (call: Call) => Response) {
   return startFake((call) => authAnswer(call) ?? search(call));
 }
 
-function settingsFor(url: string) {
-  const values: Record<string, string> = { SUPABASE_URL: url, SUPABASE_ANON_KEY: anonKey, NOMINATIM_URL: url };
+// The map service's gate opens at once unless a test asks for its interval.
+function settingsFor(url: string, more: Record<string, string> = {}) {
+  const values: Record<string, string> = {
+    SUPABASE_URL: url,
+    SUPABASE_ANON_KEY: anonKey,
+    NOMINATIM_URL: url,
+    COMPANY_SEARCH_INTERVAL_MS: "0",
+    ...more,
+  };
   return (name: string) => values[name];
 }
 
@@ -152,5 +159,65 @@ Deno.test("a failing data source is a 502 with its code", async () => {
     } finally {
       await fake.close();
     }
+  }
+});
+
+Deno.test("the same search, at once or again, asks the map service once", async () => {
+  const fake = backend(() => Response.json([studio]));
+  try {
+    const search = companySearch(settingsFor(fake.url));
+    const body = { kind: "company", q: "Studio Noord", limit: 12, explicit: true };
+    const answers = await Promise.all(Array.from({ length: 20 }, () => search(request(body))));
+    answers.push(await search(request(body)));
+    for (const response of answers) {
+      assertEquals(await answerOf(response), { status: 200, body: { source: "osm", results: [studioPlace] } });
+    }
+    assertEquals(searchCalls(fake.calls).length, 1, "searches of the same query");
+    await (await search(request({ ...body, q: "Studio Zuid" }))).body?.cancel();
+    assertEquals(searchCalls(fake.calls).length, 2, "searches after another query");
+  } finally {
+    await fake.close();
+  }
+});
+
+Deno.test("a failed search is not kept", async () => {
+  let failing = true;
+  const fake = backend(() => failing ? new Response("down", { status: 503 }) : Response.json([studio]));
+  try {
+    const search = companySearch(settingsFor(fake.url));
+    const body = { kind: "company", q: "Studio Noord", limit: 12, explicit: true };
+    assertEquals((await answerOf(await search(request(body)))).status, 502, "while the map service fails");
+    failing = false;
+    assertEquals((await answerOf(await search(request(body)))).status, 200, "once it answers");
+  } finally {
+    await fake.close();
+  }
+});
+
+Deno.test("calls take turns at the map service; a turn too far off is refused at once", async () => {
+  const fake = backend(() => Response.json([studio]));
+  try {
+    // Turns a second apart: the second call waits one, a third would wait two.
+    const search = companySearch(
+      settingsFor(fake.url, { COMPANY_SEARCH_INTERVAL_MS: "1000", COMPANY_SEARCH_MAX_WAIT_MS: "1500" }),
+    );
+    const answers = await Promise.all(
+      ["Noord", "Zuid", "Oost"].map((q) => search(request({ kind: "company", q, limit: 12, explicit: true }))),
+    );
+    const refused = answers.filter((response) => response.status === 503);
+    assertEquals(refused.length, 1, "calls refused");
+    assertEquals(refused[0].headers.get("Retry-After") !== null, true, "the refusal says when to come back");
+    assertEquals((await answerOf(refused[0])).body, {
+      code: "upstream_busy",
+      message: "The company search is busy; try again in a few seconds",
+      retry_after: 2,
+    });
+    for (const response of answers.filter((response) => response.status !== 503)) {
+      assertEquals(response.status, 200, "a call in its turn");
+      await response.body?.cancel();
+    }
+    assertEquals(searchCalls(fake.calls).length, 2, "searches sent");
+  } finally {
+    await fake.close();
   }
 });

@@ -1,20 +1,44 @@
 import { aiRelay, callsPerUser, largestBodyBytes, largestMaxTokens } from "../vornelo-ai/relay.ts";
-import { anonKey, answerOf, assert, assertEquals, authAnswer, type Call, request, startFake } from "./fakes.ts";
+import { ada, anonKey, answerOf, assert, assertEquals, authAnswer, type Call, request, startFake } from "./fakes.ts";
 
 const messages = { model: "sonnet", max_tokens: 64, messages: [{ role: "user", content: "Hello" }] };
 
-// The backend's auth service and the AI provider in one fake; the provider
-// answers with the status and headers its test asks for.
-function backend(provider: (call: Call) => Response | Promise<Response>) {
-  return startFake((call) => authAnswer(call) ?? provider(call));
+const serviceRoleKey = "service-role-key";
+const allowancePath = "/rest/v1/rpc/ai_allowance_take";
+
+// The database's allowance counter as its procedure counts: per account, a
+// call fits while the calls and tokens of the day stay within the allowance.
+function allowanceAnswer(call: Call, used: Map<string, { requests: number; tokens: number }>): Response | undefined {
+  if (call.path !== allowancePath) {
+    return undefined;
+  }
+  if (call.headers.get("Authorization") !== `Bearer ${serviceRoleKey}`) {
+    return Response.json({ code: "42501" }, { status: 401 });
+  }
+  const { p_user, p_tokens, p_requests_per_day, p_tokens_per_day } = JSON.parse(call.body);
+  const day = used.get(p_user) ?? { requests: 0, tokens: 0 };
+  if (day.requests + 1 > p_requests_per_day || day.tokens + p_tokens > p_tokens_per_day) {
+    return Response.json(3600);
+  }
+  used.set(p_user, { requests: day.requests + 1, tokens: day.tokens + p_tokens });
+  return Response.json(0);
 }
 
-function settingsFor(url: string, key = "service-key") {
+// The backend's auth service and allowance counter and the AI provider in one
+// fake; the provider answers with the status and headers its test asks for.
+function backend(provider: (call: Call) => Response | Promise<Response>) {
+  const used = new Map<string, { requests: number; tokens: number }>();
+  return startFake((call) => authAnswer(call) ?? allowanceAnswer(call, used) ?? provider(call));
+}
+
+function settingsFor(url: string, key = "service-key", more: Record<string, string> = {}) {
   const values: Record<string, string | undefined> = {
     SUPABASE_URL: url,
     SUPABASE_ANON_KEY: anonKey,
+    SUPABASE_SERVICE_ROLE_KEY: serviceRoleKey,
     ANTHROPIC_API_KEY: key,
     AI_UPSTREAM: `${url}/v1/messages`,
+    ...more,
   };
   return (name: string) => values[name];
 }
@@ -185,5 +209,51 @@ Deno.test("a user runs a few calls at once; the next waits for one to end", asyn
     }
   } finally {
     await fake.close();
+  }
+});
+
+Deno.test("a user's calls of the day are held to the allowance the database counts", async () => {
+  const cases: [string, Record<string, string>, number][] = [
+    ["calls", { AI_REQUESTS_PER_DAY: "3" }, 3],
+    ["tokens asked", { AI_TOKENS_PER_DAY: "150" }, 2], // each call asks for 64
+    ["nothing", { AI_REQUESTS_PER_DAY: "0" }, 0],
+  ];
+  for (const [name, allowance, letThrough] of cases) {
+    const fake = backend(() => Response.json({ id: "msg_1" }));
+    try {
+      const relay = aiRelay(settingsFor(fake.url, "service-key", allowance));
+      for (let call = 0; call < letThrough; ++call) {
+        assertEquals((await answerOf(await relay(request(messages)))).status, 200, `${name}: call ${call + 1}`);
+      }
+      const refused = await relay(request(messages));
+      assertEquals(refused.headers.get("Retry-After"), "3600", `${name}: Retry-After`);
+      assertEquals(await answerOf(refused), {
+        status: 429,
+        body: { code: "quota", message: "The AI allowance of today is used up", retry_after: 3600 },
+      }, name);
+      const forwarded = fake.calls.filter((call) => call.path === "/v1/messages").length;
+      assertEquals(forwarded, letThrough, `${name}: calls forwarded`);
+      const counted = JSON.parse(fake.calls.find((call) => call.path === allowancePath)!.body);
+      assertEquals([counted.p_user, counted.p_tokens], [ada.id, messages.max_tokens], `${name}: what is counted`);
+    } finally {
+      await fake.close();
+    }
+  }
+});
+
+Deno.test("without its allowance counter the relay forwards nothing", async () => {
+  const counterFails: [string, (call: Call) => Response | undefined][] = [
+    ["refused", (call) => call.path === allowancePath ? new Response("no", { status: 500 }) : undefined],
+    ["not a number", (call) => call.path === allowancePath ? Response.json({ wait: 0 }) : undefined],
+  ];
+  for (const [name, counter] of counterFails) {
+    const fake = startFake((call) => authAnswer(call) ?? counter(call) ?? Response.json({ id: "msg_1" }));
+    try {
+      const answer = await answerOf(await aiRelay(settingsFor(fake.url))(request(messages)));
+      assertEquals([answer.status, (answer.body as { code: string }).code], [503, "server"], name);
+      assert(!fake.calls.some((call) => call.path === "/v1/messages"), `${name}: the provider was called`);
+    } finally {
+      await fake.close();
+    }
   }
 });

@@ -2,9 +2,11 @@
 // and forwards it to the model provider with the service's own key (the
 // secret ANTHROPIC_API_KEY; AI_UPSTREAM may name another Messages endpoint).
 // Only the models the application offers are served, with the members it
-// sends, and a user runs a few calls at once. The provider's answer comes back
-// as it is, errors of the model included.
-import { FunctionFailure, json, serveFunction, type Settings } from "../_shared/http.ts";
+// sends, a user runs a few calls at once, and each user's calls of a day (UTC)
+// are held to an allowance counted in the database (AI_REQUESTS_PER_DAY calls
+// and AI_TOKENS_PER_DAY tokens asked as max_tokens), shared by every instance.
+// The provider's answer comes back as it is, errors of the model included.
+import { type Caller, FunctionFailure, json, required, serveFunction, type Settings } from "../_shared/http.ts";
 
 const defaultUpstream = "https://api.anthropic.com/v1/messages";
 const upstreamTimeoutMs = 10 * 60 * 1000;
@@ -18,6 +20,8 @@ const modelAliases: Record<string, string> = {
 export const largestMaxTokens = 16384;
 export const largestBodyBytes = 8 * 1024 * 1024;
 export const callsPerUser = 4;
+export const defaultRequestsPerDay = 200;
+export const defaultTokensPerDay = 1000000;
 
 // The members of a Messages body that the application sends; others are not forwarded.
 const forwardedMembers = ["model", "max_tokens", "messages", "system", "output_config"];
@@ -90,6 +94,7 @@ export function aiRelay(settings: Settings): (request: Request) => Promise<Respo
     forwarded.model = model;
     callsInFlight.set(caller.id, running + 1);
     try {
+      await takeFromAllowance(settings, caller, body.max_tokens as number);
       return await forward(settings, key, forwarded);
     } finally {
       const left = (callsInFlight.get(caller.id) ?? 1) - 1;
@@ -100,6 +105,45 @@ export function aiRelay(settings: Settings): (request: Request) => Promise<Respo
       }
     }
   }, largestBodyBytes);
+}
+
+function allowance(settings: Settings, name: string, fallback: number): number {
+  const value = Number(settings(name) || fallback);
+  return Number.isSafeInteger(value) && value >= 0 ? value : fallback;
+}
+
+// Counts the call against the caller's allowance of the day, through the
+// database's own counter; past the allowance the call is refused with the
+// seconds until it renews. Without the counter no call is let through.
+async function takeFromAllowance(settings: Settings, caller: Caller, maxTokens: number): Promise<void> {
+  const serviceKey = required(settings, "SUPABASE_SERVICE_ROLE_KEY");
+  let waitSeconds: unknown;
+  try {
+    const answer = await fetch(`${required(settings, "SUPABASE_URL")}/rest/v1/rpc/ai_allowance_take`, {
+      method: "POST",
+      headers: { apikey: serviceKey, Authorization: `Bearer ${serviceKey}`, "Content-Type": "application/json" },
+      body: JSON.stringify({
+        p_user: caller.id,
+        p_tokens: maxTokens,
+        p_requests_per_day: allowance(settings, "AI_REQUESTS_PER_DAY", defaultRequestsPerDay),
+        p_tokens_per_day: allowance(settings, "AI_TOKENS_PER_DAY", defaultTokensPerDay),
+      }),
+    });
+    if (answer.ok) {
+      waitSeconds = await answer.json();
+    } else {
+      console.error(`the AI allowance could not be counted: status ${answer.status}`);
+      await answer.body?.cancel();
+    }
+  } catch (error) {
+    console.error("the AI allowance could not be counted:", error);
+  }
+  if (typeof waitSeconds !== "number") {
+    throw new FunctionFailure(503, "server", "The AI service cannot check its allowance now");
+  }
+  if (waitSeconds > 0) {
+    throw FunctionFailure.quota("The AI allowance of today is used up", waitSeconds);
+  }
 }
 
 // Sends the body to the provider with the service's key; its answer as the application sees it.

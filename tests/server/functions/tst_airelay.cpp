@@ -125,6 +125,8 @@ private slots:
     void upstreamAnswersComeBack();
     void unknownMembersAreNotForwarded();
     void aUserRunsAFewCallsAtOnce();
+    void theDayAllowanceIsKept_data();
+    void theDayAllowanceIsKept();
 
 private:
     struct Running
@@ -346,6 +348,62 @@ void AiRelayTest::aUserRunsAFewCallsAtOnce()
     const HttpReply after = running.client->sendJson("POST", "functions/v1/vornelo-ai", running.user.bearer(),
                                                      messagesBody(u"haiku"_s));
     QCOMPARE(after.status, 200);
+}
+
+void AiRelayTest::theDayAllowanceIsKept_data()
+{
+    QTest::addColumn<QStringList>("allowance");
+    QTest::addColumn<int>("callsLetThrough");
+
+    // Each call asks for 256 tokens.
+    QTest::newRow("calls") << QStringList{u"--ai-requests-per-day"_s, u"3"_s} << 3;
+    QTest::newRow("tokens asked") << QStringList{u"--ai-tokens-per-day"_s, u"600"_s} << 2;
+    QTest::newRow("nothing") << QStringList{u"--ai-requests-per-day"_s, u"0"_s} << 0;
+}
+
+void AiRelayTest::theDayAllowanceIsKept()
+{
+    QFETCH(QStringList, allowance);
+    QFETCH(int, callsLetThrough);
+
+    const QByteArray answer = R"({"id":"msg_4","type":"message","content":[]})";
+    m_upstream.answerWith("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                          QByteArray::number(answer.size()) + "\r\nConnection: close\r\n\r\n" + answer);
+    Running running = start(QStringList{u"--ai-upstream"_s, m_upstream.url()} + allowance);
+    QVERIFY(!running.user.token.isEmpty());
+    const qsizetype forwardedBefore = m_upstream.received().size();
+    const QJsonObject body = messagesBody(u"opus"_s);
+
+    for (int call = 0; call < callsLetThrough; ++call) {
+        const HttpReply reply =
+            running.client->sendJson("POST", "functions/v1/vornelo-ai", running.user.bearer(), body);
+        QCOMPARE(reply.status, 200);
+    }
+    const auto requireRefused = [&](HttpTestClient& client) {
+        const HttpReply refused =
+            client.sendJson("POST", "functions/v1/vornelo-ai", running.user.bearer(), body);
+        QCOMPARE(refused.status, 429);
+        QCOMPARE(refused.json().value(u"code"_s).toString(), u"quota"_s);
+        const qint64 retryAfter = refused.header("Retry-After").toLongLong();
+        QVERIFY2(retryAfter >= 1 && retryAfter <= 24 * 3600, refused.header("Retry-After").constData());
+        QCOMPARE(refused.json().value(u"retry_after"_s).toInteger(), retryAfter);
+    };
+    requireRefused(*running.client);
+    QCOMPARE(m_upstream.received().size(), forwardedBefore + callsLetThrough);
+
+    // The count is kept in the database: a restart does not renew it.
+    running.server->stop();
+    QVERIFY(running.server->start());
+    HttpTestClient restarted(*running.server);
+    requireRefused(restarted);
+    QCOMPARE(m_upstream.received().size(), forwardedBefore + callsLetThrough);
+
+    // The allowance is each user's own.
+    if (callsLetThrough > 0) {
+        const TestUser other = restarted.signUp(u"other-writer@example.test"_s);
+        const HttpReply reply = restarted.sendJson("POST", "functions/v1/vornelo-ai", other.bearer(), body);
+        QCOMPARE(reply.status, 200);
+    }
 }
 
 VORNELO_TEST_GUILESS_MAIN(AiRelayTest)

@@ -144,19 +144,25 @@ private slots:
     void channelsPerSocketAreCapped();
     void largeMessageInOneFrameIsAnswered();
     void joinsAndSubscriptionsAreCapped();
+    void channelBytesAreCapped();
     void clientThatDoesNotReadIsCutOff();
+    void pingsOfAClientThatDoesNotReadAreBounded();
+    void controlFramesPerSecondAreCapped_data();
+    void controlFramesPerSecondAreCapped();
 
     void ownChangesAreDelivered();
     void rowsOfOthersAreNotDelivered();
     void teammateSeesSharedProjectTasks();
     void filtersAndEventsNarrowDelivery();
+    void largeRowsArriveWithTheirShortValues();
 
     void tokenRenewal();
     void expiredTokenClosesTheChannel();
 
 private:
     QUrl socketUrl(const TestServer& server, const QString& apiKey = {}, const QString& version = {}) const;
-    std::unique_ptr<PhoenixTestClient> connectedClient();
+    std::unique_ptr<PhoenixTestClient> connectedClient() { return connectedClientOf(m_server); }
+    std::unique_ptr<PhoenixTestClient> connectedClientOf(const TestServer& server);
     QJsonObject newProject(const TestUser& owner, const QString& teamId = {});
     QJsonObject newTask(const TestUser& author, const QString& projectId, const QString& title);
 
@@ -203,10 +209,10 @@ QUrl TestRealtimeFeed::socketUrl(const TestServer& server, const QString& apiKey
     return url;
 }
 
-std::unique_ptr<PhoenixTestClient> TestRealtimeFeed::connectedClient()
+std::unique_ptr<PhoenixTestClient> TestRealtimeFeed::connectedClientOf(const TestServer& server)
 {
     auto client = std::make_unique<PhoenixTestClient>();
-    if (!client->open(socketUrl(m_server))) {
+    if (!client->open(socketUrl(server))) {
         qWarning() << "cannot connect:" << client->errorString();
         return nullptr;
     }
@@ -637,6 +643,54 @@ void TestRealtimeFeed::joinsAndSubscriptionsAreCapped()
                 .contains(QStringLiteral("ClientJoinRateLimitReached")));
 }
 
+void TestRealtimeFeed::channelBytesAreCapped()
+{
+    // A channel with two subscriptions filtered by a user id holds some 225
+    // bytes: two fit on a socket, three do not; three fit for a user, four do not.
+    TestServer server({QStringLiteral("--max-filter-value-bytes"), QStringLiteral("40"),
+                       QStringLiteral("--max-channel-bytes-per-socket"), QStringLiteral("500"),
+                       QStringLiteral("--max-channel-bytes-per-user"), QStringLiteral("750")});
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    HttpTestClient http(server);
+    const TestUser eve = http.signUp(QStringLiteral("eve@example.com"));
+    const QJsonObject mine = subscription(QStringLiteral("tasks"), QStringLiteral("user_id=eq.") + eve.id);
+    const QJsonObject twoFilters = joinPayload({mine, mine}, tokenOf(eve));
+    const auto reasonOf = [](const std::optional<QJsonObject>& reply) {
+        return !reply ? QStringLiteral("no reply")
+                      : (status(*reply) == QStringLiteral("error")
+                             ? response(*reply).value(QStringLiteral("reason")).toString()
+                             : QString());
+    };
+    PhoenixTestClient first;
+    PhoenixTestClient second;
+    QVERIFY2(first.open(socketUrl(server)), qPrintable(first.errorString()));
+    QVERIFY2(second.open(socketUrl(server)), qPrintable(second.errorString()));
+
+    const QJsonObject longValue =
+        subscription(QStringLiteral("tasks"), QStringLiteral("title=eq.") + QString(41, QLatin1Char('x')));
+    QVERIFY(reasonOf(first.join(QStringLiteral("realtime:long"), joinPayload({longValue}, tokenOf(eve))))
+                .contains(QStringLiteral("longer than 40 bytes")));
+
+    QVERIFY(reasonOf(first.join(QStringLiteral("realtime:") + QString(600, QLatin1Char('t')), {}))
+                .contains(QStringLiteral("on a socket")));
+
+    QCOMPARE(reasonOf(first.join(QStringLiteral("realtime:one"), twoFilters)), QString());
+    QCOMPARE(reasonOf(first.join(QStringLiteral("realtime:two"), twoFilters)), QString());
+    QVERIFY(reasonOf(first.join(QStringLiteral("realtime:three"), twoFilters))
+                .contains(QStringLiteral("on a socket")));
+    // Leaving a channel gives its bytes back.
+    QVERIFY(first.takeReply(first.send(QStringLiteral("realtime:two"), QStringLiteral("phx_leave"))));
+    QCOMPARE(reasonOf(first.join(QStringLiteral("realtime:three"), twoFilters)), QString());
+
+    // The user's bytes count on every socket, and a closed socket gives its own back.
+    QCOMPARE(reasonOf(second.join(QStringLiteral("realtime:one"), twoFilters)), QString());
+    QVERIFY(reasonOf(second.join(QStringLiteral("realtime:two"), twoFilters))
+                .contains(QStringLiteral("for a user")));
+    first.socket().close();
+    QTRY_COMPARE_WITH_TIMEOUT(reasonOf(second.join(QStringLiteral("realtime:two"), twoFilters)), QString(),
+                              5000);
+}
+
 void TestRealtimeFeed::clientThatDoesNotReadIsCutOff()
 {
     TestServer server({QStringLiteral("--max-queued-bytes"), QStringLiteral("65536")});
@@ -676,6 +730,103 @@ void TestRealtimeFeed::clientThatDoesNotReadIsCutOff()
         delivered += message.value(QStringLiteral("event")).toString() == QStringLiteral("postgres_changes");
     }
     QVERIFY2(delivered < changes, qPrintable(QString::number(delivered)));
+}
+
+void TestRealtimeFeed::pingsOfAClientThatDoesNotReadAreBounded()
+{
+    // The websocket answers every Ping with a Pong by itself. A client that
+    // sends Pings and never reads is cut off once the Pongs it leaves unread
+    // pass the bound, instead of growing the server's memory without end.
+    TestServer server({QStringLiteral("--max-queued-bytes"), QStringLiteral("65536"),
+                       QStringLiteral("--max-control-frames-per-second"), QStringLiteral("2147483647"),
+                       QStringLiteral("--realtime-join-grace-seconds"), QStringLiteral("600")});
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(fd >= 0);
+    const auto closeSocket = qScopeGuard([fd] { ::close(fd); });
+    // A small window: the Pongs stay with the server rather than in this socket's buffer.
+    const int window = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+    const timeval patience{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(server.url().port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QCOMPARE(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+    int error = 0; // of the first send that failed
+    const auto sendAll = [&](QByteArray data) {
+        while (!data.isEmpty() && error == 0) {
+            const ssize_t sent = ::send(fd, data.constData(), size_t(data.size()), MSG_NOSIGNAL);
+            if (sent < 0) {
+                error = errno;
+            } else {
+                data.remove(0, sent);
+            }
+        }
+    };
+    const QUrl url = socketUrl(server);
+    sendAll("GET " + url.path(QUrl::FullyEncoded).toLatin1() + '?' +
+            url.query(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\nHost: " + url.authority().toLatin1() +
+            "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    QByteArray head;
+    char byte = 0;
+    while (!head.endsWith("\r\n\r\n") && ::recv(fd, &byte, 1, 0) == 1) {
+        head.append(byte);
+    }
+    QVERIFY2(head.startsWith("HTTP/1.1 101"), head.constData());
+
+    // Pings of 125 bytes, masked with a zero key, a MiB at a time; at most
+    // 256 MiB, far more than the bound and the system's buffers together.
+    QByteArray ping("\x89\xfd\0\0\0\0", 6);
+    ping.append(125, 'p');
+    const QByteArray pings = ping.repeated(8192);
+    for (int batch = 0; batch < 256 && error == 0; ++batch) {
+        sendAll(pings);
+    }
+    QVERIFY2(error == ECONNRESET || error == EPIPE,
+             qPrintable(error == 0 ? QStringLiteral("the server took every Ping")
+                                   : QString::fromLocal8Bit(std::strerror(error))));
+    // The server is still there for others.
+    const auto other = connectedClientOf(server);
+    QVERIFY(other);
+    QVERIFY(other->takeReply(other->send(QStringLiteral("phoenix"), QStringLiteral("heartbeat"))));
+}
+
+void TestRealtimeFeed::controlFramesPerSecondAreCapped_data()
+{
+    QTest::addColumn<int>("pings");
+    QTest::addColumn<bool>("closes");
+
+    // The server below takes 20 a second: 1000 Pings sent at once cannot
+    // spread over enough seconds to stay within it.
+    QTest::newRow("within the limit") << 10 << false;
+    QTest::newRow("beyond the limit") << 1000 << true;
+}
+
+void TestRealtimeFeed::controlFramesPerSecondAreCapped()
+{
+    QFETCH(int, pings);
+    QFETCH(bool, closes);
+    TestServer server({QStringLiteral("--max-control-frames-per-second"), QStringLiteral("20")});
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    const auto client = connectedClientOf(server);
+    QVERIFY(client);
+    QSignalSpy disconnected(&client->socket(), &QWebSocket::disconnected);
+    for (int i = 0; i < pings; ++i) {
+        client->socket().ping();
+    }
+    const QString heartbeat = client->send(QStringLiteral("phoenix"), QStringLiteral("heartbeat"));
+    if (!closes) {
+        QVERIFY(client->takeReply(heartbeat));
+        QCOMPARE(disconnected.count(), 0);
+        return;
+    }
+    QVERIFY(disconnected.wait(5000));
+    QCOMPARE(client->socket().closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
 }
 
 void TestRealtimeFeed::ownChangesAreDelivered()
@@ -830,6 +981,42 @@ void TestRealtimeFeed::filtersAndEventsNarrowDelivery()
     QCOMPARE(dataOf(*taskDeleted).value(QStringLiteral("type")), QJsonValue(QStringLiteral("DELETE")));
     QVERIFY(!mentions(bob->pending(), adasEntry.value(QStringLiteral("id")).toString()));
     QVERIFY(!mentions(bob->pending(), QStringLiteral("Rebuild")));
+}
+
+void TestRealtimeFeed::largeRowsArriveWithTheirShortValues()
+{
+    TestServer server({QStringLiteral("--max-change-bytes"), QStringLiteral("4096")});
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    HttpTestClient http(server);
+    const TestUser fay = http.signUp(QStringLiteral("fay@example.com"));
+    const QString projectId =
+        insertRow(http, QStringLiteral("projects"),
+                  {{QStringLiteral("user_id"), fay.id}, {QStringLiteral("name"), QStringLiteral("Long")}},
+                  fay)
+            .value(QStringLiteral("id"))
+            .toString();
+    QVERIFY(!projectId.isEmpty());
+    PhoenixTestClient client;
+    QVERIFY2(client.open(socketUrl(server)), qPrintable(client.errorString()));
+    QVERIFY(client.join(tasksTopic, joinPayload({subscription(QStringLiteral("tasks"))}, tokenOf(fay))));
+
+    const QString taskId = insertRow(http, QStringLiteral("tasks"),
+                                     {{QStringLiteral("user_id"), fay.id},
+                                      {QStringLiteral("project_id"), projectId},
+                                      {QStringLiteral("title"), QStringLiteral("Essay")},
+                                      {QStringLiteral("description"), QString(8192, QLatin1Char('e'))}},
+                                     fay)
+                               .value(QStringLiteral("id"))
+                               .toString();
+    QVERIFY(!taskId.isEmpty());
+    const auto inserted = client.take(changeOf(tasksTopic, taskId));
+    QVERIFY(inserted);
+    const QJsonObject data = dataOf(*inserted);
+    QCOMPARE(data.value(QStringLiteral("errors")),
+             QJsonValue(QJsonArray{QStringLiteral("Error 413: Payload Too Large")}));
+    const QJsonObject record = data.value(QStringLiteral("record")).toObject();
+    QCOMPARE(record.value(QStringLiteral("title")), QJsonValue(QStringLiteral("Essay")));
+    QVERIFY(!record.contains(QStringLiteral("description")));
 }
 
 void TestRealtimeFeed::tokenRenewal()

@@ -1,3 +1,4 @@
+#include "core/ChangeBus.h"
 #include "core/Database.h"
 #include "core/Jwt.h"
 #include "core/ServerContext.h"
@@ -5,6 +6,7 @@
 #include "realtime/ChannelToken.h"
 #include "realtime/PhoenixMessage.h"
 #include "realtime/RowChange.h"
+#include "realtime/SubscriptionIndex.h"
 #include "realtime/TableColumns.h"
 #include "support/TestMain.h"
 
@@ -49,6 +51,7 @@ private slots:
     void subscriptionMatches_data();
     void subscriptionMatches();
     void subscriptionMismatchWithTable();
+    void subscriptionIndexKeepsChannelsApart();
 
     void payloadData_data();
     void payloadData();
@@ -239,6 +242,13 @@ void TestRealtimeParts::subscriptionMatches_data()
     QTest::newRow("value with dots and equals")
         << filtered("user_id=eq.a.b=c") << "tasks"
         << "INSERT" << QStringLiteral(R"({"user_id":"a.b=c"})") << true;
+    QTest::newRow("number in a text column") << filtered("user_id=eq.3") << "tasks"
+                                             << "INSERT" << QStringLiteral(R"({"user_id":"3"})") << true;
+    QTest::newRow("number written longer in a text column")
+        << filtered("user_id=eq.3.0") << "tasks"
+        << "INSERT" << QStringLiteral(R"({"user_id":"3"})") << false;
+    QTest::newRow("negative zero") << filtered("position=eq.-0") << "tasks"
+                                   << "INSERT" << QStringLiteral(R"({"position":0})") << true;
 }
 
 void TestRealtimeParts::subscriptionMatches()
@@ -252,6 +262,12 @@ void TestRealtimeParts::subscriptionMatches()
     const auto parsed = ChangeSubscription::parse(realtimePartsObject(subscription.toUtf8()), error);
     QVERIFY2(parsed, qPrintable(error));
     QCOMPARE(parsed->matches(table, type, realtimePartsObject(row.toUtf8())), matches);
+
+    // The feed finds subscriptions through the index, which must agree.
+    ChangeBus bus;
+    SubscriptionIndex index(bus);
+    index.add({1, QStringLiteral("realtime:tasks")}, {*parsed});
+    QCOMPARE(!index.matching(table, type, realtimePartsObject(row.toUtf8())).empty(), matches);
 }
 
 void TestRealtimeParts::subscriptionMismatchWithTable()
@@ -274,6 +290,52 @@ void TestRealtimeParts::subscriptionMismatchWithTable()
         plain->mismatchWith(TableColumns()).value_or(QString()).contains(QStringLiteral("does not exist")));
 }
 
+void TestRealtimeParts::subscriptionIndexKeepsChannelsApart()
+{
+    const auto parsed = [](const char* json) {
+        QString error;
+        return *ChangeSubscription::parse(realtimePartsObject(json), error);
+    };
+    const ChangeSubscription all = parsed(R"({"event":"*","schema":"public","table":"tasks"})");
+    const ChangeSubscription mine =
+        parsed(R"({"event":"*","schema":"public","table":"tasks","filter":"user_id=eq.u1"})");
+    const ChangeSubscription theirs =
+        parsed(R"({"event":"*","schema":"public","table":"tasks","filter":"user_id=eq.u2"})");
+    const ChangeSubscription projects = parsed(R"({"event":"*","schema":"public","table":"projects"})");
+    const QJsonObject row = realtimePartsObject(R"({"id":"t1","user_id":"u1"})");
+    using Channel = SubscriptionIndex::Channel;
+    const Channel a1{1, QStringLiteral("realtime:a")};
+    const Channel z1{1, QStringLiteral("realtime:z")};
+    const Channel b2{2, QStringLiteral("realtime:b")};
+
+    ChangeBus bus;
+    {
+        SubscriptionIndex index(bus);
+        index.add(b2, {theirs, all});
+        index.add(z1, {mine});
+        index.add(a1, {all, theirs, mine});
+        // By socket and topic; each channel's ids in the order it sent them.
+        QVERIFY(index.matching(QStringLiteral("tasks"), QStringLiteral("INSERT"), row) ==
+                (std::map<Channel, QList<qint64>>{
+                    {a1, {all.id(), mine.id()}}, {z1, {mine.id()}}, {b2, {all.id()}}}));
+        QVERIFY(bus.follows(QStringLiteral("tasks")));
+        QVERIFY(!bus.follows(QStringLiteral("projects")));
+
+        // A channel joined again holds only what it joined with last.
+        index.add(a1, {projects});
+        QVERIFY(index.matching(QStringLiteral("tasks"), QStringLiteral("INSERT"), row) ==
+                (std::map<Channel, QList<qint64>>{{z1, {mine.id()}}, {b2, {all.id()}}}));
+        QVERIFY(bus.follows(QStringLiteral("projects")));
+
+        index.remove(z1);
+        index.remove(b2);
+        QVERIFY(index.matching(QStringLiteral("tasks"), QStringLiteral("INSERT"), row).empty());
+        QVERIFY(!bus.follows(QStringLiteral("tasks")));
+        QVERIFY(bus.follows(QStringLiteral("projects")));
+    }
+    QVERIFY(!bus.follows(QStringLiteral("projects")));
+}
+
 void TestRealtimeParts::payloadData_data()
 {
     QTest::addColumn<QString>("type");
@@ -281,18 +343,20 @@ void TestRealtimeParts::payloadData_data()
     QTest::addColumn<QJsonObject>("oldRecord");
     QTest::addColumn<QJsonValue>("expectedRecord");    // undefined: no member
     QTest::addColumn<QJsonValue>("expectedOldRecord"); // undefined: no member
+    QTest::addColumn<bool>("tooLarge");
 
     const QJsonObject row = realtimePartsObject(R"({"id":"t1","user_id":"u1","title":"New"})");
     const QJsonObject before = realtimePartsObject(R"({"id":"t1","user_id":"u1","title":"Old"})");
     const QJsonValue none = QJsonValue(QJsonValue::Undefined);
 
-    QTest::newRow("insert") << "INSERT" << row << QJsonObject() << QJsonValue(row) << none;
+    QTest::newRow("insert") << "INSERT" << row << QJsonObject() << QJsonValue(row) << none << false;
     QTest::newRow("update") << "UPDATE" << row << before << QJsonValue(row)
-                            << QJsonValue(realtimePartsObject(R"({"id":"t1"})"));
+                            << QJsonValue(realtimePartsObject(R"({"id":"t1"})")) << false;
     QTest::newRow("update without old row") << "UPDATE" << row << QJsonObject() << QJsonValue(row)
-                                            << QJsonValue(realtimePartsObject(R"({"id":"t1"})"));
+                                            << QJsonValue(realtimePartsObject(R"({"id":"t1"})")) << false;
     QTest::newRow("delete") << "DELETE" << QJsonObject() << before << none
-                            << QJsonValue(realtimePartsObject(R"({"id":"t1"})"));
+                            << QJsonValue(realtimePartsObject(R"({"id":"t1"})")) << false;
+    QTest::newRow("too large") << "INSERT" << row << QJsonObject() << QJsonValue(row) << none << true;
 }
 
 void TestRealtimeParts::payloadData()
@@ -302,9 +366,11 @@ void TestRealtimeParts::payloadData()
     QFETCH(QJsonObject, oldRecord);
     QFETCH(QJsonValue, expectedRecord);
     QFETCH(QJsonValue, expectedOldRecord);
+    QFETCH(bool, tooLarge);
 
-    const RowChange change{QStringLiteral("tasks"), type, record, oldRecord,
-                           QDateTime(QDate(2026, 12, 13), QTime(6, 49, 19, 123), Qt::UTC)};
+    RowChange change{QStringLiteral("tasks"), type, record, oldRecord,
+                     QDateTime(QDate(2026, 12, 13), QTime(6, 49, 19, 123), Qt::UTC)};
+    change.tooLarge = tooLarge;
     const QJsonObject data = change.toPayloadData(tasksColumns());
 
     QCOMPARE(data.value(QStringLiteral("schema")), QJsonValue(QStringLiteral("public")));
@@ -312,7 +378,9 @@ void TestRealtimeParts::payloadData()
     QCOMPARE(data.value(QStringLiteral("type")), QJsonValue(type));
     QCOMPARE(data.value(QStringLiteral("commit_timestamp")),
              QJsonValue(QStringLiteral("2026-12-13T06:49:19.123Z")));
-    QCOMPARE(data.value(QStringLiteral("errors")), QJsonValue(QJsonValue::Null));
+    QCOMPARE(data.value(QStringLiteral("errors")),
+             tooLarge ? QJsonValue(QJsonArray{QStringLiteral("Error 413: Payload Too Large")})
+                      : QJsonValue(QJsonValue::Null));
     QCOMPARE(data.value(QStringLiteral("columns")).toArray().first(),
              QJsonValue(realtimePartsObject(R"({"name":"id","type":"uuid"})")));
     QCOMPARE(data.value(QStringLiteral("record")), expectedRecord);

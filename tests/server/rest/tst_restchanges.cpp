@@ -23,6 +23,7 @@ struct Change
     QString type;
     QJsonObject record;
     QJsonObject oldRecord;
+    bool tooLarge = false;
 };
 
 QList<Change> changesOf(const QSignalSpy& spy)
@@ -30,7 +31,8 @@ QList<Change> changesOf(const QSignalSpy& spy)
     QList<Change> changes;
     for (const QList<QVariant>& arguments : spy) {
         changes.append({arguments.at(0).toString(), arguments.at(1).toString(),
-                        arguments.at(2).toJsonObject(), arguments.at(3).toJsonObject()});
+                        arguments.at(2).toJsonObject(), arguments.at(3).toJsonObject(),
+                        arguments.at(4).toBool()});
     }
     return changes;
 }
@@ -38,9 +40,10 @@ QList<Change> changesOf(const QSignalSpy& spy)
 } // namespace
 
 // What the row interface announces on the change bus for the realtime feed:
-// one change per row after the commit, with the row as the answers show it;
-// rows changed by cascades, triggers and other parts of the server included;
-// nothing for writes that fail or change nothing.
+// one change per row of a followed table after the commit, with the row as
+// the answers show it; rows changed by cascades, triggers and other parts of
+// the server included; nothing for writes that fail or change nothing, or
+// for tables nobody follows.
 class TestRestChanges : public QObject
 {
     Q_OBJECT
@@ -52,6 +55,8 @@ private slots:
     void cascadesAndTriggersAnnounceTheirRows();
     void failedWritesAnnounceNothing();
     void otherWritersAreAnnouncedAfterTheirCommit();
+    void onlyFollowedTablesAreRecorded();
+    void largeRowsKeepTheirShortValues();
     void malformedJsonFromOtherWritersIsRefused();
 
 private:
@@ -75,6 +80,9 @@ void TestRestChanges::init()
                       .arg(alice));
     RestSchema::create(*m_db);
     m_api = std::make_unique<RestApi>(*m_context);
+    for (const char* table : {"profiles", "projects", "tasks", "teams", "team_members"}) {
+        m_context->changes().follow(QLatin1String(table));
+    }
     m_token = Jwt::sign({{QStringLiteral("sub"), alice},
                          {QStringLiteral("role"), QStringLiteral("authenticated")},
                          {QStringLiteral("exp"), QDateTime::currentSecsSinceEpoch() + 3600}},
@@ -138,7 +146,8 @@ void TestRestChanges::writesAnnounceTheirRows()
     change = changesOf(spy).first();
     QCOMPARE(change.type, QStringLiteral("UPDATE"));
     QCOMPARE(change.record, rows(updated).first().toObject());
-    QCOMPARE(change.oldRecord, project);
+    // Of the row it replaced, an update keeps the key alone.
+    QCOMPARE(change.oldRecord, (QJsonObject{{QStringLiteral("id"), id}}));
 
     spy.clear();
     const HttpResponse deleted =
@@ -224,6 +233,60 @@ void TestRestChanges::otherWritersAreAnnouncedAfterTheirCommit()
     const Change change = changesOf(spy).first();
     QCOMPARE(change.table, QStringLiteral("profiles"));
     QCOMPARE(change.record.value(QStringLiteral("onboarding_complete")), QJsonValue(false));
+}
+
+void TestRestChanges::onlyFollowedTablesAreRecorded()
+{
+    QSignalSpy spy(&m_context->changes(), &ChangeBus::rowChanged);
+    m_context->changes().unfollow(QStringLiteral("projects"));
+    QCOMPARE(call("POST", QStringLiteral("projects"), {},
+                  QJsonObject{{QStringLiteral("name"), QStringLiteral("Unseen")}})
+                 .status,
+             201);
+    QVERIFY(EventQueue::passed());
+    QCOMPARE(spy.count(), 0);
+
+    // Followed twice, a table stays followed until both are undone.
+    m_context->changes().follow(QStringLiteral("projects"));
+    m_context->changes().follow(QStringLiteral("projects"));
+    m_context->changes().unfollow(QStringLiteral("projects"));
+    QCOMPARE(call("POST", QStringLiteral("projects"), {},
+                  QJsonObject{{QStringLiteral("name"), QStringLiteral("Seen")}})
+                 .status,
+             201);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(changesOf(spy).first().record.value(QStringLiteral("name")), QJsonValue(QStringLiteral("Seen")));
+}
+
+void TestRestChanges::largeRowsKeepTheirShortValues()
+{
+    m_api.reset();
+    ServerOptions options;
+    options.maxChangeBytes = 2048;
+    m_context = std::make_unique<ServerContext>(options, *m_db);
+    m_api = std::make_unique<RestApi>(*m_context);
+    m_context->changes().follow(QStringLiteral("projects"));
+    QSignalSpy spy(&m_context->changes(), &ChangeBus::rowChanged);
+
+    const QString shortName(64, QLatin1Char('s'));
+    const QString longName(4096, QLatin1Char('l'));
+    const HttpResponse small = call("POST", QStringLiteral("projects"), {},
+                                    QJsonObject{{QStringLiteral("name"), QStringLiteral("small")}});
+    const HttpResponse large =
+        call("POST", QStringLiteral("projects"), {},
+             QJsonObject{{QStringLiteral("name"), shortName}, {QStringLiteral("description"), longName}});
+    QCOMPARE(small.status, 201);
+    QCOMPARE(large.status, 201);
+    const QList<Change> changes = changesOf(spy);
+    QCOMPARE(changes.size(), 2);
+    QVERIFY(!changes.at(0).tooLarge);
+    QCOMPARE(changes.at(0).record, rows(small).first().toObject());
+
+    const QJsonObject stored = rows(large).first().toObject();
+    QVERIFY(changes.at(1).tooLarge);
+    QCOMPARE(changes.at(1).record.value(QStringLiteral("id")), stored.value(QStringLiteral("id")));
+    QCOMPARE(changes.at(1).record.value(QStringLiteral("name")), QJsonValue(shortName));
+    QVERIFY(!changes.at(1).record.contains(QStringLiteral("description")));
 }
 
 // Rows with broken JSON would make every answer that holds them fail, so the

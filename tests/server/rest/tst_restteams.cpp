@@ -29,6 +29,7 @@ private slots:
     void invite();
     void teamIsFullAtTenMembers();
     void invitationIsPendingUntilAccepted();
+    void invitationBoundsFollowTheirSettings();
     void access_data();
     void access();
     void refusedWritesChangeNothing();
@@ -243,6 +244,45 @@ void TestRestTeams::teamIsFullAtTenMembers()
                  .rows()
                  .size(),
              10);
+}
+
+void TestRestTeams::invitationBoundsFollowTheirSettings()
+{
+    TestServer server({QStringLiteral("--open-invitations-per-inviter"), QStringLiteral("2"),
+                       QStringLiteral("--declines-that-stop-an-inviter"), QStringLiteral("1")});
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    HttpTestClient client(server);
+    const TestUser inviter = client.signUp(QStringLiteral("inviter@example.com"));
+    QList<TestUser> invitees;
+    for (int i = 1; i <= 3; ++i) {
+        invitees.append(client.signUp(QStringLiteral("invitee%1@example.com").arg(i)));
+    }
+    const HttpReply team = client.post(QStringLiteral("teams"), inviter,
+                                       QJsonObject{{QStringLiteral("name"), QStringLiteral("Bounded")}});
+    QCOMPARE(team.rows().size(), 1);
+    const QString teamId = team.rows().at(0).toObject().value(QStringLiteral("id")).toString();
+    QVERIFY(!teamId.isEmpty());
+    const auto invite = [&](const TestUser& invitee) {
+        return client.rpc(QStringLiteral("invite_team_member_by_email"), inviter,
+                          {{QStringLiteral("team_id_param"), teamId},
+                           {QStringLiteral("invitee_email"), invitee.email},
+                           {QStringLiteral("member_role"), QStringLiteral("viewer")}});
+    };
+    QCOMPARE(invite(invitees[0]).status, 200);
+    QCOMPARE(invite(invitees[1]).status, 200);
+    const HttpReply third = invite(invitees[2]);
+    QCOMPARE(third.status, 400);
+    QCOMPARE(third.code(), QStringLiteral("23514"));
+
+    // An answer makes room; a decline stops the inviter for that invitee only.
+    QCOMPARE(client.acceptInvitation(teamId, invitees[0]).rows().size(), 1);
+    const HttpReply declined = client.remove(
+        QStringLiteral("team_members?team_id=eq.%1&user_id=eq.%2").arg(teamId, invitees[1].id), invitees[1]);
+    QCOMPARE(declined.rows().size(), 1);
+    QCOMPARE(invite(invitees[2]).status, 200);
+    const HttpReply again = invite(invitees[1]);
+    QCOMPARE(again.status, 400);
+    QVERIFY(again.message().contains(QStringLiteral("declined")));
 }
 
 void TestRestTeams::invitationIsPendingUntilAccepted()
@@ -558,16 +598,18 @@ void TestRestTeams::hiddenAndMissingRowsAnswerAlike()
                                     {QStringLiteral("started_at"), QStringLiteral("2026-10-01T09:00:00Z")},
                                     {QStringLiteral("ended_at"), QStringLiteral("2026-10-01T10:00:00Z")},
                                     {QStringLiteral("duration_seconds"), 3600}});
-    const QString ownersInvoice =
-        insertId(QStringLiteral("invoices"), m_owner, {{QStringLiteral("number"), QStringLiteral("H-1")}});
+    const QString ownersInvoice = insertId(
+        QStringLiteral("invoices"), m_owner,
+        {{QStringLiteral("number"), QStringLiteral("H-1 ") + QLatin1String(QTest::currentDataTag())}});
     QCOMPARE(m_client
                  ->post(QStringLiteral("invoice_entries"), m_owner,
                         QJsonObject{{QStringLiteral("invoice_id"), ownersInvoice},
                                     {QStringLiteral("time_entry_id"), entry}})
                  .status,
              201);
-    const QString editorsInvoice =
-        insertId(QStringLiteral("invoices"), m_editor, {{QStringLiteral("number"), QStringLiteral("H-2")}});
+    const QString editorsInvoice = insertId(
+        QStringLiteral("invoices"), m_editor,
+        {{QStringLiteral("number"), QStringLiteral("H-2 ") + QLatin1String(QTest::currentDataTag())}});
     const auto fill = [&](QByteArray body) {
         return placeholders(QString::fromUtf8(body.replace("EDITORS_INVOICE", editorsInvoice.toUtf8())
                                                   .replace("OWNERS_ENTRY", entry.toUtf8())))

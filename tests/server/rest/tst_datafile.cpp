@@ -1,0 +1,269 @@
+#include "support/HttpTestClient.h"
+#include "support/TestMain.h"
+#include "support/TestServer.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QTest>
+
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The tables as the release before schema versions made them: every stamp
+// defaulted to the clock, to the millisecond.
+const char* const dataFileEarlierRelease = R"sql(
+CREATE TABLE auth_users (
+    id TEXT PRIMARY KEY,
+    email TEXT NOT NULL UNIQUE COLLATE NOCASE,
+    encrypted_password TEXT,
+    email_confirmed_at TEXT,
+    confirmation_sent_at TEXT,
+    recovery_sent_at TEXT,
+    last_sign_in_at TEXT,
+    raw_app_meta_data TEXT NOT NULL DEFAULT '{}',
+    raw_user_meta_data TEXT NOT NULL DEFAULT '{}',
+    created_at TEXT NOT NULL,
+    updated_at TEXT NOT NULL
+);
+CREATE TABLE teams (
+    id uuid NOT NULL PRIMARY KEY
+        DEFAULT ((lower(hex(randomblob(4))) || '-' || lower(hex(randomblob(2))) || '-4' || substr(lower(hex(randomblob(2))), 2) || '-' || substr('89ab', 1 + (random() & 3), 1) || substr(lower(hex(randomblob(2))), 2) || '-' || lower(hex(randomblob(6))))),
+    owner_id uuid NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
+    name text NOT NULL,
+    created_at timestamptz NOT NULL DEFAULT ((strftime('%Y-%m-%dT%H:%M:%f', 'now') || '000+00:00'))
+);
+CREATE TABLE projects (
+    id uuid NOT NULL PRIMARY KEY
+        DEFAULT ((lower(hex(randomblob(4))) || '-' || lower(hex(randomblob(2))) || '-4' || substr(lower(hex(randomblob(2))), 2) || '-' || substr('89ab', 1 + (random() & 3), 1) || substr(lower(hex(randomblob(2))), 2) || '-' || lower(hex(randomblob(6))))),
+    user_id uuid NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
+    team_id uuid REFERENCES teams(id) ON DELETE SET NULL,
+    name text NOT NULL,
+    description text,
+    hourly_rate double precision,
+    total_price double precision,
+    status text NOT NULL DEFAULT 'active'
+        CONSTRAINT projects_status_check CHECK (status IN ('active', 'archived', 'completed')),
+    billing jsonb
+        CONSTRAINT projects_billing_check CHECK (billing IS NULL OR json_valid(billing)),
+    created_at timestamptz NOT NULL DEFAULT ((strftime('%Y-%m-%dT%H:%M:%f', 'now') || '000+00:00')),
+    updated_at timestamptz NOT NULL DEFAULT ((strftime('%Y-%m-%dT%H:%M:%f', 'now') || '000+00:00'))
+);
+CREATE TABLE tasks (
+    id uuid NOT NULL PRIMARY KEY
+        DEFAULT ((lower(hex(randomblob(4))) || '-' || lower(hex(randomblob(2))) || '-4' || substr(lower(hex(randomblob(2))), 2) || '-' || substr('89ab', 1 + (random() & 3), 1) || substr(lower(hex(randomblob(2))), 2) || '-' || lower(hex(randomblob(6))))),
+    user_id uuid NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
+    project_id uuid NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+    title text NOT NULL,
+    description text,
+    status text NOT NULL DEFAULT 'not_started',
+    priority text NOT NULL DEFAULT 'medium',
+    due_date date,
+    hourly_rate double precision,
+    total_price double precision,
+    time_spent_seconds bigint NOT NULL DEFAULT 0,
+    started_at timestamptz,
+    attachments jsonb,
+    billing jsonb,
+    created_at timestamptz NOT NULL DEFAULT ((strftime('%Y-%m-%dT%H:%M:%f', 'now') || '000+00:00')),
+    updated_at timestamptz NOT NULL DEFAULT ((strftime('%Y-%m-%dT%H:%M:%f', 'now') || '000+00:00'))
+);
+CREATE INDEX tasks_project_id_idx ON tasks (project_id);
+CREATE TABLE invoices (
+    id uuid NOT NULL PRIMARY KEY,
+    user_id uuid NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
+    number text NOT NULL,
+    status text NOT NULL DEFAULT 'draft',
+    created_at timestamptz NOT NULL DEFAULT ((strftime('%Y-%m-%dT%H:%M:%f', 'now') || '000+00:00')),
+    updated_at timestamptz NOT NULL DEFAULT ((strftime('%Y-%m-%dT%H:%M:%f', 'now') || '000+00:00'))
+);
+-- Two invoices of one number, saved before numbers were unique.
+INSERT INTO invoices (id, user_id, number, created_at, updated_at) VALUES
+    ('0b0b0b0b-0000-4000-8000-000000000006', '0b0b0b0b-0000-4000-8000-000000000001', 'R-1',
+     '2026-01-06T09:00:00.000000+00:00', '2026-01-06T09:00:00.000000+00:00'),
+    ('0b0b0b0b-0000-4000-8000-000000000007', '0b0b0b0b-0000-4000-8000-000000000001', ' r-1',
+     '2026-01-07T09:00:00.000000+00:00', '2026-01-07T09:00:00.000000+00:00');
+INSERT INTO auth_users (id, email, created_at, updated_at)
+VALUES ('0b0b0b0b-0000-4000-8000-000000000001', 'earlier@example.com', '2026-01-05T09:00:00Z', '2026-01-05T09:00:00Z');
+INSERT INTO projects (id, user_id, name, created_at, updated_at)
+VALUES ('0b0b0b0b-0000-4000-8000-000000000002', '0b0b0b0b-0000-4000-8000-000000000001', 'Kept',
+        '2026-01-05T09:01:00.123000+00:00', '2026-01-05T09:01:00.123000+00:00');
+INSERT INTO tasks (id, user_id, project_id, title, time_spent_seconds, created_at, updated_at) VALUES
+    ('0b0b0b0b-0000-4000-8000-000000000003', '0b0b0b0b-0000-4000-8000-000000000001',
+     '0b0b0b0b-0000-4000-8000-000000000002', 'First', 60,
+     '2026-01-05T09:02:00.001000+00:00', '2026-01-05T09:02:00.001000+00:00'),
+    ('0b0b0b0b-0000-4000-8000-000000000004', '0b0b0b0b-0000-4000-8000-000000000001',
+     '0b0b0b0b-0000-4000-8000-000000000002', 'Second', 120,
+     '2026-01-05T09:02:00.001000+00:00', '2026-01-05T09:02:00.001000+00:00'),
+    ('0b0b0b0b-0000-4000-8000-000000000005', '0b0b0b0b-0000-4000-8000-000000000001',
+     '0b0b0b0b-0000-4000-8000-000000000002', 'Third', 180,
+     '2026-01-05T09:03:00.000000+00:00', '2026-01-05T09:03:00.000000+00:00');
+)sql";
+
+const char* const dataFileEarlierTasks =
+    "SELECT id || ' ' || title || ' ' || time_spent_seconds || ' ' || created_at FROM tasks "
+    "WHERE user_id = '0b0b0b0b-0000-4000-8000-000000000001' ORDER BY id";
+
+// Runs SQL on a data file the server does not hold open; the rows of a SELECT,
+// each row's first column.
+QStringList dataFileRun(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        return {u"cannot open "_s + path};
+    }
+    QStringList rows;
+    const auto collect = [](void* into, int, char** values, char**) {
+        static_cast<QStringList*>(into)->append(QString::fromUtf8(values[0] ? values[0] : "NULL"));
+        return 0;
+    };
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, collect, &rows, &message) != SQLITE_OK)
+        rows = {u"error: "_s + QString::fromUtf8(message)};
+    sqlite3_free(message);
+    sqlite3_close(db);
+    return rows;
+}
+
+QByteArray dataFileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Data files written before: the earlier release's file carried forward with
+// its rows, a newer or broken file refused and left as it is.
+class TestDataFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void earlierReleaseFileIsCarriedForward();
+    void refusedFilesStayUnchanged_data();
+    void refusedFilesStayUnchanged();
+    void stampsFollowTheGreatestStored_data();
+    void stampsFollowTheGreatestStored();
+};
+
+void TestDataFile::earlierReleaseFileIsCarriedForward()
+{
+    TestServer server;
+    QVERIFY(dataFileRun(server.dataFile(), dataFileEarlierRelease).isEmpty());
+    const QStringList earlierTasks = dataFileRun(server.dataFile(), dataFileEarlierTasks);
+    QCOMPARE(earlierTasks.size(), 3);
+
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    HttpTestClient client(server);
+    const TestUser user = client.signUp(u"later@example.com"_s);
+    QVERIFY(!user.id.isEmpty());
+    const HttpReply project = client.post(u"projects"_s, user, QJsonObject{{u"name"_s, u"Batch"_s}});
+    QCOMPARE(project.status, 201);
+    QJsonArray tasks;
+    for (int index = 0; index < 8; ++index)
+        tasks.append(QJsonObject{{u"project_id"_s, project.row().value(u"id"_s)},
+                                 {u"title"_s, u"Task %1"_s.arg(index)}});
+    const HttpReply inserted = client.post(u"tasks"_s, user, tasks);
+    QCOMPARE(inserted.status, 201);
+    QSet<QString> stamps;
+    for (const QJsonValue& row : inserted.rows())
+        stamps.insert(row.toObject().value(u"created_at"_s).toString());
+    QCOMPARE(stamps.size(), 8);
+    server.stop();
+
+    // A second start finds the file at its version and changes nothing.
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    server.stop();
+    QCOMPARE(dataFileRun(server.dataFile(), dataFileEarlierTasks), earlierTasks);
+    QCOMPARE(dataFileRun(server.dataFile(), "SELECT name || ' ' || created_at FROM projects ORDER BY name"),
+             QStringList({u"Batch "_s + project.row().value(u"created_at"_s).toString(),
+                          u"Kept 2026-01-05T09:01:00.123000+00:00"_s}));
+    QCOMPARE(dataFileRun(server.dataFile(), "PRAGMA foreign_key_check"), QStringList());
+
+    // Both keep their number, which no further invoice of their user takes.
+    QCOMPARE(
+        dataFileRun(server.dataFile(), "SELECT number || '|' || status FROM invoices ORDER BY created_at"),
+        QStringList({u"R-1|draft"_s, u" r-1|draft"_s}));
+    QVERIFY(dataFileRun(server.dataFile(), "UPDATE invoices SET status = 'paid'").isEmpty());
+    const QStringList third = dataFileRun(
+        server.dataFile(), "INSERT INTO invoices (user_id, number, created_at, updated_at) VALUES "
+                           "('0b0b0b0b-0000-4000-8000-000000000001', 'R-1 ', '2026-02-01', '2026-02-01')");
+    QVERIFY2(third.value(0).contains(u"UNIQUE"_s), qPrintable(third.join(u' ')));
+}
+
+void TestDataFile::refusedFilesStayUnchanged_data()
+{
+    QTest::addColumn<QByteArray>("sql");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("newer version") << QByteArray("PRAGMA journal_mode=WAL; CREATE TABLE later (id INTEGER); "
+                                                 "INSERT INTO later VALUES (1); PRAGMA user_version = 1000;")
+                                   << u"newer vornelo-server"_s;
+    QTest::newRow("rows refer to missing rows")
+        << (QByteArray("PRAGMA journal_mode=WAL;") + dataFileEarlierRelease +
+            "DELETE FROM projects WHERE name = 'Kept';")
+        << u"refer to rows that are missing"_s;
+}
+
+void TestDataFile::refusedFilesStayUnchanged()
+{
+    QFETCH(QByteArray, sql);
+    QFETCH(QString, message);
+    TestServer folder;
+    QVERIFY(dataFileRun(folder.dataFile(), sql.constData()).size() <= 1); // the journal mode's answer
+    const QByteArray before = dataFileBytes(folder.dataFile());
+    QVERIFY(!before.isEmpty());
+
+    QProcess server;
+    server.start(qEnvironmentVariable("VORNELO_SERVER"),
+                 {u"--data"_s, folder.dataFile(), u"--port"_s, u"0"_s});
+    QVERIFY(server.waitForFinished(60000));
+    QCOMPARE(server.exitCode(), 1);
+    const QString error = QString::fromUtf8(server.readAllStandardError());
+    QVERIFY2(error.contains(message), qPrintable(error));
+    QCOMPARE(dataFileBytes(folder.dataFile()), before);
+}
+
+void TestDataFile::stampsFollowTheGreatestStored_data()
+{
+    QTest::addColumn<qint64>("aheadSeconds");
+    QTest::addColumn<bool>("newRowIsLater");
+    // The clock was set back after the last row was written.
+    QTest::newRow("ten minutes ahead") << qint64(600) << true;
+    // Not the server's own stamp: a client wrote it, and it does not carry
+    // every later row with it.
+    QTest::newRow("ten years ahead") << qint64(10) * 365 * 24 * 3600 << false;
+}
+
+void TestDataFile::stampsFollowTheGreatestStored()
+{
+    QFETCH(qint64, aheadSeconds);
+    QFETCH(bool, newRowIsLater);
+    TestServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    HttpTestClient client(server);
+    const TestUser user = client.signUp(u"stamps@example.com"_s);
+    QCOMPARE(client.post(u"projects"_s, user, QJsonObject{{u"name"_s, u"Earlier"_s}}).status, 201);
+    server.stop();
+    const QString stored =
+        QDateTime::currentDateTimeUtc().addSecs(aheadSeconds).toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz"_s) +
+        u"000+00:00"_s;
+    const QByteArray moveAhead =
+        u"UPDATE projects SET created_at = '%1', updated_at = '%1'"_s.arg(stored).toUtf8();
+    QVERIFY(dataFileRun(server.dataFile(), moveAhead.constData()).isEmpty());
+
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    HttpTestClient restarted(server);
+    const HttpReply later = restarted.post(u"projects"_s, user, QJsonObject{{u"name"_s, u"Later"_s}});
+    QCOMPARE(later.status, 201);
+    const QString stamp = later.row().value(u"created_at"_s).toString();
+    QVERIFY2((stamp > stored) == newRowIsLater, qPrintable(stamp + u" against "_s + stored));
+}
+
+VORNELO_TEST_GUILESS_MAIN(TestDataFile)
+#include "tst_datafile.moc"
