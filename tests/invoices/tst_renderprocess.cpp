@@ -92,7 +92,9 @@ private slots:
             << QByteArray("i=0; while [ $i -lt 1000 ]; do echo \"line $i\" >&2; i=$((i+1)); done; "
                           "head -c 1000000 /dev/zero | tr '\\0' x >&2\n")
             << flood;
-        QTest::newRow("one long line") << QByteArray("head -c 5000 /dev/zero | tr '\\0' x >&2; echo >&2\n")
+        // Written in two pieces with a pause between: the rest of a line cut short is dropped.
+        QTest::newRow("one long line") << QByteArray("head -c 3000 /dev/zero | tr '\\0' x >&2; sleep 0.2; "
+                                                     "head -c 3000 /dev/zero | tr '\\0' x >&2; echo >&2\n")
                                        << QStringList{QString(InvoiceRenderProcess::maxErrorLineBytes, u'x')};
     }
 

@@ -41,34 +41,51 @@ signals:
 constexpr qsizetype longestErrorLine = InvoiceRenderProcess::maxErrorLineBytes;
 constexpr int mostErrorLines = InvoiceRenderProcess::maxErrorLines;
 
-void logErrorOutput(QProcess* process)
+// The error output of one process as it is read.
+struct RenderErrorOutput
 {
-    auto pending = std::make_shared<QByteArray>();
-    auto logged = std::make_shared<int>(0);
-    const auto log = [logged](const QByteArray& line) {
-        if (*logged > mostErrorLines)
+    QByteArray pending; // the start of a line not ended yet
+    bool cut = false;   // the line under way was logged cut short: the rest of it is dropped
+    int logged = 0;
+
+    void log(const QByteArray& line)
+    {
+        if (logged > mostErrorLines)
             return;
-        if (++*logged > mostErrorLines)
+        if (++logged > mostErrorLines)
             qCWarning(lcRenderProcess, "further error output of the render process left out");
         else if (!line.trimmed().isEmpty())
             qCWarning(lcRenderProcess, "%s", QString::fromUtf8(line).toUtf8().constData());
-    };
-    const auto read = [process, pending, log] {
-        pending->append(process->readAllStandardError());
-        for (qsizetype end = pending->indexOf('\n'); end >= 0; end = pending->indexOf('\n')) {
-            log(pending->left(std::min(end, longestErrorLine)));
-            pending->remove(0, end + 1);
+    }
+
+    void read(const QByteArray& bytes)
+    {
+        pending.append(bytes);
+        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            if (!cut)
+                log(pending.left(std::min(end, longestErrorLine)));
+            cut = false;
+            pending.remove(0, end + 1);
         }
-        if (pending->size() > longestErrorLine) {
-            log(pending->left(longestErrorLine));
-            pending->clear();
+        if (pending.size() > longestErrorLine || (cut && !pending.isEmpty())) {
+            if (!cut)
+                log(pending.left(longestErrorLine));
+            cut = true;
+            pending.clear();
         }
-    };
-    QObject::connect(process, &QProcess::readyReadStandardError, process, read);
-    QObject::connect(process, &QProcess::finished, process, [read, pending, log] {
-        read();
-        log(*pending);
-        pending->clear();
+    }
+};
+
+void logErrorOutput(QProcess* process)
+{
+    auto output = std::make_shared<RenderErrorOutput>();
+    QObject::connect(process, &QProcess::readyReadStandardError, process,
+                     [process, output] { output->read(process->readAllStandardError()); });
+    QObject::connect(process, &QProcess::finished, process, [process, output] {
+        output->read(process->readAllStandardError());
+        if (!output->cut)
+            output->log(output->pending);
+        output->pending.clear();
     });
 }
 
