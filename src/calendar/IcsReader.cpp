@@ -1,5 +1,6 @@
 #include "calendar/IcsReader.h"
 
+#include "calendar/IcalLists.h"
 #include "calendar/RecurrenceRules.h"
 #include "calendar/ZoneDefinitions.h"
 
@@ -153,15 +154,6 @@ QList<icalcomponent*> calendarsOf(icalcomponent* root)
     return calendars;
 }
 
-QList<icalcomponent*> childrenOf(icalcomponent* calendar, icalcomponent_kind kind)
-{
-    QList<icalcomponent*> children;
-    for (icalcomponent* child = icalcomponent_get_first_component(calendar, kind); child;
-         child = icalcomponent_get_next_component(calendar, kind))
-        children.append(child);
-    return children;
-}
-
 // Hands libical the text line by line, asking `stop` now and then.
 struct LineReader
 {
@@ -281,8 +273,7 @@ private:
     QList<icaltimetype> times(icalcomponent* component, icalproperty_kind kind) const
     {
         QList<icaltimetype> found;
-        for (icalproperty* property = icalcomponent_get_first_property(component, kind); property;
-             property = icalcomponent_get_next_property(component, kind))
+        for (icalproperty* property : IcalLists::properties(component, kind))
             found.append(timeOf(property, component));
         return found;
     }
@@ -553,7 +544,7 @@ std::shared_ptr<ParsedCalendar> ParsedCalendar::parse(const QByteArray& icsText,
                      !parsed->m_properties.colorHex)
                 parsed->m_properties.colorHex = normalizedHex(value);
         }
-        for (icalcomponent* definition : childrenOf(vcalendar, ICAL_VTIMEZONE_COMPONENT)) {
+        for (icalcomponent* definition : IcalLists::children(vcalendar, ICAL_VTIMEZONE_COMPONENT)) {
             icalproperty* named = icalcomponent_get_first_property(definition, ICAL_TZID_PROPERTY);
             const QString tzid = named ? text(icalproperty_get_tzid(named)) : QString();
             if (tzid.isEmpty() || parsed->m_zones->contains(tzid))
@@ -569,7 +560,7 @@ std::shared_ptr<ParsedCalendar> ParsedCalendar::parse(const QByteArray& icsText,
     }
     const EventReader reader(*parsed->m_zones);
     for (icalcomponent* vcalendar : calendars) {
-        for (icalcomponent* event : childrenOf(vcalendar, ICAL_VEVENT_COMPONENT))
+        for (icalcomponent* event : IcalLists::children(vcalendar, ICAL_VEVENT_COMPONENT))
             parsed->m_events.append(reader.read(event));
     }
     return parsed;

@@ -1,5 +1,6 @@
 #include "calendar/ZoneDefinitions.h"
 
+#include "calendar/IcalLists.h"
 #include "calendar/RecurrenceRules.h"
 
 #include <QDate>
@@ -8,24 +9,6 @@
 #include <optional>
 
 namespace {
-
-QList<icalcomponent*> observancesOf(icalcomponent* zone)
-{
-    QList<icalcomponent*> found;
-    for (icalcomponent* part = icalcomponent_get_first_component(zone, ICAL_ANY_COMPONENT); part;
-         part = icalcomponent_get_next_component(zone, ICAL_ANY_COMPONENT))
-        found.append(part);
-    return found;
-}
-
-QList<icalproperty*> zonePropertiesOf(icalcomponent* component, icalproperty_kind kind)
-{
-    QList<icalproperty*> found;
-    for (icalproperty* property = icalcomponent_get_first_property(component, kind); property;
-         property = icalcomponent_get_next_property(component, kind))
-        found.append(property);
-    return found;
-}
 
 // The rule steps one cover may take, asking `stop` now and then.
 class ZoneStepBudget
@@ -121,8 +104,8 @@ std::optional<QList<icaltimetype>> onsetsNear(icalrecurrencetype rule, icaltimet
 icalcomponent* writtenOut(icalcomponent* definition, int firstYear, int lastYear, ZoneStepBudget& budget)
 {
     icalcomponent* copy = icalcomponent_new_clone(definition);
-    for (icalcomponent* observance : observancesOf(copy)) {
-        const QList<icalproperty*> rules = zonePropertiesOf(observance, ICAL_RRULE_PROPERTY);
+    for (icalcomponent* observance : IcalLists::children(copy, ICAL_ANY_COMPONENT)) {
+        const QList<icalproperty*> rules = IcalLists::properties(observance, ICAL_RRULE_PROPERTY);
         if (rules.isEmpty())
             continue;
         QList<icaltimetype> onsets;
@@ -172,8 +155,8 @@ ZoneDefinitions::~ZoneDefinitions()
 bool ZoneDefinitions::add(const QString& tzid, const icalcomponent* vtimezone)
 {
     auto* definition = const_cast<icalcomponent*>(vtimezone);
-    for (icalcomponent* observance : observancesOf(definition)) {
-        for (icalproperty* rule : zonePropertiesOf(observance, ICAL_RRULE_PROPERTY)) {
+    for (icalcomponent* observance : IcalLists::children(definition, ICAL_ANY_COMPONENT)) {
+        for (icalproperty* rule : IcalLists::properties(observance, ICAL_RRULE_PROPERTY)) {
             if (RecurrenceRules::isFinerThanDaily(icalproperty_get_rrule(rule)))
                 return false;
         }
