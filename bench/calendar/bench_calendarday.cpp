@@ -10,8 +10,14 @@
 // The import screen reads one day at a time. Its cost must follow the day,
 // not the file: a day of a calendar of 100,000 events once it has been read,
 // a day of 20 endless once-a-second rules (which used to show nothing after
-// 3.4 s), and a day of the two rules that used to keep libical's iterator
-// busy for 522 s (it can never match) and 27 s.
+// 3.4 s), a day of the two rules that used to keep libical's iterator busy
+// for 522 s (it can never match) and 27 s, a day of a hundred COUNT rules
+// that match once in 28 years counted from the year 1 (0.92 s each), of
+// twenty rules with impossible ordinals or positions (15 s together), of a
+// rule that needs more steps than a read allows and of twenty that together
+// do (bounded by the step limits),
+// and calendars whose own time zone changes every minute since 1601 (which
+// never finished) or every day (worked out for the years read only).
 
 namespace {
 
@@ -59,17 +65,73 @@ QByteArray neverMatching()
         event(2, "DTSTART:20200101T000000\r\nDURATION:PT1M\r\nRRULE:FREQ=SECONDLY;BYDAY=MO;BYHOUR=4\r\n"));
 }
 
-void dayOf(benchmark::State& state, const QByteArray& text)
+QByteArray rareCountedRules()
+{
+    QByteArray events;
+    for (int index = 0; index < 100; ++index)
+        events += event(index, "DTSTART:00010101T090000Z\r\nDURATION:PT1H\r\n"
+                               "RRULE:FREQ=DAILY;COUNT=99999;BYMONTH=2;BYMONTHDAY=29;BYDAY=MO\r\n");
+    return calendarOf(events);
+}
+
+QByteArray impossibleOrdinals()
+{
+    const QList<QByteArray> rules{"FREQ=MONTHLY;BYDAY=6MO", "FREQ=MONTHLY;BYDAY=-6FR",
+                                  "FREQ=YEARLY;BYMONTH=3;BYDAY=6TU", "FREQ=MONTHLY;BYDAY=MO;BYSETPOS=6",
+                                  "RSCALE=GREGORIAN;FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30"};
+    QByteArray events;
+    for (int index = 0; index < 20; ++index)
+        events +=
+            event(index, "DTSTART:20200106T090000\r\nDURATION:PT1H\r\nRRULE:" + rules[index % rules.size()] +
+                             "\r\n");
+    return calendarOf(events);
+}
+
+QByteArray ruleAtTheStepLimit()
+{
+    return calendarOf(event(1, "DTSTART:18000101T090000\r\nDURATION:PT30M\r\n"
+                               "RRULE:FREQ=DAILY;COUNT=150000;BYHOUR=9,10\r\n"));
+}
+
+// Twenty rules that each need some 33,000 steps: together they meet the
+// limit of one read.
+QByteArray manyCostlyRules()
+{
+    QByteArray events;
+    for (int index = 0; index < 20; ++index)
+        events += event(index, "DTSTART:18000114T000000\r\nDURATION:PT30M\r\n"
+                               "RRULE:FREQ=MONTHLY;COUNT=100000;BYHOUR=0,1,2,3,4,5,6,7,8,9,10,11\r\n");
+    return calendarOf(events);
+}
+
+QByteArray zoneChanging(const QByteArray& rule)
+{
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTIMEZONE\r\nTZID:Odd/Zone\r\nBEGIN:STANDARD\r\n"
+           "DTSTART:16010101T000000\r\nRRULE:" +
+           rule + "\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n" +
+           event(1, "DTSTART;TZID=Odd/Zone:20261214T100000\r\nDURATION:PT1H\r\nRRULE:FREQ=WEEKLY\r\n") +
+           "END:VCALENDAR\r\n";
+}
+
+void daysOf(benchmark::State& state, const QByteArray& text, const QList<QDate>& days)
 {
     const std::shared_ptr<IcsReader::ParsedCalendar> calendar = IcsReader::ParsedCalendar::parse(text);
-    const QDateTime from = shownDay.startOfDay(amsterdam);
-    const QDateTime to = shownDay.addDays(1).startOfDay(amsterdam);
     qsizetype shown = 0;
     for (auto _ : state) {
-        shown = calendar->eventsBetween({}, from, to, amsterdam).size();
-        benchmark::DoNotOptimize(shown);
+        for (const QDate day : days) {
+            shown = calendar
+                        ->eventsBetween({}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam),
+                                        amsterdam)
+                        .size();
+            benchmark::DoNotOptimize(shown);
+        }
     }
     state.counters["events"] = double(shown);
+}
+
+void dayOf(benchmark::State& state, const QByteArray& text)
+{
+    daysOf(state, text, {shownDay});
 }
 
 void BM_DayOfLargeCalendarOnceRead(benchmark::State& state)
@@ -85,6 +147,46 @@ void BM_DayOfSecondlyRules(benchmark::State& state)
 void BM_DayOfRulesThatHungTheIterator(benchmark::State& state)
 {
     dayOf(state, neverMatching());
+}
+
+void BM_DayOfRareCountedRules(benchmark::State& state)
+{
+    dayOf(state, rareCountedRules());
+}
+
+// The one day in 28 years that the rare rules match: counted by days, not walked.
+void BM_MatchingDayOfRareCountedRules(benchmark::State& state)
+{
+    daysOf(state, rareCountedRules(), {QDate(2044, 2, 29)});
+}
+
+void BM_DayOfImpossibleOrdinals(benchmark::State& state)
+{
+    dayOf(state, impossibleOrdinals());
+}
+
+void BM_DayOfRuleAtTheStepLimit(benchmark::State& state)
+{
+    dayOf(state, ruleAtTheStepLimit());
+}
+
+void BM_DayOfManyCostlyRules(benchmark::State& state)
+{
+    dayOf(state, manyCostlyRules());
+}
+
+// Refused as it is read.
+void BM_ReadOfMinutelyZone(benchmark::State& state)
+{
+    const QByteArray text = zoneChanging("FREQ=MINUTELY");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(IcsReader::ParsedCalendar::parse(text)->refusedZone());
+}
+
+// Days in years far apart, each working the zone out for its own years.
+void BM_DaysOfDailyZoneAcrossYears(benchmark::State& state)
+{
+    daysOf(state, zoneChanging("FREQ=DAILY"), {shownDay, QDate(2040, 6, 1), QDate(1990, 1, 1)});
 }
 
 // Reading the large file the first time, off the screen's thread.
@@ -107,6 +209,13 @@ void BM_FirstReadOfLargeCalendar(benchmark::State& state)
 BENCHMARK(BM_DayOfLargeCalendarOnceRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DayOfSecondlyRules)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DayOfRulesThatHungTheIterator)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DayOfRareCountedRules)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchingDayOfRareCountedRules)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DayOfImpossibleOrdinals)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DayOfRuleAtTheStepLimit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DayOfManyCostlyRules)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadOfMinutelyZone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DaysOfDailyZoneAcrossYears)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstReadOfLargeCalendar)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
 #include "RowQuota.h"
 
+#include "RowJson.h"
 #include "core/Database.h"
 
 #include <QStringList>
@@ -29,11 +30,6 @@ const QList<OwnedTable>& ownedTables()
     return tables;
 }
 
-QString quoted(const QString& name)
-{
-    return QLatin1Char('"') + name + QLatin1Char('"');
-}
-
 // The bytes a row of the table takes, for the row named by `row` (NEW, OLD or an alias).
 QString rowSize(Database& db, const QString& table, const QString& row)
 {
@@ -41,8 +37,8 @@ QString rowSize(Database& db, const QString& table, const QString& row)
     columns.bind(1, table);
     QStringList parts{QStringLiteral("64")};
     while (columns.step()) {
-        parts.append(
-            QStringLiteral("coalesce(length(CAST(%1.%2 AS BLOB)), 0)").arg(row, quoted(columns.text(0))));
+        parts.append(QStringLiteral("coalesce(length(CAST(%1.%2 AS BLOB)), 0)")
+                         .arg(row, RowJson::quoted(columns.text(0))));
     }
     return QLatin1Char('(') + parts.join(QStringLiteral(" + ")) + QLatin1Char(')');
 }
@@ -52,7 +48,7 @@ QString owner(const OwnedTable& table, const QString& row)
     if (table.ownerColumn.isEmpty()) {
         return QStringLiteral("(SELECT user_id FROM invoices WHERE id = %1.invoice_id)").arg(row);
     }
-    return row + QLatin1Char('.') + quoted(table.ownerColumn);
+    return row + QLatin1Char('.') + RowJson::quoted(table.ownerColumn);
 }
 
 QString charge(const QString& account, const QString& bytes)

@@ -5,6 +5,7 @@
 #include "meetings/MeetingEngine.h"
 #include "platform/instance/SingleInstance.h"
 #include "ui/Accessibility.h"
+#include "ui/ScreenFit.h"
 #include "updater/Relaunch.h"
 
 #include <QApplication>
@@ -67,6 +68,8 @@ int runApplicationMode(int argc, char** argv)
     QApplication::setWindowIcon(QIcon(u":/vornelo.svg"_s));
     // Before assistive technology first asks for the application's windows.
     Accessibility::install();
+    // Every window opens within reach on its screen, however small.
+    ScreenFit::install();
 
     // After an update the new version waits for the old one to be gone.
     Relaunch::waitForEarlierProcess();

@@ -37,12 +37,12 @@ QList<Teammate> teammates(const QHash<QString, QList<TeamMember>>& membersByTeam
             name = displayName(email);
         if (name.isEmpty())
             name = email;
-        list.append({name, email});
+        list.append({name, email, name});
         ++uses[name];
     }
     for (Teammate& teammate : list)
         if (uses.value(teammate.name) > 1 && teammate.name != teammate.email)
-            teammate.name += u" ("_s + teammate.email + u')';
+            teammate.label += u" ("_s + teammate.email + u')';
     return list;
 }
 

@@ -16,8 +16,9 @@ QStringList teamEmails(const QHash<QString, QList<TeamMember>>& membersByTeam);
 // A teammate as the speaker menus offer them.
 struct Teammate
 {
-    QString name; // shown in the menu and filled in when picked
+    QString name; // filled in when picked
     QString email;
+    QString label; // shown in the menu: the name, with the address beside it when two share the name
 
     bool operator==(const Teammate&) const = default;
 };
@@ -25,7 +26,8 @@ struct Teammate
 // Every member of `teamEmails`, in its order, with a name: `ownName` for
 // the signed-in user's `ownEmail` when it is not blank, else the name made
 // of the address (`displayName`), else the address itself. Two members who
-// would show the same name show their addresses beside it.
+// would show the same name show their addresses beside it in the menu; the
+// name filled in stays the name.
 QList<Teammate> teammates(const QHash<QString, QList<TeamMember>>& membersByTeam, const QString& ownEmail,
                           const QString& ownName);
 

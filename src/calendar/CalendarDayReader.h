@@ -10,6 +10,38 @@
 #include <functional>
 #include <memory>
 
+// Calendar files larger than this are not read: parsing one takes some
+// eighteen times its size in memory.
+inline constexpr qint64 largestCalendarFileBytes = 20 * 1024 * 1024;
+
+// Why some of a calendar file's events are missing on the day read.
+struct CalendarFileProblem
+{
+    enum class Kind {
+        // Larger than largestCalendarFileBytes: not read.
+        tooLarge,
+        // Its time zone `detail` changes too often to be worked out: nothing shown.
+        badTimeZone,
+        // The repeats of its event `detail` took more work than one read allows.
+        cutShort,
+    };
+
+    // The calendar's name as shown beside its events.
+    QString calendar;
+    Kind kind = Kind::tooLarge;
+    QString detail;
+
+    bool operator==(const CalendarFileProblem&) const = default;
+};
+
+// One day of the user's calendars: its importable events, and what kept
+// some calendars' events out.
+struct CalendarDay
+{
+    QList<CalendarEventDraft> events;
+    QList<CalendarFileProblem> problems;
+};
+
 // Reads the importable events of calendar files, keeping what it parsed for
 // the next read. The calendar module makes the one that reads iCalendar
 // files; the importer opens that module when it first reads.
@@ -19,12 +51,12 @@ public:
     virtual ~CalendarDayReader() = default;
 
     // The events of `files` that overlap [from, to), timed events of at least
-    // a minute in `zone`, earliest first; `stop` ends the work early with
-    // nothing. One read at a time.
-    virtual QList<CalendarEventDraft> importable(const QList<CalendarFolders::CalendarFile>& files,
-                                                 const QDateTime& from, const QDateTime& to,
-                                                 const QTimeZone& zone,
-                                                 const std::function<bool()>& stop) = 0;
+    // a minute in `zone`, earliest first, with the problems of the files that
+    // gave less than they hold; `stop` ends the work early with nothing. One
+    // read at a time.
+    virtual CalendarDay importable(const QList<CalendarFolders::CalendarFile>& files, const QDateTime& from,
+                                   const QDateTime& to, const QTimeZone& zone,
+                                   const std::function<bool()>& stop) = 0;
 
     // The reader of the calendar module, or none with the reason in `error`
     // when the module cannot be opened.

@@ -72,6 +72,8 @@ bool CalendarImporter::openReader()
     }
     m_readerError = error;
     m_events.clear();
+    m_problems.clear();
+    m_moreEvents = 0;
     emit eventsChanged();
     setLoading(false);
     return false;
@@ -83,7 +85,10 @@ void CalendarImporter::readingEnded()
         startReading();
         return;
     }
-    m_events = m_reading.result();
+    const CalendarDay day = m_reading.result();
+    m_events = day.events.first(std::min(day.events.size(), shownEventLimit));
+    m_moreEvents = day.events.size() - m_events.size();
+    m_problems = day.problems;
     emit eventsChanged();
     setLoading(false);
 }

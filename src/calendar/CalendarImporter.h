@@ -16,11 +16,11 @@
 
 // The day's importable events of the user's calendars, read only. Timed
 // events of at least a minute that overlap the day, earliest first (events
-// that start together keep the order of their calendars); all-day and
-// cancelled events never appear. A load runs on a worker thread through a
-// reader that keeps the files it parsed (the calendar module's, opened at
-// the first load, unless one is given). A load asked for while one runs replaces it:
-// the running one is told to stop, and only the last day asked for is shown.
+// that start together keep the order of their calendars), at most
+// `shownEventLimit` of them; all-day and cancelled events never appear. A load runs on a worker thread
+// through a reader that keeps the files it parsed (the calendar module's, opened at the first load, unless
+// one is given). A load asked for while one runs replaces it: the running one is told to stop, and only the
+// last day asked for is shown.
 class CalendarImporter : public QObject
 {
     Q_OBJECT
@@ -39,6 +39,11 @@ public:
 
     Auth authState() const { return m_authState; }
     const QList<CalendarEventDraft>& events() const { return m_events; }
+    // The day's events after the first `shownEventLimit`: counted, not kept.
+    qsizetype moreEvents() const { return m_moreEvents; }
+    static constexpr qsizetype shownEventLimit = 100;
+    // What kept some calendars' events out of the day shown; they change with the events.
+    const QList<CalendarFileProblem>& problems() const { return m_problems; }
     // True from a load's start until its day's events are shown.
     bool loading() const { return m_loading; }
     const QTimeZone& zone() const { return m_zone; }
@@ -68,10 +73,12 @@ private:
     QTimeZone m_zone;
     Auth m_authState = Auth::undetermined;
     QList<CalendarEventDraft> m_events;
+    QList<CalendarFileProblem> m_problems;
+    qsizetype m_moreEvents = 0;
     bool m_loading = false;
     std::shared_ptr<CalendarDayReader> m_reader;
     QString m_readerError;
-    QFutureWatcher<QList<CalendarEventDraft>> m_reading;
+    QFutureWatcher<CalendarDay> m_reading;
     // The running reading's stop flag; the day wanted next, when another was asked for meanwhile.
     std::shared_ptr<std::atomic_bool> m_stop;
     std::optional<QDate> m_wanted;

@@ -20,54 +20,61 @@ QString fallbackName(const QString& path)
 
 } // namespace
 
-QList<CalendarEventDraft> IcsDayReader::importable(const QList<CalendarFolders::CalendarFile>& files,
-                                                   const QDateTime& from, const QDateTime& to,
-                                                   const QTimeZone& zone, const std::function<bool()>& stop)
+CalendarDay IcsDayReader::importable(const QList<CalendarFolders::CalendarFile>& files, const QDateTime& from,
+                                     const QDateTime& to, const QTimeZone& zone,
+                                     const std::function<bool()>& stop)
 {
     return importable(m_parsed, files, from, to, zone, stop);
 }
 
-QList<CalendarEventDraft> IcsDayReader::importable(ParsedCalendars& parsed,
-                                                   const QList<CalendarFolders::CalendarFile>& files,
-                                                   const QDateTime& from, const QDateTime& to,
-                                                   const QTimeZone& zone, const std::function<bool()>& stop)
+CalendarDay IcsDayReader::importable(ParsedCalendars& parsed,
+                                     const QList<CalendarFolders::CalendarFile>& files, const QDateTime& from,
+                                     const QDateTime& to, const QTimeZone& zone,
+                                     const std::function<bool()>& stop)
 {
-    QList<CalendarEventDraft> events;
+    CalendarDay day;
     QStringList paths;
     for (const CalendarFolders::CalendarFile& file : files) {
         paths.append(file.path);
-        const std::shared_ptr<IcsReader::ParsedCalendar> calendar = parsed.calendar(file.path, stop);
+        const ParsedCalendars::Opened opened = parsed.calendar(file.path, stop);
         if (stop && stop())
             return {};
-        if (!calendar)
-            continue;
-        IcsReader::Calendar shownAs = calendar->properties();
+        IcsReader::Calendar shownAs = opened.calendar ? opened.calendar->properties() : IcsReader::Calendar();
         if (!file.known.name.isEmpty())
             shownAs.name = file.known.name;
         if (file.known.colorHex)
             shownAs.colorHex = file.known.colorHex;
         if (shownAs.name.isEmpty())
             shownAs.name = fallbackName(file.path);
-        for (CalendarEventDraft& event : calendar->eventsBetween(shownAs, from, to, zone, stop)) {
+        if (opened.tooLarge)
+            day.problems.append({shownAs.name, CalendarFileProblem::Kind::tooLarge, {}});
+        if (!opened.calendar)
+            continue;
+        IcsReader::ReadNotes notes;
+        for (CalendarEventDraft& event :
+             opened.calendar->eventsBetween(shownAs, from, to, zone, stop, &notes)) {
             if (event.durationSeconds < shortestEventSeconds)
                 continue;
             event.start = event.start.toTimeZone(zone);
             event.end = event.end.toTimeZone(zone);
-            events.append(std::move(event));
+            day.events.append(std::move(event));
         }
+        if (!notes.refusedZone.isEmpty())
+            day.problems.append({shownAs.name, CalendarFileProblem::Kind::badTimeZone, notes.refusedZone});
+        for (const QString& title : std::as_const(notes.cutShort))
+            day.problems.append({shownAs.name, CalendarFileProblem::Kind::cutShort, title});
     }
     if (stop && stop())
         return {};
     parsed.keepOnly(paths);
     std::stable_sort(
-        events.begin(), events.end(),
+        day.events.begin(), day.events.end(),
         [](const CalendarEventDraft& a, const CalendarEventDraft& b) { return a.start < b.start; });
-    return events;
+    return day;
 }
 
-QList<CalendarEventDraft> IcsDayReader::importableOnce(const QList<CalendarFolders::CalendarFile>& files,
-                                                       const QDateTime& from, const QDateTime& to,
-                                                       const QTimeZone& zone)
+CalendarDay IcsDayReader::importableOnce(const QList<CalendarFolders::CalendarFile>& files,
+                                         const QDateTime& from, const QDateTime& to, const QTimeZone& zone)
 {
     ParsedCalendars parsed;
     return importable(parsed, files, from, to, zone);

@@ -9,23 +9,20 @@
 class IcsDayReader : public CalendarDayReader
 {
 public:
-    QList<CalendarEventDraft> importable(const QList<CalendarFolders::CalendarFile>& files,
-                                         const QDateTime& from, const QDateTime& to, const QTimeZone& zone,
-                                         const std::function<bool()>& stop) override;
+    CalendarDay importable(const QList<CalendarFolders::CalendarFile>& files, const QDateTime& from,
+                           const QDateTime& to, const QTimeZone& zone,
+                           const std::function<bool()>& stop) override;
 
     // The files read so far.
     const ParsedCalendars& parsed() const { return m_parsed; }
 
     // The events of the files that overlap [from, to), filtered and sorted
     // as the importer shows them; `stop` ends the work early with nothing.
-    static QList<CalendarEventDraft> importable(ParsedCalendars& parsed,
-                                                const QList<CalendarFolders::CalendarFile>& files,
-                                                const QDateTime& from, const QDateTime& to,
-                                                const QTimeZone& zone,
-                                                const std::function<bool()>& stop = {});
-    static QList<CalendarEventDraft> importableOnce(const QList<CalendarFolders::CalendarFile>& files,
-                                                    const QDateTime& from, const QDateTime& to,
-                                                    const QTimeZone& zone);
+    static CalendarDay importable(ParsedCalendars& parsed, const QList<CalendarFolders::CalendarFile>& files,
+                                  const QDateTime& from, const QDateTime& to, const QTimeZone& zone,
+                                  const std::function<bool()>& stop = {});
+    static CalendarDay importableOnce(const QList<CalendarFolders::CalendarFile>& files,
+                                      const QDateTime& from, const QDateTime& to, const QTimeZone& zone);
 
 private:
     ParsedCalendars m_parsed;

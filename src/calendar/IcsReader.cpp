@@ -1,6 +1,8 @@
 #include "calendar/IcsReader.h"
 
+#include "calendar/IcalLists.h"
 #include "calendar/RecurrenceRules.h"
+#include "calendar/ZoneDefinitions.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -13,9 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Occurrences looked at per rule that counts from its start (COUNT) before
-// giving up: a daily event reaches it after some 270 years.
-constexpr int occurrenceLimit = 100000;
 // How often the reading asks whether to stop, in lines and events.
 constexpr int linesBetweenStops = 4096;
 constexpr int eventsBetweenStops = 256;
@@ -155,15 +154,6 @@ QList<icalcomponent*> calendarsOf(icalcomponent* root)
     return calendars;
 }
 
-QList<icalcomponent*> childrenOf(icalcomponent* calendar, icalcomponent_kind kind)
-{
-    QList<icalcomponent*> children;
-    for (icalcomponent* child = icalcomponent_get_first_component(calendar, kind); child;
-         child = icalcomponent_get_next_component(calendar, kind))
-        children.append(child);
-    return children;
-}
-
 // Hands libical the text line by line, asking `stop` now and then.
 struct LineReader
 {
@@ -219,6 +209,10 @@ struct ParsedCalendar::Event
     icaltimetype end = icaltime_null_time();
     icaltimetype recurrenceId = icaltime_null_time();
     QList<QByteArray> rules;
+    // Whether the rules that can never match have been left out.
+    bool rulesChecked = false;
+    // Repeats by rules or extra dates, as read (its occurrences' ids name their start).
+    bool series = false;
     QList<icaltimetype> extraDates;
     QList<icaltimetype> exceptions;
 };
@@ -230,7 +224,7 @@ namespace {
 class EventReader
 {
 public:
-    EventReader(const QHash<QString, icaltimezone*>& zones) : m_zones(zones) {}
+    explicit EventReader(const ZoneDefinitions& zones) : m_zones(zones) {}
 
     ParsedCalendar::Event read(icalcomponent* component) const
     {
@@ -253,6 +247,7 @@ public:
                 event.rules.append(QByteArray(value));
         }
         event.extraDates = times(component, ICAL_RDATE_PROPERTY);
+        event.series = !event.rules.isEmpty() || !event.extraDates.isEmpty();
         event.exceptions = times(component, ICAL_EXDATE_PROPERTY);
         return event;
     }
@@ -278,8 +273,7 @@ private:
     QList<icaltimetype> times(icalcomponent* component, icalproperty_kind kind) const
     {
         QList<icaltimetype> found;
-        for (icalproperty* property = icalcomponent_get_first_property(component, kind); property;
-             property = icalcomponent_get_next_property(component, kind))
+        for (icalproperty* property : IcalLists::properties(component, kind))
             found.append(timeOf(property, component));
         return found;
     }
@@ -288,14 +282,14 @@ private:
     {
         if (!tzid)
             return nullptr;
-        if (icaltimezone* own = m_zones.value(QString::fromUtf8(tzid)))
+        if (icaltimezone* own = m_zones.zone(QString::fromUtf8(tzid)))
             return own;
         if (icaltimezone* builtin = icaltimezone_get_builtin_timezone_from_tzid(tzid))
             return builtin;
         return icaltimezone_get_builtin_timezone(tzid);
     }
 
-    const QHash<QString, icaltimezone*>& m_zones;
+    const ZoneDefinitions& m_zones;
 };
 
 // The UNTIL of a rule as a moment; none when it has none.
@@ -326,70 +320,179 @@ struct RuleFree
     }
 };
 
-// The starts of a repeating event's rule in [from, to).
-QList<QDateTime> ruleStarts(const QByteArray& text, icaltimetype start, const QDateTime& from,
-                            const QDateTime& to, const QTimeZone& floatingZone)
+// The iterator steps one rule may take in one read, out of what is left of
+// the read's steps (`readLeft`), asking `stop` now and then.
+class RuleSteps
 {
-    const RuleFree held{icalrecurrencetype_from_string(text.constData())};
-    const icalrecurrencetype& rule = held.rule;
-    QList<QDateTime> starts;
-    if (rule.freq == ICAL_NO_RECURRENCE || !RecurrenceRules::canMatch(rule))
-        return starts;
+public:
+    RuleSteps(const std::function<bool()>& stop, qint64& readLeft) : m_stop(stop), m_readLeft(readLeft) {}
 
-    if (RecurrenceRules::isSubDaily(rule)) {
-        const std::optional<QDateTime> until = untilOf(rule, start, floatingZone);
-        const QDateTime first(QDate(start.year, start.month, start.day),
-                              QTime(start.hour, start.minute, start.second), QTimeZone::utc());
-        const auto inWindow = [&](const QDateTime& wall) {
-            const std::optional<QDateTime> moment = toDateTime(atWall(start, wall), floatingZone);
-            if (!moment || (until && *moment > *until) || *moment < from || *moment >= to)
-                return false;
-            starts.append(*moment);
-            return true;
-        };
-        // An hour either side covers a change of the clocks inside the window.
-        RecurrenceRules::visitSubDailyWalls(rule, first, wallOf(from, start, floatingZone).addSecs(-3600),
-                                            wallOf(to, start, floatingZone).addSecs(3600), inWindow);
-        return starts;
+    bool take()
+    {
+        if (m_walk != RecurrenceRules::Walk::complete)
+            return false;
+        if (m_taken >= IcsReader::ruleStepLimit || m_readLeft <= 0) {
+            m_walk = RecurrenceRules::Walk::cutShort;
+            return false;
+        }
+        ++m_taken;
+        --m_readLeft;
+        if (m_stop && m_taken % 256 == 0 && m_stop()) {
+            m_walk = RecurrenceRules::Walk::stopped;
+            return false;
+        }
+        return true;
     }
 
-    icalrecur_iterator* iterator = icalrecur_iterator_new(rule, start);
-    if (!iterator)
-        return starts;
-    // Without COUNT the iterator may start at the window (a day early, for
-    // the clocks); with it, every occurrence from the first counts.
-    if (rule.count == 0)
-        icalrecur_iterator_set_start(iterator, atWall(start, wallOf(from, start, floatingZone).addDays(-1)));
-    int inWindow = 0;
-    for (int step = 0; step < occurrenceLimit && inWindow < RecurrenceRules::occurrencesPerWindow; ++step) {
+    RecurrenceRules::Walk walk() const { return m_walk; }
+
+private:
+    const std::function<bool()>& m_stop;
+    qint64& m_readLeft;
+    int m_taken = 0;
+    RecurrenceRules::Walk m_walk = RecurrenceRules::Walk::complete;
+};
+
+// The starts in [from, to) that `iterator` gives from where it stands, until
+// the window's end or cap, the rule's end, the steps or no day left before the
+// window's end that the rule can fall on.
+QList<QDateTime> walkedStarts(icalrecur_iterator* iterator, const icalrecurrencetype& rule,
+                              icaltimetype start, const QDateTime& from, const QDateTime& to,
+                              const QTimeZone& floatingZone, RuleSteps& steps)
+{
+    QList<QDateTime> starts;
+    const QDate lastDay = wallOf(to, start, floatingZone).date().addDays(1);
+    const QTime latest =
+        RecurrenceRules::latestTimeOfDay(rule, QTime(start.hour, start.minute, start.second));
+    while (starts.size() < RecurrenceRules::occurrencesPerWindow && steps.take()) {
         icaltimetype next = icalrecur_iterator_next(iterator);
         if (icaltime_is_null_time(next))
             break;
         next.zone = start.zone;
-        const std::optional<QDateTime> moment = toDateTime(next, floatingZone);
-        if (!moment)
-            continue;
-        if (*moment >= to)
-            break;
-        if (*moment >= from) {
-            starts.append(*moment);
-            ++inWindow;
+        if (const std::optional<QDateTime> moment = toDateTime(next, floatingZone)) {
+            if (*moment >= to)
+                break;
+            if (*moment >= from)
+                starts.append(*moment);
         }
+        const QDate day(next.year, next.month, next.day);
+        const QDate following = QTime(next.hour, next.minute, next.second) < latest ? day : day.addDays(1);
+        if (!RecurrenceRules::mayFallWithin(rule, following, lastDay))
+            break;
     }
+    return starts;
+}
+
+// The starts of a rule walked by libical's iterator: from its start, or from
+// the day before the window when `fromWindow` (the rule must not have COUNT).
+QList<QDateTime> iteratedStarts(const icalrecurrencetype& rule, icaltimetype start, const QDateTime& from,
+                                const QDateTime& to, const QTimeZone& floatingZone, RuleSteps& steps,
+                                bool fromWindow)
+{
+    icalrecur_iterator* iterator = icalrecur_iterator_new(rule, start);
+    if (!iterator)
+        return {};
+    // A day early, for a change of the clocks.
+    if (fromWindow)
+        icalrecur_iterator_set_start(iterator, atWall(start, wallOf(from, start, floatingZone).addDays(-1)));
+    const QList<QDateTime> starts = walkedStarts(iterator, rule, start, from, to, floatingZone, steps);
     icalrecur_iterator_free(iterator);
     return starts;
 }
 
+struct RuleStarts
+{
+    QList<QDateTime> starts;
+    RecurrenceRules::Walk walk = RecurrenceRules::Walk::complete;
+};
+
+// Counts up to this many are walked from the start without looking further.
+constexpr int shortCount = 1000;
+
+// The starts of a repeating event's rule in [from, to).
+RuleStarts ruleStarts(const QByteArray& text, icaltimetype start, const QDateTime& from, const QDateTime& to,
+                      const QTimeZone& floatingZone, const std::function<bool()>& stop, qint64& readLeft)
+{
+    const RuleFree held{icalrecurrencetype_from_string(text.constData())};
+    const icalrecurrencetype& rule = held.rule;
+    RuleStarts found;
+    const QDate firstDay(start.year, start.month, start.day);
+    // Rules that can never match were left out when the event was first read.
+    if (rule.freq == ICAL_NO_RECURRENCE)
+        return found;
+
+    if (RecurrenceRules::isSubDaily(rule)) {
+        const std::optional<QDateTime> until = untilOf(rule, start, floatingZone);
+        const QDateTime first(firstDay, QTime(start.hour, start.minute, start.second), QTimeZone::utc());
+        const auto inWindow = [&](const QDateTime& wall) {
+            const std::optional<QDateTime> moment = toDateTime(atWall(start, wall), floatingZone);
+            if (!moment || (until && *moment > *until) || *moment < from || *moment >= to)
+                return false;
+            found.starts.append(*moment);
+            return true;
+        };
+        // An hour either side covers a change of the clocks inside the window.
+        found.walk = RecurrenceRules::visitSubDailyWalls(
+            rule, first, wallOf(from, start, floatingZone).addSecs(-3600),
+            wallOf(to, start, floatingZone).addSecs(3600), inWindow, stop, readLeft);
+        return found;
+    }
+
+    // No day of the window that the rule can fall on: nothing to ask libical.
+    const QDate lastShown = wallOf(to, start, floatingZone).date().addDays(1);
+    if (!RecurrenceRules::mayFallWithin(rule, wallOf(from, start, floatingZone).date().addDays(-1),
+                                        lastShown))
+        return found;
+    RuleSteps steps(stop, readLeft);
+    if (rule.count == 0) {
+        found.starts = iteratedStarts(rule, start, from, to, floatingZone, steps, true);
+        found.walk = steps.walk();
+        return found;
+    }
+    // With COUNT every occurrence from the start counts. The window's
+    // occurrences without the count stand as they are where the count cannot
+    // run out before them; else the rule is walked from its start.
+    icalrecurrencetype uncounted = rule;
+    uncounted.count = 0;
+    const QList<QDateTime> candidates = iteratedStarts(uncounted, start, from, to, floatingZone, steps, true);
+    found.walk = steps.walk();
+    if (candidates.isEmpty() || found.walk != RecurrenceRules::Walk::complete)
+        return found;
+    if (const std::optional<QDate> lastDay = RecurrenceRules::lastDayOfPlainCount(rule, firstDay)) {
+        for (const QDateTime& candidate : candidates) {
+            if (wallOf(candidate, start, floatingZone).date() <= *lastDay)
+                found.starts.append(candidate);
+        }
+        return found;
+    }
+    if (rule.count > shortCount &&
+        rule.count >= RecurrenceRules::mostOccurrences(rule, firstDay, lastShown)) {
+        found.starts = candidates;
+        return found;
+    }
+    found.starts = iteratedStarts(rule, start, from, to, floatingZone, steps, false);
+    found.walk = steps.walk();
+    return found;
+}
+
 // The starts in [from, to) of a timed event: its own start, its rules and
-// extra dates, less its exceptions.
+// extra dates, less its exceptions. How its rules' walks ended goes to `walk`
+// (the worst of them).
 QList<QDateTime> occurrenceStarts(const ParsedCalendar::Event& event, const QDateTime& first,
-                                  const QDateTime& from, const QDateTime& to, const QTimeZone& zone)
+                                  const QDateTime& from, const QDateTime& to, const QTimeZone& zone,
+                                  const std::function<bool()>& stop, qint64& readLeft,
+                                  RecurrenceRules::Walk& walk)
 {
     QList<QDateTime> starts;
     if (first >= from && first < to)
         starts.append(first);
-    for (const QByteArray& rule : event.rules)
-        starts.append(ruleStarts(rule, event.start, from, to, zone));
+    for (const QByteArray& rule : event.rules) {
+        const RuleStarts found = ruleStarts(rule, event.start, from, to, zone, stop, readLeft);
+        starts.append(found.starts);
+        walk = std::max(walk, found.walk);
+        if (walk == RecurrenceRules::Walk::stopped)
+            return {};
+    }
     for (const icaltimetype& extra : event.extraDates) {
         if (const std::optional<QDateTime> start = toDateTime(extra, zone);
             start && *start >= from && *start < to)
@@ -413,13 +516,9 @@ QList<QDateTime> occurrenceStarts(const ParsedCalendar::Event& event, const QDat
 
 } // namespace
 
-ParsedCalendar::ParsedCalendar() = default;
+ParsedCalendar::ParsedCalendar() : m_zones(std::make_unique<ZoneDefinitions>()) {}
 
-ParsedCalendar::~ParsedCalendar()
-{
-    for (icaltimezone* zone : std::as_const(m_zones))
-        icaltimezone_free(zone, 1);
-}
+ParsedCalendar::~ParsedCalendar() = default;
 
 qsizetype ParsedCalendar::eventCount() const
 {
@@ -445,21 +544,23 @@ std::shared_ptr<ParsedCalendar> ParsedCalendar::parse(const QByteArray& icsText,
                      !parsed->m_properties.colorHex)
                 parsed->m_properties.colorHex = normalizedHex(value);
         }
-        for (icalcomponent* definition : childrenOf(vcalendar, ICAL_VTIMEZONE_COMPONENT)) {
+        for (icalcomponent* definition : IcalLists::children(vcalendar, ICAL_VTIMEZONE_COMPONENT)) {
             icalproperty* named = icalcomponent_get_first_property(definition, ICAL_TZID_PROPERTY);
             const QString tzid = named ? text(icalproperty_get_tzid(named)) : QString();
-            if (tzid.isEmpty() || parsed->m_zones.contains(tzid))
+            if (tzid.isEmpty() || parsed->m_zones->contains(tzid))
                 continue;
-            icaltimezone* zone = icaltimezone_new();
-            if (icaltimezone_set_component(zone, icalcomponent_new_clone(definition)))
-                parsed->m_zones.insert(tzid, zone);
-            else
-                icaltimezone_free(zone, 1);
+            // One zone that cannot be worked out leaves the whole calendar unread.
+            if (!parsed->m_zones->add(tzid, definition)) {
+                auto refused = std::make_shared<ParsedCalendar>();
+                refused->m_properties = parsed->m_properties;
+                refused->m_refusedZone = tzid;
+                return refused;
+            }
         }
     }
-    const EventReader reader(parsed->m_zones);
+    const EventReader reader(*parsed->m_zones);
     for (icalcomponent* vcalendar : calendars) {
-        for (icalcomponent* event : childrenOf(vcalendar, ICAL_VEVENT_COMPONENT))
+        for (icalcomponent* event : IcalLists::children(vcalendar, ICAL_VEVENT_COMPONENT))
             parsed->m_events.append(reader.read(event));
     }
     return parsed;
@@ -467,8 +568,23 @@ std::shared_ptr<ParsedCalendar> ParsedCalendar::parse(const QByteArray& icsText,
 
 QList<CalendarEventDraft> ParsedCalendar::eventsBetween(const Calendar& calendar, const QDateTime& from,
                                                         const QDateTime& to, const QTimeZone& floatingZone,
-                                                        const std::function<bool()>& stop) const
+                                                        const std::function<bool()>& stop, ReadNotes* notes)
 {
+    if (!m_refusedZone.isEmpty()) {
+        if (notes)
+            notes->refusedZone = m_refusedZone;
+        return {};
+    }
+    // The zones' changes for the window's years, a year either side.
+    QString failedZone;
+    const ZoneDefinitions::Cover covered =
+        m_zones->cover(from.toUTC().date().year() - 1, to.toUTC().date().year() + 1, stop, failedZone);
+    if (covered != ZoneDefinitions::Cover::done) {
+        if (notes && covered == ZoneDefinitions::Cover::tooManyChanges)
+            notes->refusedZone = failedZone;
+        return {};
+    }
+
     // Moved or cancelled single occurrences replace their place in the series.
     QHash<QString, QSet<QDateTime>> replaced;
     for (const Event& event : m_events) {
@@ -478,11 +594,21 @@ QList<CalendarEventDraft> ParsedCalendar::eventsBetween(const Calendar& calendar
 
     QList<CalendarEventDraft> found;
     int looked = 0;
-    for (const Event& event : m_events) {
+    qint64 readLeft = readStepLimit;
+    for (Event& event : m_events) {
         if (stop && ++looked % eventsBetweenStops == 0 && stop())
             return {};
         if (event.cancelled)
             continue;
+        if (!event.rulesChecked) {
+            // Looked at once: a rule that can never match costs no later read anything.
+            const QDate firstDay(event.start.year, event.start.month, event.start.day);
+            event.rules.removeIf([&firstDay](const QByteArray& text) {
+                const RuleFree held{icalrecurrencetype_from_string(text.constData())};
+                return !RecurrenceRules::canMatch(held.rule, firstDay);
+            });
+            event.rulesChecked = true;
+        }
         const std::optional<QDateTime> start = toDateTime(event.start, floatingZone);
         if (!start)
             continue;
@@ -498,17 +624,24 @@ QList<CalendarEventDraft> ParsedCalendar::eventsBetween(const Calendar& calendar
                                    start->addSecs(length)));
             continue;
         }
-        const bool series = !event.rules.isEmpty() || !event.extraDates.isEmpty();
         const QSet<QDateTime> moved = replaced.value(event.uid);
         // Occurrences that began before the window and still run count too.
         const QDateTime earliest = from.addSecs(-std::max<qint64>(0, length));
-        for (const QDateTime& occurrence : occurrenceStarts(event, *start, earliest, to, floatingZone)) {
+        RecurrenceRules::Walk walk = RecurrenceRules::Walk::complete;
+        const QList<QDateTime> starts =
+            occurrenceStarts(event, *start, earliest, to, floatingZone, stop, readLeft, walk);
+        if (walk == RecurrenceRules::Walk::stopped)
+            return {};
+        if (walk == RecurrenceRules::Walk::cutShort && notes && notes->cutShort.size() < cutShortNamed &&
+            !notes->cutShort.contains(event.facts.title))
+            notes->cutShort.append(event.facts.title);
+        for (const QDateTime& occurrence : starts) {
             const QDateTime occurrenceEnd = occurrence.addSecs(length);
             if (!(occurrence < to && occurrenceEnd > from) || moved.contains(occurrence))
                 continue;
             QString id = event.uid.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
                                              : event.uid;
-            if (series && !event.uid.isEmpty())
+            if (event.series && !event.uid.isEmpty())
                 id += u'@' + occurrenceKey(occurrence);
             found.append(draft(id, event.facts, calendar, occurrence, occurrenceEnd));
         }
@@ -518,9 +651,9 @@ QList<CalendarEventDraft> ParsedCalendar::eventsBetween(const Calendar& calendar
 
 QList<CalendarEventDraft> eventsBetween(const QByteArray& icsText, const Calendar& calendar,
                                         const QDateTime& from, const QDateTime& to,
-                                        const QTimeZone& floatingZone)
+                                        const QTimeZone& floatingZone, ReadNotes* notes)
 {
-    return ParsedCalendar::parse(icsText)->eventsBetween(calendar, from, to, floatingZone);
+    return ParsedCalendar::parse(icsText)->eventsBetween(calendar, from, to, floatingZone, {}, notes);
 }
 
 Calendar calendarProperties(const QByteArray& icsText)

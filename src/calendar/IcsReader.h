@@ -6,12 +6,13 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QStringList>
 #include <QTimeZone>
 
 #include <functional>
 #include <memory>
 
-struct _icaltimezone;
+class ZoneDefinitions;
 
 // Reads the timed events of an iCalendar text that overlap a window, one
 // record per occurrence: repeating events are expanded (with their
@@ -20,7 +21,31 @@ struct _icaltimezone;
 // `floatingZone`; one that falls in the hour skipped when clocks go forward
 // is read as the moved time. Nothing is filtered by length and nothing is
 // sorted.
+//
+// The work of one read follows the window: a repeating event's rule takes at
+// most `ruleStepLimit` iterator steps per read (an event whose rule needs
+// more is named in the read's notes and shows what was found), all rules of
+// a calendar together at most `readStepLimit` (the events after that are
+// named too), a rule with COUNT is counted from its start only when the count
+// could run out before the window (past the limit the event shows nothing
+// that day and is named), and the calendar's own time zones are worked out
+// for the window's years only.
 namespace IcsReader {
+
+inline constexpr int ruleStepLimit = 50'000;
+inline constexpr qint64 readStepLimit = 200'000;
+// The most events one read names as cut short.
+inline constexpr int cutShortNamed = 10;
+
+// What kept a read from showing all of a calendar's events.
+struct ReadNotes
+{
+    // The time zone whose changes could not be worked out: the calendar
+    // shows nothing.
+    QString refusedZone;
+    // The titles of events whose repeats were cut short by the step limit.
+    QStringList cutShort;
+};
 
 // A calendar text read once, kept in a compact form (its events' facts,
 // times and rules, and the zones it defines) that gives the occurrences of
@@ -45,23 +70,30 @@ public:
     const Calendar& properties() const { return m_properties; }
     qsizetype eventCount() const;
 
+    // The time zone of the calendar that repeats its changes more often
+    // than once a day; the calendar then shows no events.
+    const QString& refusedZone() const { return m_refusedZone; }
+
     // The occurrences that overlap [from, to), labelled with `calendar`;
-    // `stop` is asked between events.
+    // `stop` is asked between events and within long rules. What kept events
+    // out goes into `notes`.
     QList<CalendarEventDraft> eventsBetween(const Calendar& calendar, const QDateTime& from,
                                             const QDateTime& to, const QTimeZone& floatingZone,
-                                            const std::function<bool()>& stop = {}) const;
+                                            const std::function<bool()>& stop = {},
+                                            ReadNotes* notes = nullptr);
 
     struct Event;
 
 private:
     QList<Event> m_events;
-    QHash<QString, _icaltimezone*> m_zones;
+    std::unique_ptr<ZoneDefinitions> m_zones;
     Calendar m_properties;
+    QString m_refusedZone;
 };
 
 QList<CalendarEventDraft> eventsBetween(const QByteArray& icsText, const Calendar& calendar,
                                         const QDateTime& from, const QDateTime& to,
-                                        const QTimeZone& floatingZone);
+                                        const QTimeZone& floatingZone, ReadNotes* notes = nullptr);
 
 Calendar calendarProperties(const QByteArray& icsText);
 

@@ -4,8 +4,8 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
-std::shared_ptr<IcsReader::ParsedCalendar> ParsedCalendars::calendar(const QString& path,
-                                                                     const std::function<bool()>& stop)
+ParsedCalendars::Opened ParsedCalendars::calendar(const QString& path, const std::function<bool()>& stop,
+                                                  qint64 largestBytes)
 {
     const QFileInfo info(path);
     const qint64 size = info.size();
@@ -14,20 +14,29 @@ std::shared_ptr<IcsReader::ParsedCalendar> ParsedCalendars::calendar(const QStri
         const QMutexLocker lock(&m_mutex);
         const auto kept = m_entries.constFind(path);
         if (kept != m_entries.cend() && kept->size == size && kept->modified == modified)
-            return kept->calendar;
+            return kept->opened;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
-    const QByteArray text = file.readAll();
-    file.close();
-    std::shared_ptr<IcsReader::ParsedCalendar> parsed = IcsReader::ParsedCalendar::parse(text, stop);
-    if (stop && stop())
-        return nullptr;
+    Opened opened;
+    if (size > largestBytes) {
+        opened.tooLarge = true;
+    } else {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray text = file.read(largestBytes + 1);
+        file.close();
+        if (text.size() > largestBytes)
+            opened.tooLarge = true;
+        else
+            opened.calendar = IcsReader::ParsedCalendar::parse(text, stop);
+        if (stop && stop())
+            return {};
+    }
     const QMutexLocker lock(&m_mutex);
-    ++m_readings;
-    m_entries.insert(path, {size, modified, parsed});
-    return parsed;
+    if (opened.calendar)
+        ++m_readings;
+    m_entries.insert(path, {size, modified, opened});
+    return opened;
 }
 
 void ParsedCalendars::keepOnly(const QStringList& paths)

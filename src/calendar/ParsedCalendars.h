@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calendar/CalendarDayReader.h"
 #include "calendar/IcsReader.h"
 
 #include <QDateTime>
@@ -17,11 +18,19 @@
 class ParsedCalendars
 {
 public:
+    struct Opened
+    {
+        // None for a file that cannot be read, is too large or whose reading was stopped.
+        std::shared_ptr<IcsReader::ParsedCalendar> calendar;
+        bool tooLarge = false;
+    };
+
     // The parsed calendar of the file at `path`: the kept one while the file
-    // is unchanged, else read anew (an unreadable file gives none). A reading
-    // stopped by `stop` gives none and is not kept.
-    std::shared_ptr<IcsReader::ParsedCalendar> calendar(const QString& path,
-                                                        const std::function<bool()>& stop = {});
+    // is unchanged, else read anew. A file larger than `largestBytes` is
+    // not read (its size is looked at first, and no more than that is read
+    // should it grow meanwhile). A reading stopped by `stop` is not kept.
+    Opened calendar(const QString& path, const std::function<bool()>& stop = {},
+                    qint64 largestBytes = largestCalendarFileBytes);
     // Forgets the files not in `paths`.
     void keepOnly(const QStringList& paths);
     // How many times a file was read and parsed.
@@ -32,7 +41,7 @@ private:
     {
         qint64 size = -1;
         QDateTime modified;
-        std::shared_ptr<IcsReader::ParsedCalendar> calendar;
+        Opened opened;
     };
 
     mutable QMutex m_mutex;

@@ -1,32 +1,64 @@
 #pragma once
 
+#include <QDate>
 #include <QDateTime>
 #include <QList>
 
 #include <functional>
 #include <libical/ical.h>
+#include <optional>
 
 // Bounds on expanding a repeating event's rule. libical's iterator looks for
 // the next occurrence in one call that nothing can stop, stepping by the
 // rule's frequency until it finds a match or reaches the year 2582: a rule
 // whose parts can never match on any day keeps it busy for minutes at a
 // second's or minute's step. So rules whose day parts cannot match are
-// refused, and rules that repeat more often than daily are expanded here,
-// step by step within the window only.
+// refused, the days of a window that no occurrence can fall on are known
+// before the iterator is asked, and rules that repeat more often than daily
+// are expanded here, step by step within the window only.
 namespace RecurrenceRules {
 
-// Whether some day of the Gregorian calendar satisfies the rule's months,
-// days of the month, days of the year and weekdays (read without their
-// ordinals). A weekday with an ordinal is refused outside monthly and yearly
-// rules, as the standard says.
-bool canMatch(const icalrecurrencetype& rule);
+// Whether the rule can ever give an occurrence from `first` (the day of its
+// start) on: some day of the Gregorian calendar satisfies its months, days of
+// the month, days of the year and weekdays (an ordinal weekday such as "6MO"
+// counted within the month or year it names), BYSETPOS picks a place that a
+// period's set can hold, and a daily rule's interval reaches such a day. A
+// weekday with an ordinal is refused outside monthly and yearly rules, as
+// the standard says. RSCALE=GREGORIAN is the Gregorian calendar; other
+// calendars are left to libical.
+bool canMatch(const icalrecurrencetype& rule, QDate first);
+
+// Whether some day in [from, to] satisfies the rule's day parts: a day that
+// does not can hold none of its occurrences. True for rules of other calendars.
+bool mayFallWithin(const icalrecurrencetype& rule, QDate from, QDate to);
+
+// At most how many occurrences a rule can give from `first` to `last`, both
+// days included; used to tell that a COUNT cannot run out before a day.
+qint64 mostOccurrences(const icalrecurrencetype& rule, QDate first, QDate last);
+
+// The day of the last occurrence of a daily or weekly rule with COUNT and
+// no parts beside its interval (each period gives one occurrence, on the
+// start's weekday); none for other rules.
+std::optional<QDate> lastDayOfPlainCount(const icalrecurrencetype& rule, QDate first);
+
+// At most how many occurrences the rule gives on one day (its hours,
+// minutes and seconds), and the latest time of day among them.
+qint64 timesPerDay(const icalrecurrencetype& rule);
+QTime latestTimeOfDay(const icalrecurrencetype& rule, QTime start);
 
 bool isSubDaily(const icalrecurrencetype& rule);
+// Repeats more often than once a day: a sub-daily frequency, or more than
+// one hour, minute or second a day.
+bool isFinerThanDaily(const icalrecurrencetype& rule);
+bool isGregorian(const icalrecurrencetype& rule);
 
 // The most steps one expansion takes, and the most occurrences of one rule
 // in a window (one a minute for a day).
 inline constexpr qint64 stepLimit = 400'000;
 inline constexpr int occurrencesPerWindow = 1440;
+
+// How a walk over a rule ended.
+enum class Walk { complete, cutShort, stopped };
 
 // Hands `keep` the occurrences of a secondly, minutely or hourly rule whose
 // wall-clock time (the event's local time, as a zone-less date and time in
@@ -34,10 +66,13 @@ inline constexpr int occurrencesPerWindow = 1440;
 // of them (it answers whether it kept one): the grid
 // of its interval from `first`, the finer parts expanded and the others
 // filtered, BYSETPOS applied to each step's set. A rule with COUNT is counted
-// from `first` (the steps before the window are skipped only when each step
-// gives one occurrence); no walk takes more than `stepLimit` steps. UNTIL is
-// left to `keep`.
-void visitSubDailyWalls(const icalrecurrencetype& rule, const QDateTime& first, const QDateTime& from,
-                        const QDateTime& to, const std::function<bool(const QDateTime&)>& keep);
+// from `first`, unless the count cannot run out before the window or each
+// step gives one occurrence; no walk takes more than `stepLimit` steps, nor
+// more than `allowance` (which it lowers by the steps it took), and a walk
+// cut short there says so. `stop` is asked now and then. UNTIL is left to
+// `keep`.
+Walk visitSubDailyWalls(const icalrecurrencetype& rule, const QDateTime& first, const QDateTime& from,
+                        const QDateTime& to, const std::function<bool(const QDateTime&)>& keep,
+                        const std::function<bool()>& stop, qint64& allowance);
 
 } // namespace RecurrenceRules

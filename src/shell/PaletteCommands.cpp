@@ -62,11 +62,11 @@ QList<PaletteCommand> mainWindowCommands(AppStore& store, AuthStore& auth,
         commands.append(
             windowAction(QStringLiteral("teams"), text("menu.teams"), "person.3.fill"_sym, sheets.teams));
     if (sheets.settings)
-        commands.append(windowAction(QStringLiteral("settings"), text("menu.settings"),
-                                     "slider.horizontal.3"_sym, sheets.settings));
+        commands.append(windowAction(QStringLiteral("settings"), text("menu.settings"), "gearshape"_sym,
+                                     sheets.settings));
     if (sheets.diagnostics)
-        commands.append(windowAction(QStringLiteral("diag"), text("menu.diagnostics"),
-                                     "waveform.path.ecg.rectangle"_sym, sheets.diagnostics));
+        commands.append(windowAction(QStringLiteral("diag"), text("menu.diagnostics"), "stethoscope"_sym,
+                                     sheets.diagnostics));
     if (showFloatingWidget) {
         commands.append(windowAction(QStringLiteral("widget"), text("cmd.showWidget"),
                                      "rectangle.on.rectangle.angled"_sym, std::move(showFloatingWidget)));

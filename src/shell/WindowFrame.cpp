@@ -10,8 +10,24 @@ namespace {
 
 QRect centred(QSize size, const QRect& area)
 {
-    return QRect(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2,
-                 size.width(), size.height());
+    const QSize shown = size.boundedTo(area.size());
+    return QRect(area.x() + (area.width() - shown.width()) / 2,
+                 area.y() + (area.height() - shown.height()) / 2, shown.width(), shown.height());
+}
+
+// A saved frame on the area it overlaps most: no larger than that area, its top inside it.
+QRect reachableFrame(QRect frame, const QRect& area)
+{
+    frame.setSize(frame.size().boundedTo(area.size()));
+    if (frame.top() < area.top())
+        frame.moveTop(area.top());
+    return frame;
+}
+
+qint64 frameOverlap(const QRect& a, const QRect& b)
+{
+    const QRect common = a.intersected(b);
+    return common.isEmpty() ? 0 : qint64(common.width()) * common.height();
 }
 
 } // namespace
@@ -22,9 +38,12 @@ QRect restored(const std::optional<QRect>& saved, const QList<QRect>& screenArea
         return centred(defaultSize, primaryArea);
     if (screenAreas.isEmpty())
         return *saved;
-    const bool touches = std::any_of(screenAreas.cbegin(), screenAreas.cend(),
-                                     [&](const QRect& area) { return area.intersects(*saved); });
-    return touches ? *saved : centred(fallbackSize, primaryArea);
+    const auto most =
+        std::max_element(screenAreas.cbegin(), screenAreas.cend(), [&](const QRect& a, const QRect& b) {
+            return frameOverlap(a, *saved) < frameOverlap(b, *saved);
+        });
+    return frameOverlap(*most, *saved) > 0 ? reachableFrame(*saved, *most)
+                                           : centred(fallbackSize, primaryArea);
 }
 
 QString toText(const QRect& frame)

@@ -21,8 +21,10 @@ inline constexpr auto savedFrameKey = "Vornelo.main";
 
 // The frame to open with: `saved` while it still touches the free area of
 // one of the screens, even partly off it; otherwise 1,200 by 800 centred in
-// `primaryArea`. Without a saved frame, the default size centred there.
-// Without any screen the saved frame is kept as it is.
+// `primaryArea`. Without a saved frame, the default size centred there. The
+// frame never asks for more than the area it opens on, and its top edge (the
+// menu bar) lies inside that area. Without any screen the saved frame is kept
+// as it is.
 QRect restored(const std::optional<QRect>& saved, const QList<QRect>& screenAreas, const QRect& primaryArea);
 
 // The saved frame as stored text, and back; none for text that is not a frame.

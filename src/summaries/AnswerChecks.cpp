@@ -1,5 +1,6 @@
 #include "summaries/AnswerChecks.h"
 
+#include "summaries/SentenceWords.h"
 #include "text/FeatureTexts.h"
 
 #include <QRegularExpression>
@@ -153,8 +154,10 @@ bool startsSentence(const QString& text, qsizetype at)
 
 // A word of the answer's own that looks like a name ("Acme", "iPhone", "QA")
 // and that neither the facts nor the language's fixed phrases hold. A word
-// starting a sentence counts only when it has a capital inside; so does every
-// word in German, which writes all its nouns with a capital.
+// with a capital inside always looks like one. A capitalised word opening a
+// sentence or a line (after a label's ":") does too, unless it is one of the
+// language's everyday sentence words ("The", "Nothing", "Monday"); in German,
+// which writes all its nouns with a capital, only a capital inside counts.
 bool hasUnknownNameLike(const QString& text, const QString& factsText, const QStringList& names,
                         const QString& lang)
 {
@@ -164,19 +167,25 @@ bool hasUnknownNameLike(const QString& text, const QString& factsText, const QSt
     for (const QString& phraseText : summaryPhraseLocales().value(languageCode(lang)))
         for (const QString& word : words(phraseText))
             known.insert(word);
+    const QSet<QString>& openers = sentenceWords(languageCode(lang));
+    const bool nounsCapitalised = languageCode(lang) == u"de"_s;
     const QString rest = withoutNames(text, names);
     static const QRegularExpression word(u"[\\p{L}\\p{M}][\\p{L}\\p{M}'\u2019-]*"_s);
-    const bool nounsCapitalised = languageCode(lang) == u"de"_s;
     for (const QRegularExpressionMatch& match : word.globalMatch(rest)) {
         const QString found = match.captured();
         if (found.size() < 2)
             continue;
+        const QString form = normalised(found);
+        if (known.contains(form))
+            continue;
         const bool innerCapital =
             std::any_of(found.cbegin() + 1, found.cend(), [](QChar c) { return c.isUpper(); });
         const bool capital = found.at(0).isUpper() || found.at(0).isTitleCase();
-        const bool nameLike =
-            innerCapital || (capital && !nounsCapitalised && !startsSentence(rest, match.capturedStart()));
-        if (nameLike && !known.contains(normalised(found)))
+        if (innerCapital)
+            return true;
+        if (!capital || nounsCapitalised)
+            continue;
+        if (!startsSentence(rest, match.capturedStart()) || (!openers.isEmpty() && !openers.contains(form)))
             return true;
     }
     return false;

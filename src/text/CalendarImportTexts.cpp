@@ -2,7 +2,8 @@
 
 namespace {
 
-// The task choice of the calendar import. "%@" is filled by the caller.
+// The task choice of the calendar import and what kept events out of a day. "%@" and "%ld" are
+// filled by the caller.
 
 constexpr TextEntry calendarImportTextsEnglish[] = {
     {u"calHeroSub", u"Pick events from any day. Each one is logged at its own date and time, on a task you "
@@ -14,6 +15,10 @@ constexpr TextEntry calendarImportTextsEnglish[] = {
     {u"calLogged", u"Logged"},
     {u"calNotOver", u"Not over yet"},
     {u"calReaderMissing", u"The calendar reader could not be loaded"},
+    {u"calMoreEvents", u"%ld more events on this day are not listed"},
+    {u"calFileTooLarge", u"“%@” was not read: it is larger than %ld MB"},
+    {u"calZoneRefused", u"“%@” was not read: its time zone “%@” changes too often"},
+    {u"calRepeatsCutShort", u"Some repeats of “%@” in “%@” could not be worked out for this day"},
 };
 
 constexpr TextEntry calendarImportTextsDutch[] = {
@@ -26,6 +31,10 @@ constexpr TextEntry calendarImportTextsDutch[] = {
     {u"calLogged", u"Geboekt"},
     {u"calNotOver", u"Nog niet afgelopen"},
     {u"calReaderMissing", u"De agendalezer kon niet worden geladen"},
+    {u"calMoreEvents", u"%ld andere afspraken op deze dag staan niet in de lijst"},
+    {u"calFileTooLarge", u"“%@” is niet gelezen: het is groter dan %ld MB"},
+    {u"calZoneRefused", u"“%@” is niet gelezen: de tijdzone “%@” verandert te vaak"},
+    {u"calRepeatsCutShort", u"Sommige herhalingen van “%@” in “%@” konden voor deze dag niet worden bepaald"},
 };
 
 constexpr TextEntry calendarImportTextsGerman[] = {
@@ -39,6 +48,11 @@ constexpr TextEntry calendarImportTextsGerman[] = {
     {u"calLogged", u"Erfasst"},
     {u"calNotOver", u"Noch nicht vorbei"},
     {u"calReaderMissing", u"Der Kalenderleser konnte nicht geladen werden"},
+    {u"calMoreEvents", u"%ld weitere Termine an diesem Tag sind nicht aufgeführt"},
+    {u"calFileTooLarge", u"„%@“ wurde nicht gelesen: die Datei ist größer als %ld MB"},
+    {u"calZoneRefused", u"„%@“ wurde nicht gelesen: die Zeitzone „%@“ wechselt zu oft"},
+    {u"calRepeatsCutShort",
+     u"Einige Wiederholungen von „%@“ in „%@“ konnten für diesen Tag nicht ermittelt werden"},
 };
 
 constexpr TextEntry calendarImportTextsFrench[] = {
@@ -51,6 +65,11 @@ constexpr TextEntry calendarImportTextsFrench[] = {
     {u"calLogged", u"Enregistré"},
     {u"calNotOver", u"Pas encore terminé"},
     {u"calReaderMissing", u"Le lecteur de calendriers n'a pas pu être chargé"},
+    {u"calMoreEvents", u"%ld autres événements de ce jour ne sont pas listés"},
+    {u"calFileTooLarge", u"« %@ » n'a pas été lu : il dépasse %ld Mo"},
+    {u"calZoneRefused", u"« %@ » n'a pas été lu : son fuseau horaire « %@ » change trop souvent"},
+    {u"calRepeatsCutShort",
+     u"Certaines répétitions de « %@ » dans « %@ » n'ont pas pu être calculées pour ce jour"},
 };
 
 constexpr TextEntry calendarImportTextsSpanish[] = {
@@ -63,6 +82,10 @@ constexpr TextEntry calendarImportTextsSpanish[] = {
     {u"calLogged", u"Registrado"},
     {u"calNotOver", u"Aún no ha terminado"},
     {u"calReaderMissing", u"No se pudo cargar el lector de calendarios"},
+    {u"calMoreEvents", u"%ld eventos más de este día no aparecen en la lista"},
+    {u"calFileTooLarge", u"«%@» no se ha leído: ocupa más de %ld MB"},
+    {u"calZoneRefused", u"«%@» no se ha leído: su zona horaria «%@» cambia con demasiada frecuencia"},
+    {u"calRepeatsCutShort", u"Algunas repeticiones de «%@» en «%@» no se pudieron calcular para este día"},
 };
 
 constexpr TextEntry calendarImportTextsItalian[] = {
@@ -75,6 +98,10 @@ constexpr TextEntry calendarImportTextsItalian[] = {
     {u"calLogged", u"Registrato"},
     {u"calNotOver", u"Non ancora finito"},
     {u"calReaderMissing", u"Impossibile caricare il lettore dei calendari"},
+    {u"calMoreEvents", u"Altri %ld eventi di questo giorno non sono elencati"},
+    {u"calFileTooLarge", u"«%@» non è stato letto: supera i %ld MB"},
+    {u"calZoneRefused", u"«%@» non è stato letto: il suo fuso orario «%@» cambia troppo spesso"},
+    {u"calRepeatsCutShort", u"Alcune ripetizioni di «%@» in «%@» non sono state calcolate per questo giorno"},
 };
 
 constexpr TextEntry calendarImportTextsPortuguese[] = {
@@ -87,6 +114,10 @@ constexpr TextEntry calendarImportTextsPortuguese[] = {
     {u"calLogged", u"Registado"},
     {u"calNotOver", u"Ainda não terminou"},
     {u"calReaderMissing", u"Não foi possível carregar o leitor de calendários"},
+    {u"calMoreEvents", u"Mais %ld eventos deste dia não estão na lista"},
+    {u"calFileTooLarge", u"«%@» não foi lido: tem mais de %ld MB"},
+    {u"calZoneRefused", u"«%@» não foi lido: o seu fuso horário «%@» muda com demasiada frequência"},
+    {u"calRepeatsCutShort", u"Algumas repetições de «%@» em «%@» não puderam ser calculadas para este dia"},
 };
 
 constexpr TextEntry calendarImportTextsJapanese[] = {
@@ -99,6 +130,11 @@ constexpr TextEntry calendarImportTextsJapanese[] = {
     {u"calLogged", u"記録済み"},
     {u"calNotOver", u"まだ終わっていません"},
     {u"calReaderMissing", u"カレンダーの読み込み機能を読み込めませんでした"},
+    {u"calMoreEvents", u"この日のほかの %ld 件の予定は一覧に表示されていません"},
+    {u"calFileTooLarge", u"「%@」は読み込まれませんでした: %ld MB を超えています"},
+    {u"calZoneRefused", u"「%@」は読み込まれませんでした: タイムゾーン「%@」の変更が多すぎます"},
+    {u"calRepeatsCutShort",
+     u"「%@」（カレンダー「%@」）の繰り返しの一部はこの日について算出できませんでした"},
 };
 
 constexpr TextEntry calendarImportTextsThai[] = {
@@ -111,6 +147,10 @@ constexpr TextEntry calendarImportTextsThai[] = {
     {u"calLogged", u"บันทึกแล้ว"},
     {u"calNotOver", u"ยังไม่สิ้นสุด"},
     {u"calReaderMissing", u"ไม่สามารถโหลดตัวอ่านปฏิทินได้"},
+    {u"calMoreEvents", u"ยังมีอีก %ld กิจกรรมในวันนี้ที่ไม่ได้แสดงในรายการ"},
+    {u"calFileTooLarge", u"ไม่ได้อ่าน “%@”: ไฟล์ใหญ่กว่า %ld MB"},
+    {u"calZoneRefused", u"ไม่ได้อ่าน “%@”: เขตเวลา “%@” เปลี่ยนบ่อยเกินไป"},
+    {u"calRepeatsCutShort", u"ไม่สามารถคำนวณการทำซ้ำบางส่วนของ “%@” ใน “%@” สำหรับวันนี้ได้"},
 };
 
 } // namespace

@@ -40,7 +40,8 @@ const LanguageTables& invoiceArchiveLocales();
 QString invoiceRenderText(const QString& key, const QString& lang);
 const LanguageTables& invoiceRenderLocales();
 
-// The task choice of the calendar import. Placeholders: "%@".
+// The task choice of the calendar import and what kept events out of a day.
+// Placeholders: "%@", "%ld".
 QString calendarImportText(const QString& key, const QString& lang);
 const LanguageTables& calendarImportLocales();
 

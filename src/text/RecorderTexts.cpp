@@ -21,7 +21,7 @@ constexpr TextEntry recorderTextsEnglish[] = {
     {u"noModelTitle", u"No speech model for {language}"},
     {u"noModelMessage",
      u"This computer has no speech model for {language}, so it cannot transcribe it. Choose another language "
-     u"in the language menu above, or install a speech model for it in /usr/share/pocketsphinx/model."},
+     u"in the language menu below, or install a speech model for it in /usr/share/pocketsphinx/model."},
     {u"useLanguage", u"Use {language}"},
     {u"languageStandsIn", u"This computer has no speech model for {desktop}, so {language} is used."},
     {u"noSoundMonitor", u"No sound monitor"},
@@ -51,7 +51,7 @@ constexpr TextEntry recorderTextsDutch[] = {
     {u"noModelTitle", u"Geen spraakmodel voor {language}"},
     {u"noModelMessage", u"Deze computer heeft geen spraakmodel voor {language} en kan het dus niet "
                         u"transcriberen. Kies een andere "
-                        u"taal in het taalmenu hierboven, of installeer er een spraakmodel voor in "
+                        u"taal in het taalmenu hieronder, of installeer er een spraakmodel voor in "
                         u"/usr/share/pocketsphinx/model."},
     {u"useLanguage", u"{language} gebruiken"},
     {u"languageStandsIn",

@@ -17,9 +17,16 @@ constexpr TextEntry settingsTextsEnglish[] = {
     {u"tripModeWalk", u"Walk"},
     {u"tripModeTransit", u"Transit"},
     {u"tripModeOther", u"Other"},
-    {u"speechUnavailable",
-     u"Speech recognition is not part of this version. Your choice is kept for when it is."},
-    {u"speechLocales", u"Languages: {capture} (capture), {meeting} (meetings). Not available."},
+    {u"speechClassicOnly",
+     u"This version recognises speech on this computer with the Classic engine, in the languages it has a "
+     u"speech model for: {languages}. The newer on-device engine is not part of this version; your choice "
+     u"is kept for when it is."},
+    {u"speechNoModels",
+     u"This version recognises speech on this computer with the Classic engine, but this computer has no "
+     u"speech model yet: install one in /usr/share/pocketsphinx/model. The newer on-device engine is not "
+     u"part of this version; your choice is kept for when it is."},
+    {u"speechLocales", u"Languages: {capture} (capture), {meeting} (meetings)."},
+    {u"speechNoModel", u"{language}, no speech model on this computer"},
     {u"calendarsTitle", u"Calendars"},
     {u"calendarsNote", u"Calendar import reads your desktop's local calendars and the files and folders "
                        u"below. It never changes "
@@ -88,8 +95,16 @@ constexpr TextEntry settingsTextsDutch[] = {
     {u"tripModeWalk", u"Lopen"},
     {u"tripModeTransit", u"OV"},
     {u"tripModeOther", u"Anders"},
-    {u"speechUnavailable", u"Spraakherkenning zit niet in deze versie. Je keuze blijft bewaard voor later."},
-    {u"speechLocales", u"Talen: {capture} (vastleggen), {meeting} (vergaderingen). Niet beschikbaar."},
+    {u"speechClassicOnly",
+     u"Deze versie herkent spraak op deze computer met de klassieke herkenning, in de talen waarvoor er een "
+     u"spraakmodel is: {languages}. De nieuwere herkenning op het apparaat zit niet in deze versie; je keuze "
+     u"blijft bewaard voor later."},
+    {u"speechNoModels",
+     u"Deze versie herkent spraak op deze computer met de klassieke herkenning, maar deze computer heeft nog "
+     u"geen spraakmodel: installeer er een in /usr/share/pocketsphinx/model. De nieuwere herkenning op het "
+     u"apparaat zit niet in deze versie; je keuze blijft bewaard voor later."},
+    {u"speechLocales", u"Talen: {capture} (vastleggen), {meeting} (vergaderingen)."},
+    {u"speechNoModel", u"{language}, geen spraakmodel op deze computer"},
     {u"calendarsTitle", u"Agenda's"},
     {u"calendarsNote", u"Agenda-import leest de lokale agenda's van je bureaublad en de bestanden en mappen "
                        u"hieronder. Het wijzigt "

@@ -17,18 +17,18 @@ QPoint target(const QRect& window, const QRect& available)
     return {x, y};
 }
 
-QPoint clearest(const QList<QPoint>& places, const QRect& card, const QRect& available,
+QPoint clearest(const QList<QPoint>& places, const QRect& card, const QRect& window, const QRect& available,
                 const QList<QRect>& controls)
 {
     std::optional<QPoint> best;
     qsizetype fewest = 0;
     for (const QPoint& place : places) {
-        const QRect shown = card.translated(place);
-        if (!available.contains(shown))
+        if (!available.contains(card.translated(place)))
             continue;
+        const QRect taking = window.translated(place);
         const qsizetype covered =
             std::count_if(controls.cbegin(), controls.cend(),
-                          [&shown](const QRect& control) { return control.intersects(shown); });
+                          [&taking](const QRect& control) { return control.intersects(taking); });
         if (!best || covered < fewest) {
             best = place;
             fewest = covered;

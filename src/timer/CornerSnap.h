@@ -18,9 +18,11 @@ inline constexpr int glideMs = 180;
 QPoint target(const QRect& window, const QRect& available);
 
 // Of the window's `places` (top-left points), the first whose `card` (the
-// card's rectangle inside the window) lies inside `available` and covers the
-// fewest of `controls`; the first place when none lies inside.
-QPoint clearest(const QList<QPoint>& places, const QRect& card, const QRect& available,
+// card's rectangle inside the window) lies inside `available` and whose
+// `window` (the whole window, the card with its see-through margin, in its
+// own coordinates) covers the fewest of `controls`: the margin takes the
+// clicks meant for what lies under it. The first place when none lies inside.
+QPoint clearest(const QList<QPoint>& places, const QRect& card, const QRect& window, const QRect& available,
                 const QList<QRect>& controls);
 
 } // namespace CornerSnap

@@ -7,8 +7,11 @@
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QCheckBox>
 #include <QHash>
+#include <QMenu>
 #include <QPointer>
+#include <QToolButton>
 #include <QWindow>
 
 #include <utility>
@@ -131,45 +134,96 @@ private:
     mutable QHash<int, QAccessible::Id> m_segments;
 };
 
-class PillAccessible : public QAccessibleWidget
+// Every push button, check box and switch (not a tool button, which has Qt's
+// own interface): its press and toggle actions click it at once, so that
+// whatever listens to the click acts. Qt's own toggle action flips the checked
+// state without a click, and its press clicks only after a delay. A button
+// with a menu opens it. A pill keeps the role of a push button, as it reads
+// as one whatever its selection.
+class ClickingButtonAccessible : public QAccessibleWidget
 {
 public:
-    explicit PillAccessible(PillButton* button) : QAccessibleWidget(button, QAccessible::PushButton) {}
+    ClickingButtonAccessible(QAbstractButton* button, bool pill)
+        : QAccessibleWidget(button, QAccessible::PushButton), m_pill(pill)
+    {}
+
+    QAccessible::Role role() const override
+    {
+        if (menu())
+            return QAccessible::ButtonMenu;
+        if (button()->isCheckable() && !m_pill)
+            return button()->autoExclusive() ? QAccessible::RadioButton : QAccessible::CheckBox;
+        return QAccessible::PushButton;
+    }
 
     QString text(QAccessible::Text kind) const override
     {
         QString shown = QAccessibleWidget::text(kind);
         if (kind == QAccessible::Name && shown.isEmpty())
-            shown = button()->text().remove(u'&');
+            shown = withoutShortcutMark(button()->text());
         return shown;
     }
 
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
-        state.checkable = true;
+        state.checkable = button()->isCheckable();
         state.checked = button()->isChecked();
         state.pressed = button()->isDown();
+        state.hasPopup = menu() != nullptr;
+        if (const auto* push = qobject_cast<const QPushButton*>(button()))
+            state.defaultButton = push->isDefault();
+        if (const auto* box = qobject_cast<const QCheckBox*>(button()))
+            state.checkStateMixed = box->checkState() == Qt::PartiallyChecked;
         return state;
     }
 
     QStringList actionNames() const override
     {
-        return QStringList{pressAction(), toggleAction()} + QAccessibleWidget::actionNames();
+        QStringList names;
+        if (menu())
+            names << showMenuAction();
+        else
+            names << pressAction();
+        if (button()->isCheckable() && !menu())
+            names << toggleAction();
+        return names + QAccessibleWidget::actionNames();
     }
 
     void doAction(const QString& name) override
     {
-        if (name == pressAction() || name == toggleAction()) {
-            if (button()->isEnabled())
+        const bool ours = name == pressAction() || name == toggleAction() || name == showMenuAction();
+        if (!ours) {
+            QAccessibleWidget::doAction(name);
+        } else if (button()->isEnabled() && actionNames().contains(name)) {
+            if (menu())
+                static_cast<QPushButton*>(button())->showMenu();
+            else
                 button()->click();
-            return;
         }
-        QAccessibleWidget::doAction(name);
     }
 
 private:
-    PillButton* button() const { return static_cast<PillButton*>(widget()); }
+    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+    QMenu* menu() const
+    {
+        const auto* push = qobject_cast<const QPushButton*>(button());
+        return push ? push->menu() : nullptr;
+    }
+
+    // What a button shows of its text: "&&" as "&", a lone "&" (a shortcut's mark) not at all.
+    static QString withoutShortcutMark(const QString& text)
+    {
+        QString shown;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == u'&' && ++i == text.size())
+                break;
+            shown.append(text[i]);
+        }
+        return shown;
+    }
+
+    bool m_pill;
 };
 
 // The application with its popups among its windows.
@@ -233,8 +287,11 @@ QAccessibleInterface* factory(const QString& className, QObject* object)
 {
     if (className == QLatin1String("QELSegmentedPicker"))
         return new SegmentedPickerAccessible(static_cast<QELSegmentedPicker*>(object));
-    if (className == QLatin1String("PillButton"))
-        return new PillAccessible(static_cast<PillButton*>(object));
+    // A button by its own class name, before Qt's interface for one of its base classes is asked.
+    auto* button = qobject_cast<QAbstractButton*>(object);
+    if (button && !qobject_cast<QToolButton*>(object) &&
+        className == QLatin1String(object->metaObject()->className()))
+        return new ClickingButtonAccessible(button, qobject_cast<PillButton*>(object) != nullptr);
     if (object == qApp && className == QLatin1String(qApp->metaObject()->className()))
         return new ApplicationAccessible;
     return nullptr;

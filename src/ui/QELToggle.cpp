@@ -1,5 +1,6 @@
 #include "QELToggle.h"
 
+#include "Accessibility.h"
 #include "Painting.h"
 #include "PointerCursor.h"
 #include "Theme.h"
@@ -11,6 +12,7 @@
 
 QELToggle::QELToggle(QWidget* parent) : QAbstractButton(parent), m_slide(new QVariantAnimation(this))
 {
+    Accessibility::install();
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -81,7 +81,22 @@ QVBoxLayout* frame(QDialog* sheet, const QString& title, QSize size)
         sheet->setPalette(palette);
     });
     sheet->setAutoFillBackground(true);
-    auto* column = new QVBoxLayout(sheet);
+    // The sheet's content keeps its height on a screen too small for the
+    // sheet (ScreenFit makes the sheet smaller there) and scrolls as a whole.
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("sheetPage"));
+    page->setMinimumHeight(size.height());
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(page);
+    auto* outer = new QVBoxLayout(sheet);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+    auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     return column;

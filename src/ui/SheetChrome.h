@@ -20,7 +20,8 @@ namespace SheetChrome {
 
 // Makes `sheet` a modal sheet of the fixed `size`, titled and named `title`,
 // on the background colour of the appearance. Returns its column, without
-// margins or spacing, for the header, the body and the footer.
+// margins or spacing, for the header, the body and the footer. On a screen
+// too small for the sheet, the column scrolls as a whole.
 QVBoxLayout* frame(QDialog* sheet, const QString& title, QSize size);
 
 // An empty bar on the surface colour with a divider line at its bottom, for a

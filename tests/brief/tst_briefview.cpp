@@ -7,17 +7,21 @@
 #include "brief/BriefSession.h"
 #include "brief/views/ProjectBriefView.h"
 #include "support/Screenshots.h"
+#include "support/SteppedAnimations.h"
 #include "support/TestMain.h"
 #include "support/TestServer.h"
 #include "ui/BrandLoader.h"
 #include "ui/Tag.h"
 #include "ui/UiTestSupport.h"
 
+#include <QAbstractAnimation>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -119,6 +123,52 @@ private slots:
         // The hero is the painted badge, not a glyph.
         for (auto* label : sheet.findChildren<QLabel*>())
             QVERIFY(label->text() != u"✦"_s);
+    }
+
+    void inputBoxFadesInWithoutFlash_data()
+    {
+        QTest::addColumn<ColorScheme>("scheme");
+        QTest::newRow("light") << ColorScheme::light;
+        QTest::newRow("dark") << ColorScheme::dark;
+    }
+
+    // While the cards rise in, the input box shows a blend of the ground
+    // behind it and its own colour, never a colour darker than both.
+    void inputBoxFadesInWithoutFlash()
+    {
+        QFETCH(ColorScheme, scheme);
+        const UiTest::SchemeScope look(scheme);
+        SteppedAnimations time;
+        int applied = 0;
+        ProjectBriefView sheet(makeSession(applied), *m_consent);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        const auto* editor = sheet.findChild<QPlainTextEdit*>();
+        const QPoint middle = editor->mapTo(&sheet, editor->rect().center());
+        const QPoint beside(6, middle.y());
+        const QColor ground = sheet.grab().toImage().pixelColor(beside);
+        // The cards start rising once their delay has passed on the clock.
+        const auto allRising = [&sheet] {
+            const QList<RiseEffect*> effects = risingEffects(sheet);
+            return std::all_of(effects.cbegin(), effects.cend(), [](const RiseEffect* effect) {
+                const auto* rise = effect->findChild<QAbstractAnimation*>();
+                return rise && rise->state() == QAbstractAnimation::Running;
+            });
+        };
+        QTRY_VERIFY(allRising());
+        QList<QColor> rising;
+        for (const int ms : {40, 120, 240, 400}) {
+            time.step(ms - time.elapsed());
+            rising.append(sheet.grab().toImage().pixelColor(middle));
+        }
+        time.step(1000);
+        QTRY_VERIFY(risingEffects(sheet).isEmpty());
+        const QColor own = sheet.grab().toImage().pixelColor(middle);
+        for (const QColor& shown : rising) {
+            const int floor = std::min(own.lightness(), ground.lightness()) - 8;
+            QVERIFY2(shown.lightness() >= floor,
+                     qPrintable(u"%1 between %2 and %3"_s.arg(shown.name(), ground.name(), own.name())));
+        }
     }
 
     void failedDraftShowsItsText()

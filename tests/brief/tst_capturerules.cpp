@@ -85,7 +85,9 @@ private slots:
     }
 
     // The menu shows names: the user's own display name for the own address,
-    // names made of the others' addresses, the address where no name is made.
+    // names made of the others' addresses, the address where no name is made;
+    // two members of one name show their addresses beside it, and picking
+    // either fills in the name alone.
     void teammates()
     {
         using SpeakerNames::Teammate;
@@ -98,13 +100,14 @@ private slots:
         members.insert(u"t1"_s, {member(u"me@example.com"_s), member(u"ann.lee@example.com"_s),
                                  member(u"._@example.com"_s)});
         members.insert(u"t2"_s, {member(u"ann.lee@other.org"_s)});
-        QCOMPARE(SpeakerNames::teammates(members, u"me@example.com"_s, u"Sam & Co"_s),
-                 (QList<Teammate>{{u"._@example.com"_s, u"._@example.com"_s},
-                                  {u"Ann Lee (ann.lee@example.com)"_s, u"ann.lee@example.com"_s},
-                                  {u"Ann Lee (ann.lee@other.org)"_s, u"ann.lee@other.org"_s},
-                                  {u"Sam & Co"_s, u"me@example.com"_s}}));
+        QCOMPARE(
+            SpeakerNames::teammates(members, u"me@example.com"_s, u"Sam & Co"_s),
+            (QList<Teammate>{{u"._@example.com"_s, u"._@example.com"_s, u"._@example.com"_s},
+                             {u"Ann Lee"_s, u"ann.lee@example.com"_s, u"Ann Lee (ann.lee@example.com)"_s},
+                             {u"Ann Lee"_s, u"ann.lee@other.org"_s, u"Ann Lee (ann.lee@other.org)"_s},
+                             {u"Sam & Co"_s, u"me@example.com"_s, u"Sam & Co"_s}}));
         QCOMPARE(SpeakerNames::teammates(members, u"me@example.com"_s, u"  "_s).constLast(),
-                 (Teammate{u"Me"_s, u"me@example.com"_s}));
+                 (Teammate{u"Me"_s, u"me@example.com"_s, u"Me"_s}));
     }
 };
 

@@ -3,8 +3,10 @@
 #include "calendar/CalendarImportSession.h"
 #include "calendar/CalendarImporter.h"
 #include "calendar/ImportedEvents.h"
+#include "calendar/views/CalendarEventList.h"
 #include "calendar/views/CalendarImportView.h"
 #include "platform/modules/ProgramModule.h"
+#include "support/PopupMenus.h"
 #include "support/Screenshots.h"
 #include "support/TestClock.h"
 #include "support/TestMain.h"
@@ -40,6 +42,45 @@ QPushButton* buttonNamed(QWidget& root, const QString& name)
     return nullptr;
 }
 
+CalendarEventListView* calendarImportList(QWidget& root)
+{
+    for (auto* list : root.findChildren<CalendarEventListView*>()) {
+        if (list->isVisible())
+            return list;
+    }
+    return nullptr;
+}
+
+// The shown row of the event titled `title`, or none.
+std::optional<CalendarEventRow> calendarImportRow(QWidget& root, const QString& title)
+{
+    CalendarEventListView* list = calendarImportList(root);
+    if (!list)
+        return std::nullopt;
+    for (int index = 0; index < list->model()->rowCount(); ++index) {
+        if (list->eventModel()->row(index).event.title == title)
+            return list->eventModel()->row(index);
+    }
+    return std::nullopt;
+}
+
+// Clicks the tick or the destination pill of the row titled `title`.
+void calendarImportClick(QWidget& root, const QString& title, bool tick)
+{
+    CalendarEventListView* list = calendarImportList(root);
+    QVERIFY(list);
+    for (int index = 0; index < list->model()->rowCount(); ++index) {
+        if (list->eventModel()->row(index).event.title != title)
+            continue;
+        const QRect row = list->visualRect(list->model()->index(index, 0));
+        const QRect target =
+            tick ? CalendarEventDelegate::tickRect(row) : CalendarEventDelegate::destinationRect(row);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, target.center());
+        return;
+    }
+    QFAIL("no such row");
+}
+
 QStringList shownTexts(QWidget& root)
 {
     QStringList texts;
@@ -64,12 +105,15 @@ private:
     QTemporaryDir m_dir;
     QString m_file;
 
-    std::unique_ptr<CalendarImportView> openView()
+    std::unique_ptr<CalendarImportView> openView(const QStringList& others = {})
     {
-        const QString file = m_file;
+        const QStringList files = others + QStringList{m_file};
         auto* importer = new CalendarImporter(
-            [file] {
-                return QList<CalendarFolders::CalendarFile>{{file, {}}};
+            [files] {
+                QList<CalendarFolders::CalendarFile> listed;
+                for (const QString& file : files)
+                    listed.append({file, {}});
+                return listed;
             },
             amsterdam);
         auto view = std::make_unique<CalendarImportView>(m_fx.store(), m_fx.auth(), importer);
@@ -129,14 +173,15 @@ private slots:
         // Finished events are ticked; the evening review is still to come.
         QCOMPARE(session.selectedIds().size(), 4);
         QVERIFY(shownTexts(*view).contains(u"5 EVENTS"_s));
-        QVERIFY(shownTexts(*view).contains(u"Not over yet"_s));
+        QCOMPARE(calendarImportRow(*view, u"Evening review"_s)->status, u"Not over yet"_s);
         QCOMPARE(session.destination(u"sync-1@20261214T083000Z"_s),
                  CalendarDestination::existingTask(sync.id));
         QCOMPARE(session.destination(u"call-ny"_s), CalendarDestination::newTask(acme.id));
 
         // The one-minute untitled event stays out.
-        QTest::mouseClick(buttonNamed(*view, u"Import Untitled event"_s), Qt::LeftButton);
+        calendarImportClick(*view, u"Untitled event"_s, true);
         QCOMPARE(session.selectedIds().size(), 3);
+        QVERIFY(!calendarImportRow(*view, u"Untitled event"_s)->selected);
         QVERIFY(shownTexts(*view).contains(u"2h 45m total"_s));
 
         QTest::mouseClick(buttonNamed(*view, u"Import selection"_s), Qt::LeftButton);
@@ -168,7 +213,7 @@ private slots:
         QVERIFY(second.loggedIds().contains(u"call-ny"_s));
         QTest::mouseClick(buttonNamed(*again, u"All"_s), Qt::LeftButton);
         QCOMPARE(second.selectedIds(), QSet<QString>{u"untitled-1"_s});
-        QVERIFY(!buttonNamed(*again, u"Import Call with NY"_s)->isEnabled());
+        QVERIFY(!calendarImportRow(*again, u"Call with NY"_s)->tickable());
         QTest::mouseClick(buttonNamed(*again, u"None"_s), Qt::LeftButton);
         QVERIFY(!buttonNamed(*again, u"Import selection"_s)->isEnabled());
         QCOMPARE(serverRows(u"time_entries"_s, u"id"_s).size(), 3);
@@ -282,22 +327,86 @@ private slots:
         awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
         auto view = openView();
         QTRY_VERIFY(!view->session().importer().loading());
-        QPushButton* menuButton = buttonNamed(*view, u"Destination of Call with NY"_s);
-        QMenu* menu = menuButton->menu();
-        QAction* betaEntry = nullptr;
-        for (QAction* entry : menu->actions()) {
-            if (entry->text() == u"Beta"_s)
-                betaEntry = entry;
-        }
-        QVERIFY(betaEntry);
-        betaEntry->trigger();
+        const QStringList offered = chooseInPopup(
+            [&view] {
+                calendarImportClick(*view, u"Call with NY"_s, false);
+                QCoreApplication::processEvents();
+            },
+            u"Beta"_s);
+        QVERIFY(offered.contains(u"Acme"_s));
         QTRY_COMPARE(view->session().destination(u"call-ny"_s), CalendarDestination::newTask(beta.id));
-        const auto shownDestination = [&view] {
-            QPushButton* button = buttonNamed(*view, u"Destination of Call with NY"_s);
-            return button ? button->accessibleDescription() : QString();
-        };
-        QTRY_COMPARE(shownDestination(), u"New task in Beta"_s);
-        Q_UNUSED(acme);
+        QTRY_COMPARE(calendarImportRow(*view, u"Call with NY"_s)->destination, u"New task in Beta"_s);
+
+        // From the keyboard: the list's current row, Space ticks and Return opens the menu.
+        CalendarEventListView* list = calendarImportList(*view);
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(list->eventModel()->rowOf(u"call-ny"_s), 0));
+        QTest::keyClick(list, Qt::Key_Space);
+        QTRY_VERIFY(!view->session().selectedIds().contains(u"call-ny"_s));
+        list = calendarImportList(*view);
+        QCOMPARE(list->eventModel()->row(list->currentIndex().row()).event.id, u"call-ny"_s);
+        chooseInPopup(
+            [&list] {
+                QTest::keyClick(list, Qt::Key_Return);
+                QCoreApplication::processEvents();
+            },
+            u"Acme"_s);
+        QTRY_COMPARE(view->session().destination(u"call-ny"_s), CalendarDestination::newTask(acme.id));
+    }
+
+    // Twenty once-a-second rules give 28,800 occurrences on the day: the
+    // sheet lists the first hundred in one painted list and says how many
+    // more there are.
+    void aCrowdedDayListsWhatItCanHold()
+    {
+        const TestClock clock(evening());
+        QByteArray events;
+        for (int index = 0; index < 20; ++index) {
+            events += "BEGIN:VEVENT\r\nUID:s" + QByteArray::number(index) + "\r\nSUMMARY:Tick " +
+                      QByteArray::number(index) + "\r\nDTSTART:20200101T0000" +
+                      QByteArray::number(10 + index) +
+                      "\r\nDURATION:PT2M\r\nRRULE:FREQ=SECONDLY\r\nEND:VEVENT\r\n";
+        }
+        const QString crowded = m_dir.filePath(u"crowded.ics"_s);
+        QFile file(crowded);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n");
+        file.close();
+
+        auto view = openView({crowded});
+        const CalendarImporter& importer = view->session().importer();
+        QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), 20000);
+        QCOMPARE(importer.events().size(), CalendarImporter::shownEventLimit);
+        // A rule keeps 1440 occurrences from two minutes before the day; the
+        // first ends as the day begins.
+        QCOMPARE(importer.moreEvents(), 20 * 1439 + 5 - CalendarImporter::shownEventLimit);
+        QCOMPARE(calendarImportList(*view)->model()->rowCount(), int(CalendarImporter::shownEventLimit));
+        QVERIFY(shownTexts(*view).contains(QString::number(importer.moreEvents()) +
+                                           u" more events on this day are not listed"_s));
+        QVERIFY(shownTexts(*view).contains(QString::number(20 * 1439 + 5) + u" EVENTS"_s));
+        // One list, not a widget per event.
+        QVERIFY(view->findChildren<QPushButton*>().size() < 20);
+    }
+
+    // A calendar whose time zone cannot be worked out is named with the
+    // reason, and the calendar beside it shows its day.
+    void aTroubledCalendarIsNamedBesideTheOthers()
+    {
+        const TestClock clock(evening());
+        const QString odd = m_dir.filePath(u"odd.ics"_s);
+        QFile file(odd);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:Odd\r\nBEGIN:VTIMEZONE\r\nTZID:Odd/Zone\r\n"
+            "BEGIN:STANDARD\r\nDTSTART:16010101T000000\r\nRRULE:FREQ=MINUTELY\r\nTZOFFSETFROM:+0100\r\n"
+            "TZOFFSETTO:+0200\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\nBEGIN:VEVENT\r\nUID:o\r\n"
+            "DTSTART;TZID=Odd/Zone:20261214T100000\r\nDURATION:PT1H\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+        file.close();
+        auto view = openView({odd});
+        QTRY_VERIFY(!view->session().importer().loading());
+        QVERIFY(
+            shownTexts(*view).contains(u"“Odd” was not read: its time zone “Odd/Zone” changes too often"_s));
+        QVERIFY(shownTexts(*view).contains(u"5 EVENTS"_s));
     }
 
     void pictures_data() { UiTest::addLookRows(); }

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(std::optional<CalendarDestination>)
@@ -86,8 +88,10 @@ private slots:
         const QString path = dir.filePath(u"work.ics"_s);
         QVERIFY(writeFile(path, IcsFixture::week()));
         const QDate day(2026, 12, 14);
-        const QList<CalendarEventDraft> events = IcsDayReader::importableOnce(
-            {{path, {}}}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam), amsterdam);
+        const QList<CalendarEventDraft> events =
+            IcsDayReader::importableOnce({{path, {}}}, day.startOfDay(amsterdam),
+                                         day.addDays(1).startOfDay(amsterdam), amsterdam)
+                .events;
 
         QStringList titles;
         for (const CalendarEventDraft& event : events)
@@ -190,6 +194,223 @@ private slots:
             QCOMPARE(events.first().start, first);
     }
 
+    // Rules whose matches are rare or impossible, and counts far from the
+    // start: a day holds what the rule gives on it, and a rule that would
+    // need more steps than a read allows is named instead of shown.
+    void rulesFarFromTheirStart_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("cutShort");
+        const QDate monday(2026, 12, 14);
+        const QByteArray rareSinceYearOne(
+            "DTSTART:00010101T090000Z\r\nDURATION:PT1H\r\n"
+            "RRULE:FREQ=DAILY;COUNT=99999;BYMONTH=2;BYMONTHDAY=29;BYDAY=MO\r\n");
+        QTest::newRow("29 February on a Monday, counted from year 1: another day")
+            << rareSinceYearOne << monday << 0 << false;
+        QTest::newRow("29 February on a Monday, counted from year 1: such a day")
+            << rareSinceYearOne << QDate(2044, 2, 29) << 1 << false;
+        const auto never = [](const char* rule) {
+            return "DTSTART:20200106T090000\r\nDURATION:PT1H\r\nRRULE:" + QByteArray(rule) + "\r\n";
+        };
+        QTest::newRow("Gregorian scale on the 30th of February")
+            << never("RSCALE=GREGORIAN;FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30") << monday << 0 << false;
+        QTest::newRow("sixth Monday of a month") << never("FREQ=MONTHLY;BYDAY=6MO") << monday << 0 << false;
+        QTest::newRow("sixth Friday from a month's end")
+            << never("FREQ=MONTHLY;BYDAY=-6FR") << monday << 0 << false;
+        QTest::newRow("fifth Monday of February, in December")
+            << never("FREQ=YEARLY;BYMONTH=2;BYDAY=5MO;COUNT=50000") << monday << 0 << false;
+        QTest::newRow("sixth Monday of a month by position")
+            << never("FREQ=MONTHLY;BYDAY=MO;BYSETPOS=6") << monday << 0 << false;
+        QTest::newRow("every seven days on Tuesdays from a Monday")
+            << never("FREQ=DAILY;INTERVAL=7;BYDAY=TU") << monday << 0 << false;
+        QTest::newRow("second Monday of the month, by position")
+            << QByteArray("DTSTART:20200113T090000\r\nDURATION:PT1H\r\n"
+                          "RRULE:FREQ=MONTHLY;BYDAY=MO;BYSETPOS=2\r\n")
+            << monday << 1 << false;
+
+        const auto counted = [](const char* start, const char* rule) {
+            return "DTSTART:" + QByteArray(start) + "\r\nDURATION:PT30M\r\nRRULE:" + QByteArray(rule) +
+                   "\r\n";
+        };
+        QTest::newRow("daily a million times since 1700")
+            << counted("17000101T093000", "FREQ=DAILY;COUNT=1000000") << monday << 1 << false;
+        QTest::newRow("daily a thousand times since 1700")
+            << counted("17000101T093000", "FREQ=DAILY;COUNT=1000") << monday << 0 << false;
+        QTest::newRow("two weekdays, thirteen times: the last today")
+            << counted("20261102T093000", "FREQ=WEEKLY;COUNT=13;BYDAY=MO,WE") << monday << 1 << false;
+        QTest::newRow("two weekdays, twelve times: ended last week")
+            << counted("20261102T093000", "FREQ=WEEKLY;COUNT=12;BYDAY=MO,WE") << monday << 0 << false;
+        QTest::newRow("monthly 3000 times since 1800: still going")
+            << counted("18000114T093000", "FREQ=MONTHLY;COUNT=3000;BYMONTHDAY=14") << monday << 1 << false;
+        QTest::newRow("monthly 2700 times since 1800: ended in 2024")
+            << counted("18000114T093000", "FREQ=MONTHLY;COUNT=2700;BYMONTHDAY=14") << monday << 0 << false;
+        QTest::newRow("twice a day, 200,000 times since 1800: cannot run out")
+            << counted("18000101T090000", "FREQ=DAILY;COUNT=200000;BYHOUR=9,10") << monday << 2 << false;
+        QTest::newRow("twice a day, 150,000 times since 1800: too far to count")
+            << counted("18000101T090000", "FREQ=DAILY;COUNT=150000;BYHOUR=9,10") << monday << 0 << true;
+        QTest::newRow("half-hourly five million times since 1900: cannot run out")
+            << counted("19000101T000000", "FREQ=HOURLY;COUNT=5000000;BYMINUTE=0,30") << monday << 48 << false;
+        QTest::newRow("half-hourly two million times since 1900: too far to count")
+            << counted("19000101T000000", "FREQ=HOURLY;COUNT=2000000;BYMINUTE=0,30") << monday << 0 << true;
+    }
+
+    void rulesFarFromTheirStart()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(QDate, day);
+        QFETCH(int, count);
+        QFETCH(bool, cutShort);
+        IcsReader::ReadNotes notes;
+        const QList<CalendarEventDraft> events =
+            IcsReader::eventsBetween(oneEvent(lines), {}, day.startOfDay(amsterdam),
+                                     day.addDays(1).startOfDay(amsterdam), amsterdam, &notes);
+        QCOMPARE(events.size(), count);
+        QCOMPARE(notes.cutShort, cutShort ? QStringList{u"Event"_s} : QStringList());
+    }
+
+    // The rules of one calendar share the steps of a read: seven rules of
+    // some 33,000 steps each fit the limit of one rule, and the one that
+    // finds the read's steps spent is named.
+    void theRulesOfACalendarShareTheReadsSteps()
+    {
+        QByteArray events;
+        for (int index = 1; index <= 7; ++index) {
+            events += "BEGIN:VEVENT\r\nUID:c" + QByteArray::number(index) + "\r\nSUMMARY:Costly " +
+                      QByteArray::number(index) +
+                      "\r\nDTSTART:18000114T000000\r\nDURATION:PT30M\r\n"
+                      "RRULE:FREQ=MONTHLY;COUNT=100000;BYHOUR=0,1,2,3,4,5,6,7,8,9,10,11\r\nEND:VEVENT\r\n";
+        }
+        IcsReader::ReadNotes notes;
+        const QDate day(2026, 12, 14);
+        const QList<CalendarEventDraft> found = IcsReader::eventsBetween(
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n", {},
+            day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam), amsterdam, &notes);
+        QCOMPARE(notes.cutShort, QStringList{u"Costly 7"_s});
+        QCOMPARE(found.size(), 6 * 12);
+    }
+
+    // A stop asked for while one long rule is walked ends the read there.
+    void aStopEndsTheWalkOfOneRule()
+    {
+        const std::shared_ptr<IcsReader::ParsedCalendar> calendar = IcsReader::ParsedCalendar::parse(oneEvent(
+            "DTSTART:18000101T090000\r\nDURATION:PT30M\r\nRRULE:FREQ=DAILY;COUNT=150000;BYHOUR=9,10\r\n"));
+        int asked = 0;
+        const QDate day(2026, 12, 14);
+        const QList<CalendarEventDraft> events =
+            calendar->eventsBetween({}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam),
+                                    amsterdam, [&asked] { return ++asked >= 3; });
+        QVERIFY(events.isEmpty());
+        QCOMPARE(asked, 3);
+    }
+
+    // A calendar's own zones keep giving the right offsets in years far
+    // apart, read one after another from the same parsed file.
+    void ownZonesAcrossTheYears()
+    {
+        const QList<std::pair<QDate, QDateTime>> days{{QDate(2026, 7, 1), utc("2026-07-01T13:00:00Z")},
+                                                      {QDate(1990, 7, 2), utc("1990-07-02T13:00:00Z")},
+                                                      {QDate(2061, 1, 14), utc("2061-01-14T14:00:00Z")},
+                                                      {QDate(2026, 12, 15), utc("2026-12-15T14:00:00Z")}};
+        QByteArray calls;
+        for (const auto& [day, expected] : days) {
+            calls += "BEGIN:VEVENT\r\nUID:far-" + day.toString(u"yyyyMMdd").toLatin1() +
+                     "\r\nSUMMARY:Far call\r\nDTSTART;TZID=America/New_York:" +
+                     day.toString(u"yyyyMMdd").toLatin1() + "T090000\r\nDURATION:PT1H\r\nEND:VEVENT\r\n";
+        }
+        const std::shared_ptr<IcsReader::ParsedCalendar> calendar = IcsReader::ParsedCalendar::parse(
+            IcsFixture::week().replace("END:VCALENDAR\r\n", calls + "END:VCALENDAR\r\n"));
+        for (const auto& [day, expected] : days) {
+            const QList<CalendarEventDraft> events = calendar->eventsBetween(
+                {}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam), amsterdam);
+            const auto call =
+                std::find_if(events.cbegin(), events.cend(),
+                             [](const CalendarEventDraft& event) { return event.title == u"Far call"_s; });
+            QVERIFY2(call != events.cend(), qPrintable(day.toString(Qt::ISODate)));
+            QCOMPARE(call->start, expected);
+        }
+    }
+
+    // A file that cannot be read as it is shows nothing and says why, while
+    // the calendar beside it shows its day.
+    void troubledFilesFailAlone_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("detail");
+        const auto zone = [](const QByteArray& observances) {
+            return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:Odd\r\nBEGIN:VTIMEZONE\r\nTZID:Odd/"
+                   "Zone\r\n" +
+                   observances +
+                   "END:VTIMEZONE\r\nBEGIN:VEVENT\r\nUID:o\r\nSUMMARY:Odd\r\n"
+                   "DTSTART;TZID=Odd/"
+                   "Zone:20261214T100000\r\nDURATION:PT1H\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+        };
+        const auto observance = [](const QByteArray& rule) {
+            return "BEGIN:STANDARD\r\nDTSTART:16010101T000000\r\nRRULE:" + rule +
+                   "\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nEND:STANDARD\r\n";
+        };
+        const int zoneKind = int(CalendarFileProblem::Kind::badTimeZone);
+        QTest::newRow("zone changing every minute since 1601")
+            << zone(observance("FREQ=MINUTELY")) << qint64(-1) << zoneKind << u"Odd/Zone"_s;
+        QTest::newRow("zone changing at two hours of every day")
+            << zone(observance("FREQ=YEARLY;BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12;BYHOUR=1,2")) << qint64(-1)
+            << zoneKind << u"Odd/Zone"_s;
+        QByteArray daily;
+        for (int index = 0; index < 20; ++index)
+            daily += observance("FREQ=DAILY");
+        QTest::newRow("zone of twenty daily changes")
+            << zone(daily) << qint64(-1) << zoneKind << u"Odd/Zone"_s;
+        QTest::newRow("larger than the limit") << QByteArray() << largestCalendarFileBytes + 1
+                                               << int(CalendarFileProblem::Kind::tooLarge) << QString();
+    }
+
+    void troubledFilesFailAlone()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(qint64, size);
+        QFETCH(int, kind);
+        QFETCH(QString, detail);
+        const QTemporaryDir dir;
+        const QString good = dir.filePath(u"work.ics"_s);
+        QVERIFY(writeFile(good, IcsFixture::week()));
+        const QString odd = dir.filePath(u"odd.ics"_s);
+        QVERIFY(writeFile(odd, content));
+        if (size >= 0) {
+            // A sparse file: its size is all that is looked at.
+            QFile file(odd);
+            QVERIFY(file.resize(size));
+        }
+        const QDate day(2026, 12, 14);
+        const CalendarDay read =
+            IcsDayReader::importableOnce({{odd, {}}, {good, {}}}, day.startOfDay(amsterdam),
+                                         day.addDays(1).startOfDay(amsterdam), amsterdam);
+        QCOMPARE(read.events.size(), 5);
+        QCOMPARE(read.problems.size(), 1);
+        QCOMPARE(read.problems[0].calendar, size >= 0 ? u"odd"_s : u"Odd"_s);
+        QCOMPARE(int(read.problems[0].kind), kind);
+        QCOMPARE(read.problems[0].detail, detail);
+    }
+
+    // The size is looked at before the file is read, and a file that grew
+    // past the limit after that is not read either.
+    void sizeLimitComesBeforeReading()
+    {
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(u"work.ics"_s);
+        QVERIFY(writeFile(path, IcsFixture::week()));
+        ParsedCalendars parsed;
+        const qint64 size = IcsFixture::week().size();
+        QVERIFY(parsed.calendar(path, {}, size).calendar);
+        ParsedCalendars smaller;
+        const ParsedCalendars::Opened refused = smaller.calendar(path, {}, size - 1);
+        QVERIFY(refused.tooLarge);
+        QVERIFY(!refused.calendar);
+        QCOMPARE(smaller.readings(), 0);
+    }
+
     // Clocks go forward at 02:00 on 29 March 2026 in Amsterdam: 02:30 does
     // not exist that night and shows as 03:30 summer time.
     void floatingTimeInTheSkippedHour_data()
@@ -226,8 +447,10 @@ private slots:
 
         QVERIFY(writeFile(path, oneEvent("DTSTART:20261214T100000\r\nDURATION:PT1H\r\n")));
         const QDate day(2026, 12, 14);
-        const QList<CalendarEventDraft> events = IcsDayReader::importable(
-            parsed, files, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam), amsterdam);
+        const QList<CalendarEventDraft> events =
+            IcsDayReader::importable(parsed, files, day.startOfDay(amsterdam),
+                                     day.addDays(1).startOfDay(amsterdam), amsterdam)
+                .events;
         QCOMPARE(parsed.readings(), 2);
         QCOMPARE(events.size(), 1);
         QCOMPARE(events[0].title, u"Event"_s);

@@ -172,7 +172,8 @@ private slots:
         menuItem(pane->clientPicker(), u"Acme & Zn BV"_s)->trigger();
         QCOMPARE(pane->clientNameField()->text(), u"Acme & Zn BV"_s);
         QCOMPARE(pane->clientAddressField()->toPlainText(), u"Kade 1"_s);
-        QVERIFY(pane->clientPicker()->text().startsWith(u"Acme & Zn BV\nap@acme.nl"_s));
+        QVERIFY(
+            UiTest::shownMenuText(pane->clientPicker()->text()).startsWith(u"Acme & Zn BV\nap@acme.nl"_s));
         QVERIFY(!pane->saveClientRow()->isVisible());
         menuItem(pane->clientPicker(), u"No client"_s)->trigger();
         QVERIFY(pane->saveClientRow()->isVisible());
@@ -412,15 +413,17 @@ private slots:
                                                         {u"style"_s, QJsonObject{{u"company"_s, company}}}});
             awaitTask(m_fx.store().account().loadInvoiceTemplates(m_fx.auth()));
         };
-        addStyle(u"Studio Vos"_s);
+        addStyle(u"R&D Studio Vos"_s);
         QTRY_VERIFY(!window.designHub());
         ComposerView* composer = window.composer();
         QCOMPARE(&composer->state(), &state);
         QTRY_VERIFY(state.selectedTemplate());
-        QCOMPARE(state.selectedTemplate()->name, u"Studio Vos"_s);
-        QCOMPARE(composer->brandCard()->nameLabel()->text(), u"Studio Vos"_s);
-        QCOMPARE(composer->metadataPane()->templatePicker()->text(), u"Studio Vos"_s);
-        QCOMPARE(state.snapshot().style->company, std::optional(u"Studio Vos"_s));
+        QCOMPARE(state.selectedTemplate()->name, u"R&D Studio Vos"_s);
+        QCOMPARE(composer->brandCard()->nameLabel()->text(), u"R&D Studio Vos"_s);
+        // The picker shows the name as written, "&" included.
+        QCOMPARE(UiTest::shownMenuText(composer->metadataPane()->templatePicker()->text()),
+                 u"R&D Studio Vos"_s);
+        QCOMPARE(state.snapshot().style->company, std::optional(u"R&D Studio Vos"_s));
 
         // A choice of the user's, even the built-in layout, stays when the templates change.
         QAction* none = menuItem(composer->metadataPane()->templatePicker(), u"None (built-in)"_s);

@@ -28,6 +28,7 @@
 #include <QDBusConnection>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -184,7 +185,9 @@ void EndToEndTest::signUpWorkSwitchAccountsAndSignOut()
     MainWindow& window = app.mainWindow();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.windowTitle(), u"Vornelo"_s);
-    QCOMPARE(window.minimumSize(), QSize(1080, 760));
+    // At least 1080 x 760 of content, below the menu bar.
+    QCOMPARE(window.contentArea()->widget()->minimumSize(), QSize(1080, 760));
+    QVERIFY(window.minimumHeight() > 760);
     QVERIFY(window.rootView()->splash());
     QVERIFY(window.rootView()->signInScreen());
     QTRY_VERIFY_WITH_TIMEOUT(!window.rootView()->splash(), 5000);

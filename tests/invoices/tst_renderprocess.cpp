@@ -77,6 +77,51 @@ private slots:
         QCOMPARE(print->pdf, QByteArray("%PDF-1.7 stand-in"));
     }
 
+    void errorOutputGoesToTheLog_data()
+    {
+        QTest::addColumn<QByteArray>("setup");
+        QTest::addColumn<QStringList>("logged");
+        const QString note = u"vornelo: running as root, so the web engine runs without its sandbox"_s;
+        QTest::newRow("the note of a root user") << "echo '" + note.toUtf8() + "' >&2\n" << QStringList{note};
+        // More lines than are logged, then one long line without an end.
+        QStringList flood;
+        for (int line = 0; line < InvoiceRenderProcess::maxErrorLines; ++line)
+            flood.append(u"line %1"_s.arg(line));
+        flood.append(u"further error output of the render process left out"_s);
+        QTest::newRow("a flood")
+            << QByteArray("i=0; while [ $i -lt 1000 ]; do echo \"line $i\" >&2; i=$((i+1)); done; "
+                          "head -c 1000000 /dev/zero | tr '\\0' x >&2\n")
+            << flood;
+        // Written in two pieces with a pause between: the rest of a line cut short is dropped.
+        QTest::newRow("one long line") << QByteArray("head -c 3000 /dev/zero | tr '\\0' x >&2; sleep 0.2; "
+                                                     "head -c 3000 /dev/zero | tr '\\0' x >&2; echo >&2\n")
+                                       << QStringList{QString(InvoiceRenderProcess::maxErrorLineBytes, u'x')};
+    }
+
+    // The render process's notes reach the program's log, within bounds, and its prints go on.
+    void errorOutputGoesToTheLog()
+    {
+        QFETCH(QByteArray, setup);
+        QFETCH(QStringList, logged);
+        static QStringList seen;
+        static QtMessageHandler earlier = nullptr;
+        seen.clear();
+        earlier = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+                if (context.category && QByteArrayView(context.category) == "com.ostrivagen.vornelo.render")
+                    seen.append(message);
+                else
+                    earlier(type, context, message);
+            });
+        const auto restore = qScopeGuard([] { qInstallMessageHandler(earlier); });
+        InvoiceRenderProcess& renderer = InvoiceRenderProcess::shared();
+        const QString script = server(setup, "printf '%%PDF-1.7 stand-in' > \"$pdf\"; echo 'done 0 0'");
+        QVERIFY(!script.isEmpty());
+        renderer.setProgram(script);
+        QVERIFY(awaitTask(renderer.print(u"<html></html>"_s, 0, nullptr)));
+        QTRY_COMPARE(seen, logged);
+    }
+
 private:
     // A stand-in render server: `setup`, then `answer` run for each request.
     QString server(const QByteArray& setup, const QByteArray& answer)

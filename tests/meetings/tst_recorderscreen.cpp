@@ -302,6 +302,18 @@ private slots:
                  TextFill::braces(recorderText(u"noModelTitle"_s, lang), {{u"language"_s, u"Nederlands"_s}}));
         QVERIFY(!sheet.findChild<RecordButton*>()->isEnabled());
         QVERIFY(!labelNamed(sheet, u"Language note"_s));
+        // The card sends the user to the language menu where it is: below the card.
+        QPushButton* languages = nullptr;
+        for (auto* candidate : sheet.findChildren<QPushButton*>())
+            if (candidate->accessibleName().startsWith(u"Transcription language"_s))
+                languages = candidate;
+        QVERIFY(languages);
+        QVERIFY(languages->mapTo(&sheet, QPoint(0, 0)).y() >
+                modelCard(sheet)->mapTo(&sheet, QPoint(0, modelCard(sheet)->height())).y());
+        const QString where = lang == u"nl"_s ? u"taalmenu hieronder"_s : u"language menu below"_s;
+        const QList<QLabel*> cardTexts = modelCard(sheet)->findChildren<QLabel*>();
+        QVERIFY(std::any_of(cardTexts.cbegin(), cardTexts.cend(),
+                            [&where](const QLabel* text) { return text->text().contains(where); }));
         checkInside(sheet);
         QVERIFY(!Screenshots::save(&sheet, u"meeting-recorder-no-model-"_s + tag).isNull());
 
@@ -315,15 +327,18 @@ private slots:
         Loc::shared().setLang(u"en"_s);
     }
 
-    // The teammate menu offers names, an "&" in one kept; picking fills the name.
+    // The teammate menu offers names, an "&" in one kept, addresses beside a
+    // shared one; picking fills the name.
     void teammateMenuShowsNames()
     {
         QHash<QString, QList<TeamMember>> members;
         TeamMember ann;
         ann.email = u"ann.lee@example.com"_s;
+        TeamMember otherAnn;
+        otherAnn.email = u"ann.lee@other.org"_s;
         TeamMember rd;
         rd.email = *m_session->email();
-        members.insert(u"t1"_s, {ann, rd});
+        members.insert(u"t1"_s, {ann, otherAnn, rd});
         StoreSeed::membersByTeam(*m_store, members);
         Profile profile = m_store->profile().value_or(Profile{});
         profile.email = *m_session->email();
@@ -338,8 +353,10 @@ private slots:
         QStringList shown;
         for (QAction* action : pick->menu()->actions())
             shown << action->text();
-        QCOMPARE(shown, (QStringList{u"Ann Lee"_s, u"R&&D Sam"_s}));
-        pick->menu()->actions().constFirst()->trigger();
+        QCOMPARE(shown, (QStringList{u"Ann Lee (ann.lee@example.com)"_s, u"Ann Lee (ann.lee@other.org)"_s,
+                                     u"R&&D Sam"_s}));
+        // Two teammates of one name: picking either fills in the name, not the address.
+        pick->menu()->actions().at(1)->trigger();
         QCOMPARE(sheet.recorder().callerName(), u"Ann Lee"_s);
     }
 

@@ -12,6 +12,7 @@
 #include "ui/QELToggle.h"
 #include "ui/UiTestSupport.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -224,7 +225,8 @@ private slots:
     }
 
     // The tracking sheet: off shows only the switch; on, the figures, the
-    // pending folder with its menu, then the mapping that removes at once.
+    // pending folder with its menu, then the mapping that removes at once;
+    // the switch's accessible toggle turns tracking off again.
     void trackingSheet()
     {
         writeSessions();
@@ -246,7 +248,13 @@ private slots:
         QVERIFY(!named<QPushButton>(sheet, u"Map /work/shop"_s));
         QTest::mouseClick(named<QPushButton>(sheet, u"Remove mapping /work/shop"_s), Qt::LeftButton);
         QTRY_COMPARE(shown(sheet, u"MAPPED PATHS"_s), u"0"_s);
-        m_watcher->setEnabled(false);
+
+        // Switched off by an assistive tool's toggle, tracking stops as for a click.
+        QAccessibleInterface* tracking =
+            QAccessible::queryAccessibleInterface(named<QELToggle>(sheet, u"Auto-tracking"_s));
+        tracking->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(!m_watcher->enabled());
+        QVERIFY(!tracking->state().checked);
     }
 
     void pictures_data() { UiTest::addLookRows(); }

@@ -1,6 +1,5 @@
 #include "settings/SettingsDraft.h"
 #include "settings/SettingsSave.h"
-#include "settings/SpeechLocales.h"
 #include "support/TestMain.h"
 
 #include <QJsonDocument>
@@ -92,23 +91,6 @@ private slots:
         QCOMPARE(change.rate, sentRate);
         QCOMPARE(change.mode, sentMode);
         QCOMPARE(change.restoredRate, restored);
-    }
-
-    void defaultSpeechLocale_data()
-    {
-        QTest::addColumn<QStringList>("preferred");
-        QTest::addColumn<QString>("locale");
-        QTest::newRow("supported") << QStringList{u"nl_BE"_s} << u"nl-BE"_s;
-        QTest::newRow("same language") << QStringList{u"de-AT"_s} << u"de-DE"_s;
-        QTest::newRow("unsupported") << QStringList{u"ja-JP"_s} << u"en-US"_s;
-        QTest::newRow("none") << QStringList{} << u"en-US"_s;
-    }
-
-    void defaultSpeechLocale()
-    {
-        QFETCH(QStringList, preferred);
-        QFETCH(QString, locale);
-        QCOMPARE(SpeechLocales::defaultLocaleId(preferred), locale);
     }
 };
 

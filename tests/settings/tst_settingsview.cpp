@@ -3,6 +3,7 @@
 #include "ai/AIProviderStore.h"
 #include "platform/appearance/Appearance.h"
 #include "platform/keychain/Keychain.h"
+#include "records/UserDefaults.h"
 #include "settings/views/SettingsView.h"
 #include "support/Screenshots.h"
 #include "support/TestClock.h"
@@ -16,11 +17,15 @@
 #include "ui/UiTestSupport.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -145,6 +150,30 @@ private slots:
         QCOMPARE(again->draft().currency, u"USD"_s);
         QCOMPARE(again->draft().travelMode, TripMode::bike);
         QVERIFY(named<QPushButton>(*again, u"Wijzigingen opslaan"_s));
+    }
+
+    // The speech card says what this version has: the classic engine, in the
+    // languages with a model here (US English on the test machines, Dutch
+    // not), and, for each use, its language and whether it has a model.
+    void speechCardSaysWhatThisVersionHas()
+    {
+        UserDefaults::open().remove(u"captureLocale"_s);
+        UserDefaults::open().setValue(u"meetingRecorderLocale"_s, u"nl-NL"_s);
+        const auto restore = qScopeGuard([] { UserDefaults::open().remove(u"meetingRecorderLocale"_s); });
+        auto view = openView();
+        QStringList notes;
+        for (const QLabel* label : view->findChildren<QLabel*>())
+            notes.append(label->text());
+        const auto says = [&notes](const QString& part) {
+            return std::any_of(notes.cbegin(), notes.cend(),
+                               [&part](const QString& text) { return text.contains(part); });
+        };
+        QVERIFY(says(u"Classic engine, in the languages it has a speech model for: English (US)"_s));
+        QVERIFY(says(u"The newer on-device engine is not part of this version"_s));
+        QVERIFY(notes.contains(
+            u"Languages: English (US) (capture), Nederlands, no speech model on this computer (meetings)."_s));
+        QVERIFY(!says(u"Not available"_s));
+        QVERIFY(!says(u"not part of this version. Your choice"_s));
     }
 
     void invalidRateBlocksSaving()

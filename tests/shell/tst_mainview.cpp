@@ -367,20 +367,18 @@ void MainViewTest::personMenu()
         expected.append(rateLine);
     expected += QStringList{u"--"_s,
                             u"Record meeting."_s,
-                            u"AI project brief."_s,
                             u"Daily standup."_s,
                             u"Weekly recap."_s,
+                            u"AI project brief."_s,
                             u"Invoice draft."_s,
                             u"Import from Calendar."_s,
-                            u"--"_s,
                             u"Teams."_s,
                             u"Team activity."_s,
+                            u"Settings."_s,
+                            u"Diagnostics."_s,
                             u"--"_s,
                             u"Refresh"_s,
                             u"Last refresh (time)"_s,
-                            u"--"_s,
-                            u"Settings."_s,
-                            u"Diagnostics."_s,
                             u"--"_s,
                             m_fx.me().email,
                             u"About"_s,
@@ -391,6 +389,18 @@ void MainViewTest::personMenu()
             text = u"Last refresh (time)"_s;
     }
     QCOMPARE(shown, expected);
+
+    // Entries that open different things show different symbols: Diagnostics is not the
+    // meeting recorder's microphone, Settings not the menu's own person.
+    const auto drawn = [&menu](const QString& text) {
+        for (QAction* entry : menu.actions())
+            if (entry->text() == text)
+                return entry->icon().pixmap(16, 16).toImage();
+        return QImage();
+    };
+    QVERIFY(!drawn(u"Diagnostics."_s).isNull());
+    QVERIFY(drawn(u"Diagnostics."_s) != drawn(u"Record meeting."_s));
+    QVERIFY(drawn(u"Settings."_s) != m_view->toolbar()->overflowButton()->icon().pixmap(16, 16).toImage());
 
     // The account submenu: the signed-in account, checked and not offered, then a new one.
     QMenu accounts;

@@ -52,6 +52,17 @@ void ShellLogicTest::restoredFrame_data()
     QTest::newRow("just past the corner")
         << OptionalRect(QRect(1920, 1080, 800, 600)) << QList{laptop} << centredFallback;
     QTest::newRow("nothing saved") << OptionalRect() << QList{laptop} << QRect(320, 110, 1280, 860);
+    // A laptop of 1366 x 768 with a panel at its top: the frame never asks
+    // for more than the free area, and its top (the menu bar) lies inside it.
+    const QRect smallLaptop(0, 28, 1366, 740);
+    QTest::newRow("nothing saved, on a small screen")
+        << OptionalRect() << QList{smallLaptop} << QRect(43, 28, 1280, 740);
+    QTest::newRow("on a screen that is gone, the fallback on a small screen")
+        << OptionalRect(QRect(2200, 100, 1280, 860)) << QList{smallLaptop} << QRect(83, 28, 1200, 740);
+    QTest::newRow("saved with its top above the free area")
+        << OptionalRect(QRect(43, -46, 1280, 860)) << QList{smallLaptop} << QRect(43, 28, 1280, 740);
+    QTest::newRow("saved larger than the screen it is on")
+        << OptionalRect(QRect(0, 0, 2400, 1400)) << QList{laptop, rightMonitor} << QRect(0, 0, 1920, 1080);
     QTest::newRow("no screens keep the saved frame")
         << OptionalRect(QRect(5000, 5000, 1280, 860)) << QList<QRect>() << QRect(5000, 5000, 1280, 860);
 }

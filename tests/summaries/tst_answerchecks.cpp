@@ -75,6 +75,16 @@ private slots:
             << u"Today: more.\nYesterday: \"Header\".\nBlockers: none."_s << u"en"_s << u"labels"_s;
         QTest::newRow("placeholder") << u"Yesterday: <task>.\nToday: more.\nBlockers: none."_s << u"en"_s
                                      << u"placeholder"_s;
+        // An invented name opening a line after its label.
+        QTest::newRow("an invented client opening the blockers line")
+            << u"Yesterday: 1 h 30 min on \"Header\".\nToday: more.\nBlockers: Initech has not paid."_s
+            << u"en"_s << u"unknown_name"_s;
+        QTest::newRow("an invented client opening today's line in Dutch")
+            << u"Gisteren: 1 h 30 min aan \"Header\".\nVandaag: Globex bellen.\nBlokkades: geen."_s << u"nl"_s
+            << u"unknown_name"_s;
+        QTest::newRow("everyday Dutch words opening the lines")
+            << u"Gisteren: 1 h 30 min aan \"Header\".\nVandaag: Verder met \"Website\".\nBlokkades: Geen."_s
+            << u"nl"_s << QString();
         QTest::newRow("English left in Dutch")
             << u"Gisteren: 1 h 30 min tracked.\nVandaag: meer.\nBlokkades: geen."_s << u"nl"_s
             << u"english:tracked"_s;
@@ -121,6 +131,19 @@ private slots:
             << u"You shipped the iPhone build."_s << u"unknown_name"_s;
         QTest::newRow("two capitalised words opening a sentence")
             << u"Acme Corp paid on time."_s << u"unknown_name"_s;
+        // Invented names opening a sentence or following a ":"; everyday
+        // words and the facts' own there pass.
+        QTest::newRow("an invented client opening the line")
+            << u"Acme merger deal, 1 h 30 min."_s << u"unknown_name"_s;
+        QTest::newRow("an invented client opening a sentence")
+            << u"1 h 30 min on \"Header\". Globex called about the merger."_s << u"unknown_name"_s;
+        QTest::newRow("an invented client after a colon")
+            << u"Most of it went to \"Header\": Initech has not paid."_s << u"unknown_name"_s;
+        QTest::newRow("an invented client of the week")
+            << u"Acme was the client of the week."_s << u"unknown_name"_s;
+        QTest::newRow("everyday words and a weekday opening sentences")
+            << u"The header took 1 h 30 min. Monday went to \"Header\". Nothing else."_s << QString();
+        QTest::newRow("a name of the facts opening a sentence") << u"Website got 1 h 30 min."_s << QString();
         QTest::newRow("a day's number as hours") << u"You invoiced 4 h."_s << u"unknown_number"_s;
         QTest::newRow("an amount from a duration") << u"You earned 90 €."_s << u"unknown_number"_s;
         QTest::newRow("facts as written")
@@ -143,6 +166,20 @@ private slots:
         const RecapFacts facts = recapFixture();
         QCOMPARE(recapProblem(sentence, standupNames, factsText, facts, u"en"_s).value_or(QString()),
                  problem);
+    }
+
+    // German writes every noun with a capital: only a capital inside a word counts there.
+    void germanNounsAreNotNames()
+    {
+        const Labels labels{u"Gestern"_s, u"Heute"_s, u"Blocker"_s, u"Keine Blocker"_s};
+        const QString answer = u"Gestern: 1 h 30 min an \"Header\".\nHeute: Weitere Arbeit am Entwurf.\n"
+                               u"Blocker: keine."_s;
+        QCOMPARE(standupProblem(answer, labels, standupNames, answerChecksStandupFactsText, u"de"_s),
+                 std::nullopt);
+        const QString product =
+            u"Gestern: 1 h 30 min an \"Header\".\nHeute: Arbeit am iPhone.\nBlocker: keine."_s;
+        QCOMPARE(standupProblem(product, labels, standupNames, answerChecksStandupFactsText, u"de"_s),
+                 std::optional(u"unknown_name"_s));
     }
 
     void recapAnswers()

@@ -51,12 +51,14 @@ void CornerSnapTest::clearestPlace_data()
     QTest::addColumn<QList<QRect>>("controls");
     QTest::addColumn<QPoint>("expected");
 
-    // Three places on a 1000 x 800 area for a card of 420 x 68 inset 12, 8 in its window.
+    // Three places on a 1000 x 800 area for a card of 420 x 68 inset 12, 8 in its window of 444 x 92.
     QTest::newRow("nothing covered: the first") << QList<QRect>{} << QPoint(550, 10);
     QTest::newRow("the first covers a button") << QList<QRect>{QRect(900, 20, 30, 30)} << QPoint(550, 700);
     QTest::newRow("every place covers one: the first of them")
         << QList<QRect>{QRect(900, 20, 30, 30), QRect(900, 730, 30, 30), QRect(20, 730, 30, 30)}
         << QPoint(550, 10);
+    QTest::newRow("a button under the first's see-through margin only")
+        << QList<QRect>{QRect(900, 95, 30, 30)} << QPoint(550, 700);
     QTest::newRow("the fewest covered") << QList<QRect>{QRect(900, 20, 30, 30), QRect(600, 20, 30, 30),
                                                         QRect(900, 730, 30, 30), QRect(20, 730, 30, 30)}
                                         << QPoint(550, 700);
@@ -69,7 +71,8 @@ void CornerSnapTest::clearestPlace()
     const QRect card(12, 8, 420, 68);
     // The last place lies off the area and is never taken.
     const QList<QPoint> places{QPoint(550, 10), QPoint(550, 700), QPoint(6, 700), QPoint(-300, 10)};
-    QCOMPARE(CornerSnap::clearest(places, card, QRect(0, 0, 1000, 800), controls), expected);
+    QCOMPARE(CornerSnap::clearest(places, card, QRect(0, 0, 444, 92), QRect(0, 0, 1000, 800), controls),
+             expected);
 }
 
 void CornerSnapTest::popupStaysOnTheScreen_data()

@@ -9,12 +9,15 @@
 #include "timer/views/FloatingWidget.h"
 #include "timer/views/RoundIconButton.h"
 #include "timer/views/StatusOrb.h"
+#include "ui/ElidedLabel.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -48,6 +51,26 @@ QStringList floatingWidgetShownTexts(QWidget& card)
     return texts;
 }
 
+// The shown lines that do not fit their width: each must show its whole
+// text, or the start of it ending with "…", within the label.
+QStringList floatingWidgetCutLines(QWidget& card)
+{
+    QStringList cut;
+    for (QLabel* label : card.findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(&card) || label->text().isEmpty())
+            continue;
+        const QString shown = label->text();
+        const auto* elided = qobject_cast<const ElidedLabel*>(label);
+        const QString whole = elided ? elided->fullText() : shown;
+        const bool fits = label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width();
+        const bool wholeOrShortened =
+            shown == whole || (shown.endsWith(u'\u2026') && whole.startsWith(shown.chopped(1)));
+        if (!fits || !wholeOrShortened)
+            cut.append(shown);
+    }
+    return cut;
+}
+
 } // namespace
 
 class FloatingWidgetTest : public QObject
@@ -62,6 +85,7 @@ private slots:
     void showsRunningTask();
     void showsIdleState_data();
     void showsIdleState();
+    void longLinesEndWithAnEllipsis();
     void playAndStepMoveTheTimer();
     void stepWithNothingRunningStartsAnEnd_data();
     void stepWithNothingRunningStartsAnEnd();
@@ -116,6 +140,29 @@ void FloatingWidgetTest::showsRunningTask()
     QVERIFY(!floatingWidgetButton(card, u"Start selected task"_s));
 }
 
+void FloatingWidgetTest::longLinesEndWithAnEllipsis()
+{
+    ManualTime time;
+    const std::unique_ptr<TimerStore> timer = time.makeTimer();
+    AppStore store;
+    store.tasks().setTimerStore(timer.get());
+    const QString title =
+        u"Prune the hedges along the whole length of the northern garden wall, then the roses"_s;
+    const QString project = u"Garden of the estate on the hill beside the old mill and the river bend"_s;
+    LocalRows::seed(store, {LocalRows::project(u"p1"_s, project)},
+                    {LocalRows::task(u"t1"_s, u"p1"_s, title, time.clock.now(), 0)});
+    FloatingWidget card(store, m_fx.auth(), *timer);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+
+    QCOMPARE(floatingWidgetCutLines(card), QStringList());
+    const QStringList shown = floatingWidgetShownTexts(card);
+    QVERIFY(std::any_of(shown.cbegin(), shown.cend(), [&title](const QString& line) {
+        return line.endsWith(u'\u2026') && title.startsWith(line.chopped(1));
+    }));
+    QVERIFY(elapsedLabel(card)->isVisible());
+}
+
 void FloatingWidgetTest::showsIdleState_data()
 {
     QTest::addColumn<QString>("lang");
@@ -142,6 +189,8 @@ void FloatingWidgetTest::showsIdleState()
     card.show();
 
     QVERIFY(floatingWidgetShownTexts(card).contains(idle));
+    // The hint fits, or ends with "…": never cut off mid-word.
+    QCOMPARE(floatingWidgetCutLines(card), QStringList());
     QVERIFY(!floatingWidgetShownTexts(card).contains(u"Prune hedges"_s));
     QVERIFY(!card.findChild<StatusOrb*>()->running());
     QVERIFY(floatingWidgetButton(card, start));
@@ -315,6 +364,9 @@ void FloatingWidgetTest::firstStartKeepsClearOfTheMainWindow_data()
         << QRect(0, 0, 100, 100) << QList<QRect>{QRect(60, 0, 40, 20), QRect(60, 80, 40, 20)};
     QTest::newRow("a window in the upper half with its toolbar")
         << QRect(0, 0, 100, 50) << QList<QRect>{QRect(0, 0, 100, 8)};
+    // The toolbar's top just below the card in the top right-hand corner, under its see-through margin.
+    QTest::newRow("a toolbar just below the corner's card")
+        << QRect(0, 16, 100, 84) << QList<QRect>{QRect(60, 16, 40, 6)};
 }
 
 void FloatingWidgetTest::firstStartKeepsClearOfTheMainWindow()
@@ -344,9 +396,11 @@ void FloatingWidgetTest::firstStartKeepsClearOfTheMainWindow()
     window.showWindow();
     const QRect card = FloatingWidget::cardRect().translated(window.pos());
     QVERIFY(free.contains(card));
+    // Neither the card nor its see-through margin lies over a button: the margin takes clicks too.
+    const QRect taking(window.pos(), window.size());
     for (const QPushButton* control : mainWindow.findChildren<QPushButton*>()) {
         const QRect shown(control->mapToGlobal(QPoint(0, 0)), control->size());
-        QVERIFY2(!shown.intersects(card), qPrintable(u"%1,%2"_s.arg(card.x()).arg(card.y())));
+        QVERIFY2(!shown.intersects(taking), qPrintable(u"%1,%2"_s.arg(taking.x()).arg(taking.y())));
     }
 }
 

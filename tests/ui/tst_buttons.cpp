@@ -1,16 +1,22 @@
 #include "UiTestSupport.h"
 #include "support/TestMain.h"
+#include "ui/Accessibility.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Card.h"
 #include "ui/PillButton.h"
+#include "ui/QELToggle.h"
 #include "ui/Tag.h"
 #include "ui/Theme.h"
 
 #include <QAccessible>
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include <memory>
+
+using namespace Qt::StringLiterals;
 using UiTest::picture;
 using UiTest::pixel;
 
@@ -29,6 +35,8 @@ private slots:
     void pillFollowsSelectionNotPressing();
     void pillSelectionIsTheCallers_data();
     void pillSelectionIsTheCallers();
+    void checkableButtonsActOnAssistiveActions_data();
+    void checkableButtonsActOnAssistiveActions();
     void buttonsSizeAroundTheirLabel();
     void buttonsStayButtons();
     void labelsTakeTheStyleColour();
@@ -185,6 +193,59 @@ void TestButtons::pillSelectionIsTheCallers()
     QCOMPARE(pill.isSelected(), !selected);
     QCOMPARE(pill.isChecked(), !selected);
     QVERIFY(picture(&pill) != before);
+}
+
+void TestButtons::checkableButtonsActOnAssistiveActions_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("action");
+    for (const QString& kind : {u"switch"_s, u"chip"_s, u"check box"_s}) {
+        for (const QString& action :
+             {QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::toggleAction()})
+            QTest::addRow("%s, %s", qPrintable(kind), qPrintable(action)) << kind << action;
+    }
+}
+
+// An assistive tool's press or toggle does what a click does, at once: the
+// owner hears the click (turning a switch on that way starts what it stands
+// for), and a disabled control does nothing.
+void TestButtons::checkableButtonsActOnAssistiveActions()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, action);
+    // As the program does at its start; the shared controls also install it themselves.
+    Accessibility::install();
+    std::unique_ptr<QAbstractButton> button;
+    if (kind == u"switch"_s) {
+        button = std::make_unique<QELToggle>();
+    } else if (kind == u"chip"_s) {
+        button = std::make_unique<QPushButton>(u"R&&D"_s);
+        button->setCheckable(true);
+    } else {
+        button = std::make_unique<QCheckBox>(u"R&&D"_s);
+    }
+    button->setAccessibleName(kind == u"switch"_s ? u"Track sessions"_s : QString());
+    button->resize(button->sizeHint());
+    button->show();
+    QList<bool> heard;
+    connect(button.get(), &QAbstractButton::clicked, button.get(), [&heard](bool on) { heard.append(on); });
+
+    QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(button.get());
+    QCOMPARE(reading->text(QAccessible::Name), kind == u"switch"_s ? u"Track sessions"_s : u"R&D"_s);
+    QVERIFY(reading->state().checkable);
+    QVERIFY(reading->actionInterface()->actionNames().contains(action));
+    reading->actionInterface()->doAction(action);
+    QCOMPARE(heard, QList<bool>{true});
+    QVERIFY(button->isChecked());
+    QVERIFY(reading->state().checked);
+    reading->actionInterface()->doAction(action);
+    QCOMPARE(heard, (QList<bool>{true, false}));
+    QVERIFY(!reading->state().checked);
+
+    button->setEnabled(false);
+    reading->actionInterface()->doAction(action);
+    QCOMPARE(heard.size(), 2);
+    QVERIFY(!button->isChecked());
 }
 
 void TestButtons::buttonsSizeAroundTheirLabel()

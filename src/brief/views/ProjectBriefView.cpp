@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -33,6 +34,22 @@
 using namespace SymbolLiterals;
 
 namespace {
+
+// The input box paints its ground itself, over what lies behind it. Qt's
+// filled background replaces the pixels beneath it, which under the cards'
+// rise (a graphics effect) showed the box dark brown until the rise ended.
+class BriefInputEditor : public QPlainTextEdit
+{
+public:
+    BriefInputEditor() { viewport()->setAutoFillBackground(false); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter(viewport()).fillRect(event->rect(), palette().base());
+        QPlainTextEdit::paintEvent(event);
+    }
+};
 
 // The sheet's ground: a vertical gradient from the warm surface at the top to
 // the recessed one at the bottom, under the moving backdrop.
@@ -202,7 +219,7 @@ QWidget* ProjectBriefView::buildInputCard()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     column->addWidget(sectionLabel(QStringLiteral("❝"), QStringLiteral("YOUR INPUT")));
-    m_editor = new QPlainTextEdit;
+    m_editor = new BriefInputEditor;
     m_editor->setFont(Theme::systemFont(13));
     m_editor->setMinimumHeight(170);
     m_editor->setPlaceholderText(

@@ -4,6 +4,7 @@
 #include "calendar/CalendarImportSession.h"
 #include "calendar/CalendarImporter.h"
 #include "calendar/CalendarLabel.h"
+#include "calendar/views/CalendarEventList.h"
 #include "records/Clock.h"
 #include "store/AppStore.h"
 #include "text/FeatureTexts.h"
@@ -23,8 +24,6 @@
 #include "ui/ThemeFollower.h"
 
 #include <QCoro/QCoroTask>
-#include <QFrame>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -34,6 +33,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace SymbolLiterals;
@@ -55,51 +56,31 @@ QLabel* label(const QString& content, const QFont& font, const ThemeColor& color
     return SheetChrome::text(content, font, color, wrap);
 }
 
-// The calendar's colour beside an event.
-class ColorBar : public QWidget
+// What kept a calendar's events out of the day, in the interface language.
+QString problemText(const CalendarFileProblem& problem)
 {
-public:
-    explicit ColorBar(const std::optional<QString>& hex) : m_hex(hex) { setFixedSize(3, 34); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor fill = Theme::primary();
-        if (m_hex) {
-            if (const std::optional<QString> normalized = IcsReader::normalizedHex(*m_hex))
-                fill = QColor(*normalized);
-        }
-        painter.fillPath(Painting::continuousRoundedRect(QRectF(rect()), 2), fill);
+    switch (problem.kind) {
+    case CalendarFileProblem::Kind::tooLarge:
+        return TextFill::printfStyle(feature(u"calFileTooLarge"_s),
+                                     {problem.calendar, largestCalendarFileBytes / (1024 * 1024)});
+    case CalendarFileProblem::Kind::badTimeZone:
+        return TextFill::printfStyle(feature(u"calZoneRefused"_s), {problem.calendar, problem.detail});
+    case CalendarFileProblem::Kind::cutShort:
+        return TextFill::printfStyle(feature(u"calRepeatsCutShort"_s), {problem.detail, problem.calendar});
     }
-
-private:
-    std::optional<QString> m_hex;
-};
-
-QWidget* metaChip(SymbolName symbol, const QString& text, const ThemeColor& tint)
-{
-    auto* chip = new QWidget;
-    auto* row = new QHBoxLayout(chip);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(3);
-    row->addWidget(new SymbolView(symbol, 8.5, tint));
-    row->addWidget(label(text, Theme::systemFont(10, QFont::Medium), tint));
-    chip->setAccessibleName(text);
-    return chip;
+    return {};
 }
 
-QWidget* rowOf(std::initializer_list<QWidget*> widgets, int spacing)
+QWidget* noteLine(SymbolName symbol, const QString& text, const ThemeColor& tint)
 {
-    auto* holder = new QWidget;
-    auto* row = new QHBoxLayout(holder);
+    auto* line = new QWidget;
+    auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(spacing);
-    for (QWidget* widget : widgets)
-        row->addWidget(widget);
-    row->addStretch(1);
-    return holder;
+    row->setSpacing(6);
+    row->addWidget(new SymbolView(symbol, 11, tint), 0, Qt::AlignTop);
+    row->addWidget(label(text, Theme::systemFont(11.5), tint, true), 1);
+    line->setAccessibleName(text);
+    return line;
 }
 
 } // namespace
@@ -224,26 +205,30 @@ QWidget* CalendarImportView::buildContent()
         connect(card, &PermissionDeniedCard::recheckRequested, this, [this] { m_session->reload(); });
         return card;
     }
-    if (importer.events().isEmpty()) {
-        auto* inner = new QWidget;
-        auto* column = new QVBoxLayout(inner);
-        column->setContentsMargins(0, 14, 0, 14);
-        column->setSpacing(8);
-        column->addWidget(new SymbolView("calendar"_sym, 26, Theme::textFaint), 0, Qt::AlignHCenter);
-        QLabel* title =
-            label(t(u"cal.noEvents"_s), Theme::systemFont(13, QFont::DemiBold), Theme::textPrimary);
-        title->setAlignment(Qt::AlignCenter);
-        column->addWidget(title);
-        QLabel* hint = label(t(u"cal.noEventsHint"_s), Theme::systemFont(11.5), Theme::textMuted, true);
-        hint->setAlignment(Qt::AlignCenter);
-        column->addWidget(hint);
-        return new Card(inner);
-    }
-
     auto* holder = new QWidget;
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
+    for (const CalendarFileProblem& problem : importer.problems())
+        column->addWidget(
+            noteLine("exclamationmark.triangle.fill"_sym, problemText(problem), Theme::textMuted));
+    if (importer.events().isEmpty()) {
+        auto* inner = new QWidget;
+        auto* empty = new QVBoxLayout(inner);
+        empty->setContentsMargins(0, 14, 0, 14);
+        empty->setSpacing(8);
+        empty->addWidget(new SymbolView("calendar"_sym, 26, Theme::textFaint), 0, Qt::AlignHCenter);
+        QLabel* title =
+            label(t(u"cal.noEvents"_s), Theme::systemFont(13, QFont::DemiBold), Theme::textPrimary);
+        title->setAlignment(Qt::AlignCenter);
+        empty->addWidget(title);
+        QLabel* hint = label(t(u"cal.noEventsHint"_s), Theme::systemFont(11.5), Theme::textMuted, true);
+        hint->setAlignment(Qt::AlignCenter);
+        empty->addWidget(hint);
+        column->addWidget(new Card(inner));
+        return holder;
+    }
+
     column->addWidget(buildEventsCard());
     if (m_session->imported() >= 1) {
         auto* line = new QWidget;
@@ -272,9 +257,10 @@ QWidget* CalendarImportView::buildEventsCard()
     top->setContentsMargins(0, 0, 0, 4);
     QFont countFont = Theme::systemFont(11, QFont::Black);
     countFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
-    const qsizetype count = m_session->importer().events().size();
-    top->addWidget(label(TextFill::printfStyle(t(u"cal.eventsCount"_s), {count}).toUpper(), countFont,
-                         Theme::textMuted));
+    // The whole day, also the events beyond those listed.
+    const qsizetype count = m_session->importer().events().size() + m_session->importer().moreEvents();
+    const QString countText = TextFill::printfStyle(t(u"cal.eventsCount"_s), {count});
+    top->addWidget(label(countText.toUpper(), countFont, Theme::textMuted));
     top->addStretch(1);
     for (const auto& [key, all] :
          {std::pair{u"cal.selectAll"_s, true}, std::pair{u"cal.selectNone"_s, false}}) {
@@ -288,129 +274,50 @@ QWidget* CalendarImportView::buildEventsCard()
     }
     column->addLayout(top);
 
-    bool first = true;
-    for (const CalendarEventDraft& event : m_session->importer().events()) {
-        if (!first) {
-            auto* line = new QFrame;
-            line->setFrameShape(QFrame::HLine);
-            line->setFixedHeight(1);
-            followAppearance(line, [line] {
-                QPalette colors = line->palette();
-                colors.setColor(QPalette::WindowText, Theme::divider.withOpacity(0.6));
-                line->setPalette(colors);
+    auto* list = new CalendarEventListView(new CalendarEventModel(*m_session, inner), inner);
+    list->setAccessibleName(countText);
+    connect(list, &CalendarEventListView::toggleRequested, this,
+            [this](const QString& id) { m_session->toggle(id); });
+    connect(list, &CalendarEventListView::destinationRequested, this,
+            [this](const QString& id, const QPoint& at) {
+                // Once the list's own event has ended: choosing rebuilds the list.
+                QMetaObject::invokeMethod(
+                    this, [this, id, at] { openDestinationMenu(id, at); }, Qt::QueuedConnection);
             });
-            column->addWidget(line);
-        }
-        first = false;
-        column->addWidget(buildEventRow(event));
-    }
+    connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this, list](const QModelIndex& current) {
+                if (current.isValid())
+                    m_currentEventId = list->eventModel()->row(current.row()).event.id;
+            });
+    if (const int row = list->eventModel()->rowOf(m_currentEventId); row >= 0)
+        list->setCurrentIndex(list->eventModel()->index(row));
+    column->addWidget(list);
+    if (const qsizetype more = m_session->importer().moreEvents(); more > 0)
+        column->addWidget(noteLine("ellipsis"_sym, TextFill::printfStyle(feature(u"calMoreEvents"_s), {more}),
+                                   Theme::textMuted));
     return new Card(inner);
 }
 
-QWidget* CalendarImportView::buildEventRow(const CalendarEventDraft& event)
+void CalendarImportView::openDestinationMenu(const QString& eventId, const QPoint& at)
 {
-    const bool selected = m_session->selectedIds().contains(event.id);
-    const bool logged = m_session->loggedIds().contains(event.id);
-    const bool over = m_session->isOver(event);
-
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 7, 0, 7);
-    layout->setSpacing(10);
-    layout->setAlignment(Qt::AlignTop);
-
-    SymbolName mark = "circle"_sym;
-    QColor markColor = Theme::textFaint();
-    if (logged) {
-        mark = "checkmark.seal.fill"_sym;
-        markColor = Theme::success();
-    } else if (over && selected) {
-        mark = "checkmark.circle.fill"_sym;
-        markColor = Theme::primary();
-    }
-    auto* tick = new QPushButton;
-    tick->setFlat(true);
-    tick->setIcon(Symbols::icon(mark, markColor));
-    tick->setIconSize(QSize(17, 17));
-    tick->setCheckable(true);
-    tick->setChecked(selected || logged);
-    tick->setEnabled(!logged && over);
-    tick->setAccessibleName(u"Import "_s + event.title);
-    tick->setStyleSheet(u"QPushButton { border: none; background: transparent; padding: 0; }"_s);
-    pointerCursor(tick);
-    const QString id = event.id;
-    connect(tick, &QPushButton::clicked, this, [this, id] { m_session->toggle(id); });
-    layout->addWidget(tick, 0, Qt::AlignTop);
-    layout->addWidget(new ColorBar(event.calendarColorHex), 0, Qt::AlignTop);
-
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(3);
-    texts->addWidget(label(event.title, Theme::systemFont(13, QFont::DemiBold), Theme::textPrimary));
-    auto* chips = new QHBoxLayout;
-    chips->setSpacing(5);
-    const QString range = gregorian(event.start, u"Hmm"_s) + u" - "_s + gregorian(event.end, u"Hmm"_s);
-    chips->addWidget(metaChip("clock"_sym, range, Theme::textMuted));
-    chips->addWidget(metaChip("stopwatch"_sym, formatHM(event.durationSeconds), Theme::success));
-    if (event.attendeeCount >= 1) {
-        chips->addWidget(metaChip("person.2.fill"_sym,
-                                  TextFill::printfStyle(t(u"cal.attendees"_s), {event.attendeeCount}),
-                                  Theme::textMuted));
-    }
-    if (logged)
-        chips->addWidget(metaChip("checkmark"_sym, feature(u"calLogged"_s), Theme::success));
-    else if (!over)
-        chips->addWidget(metaChip("clock"_sym, feature(u"calNotOver"_s), Theme::textMuted));
-    chips->addStretch(1);
-    texts->addLayout(chips);
-    if (event.location) {
-        auto* place = rowOf({new SymbolView("mappin"_sym, 10, Theme::textMuted),
-                             label(*event.location, Theme::systemFont(10), Theme::textMuted)},
-                            3);
-        texts->addWidget(place);
-    }
-    layout->addLayout(texts, 1);
-    layout->addSpacing(6);
-    QWidget* menu = buildDestinationMenu(event);
-    menu->setEnabled(!logged);
-    layout->addWidget(menu, 0, Qt::AlignTop);
-
-    if (!(selected || logged)) {
-        auto* dim = new QGraphicsOpacityEffect(row);
-        dim->setOpacity(0.62);
-        row->setGraphicsEffect(dim);
-    }
-    row->setAccessibleName(event.title);
-    return row;
+    const QList<CalendarEventDraft>& events = m_session->importer().events();
+    const auto event =
+        std::find_if(events.cbegin(), events.cend(),
+                     [&eventId](const CalendarEventDraft& shown) { return shown.id == eventId; });
+    if (event == events.cend())
+        return;
+    QMenu menu(this);
+    buildDestinationMenu(*event, &menu);
+    menu.exec(at);
 }
 
-QWidget* CalendarImportView::buildDestinationMenu(const CalendarEventDraft& event)
+void CalendarImportView::buildDestinationMenu(const CalendarEventDraft& event, QMenu* menu)
 {
     const std::optional<CalendarDestination> current = m_session->destination(event.id);
-    SymbolName icon = "circle"_sym;
-    if (current)
-        icon = current->kind == CalendarDestination::Kind::newTask ? "plus.circle.fill"_sym
-                                                                   : "list.bullet.rectangle"_sym;
-    const QString text = m_session->destinationLabel(current);
-    auto* button = new QPushButton;
-    button->setIcon(Symbols::icon(icon, Theme::primary()));
-    button->setIconSize(QSize(10, 10));
-    button->setText(
-        QFontMetrics(Theme::systemFont(11, QFont::DemiBold)).elidedText(text, Qt::ElideRight, 210));
-    button->setFont(Theme::systemFont(11, QFont::DemiBold));
-    button->setAccessibleName(u"Destination of "_s + event.title);
-    button->setAccessibleDescription(text);
-    button->setToolTip(text);
-    button->setStyleSheet(
-        u"QPushButton { padding: 5px 9px; border-radius: 11px; border: 1px solid %1; background: %2; color: "
-        u"%3; }"
-        u"QPushButton::menu-indicator { subcontrol-position: right center; }"_s.arg(
-            Theme::divider().name(), Theme::surfaceRecessed().name(), Theme::textPrimary().name()));
-    pointerCursor(button);
-
-    auto* menu = new QMenu(button);
+    menu->setAccessibleName(u"Destination of "_s + event.title);
     const QString id = event.id;
     const auto choose = [this, id](const CalendarDestination& destination) {
-        // Rebuilding the rows deletes this menu: change the state once it has closed.
+        // The change rebuilds the list: make it once the menu has closed.
         QMetaObject::invokeMethod(
             this, [this, id, destination] { m_session->setDestination(id, destination); },
             Qt::QueuedConnection);
@@ -440,8 +347,6 @@ QWidget* CalendarImportView::buildDestinationMenu(const CalendarEventDraft& even
                       CalendarDestination::existingTask(task.id));
         }
     }
-    button->setMenu(menu);
-    return button;
 }
 
 QWidget* CalendarImportView::buildImportBar()

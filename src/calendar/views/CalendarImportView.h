@@ -8,6 +8,7 @@ class CalendarImportSession;
 class CalendarImporter;
 class QVBoxLayout;
 class QLabel;
+class QMenu;
 class QPushButton;
 struct CalendarEventDraft;
 
@@ -34,8 +35,8 @@ private:
     QWidget* buildDayNavigator();
     QWidget* buildContent();
     QWidget* buildEventsCard();
-    QWidget* buildEventRow(const CalendarEventDraft& event);
-    QWidget* buildDestinationMenu(const CalendarEventDraft& event);
+    void openDestinationMenu(const QString& eventId, const QPoint& at);
+    void buildDestinationMenu(const CalendarEventDraft& event, QMenu* menu);
     QWidget* buildImportBar();
 
     AppStore& m_store;
@@ -45,4 +46,6 @@ private:
     QPushButton* m_todayButton = nullptr;
     QVBoxLayout* m_contentColumn = nullptr;
     QWidget* m_content = nullptr;
+    // The event of the list's current row, kept when the list is built anew.
+    QString m_currentEventId;
 };

@@ -323,7 +323,7 @@ void MetadataPane::refreshClientPicker()
                     text("macClientsOnList"),
                     {{QStringLiteral("n"), QString::number(m_state.store().account().clients().size())}});
     }
-    m_clientPicker->setText(lines);
+    m_clientPicker->setText(menuText(lines));
     m_clientPicker->setIcon(avatar(clientInitials(picked ? picked->name : QStringLiteral("?"))));
 }
 
@@ -352,7 +352,7 @@ void MetadataPane::refresh(const ComposerFrame& frame)
     m_saveClient->setOn(fields.autoSaveClient);
 
     const InvoiceTemplate* chosen = m_state.selectedTemplate();
-    m_templatePicker->setText(chosen ? chosen->name : text("macTemplateNone"));
+    m_templatePicker->setText(menuText(chosen ? chosen->name : text("macTemplateNone")));
     m_templatePicker->setIcon(Symbols::icon("doc.richtext"_sym, Theme::primary()));
 
     m_vatRates->setText(frame.vat.groups.isEmpty() ? general("inv.vat.none") : rateLine(frame.vat.groups));

@@ -5,11 +5,17 @@
 #include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <memory>
+
 using namespace Qt::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcRenderProcess, "com.ostrivagen.vornelo.render")
 
 namespace {
 
@@ -29,6 +35,59 @@ public:
 signals:
     void woke();
 };
+
+// Hands what the render process writes to its error output to the
+// program's log, a line at a time, within the bounds of the header.
+constexpr qsizetype longestErrorLine = InvoiceRenderProcess::maxErrorLineBytes;
+constexpr int mostErrorLines = InvoiceRenderProcess::maxErrorLines;
+
+// The error output of one process as it is read.
+struct RenderErrorOutput
+{
+    QByteArray pending; // the start of a line not ended yet
+    bool cut = false;   // the line under way was logged cut short: the rest of it is dropped
+    int logged = 0;
+
+    void log(const QByteArray& line)
+    {
+        if (logged > mostErrorLines)
+            return;
+        if (++logged > mostErrorLines)
+            qCWarning(lcRenderProcess, "further error output of the render process left out");
+        else if (!line.trimmed().isEmpty())
+            qCWarning(lcRenderProcess, "%s", QString::fromUtf8(line).toUtf8().constData());
+    }
+
+    void read(const QByteArray& bytes)
+    {
+        pending.append(bytes);
+        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            if (!cut)
+                log(pending.left(std::min(end, longestErrorLine)));
+            cut = false;
+            pending.remove(0, end + 1);
+        }
+        if (pending.size() > longestErrorLine || (cut && !pending.isEmpty())) {
+            if (!cut)
+                log(pending.left(longestErrorLine));
+            cut = true;
+            pending.clear();
+        }
+    }
+};
+
+void logErrorOutput(QProcess* process)
+{
+    auto output = std::make_shared<RenderErrorOutput>();
+    QObject::connect(process, &QProcess::readyReadStandardError, process,
+                     [process, output] { output->read(process->readAllStandardError()); });
+    QObject::connect(process, &QProcess::finished, process, [process, output] {
+        output->read(process->readAllStandardError());
+        if (!output->cut)
+            output->log(output->pending);
+        output->pending.clear();
+    });
+}
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -106,7 +165,7 @@ void InvoiceRenderProcess::prepare()
     m_process = new QProcess(this);
     m_process->setProgram(program());
     m_process->setArguments({u"--render-server"_s});
-    m_process->setStandardErrorFile(QProcess::nullDevice());
+    logErrorOutput(m_process);
     // The prints never need a display: no window of theirs can take the keyboard or the pointer.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);

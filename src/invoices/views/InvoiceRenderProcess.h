@@ -36,6 +36,13 @@ public:
     static constexpr qint64 maxPageBytes = 32 * 1024 * 1024;
     static constexpr int maxPages = 40;
     static constexpr int maxPageWidth = 4000;
+    // What the process writes to its error output (the web engine's notes, such as
+    // running without its sandbox as root) goes to the program's log under
+    // "com.ostrivagen.vornelo.render", a line at a time: each line cut at
+    // maxErrorLineBytes, at most maxErrorLines lines a process, then one line saying
+    // that the rest was left out.
+    static constexpr qsizetype maxErrorLineBytes = 1000;
+    static constexpr int maxErrorLines = 200;
 
     // The file of page `index` (from 1) drawn beside the PDF at `pdfPath`.
     static QString pageFile(const QString& pdfPath, int index);

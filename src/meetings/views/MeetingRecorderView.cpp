@@ -207,7 +207,7 @@ QWidget* MeetingRecorderView::buildSpeakerCard()
             auto* menu = new QMenu(pick);
             menu->setToolTipsVisible(true);
             for (const SpeakerNames::Teammate& teammate : teammates) {
-                QAction* action = menu->addAction(menuText(teammate.name), this, [field, setName, teammate] {
+                QAction* action = menu->addAction(menuText(teammate.label), this, [field, setName, teammate] {
                     field->setText(teammate.name);
                     setName(teammate.name);
                 });

@@ -336,11 +336,23 @@ QWidget* SettingsView::speechCard()
     engine->setSelection(UserDefaults::open().value(u"speech.engine"_s, u"legacy"_s).toString());
     engine->setAccessibleName(t(u"settings.speechEngine"_s));
     engine->setEnabled(false);
-    const QString locales =
-        TextFill::braces(settingsViewText(u"speechLocales"_s),
-                         {{u"capture"_s, SpeechLocales::stored("captureLocale")},
-                          {u"meeting"_s, SpeechLocales::stored("meetingRecorderLocale")}});
-    return stack({engine, note(settingsViewText(u"speechUnavailable"_s)), note(locales)});
+    // What this version has: the classic engine, in the languages with a model here.
+    const QStringList withModel = SpeechLocales::withModel();
+    const QString engineNote = withModel.isEmpty()
+                                   ? settingsViewText(u"speechNoModels"_s)
+                                   : TextFill::braces(settingsViewText(u"speechClassicOnly"_s),
+                                                      {{u"languages"_s, withModel.join(u", "_s)}});
+    const auto shown = [](const char* key) {
+        const QString id = SpeechLocales::inUse(key);
+        const QString label = SpeechLocales::label(id);
+        return SpeechLocales::hasModel(id)
+                   ? label
+                   : TextFill::braces(settingsViewText(u"speechNoModel"_s), {{u"language"_s, label}});
+    };
+    const QString locales = TextFill::braces(
+        settingsViewText(u"speechLocales"_s),
+        {{u"capture"_s, shown("captureLocale")}, {u"meeting"_s, shown("meetingRecorderLocale")}});
+    return stack({engine, note(engineNote), note(locales)});
 }
 
 QWidget* SettingsView::appearanceCard()

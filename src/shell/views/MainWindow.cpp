@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollArea>
 
 using namespace Qt::StringLiterals;
 
@@ -22,20 +23,28 @@ MainWindow::MainWindow(SessionFlow& session, QWidget* parent)
 {
     setWindowTitle(u"Vornelo"_s);
     setAccessibleName(u"Vornelo"_s);
-    setMinimumSize(WindowFrame::minimumContentSize);
     m_root = new RootLocalized(Loc::shared(), [this, &session] {
         auto* root = new RootView(session, *m_actions, !m_splashDone);
         connect(root, &RootView::splashDone, this, [this] { m_splashDone = true; });
         connect(root, &RootView::mainViewCreated, this, &MainWindow::mainViewCreated);
         return root;
     });
-    setCentralWidget(m_root);
+    // The content keeps its minimum; on a screen too small for it, the
+    // window's minimum gives way (ScreenFit) and the content scrolls.
+    m_root->setMinimumSize(WindowFrame::minimumContentSize);
+    m_content = new QScrollArea;
+    m_content->setFrameShape(QFrame::NoFrame);
+    m_content->setFocusPolicy(Qt::NoFocus);
+    m_content->setWidgetResizable(true);
+    m_content->setWidget(m_root);
+    setCentralWidget(m_content);
     followAppearance(this, [this] {
         QPalette palette = this->palette();
         palette.setColor(QPalette::Window, Theme::background());
         setPalette(palette);
     });
     buildMenus();
+    setMinimumSize(WindowFrame::minimumContentSize + QSize(0, menuBar()->sizeHint().height()));
 
     m_saveFrame.setSingleShot(true);
     m_saveFrame.setInterval(300);

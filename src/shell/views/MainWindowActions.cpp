@@ -165,8 +165,8 @@ void MainWindowActions::followAppearance()
     m_standup->setIcon(Symbols::icon("sun.max.fill"_sym, Theme::textMuted()));
     m_weeklyRecap->setIcon(Symbols::icon("calendar.badge.clock"_sym, Theme::textMuted()));
     m_claudeTracking->setIcon(Symbols::icon("wand.and.rays"_sym, Theme::textMuted()));
-    m_settings->setIcon(Symbols::icon("person.crop.circle"_sym, Theme::textMuted()));
-    m_diagnostics->setIcon(Symbols::icon("waveform"_sym, Theme::textMuted()));
+    m_settings->setIcon(Symbols::icon("gearshape"_sym, Theme::textMuted()));
+    m_diagnostics->setIcon(Symbols::icon("stethoscope"_sym, Theme::textMuted()));
     m_teams->setIcon(Symbols::icon("person.3.fill"_sym, Theme::textMuted()));
     m_teamActivity->setIcon(Symbols::icon("waveform.path.ecg.rectangle"_sym, Theme::textMuted()));
 }
@@ -224,23 +224,21 @@ void MainWindowActions::fillOverflowMenu(QMenu* menu) const
     }
     menu->addSeparator();
     menu->addAction(m_recordMeeting);
-    menu->addAction(m_projectBrief);
     menu->addAction(m_standup);
     menu->addAction(m_weeklyRecap);
-    menu->addAction(m_invoice);
-    menu->addAction(m_calendarImport);
+    menu->addAction(m_projectBrief);
     if (m_claudeTracking->isVisible())
         menu->addAction(m_claudeTracking);
-    menu->addSeparator();
+    menu->addAction(m_invoice);
+    menu->addAction(m_calendarImport);
     menu->addAction(m_teams);
     menu->addAction(m_teamActivity);
+    menu->addAction(m_settings);
+    menu->addAction(m_diagnostics);
     menu->addSeparator();
     menu->addAction(m_refresh);
     if (m_store.sync().lastRefreshedAt())
         addCaption(menu, u"Last refresh "_s + lastRefreshTime());
-    menu->addSeparator();
-    menu->addAction(m_settings);
-    menu->addAction(m_diagnostics);
     menu->addSeparator();
     QMenu* accounts = menu->addMenu(menuText(m_auth.email().value_or(u"Account"_s)));
     fillAccountMenu(accounts);

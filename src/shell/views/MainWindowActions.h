@@ -64,9 +64,9 @@ public:
     // The New menu: a project by details, by voice or prompt, and the quick-add hint while a
     // project is open.
     void fillNewMenu(QMenu* menu) const;
-    // The person menu: profile lines, the meeting recorder, the AI project brief, the stand-up, the
-    // weekly recap, the invoice draft, the calendar import, the session tracking (when offered), Teams, Team
-    // activity, Refresh, Settings, Diagnostics, the account switcher, About, Sign out.
+    // The person menu: profile lines, the meeting recorder, the stand-up, the weekly recap, the AI
+    // project brief, the session tracking (when offered), the invoice draft, the calendar import, Teams,
+    // Team activity, Settings, Diagnostics, Refresh, the account switcher, About, Sign out.
     void fillOverflowMenu(QMenu* menu) const;
     // The remembered accounts, the current one checked and disabled, and "Add another account…".
     void fillAccountMenu(QMenu* menu) const;

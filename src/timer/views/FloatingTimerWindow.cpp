@@ -123,7 +123,7 @@ void FloatingTimerWindow::placeAtStart()
             places.append(beside - card.topLeft());
         controls = controlsOf(*m_keepClearOf);
     }
-    move(CornerSnap::clearest(places, card, free, controls));
+    move(CornerSnap::clearest(places, card, rect(), free, controls));
 }
 
 void FloatingTimerWindow::snapToCorner()

@@ -9,6 +9,7 @@
 #include "timer/views/ProjectNameOf.h"
 #include "timer/views/RoundIconButton.h"
 #include "timer/views/StatusOrb.h"
+#include "ui/ElidedLabel.h"
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
 #include "ui/ThemedText.h"
@@ -37,6 +38,14 @@ QLabel* lineLabel(const QFont& font, const ThemeColor& colour, QWidget* parent)
     auto* label = new QLabel(parent);
     applyTextStyle(label, font, colour);
     label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// A line of the card that ends with "…" where it does not fit.
+ElidedLabel* elidedLine(const QFont& font, const ThemeColor& colour, QWidget* parent)
+{
+    auto* label = new ElidedLabel(parent);
+    applyTextStyle(label, font, colour);
     return label;
 }
 
@@ -71,9 +80,9 @@ FloatingWidget::FloatingWidget(AppStore& store, AuthStore& auth, TimerStore& tim
     idleLines->setContentsMargins(0, 0, 0, 0);
     idleLines->setSpacing(1);
     idleLines->addStretch();
-    QLabel* idleTitle = lineLabel(Theme::systemFont(12, QFont::Medium), Theme::textMuted, idle);
+    ElidedLabel* idleTitle = elidedLine(Theme::systemFont(12, QFont::Medium), Theme::textMuted, idle);
     idleTitle->setText(floatingWidgetUiText("noTimerRunning"));
-    QLabel* idleHint = lineLabel(Theme::systemFont(10), Theme::textFaint, idle);
+    ElidedLabel* idleHint = elidedLine(Theme::systemFont(10), Theme::textFaint, idle);
     idleHint->setText(floatingWidgetUiText("idleHint"));
     idleLines->addWidget(idleTitle);
     idleLines->addWidget(idleHint);
@@ -83,17 +92,15 @@ FloatingWidget::FloatingWidget(AppStore& store, AuthStore& auth, TimerStore& tim
     auto* runningLines = new QVBoxLayout(running);
     runningLines->setContentsMargins(0, 0, 0, 0);
     runningLines->setSpacing(1);
-    m_title = lineLabel(Theme::systemFont(12, QFont::DemiBold), Theme::textPrimary, running);
+    m_title = elidedLine(Theme::systemFont(12, QFont::DemiBold), Theme::textPrimary, running);
     auto* details = new QHBoxLayout;
     details->setSpacing(6);
-    m_project = lineLabel(Theme::systemFont(10), Theme::textMuted, running);
+    m_project = elidedLine(Theme::systemFont(10), Theme::textMuted, running);
     QLabel* dot = lineLabel(Theme::systemFont(10), Theme::textFaint, running);
     dot->setText(QStringLiteral("\u00b7"));
     m_elapsed = lineLabel(floatingWidgetMonospaced(11, QFont::DemiBold), Theme::success, running);
     m_elapsed->setAccessibleName(floatingWidgetUiText("trackedTime"));
-    // Long names give way; the ticking time keeps its room.
-    for (QLabel* line : {idleTitle, idleHint, m_title, m_project})
-        line->setMinimumWidth(1);
+    // Long names give way, ending with "…"; the ticking time keeps its room.
     m_elapsed->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     details->addWidget(m_project);
     details->addWidget(dot);

@@ -6,6 +6,7 @@
 
 class AppStore;
 class AuthStore;
+class ElidedLabel;
 class QLabel;
 class QStackedWidget;
 class RoundIconButton;
@@ -62,8 +63,8 @@ private:
 
     StatusOrb* m_orb;
     QStackedWidget* m_content;
-    QLabel* m_title;
-    QLabel* m_project;
+    ElidedLabel* m_title;
+    ElidedLabel* m_project;
     QLabel* m_elapsed;
     RoundIconButton* m_play;
 };
