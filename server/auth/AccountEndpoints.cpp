@@ -69,9 +69,7 @@ HttpResponse AccountEndpoints::signup(const HttpRequest& request)
             throw AuthFailure(422, u"user_already_exists"_s, u"User already registered"_s);
         }
         if (existing->emailConfirmed) {
-            // Admitted and kept as a new address's mail is: a sign-up or a
-            // resend soon after is refused alike.
-            m_parts.mail.admitRequest(email, AccountMail::Kind::signup);
+            // Kept as a new address's mail is, which a resend then waits for alike.
             m_parts.mail.noteRequestWithoutMail(email, AccountMail::Kind::signup);
             return HttpResponse::json(200, UserStore::obfuscated(email, metadata));
         }

@@ -94,13 +94,13 @@ namespace AuthData {
 
 namespace {
 
-// A connection to the server's data file for one statement, read-only unless asked.
+// A read-only connection to the server's data file for one query.
 class ReadConnection
 {
 public:
-    explicit ReadConnection(const TestServer& server, int openFlags = SQLITE_OPEN_READONLY)
+    explicit ReadConnection(const TestServer& server)
     {
-        sqlite3_open_v2(server.dataFile().toUtf8().constData(), &m_db, openFlags, nullptr);
+        sqlite3_open_v2(server.dataFile().toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_busy_timeout(m_db, 5000);
     }
     ~ReadConnection() { sqlite3_close(m_db); }
@@ -155,13 +155,6 @@ int mailCount(const TestServer& server, const QString& recipient)
     ReadConnection(server).query("SELECT COUNT(*) FROM auth_outbox WHERE recipient = ?1", recipient,
                                  [&count](sqlite3_stmt* row) { count = sqlite3_column_int(row, 0); });
     return count;
-}
-
-void ageMails(const TestServer& server, const QString& recipient)
-{
-    ReadConnection(server, SQLITE_OPEN_READWRITE)
-        .query("UPDATE auth_outbox SET created_at = '2000-01-01T00:00:00.000000+00:00' WHERE recipient = ?1",
-               recipient, [](sqlite3_stmt*) {});
 }
 
 int userCount(const TestServer& server)

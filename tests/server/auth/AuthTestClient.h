@@ -44,7 +44,7 @@ private:
     HttpTestClient m_http;
 };
 
-// The server's data file: the outbox of mails and row counts.
+// Reads the server's data file: the outbox of mails and row counts.
 namespace AuthData {
 
 struct Mail
@@ -56,8 +56,6 @@ struct Mail
 
 std::optional<Mail> lastMail(const TestServer& server, const QString& recipient);
 int mailCount(const TestServer& server, const QString& recipient);
-// Dates the recipient's mails long ago, as if they had been sent before the test.
-void ageMails(const TestServer& server, const QString& recipient);
 int userCount(const TestServer& server);
 // The e-mail of the profile row with that id; none when there is no row.
 std::optional<QString> profileEmail(const TestServer& server, const QString& userId);

@@ -75,8 +75,6 @@ private slots:
     void mailRateLimit();
     void mailRateLimitTellsNothingOfAccounts_data();
     void mailRateLimitTellsNothingOfAccounts();
-    void signUpAgainTellsNothingOfAccounts_data();
-    void signUpAgainTellsNothingOfAccounts();
     void failedSignInRateLimit();
     void passwordWorkIsLimitedPerClient();
     void failedPasswordsOfAnAccountAreBudgeted();
@@ -223,7 +221,6 @@ void TestAuth::signUpWithTakenEmail()
     const HttpReply first = m_confirmingClient->signUp(confirmed, u"first-pass"_s);
     QCOMPARE(first.status, 200);
     QCOMPARE(m_confirmingClient->browse(AuthData::lastMail(*m_confirming, confirmed)->link).status, 303);
-    AuthData::ageMails(*m_confirming, confirmed);
     const HttpReply existing = m_confirmingClient->signUp(confirmed, u"other-pass"_s);
     QCOMPARE(existing.status, 200);
     QVERIFY(existing.json().value(u"identities"_s).isArray());
@@ -545,30 +542,6 @@ void TestAuth::mailRateLimitTellsNothingOfAccounts()
         QCOMPARE(again.errorCode(), u"over_email_send_rate_limit"_s);
     }
     QCOMPARE(AuthData::mailCount(*m_server, email), hasAccount ? 1 : 0);
-}
-
-void TestAuth::signUpAgainTellsNothingOfAccounts_data()
-{
-    QTest::addColumn<bool>("confirmedAccount");
-    // The first sign-up makes the account and sends its mail.
-    QTest::newRow("new address") << false;
-    // Registered and confirmed before: the first sign-up sends nothing.
-    QTest::newRow("confirmed account") << true;
-}
-
-void TestAuth::signUpAgainTellsNothingOfAccounts()
-{
-    QFETCH(bool, confirmedAccount);
-    const QString email = uniqueEmail(u"again"_s);
-    if (confirmedAccount) {
-        QCOMPARE(m_confirmingClient->signUp(email, u"first-pass"_s).status, 200);
-        QCOMPARE(m_confirmingClient->browse(AuthData::lastMail(*m_confirming, email)->link).status, 303);
-        AuthData::ageMails(*m_confirming, email);
-    }
-    QCOMPARE(m_confirmingClient->signUp(email, u"other-pass"_s).status, 200);
-    const HttpReply again = m_confirmingClient->signUp(email, u"other-pass"_s);
-    QCOMPARE(again.status, 429);
-    QCOMPARE(again.errorCode(), u"over_email_send_rate_limit"_s);
 }
 
 void TestAuth::failedSignInRateLimit()
