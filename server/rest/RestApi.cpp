@@ -4,6 +4,7 @@
 #include "PgError.h"
 #include "QueryGrammar.h"
 #include "RestSchema.h"
+#include "SelectBuilder.h"
 #include "core/ServerContext.h"
 
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <sqlite3.h>
 
 Q_LOGGING_CATEGORY(lcRest, "vornelo.server.rest")
@@ -193,6 +195,29 @@ bool isTableChange(const HttpRequest& request)
     return (request.method == "PATCH" || request.method == "DELETE") && isTableRequest(request);
 }
 
+// An update or delete of the one row that an equality on its whole primary
+// key names, with nothing but plain comparisons besides: its search is a
+// lookup of the key whatever else the caller asks, so it is made on the
+// writing connection at once rather than on the reader pool.
+bool findsOneRowByKey(const RowRequest& request)
+{
+    const Filter& where = request.query.where;
+    const QStringList& key = request.table.primaryKey;
+    if (key.isEmpty() || where.kind != Filter::Kind::all || where.negated) {
+        return false;
+    }
+    QStringList named;
+    for (const Filter& member : where.members) {
+        if (!SelectBuilder::isPlainComparison(request.table, member)) {
+            return false;
+        }
+        if (member.op == QStringLiteral("eq") && !member.negated && key.contains(member.column)) {
+            named.append(member.column);
+        }
+    }
+    return std::all_of(key.begin(), key.end(), [&](const QString& column) { return named.contains(column); });
+}
+
 // How often an update or delete finds its rows again when they changed
 // between finding and writing before it gives up.
 constexpr int restApiFindingRounds = 3;
@@ -306,7 +331,11 @@ void RestApi::route(const HttpRequest& request, const ReplyCallback& reply)
     if (m_readers && isTableChange(request)) {
         auto change = changeOf(request);
         if (auto* checked = std::get_if<std::shared_ptr<const Change>>(&change)) {
-            findAndChange(std::move(*checked), reply, 0, std::nullopt);
+            if (findsOneRowByKey((*checked)->request)) {
+                reply(applyChange(**checked, nullptr));
+            } else {
+                findAndChange(std::move(*checked), reply, 0, std::nullopt);
+            }
         } else if (auto* answer = std::get_if<HttpResponse>(&change)) {
             reply(std::move(*answer));
         } else {
@@ -409,7 +438,7 @@ public:
             return;
         }
         try {
-            m_reply(m_api.applyChange(*m_change, m_found));
+            m_reply(m_api.applyChange(*m_change, &m_found));
         } catch (const RowsChanged&) {
             if (m_round + 1 < restApiFindingRounds) {
                 m_api.findAndChange(m_change, m_reply, m_round + 1, m_found.rows);
@@ -440,12 +469,12 @@ void RestApi::findAndChange(std::shared_ptr<const Change> change, ReplyCallback 
                                                        std::move(among)));
 }
 
-HttpResponse RestApi::applyChange(const Change& change, const FoundRows& found)
+HttpResponse RestApi::applyChange(const Change& change, const FoundRows* found)
 {
     try {
         const StatementDeadline deadline(m_context.db(), m_context.options().statementTimeout);
-        return change.removing ? m_rows.remove(change.request, &found)
-                               : m_rows.update(change.request, change.body, &found);
+        return change.removing ? m_rows.remove(change.request, found)
+                               : m_rows.update(change.request, change.body, found);
     } catch (const PgError&) {
         return failureAnswer(change.removing ? "DELETE" : "PATCH", change.request.table.name,
                              std::current_exception());

@@ -45,7 +45,8 @@ private:
     // given), then changes them here; finds them again when they changed in between.
     void findAndChange(std::shared_ptr<const Change> change, ReplyCallback reply, int round,
                        std::optional<QList<qint64>> among);
-    HttpResponse applyChange(const Change& change, const FoundRows& found);
+    // Changes the rows of `found`, or those found here when none are given.
+    HttpResponse applyChange(const Change& change, const FoundRows* found);
     // The request on the table, its query parsed.
     RowRequest tableRequest(const HttpRequest& request, const QString& name, const Caller& caller) const;
     HttpResponse handleTable(const HttpRequest& request, const QString& name, const Caller& caller);

@@ -171,14 +171,17 @@ QString SelectBuilder::ruledCondition(const TableInfo& table, const QString& ali
     return ruledConditionOn(table, alias, filter, firstValue, rule);
 }
 
-bool SelectBuilder::isPlainComparison(const TableInfo& table, const Filter& filter) const
+bool SelectBuilder::isPlainComparison(const TableInfo& table, const Filter& filter)
 {
     static const QStringList plainOperators{
         QStringLiteral("eq"), QStringLiteral("neq"), QStringLiteral("gt"), QStringLiteral("gte"),
         QStringLiteral("lt"), QStringLiteral("lte"), QStringLiteral("in"), QStringLiteral("is")};
+    if (filter.kind != Filter::Kind::condition || !plainOperators.contains(filter.op)) {
+        return false;
+    }
     // A json column is compared in its compact form, made anew for each row.
-    return filter.kind == Filter::Kind::condition && plainOperators.contains(filter.op) &&
-           column(table, filter.column).type != ColumnType::json;
+    const ColumnInfo* info = table.column(filter.column);
+    return info && info->type != ColumnType::json;
 }
 
 QString SelectBuilder::ruledConditionOn(const TableInfo& table, const QString& alias, const Filter& filter,

@@ -38,6 +38,10 @@ public:
     // Binds the filter's values and returns ruledConditionOn() for them.
     QString ruledCondition(const TableInfo& table, const QString& alias, const Filter& filter,
                            const QString& rule);
+    // A comparison of a column with a value (eq, neq, gt, gte, lt, lte, in,
+    // is), whose cost tells nothing of the row; false for patterns, groups
+    // and json columns.
+    static bool isPlainComparison(const TableInfo& table, const Filter& filter);
     // " ORDER BY ..." or nothing.
     QString orderBy(const TableInfo& table, const QString& alias, const QList<OrderTerm>& terms) const;
 
@@ -45,7 +49,6 @@ private:
     QString embed(const TableInfo& parent, const QString& parentAlias, const SelectItem& item);
     QString conditionText(const TableInfo& table, const QString& alias, const Filter& filter,
                           qsizetype& next) const;
-    bool isPlainComparison(const TableInfo& table, const Filter& filter) const;
     QString comparisonText(const TableInfo& table, const QString& alias, const Filter& filter,
                            qsizetype& next) const;
     const ColumnInfo& column(const TableInfo& table, const QString& name) const;
