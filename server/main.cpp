@@ -183,6 +183,11 @@ const Limit limits[] = {
      QStringLiteral("Connections that read rows on threads of their own beside the one that "
                     "writes, so that a slow read holds up no write; 0 reads on that one"),
      4, 0, 64, [](Settings& to, qint64 value) { to.server.readConnections = int(value); }},
+    {QStringLiteral("read-connections-per-user"),
+     QStringLiteral("The most of those connections that one user's reads, and the finding of the rows "
+                    "of their updates and deletes, hold at once while others wait (all but one while "
+                    "no one else does); more wait behind their own"),
+     2, 1, 64, [](Settings& to, qint64 value) { to.server.readConnectionsPerUser = int(value); }},
 };
 
 std::optional<Settings> parseOptions(const QCoreApplication& app)

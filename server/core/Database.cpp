@@ -9,6 +9,11 @@
 
 namespace {
 
+// Nothing reads SQLite's memory statistics; keeping them took a lock on every
+// allocation. Set before main(), as the library takes it only before its
+// first use, and the data file's version is read before any Database opens it.
+[[maybe_unused]] const int sqliteMemoryStatisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+
 [[noreturn]] void fail(sqlite3* db, int code)
 {
     throw DatabaseError(code, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code)));
@@ -223,10 +228,6 @@ QJsonValue Statement::json(int column) const
 
 Database::Database(const QString& path)
 {
-    // Nothing reads SQLite's memory statistics; keeping them took a lock on
-    // every allocation. Set once, before the library starts.
-    static const int statistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    Q_UNUSED(statistics);
     // A connection and its statements are used by one thread at a time (the
     // reader pool hands each connection to one read), so SQLite need not lock
     // the connection in every call.
@@ -281,19 +282,34 @@ std::chrono::nanoseconds threadProcessorTime()
 void Database::setTimeLimit(std::optional<std::chrono::nanoseconds> limit)
 {
     // SQLite asks every this many steps of a statement's program; a step
-    // takes well under a microsecond, and so does a read of this clock.
+    // takes well under a microsecond, and a read of this clock a fraction of
+    // one. Most reads end before the first check, and so read no clock at all.
     constexpr int stepsBetweenChecks = 1000;
+    m_limit = limit;
+    m_stopAt.reset();
     if (limit) {
-        m_stopAt = threadProcessorTime() + *limit;
-        sqlite3_progress_handler(m_db, stepsBetweenChecks, &Database::pastTimeLimit, this);
+        sqlite3_progress_handler(m_db, stepsBetweenChecks, &Database::progress, this);
     } else {
         sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
     }
 }
 
-int Database::pastTimeLimit(void* database)
+bool Database::pastTimeLimit()
 {
-    return threadProcessorTime() >= static_cast<Database*>(database)->m_stopAt ? 1 : 0;
+    if (!m_limit) {
+        return false;
+    }
+    const std::chrono::nanoseconds now = threadProcessorTime();
+    if (!m_stopAt) {
+        m_stopAt = now + *m_limit;
+        return false;
+    }
+    return now >= *m_stopAt;
+}
+
+int Database::progress(void* database)
+{
+    return static_cast<Database*>(database)->pastTimeLimit() ? 1 : 0;
 }
 
 Transaction::Transaction(Database& db) : m_db(db)

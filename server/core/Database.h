@@ -91,15 +91,22 @@ public:
 
     // Statements that run past the time limit stop with SQLITE_INTERRUPT (and
     // a write among them rolls its transaction back); none: they run to their
-    // end. The time is the processor time of the calling thread from now on,
-    // so a statement is held to its own work, not to the waits of a busy machine.
+    // end. The time is the processor time of the calling thread, counted from
+    // the statements' first check of it, so a statement is held to its own
+    // work, not to the waits of a busy machine.
     void setTimeLimit(std::optional<std::chrono::nanoseconds> limit);
+    // True once the time limit has passed. SQLite checks between steps of a
+    // statement; a function of the statement's that takes long for one value
+    // checks before it starts.
+    bool pastTimeLimit();
 
 private:
-    static int pastTimeLimit(void* database);
+    static int progress(void* database);
 
     sqlite3* m_db = nullptr;
-    std::chrono::nanoseconds m_stopAt{}; // on the thread's processor clock
+    std::optional<std::chrono::nanoseconds> m_limit;
+    // On the thread's processor clock, once the statements first checked it.
+    std::optional<std::chrono::nanoseconds> m_stopAt;
 };
 
 // Holds the statements of one connection to a time limit for as long as it lives.

@@ -30,6 +30,8 @@ struct ServerOptions
     // Connections that read rows on threads of their own beside the one that
     // writes, so that a slow read holds up no write; 0 reads on that one.
     int readConnections = 4;
+    // The most of those connections one user's reads hold at once; the others wait their turn.
+    int readConnectionsPerUser = 2;
     // The most processor time a request's statements may take; then they stop with 57014.
     std::chrono::milliseconds statementTimeout = std::chrono::seconds(8);
     // The provider sign-in page that signs anyone in as any account, for tests.

@@ -1,48 +1,26 @@
 #include "LikeFunction.h"
 
+#include "LikePattern.h"
 #include "core/Database.h"
 
 #include <QCache>
-#include <QRegularExpression>
 #include <QString>
 
 #include <sqlite3.h>
 
 namespace {
 
-QString regexFor(const QString& pattern)
-{
-    QString regex = QStringLiteral("\\A(?:");
-    for (qsizetype i = 0; i < pattern.size(); ++i) {
-        const QChar c = pattern.at(i);
-        if (c == QLatin1Char('%')) {
-            regex += QStringLiteral(".*");
-        } else if (c == QLatin1Char('_')) {
-            regex += QLatin1Char('.');
-        } else if (c == QLatin1Char('\\') && i + 1 < pattern.size()) {
-            regex += QRegularExpression::escape(pattern.at(++i));
-        } else {
-            regex += QRegularExpression::escape(c);
-        }
-    }
-    return regex + QStringLiteral(")\\z");
-}
-
-const QRegularExpression& compiled(const QString& pattern, bool ignoreCase)
+const LikePattern& likePatternFor(const QString& pattern, bool ignoreCase)
 {
     // Reads run on several connections at once, each on a thread of its own.
-    thread_local QCache<QString, QRegularExpression> cache(256);
+    thread_local QCache<QString, LikePattern> cache(256);
     const QString key = (ignoreCase ? QLatin1Char('i') : QLatin1Char('c')) + pattern;
-    if (QRegularExpression* found = cache.object(key)) {
+    if (LikePattern* found = cache.object(key)) {
         return *found;
     }
-    QRegularExpression::PatternOptions options = QRegularExpression::DotMatchesEverythingOption;
-    if (ignoreCase) {
-        options |= QRegularExpression::CaseInsensitiveOption;
-    }
-    auto* expression = new QRegularExpression(regexFor(pattern), options);
-    cache.insert(key, expression);
-    return *expression;
+    auto* made = new LikePattern(pattern, ignoreCase);
+    cache.insert(key, made);
+    return *made;
 }
 
 QString likeFunctionTextOf(sqlite3_value* value)
@@ -57,9 +35,20 @@ void like(sqlite3_context* context, int, sqlite3_value** arguments)
         sqlite3_result_null(context);
         return;
     }
+    // A match reads the text once for each 64 places of the pattern's longest
+    // piece: one of a long text is checked against the statements' time limit
+    // first, as SQLite checks only between the steps of a statement.
+    constexpr qint64 longMatch = 1 << 16;
+    const qint64 textBytes = sqlite3_value_bytes(arguments[0]);
+    const qint64 patternBytes = sqlite3_value_bytes(arguments[1]);
+    if (textBytes * (1 + patternBytes / 64) > longMatch &&
+        static_cast<Database*>(sqlite3_user_data(context))->pastTimeLimit()) {
+        sqlite3_result_error_code(context, SQLITE_INTERRUPT);
+        return;
+    }
     const bool ignoreCase = sqlite3_value_int(arguments[2]) != 0;
-    const QRegularExpression& expression = compiled(likeFunctionTextOf(arguments[1]), ignoreCase);
-    sqlite3_result_int(context, expression.match(likeFunctionTextOf(arguments[0])).hasMatch() ? 1 : 0);
+    const LikePattern& pattern = likePatternFor(likeFunctionTextOf(arguments[1]), ignoreCase);
+    sqlite3_result_int(context, pattern.matches(likeFunctionTextOf(arguments[0])) ? 1 : 0);
 }
 
 } // namespace
@@ -69,7 +58,7 @@ namespace LikeFunction {
 void install(Database& db)
 {
     const int rc = sqlite3_create_function_v2(db.handle(), "rest_like", 3,
-                                              SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                              SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, &db,
                                               like, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         throw DatabaseError(rc, QStringLiteral("cannot register rest_like"));

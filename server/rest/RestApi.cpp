@@ -4,6 +4,7 @@
 #include "PgError.h"
 #include "QueryGrammar.h"
 #include "RestSchema.h"
+#include "SelectBuilder.h"
 #include "core/ServerContext.h"
 
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <sqlite3.h>
 
 Q_LOGGING_CATEGORY(lcRest, "vornelo.server.rest")
@@ -176,12 +178,88 @@ ReadLimits readLimits(const ServerOptions& options)
     return {options.maxRows, options.maxAnswerBytes};
 }
 
+bool isTableRequest(const HttpRequest& request)
+{
+    return !request.path.mid(routePrefix.size()).startsWith(procedurePrefix);
+}
+
 // Reads of tables, which a pool of connections may answer.
 bool isTableRead(const HttpRequest& request)
 {
-    return (request.method == "GET" || request.method == "HEAD") &&
-           !request.path.mid(routePrefix.size()).startsWith(procedurePrefix);
+    return (request.method == "GET" || request.method == "HEAD") && isTableRequest(request);
 }
+
+// Updates and deletes of tables, whose rows a pool of connections may find.
+bool isTableChange(const HttpRequest& request)
+{
+    return (request.method == "PATCH" || request.method == "DELETE") && isTableRequest(request);
+}
+
+// An update or delete of the one row that an equality on its whole primary
+// key names, with nothing but plain comparisons besides: its search is a
+// lookup of the key whatever else the caller asks, so it is made on the
+// writing connection at once rather than on the reader pool.
+bool findsOneRowByKey(const RowRequest& request)
+{
+    const Filter& where = request.query.where;
+    const QStringList& key = request.table.primaryKey;
+    if (key.isEmpty() || where.kind != Filter::Kind::all || where.negated) {
+        return false;
+    }
+    QStringList named;
+    for (const Filter& member : where.members) {
+        if (!SelectBuilder::isPlainComparison(request.table, member)) {
+            return false;
+        }
+        if (member.op == QStringLiteral("eq") && !member.negated && key.contains(member.column)) {
+            named.append(member.column);
+        }
+    }
+    return std::all_of(key.begin(), key.end(), [&](const QString& column) { return named.contains(column); });
+}
+
+// How often an update or delete finds its rows again when they changed
+// between finding and writing before it gives up.
+constexpr int restApiFindingRounds = 3;
+
+// The answer to what a read on the pool threw.
+HttpResponse poolFailureAnswer(const QByteArray& method, const QString& path,
+                               const std::exception_ptr& thrown)
+{
+    try {
+        return failureAnswer(method, path, thrown);
+    } catch (...) {
+        qCWarning(lcRest) << method << path << "failed";
+        return HttpResponse::json(
+            500, PgError(500, QStringLiteral("XX000"), QStringLiteral("internal error")).body());
+    }
+}
+
+// A read of a table on a reader.
+class RestReadTask : public ReaderTask
+{
+public:
+    RestReadTask(RowRequest request, QByteArray method, QString path, ReplyCallback reply)
+        : m_request(std::move(request))
+        , m_method(std::move(method))
+        , m_path(std::move(path))
+        , m_reply(std::move(reply))
+    {}
+
+    void run(RowReader& reader) override { m_response = reader.select(m_request); }
+    void fail(std::exception_ptr thrown) override
+    {
+        m_response = poolFailureAnswer(m_method, m_path, thrown);
+    }
+    void deliver() override { m_reply(std::move(m_response)); }
+
+private:
+    RowRequest m_request;
+    QByteArray m_method;
+    QString m_path;
+    ReplyCallback m_reply;
+    HttpResponse m_response;
+};
 
 } // namespace
 
@@ -196,7 +274,8 @@ RestApi::RestApi(ServerContext& context)
     const ServerOptions& options = context.options();
     if (options.readConnections > 0 && !options.dataFile.isEmpty()) {
         m_readers = std::make_unique<ReaderPool>(options.dataFile, m_catalog, readLimits(options),
-                                                 options.readConnections, options.statementTimeout);
+                                                 options.readConnections, options.readConnectionsPerUser,
+                                                 options.statementTimeout);
     }
 }
 
@@ -239,8 +318,31 @@ void RestApi::serve(const HttpRequest& request, const ReplyCallback& reply)
     }
 }
 
+struct RestApi::Change
+{
+    RowRequest request;
+    QJsonObject body;
+    RowRules::Condition rule;
+    bool removing = false;
+};
+
 void RestApi::route(const HttpRequest& request, const ReplyCallback& reply)
 {
+    if (m_readers && isTableChange(request)) {
+        auto change = changeOf(request);
+        if (auto* checked = std::get_if<std::shared_ptr<const Change>>(&change)) {
+            if (findsOneRowByKey((*checked)->request)) {
+                reply(applyChange(**checked, nullptr));
+            } else {
+                findAndChange(std::move(*checked), reply, 0, std::nullopt);
+            }
+        } else if (auto* answer = std::get_if<HttpResponse>(&change)) {
+            reply(std::move(*answer));
+        } else {
+            reply(handle(request));
+        }
+        return;
+    }
     if (!m_readers || !isTableRead(request)) {
         reply(handle(request));
         return;
@@ -261,18 +363,125 @@ void RestApi::route(const HttpRequest& request, const ReplyCallback& reply)
         reply(failureAnswer(request.method, request.path, std::current_exception()));
         return;
     }
-    m_readers->run(
-        [read = *read](RowReader& reader) { return reader.select(read); },
-        [method = request.method, path = request.path](const std::exception_ptr& thrown) {
-            try {
-                return failureAnswer(method, path, thrown);
-            } catch (...) {
-                qCWarning(lcRest) << method << path << "failed";
-                return HttpResponse::json(
-                    500, PgError(500, QStringLiteral("XX000"), QStringLiteral("internal error")).body());
+    const QString user = read->userId;
+    m_readers->submit(user,
+                      std::make_shared<RestReadTask>(std::move(*read), request.method, request.path, reply));
+}
+
+std::variant<std::shared_ptr<const RestApi::Change>, HttpResponse, std::monostate>
+RestApi::changeOf(const HttpRequest& request)
+{
+    try {
+        const Caller caller = m_context.caller(request);
+        if (auto refused = refusal(request, caller)) {
+            return *refused;
+        }
+        RowRequest rowRequest = tableRequest(request, request.path.mid(routePrefix.size()), caller);
+        if (!rowRequest.rules.writable) {
+            return std::monostate(); // refused as every write of a view is
+        }
+        if (request.method == "DELETE") {
+            RowRules::Condition rule = RowService::removeTarget(rowRequest);
+            return std::make_shared<const Change>(Change{std::move(rowRequest), {}, std::move(rule), true});
+        }
+        requireJsonContent(request);
+        const QJsonValue body = parseBody(request.body);
+        if (!body.isObject()) {
+            return std::monostate();
+        }
+        std::optional<RowRules::Condition> rule = m_rows.updateTarget(rowRequest, body.toObject());
+        if (!rule) {
+            return std::monostate(); // changes nothing: no rows to find
+        }
+        return std::make_shared<const Change>(
+            Change{std::move(rowRequest), body.toObject(), std::move(*rule), false});
+    } catch (const PgError&) {
+        return failureAnswer(request.method, request.path, std::current_exception());
+    } catch (const DatabaseError&) {
+        return failureAnswer(request.method, request.path, std::current_exception());
+    }
+}
+
+// Finds the rows of an update or a delete on a reader, then changes them on
+// the thread that writes.
+class RestApi::FindTask : public ReaderTask
+{
+public:
+    FindTask(RestApi& api, std::shared_ptr<const Change> change, ReplyCallback reply, int round,
+             std::optional<QList<qint64>> among)
+        : m_api(api)
+        , m_change(std::move(change))
+        , m_reply(std::move(reply))
+        , m_round(round)
+        , m_among(std::move(among))
+    {}
+
+    void run(RowReader& reader) override
+    {
+        try {
+            m_found = reader.findRows(m_change->request, m_change->rule, m_among);
+        } catch (const DatabaseError& error) {
+            throw PgError::fromSqlite(error, m_change->request.table.name);
+        }
+    }
+
+    void fail(std::exception_ptr thrown) override
+    {
+        m_failure = poolFailureAnswer(m_change->removing ? "DELETE" : "PATCH",
+                                      routePrefix + m_change->request.table.name, thrown);
+    }
+
+    void deliver() override
+    {
+        if (m_failure) {
+            m_reply(*m_failure);
+            return;
+        }
+        try {
+            m_reply(m_api.applyChange(*m_change, &m_found));
+        } catch (const RowsChanged&) {
+            if (m_round + 1 < restApiFindingRounds) {
+                m_api.findAndChange(m_change, m_reply, m_round + 1, m_found.rows);
+            } else {
+                const PgError conflict =
+                    PgError::database(QStringLiteral("40001"),
+                                      QStringLiteral("could not serialize access due to concurrent update"));
+                m_reply(HttpResponse::json(conflict.status(), conflict.body()));
             }
-        },
-        reply);
+        }
+    }
+
+private:
+    RestApi& m_api;
+    std::shared_ptr<const Change> m_change;
+    ReplyCallback m_reply;
+    int m_round;
+    std::optional<QList<qint64>> m_among;
+    FoundRows m_found;
+    std::optional<HttpResponse> m_failure;
+};
+
+void RestApi::findAndChange(std::shared_ptr<const Change> change, ReplyCallback reply, int round,
+                            std::optional<QList<qint64>> among)
+{
+    const QString user = change->request.userId;
+    m_readers->submit(user, std::make_shared<FindTask>(*this, std::move(change), std::move(reply), round,
+                                                       std::move(among)));
+}
+
+HttpResponse RestApi::applyChange(const Change& change, const FoundRows* found)
+{
+    try {
+        const StatementDeadline deadline(m_context.db(), m_context.options().statementTimeout);
+        return change.removing ? m_rows.remove(change.request, found)
+                               : m_rows.update(change.request, change.body, found);
+    } catch (const PgError&) {
+        return failureAnswer(change.removing ? "DELETE" : "PATCH", change.request.table.name,
+                             std::current_exception());
+    } catch (const DatabaseError&) {
+        return failureAnswer(change.removing ? "DELETE" : "PATCH", change.request.table.name,
+                             std::current_exception());
+    }
 }
 
 RowRequest RestApi::tableRequest(const HttpRequest& request, const QString& name, const Caller& caller) const

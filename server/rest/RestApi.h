@@ -9,6 +9,8 @@
 #include "core/HttpServer.h"
 
 #include <memory>
+#include <optional>
+#include <variant>
 
 class ServerContext;
 struct Caller;
@@ -29,8 +31,22 @@ public:
     void serve(const HttpRequest& request, const ReplyCallback& reply);
 
 private:
+    // An update or a delete checked, its rows yet to be found.
+    struct Change;
+    class FindTask;
+
     // serve() with the reply it was given or a timed one.
     void route(const HttpRequest& request, const ReplyCallback& reply);
+    // The update or delete of the request, when it is one, checked; or the
+    // answer that refuses it.
+    std::variant<std::shared_ptr<const Change>, HttpResponse, std::monostate>
+    changeOf(const HttpRequest& request);
+    // Finds the rows of the change on the reader pool (of `among`, when
+    // given), then changes them here; finds them again when they changed in between.
+    void findAndChange(std::shared_ptr<const Change> change, ReplyCallback reply, int round,
+                       std::optional<QList<qint64>> among);
+    // Changes the rows of `found`, or those found here when none are given.
+    HttpResponse applyChange(const Change& change, const FoundRows* found);
     // The request on the table, its query parsed.
     RowRequest tableRequest(const HttpRequest& request, const QString& name, const Caller& caller) const;
     HttpResponse handleTable(const HttpRequest& request, const QString& name, const Caller& caller);

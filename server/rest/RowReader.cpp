@@ -7,6 +7,7 @@
 #include "StatementCache.h"
 #include "core/Database.h"
 
+#include <QHashFunctions>
 #include <QStringList>
 
 #include <algorithm>
@@ -120,6 +121,71 @@ QByteArray RowReader::collect(const QString& sql, const SqlParams& params, qint6
     return body;
 }
 
+QString RowReader::rowListOf(const QList<qint64>& rows)
+{
+    QByteArray text;
+    text.reserve(rows.size() * 8 + 2);
+    text.append('[');
+    for (const qint64 row : rows) {
+        if (text.size() > 1) {
+            text.append(',');
+        }
+        appendNumber(text, row);
+    }
+    text.append(']');
+    return QString::fromLatin1(text);
+}
+
+size_t RowReader::fingerprint(const Statement& row, int firstColumn)
+{
+    size_t print = QHashSeed::globalSeed();
+    for (int column = firstColumn; column < row.columnCount(); ++column) {
+        const auto type = size_t(row.type(column));
+        const QByteArrayView bytes = row.utf8(column);
+        print = qHashBits(bytes.data(), size_t(bytes.size()), qHashMulti(print, type, bytes.size()));
+    }
+    return print;
+}
+
+FoundRows RowReader::findRows(const RowRequest& request, const RowRules::Condition& rule,
+                              const std::optional<QList<qint64>>& among)
+{
+    SqlParams params(request.userId);
+    SelectBuilder builder(m_catalog, params);
+    QString condition = builder.ruledCondition(request.table, rowAlias, request.query.where, rule(rowAlias));
+    if (among) {
+        condition = QStringLiteral("%1.rowid IN (SELECT value FROM json_each(%2)) AND %3")
+                        .arg(rowAlias, params.add(rowListOf(*among)), condition);
+    }
+    const QString sql = QStringLiteral("SELECT %1.rowid, %1.* FROM %2 AS %1 WHERE %3")
+                            .arg(rowAlias, RowRules::source(request.rules, request.table), condition);
+    StatementCache::Lease statement = m_statements.statement(sql);
+    params.bindTo(*statement);
+    FoundRows found;
+    while (statement->step()) {
+        found.rows.append(statement->integer(0));
+        found.fingerprints.append(fingerprint(*statement, 1));
+    }
+    return found;
+}
+
+QHash<qint64, size_t> RowReader::fingerprints(const RowRequest& request, const RowRules::Condition& rule,
+                                              const QList<qint64>& rows)
+{
+    SqlParams params(request.userId);
+    const QString sql = QStringLiteral("SELECT %1.rowid, %1.* FROM %2 AS %1 "
+                                       "WHERE %1.rowid IN (SELECT value FROM json_each(%3)) AND (%4)")
+                            .arg(rowAlias, RowRules::source(request.rules, request.table),
+                                 params.add(rowListOf(rows)), rule(rowAlias));
+    StatementCache::Lease statement = m_statements.statement(sql);
+    params.bindTo(*statement);
+    QHash<qint64, size_t> prints;
+    while (statement->step()) {
+        prints.insert(statement->integer(0), fingerprint(*statement, 1));
+    }
+    return prints;
+}
+
 const RowReader::TableSql& RowReader::tableSql(const RowRequest& request)
 {
     const std::pair key(&request.table, &request.rules);
@@ -137,9 +203,9 @@ qint64 RowReader::count(const RowRequest& request)
     SelectBuilder builder(m_catalog, params);
     const TableSql& table = tableSql(request);
     const QString sql =
-        QStringLiteral("SELECT count(*) FROM %1 AS %2 WHERE %3 AND (%4)")
-            .arg(table.source, rowAlias, builder.condition(request.table, rowAlias, request.query.where),
-                 table.readable);
+        QStringLiteral("SELECT count(*) FROM %1 AS %2 WHERE %3")
+            .arg(table.source, rowAlias,
+                 builder.ruledCondition(request.table, rowAlias, request.query.where, table.readable));
     StatementCache::Lease statement = m_statements.statement(sql);
     params.bindTo(*statement);
     return statement->step() ? statement->integer(0) : 0;
@@ -150,35 +216,36 @@ QString RowReader::selectSql(const RowRequest& request, const SelectParts& selec
 {
     const TableSql& tableText = tableSql(request);
     const QString& table = tableText.source;
-    const QString& filters = select.filters;
     const QString& order = select.order;
-    QString readable = tableText.readable;
-    if (!request.rules.readParts.isEmpty()) {
+    QString where;
+    if (request.rules.readParts.isEmpty()) {
+        where = select.where(tableText.readable);
+    } else {
         // Each part finds its first rows on its own index; the page is taken
-        // from what they found. A view has no rowid: its rows are named by id.
+        // from what they found, which the filters kept already. A view has no
+        // rowid: its rows are named by id.
         const QString key = request.table.isView ? QStringLiteral("id") : QStringLiteral("rowid");
         const QString enough = SqlParams::placeholder(positions.enoughRows);
         QStringList parts;
         for (const RowRules::Condition& part : request.rules.readParts) {
-            parts.append(QStringLiteral("SELECT %7 FROM (SELECT %1.%7 FROM %2 AS %1 WHERE %3 AND (%4)%5 "
-                                        "LIMIT %6)")
-                             .arg(rowAlias, table, filters, part(rowAlias), order, enough, key));
+            parts.append(QStringLiteral("SELECT %6 FROM (SELECT %1.%6 FROM %2 AS %1 WHERE %3%4 LIMIT %5)")
+                             .arg(rowAlias, table, select.where(part(rowAlias)), order, enough, key));
         }
-        readable = QStringLiteral("%1.%2 IN (%3)").arg(rowAlias, key, parts.join(QStringLiteral(" UNION ")));
+        where = QStringLiteral("%1.%2 IN (%3)").arg(rowAlias, key, parts.join(QStringLiteral(" UNION ")));
     }
     const QString window =
         QStringLiteral(" LIMIT %1 OFFSET %2")
             .arg(SqlParams::placeholder(positions.page), SqlParams::placeholder(positions.page + 1));
     if (order.isEmpty() || request.table.isView || !request.rules.hiddenColumns.isEmpty()) {
-        return QStringLiteral("SELECT %1 FROM %2 AS %3 WHERE %4 AND (%5)%6%7")
-            .arg(select.object, table, rowAlias, filters, readable, order, window);
+        return QStringLiteral("SELECT %1 FROM %2 AS %3 WHERE %4%5%6")
+            .arg(select.object, table, rowAlias, where, order, window);
     }
     // The rows are sorted by their row ids alone, and only those of the
     // page become JSON, in the order found: sorting each row's JSON, of
     // every row before the page too, costs more than the read itself.
-    return QStringLiteral("SELECT %1 FROM (SELECT %3.rowid AS row_key FROM %2 AS %3 WHERE %4 AND (%5)%6%7) "
+    return QStringLiteral("SELECT %1 FROM (SELECT %3.rowid AS row_key FROM %2 AS %3 WHERE %4%5%6) "
                           "AS page CROSS JOIN %2 AS %3 ON %3.rowid = page.row_key")
-        .arg(select.object, table, rowAlias, filters, readable, order, window);
+        .arg(select.object, table, rowAlias, where, order, window);
 }
 
 HttpResponse RowReader::select(const RowRequest& request)
@@ -208,7 +275,9 @@ HttpResponse RowReader::select(const RowRequest& request)
             params.append(key);
         }
     } else {
-        parts.filters = builder.conditionOn(request.table, rowAlias, request.query.where, 0);
+        parts.where = [&](const QString& rule) {
+            return builder.ruledConditionOn(request.table, rowAlias, request.query.where, 0, rule);
+        };
         parts.order = builder.orderBy(request.table, rowAlias, request.query.order);
         RowWriter writer;
         if (std::optional<QString> columns =

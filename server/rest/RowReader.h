@@ -11,9 +11,12 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+#include <optional>
 #include <utility>
 
 class SqlParams;
+class Statement;
 class StatementCache;
 
 // One request on one table, its query parsed and its caller known.
@@ -49,6 +52,14 @@ PgError notOneRow(qint64 rows);
 
 } // namespace RowAnswer
 
+// Rows that a read found for a write, each with a fingerprint of its columns
+// as the read saw them.
+struct FoundRows
+{
+    QList<qint64> rows;
+    QList<size_t> fingerprints;
+};
+
 // Reads rows of the served tables under the row rules, through the
 // statements of one connection, within the limits. It writes nothing, so
 // it may run on a connection of its own beside the one that writes.
@@ -65,6 +76,13 @@ public:
     // of its columns. An answer past the byte limit is refused (54000).
     QByteArray collect(const QString& sql, const SqlParams& params, qint64* rows = nullptr,
                        const RowWriter* writer = nullptr);
+    // The rows that `rule` passes and the request's filters keep; only those
+    // of `among`, when given.
+    FoundRows findRows(const RowRequest& request, const RowRules::Condition& rule,
+                       const std::optional<QList<qint64>>& among = std::nullopt);
+    // The fingerprints of those of `rows` that `rule` passes, by row.
+    QHash<qint64, size_t> fingerprints(const RowRequest& request, const RowRules::Condition& rule,
+                                       const QList<qint64>& rows);
 
 private:
     // What a table is read through and the rule of which rows the caller
@@ -79,7 +97,8 @@ private:
     // The pieces of a read's SQL that its query makes.
     struct SelectParts
     {
-        QString filters;
+        // The rows a rule passes that the filters keep.
+        std::function<QString(const QString& rule)> where;
         QString order;
         QString object; // each row's JSON
     };
@@ -90,6 +109,8 @@ private:
         qsizetype page = 0;       // limit, then offset
     };
 
+    static QString rowListOf(const QList<qint64>& rows);
+    static size_t fingerprint(const Statement& row, int firstColumn);
     qint64 count(const RowRequest& request);
     const TableSql& tableSql(const RowRequest& request);
     QString selectSql(const RowRequest& request, const SelectParts& select, const SqlPositions& positions);

@@ -234,19 +234,25 @@ void RowService::checkReferences(const TableInfo& table, const Assignments& valu
     }
 }
 
-QList<qint64> RowService::matchingRows(const RowRequest& request, const RowRules::Condition& rule)
+QList<qint64> RowService::rowsToChange(const RowRequest& request, const RowRules::Condition& rule,
+                                       const FoundRows* found)
 {
-    SqlParams params(request.userId);
-    SelectBuilder builder(m_catalog, params);
-    const QString sql = QStringLiteral("SELECT %1.rowid FROM %2 AS %1 WHERE %3 AND (%4)")
-                            .arg(rowServiceRowAlias, RowRules::source(request.rules, request.table),
-                                 builder.condition(request.table, rowServiceRowAlias, request.query.where),
-                                 rule(rowServiceRowAlias));
-    StatementCache::Lease statement = m_statements.statement(sql);
-    params.bindTo(*statement);
+    if (!found) {
+        return m_reader.findRows(request, rule).rows;
+    }
+    // The rule is asked again on the rows as they are now; a row whose
+    // columns are as they were when it was found meets the filters still.
+    const QHash<qint64, size_t> now = m_reader.fingerprints(request, rule, found->rows);
     QList<qint64> rows;
-    while (statement->step()) {
-        rows.append(statement->integer(0));
+    for (qsizetype i = 0; i < found->rows.size(); ++i) {
+        const auto current = now.constFind(found->rows.at(i));
+        if (current == now.constEnd()) {
+            continue; // deleted, or out of the caller's reach
+        }
+        if (*current != found->fingerprints.at(i)) {
+            throw RowsChanged();
+        }
+        rows.append(found->rows.at(i));
     }
     return rows;
 }
@@ -338,19 +344,38 @@ RowRules::Condition RowService::targetRule(const RowRequest& request, const Assi
     return request.rules.update;
 }
 
-HttpResponse RowService::update(const RowRequest& request, const QJsonObject& body)
+std::optional<RowRules::Condition> RowService::updateTarget(const RowRequest& request,
+                                                            const QJsonObject& body)
 {
     if (!request.query.hasFilters()) {
         throw needsFilter("UPDATE");
     }
     refuseWindow(request.query);
     const Assignments values = assignments(request, body, false);
+    if (values.isEmpty()) {
+        return std::nullopt;
+    }
+    return targetRule(request, values);
+}
+
+RowRules::Condition RowService::removeTarget(const RowRequest& request)
+{
+    if (!request.query.hasFilters()) {
+        throw needsFilter("DELETE");
+    }
+    refuseWindow(request.query);
+    return request.rules.remove;
+}
+
+HttpResponse RowService::update(const RowRequest& request, const QJsonObject& body, const FoundRows* found)
+{
+    const std::optional<RowRules::Condition> target = updateTarget(request, body);
+    const Assignments values = assignments(request, body, false);
     const TableInfo& table = request.table;
     QByteArray answer = "[]";
     try {
         Transaction transaction(m_db);
-        const QList<qint64> rows =
-            values.isEmpty() ? QList<qint64>() : matchingRows(request, targetRule(request, values));
+        const QList<qint64> rows = target ? rowsToChange(request, *target, found) : QList<qint64>();
         if (!rows.isEmpty()) {
             requireChangeAllowed(request, values, rows);
             checkReferences(table, values);
@@ -382,17 +407,14 @@ HttpResponse RowService::update(const RowRequest& request, const QJsonObject& bo
     return writeAnswer(request, 200, answer);
 }
 
-HttpResponse RowService::remove(const RowRequest& request)
+HttpResponse RowService::remove(const RowRequest& request, const FoundRows* found)
 {
-    if (!request.query.hasFilters()) {
-        throw needsFilter("DELETE");
-    }
-    refuseWindow(request.query);
+    const RowRules::Condition target = removeTarget(request);
     const TableInfo& table = request.table;
     QByteArray answer = "[]";
     try {
         Transaction transaction(m_db);
-        const QList<qint64> rows = matchingRows(request, request.rules.remove);
+        const QList<qint64> rows = rowsToChange(request, target, found);
         requireOneRow(request, rows.size());
         if (!rows.isEmpty()) {
             if (request.returnRows) {

@@ -11,8 +11,18 @@
 #include <QJsonValue>
 
 #include <functional>
+#include <optional>
+#include <stdexcept>
 
 class ChangeRecorder;
+
+// Rows found for an update or a delete apart from the write changed before
+// the write: they are to be found again.
+class RowsChanged : public std::runtime_error
+{
+public:
+    RowsChanged() : std::runtime_error("rows changed since they were found") {}
+};
 class Database;
 class SqlParams;
 class StatementCache;
@@ -35,8 +45,16 @@ public:
 
     HttpResponse select(const RowRequest& request) { return m_reader.select(request); }
     HttpResponse insert(const RowRequest& request, const QJsonValue& body);
-    HttpResponse update(const RowRequest& request, const QJsonObject& body);
-    HttpResponse remove(const RowRequest& request);
+    // The rows to change are those the request's filters keep, found on
+    // this connection in the write's transaction, or those of `found`, found
+    // before on another connection, as long as the rule passes them and none
+    // of them changed since (else RowsChanged is thrown and nothing written).
+    HttpResponse update(const RowRequest& request, const QJsonObject& body, const FoundRows* found = nullptr);
+    HttpResponse remove(const RowRequest& request, const FoundRows* found = nullptr);
+    // Checks an update or a delete before its rows are found, and returns the
+    // rule the rows it changes must meet; none for an update that changes nothing.
+    std::optional<RowRules::Condition> updateTarget(const RowRequest& request, const QJsonObject& body);
+    static RowRules::Condition removeTarget(const RowRequest& request);
 
 private:
     using Assignments = QList<std::pair<const ColumnInfo*, SqlValue>>;
@@ -56,7 +74,8 @@ private:
     void checkReferences(const TableInfo& table, const Assignments& values);
     // The rows an update may touch: changing whom a row is shared with takes more.
     static RowRules::Condition targetRule(const RowRequest& request, const Assignments& values);
-    QList<qint64> matchingRows(const RowRequest& request, const RowRules::Condition& rule);
+    QList<qint64> rowsToChange(const RowRequest& request, const RowRules::Condition& rule,
+                               const FoundRows* found);
     QByteArray rowsAsJson(const RowRequest& request, const QList<qint64>& rows);
     // The rows a write returns, when they were asked for.
     static HttpResponse writeAnswer(const RowRequest& request, int status, QByteArray body);

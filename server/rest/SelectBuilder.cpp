@@ -163,17 +163,50 @@ QString SelectBuilder::embed(const TableInfo& parent, const QString& parentAlias
              columnReference(parentAlias, column(parent, key.column)), rules->read(alias));
 }
 
-QString SelectBuilder::condition(const TableInfo& table, const QString& alias, const Filter& filter)
+QString SelectBuilder::ruledCondition(const TableInfo& table, const QString& alias, const Filter& filter,
+                                      const QString& rule)
 {
     const qsizetype firstValue = m_params.values().size();
     bindFilterValues(table, filter);
-    return conditionOn(table, alias, filter, firstValue);
+    return ruledConditionOn(table, alias, filter, firstValue, rule);
 }
 
-QString SelectBuilder::conditionOn(const TableInfo& table, const QString& alias, const Filter& filter,
-                                   qsizetype firstValue) const
+bool SelectBuilder::isPlainComparison(const TableInfo& table, const Filter& filter)
 {
-    return conditionText(table, alias, filter, firstValue);
+    static const QStringList plainOperators{
+        QStringLiteral("eq"), QStringLiteral("neq"), QStringLiteral("gt"), QStringLiteral("gte"),
+        QStringLiteral("lt"), QStringLiteral("lte"), QStringLiteral("in"), QStringLiteral("is")};
+    if (filter.kind != Filter::Kind::condition || !plainOperators.contains(filter.op)) {
+        return false;
+    }
+    // A json column is compared in its compact form, made anew for each row.
+    const ColumnInfo* info = table.column(filter.column);
+    return info && info->type != ColumnType::json;
+}
+
+QString SelectBuilder::ruledConditionOn(const TableInfo& table, const QString& alias, const Filter& filter,
+                                        qsizetype firstValue, const QString& rule) const
+{
+    // SQLite evaluates the terms of a WHERE in an order of its own, terms
+    // with correlated subqueries (as most rules have) last; only the branches
+    // of a CASE are taken in the order written.
+    QStringList plain;
+    QStringList ruled;
+    qsizetype next = firstValue;
+    if (filter.kind == Filter::Kind::all && !filter.negated) {
+        for (const Filter& member : filter.members) {
+            (isPlainComparison(table, member) ? plain : ruled)
+                .append(conditionText(table, alias, member, next));
+        }
+    } else {
+        ruled.append(conditionText(table, alias, filter, next));
+    }
+    plain.append(QLatin1Char('(') + rule + QLatin1Char(')'));
+    if (!ruled.isEmpty()) {
+        plain.append(QStringLiteral("CASE WHEN %1 THEN %2 ELSE 0 END")
+                         .arg(plain.constLast(), ruled.join(QStringLiteral(" AND "))));
+    }
+    return plain.join(QStringLiteral(" AND "));
 }
 
 void SelectBuilder::bindFilterValues(const TableInfo& table, const Filter& filter)

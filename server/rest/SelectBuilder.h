@@ -24,15 +24,24 @@ public:
     // object `writer` makes of a row; none when the list embeds related rows.
     std::optional<QString> columns(const TableInfo& table, const QString& alias,
                                    const QList<SelectItem>& items, RowWriter& writer) const;
-    // Binds the filter's values (bindFilterValues) and returns the condition on them.
-    QString condition(const TableInfo& table, const QString& alias, const Filter& filter);
     // Checks the filter's conditions and binds their values, in the order of
     // the placeholders of its condition: all that a condition built before
     // for a filter of the same shape needs.
     void bindFilterValues(const TableInfo& table, const Filter& filter);
-    // The condition on the filter's values, bound from the position `firstValue` on.
-    QString conditionOn(const TableInfo& table, const QString& alias, const Filter& filter,
-                        qsizetype firstValue) const;
+    // The rows that `rule` passes and the filter keeps, the filter's values
+    // bound from the position `firstValue` on. No part of the filter is evaluated on a row that the
+    // rule does not pass, but plain comparisons of a column with a value,
+    // whose cost tells nothing of the row and which an index may serve: a
+    // caller's pattern never runs on a row the caller may not reach.
+    QString ruledConditionOn(const TableInfo& table, const QString& alias, const Filter& filter,
+                             qsizetype firstValue, const QString& rule) const;
+    // Binds the filter's values and returns ruledConditionOn() for them.
+    QString ruledCondition(const TableInfo& table, const QString& alias, const Filter& filter,
+                           const QString& rule);
+    // A comparison of a column with a value (eq, neq, gt, gte, lt, lte, in,
+    // is), whose cost tells nothing of the row; false for patterns, groups
+    // and json columns.
+    static bool isPlainComparison(const TableInfo& table, const Filter& filter);
     // " ORDER BY ..." or nothing.
     QString orderBy(const TableInfo& table, const QString& alias, const QList<OrderTerm>& terms) const;
 
