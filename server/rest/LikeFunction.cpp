@@ -3,7 +3,6 @@
 #include "LikePattern.h"
 #include "core/Database.h"
 
-#include <QCache>
 #include <QString>
 
 #include <sqlite3.h>
@@ -13,14 +12,9 @@ namespace {
 const LikePattern& likePatternFor(const QString& pattern, bool ignoreCase)
 {
     // Reads run on several connections at once, each on a thread of its own.
-    thread_local QCache<QString, LikePattern> cache(256);
-    const QString key = (ignoreCase ? QLatin1Char('i') : QLatin1Char('c')) + pattern;
-    if (LikePattern* found = cache.object(key)) {
-        return *found;
-    }
-    auto* made = new LikePattern(pattern, ignoreCase);
-    cache.insert(key, made);
-    return *made;
+    constexpr qsizetype likeCacheBytes = 4 * 1024 * 1024;
+    thread_local LikePatternCache cache(likeCacheBytes);
+    return cache.pattern(pattern, ignoreCase);
 }
 
 QString likeFunctionTextOf(sqlite3_value* value)

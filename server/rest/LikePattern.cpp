@@ -135,3 +135,42 @@ bool LikePattern::matches(QStringView text) const
     }
     return true;
 }
+
+qsizetype LikePattern::bytes() const
+{
+    // An entry of `places` costs its node besides its words.
+    constexpr std::size_t placeNode = 64;
+    std::size_t total = sizeof(LikePattern);
+    for (const Piece& piece : m_pieces) {
+        const std::size_t wordBytes = piece.anyPlaces.size() * sizeof(quint64);
+        total += sizeof(Piece) + piece.characters.size() * sizeof(char32_t) + wordBytes +
+                 piece.places.size() * (placeNode + wordBytes);
+    }
+    return qsizetype(total);
+}
+
+qsizetype LikePatternCache::bytes() const
+{
+    qsizetype total = 0;
+    for (const QString& key : m_patterns.keys()) {
+        total += m_patterns.object(key)->bytes();
+    }
+    return total;
+}
+
+const LikePattern& LikePatternCache::pattern(const QString& text, bool ignoreCase)
+{
+    const QString key = (ignoreCase ? QLatin1Char('i') : QLatin1Char('c')) + text;
+    if (LikePattern* found = m_patterns.object(key)) {
+        return *found;
+    }
+    auto made = std::make_unique<LikePattern>(text, ignoreCase);
+    const qsizetype cost = made->bytes() + key.size() * qsizetype(sizeof(QChar));
+    if (cost > m_patterns.maxCost()) {
+        m_oversized = std::move(made);
+        return *m_oversized;
+    }
+    LikePattern* kept = made.release();
+    m_patterns.insert(key, kept, cost);
+    return *kept;
+}

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QCache>
 #include <QString>
 #include <QStringView>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -23,6 +25,9 @@ public:
     LikePattern(QStringView pattern, bool ignoreCase);
 
     bool matches(QStringView text) const;
+    // The bytes the pattern holds, near enough: a piece's tables grow with
+    // its length times its distinct characters.
+    qsizetype bytes() const;
 
 private:
     // A run of the pattern between "%"s: a character at each place, or
@@ -46,4 +51,22 @@ private:
     // it, the last ends it and the others stand between, in order.
     bool m_anyText = false;
     std::vector<Piece> m_pieces;
+};
+
+// The patterns one thread matched of late, held to a budget of bytes: a
+// request head's worth of pattern may hold most of a megabyte of tables.
+class LikePatternCache
+{
+public:
+    explicit LikePatternCache(qsizetype budgetBytes) : m_patterns(budgetBytes) {}
+
+    // The pattern of `text`; valid until the next call.
+    const LikePattern& pattern(const QString& text, bool ignoreCase);
+    // The bytes of the patterns kept.
+    qsizetype bytes() const;
+
+private:
+    QCache<QString, LikePattern> m_patterns;
+    // The last pattern asked for that is larger than the whole budget.
+    std::unique_ptr<LikePattern> m_oversized;
 };

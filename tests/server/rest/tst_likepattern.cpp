@@ -15,6 +15,7 @@ class TestLikePattern : public QObject
 private slots:
     void matches_data();
     void matches();
+    void cacheHeldToItsBudget();
 };
 
 void TestLikePattern::matches_data()
@@ -76,6 +77,36 @@ void TestLikePattern::matches()
     QFETCH(bool, ignoreCase);
     QFETCH(bool, expected);
     QCOMPARE(LikePattern(pattern, ignoreCase).matches(text), expected);
+}
+
+// A pattern of `length` characters, each one the pattern has no other of
+// (from `first` on): its tables grow with the square of its length.
+static QString distinctCharacters(int first, int length)
+{
+    QString text;
+    for (int i = 0; i < length; ++i) {
+        text.append(QChar(char16_t(first + i)));
+    }
+    return text;
+}
+
+void TestLikePattern::cacheHeldToItsBudget()
+{
+    // Each request may bring patterns of new characters; however many come,
+    // a thread keeps no more of them than its budget, and a pattern larger
+    // than the whole budget is still matched.
+    constexpr qsizetype budget = 256 * 1024;
+    LikePatternCache cache(budget);
+    for (int i = 0; i < 40; ++i) {
+        const QString text = distinctCharacters(0x100 + i, 500);
+        QVERIFY(cache.pattern(u"%"_s + text, false).matches(u"x"_s + text));
+        QVERIFY2(cache.bytes() <= budget, qPrintable(QString::number(cache.bytes())));
+    }
+    const QString large = distinctCharacters(0x1000, 3000);
+    const LikePattern& oversized = cache.pattern(large + u"%"_s, true);
+    QVERIFY(oversized.bytes() > budget);
+    QVERIFY(oversized.matches(large + u"y"_s));
+    QVERIFY(cache.bytes() <= budget);
 }
 
 VORNELO_TEST_GUILESS_MAIN(TestLikePattern)
