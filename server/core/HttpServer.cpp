@@ -224,6 +224,7 @@ void HttpServer::accept(QTcpServer* listener)
                                          m_limits.idleTimeout);
             continue;
         }
+        m_closes.lingerOnClose(socket);
         auto* connection = new HttpConnection(
             socket, m_limits,
             [this](const HttpRequest& request, const ReplyCallback& reply) { dispatch(request, reply); },
@@ -266,6 +267,8 @@ bool HttpServer::takeOverConnection(QTcpSocket* socket, const QByteArray& head) 
     const QUrl target = QUrl::fromEncoded(requestLine[1]);
     for (const auto& [path, handler] : m_connectionRoutes) {
         if (target.path() == path) {
+            // Its new owner decides how the connection ends.
+            QObject::disconnect(socket, &QAbstractSocket::stateChanged, &m_closes, nullptr);
             handler(socket, target);
             return true;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConnectionRoster.h"
+#include "LingeringCloses.h"
 #include "PeerLoad.h"
 
 #include <QByteArray>
@@ -146,6 +147,9 @@ private:
     HttpLimits m_limits;
     std::shared_ptr<PeerLoad> m_load = std::make_shared<PeerLoad>();
     std::shared_ptr<ConnectionRoster> m_roster = std::make_shared<ConnectionRoster>();
+    // A connection closed after its answer while the client still sends (a
+    // refused body) would be reset, and the client could lose the answer.
+    LingeringCloses m_closes;
     QList<std::pair<QString, RouteIntake>> m_intakes;
     QList<std::pair<QString, RouteHandler>> m_routes;
     QList<std::pair<QString, ConnectionHandler>> m_connectionRoutes;
