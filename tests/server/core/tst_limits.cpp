@@ -1,20 +1,14 @@
 #include "support/HttpTestClient.h"
+#include "support/SystemSocket.h"
 #include "support/TestMain.h"
 #include "support/TestServer.h"
 
-#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTest>
 #include <QWebSocket>
 
 #include <algorithm>
-#include <arpa/inet.h>
-#include <cerrno>
-#include <cstring>
 #include <list>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 // The connection limits of a running server, set small by its options:
 // websockets count among the open connections, the next one beyond the cap
@@ -280,46 +274,20 @@ void TestLimits::refusalReachesAClientStillSending()
     HttpTestClient client(server);
     const TestUser user = client.signUp(QStringLiteral("streamer@example.com"));
     QVERIFY(!user.token.isEmpty());
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    QVERIFY(fd >= 0);
-    const auto closeSocket = qScopeGuard([fd] { ::close(fd); });
-    const timeval patience{10, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(quint16(server.url().port()));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    QCOMPARE(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    SystemSocket socket(quint16(server.url().port()));
+    QVERIFY2(socket.isConnected(), qPrintable(socket.firstError()));
 
     // The whole request at once, its body four times what the address may hold.
-    QByteArray request =
+    const QByteArray request =
         "POST /rest/v1/projects HTTP/1.1\r\nHost: x\r\napikey: " + server.anonKey().toLatin1() +
         "\r\nAuthorization: Bearer " + user.bearer() +
         "\r\nContent-Type: application/json\r\nContent-Length: 4194304\r\n\r\n" +
         QByteArray(4 * 1024 * 1024, ' ');
-    QList<int> errors; // of the calls that failed
-    while (!request.isEmpty()) {
-        const ssize_t sent = ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL);
-        if (sent < 0) {
-            errors.append(errno);
-            break;
-        }
-        request.remove(0, sent);
-    }
-    QByteArray received;
-    char buffer[65536];
-    for (ssize_t got; (got = ::recv(fd, buffer, sizeof buffer, 0)) != 0;) {
-        if (got < 0) {
-            errors.append(errno);
-            break;
-        }
-        received.append(buffer, got);
-    }
-    const QString failure =
-        errors.isEmpty() ? QString() : QString::fromLocal8Bit(std::strerror(errors.first()));
-    QVERIFY2(errors.isEmpty(), qPrintable(QStringLiteral("the connection failed: ") + failure));
-    QVERIFY2(received.startsWith("HTTP/1.1 503 "), received.left(200).constData());
+    socket.sendAll(request);
+    socket.receiveUntil();
+    QVERIFY2(socket.errors.isEmpty(),
+             qPrintable(QStringLiteral("the connection failed: ") + socket.firstError()));
+    QVERIFY2(socket.received.startsWith("HTTP/1.1 503 "), socket.received.left(200).constData());
 }
 
 void TestLimits::answersLeftUnreadAreBudgeted_data()

@@ -1,23 +1,17 @@
 #include "PhoenixTestClient.h"
 #include "support/HttpTestClient.h"
+#include "support/SystemSocket.h"
 #include "support/TestMain.h"
 #include "support/TestServer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
 #include <QUrlQuery>
 
-#include <arpa/inet.h>
 #include <cerrno>
-#include <cstring>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
 
 namespace {
 
@@ -502,52 +496,17 @@ void TestRealtimeFeed::closeReachesAClientStillSending()
     // system rather than Qt's tells the two apart.
     TestServer server({QStringLiteral("--max-message-bytes"), QStringLiteral("65536")});
     QVERIFY2(server.start(), qPrintable(server.errorString()));
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    QVERIFY(fd >= 0);
-    const auto closeSocket = qScopeGuard([fd] { ::close(fd); });
-    const timeval patience{10, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(quint16(server.url().port()));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    QCOMPARE(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-
-    QList<int> errors; // of the calls that failed
-    const auto sendAll = [&](QByteArray data) {
-        while (!data.isEmpty()) {
-            const ssize_t sent = ::send(fd, data.constData(), size_t(data.size()), MSG_NOSIGNAL);
-            if (sent < 0) {
-                errors.append(errno);
-                return;
-            }
-            data.remove(0, sent);
-        }
-    };
-    QByteArray received;
-    // Reads until the text has come, or the end; false at the end.
-    const auto receiveUntil = [&](QByteArrayView text) {
-        char buffer[65536];
-        while (text.isEmpty() || !received.contains(text)) {
-            const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-            if (got <= 0) {
-                if (got < 0) {
-                    errors.append(errno);
-                }
-                return false;
-            }
-            received.append(buffer, got);
-        }
-        return true;
-    };
+    SystemSocket socket(quint16(server.url().port()));
+    QVERIFY2(socket.isConnected(), qPrintable(socket.firstError()));
+    QByteArray& received = socket.received;
 
     const QUrl url = socketUrl(server);
-    sendAll("GET " + url.path(QUrl::FullyEncoded).toLatin1() + '?' +
-            url.query(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\nHost: " + url.authority().toLatin1() +
-            "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
-    QVERIFY(receiveUntil("\r\n\r\n"));
+    socket.sendAll("GET " + url.path(QUrl::FullyEncoded).toLatin1() + '?' +
+                   url.query(QUrl::FullyEncoded).toLatin1() +
+                   " HTTP/1.1\r\nHost: " + url.authority().toLatin1() +
+                   "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                   "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    QVERIFY(socket.receiveUntil("\r\n\r\n"));
     QVERIFY2(received.startsWith("HTTP/1.1 101"), received.constData());
     received.clear();
 
@@ -559,12 +518,11 @@ void TestRealtimeFeed::closeReachesAClientStillSending()
     }
     frame.append(4, '\0');
     frame.append(qsizetype(payloadBytes), 'x');
-    sendAll(frame);
-    receiveUntil({});
+    socket.sendAll(frame);
+    socket.receiveUntil();
 
-    const QString failure =
-        errors.isEmpty() ? QString() : QString::fromLocal8Bit(std::strerror(errors.first()));
-    QVERIFY2(errors.isEmpty(), qPrintable(QStringLiteral("the connection failed: ") + failure));
+    QVERIFY2(socket.errors.isEmpty(),
+             qPrintable(QStringLiteral("the connection failed: ") + socket.firstError()));
     // The Close frame, unmasked, with code 1009 and a reason.
     QVERIFY(received.size() >= 4);
     QCOMPARE(quint8(received.at(0)), quint8(0x88));
@@ -741,55 +699,28 @@ void TestRealtimeFeed::pingsOfAClientThatDoesNotReadAreBounded()
                        QStringLiteral("--max-control-frames-per-second"), QStringLiteral("2147483647"),
                        QStringLiteral("--realtime-join-grace-seconds"), QStringLiteral("600")});
     QVERIFY2(server.start(), qPrintable(server.errorString()));
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    QVERIFY(fd >= 0);
-    const auto closeSocket = qScopeGuard([fd] { ::close(fd); });
     // A small window: the Pongs stay with the server rather than in this socket's buffer.
-    const int window = 4096;
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
-    const timeval patience{10, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(quint16(server.url().port()));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    QCOMPARE(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-
-    int error = 0; // of the first send that failed
-    const auto sendAll = [&](QByteArray data) {
-        while (!data.isEmpty() && error == 0) {
-            const ssize_t sent = ::send(fd, data.constData(), size_t(data.size()), MSG_NOSIGNAL);
-            if (sent < 0) {
-                error = errno;
-            } else {
-                data.remove(0, sent);
-            }
-        }
-    };
+    SystemSocket socket(quint16(server.url().port()), 4096);
+    QVERIFY2(socket.isConnected(), qPrintable(socket.firstError()));
     const QUrl url = socketUrl(server);
-    sendAll("GET " + url.path(QUrl::FullyEncoded).toLatin1() + '?' +
-            url.query(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\nHost: " + url.authority().toLatin1() +
-            "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
-    QByteArray head;
-    char byte = 0;
-    while (!head.endsWith("\r\n\r\n") && ::recv(fd, &byte, 1, 0) == 1) {
-        head.append(byte);
-    }
-    QVERIFY2(head.startsWith("HTTP/1.1 101"), head.constData());
+    socket.sendAll("GET " + url.path(QUrl::FullyEncoded).toLatin1() + '?' +
+                   url.query(QUrl::FullyEncoded).toLatin1() +
+                   " HTTP/1.1\r\nHost: " + url.authority().toLatin1() +
+                   "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                   "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    QVERIFY(socket.receiveUntil("\r\n\r\n"));
+    QVERIFY2(socket.received.startsWith("HTTP/1.1 101"), socket.received.constData());
 
     // Pings of 125 bytes, masked with a zero key, a MiB at a time; at most
     // 256 MiB, far more than the bound and the system's buffers together.
     QByteArray ping("\x89\xfd\0\0\0\0", 6);
     ping.append(125, 'p');
     const QByteArray pings = ping.repeated(8192);
-    for (int batch = 0; batch < 256 && error == 0; ++batch) {
-        sendAll(pings);
+    for (int batch = 0; batch < 256 && socket.sendAll(pings); ++batch) {
     }
+    const int error = socket.errors.value(0);
     QVERIFY2(error == ECONNRESET || error == EPIPE,
-             qPrintable(error == 0 ? QStringLiteral("the server took every Ping")
-                                   : QString::fromLocal8Bit(std::strerror(error))));
+             qPrintable(error == 0 ? QStringLiteral("the server took every Ping") : socket.firstError()));
     // The server is still there for others.
     const auto other = connectedClientOf(server);
     QVERIFY(other);
