@@ -47,8 +47,12 @@ void BM_MatchChange(benchmark::State& state)
                           {QStringLiteral("user_id"), fairUser},
                           {QStringLiteral("duration_seconds"), 600}};
     for (auto _ : state) {
-        const auto matches = index.matching(QStringLiteral("time_entries"), QStringLiteral("INSERT"), row);
-        if (matches.size() != 1) {
+        int matches = 0;
+        index.forEachMatch(QStringLiteral("time_entries"), QStringLiteral("INSERT"), row,
+                           [&matches](const SubscriptionIndex::Channel&, std::span<const qint64> ids) {
+                               matches += int(ids.size());
+                           });
+        if (matches != 1) {
             state.SkipWithError("the fair user's channel was not found alone");
             return;
         }

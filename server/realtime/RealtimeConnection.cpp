@@ -142,23 +142,20 @@ void RealtimeConnection::countControlFrame()
         Qt::QueuedConnection);
 }
 
-void RealtimeConnection::deliver(const std::map<QString, QList<qint64>>& idsByTopic, const QJsonObject& data,
-                                 const Readable& readable)
+const ChannelToken::Grant* RealtimeConnection::grantOf(const QString& topic) const
 {
-    closeExpiredChannels();
-    for (const auto& [topic, ids] : idsByTopic) {
-        const auto channel = m_channels.find(topic);
-        if (channel == m_channels.end() || !channel->second.grant.caller.isUser() ||
-            !readable(channel->second.grant.caller.userId)) {
-            continue;
-        }
-        QJsonArray idList;
-        for (const qint64 id : ids) {
-            idList.append(id);
-        }
-        send(PhoenixMessage::push(topic, QStringLiteral("postgres_changes"),
-                                  {{QStringLiteral("ids"), idList}, {QStringLiteral("data"), data}}));
+    const auto channel = m_channels.find(topic);
+    return channel == m_channels.end() ? nullptr : &channel->second.grant;
+}
+
+void RealtimeConnection::push(const QString& topic, std::span<const qint64> ids, const QJsonObject& data)
+{
+    QJsonArray idList;
+    for (const qint64 id : ids) {
+        idList.append(id);
     }
+    send(PhoenixMessage::push(topic, QStringLiteral("postgres_changes"),
+                              {{QStringLiteral("ids"), idList}, {QStringLiteral("data"), data}}));
 }
 
 void RealtimeConnection::receive(const QByteArray& text)

@@ -13,9 +13,9 @@
 #include <QObject>
 #include <QTimer>
 
-#include <functional>
 #include <map>
 #include <optional>
+#include <span>
 
 class QWebSocket;
 class ServerContext;
@@ -28,9 +28,6 @@ class RealtimeConnection : public QObject
     Q_OBJECT
 
 public:
-    // Whether the user with this id may read the changed row.
-    using Readable = std::function<bool(const QString& userId)>;
-
     // Takes ownership of the socket. A socket that sends nothing for the
     // limits' idle timeout, or joins no channel of a signed-in user within
     // their grace, is closed. The channels' subscriptions are kept in the
@@ -42,11 +39,13 @@ public:
     // Tells this socket apart from the others of the process.
     quint64 serial() const { return m_serial; }
 
-    // Pushes a change to the channels whose subscriptions it matched, as the
-    // index found them, where the channel's token may read the row; data is
-    // the change's payload data.
-    void deliver(const std::map<QString, QList<qint64>>& idsByTopic, const QJsonObject& data,
-                 const Readable& readable);
+    // The token that the channel on the topic holds; none when the socket holds no such channel.
+    const ChannelToken::Grant* grantOf(const QString& topic) const;
+    // Pushes a change to the channel: the ids of its subscriptions that the
+    // change matched, as the index found them, and the change's payload data.
+    void push(const QString& topic, std::span<const qint64> ids, const QJsonObject& data);
+    // Sends a system error to each channel whose token has expired, and closes it.
+    void closeExpiredChannels();
 
     // Cuts the socket off when its client leaves more unsent than the limits
     // allow. The feed calls it after every read of the socket: the websocket
@@ -81,7 +80,6 @@ private:
     void dropChannel(const QString& topic);
     // Sends a system error and closes the channel, as a failed token does.
     void shutDownChannel(const QString& topic, const QString& reason);
-    void closeExpiredChannels();
     // Follows a change of the joined channels: their expiry, and whether one is a signed-in user's.
     void channelsChanged();
     void scheduleExpiryCheck();

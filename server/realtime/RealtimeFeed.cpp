@@ -13,6 +13,9 @@
 #include <QUrlQuery>
 #include <QWebSocket>
 
+#include <optional>
+#include <span>
+
 Q_LOGGING_CATEGORY(lcRealtimeFeed, "vornelo.server.realtime")
 
 namespace {
@@ -138,45 +141,63 @@ void RealtimeFeed::broadcast(const QString& table, const QString& type, const QJ
 {
     RowChange change{table, type, record, oldRecord, QDateTime::currentDateTimeUtc()};
     change.tooLarge = tooLarge;
-    const std::map<SubscriptionIndex::Channel, QList<qint64>> matches =
-        m_subscriptions.matching(table, type, change.visibleRow());
-    if (matches.empty()) {
-        return;
-    }
-    // The write has committed already: a failure here must not reach the request that made it.
-    QJsonObject data;
-    try {
-        data = change.toPayloadData(TableColumns::load(m_context.db(), table));
-    } catch (const std::exception& error) {
-        qCWarning(lcRealtimeFeed) << "could not describe a change of" << table << error.what();
-        return;
-    }
     // Whether a user may read the row is asked once per change, however many
-    // channels and sockets the user holds.
+    // channels and sockets the user holds, and the payload is made once, when
+    // the first channel is to have it. The write has committed already: a
+    // failure here must not reach the request that made it.
     QHash<QString, bool> readable;
-    const RealtimeConnection::Readable mayRead = [&](const QString& userId) {
-        auto known = readable.constFind(userId);
-        if (known == readable.constEnd()) {
-            known = readable.insert(userId, m_readCheck.canRead(userId, change.table, change.visibleRow()));
+    std::optional<QJsonObject> data;
+    bool undescribed = false;
+    const auto payload = [&]() -> const QJsonObject* {
+        if (!data && !undescribed) {
+            try {
+                data = change.toPayloadData(TableColumns::load(m_context.db(), table));
+            } catch (const std::exception& error) {
+                qCWarning(lcRealtimeFeed) << "could not describe a change of" << table << error.what();
+                undescribed = true;
+            }
         }
-        return *known;
+        return data ? &*data : nullptr;
     };
-    // The matches come by socket; each socket gets those of its channels at once.
-    for (auto match = matches.cbegin(); match != matches.cend();) {
-        const quint64 socket = match->first.socket;
-        std::map<QString, QList<qint64>> idsByTopic;
-        for (; match != matches.cend() && match->first.socket == socket; ++match) {
-            idsByTopic.emplace(match->first.topic, match->second);
+    // The matches come by socket, in topic order.
+    quint64 socket = 0;
+    RealtimeConnection* connection = nullptr;
+    QList<RealtimeConnection*> expired;
+    const auto deliver = [&](const SubscriptionIndex::Channel& channel, std::span<const qint64> ids) {
+        if (channel.socket != socket) {
+            socket = channel.socket;
+            const auto found = m_connections.find(socket);
+            connection = found == m_connections.end() ? nullptr : found->second;
         }
-        const auto connection = m_connections.find(socket);
-        if (connection == m_connections.end()) {
-            continue;
+        const ChannelToken::Grant* grant = connection ? connection->grantOf(channel.topic) : nullptr;
+        if (!grant || !grant->caller.isUser()) {
+            return;
+        }
+        if (grant->expiresAt && *grant->expiresAt <= change.committedAt) {
+            if (!expired.contains(connection)) {
+                expired.append(connection);
+            }
+            return;
         }
         try {
-            connection->second->deliver(idsByTopic, data, mayRead);
+            const QString& userId = grant->caller.userId;
+            auto known = readable.constFind(userId);
+            if (known == readable.constEnd()) {
+                known =
+                    readable.insert(userId, m_readCheck.canRead(userId, change.table, change.visibleRow()));
+            }
+            const QJsonObject* described = *known ? payload() : nullptr;
+            if (described) {
+                connection->push(channel.topic, ids, *described);
+            }
         } catch (const std::exception& error) {
             qCWarning(lcRealtimeFeed) << "could not pass on a change of" << table << error.what();
         }
+    };
+    m_subscriptions.forEachMatch(table, type, change.visibleRow(), deliver);
+    // Closing a channel changes the index: only once it has been walked.
+    for (RealtimeConnection* holder : std::as_const(expired)) {
+        holder->closeExpiredChannels();
     }
 }
 

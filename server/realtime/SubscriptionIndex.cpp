@@ -2,6 +2,8 @@
 
 #include "core/ChangeBus.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -101,14 +103,20 @@ void SubscriptionIndex::remove(const Channel& channel)
     m_channels.erase(held);
 }
 
-std::map<SubscriptionIndex::Channel, QList<qint64>>
-SubscriptionIndex::matching(const QString& table, const QString& type, const QJsonObject& row) const
+void SubscriptionIndex::forEachMatch(const QString& table, const QString& type, const QJsonObject& row,
+                                     const Visit& visit) const
 {
     const auto found = m_tables.constFind(table);
     if (found == m_tables.constEnd()) {
-        return {};
+        return;
     }
-    QList<const Bucket*> candidates{&found->unfiltered};
+    QVarLengthArray<const Bucket*, 4> candidates;
+    const auto consider = [&candidates](const Bucket& bucket) {
+        if (!bucket.empty()) {
+            candidates.append(&bucket);
+        }
+    };
+    consider(found->unfiltered);
     for (auto column = found->byColumn.cbegin(); column != found->byColumn.cend(); ++column) {
         const QJsonValue value = row.value(column.key());
         const QHash<QString, Bucket>& byText = column->byText;
@@ -120,31 +128,54 @@ SubscriptionIndex::matching(const QString& table, const QString& type, const QJs
         } else if (value.isDouble()) {
             const auto number = column->byNumber.constFind(value.toDouble() + 0.0);
             if (number != column->byNumber.cend()) {
-                candidates.append(&*number);
+                consider(*number);
             }
         }
         if (text != byText.cend()) {
-            candidates.append(&*text);
+            consider(*text);
         }
     }
 
-    std::map<Channel, QList<std::pair<int, qint64>>> positioned;
+    // Each bucket holds its channels in order, and a channel may be in
+    // several: the buckets are walked side by side. Nothing is built per
+    // channel: a change may have hundreds of candidates, none of which may read it.
+    QVarLengthArray<Bucket::const_iterator, 4> next;
     for (const Bucket* bucket : std::as_const(candidates)) {
-        for (const auto& [channel, held] : *bucket) {
-            for (const Held& entry : held) {
-                if (entry.subscription.matches(table, type, row)) {
-                    positioned[channel].append({entry.position, entry.subscription.id()});
-                }
+        next.append(bucket->cbegin());
+    }
+    QVarLengthArray<std::pair<int, qint64>, 16> positioned;
+    QVarLengthArray<qint64, 16> ids;
+    for (;;) {
+        const Channel* channel = nullptr;
+        for (qsizetype i = 0; i < next.size(); ++i) {
+            if (next[i] != candidates[i]->cend() && (!channel || next[i]->first < *channel)) {
+                channel = &next[i]->first;
             }
         }
-    }
-    std::map<Channel, QList<qint64>> ids;
-    for (auto& [channel, matched] : positioned) {
-        std::sort(matched.begin(), matched.end());
-        QList<qint64>& channelIds = ids[channel];
-        for (const auto& [position, id] : matched) {
-            channelIds.append(id);
+        if (!channel) {
+            return;
         }
+        positioned.clear();
+        for (qsizetype i = 0; i < next.size(); ++i) {
+            if (next[i] == candidates[i]->cend() ||
+                (&next[i]->first != channel && !(next[i]->first == *channel))) {
+                continue;
+            }
+            for (const Held& entry : next[i]->second) {
+                if (entry.subscription.matches(table, type, row)) {
+                    positioned.append({entry.position, entry.subscription.id()});
+                }
+            }
+            ++next[i];
+        }
+        if (positioned.isEmpty()) {
+            continue;
+        }
+        std::sort(positioned.begin(), positioned.end());
+        ids.clear();
+        for (const auto& [position, id] : std::as_const(positioned)) {
+            ids.append(id);
+        }
+        visit(*channel, std::span<const qint64>(ids.constData(), size_t(ids.size())));
     }
-    return ids;
 }

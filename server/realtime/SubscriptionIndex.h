@@ -7,7 +7,9 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <map>
+#include <span>
 #include <tuple>
 
 class ChangeBus;
@@ -42,11 +44,13 @@ public:
     void add(const Channel& channel, const QList<ChangeSubscription>& subscriptions);
     void remove(const Channel& channel);
 
-    // The ids of the subscriptions that want a change of that type, leaving
-    // or removing the row, by channel in socket and topic order; each
-    // channel's in the order it sent them.
-    std::map<Channel, QList<qint64>> matching(const QString& table, const QString& type,
-                                              const QJsonObject& row) const;
+    // Called with a channel and the ids of its subscriptions that want a
+    // change, in the order the channel sent them. It must leave the index as it is.
+    using Visit = std::function<void(const Channel& channel, std::span<const qint64> ids)>;
+    // Visits each channel with subscriptions that want a change of that type,
+    // leaving or removing the row, in socket and topic order.
+    void forEachMatch(const QString& table, const QString& type, const QJsonObject& row,
+                      const Visit& visit) const;
 
 private:
     struct Held

@@ -218,8 +218,10 @@ bool findsOneRowByKey(const RowRequest& request)
     return std::all_of(key.begin(), key.end(), [&](const QString& column) { return named.contains(column); });
 }
 
-// How often an update or delete finds its rows again when they changed
-// between finding and writing before it gives up.
+// How often an update or delete finds its rows on the reader pool when they
+// changed between finding and writing. After the last round the rows that
+// changed are judged again on the writing connection, where nothing changes
+// under them: a costly filter is run there on those rows alone.
 constexpr int restApiFindingRounds = 3;
 
 // The answer to what a read on the pool threw.
@@ -332,7 +334,7 @@ void RestApi::route(const HttpRequest& request, const ReplyCallback& reply)
         auto change = changeOf(request);
         if (auto* checked = std::get_if<std::shared_ptr<const Change>>(&change)) {
             if (findsOneRowByKey((*checked)->request)) {
-                reply(applyChange(**checked, nullptr));
+                reply(applyChange(**checked, nullptr, RowService::ChangedRows::findAgain));
             } else {
                 findAndChange(std::move(*checked), reply, 0, std::nullopt);
             }
@@ -437,17 +439,13 @@ public:
             m_reply(*m_failure);
             return;
         }
+        const bool lastRound = m_round + 1 >= restApiFindingRounds;
         try {
-            m_reply(m_api.applyChange(*m_change, &m_found));
+            m_reply(m_api.applyChange(*m_change, &m_found,
+                                      lastRound ? RowService::ChangedRows::judgeHere
+                                                : RowService::ChangedRows::findAgain));
         } catch (const RowsChanged&) {
-            if (m_round + 1 < restApiFindingRounds) {
-                m_api.findAndChange(m_change, m_reply, m_round + 1, m_found.rows);
-            } else {
-                const PgError conflict =
-                    PgError::database(QStringLiteral("40001"),
-                                      QStringLiteral("could not serialize access due to concurrent update"));
-                m_reply(HttpResponse::json(conflict.status(), conflict.body()));
-            }
+            m_api.findAndChange(m_change, m_reply, m_round + 1, m_found.rows);
         }
     }
 
@@ -469,12 +467,13 @@ void RestApi::findAndChange(std::shared_ptr<const Change> change, ReplyCallback 
                                                        std::move(among)));
 }
 
-HttpResponse RestApi::applyChange(const Change& change, const FoundRows* found)
+HttpResponse RestApi::applyChange(const Change& change, const FoundRows* found,
+                                  RowService::ChangedRows changed)
 {
     try {
         const StatementDeadline deadline(m_context.db(), m_context.options().statementTimeout);
-        return change.removing ? m_rows.remove(change.request, found)
-                               : m_rows.update(change.request, change.body, found);
+        return change.removing ? m_rows.remove(change.request, found, changed)
+                               : m_rows.update(change.request, change.body, found, changed);
     } catch (const PgError&) {
         return failureAnswer(change.removing ? "DELETE" : "PATCH", change.request.table.name,
                              std::current_exception());

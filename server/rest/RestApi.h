@@ -42,11 +42,12 @@ private:
     std::variant<std::shared_ptr<const Change>, HttpResponse, std::monostate>
     changeOf(const HttpRequest& request);
     // Finds the rows of the change on the reader pool (of `among`, when
-    // given), then changes them here; finds them again when they changed in between.
+    // given), then changes them here; finds them again when they changed in
+    // between, and at the last round judges the changed ones here.
     void findAndChange(std::shared_ptr<const Change> change, ReplyCallback reply, int round,
                        std::optional<QList<qint64>> among);
     // Changes the rows of `found`, or those found here when none are given.
-    HttpResponse applyChange(const Change& change, const FoundRows* found);
+    HttpResponse applyChange(const Change& change, const FoundRows* found, RowService::ChangedRows changed);
     // The request on the table, its query parsed.
     RowRequest tableRequest(const HttpRequest& request, const QString& name, const Caller& caller) const;
     HttpResponse handleTable(const HttpRequest& request, const QString& name, const Caller& caller);

@@ -12,6 +12,7 @@
 #include "core/Timestamps.h"
 
 #include <QJsonArray>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -235,7 +236,7 @@ void RowService::checkReferences(const TableInfo& table, const Assignments& valu
 }
 
 QList<qint64> RowService::rowsToChange(const RowRequest& request, const RowRules::Condition& rule,
-                                       const FoundRows* found)
+                                       const FoundRows* found, ChangedRows changed)
 {
     if (!found) {
         return m_reader.findRows(request, rule).rows;
@@ -244,16 +245,30 @@ QList<qint64> RowService::rowsToChange(const RowRequest& request, const RowRules
     // columns are as they were when it was found meets the filters still.
     const QHash<qint64, size_t> now = m_reader.fingerprints(request, rule, found->rows);
     QList<qint64> rows;
+    QList<qint64> changedRows;
     for (qsizetype i = 0; i < found->rows.size(); ++i) {
         const auto current = now.constFind(found->rows.at(i));
         if (current == now.constEnd()) {
             continue; // deleted, or out of the caller's reach
         }
         if (*current != found->fingerprints.at(i)) {
-            throw RowsChanged();
+            if (changed == ChangedRows::findAgain) {
+                throw RowsChanged();
+            }
+            changedRows.append(found->rows.at(i));
         }
         rows.append(found->rows.at(i));
     }
+    if (changedRows.isEmpty()) {
+        return rows;
+    }
+    // Only the changed rows meet the filters again here, where no write can
+    // come between; as the database waits for a row a concurrent write
+    // holds, then judges it as that write left it.
+    const QList<qint64> keptRows = m_reader.findRows(request, rule, changedRows).rows;
+    const QSet<qint64> kept(keptRows.begin(), keptRows.end());
+    const QSet<qint64> judged(changedRows.begin(), changedRows.end());
+    rows.removeIf([&](qint64 row) { return judged.contains(row) && !kept.contains(row); });
     return rows;
 }
 
@@ -367,7 +382,8 @@ RowRules::Condition RowService::removeTarget(const RowRequest& request)
     return request.rules.remove;
 }
 
-HttpResponse RowService::update(const RowRequest& request, const QJsonObject& body, const FoundRows* found)
+HttpResponse RowService::update(const RowRequest& request, const QJsonObject& body, const FoundRows* found,
+                                ChangedRows changed)
 {
     const std::optional<RowRules::Condition> target = updateTarget(request, body);
     const Assignments values = assignments(request, body, false);
@@ -375,7 +391,7 @@ HttpResponse RowService::update(const RowRequest& request, const QJsonObject& bo
     QByteArray answer = "[]";
     try {
         Transaction transaction(m_db);
-        const QList<qint64> rows = target ? rowsToChange(request, *target, found) : QList<qint64>();
+        const QList<qint64> rows = target ? rowsToChange(request, *target, found, changed) : QList<qint64>();
         if (!rows.isEmpty()) {
             requireChangeAllowed(request, values, rows);
             checkReferences(table, values);
@@ -407,14 +423,14 @@ HttpResponse RowService::update(const RowRequest& request, const QJsonObject& bo
     return writeAnswer(request, 200, answer);
 }
 
-HttpResponse RowService::remove(const RowRequest& request, const FoundRows* found)
+HttpResponse RowService::remove(const RowRequest& request, const FoundRows* found, ChangedRows changed)
 {
     const RowRules::Condition target = removeTarget(request);
     const TableInfo& table = request.table;
     QByteArray answer = "[]";
     try {
         Transaction transaction(m_db);
-        const QList<qint64> rows = rowsToChange(request, target, found);
+        const QList<qint64> rows = rowsToChange(request, target, found, changed);
         requireOneRow(request, rows.size());
         if (!rows.isEmpty()) {
             if (request.returnRows) {

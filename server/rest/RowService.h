@@ -43,14 +43,23 @@ public:
         , m_reader(catalog, statements, limits)
     {}
 
+    // What an update or a delete does when a row it found on another
+    // connection changed before the write.
+    enum class ChangedRows {
+        findAgain, // throws RowsChanged and writes nothing
+        judgeHere, // judges the changed rows again on this connection
+    };
+
     HttpResponse select(const RowRequest& request) { return m_reader.select(request); }
     HttpResponse insert(const RowRequest& request, const QJsonValue& body);
     // The rows to change are those the request's filters keep, found on
     // this connection in the write's transaction, or those of `found`, found
-    // before on another connection, as long as the rule passes them and none
-    // of them changed since (else RowsChanged is thrown and nothing written).
-    HttpResponse update(const RowRequest& request, const QJsonObject& body, const FoundRows* found = nullptr);
-    HttpResponse remove(const RowRequest& request, const FoundRows* found = nullptr);
+    // before on another connection, that the rule still passes: as they were
+    // found, or changed since and kept by the filters as they are now.
+    HttpResponse update(const RowRequest& request, const QJsonObject& body, const FoundRows* found = nullptr,
+                        ChangedRows changed = ChangedRows::findAgain);
+    HttpResponse remove(const RowRequest& request, const FoundRows* found = nullptr,
+                        ChangedRows changed = ChangedRows::findAgain);
     // Checks an update or a delete before its rows are found, and returns the
     // rule the rows it changes must meet; none for an update that changes nothing.
     std::optional<RowRules::Condition> updateTarget(const RowRequest& request, const QJsonObject& body);
@@ -75,7 +84,7 @@ private:
     // The rows an update may touch: changing whom a row is shared with takes more.
     static RowRules::Condition targetRule(const RowRequest& request, const Assignments& values);
     QList<qint64> rowsToChange(const RowRequest& request, const RowRules::Condition& rule,
-                               const FoundRows* found);
+                               const FoundRows* found, ChangedRows changed);
     QByteArray rowsAsJson(const RowRequest& request, const QList<qint64>& rows);
     // The rows a write returns, when they were asked for.
     static HttpResponse writeAnswer(const RowRequest& request, int status, QByteArray body);

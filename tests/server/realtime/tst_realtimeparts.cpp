@@ -22,6 +22,20 @@ QJsonObject realtimePartsObject(const char* json)
     return QJsonDocument::fromJson(json).object();
 }
 
+// What the index visits for a change, in the order it visits it.
+using RealtimePartsMatches = QList<std::pair<SubscriptionIndex::Channel, QList<qint64>>>;
+
+RealtimePartsMatches realtimePartsMatching(const SubscriptionIndex& index, const QString& table,
+                                           const QString& type, const QJsonObject& row)
+{
+    RealtimePartsMatches matches;
+    index.forEachMatch(table, type, row,
+                       [&](const SubscriptionIndex::Channel& channel, std::span<const qint64> ids) {
+                           matches.append({channel, QList<qint64>(ids.begin(), ids.end())});
+                       });
+    return matches;
+}
+
 TableColumns tasksColumns()
 {
     return TableColumns({{QStringLiteral("id"), QStringLiteral("uuid"), true},
@@ -267,7 +281,8 @@ void TestRealtimeParts::subscriptionMatches()
     ChangeBus bus;
     SubscriptionIndex index(bus);
     index.add({1, QStringLiteral("realtime:tasks")}, {*parsed});
-    QCOMPARE(!index.matching(table, type, realtimePartsObject(row.toUtf8())).empty(), matches);
+    QCOMPARE(!realtimePartsMatching(index, table, type, realtimePartsObject(row.toUtf8())).isEmpty(),
+             matches);
 }
 
 void TestRealtimeParts::subscriptionMismatchWithTable()
@@ -315,21 +330,21 @@ void TestRealtimeParts::subscriptionIndexKeepsChannelsApart()
         index.add(z1, {mine});
         index.add(a1, {all, theirs, mine});
         // By socket and topic; each channel's ids in the order it sent them.
-        QVERIFY(index.matching(QStringLiteral("tasks"), QStringLiteral("INSERT"), row) ==
-                (std::map<Channel, QList<qint64>>{
-                    {a1, {all.id(), mine.id()}}, {z1, {mine.id()}}, {b2, {all.id()}}}));
+        QVERIFY(realtimePartsMatching(index, QStringLiteral("tasks"), QStringLiteral("INSERT"), row) ==
+                (RealtimePartsMatches{{a1, {all.id(), mine.id()}}, {z1, {mine.id()}}, {b2, {all.id()}}}));
         QVERIFY(bus.follows(QStringLiteral("tasks")));
         QVERIFY(!bus.follows(QStringLiteral("projects")));
 
         // A channel joined again holds only what it joined with last.
         index.add(a1, {projects});
-        QVERIFY(index.matching(QStringLiteral("tasks"), QStringLiteral("INSERT"), row) ==
-                (std::map<Channel, QList<qint64>>{{z1, {mine.id()}}, {b2, {all.id()}}}));
+        QVERIFY(realtimePartsMatching(index, QStringLiteral("tasks"), QStringLiteral("INSERT"), row) ==
+                (RealtimePartsMatches{{z1, {mine.id()}}, {b2, {all.id()}}}));
         QVERIFY(bus.follows(QStringLiteral("projects")));
 
         index.remove(z1);
         index.remove(b2);
-        QVERIFY(index.matching(QStringLiteral("tasks"), QStringLiteral("INSERT"), row).empty());
+        QVERIFY(
+            realtimePartsMatching(index, QStringLiteral("tasks"), QStringLiteral("INSERT"), row).isEmpty());
         QVERIFY(!bus.follows(QStringLiteral("tasks")));
         QVERIFY(bus.follows(QStringLiteral("projects")));
     }
