@@ -56,6 +56,10 @@ public:
     // The application's gateway, over the shared consent and provider stores.
     static ClaudeBridge& shared();
 
+    // The largest design file read: an invoice template is refused past
+    // 1,048,576 characters, at most three bytes each in UTF-8.
+    static constexpr qint64 designOutputLimit = 3 * 1024 * 1024;
+
     // Turns free text into one structured answer; due dates outside the
     // window from today to 732 days later are dropped.
     QCoro::Task<AIParseResult> parse(ParseInput input) const;
@@ -64,6 +68,8 @@ public:
                                     QString systemPrompt, AnthropicAPI::Effort effort) const;
     // An invoice design: the HTML written to `outputPath` inside the
     // workspace, which holds the source picture, its text and brand data.
+    // The tool's file is read off the UI thread, and only when it is at most
+    // `designOutputLimit` bytes.
     QCoro::Task<QString> parseWithWorkspace(QString prompt, QString workspaceDir, QString outputPath,
                                             QString model, double timeoutSeconds) const;
 

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcorofuture.h>
 
 #include <utility>
 
@@ -76,6 +78,29 @@ std::optional<QString> readText(const QString& path)
     return text;
 }
 
+// The text of the file the tool wrote, read no further than `limit` bytes.
+struct ToolFile
+{
+    std::optional<QString> text;
+    bool tooLarge = false;
+};
+
+ToolFile readToolFile(const QString& path, qint64 limit)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    if (file.size() > limit)
+        return {std::nullopt, true};
+    const QByteArray bytes = file.read(limit + 1);
+    if (bytes.size() > limit)
+        return {std::nullopt, true};
+    const QString text = Utf8Text::decode(bytes);
+    if (text.isEmpty() && !bytes.isEmpty())
+        return {};
+    return {text, false};
+}
+
 } // namespace
 
 QString ClaudeBridge::inlineDesignPrompt(const QString& prompt)
@@ -138,10 +163,12 @@ QCoro::Task<QString> ClaudeBridge::workspaceWithTool(QString prompt, QString wor
     if (!ended->succeeded())
         throw ClaudeBridgeError::nonZeroExit(ended->status(), Utf8Text::decode(ended->standardError));
 
-    const std::optional<QString> html = readText(outputPath);
-    if (!html || html->isEmpty())
+    const ToolFile written = co_await QtConcurrent::run(readToolFile, outputPath, designOutputLimit);
+    if (written.tooLarge)
+        throw ClaudeBridgeError::outputTooLarge(designOutputLimit);
+    if (!written.text || written.text->isEmpty())
         throw ClaudeBridgeError::nonZeroExit(0, u"Claude finished but "_s + outputPath + u" is empty."_s);
-    co_return *html;
+    co_return *written.text;
 }
 
 QCoro::Task<QString> ClaudeBridge::parseWithWorkspaceAPI(QString prompt, QString workspaceDir,

@@ -152,12 +152,12 @@ bool startsSentence(const QString& text, qsizetype at)
     return ends.contains(text.at(before));
 }
 
-// A word of the answer's own that looks like a name ("Acme", "iPhone", "QA")
+// A word of the answer's own that looks like a name ("Globex", "iPhone", "QA")
 // and that neither the facts nor the language's fixed phrases hold. A word
 // with a capital inside always looks like one. A capitalised word opening a
 // sentence or a line (after a label's ":") does too, unless it is one of the
-// language's everyday sentence words ("The", "Nothing", "Monday"); in German,
-// which writes all its nouns with a capital, only a capital inside counts.
+// language's ordinary words ("The", "Planning", "Monday"); where capitals do
+// not tell names apart (German nouns), only a capital inside counts.
 bool hasUnknownNameLike(const QString& text, const QString& factsText, const QStringList& names,
                         const QString& lang)
 {
@@ -167,7 +167,6 @@ bool hasUnknownNameLike(const QString& text, const QString& factsText, const QSt
     for (const QString& phraseText : summaryPhraseLocales().value(languageCode(lang)))
         for (const QString& word : words(phraseText))
             known.insert(word);
-    const QSet<QString>& openers = sentenceWords(languageCode(lang));
     const bool nounsCapitalised = languageCode(lang) == u"de"_s;
     const QString rest = withoutNames(text, names);
     static const QRegularExpression word(u"[\\p{L}\\p{M}][\\p{L}\\p{M}'\u2019-]*"_s);
@@ -183,9 +182,11 @@ bool hasUnknownNameLike(const QString& text, const QString& factsText, const QSt
         const bool capital = found.at(0).isUpper() || found.at(0).isTitleCase();
         if (innerCapital)
             return true;
-        if (!capital || nounsCapitalised)
+        if (!capital || nounsCapitalised || isPronounI(found, languageCode(lang)))
             continue;
-        if (!startsSentence(rest, match.capturedStart()) || (!openers.isEmpty() && !openers.contains(form)))
+        if (!startsSentence(rest, match.capturedStart()))
+            return true;
+        if (isOrdinarySentenceOpener(found, languageCode(lang)) == false)
             return true;
     }
     return false;

@@ -1,15 +1,21 @@
 #pragma once
 
-#include <QSet>
 #include <QString>
+
+#include <optional>
 
 namespace WorkSummary {
 
-// The everyday words of a language that may open a sentence or a line of an
-// answer with a capital (articles, pronouns, linking words, the verbs and
-// nouns of a work report, the names of the weekdays and months), lower case;
-// empty for a language whose capitals say nothing of names (German writes
-// every noun with one; Japanese and Thai have none).
-const QSet<QString>& sentenceWords(const QString& languageCode);
+// Whether a word that opens a sentence or a line of an answer with a capital
+// is one of the language's ordinary words rather than a name: a weekday or a
+// month, or a word the language's spelling dictionary knows in lower case.
+// A word the dictionary does not know, or knows only with its capital
+// ("London"), is not. Absent where capitals say nothing of names here:
+// German writes every noun with one, Japanese and Thai have none, and a
+// language whose dictionary is not installed cannot tell.
+std::optional<bool> isOrdinarySentenceOpener(const QString& word, const QString& languageCode);
+
+// English writes the pronoun "I" with its capital in every form ("I'm", "I've").
+bool isPronounI(const QString& word, const QString& languageCode);
 
 } // namespace WorkSummary

@@ -104,6 +104,7 @@ private slots:
 
     void designWithTheTool();
     void designToolWithoutResult();
+    void designFilePastTheLimit();
     void designOverHTTP_data();
     void designOverHTTP();
     void designOverHTTPFailures();
@@ -692,6 +693,29 @@ void GatewayTest::designToolWithoutResult()
         m_bridge->parseWithWorkspace(agentPrompt, folder, output, u"opus"_s, 60));
     QVERIFY(failed);
     QCOMPARE(failed->description(), u"Claude exited 5: Error: rate limited"_s);
+}
+
+// The tool may write a file of any size: one past the limit is refused
+// before it is read (a sparse file, so the test itself stays small).
+void GatewayTest::designFilePastTheLimit()
+{
+    useProvider(AIProvider::cliOnly);
+    const QString folder = workspace();
+    const QString output = folder + u"/template.html"_s;
+    QFile file(output);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(qint64(200) * 1024 * 1024));
+    file.close();
+    m_tool.answer("DONE");
+    const auto large = AiTest::failure<ClaudeBridgeError>(
+        m_bridge->parseWithWorkspace(agentPrompt, folder, output, u"opus"_s, 60));
+    QVERIFY(large);
+    QCOMPARE(large->kind(), ClaudeBridgeError::Kind::outputTooLarge);
+    QCOMPARE(large->description(), u"Claude wrote more than 3 MB of output; the run was stopped."_s);
+
+    QVERIFY(file.resize(ClaudeBridge::designOutputLimit));
+    QCOMPARE(awaitTask(m_bridge->parseWithWorkspace(agentPrompt, folder, output, u"opus"_s, 60)).size(),
+             ClaudeBridge::designOutputLimit);
 }
 
 void GatewayTest::designOverHTTP_data()

@@ -419,17 +419,21 @@ void DesignHubTest::uploadPaneTakesOnlyADroppedPDF()
     QCOMPARE(pane.pickedName(), u"Old Invoice"_s);
 
     // A file larger than the storage takes is refused before it is read: its
-    // size alone decides (a sparse file of 60 MB holds no data).
+    // size alone decides (a sparse file of 60 MB holds no data). The drop
+    // target, where it was picked, stays and names the file with the reason.
     QFile large(folder.filePath(u"Scan.pdf"_s));
     QVERIFY(large.open(QIODevice::WriteOnly) && large.write("%PDF-1.4") == 8 && large.resize(60 << 20));
     large.close();
     pane.setFileChooser([&large](QWidget*) { return large.fileName(); });
     pane.pickFile();
-    QCOMPARE(pane.pickedName(), u"Scan"_s);
-    QCOMPARE(pane.pickedData(), std::optional(QByteArray()));
-    QCOMPARE(pane.generationError(),
-             std::optional(u"Deze PDF is groter dan 50 MB. Kies een kleinere PDF."_s));
+    QCOMPARE(pane.pickedData(), std::nullopt);
     QVERIFY(!pane.reading());
+    QVERIFY(pane.dropTarget()->isVisible());
+    const QList<QLabel*> shown = pane.dropTarget()->findChildren<QLabel*>();
+    QVERIFY(std::any_of(shown.cbegin(), shown.cend(), [](const QLabel* label) {
+        return label->isVisible() &&
+               label->text() == u"Scan.pdf: Deze PDF is groter dan 50 MB. Kies een kleinere PDF."_s;
+    }));
 }
 
 void DesignHubTest::websitePaneScansOnlyATypedDomain()

@@ -82,6 +82,9 @@ private slots:
         QTest::newRow("an invented client opening today's line in Dutch")
             << u"Gisteren: 1 h 30 min aan \"Header\".\nVandaag: Globex bellen.\nBlokkades: geen."_s << u"nl"_s
             << u"unknown_name"_s;
+        QTest::newRow("ordinary Dutch words opening the lines")
+            << u"Gisteren: 1 h 30 min aan \"Header\".\nVandaag: Ingepland: verder met \"Website\".\nBlokkades: Geen."_s
+            << u"nl"_s << QString();
         QTest::newRow("everyday Dutch words opening the lines")
             << u"Gisteren: 1 h 30 min aan \"Header\".\nVandaag: Verder met \"Website\".\nBlokkades: Geen."_s
             << u"nl"_s << QString();
@@ -105,16 +108,23 @@ private slots:
     void recapAnswers_data()
     {
         QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("lang");
         QTest::addColumn<QString>("problem");
 
         QTest::newRow("facts only, amount with points")
-            << u"This week you tracked 4 h. Most of it went to \"Shop\", which earned €1,234.56."_s
+            << u"This week you tracked 4 h. Most of it went to \"Shop\", which earned €1,234.56."_s << u"en"_s
             << QString();
-        QTest::newRow("empty") << QString() << u"empty"_s;
-        QTest::newRow("a list") << u"- 4 h on \"Shop\"."_s << u"list"_s;
-        QTest::newRow("eight sentences") << u"A. B. C. D. E. F. G. H."_s << u"sentences:8"_s;
-        QTest::newRow("invented project") << u"Most time went to \"Intranet\"."_s << u"unknown_name"_s;
-        QTest::newRow("invented number") << u"You tracked 12 h on \"Shop\"."_s << u"unknown_number"_s;
+        QTest::newRow("empty") << QString() << u"en"_s << u"empty"_s;
+        QTest::newRow("a list") << u"- 4 h on \"Shop\"."_s << u"en"_s << u"list"_s;
+        QTest::newRow("eight sentences") << u"A. B. C. D. E. F. G. H."_s << u"en"_s << u"sentences:8"_s;
+        QTest::newRow("invented project")
+            << u"Most time went to \"Intranet\"."_s << u"en"_s << u"unknown_name"_s;
+        QTest::newRow("invented number")
+            << u"You tracked 12 h on \"Shop\"."_s << u"en"_s << u"unknown_number"_s;
+        QTest::newRow("Dutch, an ordinary word opening the answer")
+            << u"Afgelopen week registreerde je 4 h, vooral aan \"Shop\"."_s << u"nl"_s << QString();
+        QTest::newRow("Dutch, an invented client opening a sentence")
+            << u"Afgelopen week registreerde je 4 h. Globex belde."_s << u"nl"_s << u"unknown_name"_s;
     }
 
     // Invented content that neither quotes a name nor writes a new digit: a
@@ -134,13 +144,26 @@ private slots:
         // Invented names opening a sentence or following a ":"; everyday
         // words and the facts' own there pass.
         QTest::newRow("an invented client opening the line")
-            << u"Acme merger deal, 1 h 30 min."_s << u"unknown_name"_s;
+            << u"Globex merger deal, 1 h 30 min."_s << u"unknown_name"_s;
         QTest::newRow("an invented client opening a sentence")
             << u"1 h 30 min on \"Header\". Globex called about the merger."_s << u"unknown_name"_s;
         QTest::newRow("an invented client after a colon")
             << u"Most of it went to \"Header\": Initech has not paid."_s << u"unknown_name"_s;
         QTest::newRow("an invented client of the week")
-            << u"Acme was the client of the week."_s << u"unknown_name"_s;
+            << u"Initech was the client of the week."_s << u"unknown_name"_s;
+        QTest::newRow("a word the dictionary knows only as a name")
+            << u"London was busy, 1 h 30 min."_s << u"unknown_name"_s;
+        // Ordinary words opening a sentence or following a ":" pass, as the
+        // language's spelling dictionary knows them.
+        QTest::newRow("a verb opening the line") << u"Logged 1 h 30 min on \"Header\"."_s << QString();
+        QTest::newRow("a modal opening the line") << u"Will work on \"Header\" next."_s << QString();
+        QTest::newRow("a gerund opening the line") << u"Planning to finish \"Header\"."_s << QString();
+        QTest::newRow("a label of the answer's own") << u"Scheduled: more on \"Header\"."_s << QString();
+        QTest::newRow("an adverb opening the line") << u"Currently nothing tracked."_s << QString();
+        QTest::newRow("a number word opening the line")
+            << u"Zero time tracked. Three days were worked."_s << QString();
+        QTest::newRow("British spelling") << u"Organised the work on \"Header\"."_s << QString();
+        QTest::newRow("the pronoun I") << u"I'm still on \"Header\". Then I’ll rest."_s << QString();
         QTest::newRow("everyday words and a weekday opening sentences")
             << u"The header took 1 h 30 min. Monday went to \"Header\". Nothing else."_s << QString();
         QTest::newRow("a name of the facts opening a sentence") << u"Website got 1 h 30 min."_s << QString();
@@ -185,9 +208,10 @@ private slots:
     void recapAnswers()
     {
         QFETCH(QString, answer);
+        QFETCH(QString, lang);
         QFETCH(QString, problem);
         const RecapFacts facts = recapFixture();
-        QCOMPARE(recapProblem(cleanOutput(answer), facts.names(), answerChecksRecapFactsText, facts, u"en"_s)
+        QCOMPARE(recapProblem(cleanOutput(answer), facts.names(), answerChecksRecapFactsText, facts, lang)
                      .value_or(QString()),
                  problem);
     }

@@ -21,7 +21,9 @@ using namespace DesignWidgets;
 using namespace SymbolLiterals;
 
 PdfDropTarget::PdfDropTarget(QWidget* parent)
-    : QWidget(parent), m_pick(new QPushButton(DesignTexts::pickPDF.toString()))
+    : QWidget(parent)
+    , m_pick(new QPushButton(DesignTexts::pickPDF.toString()))
+    , m_refusal(plainLabel(QString(), 11, QFont::DemiBold, Theme::danger, true))
 {
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -46,6 +48,9 @@ PdfDropTarget::PdfDropTarget(QWidget* parent)
     column->addWidget(title);
     column->addWidget(body);
     column->addWidget(m_pick, 0, Qt::AlignHCenter);
+    m_refusal->setAlignment(Qt::AlignHCenter);
+    m_refusal->hide();
+    column->addWidget(m_refusal);
     column->addStretch(1);
     followAppearance(this);
 }
@@ -58,6 +63,12 @@ std::optional<std::pair<QString, QString>> PdfDropTarget::pickedPDF(const QUrl& 
     if (info.suffix().toLower() != u"pdf" || !info.isFile() || !info.isReadable())
         return std::nullopt;
     return std::pair(info.filePath(), info.completeBaseName());
+}
+
+void PdfDropTarget::setRefusal(const QString& refusal)
+{
+    m_refusal->setText(refusal);
+    m_refusal->setVisible(!refusal.isEmpty());
 }
 
 void PdfDropTarget::paintEvent(QPaintEvent*)

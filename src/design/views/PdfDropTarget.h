@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QWidget>
 
+class QLabel;
 class QPushButton;
 
 // Where the upload route takes its PDF: a dashed warm area that accepts a
@@ -17,6 +18,10 @@ public:
     explicit PdfDropTarget(QWidget* parent = nullptr);
 
     QPushButton* pickButton() const { return m_pick; }
+
+    // Why the last picked file was not taken, shown under the button; empty
+    // hides it.
+    void setRefusal(const QString& refusal);
 
     // The file's path and its name without the extension, when `url` is a
     // local PDF file. Nothing is read here: the file may be of any size.
@@ -35,4 +40,5 @@ protected:
 
 private:
     QPushButton* m_pick;
+    QLabel* m_refusal;
 };

@@ -179,14 +179,15 @@ QCoro::Task<> UploadPane::takePDF(QString path, QString name)
 {
     forgetPDF();
     const Alive alive(this);
-    m_pickedName = name;
-    if (QFileInfo(path).size() > PdfReader::Limits{}.maxFileBytes) {
-        // Held without its bytes, so that the form says why and offers another file.
-        m_pickedData = QByteArray();
-        m_generationError = BrandReadError(BrandReadError::Kind::tooLarge).description();
+    const QFileInfo file(path);
+    if (file.size() > PdfReader::Limits{}.maxFileBytes) {
+        // Not taken: the drop target, where it was picked, says which file and why.
+        m_drop->setRefusal(file.fileName() + QStringLiteral(": ") +
+                           BrandReadError(BrandReadError::Kind::tooLarge).description());
         refresh();
         co_return;
     }
+    m_pickedName = name;
     const quint64 pick = ++m_picks;
     const auto readWhole = [path] {
         QFile file(path);
@@ -213,6 +214,7 @@ QCoro::Task<> UploadPane::takePDF(QString path, QString name)
 void UploadPane::forgetPDF()
 {
     ++m_picks;
+    m_drop->setRefusal(QString());
     m_generationError.reset();
     m_reader->cancel();
     m_reading = false;
