@@ -325,6 +325,7 @@ int main(int argc, char** argv)
         RestSchema::setInvitationBounds(
             db, {options->openInvitationsPerInviter, options->declinesThatStopAnInviter});
         HttpServer server(settings->http);
+        server.recognizeKeyWith([&context](const HttpRequest& head) { return context.presentsKey(head); });
         RestApi rest(context);
         rest.registerRoutes(server);
         AuthService auth(context);

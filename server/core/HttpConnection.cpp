@@ -448,7 +448,11 @@ void HttpConnection::handleBuffered()
                 break;
             }
             m_head = parseHead(headEnd);
-            if (!m_head || !admitBody()) {
+            if (!m_head) {
+                break; // refused
+            }
+            m_presentedKey = m_presentedKey || (m_keyCheck && m_keyCheck(m_head->request));
+            if (!admitBody()) {
                 break; // refused
             }
             m_continueSent = false;
