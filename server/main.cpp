@@ -131,8 +131,8 @@ const Limit limits[] = {
      QStringLiteral("The same for the connections of one client address"), 100663296, 1, LLONG_MAX,
      [](Settings& to, qint64 value) { to.http.maxHeldBodyBytesPerPeer = value; }},
     {QStringLiteral("max-unread-answer-bytes"),
-     QStringLiteral("Bytes of answers left unread by their clients, all connections together; a read's "
-                    "large answer beyond it is answered 503"),
+     QStringLiteral("Bytes of answers left unread by their clients, all connections together; a large "
+                    "answer beyond it is answered 503 (a write's instead of making the write)"),
      536870912, 1, LLONG_MAX, [](Settings& to, qint64 value) { to.http.maxUnreadAnswerBytes = value; }},
     {QStringLiteral("max-unread-answer-bytes-per-address"),
      QStringLiteral("The same for the connections of one client address"), 67108864, 1, LLONG_MAX,

@@ -96,8 +96,8 @@ private:
     void answer(const HttpResponse& response, bool withBody);
     void refuse(int status, const QString& message);
     bool holdsTooMuchOutput() const;
-    // Whether a read's answer of this many bytes may wait unread beside what
-    // the client's address and all clients leave unread already.
+    // Whether an answer of this many bytes may wait unread beside what the
+    // client's address and all clients leave unread already; a small one may.
     bool hasRoomToLeaveUnread(qint64 bytes) const;
     // Counts what the socket still has to send as this connection's part of the unread answers.
     void countUnsent();

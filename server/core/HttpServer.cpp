@@ -142,6 +142,15 @@ HttpResponse HttpResponse::redirect(const QUrl& location)
     return response;
 }
 
+HttpResponse HttpResponse::tooManyUnread()
+{
+    HttpResponse response =
+        json(503, QJsonObject{{QStringLiteral("message"),
+                               QStringLiteral("Too many answers wait unread; read them, then ask again")}});
+    response.headers.append({QByteArray("Retry-After"), QByteArray("1")});
+    return response;
+}
+
 HttpServer::HttpServer(HttpLimits limits, QObject* parent) : QObject(parent), m_limits(limits) {}
 
 void HttpServer::addRoute(const QString& pathPrefix, RouteHandler handler)

@@ -39,6 +39,11 @@ struct HttpRequest
     HeaderPairs headers;
     QByteArray body;
     QString peer; // the client's address
+    // Whether an answer of this many bytes may wait for the client to read it
+    // beside what its address and all clients leave unread. Set for requests
+    // that may change something, whose answer cannot be refused once they
+    // have: they ask before they commit. Called on the server's thread only.
+    std::function<bool(qint64 bytes)> roomToLeaveUnread;
 
     // The first header of that name (names compare without case), or empty.
     QByteArray header(QByteArrayView name) const;
@@ -64,6 +69,8 @@ struct HttpResponse
     static HttpResponse noContent(int status = 204);
     static HttpResponse html(int status, const QByteArray& page);
     static HttpResponse redirect(const QUrl& location);
+    // 503 with Retry-After: the answer would not fit beside those left unread.
+    static HttpResponse tooManyUnread();
 };
 
 // What one client may hold of the server: connections, time and unsent output.
@@ -85,8 +92,8 @@ struct HttpLimits
     // The same, of one client address: room for the largest upload and more.
     qint64 maxHeldBodyBytesPerPeer = 96 * 1024 * 1024;
     // Bytes of answers that wait for their clients to read them, all
-    // connections together; a read's large answer beyond it is answered 503
-    // instead, unless nothing else waits.
+    // connections together; a large answer beyond it is answered 503 instead
+    // (a write's before it commits), unless nothing else waits.
     qint64 maxUnreadAnswerBytes = 512 * 1024 * 1024;
     // The same, of one client address.
     qint64 maxUnreadAnswerBytesPerPeer = 64 * 1024 * 1024;

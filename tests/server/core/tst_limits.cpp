@@ -36,6 +36,7 @@ private slots:
     void answersLeftUnreadAreBudgeted();
     void connectionsWithoutTheKeyGiveWay_data();
     void connectionsWithoutTheKeyGiveWay();
+    void writesWhoseAnswersWouldWaitUnreadAreRefused();
 
 private:
     static bool connectFrom(QTcpSocket& socket, const TestServer& server, const QString& address);
@@ -499,6 +500,69 @@ void TestLimits::connectionsWithoutTheKeyGiveWay()
     QVERIFY(QTest::qWaitFor([&] { return oneTooMany.state() == QAbstractSocket::UnconnectedState; }, 5000));
     QVERIFY(oneTooMany.readAll().startsWith("HTTP/1.1 503 "));
     QCOMPARE(application.state(), QAbstractSocket::ConnectedState);
+}
+
+// Writes whose rows come back, left unread on several connections: the
+// first answer waits unread, the later writes are refused and change nothing.
+void TestLimits::writesWhoseAnswersWouldWaitUnreadAreRefused()
+{
+    // 4 MiB may wait unread; each answer is 16 MiB, far more than the
+    // system's socket buffers take off the server's hands.
+    TestServer server{{QStringLiteral("--max-unread-answer-bytes-per-address"), QStringLiteral("4194304")}};
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    HttpTestClient client(server);
+    const TestUser owner = client.signUp(QStringLiteral("writer@example.com"));
+    QVERIFY(!owner.token.isEmpty());
+    const QString description(2 * 1024 * 1024, u'x');
+    for (int i = 0; i < 8; ++i) {
+        const QJsonObject project{{QStringLiteral("name"), QStringLiteral("Large %1").arg(i)},
+                                  {QStringLiteral("description"), description}};
+        QCOMPARE(client.post(QStringLiteral("projects"), owner, project).status, 201);
+    }
+    const auto patch = [&](int rate) {
+        const QByteArray body = "{\"hourly_rate\":" + QByteArray::number(rate) + "}";
+        return "PATCH /rest/v1/projects?name=like.Large* HTTP/1.1\r\nHost: x\r\napikey: " +
+               server.anonKey().toLatin1() + "\r\nAuthorization: Bearer " + owner.bearer() +
+               "\r\nContent-Type: application/json\r\nPrefer: return=representation\r\nContent-Length: " +
+               QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    };
+    // The head of the answer, or less when none came.
+    const auto headOf = [](QTcpSocket& socket) {
+        if (!QTest::qWaitFor([&] { return socket.peek(4096).contains("\r\n\r\n"); }, 20000))
+            return "(no answer) " + socket.peek(200);
+        const QByteArray start = socket.peek(4096);
+        return start.left(start.indexOf("\r\n\r\n"));
+    };
+
+    std::list<QTcpSocket> writers(3);
+    QByteArrayList heads;
+    int rate = 0;
+    for (QTcpSocket& socket : writers) {
+        socket.setReadBufferSize(4096); // what Qt takes from the system for the test to peek at
+        QVERIFY(connectFrom(socket, server, QStringLiteral("127.0.0.1")));
+        socket.write(patch(++rate));
+        heads.append(headOf(socket));
+    }
+    QVERIFY2(heads.first().startsWith("HTTP/1.1 200 "), heads.first().constData());
+    for (qsizetype later = 1; later < heads.size(); ++later) {
+        QVERIFY2(heads.at(later).startsWith("HTTP/1.1 503 "), heads.at(later).constData());
+        QVERIFY2(heads.at(later).contains("\r\nRetry-After: 1"), heads.at(later).constData());
+    }
+    const HttpReply rates = client.get(QStringLiteral("projects?select=hourly_rate"), owner);
+    QCOMPARE(rates.rows().size(), 8);
+    for (const QJsonValue& row : rates.rows())
+        QCOMPARE(row.toObject().value(QStringLiteral("hourly_rate")).toInt(), 1);
+
+    // Room comes back once the unread answers are gone.
+    for (QTcpSocket& socket : writers)
+        socket.abort();
+    const auto writesAgain = [&] {
+        QTcpSocket again;
+        again.setReadBufferSize(4096);
+        return connectFrom(again, server, QStringLiteral("127.0.0.1")) && again.write(patch(++rate)) > 0 &&
+               headOf(again).startsWith("HTTP/1.1 200 ");
+    };
+    QVERIFY(QTest::qWaitFor(writesAgain, 20000));
 }
 
 VORNELO_TEST_GUILESS_MAIN(TestLimits)
