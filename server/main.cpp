@@ -1,6 +1,7 @@
 #include "auth/AuthService.h"
 #include "core/Database.h"
 #include "core/HttpServer.h"
+#include "core/PrivateDataFiles.h"
 #include "core/ServerContext.h"
 #include "functions/FunctionsApi.h"
 #include "realtime/RealtimeFeed.h"
@@ -317,6 +318,8 @@ int main(int argc, char** argv)
     }
     const ServerOptions* options = &settings->server;
     try {
+        for (const QString& line : PrivateDataFiles::secure(options->dataFile))
+            std::fprintf(stderr, "vornelo-server: %s\n", qPrintable(line));
         DataFileSchema::refuseNewer(options->dataFile);
         Database db(options->dataFile);
         DataFileSchema::open(db);
@@ -349,6 +352,9 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         return QCoreApplication::exec();
     } catch (const DatabaseError& error) {
+        std::fprintf(stderr, "vornelo-server: %s\n", error.what());
+        return 1;
+    } catch (const PrivateDataFiles::Failure& error) {
         std::fprintf(stderr, "vornelo-server: %s\n", error.what());
         return 1;
     }
