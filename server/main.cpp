@@ -1,6 +1,7 @@
 #include "auth/AuthService.h"
 #include "core/Database.h"
 #include "core/HttpServer.h"
+#include "core/PrivateDataFiles.h"
 #include "core/ServerContext.h"
 #include "functions/FunctionsApi.h"
 #include "realtime/RealtimeFeed.h"
@@ -131,8 +132,8 @@ const Limit limits[] = {
      QStringLiteral("The same for the connections of one client address"), 100663296, 1, LLONG_MAX,
      [](Settings& to, qint64 value) { to.http.maxHeldBodyBytesPerPeer = value; }},
     {QStringLiteral("max-unread-answer-bytes"),
-     QStringLiteral("Bytes of answers left unread by their clients, all connections together; a read's "
-                    "large answer beyond it is answered 503"),
+     QStringLiteral("Bytes of answers left unread by their clients, all connections together; a large "
+                    "answer beyond it is answered 503 (a write's instead of making the write)"),
      536870912, 1, LLONG_MAX, [](Settings& to, qint64 value) { to.http.maxUnreadAnswerBytes = value; }},
     {QStringLiteral("max-unread-answer-bytes-per-address"),
      QStringLiteral("The same for the connections of one client address"), 67108864, 1, LLONG_MAX,
@@ -317,6 +318,8 @@ int main(int argc, char** argv)
     }
     const ServerOptions* options = &settings->server;
     try {
+        for (const QString& line : PrivateDataFiles::secure(options->dataFile))
+            std::fprintf(stderr, "vornelo-server: %s\n", qPrintable(line));
         DataFileSchema::refuseNewer(options->dataFile);
         Database db(options->dataFile);
         DataFileSchema::open(db);
@@ -325,6 +328,7 @@ int main(int argc, char** argv)
         RestSchema::setInvitationBounds(
             db, {options->openInvitationsPerInviter, options->declinesThatStopAnInviter});
         HttpServer server(settings->http);
+        server.recognizeKeyWith([&context](const HttpRequest& head) { return context.presentsKey(head); });
         RestApi rest(context);
         rest.registerRoutes(server);
         AuthService auth(context);
@@ -348,6 +352,9 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         return QCoreApplication::exec();
     } catch (const DatabaseError& error) {
+        std::fprintf(stderr, "vornelo-server: %s\n", error.what());
+        return 1;
+    } catch (const PrivateDataFiles::Failure& error) {
         std::fprintf(stderr, "vornelo-server: %s\n", error.what());
         return 1;
     }

@@ -1,6 +1,7 @@
 #include "ConnectionRoster.h"
 
 #include "HttpConnection.h"
+#include "PeerLoad.h"
 
 void ConnectionRoster::add(const QString& peer, HttpConnection* connection)
 {
@@ -31,4 +32,34 @@ HttpConnection* ConnectionRoster::readiestToYield(const QString& peer) const
         }
     }
     return readiest;
+}
+
+HttpConnection* ConnectionRoster::withoutKeyToYield(const PeerLoad& load, const QString& peer) const
+{
+    if (!peer.isEmpty()) {
+        return oldestWithoutKey(m_byPeer.value(peer));
+    }
+    HttpConnection* chosen = nullptr;
+    int most = 0;
+    for (auto it = m_byPeer.cbegin(); it != m_byPeer.cend(); ++it) {
+        const int held = load.of(it.key()).connections;
+        if (held <= most) {
+            continue;
+        }
+        if (HttpConnection* found = oldestWithoutKey(it.value())) {
+            chosen = found;
+            most = held;
+        }
+    }
+    return chosen;
+}
+
+HttpConnection* ConnectionRoster::oldestWithoutKey(const QList<HttpConnection*>& connections)
+{
+    for (HttpConnection* connection : connections) {
+        if (!connection->hasPresentedKey() && connection->slotYieldRank()) {
+            return connection;
+        }
+    }
+    return nullptr;
 }

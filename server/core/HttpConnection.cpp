@@ -448,7 +448,11 @@ void HttpConnection::handleBuffered()
                 break;
             }
             m_head = parseHead(headEnd);
-            if (!m_head || !admitBody()) {
+            if (!m_head) {
+                break; // refused
+            }
+            m_presentedKey = m_presentedKey || (m_keyCheck && m_keyCheck(m_head->request));
+            if (!admitBody()) {
                 break; // refused
             }
             m_continueSent = false;
@@ -476,6 +480,11 @@ void HttpConnection::handleBuffered()
         m_closeAfterAnswer = !head.keepAlive;
         m_servingRead = head.request.method == "GET";
         QPointer<HttpConnection> self(this);
+        if (!m_servingRead && head.request.method != "HEAD") {
+            head.request.roomToLeaveUnread = [self](qint64 bytes) {
+                return !self || self->hasRoomToLeaveUnread(bytes); // a closed connection leaves nothing
+            };
+        }
         const quint64 request = ++m_requests;
         const bool withBody = head.request.method != "HEAD";
         m_dispatching = true;
@@ -578,15 +587,11 @@ std::optional<HttpConnection::Head> HttpConnection::parseHead(qsizetype headEnd)
 void HttpConnection::answer(const HttpResponse& response, bool withBody)
 {
     const bool bodyApart = withBody && response.body.size() >= bodyWrittenApart;
-    if (bodyApart && m_servingRead && !hasRoomToLeaveUnread(response.body.size())) {
+    if (m_servingRead && withBody && !hasRoomToLeaveUnread(response.body.size())) {
         // Nothing was changed: the client may ask again once it has read
         // what it left unread.
         m_servingRead = false;
-        HttpResponse refusal = HttpResponse::json(
-            503, QJsonObject{{QStringLiteral("message"),
-                              QStringLiteral("Too many answers wait unread; read them, then ask again")}});
-        refusal.headers.append({QByteArray("Retry-After"), QByteArray("1")});
-        answer(refusal, true);
+        answer(HttpResponse::tooManyUnread(), true);
         return;
     }
     m_socket->write(responseText(response, m_closeAfterAnswer, withBody && !bodyApart));
@@ -622,6 +627,9 @@ bool HttpConnection::holdsTooMuchOutput() const
 
 bool HttpConnection::hasRoomToLeaveUnread(qint64 bytes) const
 {
+    if (bytes < bodyWrittenApart) {
+        return true;
+    }
     const qint64 ofPeer = m_load->of(m_peer).unsentBytes;
     const qint64 ofAll = m_load->unsentBytes();
     return (ofPeer == 0 || ofPeer + bytes <= m_limits.maxUnreadAnswerBytesPerPeer) &&

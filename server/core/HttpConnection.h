@@ -40,6 +40,11 @@ public:
     // those of the client's address hold (`load`, shared by them). Else the
     // request is answered, the rest of it unread, and the connection closed.
     void checkBodiesWith(HeadCheck check, std::shared_ptr<PeerLoad> load);
+    // Each request head until one presents the server's key goes through the check.
+    void recognizeKeyWith(KeyCheck check) { m_keyCheck = std::move(check); }
+    // Whether a request of the connection presented the server's key.
+    bool hasPresentedKey() const { return m_presentedKey; }
+    const QString& peer() const { return m_peer; }
 
     // How readily the connection gives its slot up to another client's, the
     // readiest first: one that waits for its next request (0), for the rest of
@@ -91,8 +96,8 @@ private:
     void answer(const HttpResponse& response, bool withBody);
     void refuse(int status, const QString& message);
     bool holdsTooMuchOutput() const;
-    // Whether a read's answer of this many bytes may wait unread beside what
-    // the client's address and all clients leave unread already.
+    // Whether an answer of this many bytes may wait unread beside what the
+    // client's address and all clients leave unread already; a small one may.
     bool hasRoomToLeaveUnread(qint64 bytes) const;
     // Counts what the socket still has to send as this connection's part of the unread answers.
     void countUnsent();
@@ -108,6 +113,7 @@ private:
     Dispatch m_dispatch;
     TakeOver m_takeOver;
     HeadCheck m_checkHead;
+    KeyCheck m_keyCheck;
     std::shared_ptr<PeerLoad> m_load = std::make_shared<PeerLoad>();
     qint64 m_bodyHeld = 0;   // this connection's part of the bodies held
     qint64 m_unsentHeld = 0; // this connection's part of the unread answers
@@ -123,4 +129,5 @@ private:
     bool m_closing = false;
     bool m_continueSent = false;
     bool m_heldForOutput = false; // requests wait until the client reads its answers
+    bool m_presentedKey = false;
 };

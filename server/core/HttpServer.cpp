@@ -142,6 +142,15 @@ HttpResponse HttpResponse::redirect(const QUrl& location)
     return response;
 }
 
+HttpResponse HttpResponse::tooManyUnread()
+{
+    HttpResponse response =
+        json(503, QJsonObject{{QStringLiteral("message"),
+                               QStringLiteral("Too many answers wait unread; read them, then ask again")}});
+    response.headers.append({QByteArray("Retry-After"), QByteArray("1")});
+    return response;
+}
+
 HttpServer::HttpServer(HttpLimits limits, QObject* parent) : QObject(parent), m_limits(limits) {}
 
 void HttpServer::addRoute(const QString& pathPrefix, RouteHandler handler)
@@ -193,6 +202,11 @@ std::optional<HttpResponse> HttpServer::refuseHead(const HttpRequest& head, qint
     }
 }
 
+void HttpServer::recognizeKeyWith(KeyCheck check)
+{
+    m_keyCheck = std::move(check);
+}
+
 void HttpServer::addConnectionRoute(const QString& path, ConnectionHandler handler)
 {
     m_connectionRoutes.append({path, std::move(handler)});
@@ -217,8 +231,7 @@ void HttpServer::accept(QTcpServer* listener)
     while (QTcpSocket* socket = listener->nextPendingConnection()) {
         const QString peer = socket->peerAddress().toString();
         new ConnectionCount(socket, m_load, peer);
-        if (m_load->of(peer).connections > m_limits.maxConnectionsPerPeer ||
-            (m_load->connections() > m_limits.maxConnections && !makeRoomFor(peer))) {
+        if (!makeRoomFor(peer)) {
             qCDebug(lcHttp) << "refusing a connection of" << peer << "beyond the open connections allowed";
             HttpConnection::refuseAtOnce(socket, 503, QStringLiteral("Too many open connections"),
                                          m_limits.idleTimeout);
@@ -232,6 +245,7 @@ void HttpServer::accept(QTcpServer* listener)
         connection->checkBodiesWith(
             [this](const HttpRequest& head, qint64 bodyLength) { return refuseHead(head, bodyLength); },
             m_load);
+        connection->recognizeKeyWith(m_keyCheck);
         m_roster->add(peer, connection);
         connect(connection, &QObject::destroyed, this,
                 [roster = m_roster, peer, connection] { roster->remove(peer, connection); });
@@ -240,6 +254,18 @@ void HttpServer::accept(QTcpServer* listener)
 
 bool HttpServer::makeRoomFor(const QString& peer)
 {
+    const bool overOwnShare = m_load->of(peer).connections > m_limits.maxConnectionsPerPeer;
+    if (!overOwnShare && m_load->connections() <= m_limits.maxConnections) {
+        return true;
+    }
+    if (HttpConnection* yielding =
+            m_keyCheck ? m_roster->withoutKeyToYield(*m_load, overOwnShare ? peer : QString()) : nullptr) {
+        closeToMakeRoom(yielding, peer);
+        return true;
+    }
+    if (overOwnShare) {
+        return false;
+    }
     // Slots go to the addresses that hold fewer: two addresses that opened
     // every connection the server takes give them up one by one to others.
     const QString busiest = m_load->busiest();
@@ -250,10 +276,16 @@ bool HttpServer::makeRoomFor(const QString& peer)
     if (!yielding) {
         return false;
     }
-    qCDebug(lcHttp) << "closing a connection of" << busiest << "to make room for" << peer;
-    m_roster->remove(busiest, yielding);
-    yielding->yieldSlot();
+    closeToMakeRoom(yielding, peer);
     return true;
+}
+
+void HttpServer::closeToMakeRoom(HttpConnection* yielding, const QString& peer)
+{
+    const QString yieldingPeer = yielding->peer();
+    qCDebug(lcHttp) << "closing a connection of" << yieldingPeer << "to make room for" << peer;
+    m_roster->remove(yieldingPeer, yielding);
+    yielding->yieldSlot();
 }
 
 bool HttpServer::takeOverConnection(QTcpSocket* socket, const QByteArray& head) const

@@ -17,6 +17,7 @@
 #include <optional>
 #include <utility>
 
+class HttpConnection;
 class QTcpServer;
 class QTcpSocket;
 
@@ -38,6 +39,11 @@ struct HttpRequest
     HeaderPairs headers;
     QByteArray body;
     QString peer; // the client's address
+    // Whether an answer of this many bytes may wait for the client to read it
+    // beside what its address and all clients leave unread. Set for requests
+    // that may change something, whose answer cannot be refused once they
+    // have: they ask before they commit. Called on the server's thread only.
+    std::function<bool(qint64 bytes)> roomToLeaveUnread;
 
     // The first header of that name (names compare without case), or empty.
     QByteArray header(QByteArrayView name) const;
@@ -63,6 +69,8 @@ struct HttpResponse
     static HttpResponse noContent(int status = 204);
     static HttpResponse html(int status, const QByteArray& page);
     static HttpResponse redirect(const QUrl& location);
+    // 503 with Retry-After: the answer would not fit beside those left unread.
+    static HttpResponse tooManyUnread();
 };
 
 // What one client may hold of the server: connections, time and unsent output.
@@ -84,8 +92,8 @@ struct HttpLimits
     // The same, of one client address: room for the largest upload and more.
     qint64 maxHeldBodyBytesPerPeer = 96 * 1024 * 1024;
     // Bytes of answers that wait for their clients to read them, all
-    // connections together; a read's large answer beyond it is answered 503
-    // instead, unless nothing else waits.
+    // connections together; a large answer beyond it is answered 503 instead
+    // (a write's before it commits), unless nothing else waits.
     qint64 maxUnreadAnswerBytes = 512 * 1024 * 1024;
     // The same, of one client address.
     qint64 maxUnreadAnswerBytesPerPeer = 64 * 1024 * 1024;
@@ -102,6 +110,8 @@ struct RouteIntake
 };
 
 using ReplyCallback = std::function<void(HttpResponse)>;
+// Whether a request presents the server's key.
+using KeyCheck = std::function<bool(const HttpRequest& head)>;
 // Takes over a connection whose first request is still unread in the socket.
 using ConnectionHandler = std::function<void(QTcpSocket* socket, const QUrl& target)>;
 // A handler answers exactly once through the callback, now or later.
@@ -126,6 +136,10 @@ public:
     // Connections whose first request is a websocket upgrade for exactly this
     // path go to the handler instead of the HTTP dispatch.
     void addConnectionRoute(const QString& path, ConnectionHandler handler);
+    // How a request head shows the server's key. When connections are
+    // short, those that have presented none give their slots up first;
+    // without a check, every connection counts alike.
+    void recognizeKeyWith(KeyCheck check);
 
     // Listens on 127.0.0.1; port 0 picks a free one. Returns the port, or 0.
     quint16 listenOnLoopback(quint16 port);
@@ -135,9 +149,13 @@ public:
 
 private:
     void accept(QTcpServer* listener);
-    // Closes a connection of the address that holds the most, if it holds
-    // more than `peer` does and one of them is not serving a request; whether it did.
+    // Whether a new connection of `peer` may stay: when it is one too many,
+    // another gives its slot up. First one that has not presented the key,
+    // so that clients without it never keep out one that has it (a new
+    // connection is about to); else, for the limit of all connections, one of
+    // the address that holds the most, if it holds more than `peer` does.
     bool makeRoomFor(const QString& peer);
+    void closeToMakeRoom(HttpConnection* yielding, const QString& peer);
     void dispatch(const HttpRequest& request, const ReplyCallback& reply) const;
     const RouteHandler* findRoute(const QString& path) const;
     bool takeOverConnection(QTcpSocket* socket, const QByteArray& head) const;
@@ -153,5 +171,6 @@ private:
     QList<std::pair<QString, RouteIntake>> m_intakes;
     QList<std::pair<QString, RouteHandler>> m_routes;
     QList<std::pair<QString, ConnectionHandler>> m_connectionRoutes;
+    KeyCheck m_keyCheck;
     QUrl m_baseUrl;
 };

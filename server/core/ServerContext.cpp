@@ -65,6 +65,19 @@ Caller ServerContext::caller(const HttpRequest& request) const
     return callerForToken(token);
 }
 
+bool ServerContext::presentsKey(const HttpRequest& request) const
+{
+    if (request.header("apikey") == m_anonKey) {
+        return true;
+    }
+    const QByteArray token = request.bearerToken();
+    if (token.isEmpty()) {
+        return false;
+    }
+    const Caller::Kind kind = callerForToken(token).kind;
+    return kind == Caller::Kind::anonymous || kind == Caller::Kind::user;
+}
+
 Caller ServerContext::callerForToken(const QByteArray& token) const
 {
     if (token == m_anonKey) {

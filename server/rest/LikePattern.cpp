@@ -54,6 +54,17 @@ LikePattern::LikePattern(QStringView pattern, bool ignoreCase) : m_ignoreCase(ig
     }
 }
 
+bool LikePattern::endsInEscape(QStringView pattern)
+{
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        // A "\\" takes the character after it, whatever that is.
+        if (pattern[i] == u'\\' && ++i == pattern.size()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 LikePattern::Piece LikePattern::piece(std::u32string characters)
 {
     Piece made;

@@ -12,7 +12,8 @@
 
 // A pattern of Postgres' LIKE and ILIKE: "%" any text, "_" one character,
 // "\" takes the next character as it is. ILIKE folds the case of the pattern
-// and the text alike.
+// and the text alike. Postgres refuses a pattern that ends in a "\" that
+// escapes nothing (22025); see endsInEscape().
 //
 // Matching takes time linear in the text, whatever the pattern: the pieces
 // between the "%"s are found one after the other, each at its first place in
@@ -23,6 +24,9 @@ class LikePattern
 {
 public:
     LikePattern(QStringView pattern, bool ignoreCase);
+
+    // Whether the pattern ends in a "\" that has nothing left to escape.
+    static bool endsInEscape(QStringView pattern);
 
     bool matches(QStringView text) const;
     // The bytes the pattern holds, near enough: a piece's tables grow with

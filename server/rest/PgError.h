@@ -36,3 +36,12 @@ private:
     QString m_details;
     QString m_hint;
 };
+
+// A write whose rows, as its answer, would not fit beside the answers that
+// clients leave unread: thrown before the write commits, so that it changes
+// nothing, and answered as such a read is (HttpResponse::tooManyUnread()).
+class NoRoomToLeaveUnread : public PgError
+{
+public:
+    NoRoomToLeaveUnread() : PgError(503, QString(), QStringLiteral("Too many answers wait unread")) {}
+};

@@ -143,6 +143,8 @@ HttpResponse failureAnswer(const QByteArray& method, const QString& path, const 
 {
     try {
         std::rethrow_exception(thrown);
+    } catch (const NoRoomToLeaveUnread&) {
+        return HttpResponse::tooManyUnread();
     } catch (const PgError& error) {
         return HttpResponse::json(error.status(), error.body());
     } catch (const DatabaseError& error) {
@@ -498,6 +500,7 @@ RowRequest RestApi::tableRequest(const HttpRequest& request, const QString& name
     rowRequest.countRows = prefers(stated, {"count=exact", "count=planned", "count=estimated"});
     rowRequest.missingDefault = prefers(stated, {"missing=default"});
     rowRequest.singleObject = wantsObject(request);
+    rowRequest.roomToLeaveUnread = request.roomToLeaveUnread;
     if (rowRequest.query.columns && request.method != "POST") {
         throw PgError::badRequest(QStringLiteral("\"columns\" applies to inserts only"));
     }

@@ -31,6 +31,8 @@ struct RowRequest
     bool missingDefault = false; // Prefer: missing=default (inserts naming their columns)
     bool singleObject = false;   // Accept: application/vnd.pgrst.object+json
     QString userEmail{};         // the caller's address, as its token carries it
+    // Whether the rows a write returns may wait unread (HttpRequest::roomToLeaveUnread).
+    std::function<bool(qint64 bytes)> roomToLeaveUnread{};
 };
 
 // What one read may answer: rows, as the hosted row interface caps them,

@@ -281,7 +281,11 @@ QByteArray RowService::rowsAsJson(const RowRequest& request, const QList<qint64>
                                        "ON %4.rowid = written.value ORDER BY written.key")
                             .arg(object, params.add(rowList(rows)),
                                  RowRules::source(request.rules, request.table), rowServiceRowAlias);
-    return m_reader.collect(sql, params);
+    QByteArray answer = m_reader.collect(sql, params);
+    if (request.roomToLeaveUnread && !request.roomToLeaveUnread(answer.size())) {
+        throw NoRoomToLeaveUnread(); // the write's transaction rolls back
+    }
+    return answer;
 }
 
 HttpResponse RowService::insert(const RowRequest& request, const QJsonValue& body)

@@ -85,6 +85,8 @@ private:
     static RowRules::Condition targetRule(const RowRequest& request, const Assignments& values);
     QList<qint64> rowsToChange(const RowRequest& request, const RowRules::Condition& rule,
                                const FoundRows* found, ChangedRows changed);
+    // The rows a write returns, in the write's transaction: NoRoomToLeaveUnread
+    // when they would not fit beside the answers that clients leave unread.
     QByteArray rowsAsJson(const RowRequest& request, const QList<qint64>& rows);
     // The rows a write returns, when they were asked for.
     static HttpResponse writeAnswer(const RowRequest& request, int status, QByteArray body);

@@ -1,5 +1,6 @@
 #include "SelectBuilder.h"
 
+#include "LikePattern.h"
 #include "PgError.h"
 #include "RowJson.h"
 #include "RowRules.h"
@@ -236,6 +237,10 @@ void SelectBuilder::bindFilterValues(const TableInfo& table, const Filter& filte
         }
         QString pattern = filter.operand;
         pattern.replace(QLatin1Char('*'), QLatin1Char('%'));
+        if (LikePattern::endsInEscape(pattern)) {
+            throw PgError::database(QStringLiteral("22025"),
+                                    QStringLiteral("LIKE pattern must not end with escape character"));
+        }
         m_params.append(pattern);
         return;
     }

@@ -34,9 +34,15 @@ private slots:
     void fullServerMakesRoomForOtherAddresses_data();
     void fullServerMakesRoomForOtherAddresses();
     void answersLeftUnreadAreBudgeted();
+    void connectionsWithoutTheKeyGiveWay_data();
+    void connectionsWithoutTheKeyGiveWay();
+    void writesWhoseAnswersWouldWaitUnreadAreRefused();
 
 private:
     static bool connectFrom(QTcpSocket& socket, const TestServer& server, const QString& address);
+    // Sends a request that presents the server's key and reads its whole
+    // answer, the connection kept open; the answer's status line, or what came.
+    static QByteArray presentKey(QTcpSocket& socket, const TestServer& server);
     bool connectSocket(QTcpSocket& socket) const;
     QByteArray askOnce(const QByteArray& request) const;
     QByteArray askWhenThereIsRoom(const QByteArray& request) const;
@@ -90,6 +96,7 @@ void TestLimits::connectionsAreCappedWebsocketsIncluded()
     QVERIFY(QTest::qWaitFor([&] { return feed.state() == QAbstractSocket::ConnectedState; }, 5000));
     QTcpSocket idle;
     QVERIFY(connectSocket(idle));
+    QCOMPARE(presentKey(idle, m_server), QByteArray("HTTP/1.1 200 OK"));
 
     QTcpSocket third;
     QVERIFY(connectSocket(third));
@@ -97,6 +104,7 @@ void TestLimits::connectionsAreCappedWebsocketsIncluded()
     QVERIFY(third.readAll().startsWith("HTTP/1.1 503 "));
 
     // The closed websocket makes room again.
+    idle.abort();
     feed.close();
     QVERIFY(QTest::qWaitFor([&] { return feed.state() == QAbstractSocket::UnconnectedState; }, 5000));
     const QByteArray answer =
@@ -180,8 +188,10 @@ void TestLimits::connectionsAreCappedPerAddress()
     TestServer server{{QStringLiteral("--max-connections-per-address"), QStringLiteral("2")}};
     QVERIFY2(server.start(), qPrintable(server.errorString()));
     std::list<QTcpSocket> held(2);
-    for (QTcpSocket& socket : held)
+    for (QTcpSocket& socket : held) {
         QVERIFY(connectFrom(socket, server, QStringLiteral("127.0.0.1")));
+        QCOMPARE(presentKey(socket, server), QByteArray("HTTP/1.1 200 OK"));
+    }
 
     QTcpSocket third;
     QVERIFY(connectFrom(third, server, QStringLiteral("127.0.0.1")));
@@ -413,12 +423,146 @@ void TestLimits::fullServerMakesRoomForOtherAddresses()
     };
     QTRY_COMPARE(closed(), 1);
 
-    // The crowded addresses do not take the slot back.
+    // The crowded addresses do not take the slot back: a new connection of
+    // theirs takes the place of another of theirs.
     QTcpSocket again;
     QVERIFY(connectFrom(again, server, QStringLiteral("127.0.0.1")));
-    QVERIFY(QTest::qWaitFor([&] { return again.state() == QAbstractSocket::UnconnectedState; }, 5000));
-    QVERIFY(again.readAll().startsWith("HTTP/1.1 503 "));
+    QTRY_COMPARE(closed(), 2);
+    again.write("GET /auth/confirmed HTTP/1.1\r\nHost: x\r\n\r\n");
+    QVERIFY(QTest::qWaitFor([&] { return again.bytesAvailable() >= 12; }, 10000));
+    QVERIFY2(again.peek(12) == "HTTP/1.1 200", again.peek(12).constData());
     QCOMPARE(fair.state(), QAbstractSocket::ConnectedState);
+}
+
+QByteArray TestLimits::presentKey(QTcpSocket& socket, const TestServer& server)
+{
+    socket.write("GET /auth/confirmed HTTP/1.1\r\nHost: x\r\napikey: " + server.anonKey().toLatin1() +
+                 "\r\n\r\n");
+    QByteArray answer;
+    const auto whole = [&] {
+        answer += socket.readAll();
+        const qsizetype headEnd = answer.indexOf("\r\n\r\n");
+        const qsizetype lengthAt = answer.indexOf("Content-Length: ");
+        if (headEnd < 0 || lengthAt < 0 || lengthAt > headEnd)
+            return false;
+        const qsizetype lengthEnd = answer.indexOf("\r\n", lengthAt);
+        const qint64 length = answer.mid(lengthAt + 16, lengthEnd - lengthAt - 16).toLongLong();
+        return answer.size() >= headEnd + 4 + length;
+    };
+    if (!QTest::qWaitFor(whole, 10000))
+        return "(incomplete) " + answer.left(200);
+    return answer.left(answer.indexOf("\r\n"));
+}
+
+void TestLimits::connectionsWithoutTheKeyGiveWay_data()
+{
+    QTest::addColumn<QString>("option");
+
+    QTest::newRow("of one address") << QStringLiteral("--max-connections-per-address");
+    QTest::newRow("of all addresses") << QStringLiteral("--max-connections");
+}
+
+// Another user of the machine, without the key, holds idle connections from
+// the application's own address, and opens new ones as the old are closed:
+// the application's connection that presented the key keeps its slot, and its
+// new ones get slots.
+void TestLimits::connectionsWithoutTheKeyGiveWay()
+{
+    QFETCH(QString, option);
+
+    TestServer server{{option, QStringLiteral("4")}};
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    const QString address = QStringLiteral("127.0.0.1");
+    QTcpSocket application;
+    QVERIFY(connectFrom(application, server, address));
+    QCOMPARE(presentKey(application, server), QByteArray("HTTP/1.1 200 OK"));
+    std::list<QTcpSocket> stranger(3);
+    for (QTcpSocket& socket : stranger)
+        QVERIFY(connectFrom(socket, server, address));
+
+    for (int round = 0; round < 3; ++round) {
+        QVERIFY(connectFrom(stranger.emplace_back(), server, address));
+        QTcpSocket newcomer;
+        QVERIFY(connectFrom(newcomer, server, address));
+        QCOMPARE(presentKey(newcomer, server), QByteArray("HTTP/1.1 200 OK"));
+    }
+    QCOMPARE(application.state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(presentKey(application, server), QByteArray("HTTP/1.1 200 OK"));
+
+    // Connections that presented the key are not closed for newcomers.
+    std::list<QTcpSocket> keyed(3);
+    for (QTcpSocket& socket : keyed) {
+        QVERIFY(connectFrom(socket, server, address));
+        QCOMPARE(presentKey(socket, server), QByteArray("HTTP/1.1 200 OK"));
+    }
+    QTcpSocket oneTooMany;
+    QVERIFY(connectFrom(oneTooMany, server, address));
+    QVERIFY(QTest::qWaitFor([&] { return oneTooMany.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    QVERIFY(oneTooMany.readAll().startsWith("HTTP/1.1 503 "));
+    QCOMPARE(application.state(), QAbstractSocket::ConnectedState);
+}
+
+// Writes whose rows come back, left unread on several connections: the
+// first answer waits unread, the later writes are refused and change nothing.
+void TestLimits::writesWhoseAnswersWouldWaitUnreadAreRefused()
+{
+    // 4 MiB may wait unread; each answer is 16 MiB, far more than the
+    // system's socket buffers take off the server's hands.
+    TestServer server{{QStringLiteral("--max-unread-answer-bytes-per-address"), QStringLiteral("4194304")}};
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    HttpTestClient client(server);
+    const TestUser owner = client.signUp(QStringLiteral("writer@example.com"));
+    QVERIFY(!owner.token.isEmpty());
+    const QString description(2 * 1024 * 1024, u'x');
+    for (int i = 0; i < 8; ++i) {
+        const QJsonObject project{{QStringLiteral("name"), QStringLiteral("Large %1").arg(i)},
+                                  {QStringLiteral("description"), description}};
+        QCOMPARE(client.post(QStringLiteral("projects"), owner, project).status, 201);
+    }
+    const auto patch = [&](int rate) {
+        const QByteArray body = "{\"hourly_rate\":" + QByteArray::number(rate) + "}";
+        return "PATCH /rest/v1/projects?name=like.Large* HTTP/1.1\r\nHost: x\r\napikey: " +
+               server.anonKey().toLatin1() + "\r\nAuthorization: Bearer " + owner.bearer() +
+               "\r\nContent-Type: application/json\r\nPrefer: return=representation\r\nContent-Length: " +
+               QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    };
+    // The head of the answer, or less when none came.
+    const auto headOf = [](QTcpSocket& socket) {
+        if (!QTest::qWaitFor([&] { return socket.peek(4096).contains("\r\n\r\n"); }, 20000))
+            return "(no answer) " + socket.peek(200);
+        const QByteArray start = socket.peek(4096);
+        return start.left(start.indexOf("\r\n\r\n"));
+    };
+
+    std::list<QTcpSocket> writers(3);
+    QByteArrayList heads;
+    int rate = 0;
+    for (QTcpSocket& socket : writers) {
+        socket.setReadBufferSize(4096); // what Qt takes from the system for the test to peek at
+        QVERIFY(connectFrom(socket, server, QStringLiteral("127.0.0.1")));
+        socket.write(patch(++rate));
+        heads.append(headOf(socket));
+    }
+    QVERIFY2(heads.first().startsWith("HTTP/1.1 200 "), heads.first().constData());
+    for (qsizetype later = 1; later < heads.size(); ++later) {
+        QVERIFY2(heads.at(later).startsWith("HTTP/1.1 503 "), heads.at(later).constData());
+        QVERIFY2(heads.at(later).contains("\r\nRetry-After: 1"), heads.at(later).constData());
+    }
+    const HttpReply rates = client.get(QStringLiteral("projects?select=hourly_rate"), owner);
+    QCOMPARE(rates.rows().size(), 8);
+    for (const QJsonValue& row : rates.rows())
+        QCOMPARE(row.toObject().value(QStringLiteral("hourly_rate")).toInt(), 1);
+
+    // Room comes back once the unread answers are gone.
+    for (QTcpSocket& socket : writers)
+        socket.abort();
+    const auto writesAgain = [&] {
+        QTcpSocket again;
+        again.setReadBufferSize(4096);
+        return connectFrom(again, server, QStringLiteral("127.0.0.1")) && again.write(patch(++rate)) > 0 &&
+               headOf(again).startsWith("HTTP/1.1 200 ");
+    };
+    QVERIFY(QTest::qWaitFor(writesAgain, 20000));
 }
 
 VORNELO_TEST_GUILESS_MAIN(TestLimits)

@@ -15,6 +15,8 @@ class TestLikePattern : public QObject
 private slots:
     void matches_data();
     void matches();
+    void endsInEscape_data();
+    void endsInEscape();
     void cacheHeldToItsBudget();
 };
 
@@ -77,6 +79,27 @@ void TestLikePattern::matches()
     QFETCH(bool, ignoreCase);
     QFETCH(bool, expected);
     QCOMPARE(LikePattern(pattern, ignoreCase).matches(text), expected);
+}
+
+void TestLikePattern::endsInEscape_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("expected");
+
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("a backslash alone") << u"\\"_s << true;
+    QTest::newRow("after text") << u"abc\\"_s << true;
+    QTest::newRow("an escaped backslash") << u"abc\\\\"_s << false;
+    QTest::newRow("an escaped backslash, then one more") << u"abc\\\\\\"_s << true;
+    QTest::newRow("an escaped %") << u"abc\\%"_s << false;
+    QTest::newRow("a backslash inside") << u"a\\bc"_s << false;
+}
+
+void TestLikePattern::endsInEscape()
+{
+    QFETCH(QString, pattern);
+    QFETCH(bool, expected);
+    QCOMPARE(LikePattern::endsInEscape(pattern), expected);
 }
 
 // A pattern of `length` characters, each one the pattern has no other of

@@ -791,6 +791,14 @@ void TestRestRows::badRequests_data()
                                    << 400 << "22007";
     QTest::newRow("like on a number")
         << QByteArray("GET") << "tasks?hourly_rate=like.5*" << QByteArray() << 404 << "42883";
+    QTest::newRow("like ending in an escape")
+        << QByteArray("GET") << "tasks?title=like.Alpha%5C" << QByteArray() << 400 << "22025";
+    QTest::newRow("ilike ending in an escape")
+        << QByteArray("GET") << "tasks?title=ilike.*%5C%5C%5C" << QByteArray() << 400 << "22025";
+    QTest::newRow("update by a like ending in an escape")
+        << QByteArray("PATCH") << "tasks?title=like.*%5C" << QByteArray(R"({"title":"x"})") << 400 << "22025";
+    QTest::newRow("delete by a like ending in an escape")
+        << QByteArray("DELETE") << "tasks?title=like.*%5C" << QByteArray() << 400 << "22025";
     QTest::newRow("is true on text") << QByteArray("GET") << "tasks?title=is.true" << QByteArray() << 400
                                      << "42804";
     QTest::newRow("unknown body column")

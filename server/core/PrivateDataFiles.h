@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+// The data file holds every account's password hash, the secret that signs
+// every key and token, and all rows: it, its companions (the write-ahead log,
+// its shared memory, a rollback journal) and the folder that holds them are
+// for the server's user alone, whoever starts the server.
+namespace PrivateDataFiles {
+
+// A file or folder that could not be made private.
+class Failure : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Makes every file the process creates from now on private to its user,
+// takes away what other users may do with the data file and its companions,
+// and with their folder unless that holds other files too or is a shared one
+// (sticky, such as /tmp). Returns a line for each of them that was open to
+// other users, and for a folder that stays so. Throws Failure when a file or
+// the folder cannot be made private.
+QStringList secure(const QString& dataFile);
+
+} // namespace PrivateDataFiles

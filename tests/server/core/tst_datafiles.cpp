@@ -1,0 +1,140 @@
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <sys/stat.h>
+
+// The data file holds every account's password hash and the secret that signs
+// every key and token: however the server is started, it keeps the file, its
+// write-ahead log and shared memory, and their folder for its user alone,
+// and says so when it finds them open to others.
+class TestDataFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void keptPrivate_data();
+    void keptPrivate();
+
+private:
+    // Runs the server on the data file until it has said where it listens,
+    // calls `whileRunning`, and stops it; what it wrote to its error output.
+    static QByteArray runServer(const QString& dataFile, const std::function<void()>& whileRunning = {});
+};
+
+namespace {
+
+mode_t modeOf(const QString& path)
+{
+    struct stat status = {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+bool setMode(const QString& path, mode_t mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+QStringList dataFilesIn(const QDir& folder)
+{
+    return folder.entryList({QStringLiteral("server.db*")}, QDir::Files);
+}
+
+} // namespace
+
+void TestDataFiles::initTestCase()
+{
+    // As a desktop session starts programs: what they create is readable by all.
+    ::umask(022);
+}
+
+QByteArray TestDataFiles::runServer(const QString& dataFile, const std::function<void()>& whileRunning)
+{
+    QProcess server;
+    server.start(qEnvironmentVariable("VORNELO_SERVER"),
+                 {QStringLiteral("--data"), dataFile, QStringLiteral("--port"), QStringLiteral("0")});
+    if (!server.waitForStarted(10000))
+        return "(not started) " + server.errorString().toUtf8();
+    const bool listening = QTest::qWaitFor(
+        [&] { return server.canReadLine() || server.state() == QProcess::NotRunning; }, 60000);
+    if (listening && server.canReadLine() && whileRunning)
+        whileRunning();
+    server.terminate();
+    server.waitForFinished(10000);
+    return server.readAllStandardError();
+}
+
+void TestDataFiles::keptPrivate_data()
+{
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<bool>("holdsOtherFiles");
+    QTest::addColumn<bool>("leftOpenBefore"); // by a start of an earlier release
+    QTest::addColumn<int>("expectedFolderMode");
+    QTest::addColumn<QStringList>("said");
+
+    QTest::newRow("a new data file in a folder open to others")
+        << 0755 << false << false << 0700 << QStringList{QStringLiteral("/data was open to other users")};
+    QTest::newRow("files left open to others")
+        << 0755 << false << true << 0700
+        << QStringList{QStringLiteral("/data/server.db was open to other users"),
+                       QStringLiteral("/data was open to other users")};
+    QTest::newRow("a folder that holds other files")
+        << 0755 << true << true << 0755
+        << QStringList{QStringLiteral("/data/server.db was open to other users"),
+                       QStringLiteral("/data is open to other users of this machine (0755) but is not")};
+    QTest::newRow("a private folder") << 0700 << false << false << 0700 << QStringList{};
+}
+
+void TestDataFiles::keptPrivate()
+{
+    QFETCH(int, folderMode);
+    QFETCH(bool, holdsOtherFiles);
+    QFETCH(bool, leftOpenBefore);
+    QFETCH(int, expectedFolderMode);
+    QFETCH(QStringList, said);
+
+    const QTemporaryDir base;
+    QVERIFY(base.isValid());
+    const QDir folder(base.filePath(QStringLiteral("data")));
+    QVERIFY(QDir().mkdir(folder.path()));
+    const QString dataFile = folder.filePath(QStringLiteral("server.db"));
+    if (holdsOtherFiles) {
+        QFile notes(folder.filePath(QStringLiteral("notes.txt")));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+    }
+    if (leftOpenBefore) {
+        runServer(dataFile);
+        const QStringList written = dataFilesIn(folder);
+        QVERIFY(written.contains(QStringLiteral("server.db")));
+        for (const QString& name : written)
+            QVERIFY(setMode(folder.filePath(name), 0644));
+    }
+    QVERIFY(setMode(folder.path(), mode_t(folderMode)));
+
+    QStringList seenWhileRunning;
+    const QByteArray errors = runServer(dataFile, [&] {
+        const QStringList files = dataFilesIn(folder);
+        for (const QString& name : files)
+            seenWhileRunning.append(
+                QStringLiteral("%1 %2").arg(name).arg(modeOf(folder.filePath(name)), 0, 8));
+    });
+    QVERIFY2(seenWhileRunning.contains(QStringLiteral("server.db 600")), errors.constData());
+    for (const QString& seen : std::as_const(seenWhileRunning))
+        QVERIFY2(seen.endsWith(QStringLiteral(" 600")), qPrintable(seen));
+    QCOMPARE(int(modeOf(folder.path())), expectedFolderMode);
+
+    const QString text = QString::fromUtf8(errors).replace(base.path(), QString());
+    for (const QString& line : said)
+        QVERIFY2(text.contains(line), qPrintable(text));
+    if (said.isEmpty())
+        QVERIFY2(!text.contains(QStringLiteral("open to other users")), qPrintable(text));
+}
+
+VORNELO_TEST_GUILESS_MAIN(TestDataFiles)
+#include "tst_datafiles.moc"
