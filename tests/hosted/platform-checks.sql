@@ -11,6 +11,18 @@ begin
 end;
 $$;
 
+-- Runs a statement that must be refused with the error code `code`.
+create function pg_temp.expect_refused(statement text, code text, what text) returns void language plpgsql as $$
+begin
+    execute statement;
+    raise exception 'check failed: %', what;
+exception when others then
+    if sqlstate <> code then
+        raise;
+    end if;
+end;
+$$;
+
 create function pg_temp.as_user(id uuid) returns void language plpgsql as $$
 begin
     perform set_config('request.jwt.claims', jsonb_build_object('sub', id, 'role', 'authenticated')::text, false);
@@ -214,31 +226,15 @@ reset role;
 -- onto a number of its own, it holds that one.
 select pg_temp.as_user('d0d0d0d0-0000-4000-8000-000000000001');
 insert into public.invoices (number) values ('S-1');
-do $$
-begin
-    update public.invoices set number = 's-1 ' where id = 'd0d0d0d0-0000-4000-8000-000000000003';
-    raise exception 'check failed: an invoice left out of the number rule took a number held by another';
-exception when unique_violation then
-    null;
-end;
-$$;
+select pg_temp.expect_refused(
+    $$update public.invoices set number = 's-1 ' where id = 'd0d0d0d0-0000-4000-8000-000000000003'$$, '23505',
+    'an invoice left out of the number rule took a number held by another');
 update public.invoices set number = 'R-2' where id = 'd0d0d0d0-0000-4000-8000-000000000003';
-do $$
-begin
-    insert into public.invoices (number) values ('r-2');
-    raise exception 'check failed: the number a left-out invoice was renamed to was taken again';
-exception when unique_violation then
-    null;
-end;
-$$;
-do $$
-begin
-    update public.invoices set number = 'R-1' where id = 'd0d0d0d0-0000-4000-8000-000000000003';
-    raise exception 'check failed: a renamed invoice went back to a number another invoice holds';
-exception when unique_violation then
-    null;
-end;
-$$;
+select pg_temp.expect_refused($$insert into public.invoices (number) values ('r-2')$$, '23505',
+                              'the number a left-out invoice was renamed to was taken again');
+select pg_temp.expect_refused(
+    $$update public.invoices set number = 'R-1' where id = 'd0d0d0d0-0000-4000-8000-000000000003'$$, '23505',
+    'a renamed invoice went back to a number another invoice holds');
 reset role;
 
 -- A void invoice written before: the client and the project it names are
