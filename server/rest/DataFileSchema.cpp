@@ -62,14 +62,81 @@ void uniqueInvoiceNumbers(Database& db)
                    .arg(key, unlessLeftOut));
 }
 
+// A void invoice refuses every change but one: a link to a client, project,
+// template or team is cleared when that row is deleted, so that the row can go.
+// The invoice keeps its number, its PDF and the names printed on it. An update
+// that sets any other column, as every write through the row interface does
+// (updated_at), is refused as before.
+const char* const voidInvoiceLinksSql = R"sql(
+DROP TRIGGER invoices_void_is_final;
+
+CREATE TRIGGER invoices_void_is_final
+BEFORE UPDATE OF id, user_id, number, issued_at, due_at, currency, subtotal, vat_amount, total, status,
+    client_name, client_email, client_address, notes, cover_note, pdf_path, created_at, updated_at,
+    period_from, period_to ON invoices
+WHEN OLD.status = 'void'
+BEGIN
+    SELECT RAISE(ABORT, 'P0001 invoice_void_final: a void invoice cannot be changed');
+END;
+
+CREATE TRIGGER invoices_void_links_cleared_only
+BEFORE UPDATE OF client_id, project_id, template_id, team_id ON invoices
+WHEN OLD.status = 'void'
+    AND NOT ((NEW.client_id IS OLD.client_id
+              OR (NEW.client_id IS NULL AND NOT EXISTS (SELECT 1 FROM clients WHERE id = OLD.client_id)))
+         AND (NEW.project_id IS OLD.project_id
+              OR (NEW.project_id IS NULL AND NOT EXISTS (SELECT 1 FROM projects WHERE id = OLD.project_id)))
+         AND (NEW.template_id IS OLD.template_id
+              OR (NEW.template_id IS NULL
+                  AND NOT EXISTS (SELECT 1 FROM invoice_templates WHERE id = OLD.template_id)))
+         AND (NEW.team_id IS OLD.team_id
+              OR (NEW.team_id IS NULL AND NOT EXISTS (SELECT 1 FROM teams WHERE id = OLD.team_id))))
+BEGIN
+    SELECT RAISE(ABORT, 'P0001 invoice_void_final: a void invoice cannot be changed');
+END;
+)sql";
+
+// The unique index leaves out the invoices that shared a number before it
+// (uniqueInvoiceNumbers); no invoice takes a number another invoice of its
+// user holds, theirs included, whether it is written new or renamed.
+QString takenNumberSql()
+{
+    const QString key = QStringLiteral("lower(trim(%2.number, %1))").arg(QLatin1String(numberBlanks));
+    const QString refusal = QStringLiteral("SELECT RAISE(ABORT, '23505 duplicate key value violates unique "
+                                           "constraint \"invoices_user_number_key\"')");
+    return QStringLiteral(R"sql(
+CREATE TRIGGER invoices_number_taken_insert
+BEFORE INSERT ON invoices
+WHEN %1 <> ''
+    AND EXISTS (SELECT 1 FROM invoices held WHERE held.user_id = NEW.user_id AND %2 = %1 AND held.id <> NEW.id)
+BEGIN
+    %4;
+END;
+
+CREATE TRIGGER invoices_number_taken_update
+BEFORE UPDATE OF number, user_id ON invoices
+WHEN %1 <> '' AND (%1 <> %3 OR NEW.user_id IS NOT OLD.user_id)
+    AND EXISTS (SELECT 1 FROM invoices held WHERE held.user_id = NEW.user_id AND %2 = %1 AND held.id <> OLD.id)
+BEGIN
+    %4;
+END;
+)sql")
+        .arg(key.arg(QStringLiteral("NEW")), key.arg(QStringLiteral("held")), key.arg(QStringLiteral("OLD")),
+             refusal);
+}
+
+void keptInvoiceRules(Database& db)
+{
+    db.execute(QString::fromUtf8(voidInvoiceLinksSql));
+    db.execute(takenNumberSql());
+}
+
 // Each step carries a file from the version before it to its own. A change of
 // the schema is a new step at the end, never an edit of an earlier one: files
 // of every earlier version must come out alike.
 const SchemaStep schemaSteps[] = {
-    {1, &versionOne},
-    {2, &versionTwo},
-    {3, &uniqueInvoiceNumbers},
-    {4, &createMailRequests},
+    {1, &versionOne},         {2, &versionTwo},       {3, &uniqueInvoiceNumbers},
+    {4, &createMailRequests}, {5, &keptInvoiceRules},
 };
 
 int storedVersion(Database& db)

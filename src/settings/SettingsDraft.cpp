@@ -9,11 +9,10 @@ SettingsDraft SettingsDraft::load(const std::optional<Profile>& profile, const Q
     const TravelSettings::Parsed travel = TravelSettings::parse(profile ? profile->travel : std::nullopt);
     draft.travelRate = travel.ratePerKm;
     draft.travelMode = travel.defaultMode.value_or(TripMode::car);
-    draft.rate = 50;
     if (!profile)
         return draft;
     draft.displayName = profile->display_name.value_or(QString());
-    draft.rate = profile->default_hourly_rate.value_or(50);
+    draft.rate = profile->default_hourly_rate;
     const QString currency = profile->currency.value_or(QString());
     if (!currency.isEmpty())
         draft.currency = currency;

@@ -21,8 +21,8 @@ struct SettingsDraft
     bool travelRateInvalid = false;
     TripMode travelMode = TripMode::car;
 
-    // From the stored profile (absent values give the defaults: no name, 50
-    // an hour, "EUR") and the interface language.
+    // From the stored profile (absent values give the defaults: no name, no
+    // rate, "EUR") and the interface language.
     static SettingsDraft load(const std::optional<Profile>& profile, const QString& language);
 
     // The currencies offered, in order.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/SettingsDraft.h"
+#include "store/ProfileBodies.h"
 
 #include <QCoro/QCoroTask>
 
@@ -28,10 +29,18 @@ struct TravelChange
 };
 TravelChange travelChange(const SettingsDraft& draft, const std::optional<Profile>& profile);
 
+// What the profile row needs written: only the values the window changed from
+// the stored profile, so that a stored value the backend would no longer take
+// (a name longer than today's bound) does not stop a save of the others. An
+// empty name is never sent.
+ProfilePatch profileChange(const SettingsDraft& draft, const SettingsDraft& stored);
+
 struct Outcome
 {
     // None when every write went through.
     std::optional<Write> failed;
+    // Why the backend refused the profile, in words, when it says (a value too long).
+    QString refusal;
     // The stored rate put back into the travel field.
     std::optional<double> restoredTravelRate;
     // The store or the session went away meanwhile, or another account was

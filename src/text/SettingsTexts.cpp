@@ -5,11 +5,12 @@ namespace {
 // The settings window's own texts beside the general table: why a save did
 // not go through, the travel card's captions and modes, the speech card's
 // note, and the calendars the import reads. Placeholders: "{capture}",
-// "{meeting}".
+// "{meeting}", "{field}".
 
 constexpr TextEntry settingsTextsEnglish[] = {
     {u"saveFailedProfile", u"Not saved: the profile could not be written."},
     {u"saveFailedTravel", u"Not saved: the travel settings could not be written."},
+    {u"profileFieldTooLong", u"{field} is too long. Shorten it and save again."},
     {u"tripsRatePerKm", u"Price per km"},
     {u"tripsDefaultMode", u"Usually travel by"},
     {u"tripModeCar", u"Car"},
@@ -88,6 +89,7 @@ constexpr TextEntry settingsTextsEnglish[] = {
 constexpr TextEntry settingsTextsDutch[] = {
     {u"saveFailedProfile", u"Niet opgeslagen: het profiel kon niet worden bewaard."},
     {u"saveFailedTravel", u"Niet opgeslagen: de reisinstellingen konden niet worden bewaard."},
+    {u"profileFieldTooLong", u"{field} is te lang. Maak het korter en sla opnieuw op."},
     {u"tripsRatePerKm", u"Prijs per km"},
     {u"tripsDefaultMode", u"Meestal met"},
     {u"tripModeCar", u"Auto"},

@@ -11,6 +11,18 @@ begin
 end;
 $$;
 
+-- Runs a statement that must be refused with the error code `code`.
+create function pg_temp.expect_refused(statement text, code text, what text) returns void language plpgsql as $$
+begin
+    execute statement;
+    raise exception 'check failed: %', what;
+exception when others then
+    if sqlstate <> code then
+        raise;
+    end if;
+end;
+$$;
+
 create function pg_temp.as_user(id uuid) returns void language plpgsql as $$
 begin
     perform set_config('request.jwt.claims', jsonb_build_object('sub', id, 'role', 'authenticated')::text, false);
@@ -209,6 +221,38 @@ exception when unique_violation then
 end;
 $$;
 reset role;
+
+-- One of them renamed onto a number another invoice holds is refused; renamed
+-- onto a number of its own, it holds that one.
+select pg_temp.as_user('d0d0d0d0-0000-4000-8000-000000000001');
+insert into public.invoices (number) values ('S-1');
+select pg_temp.expect_refused(
+    $$update public.invoices set number = 's-1 ' where id = 'd0d0d0d0-0000-4000-8000-000000000003'$$, '23505',
+    'an invoice left out of the number rule took a number held by another');
+update public.invoices set number = 'R-2' where id = 'd0d0d0d0-0000-4000-8000-000000000003';
+select pg_temp.expect_refused($$insert into public.invoices (number) values ('r-2')$$, '23505',
+                              'the number a left-out invoice was renamed to was taken again');
+select pg_temp.expect_refused(
+    $$update public.invoices set number = 'R-1' where id = 'd0d0d0d0-0000-4000-8000-000000000003'$$, '23505',
+    'a renamed invoice went back to a number another invoice holds');
+reset role;
+
+-- A void invoice written before: the client and the project it names are
+-- deleted, and it keeps all else.
+select pg_temp.as_user('f0f0f0f0-0000-4000-8000-000000000001');
+delete from public.clients where id = 'f0f0f0f0-0000-4000-8000-000000000002';
+delete from public.projects where id = 'f0f0f0f0-0000-4000-8000-000000000003';
+reset role;
+select pg_temp.expect((select count(*) = 0 from public.clients where user_id = 'f0f0f0f0-0000-4000-8000-000000000001')
+                      and (select count(*) = 0 from public.projects
+                           where user_id = 'f0f0f0f0-0000-4000-8000-000000000001'),
+                      'a client and a project named on a void invoice are deleted');
+select pg_temp.expect((select status = 'void' and number = 'V-1' and client_name = 'Left BV'
+                              and pdf_path = user_id::text || '/invoices/' || id::text || '.pdf'
+                              and client_id is null and project_id is null
+                              and updated_at = '2026-01-04T10:00:00Z'
+                       from public.invoices where id = 'f0f0f0f0-0000-4000-8000-000000000004'),
+                      'the void invoice keeps its number, PDF and printed names');
 
 -- Rows written before the bounds change as on vornelo-server: held only to
 -- the bounds of the columns an update sets.

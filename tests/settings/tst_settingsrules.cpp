@@ -9,6 +9,7 @@ using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(std::optional<double>)
 Q_DECLARE_METATYPE(std::optional<TripMode>)
+Q_DECLARE_METATYPE(SettingsDraft)
 
 namespace {
 
@@ -32,7 +33,7 @@ private slots:
     void startsFromTheProfile()
     {
         const SettingsDraft empty = SettingsDraft::load(std::nullopt, u"nl"_s);
-        QCOMPARE(empty.rate, std::optional(50.0));
+        QCOMPARE(empty.rate, std::nullopt);
         QCOMPARE(empty.currency, u"EUR"_s);
         QCOMPARE(empty.language, u"nl"_s);
         QCOMPARE(empty.travelRate, std::optional(0.23));
@@ -49,6 +50,44 @@ private slots:
         QCOMPARE(loaded.travelRate, std::optional(0.19));
         QCOMPARE(loaded.travelMode, TripMode::bike);
         QCOMPARE(SettingsDraft::currencies().size(), 12);
+
+        profile.default_hourly_rate.reset();
+        QCOMPARE(SettingsDraft::load(profile, u"en"_s).rate, std::nullopt);
+    }
+
+    // A save sends only what the window changed from the stored profile.
+    void profileChange_data()
+    {
+        QTest::addColumn<SettingsDraft>("draft");
+        QTest::addColumn<QString>("sent");
+        SettingsDraft stored;
+        stored.displayName = QString(250, u'n');
+        stored.currency = u"EUR"_s;
+        stored.language = u"en"_s;
+        QTest::newRow("nothing changed") << stored << u"{}"_s;
+        SettingsDraft rate = stored;
+        rate.rate = 60;
+        QTest::newRow("a rate typed, the long name kept") << rate << uR"({"default_hourly_rate":60})"_s;
+        SettingsDraft others = stored;
+        others.currency = u"USD"_s;
+        others.language = u"nl"_s;
+        QTest::newRow("currency and language") << others << uR"({"currency":"USD","language":"nl"})"_s;
+        SettingsDraft emptied = stored;
+        emptied.displayName.clear();
+        QTest::newRow("an emptied name is not sent") << emptied << u"{}"_s;
+        SettingsDraft blanks = stored;
+        blanks.displayName = u"  "_s;
+        QTest::newRow("blanks are sent as typed") << blanks << uR"({"display_name":"  "})"_s;
+    }
+
+    void profileChange()
+    {
+        QFETCH(SettingsDraft, draft);
+        QFETCH(QString, sent);
+        SettingsDraft stored;
+        stored.displayName = QString(250, u'n');
+        const ProfilePatch patch = SettingsSave::profileChange(draft, stored);
+        QCOMPARE(QString::fromUtf8(QJsonDocument(patch.toJson()).toJson(QJsonDocument::Compact)), sent);
     }
 
     void travelChange_data()

@@ -6,6 +6,7 @@
 #include "records/UserDefaults.h"
 #include "settings/views/SettingsView.h"
 #include "support/Screenshots.h"
+#include "support/ServerDataFile.h"
 #include "support/TestClock.h"
 #include "support/TestMain.h"
 #include "text/FeatureTexts.h"
@@ -109,7 +110,7 @@ private slots:
     void savesEveryValueAndSwitchesTheLanguage()
     {
         auto view = openView();
-        QCOMPARE(view->draft().rate, std::optional(50.0));
+        QCOMPARE(view->draft().rate, std::nullopt);
         typeInto(named<QLineEdit>(*view, u"Display name"_s), u"Ada Lovelace"_s);
         MoneyField* rate = nullptr;
         MoneyField* travel = nullptr;
@@ -150,6 +151,75 @@ private slots:
         QCOMPARE(again->draft().currency, u"USD"_s);
         QCOMPARE(again->draft().travelMode, TripMode::bike);
         QVERIFY(named<QPushButton>(*again, u"Wijzigingen opslaan"_s));
+    }
+
+    // A profile of the earlier release with a name longer than today's bound:
+    // a save of the currency and the language goes through, and the name
+    // stays as it was.
+    void aProfileWrittenBeforeTheBoundsSavesItsOtherSettings()
+    {
+        const QString longName(250, u'n');
+        QVERIFY(
+            ServerDataFile(StoreFixture::server().dataFile())
+                .write(
+                    u"UPDATE profiles SET display_name = ?1, default_hourly_rate = 70 WHERE id = '%1'"_s.arg(
+                        m_fx.me().id),
+                    longName));
+        awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
+        auto view = openView();
+        auto* currency = view->findChild<QELCycler*>();
+        currency->setFocus();
+        QTest::keyClick(currency, Qt::Key_Right);
+        view->findChild<LanguagePickerDropdown*>()->setSelection(u"nl"_s);
+
+        QTest::mouseClick(view->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(view->saveMessage(), u"Opgeslagen"_s, 20000);
+        QCOMPARE(m_fx.store().lastError(), std::nullopt);
+        const QJsonObject stored = serverProfile();
+        QCOMPARE(stored[u"currency"_s].toString(), u"USD"_s);
+        QCOMPARE(stored[u"language"_s].toString(), u"nl"_s);
+        QCOMPARE(stored[u"display_name"_s].toString(), longName);
+        QCOMPARE(stored[u"default_hourly_rate"_s].toDouble(), 70.0);
+    }
+
+    // A profile without a default rate shows none, and saving other settings
+    // does not give it one.
+    void aProfileWithoutARateKeepsNone()
+    {
+        QVERIFY(ServerDataFile(StoreFixture::server().dataFile())
+                    .write(u"UPDATE profiles SET default_hourly_rate = NULL WHERE id = ?1"_s, m_fx.me().id));
+        awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
+        auto view = openView();
+        MoneyField* rate = nullptr;
+        for (MoneyField* field : view->findChildren<MoneyField*>()) {
+            if (field->lineEdit()->placeholderText() == u"75"_s)
+                rate = field;
+        }
+        QCOMPARE(rate->lineEdit()->text(), QString());
+        QVERIFY(!rate->isInvalid());
+        auto* currency = view->findChild<QELCycler*>();
+        currency->setFocus();
+        QTest::keyClick(currency, Qt::Key_Right);
+        QVERIFY(view->saveButton()->isEnabled());
+
+        QTest::mouseClick(view->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(view->saveMessage(), u"Saved"_s, 20000);
+        const QJsonObject stored = serverProfile();
+        QCOMPARE(stored[u"currency"_s].toString(), u"USD"_s);
+        QVERIFY(stored[u"default_hourly_rate"_s].isNull());
+    }
+
+    // A name over the bound is refused; the window and the banner say which
+    // field, in words, not the backend's answer.
+    void aNameTooLongIsNamedInWords()
+    {
+        auto view = openView();
+        typeInto(named<QLineEdit>(*view, u"Display name"_s), QString(201, u'n'));
+        QTest::mouseClick(view->saveButton(), Qt::LeftButton);
+        const QString words = u"Display name is too long. Shorten it and save again."_s;
+        QTRY_COMPARE_WITH_TIMEOUT(view->saveMessage(),
+                                  settingsText(u"saveFailedProfile"_s, u"en"_s) + u' ' + words, 20000);
+        QCOMPARE(m_fx.store().lastError(), std::optional(u"Update profile failed: "_s + words));
     }
 
     // The speech card says what this version has: the classic engine, in the

@@ -8,12 +8,15 @@ namespace {
 
 struct Connection
 {
-    explicit Connection(const QString& path)
+    explicit Connection(const QString& path, int flags = SQLITE_OPEN_READONLY)
     {
-        if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
             sqlite3_close(db);
             db = nullptr;
+            return;
         }
+        // The running server may hold the file for a moment.
+        sqlite3_busy_timeout(db, 10000);
     }
     ~Connection() { sqlite3_close(db); }
     Connection(const Connection&) = delete;
@@ -54,6 +57,21 @@ qint64 ServerDataFile::count(const QString& sql, const QString& parameter) const
     }
     sqlite3_finalize(statement);
     return result;
+}
+
+bool ServerDataFile::write(const QString& sql, const QString& parameter) const
+{
+    Connection connection(m_path, SQLITE_OPEN_READWRITE);
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray value = parameter.toUtf8();
+    const bool written =
+        connection.db &&
+        sqlite3_prepare_v2(connection.db, sql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_bind_text(statement, 1, value.constData(), int(value.size()), SQLITE_TRANSIENT) ==
+            SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_DONE;
+    sqlite3_finalize(statement);
+    return written;
 }
 
 QByteArray signToken(const QByteArray& claimsJson, const QByteArray& secret)

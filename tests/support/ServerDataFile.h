@@ -13,6 +13,9 @@ public:
     QByteArray jwtSecret() const;
     // The number that a "SELECT count(*) ..." with one text parameter (?1) gives; -1 on failure.
     qint64 count(const QString& sql, const QString& parameter) const;
+    // Writes with one statement and one text parameter (?1), past the server's
+    // checks, as rows of an earlier release were written; false on failure.
+    bool write(const QString& sql, const QString& parameter) const;
 
 private:
     QString m_path;

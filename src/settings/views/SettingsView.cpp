@@ -176,7 +176,9 @@ QWidget* SettingsView::profileCard()
 
 QWidget* SettingsView::billingCard()
 {
-    auto* rate = new MoneyField(u"75"_s, m_draft.rate, MoneyInput::Kind::rate, true);
+    // A stored rate can be changed but not cleared; a profile without one
+    // keeps none until a rate is typed.
+    auto* rate = new MoneyField(u"75"_s, m_draft.rate, MoneyInput::Kind::rate, m_draft.rate.has_value());
     connect(rate, &MoneyField::valueChanged, this,
             [this](std::optional<double> value) { m_draft.rate = value; });
     connect(rate, &MoneyField::invalidChanged, this, [this](bool invalid) {
@@ -467,6 +469,8 @@ QCoro::Task<void> SettingsView::save()
                                                                                      : u"saveFailedTravel"_s);
     else
         m_message = t(u"settings.saved"_s);
+    if (!outcome.refusal.isEmpty())
+        m_message += u' ' + outcome.refusal;
     applyTextStyle(m_saveMessage, m_saveMessage->font(), m_messageIsFailure ? Theme::danger : Theme::success);
     m_saveMessage->setText(m_message);
     m_saveMessage->show();

@@ -146,6 +146,7 @@ class TestDataFile : public QObject
 
 private slots:
     void earlierReleaseFileIsCarriedForward();
+    void earlierInvoicesKeepTheInvoiceRules();
     void refusedFilesStayUnchanged_data();
     void refusedFilesStayUnchanged();
     void stampsFollowTheGreatestStored_data();
@@ -194,7 +195,64 @@ void TestDataFile::earlierReleaseFileIsCarriedForward()
     const QStringList third = dataFileRun(
         server.dataFile(), "INSERT INTO invoices (user_id, number, created_at, updated_at) VALUES "
                            "('0b0b0b0b-0000-4000-8000-000000000001', 'R-1 ', '2026-02-01', '2026-02-01')");
-    QVERIFY2(third.value(0).contains(u"UNIQUE"_s), qPrintable(third.join(u' ')));
+    QVERIFY2(third.value(0).contains(u"invoices_user_number_key"_s), qPrintable(third.join(u' ')));
+}
+
+// The earlier release's invoices under today's rules: one left out of the
+// number rule takes no number another invoice holds, and a client or project
+// named on a void invoice can be deleted, the invoice kept as it was.
+void TestDataFile::earlierInvoicesKeepTheInvoiceRules()
+{
+    TestServer server;
+    QVERIFY(dataFileRun(server.dataFile(), dataFileEarlierRelease).isEmpty());
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    server.stop();
+
+    struct Step
+    {
+        const char* sql;
+        const char* refusal;
+    };
+    const Step steps[] = {
+        {"INSERT INTO invoices (user_id, number, created_at, updated_at) VALUES "
+         "('0b0b0b0b-0000-4000-8000-000000000001', 'S-1', '2026-02-01', '2026-02-01')",
+         nullptr},
+        // The later of the two invoices numbered R-1, which the rule leaves out.
+        {"UPDATE invoices SET number = 's-1 ' WHERE id = '0b0b0b0b-0000-4000-8000-000000000007'", "23505"},
+        {"UPDATE invoices SET number = 'R-2' WHERE id = '0b0b0b0b-0000-4000-8000-000000000007'", nullptr},
+        {"INSERT INTO invoices (user_id, number, created_at, updated_at) VALUES "
+         "('0b0b0b0b-0000-4000-8000-000000000001', 'r-2', '2026-02-01', '2026-02-01')",
+         "23505"},
+        {"UPDATE invoices SET number = 'R-1' WHERE id = '0b0b0b0b-0000-4000-8000-000000000007'", "23505"},
+        {"INSERT INTO clients (id, user_id, name, created_at, updated_at) VALUES "
+         "('0b0b0b0b-0000-4000-8000-000000000008', '0b0b0b0b-0000-4000-8000-000000000001', 'Left', "
+         "'2026-02-01', '2026-02-01')",
+         nullptr},
+        {"UPDATE invoices SET client_id = '0b0b0b0b-0000-4000-8000-000000000008', "
+         "project_id = '0b0b0b0b-0000-4000-8000-000000000002', client_name = 'Left BV', status = 'void' "
+         "WHERE id = '0b0b0b0b-0000-4000-8000-000000000006'",
+         nullptr},
+        {"UPDATE invoices SET client_id = NULL WHERE id = '0b0b0b0b-0000-4000-8000-000000000006'", "P0001"},
+        {"PRAGMA foreign_keys = ON; DELETE FROM clients WHERE id = '0b0b0b0b-0000-4000-8000-000000000008'",
+         nullptr},
+        {"PRAGMA foreign_keys = ON; DELETE FROM projects WHERE id = '0b0b0b0b-0000-4000-8000-000000000002'",
+         nullptr},
+        {"UPDATE invoices SET notes = 'changed' WHERE id = '0b0b0b0b-0000-4000-8000-000000000006'", "P0001"},
+    };
+    for (const Step& step : steps) {
+        const QStringList answer = dataFileRun(server.dataFile(), step.sql);
+        const QString shown = QString::fromUtf8(step.sql) + u" -> "_s + answer.join(u' ');
+        if (step.refusal)
+            QVERIFY2(answer.value(0).startsWith(u"error: "_s + QString::fromUtf8(step.refusal)),
+                     qPrintable(shown));
+        else
+            QVERIFY2(answer.isEmpty(), qPrintable(shown));
+    }
+    QCOMPARE(dataFileRun(server.dataFile(),
+                         "SELECT number || '|' || status || '|' || client_name || '|' || "
+                         "coalesce(client_id, '-') || '|' || coalesce(project_id, '-') || '|' || updated_at "
+                         "FROM invoices WHERE id = '0b0b0b0b-0000-4000-8000-000000000006'"),
+             QStringList({u"R-1|void|Left BV|-|-|2026-01-06T09:00:00.000000+00:00"_s}));
 }
 
 void TestDataFile::refusedFilesStayUnchanged_data()
