@@ -157,8 +157,8 @@ private:
 // own interface): its press and toggle actions click it right after they
 // return, so that whatever listens to the click acts. Qt's own toggle action
 // flips the checked state without a click, and its press clicks only after a
-// delay. A button with a menu opens it. A pill keeps the role of a push button, as it reads
-// as one whatever its selection.
+// delay. A button with a menu opens it. A pill keeps the role of a push
+// button, as it reads as one whatever its selection.
 class ClickingButtonAccessible : public QAccessibleWidget
 {
 public:
@@ -327,20 +327,19 @@ private:
     QELCycler* cycler() const { return static_cast<QELCycler*>(widget()); }
 };
 
-// A dropdown, a combo box: press and show menu open its list, as a click does.
-class DropdownAccessible : public ValueAccessible
+// A combo box whose list opens below it (a menu, a popover): show menu opens
+// the list, press does what a click does.
+class ListValueAccessible : public ValueAccessible
 {
 public:
-    explicit DropdownAccessible(QELDropdown* dropdown) : ValueAccessible(dropdown, QAccessible::ComboBox) {}
-
-    QString value() const override { return dropdown()->currentLabel(); }
+    using ValueAccessible::ValueAccessible;
 
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
         state.hasPopup = true;
         state.expandable = true;
-        state.expanded = dropdown()->menu() != nullptr;
+        state.expanded = isOpen();
         state.collapsed = !state.expanded;
         return state;
     }
@@ -352,10 +351,31 @@ public:
 
     void doAction(const QString& name) override
     {
-        if (name != showMenuAction() && name != pressAction()) {
+        if (name == showMenuAction() || name == pressAction())
+            open(name == pressAction());
+        else
             QAccessibleWidget::doAction(name);
-            return;
-        }
+    }
+
+protected:
+    virtual bool isOpen() const = 0;
+    // Opens the list right after the action returns; `asClicked`: as a click does.
+    virtual void open(bool asClicked) = 0;
+};
+
+// A dropdown: both actions open its menu, as a click does.
+class DropdownAccessible : public ListValueAccessible
+{
+public:
+    explicit DropdownAccessible(QELDropdown* dropdown) : ListValueAccessible(dropdown, QAccessible::ComboBox)
+    {}
+
+    QString value() const override { return dropdown()->currentLabel(); }
+
+protected:
+    bool isOpen() const override { return dropdown()->menu() != nullptr; }
+    void open(bool) override
+    {
         afterReturn(dropdown(), [](QELDropdown* dropdown) {
             if (dropdown->isEnabled())
                 dropdown->openMenu();
@@ -366,42 +386,23 @@ private:
     QELDropdown* dropdown() const { return static_cast<QELDropdown*>(widget()); }
 };
 
-// The language picker, a combo box whose list is its popover: show menu opens
-// it, press opens or closes it as a click does.
-class LanguagePickerAccessible : public ValueAccessible
+// The language picker, whose list is its popover: a click opens or closes it.
+class LanguagePickerAccessible : public ListValueAccessible
 {
 public:
     explicit LanguagePickerAccessible(LanguagePickerDropdown* picker)
-        : ValueAccessible(picker, QAccessible::ComboBox)
+        : ListValueAccessible(picker, QAccessible::ComboBox)
     {}
 
     QString value() const override { return picker()->currentLabel(); }
 
-    QAccessible::State state() const override
+protected:
+    bool isOpen() const override { return picker()->isOpen(); }
+    void open(bool asClicked) override
     {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.hasPopup = true;
-        state.expandable = true;
-        state.expanded = picker()->isOpen();
-        state.collapsed = !state.expanded;
-        return state;
-    }
-
-    QStringList actionNames() const override
-    {
-        return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
-    }
-
-    void doAction(const QString& name) override
-    {
-        if (name != showMenuAction() && name != pressAction()) {
-            QAccessibleWidget::doAction(name);
-            return;
-        }
-        const bool toggles = name == pressAction();
-        afterReturn(picker(), [toggles](LanguagePickerDropdown* picker) {
+        afterReturn(picker(), [asClicked](LanguagePickerDropdown* picker) {
             if (picker->isEnabled())
-                picker->setOpen(toggles ? !picker->isOpen() : true);
+                picker->setOpen(asClicked ? !picker->isOpen() : true);
         });
     }
 
