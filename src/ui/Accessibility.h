@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+class QWidget;
+
 // What assistive technology reads of the shared controls beyond what Qt
 // gives them:
 // - each segment of a segmented picker is a radio button of its own, with
@@ -15,6 +19,8 @@
 //   a dropdown's press and show-menu actions open its list;
 // - the application lists its open popups (menus) among its windows, which
 //   Qt leaves out.
+// Every action of these controls acts right after it returns, never inside
+// the assistive tool's call.
 // Installed once per process; the program and the controls install it
 // themselves.
 namespace Accessibility {
