@@ -1,6 +1,9 @@
 #include "ui/Accessibility.h"
 
+#include "ui/LanguagePickerDropdown.h"
 #include "ui/PillButton.h"
+#include "ui/QELCycler.h"
+#include "ui/QELDropdown.h"
 #include "ui/QELSegmentedPicker.h"
 
 #include <QAccessible>
@@ -17,6 +20,18 @@
 #include <utility>
 
 namespace {
+
+// Runs `act` on `target` once the accessible call that asked for it has
+// returned, unless `target` is gone by then. An action that opens a modal
+// dialog (a file picker, a confirmation) runs the dialog's own event loop
+// until it closes; run inside the call, it would hold the assistive tool's
+// answer that long.
+template <class Target, class Act>
+void afterReturn(Target* target, Act act)
+{
+    QMetaObject::invokeMethod(
+        target, [target, act] { act(target); }, Qt::QueuedConnection);
+}
 
 // One segment of a picker, an interface without an object of its own.
 class SegmentAccessible : public QAccessibleInterface, public QAccessibleActionInterface
@@ -73,8 +88,12 @@ public:
     QStringList actionNames() const override { return {pressAction(), toggleAction()}; }
     void doAction(const QString& name) override
     {
-        if (isValid() && m_picker->isEnabled() && (name == pressAction() || name == toggleAction()))
-            m_picker->chooseOption(m_index);
+        if (isValid() && m_picker->isEnabled() && (name == pressAction() || name == toggleAction())) {
+            afterReturn(m_picker.data(), [index = m_index](QELSegmentedPicker* picker) {
+                if (picker->isEnabled())
+                    picker->chooseOption(index);
+            });
+        }
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
@@ -135,11 +154,11 @@ private:
 };
 
 // Every push button, check box and switch (not a tool button, which has Qt's
-// own interface): its press and toggle actions click it at once, so that
-// whatever listens to the click acts. Qt's own toggle action flips the checked
-// state without a click, and its press clicks only after a delay. A button
-// with a menu opens it. A pill keeps the role of a push button, as it reads
-// as one whatever its selection.
+// own interface): its press and toggle actions click it right after they
+// return, so that whatever listens to the click acts. Qt's own toggle action
+// flips the checked state without a click, and its press clicks only after a
+// delay. A button with a menu opens it. A pill keeps the role of a push
+// button, as it reads as one whatever its selection.
 class ClickingButtonAccessible : public QAccessibleWidget
 {
 public:
@@ -196,10 +215,15 @@ public:
         if (!ours) {
             QAccessibleWidget::doAction(name);
         } else if (button()->isEnabled() && actionNames().contains(name)) {
-            if (menu())
-                static_cast<QPushButton*>(button())->showMenu();
-            else
-                button()->click();
+            afterReturn(button(), [](QAbstractButton* button) {
+                if (!button->isEnabled())
+                    return;
+                auto* push = qobject_cast<QPushButton*>(button);
+                if (push && push->menu())
+                    push->showMenu(); // runs the menu until it closes
+                else
+                    button->click();
+            });
         }
     }
 
@@ -224,6 +248,166 @@ private:
     }
 
     bool m_pill;
+};
+
+// A control that shows one value of a list (the cycler, the dropdowns): its
+// name is what it sets, its value the label it shows. The value is also its
+// text, read-only, as the accessibility bus carries no other value that is
+// not a number.
+class ValueAccessible : public QAccessibleWidget, public QAccessibleTextInterface
+{
+public:
+    ValueAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+
+    virtual QString value() const = 0;
+
+    QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Value ? value() : QAccessibleWidget::text(kind);
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(int startOffset, int endOffset) const override
+    {
+        return value().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(value().size()); }
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return QString();
+    }
+};
+
+// The cycler, a spin box of labels: increase and decrease step it as its
+// arrows do.
+class CyclerAccessible : public ValueAccessible
+{
+public:
+    explicit CyclerAccessible(QELCycler* cycler) : ValueAccessible(cycler, QAccessible::SpinBox) {}
+
+    QString value() const override { return cycler()->currentLabel(); }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{increaseAction(), decreaseAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (name != increaseAction() && name != decreaseAction()) {
+            QAccessibleWidget::doAction(name);
+            return;
+        }
+        const int delta = name == increaseAction() ? 1 : -1;
+        afterReturn(cycler(), [delta](QELCycler* cycler) {
+            if (cycler->isEnabled())
+                cycler->step(delta);
+        });
+    }
+
+private:
+    QELCycler* cycler() const { return static_cast<QELCycler*>(widget()); }
+};
+
+// A combo box whose list opens below it (a menu, a popover): show menu opens
+// the list, press does what a click does.
+class ListValueAccessible : public ValueAccessible
+{
+public:
+    using ValueAccessible::ValueAccessible;
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.hasPopup = true;
+        state.expandable = true;
+        state.expanded = isOpen();
+        state.collapsed = !state.expanded;
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (name == showMenuAction() || name == pressAction())
+            open(name == pressAction());
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+protected:
+    virtual bool isOpen() const = 0;
+    // Opens the list right after the action returns; `asClicked`: as a click does.
+    virtual void open(bool asClicked) = 0;
+};
+
+// A dropdown: both actions open its menu, as a click does.
+class DropdownAccessible : public ListValueAccessible
+{
+public:
+    explicit DropdownAccessible(QELDropdown* dropdown) : ListValueAccessible(dropdown, QAccessible::ComboBox)
+    {}
+
+    QString value() const override { return dropdown()->currentLabel(); }
+
+protected:
+    bool isOpen() const override { return dropdown()->menu() != nullptr; }
+    void open(bool) override
+    {
+        afterReturn(dropdown(), [](QELDropdown* dropdown) {
+            if (dropdown->isEnabled())
+                dropdown->openMenu();
+        });
+    }
+
+private:
+    QELDropdown* dropdown() const { return static_cast<QELDropdown*>(widget()); }
+};
+
+// The language picker, whose list is its popover: a click opens or closes it.
+class LanguagePickerAccessible : public ListValueAccessible
+{
+public:
+    explicit LanguagePickerAccessible(LanguagePickerDropdown* picker)
+        : ListValueAccessible(picker, QAccessible::ComboBox)
+    {}
+
+    QString value() const override { return picker()->currentLabel(); }
+
+protected:
+    bool isOpen() const override { return picker()->isOpen(); }
+    void open(bool asClicked) override
+    {
+        afterReturn(picker(), [asClicked](LanguagePickerDropdown* picker) {
+            if (picker->isEnabled())
+                picker->setOpen(asClicked ? !picker->isOpen() : true);
+        });
+    }
+
+private:
+    LanguagePickerDropdown* picker() const { return static_cast<LanguagePickerDropdown*>(widget()); }
 };
 
 // The application with its popups among its windows.
@@ -287,6 +471,12 @@ QAccessibleInterface* factory(const QString& className, QObject* object)
 {
     if (className == QLatin1String("QELSegmentedPicker"))
         return new SegmentedPickerAccessible(static_cast<QELSegmentedPicker*>(object));
+    if (className == QLatin1String("QELCycler"))
+        return new CyclerAccessible(static_cast<QELCycler*>(object));
+    if (className == QLatin1String("QELDropdown"))
+        return new DropdownAccessible(static_cast<QELDropdown*>(object));
+    if (className == QLatin1String("LanguagePickerDropdown"))
+        return new LanguagePickerAccessible(static_cast<LanguagePickerDropdown*>(object));
     // A button by its own class name, before Qt's interface for one of its base classes is asked.
     auto* button = qobject_cast<QAbstractButton*>(object);
     if (button && !qobject_cast<QToolButton*>(object) &&
@@ -308,6 +498,17 @@ void install()
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+void valueShown(QWidget* control, const QString& before, const QString& after)
+{
+    if (!QAccessible::isActive() || before == after)
+        return;
+    const QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(control);
+    if (!shown || !const_cast<QAccessibleInterface*>(shown)->textInterface())
+        return;
+    QAccessibleTextUpdateEvent event(control, 0, before, after);
+    QAccessible::updateAccessibility(&event);
 }
 
 } // namespace Accessibility

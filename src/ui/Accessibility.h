@@ -1,20 +1,34 @@
 #pragma once
 
+#include <QString>
+
+class QWidget;
+
 // What assistive technology reads of the shared controls beyond what Qt
 // gives them:
 // - each segment of a segmented picker is a radio button of its own, with
 //   its label, its checked state and a press action that chooses it as a
 //   click does;
 // - the press and toggle actions of a push button, a check box, a pill or
-//   the switch click it at once, so that its owner acts (as for a click)
-//   instead of the toggle flipping its checked state behind the owner's back;
-//   a button with a menu opens it;
+//   the switch click it right after the action returns, so that its owner
+//   acts (as for a click) instead of the toggle flipping its checked state
+//   behind the owner's back, and so that the assistive tool has its answer
+//   while a dialog the click opens is shown; a button with a menu opens it;
+// - the cycler and the dropdowns read their name and the shown label as
+//   value (also as their text); the cycler's increase and decrease step it,
+//   a dropdown's press and show-menu actions open its list;
 // - the application lists its open popups (menus) among its windows, which
 //   Qt leaves out.
+// Every action of these controls acts right after it returns, never inside
+// the assistive tool's call.
 // Installed once per process; the program and the controls install it
 // themselves.
 namespace Accessibility {
 
 void install();
+
+// Tells assistive technology that `control`, one of the value controls above,
+// now shows `after` in place of `before`.
+void valueShown(QWidget* control, const QString& before, const QString& after);
 
 } // namespace Accessibility

@@ -1,5 +1,6 @@
 #include "LanguagePickerDropdown.h"
 
+#include "Accessibility.h"
 #include "FieldFrame.h"
 #include "LanguagePopover.h"
 #include "PointerCursor.h"
@@ -37,6 +38,7 @@ QFont nameFont()
 LanguagePickerDropdown::LanguagePickerDropdown(QWidget* parent)
     : QWidget(parent), m_chevron(new QVariantAnimation(this))
 {
+    Accessibility::install();
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     pointerCursor(this);
@@ -54,7 +56,9 @@ void LanguagePickerDropdown::setSelection(const QString& code)
     if (code == m_selection) {
         return;
     }
+    const QString shown = currentLabel();
     m_selection = code;
+    Accessibility::valueShown(this, shown, currentLabel());
     if (m_popover) {
         m_popover->setSelection(code);
     }

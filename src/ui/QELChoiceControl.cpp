@@ -1,5 +1,7 @@
 #include "QELChoiceControl.h"
 
+#include "Accessibility.h"
+
 #include <QFocusEvent>
 #include <QFontMetricsF>
 
@@ -72,8 +74,10 @@ void QELChoiceControl::write(const QVariant& value, bool animated)
 {
     const bool changed = !(value == m_selection);
     const int previous = currentIndex();
+    const QString shown = currentLabel();
     m_selection = value;
     if (changed) {
+        Accessibility::valueShown(this, shown, currentLabel());
         selectionUpdated(previous, animated);
         emit selectionChanged(m_selection);
     }

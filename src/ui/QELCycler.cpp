@@ -1,5 +1,6 @@
 #include "QELCycler.h"
 
+#include "Accessibility.h"
 #include "FieldFrame.h"
 #include "Theme.h"
 #include "ThemeFollower.h"
@@ -24,6 +25,7 @@ QFont qelCyclerLabelFont()
 
 QELCycler::QELCycler(QWidget* parent) : QELChoiceControl(parent), m_transition(new QVariantAnimation(this))
 {
+    Accessibility::install();
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMouseTracking(true);

@@ -1,5 +1,6 @@
 #include "QELDropdown.h"
 
+#include "Accessibility.h"
 #include "FieldFrame.h"
 #include "MenuText.h"
 #include "PointerCursor.h"
@@ -26,6 +27,7 @@ QFont labelFont()
 
 QELDropdown::QELDropdown(QWidget* parent) : QELChoiceControl(parent)
 {
+    Accessibility::install();
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     pointerCursor(this);

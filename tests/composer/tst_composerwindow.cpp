@@ -348,13 +348,13 @@ private slots:
         // The tabs: toggling the archive's tab shows the archive, the composer's the composer.
         QAccessibleInterface* archiveTab = QAccessible::queryAccessibleInterface(window.archiveTab());
         archiveTab->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-        QCOMPARE(window.mode(), InvoiceWindow::Mode::archive);
+        QTRY_COMPARE(window.mode(), InvoiceWindow::Mode::archive);
         QVERIFY(archiveTab->state().checked);
         QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(archive->list());
         QTRY_VERIFY(rows->childCount() >= 1);
         QAccessibleInterface* composerTab = QAccessible::queryAccessibleInterface(window.composerTab());
         composerTab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QCOMPARE(window.mode(), InvoiceWindow::Mode::composer);
+        QTRY_COMPARE(window.mode(), InvoiceWindow::Mode::composer);
         QVERIFY(!archiveTab->state().checked);
         for (int index = 0; index < rows->childCount(); ++index)
             QVERIFY(rows->child(index)->state().invisible);

@@ -253,7 +253,7 @@ private slots:
         QAccessibleInterface* tracking =
             QAccessible::queryAccessibleInterface(named<QELToggle>(sheet, u"Auto-tracking"_s));
         tracking->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-        QVERIFY(!m_watcher->enabled());
+        QTRY_VERIFY(!m_watcher->enabled());
         QVERIFY(!tracking->state().checked);
     }
 

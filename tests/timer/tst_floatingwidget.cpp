@@ -11,6 +11,7 @@
 #include "timer/views/StatusOrb.h"
 #include "ui/ElidedLabel.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -92,6 +93,7 @@ private slots:
     void timerStartedOnAnotherDeviceShowsUp();
     void hideClosesAndShowBringsBack();
     void settlesInTheNearestCornerAndRemembersIt();
+    void movesOnlyWhenDragged();
     void firstStartKeepsClearOfTheMainWindow_data();
     void firstStartKeepsClearOfTheMainWindow();
     void popupsStayOnTheScreen_data();
@@ -351,6 +353,37 @@ void FloatingWidgetTest::settlesInTheNearestCornerAndRemembersIt()
     again.keepClearOf(&mainWindow);
     again.showWindow();
     QCOMPARE(again.pos(), corner);
+}
+
+// A press on the card's background that ends without moving (a touchpad's
+// tap) starts no move, nor does a shake shorter than the drag distance; a drag
+// moves the window with the mouse until the button comes up.
+void FloatingWidgetTest::movesOnlyWhenDragged()
+{
+    AppStore store;
+    TimerStore timer;
+    FloatingTimerWindow window(store, m_fx.auth(), timer);
+    window.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QPoint start = window.pos();
+    QWidget& card = window.card();
+    // The card's ground before the status orb.
+    const QPoint ground = FloatingWidget::cardRect().topLeft() + QPoint(4, 4);
+    QCOMPARE(card.childAt(ground), nullptr);
+
+    QTest::mouseClick(&card, Qt::LeftButton, {}, ground);
+    QTest::mouseMove(&card, ground + QPoint(40, 30));
+    QCOMPARE(window.pos(), start);
+
+    QTest::mousePress(&card, Qt::LeftButton, {}, ground);
+    QTest::mouseMove(&card, ground + QPoint(QApplication::startDragDistance() - 1, 0));
+    QCOMPARE(window.pos(), start);
+    QTest::mouseMove(&card, ground + QPoint(30, 20));
+    QCOMPARE(window.pos(), start + QPoint(30, 20));
+    QTest::mouseRelease(&card, Qt::LeftButton, {}, ground + QPoint(30, 20));
+    const QPoint dropped = window.pos();
+    QTest::mouseMove(&card, ground + QPoint(60, 60));
+    QCOMPARE(window.pos(), dropped);
 }
 
 void FloatingWidgetTest::firstStartKeepsClearOfTheMainWindow_data()

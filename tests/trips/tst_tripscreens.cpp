@@ -29,6 +29,7 @@
 #include "ui/Theme.h"
 #include "ui/UiTestSupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
@@ -81,7 +82,7 @@ QByteArray solidTile(const QColor& colour)
 PillButton* chipNamed(AddressPicker* picker, const QString& name)
 {
     for (PillButton* chip : picker->chips()) {
-        if (chip->text() == name)
+        if (chip->accessibleName() == name)
             return chip;
     }
     return nullptr;
@@ -432,6 +433,30 @@ private slots:
         QTest::keyClicks(from->field(), u"damrak"_s);
         QTRY_COMPARE(from->resultButtons().size(), 1);
         QCOMPARE(from->resultButtons().first()->text(), u"Damrak 5, 1012 LG Amsterdam"_s);
+    }
+
+    // A client's name with an "&" in it is shown and read out as it stands,
+    // on its chip and on the place it chooses.
+    void namesWithAnAmpersandStayWhole()
+    {
+        insertClient(u"Smit & Zn"_s, {52.09, 5.12});
+        reload();
+        NewTripSheet sheet(store(), m_fx.auth(), std::nullopt, std::nullopt);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        AddressPicker* from = sheet.fromPicker();
+        PillButton* chip = nullptr;
+        for (PillButton* each : from->chips()) {
+            if (each->text().contains(u"Smit"_s))
+                chip = each;
+        }
+        QVERIFY(chip);
+        QCOMPARE(QAccessible::queryAccessibleInterface(chip)->text(QAccessible::Name), u"Smit & Zn"_s);
+
+        QTest::mouseClick(chip, Qt::LeftButton);
+        QCOMPARE(from->value()->label, u"Smit & Zn quay 1"_s);
+        QCOMPARE(QAccessible::queryAccessibleInterface(from->chosenBox())->text(QAccessible::Name),
+                 u"From: Smit & Zn quay 1"_s);
     }
 
     void aFailedReturnTripSavesNothingAndCanBeSavedAgain()

@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "support/EventQueue.h"
 #include "support/TestMain.h"
 #include "ui/Accessibility.h"
 #include "ui/ButtonStyles.h"
@@ -184,7 +185,7 @@ void TestButtons::pillSelectionIsTheCallers()
     }
 
     // The click is reported; the selection and its look stay until the caller changes them.
-    QCOMPARE(clicked.count(), 1);
+    QTRY_COMPARE(clicked.count(), 1);
     QCOMPARE(toggled.count(), 0);
     QCOMPARE(pill.isSelected(), selected);
     QCOMPARE(picture(&pill), before);
@@ -234,16 +235,21 @@ void TestButtons::checkableButtonsActOnAssistiveActions()
     QCOMPARE(reading->text(QAccessible::Name), kind == u"switch"_s ? u"Track sessions"_s : u"R&D"_s);
     QVERIFY(reading->state().checkable);
     QVERIFY(reading->actionInterface()->actionNames().contains(action));
+    // The action returns before the click, which comes right after.
     reading->actionInterface()->doAction(action);
-    QCOMPARE(heard, QList<bool>{true});
+    QVERIFY(heard.isEmpty());
+    QTRY_COMPARE(heard, QList<bool>{true});
     QVERIFY(button->isChecked());
     QVERIFY(reading->state().checked);
     reading->actionInterface()->doAction(action);
-    QCOMPARE(heard, (QList<bool>{true, false}));
+    QTRY_COMPARE(heard, (QList<bool>{true, false}));
     QVERIFY(!reading->state().checked);
 
+    // Disabled, or disabled before the click comes: nothing.
+    reading->actionInterface()->doAction(action);
     button->setEnabled(false);
     reading->actionInterface()->doAction(action);
+    QVERIFY(EventQueue::passed());
     QCOMPARE(heard.size(), 2);
     QVERIFY(!button->isChecked());
 }

@@ -1,6 +1,8 @@
 #include "UiTestSupport.h"
+#include "support/EventQueue.h"
 #include "support/TestMain.h"
 #include "ui/Accessibility.h"
+#include "ui/LanguagePickerDropdown.h"
 #include "ui/QELCycler.h"
 #include "ui/QELDropdown.h"
 #include "ui/QELSegmentedPicker.h"
@@ -10,6 +12,9 @@
 #include <QMenu>
 #include <QSignalSpy>
 
+#include <memory>
+
+using namespace Qt::StringLiterals;
 using UiTest::picture;
 using UiTest::pixel;
 
@@ -67,6 +72,9 @@ private slots:
     void cyclerArrowsAndKeys();
     void cyclerLook_data() { UiTest::addSchemeRows(); }
     void cyclerLook();
+
+    void valueControlsAreReadAndChangedByAssistiveTools_data();
+    void valueControlsAreReadAndChangedByAssistiveTools();
 };
 
 void TestChoices::labelIsTheFirstMatchingOption_data()
@@ -245,7 +253,7 @@ void TestChoices::pickerSegmentsAreAccessibleButtons()
     QVERIFY(press);
     QVERIFY(press->actionNames().contains(QAccessibleActionInterface::pressAction()));
     press->doAction(QAccessibleActionInterface::pressAction());
-    QCOMPARE(picker.selection(), QVariant(QStringLiteral("c")));
+    QTRY_COMPARE(picker.selection(), QVariant(QStringLiteral("c")));
     QCOMPARE(activated.count(), 1);
     QVERIFY(group->child(2)->state().checked);
     QVERIFY(!group->child(0)->state().checked);
@@ -253,6 +261,7 @@ void TestChoices::pickerSegmentsAreAccessibleButtons()
     // A disabled picker does not answer.
     picker.setEnabled(false);
     group->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(EventQueue::passed());
     QCOMPARE(picker.selection(), QVariant(QStringLiteral("c")));
 }
 
@@ -536,6 +545,72 @@ void TestChoices::cyclerLook()
     QVERIFY(UiTest::contains(shown, cycler.leftArrowRect().toRect(), Theme::primary.in(scheme), 30));
     QVERIFY(UiTest::contains(shown, cycler.rightArrowRect().toRect(), Theme::primary.in(scheme), 30));
     QVERIFY(UiTest::contains(shown, QRect(44, 0, 152, 34), Theme::textPrimary.in(scheme), 40));
+}
+
+void TestChoices::valueControlsAreReadAndChangedByAssistiveTools_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("cycler, increase") << u"cycler"_s << QAccessibleActionInterface::increaseAction();
+    QTest::newRow("cycler, decrease") << u"cycler"_s << QAccessibleActionInterface::decreaseAction();
+    QTest::newRow("dropdown, show menu") << u"dropdown"_s << QAccessibleActionInterface::showMenuAction();
+    QTest::newRow("dropdown, press") << u"dropdown"_s << QAccessibleActionInterface::pressAction();
+    QTest::newRow("language, show menu") << u"language"_s << QAccessibleActionInterface::showMenuAction();
+    QTest::newRow("language, press") << u"language"_s << QAccessibleActionInterface::pressAction();
+}
+
+// Each control reads its name and, as its value and text, the label it shows;
+// its actions return before they act, and then do what the arrows or a click
+// do.
+void TestChoices::valueControlsAreReadAndChangedByAssistiveTools()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, action);
+    std::unique_ptr<QWidget> control;
+    QString shown;
+    if (kind == u"language"_s) {
+        auto* language = new LanguagePickerDropdown;
+        language->setSelection(u"de"_s);
+        control.reset(language);
+        shown = u"Deutsch"_s;
+    } else {
+        QELChoiceControl* choice = kind == u"cycler"_s ? static_cast<QELChoiceControl*>(new QELCycler)
+                                                       : static_cast<QELChoiceControl*>(new QELDropdown);
+        choice->setOptions(letters());
+        choice->setSelection(QStringLiteral("b"));
+        control.reset(choice);
+        shown = letters().at(1).first;
+    }
+    control->setAccessibleName(u"Currency"_s);
+    control->resize(240, 34);
+    control->show();
+    QVERIFY(QTest::qWaitForWindowExposed(control.get()));
+
+    QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(control.get());
+    QCOMPARE(reading->text(QAccessible::Name), u"Currency"_s);
+    QCOMPARE(reading->text(QAccessible::Value), shown);
+    QVERIFY(reading->textInterface());
+    QCOMPARE(reading->textInterface()->text(0, reading->textInterface()->characterCount()), shown);
+    QCOMPARE(reading->role(), kind == u"cycler"_s ? QAccessible::SpinBox : QAccessible::ComboBox);
+    QVERIFY(reading->actionInterface()->actionNames().contains(action));
+
+    reading->actionInterface()->doAction(action);
+    if (kind == u"cycler"_s) {
+        QCOMPARE(static_cast<QELCycler*>(control.get())->selection(), QVariant(QStringLiteral("b")));
+        const int to = action == QAccessibleActionInterface::increaseAction() ? 2 : 0;
+        QTRY_COMPARE(static_cast<QELCycler*>(control.get())->selection(), letters().at(to).second);
+        QCOMPARE(reading->text(QAccessible::Value), letters().at(to).first);
+    } else if (kind == u"dropdown"_s) {
+        auto* dropdown = static_cast<QELDropdown*>(control.get());
+        QTRY_VERIFY(dropdown->menu() && dropdown->menu()->isVisible());
+        QVERIFY(reading->state().expanded);
+        dropdown->menu()->close();
+    } else {
+        auto* language = static_cast<LanguagePickerDropdown*>(control.get());
+        QTRY_VERIFY(language->isOpen());
+        QVERIFY(reading->state().expanded);
+        language->setOpen(false);
+    }
 }
 
 VORNELO_TEST_MAIN(TestChoices)

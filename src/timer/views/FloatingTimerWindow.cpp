@@ -1,6 +1,7 @@
 #include "timer/views/FloatingTimerWindow.h"
 
 #include "platform/desktops/AllDesktops.h"
+#include "platform/inputshape/InputShape.h"
 #include "records/UserDefaults.h"
 #include "text/Loc.h"
 #include "text/TimerScreenTexts.h"
@@ -11,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -82,6 +84,9 @@ void FloatingTimerWindow::showWindow()
     if (!isVisible()) {
         create();
         AllDesktops::prepare(*windowHandle());
+        // The see-through room around the card, for its shadow, lets clicks
+        // through to the windows under it.
+        InputShape::set(*windowHandle(), QRegion(FloatingWidget::cardRect()));
     }
     show();
     raise();
@@ -155,12 +160,11 @@ void FloatingTimerWindow::rememberPosition()
 void FloatingTimerWindow::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
-        // The window system moves the window where it can (Wayland ignores
-        // a move by the program); elsewhere the window follows the mouse.
-        if (windowHandle() && windowHandle()->startSystemMove())
-            m_dragOffset.reset();
-        else
-            m_dragOffset = event->globalPosition().toPoint() - pos();
+        // A move starts only once the mouse is dragged: the window system's
+        // move, started by a press that ends at once (a tap), would go on
+        // until the next click.
+        m_pressedAt = event->globalPosition().toPoint();
+        m_dragOffset.reset();
         event->accept();
         return;
     }
@@ -169,16 +173,26 @@ void FloatingTimerWindow::mousePressEvent(QMouseEvent* event)
 
 void FloatingTimerWindow::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_dragOffset && (event->buttons() & Qt::LeftButton)) {
-        move(event->globalPosition().toPoint() - *m_dragOffset);
-        event->accept();
+    if (!(event->buttons() & Qt::LeftButton)) {
+        QWidget::mouseMoveEvent(event);
         return;
     }
-    QWidget::mouseMoveEvent(event);
+    const QPoint at = event->globalPosition().toPoint();
+    if (m_pressedAt && (at - *m_pressedAt).manhattanLength() >= QApplication::startDragDistance()) {
+        // The window system moves the window where it can (Wayland ignores
+        // a move by the program); elsewhere the window follows the mouse.
+        if (!windowHandle() || !windowHandle()->startSystemMove())
+            m_dragOffset = *m_pressedAt - pos();
+        m_pressedAt.reset();
+    }
+    if (m_dragOffset)
+        move(at - *m_dragOffset);
+    event->accept();
 }
 
 void FloatingTimerWindow::mouseReleaseEvent(QMouseEvent* event)
 {
+    m_pressedAt.reset();
     m_dragOffset.reset();
     QWidget::mouseReleaseEvent(event);
 }

@@ -16,8 +16,10 @@ class QPropertyAnimation;
 class TimerStore;
 
 // The small frameless "Running timer" window that stays above the others, on
-// every desktop, and holds the floating card. It is dragged by its background
-// (the window system moves it where it offers that); 0.6 s after the last move
+// every desktop, and holds the floating card, which alone takes the mouse: the
+// see-through room around it lets clicks through. It is dragged by its
+// background once the mouse moves with the button down (the window system
+// moves it where it offers that); 0.6 s after the last move
 // it glides into the nearest corner of its screen's free area, the card 18
 // points from both edges, and that place is remembered for the next start.
 // Shown the first time without a remembered place, it takes a corner of the
@@ -73,6 +75,9 @@ private:
     FloatingWidget* m_card;
     QTimer m_settle;
     QPointer<QPropertyAnimation> m_glide;
+    // Where the left button went down on the background, until a drag starts.
+    std::optional<QPoint> m_pressedAt;
+    // Where the mouse holds the window while the program moves it.
     std::optional<QPoint> m_dragOffset;
     QPointer<QWidget> m_keepClearOf;
     bool m_placed = false;

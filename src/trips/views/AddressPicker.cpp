@@ -12,6 +12,7 @@
 #include "trips/views/TripWrapLayout.h"
 #include "ui/BusySpinner.h"
 #include "ui/ButtonStyles.h"
+#include "ui/MenuText.h"
 #include "ui/PillButton.h"
 #include "ui/QELTextFieldStyle.h"
 #include "ui/Theme.h"
@@ -156,7 +157,7 @@ void AddressPicker::showResults(const QList<TripPlace>& results)
     m_resultButtons.clear();
     QWidget* before = m_field; // Tab goes from the field through the results
     for (const TripPlace& place : results) {
-        auto* button = new QPushButton(place.label);
+        auto* button = new QPushButton(menuText(place.label));
         GhostButtonStyle::apply(button);
         button->setAccessibleName(place.label);
         connect(button, &QPushButton::clicked, this, [this, button, place] {
@@ -179,7 +180,7 @@ void AddressPicker::refresh()
     m_searchRow->setVisible(!chosen);
     m_results->setVisible(!chosen);
     if (chosen) {
-        m_chosen->setText(m_value->label);
+        m_chosen->setText(menuText(m_value->label));
         m_chosen->setIcon(
             Symbols::icon(m_value->clientId ? "building.2"_sym : "mappin"_sym, Theme::primaryDeep()));
         m_chosen->setAccessibleName(m_caption + u": "_s + m_value->label);
@@ -200,7 +201,9 @@ void AddressPicker::refresh()
             names.insert(client.id, client.name);
     }
     for (const TripPlace& place : places.mid(0, maxChips)) {
-        auto* chip = new PillButton(names.value(place.clientId.value_or(QString()), place.label));
+        const QString name = names.value(place.clientId.value_or(QString()), place.label);
+        auto* chip = new PillButton(menuText(name));
+        chip->setAccessibleName(name);
         chip->setIcon(Symbols::icon("building.2"_sym, Theme::textPrimary()));
         connect(chip, &QPushButton::clicked, this, [this, place] { setValue(place); });
         m_chips->layout()->addWidget(chip);

@@ -1,0 +1,130 @@
+// The floating timer window on a private X server: the card alone takes the
+// mouse (its input shape, as the X server holds it), while the window still
+// paints its see-through room; a click there reaches the window under it.
+#include "accounts/AuthStore.h"
+#include "records/UserDefaults.h"
+#include "store/AppStore.h"
+#include "store/TimerStore.h"
+#include "support/PrivateXServer.h"
+#include "support/TestMain.h"
+#include "timer/views/FloatingTimerWindow.h"
+#include "timer/views/FloatingWidget.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QRegion>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <cstdlib>
+#include <memory>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+namespace {
+
+xcb_connection_t* floatingX11Connection()
+{
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+// The window's shape of `kind` as the X server answers for it.
+QRegion floatingX11Shape(const QWidget& window, xcb_shape_sk_t kind)
+{
+    xcb_connection_t* connection = floatingX11Connection();
+    const xcb_shape_get_rectangles_cookie_t cookie =
+        xcb_shape_get_rectangles(connection, xcb_window_t(window.winId()), kind);
+    xcb_shape_get_rectangles_reply_t* reply = xcb_shape_get_rectangles_reply(connection, cookie, nullptr);
+    QRegion shape;
+    if (!reply)
+        return shape;
+    const xcb_rectangle_t* rectangles = xcb_shape_get_rectangles_rectangles(reply);
+    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
+        shape += QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height);
+    std::free(reply);
+    return shape;
+}
+
+// A click of the X server's own pointer at `at` on the screen, as a user's.
+void floatingX11Click(const QPoint& at)
+{
+    xcb_connection_t* connection = floatingX11Connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_test_fake_input(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, int16_t(at.x()),
+                        int16_t(at.y()), 0);
+    xcb_test_fake_input(connection, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(connection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(connection);
+}
+
+} // namespace
+
+class FloatingWindowX11Test : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void onlyTheCardTakesTheMouse();
+};
+
+void FloatingWindowX11Test::onlyTheCardTakesTheMouse()
+{
+    AppStore store;
+    AuthStore auth;
+    TimerStore timer;
+    // A button of another window, under the room left below the card for its shadow.
+    const QRect card = FloatingWidget::cardRect();
+    const QPoint place(200, 150);
+    QPushButton under(QStringLiteral("Under"));
+    under.setWindowFlags(Qt::FramelessWindowHint);
+    under.setGeometry(QRect(place + QPoint(card.left(), card.bottom() - 10), QSize(card.width(), 40)));
+    under.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&under));
+    QSignalSpy clicked(&under, &QPushButton::clicked);
+
+    UserDefaults::open().setValue(FloatingTimerWindow::positionKey(), place);
+    FloatingTimerWindow window(store, auth, timer);
+    window.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.pos(), place);
+
+    // The card takes the mouse; the whole window, its shadow too, is painted.
+    QCOMPARE(floatingX11Shape(window, XCB_SHAPE_SK_INPUT), QRegion(card));
+    QCOMPARE(floatingX11Shape(window, XCB_SHAPE_SK_BOUNDING), QRegion(window.rect()));
+
+    // A click on the see-through room below the card reaches the button under it.
+    QVERIFY(window.geometry().bottom() > place.y() + card.bottom() + 4);
+    floatingX11Click(place + QPoint(card.center().x(), card.bottom() + 4));
+    QTRY_COMPARE(clicked.count(), 1);
+    // One on the card's edge over the same button does not.
+    floatingX11Click(place + QPoint(card.center().x(), card.bottom() - 2));
+    floatingX11Click(place + QPoint(card.center().x(), card.bottom() + 6));
+    QTRY_COMPARE(clicked.count(), 2);
+    QCOMPARE(clicked.count(), 2);
+
+    // Closed and shown again, it keeps the shape.
+    window.close();
+    window.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(floatingX11Shape(window, XCB_SHAPE_SK_INPUT), QRegion(card));
+}
+
+namespace {
+
+int floatingWindowX11TestMain(int argc, char** argv)
+{
+    PrivateXServer server;
+    if (!server.startForQt("timer_floating_x11", 1280, 720))
+        return 1;
+    QApplication app(argc, argv);
+    FloatingWindowX11Test test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+} // namespace
+
+VORNELO_TEST_MAIN_FUNCTION(FloatingWindowX11Test, floatingWindowX11TestMain)
+
+#include "tst_floatingwindow_x11.moc"
