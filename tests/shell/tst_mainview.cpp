@@ -82,6 +82,7 @@ private slots:
     void invoiceRequestsOpenTheInvoiceWindow();
     void recentInvoicesOpenTheArchive();
     void tooltipsNameTheKeysOfThisDesktop();
+    void menuRefreshIsOfferedWhileAReloadRuns();
 
 private:
     // Shows the main view in a window of its own and waits until its session is loaded.
@@ -683,6 +684,47 @@ void MainViewTest::tooltipsNameTheKeysOfThisDesktop()
     QCOMPARE(actions.refresh()->toolTip(), u"Refresh (Ctrl+R)"_s);
     QCOMPARE(actions.commandPalette()->toolTip(), u"Command palette (Ctrl+K)"_s);
     QCOMPARE(actions.search()->toolTip(), u"Search projects + tasks (Ctrl+F)"_s);
+}
+
+// While a reload runs the toolbar's refresh button is off, and the entries
+// of the live-sync and person menus still start one.
+void MainViewTest::menuRefreshIsOfferedWhileAReloadRuns()
+{
+    showMainView();
+    const auto entry = [](const QMenu& menu, const QString& text) -> QAction* {
+        for (QAction* action : menu.actions()) {
+            if (action->text() == text)
+                return action;
+        }
+        return nullptr;
+    };
+    QMenu personMenu;
+    QMenu liveSyncMenu;
+    QToolButton* button = m_view->toolbar()->refreshButton();
+    QList<bool> offeredWhileLoading;
+    const QObject watching;
+    connect(&m_fx.store().sync(), &SyncArea::isLoadingChanged, &watching, [&] {
+        if (!m_fx.store().sync().isLoading())
+            return;
+        m_actions->fillOverflowMenu(&personMenu);
+        m_actions->fillLiveSyncMenu(&liveSyncMenu);
+        QAction* personRefresh = entry(personMenu, u"Refresh"_s);
+        QAction* refreshNow = entry(liveSyncMenu, u"Refresh now"_s);
+        offeredWhileLoading = {button->isEnabled(), personRefresh && personRefresh->isEnabled(),
+                               refreshNow && refreshNow->isEnabled()};
+    });
+    QSignalSpy loading(&m_fx.store().sync(), &SyncArea::isLoadingChanged);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY(!offeredWhileLoading.isEmpty());
+    QCOMPARE(offeredWhileLoading, (QList<bool>{false, true, true}));
+    QTRY_VERIFY(!m_fx.store().sync().isLoading());
+    QVERIFY(button->isEnabled());
+
+    // The person menu's entry starts a reload of its own.
+    loading.clear();
+    entry(personMenu, u"Refresh"_s)->trigger();
+    QTRY_VERIFY(!loading.isEmpty());
+    QTRY_VERIFY(!m_fx.store().sync().isLoading());
 }
 
 VORNELO_TEST_MAIN(MainViewTest)
