@@ -5,18 +5,16 @@
 #include "platform/hotkey/GlobalHotkey.h"
 #include "platform/hotkey/X11KeyGrab.h"
 #include "support/EventQueue.h"
+#include "support/PrivateXServer.h"
 #include "support/TestMain.h"
 
 #include <QGuiApplication>
 #include <QTest>
 #include <QtGui/qguiapplication_platform.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -31,50 +29,6 @@ enum Keysym : xcb_keysym_t {
     shiftLeft = 0xffe1,
     capsLock = 0xffe5,
     numLock = 0xff7f,
-};
-
-// An Xvfb of this test alone; it picks a free display and tells it through a pipe.
-class PrivateXServer
-{
-public:
-    bool start()
-    {
-        int pipeEnds[2];
-        if (::pipe(pipeEnds) != 0)
-            return false;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::close(pipeEnds[0]);
-            const std::string fd = std::to_string(pipeEnds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-                     "800x600x24", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(pipeEnds[1]);
-        std::string number;
-        char c = 0;
-        while (::read(pipeEnds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(pipeEnds[0]);
-        if (m_pid < 0 || number.empty())
-            return false;
-        m_display = ":" + number;
-        return true;
-    }
-
-    ~PrivateXServer()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-
-    const std::string& display() const { return m_display; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
 };
 
 // Another client of the same X server: it types keys and may hold the combination itself.
