@@ -4,6 +4,7 @@
 // title bar included, once the window manager has framed them. The screen's
 // size comes from VORNELO_TEST_SCREEN ("1280x720"); pictures of the whole
 // screen show the frames.
+#include "ShellTestSupport.h"
 #include "sessions/ClaudeWatcher.h"
 #include "sessions/views/ClaudeTrackingView.h"
 #include "shell/SessionFlow.h"
@@ -147,19 +148,9 @@ void FrameFitTest::personMenuWindowsFitWithTheirFrames_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("opened");
-    const QList<std::pair<QString, QString>> personMenu{
-        {u"Record meeting."_s, u"MeetingRecorderView"_s},
-        {u"Daily standup."_s, u"StandupView"_s},
-        {u"Weekly recap."_s, u"WeeklyRecapView"_s},
-        {u"AI project brief."_s, u"ProjectBriefView"_s},
-        {u"Auto-track Claude sessions."_s, u"ClaudeTrackingView"_s},
-        {u"Invoice draft."_s, u"InvoiceWindow"_s},
-        {u"Import from Calendar."_s, u"CalendarImportView"_s},
-        {u"Teams."_s, u"TeamsView"_s},
-        {u"Team activity."_s, u"TeamActivityView"_s},
-        {u"Settings."_s, u"SettingsView"_s},
-        {u"Diagnostics."_s, u"DiagnosticsView"_s},
-        {u"About"_s, u"AboutView"_s}};
+    QList<std::pair<QString, QString>> personMenu = ShellTest::personMenuWindows();
+    // The two the application itself answers.
+    personMenu += {{u"Auto-track Claude sessions."_s, u"ClaudeTrackingView"_s}, {u"About"_s, u"AboutView"_s}};
     for (const auto& [entry, opened] : personMenu)
         QTest::newRow(qPrintable(entry)) << entry << opened;
 }

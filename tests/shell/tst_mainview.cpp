@@ -1,6 +1,7 @@
 // The signed-in main view against vornelo-server: the task list's keys with
 // the focus on the list and in a text field, the error banner, the toolbar's
 // appearance button and person menu, and what a change of project does.
+#include "ShellTestSupport.h"
 #include "accounts/KeychainItems.h"
 #include "composer/ComposerState.h"
 #include "composer/views/ComposerView.h"
@@ -538,17 +539,7 @@ void MainViewTest::everyEntryOpensItsWindow_data()
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("opened");
 
-    const QList<std::pair<QString, QString>> personMenu{{u"Record meeting."_s, u"MeetingRecorderView"_s},
-                                                        {u"AI project brief."_s, u"ProjectBriefView"_s},
-                                                        {u"Daily standup."_s, u"StandupView"_s},
-                                                        {u"Weekly recap."_s, u"WeeklyRecapView"_s},
-                                                        {u"Invoice draft."_s, u"InvoiceWindow"_s},
-                                                        {u"Import from Calendar."_s, u"CalendarImportView"_s},
-                                                        {u"Teams."_s, u"TeamsView"_s},
-                                                        {u"Team activity."_s, u"TeamActivityView"_s},
-                                                        {u"Settings."_s, u"SettingsView"_s},
-                                                        {u"Diagnostics."_s, u"DiagnosticsView"_s}};
-    for (const auto& [entry, opened] : personMenu)
+    for (const auto& [entry, opened] : ShellTest::personMenuWindows())
         QTest::addRow("person menu: %s", qPrintable(entry)) << Place::personMenu << entry << opened;
     QTest::newRow("New menu: by details")
         << Place::newMenu << u"New project (by details)."_s << u"NewProjectSheet"_s;

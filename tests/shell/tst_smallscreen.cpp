@@ -49,6 +49,24 @@ QSize smallScreenSize()
     return parts.size() == 2 ? QSize(parts.at(0).toInt(), parts.at(1).toInt()) : QSize();
 }
 
+// The main window over a launched session, shown.
+struct SignedInWindow
+{
+    explicit SignedInWindow(StoreFixture& fx)
+        : session(fx.auth(), fx.store(), timer, [](const std::optional<QString>&) {}), window(session)
+    {
+        session.launch();
+        window.show();
+    }
+
+    // The main view shows the session, the splash is gone.
+    bool ready() const { return window.mainView() && !window.rootView()->splash(); }
+
+    TimerStore timer;
+    SessionFlow session;
+    MainWindow window;
+};
+
 // The scroll areas around `widget`, innermost first.
 QList<QScrollArea*> scrollAreasAround(QWidget* widget)
 {
@@ -172,13 +190,10 @@ void SmallScreenTest::toolbarStaysWhileTheContentScrolls()
     QList<TaskItem> tasks;
     for (int number = 1; number <= 12; ++number)
         tasks.append(StoreFixture::insertTask(m_fx.me(), site.id, u"Task %1"_s.arg(number)));
-    TimerStore timer;
-    SessionFlow session(m_fx.auth(), m_fx.store(), timer, [](const std::optional<QString>&) {});
-    MainWindow window(session);
-    session.launch();
-    window.show();
+    SignedInWindow shown(m_fx);
+    MainWindow& window = shown.window;
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY_WITH_TIMEOUT(window.mainView() && !window.rootView()->splash(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(shown.ready(), 20000);
     m_fx.store().view().setSelectedProjectId(site.id);
     TaskListView* list = window.mainView()->detailView()->projectColumn()->list();
     QTRY_COMPARE(list->model()->rowCount(), tasks.size());
@@ -221,13 +236,10 @@ void SmallScreenTest::pictures()
     const Project site = StoreFixture::insertProject(m_fx.me(), u"Bakery website"_s);
     StoreFixture::insertTask(m_fx.me(), site.id, u"Design the order page"_s);
 
-    TimerStore timer;
-    SessionFlow session(m_fx.auth(), m_fx.store(), timer, [](const std::optional<QString>&) {});
-    MainWindow window(session);
-    session.launch();
-    window.show();
+    SignedInWindow shown(m_fx);
+    MainWindow& window = shown.window;
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY_WITH_TIMEOUT(window.mainView() && !window.rootView()->splash(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(shown.ready(), 20000);
     m_fx.store().view().setSelectedProjectId(site.id);
     QCoreApplication::processEvents();
     const QString name = u"small-screen-%1-main-window"_s.arg(screenName());
