@@ -2,28 +2,30 @@
 
 #include <QMargins>
 #include <QRect>
-#include <QSize>
 
 class QWidget;
 
 // Keeps windows within reach on their screen's free area (the screen less its
-// panels): a window that opens asks for no more than that area holds, less
-// its own frame, and its top edge (title bar, menu bar) lies inside the area.
-// A minimum larger than the area gives way to it; the window's content then
-// scrolls (the main window, the sheets). A window the user left partly off
-// a side or the bottom stays there.
+// panels), frame and all: a window that opens asks for no more than that area
+// holds less its frame, and its top edge (title bar, menu bar) lies inside the
+// area. A minimum larger than the area gives way to it; the window's content
+// then scrolls (the main window, the sheets). A window the user left partly
+// off a side or the bottom stays there.
+//
+// On X11 a window's frame is known only once the window manager has put it
+// around the mapped window, after the window asked for its size and place:
+// until then the frame last seen around another window stands in for it, and
+// the window is fitted again when its own frame is known.
 namespace ScreenFit {
 
-// The client area of a window whose frame is `frame` (the client area with
-// `margins` around it): its size bounded by the area, its top moved into it;
-// a frame that misses the area altogether is centred in it.
-QRect withinReach(const QRect& frame, const QMargins& margins, const QRect& area);
+// The client area of a window whose client area is `client` and whose frame
+// adds `frame` around it: its size bounded by the area less the frame, its top
+// moved into the area, and each other edge that lies inside the area keeps
+// the frame inside too; a window that misses the area altogether is centred in it.
+QRect withinReach(const QRect& client, const QMargins& frame, const QRect& area);
 
-// Fits one window into the available area of its screen now, as install()
-// does for every window that opens.
-void fit(QWidget* window);
-
-// Fits every top-level window or dialog when it is shown. Installed once per process.
+// Fits every top-level window or dialog when it is shown, and again when its
+// frame becomes known. Installed once per process.
 void install();
 
 } // namespace ScreenFit

@@ -27,8 +27,8 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -186,8 +186,7 @@ void EndToEndTest::signUpWorkSwitchAccountsAndSignOut()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.windowTitle(), u"Vornelo"_s);
     // At least 1080 x 760 of content, below the menu bar.
-    QCOMPARE(window.contentArea()->widget()->minimumSize(), QSize(1080, 760));
-    QVERIFY(window.minimumHeight() > 760);
+    QCOMPARE(window.minimumSize(), QSize(1080, 760 + window.menuBar()->sizeHint().height()));
     QVERIFY(window.rootView()->splash());
     QVERIFY(window.rootView()->signInScreen());
     QTRY_VERIFY_WITH_TIMEOUT(!window.rootView()->splash(), 5000);

@@ -12,6 +12,21 @@
 // Rows put straight into a store's lists, and commands that note their runs.
 namespace ShellTest {
 
+// The windows the main window's person menu opens: each entry's text and the class of its window.
+inline QList<std::pair<QString, QString>> personMenuWindows()
+{
+    return {{QStringLiteral("Record meeting."), QStringLiteral("MeetingRecorderView")},
+            {QStringLiteral("Daily standup."), QStringLiteral("StandupView")},
+            {QStringLiteral("Weekly recap."), QStringLiteral("WeeklyRecapView")},
+            {QStringLiteral("AI project brief."), QStringLiteral("ProjectBriefView")},
+            {QStringLiteral("Invoice draft."), QStringLiteral("InvoiceWindow")},
+            {QStringLiteral("Import from Calendar."), QStringLiteral("CalendarImportView")},
+            {QStringLiteral("Teams."), QStringLiteral("TeamsView")},
+            {QStringLiteral("Team activity."), QStringLiteral("TeamActivityView")},
+            {QStringLiteral("Settings."), QStringLiteral("SettingsView")},
+            {QStringLiteral("Diagnostics."), QStringLiteral("DiagnosticsView")}};
+}
+
 inline Project project(const QString& id, const QString& name)
 {
     Project row;

@@ -1,6 +1,7 @@
 // The signed-in main view against vornelo-server: the task list's keys with
 // the focus on the list and in a text field, the error banner, the toolbar's
 // appearance button and person menu, and what a change of project does.
+#include "ShellTestSupport.h"
 #include "accounts/KeychainItems.h"
 #include "composer/ComposerState.h"
 #include "composer/views/ComposerView.h"
@@ -82,6 +83,7 @@ private slots:
     void invoiceRequestsOpenTheInvoiceWindow();
     void recentInvoicesOpenTheArchive();
     void tooltipsNameTheKeysOfThisDesktop();
+    void menuRefreshIsOfferedWhileAReloadRuns();
 
 private:
     // Shows the main view in a window of its own and waits until its session is loaded.
@@ -537,17 +539,7 @@ void MainViewTest::everyEntryOpensItsWindow_data()
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("opened");
 
-    const QList<std::pair<QString, QString>> personMenu{{u"Record meeting."_s, u"MeetingRecorderView"_s},
-                                                        {u"AI project brief."_s, u"ProjectBriefView"_s},
-                                                        {u"Daily standup."_s, u"StandupView"_s},
-                                                        {u"Weekly recap."_s, u"WeeklyRecapView"_s},
-                                                        {u"Invoice draft."_s, u"InvoiceWindow"_s},
-                                                        {u"Import from Calendar."_s, u"CalendarImportView"_s},
-                                                        {u"Teams."_s, u"TeamsView"_s},
-                                                        {u"Team activity."_s, u"TeamActivityView"_s},
-                                                        {u"Settings."_s, u"SettingsView"_s},
-                                                        {u"Diagnostics."_s, u"DiagnosticsView"_s}};
-    for (const auto& [entry, opened] : personMenu)
+    for (const auto& [entry, opened] : ShellTest::personMenuWindows())
         QTest::addRow("person menu: %s", qPrintable(entry)) << Place::personMenu << entry << opened;
     QTest::newRow("New menu: by details")
         << Place::newMenu << u"New project (by details)."_s << u"NewProjectSheet"_s;
@@ -683,6 +675,47 @@ void MainViewTest::tooltipsNameTheKeysOfThisDesktop()
     QCOMPARE(actions.refresh()->toolTip(), u"Refresh (Ctrl+R)"_s);
     QCOMPARE(actions.commandPalette()->toolTip(), u"Command palette (Ctrl+K)"_s);
     QCOMPARE(actions.search()->toolTip(), u"Search projects + tasks (Ctrl+F)"_s);
+}
+
+// While a reload runs the toolbar's refresh button is off, and the entries
+// of the live-sync and person menus still start one.
+void MainViewTest::menuRefreshIsOfferedWhileAReloadRuns()
+{
+    showMainView();
+    const auto entry = [](const QMenu& menu, const QString& text) -> QAction* {
+        for (QAction* action : menu.actions()) {
+            if (action->text() == text)
+                return action;
+        }
+        return nullptr;
+    };
+    QMenu personMenu;
+    QMenu liveSyncMenu;
+    QToolButton* button = m_view->toolbar()->refreshButton();
+    QList<bool> offeredWhileLoading;
+    const QObject watching;
+    connect(&m_fx.store().sync(), &SyncArea::isLoadingChanged, &watching, [&] {
+        if (!m_fx.store().sync().isLoading())
+            return;
+        m_actions->fillOverflowMenu(&personMenu);
+        m_actions->fillLiveSyncMenu(&liveSyncMenu);
+        QAction* personRefresh = entry(personMenu, u"Refresh"_s);
+        QAction* refreshNow = entry(liveSyncMenu, u"Refresh now"_s);
+        offeredWhileLoading = {button->isEnabled(), personRefresh && personRefresh->isEnabled(),
+                               refreshNow && refreshNow->isEnabled()};
+    });
+    QSignalSpy loading(&m_fx.store().sync(), &SyncArea::isLoadingChanged);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY(!offeredWhileLoading.isEmpty());
+    QCOMPARE(offeredWhileLoading, (QList<bool>{false, true, true}));
+    QTRY_VERIFY(!m_fx.store().sync().isLoading());
+    QVERIFY(button->isEnabled());
+
+    // The person menu's entry starts a reload of its own.
+    loading.clear();
+    entry(personMenu, u"Refresh"_s)->trigger();
+    QTRY_VERIFY(!loading.isEmpty());
+    QTRY_VERIFY(!m_fx.store().sync().isLoading());
 }
 
 VORNELO_TEST_MAIN(MainViewTest)

@@ -1,7 +1,8 @@
-// Windows on a screen of 1,366 by 768, the size of many laptops: the main
-// window opens within reach with its menu bar on the screen, its minimum
-// gives way and its content scrolls; a sheet taller than the screen scrolls
-// as a whole. Pictures of the signed-in main window there.
+// Windows on a small screen, 1,366 by 768 (many laptops) or, as
+// VORNELO_TEST_SCREEN says, 1,280 by 720: the main window opens within reach
+// with its menu bar on the screen, its minimum gives way and what lies below
+// its toolbar scrolls while the toolbar stays; a sheet taller than the screen
+// scrolls as a whole. Pictures of the signed-in main window there.
 #include "records/UserDefaults.h"
 #include "shell/SessionFlow.h"
 #include "shell/WindowFrame.h"
@@ -12,6 +13,11 @@
 #include "store/TimerStore.h"
 #include "support/Screenshots.h"
 #include "support/TestMain.h"
+#include "tasks/TaskListModel.h"
+#include "tasks/views/DetailView.h"
+#include "tasks/views/ProjectColumn.h"
+#include "tasks/views/TaskListView.h"
+#include "tasks/views/TaskRowCard.h"
 #include "ui/ScreenFit.h"
 #include "ui/SheetChrome.h"
 #include "ui/UiTestSupport.h"
@@ -32,7 +38,45 @@ using namespace SymbolLiterals;
 
 namespace {
 
-const QSize smallScreenSize(1366, 768);
+QString screenName()
+{
+    return qEnvironmentVariable("VORNELO_TEST_SCREEN", u"1366x768"_s);
+}
+
+QSize smallScreenSize()
+{
+    const QStringList parts = screenName().split(u'x');
+    return parts.size() == 2 ? QSize(parts.at(0).toInt(), parts.at(1).toInt()) : QSize();
+}
+
+// The main window over a launched session, shown.
+struct SignedInWindow
+{
+    explicit SignedInWindow(StoreFixture& fx)
+        : session(fx.auth(), fx.store(), timer, [](const std::optional<QString>&) {}), window(session)
+    {
+        session.launch();
+        window.show();
+    }
+
+    // The main view shows the session, the splash is gone.
+    bool ready() const { return window.mainView() && !window.rootView()->splash(); }
+
+    TimerStore timer;
+    SessionFlow session;
+    MainWindow window;
+};
+
+// The scroll areas around `widget`, innermost first.
+QList<QScrollArea*> scrollAreasAround(QWidget* widget)
+{
+    QList<QScrollArea*> areas;
+    for (QWidget* above = widget->parentWidget(); above; above = above->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(above))
+            areas.append(area);
+    }
+    return areas;
+}
 
 } // namespace
 
@@ -48,6 +92,7 @@ private slots:
     void mainWindowOpensWithinReach();
     void sheetScrollsAsAWholeWhenTallerThanTheScreen_data();
     void sheetScrollsAsAWholeWhenTallerThanTheScreen();
+    void toolbarStaysWhileTheContentScrolls();
     void pictures_data() { UiTest::addLookRows(); }
     void pictures();
 
@@ -57,7 +102,7 @@ private:
 
 void SmallScreenTest::initTestCase()
 {
-    QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry().size(), smallScreenSize);
+    QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry().size(), smallScreenSize());
     StoreFixture::startServer();
     // As the program does at its start.
     ScreenFit::install();
@@ -69,7 +114,7 @@ void SmallScreenTest::mainWindowOpensWithinReach_data()
     QTest::addColumn<bool>("whollyInside");
     QTest::newRow("a fresh start") << QString() << true;
     // Where the window used to be centred without being held to the screen.
-    QTest::newRow("saved with its top above the screen") << u"43 -46 1280 860"_s << true;
+    QTest::newRow("saved with its top above the screen") << u"43 -46 1180 860"_s << true;
     QTest::newRow("saved on a larger screen at the same place") << u"40 30 1800 1100"_s << false;
     QTest::newRow("saved partly off the right-hand side") << u"700 100 1080 600"_s << false;
 }
@@ -97,13 +142,9 @@ void SmallScreenTest::mainWindowOpensWithinReach()
     if (whollyInside)
         QVERIFY(area.contains(frame));
 
-    // The minimum gives way to the screen; the content keeps its own and scrolls.
+    // The minimum gives way to the screen.
     QVERIFY(window.minimumHeight() <= area.height());
     QVERIFY(window.minimumWidth() <= area.width());
-    QScrollArea* content = window.contentArea();
-    QCOMPARE(content->widget()->minimumSize(), WindowFrame::minimumContentSize);
-    QVERIFY(content->widget()->height() >= WindowFrame::minimumContentSize.height());
-    QVERIFY(content->verticalScrollBar()->maximum() > 0);
 }
 
 void SmallScreenTest::sheetScrollsAsAWholeWhenTallerThanTheScreen_data()
@@ -140,6 +181,51 @@ void SmallScreenTest::sheetScrollsAsAWholeWhenTallerThanTheScreen()
     QVERIFY(page->viewport()->rect().contains(shown));
 }
 
+// The menu bar and the toolbar stay in place while the content below them
+// scrolls to its bottom, and while a task near the bottom is opened there.
+void SmallScreenTest::toolbarStaysWhileTheContentScrolls()
+{
+    UserDefaults::open().remove(QLatin1StringView(WindowFrame::savedFrameKey));
+    const Project site = StoreFixture::insertProject(m_fx.me(), u"Bakery website"_s);
+    QList<TaskItem> tasks;
+    for (int number = 1; number <= 12; ++number)
+        tasks.append(StoreFixture::insertTask(m_fx.me(), site.id, u"Task %1"_s.arg(number)));
+    SignedInWindow shown(m_fx);
+    MainWindow& window = shown.window;
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY_WITH_TIMEOUT(shown.ready(), 20000);
+    m_fx.store().view().setSelectedProjectId(site.id);
+    TaskListView* list = window.mainView()->detailView()->projectColumn()->list();
+    QTRY_COMPARE(list->model()->rowCount(), tasks.size());
+
+    QWidget* toolbar = window.mainView()->toolbar();
+    const QPoint underTheMenuBar(0, window.menuBar()->height());
+    QCOMPARE(toolbar->mapTo(&window, QPoint(0, 0)), underTheMenuBar);
+    bool scrolled = false;
+    for (QScrollArea* area : scrollAreasAround(list)) {
+        QScrollBar* bar = area->verticalScrollBar();
+        scrolled = scrolled || bar->maximum() > 0;
+        bar->setValue(bar->maximum());
+    }
+    QVERIFY2(scrolled, "the window is smaller than its content");
+    QCOMPARE(toolbar->mapTo(&window, QPoint(0, 0)), underTheMenuBar);
+
+    // The last task, where it shows now.
+    const QModelIndex last = list->model()->index(list->model()->rowCount() - 1, 0);
+    list->scrollTo(last);
+    const QRect row = list->visualRect(last);
+    const QPoint title = TaskRowCard::layout(row, last.data(TaskListModel::RowDataRole).value<TaskRowData>(),
+                                             last.data(TaskListModel::ElapsedRole).toString())
+                             .title.center()
+                             .toPoint();
+    QVERIFY(list->viewport()->rect().contains(title));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, title);
+    QTRY_VERIFY(m_fx.store().view().selectedTaskId().has_value());
+    QCOMPARE(toolbar->mapTo(&window, QPoint(0, 0)), underTheMenuBar);
+    QVERIFY(toolbar->isVisible());
+    QCOMPARE(toolbar->visibleRegion().boundingRect(), toolbar->rect());
+}
+
 void SmallScreenTest::pictures()
 {
     QFETCH(ColorScheme, scheme);
@@ -150,31 +236,30 @@ void SmallScreenTest::pictures()
     const Project site = StoreFixture::insertProject(m_fx.me(), u"Bakery website"_s);
     StoreFixture::insertTask(m_fx.me(), site.id, u"Design the order page"_s);
 
-    TimerStore timer;
-    SessionFlow session(m_fx.auth(), m_fx.store(), timer, [](const std::optional<QString>&) {});
-    MainWindow window(session);
-    session.launch();
-    window.show();
+    SignedInWindow shown(m_fx);
+    MainWindow& window = shown.window;
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY_WITH_TIMEOUT(window.mainView() && !window.rootView()->splash(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(shown.ready(), 20000);
     m_fx.store().view().setSelectedProjectId(site.id);
     QCoreApplication::processEvents();
+    const QString name = u"small-screen-%1-main-window"_s.arg(screenName());
     const QString suffix = UiTest::lookSuffix(scheme, language);
-    QVERIFY(!Screenshots::save(&window, u"small-screen-1366x768-main-window"_s + suffix).isNull());
-    QScrollBar* scroll = window.contentArea()->verticalScrollBar();
+    QVERIFY(!Screenshots::save(&window, name + suffix).isNull());
+    TaskListView* list = window.mainView()->detailView()->projectColumn()->list();
+    QScrollBar* scroll = scrollAreasAround(list).constLast()->verticalScrollBar();
     scroll->setValue(scroll->maximum());
-    QVERIFY(!Screenshots::save(&window, u"small-screen-1366x768-main-window-scrolled"_s + suffix).isNull());
+    QVERIFY(!Screenshots::save(&window, name + u"-scrolled"_s + suffix).isNull());
 }
 
 namespace {
 
-// The test's one screen is 1,366 by 768 (tests/support/screens), made by the
-// offscreen platform before the application starts.
+// The test's one screen (tests/support/screens), made by the offscreen
+// platform before the application starts.
 int smallScreenTestMain(int argc, char** argv)
 {
     if (qEnvironmentVariable("QT_QPA_PLATFORM") == u"offscreen"_s) {
-        const QString screen =
-            qEnvironmentVariable("VORNELO_SOURCE_DIR") + u"/tests/support/screens/1366x768.json"_s;
+        const QString screen = qEnvironmentVariable("VORNELO_SOURCE_DIR") + u"/tests/support/screens/"_s +
+                               screenName() + u".json"_s;
         qputenv("QT_QPA_PLATFORM", (u"offscreen:configfile="_s + screen).toUtf8());
     }
     QApplication app(argc, argv);

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QImage>
 #include <QLayout>
+#include <QPixmap>
+#include <QScreen>
 #include <QSet>
 #include <QSize>
 #include <QStackedLayout>
@@ -85,22 +87,32 @@ inline bool still(const QWidget* widget)
     });
 }
 
-// Saves what the widget shows as <folder>/<name>.png; the name carries the
-// look and language ("sign-in-dark-nl"). Returns the picture; null on failure,
-// and for a picture too small or blank to show the screen (with a warning).
-inline QImage save(QWidget* widget, const QString& name)
+// Saves a picture as <folder>/<name>.png; the name carries the look and
+// language ("sign-in-dark-nl"). Returns the picture; null on failure, and for
+// a picture too small or blank to show the screen (with a warning).
+inline QImage save(const QImage& shown, const QString& name)
 {
     const QString where = folder();
     if (!QDir().mkpath(where)) {
         return {};
     }
-    const QImage shown = widget->grab().toImage();
     const QString wrong = fault(shown);
     if (!wrong.isEmpty()) {
         qWarning("picture %s: %s", qPrintable(name), qPrintable(wrong));
         return {};
     }
     return shown.save(where + QLatin1Char('/') + name + QStringLiteral(".png")) ? shown : QImage();
+}
+
+inline QImage save(QWidget* widget, const QString& name)
+{
+    return save(widget->grab().toImage(), name);
+}
+
+// What the whole screen shows, with the frames the desktop draws around windows.
+inline QImage saveScreen(QScreen* screen, const QString& name)
+{
+    return save(screen->grabWindow(0).toImage(), name);
 }
 
 } // namespace Screenshots

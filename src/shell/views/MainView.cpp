@@ -4,6 +4,7 @@
 #include "earnings/views/EarningsDashboard.h"
 #include "records/Clock.h"
 #include "shell/SessionFlow.h"
+#include "shell/WindowFrame.h"
 #include "shell/views/ErrorBanner.h"
 #include "shell/views/MainToolbar.h"
 #include "shell/views/MainViewSheets.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -40,6 +42,7 @@ MainView::MainView(SessionFlow& session, MainWindowActions& actions, QWidget* pa
     , m_store(session.store())
     , m_auth(session.auth())
     , m_toolbar(new MainToolbar(m_store, actions, this))
+    , m_content(new QScrollArea(this))
     , m_timerBar(new StickyTimerBar(m_store, m_auth, session.timer(), this))
     , m_banner(new ErrorBanner(m_store, this))
     , m_split(new QSplitter(Qt::Horizontal, this))
@@ -48,14 +51,27 @@ MainView::MainView(SessionFlow& session, MainWindowActions& actions, QWidget* pa
 {
     setAccessibleName(QStringLiteral("Main view"));
     setFocusPolicy(Qt::StrongFocus);
+    // The toolbar stays in place; what lies below it keeps the rest of the
+    // window's minimum and scrolls on a screen too small for that.
+    auto* page = new QWidget;
+    auto* rows = new QVBoxLayout(page);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    rows->addWidget(m_timerBar);
+    rows->addWidget(new TripLiveBar(m_store, this));
+    rows->addWidget(m_banner);
+    rows->addWidget(m_split, 1);
+    page->setMinimumSize(WindowFrame::minimumContentSize.width(),
+                         WindowFrame::minimumContentSize.height() - m_toolbar->sizeHint().height());
+    m_content->setFrameShape(QFrame::NoFrame);
+    m_content->setFocusPolicy(Qt::NoFocus);
+    m_content->setWidgetResizable(true);
+    m_content->setWidget(page);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(m_toolbar);
-    column->addWidget(m_timerBar);
-    column->addWidget(new TripLiveBar(m_store, this));
-    column->addWidget(m_banner);
-    column->addWidget(m_split, 1);
+    column->addWidget(m_content, 1);
 
     m_split->setChildrenCollapsible(false);
     m_split->setStretchFactor(0, 0);

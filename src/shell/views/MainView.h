@@ -10,12 +10,14 @@ class DetailView;
 class ErrorBanner;
 class MainToolbar;
 class MainWindowActions;
+class QScrollArea;
 class QSplitter;
 class SessionFlow;
 class SidebarView;
 class StickyTimerBar;
 
-// The main window's content while someone is signed in: the toolbar, the
+// The main window's content while someone is signed in: the toolbar, and
+// below it, scrolling on a screen too small for the window's minimum, the
 // running-timer bar and the error banner over a split of the sidebar column
 // and the content column (the selected project's tasks, the task inspector
 // or the earnings page). Shown while the session has started (its data is
@@ -35,6 +37,8 @@ public:
     ~MainView() override;
 
     MainToolbar* toolbar() const { return m_toolbar; }
+    // The scrolling area below the toolbar: the bars and the two columns.
+    QScrollArea* contentArea() const { return m_content; }
     StickyTimerBar* timerBar() const { return m_timerBar; }
     ErrorBanner* errorBanner() const { return m_banner; }
     SidebarView* sidebar() const { return m_sidebar; }
@@ -67,6 +71,7 @@ private:
     AppStore& m_store;
     AuthStore& m_auth;
     MainToolbar* m_toolbar;
+    QScrollArea* m_content;
     StickyTimerBar* m_timerBar;
     ErrorBanner* m_banner;
     QSplitter* m_split;

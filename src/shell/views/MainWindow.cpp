@@ -14,7 +14,6 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QScreen>
-#include <QScrollArea>
 
 using namespace Qt::StringLiterals;
 
@@ -29,15 +28,9 @@ MainWindow::MainWindow(SessionFlow& session, QWidget* parent)
         connect(root, &RootView::mainViewCreated, this, &MainWindow::mainViewCreated);
         return root;
     });
-    // The content keeps its minimum; on a screen too small for it, the
-    // window's minimum gives way (ScreenFit) and the content scrolls.
-    m_root->setMinimumSize(WindowFrame::minimumContentSize);
-    m_content = new QScrollArea;
-    m_content->setFrameShape(QFrame::NoFrame);
-    m_content->setFocusPolicy(Qt::NoFocus);
-    m_content->setWidgetResizable(true);
-    m_content->setWidget(m_root);
-    setCentralWidget(m_content);
+    // On a screen too small for the minimum, the window's minimum gives way
+    // (ScreenFit) and the views scroll below their bars.
+    setCentralWidget(m_root);
     followAppearance(this, [this] {
         QPalette palette = this->palette();
         palette.setColor(QPalette::Window, Theme::background());

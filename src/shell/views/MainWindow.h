@@ -8,12 +8,12 @@ class MainView;
 class MainWindowActions;
 class RootLocalized;
 class RootView;
-class QScrollArea;
 class SessionFlow;
 
-// The "Vornelo" window: the root view in the interface language, at least
-// 1,080 by 760 points (scrolling on a screen too small for that), opened
-// where it was last left unless that place is on a screen that is gone. Closing it hides it; the application
+// The "Vornelo" window: the root view in the interface language under the
+// menu bar, at least 1,080 by 760 points (on a screen too small for that, the
+// main view scrolls below its toolbar), opened where it was last left unless
+// that place is on a screen that is gone. Closing it hides it; the application
 // goes on in the tray and the floating timer, and bringForward() shows it again.
 class MainWindow : public QMainWindow
 {
@@ -27,8 +27,6 @@ public:
     RootView* rootView() const;
     // The main view while someone is signed in.
     MainView* mainView() const;
-    // The scrolling area around the root view.
-    QScrollArea* contentArea() const { return m_content; }
 
     // Shows the window, restored from the dock if minimised, in front and active.
     void bringForward();
@@ -48,7 +46,6 @@ private:
 
     MainWindowActions* m_actions;
     RootLocalized* m_root;
-    QScrollArea* m_content;
     QTimer m_saveFrame;
     bool m_splashDone = false;
 };

@@ -74,7 +74,8 @@ MainWindowActions::MainWindowActions(AppStore& store, AuthStore& auth, QWidget* 
     m_refresh = makeAction(window, t("menu.refresh"));
     setShortcutWithTip(m_refresh, u"Refresh"_s, QKeySequence(Qt::CTRL | Qt::Key_R));
     m_refreshNow = makeAction(window, t("menu.refreshNow"));
-    for (QAction* reload : {m_refresh, m_refreshNow}) {
+    m_refreshFromMenu = makeAction(window, t("menu.refresh"));
+    for (QAction* reload : {m_refresh, m_refreshNow, m_refreshFromMenu}) {
         connect(reload, &QAction::triggered, this, [this] { m_store.sync().refreshAll(m_auth); });
     }
 
@@ -236,7 +237,7 @@ void MainWindowActions::fillOverflowMenu(QMenu* menu) const
     menu->addAction(m_settings);
     menu->addAction(m_diagnostics);
     menu->addSeparator();
-    menu->addAction(m_refresh);
+    menu->addAction(m_refreshFromMenu);
     if (m_store.sync().lastRefreshedAt())
         addCaption(menu, u"Last refresh "_s + lastRefreshTime());
     menu->addSeparator();

@@ -21,10 +21,12 @@ public:
     // The shortcuts work anywhere in `window`.
     MainWindowActions(AppStore& store, AuthStore& auth, QWidget* window);
 
-    // The reload of the user's data: Ctrl+R, also from the live-sync menu.
+    // The reload of the user's data: the toolbar's button and Ctrl+R, off while a reload runs.
     QAction* refresh() const { return m_refresh; }
-    // The live-sync menu's entry, the same reload.
+    // The same reload from the live-sync menu and from the person menu, offered
+    // also while one runs.
     QAction* refreshNow() const { return m_refreshNow; }
+    QAction* refreshFromMenu() const { return m_refreshFromMenu; }
     QAction* showFloatingTimer() const { return m_showFloatingTimer; }
     QAction* cycleAppearance() const { return m_cycleAppearance; }
     QAction* signOut() const { return m_signOut; }
@@ -88,6 +90,7 @@ private:
     AuthStore& m_auth;
     QAction* m_refresh;
     QAction* m_refreshNow;
+    QAction* m_refreshFromMenu;
     QAction* m_showFloatingTimer;
     QAction* m_cycleAppearance;
     QAction* m_signOut;
