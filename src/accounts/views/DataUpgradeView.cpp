@@ -1,5 +1,6 @@
 #include "accounts/views/DataUpgradeView.h"
 
+#include "accounts/views/SplashView.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
 #include "text/TextFill.h"
@@ -89,11 +90,7 @@ void DataUpgradeView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient ground(QPointF(0, 0), QPointF(width(), height()));
-    ground.setColorAt(0, Theme::splashTop());
-    ground.setColorAt(0.5, Theme::splashMid());
-    ground.setColorAt(1, Theme::splashBottom());
-    painter.fillRect(rect(), ground);
+    SplashView::paintGround(painter, rect());
     const QRectF mark((width() - upgradeMarkSize) / 2.0, 40, upgradeMarkSize, upgradeMarkSize);
     BrandMark::paint(painter, mark, false, Qt::white);
 }
