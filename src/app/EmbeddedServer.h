@@ -58,8 +58,11 @@ public:
     static QString defaultDataFile();
 
     // Starts `program` with `dataFile` and waits for the line with its
-    // address; false with errorString() when it gave none.
+    // address: up to the start timeout for its first word, and as long as it
+    // runs once it says it upgrades. False with errorString() when it gave none.
     bool start(const QString& program, const QString& dataFile);
+    // Ends the server (SIGTERM), and kills it when it has not ended 3 s later;
+    // a server amid an upgrade is never killed: it is waited for.
     void stop();
 
     void setStartTimeout(std::chrono::milliseconds timeout) { m_startTimeout = timeout; }
