@@ -1,3 +1,4 @@
+#include "StopSignals.h"
 #include "auth/AuthService.h"
 #include "core/Database.h"
 #include "core/HttpServer.h"
@@ -9,6 +10,7 @@
 #include "rest/RestApi.h"
 #include "rest/RestSchema.h"
 #include "rest/RowQuota.h"
+#include "rest/RowStampMark.h"
 #include "storage/StorageApi.h"
 
 #include <QCommandLineParser>
@@ -282,6 +284,26 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
     return settings;
 }
 
+// Standard output carries lines of JSON to whoever started the server: while
+// it upgrades its data file, {"upgrading":{"from":0,"to":6}} at once and then
+// {"upgrade_progress":0.42} now and then; at last its address.
+void printLine(const QJsonObject& line)
+{
+    std::printf("%s\n", QJsonDocument(line).toJson(QJsonDocument::Compact).constData());
+    std::fflush(stdout);
+}
+
+DataFileSchema::UpgradeReports upgradeLines()
+{
+    DataFileSchema::UpgradeReports reports;
+    reports.started = [](int from, int to) {
+        printLine({{QStringLiteral("upgrading"),
+                    QJsonObject{{QStringLiteral("from"), from}, {QStringLiteral("to"), to}}}});
+    };
+    reports.progressed = [](double done) { printLine({{QStringLiteral("upgrade_progress"), done}}); };
+    return reports;
+}
+
 // A large read's answer takes megabytes, first while it is built and again
 // while it is sent. glibc gave that memory back to the system after each
 // answer, and the next read faulted every page of it in again: some thousand
@@ -317,12 +339,14 @@ int main(int argc, char** argv)
         return 2;
     }
     const ServerOptions* options = &settings->server;
+    const StopSignals stopSignals;
     try {
         for (const QString& line : PrivateDataFiles::secure(options->dataFile))
             std::fprintf(stderr, "vornelo-server: %s\n", qPrintable(line));
         DataFileSchema::refuseNewer(options->dataFile);
         Database db(options->dataFile);
-        DataFileSchema::open(db);
+        DataFileSchema::open(db, upgradeLines());
+        const RowStampMark stampMark(db);
         ServerContext context(*options, db);
         RowQuota::setBytesPerUser(db, options->rowBytesPerUser);
         RestSchema::setInvitationBounds(
@@ -346,10 +370,8 @@ int main(int argc, char** argv)
         }
         context.setBaseUrl(server.baseUrl());
 
-        const QJsonObject started{{QStringLiteral("url"), server.baseUrl().toString()},
-                                  {QStringLiteral("anon_key"), QString::fromLatin1(context.anonKey())}};
-        std::printf("%s\n", QJsonDocument(started).toJson(QJsonDocument::Compact).constData());
-        std::fflush(stdout);
+        printLine({{QStringLiteral("url"), server.baseUrl().toString()},
+                   {QStringLiteral("anon_key"), QString::fromLatin1(context.anonKey())}});
         return QCoreApplication::exec();
     } catch (const DatabaseError& error) {
         std::fprintf(stderr, "vornelo-server: %s\n", error.what());

@@ -10,7 +10,7 @@
 namespace {
 
 // The last stamp rowStamp() gave, in microseconds since the epoch.
-std::atomic<qint64> lastRowStamp{0};
+std::atomic<qint64> lastGivenRowStamp{0};
 
 qint64 microseconds(const QString& stored)
 {
@@ -20,6 +20,14 @@ qint64 microseconds(const QString& stored)
         return 0;
     const QDateTime utc(date, time, QTimeZone::utc());
     return utc.toMSecsSinceEpoch() * 1000 + stored.mid(20, 6).toLongLong();
+}
+
+// A stamp in microseconds since the epoch, in the stored form.
+QString storedForm(qint64 stamp)
+{
+    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(stamp / 1000, QTimeZone::utc());
+    return utc.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")) +
+           QStringLiteral("%1+00:00").arg(stamp % 1000, 3, 10, QLatin1Char('0'));
 }
 
 } // namespace
@@ -43,21 +51,25 @@ QString rowStamp()
     const qint64 clock = std::chrono::duration_cast<std::chrono::microseconds>(
                              std::chrono::system_clock::now().time_since_epoch())
                              .count();
-    qint64 previous = lastRowStamp.load();
+    qint64 previous = lastGivenRowStamp.load();
     qint64 stamp = std::max(clock, previous + 1);
-    while (!lastRowStamp.compare_exchange_weak(previous, stamp)) {
+    while (!lastGivenRowStamp.compare_exchange_weak(previous, stamp)) {
         stamp = std::max(clock, previous + 1);
     }
-    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(stamp / 1000, QTimeZone::utc());
-    return utc.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")) +
-           QStringLiteral("%1+00:00").arg(stamp % 1000, 3, 10, QLatin1Char('0'));
+    return storedForm(stamp);
+}
+
+QString lastRowStamp()
+{
+    const qint64 stamp = lastGivenRowStamp.load();
+    return stamp > 0 ? storedForm(stamp) : QString();
 }
 
 void rowStampsAfter(const QString& stored)
 {
     const qint64 stamp = microseconds(stored);
-    qint64 previous = lastRowStamp.load();
-    while (previous < stamp && !lastRowStamp.compare_exchange_weak(previous, stamp)) {
+    qint64 previous = lastGivenRowStamp.load();
+    while (previous < stamp && !lastGivenRowStamp.compare_exchange_weak(previous, stamp)) {
     }
 }
 

@@ -17,6 +17,8 @@ QString now();
 QString rowStamp();
 // Makes rowStamp() give only stamps later than `stored`, a stamp in the stored form.
 void rowStampsAfter(const QString& stored);
+// The last stamp rowStamp() gave, or was set after, in the stored form; empty before either.
+QString lastRowStamp();
 // Reads an ISO 8601 date-time with a zone ("Z" or +hh:mm, fraction optional,
 // "T" or a blank) and writes it in the stored form; none when it is no such text.
 std::optional<QString> normalize(const QString& text);

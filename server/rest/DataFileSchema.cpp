@@ -2,12 +2,18 @@
 
 #include "RestSchema.h"
 #include "RowQuota.h"
+#include "RowStampMark.h"
 #include "auth/AuthSchema.h"
 #include "core/Database.h"
 #include "functions/AiBudget.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <sqlite3.h>
 
 namespace {
@@ -136,7 +142,7 @@ void keptInvoiceRules(Database& db)
 // of every earlier version must come out alike.
 const SchemaStep schemaSteps[] = {
     {1, &versionOne},         {2, &versionTwo},       {3, &uniqueInvoiceNumbers},
-    {4, &createMailRequests}, {5, &keptInvoiceRules},
+    {4, &createMailRequests}, {5, &keptInvoiceRules}, {6, &RowStampMark::createTable},
 };
 
 int storedVersion(Database& db)
@@ -191,6 +197,80 @@ void requireForeignKeysHold(Database& db)
     }
 }
 
+qint64 pragmaNumber(Database& db, const char* name)
+{
+    Statement value = db.prepare(QStringLiteral("PRAGMA %1").arg(QLatin1String(name)));
+    return value.step() ? value.integer(0) : 0;
+}
+
+bool holdsTables(Database& db)
+{
+    Statement table = db.prepare(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' LIMIT 1"));
+    return table.step();
+}
+
+// The log's size kept after a checkpoint (bytes).
+constexpr qint64 journalSizeLimit = 16 * 1024 * 1024;
+
+// How far an upgrade is, told now and then while its statements run. The
+// work is not known in advance; it is taken as the pages written to the log,
+// against the pages the file holds for each pass that writes the file anew
+// (the steps that make tables anew, and a VACUUM).
+class UpgradeProgress
+{
+public:
+    UpgradeProgress(Database& db, std::function<void(double)> report, int passes)
+        : m_db(db)
+        , m_report(std::move(report))
+        , m_expectedPages(std::max<qint64>(1, pragmaNumber(db, "page_count") * passes))
+    {
+        if (m_report)
+            sqlite3_progress_handler(m_db.handle(), stepsBetweenLooks, &UpgradeProgress::look, this);
+    }
+    ~UpgradeProgress() { sqlite3_progress_handler(m_db.handle(), 0, nullptr, nullptr); }
+    UpgradeProgress(const UpgradeProgress&) = delete;
+    UpgradeProgress& operator=(const UpgradeProgress&) = delete;
+
+    void finish()
+    {
+        if (m_report)
+            m_report(1.0);
+    }
+
+private:
+    static constexpr int stepsBetweenLooks = 10000;
+    static constexpr std::chrono::milliseconds betweenReports{250};
+
+    static int look(void* progress)
+    {
+        static_cast<UpgradeProgress*>(progress)->reportWhenDue();
+        return 0;
+    }
+
+    void reportWhenDue()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now < m_nextReport)
+            return;
+        m_nextReport = now + betweenReports;
+        int written = 0;
+        int highest = 0;
+        sqlite3_db_status(m_db.handle(), SQLITE_DBSTATUS_CACHE_WRITE, &written, &highest, 0);
+        // Never "done" before it is.
+        const double done = std::min(0.99, double(written) / double(m_expectedPages));
+        if (done > m_reported) {
+            m_reported = done;
+            m_report(done);
+        }
+    }
+
+    Database& m_db;
+    std::function<void(double)> m_report;
+    qint64 m_expectedPages;
+    double m_reported = -1;
+    std::chrono::steady_clock::time_point m_nextReport = std::chrono::steady_clock::now();
+};
+
 void carryForward(Database& db)
 {
     const ForeignKeysOff keysOff(db);
@@ -207,6 +287,29 @@ void carryForward(Database& db)
     transaction.commit();
 }
 
+// Tables made anew leave the pages of the old ones free, and the file keeps
+// them until VACUUM writes it anew. That needs about twice the file's used
+// size on its disk for a while (the copy, then the log that carries it back);
+// without that room the file keeps its free pages, which later rows reuse.
+void giveBackFreePages(Database& db)
+{
+    const qint64 pageSize = pragmaNumber(db, "page_size");
+    const qint64 freePages = pragmaNumber(db, "freelist_count");
+    if (freePages == 0)
+        return;
+    const QString path = QString::fromUtf8(sqlite3_db_filename(db.handle(), "main"));
+    const qint64 needed = 2 * (pragmaNumber(db, "page_count") - freePages) * pageSize;
+    const QStorageInfo disk(QFileInfo(path).absolutePath());
+    if (disk.bytesAvailable() < needed) {
+        std::fprintf(stderr,
+                     "vornelo-server: %lld MB of %s stay unused: giving them back needs %lld MB free on "
+                     "its disk\n",
+                     (long long)(freePages * pageSize >> 20), qPrintable(path), (long long)(needed >> 20));
+        return;
+    }
+    db.execute(QStringLiteral("VACUUM"));
+}
+
 } // namespace
 
 namespace DataFileSchema {
@@ -216,10 +319,23 @@ int latestVersion()
     return std::end(schemaSteps)[-1].version;
 }
 
-void refuseNewer(const QString& path)
+namespace {
+
+// SQLite's file header: user_version is the big-endian number at byte 60.
+std::optional<int> versionInHeader(const QString& path)
 {
-    if (!QFileInfo::exists(path))
-        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray header = file.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return 0;
+    const auto byte = [&header](int at) { return quint32(quint8(header.at(at))); };
+    return int(byte(60) << 24 | byte(61) << 16 | byte(62) << 8 | byte(63));
+}
+
+int versionThroughSqlite(const QString& path)
+{
     sqlite3* handle = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
     int version = 0;
@@ -231,16 +347,50 @@ void refuseNewer(const QString& path)
         sqlite3_finalize(statement);
     }
     sqlite3_close(handle);
+    return version;
+}
+
+} // namespace
+
+void refuseNewer(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return;
+    // Without a log beside it, the file's header holds its version: read
+    // there, the file gets no log and no shared-memory file made beside it.
+    // A log that holds pages may hold a later version: SQLite reads through it.
+    const std::optional<int> header = versionInHeader(path);
+    const int version =
+        header && QFileInfo(path + QStringLiteral("-wal")).size() == 0 ? *header : versionThroughSqlite(path);
     if (version > latestVersion())
         throw newerFile(path, version);
 }
 
-void open(Database& db)
+void open(Database& db, const UpgradeReports& reports)
 {
     RestSchema::installFunctions(db);
-    if (storedVersion(db) != latestVersion())
+    // A large transaction grows the log; after the next checkpoint it is cut
+    // back to this size instead of keeping its largest.
+    db.execute(QStringLiteral("PRAGMA journal_size_limit = %1").arg(journalSizeLimit));
+    const int version = storedVersion(db);
+    if (version != latestVersion()) {
+        // A new file has nothing to carry forward, and nothing to tell.
+        const bool upgrading = version < latestVersion() && holdsTables(db);
+        const bool rebuilds = upgrading && version < 1;
+        if (upgrading && reports.started)
+            reports.started(version, latestVersion());
+        UpgradeProgress progress(db, upgrading ? reports.progressed : nullptr, rebuilds ? 3 : 1);
         carryForward(db);
-    RestSchema::seedRowStamps(db);
+        // What the upgrade wrote to the log goes into the file, and the log is
+        // emptied, before a VACUUM fills it again.
+        db.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        if (rebuilds) {
+            giveBackFreePages(db);
+            db.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        }
+        progress.finish();
+    }
+    RowStampMark::continueAfterStored(db);
 }
 
 } // namespace DataFileSchema

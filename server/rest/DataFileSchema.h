@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class Database;
 
 // The schema version of a data file (SQLite's user_version) and the steps that
@@ -17,9 +19,20 @@ int latestVersion();
 // left exactly as it is. A missing file passes.
 void refuseNewer(const QString& path);
 
+// What open() tells while it carries a file of an earlier version forward
+// (never for a new file): first that it does, then now and then an estimate
+// of the share done (0 to 1), and 1 when it is done.
+struct UpgradeReports
+{
+    std::function<void(int fromVersion, int toVersion)> started;
+    std::function<void(double done)> progressed;
+};
+
 // Runs, in one transaction, the steps from the file's version to the latest;
-// on any failure the file stays as it was. Then starts row_stamp() after the
-// greatest stamp stored.
-void open(Database& db);
+// on any failure the file stays as it was. A file whose tables were made anew
+// is then written anew without its free pages, where the disk has room, and
+// the log is emptied. Then starts row_stamp() after the last stamp the server
+// gave (RowStampMark).
+void open(Database& db, const UpgradeReports& reports = {});
 
 } // namespace DataFileSchema

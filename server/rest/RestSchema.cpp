@@ -528,7 +528,7 @@ void setInvitationBounds(Database& db, const InvitationBounds& bounds)
         .run();
 }
 
-void seedRowStamps(Database& db)
+QString greatestStoredStamp(Database& db)
 {
     const QString latestOwn = Timestamps::format(QDateTime::currentDateTimeUtc().addDays(1));
     QString greatest;
@@ -545,8 +545,7 @@ void seedRowStamps(Database& db)
                 greatest = std::max(greatest, latest.text(0));
         }
     }
-    if (!greatest.isEmpty())
-        Timestamps::rowStampsAfter(greatest);
+    return greatest;
 }
 
 const QStringList& relations()

@@ -34,11 +34,11 @@ struct InvitationBounds
 };
 void setInvitationBounds(Database& db, const InvitationBounds& bounds);
 
-// Starts row_stamp() after the greatest stamp stored, so that rows written
-// after a restart sort after the rows before it, also when the clock is now
-// behind. Stamps more than a day ahead of the clock are not the server's own
-// (a client may write its own created_at) and are passed over.
-void seedRowStamps(Database& db);
+// The greatest created_at or updated_at stored in the tables, passing over
+// stamps more than a day ahead of the clock (a client may write its own
+// created_at); empty when there is none. Reads every table: for a file that
+// kept no mark of its own stamps (RowStampMark).
+QString greatestStoredStamp(Database& db);
 
 // Tables and views that the row interface serves, in the order they are created.
 const QStringList& relations();

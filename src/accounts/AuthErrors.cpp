@@ -124,6 +124,9 @@ AuthErrorKind kind(const std::exception_ptr& error)
     } catch (const TransferError& transfer) {
         return kind(transfer.code());
     } catch (const SupabaseError& failure) {
+        // No usable backend address: no backend to ask, which no credentials mend.
+        if (failure.kind() == SupabaseError::Kind::invalidURL)
+            return AuthErrorKind::server;
         if (failure.kind() != SupabaseError::Kind::httpStatus)
             return AuthErrorKind::unknown;
         return kindOfAnswer(failure.status(), failure.body());

@@ -113,6 +113,10 @@ public:
     // Why the password of the last remember-me sign-in was not stored (no
     // Secret Service to keep it in); none when it was stored or not asked for.
     const std::optional<QString>& passwordNotice() const { return m_passwordNotice; }
+    // Why no backend can answer (the local one did not start): shown at once
+    // as the last error, and as the message of a sign-in that fails then, in
+    // place of a guess at its cause.
+    void setBackendUnavailable(std::optional<QString> message);
 
     // A display name from the metadata of the last browser sign-in.
     const std::optional<QString>& oauthDisplayNameGuess() const { return m_oauthDisplayNameGuess; }
@@ -214,4 +218,5 @@ private:
     std::shared_ptr<TokenRefreshJob> m_refreshInFlight;
     bool m_rememberMe = true;
     std::optional<QString> m_passwordNotice;
+    std::optional<QString> m_backendUnavailable;
 };

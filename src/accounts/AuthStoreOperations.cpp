@@ -46,6 +46,13 @@ void AuthStore::applySignedInUser(const std::optional<QString>& email, const std
         Keychain::set(KeychainItems::userId(), *m_userId);
 }
 
+void AuthStore::setBackendUnavailable(std::optional<QString> message)
+{
+    m_backendUnavailable = std::move(message);
+    if (m_backendUnavailable)
+        setLastError(m_backendUnavailable);
+}
+
 void AuthStore::storePassword(const QString& password)
 {
     if (Keychain::set(KeychainItems::password(), password)) {
@@ -77,8 +84,10 @@ QCoro::Task<void> AuthStore::signIn(QString email, QString password)
         co_return;
     if (!tokens) {
         const AuthErrorKind kind = AuthErrors::kind(error);
-        setLastError(
-            AuthErrors::message(kind, authScreenText(QStringLiteral("signInFailed"), Loc::shared().lang())));
+        setLastError(m_backendUnavailable
+                         ? *m_backendUnavailable
+                         : AuthErrors::message(
+                               kind, authScreenText(QStringLiteral("signInFailed"), Loc::shared().lang())));
         if (kind == AuthErrorKind::emailNotConfirmed)
             setUnconfirmedEmail(email);
         setWorking(false);

@@ -9,7 +9,8 @@
 
 #include <QApplication>
 
-int runApplication(QApplication& application, SingleInstance& instance)
+int runApplication(QApplication& application, SingleInstance& instance,
+                   const std::optional<QString>& backendProblem)
 {
     // Closing the main window leaves the tray and the floating timer running.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -21,6 +22,7 @@ int runApplication(QApplication& application, SingleInstance& instance)
     VorneloApp::prepareAppearance();
     VorneloApp vornelo;
     vornelo.auth().setBrowserSessionFactory([] { return std::make_unique<WebSignInProcess>(); });
+    vornelo.auth().setBackendUnavailable(backendProblem);
     vornelo.followInstance(instance);
     vornelo.start();
     return application.exec();

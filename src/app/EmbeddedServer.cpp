@@ -2,14 +2,16 @@
 
 #include "records/Config.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <sys/prctl.h>
@@ -23,29 +25,30 @@ EmbeddedServer::~EmbeddedServer()
     stop();
 }
 
-std::unique_ptr<EmbeddedServer> EmbeddedServer::startWhenNoBackend(const QString& applicationDir)
+std::unique_ptr<EmbeddedServer> EmbeddedServer::whenNoBackend(const QString& applicationDir)
 {
     const Config::Backend configured =
         Config::readBackend(Config::bundleSettingsPath(), QProcessEnvironment::systemEnvironment());
     if (!configured.url.isEmpty())
         return nullptr;
-
     auto server = std::make_unique<EmbeddedServer>();
-    const QString program = findProgram(applicationDir);
-    if (program.isEmpty()) {
-        std::fprintf(stderr,
-                     "vornelo: no backend is configured and vornelo-server is not installed beside %s\n",
-                     qPrintable(QDir::toNativeSeparators(applicationDir)));
-        return nullptr;
-    }
-    if (!server->start(program, defaultDataFile())) {
-        std::fprintf(stderr, "vornelo: the local backend could not start: %s\n",
-                     qPrintable(server->errorString()));
-        return nullptr;
-    }
-    qputenv("SUPABASE_URL", server->url().toString().toUtf8());
-    qputenv("SUPABASE_ANON_KEY", server->anonKey().toUtf8());
+    server->m_program = findProgram(applicationDir);
+    if (server->m_program.isEmpty())
+        server->m_error =
+            u"vornelo-server is not installed beside %1"_s.arg(QDir::toNativeSeparators(applicationDir));
     return server;
+}
+
+bool EmbeddedServer::startForApplication()
+{
+    if (m_program.isEmpty() || !start(m_program, defaultDataFile())) {
+        if (!m_abandoned)
+            std::fprintf(stderr, "vornelo: the local backend could not start: %s\n", qPrintable(m_error));
+        return false;
+    }
+    qputenv("SUPABASE_URL", m_url.toString().toUtf8());
+    qputenv("SUPABASE_ANON_KEY", m_anonKey.toUtf8());
+    return true;
 }
 
 QString EmbeddedServer::findProgram(const QString& applicationDir)
@@ -67,9 +70,12 @@ QString EmbeddedServer::defaultDataFile()
 bool EmbeddedServer::start(const QString& program, const QString& dataFile)
 {
     stop();
+    m_program = program;
     m_url.clear();
     m_anonKey.clear();
     m_error.clear();
+    m_upgrade.reset();
+    m_abandoned = false;
     // The data holds every local account's password hash and sessions: for the user's eyes only.
     const QString folder = QFileInfo(dataFile).absolutePath();
     if (!QDir().mkpath(folder) ||
@@ -83,21 +89,64 @@ bool EmbeddedServer::start(const QString& program, const QString& dataFile)
     // Should the application die without stopping it, the server goes too.
     m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process.start();
-    if (!m_process.waitForStarted(int(startTimeout.count())))
+    if (!m_process.waitForStarted(int(m_startTimeout.count())))
         return fail(u"%1 did not start: %2"_s.arg(program, m_process.errorString()));
 
-    const QDeadlineTimer deadline(startTimeout);
-    while (!m_process.canReadLine()) {
-        if (m_process.state() != QProcess::Running ||
-            !m_process.waitForReadyRead(int(deadline.remainingTime())))
-            return fail(
-                m_process.state() == QProcess::Running
-                    ? u"%1 gave no address within %2 s"_s.arg(program).arg(startTimeout.count() / 1000)
-                    : u"%1 ended before it gave its address"_s.arg(program));
+    return awaitAddress();
+}
+
+bool EmbeddedServer::awaitAddress()
+{
+    QEventLoop waiting;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &waiting, &QEventLoop::quit);
+    QObject::connect(&m_process, &QProcess::finished, &waiting, &QEventLoop::quit);
+    QObject::connect(&deadline, &QTimer::timeout, &waiting, &QEventLoop::quit);
+    deadline.start(m_startTimeout);
+    m_waiting = &waiting;
+    const auto done = qScopeGuard([this] { m_waiting = nullptr; });
+    for (;;) {
+        while (m_process.canReadLine()) {
+            const QByteArray line = m_process.readLine();
+            if (readUpgradeLine(line)) {
+                deadline.stop();
+                continue;
+            }
+            return readAddress(line) || fail(u"%1 gave no usable address"_s.arg(m_program));
+        }
+        if (m_abandoned)
+            return fail(u"the application was closed before %1 gave its address"_s.arg(m_program));
+        if (m_process.state() != QProcess::Running)
+            return fail(m_upgrade ? u"%1 ended while it upgraded its data"_s.arg(m_program)
+                                  : u"%1 ended before it gave its address"_s.arg(m_program));
+        if (!m_upgrade && !deadline.isActive())
+            return fail(u"%1 gave no address within %2 ms"_s.arg(m_program).arg(m_startTimeout.count()));
+        waiting.exec();
     }
-    if (!readAddress(m_process.readLine()))
-        return fail(u"%1 gave no usable address"_s.arg(program));
+}
+
+bool EmbeddedServer::readUpgradeLine(const QByteArray& line)
+{
+    const QJsonObject said = QJsonDocument::fromJson(line).object();
+    if (said.value(u"upgrading"_s).isObject()) {
+        const QJsonObject versions = said.value(u"upgrading"_s).toObject();
+        m_upgrade = Upgrade{versions.value(u"from"_s).toInt(), versions.value(u"to"_s).toInt(), std::nullopt};
+    } else if (said.value(u"upgrade_progress"_s).isDouble() && m_upgrade) {
+        m_upgrade->done = std::clamp(said.value(u"upgrade_progress"_s).toDouble(), 0.0, 1.0);
+    } else {
+        return false;
+    }
+    if (m_upgradeObserver)
+        m_upgradeObserver(*m_upgrade);
     return true;
+}
+
+void EmbeddedServer::abandonStart()
+{
+    m_abandoned = true;
+    if (m_waiting)
+        m_waiting->quit();
 }
 
 void EmbeddedServer::stop()
@@ -105,6 +154,11 @@ void EmbeddedServer::stop()
     if (m_process.state() == QProcess::NotRunning)
         return;
     m_process.terminate();
+    // It ends once its upgrade is done; ended earlier, the upgrade would be undone.
+    if (m_upgrade && m_url.isEmpty()) {
+        m_process.waitForFinished(-1);
+        return;
+    }
     if (!m_process.waitForFinished(3000)) {
         m_process.kill();
         m_process.waitForFinished(3000);

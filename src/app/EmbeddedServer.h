@@ -1,20 +1,37 @@
 #pragma once
 
+#include <QEventLoop>
 #include <QProcess>
 #include <QString>
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 
 // The backend that the application runs for itself when none is configured:
 // vornelo-server from beside the application, on a free loopback port, with
 // its data in the user's data folder. The server lives as long as this
 // object, and never longer than the application's process.
+//
+// A server that says it is upgrading its data file is waited for as long as
+// it runs: stopped half-way, the upgrade would be undone and start again from
+// the beginning at the next launch.
 class EmbeddedServer
 {
 public:
-    static constexpr std::chrono::milliseconds startTimeout{15000};
+    // How long a server may take to say anything.
+    static constexpr std::chrono::milliseconds defaultStartTimeout{15000};
+
+    // The upgrade of the data file, as the server tells it.
+    struct Upgrade
+    {
+        int fromVersion = 0;
+        int toVersion = 0;
+        // The share done, 0 to 1, once the server has estimated it.
+        std::optional<double> done;
+    };
 
     EmbeddedServer();
     ~EmbeddedServer();
@@ -23,12 +40,15 @@ public:
     EmbeddedServer& operator=(const EmbeddedServer&) = delete;
 
     // When neither the bundle settings nor the environment name a backend:
-    // starts the server found beside `applicationDir` with its data in
-    // defaultDataFile() and points this process's backend settings at it.
-    // Call before anything reads the backend settings. Null when a backend is
-    // configured, or when the server could not start (the reason then goes
-    // to standard error and the application runs without a backend).
-    static std::unique_ptr<EmbeddedServer> startWhenNoBackend(const QString& applicationDir);
+    // the server found beside `applicationDir`, not yet started. Null when a
+    // backend is configured.
+    static std::unique_ptr<EmbeddedServer> whenNoBackend(const QString& applicationDir);
+
+    // Starts the server with its data in defaultDataFile() and points this
+    // process's backend settings at it. Call before anything reads the backend
+    // settings. False with errorString() when it did not start (the reason
+    // also goes to standard error, and the application runs without a backend).
+    bool startForApplication();
 
     // The server program beside the application, or in the build tree's
     // layout; empty when there is none.
@@ -38,19 +58,46 @@ public:
     static QString defaultDataFile();
 
     // Starts `program` with `dataFile` and waits for the line with its
-    // address; false with errorString() when it gave none.
+    // address: up to the start timeout for its first word, and as long as it
+    // runs once it says it upgrades. False with errorString() when it gave none.
     bool start(const QString& program, const QString& dataFile);
+    // Ends the server (SIGTERM), and kills it when it has not ended 3 s later;
+    // a server amid an upgrade is never killed: it is waited for.
     void stop();
 
+    void setStartTimeout(std::chrono::milliseconds timeout) { m_startTimeout = timeout; }
+
+    // Told when the server says it upgrades its data file, and at each of its
+    // estimates of the share done, while start() waits.
+    void setUpgradeObserver(std::function<void(const Upgrade&)> observer)
+    {
+        m_upgradeObserver = std::move(observer);
+    }
+    // Ends the wait of start() (the user quit meanwhile): it returns false
+    // and the server is stopped. A server amid an upgrade finishes it first.
+    void abandonStart();
+    bool abandoned() const { return m_abandoned; }
+
+    bool isRunning() const { return m_process.state() == QProcess::Running && !m_url.isEmpty(); }
     QUrl url() const { return m_url; }
     QString anonKey() const { return m_anonKey; }
     QString errorString() const { return m_error; }
 
 private:
     bool fail(const QString& error);
+    // Reads the server's lines until its address; false with the reason when none came.
+    bool awaitAddress();
+    // A line about the upgrade; false when the line is none.
+    bool readUpgradeLine(const QByteArray& line);
     bool readAddress(const QByteArray& line);
 
+    QString m_program;
+    std::chrono::milliseconds m_startTimeout = defaultStartTimeout;
     QProcess m_process;
+    std::function<void(const Upgrade&)> m_upgradeObserver;
+    std::optional<Upgrade> m_upgrade;
+    QEventLoop* m_waiting = nullptr;
+    bool m_abandoned = false;
     QUrl m_url;
     QString m_anonKey;
     QString m_error;

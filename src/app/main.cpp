@@ -1,9 +1,13 @@
+#include "accounts/views/DataUpgradeView.h"
 #include "app/ApplicationName.h"
 #include "app/ApplicationRun.h"
 #include "app/EmbeddedServer.h"
 #include "app/LaunchMode.h"
 #include "meetings/MeetingEngine.h"
 #include "platform/instance/SingleInstance.h"
+#include "text/FeatureTexts.h"
+#include "text/Loc.h"
+#include "text/TextFill.h"
 #include "ui/Accessibility.h"
 #include "ui/ScreenFit.h"
 #include "updater/Relaunch.h"
@@ -86,8 +90,32 @@ int runApplicationMode(int argc, char** argv)
         break;
     }
     const std::unique_ptr<EmbeddedServer> server =
-        EmbeddedServer::startWhenNoBackend(QCoreApplication::applicationDirPath());
-    return runApplication(app, instance);
+        EmbeddedServer::whenNoBackend(QCoreApplication::applicationDirPath());
+    std::optional<QString> backendProblem;
+    if (server) {
+        // The data file of an earlier release is upgraded before anyone signs
+        // in. Closing its window ends the application, not the upgrade.
+        QApplication::setQuitOnLastWindowClosed(false);
+        std::unique_ptr<DataUpgradeView> upgrade;
+        server->setUpgradeObserver([&upgrade, &server](const EmbeddedServer::Upgrade& state) {
+            if (!upgrade) {
+                upgrade = std::make_unique<DataUpgradeView>();
+                QObject::connect(upgrade.get(), &DataUpgradeView::closed,
+                                 [&server] { server->abandonStart(); });
+                upgrade->show();
+            }
+            upgrade->setDone(state.done);
+        });
+        const bool started = server->startForApplication();
+        server->setUpgradeObserver({});
+        if (!started) {
+            if (server->abandoned())
+                return 0;
+            backendProblem = TextFill::braces(authScreenText(u"backendNotStarted"_s, Loc::shared().lang()),
+                                              {{u"reason"_s, server->errorString()}});
+        }
+    }
+    return runApplication(app, instance, backendProblem);
 }
 
 } // namespace

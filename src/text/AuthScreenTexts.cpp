@@ -35,6 +35,15 @@ constexpr TextEntry authScreenTextsEnglish[] = {
     {u"googleFailed", u"Google Sign In failed. Try again in a moment."},
     {u"orDivider", u"OR"},
     {u"splashTagline", u"TRACK · BILL · DONE"},
+    {u"upgradeTitle", u"Upgrading your data"},
+    {u"upgradeBody",
+     u"This happens once after an update and can take a few minutes when there is a lot of data. "
+     u"Vornelo opens when it is done."},
+    {u"upgradeWaiting", u"Starting the upgrade…"},
+    {u"upgradeDone", u"{n} % done"},
+    {u"backendNotStarted",
+     u"Vornelo's local data service did not start, so nobody can sign in now. Your data is "
+     u"unchanged. Quit Vornelo and open it again. ({reason})"},
     {u"regStepOf", u"Step {n} of {total}"},
     {u"regNameQ", u"What's your name?"},
     {u"regEmailQ", u"Your email"},
@@ -113,6 +122,14 @@ constexpr TextEntry authScreenTextsDutch[] = {
     {u"googleFailed", u"Google-inloggen mislukt. Probeer het zo opnieuw."},
     {u"orDivider", u"OF"},
     {u"splashTagline", u"VOLG · FACTUREER · KLAAR"},
+    {u"upgradeTitle", u"Je gegevens worden bijgewerkt"},
+    {u"upgradeBody", u"Dit gebeurt één keer na een update en kan bij veel gegevens een paar minuten duren. "
+                     u"Vornelo opent zodra het klaar is."},
+    {u"upgradeWaiting", u"Bijwerken begint…"},
+    {u"upgradeDone", u"{n} % klaar"},
+    {u"backendNotStarted",
+     u"De lokale gegevensdienst van Vornelo is niet gestart, dus inloggen kan nu niet. Je "
+     u"gegevens zijn ongewijzigd. Sluit Vornelo af en open het opnieuw. ({reason})"},
     {u"regStepOf", u"Stap {n} van {total}"},
     {u"regNameQ", u"Hoe heet je?"},
     {u"regEmailQ", u"Je e-mailadres"},
@@ -193,6 +210,14 @@ constexpr TextEntry authScreenTextsGerman[] = {
     {u"googleFailed", u"Anmeldung mit Google fehlgeschlagen. Versuche es gleich noch einmal."},
     {u"orDivider", u"ODER"},
     {u"splashTagline", u"ERFASSEN · ABRECHNEN · FERTIG"},
+    {u"upgradeTitle", u"Deine Daten werden aktualisiert"},
+    {u"upgradeBody", u"Das geschieht einmal nach einem Update und kann bei vielen Daten einige Minuten "
+                     u"dauern. Vornelo öffnet sich, sobald es fertig ist."},
+    {u"upgradeWaiting", u"Aktualisierung beginnt…"},
+    {u"upgradeDone", u"{n} % erledigt"},
+    {u"backendNotStarted",
+     u"Der lokale Datendienst von Vornelo ist nicht gestartet, daher ist jetzt keine Anmeldung möglich. "
+     u"Deine Daten sind unverändert. Beende Vornelo und öffne es erneut. ({reason})"},
     {u"regStepOf", u"Schritt {n} von {total}"},
     {u"regNameQ", u"Wie heißt du?"},
     {u"regEmailQ", u"Deine E-Mail"},
@@ -272,6 +297,14 @@ constexpr TextEntry authScreenTextsFrench[] = {
     {u"googleFailed", u"La connexion avec Google a échoué. Réessayez dans un instant."},
     {u"orDivider", u"OU"},
     {u"splashTagline", u"SUIVRE · FACTURER · TERMINÉ"},
+    {u"upgradeTitle", u"Mise à jour de vos données"},
+    {u"upgradeBody", u"Cela se fait une seule fois après une mise à jour et peut prendre quelques minutes "
+                     u"s'il y a beaucoup de données. Vornelo s'ouvre dès que c'est terminé."},
+    {u"upgradeWaiting", u"Début de la mise à jour…"},
+    {u"upgradeDone", u"{n} % effectués"},
+    {u"backendNotStarted",
+     u"Le service de données local de Vornelo n'a pas démarré : la connexion est impossible pour le moment. "
+     u"Vos données sont intactes. Quittez Vornelo et rouvrez-le. ({reason})"},
     {u"regStepOf", u"Étape {n} sur {total}"},
     {u"regNameQ", u"Comment vous appelez-vous ?"},
     {u"regEmailQ", u"Votre e-mail"},
@@ -350,6 +383,14 @@ constexpr TextEntry authScreenTextsSpanish[] = {
     {u"googleFailed", u"Falló el inicio de sesión con Google. Inténtalo de nuevo en un momento."},
     {u"orDivider", u"O"},
     {u"splashTagline", u"REGISTRA · FACTURA · LISTO"},
+    {u"upgradeTitle", u"Actualizando tus datos"},
+    {u"upgradeBody", u"Esto ocurre una sola vez tras una actualización y puede tardar unos minutos si hay "
+                     u"muchos datos. Vornelo se abrirá cuando termine."},
+    {u"upgradeWaiting", u"Iniciando la actualización…"},
+    {u"upgradeDone", u"{n} % hecho"},
+    {u"backendNotStarted",
+     u"El servicio de datos local de Vornelo no se inició, así que ahora no se puede iniciar sesión. Tus "
+     u"datos no han cambiado. Cierra Vornelo y vuelve a abrirlo. ({reason})"},
     {u"regStepOf", u"Paso {n} de {total}"},
     {u"regNameQ", u"¿Cómo te llamas?"},
     {u"regEmailQ", u"Tu correo"},
@@ -427,6 +468,13 @@ constexpr TextEntry authScreenTextsItalian[] = {
     {u"googleFailed", u"Accesso con Google non riuscito. Riprova tra un momento."},
     {u"orDivider", u"OPPURE"},
     {u"splashTagline", u"REGISTRA · FATTURA · FATTO"},
+    {u"upgradeTitle", u"Aggiornamento dei tuoi dati"},
+    {u"upgradeBody", u"Succede una sola volta dopo un aggiornamento e con molti dati può richiedere qualche "
+                     u"minuto. Vornelo si apre appena ha finito."},
+    {u"upgradeWaiting", u"Avvio dell'aggiornamento…"},
+    {u"upgradeDone", u"{n} % completato"},
+    {u"backendNotStarted", u"Il servizio dati locale di Vornelo non si è avviato, quindi ora non è possibile "
+                           u"accedere. I tuoi dati non sono cambiati. Chiudi Vornelo e riaprilo. ({reason})"},
     {u"regStepOf", u"Passo {n} di {total}"},
     {u"regNameQ", u"Come ti chiami?"},
     {u"regEmailQ", u"La tua email"},
@@ -505,6 +553,14 @@ constexpr TextEntry authScreenTextsPortuguese[] = {
     {u"googleFailed", u"O início de sessão com a Google falhou. Tente novamente daqui a pouco."},
     {u"orDivider", u"OU"},
     {u"splashTagline", u"REGISTAR · FATURAR · FEITO"},
+    {u"upgradeTitle", u"A atualizar os seus dados"},
+    {u"upgradeBody", u"Isto acontece uma vez após uma atualização e pode demorar alguns minutos com muitos "
+                     u"dados. O Vornelo abre quando terminar."},
+    {u"upgradeWaiting", u"A iniciar a atualização…"},
+    {u"upgradeDone", u"{n} % concluído"},
+    {u"backendNotStarted",
+     u"O serviço de dados local do Vornelo não arrancou, por isso agora não é possível entrar. Os seus dados "
+     u"não foram alterados. Feche o Vornelo e abra-o novamente. ({reason})"},
     {u"regStepOf", u"Passo {n} de {total}"},
     {u"regNameQ", u"Como se chama?"},
     {u"regEmailQ", u"O seu email"},
@@ -583,6 +639,14 @@ constexpr TextEntry authScreenTextsJapanese[] = {
     {u"googleFailed", u"Google でのサインインに失敗しました。しばらくしてからもう一度お試しください。"},
     {u"orDivider", u"または"},
     {u"splashTagline", u"記録 · 請求 · 完了"},
+    {u"upgradeTitle", u"データを更新しています"},
+    {u"upgradeBody", u"アップデート後に一度だけ行われます。データが多い場合は数分かかることがあります。完了す"
+                     u"ると Vornelo が開きます。"},
+    {u"upgradeWaiting", u"更新を開始しています…"},
+    {u"upgradeDone", u"{n} % 完了"},
+    {u"backendNotStarted", u"Vornelo "
+                           u"のローカルデータサービスが起動しなかったため、現在サインインできません。データは"
+                           u"変更されていません。Vornelo を終了して、もう一度開いてください。({reason})"},
     {u"regStepOf", u"ステップ {n} / {total}"},
     {u"regNameQ", u"お名前は？"},
     {u"regEmailQ", u"メールアドレス"},
@@ -661,6 +725,13 @@ constexpr TextEntry authScreenTextsThai[] = {
     {u"googleFailed", u"เข้าสู่ระบบด้วย Google ไม่สำเร็จ ลองใหม่อีกครั้งในอีกสักครู่"},
     {u"orDivider", u"หรือ"},
     {u"splashTagline", u"บันทึก · วางบิล · เสร็จ"},
+    {u"upgradeTitle", u"กำลังอัปเดตข้อมูลของคุณ"},
+    {u"upgradeBody",
+     u"ขั้นตอนนี้เกิดขึ้นครั้งเดียวหลังการอัปเดต และอาจใช้เวลาสองสามนาทีหากมีข้อมูลมาก Vornelo จะเปิดเมื่อเสร็จแล้ว"},
+    {u"upgradeWaiting", u"กำลังเริ่มอัปเดต…"},
+    {u"upgradeDone", u"เสร็จแล้ว {n} %"},
+    {u"backendNotStarted", u"บริการข้อมูลในเครื่องของ Vornelo ไม่ได้เริ่มทำงาน จึงยังเข้าสู่ระบบไม่ได้ "
+                           u"ข้อมูลของคุณไม่มีการเปลี่ยนแปลง ปิด Vornelo แล้วเปิดใหม่อีกครั้ง ({reason})"},
     {u"regStepOf", u"ขั้นตอน {n} จาก {total}"},
     {u"regNameQ", u"คุณชื่ออะไร?"},
     {u"regEmailQ", u"อีเมลของคุณ"},

@@ -69,9 +69,10 @@ const LanguageTables& timerLocales();
 QString hotkeyText(const QString& key, const QString& lang);
 const LanguageTables& hotkeyLocales();
 
-// The splash, sign-in, sign-up and language screens and the update notice
-// shown before sign-in. Placeholders: "{n}", "{total}", "{version}". Only
-// English and Dutch have "rememberMe"; the other languages show it in English.
+// The splash, sign-in, sign-up and language screens, the data upgrade and the
+// update notice shown before sign-in. Placeholders: "{n}", "{total}",
+// "{version}", "{reason}". Only English and Dutch have "rememberMe"; the
+// other languages show it in English.
 QString authScreenText(const QString& key, const QString& lang);
 const LanguageTables& authScreenLocales();
 

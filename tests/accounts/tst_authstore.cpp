@@ -70,6 +70,8 @@ private slots:
     void deleteAccountOnTheServer();
     void unreachableBackendMeansNoConnection_data();
     void unreachableBackendMeansNoConnection();
+    void missingBackendIsNoWrongPassword_data();
+    void missingBackendIsNoWrongPassword();
 
     void onboardingObject();
 
@@ -760,6 +762,33 @@ void AuthStoreTest::unreachableBackendMeansNoConnection()
     QCOMPARE(AccountDeletion::message(outcome),
              QStringLiteral("No connection. Your account was not deleted. Try again when you are online."));
     QVERIFY(!deleted);
+}
+
+void AuthStoreTest::missingBackendIsNoWrongPassword_data()
+{
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("no backend address")
+        << QString() << signInMessageText(QStringLiteral("errServer"), QStringLiteral("en"));
+    const QString notStarted = QStringLiteral("The local backend did not start (it ended while it upgraded)");
+    QTest::newRow("the local backend did not start") << notStarted << notStarted;
+}
+
+void AuthStoreTest::missingBackendIsNoWrongPassword()
+{
+    QFETCH(QString, notice);
+    QFETCH(QString, shown);
+    Supabase client(BackendAddress{QString(), QString(), QString()});
+    AuthStore store(std::make_shared<RecordingAuthService>(client));
+    if (!notice.isEmpty()) {
+        store.setBackendUnavailable(notice);
+        // Said before anyone tries.
+        QCOMPARE(store.lastError(), notice);
+    }
+
+    QCoro::waitFor(store.signIn(freshEmail(QStringLiteral("nobackend")), testPassword()));
+    QVERIFY(!store.isSignedIn());
+    QCOMPARE(store.lastError(), shown);
 }
 
 void AuthStoreTest::onboardingObject()

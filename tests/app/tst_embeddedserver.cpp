@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sqlite3.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -29,6 +31,39 @@ void writeBundleSettings(const QString& path, const QString& bundleUrl, const QS
         u"[bundle]\nSUPABASE_URL=%1\n\n[builtin]\nSUPABASE_URL=%2\n"_s.arg(bundleUrl, builtinUrl).toUtf8());
 }
 
+// A program that runs `script` with /bin/sh.
+void embeddedServerScript(const QString& path, const QString& script)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(u"#!/bin/sh\n"_s.toUtf8() + script.toUtf8());
+    file.close();
+    QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+}
+
+// A data file as the release before schema versions left it, with a user and a project.
+void embeddedServerEarlierFile(const QString& path)
+{
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    const int written = sqlite3_exec(db, R"sql(
+CREATE TABLE auth_users (id TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE COLLATE NOCASE,
+    encrypted_password TEXT, email_confirmed_at TEXT, confirmation_sent_at TEXT, recovery_sent_at TEXT,
+    last_sign_in_at TEXT, raw_app_meta_data TEXT NOT NULL DEFAULT '{}',
+    raw_user_meta_data TEXT NOT NULL DEFAULT '{}', created_at TEXT NOT NULL, updated_at TEXT NOT NULL);
+CREATE TABLE projects (id uuid NOT NULL PRIMARY KEY,
+    user_id uuid NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE, name text NOT NULL,
+    created_at timestamptz NOT NULL, updated_at timestamptz NOT NULL);
+INSERT INTO auth_users (id, email, created_at, updated_at)
+VALUES ('0c0c0c0c-0000-4000-8000-000000000001', 'earlier@example.com', '2026-01-05T09:00:00Z', '2026-01-05T09:00:00Z');
+INSERT INTO projects VALUES ('0c0c0c0c-0000-4000-8000-000000000002', '0c0c0c0c-0000-4000-8000-000000000001',
+    'Kept', '2026-01-05T09:01:00.123000+00:00', '2026-01-05T09:01:00.123000+00:00');
+)sql",
+                                     nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    QCOMPARE(written, SQLITE_OK);
+}
+
 } // namespace
 
 class EmbeddedServerTest : public QObject
@@ -41,6 +76,9 @@ private slots:
     void startsOnlyWithoutBackend_data();
     void startsOnlyWithoutBackend();
     void startAndStop();
+    void waitsForAnUpgradingServer_data();
+    void waitsForAnUpgradingServer();
+    void aStopLetsTheUpgradeFinish();
     void startFailures_data();
     void startFailures();
     void findsTheServer_data();
@@ -95,13 +133,15 @@ void EmbeddedServerTest::startsOnlyWithoutBackend()
     QCOMPARE(EmbeddedServer::defaultDataFile(), dataFile);
 
     const std::unique_ptr<EmbeddedServer> server =
-        EmbeddedServer::startWhenNoBackend(QFileInfo(m_server).absolutePath());
+        EmbeddedServer::whenNoBackend(QFileInfo(m_server).absolutePath());
     QCOMPARE(bool(server), starts);
-    QCOMPARE(QFileInfo::exists(dataFile), starts);
     if (!starts) {
         QCOMPARE(qEnvironmentVariable("SUPABASE_URL"), environmentUrl);
         return;
     }
+    QVERIFY2(server->startForApplication(), qPrintable(server->errorString()));
+    QVERIFY(server->isRunning());
+    QVERIFY(QFileInfo::exists(dataFile));
     QCOMPARE(qEnvironmentVariable("SUPABASE_URL"), server->url().toString());
     QCOMPARE(qEnvironmentVariable("SUPABASE_ANON_KEY"), server->anonKey());
     // What the process's backend settings now resolve to.
@@ -130,6 +170,65 @@ void EmbeddedServerTest::startAndStop()
 
     server.stop();
     QVERIFY(!accepts(server.url()));
+}
+
+void EmbeddedServerTest::waitsForAnUpgradingServer_data()
+{
+    QTest::addColumn<bool>("slowerThanTheTimeout");
+    // The real server, upgrading a data file of the release before schema versions.
+    QTest::newRow("an earlier release's file") << false;
+    // The server says it upgrades, and takes longer than a start may take to say anything.
+    QTest::newRow("longer than the start may take") << true;
+}
+
+void EmbeddedServerTest::waitsForAnUpgradingServer()
+{
+    QFETCH(bool, slowerThanTheTimeout);
+    const QString dataFile = m_home.filePath(u"data/vornelo/server.db"_s);
+    QVERIFY(QDir().mkpath(QFileInfo(dataFile).absolutePath()));
+    QString program = m_server;
+    if (slowerThanTheTimeout) {
+        program = m_home.filePath(u"slow-upgrade"_s);
+        embeddedServerScript(program,
+                             u"echo '{\"upgrading\":{\"from\":4,\"to\":6}}'\nsleep 0.6\n"
+                             u"echo '{\"upgrade_progress\":0.5}'\nsleep 0.6\n"
+                             u"echo '{\"upgrade_progress\":1}'\nexec \"%1\" \"$@\"\n"_s.arg(m_server));
+    } else {
+        embeddedServerEarlierFile(dataFile);
+    }
+
+    EmbeddedServer server;
+    server.setStartTimeout(std::chrono::milliseconds(slowerThanTheTimeout ? 300 : 15000));
+    QList<EmbeddedServer::Upgrade> told;
+    server.setUpgradeObserver([&told](const EmbeddedServer::Upgrade& upgrade) { told.append(upgrade); });
+    QVERIFY2(server.start(program, dataFile), qPrintable(server.errorString()));
+    QVERIFY(accepts(server.url()));
+
+    // Told at once, before any share is known, and at last that it is done.
+    QVERIFY(told.size() >= 2);
+    QCOMPARE(told.first().fromVersion, slowerThanTheTimeout ? 4 : 0);
+    QVERIFY(told.first().toVersion >= 6);
+    QVERIFY(!told.first().done);
+    QCOMPARE(told.last().done, std::optional<double>(1.0));
+}
+
+void EmbeddedServerTest::aStopLetsTheUpgradeFinish()
+{
+    // A server amid its upgrade, which a SIGTERM does not end before the upgrade is done.
+    const QString finished = m_home.filePath(u"upgrade-finished"_s);
+    QFile::remove(finished);
+    const QString program = m_home.filePath(u"long-upgrade"_s);
+    embeddedServerScript(program, u"trap '' TERM\necho '{\"upgrading\":{\"from\":0,\"to\":6}}'\n"
+                                  u"sleep 4\ntouch \"%1\"\n"_s.arg(finished));
+
+    EmbeddedServer server;
+    // The user quits while it upgrades.
+    server.setUpgradeObserver([&server](const EmbeddedServer::Upgrade&) { server.abandonStart(); });
+    QVERIFY(!server.start(program, m_home.filePath(u"data/server.db"_s)));
+    QVERIFY(server.abandoned());
+    server.stop();
+    // Never ended half-way: it ran to its end.
+    QVERIFY(QFileInfo::exists(finished));
 }
 
 void EmbeddedServerTest::startFailures_data()

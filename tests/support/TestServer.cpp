@@ -47,14 +47,23 @@ bool TestServer::start()
     // Only a guard against a server that never answers: a sanitized server on a busy machine
     // can take tens of seconds to start, and ctest's time-out is the real bound.
     const QDeadlineTimer deadline(90000);
-    while (!m_process.canReadLine()) {
-        if (m_process.state() != QProcess::Running || deadline.hasExpired()) {
-            m_error = QStringLiteral("server did not start (see its log above)");
-            return false;
+    m_upgradeLines.clear();
+    QJsonObject started;
+    while (!started.contains(QStringLiteral("url"))) {
+        while (!m_process.canReadLine()) {
+            if (m_process.state() != QProcess::Running || deadline.hasExpired()) {
+                m_error = QStringLiteral("server did not start (see its log above)");
+                return false;
+            }
+            m_process.waitForReadyRead(100);
         }
-        m_process.waitForReadyRead(100);
+        started = QJsonDocument::fromJson(m_process.readLine()).object();
+        if (started.contains(QStringLiteral("upgrading")) ||
+            started.contains(QStringLiteral("upgrade_progress")))
+            m_upgradeLines.append(started);
+        else
+            break;
     }
-    const QJsonObject started = QJsonDocument::fromJson(m_process.readLine()).object();
     m_process.closeReadChannel(QProcess::StandardOutput);
     m_url = QUrl(started.value(QStringLiteral("url")).toString());
     m_anonKey = started.value(QStringLiteral("anon_key")).toString();
@@ -63,6 +72,13 @@ bool TestServer::start()
         return false;
     }
     return true;
+}
+
+int TestServer::exitCode() const
+{
+    return m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::NormalExit
+               ? m_process.exitCode()
+               : -1;
 }
 
 void TestServer::stop()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QJsonObject>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -18,10 +20,17 @@ public:
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
 
-    // Starts the server and waits for its start-up line; false with
-    // errorString() set when it could not be started.
+    // Starts the server and waits for the line with its address (after the
+    // lines of an upgrade of its data file); false with errorString() set
+    // when it could not be started.
     bool start();
+    // Ends the server as the application does (SIGTERM) and waits for it.
     void stop();
+    // The lines the last start() read before the address: {"upgrading": ...}
+    // and {"upgrade_progress": ...} while it upgraded the data file.
+    const QList<QJsonObject>& upgradeLines() const { return m_upgradeLines; }
+    // How the last run ended: its exit code, -1 while it runs or after a crash or kill.
+    int exitCode() const;
 
     QUrl url() const { return m_url; }
     QString anonKey() const { return m_anonKey; }
@@ -36,4 +45,5 @@ private:
     QUrl m_url;
     QString m_anonKey;
     QString m_error;
+    QList<QJsonObject> m_upgradeLines;
 };

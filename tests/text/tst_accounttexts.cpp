@@ -39,7 +39,7 @@ void AccountTextsTest::authScreens()
 {
     QCOMPARE(authLangs().size(), 9);
     const QStringList englishKeys = authScreenLocales().value(QStringLiteral("en")).keys();
-    QCOMPARE(englishKeys.size(), 75);
+    QCOMPARE(englishKeys.size(), 80);
     for (const AuthLang& lang : authLangs()) {
         const TextTable& table = authScreenLocales().value(lang.code);
         const bool hasRememberMe = lang.code == QLatin1String("en") || lang.code == QLatin1String("nl");
@@ -48,10 +48,12 @@ void AccountTextsTest::authScreens()
             if (key != QLatin1String("rememberMe"))
                 QVERIFY2(table.contains(key), qPrintable(lang.code + QLatin1Char(' ') + key));
         }
-        QCOMPARE(table.size(), hasRememberMe ? 75 : 74);
+        QCOMPARE(table.size(), hasRememberMe ? 80 : 79);
         QVERIFY(table.value(QStringLiteral("regStepOf")).contains(QStringLiteral("{n}")));
         QVERIFY(table.value(QStringLiteral("regStepOf")).contains(QStringLiteral("{total}")));
         QVERIFY(table.value(QStringLiteral("updateAvailable")).contains(QStringLiteral("{version}")));
+        QVERIFY(table.value(QStringLiteral("upgradeDone")).contains(QStringLiteral("{n}")));
+        QVERIFY(table.value(QStringLiteral("backendNotStarted")).contains(QStringLiteral("{reason}")));
     }
 
     Loc::shared().setLang(QStringLiteral("de"));

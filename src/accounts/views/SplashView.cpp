@@ -114,16 +114,21 @@ void SplashView::start()
     timeline->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+void SplashView::paintGround(QPainter& painter, const QRect& area)
+{
+    QLinearGradient ground(area.topLeft(), area.bottomRight() + QPointF(1, 1));
+    ground.setColorAt(0, Theme::splashTop());
+    ground.setColorAt(0.5, Theme::splashMid());
+    ground.setColorAt(1, Theme::splashBottom());
+    painter.fillRect(area, ground);
+}
+
 void SplashView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    QLinearGradient ground(QPointF(0, 0), QPointF(width(), height()));
-    ground.setColorAt(0, Theme::splashTop());
-    ground.setColorAt(0.5, Theme::splashMid());
-    ground.setColorAt(1, Theme::splashBottom());
-    painter.fillRect(rect(), ground);
+    paintGround(painter, rect());
     if (m_state.fade <= 0)
         return;
 

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QPainter;
+
 // The animated intro in front of the sign-in screen or the main window: the
 // logo tile pops in, the product name rises into place, the tagline fades
 // in, then the whole picture grows slightly and fades out. `onDone` runs
@@ -27,6 +29,10 @@ public:
         qreal fade = 1;
     };
     const State& state() const { return m_state; }
+
+    // The splash's ground: its three colours from the top-left corner to the
+    // bottom-right one. Also under the data upgrade's window.
+    static void paintGround(QPainter& painter, const QRect& area);
 
     static constexpr int doneMs = 1820;
     static constexpr int settleMs = 1360;

@@ -1,6 +1,7 @@
 #include "ScreensFixture.h"
 #include "accounts/views/AccountDeletedAlert.h"
 #include "accounts/views/AuthField.h"
+#include "accounts/views/DataUpgradeView.h"
 #include "accounts/views/DeleteAccountPanel.h"
 #include "accounts/views/LanguagePill.h"
 #include "accounts/views/RiseIn.h"
@@ -38,6 +39,8 @@ private slots:
 
     void splash_data() { looks(); }
     void splash();
+    void dataUpgrade_data() { looks(); }
+    void dataUpgrade();
     void signIn_data() { looks(); }
     void signIn();
     void signInUnconfirmed_data() { looks(); }
@@ -138,6 +141,20 @@ void ScreenshotsTest::splash()
     QTRY_VERIFY(time.isRunning());
     time.step(1200); // every part in, before the picture grows and fades
     save(&splash, u"splash"_s);
+}
+
+void ScreenshotsTest::dataUpgrade()
+{
+    QFETCH(ColorScheme, scheme);
+    QFETCH(QString, lang);
+    UiTest::SchemeScope look(scheme);
+    Loc::shared().setLang(lang);
+    DataUpgradeView upgrade;
+    upgrade.setDone(0.42);
+    upgrade.resize(520, 400);
+    upgrade.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&upgrade));
+    save(&upgrade, u"data-upgrade"_s);
 }
 
 void ScreenshotsTest::signIn()

@@ -1,6 +1,7 @@
 #include "accounts/AuthStore.h"
 #include "accounts/SignUpForm.h"
 #include "accounts/views/AuthBackdrop.h"
+#include "accounts/views/DataUpgradeView.h"
 #include "accounts/views/FlowChips.h"
 #include "accounts/views/LanguagePill.h"
 #include "accounts/views/SplashView.h"
@@ -17,6 +18,9 @@
 #include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>
@@ -60,6 +64,7 @@ private slots:
     void flowChipsFollowTheSelection();
 
     void splashEndsOnce();
+    void dataUpgradeShowsHowFar();
     void splashEndsAlsoWhenRemovedEarly();
 
     void pillSignedOutChangesOnlyTheLanguage();
@@ -330,6 +335,30 @@ void ViewPartsTest::pillShowsEnglishForALanguageWithoutTexts()
     LanguagePill pill(auth, store);
     // Loc replaces an unknown code by English at once; the pill falls back the same way on its own.
     QCOMPARE(pill.shownLanguage(), (AuthLang{u"en"_s, u"English"_s, u"🇬🇧"_s}));
+}
+
+void ViewPartsTest::dataUpgradeShowsHowFar()
+{
+    Loc::shared().setLang(u"en"_s);
+    DataUpgradeView upgrade;
+    upgrade.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&upgrade));
+    QCOMPARE(upgrade.accessibleName(), u"Upgrading your data"_s);
+    QCOMPARE(upgrade.progressBar()->accessibleName(), u"Upgrading your data"_s);
+    // Before the server knows the share: a moving bar.
+    QCOMPARE(upgrade.progressBar()->maximum(), 0);
+    QCOMPARE(upgrade.doneLabel()->text(), u"Starting the upgrade…"_s);
+
+    upgrade.setDone(0.428);
+    QCOMPARE(upgrade.progressBar()->maximum(), 100);
+    QCOMPARE(upgrade.progressBar()->value(), 42);
+    QCOMPARE(upgrade.doneLabel()->text(), u"42 % done"_s);
+    upgrade.setDone(1);
+    QCOMPARE(upgrade.doneLabel()->text(), u"100 % done"_s);
+
+    QSignalSpy closed(&upgrade, &DataUpgradeView::closed);
+    upgrade.close();
+    QCOMPARE(closed.count(), 1);
 }
 
 VORNELO_TEST_MAIN(ViewPartsTest)

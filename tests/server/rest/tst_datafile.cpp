@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QProcess>
 #include <QSet>
 #include <QTest>
@@ -147,6 +149,7 @@ class TestDataFile : public QObject
 private slots:
     void earlierReleaseFileIsCarriedForward();
     void earlierInvoicesKeepTheInvoiceRules();
+    void upgradeIsToldAndLeavesNoWaste();
     void refusedFilesStayUnchanged_data();
     void refusedFilesStayUnchanged();
     void stampsFollowTheGreatestStored_data();
@@ -255,6 +258,51 @@ void TestDataFile::earlierInvoicesKeepTheInvoiceRules()
              QStringList({u"R-1|void|Left BV|-|-|2026-01-06T09:00:00.000000+00:00"_s}));
 }
 
+void TestDataFile::upgradeIsToldAndLeavesNoWaste()
+{
+    TestServer server;
+    const QString file = server.dataFile();
+    QVERIFY(dataFileRun(file, dataFileEarlierRelease).isEmpty());
+    // Rows enough that the tables made anew leave megabytes of pages free.
+    QVERIFY(dataFileRun(file,
+                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+                        "INSERT INTO tasks (user_id, project_id, title, description) "
+                        "SELECT '0b0b0b0b-0000-4000-8000-000000000001', "
+                        "'0b0b0b0b-0000-4000-8000-000000000002', 'Bulk ' || i, hex(randomblob(400)) "
+                        "FROM n")
+                .isEmpty());
+
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    // Told at once, before any step ran; then how far it is, never going back, to the end.
+    const QList<QJsonObject> lines = server.upgradeLines();
+    QVERIFY(lines.size() >= 2);
+    const QJsonObject upgrading = lines.first().value(u"upgrading"_s).toObject();
+    QCOMPARE(upgrading.value(u"from"_s).toInt(-1), 0);
+    QCOMPARE(QString::number(upgrading.value(u"to"_s).toInt()),
+             dataFileRun(file, "PRAGMA user_version").value(0));
+    double before = 0;
+    for (const QJsonObject& line : lines.mid(1)) {
+        const double done = line.value(u"upgrade_progress"_s).toDouble(-1);
+        QVERIFY2(done >= before && done <= 1, qPrintable(QString::number(done)));
+        before = done;
+    }
+    QCOMPARE(before, 1.0);
+    // The old tables' pages were given back, and the log the upgrade wrote was emptied.
+    QCOMPARE(dataFileRun(file, "PRAGMA freelist_count"), QStringList{u"0"_s});
+    QVERIFY2(QFileInfo(file + u"-wal"_s).size() < QFileInfo(file).size() / 4,
+             qPrintable(QString::number(QFileInfo(file + u"-wal"_s).size())));
+    QCOMPARE(dataFileRun(file, "SELECT count(*) FROM tasks"), QStringList{u"4003"_s});
+
+    // Ended as the application ends it, the server closes the file: the log is written back and gone.
+    server.stop();
+    QCOMPARE(server.exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(file + u"-wal"_s));
+
+    // A file at its version has nothing to tell.
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    QVERIFY(server.upgradeLines().isEmpty());
+}
+
 void TestDataFile::refusedFilesStayUnchanged_data()
 {
     QTest::addColumn<QByteArray>("sql");
@@ -285,35 +333,49 @@ void TestDataFile::refusedFilesStayUnchanged()
     const QString error = QString::fromUtf8(server.readAllStandardError());
     QVERIFY2(error.contains(message), qPrintable(error));
     QCOMPARE(dataFileBytes(folder.dataFile()), before);
+    // Nor is anything left beside it.
+    QVERIFY(!QFileInfo::exists(folder.dataFile() + u"-wal"_s));
+    QVERIFY(!QFileInfo::exists(folder.dataFile() + u"-shm"_s));
 }
 
 void TestDataFile::stampsFollowTheGreatestStored_data()
 {
+    QTest::addColumn<bool>("clientWrote");
     QTest::addColumn<qint64>("aheadSeconds");
     QTest::addColumn<bool>("newRowIsLater");
-    // The clock was set back after the last row was written.
-    QTest::newRow("ten minutes ahead") << qint64(600) << true;
-    // Not the server's own stamp: a client wrote it, and it does not carry
-    // every later row with it.
-    QTest::newRow("ten years ahead") << qint64(10) * 365 * 24 * 3600 << false;
+    // The server's own stamps, given before its clock was set back.
+    QTest::newRow("the server's, ten minutes ahead") << false << qint64(600) << true;
+    // Not the server's own stamps: a client wrote them, and they do not carry
+    // every later row with them.
+    QTest::newRow("a client's, a minute ahead") << true << qint64(60) << false;
+    QTest::newRow("a client's, almost a day ahead") << true << qint64(23 * 3600) << false;
+    QTest::newRow("a client's, ten years ahead") << true << qint64(10) * 365 * 24 * 3600 << false;
 }
 
 void TestDataFile::stampsFollowTheGreatestStored()
 {
+    QFETCH(bool, clientWrote);
     QFETCH(qint64, aheadSeconds);
     QFETCH(bool, newRowIsLater);
     TestServer server;
     QVERIFY2(server.start(), qPrintable(server.errorString()));
+    QVERIFY(server.upgradeLines().isEmpty());
     HttpTestClient client(server);
     const TestUser user = client.signUp(u"stamps@example.com"_s);
-    QCOMPARE(client.post(u"projects"_s, user, QJsonObject{{u"name"_s, u"Earlier"_s}}).status, 201);
-    server.stop();
     const QString stored =
         QDateTime::currentDateTimeUtc().addSecs(aheadSeconds).toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz"_s) +
         u"000+00:00"_s;
-    const QByteArray moveAhead =
-        u"UPDATE projects SET created_at = '%1', updated_at = '%1'"_s.arg(stored).toUtf8();
-    QVERIFY(dataFileRun(server.dataFile(), moveAhead.constData()).isEmpty());
+    QJsonObject earlier{{u"name"_s, u"Earlier"_s}};
+    if (clientWrote)
+        earlier.insert(u"created_at"_s, stored);
+    const HttpReply written = client.post(u"projects"_s, user, earlier);
+    QCOMPARE(written.status, 201);
+    QCOMPARE(written.row().value(u"created_at"_s).toString() == stored, clientWrote);
+    server.stop();
+    if (!clientWrote) {
+        const QByteArray moveAhead = u"UPDATE row_stamp_mark SET stamp = '%1'"_s.arg(stored).toUtf8();
+        QVERIFY(dataFileRun(server.dataFile(), moveAhead.constData()).isEmpty());
+    }
 
     QVERIFY2(server.start(), qPrintable(server.errorString()));
     HttpTestClient restarted(server);
@@ -321,6 +383,8 @@ void TestDataFile::stampsFollowTheGreatestStored()
     QCOMPARE(later.status, 201);
     const QString stamp = later.row().value(u"created_at"_s).toString();
     QVERIFY2((stamp > stored) == newRowIsLater, qPrintable(stamp + u" against "_s + stored));
+    // Later than the rows the server stamped before its restart, whatever the clock.
+    QVERIFY2(stamp > written.row().value(u"updated_at"_s).toString(), qPrintable(stamp));
 }
 
 VORNELO_TEST_GUILESS_MAIN(TestDataFile)
