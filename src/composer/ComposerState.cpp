@@ -147,8 +147,7 @@ ComposerSnapshot ComposerState::snapshot() const
     made.style = chosen ? chosen->style : std::nullopt;
     if (m_fields.vatOverride)
         made.vatOverridePercent = m_fields.vatPercent;
-    if (made.style)
-        made.vatDefaultPercent = made.style->vat_rate;
+    made.vatDefaultPercent = Composition::templateVatPercent(chosen);
     made.brand = styleBrand(made.style);
     made.layout = InvoiceLayouts::resolved(made.style);
     made.customHTML = made.style ? made.style->custom_template_html : std::nullopt;
@@ -345,8 +344,7 @@ void ComposerState::clearClient()
 
 void ComposerState::setVatOverride(bool on)
 {
-    const InvoiceTemplate* chosen = selectedTemplate();
-    const std::optional<double> rate = chosen && chosen->style ? chosen->style->vat_rate : std::nullopt;
+    const std::optional<double> rate = Composition::templateVatPercent(selectedTemplate());
     edit([&](ComposerFields& f) {
         if (on)
             f.vatPercent = rate.value_or(21.0);

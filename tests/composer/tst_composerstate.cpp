@@ -251,6 +251,27 @@ private slots:
         QCOMPARE(state.liveDraft(state.composition()).projectName, u"Harbour"_s);
     }
 
+    // A design read from an old invoice knows no VAT rate: work without a
+    // rate of its own is taxed at 21 %, not sent out without VAT.
+    void templateWithoutRateTaxesAtTwentyOne()
+    {
+        TestClock clock(ComposerSeed::now());
+        ComposerSeed::make(m_fx.me());
+        ComposerSeed::houseStyle(m_fx.me());
+        const Project studio = StoreFixture::insertProject(m_fx.me(), u"Studio"_s, {{u"hourly_rate"_s, 60}});
+        const TaskItem copy = StoreFixture::insertTask(m_fx.me(), studio.id, u"Copy"_s);
+        StoreFixture::insertEntry(m_fx.me(), copy, ComposerSeed::at(u"2026-12-12T12:00:00Z"_s), 3600);
+        ComposerState state(m_fx.store(), m_fx.auth());
+        awaitTask(state.startUp());
+        QVERIFY(state.selectedTemplate());
+
+        const Earnings::VatResult vat = state.vat(state.composition());
+        QCOMPARE(vat.groups.size(), 2);
+        QCOMPARE(vat.groups[0], (Earnings::VatGroup{21.0, 1065.0, 223.65}));
+        QCOMPARE(vat.groups[1].percent, 9.0);
+        QCOMPARE(state.snapshot().vatDefaultPercent, std::optional(21.0));
+    }
+
     void typedClientIsStoredOnce()
     {
         ComposerState state(m_fx.store(), m_fx.auth());
