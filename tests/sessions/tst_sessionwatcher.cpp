@@ -76,6 +76,26 @@ private:
 
     void scan() { awaitTask(m_watcher->scan(m_fx.store(), m_fx.auth())); }
 
+    // A session of 10 minutes whose burst is still open (its last prompt is
+    // 15 minutes old), logged by hand to a new project; that project, with
+    // nothing logged yet.
+    Project logOpenSessionByHand()
+    {
+        const QString folder = u"/work/till"_s;
+        write(projects(), u"-work-till"_s, u"open"_s,
+              prompt(start(), u"start the till"_s, folder) + work(start().addSecs(300), folder) +
+                  prompt(start().addSecs(600), u"more"_s, folder),
+              start().addSecs(600));
+        m_clock->set(start().addSecs(600 + 900));
+        awaitTask(m_watcher->loadLiveSessions());
+        awaitTask(m_watcher->createProjectAndLogSession(m_watcher->liveSessions().value(0), m_fx.store(),
+                                                        m_fx.auth()));
+        const Project till = m_fx.store().account().projects().first();
+        if (!serverTasks(till.id).isEmpty())
+            qFatal("the open burst was logged at once");
+        return till;
+    }
+
 private slots:
     void initTestCase() { StoreFixture::startServer(); }
 
@@ -261,17 +281,7 @@ private slots:
     // to the new project once it settles: no scan is needed for it.
     void handLoggingLogsTheOpenBurstOnceSettled()
     {
-        const QString folder = u"/work/till"_s;
-        write(projects(), u"-work-till"_s, u"open"_s,
-              prompt(start(), u"start the till"_s, folder) + work(start().addSecs(300), folder) +
-                  prompt(start().addSecs(600), u"more"_s, folder),
-              start().addSecs(600));
-        m_clock->set(start().addSecs(600 + 900));
-        awaitTask(m_watcher->loadLiveSessions());
-        awaitTask(m_watcher->createProjectAndLogSession(m_watcher->liveSessions().value(0), m_fx.store(),
-                                                        m_fx.auth()));
-        const Project till = m_fx.store().account().projects().first();
-        QVERIFY(serverTasks(till.id).isEmpty());
+        const Project till = logOpenSessionByHand();
 
         m_clock->set(start().addSecs(600 + 901));
         QTRY_COMPARE_WITH_TIMEOUT(serverTitles(till.id), QStringList{u"[AI] start the till"_s}, 20000);
@@ -292,17 +302,7 @@ private slots:
     void openBurstOutlivesAQuit()
     {
         QFETCH(bool, tracking);
-        const QString folder = u"/work/till"_s;
-        write(projects(), u"-work-till"_s, u"open"_s,
-              prompt(start(), u"start the till"_s, folder) + work(start().addSecs(300), folder) +
-                  prompt(start().addSecs(600), u"more"_s, folder),
-              start().addSecs(600));
-        m_clock->set(start().addSecs(600 + 900));
-        awaitTask(m_watcher->loadLiveSessions());
-        awaitTask(m_watcher->createProjectAndLogSession(m_watcher->liveSessions().value(0), m_fx.store(),
-                                                        m_fx.auth()));
-        const Project till = m_fx.store().account().projects().first();
-        QVERIFY(serverTasks(till.id).isEmpty());
+        const Project till = logOpenSessionByHand();
         m_watcher.reset(); // the program quits before the burst settles
 
         TrackingSettings::setEnabled(tracking);
