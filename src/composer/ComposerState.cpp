@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 QString trimmedText(const QString& text)
@@ -147,8 +149,7 @@ ComposerSnapshot ComposerState::snapshot() const
     made.style = chosen ? chosen->style : std::nullopt;
     if (m_fields.vatOverride)
         made.vatOverridePercent = m_fields.vatPercent;
-    if (made.style)
-        made.vatDefaultPercent = made.style->vat_rate;
+    made.vatDefaultPercent = Composition::templateVatPercent(chosen);
     made.brand = styleBrand(made.style);
     made.layout = InvoiceLayouts::resolved(made.style);
     made.customHTML = made.style ? made.style->custom_template_html : std::nullopt;
@@ -168,6 +169,9 @@ QCoro::Task<void> ComposerState::startUp()
             m_fields.to = *context->to;
         if (context->taskIds)
             m_fields.selectedTaskIds = QSet<QString>(context->taskIds->begin(), context->taskIds->end());
+        else
+            m_fields.requestedProjectIds =
+                QSet<QString>(context->projectIds.begin(), context->projectIds.end());
         m_store.view().setPendingInvoiceContext(std::nullopt);
     }
     if (!m_fields.selectedProjectId) {
@@ -230,10 +234,15 @@ QCoro::Task<void> ComposerState::regenerate()
     if (!alive)
         co_return;
     if (m_fields.selectedTaskIds.isEmpty()) {
+        // Work of other projects in the period is offered, not ticked: one
+        // invoice would otherwise bill them too, perhaps for another client.
+        const QSet<QString> requested = std::exchange(m_fields.requestedProjectIds, {});
         const Composition::Choices now = choices();
         for (const Composition::ProjectGroup& group :
-             Composition::groups(m_store, now, Composition::candidates(m_store, now)))
-            m_fields.selectedTaskIds.unite(group.allTaskIds());
+             Composition::groups(m_store, now, Composition::candidates(m_store, now))) {
+            if (requested.isEmpty() || requested.contains(group.projectId))
+                m_fields.selectedTaskIds.unite(group.allTaskIds());
+        }
     }
     edit([](ComposerFields& f) { f.working = false; });
 }
@@ -345,8 +354,7 @@ void ComposerState::clearClient()
 
 void ComposerState::setVatOverride(bool on)
 {
-    const InvoiceTemplate* chosen = selectedTemplate();
-    const std::optional<double> rate = chosen && chosen->style ? chosen->style->vat_rate : std::nullopt;
+    const std::optional<double> rate = Composition::templateVatPercent(selectedTemplate());
     edit([&](ComposerFields& f) {
         if (on)
             f.vatPercent = rate.value_or(21.0);

@@ -25,6 +25,9 @@ struct ComposerFields
     QDateTime to;
     bool working = false; // a reload runs
     QSet<QString> selectedTaskIds;
+    // The projects the composer was asked to bill: the first automatic
+    // choice ticks only their work; empty when it ticks every offered task.
+    QSet<QString> requestedProjectIds;
     QSet<QString> collapsedProjectIds;
     QSet<QString> rebillUnitKeys;
     QSet<QString> skipTravel; // project ids whose travel is left off
@@ -82,7 +85,7 @@ public:
     // backend is asked, and when it cannot answer (the store reports it).
     QCoro::Task<void> startUp();
     // Reloads the store and the billed sets; ticks every offered task when
-    // none is ticked.
+    // none is ticked, or only the work of the projects asked for first.
     QCoro::Task<void> regenerate();
     void setPeriodDaysBack(int days);
     void setPeriodMonth(int offset);

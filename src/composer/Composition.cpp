@@ -245,14 +245,21 @@ const InvoiceTemplate* selectedTemplate(const AppStore& store, const Choices& ch
     return nullptr;
 }
 
+std::optional<double> templateVatPercent(const InvoiceTemplate* chosen)
+{
+    // A design read from an old invoice or a website may not know its rate:
+    // Dutch VAT then, rather than an invoice without any.
+    constexpr double dutchVatPercent = 21.0;
+    if (!chosen)
+        return std::nullopt;
+    return chosen->style && chosen->style->vat_rate ? *chosen->style->vat_rate : dutchVatPercent;
+}
+
 Earnings::VatResult vat(const AppStore& store, const Choices& choices,
                         const QList<Earnings::BuiltLine>& lines)
 {
-    const InvoiceTemplate* chosen = selectedTemplate(store, choices);
-    const std::optional<double> templateRate =
-        chosen && chosen->style ? chosen->style->vat_rate : std::optional<double>();
     return Earnings::computeVat(lines, choices.vatOverride ? std::optional(choices.vatPercent) : std::nullopt,
-                                templateRate);
+                                templateVatPercent(selectedTemplate(store, choices)));
 }
 
 std::optional<QString> primaryProjectName(const AppStore& store, const Earnings::BuildResult& built)

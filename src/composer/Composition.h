@@ -100,6 +100,9 @@ QList<ProjectGroup> groups(const AppStore& store, const Choices& choices,
 Result compose(const AppStore& store, const Choices& choices);
 
 const InvoiceTemplate* selectedTemplate(const AppStore& store, const Choices& choices);
+// The VAT percent of lines without a rate of their own: the chosen
+// template's, 21 when its style names none; none without a template.
+std::optional<double> templateVatPercent(const InvoiceTemplate* chosen);
 Earnings::VatResult vat(const AppStore& store, const Choices& choices,
                         const QList<Earnings::BuiltLine>& lines);
 

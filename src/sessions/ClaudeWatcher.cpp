@@ -142,6 +142,26 @@ std::optional<QString> projectFor(const ParsedSession& session, const std::optio
     return std::nullopt;
 }
 
+bool holdsProject(const AppStore& app, const QString& projectId)
+{
+    const QList<Project>& projects = app.account().projects();
+    return std::any_of(projects.begin(), projects.end(),
+                       [&projectId](const Project& project) { return project.id == projectId; });
+}
+
+// Keeps, or stops keeping, that the session's open burst waits to be logged.
+void setAwaited(const QString& sessionId, bool awaited)
+{
+    QSet<QString> sessionIds = TrackingSettings::awaitedSessions();
+    if (sessionIds.contains(sessionId) == awaited)
+        return;
+    if (awaited)
+        sessionIds.insert(sessionId);
+    else
+        sessionIds.remove(sessionId);
+    TrackingSettings::setAwaitedSessions(sessionIds);
+}
+
 // Creates the burst's task and logs its minutes; true when the task was
 // created. Time is not logged for minutes that are not above 0 when `skipZero`.
 QCoro::Task<bool> logBurst(QString projectId, QString title, QString description, qint64 activeSeconds,
@@ -194,6 +214,7 @@ void ClaudeWatcher::attach(AppStore& app, AuthStore& auth)
 {
     m_app = &app;
     m_auth = &auth;
+    logAwaitedSessions(app, auth);
     if (m_enabled)
         resumePolling();
 }
@@ -399,22 +420,60 @@ QCoro::Task<void> ClaudeWatcher::logSession(ParsedSession session, QString proje
     for (const SessionSegment& part : parts) {
         if (!settled(part, part.index == bursts.last().index, idleGap, Clock::now())) {
             logWhenSettled(session, part.endedAt.addSecs(idleGap + 1), app, auth);
-            break;
+            co_return;
         }
         const bool logged =
             co_await logBurst(projectId, part.title, burstDescription(session, part, bursts.size()),
                               part.activeSeconds, true, app, auth);
+        // What failed stays waiting, when it was: the next start tries it again.
+        if (!alive || !logged)
+            co_return;
+        span = markLogged(session.sessionId, span, SessionLog::claimedThrough(part), projectId);
+    }
+    setAwaited(session.sessionId, false);
+}
+
+QCoro::Task<void> ClaudeWatcher::logAwaitedSessions(AppStore& app, AuthStore& auth)
+{
+    const Alive alive(this, &app, &auth);
+    if (TrackingSettings::awaitedSessions().isEmpty())
+        co_return;
+    const QList<ParsedSession> sessions = co_await enumerate(scanWindowDays);
+    if (!alive)
+        co_return;
+    QList<std::pair<ParsedSession, QString>> due;
+    {
+        const RunLease lease = co_await m_runLock->acquire();
+        if (!alive || !lease)
+            co_return;
+        const QSet<QString> awaited = TrackingSettings::awaitedSessions();
+        const QSet<QString> passedBy = TrackingSettings::processedKeys();
+        const QHash<QString, LoggedSpan> spans = TrackingSettings::loggedSpans();
+        QSet<QString> kept;
+        for (const ParsedSession& session : sessions) {
+            const std::optional<LoggedSpan> span = loggedOf(session, spans);
+            if (!awaited.contains(session.sessionId) || !span || span->projectId.isEmpty() ||
+                passedBy.contains(session.sessionId))
+                continue;
+            kept.insert(session.sessionId);
+            // Another account's project waits for that account.
+            if (holdsProject(app, span->projectId))
+                due.append({session, span->projectId});
+        }
+        // Sessions forgotten, passed by or gone from the log wait no more.
+        TrackingSettings::setAwaitedSessions(kept);
+    }
+    for (const auto& [session, projectId] : std::as_const(due)) {
+        co_await logSession(session, projectId, app, auth);
         if (!alive)
             co_return;
-        if (!logged)
-            break;
-        span = markLogged(session.sessionId, span, SessionLog::claimedThrough(part), projectId);
     }
 }
 
 void ClaudeWatcher::logWhenSettled(const ParsedSession& session, const QDateTime& settlesAt, AppStore& app,
                                    AuthStore& auth)
 {
+    setAwaited(session.sessionId, true);
     delete m_settleTimers.take(session.sessionId);
     auto* timer = new QTimer(this);
     timer->setSingleShot(true);
@@ -427,11 +486,7 @@ void ClaudeWatcher::logWhenSettled(const ParsedSession& session, const QDateTime
         // A session forgotten since, or whose project the store no longer
         // holds (another account signed in), is left alone.
         const std::optional<LoggedSpan> span = loggedOf(session, TrackingSettings::loggedSpans());
-        if (!appRef || !authRef || !span)
-            return;
-        const QList<Project>& projects = appRef->account().projects();
-        if (std::none_of(projects.begin(), projects.end(),
-                         [&span](const Project& project) { return project.id == span->projectId; }))
+        if (!appRef || !authRef || !span || !holdsProject(*appRef, span->projectId))
             return;
         logSession(session, span->projectId, *appRef, *authRef);
     });
@@ -475,6 +530,7 @@ QCoro::Task<void> ClaudeWatcher::reimportAll()
             co_return;
         TrackingSettings::setProcessedKeys({});
         TrackingSettings::setLoggedSpans({});
+        TrackingSettings::setAwaitedSessions({});
         TrackingSettings::setBurstKeysGap(std::nullopt);
     }
     if (m_app && m_auth)
@@ -496,6 +552,7 @@ QCoro::Task<void> ClaudeWatcher::forgetSession(ParsedSession session)
     QHash<QString, LoggedSpan> spans = TrackingSettings::loggedSpans();
     spans.remove(session.sessionId);
     TrackingSettings::setLoggedSpans(spans);
+    setAwaited(session.sessionId, false);
 }
 
 QCoro::Task<std::optional<Project>> ClaudeWatcher::createProject(QString cwd, QString description,

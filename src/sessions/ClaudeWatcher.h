@@ -85,7 +85,8 @@ public:
     bool isPolling() const { return m_polling; }
     bool isScanning() const { return m_scansRunning > 0; }
 
-    // Holds the store and the session, then polls when tracking is on.
+    // Holds the store and the session, logs what waits to settle, then polls
+    // when tracking is on.
     void attach(AppStore& app, AuthStore& auth);
     // Saves the switch; on, it (re)starts polling when attached; off, it stops polling.
     void setEnabled(bool enabled);
@@ -111,6 +112,9 @@ public:
     // burst still going on is logged there once it settles, whether tracking
     // is on or not.
     QCoro::Task<void> logSession(ParsedSession session, QString projectId, AppStore& app, AuthStore& auth);
+    // Logs, once settled, the open bursts that loggings by hand left waiting,
+    // also those of an earlier run of the program; attach() starts it.
+    QCoro::Task<void> logAwaitedSessions(AppStore& app, AuthStore& auth);
     // Logs the bursts the review keeps, under the titles it gives, to the
     // project; what it logs or switches off counts as logged.
     QCoro::Task<void> logReviewed(ParsedSession session, QString projectId, ReviewChoice choice,
@@ -144,7 +148,8 @@ private:
     QCoro::Task<void> pollOnce(quint64 generation);
     QCoro::Task<QList<ParsedSession>> enumerate(int days);
     // Logs the session again at `settlesAt`, when its open burst has settled
-    // unless the work went on, to the project it was logged to.
+    // unless the work went on, to the project it was logged to. The session
+    // is kept as awaited until then, so that a restart logs it too.
     void logWhenSettled(const ParsedSession& session, const QDateTime& settlesAt, AppStore& app,
                         AuthStore& auth);
     QCoro::Task<std::optional<Project>> createProject(QString cwd, QString description, AppStore& app,

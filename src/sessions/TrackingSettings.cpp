@@ -18,6 +18,7 @@ const QString idleGapKey = u"claude_idle_gap_seconds"_s;
 const QString processedKey = u"claude_processed_sessions"_s;
 const QString spansKey = u"claude_logged_spans"_s;
 const QString burstKeysGapKey = u"claude_burst_keys_gap_seconds"_s;
+const QString awaitedKey = u"claude_awaited_sessions"_s;
 const QString throughField = u"through"_s;
 const QString projectField = u"project"_s;
 constexpr qint64 defaultIdleGap = 900;
@@ -35,6 +36,30 @@ void store(const QString& key, const QVariant& value)
     QSettings settings = UserDefaults::open();
     settings.setValue(key, value);
     settings.sync();
+}
+
+// A stored list of strings; a value of another form reads as empty.
+QSet<QString> storedSet(const QString& key)
+{
+    const QVariant value = stored(key);
+    if (!value.isValid())
+        return {};
+    if (value.typeId() == QMetaType::QString) // a list of one, as the file keeps it
+        return value.toString().isEmpty() ? QSet<QString>() : QSet<QString>{value.toString()};
+    if (value.typeId() != QMetaType::QStringList && value.typeId() != QMetaType::QVariantList)
+        return {};
+    QSet<QString> keys;
+    for (const QVariant& key : value.toList()) {
+        if (key.typeId() != QMetaType::QString)
+            return {};
+        keys.insert(key.toString());
+    }
+    return keys;
+}
+
+void storeSet(const QString& key, const QSet<QString>& values)
+{
+    store(key, QStringList(values.cbegin(), values.cend()));
 }
 
 } // namespace
@@ -95,25 +120,12 @@ qint64 effectiveIdleGap()
 
 QSet<QString> processedKeys()
 {
-    const QVariant value = stored(processedKey);
-    if (!value.isValid())
-        return {};
-    if (value.typeId() == QMetaType::QString) // a list of one, as the file keeps it
-        return value.toString().isEmpty() ? QSet<QString>() : QSet<QString>{value.toString()};
-    if (value.typeId() != QMetaType::QStringList && value.typeId() != QMetaType::QVariantList)
-        return {};
-    QSet<QString> keys;
-    for (const QVariant& key : value.toList()) {
-        if (key.typeId() != QMetaType::QString)
-            return {};
-        keys.insert(key.toString());
-    }
-    return keys;
+    return storedSet(processedKey);
 }
 
 void setProcessedKeys(const QSet<QString>& keys)
 {
-    store(processedKey, QStringList(keys.cbegin(), keys.cend()));
+    storeSet(processedKey, keys);
 }
 
 bool holdsBurstKeys(const QSet<QString>& keys)
@@ -174,6 +186,16 @@ void setLoggedSpans(const QHash<QString, LoggedSpan>& spans)
         map.insert(it.key(), fields);
     }
     store(spansKey, map);
+}
+
+QSet<QString> awaitedSessions()
+{
+    return storedSet(awaitedKey);
+}
+
+void setAwaitedSessions(const QSet<QString>& sessionIds)
+{
+    storeSet(awaitedKey, sessionIds);
 }
 
 } // namespace TrackingSettings

@@ -53,4 +53,9 @@ struct LoggedSpan
 QHash<QString, LoggedSpan> loggedSpans();
 void setLoggedSpans(const QHash<QString, LoggedSpan>& spans);
 
+// Ids of the sessions logged to a project by hand whose last burst was still
+// going on: it is logged there once settled, also after a restart.
+QSet<QString> awaitedSessions();
+void setAwaitedSessions(const QSet<QString>& sessionIds);
+
 } // namespace TrackingSettings

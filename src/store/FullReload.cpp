@@ -27,13 +27,6 @@ using RowQueries::allColumns;
 using RowQueries::allOrderedBy;
 using RowQueries::item;
 
-// The start of the time-entry window: 30 calendar days back in the local calendar.
-QString entryWindowStart(const QDateTime& now)
-{
-    const QDateTime start = now.toLocalTime().addDays(-30);
-    return timestampText(start.isValid() ? start : now);
-}
-
 // The profile row of the user, else the first row, else none.
 std::optional<Profile> chosenProfile(const QList<Profile>& profiles, const std::optional<QString>& userId)
 {
@@ -99,6 +92,12 @@ QList<Project> withChangesSince(QList<Project> read, const QList<Project>& befor
 
 FullReload::FullReload(AppStore& store, SyncArea& sync) : m_store(store), m_sync(sync) {}
 
+QDateTime FullReload::entryWindowStart(const QDateTime& now)
+{
+    const QDateTime start = now.toLocalTime().addDays(-30);
+    return start.isValid() ? start : now;
+}
+
 QueryItems FullReload::recentEntriesQuery(const QString& since)
 {
     return {item("select", allColumns()), item("ended_at", QStringLiteral("gte.") + since),
@@ -127,7 +126,7 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
     // The projects as shown when the read goes out: what differs from them
     // when the answer comes was made, changed or deleted here meanwhile.
     const QList<Project> projectsWhenRead = m_store.account().projects();
-    const QString entriesSince = entryWindowStart(Clock::now());
+    const QString entriesSince = timestampText(entryWindowStart(Clock::now()));
     const auto join = std::make_shared<ReadJoin>(4);
     const auto rows = std::make_shared<CoreRows>();
     const std::shared_ptr<const bool> stop = join->stopFlag();

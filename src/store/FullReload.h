@@ -3,6 +3,7 @@
 #include "backend/QueryItems.h"
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QString>
 
 class AppStore;
@@ -17,6 +18,9 @@ public:
     FullReload(AppStore& store, SyncArea& sync);
 
     QCoro::Task<void> run(AuthStore& auth);
+    // The start of the time entries a reload at `now` reads: 30 calendar
+    // days back in the local calendar. Entries that end later are held.
+    static QDateTime entryWindowStart(const QDateTime& now);
     // The time-entry read: entries that ended at or after `since`.
     static QueryItems recentEntriesQuery(const QString& since);
 

@@ -64,6 +64,11 @@ QString loadUnbilledTimeFailed()
     return u"Load unbilled time failed: "_s;
 }
 
+QString loadEarlierTimeFailed()
+{
+    return u"Load earlier time failed: "_s;
+}
+
 QString startTimerFailed()
 {
     return u"Start timer failed: "_s;

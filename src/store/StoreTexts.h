@@ -28,6 +28,7 @@ QString loadInvoiceTemplatesFailed();
 QString loadClientsFailed();
 QString loadBilledEntriesFailed();
 QString loadUnbilledTimeFailed();
+QString loadEarlierTimeFailed();
 
 // --- Tasks and the running timer
 QString startTimerFailed();

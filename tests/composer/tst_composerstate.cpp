@@ -251,6 +251,54 @@ private slots:
         QCOMPARE(state.liveDraft(state.composition()).projectName, u"Harbour"_s);
     }
 
+    // Billing one project offers the period's other work without ticking it:
+    // one invoice would otherwise bill two projects, perhaps two clients.
+    void requestForAProjectTicksOnlyItsWork()
+    {
+        TestClock clock(ComposerSeed::now());
+        const ComposerSeed seed = ComposerSeed::make(m_fx.me());
+        // Logo has work inside Harbour's period too.
+        StoreFixture::insertEntry(m_fx.me(), seed.sketch, ComposerSeed::at(u"2026-12-12T09:00:00Z"_s), 1800);
+        awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
+        m_fx.store().billing().openInvoiceComposerForProjectIds({seed.harbour.id});
+        ComposerState state(m_fx.store(), m_fx.auth());
+        awaitTask(state.startUp());
+        QCOMPARE(state.fields().selectedProjectId, std::optional(seed.harbour.id));
+        QCOMPARE(state.fields().selectedTaskIds, (QSet<QString>{seed.survey.id, seed.report.id}));
+        QStringList offered;
+        for (const Composition::ProjectGroup& group : state.composition().groups)
+            offered.append(group.projectName);
+        QCOMPARE(offered, (QStringList{u"Logo"_s, u"Harbour"_s}));
+        QCOMPARE(state.composition().selectedProjectIds(), QSet<QString>{seed.harbour.id});
+
+        // Emptied by hand, the choice is filled as for any opening: the request was taken.
+        state.edit([](ComposerFields& f) { f.selectedTaskIds.clear(); });
+        awaitTask(state.regenerate());
+        QCOMPARE(state.fields().selectedTaskIds,
+                 (QSet<QString>{seed.survey.id, seed.report.id, seed.sketch.id}));
+    }
+
+    // A design read from an old invoice knows no VAT rate: work without a
+    // rate of its own is taxed at 21 %, not sent out without VAT.
+    void templateWithoutRateTaxesAtTwentyOne()
+    {
+        TestClock clock(ComposerSeed::now());
+        ComposerSeed::make(m_fx.me());
+        ComposerSeed::houseStyle(m_fx.me());
+        const Project studio = StoreFixture::insertProject(m_fx.me(), u"Studio"_s, {{u"hourly_rate"_s, 60}});
+        const TaskItem copy = StoreFixture::insertTask(m_fx.me(), studio.id, u"Copy"_s);
+        StoreFixture::insertEntry(m_fx.me(), copy, ComposerSeed::at(u"2026-12-12T12:00:00Z"_s), 3600);
+        ComposerState state(m_fx.store(), m_fx.auth());
+        awaitTask(state.startUp());
+        QVERIFY(state.selectedTemplate());
+
+        const Earnings::VatResult vat = state.vat(state.composition());
+        QCOMPARE(vat.groups.size(), 2);
+        QCOMPARE(vat.groups[0], (Earnings::VatGroup{21.0, 1065.0, 223.65}));
+        QCOMPARE(vat.groups[1].percent, 9.0);
+        QCOMPARE(state.snapshot().vatDefaultPercent, std::optional(21.0));
+    }
+
     void typedClientIsStoredOnce()
     {
         ComposerState state(m_fx.store(), m_fx.auth());

@@ -1,4 +1,5 @@
 #include "backend/Supabase.h"
+#include "earnings/EarningsTotals.h"
 #include "earnings/views/BilledSplitBar.h"
 #include "earnings/views/BreakdownList.h"
 #include "earnings/views/DonutChart.h"
@@ -216,6 +217,63 @@ private slots:
         // The period changes the rows, not which projects are open.
         screen.setRangeDays(90);
         QCOMPARE(titles(model), (QStringList{u"Logo"_s, u"Harbour"_s, u"Survey"_s, u"Report"_s, QString()}));
+    }
+
+    // The store holds 30 days of time; a longer period reads the rest. Quay,
+    // 100 an hour, Dredge completed: 2 h in August and 1 h in October on a
+    // sent invoice, 1 h this month not billed.
+    //   all time: 4 h, 400 earned, 300 billed, 100 open;  90 days: 2 h, 200,
+    //   100 billed, 100 open;  30 days: 1 h, 100 open.
+    void longerPeriodsCountAllTheirTime()
+    {
+        TestClock clock(now);
+        const TestUser& me = m_fx.me();
+        const Project quay = StoreFixture::insertProject(me, u"Quay"_s, {{u"hourly_rate"_s, 100}});
+        const TaskItem dredge = StoreFixture::insertTask(
+            me, quay.id, u"Dredge"_s, {{u"status"_s, u"completed"_s}, {u"time_spent_seconds"_s, 4 * 3600}});
+        const TimeEntry august = StoreFixture::insertEntry(me, dredge, at(u"2026-08-03T10:00:00Z"_s), 7200);
+        const TimeEntry october = StoreFixture::insertEntry(me, dredge, at(u"2026-10-05T10:00:00Z"_s), 3600);
+        StoreFixture::insertEntry(me, dredge, at(u"2026-12-01T10:00:00Z"_s), 3600);
+        const AnyRow invoice = StoreFixture::insertRow<AnyRow>(me, u"invoices"_s,
+                                                               {{u"number"_s, u"2026-0001"_s},
+                                                                {u"status"_s, u"sent"_s},
+                                                                {u"total"_s, 363},
+                                                                {u"currency"_s, u"EUR"_s}});
+        for (const TimeEntry& billed : {august, october})
+            StoreFixture::insertRow<AnyRow>(
+                me, u"invoice_entries"_s,
+                {{u"invoice_id"_s, invoice.json[u"id"_s].toString()}, {u"time_entry_id"_s, billed.id}});
+        StoreFixture::insertRow<AnyRow>(me, u"invoice_templates"_s,
+                                        QJsonObject{{u"name"_s, u"House style"_s},
+                                                    {u"is_default"_s, true},
+                                                    {u"style"_s, QJsonObject{{u"company"_s, u"Quay BV"_s}}}});
+        reload();
+
+        EarningsDashboard screen(m_fx.store(), m_fx.auth());
+        screen.resize(900, 900);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        KpiTile* hours = tile(screen, u"BIJGEHOUDEN UREN"_s);
+        QTRY_COMPARE(hours->value(), formatHM(4 * 3600));
+        QTRY_COMPARE(label(screen, u"TOTAL EARNINGS"_s)->text(), euro(400));
+        EarningsTotals::Totals totals = EarningsTotals::sum(screen.compute());
+        QCOMPARE(totals.billed, 300.0);
+        QCOMPARE(totals.unbilled, 100.0);
+        // Work on the invoice is not offered as ready to bill.
+        QVERIFY(named(screen, u"Klaar om "_s + euro(100) + u" te factureren"_s));
+        QCOMPARE(tile(screen, u"NOG TE FACTUREREN"_s)->value(), euro(100));
+
+        screen.setRangeDays(90);
+        QTRY_COMPARE(hours->value(), formatHM(2 * 3600));
+        QTRY_COMPARE(label(screen, u"TOTAL EARNINGS"_s)->text(), euro(200));
+        totals = EarningsTotals::sum(screen.compute());
+        QCOMPARE(totals.billed, 100.0);
+        QCOMPARE(totals.unbilled, 100.0);
+
+        screen.setRangeDays(30);
+        QCOMPARE(hours->value(), formatHM(3600));
+        QTRY_COMPARE(label(screen, u"TOTAL EARNINGS"_s)->text(), euro(100));
+        QCOMPARE(EarningsTotals::sum(screen.compute()).billed, 0.0);
     }
 
     void newAccountShowsTheSteps()

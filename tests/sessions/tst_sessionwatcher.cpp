@@ -76,6 +76,26 @@ private:
 
     void scan() { awaitTask(m_watcher->scan(m_fx.store(), m_fx.auth())); }
 
+    // A session of 10 minutes whose burst is still open (its last prompt is
+    // 15 minutes old), logged by hand to a new project; that project, with
+    // nothing logged yet.
+    Project logOpenSessionByHand()
+    {
+        const QString folder = u"/work/till"_s;
+        write(projects(), u"-work-till"_s, u"open"_s,
+              prompt(start(), u"start the till"_s, folder) + work(start().addSecs(300), folder) +
+                  prompt(start().addSecs(600), u"more"_s, folder),
+              start().addSecs(600));
+        m_clock->set(start().addSecs(600 + 900));
+        awaitTask(m_watcher->loadLiveSessions());
+        awaitTask(m_watcher->createProjectAndLogSession(m_watcher->liveSessions().value(0), m_fx.store(),
+                                                        m_fx.auth()));
+        const Project till = m_fx.store().account().projects().first();
+        if (!serverTasks(till.id).isEmpty())
+            qFatal("the open burst was logged at once");
+        return till;
+    }
+
 private slots:
     void initTestCase() { StoreFixture::startServer(); }
 
@@ -86,6 +106,7 @@ private slots:
         m_clock = std::make_unique<TestClock>(start().addSecs(3 * 3600));
         TrackingSettings::setProcessedKeys({});
         TrackingSettings::setLoggedSpans({});
+        TrackingSettings::setAwaitedSessions({});
         TrackingSettings::setPathMappings({});
         TrackingSettings::setIdleGap(0);
         TrackingSettings::setEnabled(false);
@@ -260,22 +281,41 @@ private slots:
     // to the new project once it settles: no scan is needed for it.
     void handLoggingLogsTheOpenBurstOnceSettled()
     {
-        const QString folder = u"/work/till"_s;
-        write(projects(), u"-work-till"_s, u"open"_s,
-              prompt(start(), u"start the till"_s, folder) + work(start().addSecs(300), folder) +
-                  prompt(start().addSecs(600), u"more"_s, folder),
-              start().addSecs(600));
-        m_clock->set(start().addSecs(600 + 900));
-        awaitTask(m_watcher->loadLiveSessions());
-        awaitTask(m_watcher->createProjectAndLogSession(m_watcher->liveSessions().value(0), m_fx.store(),
-                                                        m_fx.auth()));
-        const Project till = m_fx.store().account().projects().first();
-        QVERIFY(serverTasks(till.id).isEmpty());
+        const Project till = logOpenSessionByHand();
 
         m_clock->set(start().addSecs(600 + 901));
         QTRY_COMPARE_WITH_TIMEOUT(serverTitles(till.id), QStringList{u"[AI] start the till"_s}, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(loggedSeconds(till.id), 600, 20000);
         QVERIFY(!m_watcher->isPolling());
+    }
+
+    void openBurstOutlivesAQuit_data()
+    {
+        QTest::addColumn<bool>("tracking");
+        QTest::newRow("tracking off") << false;
+        QTest::newRow("tracking on") << true;
+    }
+
+    // Logged by hand while its last burst still goes on, the burst waits
+    // across a quit: the next start logs it once it has settled, and the
+    // start after that logs nothing more.
+    void openBurstOutlivesAQuit()
+    {
+        QFETCH(bool, tracking);
+        const Project till = logOpenSessionByHand();
+        m_watcher.reset(); // the program quits before the burst settles
+
+        TrackingSettings::setEnabled(tracking);
+        m_clock->set(start().addSecs(600 + 3600));
+        for (int run = 0; run < 2; ++run) {
+            m_watcher = std::make_unique<ClaudeWatcher>(projects());
+            m_watcher->attach(m_fx.store(), m_fx.auth());
+            QTRY_VERIFY_WITH_TIMEOUT(
+                TrackingSettings::awaitedSessions().isEmpty() && !m_watcher->isScanning(), 20000);
+            QCOMPARE(serverTitles(till.id), QStringList{u"[AI] start the till"_s});
+            QCOMPARE(loggedSeconds(till.id), 600);
+            m_watcher.reset();
+        }
     }
 
     void burstKeysOfAnEarlierVersionAreReadOnce_data()

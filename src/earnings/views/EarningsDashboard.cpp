@@ -9,9 +9,11 @@
 #include "earnings/views/EarningsInputs.h"
 #include "earnings/views/GuideCards.h"
 #include "earnings/views/KpiTile.h"
+#include "earnings/views/PeriodHistory.h"
 #include "earnings/views/RankingList.h"
 #include "earnings/views/RecentInvoicesCard.h"
 #include "earnings/views/RollingFigure.h"
+#include "records/Clock.h"
 #include "store/AppStore.h"
 #include "text/Formats.h"
 #include "text/Loc.h"
@@ -80,6 +82,7 @@ EarningsDashboard::EarningsDashboard(AppStore& store, AuthStore& auth, std::func
     , m_store(store)
     , m_auth(auth)
     , m_onOpenInvoice(std::move(onOpenInvoice))
+    , m_history(new PeriodHistory(store, auth, this))
     , m_countUp(new QVariantAnimation(this))
 {
     setWidgetResizable(true);
@@ -138,6 +141,7 @@ EarningsDashboard::EarningsDashboard(AppStore& store, AuthStore& auth, std::func
     connect(&store.billing(), &BillingArea::unbilledReadyChanged, this, again);
     connect(&store.billing(), &BillingArea::unbilledErrorChanged, this, again);
     connect(&store, &AppStore::profileChanged, this, again);
+    connect(m_history, &PeriodHistory::changed, this, &EarningsDashboard::completeFigures);
     redraw();
 }
 
@@ -153,12 +157,17 @@ double EarningsDashboard::defaultRate() const
 
 std::optional<double> EarningsDashboard::toBill() const
 {
-    return EarningsTotals::toBill(earningsInputs(m_store));
+    return EarningsTotals::toBill(inputs());
+}
+
+EarningsFigures::Inputs EarningsDashboard::inputs() const
+{
+    return earningsInputs(m_store, m_history->entriesByTask());
 }
 
 QList<EarningsDashboard::ProjectEarn> EarningsDashboard::compute() const
 {
-    return EarningsFigures::compute(earningsInputs(m_store), m_rangeDays,
+    return EarningsFigures::compute(inputs(), m_rangeDays,
                                     Loc::shared().t(QStringLiteral("earn.projectExtras")));
 }
 
@@ -168,6 +177,7 @@ void EarningsDashboard::setRangeDays(int days)
         return;
     m_rangeDays = days;
     m_period->setSelection(days);
+    m_history->need(EarningsFigures::cutOff(days, Clock::now()));
     showAnimated();
 }
 
@@ -181,6 +191,9 @@ void EarningsDashboard::showEvent(QShowEvent* event)
     m_rangeDays = 0;
     m_period->setSelection(0);
     m_breakdown->breakdown().collapseAll();
+    // Each visit reads the earlier time afresh.
+    m_history->forget();
+    m_history->need(EarningsFigures::cutOff(0, Clock::now()));
     showAnimated();
 }
 
@@ -200,6 +213,18 @@ void EarningsDashboard::showAnimated()
 {
     const EarningsTotals::Totals totals = EarningsTotals::sum(compute());
     animateTo(totals.total, totals.unbilled);
+}
+
+void EarningsDashboard::completeFigures()
+{
+    const EarningsTotals::Totals totals = EarningsTotals::sum(compute());
+    m_targetTotal = totals.total;
+    m_targetUnbilled = totals.unbilled;
+    if (m_countUp->state() != QAbstractAnimation::Running) {
+        m_animatedTotal = m_targetTotal;
+        m_animatedUnbilled = m_targetUnbilled;
+    }
+    redraw();
 }
 
 // Both figures drop to 0 at once and count up to their new values.
@@ -335,7 +360,7 @@ QWidget* EarningsDashboard::buildBreakdownCard()
 
 void EarningsDashboard::redraw()
 {
-    const EarningsFigures::Inputs inputs = earningsInputs(m_store);
+    const EarningsFigures::Inputs inputs = this->inputs();
     const QList<ProjectEarn> rows =
         EarningsFigures::compute(inputs, m_rangeDays, Loc::shared().t(QStringLiteral("earn.projectExtras")));
     const QString money = m_currency = EarningsFigures::currency(inputs.profile);

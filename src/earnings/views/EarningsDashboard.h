@@ -14,6 +14,7 @@ class BilledSplitBar;
 class BreakdownList;
 class DonutChart;
 class KpiTile;
+class PeriodHistory;
 class RankingList;
 class RecentInvoicesCard;
 class RollingFigure;
@@ -24,7 +25,9 @@ class QVBoxLayout;
 
 // The earnings screen: for a chosen period, what was earned, how much of the
 // work is on invoices and what is still to bill, what the invoices are worth
-// and the hours behind it, with a breakdown per project and task. It redraws
+// and the hours behind it, with a breakdown per project and task. A period
+// longer than the store's time entries reach reads the rest beside the
+// screen, which shows what the store holds until it arrives. It redraws
 // whenever the store publishes a change; the big total counts up from 0, its
 // digits rolling, when the screen appears and when the period changes. Each
 // visit starts at all time.
@@ -70,6 +73,10 @@ private:
     void drawAnimatedFigures();
     void animateTo(double total, double unbilled);
     void showAnimated();
+    // The period's figures are complete now that its earlier time is read:
+    // the count-up goes on to them, or they show at once.
+    void completeFigures();
+    EarningsFigures::Inputs inputs() const;
 
     AppStore& m_store;
     AuthStore& m_auth;
@@ -81,6 +88,7 @@ private:
     double m_targetUnbilled = 0;
     QString m_currency;
     std::optional<double> m_toBillFigure;
+    PeriodHistory* m_history;
 
     QVBoxLayout* m_column = nullptr;
     RollingFigure* m_total = nullptr;

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "records/TimeEntry.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class AppStore;
+class AuthStore;
+
+// The time entries of the earnings page's period that the store does not
+// hold: the store keeps the last 30 days, a longer period reads what lies
+// before them, beside the page (which shows what the store holds until they
+// arrive). What was read reaches a day into the store's window and is read
+// again when the store's window has moved past it; it is dropped when
+// forgotten or when another account signs in.
+class PeriodHistory : public QObject
+{
+    Q_OBJECT
+
+public:
+    PeriodHistory(AppStore& store, AuthStore& auth, QObject* parent = nullptr);
+
+    // Reads the entries that a period from `from` (none: all time) needs
+    // before the store's, unless they are read or being read already.
+    void need(const std::optional<QDateTime>& from);
+    // Drops what was read; a read under way is not taken.
+    void forget();
+
+    // The entries read, per task, newest end first.
+    const QHash<QString, QList<TimeEntry>>& entriesByTask() const { return m_entriesByTask; }
+
+signals:
+    // New entries were read, or what was read is gone.
+    void changed();
+
+private:
+    QCoro::Task<void> read(std::optional<QDateTime> from, QDateTime before, quint64 generation);
+    // Reads again what is held when the store's window has moved past it.
+    void followStoreWindow();
+
+    AppStore& m_store;
+    AuthStore& m_auth;
+    // What is read or being read: from its start (none for all time) to
+    // before `m_before`.
+    std::optional<std::optional<QDateTime>> m_coveredFrom;
+    QDateTime m_before;
+    QHash<QString, QList<TimeEntry>> m_entriesByTask;
+    quint64 m_generation = 0;
+};
