@@ -33,6 +33,10 @@ class ZoneDefinitions;
 namespace IcsReader {
 
 inline constexpr int ruleStepLimit = 50'000;
+// The most repeat rules one event, and one calendar's events and time zones
+// together, may carry; a calendar with more is not read.
+inline constexpr int rulesPerEventLimit = 20;
+inline constexpr int rulesPerFileLimit = 10'000;
 inline constexpr qint64 readStepLimit = 200'000;
 // The most events one read names as cut short.
 inline constexpr int cutShortNamed = 10;
@@ -43,6 +47,8 @@ struct ReadNotes
     // The time zone whose changes could not be worked out: the calendar
     // shows nothing.
     QString refusedZone;
+    // The calendar carries more repeat rules than it is read with: it shows nothing.
+    bool tooManyRules = false;
     // The titles of events whose repeats were cut short by the step limit.
     QStringList cutShort;
 };
@@ -73,6 +79,9 @@ public:
     // The time zone of the calendar that repeats its changes more often
     // than once a day; the calendar then shows no events.
     const QString& refusedZone() const { return m_refusedZone; }
+    // One of its events, or the calendar as a whole, carries more repeat rules
+    // than rulesPerEventLimit or rulesPerFileLimit; it then shows no events.
+    bool tooManyRules() const { return m_tooManyRules; }
 
     // The occurrences that overlap [from, to), labelled with `calendar`;
     // `stop` is asked between events and within long rules. What kept events
@@ -89,6 +98,7 @@ private:
     std::unique_ptr<ZoneDefinitions> m_zones;
     Calendar m_properties;
     QString m_refusedZone;
+    bool m_tooManyRules = false;
 };
 
 QList<CalendarEventDraft> eventsBetween(const QByteArray& icsText, const Calendar& calendar,
