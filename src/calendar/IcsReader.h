@@ -23,13 +23,19 @@ class ZoneDefinitions;
 // sorted.
 //
 // The work of one read follows the window: a repeating event's rule takes at
-// most `ruleStepLimit` iterator steps per read (an event whose rule needs
-// more is named in the read's notes and shows what was found), all rules of
-// a calendar together at most `readStepLimit` (the events after that are
-// named too), a rule with COUNT is counted from its start only when the count
-// could run out before the window (past the limit the event shows nothing
-// that day and is named), and the calendar's own time zones are worked out
-// for the window's years only.
+// most `ruleStepLimit` iterator steps per read, a step being one period of
+// the rule that libical looked at (an event whose rule needs more is named in
+// the read's notes and shows what was found), all rules of a calendar
+// together at most `readStepLimit`, the first check of each rule for whether
+// it can ever match included (the events after that are named too and
+// checked by a later read); the occurrences of an event that began before the
+// window are looked for nearest the window first, over the days the rule can
+// fall on only; a rule with COUNT is counted from its start only when the
+// count could run out before the window (past the limit the event shows
+// nothing that day and is named), and the calendar's own time zones are
+// worked out for the window's years only. A calendar whose events carry more
+// rules than `rulesPerEventLimit` in one event or `rulesPerFileLimit` with its
+// zones' rules is not read.
 namespace IcsReader {
 
 inline constexpr int ruleStepLimit = 50'000;

@@ -590,11 +590,6 @@ qint64 DayFilter::daysWithin(QDate from, QDate to) const
     return count;
 }
 
-bool mayFallWithin(const icalrecurrencetype& rule, QDate from, QDate to)
-{
-    return DayFilter(rule).mayFallWithin(from, to);
-}
-
 qint64 mostOccurrences(const icalrecurrencetype& rule, const DayFilter& filter, QDate first, QDate last)
 {
     if (!isGregorian(rule) || !first.isValid() || !last.isValid())

@@ -58,10 +58,6 @@ private:
     std::unique_ptr<Days> m_days;
 };
 
-// Whether some day in [from, to] satisfies the rule's day parts: a day that
-// does not can hold none of its occurrences. True for rules of other calendars.
-bool mayFallWithin(const icalrecurrencetype& rule, QDate from, QDate to);
-
 // At most how many occurrences a rule can give from `first` to `last`, both
 // days included; used to tell that a COUNT cannot run out before a day.
 qint64 mostOccurrences(const icalrecurrencetype& rule, const DayFilter& filter, QDate first, QDate last);
@@ -100,7 +96,7 @@ enum class Walk { complete, cutShort, stopped };
 // step gives one occurrence; no walk takes more than `stepLimit` steps, nor
 // more than `allowance` (which it lowers by the steps it took), and a walk
 // cut short there says so. `stop` is asked now and then. UNTIL is left to
-// `keep`.
+// `keep`; a rule that can never match is left to the caller (see canMatch).
 Walk visitSubDailyWalls(const icalrecurrencetype& rule, const QDateTime& first, const QDateTime& from,
                         const QDateTime& to, const std::function<bool(const QDateTime&)>& keep,
                         const std::function<bool()>& stop, qint64& allowance);
