@@ -340,7 +340,8 @@ bool somePeriodHolds(const icalrecurrencetype& rule, const DayParts& parts, qint
     const int weekStart = rule.week_start == ICAL_NO_WEEKDAY ? 1 : isoWeekday(rule.week_start);
     qint64 held = 0;
     return visitYearShapes([&](const RuleDay& day, qint64 offset) {
-        const bool newPeriod = offset == 0 || day.dayOfYear == 1 ||
+        // A week runs on into the next year.
+        const bool newPeriod = offset == 0 || (rule.freq == ICAL_YEARLY_RECURRENCE && day.dayOfYear == 1) ||
                                (rule.freq == ICAL_WEEKLY_RECURRENCE && day.weekday == weekStart) ||
                                (rule.freq == ICAL_MONTHLY_RECURRENCE && day.day == 1);
         if (newPeriod)
