@@ -17,7 +17,12 @@
 // rule that needs more steps than a read allows and of twenty that together
 // do (bounded by the step limits),
 // and calendars whose own time zone changes every minute since 1601 (which
-// never finished) or every day (worked out for the years read only).
+// never finished) or every day (worked out for the years read only). The
+// first read of an event of 1,000 rules that can never match (8 s before
+// the rules were checked by arithmetic; now the file is refused) and of 500
+// events of 20 such rules (the most a file may carry), days of 300 time
+// zones whose rule can never match, in years far apart, and a day of 100
+// rare rules of an event that lasts from the year 1 (41 s before).
 
 namespace {
 
@@ -175,6 +180,68 @@ void BM_DayOfManyCostlyRules(benchmark::State& state)
     dayOf(state, manyCostlyRules());
 }
 
+QByteArray neverMatchingLines(int events, int rulesEach)
+{
+    QByteArray text;
+    for (int index = 0; index < events; ++index) {
+        QByteArray lines = "DTSTART:20260101T090000Z\r\nDURATION:PT1H\r\n";
+        for (int rule = 0; rule < rulesEach; ++rule)
+            lines += "RRULE:FREQ=DAILY;INTERVAL=2;BYMONTH=2;BYMONTHDAY=30\r\n";
+        text += event(index, lines);
+    }
+    return calendarOf(text);
+}
+
+void firstDayOf(benchmark::State& state, const QByteArray& text)
+{
+    for (auto _ : state) {
+        const std::shared_ptr<IcsReader::ParsedCalendar> calendar = IcsReader::ParsedCalendar::parse(text);
+        benchmark::DoNotOptimize(calendar
+                                     ->eventsBetween({}, shownDay.startOfDay(amsterdam),
+                                                     shownDay.addDays(1).startOfDay(amsterdam), amsterdam)
+                                     .size());
+    }
+}
+
+void BM_FirstDayOfThousandNeverMatchingLines(benchmark::State& state)
+{
+    firstDayOf(state, neverMatchingLines(1, 1000));
+}
+
+void BM_FirstDayOfTheMostNeverMatchingRules(benchmark::State& state)
+{
+    firstDayOf(state, neverMatchingLines(500, 20));
+}
+
+void BM_DaysOfNeverMatchingZones(benchmark::State& state)
+{
+    QByteArray zones;
+    for (int index = 0; index < 300; ++index)
+        zones += "BEGIN:VTIMEZONE\r\nTZID:Z" + QByteArray::number(index) +
+                 "\r\nBEGIN:STANDARD\r\nDTSTART:16010101T000000\r\n"
+                 "RRULE:FREQ=DAILY;INTERVAL=2;BYMONTH=2;BYMONTHDAY=30\r\nTZOFFSETFROM:+0100\r\n"
+                 "TZOFFSETTO:+0200\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    const QByteArray text = calendarOf(
+        zones + event(1, "DTSTART;TZID=Z1:20261214T090000\r\nDURATION:PT1H\r\nRRULE:FREQ=WEEKLY\r\n"));
+    for (auto _ : state) {
+        const std::shared_ptr<IcsReader::ParsedCalendar> calendar = IcsReader::ParsedCalendar::parse(text);
+        for (const QDate day : {shownDay, QDate(1990, 7, 2), QDate(2050, 7, 4)})
+            benchmark::DoNotOptimize(calendar
+                                         ->eventsBetween({}, day.startOfDay(amsterdam),
+                                                         day.addDays(1).startOfDay(amsterdam), amsterdam)
+                                         .size());
+    }
+}
+
+void BM_DayOfRareRulesLastingCenturies(benchmark::State& state)
+{
+    QByteArray events;
+    for (int index = 0; index < 100; ++index)
+        events += event(index, "DTSTART:00010101T090000Z\r\nDTEND:20261215T120000Z\r\n"
+                               "RRULE:FREQ=DAILY;COUNT=99999;BYMONTH=2;BYMONTHDAY=29;BYDAY=MO\r\n");
+    dayOf(state, calendarOf(events));
+}
+
 // Refused as it is read.
 void BM_ReadOfMinutelyZone(benchmark::State& state)
 {
@@ -216,6 +283,10 @@ BENCHMARK(BM_DayOfRuleAtTheStepLimit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DayOfManyCostlyRules)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadOfMinutelyZone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DaysOfDailyZoneAcrossYears)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstDayOfThousandNeverMatchingLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstDayOfTheMostNeverMatchingRules)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DaysOfNeverMatchingZones)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DayOfRareRulesLastingCenturies)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstReadOfLargeCalendar)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QStringList>
 #include <QTimeZone>
 
 #include <functional>
@@ -22,14 +23,17 @@ struct CalendarFileProblem
         tooLarge,
         // Its time zone `detail` changes too often to be worked out: nothing shown.
         badTimeZone,
-        // The repeats of its event `detail` took more work than one read allows.
+        // The repeats of its events `titles` took more work than one read allows.
         cutShort,
+        // An event or the whole file carries more repeat rules than are read: nothing shown.
+        tooManyRules,
     };
 
     // The calendar's name as shown beside its events.
     QString calendar;
     Kind kind = Kind::tooLarge;
     QString detail;
+    QStringList titles;
 
     bool operator==(const CalendarFileProblem&) const = default;
 };

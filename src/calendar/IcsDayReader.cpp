@@ -47,7 +47,7 @@ CalendarDay IcsDayReader::importable(ParsedCalendars& parsed,
         if (shownAs.name.isEmpty())
             shownAs.name = fallbackName(file.path);
         if (opened.tooLarge)
-            day.problems.append({shownAs.name, CalendarFileProblem::Kind::tooLarge, {}});
+            day.problems.append({shownAs.name, CalendarFileProblem::Kind::tooLarge, {}, {}});
         if (!opened.calendar)
             continue;
         IcsReader::ReadNotes notes;
@@ -60,9 +60,13 @@ CalendarDay IcsDayReader::importable(ParsedCalendars& parsed,
             day.events.append(std::move(event));
         }
         if (!notes.refusedZone.isEmpty())
-            day.problems.append({shownAs.name, CalendarFileProblem::Kind::badTimeZone, notes.refusedZone});
-        for (const QString& title : std::as_const(notes.cutShort))
-            day.problems.append({shownAs.name, CalendarFileProblem::Kind::cutShort, title});
+            day.problems.append(
+                {shownAs.name, CalendarFileProblem::Kind::badTimeZone, notes.refusedZone, {}});
+        if (notes.tooManyRules)
+            day.problems.append({shownAs.name, CalendarFileProblem::Kind::tooManyRules, {}, {}});
+        // One line names all of a calendar's events that were cut short.
+        if (!notes.cutShort.isEmpty())
+            day.problems.append({shownAs.name, CalendarFileProblem::Kind::cutShort, {}, notes.cutShort});
     }
     if (stop && stop())
         return {};

@@ -10,6 +10,7 @@
 
 #include <libical/ical.h>
 #include <memory>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -196,6 +197,28 @@ ComponentHandle parseText(const QByteArray& icsText, const std::function<bool()>
     return root;
 }
 
+// Whether one event, or the events and time zones together, carry more
+// repeat rules than a calendar is read with.
+bool carriesTooManyRules(const QList<icalcomponent*>& calendars)
+{
+    qsizetype total = 0;
+    for (icalcomponent* vcalendar : calendars) {
+        for (icalcomponent* event : IcalLists::children(vcalendar, ICAL_VEVENT_COMPONENT)) {
+            const qsizetype rules = IcalLists::properties(event, ICAL_RRULE_PROPERTY).size();
+            if (rules > IcsReader::rulesPerEventLimit)
+                return true;
+            total += rules;
+        }
+        for (icalcomponent* zone : IcalLists::children(vcalendar, ICAL_VTIMEZONE_COMPONENT)) {
+            for (icalcomponent* observance : IcalLists::children(zone, ICAL_ANY_COMPONENT))
+                total += IcalLists::properties(observance, ICAL_RRULE_PROPERTY).size();
+        }
+        if (total > IcsReader::rulesPerFileLimit)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 namespace IcsReader {
@@ -321,7 +344,9 @@ struct RuleFree
 };
 
 // The iterator steps one rule may take in one read, out of what is left of
-// the read's steps (`readLeft`), asking `stop` now and then.
+// the read's steps (`readLeft`), asking `stop` now and then. A step is one
+// period of the rule's frequency that libical looked at: a call that finds
+// the next occurrence ten years on took some 3,650 steps of a daily rule.
 class RuleSteps
 {
 public:
@@ -335,39 +360,92 @@ public:
             m_walk = RecurrenceRules::Walk::cutShort;
             return false;
         }
-        ++m_taken;
-        --m_readLeft;
-        if (m_stop && m_taken % 256 == 0 && m_stop()) {
+        if (m_stop && ++m_calls % 256 == 0 && m_stop()) {
             m_walk = RecurrenceRules::Walk::stopped;
             return false;
         }
+        charge(1);
         return true;
     }
+
+    // Steps taken beyond the one of a call.
+    void charge(qint64 steps)
+    {
+        m_taken += steps;
+        m_readLeft -= steps;
+    }
+
+    // Gives up without walking: the rule's occurrences cannot be worked out here.
+    void cutShort() { m_walk = RecurrenceRules::Walk::cutShort; }
 
     RecurrenceRules::Walk walk() const { return m_walk; }
 
 private:
     const std::function<bool()>& m_stop;
     qint64& m_readLeft;
-    int m_taken = 0;
+    qint64 m_taken = 0;
+    qint64 m_calls = 0;
     RecurrenceRules::Walk m_walk = RecurrenceRules::Walk::complete;
 };
 
-// The starts in [from, to) that `iterator` gives from where it stands, until
-// the window's end or cap, the rule's end, the steps or no day left before the
-// window's end that the rule can fall on.
+// The days of the longest period of the rule's frequency: a call costs a step
+// more for each such period it went past.
+qint64 periodDays(const icalrecurrencetype& rule)
+{
+    const qint64 interval = std::max<qint64>(1, rule.interval);
+    switch (rule.freq) {
+    case ICAL_WEEKLY_RECURRENCE:
+        return 7 * interval;
+    case ICAL_MONTHLY_RECURRENCE:
+        return 31 * interval;
+    case ICAL_YEARLY_RECURRENCE:
+        return 366 * interval;
+    default:
+        return interval;
+    }
+}
+
+QDate dayOf(icaltimetype time)
+{
+    return QDate(time.year, time.month, time.day);
+}
+
+// The starts in [from, to) that `iterator` gives from `position` on, until
+// the window's end or cap, the rule's end, the steps or no day left before
+// the window's end that the rule can fall on. `shiftYears` is taken off each
+// occurrence the iterator gives.
 QList<QDateTime> walkedStarts(icalrecur_iterator* iterator, const icalrecurrencetype& rule,
-                              icaltimetype start, const QDateTime& from, const QDateTime& to,
+                              const RecurrenceRules::DayFilter& days, icaltimetype start, QDate position,
+                              int shiftYears, bool uncounted, const QDateTime& from, const QDateTime& to,
                               const QTimeZone& floatingZone, RuleSteps& steps)
 {
     QList<QDateTime> starts;
-    const QDate lastDay = wallOf(to, start, floatingZone).date().addDays(1);
+    // The iterator's days are `shiftYears` later; the calendar's days are the same then.
+    const QDate lastDay = wallOf(to, start, floatingZone).date().addDays(1).addYears(shiftYears);
     const QTime latest =
         RecurrenceRules::latestTimeOfDay(rule, QTime(start.hour, start.minute, start.second));
-    while (starts.size() < RecurrenceRules::occurrencesPerWindow && steps.take()) {
+    const qint64 period = periodDays(rule);
+    QDate following = position;
+    while (starts.size() < RecurrenceRules::occurrencesPerWindow) {
+        const std::optional<QDate> possible = days.firstWithin(following, lastDay);
+        if (!possible)
+            break;
+        // Without a count the iterator may skip the days the rule cannot fall on.
+        if (uncounted && position.daysTo(*possible) > 2 * period) {
+            icaltimetype resume =
+                atWall(start, QDateTime(possible->addDays(-1), QTime(0, 0), QTimeZone::utc()));
+            icalrecur_iterator_set_start(iterator, resume);
+            position = dayOf(resume);
+        }
+        if (!steps.take())
+            break;
         icaltimetype next = icalrecur_iterator_next(iterator);
         if (icaltime_is_null_time(next))
             break;
+        steps.charge(std::max<qint64>(0, position.daysTo(dayOf(next)) - 1) / period);
+        position = dayOf(next);
+        following = QTime(next.hour, next.minute, next.second) < latest ? position : position.addDays(1);
+        next.year -= shiftYears;
         next.zone = start.zone;
         if (const std::optional<QDateTime> moment = toDateTime(next, floatingZone)) {
             if (*moment >= to)
@@ -375,28 +453,104 @@ QList<QDateTime> walkedStarts(icalrecur_iterator* iterator, const icalrecurrence
             if (*moment >= from)
                 starts.append(*moment);
         }
-        const QDate day(next.year, next.month, next.day);
-        const QDate following = QTime(next.hour, next.minute, next.second) < latest ? day : day.addDays(1);
-        if (!RecurrenceRules::mayFallWithin(rule, following, lastDay))
-            break;
     }
     return starts;
 }
 
+// libical reads days before the Gregorian calendar began (15 October 1582)
+// as Julian ones. The Gregorian calendar repeats itself every 400 years, so a
+// rule is walked that many years later where it has to begin earlier: by a
+// number of years after which its interval's grid falls on the same days; 0
+// when that is more than the calendar holds.
+int gridCycleYears(const icalrecurrencetype& rule)
+{
+    const qint64 interval = std::max<qint64>(1, rule.interval);
+    // The cycle in days, weeks, months and years.
+    const qint64 units = rule.freq == ICAL_DAILY_RECURRENCE     ? 146097
+                         : rule.freq == ICAL_WEEKLY_RECURRENCE  ? 20871
+                         : rule.freq == ICAL_MONTHLY_RECURRENCE ? 4800
+                                                                : 400;
+    const qint64 cycles = interval / std::gcd(interval, units);
+    return cycles > 20 ? 0 : int(cycles * 400);
+}
+
+constexpr int firstGregorianYear = 1583;
+// libical gives no occurrence after this year.
+constexpr int lastIteratedYear = 2582;
+
 // The starts of a rule walked by libical's iterator: from its start, or from
 // the day before the window when `fromWindow` (the rule must not have COUNT).
-QList<QDateTime> iteratedStarts(const icalrecurrencetype& rule, icaltimetype start, const QDateTime& from,
-                                const QDateTime& to, const QTimeZone& floatingZone, RuleSteps& steps,
-                                bool fromWindow)
+// A walk that would begin before 1583 is moved by whole grid cycles: a walk
+// from the window begins on a later start of the same grid, and the whole
+// walk is moved where that is not enough; a walk that cannot be moved within
+// the years libical gives is cut short.
+QList<QDateTime> iteratedStarts(icalrecurrencetype rule, const RecurrenceRules::DayFilter& days,
+                                icaltimetype start, const QDateTime& from, const QDateTime& to,
+                                const QTimeZone& floatingZone, RuleSteps& steps, bool fromWindow)
 {
-    icalrecur_iterator* iterator = icalrecur_iterator_new(rule, start);
+    const QDateTime windowWall = wallOf(from, start, floatingZone).addDays(-1);
+    const int cycle = gridCycleYears(rule);
+    icaltimetype walkedStart = start;
+    int shiftYears = 0;
+    const int walkYear = fromWindow ? windowWall.date().year() : start.year;
+    if (std::min(start.year, walkYear) < firstGregorianYear) {
+        if (cycle == 0) {
+            steps.cutShort();
+            return {};
+        }
+        if (fromWindow && walkYear - start.year > cycle)
+            walkedStart.year += (walkYear - start.year - 1) / cycle * cycle;
+        if (!icaltime_is_null_time(rule.until) && rule.until.year < walkedStart.year)
+            return {};
+        if (walkedStart.year < firstGregorianYear)
+            shiftYears = (firstGregorianYear - walkedStart.year + cycle - 1) / cycle * cycle;
+        if (wallOf(to, start, floatingZone).date().year() + shiftYears > lastIteratedYear) {
+            steps.cutShort();
+            return {};
+        }
+        walkedStart.year += shiftYears;
+        if (!icaltime_is_null_time(rule.until))
+            rule.until.year += shiftYears;
+    }
+    icalrecur_iterator* iterator = icalrecur_iterator_new(rule, walkedStart);
     if (!iterator)
         return {};
+    QDate position = dayOf(walkedStart);
     // A day early, for a change of the clocks.
-    if (fromWindow)
-        icalrecur_iterator_set_start(iterator, atWall(start, wallOf(from, start, floatingZone).addDays(-1)));
-    const QList<QDateTime> starts = walkedStarts(iterator, rule, start, from, to, floatingZone, steps);
+    if (fromWindow && windowWall.date().addYears(shiftYears) > position) {
+        icaltimetype windowStart = atWall(start, windowWall);
+        windowStart.year += shiftYears;
+        icalrecur_iterator_set_start(iterator, windowStart);
+        position = dayOf(windowStart);
+    }
+    const QList<QDateTime> starts = walkedStarts(iterator, rule, days, start, position, shiftYears,
+                                                 fromWindow, from, to, floatingZone, steps);
     icalrecur_iterator_free(iterator);
+    return starts;
+}
+
+// The starts of a rule in [from, to) walked from the window, nearest the
+// window's end first: an event that lasts for years has occurrences that
+// began long before the window, and the steps are spent on those near it.
+// Each span back is twice as long as the one after it; a span on none of
+// whose days the rule can fall is not walked.
+QList<QDateTime> nearestStarts(const icalrecurrencetype& rule, const RecurrenceRules::DayFilter& days,
+                               icaltimetype start, const QDateTime& from, const QDateTime& to,
+                               const QTimeZone& floatingZone, RuleSteps& steps)
+{
+    QList<QDateTime> starts;
+    QDateTime spanEnd = to;
+    for (qint64 back = 2; spanEnd > from && steps.walk() == RecurrenceRules::Walk::complete &&
+                          starts.size() < RecurrenceRules::occurrencesPerWindow;
+         back *= 2) {
+        const QDateTime spanStart = std::max(from, to.addDays(-back));
+        if (days.mayFallWithin(wallOf(spanStart, start, floatingZone).date().addDays(-1),
+                               wallOf(spanEnd, start, floatingZone).date().addDays(1)))
+            starts += iteratedStarts(rule, days, start, spanStart, spanEnd, floatingZone, steps, true);
+        spanEnd = spanStart;
+    }
+    if (starts.size() > RecurrenceRules::occurrencesPerWindow)
+        starts.resize(RecurrenceRules::occurrencesPerWindow);
     return starts;
 }
 
@@ -405,6 +559,10 @@ struct RuleStarts
     QList<QDateTime> starts;
     RecurrenceRules::Walk walk = RecurrenceRules::Walk::complete;
 };
+
+// Days a rule's check looks at for one step of a read: some as costly as one
+// iterator step.
+constexpr qint64 daysLookedPerStep = 64;
 
 // Counts up to this many are walked from the start without looking further.
 constexpr int shortCount = 1000;
@@ -439,13 +597,13 @@ RuleStarts ruleStarts(const QByteArray& text, icaltimetype start, const QDateTim
     }
 
     // No day of the window that the rule can fall on: nothing to ask libical.
+    const RecurrenceRules::DayFilter days(rule);
     const QDate lastShown = wallOf(to, start, floatingZone).date().addDays(1);
-    if (!RecurrenceRules::mayFallWithin(rule, wallOf(from, start, floatingZone).date().addDays(-1),
-                                        lastShown))
+    if (!days.mayFallWithin(wallOf(from, start, floatingZone).date().addDays(-1), lastShown))
         return found;
     RuleSteps steps(stop, readLeft);
     if (rule.count == 0) {
-        found.starts = iteratedStarts(rule, start, from, to, floatingZone, steps, true);
+        found.starts = nearestStarts(rule, days, start, from, to, floatingZone, steps);
         found.walk = steps.walk();
         return found;
     }
@@ -454,7 +612,7 @@ RuleStarts ruleStarts(const QByteArray& text, icaltimetype start, const QDateTim
     // run out before them; else the rule is walked from its start.
     icalrecurrencetype uncounted = rule;
     uncounted.count = 0;
-    const QList<QDateTime> candidates = iteratedStarts(uncounted, start, from, to, floatingZone, steps, true);
+    const QList<QDateTime> candidates = nearestStarts(uncounted, days, start, from, to, floatingZone, steps);
     found.walk = steps.walk();
     if (candidates.isEmpty() || found.walk != RecurrenceRules::Walk::complete)
         return found;
@@ -466,13 +624,43 @@ RuleStarts ruleStarts(const QByteArray& text, icaltimetype start, const QDateTim
         return found;
     }
     if (rule.count > shortCount &&
-        rule.count >= RecurrenceRules::mostOccurrences(rule, firstDay, lastShown)) {
+        rule.count >= RecurrenceRules::mostOccurrences(rule, days, firstDay, lastShown)) {
         found.starts = candidates;
         return found;
     }
-    found.starts = iteratedStarts(rule, start, from, to, floatingZone, steps, false);
+    found.starts = iteratedStarts(rule, days, start, from, to, floatingZone, steps, false);
     found.walk = steps.walk();
     return found;
+}
+
+// Leaves out the rules of `event` that can never match, once: the days
+// looked at count against the read's steps, a day's worth of them as one.
+// When the read's steps are spent the rules wait for the next read and the
+// walk is cut short.
+RecurrenceRules::Walk checkRules(ParsedCalendar::Event& event, const std::function<bool()>& stop,
+                                 qint64& readLeft)
+{
+    if (event.rulesChecked || event.rules.isEmpty()) {
+        event.rulesChecked = true;
+        return RecurrenceRules::Walk::complete;
+    }
+    if (readLeft <= 0)
+        return RecurrenceRules::Walk::cutShort;
+    const QDate firstDay = dayOf(event.start);
+    QList<QByteArray> kept;
+    for (const QByteArray& text : std::as_const(event.rules)) {
+        const RuleFree held{icalrecurrencetype_from_string(text.constData())};
+        qint64 looked = 0;
+        const RecurrenceRules::Match match = RecurrenceRules::canMatch(held.rule, firstDay, stop, &looked);
+        readLeft -= 1 + looked / daysLookedPerStep;
+        if (match == RecurrenceRules::Match::stopped)
+            return RecurrenceRules::Walk::stopped;
+        if (match == RecurrenceRules::Match::possible)
+            kept.append(text);
+    }
+    event.rules = kept;
+    event.rulesChecked = true;
+    return RecurrenceRules::Walk::complete;
 }
 
 // The starts in [from, to) of a timed event: its own start, its rules and
@@ -486,7 +674,8 @@ QList<QDateTime> occurrenceStarts(const ParsedCalendar::Event& event, const QDat
     QList<QDateTime> starts;
     if (first >= from && first < to)
         starts.append(first);
-    for (const QByteArray& rule : event.rules) {
+    // Rules not yet looked at are not walked.
+    for (const QByteArray& rule : event.rulesChecked ? event.rules : QList<QByteArray>()) {
         const RuleStarts found = ruleStarts(rule, event.start, from, to, zone, stop, readLeft);
         starts.append(found.starts);
         walk = std::max(walk, found.walk);
@@ -544,17 +733,32 @@ std::shared_ptr<ParsedCalendar> ParsedCalendar::parse(const QByteArray& icsText,
                      !parsed->m_properties.colorHex)
                 parsed->m_properties.colorHex = normalizedHex(value);
         }
+    }
+    // A calendar that is not read keeps its name and colour.
+    const auto refused = [&parsed] {
+        auto unread = std::make_shared<ParsedCalendar>();
+        unread->m_properties = parsed->m_properties;
+        return unread;
+    };
+    if (carriesTooManyRules(calendars)) {
+        auto unread = refused();
+        unread->m_tooManyRules = true;
+        return unread;
+    }
+    for (icalcomponent* vcalendar : calendars) {
         for (icalcomponent* definition : IcalLists::children(vcalendar, ICAL_VTIMEZONE_COMPONENT)) {
             icalproperty* named = icalcomponent_get_first_property(definition, ICAL_TZID_PROPERTY);
             const QString tzid = named ? text(icalproperty_get_tzid(named)) : QString();
             if (tzid.isEmpty() || parsed->m_zones->contains(tzid))
                 continue;
+            const ZoneDefinitions::Added added = parsed->m_zones->add(tzid, definition, stop);
+            if (added == ZoneDefinitions::Added::stopped)
+                return std::make_shared<ParsedCalendar>();
             // One zone that cannot be worked out leaves the whole calendar unread.
-            if (!parsed->m_zones->add(tzid, definition)) {
-                auto refused = std::make_shared<ParsedCalendar>();
-                refused->m_properties = parsed->m_properties;
-                refused->m_refusedZone = tzid;
-                return refused;
+            if (added == ZoneDefinitions::Added::refused) {
+                auto unread = refused();
+                unread->m_refusedZone = tzid;
+                return unread;
             }
         }
     }
@@ -570,9 +774,11 @@ QList<CalendarEventDraft> ParsedCalendar::eventsBetween(const Calendar& calendar
                                                         const QDateTime& to, const QTimeZone& floatingZone,
                                                         const std::function<bool()>& stop, ReadNotes* notes)
 {
-    if (!m_refusedZone.isEmpty()) {
-        if (notes)
+    if (!m_refusedZone.isEmpty() || m_tooManyRules) {
+        if (notes) {
             notes->refusedZone = m_refusedZone;
+            notes->tooManyRules = m_tooManyRules;
+        }
         return {};
     }
     // The zones' changes for the window's years, a year either side.
@@ -600,15 +806,9 @@ QList<CalendarEventDraft> ParsedCalendar::eventsBetween(const Calendar& calendar
             return {};
         if (event.cancelled)
             continue;
-        if (!event.rulesChecked) {
-            // Looked at once: a rule that can never match costs no later read anything.
-            const QDate firstDay(event.start.year, event.start.month, event.start.day);
-            event.rules.removeIf([&firstDay](const QByteArray& text) {
-                const RuleFree held{icalrecurrencetype_from_string(text.constData())};
-                return !RecurrenceRules::canMatch(held.rule, firstDay);
-            });
-            event.rulesChecked = true;
-        }
+        RecurrenceRules::Walk walk = checkRules(event, stop, readLeft);
+        if (walk == RecurrenceRules::Walk::stopped)
+            return {};
         const std::optional<QDateTime> start = toDateTime(event.start, floatingZone);
         if (!start)
             continue;
@@ -627,7 +827,6 @@ QList<CalendarEventDraft> ParsedCalendar::eventsBetween(const Calendar& calendar
         const QSet<QDateTime> moved = replaced.value(event.uid);
         // Occurrences that began before the window and still run count too.
         const QDateTime earliest = from.addSecs(-std::max<qint64>(0, length));
-        RecurrenceRules::Walk walk = RecurrenceRules::Walk::complete;
         const QList<QDateTime> starts =
             occurrenceStarts(event, *start, earliest, to, floatingZone, stop, readLeft, walk);
         if (walk == RecurrenceRules::Walk::stopped)

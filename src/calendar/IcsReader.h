@@ -23,16 +23,26 @@ class ZoneDefinitions;
 // sorted.
 //
 // The work of one read follows the window: a repeating event's rule takes at
-// most `ruleStepLimit` iterator steps per read (an event whose rule needs
-// more is named in the read's notes and shows what was found), all rules of
-// a calendar together at most `readStepLimit` (the events after that are
-// named too), a rule with COUNT is counted from its start only when the count
-// could run out before the window (past the limit the event shows nothing
-// that day and is named), and the calendar's own time zones are worked out
-// for the window's years only.
+// most `ruleStepLimit` iterator steps per read, a step being one period of
+// the rule that libical looked at (an event whose rule needs more is named in
+// the read's notes and shows what was found), all rules of a calendar
+// together at most `readStepLimit`, the first check of each rule for whether
+// it can ever match included (the events after that are named too and
+// checked by a later read); the occurrences of an event that began before the
+// window are looked for nearest the window first, over the days the rule can
+// fall on only; a rule with COUNT is counted from its start only when the
+// count could run out before the window (past the limit the event shows
+// nothing that day and is named), and the calendar's own time zones are
+// worked out for the window's years only. A calendar whose events carry more
+// rules than `rulesPerEventLimit` in one event or `rulesPerFileLimit` with its
+// zones' rules is not read.
 namespace IcsReader {
 
 inline constexpr int ruleStepLimit = 50'000;
+// The most repeat rules one event, and one calendar's events and time zones
+// together, may carry; a calendar with more is not read.
+inline constexpr int rulesPerEventLimit = 20;
+inline constexpr int rulesPerFileLimit = 10'000;
 inline constexpr qint64 readStepLimit = 200'000;
 // The most events one read names as cut short.
 inline constexpr int cutShortNamed = 10;
@@ -43,6 +53,8 @@ struct ReadNotes
     // The time zone whose changes could not be worked out: the calendar
     // shows nothing.
     QString refusedZone;
+    // The calendar carries more repeat rules than it is read with: it shows nothing.
+    bool tooManyRules = false;
     // The titles of events whose repeats were cut short by the step limit.
     QStringList cutShort;
 };
@@ -73,6 +85,9 @@ public:
     // The time zone of the calendar that repeats its changes more often
     // than once a day; the calendar then shows no events.
     const QString& refusedZone() const { return m_refusedZone; }
+    // One of its events, or the calendar as a whole, carries more repeat rules
+    // than rulesPerEventLimit or rulesPerFileLimit; it then shows no events.
+    bool tooManyRules() const { return m_tooManyRules; }
 
     // The occurrences that overlap [from, to), labelled with `calendar`;
     // `stop` is asked between events and within long rules. What kept events
@@ -89,6 +104,7 @@ private:
     std::unique_ptr<ZoneDefinitions> m_zones;
     Calendar m_properties;
     QString m_refusedZone;
+    bool m_tooManyRules = false;
 };
 
 QList<CalendarEventDraft> eventsBetween(const QByteArray& icsText, const Calendar& calendar,

@@ -1,9 +1,12 @@
 #include "calendar/RecurrenceRules.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QTimeZone>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdlib>
 #include <limits>
 #include <numeric>
@@ -264,7 +267,9 @@ qint64 stepSeconds(const icalrecurrencetype& rule)
 
 // The Gregorian calendar repeats itself every 400 years, weekdays included.
 constexpr qint64 gregorianCycleDays = 146097;
-const QDate gregorianCycleStart(2000, 1, 1);
+constexpr int gregorianCycleYears = 400;
+// Days before the year 1 are read as the year 1.
+const QDate firstGregorianDay(1, 1, 1);
 
 qsizetype listed(const short* array, int size)
 {
@@ -281,43 +286,169 @@ qint64 mostPerStep(const icalrecurrencetype& rule)
     return rule.freq == ICAL_MINUTELY_RECURRENCE ? seconds : 1;
 }
 
+// A year's kind: whether it is a leap year and the weekday of its 1 January.
+// Whether a day satisfies a rule's day parts depends on its place in the
+// year and on the year's kind only.
+constexpr int yearKinds = 14;
+
+int yearKindOf(int year)
+{
+    return (QDate::isLeapYear(year) ? 7 : 0) + QDate(year, 1, 1).dayOfWeek() - 1;
+}
+
+// One year of each shape that a period of a rule can see: its kind and
+// whether the year after it is a leap year (a week can reach into it). All
+// 21 shapes occur within 2000 to 2027.
+const QList<int>& shapeYears()
+{
+    static const QList<int> years = [] {
+        QList<int> found;
+        QSet<int> seen;
+        for (int year = 2000; year < 2000 + gregorianCycleYears; ++year) {
+            const int shape = yearKindOf(year) * 2 + (QDate::isLeapYear(year + 1) ? 1 : 0);
+            if (!seen.contains(shape)) {
+                seen.insert(shape);
+                found.append(year);
+            }
+        }
+        return found;
+    }();
+    return years;
+}
+
+// Hands `visit` each day of each year shape, with the first week of the year
+// after it, until it answers true; answers whether it did. The offset starts
+// again at 0 with each year, where a new period begins. Some 7,800 days.
+template <typename Visit>
+bool visitYearShapes(Visit visit)
+{
+    for (int year : shapeYears()) {
+        if (visitDays(QDate(year, 1, 1), QDate(year, 1, 1).daysInYear() + 7, visit))
+            return true;
+    }
+    return false;
+}
+
 // Whether some period of the rule's frequency holds `wanted` days that
 // satisfy its day parts.
 bool somePeriodHolds(const icalrecurrencetype& rule, const DayParts& parts, qint64 wanted)
 {
     if (rule.freq == ICAL_DAILY_RECURRENCE)
         return wanted <= 1;
-    // Weeks begin on the rule's first day of the week; 2000-01-01 was a Saturday.
+    if (rule.freq == ICAL_WEEKLY_RECURRENCE && wanted > 7)
+        return false;
     const int weekStart = rule.week_start == ICAL_NO_WEEKDAY ? 1 : isoWeekday(rule.week_start);
-    const qint64 firstWeekShift = (6 - weekStart + 7) % 7;
-    qint64 period = -1;
     qint64 held = 0;
-    return visitDays(gregorianCycleStart, gregorianCycleDays + 366, [&](const RuleDay& day, qint64 offset) {
-        qint64 current = offset;
-        if (rule.freq == ICAL_WEEKLY_RECURRENCE)
-            current = (offset + firstWeekShift) / 7;
-        else if (rule.freq == ICAL_MONTHLY_RECURRENCE || rule.freq == ICAL_YEARLY_RECURRENCE)
-            current = day.dayOfYear == 1 || (rule.freq == ICAL_MONTHLY_RECURRENCE && day.day == 1)
-                          ? period + 1
-                          : period;
-        if (current != period) {
-            period = current;
+    return visitYearShapes([&](const RuleDay& day, qint64 offset) {
+        // A week runs on into the next year.
+        const bool newPeriod = offset == 0 || (rule.freq == ICAL_YEARLY_RECURRENCE && day.dayOfYear == 1) ||
+                               (rule.freq == ICAL_WEEKLY_RECURRENCE && day.weekday == weekStart) ||
+                               (rule.freq == ICAL_MONTHLY_RECURRENCE && day.day == 1);
+        if (newPeriod)
             held = 0;
-        }
         return parts.matches(day) && ++held >= wanted;
     });
 }
 
-// Days satisfying the parts in [from, to], both included.
-qint64 matchingDays(const DayParts& parts, QDate from, QDate to)
+// The days of each kind of year that satisfy a rule's day parts, one bit a day.
+class KindDays
 {
-    qint64 count = 0;
-    visitDays(from, from.daysTo(to) + 1, [&](const RuleDay& day, qint64) {
-        if (parts.matches(day))
-            ++count;
-        return false;
-    });
-    return count;
+public:
+    explicit KindDays(const DayParts& parts)
+    {
+        for (int year : shapeYears()) {
+            const int kind = yearKindOf(year);
+            if (m_built[kind])
+                continue;
+            m_built[kind] = true;
+            visitDays(QDate(year, 1, 1), QDate(year, 1, 1).daysInYear(),
+                      [&](const RuleDay& day, qint64 offset) {
+                          if (parts.matches(day)) {
+                              m_days[kind][offset / 64] |= quint64(1) << (offset % 64);
+                              ++m_perYear[kind];
+                          }
+                          return false;
+                      });
+        }
+    }
+
+    // The first matching day of `year` from its day `first` (0-based) on, or -1.
+    int firstFrom(int year, int first) const
+    {
+        const auto& words = m_days[yearKindOf(year)];
+        for (int word = first / 64; word < int(words.size()); ++word) {
+            quint64 bits = words[word];
+            if (word == first / 64)
+                bits &= ~quint64(0) << (first % 64);
+            if (bits)
+                return word * 64 + std::countr_zero(bits);
+        }
+        return -1;
+    }
+
+    bool matches(int year, int dayOfYear) const
+    {
+        return (m_days[yearKindOf(year)][dayOfYear / 64] >> (dayOfYear % 64)) & 1;
+    }
+
+    // The matching days of `year` in its days [first, last] (0-based).
+    qint64 countIn(int year, int first, int last) const
+    {
+        const auto& words = m_days[yearKindOf(year)];
+        qint64 count = 0;
+        for (int word = first / 64; word <= last / 64; ++word) {
+            quint64 bits = words[word];
+            if (word == first / 64)
+                bits &= ~quint64(0) << (first % 64);
+            if (word == last / 64 && last % 64 != 63)
+                bits &= (quint64(1) << (last % 64 + 1)) - 1;
+            count += std::popcount(bits);
+        }
+        return count;
+    }
+
+    qint64 perYear(int year) const { return m_perYear[yearKindOf(year)]; }
+
+    qint64 perCycle() const
+    {
+        qint64 count = 0;
+        for (int year = 2000; year < 2000 + gregorianCycleYears; ++year)
+            count += perYear(year);
+        return count;
+    }
+
+private:
+    std::array<std::array<quint64, 6>, yearKinds> m_days{};
+    std::array<qint64, yearKinds> m_perYear{};
+    std::array<bool, yearKinds> m_built{};
+};
+
+// Whether a daily rule stepping `interval` days from `first` reaches a day
+// that satisfies its parts. The days it reaches are those whose distance from
+// `first` is a multiple of gcd(interval, cycle): the 400 years from `first`
+// are looked through by that stride, at most 48,700 days (for a stride of 3).
+bool dailyStrideReaches(const KindDays& days, QDate first, qint64 interval, qint64& looked)
+{
+    const qint64 stride = std::gcd(interval, gregorianCycleDays);
+    const qint64 firstDay = first.toJulianDay();
+    int year = std::max(first, firstGregorianDay).year();
+    for (int count = 0; count <= gregorianCycleYears; ++count, ++year) {
+        const QDate january(year, 1, 1);
+        const qint64 start = january.toJulianDay();
+        const int length = january.daysInYear();
+        if (stride == 1) {
+            ++looked;
+            if (days.perYear(year) > 0)
+                return true;
+            continue;
+        }
+        for (qint64 day = ((firstDay - start) % stride + stride) % stride; day < length; day += stride) {
+            ++looked;
+            if (days.matches(year, int(day)))
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -329,61 +460,138 @@ bool isGregorian(const icalrecurrencetype& rule)
     return !rule.rscale || !*rule.rscale || qstricmp(rule.rscale, "GREGORIAN") == 0;
 }
 
-bool canMatch(const icalrecurrencetype& rule, QDate first)
+Match canMatch(const icalrecurrencetype& rule, QDate first, const std::function<bool()>& stop, qint64* looked)
 {
+    qint64 days = 0;
+    const auto verdict = [&](Match match) {
+        if (looked)
+            *looked += days;
+        return match;
+    };
     if (rule.freq == ICAL_NO_RECURRENCE)
-        return false;
+        return verdict(Match::never);
     const bool monthlyOrYearly = rule.freq == ICAL_MONTHLY_RECURRENCE || rule.freq == ICAL_YEARLY_RECURRENCE;
     if (!monthlyOrYearly && hasOrdinalWeekday(rule))
-        return false;
+        return verdict(Match::never);
     if (!isGregorian(rule))
-        return true;
+        return verdict(Match::possible);
+    // Looked through in pieces, asking `stop` between them.
+    const auto stopped = [&] { return stop && stop(); };
     const DayParts parts(rule);
     if (!parts.empty()) {
-        bool found = false;
         const qint64 interval = std::max<qint64>(1, rule.interval);
+        bool found = false;
         if (rule.freq == ICAL_DAILY_RECURRENCE && interval > 1 && first.isValid()) {
-            // The days a daily rule reaches repeat their place in the cycle
-            // after cycle / gcd(interval, cycle) steps.
-            const qint64 steps = gregorianCycleDays / std::gcd(interval, gregorianCycleDays);
-            for (qint64 step = 0; step < steps && !found; ++step)
-                found = parts.matches(first.addDays(step * interval));
+            const KindDays kinds(parts);
+            days += 366 * yearKinds;
+            if (stopped())
+                return verdict(Match::stopped);
+            found = dailyStrideReaches(kinds, first, interval, days);
         } else {
-            found = visitDays(gregorianCycleStart, gregorianCycleDays,
-                              [&parts](const RuleDay& day, qint64) { return parts.matches(day); });
+            found = visitYearShapes([&](const RuleDay& day, qint64) {
+                ++days;
+                return parts.matches(day);
+            });
         }
         if (!found)
-            return false;
+            return verdict(Match::never);
     }
     const QList<int> positions = values(rule.by_set_pos, ICAL_BY_SETPOS_SIZE);
     if (positions.isEmpty() || isSubDaily(rule))
-        return true;
+        return verdict(Match::possible);
     qint64 nearest = std::numeric_limits<qint64>::max();
     for (int position : positions) {
         if (position != 0)
             nearest = std::min<qint64>(nearest, std::abs(position));
     }
     if (nearest == std::numeric_limits<qint64>::max())
-        return false;
+        return verdict(Match::never);
+    if (stopped())
+        return verdict(Match::stopped);
     const qint64 times = timesPerDay(rule);
-    return somePeriodHolds(rule, parts, (nearest + times - 1) / times);
+    days += 8000;
+    return verdict(somePeriodHolds(rule, parts, (nearest + times - 1) / times) ? Match::possible
+                                                                               : Match::never);
 }
 
-bool mayFallWithin(const icalrecurrencetype& rule, QDate from, QDate to)
+struct DayFilter::Days
 {
-    if (!isGregorian(rule))
-        return true;
-    const DayParts parts(rule);
-    if (parts.empty())
-        return from <= to;
-    // A long span is not worth looking through day by day.
-    if (from.daysTo(to) > 800)
-        return true;
-    return visitDays(from, from.daysTo(to) + 1,
-                     [&parts](const RuleDay& day, qint64) { return parts.matches(day); });
+    explicit Days(const icalrecurrencetype& rule) : parts(rule), gregorian(isGregorian(rule)) {}
+
+    const KindDays& kinds() const
+    {
+        if (!built)
+            built.emplace(parts);
+        return *built;
+    }
+
+    DayParts parts;
+    bool gregorian;
+    mutable std::optional<KindDays> built;
+};
+
+DayFilter::DayFilter(const icalrecurrencetype& rule) : m_days(std::make_unique<Days>(rule)) {}
+
+DayFilter::~DayFilter() = default;
+
+std::optional<QDate> DayFilter::firstWithin(QDate from, QDate to) const
+{
+    from = std::max(from, firstGregorianDay);
+    if (!from.isValid() || !to.isValid() || to < from)
+        return std::nullopt;
+    if (!m_days->gregorian || m_days->parts.empty())
+        return from;
+    // A short span is looked through day by day; a longer one a year at a time.
+    std::optional<QDate> found;
+    if (from.daysTo(to) <= 62) {
+        visitDays(from, from.daysTo(to) + 1, [&](const RuleDay& day, qint64 offset) {
+            if (m_days->parts.matches(day))
+                found = from.addDays(offset);
+            return found.has_value();
+        });
+        return found;
+    }
+    const KindDays& kinds = m_days->kinds();
+    int year = from.year();
+    // The calendar repeats after 400 years: what none of them holds, no later year does.
+    for (int count = 0; count <= gregorianCycleYears && year <= to.year(); ++count, ++year) {
+        const int first = year == from.year() ? from.dayOfYear() - 1 : 0;
+        const int day = kinds.firstFrom(year, first);
+        if (day < 0)
+            continue;
+        const QDate date = QDate(year, 1, 1).addDays(day);
+        return date <= to ? std::optional(date) : std::nullopt;
+    }
+    return std::nullopt;
 }
 
-qint64 mostOccurrences(const icalrecurrencetype& rule, QDate first, QDate last)
+bool DayFilter::mayFallWithin(QDate from, QDate to) const
+{
+    return firstWithin(from, to).has_value();
+}
+
+qint64 DayFilter::daysWithin(QDate from, QDate to) const
+{
+    from = std::max(from, firstGregorianDay);
+    if (!from.isValid() || !to.isValid() || to < from)
+        return 0;
+    if (!m_days->gregorian || m_days->parts.empty())
+        return from.daysTo(to) + 1;
+    const KindDays& kinds = m_days->kinds();
+    const auto lastDayOf = [](int year) { return QDate(year, 1, 1).daysInYear() - 1; };
+    if (from.year() == to.year())
+        return kinds.countIn(from.year(), from.dayOfYear() - 1, to.dayOfYear() - 1);
+    qint64 count = kinds.countIn(from.year(), from.dayOfYear() - 1, lastDayOf(from.year())) +
+                   kinds.countIn(to.year(), 0, to.dayOfYear() - 1);
+    // The years between: whole cycles hold the same number of matching days.
+    const int between = to.year() - from.year() - 1;
+    count += qint64(between / gregorianCycleYears) * kinds.perCycle();
+    for (int year = to.year() - between % gregorianCycleYears; year < to.year(); ++year)
+        count += kinds.perYear(year);
+    return count;
+}
+
+qint64 mostOccurrences(const icalrecurrencetype& rule, const DayFilter& filter, QDate first, QDate last)
 {
     if (!isGregorian(rule) || !first.isValid() || !last.isValid())
         return std::numeric_limits<qint64>::max();
@@ -392,17 +600,7 @@ qint64 mostOccurrences(const icalrecurrencetype& rule, QDate first, QDate last)
     qint64 days = first.daysTo(last) + 1;
     if (rule.freq == ICAL_DAILY_RECURRENCE)
         days = (days + std::max<qint64>(1, rule.interval) - 1) / std::max<qint64>(1, rule.interval);
-    const DayParts parts(rule);
-    if (!parts.empty()) {
-        // Whole cycles hold the same number of matching days.
-        const qint64 span = first.daysTo(last) + 1;
-        const qint64 cycles = span / gregorianCycleDays;
-        qint64 matching = matchingDays(parts, first.addDays(cycles * gregorianCycleDays), last);
-        if (cycles > 0)
-            matching += cycles * matchingDays(parts, gregorianCycleStart,
-                                              gregorianCycleStart.addDays(gregorianCycleDays - 1));
-        days = std::min(days, matching);
-    }
+    days = std::min(days, filter.daysWithin(first, last));
     // The start counts as an occurrence even where the rule does not give it.
     return days * timesPerDay(rule) + 1;
 }
@@ -458,7 +656,7 @@ Walk visitSubDailyWalls(const icalrecurrencetype& rule, const QDateTime& first, 
                         const QDateTime& to, const std::function<bool(const QDateTime&)>& keep,
                         const std::function<bool()>& stop, qint64& allowance)
 {
-    if (!isSubDaily(rule) || !isGregorian(rule) || !first.isValid() || !canMatch(rule, first.date()))
+    if (!isSubDaily(rule) || !isGregorian(rule) || !first.isValid())
         return Walk::complete;
     const StepSet steps(rule, first);
     if (steps.impossible())

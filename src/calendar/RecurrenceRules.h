@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <libical/ical.h>
+#include <memory>
 #include <optional>
 
 // Bounds on expanding a repeating event's rule. libical's iterator looks for
@@ -18,6 +19,8 @@
 // are expanded here, step by step within the window only.
 namespace RecurrenceRules {
 
+enum class Match { possible, never, stopped };
+
 // Whether the rule can ever give an occurrence from `first` (the day of its
 // start) on: some day of the Gregorian calendar satisfies its months, days of
 // the month, days of the year and weekdays (an ordinal weekday such as "6MO"
@@ -25,16 +28,39 @@ namespace RecurrenceRules {
 // period's set can hold, and a daily rule's interval reaches such a day. A
 // weekday with an ordinal is refused outside monthly and yearly rules, as
 // the standard says. RSCALE=GREGORIAN is the Gregorian calendar; other
-// calendars are left to libical.
-bool canMatch(const icalrecurrencetype& rule, QDate first);
+// calendars are left to libical. The calendar is looked at through one year
+// of each shape (some 7,800 days) and a daily interval by its residues (at
+// most some 49,000 days); the days looked at are added to `looked`, and
+// `stop` is asked between the pieces.
+Match canMatch(const icalrecurrencetype& rule, QDate first, const std::function<bool()>& stop = {},
+               qint64* looked = nullptr);
 
-// Whether some day in [from, to] satisfies the rule's day parts: a day that
-// does not can hold none of its occurrences. True for rules of other calendars.
-bool mayFallWithin(const icalrecurrencetype& rule, QDate from, QDate to);
+// The days that a rule's day parts allow. Spans longer than two months are
+// looked through a year at a time, from the days of each kind of year (leap
+// or not, and the weekday of 1 January) worked out once. Rules of other
+// calendars allow every day.
+class DayFilter
+{
+public:
+    explicit DayFilter(const icalrecurrencetype& rule);
+    ~DayFilter();
+    DayFilter(const DayFilter&) = delete;
+    DayFilter& operator=(const DayFilter&) = delete;
+
+    // The first allowed day in [from, to], both included.
+    std::optional<QDate> firstWithin(QDate from, QDate to) const;
+    bool mayFallWithin(QDate from, QDate to) const;
+    // How many days of [from, to] are allowed.
+    qint64 daysWithin(QDate from, QDate to) const;
+
+private:
+    struct Days;
+    std::unique_ptr<Days> m_days;
+};
 
 // At most how many occurrences a rule can give from `first` to `last`, both
 // days included; used to tell that a COUNT cannot run out before a day.
-qint64 mostOccurrences(const icalrecurrencetype& rule, QDate first, QDate last);
+qint64 mostOccurrences(const icalrecurrencetype& rule, const DayFilter& filter, QDate first, QDate last);
 
 // The day of the last occurrence of a daily or weekly rule with COUNT and
 // no parts beside its interval (each period gives one occurrence, on the
@@ -70,7 +96,7 @@ enum class Walk { complete, cutShort, stopped };
 // step gives one occurrence; no walk takes more than `stepLimit` steps, nor
 // more than `allowance` (which it lowers by the steps it took), and a walk
 // cut short there says so. `stop` is asked now and then. UNTIL is left to
-// `keep`.
+// `keep`; a rule that can never match is left to the caller (see canMatch).
 Walk visitSubDailyWalls(const icalrecurrencetype& rule, const QDateTime& first, const QDateTime& from,
                         const QDateTime& to, const std::function<bool(const QDateTime&)>& keep,
                         const std::function<bool()>& stop, qint64& allowance);

@@ -54,8 +54,6 @@ std::optional<QList<icaltimetype>> onsetsNear(icalrecurrencetype rule, icaltimet
                                               int firstYear, int lastYear, ZoneStepBudget& budget)
 {
     QList<icaltimetype> onsets;
-    if (!RecurrenceRules::canMatch(rule, QDate(start.year, start.month, start.day)))
-        return onsets;
     // An UNTIL in UTC is read with the offset in force before the change, as libical does.
     if (!icaltime_is_null_time(rule.until) && icaltime_is_utc(rule.until)) {
         rule.until.zone = nullptr;
@@ -152,17 +150,35 @@ ZoneDefinitions::~ZoneDefinitions()
     }
 }
 
-bool ZoneDefinitions::add(const QString& tzid, const icalcomponent* vtimezone)
+ZoneDefinitions::Added ZoneDefinitions::add(const QString& tzid, const icalcomponent* vtimezone,
+                                            const std::function<bool()>& stop)
 {
     auto* definition = const_cast<icalcomponent*>(vtimezone);
     for (icalcomponent* observance : IcalLists::children(definition, ICAL_ANY_COMPONENT)) {
         for (icalproperty* rule : IcalLists::properties(observance, ICAL_RRULE_PROPERTY)) {
             if (RecurrenceRules::isFinerThanDaily(icalproperty_get_rrule(rule)))
-                return false;
+                return Added::refused;
         }
     }
     Zone zone;
     zone.definition = icalcomponent_new_clone(definition);
+    // Rules that can never match are left out once, here, rather than at each cover.
+    for (icalcomponent* observance : IcalLists::children(zone.definition, ICAL_ANY_COMPONENT)) {
+        icalproperty* dtstart = icalcomponent_get_first_property(observance, ICAL_DTSTART_PROPERTY);
+        const icaltimetype start = dtstart ? icalproperty_get_dtstart(dtstart) : icaltime_null_time();
+        for (icalproperty* rule : IcalLists::properties(observance, ICAL_RRULE_PROPERTY)) {
+            const RecurrenceRules::Match match = RecurrenceRules::canMatch(
+                icalproperty_get_rrule(rule), QDate(start.year, start.month, start.day), stop);
+            if (match == RecurrenceRules::Match::stopped) {
+                icalcomponent_free(zone.definition);
+                return Added::stopped;
+            }
+            if (match == RecurrenceRules::Match::never) {
+                icalcomponent_remove_property(observance, rule);
+                icalproperty_free(rule);
+            }
+        }
+    }
     zone.zone = icaltimezone_new();
     // Its rules are written out by the first cover.
     const std::function<bool()> never;
@@ -171,7 +187,7 @@ bool ZoneDefinitions::add(const QString& tzid, const icalcomponent* vtimezone)
     m_zones.insert(tzid, zone);
     m_firstYear = 0;
     m_lastYear = -1;
-    return true;
+    return Added::added;
 }
 
 icaltimezone* ZoneDefinitions::zone(const QString& tzid) const

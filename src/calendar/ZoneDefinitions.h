@@ -22,9 +22,12 @@ public:
     ZoneDefinitions(const ZoneDefinitions&) = delete;
     ZoneDefinitions& operator=(const ZoneDefinitions&) = delete;
 
-    // Keeps a copy of the definition `vtimezone` under `tzid`; false, keeping
-    // nothing, when one of its rules repeats more often than once a day.
-    bool add(const QString& tzid, const icalcomponent* vtimezone);
+    enum class Added { added, refused, stopped };
+    // Keeps a copy of the definition `vtimezone` under `tzid`, without its
+    // rules that can never match; refused, keeping nothing, when one of its
+    // rules repeats more often than once a day. `stop` is asked while its
+    // rules are looked at.
+    Added add(const QString& tzid, const icalcomponent* vtimezone, const std::function<bool()>& stop = {});
     bool contains(const QString& tzid) const { return m_zones.contains(tzid); }
     // The zone named `tzid`, or none; its changes are those of the last cover().
     icaltimezone* zone(const QString& tzid) const;

@@ -18,7 +18,10 @@ constexpr TextEntry calendarImportTextsEnglish[] = {
     {u"calMoreEvents", u"%ld more events on this day are not listed"},
     {u"calFileTooLarge", u"“%@” was not read: it is larger than %ld MB"},
     {u"calZoneRefused", u"“%@” was not read: its time zone “%@” changes too often"},
-    {u"calRepeatsCutShort", u"Some repeats of “%@” in “%@” could not be worked out for this day"},
+    {u"calRepeatsCutShort", u"Some repeats of %@ in “%@” could not be worked out for this day"},
+    {u"calQuotedTitle", u"“%@”"},
+    {u"calTitleSeparator", u", "},
+    {u"calTooManyRules", u"“%@” was not read: it has more repeat rules than can be worked out"},
 };
 
 constexpr TextEntry calendarImportTextsDutch[] = {
@@ -34,7 +37,10 @@ constexpr TextEntry calendarImportTextsDutch[] = {
     {u"calMoreEvents", u"%ld andere afspraken op deze dag staan niet in de lijst"},
     {u"calFileTooLarge", u"“%@” is niet gelezen: het is groter dan %ld MB"},
     {u"calZoneRefused", u"“%@” is niet gelezen: de tijdzone “%@” verandert te vaak"},
-    {u"calRepeatsCutShort", u"Sommige herhalingen van “%@” in “%@” konden voor deze dag niet worden bepaald"},
+    {u"calRepeatsCutShort", u"Sommige herhalingen van %@ in “%@” konden voor deze dag niet worden bepaald"},
+    {u"calQuotedTitle", u"“%@”"},
+    {u"calTitleSeparator", u", "},
+    {u"calTooManyRules", u"“%@” is niet gelezen: het heeft meer herhaalregels dan kunnen worden bepaald"},
 };
 
 constexpr TextEntry calendarImportTextsGerman[] = {
@@ -52,7 +58,11 @@ constexpr TextEntry calendarImportTextsGerman[] = {
     {u"calFileTooLarge", u"„%@“ wurde nicht gelesen: die Datei ist größer als %ld MB"},
     {u"calZoneRefused", u"„%@“ wurde nicht gelesen: die Zeitzone „%@“ wechselt zu oft"},
     {u"calRepeatsCutShort",
-     u"Einige Wiederholungen von „%@“ in „%@“ konnten für diesen Tag nicht ermittelt werden"},
+     u"Einige Wiederholungen von %@ in „%@“ konnten für diesen Tag nicht ermittelt werden"},
+    {u"calQuotedTitle", u"„%@“"},
+    {u"calTitleSeparator", u", "},
+    {u"calTooManyRules",
+     u"„%@“ wurde nicht gelesen: die Datei hat mehr Wiederholungsregeln, als ermittelt werden können"},
 };
 
 constexpr TextEntry calendarImportTextsFrench[] = {
@@ -69,7 +79,11 @@ constexpr TextEntry calendarImportTextsFrench[] = {
     {u"calFileTooLarge", u"« %@ » n'a pas été lu : il dépasse %ld Mo"},
     {u"calZoneRefused", u"« %@ » n'a pas été lu : son fuseau horaire « %@ » change trop souvent"},
     {u"calRepeatsCutShort",
-     u"Certaines répétitions de « %@ » dans « %@ » n'ont pas pu être calculées pour ce jour"},
+     u"Certaines répétitions de %@ dans « %@ » n'ont pas pu être calculées pour ce jour"},
+    {u"calQuotedTitle", u"« %@ »"},
+    {u"calTitleSeparator", u", "},
+    {u"calTooManyRules",
+     u"« %@ » n'a pas été lu : il contient plus de règles de répétition qu'il n'est possible d'en calculer"},
 };
 
 constexpr TextEntry calendarImportTextsSpanish[] = {
@@ -85,7 +99,11 @@ constexpr TextEntry calendarImportTextsSpanish[] = {
     {u"calMoreEvents", u"%ld eventos más de este día no aparecen en la lista"},
     {u"calFileTooLarge", u"«%@» no se ha leído: ocupa más de %ld MB"},
     {u"calZoneRefused", u"«%@» no se ha leído: su zona horaria «%@» cambia con demasiada frecuencia"},
-    {u"calRepeatsCutShort", u"Algunas repeticiones de «%@» en «%@» no se pudieron calcular para este día"},
+    {u"calRepeatsCutShort", u"Algunas repeticiones de %@ en «%@» no se pudieron calcular para este día"},
+    {u"calQuotedTitle", u"«%@»"},
+    {u"calTitleSeparator", u", "},
+    {u"calTooManyRules",
+     u"«%@» no se ha leído: tiene más reglas de repetición de las que se pueden calcular"},
 };
 
 constexpr TextEntry calendarImportTextsItalian[] = {
@@ -101,7 +119,11 @@ constexpr TextEntry calendarImportTextsItalian[] = {
     {u"calMoreEvents", u"Altri %ld eventi di questo giorno non sono elencati"},
     {u"calFileTooLarge", u"«%@» non è stato letto: supera i %ld MB"},
     {u"calZoneRefused", u"«%@» non è stato letto: il suo fuso orario «%@» cambia troppo spesso"},
-    {u"calRepeatsCutShort", u"Alcune ripetizioni di «%@» in «%@» non sono state calcolate per questo giorno"},
+    {u"calRepeatsCutShort", u"Alcune ripetizioni di %@ in «%@» non sono state calcolate per questo giorno"},
+    {u"calQuotedTitle", u"«%@»"},
+    {u"calTitleSeparator", u", "},
+    {u"calTooManyRules",
+     u"«%@» non è stato letto: ha più regole di ripetizione di quante se ne possano calcolare"},
 };
 
 constexpr TextEntry calendarImportTextsPortuguese[] = {
@@ -117,7 +139,10 @@ constexpr TextEntry calendarImportTextsPortuguese[] = {
     {u"calMoreEvents", u"Mais %ld eventos deste dia não estão na lista"},
     {u"calFileTooLarge", u"«%@» não foi lido: tem mais de %ld MB"},
     {u"calZoneRefused", u"«%@» não foi lido: o seu fuso horário «%@» muda com demasiada frequência"},
-    {u"calRepeatsCutShort", u"Algumas repetições de «%@» em «%@» não puderam ser calculadas para este dia"},
+    {u"calRepeatsCutShort", u"Algumas repetições de %@ em «%@» não puderam ser calculadas para este dia"},
+    {u"calQuotedTitle", u"«%@»"},
+    {u"calTitleSeparator", u", "},
+    {u"calTooManyRules", u"«%@» não foi lido: tem mais regras de repetição do que é possível calcular"},
 };
 
 constexpr TextEntry calendarImportTextsJapanese[] = {
@@ -133,8 +158,10 @@ constexpr TextEntry calendarImportTextsJapanese[] = {
     {u"calMoreEvents", u"この日のほかの %ld 件の予定は一覧に表示されていません"},
     {u"calFileTooLarge", u"「%@」は読み込まれませんでした: %ld MB を超えています"},
     {u"calZoneRefused", u"「%@」は読み込まれませんでした: タイムゾーン「%@」の変更が多すぎます"},
-    {u"calRepeatsCutShort",
-     u"「%@」（カレンダー「%@」）の繰り返しの一部はこの日について算出できませんでした"},
+    {u"calRepeatsCutShort", u"%@（カレンダー「%@」）の繰り返しの一部はこの日について算出できませんでした"},
+    {u"calQuotedTitle", u"「%@」"},
+    {u"calTitleSeparator", u"、"},
+    {u"calTooManyRules", u"「%@」は読み込まれませんでした: 算出できる数を超える繰り返しルールがあります"},
 };
 
 constexpr TextEntry calendarImportTextsThai[] = {
@@ -150,7 +177,10 @@ constexpr TextEntry calendarImportTextsThai[] = {
     {u"calMoreEvents", u"ยังมีอีก %ld กิจกรรมในวันนี้ที่ไม่ได้แสดงในรายการ"},
     {u"calFileTooLarge", u"ไม่ได้อ่าน “%@”: ไฟล์ใหญ่กว่า %ld MB"},
     {u"calZoneRefused", u"ไม่ได้อ่าน “%@”: เขตเวลา “%@” เปลี่ยนบ่อยเกินไป"},
-    {u"calRepeatsCutShort", u"ไม่สามารถคำนวณการทำซ้ำบางส่วนของ “%@” ใน “%@” สำหรับวันนี้ได้"},
+    {u"calRepeatsCutShort", u"ไม่สามารถคำนวณการทำซ้ำบางส่วนของ %@ ใน “%@” สำหรับวันนี้ได้"},
+    {u"calQuotedTitle", u"“%@”"},
+    {u"calTitleSeparator", u", "},
+    {u"calTooManyRules", u"ไม่ได้อ่าน “%@”: มีกฎการทำซ้ำมากเกินกว่าที่จะคำนวณได้"},
 };
 
 } // namespace

@@ -409,6 +409,41 @@ private slots:
         QVERIFY(shownTexts(*view).contains(u"5 EVENTS"_s));
     }
 
+    // Events whose repeats could not be worked out are named on one line,
+    // and a file with more repeat rules than are read is named with that reason.
+    void repeatsNotWorkedOutAreNamedOnOneLine()
+    {
+        const TestClock clock(evening());
+        QByteArray costly = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:Costly\r\n";
+        for (const char* title : {"Alpha", "Beta", "Gamma"})
+            costly += "BEGIN:VEVENT\r\nUID:" + QByteArray(title) + "\r\nSUMMARY:" + title +
+                      "\r\nDTSTART:18000101T090000\r\nDURATION:PT30M\r\n"
+                      "RRULE:FREQ=DAILY;COUNT=150000;BYHOUR=9,10\r\nEND:VEVENT\r\n";
+        costly += "END:VCALENDAR\r\n";
+        QByteArray many = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:Many\r\nBEGIN:VEVENT\r\nUID:m\r\n"
+                          "DTSTART:20260101T090000\r\nDURATION:PT1H\r\n";
+        // One more than an event may carry.
+        for (int index = 0; index < 21; ++index)
+            many += "RRULE:FREQ=DAILY;INTERVAL=2;BYMONTH=2;BYMONTHDAY=30\r\n";
+        many += "END:VEVENT\r\nEND:VCALENDAR\r\n";
+        QStringList paths;
+        for (const auto& [name, content] :
+             {std::pair{u"costly.ics"_s, costly}, std::pair{u"many.ics"_s, many}}) {
+            paths.append(m_dir.filePath(name));
+            QFile file(paths.last());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        auto view = openView(paths);
+        QTRY_VERIFY(!view->session().importer().loading());
+        const QStringList shown = shownTexts(*view);
+        QVERIFY(shown.contains(
+            u"Some repeats of “Alpha”, “Beta”, “Gamma” in “Costly” could not be worked out for this day"_s));
+        QCOMPARE(shown.filter(u"could not be worked out"_s).size(), 1);
+        QVERIFY(shown.contains(u"“Many” was not read: it has more repeat rules than can be worked out"_s));
+        QVERIFY(shown.contains(u"5 EVENTS"_s));
+    }
+
     void pictures_data() { UiTest::addLookRows(); }
 
     void pictures()

@@ -252,6 +252,17 @@ private slots:
             << counted("18000101T090000", "FREQ=DAILY;COUNT=150000;BYHOUR=9,10") << monday << 0 << true;
         QTest::newRow("half-hourly five million times since 1900: cannot run out")
             << counted("19000101T000000", "FREQ=HOURLY;COUNT=5000000;BYMINUTE=0,30") << monday << 48 << false;
+        QTest::newRow("Mondays from the year 1000, a thousand times: a Monday")
+            << counted("10000106T093000", "FREQ=WEEKLY;COUNT=1000;BYDAY=MO") << QDate(1000, 1, 13) << 1
+            << false;
+        QTest::newRow("Mondays from the year 1000, a thousand times: a Wednesday")
+            << counted("10000106T093000", "FREQ=WEEKLY;COUNT=1000;BYDAY=MO") << QDate(1000, 1, 15) << 0
+            << false;
+        QTest::newRow("Mondays from the year 1000, endless: a Monday in 1200")
+            << counted("10000106T093000", "FREQ=WEEKLY;BYDAY=MO") << QDate(1200, 1, 3) << 1 << false;
+        QTest::newRow("29 February on a Monday 500 times since 1601: too far to walk")
+            << counted("16010101T090000", "FREQ=DAILY;COUNT=500;BYMONTH=2;BYMONTHDAY=29;BYDAY=MO")
+            << QDate(2044, 2, 29) << 0 << true;
         QTest::newRow("half-hourly two million times since 1900: too far to count")
             << counted("19000101T000000", "FREQ=HOURLY;COUNT=2000000;BYMINUTE=0,30") << monday << 0 << true;
     }
@@ -289,6 +300,116 @@ private slots:
             day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam), amsterdam, &notes);
         QCOMPARE(notes.cutShort, QStringList{u"Costly 7"_s});
         QCOMPARE(found.size(), 6 * 12);
+    }
+
+    // An event that lasts from the year 1 to the day shows every repeat that
+    // began since and still runs, found by days rather than walked day by day.
+    void anEventOfCenturiesShowsItsRepeats()
+    {
+        const QDate day(2026, 12, 14);
+        int expected = 1;
+        for (int year = 4; year <= 2026; year += 4) {
+            if (QDate(year, 2, 29).isValid() && QDate(year, 2, 29).dayOfWeek() == Qt::Monday)
+                ++expected;
+        }
+        IcsReader::ReadNotes notes;
+        const QList<CalendarEventDraft> events = IcsReader::eventsBetween(
+            oneEvent("DTSTART:00010101T090000Z\r\nDTEND:20261215T120000Z\r\n"
+                     "RRULE:FREQ=DAILY;COUNT=99999;BYMONTH=2;BYMONTHDAY=29;BYDAY=MO\r\n"),
+            {}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam), amsterdam, &notes);
+        QCOMPARE(events.size(), expected);
+        QVERIFY(notes.cutShort.isEmpty());
+        for (const CalendarEventDraft& event : events) {
+            const QDate start = event.start.date();
+            QVERIFY2(start == QDate(1, 1, 1) ||
+                         (start.month() == 2 && start.day() == 29 && start.dayOfWeek() == Qt::Monday),
+                     qPrintable(start.toString(Qt::ISODate)));
+        }
+    }
+
+    // Checking whether rules can ever match counts against the read's steps:
+    // what a read leaves is checked by the next ones, meanwhile named.
+    void checkingRulesSharesTheReadsSteps()
+    {
+        QByteArray events;
+        for (int index = 0; index < 1000; ++index) {
+            events += "BEGIN:VEVENT\r\nUID:n" + QByteArray::number(index) + "\r\nSUMMARY:Never " +
+                      QByteArray::number(index) +
+                      "\r\nDTSTART:20260101T090000\r\nDURATION:PT1H\r\n"
+                      "RRULE:FREQ=DAILY;INTERVAL=3;BYMONTH=2;BYMONTHDAY=30\r\nEND:VEVENT\r\n";
+        }
+        const std::shared_ptr<IcsReader::ParsedCalendar> calendar = IcsReader::ParsedCalendar::parse(
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n");
+        const QDate day(2026, 12, 14);
+        IcsReader::ReadNotes first;
+        calendar->eventsBetween({}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam),
+                                amsterdam, {}, &first);
+        QCOMPARE(first.cutShort.size(), IcsReader::cutShortNamed);
+        int reads = 1;
+        for (IcsReader::ReadNotes notes = first; !notes.cutShort.isEmpty() && reads < 20; ++reads) {
+            notes = {};
+            calendar->eventsBetween({}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam),
+                                    amsterdam, {}, &notes);
+        }
+        QVERIFY(reads < 20);
+    }
+
+    // A stop asked for while the rules are first checked ends the read.
+    void aStopEndsTheCheckOfRules()
+    {
+        QByteArray rules;
+        for (int index = 0; index < IcsReader::rulesPerEventLimit; ++index)
+            rules += "RRULE:FREQ=DAILY;INTERVAL=2;BYMONTH=2;BYMONTHDAY=30\r\n";
+        const std::shared_ptr<IcsReader::ParsedCalendar> calendar = IcsReader::ParsedCalendar::parse(
+            oneEvent("DTSTART:20261214T090000\r\nDURATION:PT1H\r\n" + rules));
+        int asked = 0;
+        const QDate day(2026, 12, 14);
+        const QList<CalendarEventDraft> events =
+            calendar->eventsBetween({}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam),
+                                    amsterdam, [&asked] { return ++asked >= 1; });
+        QVERIFY(events.isEmpty());
+        QCOMPARE(asked, 1);
+    }
+
+    // A calendar whose events or time zones carry more repeat rules than are
+    // read shows nothing and says so.
+    void tooManyRulesAreNotRead_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("refused");
+        const auto event = [](int index, int rules) {
+            QByteArray lines = "BEGIN:VEVENT\r\nUID:e" + QByteArray::number(index) +
+                               "\r\nDTSTART:20261214T090000\r\nDURATION:PT1H\r\n";
+            for (int rule = 0; rule < rules; ++rule)
+                lines += "RRULE:FREQ=WEEKLY\r\n";
+            return lines + "END:VEVENT\r\n";
+        };
+        const auto calendar = [](const QByteArray& body) {
+            return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + body + "END:VCALENDAR\r\n";
+        };
+        QTest::newRow("an event at the limit") << calendar(event(0, IcsReader::rulesPerEventLimit)) << false;
+        QTest::newRow("an event over the limit")
+            << calendar(event(0, IcsReader::rulesPerEventLimit + 1)) << true;
+        QByteArray events;
+        for (int index = 0; index < IcsReader::rulesPerFileLimit / IcsReader::rulesPerEventLimit; ++index)
+            events += event(index, IcsReader::rulesPerEventLimit);
+        QTest::newRow("a file at the limit") << calendar(events) << false;
+        QByteArray zone = "BEGIN:VTIMEZONE\r\nTZID:Z\r\nBEGIN:STANDARD\r\nDTSTART:16010101T000000\r\n"
+                          "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nTZOFFSETFROM:+0200\r\n"
+                          "TZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+        QTest::newRow("a file over the limit with a zone's rule") << calendar(zone + events) << true;
+    }
+
+    void tooManyRulesAreNotRead()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, refused);
+        IcsReader::ReadNotes notes;
+        const QDate day(2026, 12, 14);
+        const QList<CalendarEventDraft> events = IcsReader::eventsBetween(
+            content, {}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam), amsterdam, &notes);
+        QCOMPARE(notes.tooManyRules, refused);
+        QCOMPARE(events.isEmpty(), refused);
     }
 
     // A stop asked for while one long rule is walked ends the read there.

@@ -65,8 +65,15 @@ QString problemText(const CalendarFileProblem& problem)
                                      {problem.calendar, largestCalendarFileBytes / (1024 * 1024)});
     case CalendarFileProblem::Kind::badTimeZone:
         return TextFill::printfStyle(feature(u"calZoneRefused"_s), {problem.calendar, problem.detail});
-    case CalendarFileProblem::Kind::cutShort:
-        return TextFill::printfStyle(feature(u"calRepeatsCutShort"_s), {problem.detail, problem.calendar});
+    case CalendarFileProblem::Kind::cutShort: {
+        QStringList quoted;
+        for (const QString& title : problem.titles)
+            quoted.append(TextFill::printfStyle(feature(u"calQuotedTitle"_s), {title}));
+        return TextFill::printfStyle(feature(u"calRepeatsCutShort"_s),
+                                     {quoted.join(feature(u"calTitleSeparator"_s)), problem.calendar});
+    }
+    case CalendarFileProblem::Kind::tooManyRules:
+        return TextFill::printfStyle(feature(u"calTooManyRules"_s), {problem.calendar});
     }
     return {};
 }
