@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAnimationDriver>
+#include <QCoreApplication>
+#include <QEvent>
 
 // While it lives, every Qt animation of the thread stands still until the test
 // moves time on with `step(ms)`: a test sees an animation at exact moments,
@@ -13,6 +15,9 @@ public:
 
     void step(qint64 ms)
     {
+        // An animation started a moment ago joins the running ones through a
+        // queued call; deliver it, or a slow event loop leaves it out of the step.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         m_elapsed += ms;
         advance();
     }
