@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <optional>
 #include <sodium.h>
+#include <sqlite3.h>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -286,11 +287,47 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
 
 // Standard output carries lines of JSON to whoever started the server: while
 // it upgrades its data file, {"upgrading":{"from":0,"to":6}} at once and then
-// {"upgrade_progress":0.42} now and then; at last its address.
+// {"upgrade_progress":0.42} now and then; at last its address, or why it does
+// not serve (refuse()).
 void printLine(const QJsonObject& line)
 {
     std::printf("%s\n", QJsonDocument(line).toJson(QJsonDocument::Compact).constData());
     std::fflush(stdout);
+}
+
+// Ends the start: the detail on standard error, and for whoever started the
+// server {"refused":{"reason":"newer_data_file","detail":"…","path":"…"}},
+// with the file or folder concerned when there is one. The reasons:
+// "newer_data_file", "data_file_not_private", "data_file_damaged",
+// "data_file_unwritable", "data_file_error" (any other failure of the data
+// file) and "port_unavailable".
+int refuse(const QString& reason, const QString& detail, const QString& path = QString())
+{
+    std::fprintf(stderr, "vornelo-server: %s\n", qPrintable(detail));
+    QJsonObject refusal{{QStringLiteral("reason"), reason}, {QStringLiteral("detail"), detail}};
+    if (!path.isEmpty())
+        refusal.insert(QStringLiteral("path"), path);
+    printLine({{QStringLiteral("refused"), refusal}});
+    return 1;
+}
+
+// Why the data file failed, by SQLite's primary result code.
+QString dataFileReason(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return QStringLiteral("data_file_damaged");
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+        return QStringLiteral("data_file_unwritable");
+    default:
+        return QStringLiteral("data_file_error");
+    }
 }
 
 DataFileSchema::UpgradeReports upgradeLines()
@@ -364,20 +401,20 @@ int main(int argc, char** argv)
         RealtimeFeed realtime(context, settings->realtime);
         realtime.attachTo(server);
 
-        if (server.listenOnLoopback(options->port) == 0) {
-            std::fprintf(stderr, "vornelo-server: cannot listen on port %u\n", unsigned(options->port));
-            return 1;
-        }
+        if (server.listenOnLoopback(options->port) == 0)
+            return refuse(QStringLiteral("port_unavailable"),
+                          QStringLiteral("cannot listen on port %1 of 127.0.0.1").arg(options->port));
         context.setBaseUrl(server.baseUrl());
 
         printLine({{QStringLiteral("url"), server.baseUrl().toString()},
                    {QStringLiteral("anon_key"), QString::fromLatin1(context.anonKey())}});
         return QCoreApplication::exec();
+    } catch (const DataFileSchema::NewerFile& error) {
+        return refuse(QStringLiteral("newer_data_file"), error.message(), options->dataFile);
     } catch (const DatabaseError& error) {
-        std::fprintf(stderr, "vornelo-server: %s\n", error.what());
-        return 1;
+        return refuse(dataFileReason(error.code()),
+                      QStringLiteral("%1: %2").arg(options->dataFile, error.message()), options->dataFile);
     } catch (const PrivateDataFiles::Failure& error) {
-        std::fprintf(stderr, "vornelo-server: %s\n", error.what());
-        return 1;
+        return refuse(QStringLiteral("data_file_not_private"), QString::fromUtf8(error.what()), error.path());
     }
 }

@@ -30,9 +30,9 @@ std::optional<struct stat> privateDataStatus(const QString& path)
     if (errno == ENOENT) {
         return std::nullopt;
     }
-    throw PrivateDataFiles::Failure(QStringLiteral("cannot look at %1: %2")
-                                        .arg(path, QString::fromLocal8Bit(std::strerror(errno)))
-                                        .toStdString());
+    throw PrivateDataFiles::Failure(
+        path,
+        QStringLiteral("cannot look at %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
 }
 
 // Takes away what others may do with the file; a line saying so when they could.
@@ -43,9 +43,8 @@ std::optional<QString> privateDataRestrict(const QString& path, const struct sta
     }
     const mode_t restricted = status.st_mode & ~privateDataOthersAccess & 07777;
     if (::chmod(QFile::encodeName(path).constData(), restricted) != 0) {
-        throw PrivateDataFiles::Failure(QStringLiteral("cannot make %1 private to its user: %2")
-                                            .arg(path, QString::fromLocal8Bit(std::strerror(errno)))
-                                            .toStdString());
+        throw PrivateDataFiles::Failure(path, QStringLiteral("cannot make %1 private to its user: %2")
+                                                  .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     }
     return QStringLiteral("%1 was open to other users of this machine (%2); it is now its user's alone (%3)")
         .arg(path, privateDataModeText(status.st_mode), privateDataModeText(restricted));

@@ -15,7 +15,14 @@ namespace PrivateDataFiles {
 class Failure : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    Failure(const QString& path, const QString& message)
+        : std::runtime_error(message.toStdString()), m_path(path)
+    {}
+    // The file or folder.
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
 };
 
 // Makes every file the process creates from now on private to its user,

@@ -151,9 +151,9 @@ int storedVersion(Database& db)
     return version.step() ? int(version.integer(0)) : 0;
 }
 
-DatabaseError newerFile(const QString& path, int version)
+DataFileSchema::NewerFile newerFile(const QString& path, int version)
 {
-    return DatabaseError(
+    return DataFileSchema::NewerFile(
         SQLITE_CANTOPEN,
         QStringLiteral("%1 is a data file of schema version %2, made by a newer vornelo-server; "
                        "this one knows versions up to %3 and leaves the file unchanged")

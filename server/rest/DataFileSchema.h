@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/Database.h"
+
 #include <QString>
 
 #include <functional>
-
-class Database;
 
 // The schema version of a data file (SQLite's user_version) and the steps that
 // carry a file forward to the version this server writes. Version 0 is a new
@@ -14,7 +14,14 @@ namespace DataFileSchema {
 // The version this server writes.
 int latestVersion();
 
-// Throws a DatabaseError that says so when the file at `path` is of a newer
+// A data file of a newer version than this server writes.
+class NewerFile : public DatabaseError
+{
+public:
+    using DatabaseError::DatabaseError;
+};
+
+// Throws NewerFile when the file at `path` is of a newer
 // version; reads it without opening it for writing, so that such a file is
 // left exactly as it is. A missing file passes.
 void refuseNewer(const QString& path);

@@ -74,6 +74,7 @@ bool EmbeddedServer::start(const QString& program, const QString& dataFile)
     m_url.clear();
     m_anonKey.clear();
     m_error.clear();
+    m_refusal.reset();
     m_upgrade.reset();
     m_abandoned = false;
     // The data holds every local account's password hash and sessions: for the user's eyes only.
@@ -113,6 +114,8 @@ bool EmbeddedServer::awaitAddress()
                 deadline.stop();
                 continue;
             }
+            if (readRefusal(line))
+                return fail(u"%1 refused to start: %2"_s.arg(m_program, m_refusal->detail));
             return readAddress(line) || fail(u"%1 gave no usable address"_s.arg(m_program));
         }
         if (m_abandoned)
@@ -181,5 +184,16 @@ bool EmbeddedServer::readAddress(const QByteArray& line)
         return false;
     m_url = url;
     m_anonKey = anonKey;
+    return true;
+}
+
+bool EmbeddedServer::readRefusal(const QByteArray& line)
+{
+    const QJsonValue said = QJsonDocument::fromJson(line).object().value(u"refused"_s);
+    if (!said.isObject())
+        return false;
+    const QJsonObject refused = said.toObject();
+    m_refusal = Refusal{refused.value(u"reason"_s).toString(), refused.value(u"detail"_s).toString(),
+                        refused.value(u"path"_s).toString()};
     return true;
 }

@@ -33,6 +33,19 @@ public:
         std::optional<double> done;
     };
 
+    // Why the server would not serve, as it told.
+    struct Refusal
+    {
+        // "newer_data_file", "data_file_not_private", "data_file_damaged",
+        // "data_file_unwritable", "port_unavailable", or one this application
+        // does not know.
+        QString reason;
+        // The server's own words.
+        QString detail;
+        // The file or folder concerned; empty when there is none.
+        QString path;
+    };
+
     EmbeddedServer();
     ~EmbeddedServer();
 
@@ -82,6 +95,8 @@ public:
     QUrl url() const { return m_url; }
     QString anonKey() const { return m_anonKey; }
     QString errorString() const { return m_error; }
+    // Set when start() failed because the server refused to serve.
+    const std::optional<Refusal>& refusal() const { return m_refusal; }
 
 private:
     bool fail(const QString& error);
@@ -90,6 +105,8 @@ private:
     // A line about the upgrade; false when the line is none.
     bool readUpgradeLine(const QByteArray& line);
     bool readAddress(const QByteArray& line);
+    // The server's refusal to serve; false when the line is none.
+    bool readRefusal(const QByteArray& line);
 
     QString m_program;
     std::chrono::milliseconds m_startTimeout = defaultStartTimeout;
@@ -101,4 +118,5 @@ private:
     QUrl m_url;
     QString m_anonKey;
     QString m_error;
+    std::optional<Refusal> m_refusal;
 };

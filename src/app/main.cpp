@@ -1,13 +1,12 @@
 #include "accounts/views/DataUpgradeView.h"
 #include "app/ApplicationName.h"
 #include "app/ApplicationRun.h"
+#include "app/BackendProblem.h"
 #include "app/EmbeddedServer.h"
 #include "app/LaunchMode.h"
 #include "meetings/MeetingEngine.h"
 #include "platform/instance/SingleInstance.h"
-#include "text/FeatureTexts.h"
 #include "text/Loc.h"
-#include "text/TextFill.h"
 #include "ui/Accessibility.h"
 #include "ui/ScreenFit.h"
 #include "updater/Relaunch.h"
@@ -111,8 +110,7 @@ int runApplicationMode(int argc, char** argv)
         if (!started) {
             if (server->abandoned())
                 return 0;
-            backendProblem = TextFill::braces(authScreenText(u"backendNotStarted"_s, Loc::shared().lang()),
-                                              {{u"reason"_s, server->errorString()}});
+            backendProblem = BackendProblem::message(*server, Loc::shared().lang());
         }
     }
     return runApplication(app, instance, backendProblem);

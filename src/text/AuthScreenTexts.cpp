@@ -44,6 +44,18 @@ constexpr TextEntry authScreenTextsEnglish[] = {
     {u"backendNotStarted",
      u"Vornelo's local data service did not start, so nobody can sign in now. Your data is "
      u"unchanged. Quit Vornelo and open it again. ({reason})"},
+    {u"backendRefused", u"Vornelo's local data service did not start, so nobody can sign in now. Your data "
+                        u"is unchanged. {reason}"},
+    {u"refusedNewerData",
+     u"The data file {path} was written by a newer version of Vornelo. Update Vornelo to open it."},
+    {u"refusedNotPrivate", u"Vornelo could not make {path} private to you. Make sure it and its folder "
+                           u"belong to your user account, then open Vornelo again."},
+    {u"refusedDamaged", u"The data file {path} is damaged or is not a Vornelo data file. Restore it from a "
+                        u"backup, or move it aside so that Vornelo starts with a new one."},
+    {u"refusedUnwritable", u"Vornelo cannot open or write its data file {path}. Make sure it belongs to you "
+                           u"and can be written and that the disk has room, then open Vornelo again."},
+    {u"refusedNoPort", u"Vornelo found no free local network port for its data service. Close programs you "
+                       u"do not need, then open Vornelo again."},
     {u"regStepOf", u"Step {n} of {total}"},
     {u"regNameQ", u"What's your name?"},
     {u"regEmailQ", u"Your email"},
@@ -130,6 +142,21 @@ constexpr TextEntry authScreenTextsDutch[] = {
     {u"backendNotStarted",
      u"De lokale gegevensdienst van Vornelo is niet gestart, dus inloggen kan nu niet. Je "
      u"gegevens zijn ongewijzigd. Sluit Vornelo af en open het opnieuw. ({reason})"},
+    {u"backendRefused", u"De lokale gegevensdienst van Vornelo is niet gestart, dus inloggen kan nu niet. Je "
+                        u"gegevens zijn ongewijzigd. {reason}"},
+    {u"refusedNewerData", u"Het gegevensbestand {path} is geschreven door een nieuwere versie van Vornelo. "
+                          u"Werk Vornelo bij om het te openen."},
+    {u"refusedNotPrivate",
+     u"Vornelo kon {path} niet alleen voor jou toegankelijk maken. Zorg dat het bestand en de map eromheen "
+     u"van jouw gebruikersaccount zijn en open Vornelo opnieuw."},
+    {u"refusedDamaged",
+     u"Het gegevensbestand {path} is beschadigd of is geen gegevensbestand van Vornelo. Zet het terug uit "
+     u"een back-up, of verplaats het zodat Vornelo met een nieuw bestand begint."},
+    {u"refusedUnwritable",
+     u"Vornelo kan zijn gegevensbestand {path} niet openen of beschrijven. Zorg dat het van jou is en "
+     u"beschreven kan worden en dat de schijf ruimte heeft, en open Vornelo opnieuw."},
+    {u"refusedNoPort", u"Vornelo vond geen vrije lokale netwerkpoort voor zijn gegevensdienst. Sluit "
+                       u"programma's die je niet nodig hebt en open Vornelo opnieuw."},
     {u"regStepOf", u"Stap {n} van {total}"},
     {u"regNameQ", u"Hoe heet je?"},
     {u"regEmailQ", u"Je e-mailadres"},
@@ -218,6 +245,21 @@ constexpr TextEntry authScreenTextsGerman[] = {
     {u"backendNotStarted",
      u"Der lokale Datendienst von Vornelo ist nicht gestartet, daher ist jetzt keine Anmeldung möglich. "
      u"Deine Daten sind unverändert. Beende Vornelo und öffne es erneut. ({reason})"},
+    {u"backendRefused", u"Der lokale Datendienst von Vornelo ist nicht gestartet, daher ist jetzt keine "
+                        u"Anmeldung möglich. Deine Daten sind unverändert. {reason}"},
+    {u"refusedNewerData", u"Die Datendatei {path} wurde von einer neueren Version von Vornelo geschrieben. "
+                          u"Aktualisiere Vornelo, um sie zu öffnen."},
+    {u"refusedNotPrivate",
+     u"Vornelo konnte {path} nicht nur für dich zugänglich machen. Sorge dafür, dass die Datei und ihr "
+     u"Ordner deinem Benutzerkonto gehören, und öffne Vornelo erneut."},
+    {u"refusedDamaged",
+     u"Die Datendatei {path} ist beschädigt oder keine Datendatei von Vornelo. Stelle sie aus einer "
+     u"Sicherung wieder her oder verschiebe sie, damit Vornelo mit einer neuen beginnt."},
+    {u"refusedUnwritable",
+     u"Vornelo kann seine Datendatei {path} nicht öffnen oder beschreiben. Sorge dafür, dass sie dir gehört "
+     u"und beschreibbar ist und dass der Datenträger Platz hat, und öffne Vornelo erneut."},
+    {u"refusedNoPort", u"Vornelo hat keinen freien lokalen Netzwerkport für seinen Datendienst gefunden. "
+                       u"Schließe Programme, die du nicht brauchst, und öffne Vornelo erneut."},
     {u"regStepOf", u"Schritt {n} von {total}"},
     {u"regNameQ", u"Wie heißt du?"},
     {u"regEmailQ", u"Deine E-Mail"},
@@ -305,6 +347,20 @@ constexpr TextEntry authScreenTextsFrench[] = {
     {u"backendNotStarted",
      u"Le service de données local de Vornelo n'a pas démarré : la connexion est impossible pour le moment. "
      u"Vos données sont intactes. Quittez Vornelo et rouvrez-le. ({reason})"},
+    {u"backendRefused", u"Le service de données local de Vornelo n'a pas démarré : la connexion est "
+                        u"impossible pour le moment. Vos données sont intactes. {reason}"},
+    {u"refusedNewerData", u"Le fichier de données {path} a été écrit par une version plus récente de "
+                          u"Vornelo. Mettez Vornelo à jour pour l'ouvrir."},
+    {u"refusedNotPrivate", u"Vornelo n'a pas pu rendre {path} privé pour vous. Vérifiez que ce fichier et "
+                           u"son dossier appartiennent à votre compte utilisateur, puis rouvrez Vornelo."},
+    {u"refusedDamaged",
+     u"Le fichier de données {path} est endommagé ou n'est pas un fichier de données de Vornelo. "
+     u"Restaurez-le depuis une sauvegarde, ou déplacez-le pour que Vornelo reparte d'un nouveau fichier."},
+    {u"refusedUnwritable",
+     u"Vornelo ne peut ni ouvrir ni écrire son fichier de données {path}. Vérifiez qu'il vous appartient, "
+     u"qu'il est modifiable et que le disque a de la place, puis rouvrez Vornelo."},
+    {u"refusedNoPort", u"Vornelo n'a trouvé aucun port réseau local libre pour son service de données. "
+                       u"Fermez les programmes inutiles, puis rouvrez Vornelo."},
     {u"regStepOf", u"Étape {n} sur {total}"},
     {u"regNameQ", u"Comment vous appelez-vous ?"},
     {u"regEmailQ", u"Votre e-mail"},
@@ -391,6 +447,21 @@ constexpr TextEntry authScreenTextsSpanish[] = {
     {u"backendNotStarted",
      u"El servicio de datos local de Vornelo no se inició, así que ahora no se puede iniciar sesión. Tus "
      u"datos no han cambiado. Cierra Vornelo y vuelve a abrirlo. ({reason})"},
+    {u"backendRefused", u"El servicio de datos local de Vornelo no se inició, así que ahora no se puede "
+                        u"iniciar sesión. Tus datos no han cambiado. {reason}"},
+    {u"refusedNewerData", u"El archivo de datos {path} fue escrito por una versión más reciente de Vornelo. "
+                          u"Actualiza Vornelo para abrirlo."},
+    {u"refusedNotPrivate",
+     u"Vornelo no pudo hacer que {path} fuera privado para ti. Asegúrate de que el archivo y su carpeta "
+     u"pertenezcan a tu cuenta de usuario y vuelve a abrir Vornelo."},
+    {u"refusedDamaged",
+     u"El archivo de datos {path} está dañado o no es un archivo de datos de Vornelo. Restáuralo desde una "
+     u"copia de seguridad o muévelo para que Vornelo empiece con uno nuevo."},
+    {u"refusedUnwritable",
+     u"Vornelo no puede abrir ni escribir su archivo de datos {path}. Asegúrate de que te pertenezca, se "
+     u"pueda escribir y el disco tenga espacio, y vuelve a abrir Vornelo."},
+    {u"refusedNoPort", u"Vornelo no encontró ningún puerto de red local libre para su servicio de datos. "
+                       u"Cierra los programas que no necesites y vuelve a abrir Vornelo."},
     {u"regStepOf", u"Paso {n} de {total}"},
     {u"regNameQ", u"¿Cómo te llamas?"},
     {u"regEmailQ", u"Tu correo"},
@@ -475,6 +546,18 @@ constexpr TextEntry authScreenTextsItalian[] = {
     {u"upgradeDone", u"{n} % completato"},
     {u"backendNotStarted", u"Il servizio dati locale di Vornelo non si è avviato, quindi ora non è possibile "
                            u"accedere. I tuoi dati non sono cambiati. Chiudi Vornelo e riaprilo. ({reason})"},
+    {u"backendRefused", u"Il servizio dati locale di Vornelo non si è avviato, quindi ora non è possibile "
+                        u"accedere. I tuoi dati non sono cambiati. {reason}"},
+    {u"refusedNewerData", u"Il file di dati {path} è stato scritto da una versione più recente di Vornelo. "
+                          u"Aggiorna Vornelo per aprirlo."},
+    {u"refusedNotPrivate", u"Vornelo non è riuscito a rendere {path} privato per te. Assicurati che il file "
+                           u"e la sua cartella appartengano al tuo account utente, poi riapri Vornelo."},
+    {u"refusedDamaged", u"Il file di dati {path} è danneggiato o non è un file di dati di Vornelo. "
+                        u"Ripristinalo da un backup, oppure spostalo perché Vornelo ne crei uno nuovo."},
+    {u"refusedUnwritable", u"Vornelo non riesce ad aprire o scrivere il suo file di dati {path}. Assicurati "
+                           u"che sia tuo, scrivibile e che il disco abbia spazio, poi riapri Vornelo."},
+    {u"refusedNoPort", u"Vornelo non ha trovato una porta di rete locale libera per il suo servizio dati. "
+                       u"Chiudi i programmi che non ti servono, poi riapri Vornelo."},
     {u"regStepOf", u"Passo {n} di {total}"},
     {u"regNameQ", u"Come ti chiami?"},
     {u"regEmailQ", u"La tua email"},
@@ -561,6 +644,20 @@ constexpr TextEntry authScreenTextsPortuguese[] = {
     {u"backendNotStarted",
      u"O serviço de dados local do Vornelo não arrancou, por isso agora não é possível entrar. Os seus dados "
      u"não foram alterados. Feche o Vornelo e abra-o novamente. ({reason})"},
+    {u"backendRefused", u"O serviço de dados local do Vornelo não arrancou, por isso agora não é possível "
+                        u"entrar. Os seus dados não foram alterados. {reason}"},
+    {u"refusedNewerData", u"O ficheiro de dados {path} foi escrito por uma versão mais recente do Vornelo. "
+                          u"Atualize o Vornelo para o abrir."},
+    {u"refusedNotPrivate", u"O Vornelo não conseguiu tornar {path} privado para si. Confirme que o ficheiro "
+                           u"e a sua pasta pertencem à sua conta de utilizador e abra o Vornelo novamente."},
+    {u"refusedDamaged",
+     u"O ficheiro de dados {path} está danificado ou não é um ficheiro de dados do Vornelo. Restaure-o a "
+     u"partir de uma cópia de segurança, ou mova-o para que o Vornelo comece com um novo."},
+    {u"refusedUnwritable",
+     u"O Vornelo não consegue abrir nem escrever o seu ficheiro de dados {path}. Confirme que lhe pertence, "
+     u"que pode ser escrito e que o disco tem espaço, e abra o Vornelo novamente."},
+    {u"refusedNoPort", u"O Vornelo não encontrou nenhuma porta de rede local livre para o seu serviço de "
+                       u"dados. Feche os programas de que não precisa e abra o Vornelo novamente."},
     {u"regStepOf", u"Passo {n} de {total}"},
     {u"regNameQ", u"Como se chama?"},
     {u"regEmailQ", u"O seu email"},
@@ -647,6 +744,23 @@ constexpr TextEntry authScreenTextsJapanese[] = {
     {u"backendNotStarted", u"Vornelo "
                            u"のローカルデータサービスが起動しなかったため、現在サインインできません。データは"
                            u"変更されていません。Vornelo を終了して、もう一度開いてください。({reason})"},
+    {u"backendRefused", u"Vornelo "
+                        u"のローカルデータサービスが起動しなかったため、現在サインインできません。データは変"
+                        u"更されていません。{reason}"},
+    {u"refusedNewerData", u"データファイル {path} は新しいバージョンの Vornelo "
+                          u"で書き込まれています。開くには Vornelo をアップデートしてください。"},
+    {u"refusedNotPrivate", u"Vornelo は {path} "
+                           u"をあなた専用にできませんでした。ファイルとそのフォルダーがあなたのユーザーアカウ"
+                           u"ントのものであることを確認してから、Vornelo をもう一度開いてください。"},
+    {u"refusedDamaged", u"データファイル {path} は破損しているか、Vornelo "
+                        u"のデータファイルではありません。バックアップから復元するか、別の場所に移動して "
+                        u"Vornelo が新しいファイルで始められるようにしてください。"},
+    {u"refusedUnwritable", u"Vornelo はデータファイル {path} "
+                           u"を開くことも書き込むこともできません。ファイルがあなたのもので書き込み可能であり"
+                           u"、ディスクに空きがあることを確認してから、Vornelo をもう一度開いてください。"},
+    {u"refusedNoPort", u"Vornelo "
+                       u"はデータサービス用の空いているローカルネットワークポートを見つけられませんでした。不"
+                       u"要なプログラムを終了してから、Vornelo をもう一度開いてください。"},
     {u"regStepOf", u"ステップ {n} / {total}"},
     {u"regNameQ", u"お名前は？"},
     {u"regEmailQ", u"メールアドレス"},
@@ -732,6 +846,17 @@ constexpr TextEntry authScreenTextsThai[] = {
     {u"upgradeDone", u"เสร็จแล้ว {n} %"},
     {u"backendNotStarted", u"บริการข้อมูลในเครื่องของ Vornelo ไม่ได้เริ่มทำงาน จึงยังเข้าสู่ระบบไม่ได้ "
                            u"ข้อมูลของคุณไม่มีการเปลี่ยนแปลง ปิด Vornelo แล้วเปิดใหม่อีกครั้ง ({reason})"},
+    {u"backendRefused",
+     u"บริการข้อมูลในเครื่องของ Vornelo ไม่ได้เริ่มทำงาน จึงยังเข้าสู่ระบบไม่ได้ ข้อมูลของคุณไม่มีการเปลี่ยนแปลง {reason}"},
+    {u"refusedNewerData", u"ไฟล์ข้อมูล {path} ถูกเขียนโดย Vornelo เวอร์ชันที่ใหม่กว่า อัปเดต Vornelo เพื่อเปิดไฟล์นี้"},
+    {u"refusedNotPrivate", u"Vornelo ไม่สามารถทำให้ {path} เป็นของคุณเพียงผู้เดียวได้ "
+                           u"ตรวจสอบว่าไฟล์และโฟลเดอร์ของไฟล์เป็นของบัญชีผู้ใช้ของคุณ แล้วเปิด Vornelo ใหม่อีกครั้ง"},
+    {u"refusedDamaged", u"ไฟล์ข้อมูล {path} เสียหายหรือไม่ใช่ไฟล์ข้อมูลของ Vornelo กู้คืนจากข้อมูลสำรอง หรือย้ายไฟล์ออกไปเพื่อให้ "
+                        u"Vornelo เริ่มต้นด้วยไฟล์ใหม่"},
+    {u"refusedUnwritable", u"Vornelo เปิดหรือเขียนไฟล์ข้อมูล {path} ไม่ได้ ตรวจสอบว่าไฟล์เป็นของคุณ เขียนได้ และดิสก์มีพื้นที่ว่าง "
+                           u"แล้วเปิด Vornelo ใหม่อีกครั้ง"},
+    {u"refusedNoPort",
+     u"Vornelo ไม่พบพอร์ตเครือข่ายในเครื่องที่ว่างสำหรับบริการข้อมูล ปิดโปรแกรมที่ไม่จำเป็น แล้วเปิด Vornelo ใหม่อีกครั้ง"},
     {u"regStepOf", u"ขั้นตอน {n} จาก {total}"},
     {u"regNameQ", u"คุณชื่ออะไร?"},
     {u"regEmailQ", u"อีเมลของคุณ"},

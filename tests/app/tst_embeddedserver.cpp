@@ -1,16 +1,27 @@
 // The backend the application starts for itself: when it starts, where its
-// data goes, the address it hands to the backend settings, and its stop.
+// data goes, the address it hands to the backend settings, its stop, and why
+// it refused to start as the sign-in screen tells it.
+#include "accounts/AuthService.h"
+#include "accounts/AuthStore.h"
+#include "accounts/views/SignInScreen.h"
+#include "app/BackendProblem.h"
 #include "app/EmbeddedServer.h"
+#include "backend/Supabase.h"
 #include "records/Config.h"
+#include "store/AppStore.h"
 #include "support/TestMain.h"
+#include "text/Loc.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sqlite3.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -64,6 +75,47 @@ INSERT INTO projects VALUES ('0c0c0c0c-0000-4000-8000-000000000002', '0c0c0c0c-0
     QCOMPARE(written, SQLITE_OK);
 }
 
+// How a test makes the server refuse to start.
+enum class EmbeddedServerRefusal {
+    newerFile,
+    notADatabase,
+    folderInPlace,
+    loopingLink,
+    portTaken,
+    unknownReason,
+};
+
+void embeddedServerWriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray embeddedServerBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The text of the sign-in screen's error line for a session store that was told `problem`.
+QString embeddedServerSignInError(const QString& problem)
+{
+    Supabase nowhere(BackendAddress{u"http://127.0.0.1:9"_s, u"key"_s, u"http://127.0.0.1:9"_s});
+    AuthStore auth(std::make_shared<SupabaseAuthService>(nowhere));
+    auth.setBackendUnavailable(problem);
+    AppStore store;
+    SignInScreen screen(auth, store);
+    screen.resize(900, 780);
+    screen.show();
+    for (QLabel* label : screen.findChildren<QLabel*>()) {
+        if (label->accessibleName() == u"Error"_s && label->isVisibleTo(&screen))
+            return label->textFormat() == Qt::PlainText ? label->text()
+                                                        : u"(read as markup) "_s + label->text();
+    }
+    return QString();
+}
+
 } // namespace
 
 class EmbeddedServerTest : public QObject
@@ -81,6 +133,8 @@ private slots:
     void aStopLetsTheUpgradeFinish();
     void startFailures_data();
     void startFailures();
+    void refusalsReachTheSignIn_data();
+    void refusalsReachTheSignIn();
     void findsTheServer_data();
     void findsTheServer();
 
@@ -252,6 +306,107 @@ void EmbeddedServerTest::startFailures()
     QVERIFY(server.url().isEmpty());
 }
 
+void EmbeddedServerTest::refusalsReachTheSignIn_data()
+{
+    QTest::addColumn<EmbeddedServerRefusal>("refusal");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("namesTheFile");
+    // What the user reads, in English and in Dutch.
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("dutch");
+
+    QTest::newRow("data file of a newer release")
+        << EmbeddedServerRefusal::newerFile << u"newer_data_file"_s << true
+        << u"was written by a newer version of Vornelo. Update Vornelo to open it."_s
+        << u"is geschreven door een nieuwere versie van Vornelo. Werk Vornelo bij"_s;
+    QTest::newRow("not a database") << EmbeddedServerRefusal::notADatabase << u"data_file_damaged"_s << true
+                                    << u"is damaged or is not a Vornelo data file"_s
+                                    << u"is beschadigd of is geen gegevensbestand van Vornelo"_s;
+    QTest::newRow("a folder where the file belongs")
+        << EmbeddedServerRefusal::folderInPlace << u"data_file_unwritable"_s << true
+        << u"Vornelo cannot open or write its data file"_s << u"Vornelo kan zijn gegevensbestand"_s;
+    QTest::newRow("a file that cannot be looked at")
+        << EmbeddedServerRefusal::loopingLink << u"data_file_not_private"_s << true
+        << u"Vornelo could not make"_s << u"Vornelo kon"_s;
+    QTest::newRow("port taken") << EmbeddedServerRefusal::portTaken << u"port_unavailable"_s << false
+                                << u"Vornelo found no free local network port"_s
+                                << u"Vornelo vond geen vrije lokale netwerkpoort"_s;
+    // A reason of a later server: its own words, as they stand.
+    QTest::newRow("a reason this application does not know")
+        << EmbeddedServerRefusal::unknownReason << u"disk_on_fire"_s << false
+        << u"<b>The disk</b> is on fire"_s << u"<b>The disk</b> is on fire"_s;
+}
+
+void EmbeddedServerTest::refusalsReachTheSignIn()
+{
+    QFETCH(EmbeddedServerRefusal, refusal);
+    QFETCH(QString, reason);
+    QFETCH(bool, namesTheFile);
+    QFETCH(QString, english);
+    QFETCH(QString, dutch);
+
+    const QString dataFile = m_home.filePath(u"data/vornelo/server.db"_s);
+    QVERIFY(QDir().mkpath(QFileInfo(dataFile).absolutePath()));
+    QString program = m_server;
+    QTcpServer taken;
+    switch (refusal) {
+    case EmbeddedServerRefusal::newerFile: {
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(dataFile.toUtf8().constData(), &db), SQLITE_OK);
+        const int written = sqlite3_exec(db, "CREATE TABLE later (id INTEGER); PRAGMA user_version = 1000;",
+                                         nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        QCOMPARE(written, SQLITE_OK);
+        break;
+    }
+    case EmbeddedServerRefusal::notADatabase:
+        embeddedServerWriteFile(dataFile, QByteArray("Not a database at all. ").repeated(200));
+        break;
+    case EmbeddedServerRefusal::folderInPlace:
+        QVERIFY(QDir().mkpath(dataFile));
+        break;
+    case EmbeddedServerRefusal::loopingLink:
+        QVERIFY(QFile::link(dataFile, dataFile));
+        break;
+    case EmbeddedServerRefusal::portTaken:
+        QVERIFY(taken.listen(QHostAddress::LocalHost));
+        program = m_home.filePath(u"on-a-taken-port"_s);
+        embeddedServerScript(program,
+                             u"exec \"%1\" \"$@\" --port %2\n"_s.arg(m_server).arg(taken.serverPort()));
+        break;
+    case EmbeddedServerRefusal::unknownReason:
+        program = m_home.filePath(u"later-server"_s);
+        embeddedServerScript(program, u"echo 'vornelo-server: the disk is on fire' >&2\n"
+                                      u"echo '{\"refused\":{\"reason\":\"disk_on_fire\","
+                                      u"\"detail\":\"<b>The disk</b> is on fire\"}}'\nexit 1\n"_s);
+        break;
+    }
+    const QByteArray before = embeddedServerBytes(dataFile);
+
+    EmbeddedServer server;
+    QVERIFY(!server.start(program, dataFile));
+    QVERIFY2(server.refusal(), qPrintable(server.errorString()));
+    QCOMPARE(server.refusal()->reason, reason);
+    // The server's own words reach the error.
+    QVERIFY(!server.refusal()->detail.isEmpty());
+    QVERIFY2(server.errorString().contains(server.refusal()->detail), qPrintable(server.errorString()));
+    if (namesTheFile)
+        QCOMPARE(server.refusal()->path, dataFile);
+    // A file that was there stays as it was.
+    if (!before.isEmpty())
+        QCOMPARE(embeddedServerBytes(dataFile), before);
+
+    for (const auto& [lang, words] : {std::pair{u"en"_s, english}, std::pair{u"nl"_s, dutch}}) {
+        Loc::shared().setLang(lang);
+        const QString problem = BackendProblem::message(server, lang);
+        QVERIFY2(problem.contains(words), qPrintable(problem));
+        if (namesTheFile)
+            QVERIFY2(problem.contains(dataFile), qPrintable(problem));
+        QCOMPARE(embeddedServerSignInError(problem), problem);
+    }
+    Loc::shared().setLang(u"en"_s);
+}
+
 void EmbeddedServerTest::findsTheServer_data()
 {
     QTest::addColumn<QStringList>("executables");
@@ -294,5 +449,5 @@ void EmbeddedServerTest::findsTheServer()
     QCOMPARE(result, found.isEmpty() ? QString() : QDir::cleanPath(root.filePath(found)));
 }
 
-VORNELO_TEST_GUILESS_MAIN(EmbeddedServerTest)
+VORNELO_TEST_MAIN(EmbeddedServerTest)
 #include "tst_embeddedserver.moc"

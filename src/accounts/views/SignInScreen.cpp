@@ -266,6 +266,8 @@ QWidget* SignInScreen::buildCard()
     m_info->setAccessibleName(u"Information"_s);
     m_error = label(Theme::systemFont(12), Theme::danger, Qt::AlignLeft);
     m_error->setWordWrap(true);
+    // Messages may carry the words of a server or a path: never read as markup.
+    m_error->setTextFormat(Qt::PlainText);
     m_error->setAccessibleName(u"Error"_s);
     m_errorBlock = new QWidget;
     auto* errorRows = new QVBoxLayout(m_errorBlock);

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSet>
 #include <QTest>
@@ -307,19 +309,21 @@ void TestDataFile::refusedFilesStayUnchanged_data()
 {
     QTest::addColumn<QByteArray>("sql");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("reason");
     QTest::newRow("newer version") << QByteArray("PRAGMA journal_mode=WAL; CREATE TABLE later (id INTEGER); "
                                                  "INSERT INTO later VALUES (1); PRAGMA user_version = 1000;")
-                                   << u"newer vornelo-server"_s;
+                                   << u"newer vornelo-server"_s << u"newer_data_file"_s;
     QTest::newRow("rows refer to missing rows")
         << (QByteArray("PRAGMA journal_mode=WAL;") + dataFileEarlierRelease +
             "DELETE FROM projects WHERE name = 'Kept';")
-        << u"refer to rows that are missing"_s;
+        << u"refer to rows that are missing"_s << u"data_file_error"_s;
 }
 
 void TestDataFile::refusedFilesStayUnchanged()
 {
     QFETCH(QByteArray, sql);
     QFETCH(QString, message);
+    QFETCH(QString, reason);
     TestServer folder;
     QVERIFY(dataFileRun(folder.dataFile(), sql.constData()).size() <= 1); // the journal mode's answer
     const QByteArray before = dataFileBytes(folder.dataFile());
@@ -332,6 +336,12 @@ void TestDataFile::refusedFilesStayUnchanged()
     QCOMPARE(server.exitCode(), 1);
     const QString error = QString::fromUtf8(server.readAllStandardError());
     QVERIFY2(error.contains(message), qPrintable(error));
+    // Whoever started the server reads why on its standard output, the last line.
+    const QByteArray said = server.readAllStandardOutput().trimmed().split('\n').last();
+    const QJsonObject refused = QJsonDocument::fromJson(said).object().value(u"refused"_s).toObject();
+    QCOMPARE(refused.value(u"reason"_s).toString(), reason);
+    QVERIFY2(refused.value(u"detail"_s).toString().contains(message), said.constData());
+    QCOMPARE(refused.value(u"path"_s).toString(), folder.dataFile());
     QCOMPARE(dataFileBytes(folder.dataFile()), before);
     // Nor is anything left beside it.
     QVERIFY(!QFileInfo::exists(folder.dataFile() + u"-wal"_s));

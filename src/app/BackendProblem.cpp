@@ -1,0 +1,32 @@
+#include "app/BackendProblem.h"
+
+#include "app/EmbeddedServer.h"
+#include "text/FeatureTexts.h"
+#include "text/TextFill.h"
+
+#include <QDir>
+#include <QHash>
+
+using namespace Qt::StringLiterals;
+
+namespace BackendProblem {
+
+QString message(const EmbeddedServer& server, const QString& lang)
+{
+    // The server's reasons and their texts.
+    static const QHash<QString, QString> explained{
+        {u"newer_data_file"_s, u"refusedNewerData"_s}, {u"data_file_not_private"_s, u"refusedNotPrivate"_s},
+        {u"data_file_damaged"_s, u"refusedDamaged"_s}, {u"data_file_unwritable"_s, u"refusedUnwritable"_s},
+        {u"port_unavailable"_s, u"refusedNoPort"_s},
+    };
+    const std::optional<EmbeddedServer::Refusal>& refusal = server.refusal();
+    const QString key = refusal ? explained.value(refusal->reason) : QString();
+    if (key.isEmpty())
+        return TextFill::braces(authScreenText(u"backendNotStarted"_s, lang),
+                                {{u"reason"_s, server.errorString()}});
+    const QString reason =
+        TextFill::braces(authScreenText(key, lang), {{u"path"_s, QDir::toNativeSeparators(refusal->path)}});
+    return TextFill::braces(authScreenText(u"backendRefused"_s, lang), {{u"reason"_s, reason}});
+}
+
+} // namespace BackendProblem
