@@ -27,6 +27,11 @@ struct CalendarFileProblem
         cutShort,
         // An event or the whole file carries more repeat rules than are read: nothing shown.
         tooManyRules,
+        // The file stops before its calendar or one of its events ends (a download or copy cut
+        // off): the events complete in it are shown.
+        endsEarly,
+        // The file holds no calendar: nothing shown.
+        notACalendar,
     };
 
     // The calendar's name as shown beside its events.

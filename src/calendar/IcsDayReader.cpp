@@ -59,6 +59,10 @@ CalendarDay IcsDayReader::importable(ParsedCalendars& parsed,
             event.end = event.end.toTimeZone(zone);
             day.events.append(std::move(event));
         }
+        if (notes.notACalendar)
+            day.problems.append({shownAs.name, CalendarFileProblem::Kind::notACalendar, {}, {}});
+        if (notes.endsEarly)
+            day.problems.append({shownAs.name, CalendarFileProblem::Kind::endsEarly, {}, {}});
         if (!notes.refusedZone.isEmpty())
             day.problems.append(
                 {shownAs.name, CalendarFileProblem::Kind::badTimeZone, notes.refusedZone, {}});

@@ -8,9 +8,11 @@
 #include <QSet>
 #include <QUuid>
 
+#include <cctype>
 #include <libical/ical.h>
 #include <memory>
 #include <numeric>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -185,16 +187,177 @@ struct LineReader
     }
 };
 
-ComponentHandle parseText(const QByteArray& icsText, const std::function<bool()>& stop)
+struct LineFree
 {
-    LineReader reader{icsText.constData(), icsText.constData() + icsText.size(), &stop};
-    icalparser* parser = icalparser_new();
-    icalparser_set_gen_data(parser, &reader);
-    ComponentHandle root(icalparser_parse(parser, &LineReader::next));
-    icalparser_free(parser);
+    void operator()(char* line) const { icalmemory_free_buffer(line); }
+};
+using LineHandle = std::unique_ptr<char, LineFree>;
+
+// The component a content line begins or ends, as libical tells them: the
+// line's name (up to the first ";" or ":" outside quotes, blanks after it
+// dropped) is BEGIN or END.
+struct Marker
+{
+    enum class Kind { none, begin, end };
+    Kind kind = Kind::none;
+    QByteArray component;
+};
+
+Marker markerOf(const char* line)
+{
+    const char* at = line;
+    bool quoted = false;
+    char previous = 0;
+    for (; *at; previous = *at++) {
+        if (previous == '\\')
+            continue;
+        if (*at == '"')
+            quoted = !quoted;
+        else if (!quoted && (*at == ';' || *at == ':'))
+            break;
+    }
+    if (!*at)
+        return {};
+    QByteArrayView name(line, at - line);
+    while (!name.isEmpty() && std::isspace(static_cast<unsigned char>(name.back())))
+        name.chop(1);
+    const bool begins = name.compare("BEGIN", Qt::CaseInsensitive) == 0;
+    if (!begins && name.compare("END", Qt::CaseInsensitive) != 0)
+        return {};
+    return {begins ? Marker::Kind::begin : Marker::Kind::end, QByteArray(at + 1).trimmed().toUpper()};
+}
+
+// Hands libical the content lines of a text, each component of a top-level
+// one (an event, a time zone) only once it has ended: one that does not end
+// (the text stops inside it, or the end of what holds it or another of its
+// own kind comes first) is left out, and a top-level component the text
+// stops inside is closed with what ended in it. libical alone would give
+// nothing of such a text.
+class EndedComponents
+{
+public:
+    EndedComponents() : m_parser(icalparser_new()), m_root(icalcomponent_new(ICAL_XROOT_COMPONENT)) {}
+    ~EndedComponents() { icalparser_free(m_parser); }
+    EndedComponents(const EndedComponents&) = delete;
+    EndedComponents& operator=(const EndedComponents&) = delete;
+
+    icalparser* parser() const { return m_parser; }
+
+    void add(LineHandle line)
+    {
+        if (!line || !*line)
+            return;
+        m_content = true;
+        const Marker marker = markerOf(line.get());
+        if (marker.kind == Marker::Kind::begin) {
+            // A component never holds one of its own kind.
+            if (const qsizetype same = m_open.lastIndexOf(marker.component); same >= 0)
+                leaveUnended(same);
+            m_open.append(marker.component);
+        } else if (marker.kind == Marker::Kind::end) {
+            if (m_open.isEmpty())
+                return;
+            // An end names what it closes; what was begun inside that did not end.
+            if (const qsizetype named = m_open.lastIndexOf(marker.component);
+                named >= 0 && named < m_open.size() - 1)
+                leaveUnended(named + 1);
+        }
+        if (m_open.size() >= 2)
+            m_held.push_back(std::move(line));
+        else
+            give(line.get());
+        if (marker.kind == Marker::Kind::end) {
+            if (m_open.size() == 2)
+                giveHeld();
+            m_open.removeLast();
+        }
+    }
+
+    // Closes what the text stops inside; the top-level components read.
+    ComponentHandle finish()
+    {
+        if (!m_open.isEmpty())
+            leaveUnended(0);
+        return std::move(m_root);
+    }
+
+    // Whether a component did not end.
+    bool endedEarly() const { return m_endedEarly; }
+    // Whether the text has any line that is not blank.
+    bool hasContent() const { return m_content; }
+
+private:
+    void give(char* line)
+    {
+        if (icalcomponent* done = icalparser_add_line(m_parser, line))
+            icalcomponent_add_component(m_root.get(), done);
+    }
+
+    void giveHeld()
+    {
+        if (!m_heldBroken) {
+            for (const LineHandle& held : m_held)
+                give(held.get());
+        }
+        m_held.clear();
+        m_heldBroken = false;
+    }
+
+    // The components open from `depth` on did not end.
+    void leaveUnended(qsizetype depth)
+    {
+        m_endedEarly = true;
+        if (depth <= 1) {
+            m_held.clear();
+            m_heldBroken = false;
+        } else {
+            m_heldBroken = true;
+        }
+        if (depth == 0) {
+            QByteArray end = "END:" + m_open.first();
+            give(end.data());
+        }
+        m_open.resize(depth);
+    }
+
+    icalparser* m_parser;
+    ComponentHandle m_root;
+    // The components begun and not yet ended, the top-level one first.
+    QList<QByteArray> m_open;
+    // The lines of the open component of the top-level one.
+    std::vector<LineHandle> m_held;
+    bool m_heldBroken = false;
+    bool m_endedEarly = false;
+    bool m_content = false;
+};
+
+struct ParsedText
+{
+    // The top-level components, under one root.
+    ComponentHandle root;
+    bool endedEarly = false;
+    bool hasContent = false;
+};
+
+ParsedText parseText(const QByteArray& icsText, const std::function<bool()>& stop)
+{
+    // A byte order mark before the first line is not part of it.
+    const qsizetype start = icsText.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    LineReader reader{icsText.constData() + start, icsText.constData() + icsText.size(), &stop};
+    EndedComponents components;
+    icalparser_set_gen_data(components.parser(), &reader);
+    const icalerrorstate errors = icalerror_get_error_state(ICAL_MALFORMEDDATA_ERROR);
+    icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, ICAL_ERROR_NONFATAL);
+    while (LineHandle line{icalparser_get_line(components.parser(), &LineReader::next)})
+        components.add(std::move(line));
+    icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, errors);
     if (reader.stopped)
-        root.reset();
-    return root;
+        return {};
+    ParsedText parsed;
+    parsed.root = components.finish();
+    parsed.endedEarly = components.endedEarly();
+    parsed.hasContent = components.hasContent();
+    return parsed;
 }
 
 // Whether one event, or the events and time zones together, carry more
@@ -718,10 +881,12 @@ std::shared_ptr<ParsedCalendar> ParsedCalendar::parse(const QByteArray& icsText,
                                                       const std::function<bool()>& stop)
 {
     auto parsed = std::make_shared<ParsedCalendar>();
-    const ComponentHandle root = parseText(icsText, stop);
-    if (!root)
+    const ParsedText read = parseText(icsText, stop);
+    if (!read.root)
         return parsed;
-    const QList<icalcomponent*> calendars = calendarsOf(root.get());
+    const QList<icalcomponent*> calendars = calendarsOf(read.root.get());
+    parsed->m_notACalendar = calendars.isEmpty() && read.hasContent;
+    parsed->m_endsEarly = read.endedEarly && !calendars.isEmpty();
     for (icalcomponent* vcalendar : calendars) {
         for (icalproperty* property = icalcomponent_get_first_property(vcalendar, ICAL_ANY_PROPERTY);
              property; property = icalcomponent_get_next_property(vcalendar, ICAL_ANY_PROPERTY)) {
@@ -738,6 +903,7 @@ std::shared_ptr<ParsedCalendar> ParsedCalendar::parse(const QByteArray& icsText,
     const auto refused = [&parsed] {
         auto unread = std::make_shared<ParsedCalendar>();
         unread->m_properties = parsed->m_properties;
+        unread->m_endsEarly = parsed->m_endsEarly;
         return unread;
     };
     if (carriesTooManyRules(calendars)) {
@@ -774,6 +940,10 @@ QList<CalendarEventDraft> ParsedCalendar::eventsBetween(const Calendar& calendar
                                                         const QDateTime& to, const QTimeZone& floatingZone,
                                                         const std::function<bool()>& stop, ReadNotes* notes)
 {
+    if (notes) {
+        notes->endsEarly = m_endsEarly;
+        notes->notACalendar = m_notACalendar;
+    }
     if (!m_refusedZone.isEmpty() || m_tooManyRules) {
         if (notes) {
             notes->refusedZone = m_refusedZone;

@@ -57,6 +57,11 @@ struct ReadNotes
     bool tooManyRules = false;
     // The titles of events whose repeats were cut short by the step limit.
     QStringList cutShort;
+    // The text stops before the calendar or one of its events ends: the
+    // events that ended are shown.
+    bool endsEarly = false;
+    // The text holds no calendar: it shows nothing.
+    bool notACalendar = false;
 };
 
 // A calendar text read once, kept in a compact form (its events' facts,
@@ -105,6 +110,13 @@ private:
     Calendar m_properties;
     QString m_refusedZone;
     bool m_tooManyRules = false;
+    // The text stops before the calendar, or an event or time zone in it,
+    // ends (a download or copy cut off), or an event's end never comes: what
+    // did not end is left out, the rest is read. A calendar whose text stops
+    // is closed where it stops.
+    bool m_endsEarly = false;
+    // The text holds something, but no calendar.
+    bool m_notACalendar = false;
 };
 
 QList<CalendarEventDraft> eventsBetween(const QByteArray& icsText, const Calendar& calendar,

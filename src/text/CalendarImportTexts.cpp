@@ -22,6 +22,8 @@ constexpr TextEntry calendarImportTextsEnglish[] = {
     {u"calQuotedTitle", u"“%@”"},
     {u"calTitleSeparator", u", "},
     {u"calTooManyRules", u"“%@” was not read: it has more repeat rules than can be worked out"},
+    {u"calFileEndsEarly", u"“%@” is incomplete (cut short): only its complete events are shown"},
+    {u"calNotACalendar", u"“%@” was not read: it is not an iCalendar file"},
 };
 
 constexpr TextEntry calendarImportTextsDutch[] = {
@@ -41,6 +43,8 @@ constexpr TextEntry calendarImportTextsDutch[] = {
     {u"calQuotedTitle", u"“%@”"},
     {u"calTitleSeparator", u", "},
     {u"calTooManyRules", u"“%@” is niet gelezen: het heeft meer herhaalregels dan kunnen worden bepaald"},
+    {u"calFileEndsEarly", u"“%@” is onvolledig (afgebroken): alleen de volledige afspraken worden getoond"},
+    {u"calNotACalendar", u"“%@” is niet gelezen: het is geen iCalendar-bestand"},
 };
 
 constexpr TextEntry calendarImportTextsGerman[] = {
@@ -63,6 +67,9 @@ constexpr TextEntry calendarImportTextsGerman[] = {
     {u"calTitleSeparator", u", "},
     {u"calTooManyRules",
      u"„%@“ wurde nicht gelesen: die Datei hat mehr Wiederholungsregeln, als ermittelt werden können"},
+    {u"calFileEndsEarly",
+     u"„%@“ ist unvollständig (abgeschnitten): nur die vollständigen Termine werden angezeigt"},
+    {u"calNotACalendar", u"„%@“ wurde nicht gelesen: die Datei ist keine iCalendar-Datei"},
 };
 
 constexpr TextEntry calendarImportTextsFrench[] = {
@@ -84,6 +91,8 @@ constexpr TextEntry calendarImportTextsFrench[] = {
     {u"calTitleSeparator", u", "},
     {u"calTooManyRules",
      u"« %@ » n'a pas été lu : il contient plus de règles de répétition qu'il n'est possible d'en calculer"},
+    {u"calFileEndsEarly", u"« %@ » est incomplet (tronqué) : seuls ses événements complets sont affichés"},
+    {u"calNotACalendar", u"« %@ » n'a pas été lu : ce n'est pas un fichier iCalendar"},
 };
 
 constexpr TextEntry calendarImportTextsSpanish[] = {
@@ -104,6 +113,8 @@ constexpr TextEntry calendarImportTextsSpanish[] = {
     {u"calTitleSeparator", u", "},
     {u"calTooManyRules",
      u"«%@» no se ha leído: tiene más reglas de repetición de las que se pueden calcular"},
+    {u"calFileEndsEarly", u"«%@» está incompleto (cortado): solo se muestran sus eventos completos"},
+    {u"calNotACalendar", u"«%@» no se ha leído: no es un archivo iCalendar"},
 };
 
 constexpr TextEntry calendarImportTextsItalian[] = {
@@ -124,6 +135,8 @@ constexpr TextEntry calendarImportTextsItalian[] = {
     {u"calTitleSeparator", u", "},
     {u"calTooManyRules",
      u"«%@» non è stato letto: ha più regole di ripetizione di quante se ne possano calcolare"},
+    {u"calFileEndsEarly", u"«%@» è incompleto (troncato): vengono mostrati solo i suoi eventi completi"},
+    {u"calNotACalendar", u"«%@» non è stato letto: non è un file iCalendar"},
 };
 
 constexpr TextEntry calendarImportTextsPortuguese[] = {
@@ -143,6 +156,8 @@ constexpr TextEntry calendarImportTextsPortuguese[] = {
     {u"calQuotedTitle", u"«%@»"},
     {u"calTitleSeparator", u", "},
     {u"calTooManyRules", u"«%@» não foi lido: tem mais regras de repetição do que é possível calcular"},
+    {u"calFileEndsEarly", u"«%@» está incompleto (cortado): só são mostrados os seus eventos completos"},
+    {u"calNotACalendar", u"«%@» não foi lido: não é um ficheiro iCalendar"},
 };
 
 constexpr TextEntry calendarImportTextsJapanese[] = {
@@ -162,6 +177,8 @@ constexpr TextEntry calendarImportTextsJapanese[] = {
     {u"calQuotedTitle", u"「%@」"},
     {u"calTitleSeparator", u"、"},
     {u"calTooManyRules", u"「%@」は読み込まれませんでした: 算出できる数を超える繰り返しルールがあります"},
+    {u"calFileEndsEarly", u"「%@」は不完全です（途中で切れています）: 完全な予定のみ表示しています"},
+    {u"calNotACalendar", u"「%@」は読み込まれませんでした: iCalendar ファイルではありません"},
 };
 
 constexpr TextEntry calendarImportTextsThai[] = {
@@ -181,6 +198,8 @@ constexpr TextEntry calendarImportTextsThai[] = {
     {u"calQuotedTitle", u"“%@”"},
     {u"calTitleSeparator", u", "},
     {u"calTooManyRules", u"ไม่ได้อ่าน “%@”: มีกฎการทำซ้ำมากเกินกว่าที่จะคำนวณได้"},
+    {u"calFileEndsEarly", u"“%@” ไม่สมบูรณ์ (ถูกตัดกลางคัน): แสดงเฉพาะกิจกรรมที่สมบูรณ์เท่านั้น"},
+    {u"calNotACalendar", u"ไม่ได้อ่าน “%@”: ไม่ใช่ไฟล์ iCalendar"},
 };
 
 } // namespace

@@ -444,6 +444,37 @@ private slots:
         QVERIFY(shown.contains(u"5 EVENTS"_s));
     }
 
+    // A download cut off inside its last event lists the events complete in
+    // it, and the sheet names the file with the reason, as it names a file
+    // that holds no calendar.
+    void aFileCutShortShowsItsCompleteEvents()
+    {
+        const TestClock clock(evening());
+        const QString cut = m_dir.filePath(u"trip-export.ics"_s);
+        const QString card = m_dir.filePath(u"contacts.ics"_s);
+        for (const auto& [path, content] :
+             {std::pair{cut, QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:t1\r\n"
+                                        "SUMMARY:Site visit\r\nDTSTART:20261214T130000Z\r\nDURATION:PT2H\r\n"
+                                        "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:t2\r\nSUMMARY:Dinner\r\n"
+                                        "DTSTART:20261214T1")},
+              std::pair{card, QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\nEND:VCARD\r\n")}}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        auto view = openView({cut, card});
+        QTRY_VERIFY(!view->session().importer().loading());
+        const QStringList shown = shownTexts(*view);
+        QVERIFY(
+            shown.contains(u"“trip-export” is incomplete (cut short): only its complete events are shown"_s));
+        QVERIFY(shown.contains(u"“contacts” was not read: it is not an iCalendar file"_s));
+        const std::optional<CalendarEventRow> visit = calendarImportRow(*view, u"Site visit"_s);
+        QVERIFY(visit);
+        QVERIFY(visit->selected);
+        QVERIFY(!calendarImportRow(*view, u"Dinner"_s));
+        QVERIFY(shown.contains(u"6 EVENTS"_s));
+    }
+
     void pictures_data() { UiTest::addLookRows(); }
 
     void pictures()

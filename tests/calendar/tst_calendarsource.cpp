@@ -515,6 +515,75 @@ private slots:
         QCOMPARE(read.problems[0].detail, detail);
     }
 
+    // A file that stops early (a download or copy cut off) or has an event
+    // without its end shows the events that are complete in it and says so;
+    // an event that does not end is left out. A file without a calendar is
+    // named as such.
+    void filesEndingEarlyShowTheirCompleteEvents_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QList<int>>("kinds");
+        const QByteArray calendar = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+        const QByteArray calendarEnd = "END:VCALENDAR\r\n";
+        const auto begun = [](const QByteArray& title, const QByteArray& hour) {
+            return "BEGIN:VEVENT\r\nUID:" + title + "\r\nSUMMARY:" + title + "\r\nDTSTART:20261214T" + hour +
+                   "0000Z\r\nDURATION:PT1H\r\n";
+        };
+        const QByteArray checkIn = begun("Check-in", "08") + "END:VEVENT\r\n";
+        const QByteArray visit = begun("Site visit", "10") + "END:VEVENT\r\n";
+        const QByteArray dinner = begun("Dinner", "18");
+        const QStringList both{u"Check-in"_s, u"Site visit"_s};
+        const QList<int> endsEarly{int(CalendarFileProblem::Kind::endsEarly)};
+        const QList<int> notACalendar{int(CalendarFileProblem::Kind::notACalendar)};
+
+        QTest::newRow("whole") << calendar + checkIn + visit + calendarEnd << both << QList<int>();
+        QTest::newRow("whole after a byte order mark")
+            << "\xEF\xBB\xBF" + calendar + checkIn + visit + calendarEnd << both << QList<int>();
+        QTest::newRow("stops after an event") << calendar + checkIn + visit << both << endsEarly;
+        QTest::newRow("stops inside the last event")
+            << calendar + checkIn + visit + dinner.first(dinner.indexOf("DTSTART") + 12) << both << endsEarly;
+        QTest::newRow("last event without its end")
+            << calendar + checkIn + visit + dinner + calendarEnd << both << endsEarly;
+        QTest::newRow("event without its end between others")
+            << calendar + checkIn + dinner + visit + calendarEnd << both << endsEarly;
+        QTest::newRow("stops inside an alarm")
+            << calendar + checkIn + begun("Site visit", "10") + "BEGIN:VALARM\r\nACTION:DISPLAY\r\n"
+            << QStringList{u"Check-in"_s} << endsEarly;
+        QTest::newRow("second calendar stops early")
+            << calendar + checkIn + calendarEnd + calendar + visit << both << endsEarly;
+        QTest::newRow("stops before any event") << calendar << QStringList() << endsEarly;
+        QTest::newRow("events without a calendar") << checkIn + visit << QStringList() << notACalendar;
+        QTest::newRow("a contact card") << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\nEND:VCARD\r\n")
+                                        << QStringList() << notACalendar;
+        QTest::newRow("a table") << QByteArray("Date,Title\n2026-12-14,Check-in\n") << QStringList()
+                                 << notACalendar;
+        QTest::newRow("empty") << QByteArray("\r\n") << QStringList() << QList<int>();
+    }
+
+    void filesEndingEarlyShowTheirCompleteEvents()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, titles);
+        QFETCH(QList<int>, kinds);
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(u"trip.ics"_s);
+        QVERIFY(writeFile(path, content));
+        const QDate day(2026, 12, 14);
+        const CalendarDay read = IcsDayReader::importableOnce(
+            {{path, {}}}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam), amsterdam);
+        QStringList shown;
+        for (const CalendarEventDraft& event : read.events)
+            shown.append(event.title);
+        QCOMPARE(shown, titles);
+        QList<int> named;
+        for (const CalendarFileProblem& problem : read.problems) {
+            named.append(int(problem.kind));
+            QCOMPARE(problem.calendar, u"trip"_s);
+        }
+        QCOMPARE(named, kinds);
+    }
+
     // The size is looked at before the file is read, and a file that grew
     // past the limit after that is not read either.
     void sizeLimitComesBeforeReading()

@@ -74,6 +74,10 @@ QString problemText(const CalendarFileProblem& problem)
     }
     case CalendarFileProblem::Kind::tooManyRules:
         return TextFill::printfStyle(feature(u"calTooManyRules"_s), {problem.calendar});
+    case CalendarFileProblem::Kind::endsEarly:
+        return TextFill::printfStyle(feature(u"calFileEndsEarly"_s), {problem.calendar});
+    case CalendarFileProblem::Kind::notACalendar:
+        return TextFill::printfStyle(feature(u"calNotACalendar"_s), {problem.calendar});
     }
     return {};
 }
