@@ -5,6 +5,7 @@
 #include "shell/WindowFrame.h"
 #include "shell/views/MainWindowActions.h"
 #include "shell/views/RootView.h"
+#include "text/FeatureTexts.h"
 #include "text/Loc.h"
 #include "ui/RootLocalized.h"
 #include "ui/Theme.h"
@@ -60,12 +61,19 @@ MainView* MainWindow::mainView() const
 
 void MainWindow::buildMenus()
 {
-    QMenu* file = menuBar()->addMenu(u"&File"_s);
-    QAction* quit = file->addAction(u"Quit Vornelo"_s);
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(quit, &QAction::triggered, qApp, &QApplication::quit);
-    QMenu* help = menuBar()->addMenu(u"&Help"_s);
+    QMenu* file = menuBar()->addMenu(QString());
+    file->addAction(m_actions->newProject());
+    file->addSeparator();
+    file->addAction(m_actions->quit());
+    QMenu* help = menuBar()->addMenu(QString());
     help->addAction(m_actions->openSite());
+    const auto retitle = [file, help] {
+        const QString language = Loc::shared().lang();
+        file->setTitle(menuBarText(u"menuFile"_s, language));
+        help->setTitle(menuBarText(u"menuHelp"_s, language));
+    };
+    retitle();
+    connect(&Loc::shared(), &Loc::langChanged, this, retitle);
 }
 
 void MainWindow::bringForward()
