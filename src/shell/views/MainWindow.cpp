@@ -7,6 +7,7 @@
 #include "shell/views/RootView.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
+#include "ui/MenuColours.h"
 #include "ui/RootLocalized.h"
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
@@ -74,6 +75,9 @@ void MainWindow::buildMenus()
     };
     retitle();
     connect(&Loc::shared(), &Loc::langChanged, this, retitle);
+    followMenuColours(menuBar(), Theme::background);
+    for (QMenu* menu : {file, help})
+        followMenuColours(menu, Theme::surface);
 }
 
 void MainWindow::bringForward()
