@@ -62,6 +62,11 @@ QString hotkeyText(const QString& key, const QString& lang)
     return lookUpText(hotkeyLocales(), key, lang);
 }
 
+QString menuBarText(const QString& key, const QString& lang)
+{
+    return lookUpText(menuBarLocales(), key, lang);
+}
+
 QString authScreenText(const QString& key, const QString& lang)
 {
     return lookUpText(authScreenLocales(), key, lang);

@@ -69,6 +69,11 @@ const LanguageTables& timerLocales();
 QString hotkeyText(const QString& key, const QString& lang);
 const LanguageTables& hotkeyLocales();
 
+// The main window's menu bar: the titles of its menus and its quit entry, each
+// with "&" before the letter that opens it from the keyboard. No placeholders.
+QString menuBarText(const QString& key, const QString& lang);
+const LanguageTables& menuBarLocales();
+
 // The splash, sign-in, sign-up and language screens, the data upgrade and the
 // update notice shown before sign-in. Placeholders: "{n}", "{total}",
 // "{version}", "{reason}". Only English and Dutch have "rememberMe"; the

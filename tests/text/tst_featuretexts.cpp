@@ -42,6 +42,7 @@ const QHash<QString, FeatureTable>& featureTables()
         {u"summaryPhrase"_s, {&summaryPhraseLocales, &summaryPhraseText}},
         {u"timer"_s, {&timerLocales, &timerText}},
         {u"hotkey"_s, {&hotkeyLocales, &hotkeyText}},
+        {u"menuBar"_s, {&menuBarLocales, &menuBarText}},
         {u"authScreen"_s, {&authScreenLocales, &authScreenText}},
         {u"teamInvite"_s, {&teamInviteLocales, &teamInviteText}},
         {u"trips"_s, {&tripLocales, &tripText}},
@@ -92,6 +93,7 @@ private slots:
         QTest::newRow("stand-up and recap phrases") << "summaryPhrase" << 45;
         QTest::newRow("timer") << "timer" << 2;
         QTest::newRow("hot key") << "hotkey" << 4;
+        QTest::newRow("menu bar") << "menuBar" << 3;
         QTest::newRow("team invitations") << "teamInvite" << 9;
         QTest::newRow("trips") << "trips" << 86;
     }
@@ -115,6 +117,31 @@ private slots:
                 QVERIFY2(placeholders(texts.value(text.key())) == placeholders(text.value()),
                          qPrintable(where));
             }
+        }
+    }
+
+    // Every menu bar text names one letter to open it from the keyboard, and
+    // the menus' titles of a language name different letters.
+    void menuBarTextsKeepTheirKeyboardLetters()
+    {
+        const auto letter = [](const QString& text) {
+            QStringList letters;
+            for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+                if (text[i] == u'&' && text[i + 1] != u'&')
+                    letters.append(text[i + 1].toLower());
+                if (text[i] == u'&')
+                    ++i;
+            }
+            return letters.size() == 1 ? letters.first() : QString();
+        };
+        for (const Loc::Language& language : Loc::supported()) {
+            for (const QString& key : {u"menuFile"_s, u"menuHelp"_s, u"menuQuit"_s}) {
+                const QString text = menuBarText(key, language.code);
+                QVERIFY2(!letter(text).isEmpty(), qPrintable(language.code + u' ' + text));
+            }
+            QVERIFY2(letter(menuBarText(u"menuFile"_s, language.code)) !=
+                         letter(menuBarText(u"menuHelp"_s, language.code)),
+                     qPrintable(language.code));
         }
     }
 

@@ -5,7 +5,9 @@
 #include "shell/WindowFrame.h"
 #include "shell/views/MainWindowActions.h"
 #include "shell/views/RootView.h"
+#include "text/FeatureTexts.h"
 #include "text/Loc.h"
+#include "ui/MenuColours.h"
 #include "ui/RootLocalized.h"
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
@@ -60,12 +62,22 @@ MainView* MainWindow::mainView() const
 
 void MainWindow::buildMenus()
 {
-    QMenu* file = menuBar()->addMenu(u"&File"_s);
-    QAction* quit = file->addAction(u"Quit Vornelo"_s);
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(quit, &QAction::triggered, qApp, &QApplication::quit);
-    QMenu* help = menuBar()->addMenu(u"&Help"_s);
+    QMenu* file = menuBar()->addMenu(QString());
+    file->addAction(m_actions->newProject());
+    file->addSeparator();
+    file->addAction(m_actions->quit());
+    QMenu* help = menuBar()->addMenu(QString());
     help->addAction(m_actions->openSite());
+    const auto retitle = [file, help] {
+        const QString language = Loc::shared().lang();
+        file->setTitle(menuBarText(u"menuFile"_s, language));
+        help->setTitle(menuBarText(u"menuHelp"_s, language));
+    };
+    retitle();
+    connect(&Loc::shared(), &Loc::langChanged, this, retitle);
+    followMenuColours(menuBar(), Theme::background);
+    for (QMenu* menu : {file, help})
+        followMenuColours(menu, Theme::surface);
 }
 
 void MainWindow::bringForward()

@@ -13,6 +13,7 @@
 #include "ui/Theme.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QLocale>
 #include <QMenu>
@@ -31,10 +32,10 @@ QString t(const char* key)
     return Loc::shared().t(QString::fromLatin1(key));
 }
 
-QAction* makeAction(QWidget* window, const QString& text)
+// An action whose tooltip, unless given one, is its text and follows it.
+QAction* makeAction(QWidget* window, const QString& text = QString())
 {
     auto* action = new QAction(text, window);
-    action->setToolTip(text);
     action->setShortcutContext(Qt::WindowShortcut);
     window->addAction(action);
     return action;
@@ -71,10 +72,10 @@ SymbolName appearanceSymbol(const QString& value)
 MainWindowActions::MainWindowActions(AppStore& store, AuthStore& auth, QWidget* window)
     : QObject(window), m_store(store), m_auth(auth)
 {
-    m_refresh = makeAction(window, t("menu.refresh"));
+    m_refresh = makeAction(window);
     setShortcutWithTip(m_refresh, u"Refresh"_s, QKeySequence(Qt::CTRL | Qt::Key_R));
-    m_refreshNow = makeAction(window, t("menu.refreshNow"));
-    m_refreshFromMenu = makeAction(window, t("menu.refresh"));
+    m_refreshNow = makeAction(window);
+    m_refreshFromMenu = makeAction(window);
     for (QAction* reload : {m_refresh, m_refreshNow, m_refreshFromMenu}) {
         connect(reload, &QAction::triggered, this, [this] { m_store.sync().refreshAll(m_auth); });
     }
@@ -82,14 +83,14 @@ MainWindowActions::MainWindowActions(AppStore& store, AuthStore& auth, QWidget* 
     m_showFloatingTimer = makeAction(window, u"Show floating timer widget"_s);
     connect(m_showFloatingTimer, &QAction::triggered, this, &MainWindowActions::floatingTimerRequested);
 
-    m_cycleAppearance = makeAction(window, QString());
+    m_cycleAppearance = makeAction(window);
     connect(m_cycleAppearance, &QAction::triggered, this, [this] {
         setAppearance(AppearanceSetting::next(appearance()));
         followAppearance();
         emit appearanceChanged();
     });
 
-    m_signOut = makeAction(window, t("menu.signOut"));
+    m_signOut = makeAction(window);
     connect(m_signOut, &QAction::triggered, this, [this] { m_auth.signOut(); });
     m_addAccount = makeAction(window, u"Add another account…"_s);
     connect(m_addAccount, &QAction::triggered, this, [this] {
@@ -100,34 +101,65 @@ MainWindowActions::MainWindowActions(AppStore& store, AuthStore& auth, QWidget* 
     m_openSite = makeAction(window, u"Vornelo site"_s);
     connect(m_openSite, &QAction::triggered, this,
             [] { QDesktopServices::openUrl(QUrl(u"https://vornelo.app"_s)); });
+    m_quit = makeAction(window);
+    m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(m_quit, &QAction::triggered, qApp, &QApplication::quit);
 
-    m_commandPalette = makeAction(window, t("menu.command"));
+    m_commandPalette = makeAction(window);
     setShortcutWithTip(m_commandPalette, u"Command palette"_s, QKeySequence(Qt::CTRL | Qt::Key_K));
-    m_search = makeAction(window, t("menu.search"));
+    m_search = makeAction(window);
     setShortcutWithTip(m_search, u"Search projects + tasks"_s, QKeySequence(Qt::CTRL | Qt::Key_F));
-    m_newProject = makeAction(window, t("menu.newByDetails"));
+    m_newProject = makeAction(window);
     m_newProject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    m_newByVoice = makeAction(window, t("menu.newByVoice"));
-    m_projectBrief = makeAction(window, t("menu.brief"));
-    m_recordMeeting = makeAction(window, t("menu.recordMeeting"));
+    m_newByVoice = makeAction(window);
+    m_projectBrief = makeAction(window);
+    m_recordMeeting = makeAction(window);
     m_recordMeeting->setToolTip(u"Record a meeting and turn it into projects + tasks"_s);
-    m_invoice = makeAction(window, t("menu.invoice"));
-    m_about = makeAction(window, t("about.title"));
-    m_calendarImport = makeAction(window, t("menu.calendar"));
-    m_standup = makeAction(window, t("menu.standup"));
-    m_weeklyRecap = makeAction(window, weeklyRecapText(u"menuWeeklyRecap"_s, Loc::currentCode()));
-    m_claudeTracking = makeAction(window, t("menu.claude"));
+    m_invoice = makeAction(window);
+    m_about = makeAction(window);
+    m_calendarImport = makeAction(window);
+    m_standup = makeAction(window);
+    m_weeklyRecap = makeAction(window);
+    m_claudeTracking = makeAction(window);
     m_claudeTracking->setVisible(false);
-    m_settings = makeAction(window, t("menu.settings"));
+    m_settings = makeAction(window);
     setShortcutWithTip(m_settings, u"Settings"_s, QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    m_diagnostics = makeAction(window, t("menu.diagnostics"));
-    m_teams = makeAction(window, t("menu.teams"));
-    m_teamActivity = makeAction(window, t("menu.teamActivity"));
+    m_diagnostics = makeAction(window);
+    m_teams = makeAction(window);
+    m_teamActivity = makeAction(window);
 
     connect(&store.sync(), &SyncArea::isLoadingChanged, this, &MainWindowActions::followStore);
     connect(&Appearance::shared(), &Appearance::schemeChanged, this, &MainWindowActions::followAppearance);
+    connect(&Loc::shared(), &Loc::langChanged, this, &MainWindowActions::followLanguage);
     followStore();
     followAppearance();
+    followLanguage();
+}
+
+void MainWindowActions::followLanguage()
+{
+    const QString language = Loc::shared().lang();
+    m_refresh->setText(t("menu.refresh"));
+    m_refreshNow->setText(t("menu.refreshNow"));
+    m_refreshFromMenu->setText(t("menu.refresh"));
+    m_signOut->setText(t("menu.signOut"));
+    m_quit->setText(menuBarText(u"menuQuit"_s, language));
+    m_commandPalette->setText(t("menu.command"));
+    m_search->setText(t("menu.search"));
+    m_newProject->setText(t("menu.newByDetails"));
+    m_newByVoice->setText(t("menu.newByVoice"));
+    m_projectBrief->setText(t("menu.brief"));
+    m_recordMeeting->setText(t("menu.recordMeeting"));
+    m_invoice->setText(t("menu.invoice"));
+    m_about->setText(t("about.title"));
+    m_calendarImport->setText(t("menu.calendar"));
+    m_standup->setText(t("menu.standup"));
+    m_weeklyRecap->setText(weeklyRecapText(u"menuWeeklyRecap"_s, language));
+    m_claudeTracking->setText(t("menu.claude"));
+    m_settings->setText(t("menu.settings"));
+    m_diagnostics->setText(t("menu.diagnostics"));
+    m_teams->setText(t("menu.teams"));
+    m_teamActivity->setText(t("menu.teamActivity"));
 }
 
 void MainWindowActions::setAppearance(const QString& value)

@@ -33,6 +33,8 @@ public:
     QAction* addAccount() const { return m_addAccount; }
     // The product's web site in the default browser.
     QAction* openSite() const { return m_openSite; }
+    // Ends the application: Ctrl+Q and the File menu.
+    QAction* quit() const { return m_quit; }
     // Commands whose sheets the main view opens: Ctrl+K, Ctrl+F, Ctrl+N, and
     // two entries of the person menu.
     QAction* commandPalette() const { return m_commandPalette; }
@@ -84,6 +86,8 @@ signals:
 private:
     void followStore();
     void followAppearance();
+    // The actions' texts in the interface language, at once when it changes.
+    void followLanguage();
     QString lastRefreshTime() const;
 
     AppStore& m_store;
@@ -96,6 +100,7 @@ private:
     QAction* m_signOut;
     QAction* m_addAccount;
     QAction* m_openSite;
+    QAction* m_quit;
     QAction* m_commandPalette;
     QAction* m_search;
     QAction* m_newProject;
