@@ -1,6 +1,6 @@
-#include "MenuColours.h"
+#include "ui/MenuColours.h"
 
-#include "ThemeFollower.h"
+#include "ui/ThemeFollower.h"
 
 #include <QPalette>
 #include <QWidget>

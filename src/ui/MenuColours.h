@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Theme.h"
+#include "ui/Theme.h"
 
 class QWidget;
 
