@@ -15,6 +15,7 @@
 #include "support/TestMain.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
+#include "text/TextFill.h"
 #include "ui/UiTestSupport.h"
 
 #include <QMessageBox>
@@ -45,6 +46,8 @@ private slots:
     void signIn();
     void signInUnconfirmed_data() { looks(); }
     void signInUnconfirmed();
+    void signInBackendRefused_data() { looks(); }
+    void signInBackendRefused();
     void languagePopover_data() { looks(); }
     void languagePopover();
     void signUpSteps_data() { looks(); }
@@ -185,6 +188,24 @@ void ScreenshotsTest::signInUnconfirmed()
     auth->setUnconfirmedEmail(u"ada@example.com"_s);
     showAndSettle(&screen);
     save(&screen, u"sign-in-unconfirmed"_s);
+}
+
+// The local data service refused a data file of a newer release.
+void ScreenshotsTest::signInBackendRefused()
+{
+    QFETCH(ColorScheme, scheme);
+    QFETCH(QString, lang);
+    UiTest::SchemeScope look(scheme);
+    Loc::shared().setLang(lang);
+    std::unique_ptr<AuthStore> auth = m_fx.makeAuth();
+    const QString reason = TextFill::braces(authScreenText(u"refusedNewerData"_s, lang),
+                                            {{u"path"_s, u"/home/ada/.local/share/Vornelo/server.db"_s}});
+    auth->setBackendUnavailable(
+        TextFill::braces(authScreenText(u"backendRefused"_s, lang), {{u"reason"_s, reason}}));
+    SignInScreen screen(*auth, *m_store);
+    screen.resize(1100, 800);
+    showAndSettle(&screen);
+    save(&screen, u"sign-in-backend-refused"_s);
 }
 
 void ScreenshotsTest::languagePopover()
