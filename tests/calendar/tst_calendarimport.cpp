@@ -473,6 +473,7 @@ private slots:
         QVERIFY(visit->selected);
         QVERIFY(!calendarImportRow(*view, u"Dinner"_s));
         QVERIFY(shown.contains(u"6 EVENTS"_s));
+        QVERIFY(!Screenshots::save(view.get(), u"calendar-import-file-notes"_s).isNull());
     }
 
     void pictures_data() { UiTest::addLookRows(); }
