@@ -242,6 +242,30 @@ void BM_DayOfRareRulesLastingCenturies(benchmark::State& state)
     dayOf(state, calendarOf(events));
 }
 
+// Rules whose interval never comes round to a period holding their days:
+// left out when first looked at.
+void BM_FirstDayOfIntervalsNeverReachingTheirDays(benchmark::State& state)
+{
+    QByteArray lines = "DTSTART:20260630T090000\r\nDURATION:PT1H\r\n";
+    for (int rule = 0; rule < 20; ++rule)
+        lines += "RRULE:FREQ=MONTHLY;INTERVAL=12;BYMONTHDAY=31;BYHOUR=" + QByteArray::number(rule) + "\r\n";
+    QByteArray events;
+    for (int index = 0; index < 10; ++index)
+        events += event(index, lines);
+    firstDayOf(state, calendarOf(events));
+}
+
+// One event holding 100,000 parts, each named apart, that never end.
+void BM_ReadOfManyUnendedParts(benchmark::State& state)
+{
+    QByteArray parts;
+    for (int index = 0; index < 100'000; ++index)
+        parts += "BEGIN:X-PART-" + QByteArray::number(index) + "\r\n";
+    const QByteArray text = calendarOf(event(1, "DTSTART:20261214T090000Z\r\nDURATION:PT1H\r\n" + parts));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(IcsReader::ParsedCalendar::parse(text)->eventCount());
+}
+
 // Refused as it is read.
 void BM_ReadOfMinutelyZone(benchmark::State& state)
 {
@@ -287,6 +311,8 @@ BENCHMARK(BM_FirstDayOfThousandNeverMatchingLines)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_FirstDayOfTheMostNeverMatchingRules)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DaysOfNeverMatchingZones)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DayOfRareRulesLastingCenturies)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstDayOfIntervalsNeverReachingTheirDays)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadOfManyUnendedParts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstReadOfLargeCalendar)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

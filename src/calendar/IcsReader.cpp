@@ -169,7 +169,7 @@ struct LineReader
     static char* next(char* buffer, size_t size, void* data)
     {
         auto* reader = static_cast<LineReader*>(data);
-        if (reader->at >= reader->end || size < 2)
+        if (reader->stopped || reader->at >= reader->end || size < 2)
             return nullptr;
         if (*reader->stop && ++reader->lines % linesBetweenStops == 0 && (*reader->stop)()) {
             reader->stopped = true;
@@ -227,12 +227,56 @@ Marker markerOf(const char* line)
     return {begins ? Marker::Kind::begin : Marker::Kind::end, QByteArray(at + 1).trimmed().toUpper()};
 }
 
+// The components begun and not yet ended, outermost first, with where each
+// name was last begun: a text of many differently named parts that never end
+// is looked through once.
+class OpenComponents
+{
+public:
+    bool isEmpty() const { return m_names.isEmpty(); }
+    qsizetype size() const { return m_names.size(); }
+    const QByteArray& first() const { return m_names.first(); }
+
+    // Where the innermost open component named `name` lies, or -1.
+    qsizetype lastIndexOf(const QByteArray& name) const
+    {
+        const auto found = m_depths.constFind(name);
+        return found == m_depths.cend() || found->isEmpty() ? -1 : found->last();
+    }
+
+    void append(const QByteArray& name)
+    {
+        m_depths[name].append(m_names.size());
+        m_names.append(name);
+    }
+
+    // Closes the components from `depth` on.
+    void resize(qsizetype depth)
+    {
+        while (m_names.size() > depth) {
+            QList<qsizetype>& depths = m_depths[m_names.last()];
+            depths.removeLast();
+            if (depths.isEmpty())
+                m_depths.remove(m_names.last());
+            m_names.removeLast();
+        }
+    }
+
+    void removeLast() { resize(m_names.size() - 1); }
+
+private:
+    QList<QByteArray> m_names;
+    QHash<QByteArray, QList<qsizetype>> m_depths;
+};
+
 // Hands libical the content lines of a text, each component of a top-level
 // one (an event, a time zone) only once it has ended: one that does not end
 // (the text stops inside it, or the end of what holds it or another of its
 // own kind comes first) is left out, and a top-level component the text
-// stops inside is closed with what ended in it. libical alone would give
-// nothing of such a text.
+// stops inside is closed with what ended in it. An end that names no open
+// component is passed over, so a stray one closes nothing. libical alone
+// would give nothing of such a text, and would close the calendar at a
+// stray end.
 class EndedComponents
 {
 public:
@@ -255,11 +299,11 @@ public:
                 leaveUnended(same);
             m_open.append(marker.component);
         } else if (marker.kind == Marker::Kind::end) {
-            if (m_open.isEmpty())
-                return;
             // An end names what it closes; what was begun inside that did not end.
-            if (const qsizetype named = m_open.lastIndexOf(marker.component);
-                named >= 0 && named < m_open.size() - 1)
+            const qsizetype named = m_open.lastIndexOf(marker.component);
+            if (named < 0)
+                return;
+            if (named < m_open.size() - 1)
                 leaveUnended(named + 1);
         }
         if (m_open.size() >= 2)
@@ -322,8 +366,7 @@ private:
 
     icalparser* m_parser;
     ComponentHandle m_root;
-    // The components begun and not yet ended, the top-level one first.
-    QList<QByteArray> m_open;
+    OpenComponents m_open;
     // The lines of the open component of the top-level one.
     std::vector<LineHandle> m_held;
     bool m_heldBroken = false;
@@ -348,8 +391,12 @@ ParsedText parseText(const QByteArray& icsText, const std::function<bool()>& sto
     icalparser_set_gen_data(components.parser(), &reader);
     const icalerrorstate errors = icalerror_get_error_state(ICAL_MALFORMEDDATA_ERROR);
     icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, ICAL_ERROR_NONFATAL);
-    while (LineHandle line{icalparser_get_line(components.parser(), &LineReader::next)})
+    while (!reader.stopped) {
+        LineHandle line{icalparser_get_line(components.parser(), &LineReader::next)};
+        if (!line)
+            break;
         components.add(std::move(line));
+    }
     icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, errors);
     if (reader.stopped)
         return {};
@@ -568,6 +615,18 @@ qint64 periodDays(const icalrecurrencetype& rule)
     }
 }
 
+// libical gives no occurrence after this year.
+constexpr int lastIteratedYear = 2582;
+
+// Whether libical's iterator, moved on with icalrecur_iterator_set_start,
+// goes on with the rule's own occurrences. It does not for week numbers: it
+// gives days of the wrong week around the turn of a year, so such rules are
+// walked from their start.
+bool resumesWhereMoved(const icalrecurrencetype& rule)
+{
+    return rule.by_week_no[0] == ICAL_RECURRENCE_ARRAY_MAX;
+}
+
 QDate dayOf(icaltimetype time)
 {
     return QDate(time.year, time.month, time.day);
@@ -594,7 +653,7 @@ QList<QDateTime> walkedStarts(icalrecur_iterator* iterator, const icalrecurrence
         if (!possible)
             break;
         // Without a count the iterator may skip the days the rule cannot fall on.
-        if (uncounted && position.daysTo(*possible) > 2 * period) {
+        if (uncounted && resumesWhereMoved(rule) && position.daysTo(*possible) > 2 * period) {
             icaltimetype resume =
                 atWall(start, QDateTime(possible->addDays(-1), QTime(0, 0), QTimeZone::utc()));
             icalrecur_iterator_set_start(iterator, resume);
@@ -603,8 +662,12 @@ QList<QDateTime> walkedStarts(icalrecur_iterator* iterator, const icalrecurrence
         if (!steps.take())
             break;
         icaltimetype next = icalrecur_iterator_next(iterator);
-        if (icaltime_is_null_time(next))
+        if (icaltime_is_null_time(next)) {
+            // A rule without an end of its own was looked through to the last year libical gives.
+            if (rule.count == 0 && icaltime_is_null_time(rule.until))
+                steps.charge(std::max<qint64>(0, position.daysTo(QDate(lastIteratedYear, 12, 31))) / period);
             break;
+        }
         steps.charge(std::max<qint64>(0, position.daysTo(dayOf(next)) - 1) / period);
         position = dayOf(next);
         following = QTime(next.hour, next.minute, next.second) < latest ? position : position.addDays(1);
@@ -638,8 +701,6 @@ int gridCycleYears(const icalrecurrencetype& rule)
 }
 
 constexpr int firstGregorianYear = 1583;
-// libical gives no occurrence after this year.
-constexpr int lastIteratedYear = 2582;
 
 // The starts of a rule walked by libical's iterator: from its start, or from
 // the day before the window when `fromWindow` (the rule must not have COUNT).
@@ -680,7 +741,7 @@ QList<QDateTime> iteratedStarts(icalrecurrencetype rule, const RecurrenceRules::
         return {};
     QDate position = dayOf(walkedStart);
     // A day early, for a change of the clocks.
-    if (fromWindow && windowWall.date().addYears(shiftYears) > position) {
+    if (fromWindow && resumesWhereMoved(rule) && windowWall.date().addYears(shiftYears) > position) {
         icaltimetype windowStart = atWall(start, windowWall);
         windowStart.year += shiftYears;
         icalrecur_iterator_set_start(iterator, windowStart);
@@ -730,6 +791,100 @@ constexpr qint64 daysLookedPerStep = 64;
 // Counts up to this many are walked from the start without looking further.
 constexpr int shortCount = 1000;
 
+// The entries of one of a rule's lists, up to its end mark.
+QList<int> listedIn(const short* list, int size)
+{
+    QList<int> entries;
+    for (int index = 0; index < size && list[index] != ICAL_RECURRENCE_ARRAY_MAX; ++index)
+        entries.append(list[index]);
+    return entries;
+}
+
+// Whether the rule is a yearly one of ISO week numbers and plain weekdays
+// alone, with weeks that begin on Monday: its days are worked out here.
+bool isPlainWeekNumberRule(const icalrecurrencetype& rule)
+{
+    const auto none = [](const short* list) { return list[0] == ICAL_RECURRENCE_ARRAY_MAX; };
+    const QList<int> weekdays = listedIn(rule.by_day, ICAL_BY_DAY_SIZE);
+    return rule.freq == ICAL_YEARLY_RECURRENCE && !none(rule.by_week_no) &&
+           RecurrenceRules::isGregorian(rule) &&
+           (rule.week_start == ICAL_NO_WEEKDAY || rule.week_start == ICAL_MONDAY_WEEKDAY) &&
+           none(rule.by_month) && none(rule.by_month_day) && none(rule.by_year_day) &&
+           none(rule.by_set_pos) && none(rule.by_hour) && none(rule.by_minute) && none(rule.by_second) &&
+           std::all_of(weekdays.cbegin(), weekdays.cend(),
+                       [](int day) { return icalrecurrencetype_day_position(short(day)) == 0; });
+}
+
+// The days of `year`'s ISO weeks `weeks` (negative ones counted from the
+// year's last week) that fall on `weekdays` (1 for Monday), in order. A week
+// of the year can begin in the year before or end in the year after; a
+// year has 53 weeks only when its 28 December lies in a week 53.
+QList<QDate> daysOfWeekNumbers(int year, const QList<int>& weeks, const QList<int>& weekdays)
+{
+    const int yearWeeks = QDate(year, 12, 28).weekNumber();
+    const QDate january4(year, 1, 4);
+    const QDate firstMonday = january4.addDays(1 - january4.dayOfWeek());
+    QList<QDate> days;
+    for (int week : weeks) {
+        const int counted = week < 0 ? yearWeeks + 1 + week : week;
+        if (counted < 1 || counted > yearWeeks)
+            continue;
+        for (int weekday : weekdays)
+            days.append(firstMonday.addDays(7 * (counted - 1) + weekday - 1));
+    }
+    std::sort(days.begin(), days.end());
+    days.erase(std::unique(days.begin(), days.end()), days.end());
+    return days;
+}
+
+// The starts in [from, to) of a plain rule of week numbers, its start
+// counted as the first occurrence. libical gives days of the wrong weeks
+// around the turn of a year (a Tuesday for a Monday, a week 53 in a year of
+// 52), so each year's weeks are counted here, one step a year.
+QList<QDateTime> weekNumberStarts(const icalrecurrencetype& rule, icaltimetype start, const QDateTime& from,
+                                  const QDateTime& to, const QTimeZone& floatingZone, RuleSteps& steps)
+{
+    const QDate firstDay = dayOf(start);
+    const QList<int> weeks = listedIn(rule.by_week_no, ICAL_BY_WEEKNO_SIZE);
+    QList<int> weekdays;
+    for (int day : listedIn(rule.by_day, ICAL_BY_DAY_SIZE)) {
+        const int weekday = icalrecurrencetype_day_day_of_week(short(day));
+        weekdays.append(weekday == ICAL_SUNDAY_WEEKDAY ? 7 : weekday - 1);
+    }
+    if (weekdays.isEmpty())
+        weekdays.append(firstDay.dayOfWeek());
+    const int interval = std::max<int>(1, rule.interval);
+    const std::optional<QDateTime> until = untilOf(rule, start, floatingZone);
+    const int lastYear = wallOf(to, start, floatingZone).date().year() + 1;
+    int year = firstDay.year();
+    // Without a count the years before the window need not be looked at.
+    const int yearBefore = wallOf(from, start, floatingZone).date().year() - 1;
+    if (rule.count == 0 && yearBefore > year)
+        year += (yearBefore - year) / interval * interval;
+    qint64 counted = 1;
+    QList<QDateTime> starts;
+    for (; year <= lastYear && steps.take(); year += interval) {
+        for (const QDate& day : daysOfWeekNumbers(year, weeks, weekdays)) {
+            if (day <= firstDay)
+                continue;
+            if (rule.count > 0 && ++counted > rule.count)
+                return starts;
+            icaltimetype at = start;
+            at.year = day.year();
+            at.month = day.month();
+            at.day = day.day();
+            const std::optional<QDateTime> moment = toDateTime(at, floatingZone);
+            if (!moment)
+                continue;
+            if ((until && *moment > *until) || *moment >= to)
+                return starts;
+            if (*moment >= from)
+                starts.append(*moment);
+        }
+    }
+    return starts;
+}
+
 // The starts of a repeating event's rule in [from, to).
 RuleStarts ruleStarts(const QByteArray& text, icaltimetype start, const QDateTime& from, const QDateTime& to,
                       const QTimeZone& floatingZone, const std::function<bool()>& stop, qint64& readLeft)
@@ -765,6 +920,11 @@ RuleStarts ruleStarts(const QByteArray& text, icaltimetype start, const QDateTim
     if (!days.mayFallWithin(wallOf(from, start, floatingZone).date().addDays(-1), lastShown))
         return found;
     RuleSteps steps(stop, readLeft);
+    if (isPlainWeekNumberRule(rule)) {
+        found.starts = weekNumberStarts(rule, start, from, to, floatingZone, steps);
+        found.walk = steps.walk();
+        return found;
+    }
     if (rule.count == 0) {
         found.starts = nearestStarts(rule, days, start, from, to, floatingZone, steps);
         found.walk = steps.walk();

@@ -451,6 +451,73 @@ bool dailyStrideReaches(const KindDays& days, QDate first, qint64 interval, qint
     return false;
 }
 
+// The periods of a weekly, monthly or yearly rule, for telling which of them
+// its interval reaches: the Gregorian calendar repeats itself after
+// `cycle` of them.
+struct Periods
+{
+    qint64 cycle = 0;
+    // The first day and the length of the period `index` periods after the first.
+    std::function<std::pair<QDate, int>(qint64 index)> at;
+};
+
+std::optional<Periods> periodsOf(const icalrecurrencetype& rule, QDate first)
+{
+    switch (rule.freq) {
+    case ICAL_WEEKLY_RECURRENCE: {
+        const int weekStart = rule.week_start == ICAL_NO_WEEKDAY ? 1 : isoWeekday(rule.week_start);
+        const QDate week = first.addDays(-((first.dayOfWeek() - weekStart + 7) % 7));
+        return Periods{gregorianCycleDays / 7, [week](qint64 index) {
+                           return std::pair{week.addDays(7 * index), 7};
+                       }};
+    }
+    case ICAL_MONTHLY_RECURRENCE: {
+        const QDate month(first.year(), first.month(), 1);
+        return Periods{gregorianCycleYears * 12, [month](qint64 index) {
+                           const QDate start = month.addMonths(int(index));
+                           return std::pair{start, start.daysInMonth()};
+                       }};
+    }
+    case ICAL_YEARLY_RECURRENCE: {
+        const QDate year(first.year(), 1, 1);
+        return Periods{gregorianCycleYears, [year](qint64 index) {
+                           const QDate start = year.addYears(int(index));
+                           return std::pair{start, start.daysInYear()};
+                       }};
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// Whether a weekly, monthly or yearly rule stepping `interval` periods from
+// the one of `first` reaches a period holding a day that satisfies its
+// parts: a June every twelve months never holds a 31st, nor every fourth
+// year from 2001 a 29 February. The periods reached are those whose distance
+// from the first is a multiple of gcd(interval, cycle), all found within one
+// cycle, at most some 73,000 days (every other month for 400 years).
+bool periodStrideReaches(const KindDays& days, const icalrecurrencetype& rule, QDate first, qint64 interval,
+                         qint64& looked)
+{
+    const std::optional<Periods> periods = periodsOf(rule, std::max(first, firstGregorianDay));
+    if (!periods)
+        return true;
+    const qint64 stride = std::gcd(interval, periods->cycle);
+    // Every period is reached, as with an interval of one.
+    if (stride == 1)
+        return true;
+    for (qint64 index = 0; index < periods->cycle; index += stride) {
+        const auto [start, length] = periods->at(index);
+        looked += length;
+        const QDate end = start.addDays(length);
+        for (QDate day = start; day < end; day = day.addDays(1)) {
+            if (days.matches(day.year(), day.dayOfYear() - 1))
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 namespace RecurrenceRules {
@@ -481,12 +548,18 @@ Match canMatch(const icalrecurrencetype& rule, QDate first, const std::function<
     if (!parts.empty()) {
         const qint64 interval = std::max<qint64>(1, rule.interval);
         bool found = false;
-        if (rule.freq == ICAL_DAILY_RECURRENCE && interval > 1 && first.isValid()) {
+        // Week numbers are left to libical: a week of a year's period can
+        // lie in the year before.
+        const bool weekNumbers = rule.by_week_no[0] != ICAL_RECURRENCE_ARRAY_MAX;
+        if (interval > 1 && first.isValid() && !isSubDaily(rule) &&
+            (rule.freq == ICAL_DAILY_RECURRENCE || !weekNumbers)) {
             const KindDays kinds(parts);
             days += 366 * yearKinds;
             if (stopped())
                 return verdict(Match::stopped);
-            found = dailyStrideReaches(kinds, first, interval, days);
+            found = rule.freq == ICAL_DAILY_RECURRENCE
+                        ? dailyStrideReaches(kinds, first, interval, days)
+                        : periodStrideReaches(kinds, rule, first, interval, days);
         } else {
             found = visitYearShapes([&](const RuleDay& day, qint64) {
                 ++days;

@@ -25,12 +25,13 @@ enum class Match { possible, never, stopped };
 // start) on: some day of the Gregorian calendar satisfies its months, days of
 // the month, days of the year and weekdays (an ordinal weekday such as "6MO"
 // counted within the month or year it names), BYSETPOS picks a place that a
-// period's set can hold, and a daily rule's interval reaches such a day. A
+// period's set can hold, and the rule's interval reaches such a day (a
+// weekly, monthly or yearly one in a period that holds one). A
 // weekday with an ordinal is refused outside monthly and yearly rules, as
 // the standard says. RSCALE=GREGORIAN is the Gregorian calendar; other
 // calendars are left to libical. The calendar is looked at through one year
-// of each shape (some 7,800 days) and a daily interval by its residues (at
-// most some 49,000 days); the days looked at are added to `looked`, and
+// of each shape (some 7,800 days) and an interval by its residues (at
+// most some 73,000 days); the days looked at are added to `looked`, and
 // `stop` is asked between the pieces.
 Match canMatch(const icalrecurrencetype& rule, QDate first, const std::function<bool()>& stop = {},
                qint64* looked = nullptr);

@@ -5,6 +5,7 @@
 #include "calendar/IcsDayReader.h"
 #include "calendar/IcsReader.h"
 #include "calendar/ParsedCalendars.h"
+#include "calendar/RecurrenceRules.h"
 #include "platform/modules/ProgramModule.h"
 #include "support/TestMain.h"
 
@@ -426,6 +427,137 @@ private slots:
         QCOMPARE(asked, 3);
     }
 
+    // A stop asked for while the text is read ends the reading: it is not
+    // read on to its end, asking again now and then.
+    void aStopEndsTheReadingOfTheText()
+    {
+        QByteArray events;
+        for (int index = 0; index < 20'000; ++index)
+            events += "BEGIN:VEVENT\r\nUID:s" + QByteArray::number(index) +
+                      "\r\nDTSTART:20261214T090000Z\r\nDURATION:PT1H\r\nEND:VEVENT\r\n";
+        int asked = 0;
+        const std::shared_ptr<IcsReader::ParsedCalendar> calendar = IcsReader::ParsedCalendar::parse(
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n", [&asked] {
+                ++asked;
+                return true;
+            });
+        QCOMPARE(calendar->eventCount(), 0);
+        QCOMPARE(asked, 1);
+    }
+
+    // A rule whose interval steps over every period that holds its days can
+    // never match (libical would look for one until the year 2582); one whose
+    // interval comes round to such a period can.
+    void intervalsThatNeverReachTheirDays_data()
+    {
+        QTest::addColumn<QByteArray>("rule");
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<bool>("possible");
+        const QByteArray yearlyLeapDay = "FREQ=YEARLY;INTERVAL=4;BYMONTH=2;BYMONTHDAY=29";
+        const QByteArray monthly31st = "FREQ=MONTHLY;INTERVAL=12;BYMONTHDAY=31";
+        QTest::newRow("a June every twelve months, on the 31st")
+            << monthly31st << QDate(2026, 6, 30) << false;
+        QTest::newRow("a July every twelve months, on the 31st") << monthly31st << QDate(2026, 7, 31) << true;
+        QTest::newRow("every eleven months from June, on the 31st")
+            << QByteArray("FREQ=MONTHLY;INTERVAL=11;BYMONTHDAY=31") << QDate(2026, 6, 30) << true;
+        QTest::newRow("a February every twelve months, on the 30th")
+            << QByteArray("FREQ=MONTHLY;INTERVAL=12;BYMONTHDAY=30") << QDate(2026, 2, 1) << false;
+        QTest::newRow("every three months from June, on the 31st")
+            << QByteArray("FREQ=MONTHLY;INTERVAL=3;BYMONTHDAY=31") << QDate(2026, 6, 30) << true;
+        QTest::newRow("29 February every four years from 2001")
+            << yearlyLeapDay << QDate(2001, 1, 1) << false;
+        QTest::newRow("29 February every four years from 2000") << yearlyLeapDay << QDate(2000, 1, 1) << true;
+        QTest::newRow("29 February every century from 2100: 2400 is one")
+            << QByteArray("FREQ=YEARLY;INTERVAL=100;BYMONTH=2;BYMONTHDAY=29") << QDate(2100, 1, 1) << true;
+        QTest::newRow("29 February every century from 2101")
+            << QByteArray("FREQ=YEARLY;INTERVAL=100;BYMONTH=2;BYMONTHDAY=29") << QDate(2101, 1, 1) << false;
+        QTest::newRow("day 366 every other year from 2001")
+            << QByteArray("FREQ=YEARLY;INTERVAL=2;BYYEARDAY=366") << QDate(2001, 1, 1) << false;
+        QTest::newRow("every third week in January")
+            << QByteArray("FREQ=WEEKLY;INTERVAL=3;BYMONTH=1") << QDate(2026, 6, 1) << true;
+        QTest::newRow("the sixth Monday of a month, every other month")
+            << QByteArray("FREQ=MONTHLY;INTERVAL=2;BYDAY=6MO") << QDate(2026, 6, 1) << false;
+    }
+
+    void intervalsThatNeverReachTheirDays()
+    {
+        QFETCH(QByteArray, rule);
+        QFETCH(QDate, first);
+        QFETCH(bool, possible);
+        const icalrecurrencetype parsed = icalrecurrencetype_from_string(rule.constData());
+        QCOMPARE(RecurrenceRules::canMatch(parsed, first) == RecurrenceRules::Match::possible, possible);
+    }
+
+    // Rules of ISO week numbers give the days of those weeks, also where a
+    // week of one year begins in the year before or ends in the year after:
+    // checked day by day around the turns of years far apart against the
+    // weeks QDate counts.
+    void weekNumbersAtTheTurnOfTheYear_data()
+    {
+        QTest::addColumn<QByteArray>("rule");
+        QTest::addColumn<int>("week");
+        QTest::addColumn<QList<int>>("weekdays");
+        QTest::newRow("week 1, Mondays and Thursdays")
+            << QByteArray("FREQ=YEARLY;BYWEEKNO=1;BYDAY=MO,TH") << 1 << QList<int>{1, 4};
+        QTest::newRow("week 53, Sundays")
+            << QByteArray("FREQ=YEARLY;BYWEEKNO=53;BYDAY=SU") << 53 << QList<int>{7};
+        QTest::newRow("week 53, Mondays and Fridays")
+            << QByteArray("FREQ=YEARLY;BYWEEKNO=53;BYDAY=MO,FR") << 53 << QList<int>{1, 5};
+        QTest::newRow("week 52, Wednesdays and Saturdays")
+            << QByteArray("FREQ=YEARLY;BYWEEKNO=52;BYDAY=WE,SA") << 52 << QList<int>{3, 6};
+    }
+
+    void weekNumbersAtTheTurnOfTheYear()
+    {
+        QFETCH(QByteArray, rule);
+        QFETCH(int, week);
+        QFETCH(QList<int>, weekdays);
+        const std::shared_ptr<IcsReader::ParsedCalendar> calendar = IcsReader::ParsedCalendar::parse(
+            oneEvent("DTSTART:20000103T090000\r\nDURATION:PT1H\r\nRRULE:" + rule + "\r\n"));
+        for (int year : {2004, 2015, 2020, 2025, 2026, 2027, 2098, 2099, 2100}) {
+            for (QDate day(year, 12, 18); day <= QDate(year + 1, 1, 12); day = day.addDays(1)) {
+                const bool expected = weekdays.contains(day.dayOfWeek()) && day.weekNumber() == week;
+                IcsReader::ReadNotes notes;
+                const QList<CalendarEventDraft> events =
+                    calendar->eventsBetween({}, day.startOfDay(amsterdam),
+                                            day.addDays(1).startOfDay(amsterdam), amsterdam, {}, &notes);
+                QVERIFY2(events.size() == (expected ? 1 : 0), qPrintable(day.toString(Qt::ISODate)));
+                QVERIFY(notes.cutShort.isEmpty());
+            }
+        }
+    }
+
+    // The start counts as the first of a rule of week numbers; an interval
+    // skips years.
+    void weekNumbersCountedAndSpaced_data()
+    {
+        QTest::addColumn<QByteArray>("rule");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<int>("count");
+        const QByteArray fourTimes = "FREQ=YEARLY;BYWEEKNO=1;BYDAY=MO,TH;COUNT=4";
+        QTest::newRow("fourth of four") << fourTimes << QDate(2001, 1, 4) << 1;
+        QTest::newRow("past the count") << fourTimes << QDate(2001, 12, 31) << 0;
+        const QByteArray otherYears = "FREQ=YEARLY;INTERVAL=2;BYWEEKNO=1;BYDAY=MO";
+        QTest::newRow("a year of the interval") << otherYears << QDate(2025, 12, 29) << 1;
+        QTest::newRow("a year between") << otherYears << QDate(2026, 12, 28) << 0;
+        QTest::newRow("until the day before")
+            << QByteArray("FREQ=YEARLY;BYWEEKNO=1;BYDAY=MO;UNTIL=20251228T000000Z") << QDate(2025, 12, 29)
+            << 0;
+        QTest::newRow("the last week, counted from the end")
+            << QByteArray("FREQ=YEARLY;BYWEEKNO=-1;BYDAY=FR") << QDate(2027, 1, 1) << 1;
+    }
+
+    void weekNumbersCountedAndSpaced()
+    {
+        QFETCH(QByteArray, rule);
+        QFETCH(QDate, day);
+        QFETCH(int, count);
+        QCOMPARE(
+            eventsOfDay(oneEvent("DTSTART:20000103T090000\r\nDURATION:PT1H\r\nRRULE:" + rule + "\r\n"), day)
+                .size(),
+            count);
+    }
+
     // A calendar's own zones keep giving the right offsets in years far
     // apart, read one after another from the same parsed file.
     void ownZonesAcrossTheYears()
@@ -559,6 +691,15 @@ private slots:
         QTest::newRow("a table") << QByteArray("Date,Title\n2026-12-14,Check-in\n") << QStringList()
                                  << notACalendar;
         QTest::newRow("empty") << QByteArray("\r\n") << QStringList() << QList<int>();
+        QTest::newRow("an event's end before any event")
+            << calendar + "END:VEVENT\r\n" + checkIn + visit + calendarEnd << both << QList<int>();
+        QTest::newRow("an event's end twice")
+            << calendar + checkIn + "END:VEVENT\r\n" + visit + calendarEnd << both << QList<int>();
+        QTest::newRow("an alarm's end in an event without one")
+            << calendar + begun("Check-in", "08") + "END:VALARM\r\nEND:VEVENT\r\n" + visit + calendarEnd
+            << both << QList<int>();
+        QTest::newRow("a to-do's end between events")
+            << calendar + checkIn + "END:VTODO\r\n" + visit + calendarEnd << both << QList<int>();
     }
 
     void filesEndingEarlyShowTheirCompleteEvents()
