@@ -360,18 +360,18 @@ bool HttpConnection::mayGiveWayToKeyed(std::chrono::steady_clock::time_point now
     if (m_sentHead || m_waiting == Waiting::rest || now - m_opened >= firstHeadGrace) {
         return true;
     }
-    return !hasPendingInput();
+    return !hasHeadWaiting();
 }
 
-bool HttpConnection::hasPendingInput() const
+bool HttpConnection::hasHeadWaiting() const
 {
-    if (m_socket->bytesAvailable() > 0) {
-        return true;
-    }
     // What has arrived but not been read from the system yet, when the
-    // server was busy.
-    char byte = 0;
-    return ::recv(int(m_socket->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+    // server was busy. A client that sends its head in pieces is not the
+    // application, which writes each head whole.
+    std::array<char, longestHead> start{};
+    const ssize_t peeked =
+        ::recv(int(m_socket->socketDescriptor()), start.data(), start.size(), MSG_PEEK | MSG_DONTWAIT);
+    return peeked > 0 && findHeadEnd(QByteArrayView(start.data(), qsizetype(peeked))) >= 0;
 }
 
 bool HttpConnection::sortByKey()

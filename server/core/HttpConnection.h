@@ -61,10 +61,10 @@ public:
     // and none has presented it since.
     bool isKeyless() const { return m_sentHead && !m_presentedKey; }
     // Whether the connection may give its slot up to one that has presented
-    // the key: it has not presented it, is not serving a request, and either
-    // sent a request without it or had time to send one. A connection just
-    // opened, whose first request has not arrived or not been read yet, may
-    // be the application's.
+    // the key: it has not presented it, is not serving a request, and has
+    // sent a request without it, sent part of a head, sent nothing, or had
+    // its time. A new connection whose whole first head waits unread (the
+    // server was busy) may be the application's, and does not give way.
     bool mayGiveWayToKeyed(std::chrono::steady_clock::time_point now) const;
     const QString& peer() const { return m_peer; }
 
@@ -133,8 +133,8 @@ private:
     PeerLoad& unsentLoad() { return m_unsentKeyless ? m_keyless->load() : *m_load; }
     // The head just parsed sorts the connection; false when it was refused.
     bool sortByKey();
-    // Whether bytes of the client wait to be read, in the socket or the system.
-    bool hasPendingInput() const;
+    // Whether a whole request head of the client waits in the system, unread.
+    bool hasHeadWaiting() const;
     // Serves a request of a connection without the key only in its share's turn.
     bool takeKeylessTurn();
 
