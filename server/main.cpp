@@ -141,6 +141,22 @@ const Limit limits[] = {
     {QStringLiteral("max-unread-answer-bytes-per-address"),
      QStringLiteral("The same for the connections of one client address"), 67108864, 1, LLONG_MAX,
      [](Settings& to, qint64 value) { to.http.maxUnreadAnswerBytesPerPeer = value; }},
+    {QStringLiteral("max-keyless-connections"),
+     QStringLiteral("Open connections that sent a request without the server's key (links opened in a "
+                    "browser, and anyone else), all addresses together; beyond them one of theirs gives "
+                    "way or the newcomer gets 503. The limits of connections, bodies and unread answers "
+                    "above count only the connections that presented the key"),
+     64, 1, INT_MAX, [](Settings& to, qint64 value) { to.http.maxKeylessConnections = int(value); }},
+    {QStringLiteral("max-keyless-body-bytes"),
+     QStringLiteral("Bytes of request bodies held at once for connections without the key"), 1048576, 1,
+     LLONG_MAX, [](Settings& to, qint64 value) { to.http.maxKeylessBodyBytes = value; }},
+    {QStringLiteral("max-keyless-unread-answer-bytes"),
+     QStringLiteral("Bytes of answers left unread by connections without the key"), 33554432, 1, LLONG_MAX,
+     [](Settings& to, qint64 value) { to.http.maxKeylessUnreadAnswerBytes = value; }},
+    {QStringLiteral("keyless-requests-per-second"),
+     QStringLiteral("Requests without the key served a second, all connections together (as many again "
+                    "at once after a pause); the others wait their turn"),
+     200, 1, INT_MAX, [](Settings& to, qint64 value) { to.http.keylessRequestsPerSecond = int(value); }},
     {QStringLiteral("storage-bytes-per-user"), QStringLiteral("Bytes one account may keep in storage"),
      268435456, 0, LLONG_MAX, [](Settings& to, qint64 value) { to.server.storageBytesPerUser = value; }},
     {QStringLiteral("storage-objects-per-user"), QStringLiteral("Objects one account may keep in storage"),

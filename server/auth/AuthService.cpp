@@ -5,6 +5,8 @@
 
 #include <QJsonObject>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -13,6 +15,10 @@ const QString apiPrefix = u"/auth/v1/"_s;
 
 // The largest body an auth request takes.
 constexpr qint64 authServiceLargestBody = 1024 * 1024;
+// The forms of the pages a browser opens without the key.
+constexpr qint64 browserFormLargestBody = 16 * 1024;
+// Any body of a page that takes none is answered unread.
+constexpr qint64 browserPageLargestBody = std::numeric_limits<qint64>::max();
 
 // A browser reaches these without the key, as links and redirects do.
 bool opensWithoutKey(const QString& endpoint)
@@ -50,6 +56,34 @@ void AuthService::registerRoutes(HttpServer& server)
                     [this](const HttpRequest& request) { return m_browser.confirmedPage(request); });
     server.addRoute(u"/auth/reset"_s,
                     [this](const HttpRequest& request) { return m_browser.resetPage(request); });
+
+    // The pages a browser opens without the key: the body of a request that
+    // takes none is not read, the request is answered from its head; the
+    // forms' bodies are small.
+    const auto answeredUnread = [](std::function<HttpResponse(const HttpRequest&)> page) {
+        return RouteIntake{browserPageLargestBody, [page = std::move(page)](const HttpRequest& head) {
+                               return std::optional<HttpResponse>(page(head));
+                           }};
+    };
+    server.setIntake(u"/auth/confirmed"_s, answeredUnread([this](const HttpRequest& head) {
+                         return m_browser.confirmedPage(head);
+                     }));
+    server.setIntake(apiPrefix + u"verify"_s,
+                     answeredUnread([this](const HttpRequest& head) { return handleApi(head); }));
+    server.setIntake(u"/auth/reset"_s,
+                     {browserFormLargestBody, [this](const HttpRequest& head) -> std::optional<HttpResponse> {
+                          if (head.method == "POST") {
+                              return std::nullopt;
+                          }
+                          return m_browser.resetPage(head);
+                      }});
+    server.setIntake(apiPrefix + u"authorize"_s,
+                     {browserFormLargestBody, [this](const HttpRequest& head) -> std::optional<HttpResponse> {
+                          if (head.method == "POST") {
+                              return std::nullopt;
+                          }
+                          return handleApi(head);
+                      }});
 }
 
 HttpResponse AuthService::handleApi(const HttpRequest& request)

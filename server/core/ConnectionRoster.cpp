@@ -3,6 +3,9 @@
 #include "HttpConnection.h"
 #include "PeerLoad.h"
 
+#include <algorithm>
+#include <chrono>
+
 void ConnectionRoster::add(const QString& peer, HttpConnection* connection)
 {
     m_byPeer[peer].append(connection);
@@ -22,11 +25,12 @@ void ConnectionRoster::remove(const QString& peer, HttpConnection* connection)
 
 HttpConnection* ConnectionRoster::readiestToYield(const QString& peer) const
 {
+    const auto now = std::chrono::steady_clock::now();
     HttpConnection* readiest = nullptr;
     int readiestRank = 0;
     for (HttpConnection* connection : m_byPeer.value(peer)) {
         const std::optional<int> rank = connection->slotYieldRank();
-        if (rank && (!readiest || *rank < readiestRank)) {
+        if (rank && connection->mayGiveWayToKeyed(now) && (!readiest || *rank < readiestRank)) {
             readiest = connection;
             readiestRank = *rank;
         }
@@ -56,10 +60,48 @@ HttpConnection* ConnectionRoster::withoutKeyToYield(const PeerLoad& load, const 
 
 HttpConnection* ConnectionRoster::oldestWithoutKey(const QList<HttpConnection*>& connections)
 {
+    const auto now = std::chrono::steady_clock::now();
     for (HttpConnection* connection : connections) {
-        if (!connection->hasPresentedKey() && connection->slotYieldRank()) {
+        if (connection->mayGiveWayToKeyed(now)) {
             return connection;
         }
     }
     return nullptr;
+}
+
+int ConnectionRoster::keylessCount() const
+{
+    int count = 0;
+    for (const QList<HttpConnection*>& connections : m_byPeer) {
+        count += int(std::count_if(connections.begin(), connections.end(),
+                                   [](const HttpConnection* connection) { return connection->isKeyless(); }));
+    }
+    return count;
+}
+
+HttpConnection* ConnectionRoster::keylessToYield(const HttpConnection* except) const
+{
+    HttpConnection* chosen = nullptr;
+    qsizetype most = 0;
+    for (const QList<HttpConnection*>& connections : m_byPeer) {
+        HttpConnection* readiest = nullptr;
+        int readiestRank = 0;
+        qsizetype keyless = 0;
+        for (HttpConnection* connection : connections) {
+            if (!connection->isKeyless()) {
+                continue;
+            }
+            ++keyless;
+            const std::optional<int> rank = connection->slotYieldRank();
+            if (connection != except && rank && (!readiest || *rank < readiestRank)) {
+                readiest = connection;
+                readiestRank = *rank;
+            }
+        }
+        if (readiest && keyless > most) {
+            chosen = readiest;
+            most = keyless;
+        }
+    }
+    return chosen;
 }

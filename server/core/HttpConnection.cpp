@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <sys/socket.h>
 
 namespace {
 
@@ -19,6 +20,21 @@ constexpr qint64 largestBody = 64 * 1024 * 1024;
 // What the socket reads ahead of the requests being served; the rest waits in
 // the system's buffers, so a client that sends more than is served gets stopped.
 constexpr qint64 readAhead = 256 * 1024;
+// The same until the connection has presented the server's key: room for a
+// whole head and the small bodies that the routes open without it take.
+constexpr qint64 keylessReadAhead = 32 * 1024;
+// What one connection without the key may leave unread before no further
+// request of it is read.
+constexpr qint64 keylessUnsentBytes = 64 * 1024;
+// Requests of one connection served one after another before the others'
+// get their turn: one of a connection without the key.
+constexpr int requestsPerTurn = 16;
+// How long a new connection whose first request is arriving has before it
+// may be closed for one that presents the key. One that has sent nothing
+// may be closed at once: a client sends its request as soon as it connects.
+constexpr std::chrono::milliseconds firstHeadGrace(1000);
+// A read buffer that held more than this is given back once it is empty.
+constexpr qsizetype keptBufferCapacity = 64 * 1024;
 
 QByteArrayView reasonPhrase(int status)
 {
@@ -292,7 +308,7 @@ HttpConnection::HttpConnection(QTcpSocket* socket, const HttpLimits& limits, Dis
     , m_takeOver(std::move(takeOver))
     , m_peer(socket->peerAddress().toString())
 {
-    socket->setReadBufferSize(readAhead);
+    socket->setReadBufferSize(keylessReadAhead);
     // Each answer leaves in one write; Nagle's wait would only delay the
     // last piece of a large one.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -301,6 +317,8 @@ HttpConnection::HttpConnection(QTcpSocket* socket, const HttpLimits& limits, Dis
     connect(socket, &QTcpSocket::disconnected, this, [socket] { socket->deleteLater(); });
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &HttpConnection::timedOut);
+    m_turnTimer.setSingleShot(true);
+    connect(&m_turnTimer, &QTimer::timeout, this, &HttpConnection::handleBuffered);
     updateTimer();
     if (socket->bytesAvailable() > 0) {
         QMetaObject::invokeMethod(this, &HttpConnection::readIncoming, Qt::QueuedConnection);
@@ -310,13 +328,84 @@ HttpConnection::HttpConnection(QTcpSocket* socket, const HttpLimits& limits, Dis
 HttpConnection::~HttpConnection()
 {
     releaseBody();
-    m_load->addUnsentBytes(m_peer, -m_unsentHeld);
+    unsentLoad().addUnsentBytes(m_peer, -m_unsentHeld);
+    if (m_ended) {
+        m_ended(m_presentedKey);
+    }
 }
 
-void HttpConnection::checkBodiesWith(HeadCheck check, std::shared_ptr<PeerLoad> load)
+void HttpConnection::checkBodiesWith(HeadCheck check, std::shared_ptr<PeerLoad> load,
+                                     std::shared_ptr<KeylessShare> keyless)
 {
     m_checkHead = std::move(check);
     m_load = std::move(load);
+    m_keyless = std::move(keyless);
+}
+
+void HttpConnection::recognizeKeyWith(KeyCheck check)
+{
+    m_keyCheck = std::move(check);
+    if (!m_keyCheck) {
+        m_presentedKey = true;
+        m_socket->setReadBufferSize(readAhead);
+    }
+}
+
+bool HttpConnection::mayGiveWayToKeyed(std::chrono::steady_clock::time_point now) const
+{
+    if (m_presentedKey || !slotYieldRank()) {
+        return false;
+    }
+    // A client that sends its head in pieces is not the application.
+    if (m_sentHead || m_waiting == Waiting::rest || now - m_opened >= firstHeadGrace) {
+        return true;
+    }
+    return !hasHeadWaiting();
+}
+
+bool HttpConnection::hasHeadWaiting() const
+{
+    // What has arrived but not been read from the system yet, when the
+    // server was busy. A client that sends its head in pieces is not the
+    // application, which writes each head whole.
+    std::array<char, longestHead> start{};
+    const ssize_t peeked =
+        ::recv(int(m_socket->socketDescriptor()), start.data(), start.size(), MSG_PEEK | MSG_DONTWAIT);
+    return peeked > 0 && findHeadEnd(QByteArrayView(start.data(), qsizetype(peeked))) >= 0;
+}
+
+bool HttpConnection::sortByKey()
+{
+    const bool hadKey = m_presentedKey;
+    m_presentedKey = m_presentedKey || (m_keyCheck && m_keyCheck(m_head->request));
+    const bool firstHead = !m_sentHead;
+    m_sentHead = true;
+    if (m_presentedKey && !hadKey) {
+        m_socket->setReadBufferSize(readAhead);
+        return true;
+    }
+    if (firstHead && !m_presentedKey && m_admitKeyless && !m_admitKeyless(this)) {
+        m_head.reset();
+        refuse(503, QStringLiteral("Too many open connections"));
+        return false;
+    }
+    return true;
+}
+
+bool HttpConnection::takeKeylessTurn()
+{
+    if (m_presentedKey) {
+        return true;
+    }
+    if (m_turnTimer.isActive()) {
+        return false;
+    }
+    const std::chrono::milliseconds wait = m_keyless->takeTurn();
+    if (wait.count() == 0) {
+        return true;
+    }
+    m_turnTimer.start(wait);
+    return false;
 }
 
 bool HttpConnection::admitBody()
@@ -342,8 +431,14 @@ bool HttpConnection::holdArrivedBody()
     if (more <= 0) {
         return true;
     }
-    if (m_load->bodyBytes() + more > m_limits.maxHeldBodyBytes ||
-        m_load->of(m_peer).bodyBytes + more > m_limits.maxHeldBodyBytesPerPeer) {
+    if (m_bodyHeld == 0) {
+        m_bodyKeyless = !m_presentedKey;
+    }
+    const bool fits = m_bodyKeyless
+                          ? m_keyless->load().bodyBytes() + more <= m_limits.maxKeylessBodyBytes
+                          : m_load->bodyBytes() + more <= m_limits.maxHeldBodyBytes &&
+                                m_load->of(m_peer).bodyBytes + more <= m_limits.maxHeldBodyBytesPerPeer;
+    if (!fits) {
         HttpResponse refusal = HttpResponse::json(
             503, QJsonObject{{QStringLiteral("message"),
                               QStringLiteral("The server holds too many request bodies; try again later")}});
@@ -353,7 +448,7 @@ bool HttpConnection::holdArrivedBody()
         answer(refusal, true);
         return false;
     }
-    m_load->addBodyBytes(m_peer, more);
+    bodyLoad().addBodyBytes(m_peer, more);
     m_bodyHeld = arrived;
     return true;
 }
@@ -361,7 +456,7 @@ bool HttpConnection::holdArrivedBody()
 void HttpConnection::releaseBody()
 {
     if (m_bodyHeld != 0) {
-        m_load->addBodyBytes(m_peer, -m_bodyHeld);
+        bodyLoad().addBodyBytes(m_peer, -m_bodyHeld);
         m_bodyHeld = 0;
     }
 }
@@ -401,6 +496,7 @@ void HttpConnection::readIncoming()
         // The new owner may read at once, from inside the call.
         disconnect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readIncoming);
         if (headEnd >= 0 && m_takeOver(m_socket, start.left(headEnd))) {
+            m_ended = nullptr; // its new owner holds what it takes
             disconnect(m_socket, nullptr, this, nullptr);
             setParent(nullptr);
             deleteLater();
@@ -427,7 +523,13 @@ void HttpConnection::readWanted()
 
 void HttpConnection::handleBuffered()
 {
+    int served = 0;
     while (!m_busy && !m_closing) {
+        if (served >= (m_presentedKey ? requestsPerTurn : 1)) {
+            // The others' requests come first; the rest wait in the buffer.
+            QMetaObject::invokeMethod(this, &HttpConnection::handleBuffered, Qt::QueuedConnection);
+            break;
+        }
         if (holdsTooMuchOutput()) {
             m_heldForOutput = true;
             break;
@@ -451,7 +553,9 @@ void HttpConnection::handleBuffered()
             if (!m_head) {
                 break; // refused
             }
-            m_presentedKey = m_presentedKey || (m_keyCheck && m_keyCheck(m_head->request));
+            if (!sortByKey()) {
+                break; // refused
+            }
             if (!admitBody()) {
                 break; // refused
             }
@@ -470,10 +574,18 @@ void HttpConnection::handleBuffered()
             }
             break;
         }
+        if (!takeKeylessTurn()) {
+            break; // served in a later turn
+        }
+        ++served;
         Head head = std::move(*m_head);
         m_head.reset();
         head.request.body = m_buffer.mid(head.size, qsizetype(head.bodyLength));
-        m_buffer.remove(0, needed);
+        if (m_buffer.size() == needed && m_buffer.capacity() > keptBufferCapacity) {
+            m_buffer = QByteArray(); // a large body's room is not kept for small requests
+        } else {
+            m_buffer.remove(0, needed);
+        }
         releaseBody();
         m_busy = true;
         updateTimer();
@@ -622,13 +734,22 @@ void HttpConnection::refuse(int status, const QString& message)
 
 bool HttpConnection::holdsTooMuchOutput() const
 {
-    return m_socket->bytesToWrite() > m_limits.maxUnsentBytes;
+    const qint64 unsent = m_socket->bytesToWrite();
+    if (m_presentedKey) {
+        return unsent > m_limits.maxUnsentBytes;
+    }
+    return unsent > std::min(m_limits.maxUnsentBytes, keylessUnsentBytes) ||
+           (unsent > 0 && m_keyless->load().unsentBytes() > m_limits.maxKeylessUnreadAnswerBytes);
 }
 
 bool HttpConnection::hasRoomToLeaveUnread(qint64 bytes) const
 {
     if (bytes < bodyWrittenApart) {
         return true;
+    }
+    if (!m_presentedKey) {
+        const qint64 keyless = m_keyless->load().unsentBytes();
+        return keyless == 0 || keyless + bytes <= m_limits.maxKeylessUnreadAnswerBytes;
     }
     const qint64 ofPeer = m_load->of(m_peer).unsentBytes;
     const qint64 ofAll = m_load->unsentBytes();
@@ -639,7 +760,14 @@ bool HttpConnection::hasRoomToLeaveUnread(qint64 bytes) const
 void HttpConnection::countUnsent()
 {
     const qint64 unsent = m_socket->bytesToWrite();
-    m_load->addUnsentBytes(m_peer, unsent - m_unsentHeld);
+    if (m_unsentKeyless == m_presentedKey) {
+        // The connection has presented the key since: what it left unread
+        // moves to the share of those that have.
+        unsentLoad().addUnsentBytes(m_peer, -m_unsentHeld);
+        m_unsentKeyless = !m_presentedKey;
+        unsentLoad().addUnsentBytes(m_peer, m_unsentHeld);
+    }
+    unsentLoad().addUnsentBytes(m_peer, unsent - m_unsentHeld);
     m_unsentHeld = unsent;
 }
 

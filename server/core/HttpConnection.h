@@ -1,11 +1,13 @@
 #pragma once
 
 #include "HttpServer.h"
+#include "KeylessShare.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,11 +41,31 @@ public:
     // bytes arrive, they must fit in what the limits let all connections and
     // those of the client's address hold (`load`, shared by them). Else the
     // request is answered, the rest of it unread, and the connection closed.
-    void checkBodiesWith(HeadCheck check, std::shared_ptr<PeerLoad> load);
-    // Each request head until one presents the server's key goes through the check.
-    void recognizeKeyWith(KeyCheck check) { m_keyCheck = std::move(check); }
+    // Until the connection has presented the server's key, its bodies and its
+    // unread answers count in `keyless` instead, against its own limits, and
+    // its requests are served at that share's pace.
+    void checkBodiesWith(HeadCheck check, std::shared_ptr<PeerLoad> load,
+                         std::shared_ptr<KeylessShare> keyless);
+    // Each request head until one presents the server's key goes through the
+    // check; without one, every connection counts as having presented it.
+    void recognizeKeyWith(KeyCheck check);
+    // Called when the first request head of the connection did not present
+    // the key; false closes the connection with 503 (there is no room for
+    // another one without the key).
+    void whenKeyless(std::function<bool(HttpConnection*)> admit) { m_admitKeyless = std::move(admit); }
+    // Called as the connection ends, with whether it ever presented the key.
+    void whenEnded(std::function<void(bool presentedKey)> ended) { m_ended = std::move(ended); }
     // Whether a request of the connection presented the server's key.
     bool hasPresentedKey() const { return m_presentedKey; }
+    // Whether a whole request head of the connection arrived without the key,
+    // and none has presented it since.
+    bool isKeyless() const { return m_sentHead && !m_presentedKey; }
+    // Whether the connection may give its slot up to one that has presented
+    // the key: it has not presented it, is not serving a request, and has
+    // sent a request without it, sent part of a head, sent nothing, or had
+    // its time. A new connection whose whole first head waits unread (the
+    // server was busy) may be the application's, and does not give way.
+    bool mayGiveWayToKeyed(std::chrono::steady_clock::time_point now) const;
     const QString& peer() const { return m_peer; }
 
     // How readily the connection gives its slot up to another client's, the
@@ -106,17 +128,35 @@ private:
     void updateTimer();
     void timedOut();
 
+    // The share that the connection's bodies and unread answers count in.
+    PeerLoad& bodyLoad() { return m_bodyKeyless ? m_keyless->load() : *m_load; }
+    PeerLoad& unsentLoad() { return m_unsentKeyless ? m_keyless->load() : *m_load; }
+    // The head just parsed sorts the connection; false when it was refused.
+    bool sortByKey();
+    // Whether a whole request head of the client waits in the system, unread.
+    bool hasHeadWaiting() const;
+    // Serves a request of a connection without the key only in its share's turn.
+    bool takeKeylessTurn();
+
     QTcpSocket* m_socket;
     HttpLimits m_limits;
     QTimer m_timer;
+    QTimer m_turnTimer; // the next turn of the requests without the key
     Waiting m_waiting = Waiting::nothing;
     Dispatch m_dispatch;
     TakeOver m_takeOver;
     HeadCheck m_checkHead;
     KeyCheck m_keyCheck;
+    std::function<bool(HttpConnection*)> m_admitKeyless;
+    std::function<void(bool)> m_ended;
     std::shared_ptr<PeerLoad> m_load = std::make_shared<PeerLoad>();
-    qint64 m_bodyHeld = 0;   // this connection's part of the bodies held
-    qint64 m_unsentHeld = 0; // this connection's part of the unread answers
+    std::shared_ptr<KeylessShare> m_keyless =
+        std::make_shared<KeylessShare>(HttpLimits().keylessRequestsPerSecond);
+    std::chrono::steady_clock::time_point m_opened = std::chrono::steady_clock::now();
+    qint64 m_bodyHeld = 0;        // this connection's part of the bodies held
+    qint64 m_unsentHeld = 0;      // this connection's part of the unread answers
+    bool m_bodyKeyless = false;   // the body held counts in the keyless share
+    bool m_unsentKeyless = false; // the unread answers count in the keyless share
     QString m_peer;
     QByteArray m_buffer;
     std::optional<Head> m_head; // parsed, waiting for the rest of its body
@@ -130,4 +170,5 @@ private:
     bool m_continueSent = false;
     bool m_heldForOutput = false; // requests wait until the client reads its answers
     bool m_presentedKey = false;
+    bool m_sentHead = false; // a whole request head arrived
 };

@@ -10,6 +10,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 Q_LOGGING_CATEGORY(lcHttp, "vornelo.server.http")
 
 namespace {
@@ -151,7 +155,21 @@ HttpResponse HttpResponse::tooManyUnread()
     return response;
 }
 
-HttpServer::HttpServer(HttpLimits limits, QObject* parent) : QObject(parent), m_limits(limits) {}
+HttpServer::HttpServer(HttpLimits limits, QObject* parent)
+    : QObject(parent)
+    , m_limits(limits)
+    , m_keyless(std::make_shared<KeylessShare>(limits.keylessRequestsPerSecond))
+{
+    m_givenUpTimer.setInterval(std::chrono::minutes(1));
+    connect(&m_givenUpTimer, &QTimer::timeout, this, &HttpServer::tellGivenUpSince);
+    m_memoryTimer.setSingleShot(true);
+    m_memoryTimer.setInterval(std::chrono::seconds(1));
+    connect(&m_memoryTimer, &QTimer::timeout, this, [] {
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    });
+}
 
 void HttpServer::addRoute(const QString& pathPrefix, RouteHandler handler)
 {
@@ -232,7 +250,8 @@ void HttpServer::accept(QTcpServer* listener)
         const QString peer = socket->peerAddress().toString();
         new ConnectionCount(socket, m_load, peer);
         if (!makeRoomFor(peer)) {
-            qCDebug(lcHttp) << "refusing a connection of" << peer << "beyond the open connections allowed";
+            tellGivenUp(
+                QStringLiteral("refused a connection of %1 beyond the open connections allowed").arg(peer));
             HttpConnection::refuseAtOnce(socket, 503, QStringLiteral("Too many open connections"),
                                          m_limits.idleTimeout);
             continue;
@@ -244,8 +263,16 @@ void HttpServer::accept(QTcpServer* listener)
             [this](QTcpSocket* taken, const QByteArray& head) { return takeOverConnection(taken, head); });
         connection->checkBodiesWith(
             [this](const HttpRequest& head, qint64 bodyLength) { return refuseHead(head, bodyLength); },
-            m_load);
+            m_load, m_keyless);
         connection->recognizeKeyWith(m_keyCheck);
+        if (m_keyCheck) {
+            connection->whenKeyless([this](HttpConnection* keyless) { return admitKeyless(keyless); });
+        }
+        connection->whenEnded([self = QPointer<HttpServer>(this)](bool presentedKey) {
+            if (self && !presentedKey) {
+                self->giveBackMemorySoon();
+            }
+        });
         m_roster->add(peer, connection);
         connect(connection, &QObject::destroyed, this,
                 [roster = m_roster, peer, connection] { roster->remove(peer, connection); });
@@ -280,12 +307,58 @@ bool HttpServer::makeRoomFor(const QString& peer)
     return true;
 }
 
+bool HttpServer::admitKeyless(HttpConnection* connection)
+{
+    if (m_roster->keylessCount() <= m_limits.maxKeylessConnections) {
+        return true;
+    }
+    HttpConnection* yielding = m_roster->keylessToYield(connection);
+    if (!yielding) {
+        tellGivenUp(
+            QStringLiteral("refused a connection of %1 beyond the connections allowed without the key")
+                .arg(connection->peer()));
+        return false;
+    }
+    closeToMakeRoom(yielding, connection->peer());
+    return true;
+}
+
 void HttpServer::closeToMakeRoom(HttpConnection* yielding, const QString& peer)
 {
     const QString yieldingPeer = yielding->peer();
-    qCDebug(lcHttp) << "closing a connection of" << yieldingPeer << "to make room for" << peer;
+    tellGivenUp(QStringLiteral("closed a connection of %1 to make room for %2").arg(yieldingPeer, peer));
     m_roster->remove(yieldingPeer, yielding);
     yielding->yieldSlot();
+}
+
+void HttpServer::tellGivenUp(const QString& what)
+{
+    if (m_givenUpTimer.isActive()) {
+        ++m_givenUp;
+        return;
+    }
+    qCInfo(lcHttp).noquote() << what << "(further connections given up are counted and told once a minute)";
+    m_givenUp = 0;
+    m_givenUpTimer.start();
+}
+
+void HttpServer::tellGivenUpSince()
+{
+    if (m_givenUp == 0) {
+        m_givenUpTimer.stop();
+        return;
+    }
+    qCInfo(lcHttp).noquote() << QStringLiteral("gave up %1 more connections in the last minute (refused, or "
+                                               "closed to make room for others)")
+                                    .arg(m_givenUp);
+    m_givenUp = 0;
+}
+
+void HttpServer::giveBackMemorySoon()
+{
+    if (!m_memoryTimer.isActive()) {
+        m_memoryTimer.start();
+    }
 }
 
 bool HttpServer::takeOverConnection(QTcpSocket* socket, const QByteArray& head) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConnectionRoster.h"
+#include "KeylessShare.h"
 #include "LingeringCloses.h"
 #include "PeerLoad.h"
 
@@ -9,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
 #include <chrono>
@@ -97,6 +99,23 @@ struct HttpLimits
     qint64 maxUnreadAnswerBytes = 512 * 1024 * 1024;
     // The same, of one client address.
     qint64 maxUnreadAnswerBytesPerPeer = 64 * 1024 * 1024;
+
+    // Connections that have not presented the server's key (links opened in
+    // a browser, and anyone else) have a small share of their own, and the
+    // limits above count only the connections that have: what the others
+    // hold never takes room from the application.
+    //
+    // Connections that sent a request without the key, all addresses
+    // together; beyond them the one idle longest gives way, else the newcomer
+    // is answered 503.
+    int maxKeylessConnections = 64;
+    // Bytes of their request bodies held at once.
+    qint64 maxKeylessBodyBytes = 1024 * 1024;
+    // Bytes of their answers left unread; one connection stops being read
+    // past a smaller part of it.
+    qint64 maxKeylessUnreadAnswerBytes = 32 * 1024 * 1024;
+    // Their requests served a second, all of them together (as many again may come at once).
+    int keylessRequestsPerSecond = 200;
 };
 
 // What a route takes in, decided from a request's head before its body is read.
@@ -145,17 +164,31 @@ public:
     quint16 listenOnLoopback(quint16 port);
     QUrl baseUrl() const { return m_baseUrl; }
     // Bytes of request bodies taken in and not yet answered, all connections together.
-    qint64 heldBodyBytes() const { return m_load->bodyBytes(); }
+    qint64 heldBodyBytes() const { return m_load->bodyBytes() + m_keyless->load().bodyBytes(); }
 
 private:
     void accept(QTcpServer* listener);
     // Whether a new connection of `peer` may stay: when it is one too many,
-    // another gives its slot up. First one that has not presented the key,
-    // so that clients without it never keep out one that has it (a new
-    // connection is about to); else, for the limit of all connections, one of
-    // the address that holds the most, if it holds more than `peer` does.
+    // another gives its slot up. First one that has not presented the key and
+    // sent a request without it or had time to (so that clients without it
+    // never keep out one that has it, and a new connection, which may be
+    // about to, is not closed for another); else, for the limit of all
+    // connections, one of the address that holds the most, if it holds more
+    // than `peer` does.
     bool makeRoomFor(const QString& peer);
+    // Whether a connection that sent its first request without the key may
+    // stay beside the others without it; one of those that gives way most
+    // readily makes room for it when there are too many.
+    bool admitKeyless(HttpConnection* connection);
     void closeToMakeRoom(HttpConnection* yielding, const QString& peer);
+    // Counts a connection given up (refused, or closed to make room for
+    // another) and says so: the first at once, the rest once a minute.
+    void tellGivenUp(const QString& what);
+    void tellGivenUpSince();
+    // A connection without the key ended: the memory it took goes back to
+    // the system soon after (what is left free in the middle of the heap
+    // otherwise stays with the process).
+    void giveBackMemorySoon();
     void dispatch(const HttpRequest& request, const ReplyCallback& reply) const;
     const RouteHandler* findRoute(const QString& path) const;
     bool takeOverConnection(QTcpSocket* socket, const QByteArray& head) const;
@@ -164,6 +197,7 @@ private:
 
     HttpLimits m_limits;
     std::shared_ptr<PeerLoad> m_load = std::make_shared<PeerLoad>();
+    std::shared_ptr<KeylessShare> m_keyless;
     std::shared_ptr<ConnectionRoster> m_roster = std::make_shared<ConnectionRoster>();
     // A connection closed after its answer while the client still sends (a
     // refused body) would be reset, and the client could lose the answer.
@@ -173,4 +207,7 @@ private:
     QList<std::pair<QString, ConnectionHandler>> m_connectionRoutes;
     KeyCheck m_keyCheck;
     QUrl m_baseUrl;
+    QTimer m_givenUpTimer;
+    qint64 m_givenUp = 0; // since the last line that said so
+    QTimer m_memoryTimer;
 };

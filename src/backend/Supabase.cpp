@@ -193,6 +193,13 @@ QCoro::Task<QUrl> Supabase::signedURL(QString bucket, QString path, qint64 expir
     co_return QUrl(storage.toString(QUrl::FullyEncoded) + link.signedURL, QUrl::TolerantMode);
 }
 
+QNetworkRequest Supabase::signedLinkRequest(const QUrl& link) const
+{
+    QNetworkRequest request(link);
+    request.setRawHeader("apikey", m_address.anonKey.toUtf8());
+    return request;
+}
+
 QCoro::Task<void> Supabase::removeObjects(QString bucket, QStringList paths, QString accessToken)
 {
     QNetworkRequest request(m_address.serviceUrl(QStringLiteral("storage/v1/object/") + bucket));

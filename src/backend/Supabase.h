@@ -114,6 +114,10 @@ public:
 
     // A time-limited download link of a stored object.
     QCoro::Task<QUrl> signedURL(QString bucket, QString path, qint64 expiresIn, QString accessToken);
+    // The request that downloads such a link: it presents the project's key,
+    // as every request of the application does, so that the local server
+    // serves it as the application's rather than a stranger's.
+    QNetworkRequest signedLinkRequest(const QUrl& link) const;
     // Stores `data` as the object at `path` in `bucket`, replacing an object
     // already there ("x-upsert": "true"); the answer is not read.
     QCoro::Task<void> uploadObject(QString bucket, QString path, QByteArray data, QString contentType,

@@ -1,6 +1,7 @@
 #include "invoices/archive/InvoiceRowActions.h"
 
 #include "accounts/AuthStore.h"
+#include "backend/Supabase.h"
 #include "invoices/archive/ArchiveWords.h"
 #include "invoices/archive/InvoiceArchiveModel.h"
 #include "invoices/archive/InvoicePdfFiles.h"
@@ -251,7 +252,7 @@ QCoro::Task<void> InvoiceRowActions::download(Invoice invoice)
         setDownloading(invoice.id, false);
         co_return;
     }
-    const std::unique_ptr<QNetworkReply> reply(m_network->get(QNetworkRequest(*link)));
+    const std::unique_ptr<QNetworkReply> reply(m_network->get(Supabase::shared().signedLinkRequest(*link)));
     co_await qCoro(reply.get(), &QNetworkReply::finished);
     if (!alive)
         co_return;

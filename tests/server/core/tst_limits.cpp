@@ -303,21 +303,27 @@ void TestLimits::refusalReachesAClientStillSending()
 void TestLimits::answersLeftUnreadAreBudgeted_data()
 {
     QTest::addColumn<QString>("option");
+    QTest::addColumn<bool>("withKey");
     QTest::addColumn<QStringList>("hostileAddresses");
     QTest::addColumn<int>("otherAddressStatus");
 
     const QStringList oneAddress{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1"),
                                  QStringLiteral("127.0.0.1")};
-    QTest::newRow("one address") << QStringLiteral("--max-unread-answer-bytes-per-address") << oneAddress
-                                 << 200;
+    QTest::newRow("one address") << QStringLiteral("--max-unread-answer-bytes-per-address") << true
+                                 << oneAddress << 200;
     const QStringList manyAddresses{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.3"),
                                     QStringLiteral("127.0.0.4")};
-    QTest::newRow("all addresses") << QStringLiteral("--max-unread-answer-bytes") << manyAddresses << 503;
+    QTest::newRow("all addresses") << QStringLiteral("--max-unread-answer-bytes") << true << manyAddresses
+                                   << 503;
+    // A browser's downloads share one small budget, whatever their address.
+    QTest::newRow("without the key") << QStringLiteral("--max-keyless-unread-answer-bytes") << false
+                                     << manyAddresses << 503;
 }
 
 void TestLimits::answersLeftUnreadAreBudgeted()
 {
     QFETCH(QString, option);
+    QFETCH(bool, withKey);
     QFETCH(QStringList, hostileAddresses);
     QFETCH(int, otherAddressStatus);
 
@@ -338,10 +344,11 @@ void TestLimits::answersLeftUnreadAreBudgeted()
         "POST", "storage/v1/object/sign/invoice-templates/" + owner.id.toLatin1() + "/large.pdf",
         owner.bearer(), {{QStringLiteral("expiresIn"), 600}});
     QCOMPARE(signing.status, 200);
-    // A signed link needs no key: a browser's GET.
+    // A signed link needs no key: a browser's GET; the application presents it.
     const QByteArray download = "GET /storage/v1" +
                                 signing.json().value(QStringLiteral("signedURL")).toString().toLatin1() +
-                                " HTTP/1.1\r\nHost: x\r\n\r\n";
+                                " HTTP/1.1\r\nHost: x\r\n" +
+                                (withKey ? "apikey: " + server.anonKey().toLatin1() + "\r\n" : "") + "\r\n";
     // The status line's start, or less when none came.
     const auto statusOf = [](QTcpSocket& socket) {
         const bool arrived = QTest::qWaitFor([&] { return socket.bytesAvailable() >= 12; }, 10000);

@@ -1,0 +1,429 @@
+#include "support/HttpTestClient.h"
+#include "support/TestMain.h"
+#include "support/TestServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <arpa/inet.h>
+#include <list>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A stranger's socket of the system, from a loopback address of its choice,
+// with as small a receive window as it likes: what it is sent stays with the
+// server once the window is full. Sends wait at most 2 s, and what could not
+// be sent by then is left.
+class StrangerSocket
+{
+public:
+    StrangerSocket(const QString& from, quint16 port, int receiveWindow = 0)
+        : m_fd(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        if (m_fd < 0)
+            return;
+        if (receiveWindow > 0)
+            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveWindow, sizeof receiveWindow);
+        const timeval patience{2, 0};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from.toLatin1().constData(), &local.sin_addr);
+        sockaddr_in server{};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(port);
+        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_connected = ::bind(m_fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0 &&
+                      ::connect(m_fd, reinterpret_cast<const sockaddr*>(&server), sizeof server) == 0;
+    }
+    ~StrangerSocket()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    StrangerSocket(const StrangerSocket&) = delete;
+    StrangerSocket& operator=(const StrangerSocket&) = delete;
+
+    bool isConnected() const { return m_connected; }
+    void send(QByteArray data)
+    {
+        while (!data.isEmpty()) {
+            const ssize_t sent = ::send(m_fd, data.constData(), size_t(data.size()), MSG_NOSIGNAL);
+            if (sent <= 0)
+                return;
+            data.remove(0, sent);
+        }
+    }
+    // What arrives until the connection ends or nothing comes for 2 s.
+    QByteArray receiveAll()
+    {
+        QByteArray received;
+        char buffer[16384];
+        for (;;) {
+            const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                return received;
+            received.append(buffer, got);
+        }
+    }
+
+private:
+    int m_fd = -1;
+    bool m_connected = false;
+};
+
+const QStringList fromTheApplicationsAddress{QStringLiteral("127.0.0.1")};
+const QStringList fromOtherAddresses{QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3"),
+                                     QStringLiteral("127.0.0.4")};
+
+quint16 portOf(const TestServer& server)
+{
+    return quint16(server.url().port());
+}
+
+// A project whose row takes about `bytes`.
+QJsonObject largeProject(const QString& name, int bytes)
+{
+    return {{QStringLiteral("name"), name}, {QStringLiteral("description"), QString(bytes, u'x')}};
+}
+
+// The resident memory of the server in bytes, read from the system: the
+// process whose command line names the server's data file.
+qint64 residentBytes(const TestServer& server)
+{
+    const QByteArray dataFile = server.dataFile().toLocal8Bit();
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (!commandLine.open(QIODevice::ReadOnly) || !commandLine.readAll().split('\0').contains(dataFile))
+            continue;
+        QFile status(QStringLiteral("/proc/%1/status").arg(entry));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+// Another user of the machine, without the server's key, beside the
+// application's own client that presents it, on the application's address
+// and on others: whatever the stranger holds counts in a small share of its
+// own, and the application's requests are answered as if the stranger were not there.
+class TestKeyless : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void strangersBodiesLeaveTheApplicationsRoom_data() { strangerAddresses(); }
+    void strangersBodiesLeaveTheApplicationsRoom();
+    void strangersUnreadAnswersLeaveTheApplicationsRoom_data() { strangerAddresses(); }
+    void strangersUnreadAnswersLeaveTheApplicationsRoom();
+    void reopenedConnectionsLeaveTheApplicationsNewOnes_data() { strangerAddresses(); }
+    void reopenedConnectionsLeaveTheApplicationsNewOnes();
+    void pipelinedRequestsWaitTheirTurn_data() { strangerAddresses(); }
+    void pipelinedRequestsWaitTheirTurn();
+    void memoryAStrangerLeavesIsGivenBack();
+    void connectionsGivenUpAreCounted();
+
+private:
+    static void strangerAddresses();
+};
+
+void TestKeyless::strangerAddresses()
+{
+    QTest::addColumn<QStringList>("addresses");
+    QTest::newRow("the application's address") << fromTheApplicationsAddress;
+    QTest::newRow("other addresses") << fromOtherAddresses;
+}
+
+// Bodies sent without the key to the pages a browser opens: a page that takes
+// no body answers without reading it; a form's body counts in the share of
+// those without the key. The application's writes still fit.
+void TestKeyless::strangersBodiesLeaveTheApplicationsRoom()
+{
+    QFETCH(QStringList, addresses);
+    TestServer server{{QStringLiteral("--max-held-body-bytes-per-address"), QStringLiteral("1048576"),
+                       QStringLiteral("--max-held-body-bytes"), QStringLiteral("2097152")}};
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    HttpTestClient client(server);
+    const TestUser owner = client.signUp(QStringLiteral("owner@example.com"));
+    QVERIFY(!owner.token.isEmpty());
+
+    const QByteArray megabyte = "Content-Length: 1048576\r\n\r\n";
+    const QList<QByteArray> heads{
+        "POST /auth/confirmed HTTP/1.1\r\nHost: x\r\n" + megabyte,
+        "POST /auth/v1/verify?type=signup&token=x HTTP/1.1\r\nHost: x\r\n" + megabyte,
+        "POST /auth/v1/authorize HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n" +
+            megabyte,
+        "POST /auth/reset HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+        "Content-Length: 12000\r\n\r\n",
+    };
+    std::list<StrangerSocket> stranger;
+    for (int round = 0; round < 4; ++round) {
+        for (const QString& address : addresses) {
+            for (const QByteArray& head : heads) {
+                StrangerSocket& socket = stranger.emplace_back(address, portOf(server));
+                QVERIFY(socket.isConnected());
+                const bool small = head.contains("Content-Length: 12000");
+                socket.send(head + QByteArray(small ? 8000 : 300 * 1024, 'x'));
+            }
+        }
+    }
+    // A page that takes no body answers at once, the body unread.
+    StrangerSocket page(addresses.first(), portOf(server));
+    page.send(heads.first() + QByteArray(1024, 'x'));
+    const QByteArray answer = page.receiveAll();
+    QVERIFY2(answer.startsWith("HTTP/1.1 405 "), answer.left(100).constData());
+    QTest::qWait(200); // the server reads what the stranger sent
+
+    for (int write = 0; write < 3; ++write) {
+        const HttpReply created = client.post(QStringLiteral("projects"), owner,
+                                              largeProject(QStringLiteral("P%1").arg(write), 300000));
+        QVERIFY2(created.status == 201, created.body.left(200).constData());
+    }
+}
+
+// Requests without the key sent one after another and their answers never
+// read: they count in the share of those without the key, and the
+// application's large reads and writes that return rows are answered.
+void TestKeyless::strangersUnreadAnswersLeaveTheApplicationsRoom()
+{
+    QFETCH(QStringList, addresses);
+    const bool oneAddress = addresses == fromTheApplicationsAddress;
+    TestServer server{{oneAddress ? QStringLiteral("--max-unread-answer-bytes-per-address")
+                                  : QStringLiteral("--max-unread-answer-bytes"),
+                       QStringLiteral("4194304")}};
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    HttpTestClient client(server);
+    const TestUser owner = client.signUp(QStringLiteral("reader@example.com"));
+    QVERIFY(!owner.token.isEmpty());
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(client.post(QStringLiteral("projects"), owner, largeProject(QStringLiteral("Month"), 150000))
+                     .status,
+                 201);
+    }
+
+    QByteArray pipelined;
+    for (int i = 0; i < 3000; ++i)
+        pipelined += "GET /auth/confirmed HTTP/1.1\r\nHost: x\r\n\r\n";
+    std::list<StrangerSocket> stranger;
+    for (int i = 0; i < 16; ++i) {
+        StrangerSocket& socket =
+            stranger.emplace_back(addresses.at(i % addresses.size()), portOf(server), 4096);
+        QVERIFY(socket.isConnected());
+        socket.send(pipelined);
+    }
+    QTest::qWait(300); // the server answers what it is let
+
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const HttpReply read = client.get(QStringLiteral("projects?select=*"), owner);
+        QVERIFY2(read.status == 200, read.body.left(200).constData());
+        QCOMPARE(read.rows().size(), 2);
+        const HttpReply changed =
+            client.sendRows("PATCH", QStringLiteral("projects?name=eq.Month"), owner,
+                            "{\"hourly_rate\":" + QByteArray::number(attempt + 1) + "}");
+        QVERIFY2(changed.status == 200, changed.body.left(200).constData());
+        QCOMPARE(changed.rows().size(), 2);
+    }
+}
+
+// A stranger holds every connection the server takes and opens new ones as
+// its old ones are closed: each new connection of the application, not yet
+// read when the stranger's arrive, is served.
+void TestKeyless::reopenedConnectionsLeaveTheApplicationsNewOnes()
+{
+    QFETCH(QStringList, addresses);
+    TestServer server{{QStringLiteral("--max-connections"), QStringLiteral("8")}};
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    const QByteArray page = "GET /auth/confirmed HTTP/1.1\r\nHost: x\r\n\r\n";
+    std::list<QTcpSocket> stranger;
+    int next = 0;
+    const auto strangerOpens = [&] {
+        QTcpSocket& socket = stranger.emplace_back();
+        socket.bind(QHostAddress(addresses.at(next++ % addresses.size())));
+        socket.connectToHost(QHostAddress::LocalHost, portOf(server));
+        if (!socket.waitForConnected(5000))
+            return false;
+        socket.write(page);
+        return socket.waitForBytesWritten(5000);
+    };
+    // Answered, or refused: either way the server has read the requests.
+    const auto strangerHeard = [&] {
+        return QTest::qWaitFor(
+            [&] {
+                return std::all_of(stranger.begin(), stranger.end(), [](const QTcpSocket& socket) {
+                    return socket.bytesAvailable() > 0 || socket.state() == QAbstractSocket::UnconnectedState;
+                });
+            },
+            5000);
+    };
+    for (int i = 0; i < 8; ++i)
+        QVERIFY(strangerOpens());
+    QVERIFY(strangerHeard());
+
+    const QByteArray keyed =
+        "GET /auth/confirmed HTTP/1.1\r\nHost: x\r\napikey: " + server.anonKey().toLatin1() + "\r\n\r\n";
+    int answered = 0;
+    const int rounds = 30;
+    for (int round = 0; round < rounds; ++round) {
+        QTcpSocket application;
+        application.connectToHost(QHostAddress::LocalHost, portOf(server));
+        QVERIFY(application.waitForConnected(5000));
+        application.write(keyed);
+        QVERIFY(application.waitForBytesWritten(5000));
+        // The stranger replaces all of its connections at once, while the
+        // application's request may still wait to be read.
+        for (int reopened = 0; reopened < 9; ++reopened)
+            QVERIFY(strangerOpens());
+        QVERIFY(strangerHeard());
+        const bool ended = QTest::qWaitFor(
+            [&] {
+                return application.bytesAvailable() >= 12 ||
+                       application.state() != QAbstractSocket::ConnectedState;
+            },
+            5000);
+        if (ended && application.peek(12) == "HTTP/1.1 200")
+            ++answered;
+        std::erase_if(stranger, [](const QTcpSocket& socket) {
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        });
+    }
+    QCOMPARE(answered, rounds);
+}
+
+// Strangers send thousands of requests at once on each connection and read
+// the answers: the application's reads are served while most of theirs still wait.
+void TestKeyless::pipelinedRequestsWaitTheirTurn()
+{
+    QFETCH(QStringList, addresses);
+    TestServer server{{QStringLiteral("--keyless-requests-per-second"), QStringLiteral("50")}};
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    HttpTestClient client(server);
+    const TestUser owner = client.signUp(QStringLiteral("busy@example.com"));
+    QVERIFY(!owner.token.isEmpty());
+    QCOMPARE(client.post(QStringLiteral("projects"), owner, largeProject(QStringLiteral("One"), 10)).status,
+             201);
+
+    QByteArray pipelined;
+    const int perConnection = 2000;
+    for (int i = 0; i < perConnection; ++i)
+        pipelined += "GET /auth/confirmed HTTP/1.1\r\nHost: x\r\n\r\n";
+    std::list<QTcpSocket> stranger(8);
+    qint64 answers = 0;
+    int next = 0;
+    for (QTcpSocket& socket : stranger) {
+        socket.bind(QHostAddress(addresses.at(next++ % addresses.size())));
+        socket.connectToHost(QHostAddress::LocalHost, portOf(server));
+        QVERIFY(socket.waitForConnected(5000));
+        QObject::connect(&socket, &QTcpSocket::readyRead, &socket,
+                         [&answers, &socket] { answers += socket.readAll().count("HTTP/1.1 "); });
+        socket.write(pipelined);
+    }
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return std::all_of(stranger.begin(), stranger.end(),
+                               [](const QTcpSocket& s) { return s.bytesToWrite() == 0; });
+        },
+        10000));
+
+    for (int read = 0; read < 5; ++read) {
+        const HttpReply one = client.get(QStringLiteral("projects?select=id,name&limit=1"), owner);
+        QCOMPARE(one.status, 200);
+    }
+    // Served at their pace, the strangers' requests are far from done.
+    QVERIFY2(answers < qint64(stranger.size()) * perConnection / 4, qPrintable(QString::number(answers)));
+}
+
+// Hundreds of connections without the key from several addresses, each
+// leaving requests and answers with the server, then gone: the memory they
+// took goes back to the system.
+void TestKeyless::memoryAStrangerLeavesIsGivenBack()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("The sanitizers' allocator keeps freed memory apart");
+#endif
+    TestServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    HttpTestClient client(server);
+    const TestUser owner = client.signUp(QStringLiteral("memory@example.com"));
+    QVERIFY(!owner.token.isEmpty());
+    const qint64 before = residentBytes(server);
+    QVERIFY(before > 0);
+
+    QByteArray pipelined;
+    for (int i = 0; i < 3000; ++i)
+        pipelined += "GET /auth/confirmed HTTP/1.1\r\nHost: x\r\n\r\n";
+    const QByteArray partialForm =
+        "POST /auth/reset HTTP/1.1\r\nHost: x\r\nContent-Length: 16000\r\n\r\n" + QByteArray(15000, 'x');
+    {
+        std::list<StrangerSocket> stranger;
+        for (int i = 0; i < 504; ++i) {
+            StrangerSocket& socket =
+                stranger.emplace_back(QStringLiteral("127.0.0.%1").arg(2 + i % 7), portOf(server), 4096);
+            QVERIFY(socket.isConnected());
+            socket.send(i % 2 ? pipelined : partialForm);
+        }
+        QTest::qWait(500);
+        // The application is served meanwhile.
+        QCOMPARE(client.get(QStringLiteral("projects?select=id"), owner).status, 200);
+    }
+    const qint64 headroom = 48 * 1024 * 1024;
+    qint64 after = 0;
+    const bool givenBack = QTest::qWaitFor(
+        [&] {
+            after = residentBytes(server);
+            return after >= 0 && after <= before + headroom;
+        },
+        10000);
+    QVERIFY2(givenBack,
+             qPrintable(QStringLiteral("%1 MB before, %2 MB after").arg(before >> 20).arg(after >> 20)));
+}
+
+// Connections given up in a churn are counted, not each written to the log.
+void TestKeyless::connectionsGivenUpAreCounted()
+{
+    QProcess server;
+    server.setProcessChannelMode(QProcess::SeparateChannels);
+    QTemporaryDir folder;
+    server.start(qEnvironmentVariable("VORNELO_SERVER"),
+                 {QStringLiteral("--data"), folder.filePath(QStringLiteral("server.db")),
+                  QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--max-connections"),
+                  QStringLiteral("2")});
+    QVERIFY(server.waitForStarted(10000));
+    QVERIFY(QTest::qWaitFor([&] { return server.canReadLine(); }, 60000));
+    const QUrl url(
+        QJsonDocument::fromJson(server.readLine()).object().value(QStringLiteral("url")).toString());
+    QVERIFY(url.isValid());
+    server.readAllStandardError();
+
+    std::list<QTcpSocket> churn;
+    for (int i = 0; i < 60; ++i) {
+        QTcpSocket& socket = churn.emplace_back();
+        socket.connectToHost(QHostAddress::LocalHost, quint16(url.port()));
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write("GET /auth/confirmed HTTP/1.1\r\nHost: x\r\n\r\n");
+        QVERIFY(QTest::qWaitFor([&] { return socket.bytesAvailable() > 0; }, 5000));
+    }
+    QTest::qWait(300);
+    const QList<QByteArray> lines = server.readAllStandardError().split('\n');
+    const qsizetype told = std::count_if(lines.begin(), lines.end(),
+                                         [](const QByteArray& line) { return line.contains("connection"); });
+    server.terminate();
+    server.waitForFinished(5000);
+    QVERIFY2(told >= 1 && told <= 2, qPrintable(QString::number(told) + QStringLiteral(" lines")));
+}
+
+VORNELO_TEST_GUILESS_MAIN(TestKeyless)
+#include "tst_keyless.moc"
