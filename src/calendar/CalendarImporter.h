@@ -51,9 +51,11 @@ public:
     qsizetype moreEvents() const { return m_moreEvents; }
     static constexpr qsizetype shownEventLimit = 100;
     static_assert(shownEventLimit == CalendarReadingWire::sentEventLimit);
-    // The longest one file's part of a day may take: far past the first read of the largest
-    // calendar file allowed (largestCalendarFileBytes, some 1.5 s on a slow machine).
-    static constexpr std::chrono::milliseconds fileTimeLimit{8000};
+    // The longest one file's part of a day may take. The first read of a file of the largest size
+    // allowed (largestCalendarFileBytes) takes some 1.7 s on a quiet machine, several times that
+    // on a heavily loaded one; rules that never reach their days cost 8 s a day and more for each
+    // event that holds 20 of them.
+    static constexpr std::chrono::milliseconds fileTimeLimit{10000};
     // The least a process gets to start and name its first file.
     static constexpr std::chrono::milliseconds startLimit{10000};
     // How long a read asked to stop may take to stop before its process is ended.

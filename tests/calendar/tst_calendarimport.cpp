@@ -85,6 +85,10 @@ void calendarImportClick(QWidget& root, const QString& title, bool tick)
     QFAIL("no such row");
 }
 
+// A file time limit far past what an ordinary file takes, even on a busy
+// machine, and far short of the hostile files' many seconds.
+constexpr std::chrono::milliseconds calendarImportShortLimit{1500};
+
 // The reading program the build made.
 QString calendarImportReadingProgram()
 {
@@ -347,7 +351,7 @@ private slots:
 
     // Rules whose interval never reaches their days keep libical walking for
     // a minute and more inside one call. Their file is read in the reading
-    // process: past the file time limit (set low here) that process is ended,
+    // process: past the file time limit (set lower here) that process is ended,
     // the file is named and left out, and the other calendars' events show.
     void aFileThatTakesTooLongIsLeftOut_data()
     {
@@ -363,7 +367,7 @@ private slots:
         const TestClock clock(evening());
         const QString hostile = m_dir.filePath(seed + u".ics"_s);
         QVERIFY(calendarImportHostileCopy(seed, hostile));
-        auto view = openView({hostile}, std::chrono::milliseconds(300));
+        auto view = openView({hostile}, calendarImportShortLimit);
         const CalendarImporter& importer = view->session().importer();
         QTRY_COMPARE(importer.fileBeingRead(), hostile);
         const qint64 stuck = importer.readingProcessId();
@@ -373,6 +377,8 @@ private slots:
         QVERIFY2(shownTexts(*view).contains(note), qPrintable(shownTexts(*view).join(u" | "_s)));
         QVERIFY(shownTexts(*view).contains(u"5 EVENTS"_s));
         QTRY_VERIFY(calendarImportProcessGone(stuck));
+        if (seed == u"monthly-never-the-31st"_s)
+            QVERIFY(!Screenshots::save(view.get(), u"calendar-import-took-too-long"_s).isNull());
 
         // Left out on the other days too, and in a sheet opened again.
         QTest::mouseClick(buttonNamed(*view, u"Next day"_s), Qt::LeftButton);
@@ -380,7 +386,7 @@ private slots:
         QCOMPARE(importer.events().size(), 1);
         QVERIFY(shownTexts(*view).contains(note));
         view.reset();
-        auto again = openView({hostile}, std::chrono::milliseconds(300));
+        auto again = openView({hostile}, calendarImportShortLimit);
         QTRY_VERIFY(!again->session().importer().loading());
         QVERIFY(shownTexts(*again).contains(note));
         QVERIFY(shownTexts(*again).contains(u"5 EVENTS"_s));
@@ -404,7 +410,7 @@ private slots:
 
         view.reset();
         QTRY_VERIFY(calendarImportProcessGone(reading));
-        auto again = openView({hostile}, std::chrono::milliseconds(300));
+        auto again = openView({hostile}, calendarImportShortLimit);
         QTRY_VERIFY_WITH_TIMEOUT(!again->session().importer().loading(), 20000);
         QVERIFY(shownTexts(*again).contains(u"“closed-mid-read” took too long to read; not shown"_s));
         QVERIFY(shownTexts(*again).contains(u"5 EVENTS"_s));
@@ -431,6 +437,33 @@ private slots:
         QCOMPARE(view->session().day(), QDate(2026, 12, 15));
         QCOMPARE(importer.events().size(), 1);
         QVERIFY(shownTexts(*view).contains(u"“moved-mid-read” took too long to read; not shown"_s));
+    }
+
+    // The reading process's memory is capped (lowered here): a calendar that
+    // needs more ends the process, is named, and the others show.
+    void aFileThatNeedsTooMuchMemoryIsNamed()
+    {
+        const TestClock clock(evening());
+        const QString large = m_dir.filePath(u"memory-hungry.ics"_s);
+        QFile file(large);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n");
+        const QDateTime first(QDate(2016, 12, 14), QTime(0, 0), QTimeZone::utc());
+        for (int index = 0; index < 100000; ++index)
+            file.write("BEGIN:VEVENT\r\nUID:m" + QByteArray::number(index) + "\r\nSUMMARY:Hour " +
+                       QByteArray::number(index) + "\r\nDTSTART:" +
+                       first.addSecs(qint64(index) * 3600).toString(u"yyyyMMdd'T'HHmmss'Z'"_s).toLatin1() +
+                       "\r\nDURATION:PT30M\r\nEND:VEVENT\r\n");
+        file.write("END:VCALENDAR\r\n");
+        file.close();
+        qputenv("VORNELO_READ_CALENDAR_MEGABYTES", "150");
+        const auto restore = qScopeGuard([] { qunsetenv("VORNELO_READ_CALENDAR_MEGABYTES"); });
+        auto view = openView({large}, std::chrono::minutes(5));
+        QTRY_VERIFY_WITH_TIMEOUT(!view->session().importer().loading(), 60000);
+        QVERIFY2(shownTexts(*view).contains(
+                     u"“memory-hungry” could not be read (its reading stopped); not shown"_s),
+                 qPrintable(shownTexts(*view).join(u" | "_s)));
+        QVERIFY(shownTexts(*view).contains(u"5 EVENTS"_s));
     }
 
     // A reading process that crashes on a file names that file; the other
