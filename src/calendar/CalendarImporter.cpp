@@ -130,6 +130,7 @@ void CalendarImporter::startReading()
     m_request = request;
     m_requestDay = day;
     m_onFile = -1;
+    m_stopWanted = false;
     m_stopSignalled = false;
     if (!m_process)
         startProcess();
@@ -186,6 +187,7 @@ void CalendarImporter::endRequest()
     m_onFile = -1;
     m_fileTimer.stop();
     m_stopTimer.stop();
+    m_stopWanted = false;
     m_stopSignalled = false;
 }
 
@@ -216,7 +218,7 @@ void CalendarImporter::handle(const Message& message)
     case Message::Kind::onFile:
         m_onFile = message.file;
         m_fileTimer.start(m_fileTimeLimit);
-        if (m_stopTimer.isActive())
+        if (m_stopWanted)
             signalStop();
         return;
     case Message::Kind::failed:
@@ -240,9 +242,7 @@ void CalendarImporter::handle(const Message& message)
 
 void CalendarImporter::askStop()
 {
-    if (m_stopTimer.isActive())
-        return;
-    m_stopTimer.start();
+    m_stopWanted = true;
     // Its signal stops it once it is reading; before, it may not be ready for one.
     if (m_onFile >= 0)
         signalStop();
@@ -254,6 +254,7 @@ void CalendarImporter::signalStop()
         return;
     m_stopSignalled = true;
     ::kill(pid_t(m_process->processId()), SIGUSR1);
+    m_stopTimer.start();
 }
 
 void CalendarImporter::lose(CalendarFileProblem::Kind kind, const QString& reason)

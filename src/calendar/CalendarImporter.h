@@ -59,7 +59,7 @@ public:
     // The least a process gets to start and name its first file.
     static constexpr std::chrono::milliseconds startLimit{10000};
     // How long a read asked to stop may take to stop before its process is ended.
-    static constexpr std::chrono::milliseconds stopWait{250};
+    static constexpr std::chrono::milliseconds stopWait{500};
     // What kept some calendars' events out of the day shown; they change with the events.
     const QList<CalendarFileProblem>& problems() const { return m_problems; }
     // True from a load's start until its day's events are shown.
@@ -128,8 +128,10 @@ private:
     int m_onFile = -1;
     // Runs while a file is read; past the limit the file is left out.
     QTimer m_fileTimer;
-    // Runs from a stop asked until the process ends.
+    // A stop is wanted; it is signalled once the process is on a file, and the timer then
+    // runs until the process stops or is ended.
     QTimer m_stopTimer;
+    bool m_stopWanted = false;
     bool m_stopSignalled = false;
     // The day wanted next, when another was asked for meanwhile.
     std::optional<QDate> m_wanted;

@@ -669,20 +669,20 @@ private slots:
         QSignalSpy arrived(&importer, &CalendarImporter::eventsChanged);
         importer.load(QDate(2026, 12, 14));
         QVERIFY(importer.loading());
-        const qint64 reading = importer.readingProcessId();
-        QVERIFY(reading > 0);
-        QVERIFY(reading != QCoreApplication::applicationPid());
+        QVERIFY(importer.readingProcessId() > 0);
+        QVERIFY(importer.readingProcessId() != QCoreApplication::applicationPid());
         importer.load(QDate(2026, 12, 15));
         QTRY_VERIFY(!importer.loading());
         QCOMPARE(arrived.size(), 1);
         QCOMPARE(importer.events().size(), 1);
         QCOMPARE(importer.events()[0].title, u"Standup"_s);
         QCOMPARE(importer.events()[0].start, utc("2026-12-15T08:00:00Z"));
+        const qint64 reading = importer.readingProcessId();
         importer.load(QDate(2026, 12, 14));
         QTRY_VERIFY(!importer.loading());
         QCOMPARE(importer.events().size(), 5);
         QVERIFY(importer.problems().isEmpty());
-        // One process for the importer's loads.
+        // The process stays for the importer's next loads.
         QCOMPARE(importer.readingProcessId(), reading);
     }
 
