@@ -312,6 +312,30 @@ void BM_FirstDayOfLargeCalendarThroughTheProcess(benchmark::State& state)
     }
 }
 
+// What the process adds: started, the calendar module opened, a day of a
+// week's calendar read and sent back.
+void BM_DayOfSmallCalendarThroughANewProcess(benchmark::State& state)
+{
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("week.ics"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(
+            calendarOf(event(1, "DTSTART:20261214T090000Z\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY\r\n"))) < 0)
+        qFatal("cannot write the calendar");
+    file.close();
+    for (auto _ : state) {
+        CalendarImporter importer(
+            [path] {
+                return QList<CalendarFolders::CalendarFile>{{path, {}}};
+            },
+            amsterdam);
+        importer.load(shownDay);
+        awaitDay(importer);
+        benchmark::DoNotOptimize(importer.events().size());
+    }
+}
+
 // Later days of the file the reading process keeps parsed.
 void BM_DayOfLargeCalendarThroughTheProcess(benchmark::State& state)
 {
@@ -347,6 +371,7 @@ BENCHMARK(BM_DayOfRareRulesLastingCenturies)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstReadOfLargeCalendar)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FirstDayOfLargeCalendarThroughTheProcess)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DayOfLargeCalendarThroughTheProcess)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DayOfSmallCalendarThroughANewProcess)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
