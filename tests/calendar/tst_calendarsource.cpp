@@ -10,12 +10,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -713,6 +715,59 @@ private slots:
         QTRY_VERIFY(!importer.loading());
         QVERIFY(importer.readerError().isEmpty());
         QCOMPARE(importer.events().size(), 5);
+    }
+
+    // The reading process itself: it names each file before reading it, stops
+    // a day when signalled (here inside rules that never reach their days,
+    // which take a minute and more), then reads the next day asked for, and
+    // ends when its input does.
+    void readingProcessStopsWhenSignalledAndReadsOn()
+    {
+        const QTemporaryDir dir;
+        const QString week = dir.filePath(u"work.ics"_s);
+        QVERIFY(writeFile(week, IcsFixture::week()));
+        const QString hostile = qEnvironmentVariable("VORNELO_SOURCE_DIR") +
+                                u"/tests/fuzz/seeds/ics/monthly-never-the-31st-ten-events"_s;
+        QProcess process;
+        process.setProgram(calendarSourceReadingProgram());
+        process.start();
+        QVERIFY(process.waitForStarted());
+        CalendarReadingWire::FrameReader output;
+        CalendarReadingWire::Request request;
+        const QDate day(2026, 12, 14);
+        request.from = day.startOfDay(amsterdam);
+        request.to = day.addDays(1).startOfDay(amsterdam);
+        request.zone = amsterdam;
+        const auto next = [&process, &output, &request]() -> std::optional<CalendarReadingWire::Message> {
+            while (true) {
+                if (const std::optional<QByteArray> payload = output.next())
+                    return CalendarReadingWire::decodeMessage(*payload, request);
+                if (output.broken() || !process.waitForReadyRead(30000))
+                    return std::nullopt;
+                output.append(process.readAllStandardOutput());
+            }
+        };
+        using Kind = CalendarReadingWire::Message::Kind;
+
+        request.files = {{hostile, {}}, {week, {}}};
+        process.write(CalendarReadingWire::frame(CalendarReadingWire::encode(request)));
+        std::optional<CalendarReadingWire::Message> message = next();
+        QVERIFY(message && message->kind == Kind::onFile && message->file == 0);
+        QCOMPARE(::kill(pid_t(process.processId()), SIGUSR1), 0);
+        message = next();
+        QVERIFY(message && message->kind == Kind::stopped);
+
+        request.files = {{week, {}}};
+        process.write(CalendarReadingWire::frame(CalendarReadingWire::encode(request)));
+        message = next();
+        QVERIFY(message && message->kind == Kind::onFile);
+        message = next();
+        QVERIFY(message && message->kind == Kind::day);
+        QCOMPARE(message->total, 5);
+        QCOMPARE(message->day.events.size(), 5);
+        process.closeWriteChannel();
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), 0);
     }
 
     // A missing reading program is a reason too, not a hang.
