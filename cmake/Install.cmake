@@ -5,7 +5,7 @@
 # an installation in a folder of its own. Then the release tarball.
 include(GNUInstallDirs)
 
-install(TARGETS vornelo vornelo-web vornelo-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS vornelo vornelo-web vornelo-calendar vornelo-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/src/records/vornelo-bundle.ini DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/resources/vornelo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/vornelo.svg

@@ -2,6 +2,8 @@
 #include "calendar/IcsReader.h"
 #include "calendar/ParsedCalendars.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -295,6 +297,85 @@ void BM_FirstReadOfLargeCalendar(benchmark::State& state)
     }
 }
 
+// The importer's answer, waited for in the event loop.
+void awaitDay(CalendarImporter& importer)
+{
+    QEventLoop loop;
+    QObject::connect(&importer, &CalendarImporter::loadingChanged, &loop, [&importer, &loop] {
+        if (!importer.loading())
+            loop.quit();
+    });
+    if (importer.loading())
+        loop.exec();
+}
+
+QString writtenLargeCalendar(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("large.ics"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(largeCalendar()) < 0)
+        qFatal("cannot write the calendar");
+    return path;
+}
+
+// As the import sheet reads it: the reading process started, the file read
+// there and the first day's events sent back.
+void BM_FirstDayOfLargeCalendarThroughTheProcess(benchmark::State& state)
+{
+    const QTemporaryDir dir;
+    const QString path = writtenLargeCalendar(dir);
+    for (auto _ : state) {
+        CalendarImporter importer(
+            [path] {
+                return QList<CalendarFolders::CalendarFile>{{path, {}}};
+            },
+            amsterdam);
+        importer.load(shownDay);
+        awaitDay(importer);
+        benchmark::DoNotOptimize(importer.events().size());
+    }
+}
+
+// What the process adds: started, the calendar module opened, a day of a
+// week's calendar read and sent back.
+void BM_DayOfSmallCalendarThroughANewProcess(benchmark::State& state)
+{
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("week.ics"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(
+            calendarOf(event(1, "DTSTART:20261214T090000Z\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY\r\n"))) < 0)
+        qFatal("cannot write the calendar");
+    file.close();
+    for (auto _ : state) {
+        CalendarImporter importer(
+            [path] {
+                return QList<CalendarFolders::CalendarFile>{{path, {}}};
+            },
+            amsterdam);
+        importer.load(shownDay);
+        awaitDay(importer);
+        benchmark::DoNotOptimize(importer.events().size());
+    }
+}
+
+// Later days of the file the reading process keeps parsed.
+void BM_DayOfLargeCalendarThroughTheProcess(benchmark::State& state)
+{
+    const QTemporaryDir dir;
+    const QString path = writtenLargeCalendar(dir);
+    CalendarImporter importer([path] { return QList<CalendarFolders::CalendarFile>{{path, {}}}; }, amsterdam);
+    importer.load(shownDay);
+    awaitDay(importer);
+    int offset = 0;
+    for (auto _ : state) {
+        importer.load(shownDay.addDays(-(++offset % 30)));
+        awaitDay(importer);
+        benchmark::DoNotOptimize(importer.events().size());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_DayOfLargeCalendarOnceRead)->Unit(benchmark::kMillisecond);
@@ -314,5 +395,17 @@ BENCHMARK(BM_DayOfRareRulesLastingCenturies)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstDayOfIntervalsNeverReachingTheirDays)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadOfManyUnendedParts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstReadOfLargeCalendar)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FirstDayOfLargeCalendarThroughTheProcess)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DayOfLargeCalendarThroughTheProcess)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DayOfSmallCalendarThroughANewProcess)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The importer waits for its reading process in the event loop.
+    const QCoreApplication app(argc, argv);
+    CalendarImporter::setReadingProgram(QStringLiteral(VORNELO_CALENDAR_PROGRAM));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

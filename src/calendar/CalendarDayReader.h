@@ -32,6 +32,11 @@ struct CalendarFileProblem
         endsEarly,
         // The file holds no calendar: nothing shown.
         notACalendar,
+        // Its reading took longer than a read of any ordinary file: its reading process was ended, and the
+        // file is left out until the program starts again.
+        tookTooLong,
+        // Its reading process ended while on it (a crash, memory spent): left out as above.
+        readingFailed,
     };
 
     // The calendar's name as shown beside its events.
@@ -53,7 +58,8 @@ struct CalendarDay
 
 // Reads the importable events of calendar files, keeping what it parsed for
 // the next read. The calendar module makes the one that reads iCalendar
-// files; the importer opens that module when it first reads.
+// files; the calendar reading process (`vornelo-calendar`) opens that module
+// when it first reads, never the application itself.
 class CalendarDayReader
 {
 public:

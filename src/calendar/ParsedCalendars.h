@@ -14,7 +14,7 @@
 
 // The calendar files read so far, each parsed once and read again only when
 // its size or modification time changes. Shared by the loads of one import
-// screen, which run one at a time on a worker thread.
+// screen, which run one at a time in the calendar reading process.
 class ParsedCalendars
 {
 public:

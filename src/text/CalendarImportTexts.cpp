@@ -24,6 +24,8 @@ constexpr TextEntry calendarImportTextsEnglish[] = {
     {u"calTooManyRules", u"“%@” was not read: it has more repeat rules than can be worked out"},
     {u"calFileEndsEarly", u"“%@” is incomplete (cut short): only its complete events are shown"},
     {u"calNotACalendar", u"“%@” was not read: it is not an iCalendar file"},
+    {u"calTookTooLong", u"“%@” took too long to read; not shown"},
+    {u"calReadingFailed", u"“%@” could not be read (its reading stopped); not shown"},
 };
 
 constexpr TextEntry calendarImportTextsDutch[] = {
@@ -45,6 +47,8 @@ constexpr TextEntry calendarImportTextsDutch[] = {
     {u"calTooManyRules", u"“%@” is niet gelezen: het heeft meer herhaalregels dan kunnen worden bepaald"},
     {u"calFileEndsEarly", u"“%@” is onvolledig (afgebroken): alleen de volledige afspraken worden getoond"},
     {u"calNotACalendar", u"“%@” is niet gelezen: het is geen iCalendar-bestand"},
+    {u"calTookTooLong", u"Het lezen van “%@” duurde te lang; niet getoond"},
+    {u"calReadingFailed", u"“%@” kon niet worden gelezen (het lezen stopte); niet getoond"},
 };
 
 constexpr TextEntry calendarImportTextsGerman[] = {
@@ -70,6 +74,8 @@ constexpr TextEntry calendarImportTextsGerman[] = {
     {u"calFileEndsEarly",
      u"„%@“ ist unvollständig (abgeschnitten): nur die vollständigen Termine werden angezeigt"},
     {u"calNotACalendar", u"„%@“ wurde nicht gelesen: die Datei ist keine iCalendar-Datei"},
+    {u"calTookTooLong", u"Das Lesen von „%@“ dauerte zu lange; nicht angezeigt"},
+    {u"calReadingFailed", u"„%@“ konnte nicht gelesen werden (das Lesen brach ab); nicht angezeigt"},
 };
 
 constexpr TextEntry calendarImportTextsFrench[] = {
@@ -93,6 +99,8 @@ constexpr TextEntry calendarImportTextsFrench[] = {
      u"« %@ » n'a pas été lu : il contient plus de règles de répétition qu'il n'est possible d'en calculer"},
     {u"calFileEndsEarly", u"« %@ » est incomplet (tronqué) : seuls ses événements complets sont affichés"},
     {u"calNotACalendar", u"« %@ » n'a pas été lu : ce n'est pas un fichier iCalendar"},
+    {u"calTookTooLong", u"La lecture de « %@ » a pris trop de temps ; non affiché"},
+    {u"calReadingFailed", u"« %@ » n'a pas pu être lu (sa lecture s'est arrêtée) ; non affiché"},
 };
 
 constexpr TextEntry calendarImportTextsSpanish[] = {
@@ -115,6 +123,8 @@ constexpr TextEntry calendarImportTextsSpanish[] = {
      u"«%@» no se ha leído: tiene más reglas de repetición de las que se pueden calcular"},
     {u"calFileEndsEarly", u"«%@» está incompleto (cortado): solo se muestran sus eventos completos"},
     {u"calNotACalendar", u"«%@» no se ha leído: no es un archivo iCalendar"},
+    {u"calTookTooLong", u"Leer «%@» tardó demasiado; no se muestra"},
+    {u"calReadingFailed", u"«%@» no se pudo leer (su lectura se detuvo); no se muestra"},
 };
 
 constexpr TextEntry calendarImportTextsItalian[] = {
@@ -137,6 +147,8 @@ constexpr TextEntry calendarImportTextsItalian[] = {
      u"«%@» non è stato letto: ha più regole di ripetizione di quante se ne possano calcolare"},
     {u"calFileEndsEarly", u"«%@» è incompleto (troncato): vengono mostrati solo i suoi eventi completi"},
     {u"calNotACalendar", u"«%@» non è stato letto: non è un file iCalendar"},
+    {u"calTookTooLong", u"La lettura di «%@» ha richiesto troppo tempo; non mostrato"},
+    {u"calReadingFailed", u"Impossibile leggere «%@» (la lettura si è interrotta); non mostrato"},
 };
 
 constexpr TextEntry calendarImportTextsPortuguese[] = {
@@ -158,6 +170,8 @@ constexpr TextEntry calendarImportTextsPortuguese[] = {
     {u"calTooManyRules", u"«%@» não foi lido: tem mais regras de repetição do que é possível calcular"},
     {u"calFileEndsEarly", u"«%@» está incompleto (cortado): só são mostrados os seus eventos completos"},
     {u"calNotACalendar", u"«%@» não foi lido: não é um ficheiro iCalendar"},
+    {u"calTookTooLong", u"A leitura de «%@» demorou demasiado; não é mostrado"},
+    {u"calReadingFailed", u"«%@» não pôde ser lido (a leitura parou); não é mostrado"},
 };
 
 constexpr TextEntry calendarImportTextsJapanese[] = {
@@ -179,6 +193,8 @@ constexpr TextEntry calendarImportTextsJapanese[] = {
     {u"calTooManyRules", u"「%@」は読み込まれませんでした: 算出できる数を超える繰り返しルールがあります"},
     {u"calFileEndsEarly", u"「%@」は不完全です（途中で切れています）: 完全な予定のみ表示しています"},
     {u"calNotACalendar", u"「%@」は読み込まれませんでした: iCalendar ファイルではありません"},
+    {u"calTookTooLong", u"「%@」は読み込みに時間がかかりすぎたため表示されません"},
+    {u"calReadingFailed", u"「%@」は読み込めませんでした（読み込みが停止しました）。表示されません"},
 };
 
 constexpr TextEntry calendarImportTextsThai[] = {
@@ -200,6 +216,8 @@ constexpr TextEntry calendarImportTextsThai[] = {
     {u"calTooManyRules", u"ไม่ได้อ่าน “%@”: มีกฎการทำซ้ำมากเกินกว่าที่จะคำนวณได้"},
     {u"calFileEndsEarly", u"“%@” ไม่สมบูรณ์ (ถูกตัดกลางคัน): แสดงเฉพาะกิจกรรมที่สมบูรณ์เท่านั้น"},
     {u"calNotACalendar", u"ไม่ได้อ่าน “%@”: ไม่ใช่ไฟล์ iCalendar"},
+    {u"calTookTooLong", u"การอ่าน “%@” ใช้เวลานานเกินไป จึงไม่แสดง"},
+    {u"calReadingFailed", u"ไม่สามารถอ่าน “%@” ได้ (การอ่านหยุดลง) จึงไม่แสดง"},
 };
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "calendar/ImportedEvents.h"
 #include "calendar/views/CalendarEventList.h"
 #include "calendar/views/CalendarImportView.h"
-#include "platform/modules/ProgramModule.h"
 #include "support/PopupMenus.h"
 #include "support/Screenshots.h"
 #include "support/TestClock.h"
@@ -13,6 +12,7 @@
 #include "ui/PermissionDeniedCard.h"
 #include "ui/UiTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -20,6 +20,10 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <cerrno>
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -81,6 +85,46 @@ void calendarImportClick(QWidget& root, const QString& title, bool tick)
     QFAIL("no such row");
 }
 
+// A file time limit far past what an ordinary file takes, even on a busy
+// machine, and far short of the hostile files' many seconds.
+constexpr std::chrono::milliseconds calendarImportShortLimit{1500};
+
+// The reading program the build made.
+QString calendarImportReadingProgram()
+{
+    return qEnvironmentVariable("VORNELO_BUILD_DIR") + u"/src/app/vornelo-calendar"_s;
+}
+
+// True once the process `pid` is gone (ended and reaped).
+bool calendarImportProcessGone(qint64 pid)
+{
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+// A copy of the fuzz harness's seed `name` as the calendar file `path`.
+bool calendarImportHostileCopy(const QString& name, const QString& path)
+{
+    QFile::remove(path);
+    return QFile::copy(qEnvironmentVariable("VORNELO_SOURCE_DIR") + u"/tests/fuzz/seeds/ics/"_s + name, path);
+}
+
+// The longest wait between turns of the event loop while it runs for `span`, in milliseconds.
+qint64 calendarImportLongestStall(std::chrono::milliseconds span)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    ticks.start(5);
+    QTest::qWait(int(span.count()));
+    return std::max(longest, clock.elapsed() - last);
+}
+
 QStringList shownTexts(QWidget& root)
 {
     QStringList texts;
@@ -105,7 +149,9 @@ private:
     QTemporaryDir m_dir;
     QString m_file;
 
-    std::unique_ptr<CalendarImportView> openView(const QStringList& others = {})
+    std::unique_ptr<CalendarImportView>
+    openView(const QStringList& others = {},
+             std::chrono::milliseconds fileTimeLimit = CalendarImporter::fileTimeLimit)
     {
         const QStringList files = others + QStringList{m_file};
         auto* importer = new CalendarImporter(
@@ -116,6 +162,7 @@ private:
                 return listed;
             },
             amsterdam);
+        importer->setFileTimeLimit(fileTimeLimit);
         auto view = std::make_unique<CalendarImportView>(m_fx.store(), m_fx.auth(), importer);
         view->show();
         return view;
@@ -145,6 +192,7 @@ private:
 private slots:
     void initTestCase()
     {
+        CalendarImporter::setReadingProgram(calendarImportReadingProgram());
         StoreFixture::startServer();
         m_file = m_dir.filePath(u"work.ics"_s);
         QFile file(m_file);
@@ -277,25 +325,165 @@ private slots:
             QCOMPARE(session.destination(event.id), std::nullopt);
     }
 
-    // Without the calendar module the sheet says that it cannot read the
-    // calendars and why; with the module back, a recheck shows the day.
+    // Without the calendar module beside the reading program the sheet says
+    // that it cannot read the calendars and why; with the module back, a
+    // recheck shows the day.
     void missingReaderIsShownAndRechecked()
     {
         const TestClock clock(evening());
-        const QString modules = ProgramModule::folder();
-        const auto restore = qScopeGuard([modules] { ProgramModule::setFolderForTests(modules); });
-        const QTemporaryDir empty;
-        ProgramModule::setFolderForTests(empty.path());
+        const QTemporaryDir lonely;
+        const QString copied = lonely.filePath(u"vornelo-calendar"_s);
+        QVERIFY(QFile::copy(calendarImportReadingProgram(), copied));
+        CalendarImporter::setReadingProgram(copied);
+        const auto restore =
+            qScopeGuard([] { CalendarImporter::setReadingProgram(calendarImportReadingProgram()); });
         auto view = openView();
         QTRY_VERIFY(shownTexts(*view).contains(u"The calendar reader could not be loaded"_s));
         QVERIFY(shownTexts(*view).contains(view->session().importer().readerError()));
 
-        ProgramModule::setFolderForTests(modules);
+        CalendarImporter::setReadingProgram(calendarImportReadingProgram());
         auto* card = view->findChild<PermissionDeniedCard*>();
         QVERIFY(card);
         QTest::mouseClick(card->recheckButton(), Qt::LeftButton);
         QTRY_VERIFY(shownTexts(*view).contains(u"5 EVENTS"_s));
         QVERIFY(view->session().importer().readerError().isEmpty());
+    }
+
+    // Rules whose interval never reaches their days keep libical walking for
+    // a minute and more inside one call. Their file is read in the reading
+    // process: past the file time limit (set lower here) that process is ended,
+    // the file is named and left out, and the other calendars' events show.
+    void aFileThatTakesTooLongIsLeftOut_data()
+    {
+        QTest::addColumn<QString>("seed");
+        for (const char* seed : {"monthly-never-the-31st", "monthly-never-the-31st-ten-events",
+                                 "leap-day-every-fourth-year-from-2001", "zones-never-the-31st"})
+            QTest::newRow(seed) << QString::fromLatin1(seed);
+    }
+
+    void aFileThatTakesTooLongIsLeftOut()
+    {
+        QFETCH(QString, seed);
+        const TestClock clock(evening());
+        const QString hostile = m_dir.filePath(seed + u".ics"_s);
+        QVERIFY(calendarImportHostileCopy(seed, hostile));
+        auto view = openView({hostile}, calendarImportShortLimit);
+        const CalendarImporter& importer = view->session().importer();
+        QTRY_COMPARE(importer.fileBeingRead(), hostile);
+        const qint64 stuck = importer.readingProcessId();
+        QVERIFY(stuck > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), 20000);
+        const QString note = u"“"_s + seed + u"” took too long to read; not shown"_s;
+        QVERIFY2(shownTexts(*view).contains(note), qPrintable(shownTexts(*view).join(u" | "_s)));
+        QVERIFY(shownTexts(*view).contains(u"5 EVENTS"_s));
+        QTRY_VERIFY(calendarImportProcessGone(stuck));
+        if (seed == u"monthly-never-the-31st"_s)
+            QVERIFY(!Screenshots::save(view.get(), u"calendar-import-took-too-long"_s).isNull());
+
+        // Left out on the other days too, and in a sheet opened again.
+        QTest::mouseClick(buttonNamed(*view, u"Next day"_s), Qt::LeftButton);
+        QTRY_VERIFY(!importer.loading());
+        QCOMPARE(importer.events().size(), 1);
+        QVERIFY(shownTexts(*view).contains(note));
+        view.reset();
+        auto again = openView({hostile}, calendarImportShortLimit);
+        QTRY_VERIFY(!again->session().importer().loading());
+        QVERIFY(shownTexts(*again).contains(note));
+        QVERIFY(shownTexts(*again).contains(u"5 EVENTS"_s));
+    }
+
+    // The window goes on while a file is read for long; closing the sheet
+    // ends the reading process, and the sheet opened again reads the day.
+    void closingTheSheetMidReadEndsItsProcess()
+    {
+        const TestClock clock(evening());
+        const QString hostile = m_dir.filePath(u"closed-mid-read.ics"_s);
+        QVERIFY(calendarImportHostileCopy(u"monthly-never-the-31st-ten-events"_s, hostile));
+        auto view = openView({hostile}, std::chrono::minutes(5));
+        const CalendarImporter& importer = view->session().importer();
+        QTRY_COMPARE(importer.fileBeingRead(), hostile);
+        const qint64 reading = importer.readingProcessId();
+        // Generous: the loop turns every 5 ms unless something holds it.
+        QVERIFY(calendarImportLongestStall(std::chrono::milliseconds(400)) < 1000);
+        QVERIFY(importer.loading());
+        QVERIFY(!calendarImportProcessGone(reading));
+
+        view.reset();
+        QTRY_VERIFY(calendarImportProcessGone(reading));
+        auto again = openView({hostile}, calendarImportShortLimit);
+        QTRY_VERIFY_WITH_TIMEOUT(!again->session().importer().loading(), 20000);
+        QVERIFY(shownTexts(*again).contains(u"“closed-mid-read” took too long to read; not shown"_s));
+        QVERIFY(shownTexts(*again).contains(u"5 EVENTS"_s));
+    }
+
+    // Moving to another day while a read does not stop (its process is held
+    // here) ends its process at once; the file is not left out for that, and
+    // the new day is read.
+    void movingToAnotherDayMidRead()
+    {
+        const TestClock clock(evening());
+        const QString hostile = m_dir.filePath(u"moved-mid-read.ics"_s);
+        QVERIFY(calendarImportHostileCopy(u"monthly-never-the-31st-ten-events"_s, hostile));
+        auto view = openView({hostile}, std::chrono::seconds(2));
+        const CalendarImporter& importer = view->session().importer();
+        QTRY_COMPARE(importer.fileBeingRead(), hostile);
+        const qint64 first = importer.readingProcessId();
+        QCOMPARE(::kill(pid_t(first), SIGSTOP), 0);
+        QTest::mouseClick(buttonNamed(*view, u"Next day"_s), Qt::LeftButton);
+        QTRY_VERIFY(calendarImportProcessGone(first));
+        // Another process is on the file again: the move left nothing out.
+        QTRY_VERIFY(importer.readingProcessId() != first && importer.fileBeingRead() == hostile);
+        QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), 20000);
+        QCOMPARE(view->session().day(), QDate(2026, 12, 15));
+        QCOMPARE(importer.events().size(), 1);
+        QVERIFY(shownTexts(*view).contains(u"“moved-mid-read” took too long to read; not shown"_s));
+    }
+
+    // The reading process's memory is capped (lowered here): a calendar that
+    // needs more ends the process, is named, and the others show.
+    void aFileThatNeedsTooMuchMemoryIsNamed()
+    {
+        const TestClock clock(evening());
+        const QString large = m_dir.filePath(u"memory-hungry.ics"_s);
+        QFile file(large);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n");
+        const QDateTime first(QDate(2016, 12, 14), QTime(0, 0), QTimeZone::utc());
+        for (int index = 0; index < 100000; ++index)
+            file.write("BEGIN:VEVENT\r\nUID:m" + QByteArray::number(index) + "\r\nSUMMARY:Hour " +
+                       QByteArray::number(index) + "\r\nDTSTART:" +
+                       first.addSecs(qint64(index) * 3600).toString(u"yyyyMMdd'T'HHmmss'Z'"_s).toLatin1() +
+                       "\r\nDURATION:PT30M\r\nEND:VEVENT\r\n");
+        file.write("END:VCALENDAR\r\n");
+        file.close();
+        qputenv("VORNELO_READ_CALENDAR_MEGABYTES", "150");
+        const auto restore = qScopeGuard([] { qunsetenv("VORNELO_READ_CALENDAR_MEGABYTES"); });
+        auto view = openView({large}, std::chrono::minutes(5));
+        QTRY_VERIFY_WITH_TIMEOUT(!view->session().importer().loading(), 60000);
+        QVERIFY2(shownTexts(*view).contains(
+                     u"“memory-hungry” could not be read (its reading stopped); not shown"_s),
+                 qPrintable(shownTexts(*view).join(u" | "_s)));
+        QVERIFY(shownTexts(*view).contains(u"5 EVENTS"_s));
+    }
+
+    // A reading process that crashes on a file names that file; the other
+    // calendars' events show, read by another process.
+    void aCrashedReadIsNamed()
+    {
+        const TestClock clock(evening());
+        const QString hostile = m_dir.filePath(u"crashed-on.ics"_s);
+        QVERIFY(calendarImportHostileCopy(u"monthly-never-the-31st-ten-events"_s, hostile));
+        auto view = openView({hostile}, std::chrono::minutes(5));
+        const CalendarImporter& importer = view->session().importer();
+        QTRY_COMPARE(importer.fileBeingRead(), hostile);
+        const qint64 crashing = importer.readingProcessId();
+        QCOMPARE(::kill(pid_t(crashing), SIGSEGV), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), 20000);
+        QVERIFY(
+            shownTexts(*view).contains(u"“crashed-on” could not be read (its reading stopped); not shown"_s));
+        QVERIFY(shownTexts(*view).contains(u"5 EVENTS"_s));
+        QVERIFY(calendarImportProcessGone(crashing));
+        QVERIFY(importer.readingProcessId() != crashing);
     }
 
     void daySwitcherMovesByDays()

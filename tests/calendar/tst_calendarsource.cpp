@@ -2,20 +2,23 @@
 #include "calendar/CalendarFolders.h"
 #include "calendar/CalendarImport.h"
 #include "calendar/CalendarImporter.h"
+#include "calendar/CalendarReadingWire.h"
 #include "calendar/IcsDayReader.h"
 #include "calendar/IcsReader.h"
 #include "calendar/ParsedCalendars.h"
 #include "calendar/RecurrenceRules.h"
-#include "platform/modules/ProgramModule.h"
 #include "support/TestMain.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +47,12 @@ QList<CalendarEventDraft> eventsOfDay(const QByteArray& text, QDate day)
 {
     return IcsReader::eventsBetween(text, {}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam),
                                     amsterdam);
+}
+
+// The reading program the build made.
+QString calendarSourceReadingProgram()
+{
+    return qEnvironmentVariable("VORNELO_BUILD_DIR") + u"/src/app/vornelo-calendar"_s;
 }
 
 bool writeFile(const QString& path, const QByteArray& content)
@@ -787,51 +796,50 @@ private slots:
         QCOMPARE(events[0].title, u"Event"_s);
     }
 
-    void importerReadsOffTheUiThreadAndShowsTheLastDayAsked()
+    // The files are read in the reading program's process, kept between
+    // loads (so each file is parsed once); only the last day asked for is shown.
+    void importerReadsInAProcessAndShowsTheLastDayAsked()
     {
+        CalendarImporter::setReadingProgram(calendarSourceReadingProgram());
         const QTemporaryDir dir;
         const QString path = dir.filePath(u"work.ics"_s);
         QVERIFY(writeFile(path, IcsFixture::week()));
-        const auto reader = std::make_shared<IcsDayReader>();
         CalendarImporter importer(
             [path] {
                 return QList<CalendarFolders::CalendarFile>{{path, {}}};
             },
-            amsterdam, reader);
+            amsterdam);
         QSignalSpy arrived(&importer, &CalendarImporter::eventsChanged);
         importer.load(QDate(2026, 12, 14));
         QVERIFY(importer.loading());
+        QVERIFY(importer.readingProcessId() > 0);
+        QVERIFY(importer.readingProcessId() != QCoreApplication::applicationPid());
         importer.load(QDate(2026, 12, 15));
         QTRY_VERIFY(!importer.loading());
         QCOMPARE(arrived.size(), 1);
         QCOMPARE(importer.events().size(), 1);
         QCOMPARE(importer.events()[0].title, u"Standup"_s);
+        QCOMPARE(importer.events()[0].start, utc("2026-12-15T08:00:00Z"));
+        const qint64 reading = importer.readingProcessId();
         importer.load(QDate(2026, 12, 14));
         QTRY_VERIFY(!importer.loading());
         QCOMPARE(importer.events().size(), 5);
-        QCOMPARE(reader->parsed().readings(), 1);
+        QVERIFY(importer.problems().isEmpty());
+        // The process stays for the importer's next loads.
+        QCOMPARE(importer.readingProcessId(), reading);
     }
 
-    // Without a reader of its own the importer opens the calendar module from
-    // the modules folder at its first load; a folder without it leaves a
-    // reason to show and no events, and a later load tries again.
-    void importerOpensTheCalendarModule_data()
+    // The reading program beside a folder without the calendar module says
+    // why it cannot read; a later load with the module there reads the day.
+    void importerWithoutTheCalendarModule()
     {
-        QTest::addColumn<bool>("moduleThere");
-        QTest::newRow("module in the folder") << true;
-        QTest::newRow("empty folder") << false;
-    }
-
-    void importerOpensTheCalendarModule()
-    {
-        QFETCH(bool, moduleThere);
         const QTemporaryDir dir;
         const QString path = dir.filePath(u"work.ics"_s);
         QVERIFY(writeFile(path, IcsFixture::week()));
-        const QString modules = ProgramModule::folder();
-        const QTemporaryDir empty;
-        if (!moduleThere)
-            ProgramModule::setFolderForTests(empty.path());
+        const QTemporaryDir lonely;
+        const QString copied = lonely.filePath(u"vornelo-calendar"_s);
+        QVERIFY(QFile::copy(calendarSourceReadingProgram(), copied));
+        CalendarImporter::setReadingProgram(copied);
         CalendarImporter importer(
             [path] {
                 return QList<CalendarFolders::CalendarFile>{{path, {}}};
@@ -839,14 +847,143 @@ private slots:
             amsterdam);
         importer.load(QDate(2026, 12, 14));
         QTRY_VERIFY(!importer.loading());
-        QCOMPARE(importer.readerError().isEmpty(), moduleThere);
-        QCOMPARE(importer.events().size(), moduleThere ? 5 : 0);
+        QVERIFY2(importer.readerError().contains(u"vornelo-calendar-ics"_s),
+                 qPrintable(importer.readerError()));
+        QCOMPARE(importer.events().size(), 0);
 
-        ProgramModule::setFolderForTests(modules);
+        CalendarImporter::setReadingProgram(calendarSourceReadingProgram());
         importer.load(QDate(2026, 12, 14));
         QTRY_VERIFY(!importer.loading());
         QVERIFY(importer.readerError().isEmpty());
         QCOMPARE(importer.events().size(), 5);
+    }
+
+    // The reading process itself: it names each file before reading it, stops
+    // a day when signalled (here inside rules that never reach their days,
+    // which take a minute and more), then reads the next day asked for, and
+    // ends when its input does.
+    void readingProcessStopsWhenSignalledAndReadsOn()
+    {
+        const QTemporaryDir dir;
+        const QString week = dir.filePath(u"work.ics"_s);
+        QVERIFY(writeFile(week, IcsFixture::week()));
+        const QString hostile = qEnvironmentVariable("VORNELO_SOURCE_DIR") +
+                                u"/tests/fuzz/seeds/ics/monthly-never-the-31st-ten-events"_s;
+        QProcess process;
+        process.setProgram(calendarSourceReadingProgram());
+        process.start();
+        QVERIFY(process.waitForStarted());
+        CalendarReadingWire::FrameReader output;
+        CalendarReadingWire::Request request;
+        const QDate day(2026, 12, 14);
+        request.from = day.startOfDay(amsterdam);
+        request.to = day.addDays(1).startOfDay(amsterdam);
+        request.zone = amsterdam;
+        const auto next = [&process, &output, &request]() -> std::optional<CalendarReadingWire::Message> {
+            while (true) {
+                if (const std::optional<QByteArray> payload = output.next())
+                    return CalendarReadingWire::decodeMessage(*payload, request);
+                if (output.broken() || !process.waitForReadyRead(30000))
+                    return std::nullopt;
+                output.append(process.readAllStandardOutput());
+            }
+        };
+        using Kind = CalendarReadingWire::Message::Kind;
+
+        request.files = {{hostile, {}}, {week, {}}};
+        process.write(CalendarReadingWire::frame(CalendarReadingWire::encode(request)));
+        std::optional<CalendarReadingWire::Message> message = next();
+        QVERIFY(message && message->kind == Kind::onFile && message->file == 0);
+        QCOMPARE(::kill(pid_t(process.processId()), SIGUSR1), 0);
+        message = next();
+        QVERIFY(message && message->kind == Kind::stopped);
+
+        request.files = {{week, {}}};
+        process.write(CalendarReadingWire::frame(CalendarReadingWire::encode(request)));
+        message = next();
+        QVERIFY(message && message->kind == Kind::onFile);
+        message = next();
+        QVERIFY(message && message->kind == Kind::day);
+        QCOMPARE(message->total, 5);
+        QCOMPARE(message->day.events.size(), 5);
+        process.closeWriteChannel();
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), 0);
+    }
+
+    // A missing reading program is a reason too, not a hang.
+    void importerWithoutTheReadingProgram()
+    {
+        CalendarImporter::setReadingProgram(u"/nonexistent/vornelo-calendar"_s);
+        const auto restore =
+            qScopeGuard([] { CalendarImporter::setReadingProgram(calendarSourceReadingProgram()); });
+        CalendarImporter importer([] { return QList<CalendarFolders::CalendarFile>{}; }, amsterdam);
+        importer.load(QDate(2026, 12, 14));
+        QTRY_VERIFY(!importer.loading());
+        QVERIFY2(importer.readerError().contains(u"/nonexistent/vornelo-calendar"_s),
+                 qPrintable(importer.readerError()));
+    }
+
+    // Answers of the reading process are outside input: anything but a
+    // well-formed message of the request is refused.
+    void readingWireIsStrict_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("on a file") << QByteArray(R"({"on":0})") << true;
+        QTest::newRow("on a file not asked for") << QByteArray(R"({"on":1})") << false;
+        QTest::newRow("on half a file") << QByteArray(R"({"on":0.5})") << false;
+        QTest::newRow("a day") << QByteArray(R"({"events":[],"total":0,"problems":[]})") << true;
+        QTest::newRow("a key too many")
+            << QByteArray(R"({"events":[],"total":0,"problems":[],"x":1})") << false;
+        QTest::newRow("fewer counted than sent")
+            << QByteArray(
+                   R"({"events":[{"id":"a","title":"t","calendar":"c","color":null,"start":0,"end":60000,)"
+                   R"("seconds":60,"location":null,"attendees":0,"notes":null}],"total":0,"problems":[]})")
+            << false;
+        QTest::newRow("an event")
+            << QByteArray(
+                   R"({"events":[{"id":"a","title":"t","calendar":"c","color":"#FF0000","start":0,"end":60000,)"
+                   R"("seconds":60,"location":null,"attendees":2,"notes":"n"}],"total":7,"problems":[]})")
+            << true;
+        QTest::newRow("a problem of no known kind")
+            << QByteArray(
+                   R"({"events":[],"total":0,"problems":[{"calendar":"c","kind":"odd","detail":"","titles":[]}]})")
+            << false;
+        QTest::newRow("no JSON") << QByteArray("{") << false;
+        QTest::newRow("stopped") << QByteArray(R"({"stopped":true})") << true;
+    }
+
+    void readingWireIsStrict()
+    {
+        QFETCH(QByteArray, payload);
+        QFETCH(bool, accepted);
+        CalendarReadingWire::Request request;
+        request.files = {{u"/a.ics"_s, {}}};
+        request.zone = amsterdam;
+        QCOMPARE(CalendarReadingWire::decodeMessage(payload, request).has_value(), accepted);
+    }
+
+    // Frames are cut from bytes as they come; a head that is no length, or a
+    // length past the bound, breaks the reader for good.
+    void readingFramesAreBounded()
+    {
+        CalendarReadingWire::FrameReader reader;
+        const QByteArray two = CalendarReadingWire::frame("abc") + CalendarReadingWire::frame("de");
+        reader.append(two.left(3));
+        QVERIFY(!reader.next());
+        reader.append(two.mid(3));
+        QCOMPARE(reader.next(), QByteArray("abc"));
+        QCOMPARE(reader.next(), QByteArray("de"));
+        QVERIFY(!reader.broken());
+        CalendarReadingWire::FrameReader huge;
+        huge.append(QByteArray::number(CalendarReadingWire::maxFrameBytes + 1) + '\n');
+        QVERIFY(!huge.next());
+        QVERIFY(huge.broken());
+        CalendarReadingWire::FrameReader headless;
+        headless.append(QByteArray(40, '7'));
+        QVERIFY(!headless.next());
+        QVERIFY(headless.broken());
     }
 
     void zonesOfTimes_data()

@@ -78,6 +78,10 @@ QString problemText(const CalendarFileProblem& problem)
         return TextFill::printfStyle(feature(u"calFileEndsEarly"_s), {problem.calendar});
     case CalendarFileProblem::Kind::notACalendar:
         return TextFill::printfStyle(feature(u"calNotACalendar"_s), {problem.calendar});
+    case CalendarFileProblem::Kind::tookTooLong:
+        return TextFill::printfStyle(feature(u"calTookTooLong"_s), {problem.calendar});
+    case CalendarFileProblem::Kind::readingFailed:
+        return TextFill::printfStyle(feature(u"calReadingFailed"_s), {problem.calendar});
     }
     return {};
 }

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "calendar/CalendarDayReader.h"
+#include "calendar/CalendarFolders.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QTimeZone>
+
+#include <optional>
+
+// What the application and its calendar reading process (`vornelo-calendar`)
+// say to each other over the process's standard input and output. Each
+// message is a frame: its length in decimal digits, a line feed, then that
+// many bytes of JSON. Both sides read the other's frames as outside input:
+// bounded in size and decoded strictly, anything else ends the exchange.
+namespace CalendarReadingWire {
+
+// The longest frame either side reads.
+inline constexpr qint64 maxFrameBytes = 16 * 1024 * 1024;
+// The events of a day that are sent back; the rest are only counted.
+inline constexpr qsizetype sentEventLimit = 100;
+// What is sent of an event's or a problem's texts, in characters.
+inline constexpr qsizetype longestTitle = 1000;
+inline constexpr qsizetype longestNotes = 10000;
+inline constexpr qsizetype longestId = 4000;
+// The problems of a day sent back, and the titles each names.
+inline constexpr qsizetype sentProblemLimit = 200;
+inline constexpr qsizetype sentTitleLimit = 20;
+
+QByteArray frame(const QByteArray& payload);
+
+// Takes bytes as they come and hands out whole frames. A head that is not a
+// length, or a length past maxFrameBytes, breaks it for good.
+class FrameReader
+{
+public:
+    void append(const QByteArray& bytes);
+    // The next whole frame, if one has arrived.
+    std::optional<QByteArray> next();
+    bool broken() const { return m_broken; }
+
+private:
+    QByteArray m_buffer;
+    bool m_broken = false;
+};
+
+// One day to read: the files in order and the day's window in the user's zone.
+struct Request
+{
+    QList<CalendarFolders::CalendarFile> files;
+    QDateTime from;
+    QDateTime to;
+    QTimeZone zone;
+};
+
+QByteArray encode(const Request& request);
+std::optional<Request> decodeRequest(const QByteArray& payload);
+
+// A message of the reading process.
+struct Message
+{
+    enum class Kind {
+        // It starts on the file of index `file` of the request.
+        onFile,
+        // The day: its first events, how many there are, the problems.
+        day,
+        // The read was stopped when asked.
+        stopped,
+        // The reader cannot be opened, for `error`.
+        failed,
+    };
+
+    Kind kind = Kind::day;
+    int file = -1;
+    CalendarDay day;
+    qsizetype total = 0;
+    QString error;
+};
+
+QByteArray onFile(int file);
+// The day with its events cut to sentEventLimit and its texts to the limits above.
+QByteArray dayAnswer(const CalendarDay& day);
+QByteArray stopped();
+QByteArray failed(const QString& error);
+// A message of the process answering `request`; none when it is anything else.
+std::optional<Message> decodeMessage(const QByteArray& payload, const Request& request);
+
+} // namespace CalendarReadingWire
