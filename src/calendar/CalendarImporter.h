@@ -53,8 +53,8 @@ public:
     static_assert(shownEventLimit == CalendarReadingWire::sentEventLimit);
     // The longest one file's part of a day may take. The first read of a file of the largest size
     // allowed (largestCalendarFileBytes) takes some 1.7 s on a quiet machine, several times that
-    // on a heavily loaded one; rules that never reach their days cost 8 s a day and more for each
-    // event that holds 20 of them.
+    // on a heavily loaded one. What takes longer is a way of writing rules that the reader's
+    // bounds do not yet know.
     static constexpr std::chrono::milliseconds fileTimeLimit{10000};
     // The least a process gets to start and name its first file.
     static constexpr std::chrono::milliseconds startLimit{10000};

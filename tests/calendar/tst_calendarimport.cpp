@@ -86,7 +86,7 @@ void calendarImportClick(QWidget& root, const QString& title, bool tick)
 }
 
 // A file time limit far past what an ordinary file takes, even on a busy
-// machine, and far short of the hostile files' many seconds.
+// machine.
 constexpr std::chrono::milliseconds calendarImportShortLimit{1500};
 
 // The reading program the build made.
@@ -106,6 +106,34 @@ bool calendarImportHostileCopy(const QString& name, const QString& path)
 {
     QFile::remove(path);
     return QFile::copy(qEnvironmentVariable("VORNELO_SOURCE_DIR") + u"/tests/fuzz/seeds/ics/"_s + name, path);
+}
+
+// An ordinary calendar of `events` hourly events from 2010 on (none in
+// December 2026), large enough that reading it takes a while.
+bool calendarImportLargeCalendar(const QString& path, int events)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n");
+    const QDateTime first(QDate(2010, 1, 4), QTime(0, 0), QTimeZone::utc());
+    for (int index = 0; index < events; ++index)
+        file.write("BEGIN:VEVENT\r\nUID:m" + QByteArray::number(index) + "\r\nSUMMARY:Hour " +
+                   QByteArray::number(index) + "\r\nDTSTART:" +
+                   first.addSecs(qint64(index) * 3600).toString(u"yyyyMMdd'T'HHmmss'Z'"_s).toLatin1() +
+                   "\r\nDURATION:PT30M\r\nEND:VEVENT\r\n");
+    file.write("END:VCALENDAR\r\n");
+    return file.error() == QFileDevice::NoError;
+}
+
+// Holds the reading process of `importer` once it is on `path`, so that the
+// file takes as long as the test wants; answers the process's id.
+qint64 calendarImportHoldReadingOn(const CalendarImporter& importer, const QString& path)
+{
+    if (!QTest::qWaitFor([&] { return importer.fileBeingRead() == path; }, 20000))
+        return 0;
+    const qint64 reading = importer.readingProcessId();
+    return reading > 0 && ::kill(pid_t(reading), SIGSTOP) == 0 ? reading : 0;
 }
 
 // The longest wait between turns of the event loop while it runs for `span`, in milliseconds.
@@ -349,11 +377,11 @@ private slots:
         QVERIFY(view->session().importer().readerError().isEmpty());
     }
 
-    // Rules whose interval never reaches their days keep libical walking for
-    // a minute and more inside one call. Their file is read in the reading
-    // process: past the file time limit (set lower here) that process is ended,
-    // the file is named and left out, and the other calendars' events show.
-    void aFileThatTakesTooLongIsLeftOut_data()
+    // Rules whose interval never reaches their days once kept libical walking
+    // for a minute and more inside one call; they are known for what they are
+    // now, and the sheet shows the day at once, the other calendars' events
+    // with it.
+    void hostileRulesAreReadPromptly_data()
     {
         QTest::addColumn<QString>("seed");
         for (const char* seed : {"monthly-never-the-31st", "monthly-never-the-31st-ten-events",
@@ -361,24 +389,38 @@ private slots:
             QTest::newRow(seed) << QString::fromLatin1(seed);
     }
 
-    void aFileThatTakesTooLongIsLeftOut()
+    void hostileRulesAreReadPromptly()
     {
         QFETCH(QString, seed);
         const TestClock clock(evening());
         const QString hostile = m_dir.filePath(seed + u".ics"_s);
         QVERIFY(calendarImportHostileCopy(seed, hostile));
-        auto view = openView({hostile}, calendarImportShortLimit);
+        auto view = openView({hostile});
+        QTRY_VERIFY_WITH_TIMEOUT(!view->session().importer().loading(), 20000);
+        QVERIFY2(view->session().importer().events().size() >= 5,
+                 qPrintable(shownTexts(*view).join(u" | "_s)));
+        for (const QString& text : shownTexts(*view))
+            QVERIFY2(!text.contains(u"took too long"_s), qPrintable(text));
+    }
+
+    // A file whose reading takes longer than the file time limit (its
+    // process is held here) has that process ended; the file is named and
+    // left out, and the other calendars' events show.
+    void aFileThatTakesTooLongIsLeftOut()
+    {
+        const TestClock clock(evening());
+        const QString slow = m_dir.filePath(u"slow-archive.ics"_s);
+        QVERIFY(calendarImportLargeCalendar(slow, 60000));
+        auto view = openView({slow}, calendarImportShortLimit);
         const CalendarImporter& importer = view->session().importer();
-        QTRY_COMPARE(importer.fileBeingRead(), hostile);
-        const qint64 stuck = importer.readingProcessId();
+        const qint64 stuck = calendarImportHoldReadingOn(importer, slow);
         QVERIFY(stuck > 0);
         QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), 20000);
-        const QString note = u"“"_s + seed + u"” took too long to read; not shown"_s;
+        const QString note = u"“slow-archive” took too long to read; not shown"_s;
         QVERIFY2(shownTexts(*view).contains(note), qPrintable(shownTexts(*view).join(u" | "_s)));
         QVERIFY(shownTexts(*view).contains(u"5 EVENTS"_s));
         QTRY_VERIFY(calendarImportProcessGone(stuck));
-        if (seed == u"monthly-never-the-31st"_s)
-            QVERIFY(!Screenshots::save(view.get(), u"calendar-import-took-too-long"_s).isNull());
+        QVERIFY(!Screenshots::save(view.get(), u"calendar-import-took-too-long"_s).isNull());
 
         // Left out on the other days too, and in a sheet opened again.
         QTest::mouseClick(buttonNamed(*view, u"Next day"_s), Qt::LeftButton);
@@ -386,7 +428,7 @@ private slots:
         QCOMPARE(importer.events().size(), 1);
         QVERIFY(shownTexts(*view).contains(note));
         view.reset();
-        auto again = openView({hostile}, calendarImportShortLimit);
+        auto again = openView({slow}, calendarImportShortLimit);
         QTRY_VERIFY(!again->session().importer().loading());
         QVERIFY(shownTexts(*again).contains(note));
         QVERIFY(shownTexts(*again).contains(u"5 EVENTS"_s));
@@ -397,12 +439,12 @@ private slots:
     void closingTheSheetMidReadEndsItsProcess()
     {
         const TestClock clock(evening());
-        const QString hostile = m_dir.filePath(u"closed-mid-read.ics"_s);
-        QVERIFY(calendarImportHostileCopy(u"monthly-never-the-31st-ten-events"_s, hostile));
-        auto view = openView({hostile}, std::chrono::minutes(5));
+        const QString slow = m_dir.filePath(u"closed-mid-read.ics"_s);
+        QVERIFY(calendarImportLargeCalendar(slow, 60000));
+        auto view = openView({slow}, std::chrono::minutes(5));
         const CalendarImporter& importer = view->session().importer();
-        QTRY_COMPARE(importer.fileBeingRead(), hostile);
-        const qint64 reading = importer.readingProcessId();
+        const qint64 reading = calendarImportHoldReadingOn(importer, slow);
+        QVERIFY(reading > 0);
         // Generous: the loop turns every 5 ms unless something holds it.
         QVERIFY(calendarImportLongestStall(std::chrono::milliseconds(400)) < 1000);
         QVERIFY(importer.loading());
@@ -410,10 +452,11 @@ private slots:
 
         view.reset();
         QTRY_VERIFY(calendarImportProcessGone(reading));
-        auto again = openView({hostile}, calendarImportShortLimit);
+        auto again = openView({slow});
         QTRY_VERIFY_WITH_TIMEOUT(!again->session().importer().loading(), 20000);
-        QVERIFY(shownTexts(*again).contains(u"“closed-mid-read” took too long to read; not shown"_s));
         QVERIFY(shownTexts(*again).contains(u"5 EVENTS"_s));
+        for (const QString& text : shownTexts(*again))
+            QVERIFY2(!text.contains(u"not shown"_s), qPrintable(text));
     }
 
     // Moving to another day while a read does not stop (its process is held
@@ -422,21 +465,21 @@ private slots:
     void movingToAnotherDayMidRead()
     {
         const TestClock clock(evening());
-        const QString hostile = m_dir.filePath(u"moved-mid-read.ics"_s);
-        QVERIFY(calendarImportHostileCopy(u"monthly-never-the-31st-ten-events"_s, hostile));
-        auto view = openView({hostile}, std::chrono::seconds(2));
+        const QString slow = m_dir.filePath(u"moved-mid-read.ics"_s);
+        QVERIFY(calendarImportLargeCalendar(slow, 60000));
+        auto view = openView({slow});
         const CalendarImporter& importer = view->session().importer();
-        QTRY_COMPARE(importer.fileBeingRead(), hostile);
-        const qint64 first = importer.readingProcessId();
-        QCOMPARE(::kill(pid_t(first), SIGSTOP), 0);
+        const qint64 first = calendarImportHoldReadingOn(importer, slow);
+        QVERIFY(first > 0);
         QTest::mouseClick(buttonNamed(*view, u"Next day"_s), Qt::LeftButton);
         QTRY_VERIFY(calendarImportProcessGone(first));
         // Another process is on the file again: the move left nothing out.
-        QTRY_VERIFY(importer.readingProcessId() != first && importer.fileBeingRead() == hostile);
+        QTRY_VERIFY(importer.readingProcessId() != first && importer.fileBeingRead() == slow);
         QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), 20000);
         QCOMPARE(view->session().day(), QDate(2026, 12, 15));
         QCOMPARE(importer.events().size(), 1);
-        QVERIFY(shownTexts(*view).contains(u"“moved-mid-read” took too long to read; not shown"_s));
+        for (const QString& text : shownTexts(*view))
+            QVERIFY2(!text.contains(u"not shown"_s), qPrintable(text));
     }
 
     // The reading process's memory is capped (lowered here): a calendar that
@@ -445,17 +488,7 @@ private slots:
     {
         const TestClock clock(evening());
         const QString large = m_dir.filePath(u"memory-hungry.ics"_s);
-        QFile file(large);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n");
-        const QDateTime first(QDate(2016, 12, 14), QTime(0, 0), QTimeZone::utc());
-        for (int index = 0; index < 100000; ++index)
-            file.write("BEGIN:VEVENT\r\nUID:m" + QByteArray::number(index) + "\r\nSUMMARY:Hour " +
-                       QByteArray::number(index) + "\r\nDTSTART:" +
-                       first.addSecs(qint64(index) * 3600).toString(u"yyyyMMdd'T'HHmmss'Z'"_s).toLatin1() +
-                       "\r\nDURATION:PT30M\r\nEND:VEVENT\r\n");
-        file.write("END:VCALENDAR\r\n");
-        file.close();
+        QVERIFY(calendarImportLargeCalendar(large, 100000));
         qputenv("VORNELO_READ_CALENDAR_MEGABYTES", "150");
         const auto restore = qScopeGuard([] { qunsetenv("VORNELO_READ_CALENDAR_MEGABYTES"); });
         auto view = openView({large}, std::chrono::minutes(5));
@@ -471,13 +504,14 @@ private slots:
     void aCrashedReadIsNamed()
     {
         const TestClock clock(evening());
-        const QString hostile = m_dir.filePath(u"crashed-on.ics"_s);
-        QVERIFY(calendarImportHostileCopy(u"monthly-never-the-31st-ten-events"_s, hostile));
-        auto view = openView({hostile}, std::chrono::minutes(5));
+        const QString slow = m_dir.filePath(u"crashed-on.ics"_s);
+        QVERIFY(calendarImportLargeCalendar(slow, 60000));
+        auto view = openView({slow}, std::chrono::minutes(5));
         const CalendarImporter& importer = view->session().importer();
-        QTRY_COMPARE(importer.fileBeingRead(), hostile);
-        const qint64 crashing = importer.readingProcessId();
+        const qint64 crashing = calendarImportHoldReadingOn(importer, slow);
+        QVERIFY(crashing > 0);
         QCOMPARE(::kill(pid_t(crashing), SIGSEGV), 0);
+        QCOMPARE(::kill(pid_t(crashing), SIGCONT), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), 20000);
         QVERIFY(
             shownTexts(*view).contains(u"“crashed-on” could not be read (its reading stopped); not shown"_s));
