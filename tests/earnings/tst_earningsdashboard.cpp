@@ -262,6 +262,9 @@ private slots:
         EarningsDashboard screen(m_fx.store(), m_fx.auth());
         screen.resize(900, 900);
         screen.show();
+        // Before the earlier time is read, the work on the invoice is not
+        // known as billed: no amount is offered to bill yet.
+        QVERIFY(!offeredToBill(screen));
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         KpiTile* hours = tile(screen, u"BIJGEHOUDEN UREN"_s);
         QTRY_COMPARE(hours->value(), formatHM(4 * 3600));
@@ -585,6 +588,15 @@ private:
                                         QJsonObject{{u"name"_s, u"House style"_s},
                                                     {u"is_default"_s, true},
                                                     {u"style"_s, QJsonObject{{u"company"_s, u"Quay BV"_s}}}});
+    }
+
+    // The call to bill an amount, if the screen shows one.
+    static QWidget* offeredToBill(QWidget& screen)
+    {
+        for (auto* widget : screen.findChildren<QWidget*>())
+            if (widget->accessibleName().startsWith(u"Klaar om "_s))
+                return widget;
+        return nullptr;
     }
 
     // Quay for all time: what is on the sent invoice is billed, only this

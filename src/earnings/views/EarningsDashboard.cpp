@@ -417,6 +417,10 @@ void EarningsDashboard::redraw()
             QStringLiteral("Maak mijn factuurontwerp"), "sparkles"_sym, Theme::primaryDeep, m_onOpenInvoice);
         break;
     case EarningsGuide::CallToAction::billing:
+        // Until the period's earlier time is in, its unbilled money may hold
+        // work that is on an invoice already: no amount is offered before.
+        if (!m_history->holdsPeriod())
+            break;
         m_callToAction = makeCtaCard(
             QStringLiteral("Klaar om %1 te factureren").arg(formatMoney(totals.unbilled, money)),
             QStringLiteral(

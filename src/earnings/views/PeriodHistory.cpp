@@ -40,7 +40,15 @@ void PeriodHistory::need(const std::optional<QDateTime>& from)
     // for the entries again; entries read twice count once.
     m_before = held.addDays(1);
     m_account = m_auth.userId();
+    m_landed = false;
     read(from, m_before, ++m_generation);
+}
+
+bool PeriodHistory::holdsPeriod() const
+{
+    if (!m_wanted || (*m_wanted && **m_wanted >= FullReload::entryWindowStart(Clock::now())))
+        return true;
+    return m_landed && m_coveredFrom && serves(*m_coveredFrom, *m_wanted);
 }
 
 void PeriodHistory::forget()
@@ -54,6 +62,7 @@ void PeriodHistory::drop()
     ++m_generation;
     m_coveredFrom.reset();
     m_account.reset();
+    m_landed = false;
     if (m_entriesByTask.isEmpty())
         return;
     m_entriesByTask.clear();
@@ -119,6 +128,7 @@ QCoro::Task<void> PeriodHistory::read(std::optional<QDateTime> from, QDateTime b
     for (TimeEntry& entry : entries)
         byTask[entry.task_id].append(std::move(entry));
     m_entriesByTask = std::move(byTask);
+    m_landed = true;
     emit changed();
 }
 

@@ -36,6 +36,10 @@ public:
     // Drops what was read and the period asked for; a read under way is not taken.
     void forget();
 
+    // Whether the time before the store's window that the period asked for
+    // has arrived; true for a period within the window.
+    bool holdsPeriod() const;
+
     // The entries read, per task, newest end first.
     const QHash<QString, QList<TimeEntry>>& entriesByTask() const { return m_entriesByTask; }
 
@@ -64,5 +68,7 @@ private:
     std::optional<std::optional<QDateTime>> m_coveredFrom;
     QDateTime m_before;
     QHash<QString, QList<TimeEntry>> m_entriesByTask;
+    // The read of what is covered has arrived.
+    bool m_landed = false;
     quint64 m_generation = 0;
 };
