@@ -46,8 +46,8 @@ std::optional<double> designVatPercent(const InvoiceTemplate* chosen);
 double chargedPercent(const std::optional<double>& vatRate, const std::optional<double>& designPercent);
 
 // Groups the lines by percent: `overridePercent` for every line when given,
-// else `chargedPercent` of the line's rate under `defaultPercent`. Groups whose base is 0 are dropped; a
-// negative base (a credit) stays.
+// else `chargedPercent` of the line's rate under `defaultPercent`. Groups
+// whose base is 0 are dropped; a negative base (a credit) stays.
 VatResult computeVat(const QList<VatLine>& lines, const std::optional<double>& overridePercent,
                      const std::optional<double>& defaultPercent);
 VatResult computeVat(const QList<BuiltLine>& lines, const std::optional<double>& overridePercent,
