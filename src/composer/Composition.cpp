@@ -247,12 +247,7 @@ const InvoiceTemplate* selectedTemplate(const AppStore& store, const Choices& ch
 
 std::optional<double> templateVatPercent(const InvoiceTemplate* chosen)
 {
-    // A design read from an old invoice or a website may not know its rate:
-    // Dutch VAT then, rather than an invoice without any.
-    constexpr double dutchVatPercent = 21.0;
-    if (!chosen)
-        return std::nullopt;
-    return chosen->style && chosen->style->vat_rate ? *chosen->style->vat_rate : dutchVatPercent;
+    return Earnings::designVatPercent(chosen);
 }
 
 Earnings::VatResult vat(const AppStore& store, const Choices& choices,

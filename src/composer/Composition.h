@@ -100,8 +100,9 @@ QList<ProjectGroup> groups(const AppStore& store, const Choices& choices,
 Result compose(const AppStore& store, const Choices& choices);
 
 const InvoiceTemplate* selectedTemplate(const AppStore& store, const Choices& choices);
-// The VAT percent of lines without a rate of their own: the chosen
-// template's, 21 when its style names none; none without a template.
+// The VAT percent of lines without a rate of their own: the one the chosen
+// template's style names; none without one, and such lines then carry no
+// VAT. 21 is only where the typed VAT field starts.
 std::optional<double> templateVatPercent(const InvoiceTemplate* chosen);
 Earnings::VatResult vat(const AppStore& store, const Choices& choices,
                         const QList<Earnings::BuiltLine>& lines);

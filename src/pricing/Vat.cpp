@@ -30,10 +30,8 @@ VatResult groupLines(const QList<Line>& lines, const std::optional<double>& over
         double percent = 0;
         if (overridePercent)
             percent = *overridePercent;
-        else if (const std::optional<double>& rate = rateOf(line))
-            percent = percentOfRate(*rate);
         else
-            percent = defaultPercent.value_or(0);
+            percent = chargedPercent(rateOf(line), defaultPercent);
         auto found = std::find_if(sums.begin(), sums.end(),
                                   [percent](const PercentSum& known) { return known.percent == percent; });
         if (found == sums.end())
@@ -68,6 +66,20 @@ VatResult groupLines(const QList<Line>& lines, const std::optional<double>& over
 }
 
 } // namespace
+
+std::optional<double> designVatPercent(const InvoiceTemplate* chosen)
+{
+    if (!chosen || !chosen->style)
+        return std::nullopt;
+    return chosen->style->vat_rate;
+}
+
+double chargedPercent(const std::optional<double>& vatRate, const std::optional<double>& designPercent)
+{
+    if (vatRate)
+        return percentOfRate(*vatRate);
+    return designPercent.value_or(0);
+}
 
 VatResult computeVat(const QList<VatLine>& lines, const std::optional<double>& overridePercent,
                      const std::optional<double>& defaultPercent)

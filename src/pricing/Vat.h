@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pricing/InvoiceLines.h"
+#include "records/InvoiceTemplate.h"
 
 #include <QList>
 
@@ -35,9 +36,18 @@ struct VatLine
     std::optional<double> vatRate;
 };
 
+// The VAT percent an invoice of the template taxes work without a rate of
+// its own at: the one its style names; none without a template or a rate.
+std::optional<double> designVatPercent(const InvoiceTemplate* chosen);
+
+// The VAT percent of work whose billing has `vatRate` (a fraction; 0 is
+// "No VAT") on an invoice of a design that names `designPercent`: the
+// billing's own rate × 100 (to four decimals), else the design's, else 0.
+double chargedPercent(const std::optional<double>& vatRate, const std::optional<double>& designPercent);
+
 // Groups the lines by percent: `overridePercent` for every line when given,
-// else the line's rate × 100 (to four decimals), else `defaultPercent`, else
-// 0. Groups whose base is 0 are dropped; a negative base (a credit) stays.
+// else `chargedPercent` of the line's rate under `defaultPercent`. Groups
+// whose base is 0 are dropped; a negative base (a credit) stays.
 VatResult computeVat(const QList<VatLine>& lines, const std::optional<double>& overridePercent,
                      const std::optional<double>& defaultPercent);
 VatResult computeVat(const QList<BuiltLine>& lines, const std::optional<double>& overridePercent,

@@ -1,6 +1,11 @@
 #include "projects/BillingEditing.h"
 
 #include "pricing/Earnings.h"
+#include "pricing/NumberTexts.h"
+#include "pricing/Vat.h"
+#include "store/AppStore.h"
+#include "text/Loc.h"
+#include "text/TextFill.h"
 
 using namespace Qt::StringLiterals;
 
@@ -63,14 +68,33 @@ void setTravelRate(Billing& billing, std::optional<double> rate)
         billing.travel->fields.remove(u"rate"_s);
 }
 
-Breakdown breakdown(const Billing& billing, qint64 trackedSeconds, double legacyRate)
+Breakdown breakdown(const Billing& billing, qint64 trackedSeconds, double legacyRate,
+                    const std::optional<double>& designPercent)
 {
     Breakdown figures;
     figures.net = Earnings::amount(billing, trackedSeconds, legacyRate);
-    if (billing.vat_rate && *billing.vat_rate > 0)
-        figures.vat = *billing.vat_rate * figures.net;
+    const double percent = Earnings::chargedPercent(billing.vat_rate, designPercent);
+    if (percent > 0)
+        figures.vat = percent / 100 * figures.net;
     figures.gross = figures.net + figures.vat;
     return figures;
+}
+
+std::optional<double> designVatPercent(const AppStore& store)
+{
+    const std::optional<InvoiceTemplate> active = store.invoices().activeInvoiceTemplate();
+    return Earnings::designVatPercent(active ? &*active : nullptr);
+}
+
+QString designVatNote(double designPercent)
+{
+    return TextFill::printfStyle(Loc::shared().t(u"billing.vatFromDesign"_s),
+                                 {Earnings::formatPercent(designPercent) + u'%'});
+}
+
+bool followsDesignVat(const Billing& billing, const std::optional<double>& designPercent)
+{
+    return !billing.vat_rate && designPercent;
 }
 
 bool showsNetNote(const Billing& billing, qint64 trackedSeconds)

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class AppStore;
+
 // The changes the billing editor makes to a billing and the figures it
 // shows under it.
 namespace BillingEditing {
@@ -35,7 +37,8 @@ std::optional<double> travelRate(const Billing& billing);
 void setTravelRate(Billing& billing, std::optional<double> rate);
 
 // The figures under the editor: the net amount for the tracked time, extras
-// included; the VAT on it when a rate above 0 is set; and both together.
+// included; the VAT an invoice charges on it (the billing's own rate, else
+// `designPercent`, the one the invoice design names); and both together.
 struct Breakdown
 {
     double net = 0;
@@ -44,7 +47,18 @@ struct Breakdown
 
     bool operator==(const Breakdown&) const = default;
 };
-Breakdown breakdown(const Billing& billing, qint64 trackedSeconds, double legacyRate);
+Breakdown breakdown(const Billing& billing, qint64 trackedSeconds, double legacyRate,
+                    const std::optional<double>& designPercent = std::nullopt);
+
+// The VAT percent named by the invoice design that new invoices start with
+// (the composer's first choice); none without a design or a rate in it.
+std::optional<double> designVatPercent(const AppStore& store);
+
+// Whether the billing's VAT follows the invoice design: it has no rate of
+// its own and the design names one.
+bool followsDesignVat(const Billing& billing, const std::optional<double>& designPercent);
+// What such a billing shows about its VAT, in the interface language.
+QString designVatNote(double designPercent);
 
 // Whether the note on time-based pricing shows: an hourly or daily billing
 // priced on no tracked time.

@@ -5,6 +5,7 @@
 #include "composer/ComposerPeriod.h"
 #include "composer/ComposerState.h"
 #include "invoices/StyleBrand.h"
+#include "records/MoneyRounding.h"
 #include "store/StoreSeed.h"
 #include "support/TestClock.h"
 #include "support/TestMain.h"
@@ -12,6 +13,8 @@
 #include <QCoro/QCoroTimer>
 #include <QTest>
 #include <QTimer>
+
+Q_DECLARE_METATYPE(std::optional<double>)
 
 namespace {
 
@@ -278,25 +281,67 @@ private slots:
                  (QSet<QString>{seed.survey.id, seed.report.id, seed.sketch.id}));
     }
 
-    // A design read from an old invoice knows no VAT rate: work without a
-    // rate of its own is taxed at 21 %, not sent out without VAT.
-    void templateWithoutRateTaxesAtTwentyOne()
+    // Work without a VAT rate of its own is taxed at the rate the template
+    // names, else at 0 %; "No VAT" (a rate of 0) holds under any template.
+    // Studio, 60 an hour, Copy 1 h = 60, with the billing of the row ("old":
+    // only the hourly rate column, as earlier releases wrote it).
+    void vatOfWorkWithoutARate_data()
     {
+        QTest::addColumn<QJsonValue>("billing");
+        QTest::addColumn<bool>("withTemplate");
+        QTest::addColumn<std::optional<double>>("templateRate");
+        QTest::addColumn<double>("percent");
+
+        const QJsonValue old;
+        const QJsonObject noRate{{u"model"_s, u"hourly"_s}, {u"unit_price"_s, 60}};
+        QJsonObject noVat = noRate;
+        noVat.insert(u"vat_rate"_s, 0);
+        QJsonObject nine = noRate;
+        nine.insert(u"vat_rate"_s, 0.09);
+        const std::optional<double> none;
+        QTest::newRow("old, no template") << old << false << none << 0.0;
+        QTest::newRow("old, a template without a rate") << old << true << none << 0.0;
+        QTest::newRow("old, a template at 21 %") << old << true << std::optional(21.0) << 21.0;
+        QTest::newRow("no rate, a template at 9 %")
+            << QJsonValue(noRate) << true << std::optional(9.0) << 9.0;
+        QTest::newRow("no rate, a template without a rate") << QJsonValue(noRate) << true << none << 0.0;
+        QTest::newRow("No VAT, a template at 21 %")
+            << QJsonValue(noVat) << true << std::optional(21.0) << 0.0;
+        QTest::newRow("9 %, a template at 21 %") << QJsonValue(nine) << true << std::optional(21.0) << 9.0;
+    }
+
+    void vatOfWorkWithoutARate()
+    {
+        QFETCH(QJsonValue, billing);
+        QFETCH(bool, withTemplate);
+        QFETCH(std::optional<double>, templateRate);
+        QFETCH(double, percent);
         TestClock clock(ComposerSeed::now());
-        ComposerSeed::make(m_fx.me());
-        ComposerSeed::houseStyle(m_fx.me());
-        const Project studio = StoreFixture::insertProject(m_fx.me(), u"Studio"_s, {{u"hourly_rate"_s, 60}});
+        QJsonObject fields{{u"hourly_rate"_s, 60}};
+        if (billing.isObject())
+            fields.insert(u"billing"_s, billing);
+        const Project studio = StoreFixture::insertProject(m_fx.me(), u"Studio"_s, fields);
         const TaskItem copy = StoreFixture::insertTask(m_fx.me(), studio.id, u"Copy"_s);
         StoreFixture::insertEntry(m_fx.me(), copy, ComposerSeed::at(u"2026-12-12T12:00:00Z"_s), 3600);
+        if (withTemplate) {
+            QJsonObject style{{u"company"_s, u"Studio Vos"_s}};
+            if (templateRate)
+                style.insert(u"vat_rate"_s, *templateRate);
+            StoreFixture::insertRow<AnyRow>(
+                m_fx.me(), u"invoice_templates"_s,
+                QJsonObject{{u"name"_s, u"House style"_s}, {u"is_default"_s, true}, {u"style"_s, style}});
+        }
         ComposerState state(m_fx.store(), m_fx.auth());
         awaitTask(state.startUp());
-        QVERIFY(state.selectedTemplate());
+        QCOMPARE(bool(state.selectedTemplate()), withTemplate);
 
         const Earnings::VatResult vat = state.vat(state.composition());
-        QCOMPARE(vat.groups.size(), 2);
-        QCOMPARE(vat.groups[0], (Earnings::VatGroup{21.0, 1065.0, 223.65}));
-        QCOMPARE(vat.groups[1].percent, 9.0);
-        QCOMPARE(state.snapshot().vatDefaultPercent, std::optional(21.0));
+        QCOMPARE(vat.groups, (QList<Earnings::VatGroup>{{percent, 60, round2(60 * percent / 100)}}));
+        QCOMPARE(vat.rate, std::optional(percent));
+        QCOMPARE(state.snapshot().vatDefaultPercent, templateRate);
+        // The typed VAT starts from the template's rate, else from 21 %.
+        state.setVatOverride(true);
+        QCOMPARE(state.fields().vatPercent, templateRate.value_or(21.0));
     }
 
     void typedClientIsStoredOnce()

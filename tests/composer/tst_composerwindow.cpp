@@ -268,6 +268,47 @@ private slots:
         QCOMPARE(m_fx.store().account().invoices().first().number, u"2026-0001"_s);
     }
 
+    // The house style names no VAT rate: work without a rate of its own goes
+    // out at 0 %, as earlier releases billed it; work at its own 9 % at 9 %.
+    //   Studio (only an hourly rate, as earlier releases wrote it), 60 an
+    //   hour, Copy 1 h = 60;  Pantry, 40 an hour at 9 %, Shelf 1 h = 40.
+    void savedInvoiceTaxesWorkWithoutARateAsTheProjectShows()
+    {
+        TestClock clock(ComposerSeed::now());
+        const TestUser& me = m_fx.me();
+        const Project studio = StoreFixture::insertProject(me, u"Studio"_s, {{u"hourly_rate"_s, 60}});
+        const Project pantry = StoreFixture::insertProject(
+            me, u"Pantry"_s,
+            {{u"billing"_s,
+              QJsonObject{{u"model"_s, u"hourly"_s}, {u"unit_price"_s, 40}, {u"vat_rate"_s, 0.09}}}});
+        StoreFixture::insertEntry(me, StoreFixture::insertTask(me, studio.id, u"Copy"_s),
+                                  ComposerSeed::at(u"2026-12-12T12:00:00Z"_s), 3600);
+        StoreFixture::insertEntry(me, StoreFixture::insertTask(me, pantry.id, u"Shelf"_s),
+                                  ComposerSeed::at(u"2026-12-11T12:00:00Z"_s), 3600);
+        InvoiceWindow window(m_fx.store(), m_fx.auth(), nullptr, false);
+        window.setSaveHandler(ComposerSaving::saveHandler(m_fx.store(), m_fx.auth(), &window));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ComposerState& state = window.composer()->state();
+        MetadataPane* pane = window.composer()->metadataPane();
+        QTRY_VERIFY(state.billingStateReady() && !state.fields().working);
+        QTRY_COMPARE(pane->totalsRows().last(), u"Total: "_s + euro(103.6));
+
+        QTest::mouseClick(pane->saveSentButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(window.composer()->toast()->text(), u"Invoice 2026-0001 saved"_s, 30000);
+        const QueryItems everything{{u"select"_s, u"*"_s}};
+        const QList<AnyRow> invoices =
+            awaitTask(Supabase::shared().select<AnyRow>(u"invoices"_s, m_fx.me().token, everything));
+        QCOMPARE(invoices.size(), 1);
+        QCOMPARE(invoices.first().json[u"vat_amount"_s].toDouble(), 3.6);
+        QCOMPARE(invoices.first().json[u"total"_s].toDouble(), 103.6);
+        QMap<double, double> percentByAmount;
+        for (const AnyRow& line :
+             awaitTask(Supabase::shared().select<AnyRow>(u"invoice_lines"_s, m_fx.me().token, everything)))
+            percentByAmount.insert(line.json[u"amount"_s].toDouble(), line.json[u"vat_rate"_s].toDouble(-1));
+        QCOMPARE(percentByAmount, (QMap<double, double>{{40.0, 9.0}, {60.0, 0.0}}));
+    }
+
     void bannerAndEmptyState()
     {
         TestClock clock(ComposerSeed::now());

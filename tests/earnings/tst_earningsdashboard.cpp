@@ -227,26 +227,7 @@ private slots:
     void longerPeriodsCountAllTheirTime()
     {
         TestClock clock(now);
-        const TestUser& me = m_fx.me();
-        const Project quay = StoreFixture::insertProject(me, u"Quay"_s, {{u"hourly_rate"_s, 100}});
-        const TaskItem dredge = StoreFixture::insertTask(
-            me, quay.id, u"Dredge"_s, {{u"status"_s, u"completed"_s}, {u"time_spent_seconds"_s, 4 * 3600}});
-        const TimeEntry august = StoreFixture::insertEntry(me, dredge, at(u"2026-08-03T10:00:00Z"_s), 7200);
-        const TimeEntry october = StoreFixture::insertEntry(me, dredge, at(u"2026-10-05T10:00:00Z"_s), 3600);
-        StoreFixture::insertEntry(me, dredge, at(u"2026-12-01T10:00:00Z"_s), 3600);
-        const AnyRow invoice = StoreFixture::insertRow<AnyRow>(me, u"invoices"_s,
-                                                               {{u"number"_s, u"2026-0001"_s},
-                                                                {u"status"_s, u"sent"_s},
-                                                                {u"total"_s, 363},
-                                                                {u"currency"_s, u"EUR"_s}});
-        for (const TimeEntry& billed : {august, october})
-            StoreFixture::insertRow<AnyRow>(
-                me, u"invoice_entries"_s,
-                {{u"invoice_id"_s, invoice.json[u"id"_s].toString()}, {u"time_entry_id"_s, billed.id}});
-        StoreFixture::insertRow<AnyRow>(me, u"invoice_templates"_s,
-                                        QJsonObject{{u"name"_s, u"House style"_s},
-                                                    {u"is_default"_s, true},
-                                                    {u"style"_s, QJsonObject{{u"company"_s, u"Quay BV"_s}}}});
+        seedQuay();
         reload();
 
         EarningsDashboard screen(m_fx.store(), m_fx.auth());
@@ -256,24 +237,113 @@ private slots:
         KpiTile* hours = tile(screen, u"BIJGEHOUDEN UREN"_s);
         QTRY_COMPARE(hours->value(), formatHM(4 * 3600));
         QTRY_COMPARE(label(screen, u"TOTAL EARNINGS"_s)->text(), euro(400));
-        EarningsTotals::Totals totals = EarningsTotals::sum(screen.compute());
-        QCOMPARE(totals.billed, 300.0);
-        QCOMPARE(totals.unbilled, 100.0);
-        // Work on the invoice is not offered as ready to bill.
-        QVERIFY(named(screen, u"Klaar om "_s + euro(100) + u" te factureren"_s));
-        QCOMPARE(tile(screen, u"NOG TE FACTUREREN"_s)->value(), euro(100));
+        verifyQuayAllTime(screen);
 
         screen.setRangeDays(90);
         QTRY_COMPARE(hours->value(), formatHM(2 * 3600));
         QTRY_COMPARE(label(screen, u"TOTAL EARNINGS"_s)->text(), euro(200));
-        totals = EarningsTotals::sum(screen.compute());
-        QCOMPARE(totals.billed, 100.0);
-        QCOMPARE(totals.unbilled, 100.0);
+        verifyQuayNinetyDays(screen);
 
         screen.setRangeDays(30);
         QCOMPARE(hours->value(), formatHM(3600));
         QTRY_COMPARE(label(screen, u"TOTAL EARNINGS"_s)->text(), euro(100));
         QCOMPARE(EarningsTotals::sum(screen.compute()).billed, 0.0);
+    }
+
+    // Every full reload (the safety poll's, Refresh, one after an invoice was
+    // saved) keeps the time read before the store's window: the figures stay
+    // whole, and work on the sent invoice is not offered to bill again.
+    void longerPeriodsStayWholeAcrossReloads()
+    {
+        TestClock clock(now);
+        seedQuay();
+        reload();
+
+        EarningsDashboard screen(m_fx.store(), m_fx.auth());
+        screen.resize(900, 900);
+        screen.show();
+        // Before the earlier time is read, the work on the invoice is not
+        // known as billed: no amount is offered to bill yet.
+        QVERIFY(!offeredToBill(screen));
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        KpiTile* hours = tile(screen, u"BIJGEHOUDEN UREN"_s);
+        QTRY_COMPARE(hours->value(), formatHM(4 * 3600));
+        for (int round = 0; round < 2; ++round) {
+            reload();
+            settle();
+            QCOMPARE(hours->value(), formatHM(4 * 3600));
+            verifyQuayAllTime(screen);
+        }
+
+        screen.setRangeDays(90);
+        QTRY_COMPARE(hours->value(), formatHM(2 * 3600));
+        reload();
+        settle();
+        QCOMPARE(hours->value(), formatHM(2 * 3600));
+        verifyQuayNinetyDays(screen);
+    }
+
+    // The page is open before the first load of the session has ended: the
+    // load that brings the user's data keeps the earlier time read beside it.
+    void pageOpenedDuringTheFirstLoad()
+    {
+        TestClock clock(now);
+        seedQuay();
+
+        QCoro::Task<void> firstLoad = m_fx.store().sync().refreshAll(m_fx.auth());
+        EarningsDashboard screen(m_fx.store(), m_fx.auth());
+        screen.resize(900, 900);
+        screen.show();
+        awaitTask(std::move(firstLoad));
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        KpiTile* hours = tile(screen, u"BIJGEHOUDEN UREN"_s);
+        QTRY_COMPARE(hours->value(), formatHM(4 * 3600));
+        settle();
+        QCOMPARE(hours->value(), formatHM(4 * 3600));
+        verifyQuayAllTime(screen);
+    }
+
+    // Another account signs in while the page is open: its figures are that
+    // account's whole period, none of the first account's time.
+    //   Pier, 50 an hour, Pile completed: 1 h in July, 3 h in September, 2 h
+    //   this month;  all time 6 h, 300;  90 days 5 h, 250.
+    void accountSwitchWhileOpen()
+    {
+        TestClock clock(now);
+        seedQuay();
+        const TestUser other = StoreFixture::newUser(u"other"_s);
+        const Project pier = StoreFixture::insertProject(other, u"Pier"_s, {{u"hourly_rate"_s, 50}});
+        const TaskItem pile = StoreFixture::insertTask(
+            other, pier.id, u"Pile"_s, {{u"status"_s, u"completed"_s}, {u"time_spent_seconds"_s, 6 * 3600}});
+        StoreFixture::insertEntry(other, pile, at(u"2026-07-01T10:00:00Z"_s), 3600);
+        StoreFixture::insertEntry(other, pile, at(u"2026-09-20T10:00:00Z"_s), 3 * 3600);
+        StoreFixture::insertEntry(other, pile, at(u"2026-12-02T10:00:00Z"_s), 2 * 3600);
+        reload();
+
+        EarningsDashboard screen(m_fx.store(), m_fx.auth());
+        screen.resize(900, 900);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        KpiTile* hours = tile(screen, u"BIJGEHOUDEN UREN"_s);
+        QTRY_COMPARE(hours->value(), formatHM(4 * 3600));
+        screen.setRangeDays(90);
+        QTRY_COMPARE(hours->value(), formatHM(2 * 3600));
+
+        m_fx.auth().rememberCurrentAccount();
+        m_fx.auth().endLocalSession();
+        awaitTask(m_fx.auth().signIn(other.email, testPassword()));
+        QCOMPARE(m_fx.auth().userId(), std::optional(other.id));
+        reload();
+        QTRY_COMPARE(hours->value(), formatHM(5 * 3600));
+        QTRY_COMPARE(label(screen, u"TOTAL EARNINGS"_s)->text(), euro(250));
+        settle();
+        QCOMPARE(hours->value(), formatHM(5 * 3600));
+        screen.setRangeDays(0);
+        QTRY_COMPARE(hours->value(), formatHM(6 * 3600));
+        reload();
+        settle();
+        QCOMPARE(hours->value(), formatHM(6 * 3600));
+        QCOMPARE(EarningsTotals::sum(screen.compute()).total, 300.0);
     }
 
     void newAccountShowsTheSteps()
@@ -488,6 +558,67 @@ private slots:
 
 private:
     void reload() { awaitTask(m_fx.store().sync().refreshAll(m_fx.auth())); }
+
+    // Lets the screen take what the store and the reads beside it announced.
+    static void settle()
+    {
+        for (int pass = 0; pass < 5; ++pass)
+            QTest::qWait(20);
+    }
+
+    void seedQuay()
+    {
+        const TestUser& me = m_fx.me();
+        const Project quay = StoreFixture::insertProject(me, u"Quay"_s, {{u"hourly_rate"_s, 100}});
+        const TaskItem dredge = StoreFixture::insertTask(
+            me, quay.id, u"Dredge"_s, {{u"status"_s, u"completed"_s}, {u"time_spent_seconds"_s, 4 * 3600}});
+        const TimeEntry august = StoreFixture::insertEntry(me, dredge, at(u"2026-08-03T10:00:00Z"_s), 7200);
+        const TimeEntry october = StoreFixture::insertEntry(me, dredge, at(u"2026-10-05T10:00:00Z"_s), 3600);
+        StoreFixture::insertEntry(me, dredge, at(u"2026-12-01T10:00:00Z"_s), 3600);
+        const AnyRow invoice = StoreFixture::insertRow<AnyRow>(me, u"invoices"_s,
+                                                               {{u"number"_s, u"2026-0001"_s},
+                                                                {u"status"_s, u"sent"_s},
+                                                                {u"total"_s, 363},
+                                                                {u"currency"_s, u"EUR"_s}});
+        for (const TimeEntry& billed : {august, october})
+            StoreFixture::insertRow<AnyRow>(
+                me, u"invoice_entries"_s,
+                {{u"invoice_id"_s, invoice.json[u"id"_s].toString()}, {u"time_entry_id"_s, billed.id}});
+        StoreFixture::insertRow<AnyRow>(me, u"invoice_templates"_s,
+                                        QJsonObject{{u"name"_s, u"House style"_s},
+                                                    {u"is_default"_s, true},
+                                                    {u"style"_s, QJsonObject{{u"company"_s, u"Quay BV"_s}}}});
+    }
+
+    // The call to bill an amount, if the screen shows one.
+    static QWidget* offeredToBill(QWidget& screen)
+    {
+        for (auto* widget : screen.findChildren<QWidget*>())
+            if (widget->accessibleName().startsWith(u"Klaar om "_s))
+                return widget;
+        return nullptr;
+    }
+
+    // Quay for all time: what is on the sent invoice is billed, only this
+    // month's hour is offered to bill.
+    static void verifyQuayAllTime(EarningsDashboard& screen)
+    {
+        QTRY_COMPARE(label(screen, u"TOTAL EARNINGS"_s)->text(), euro(400));
+        const EarningsTotals::Totals totals = EarningsTotals::sum(screen.compute());
+        QCOMPARE(totals.billed, 300.0);
+        QCOMPARE(totals.unbilled, 100.0);
+        QVERIFY(named(screen, u"Klaar om "_s + euro(100) + u" te factureren"_s));
+        QCOMPARE(tile(screen, u"NOG TE FACTUREREN"_s)->value(), euro(100));
+    }
+
+    static void verifyQuayNinetyDays(EarningsDashboard& screen)
+    {
+        QTRY_COMPARE(label(screen, u"TOTAL EARNINGS"_s)->text(), euro(200));
+        const EarningsTotals::Totals totals = EarningsTotals::sum(screen.compute());
+        QCOMPARE(totals.billed, 100.0);
+        QCOMPARE(totals.unbilled, 100.0);
+        QVERIFY(named(screen, u"Klaar om "_s + euro(100) + u" te factureren"_s));
+    }
 
     void seedAccount()
     {

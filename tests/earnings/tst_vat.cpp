@@ -39,6 +39,9 @@ private slots:
         QTest::newRow("no rate takes the default")
             << QList<VatLine>{{100, std::nullopt}} << none() << std::optional(9.0) << Groups{{9, 100, 9}}
             << std::optional(9.0) << 9.0;
+        QTest::newRow("No VAT (a rate of 0) holds beside the default")
+            << QList<VatLine>{{100, 0.0}, {50, std::nullopt}} << none() << std::optional(21.0)
+            << Groups{{21, 50, 10.5}, {0, 100, 0}} << none() << 10.5;
         QTest::newRow("no rate, no default: a 0 % group that stays")
             << QList<VatLine>{{40, std::nullopt}, {100, 0.21}} << none() << none()
             << Groups{{21, 100, 21}, {0, 40, 0}} << none() << 21.0;

@@ -443,6 +443,48 @@ private slots:
         QCOMPARE(serverProject(project.id).value(u"name"_s).toString(), name); // saved as typed
     }
 
+    // Under a design at 21 % a project written by an earlier release (no
+    // rate of its own) shows that it follows the design; "No VAT" chosen is
+    // stored as a rate of 0 and shown again as "No VAT".
+    void noVatHoldsUnderADesignWithARate()
+    {
+        StoreFixture::insertRow<AnyRow>(
+            m_fx.me(), u"invoice_templates"_s,
+            QJsonObject{{u"name"_s, u"House style"_s},
+                        {u"is_default"_s, true},
+                        {u"style"_s, QJsonObject{{u"company"_s, u"Studio Vos"_s}, {u"vat_rate"_s, 21}}}});
+        const Project project =
+            StoreFixture::insertProject(m_fx.me(), u"Kitchen"_s, {{u"hourly_rate"_s, 60}});
+        load();
+        auto sheet = editSheet(project.id);
+        BillingEditor* editor = sheet->billingEditor();
+        QCOMPARE(editor->vatNote(), u"Follows the invoice design: 21% VAT"_s);
+        auto* extras = editor->findChild<ExtrasToggle*>();
+        extras->setFocus();
+        QTest::keyClick(extras, Qt::Key_Space);
+        const auto vatPicker = [](BillingEditor* shown) {
+            for (QELSegmentedPicker* picker : shown->findChildren<QELSegmentedPicker*>())
+                if (picker->accessibleName() == u"VAT"_s)
+                    return picker;
+            return static_cast<QELSegmentedPicker*>(nullptr);
+        };
+        QELSegmentedPicker* vat = vatPicker(editor);
+        QVERIFY(vat && vat->isVisibleTo(editor));
+        QCOMPARE(vat->currentIndex(), -1);
+        QTRY_VERIFY(vat->segmentRect(0).height() > 1); // laid out since the extras opened
+        QTest::mouseClick(vat, Qt::LeftButton, {}, vat->segmentRect(0).center().toPoint());
+        QCOMPARE(editor->vatNote(), QString());
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(sheet->result(), int(QDialog::Accepted));
+        QCOMPARE(serverProject(project.id).value(u"billing"_s).toObject().value(u"vat_rate"_s),
+                 QJsonValue(0));
+
+        load();
+        sheet = editSheet(project.id);
+        QCOMPARE(sheet->billingEditor()->vatNote(), QString());
+        QCOMPARE(vatPicker(sheet->billingEditor())->currentLabel(), u"No VAT"_s);
+    }
+
     void emptiedDescriptionStays()
     {
         const Project project =
@@ -538,6 +580,12 @@ private slots:
             m_fx.me(), u"Kitchen renovation"_s,
             {{u"description"_s, u"Oak cabinets"_s},
              {u"billing"_s, QJsonObject{{u"model"_s, u"hourly"_s}, {u"unit_price"_s, 85}}}});
+        // A design at 21 %: the sheets say that a billing without a rate follows it.
+        StoreFixture::insertRow<AnyRow>(
+            m_fx.me(), u"invoice_templates"_s,
+            QJsonObject{{u"name"_s, u"House style"_s},
+                        {u"is_default"_s, true},
+                        {u"style"_s, QJsonObject{{u"company"_s, u"Studio Vos"_s}, {u"vat_rate"_s, 21}}}});
         load();
 
         auto created = newSheet();

@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(editor.breakdownTexts(), (QStringList{formatMoney(90, u"EUR"_s), formatMoney(18.9, u"EUR"_s),
                                                        formatMoney(108.9, u"EUR"_s)}));
         choose(vat, 0);
-        QVERIFY(!editor.billing().vat_rate);
+        QCOMPARE(editor.billing().vat_rate, std::optional(0.0)); // "No VAT" is a rate of 0
         QCOMPARE(editor.breakdownTexts().size(), 1);
 
         editor.setBilling(parse(R"({"model":"fixed","amount":100,"vat_rate":0.15})"));
@@ -198,6 +198,38 @@ private slots:
         QCOMPARE(editor.breakdownTexts().at(1), formatMoney(15, u"EUR"_s));
         editor.setBilling(parse(R"({"model":"fixed","amount":100,"vat_rate":0.09})"));
         QCOMPARE(vat->currentLabel(), u"9%"_s);
+    }
+
+    // A billing without a rate of its own is invoiced at the rate the invoice
+    // design names: the editor says so and counts it; "No VAT" holds under it.
+    void vatFollowsTheDesignUntilChosen()
+    {
+        BillingEditor editor(parse(R"({"model":"fixed","amount":100})"), u"EUR"_s, 0, 0, false);
+        editor.show();
+        editor.findChild<ExtrasToggle*>()->click();
+        QELSegmentedPicker* vat = picker(&editor, u"VAT"_s);
+        QCOMPARE(vat->currentLabel(), u"No VAT"_s); // no design: no VAT
+        QCOMPARE(editor.vatNote(), QString());
+
+        editor.setDesignVatPercent(21.0);
+        QCOMPARE(vat->currentIndex(), -1);
+        QCOMPARE(editor.vatNote(), u"Follows the invoice design: 21% VAT"_s);
+        QCOMPARE(editor.breakdownTexts(), (QStringList{formatMoney(100, u"EUR"_s), formatMoney(21, u"EUR"_s),
+                                                       formatMoney(121, u"EUR"_s)}));
+
+        choose(vat, 0);
+        QCOMPARE(editor.billing().vat_rate, std::optional(0.0));
+        QCOMPARE(vat->currentLabel(), u"No VAT"_s);
+        QCOMPARE(editor.vatNote(), QString());
+        QCOMPARE(editor.breakdownTexts(), QStringList{formatMoney(100, u"EUR"_s)});
+        choose(vat, 1);
+        QCOMPARE(editor.breakdownTexts().at(1), formatMoney(9, u"EUR"_s));
+
+        projectViewsSetLanguage(u"nl"_s);
+        BillingEditor dutch(parse(R"({"model":"fixed","amount":100})"), u"EUR"_s, 0, 0, false);
+        dutch.setDesignVatPercent(5.5);
+        QCOMPARE(dutch.vatNote(), u"Volgt het factuurontwerp: 5.5% btw"_s);
+        projectViewsSetLanguage(u"en"_s);
     }
 
     void unitChipsAndTypedUnits()

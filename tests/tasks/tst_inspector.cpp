@@ -107,6 +107,8 @@ private slots:
     void longEntryCheck();
     void timelineOfTwoPeople();
     void figuresAndPrice();
+    void priceCardVatAsInvoiced_data();
+    void priceCardVatAsInvoiced();
     void ownPriceEdited_data();
     void ownPriceEdited();
     void deleteFromDangerZone();
@@ -531,6 +533,60 @@ void InspectorTest::figuresAndPrice()
     QCOMPARE(price->amountCaption(), u"Projected"_s);
     QCOMPARE(price->noteText(), u"Not earned until completed"_s);
     QCOMPARE(price->vatText(), QString());
+}
+
+// The card shows the VAT the invoice charges: the price's own rate, else the
+// rate the invoice design names, else none. A completed task of 1 h at 100.
+void InspectorTest::priceCardVatAsInvoiced_data()
+{
+    QTest::addColumn<QJsonObject>("project");
+    QTest::addColumn<QJsonValue>("designRate"); // undefined: no design; null: one without a rate
+    QTest::addColumn<QString>("inclVat");
+    QTest::addColumn<QString>("extras");
+
+    const QJsonObject old{{u"hourly_rate"_s, 100}}; // as earlier releases wrote a project
+    const auto billing = [](QJsonValue vat) {
+        QJsonObject made{{u"model"_s, u"hourly"_s}, {u"unit_price"_s, 100}};
+        if (!vat.isUndefined())
+            made.insert(u"vat_rate"_s, vat);
+        return QJsonObject{{u"billing"_s, made}};
+    };
+    const QString eur121 = formatMoney(121, u"EUR"_s);
+    QTest::newRow("old project, design at 21 %")
+        << old << QJsonValue(21) << eur121 << u"Follows the invoice design: 21% VAT"_s;
+    QTest::newRow("no rate, design at 9 %")
+        << billing(QJsonValue::Undefined) << QJsonValue(9) << formatMoney(109, u"EUR"_s)
+        << u"Follows the invoice design: 9% VAT"_s;
+    QTest::newRow("old project, design without a rate") << old << QJsonValue() << QString() << QString();
+    QTest::newRow("old project, no design")
+        << old << QJsonValue(QJsonValue::Undefined) << QString() << QString();
+    QTest::newRow("No VAT, design at 21 %") << billing(0) << QJsonValue(21) << QString() << QString();
+    QTest::newRow("21 % of its own, no design")
+        << billing(0.21) << QJsonValue(QJsonValue::Undefined) << eur121 << u"21% BTW"_s;
+}
+
+void InspectorTest::priceCardVatAsInvoiced()
+{
+    QFETCH(QJsonObject, project);
+    QFETCH(QJsonValue, designRate);
+    QFETCH(QString, inclVat);
+    QFETCH(QString, extras);
+    m_board.reset(u"Priced"_s, project);
+    if (!designRate.isUndefined()) {
+        QJsonObject style{{u"company"_s, u"Studio Vos"_s}};
+        if (!designRate.isNull())
+            style.insert(u"vat_rate"_s, designRate);
+        StoreFixture::insertRow<AnyRow>(
+            m_board.me(), u"invoice_templates"_s,
+            QJsonObject{{u"name"_s, u"House style"_s}, {u"is_default"_s, true}, {u"style"_s, style}});
+    }
+    const TaskItem done =
+        m_board.addTask(u"Done work"_s, {{u"status"_s, u"completed"_s}, {u"time_spent_seconds"_s, 3600}});
+    TaskDetailView& inspector = open(done);
+    TaskPriceCard* price = inspector.priceCard();
+    QCOMPARE(price->amountText(), formatMoney(100, u"EUR"_s));
+    QCOMPARE(price->vatText(), inclVat);
+    QCOMPARE(price->extrasText(), extras);
 }
 
 void InspectorTest::ownPriceEdited_data()

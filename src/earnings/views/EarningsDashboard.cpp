@@ -142,6 +142,13 @@ EarningsDashboard::EarningsDashboard(AppStore& store, AuthStore& auth, std::func
     connect(&store.billing(), &BillingArea::unbilledErrorChanged, this, again);
     connect(&store, &AppStore::profileChanged, this, again);
     connect(m_history, &PeriodHistory::changed, this, &EarningsDashboard::completeFigures);
+    // The first figures of an account count up once its data has loaded: the
+    // page was opened before the session's first load ended, or another
+    // account signed in while it was open.
+    connect(&store.sync(), &SyncArea::lastRefreshedAtChanged, this, [this] {
+        if (m_store.sync().currentUserId() != m_countedAccount)
+            showAnimated();
+    });
     redraw();
 }
 
@@ -211,6 +218,7 @@ void EarningsDashboard::hideEvent(QHideEvent* event)
 
 void EarningsDashboard::showAnimated()
 {
+    m_countedAccount = m_store.sync().currentUserId();
     const EarningsTotals::Totals totals = EarningsTotals::sum(compute());
     animateTo(totals.total, totals.unbilled);
 }
@@ -409,6 +417,10 @@ void EarningsDashboard::redraw()
             QStringLiteral("Maak mijn factuurontwerp"), "sparkles"_sym, Theme::primaryDeep, m_onOpenInvoice);
         break;
     case EarningsGuide::CallToAction::billing:
+        // Until the period's earlier time is in, its unbilled money may hold
+        // work that is on an invoice already: no amount is offered before.
+        if (!m_history->holdsPeriod())
+            break;
         m_callToAction = makeCtaCard(
             QStringLiteral("Klaar om %1 te factureren").arg(formatMoney(totals.unbilled, money)),
             QStringLiteral(

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QScrollArea>
+#include <QString>
 
 #include <functional>
 #include <optional>
@@ -89,6 +90,8 @@ private:
     QString m_currency;
     std::optional<double> m_toBillFigure;
     PeriodHistory* m_history;
+    // The account whose figures the big total last counted up to.
+    std::optional<QString> m_countedAccount;
 
     QVBoxLayout* m_column = nullptr;
     RollingFigure* m_total = nullptr;

@@ -22,12 +22,13 @@ bool serves(const std::optional<QDateTime>& covered, const std::optional<QDateTi
 PeriodHistory::PeriodHistory(AppStore& store, AuthStore& auth, QObject* parent)
     : QObject(parent), m_store(store), m_auth(auth)
 {
-    connect(&store.sync(), &SyncArea::currentUserIdChanged, this, &PeriodHistory::forget);
+    connect(&store.sync(), &SyncArea::currentUserIdChanged, this, &PeriodHistory::followAccount);
     connect(&store.sync(), &SyncArea::lastRefreshedAtChanged, this, &PeriodHistory::followStoreWindow);
 }
 
 void PeriodHistory::need(const std::optional<QDateTime>& from)
 {
+    m_wanted = from;
     // The store holds at least the entries from its window's start now on.
     const QDateTime held = FullReload::entryWindowStart(Clock::now());
     if (from && *from >= held)
@@ -38,25 +39,55 @@ void PeriodHistory::need(const std::optional<QDateTime>& from)
     // A day into the window, so that only a day's move of the window asks
     // for the entries again; entries read twice count once.
     m_before = held.addDays(1);
+    m_account = m_auth.userId();
+    m_landed = false;
     read(from, m_before, ++m_generation);
+}
+
+bool PeriodHistory::holdsPeriod() const
+{
+    if (!m_wanted || (*m_wanted && **m_wanted >= FullReload::entryWindowStart(Clock::now())))
+        return true;
+    return m_landed && m_coveredFrom && serves(*m_coveredFrom, *m_wanted);
 }
 
 void PeriodHistory::forget()
 {
+    m_wanted.reset();
+    drop();
+}
+
+void PeriodHistory::drop()
+{
     ++m_generation;
     m_coveredFrom.reset();
+    m_account.reset();
+    m_landed = false;
     if (m_entriesByTask.isEmpty())
         return;
     m_entriesByTask.clear();
     emit changed();
 }
 
+void PeriodHistory::followAccount()
+{
+    // Every reload names the user again; only another one counts.
+    const std::optional<QString>& shown = m_store.sync().currentUserId();
+    if (shown == m_account || !m_wanted)
+        return;
+    const std::optional<QDateTime> from = *m_wanted;
+    drop();
+    need(from);
+}
+
 void PeriodHistory::followStoreWindow()
 {
     const std::optional<QDateTime>& reloaded = m_store.sync().lastRefreshedAt();
-    if (!m_coveredFrom || !reloaded || m_before >= FullReload::entryWindowStart(*reloaded))
+    if (!m_wanted || !reloaded)
         return;
-    const std::optional<QDateTime> from = *m_coveredFrom;
+    if (m_coveredFrom && m_before >= FullReload::entryWindowStart(*reloaded))
+        return;
+    const std::optional<QDateTime> from = *m_wanted;
     m_coveredFrom.reset();
     need(from);
 }
@@ -97,6 +128,7 @@ QCoro::Task<void> PeriodHistory::read(std::optional<QDateTime> from, QDateTime b
     for (TimeEntry& entry : entries)
         byTask[entry.task_id].append(std::move(entry));
     m_entriesByTask = std::move(byTask);
+    m_landed = true;
     emit changed();
 }
 

@@ -357,10 +357,10 @@ QWidget* BillingEditor::buildExtras()
     m_vat->setAccessibleName(t("billing.vat"));
     m_vat->setOptions(
         QList<std::pair<QString, double>>{{t("billing.vatNone"), 0.0}, {u"9%"_s, 0.09}, {u"21%"_s, 0.21}});
-    connect(m_vat, &QELChoiceControl::activated, this, [this](const QVariant& value) {
-        const double rate = value.toDouble();
-        write([&](Billing& b) { b.vat_rate = rate == 0 ? std::nullopt : std::optional(rate); });
-    });
+    // "No VAT" is stored as a rate of 0, so that it holds under a design
+    // that names a rate too.
+    connect(m_vat, &QELChoiceControl::activated, this,
+            [this](const QVariant& value) { write([&](Billing& b) { b.vat_rate = value.toDouble(); }); });
     auto* vatRow = new QHBoxLayout;
     vatRow->addWidget(m_vat);
     vatRow->addStretch(1);
@@ -475,6 +475,9 @@ QWidget* BillingEditor::buildBreakdown()
     row(t("billing.net"), true, Theme::textPrimary, &m_netValue);
     m_vatRow = row(t("billing.vatAmount"), false, Theme::textMuted, &m_vatValue);
     m_grossRow = row(t("billing.gross"), true, Theme::success, &m_grossValue);
+    m_vatNote = textLabel(QString(), Theme::systemFont(10), Theme::textMuted);
+    m_vatNote->setWordWrap(true);
+    column->addWidget(m_vatNote);
     return card;
 }
 
@@ -483,6 +486,12 @@ void BillingEditor::write(const std::function<void(Billing&)>& change)
     change(m_billing);
     refresh();
     emit billingChanged();
+}
+
+void BillingEditor::setDesignVatPercent(std::optional<double> percent)
+{
+    m_designPercent = percent;
+    refresh();
 }
 
 void BillingEditor::setBilling(const Billing& billing)
@@ -534,7 +543,17 @@ void BillingEditor::refresh()
     m_extrasToggle->setMarked(m_billing.hasExtras());
     makeDiscountField();
     m_discountUnit->setSelection(m_billing.discount_is_pct == true);
-    m_vat->setSelection(m_billing.vat_rate.value_or(0.0));
+    // Without a rate of its own the billing is taxed as the invoice design
+    // says: at its rate, which no option names, or else not at all.
+    const bool followsDesign = BillingEditing::followsDesignVat(m_billing, m_designPercent);
+    if (m_billing.vat_rate)
+        m_vat->setSelection(*m_billing.vat_rate);
+    else
+        m_vat->setSelection(followsDesign ? QVariant() : QVariant(0.0));
+    const QString designNote = followsDesign ? BillingEditing::designVatNote(*m_designPercent) : QString();
+    m_vatNote->setText(designNote);
+    m_vatNote->setVisible(followsDesign);
+    m_vat->setAccessibleDescription(designNote);
 
     if (m_showTravel) {
         const Travel::Mode shown = Travel::of(m_billing).mode;
@@ -544,7 +563,7 @@ void BillingEditor::refresh()
     }
 
     const BillingEditing::Breakdown figures =
-        BillingEditing::breakdown(m_billing, m_trackedSeconds, m_legacyRate);
+        BillingEditing::breakdown(m_billing, m_trackedSeconds, m_legacyRate, m_designPercent);
     m_netNote->setVisible(BillingEditing::showsNetNote(m_billing, m_trackedSeconds));
     m_netValue->setText(formatMoney(figures.net, m_currency));
     m_vatRow->setVisible(figures.vat > 0);
@@ -574,6 +593,11 @@ QStringList BillingEditor::breakdownTexts() const
     if (!m_vatRow->isHidden())
         texts << m_vatValue->text() << m_grossValue->text();
     return texts;
+}
+
+QString BillingEditor::vatNote() const
+{
+    return m_vatNote->isHidden() ? QString() : m_vatNote->text();
 }
 
 #include "moc_BillingEditor.cpp"

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <optional>
+
 class MoneyField;
 class QELSegmentedPicker;
 class QLabel;
@@ -52,6 +54,9 @@ public:
     const Billing& billing() const { return m_billing; }
     // A change from elsewhere: every control shows the new value.
     void setBilling(const Billing& billing);
+    // The VAT percent the invoice design names (none: it names none), which
+    // a billing without a rate of its own is invoiced at.
+    void setDesignVatPercent(std::optional<double> percent);
 
     bool extrasShown() const;
     // Applies a travel mode chosen in the picker while `shown` was shown.
@@ -61,6 +66,8 @@ public:
 
     // The texts of the breakdown rows as shown, for the net, VAT and gross.
     QStringList breakdownTexts() const;
+    // The note that the VAT follows the invoice design, as shown; empty when hidden.
+    QString vatNote() const;
 
 signals:
     void billingChanged();
@@ -86,6 +93,7 @@ private:
     qint64 m_trackedSeconds;
     double m_legacyRate;
     bool m_showTravel;
+    std::optional<double> m_designPercent;
     Travel::Mode m_shownTravelMode = Travel::Mode::none;
 
     QELSegmentedPicker* m_model = nullptr;
@@ -117,4 +125,5 @@ private:
     QLabel* m_vatValue = nullptr;
     QWidget* m_grossRow = nullptr;
     QLabel* m_grossValue = nullptr;
+    QLabel* m_vatNote = nullptr;
 };

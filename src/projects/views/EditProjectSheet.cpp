@@ -1,5 +1,6 @@
 #include "projects/views/EditProjectSheet.h"
 
+#include "projects/BillingEditing.h"
 #include "projects/ProjectEditForm.h"
 #include "projects/views/BillingEditor.h"
 #include "projects/views/SheetParts.h"
@@ -51,6 +52,7 @@ EditProjectSheet::EditProjectSheet(const Project& project, AppStore& store, Auth
     column->addWidget(buildHeader());
     column->addWidget(SheetParts::divider());
     column->addWidget(SheetParts::scrollBody(buildBody()), 1);
+    m_billing->setDesignVatPercent(BillingEditing::designVatPercent(store));
 
     connect(m_form, &ProjectEditForm::changed, this, &EditProjectSheet::refresh);
     connect(m_form, &ProjectEditForm::finished, this, &QDialog::accept);

@@ -1,5 +1,6 @@
 #include "projects/views/NewProjectSheet.h"
 
+#include "projects/BillingEditing.h"
 #include "projects/NewProjectForm.h"
 #include "projects/views/BillingEditor.h"
 #include "projects/views/FieldLabel.h"
@@ -105,6 +106,7 @@ QWidget* NewProjectSheet::buildBody()
     column->addWidget(new Card(fields));
 
     m_billing = new BillingEditor(m_form->billing(), m_form->currency(), 0, 0, true);
+    m_billing->setDesignVatPercent(BillingEditing::designVatPercent(m_store));
     connect(m_billing, &BillingEditor::billingChanged, this,
             [this] { m_form->setBilling(m_billing->billing()); });
     connect(m_billing, &BillingEditor::invalidAmountChanged, m_form, &NewProjectForm::setBillingInvalid);

@@ -3,6 +3,8 @@
 #include "pricing/BillingDescriptions.h"
 #include "pricing/Earnings.h"
 #include "pricing/PriceColumns.h"
+#include "pricing/Vat.h"
+#include "projects/BillingEditing.h"
 #include "projects/views/BillingEditor.h"
 #include "store/AppStore.h"
 #include "tasks/TaskFigures.h"
@@ -77,6 +79,7 @@ TaskPriceCard::TaskPriceCard(InspectorContext context, QWidget* parent)
     connect(&context.store.tasks(), &TaskArea::tasksByProjectChanged, this, &TaskPriceCard::refresh);
     connect(&context.store.account(), &AccountData::projectsChanged, this, &TaskPriceCard::refresh);
     connect(&context.store, &AppStore::profileChanged, this, &TaskPriceCard::refresh);
+    connect(&context.store.account(), &AccountData::invoiceTemplatesChanged, this, &TaskPriceCard::refresh);
     followAppearance(this, [this] { recolour(); });
 }
 
@@ -114,6 +117,7 @@ void TaskPriceCard::showEditor(const Billing& billing)
         return;
     m_editor = new BillingEditor(billing, TaskFigures::currency(m_context.store), m_task.time_spent_seconds,
                                  TaskFigures::rateForTask(m_context.store, m_task), false, this);
+    m_editor->setDesignVatPercent(BillingEditing::designVatPercent(m_context.store));
     m_editorBox->addWidget(m_editor);
     connect(m_editor, &BillingEditor::invalidAmountChanged, m_save,
             [this](bool invalid) { m_save->setEnabled(!invalid); });
@@ -151,9 +155,17 @@ void TaskPriceCard::refresh()
     const QString currency = TaskFigures::currency(store);
     const Billing effective = TaskFigures::effectiveBilling(store, m_task);
     m_description->setText(TaskFigures::billingDescription(store, m_task));
-    const std::optional<QString> extras = Earnings::describeExtras(effective, currency);
-    m_extras->setText(extras.value_or(QString()));
-    m_extras->setVisible(extras.has_value());
+    // What the invoice charges: the price's own VAT, else the design's.
+    const std::optional<double> designPercent = BillingEditing::designVatPercent(store);
+    QStringList extras;
+    if (const std::optional<QString> described = Earnings::describeExtras(effective, currency))
+        extras << *described;
+    if (BillingEditing::followsDesignVat(effective, designPercent))
+        extras << BillingEditing::designVatNote(*designPercent);
+    m_extras->setText(extras.join(QStringLiteral(" · ")));
+    m_extras->setVisible(!extras.isEmpty());
+    if (m_editor)
+        m_editor->setDesignVatPercent(designPercent);
     m_choice->setSelection(m_overrides);
 
     m_figures->setVisible(!m_overrides);
@@ -161,7 +173,7 @@ void TaskPriceCard::refresh()
     const bool completed = m_task.status == TaskStatus::completed;
     const double earned = TaskFigures::earnedByTask(store, m_task.project_id).value(m_task.id);
     const double projected = TaskFigures::projectedByTask(store, m_task.project_id).value(m_task.id);
-    const double rate = effective.vat_rate.value_or(0);
+    const double rate = Earnings::chargedPercent(effective.vat_rate, designPercent) / 100;
     const double vat = completed && std::isfinite(rate) && rate > 0 ? earned * rate : 0;
 
     m_amountCaption->setText(
@@ -209,6 +221,11 @@ QString TaskPriceCard::amountText() const
 QString TaskPriceCard::vatText() const
 {
     return m_vatColumn->isHidden() ? QString() : m_vat->text();
+}
+
+QString TaskPriceCard::extrasText() const
+{
+    return m_extras->isHidden() ? QString() : m_extras->text();
 }
 
 QString TaskPriceCard::noteText() const

@@ -39,6 +39,8 @@ public:
     QString amountText() const;
     QString vatText() const;
     QString noteText() const;
+    // The extras of the price as shown (its VAT among them); empty when hidden.
+    QString extrasText() const;
 
 private:
     void chooseOverride(bool overrides);
