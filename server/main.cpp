@@ -286,7 +286,8 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
 }
 
 // Standard output carries lines of JSON to whoever started the server: while
-// it upgrades its data file, {"upgrading":{"from":0,"to":6}} at once and then
+// it upgrades its data file (or gives back the free pages of one, told as an
+// upgrade to its own version), {"upgrading":{"from":0,"to":6}} at once and then
 // {"upgrade_progress":0.42} now and then; at last its address, or why it does
 // not serve (refuse()).
 void printLine(const QJsonObject& line)
@@ -381,6 +382,7 @@ int main(int argc, char** argv)
         for (const QString& line : PrivateDataFiles::secure(options->dataFile))
             std::fprintf(stderr, "vornelo-server: %s\n", qPrintable(line));
         DataFileSchema::refuseNewer(options->dataFile);
+        DataFileSchema::keepTemporaryFilesBeside(options->dataFile);
         Database db(options->dataFile);
         DataFileSchema::open(db, upgradeLines());
         const RowStampMark stampMark(db);
