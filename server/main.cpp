@@ -302,7 +302,8 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
 }
 
 // Standard output carries lines of JSON to whoever started the server: while
-// it upgrades its data file, {"upgrading":{"from":0,"to":6}} at once and then
+// it upgrades its data file (or gives back the free pages of one, told as an
+// upgrade to its own version), {"upgrading":{"from":0,"to":6}} at once and then
 // {"upgrade_progress":0.42} now and then; at last its address, or why it does
 // not serve (refuse()).
 void printLine(const QJsonObject& line)
@@ -394,10 +395,19 @@ int main(int argc, char** argv)
     const ServerOptions* options = &settings->server;
     const StopSignals stopSignals;
     try {
-        for (const QString& line : PrivateDataFiles::secure(options->dataFile))
+        const PrivateDataFiles::Secured secured = PrivateDataFiles::secure(options->dataFile);
+        for (const QString& line : secured.said)
             std::fprintf(stderr, "vornelo-server: %s\n", qPrintable(line));
         DataFileSchema::refuseNewer(options->dataFile);
+        DataFileSchema::keepTemporaryFilesBeside(options->dataFile);
         Database db(options->dataFile);
+        // Before the upgrade, which may be interrupted: at the next start the
+        // file is private, and a secret read from it while it was not would stay.
+        if (secured.filesWereOpen && ServerContext::forgetSecret(db))
+            std::fprintf(stderr,
+                         "vornelo-server: the secret that signs its tokens was renewed, as %s was open "
+                         "to other users: every session signs in again\n",
+                         qPrintable(options->dataFile));
         DataFileSchema::open(db, upgradeLines());
         const RowStampMark stampMark(db);
         ServerContext context(*options, db);

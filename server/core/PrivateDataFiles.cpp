@@ -54,7 +54,7 @@ std::optional<QString> privateDataRestrict(const QString& path, const struct sta
 
 namespace PrivateDataFiles {
 
-QStringList secure(const QString& dataFile)
+Secured secure(const QString& dataFile)
 {
     ::umask(privateDataOthersAccess);
     const QFileInfo file(dataFile);
@@ -62,19 +62,21 @@ QStringList secure(const QString& dataFile)
     const QString name = file.fileName();
     const QStringList ownNames{name, name + QStringLiteral("-wal"), name + QStringLiteral("-shm"),
                                name + QStringLiteral("-journal")};
-    QStringList said;
+    Secured secured;
+    QStringList& said = secured.said;
     for (const QString& own : ownNames) {
         const QString path = folder.filePath(own);
         if (const std::optional<struct stat> status = privateDataStatus(path)) {
             if (std::optional<QString> line = privateDataRestrict(path, *status)) {
                 said.append(*line);
+                secured.filesWereOpen = true;
             }
         }
     }
     const QString folderPath = folder.absolutePath();
     const std::optional<struct stat> folderStatus = privateDataStatus(folderPath);
     if (!folderStatus || (folderStatus->st_mode & privateDataOthersAccess) == 0) {
-        return said; // a missing folder is for the database to report
+        return secured; // a missing folder is for the database to report
     }
     const QStringList held =
         folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -90,7 +92,7 @@ QStringList secure(const QString& dataFile)
                                    "it is; the data files in it are their user's alone")
                         .arg(folderPath, privateDataModeText(folderStatus->st_mode)));
     }
-    return said;
+    return secured;
 }
 
 } // namespace PrivateDataFiles

@@ -25,12 +25,22 @@ private:
     QString m_path;
 };
 
+// What secure() found.
+struct Secured
+{
+    // A line for each file or folder that was open to other users, and for a
+    // folder that stays so.
+    QStringList said;
+    // The data file or a companion was open to other users: whatever it
+    // holds, the secret that signs tokens included, may have been copied.
+    bool filesWereOpen = false;
+};
+
 // Makes every file the process creates from now on private to its user,
 // takes away what other users may do with the data file and its companions,
 // and with their folder unless that holds other files too or is a shared one
-// (sticky, such as /tmp). Returns a line for each of them that was open to
-// other users, and for a folder that stays so. Throws Failure when a file or
-// the folder cannot be made private.
-QStringList secure(const QString& dataFile);
+// (sticky, such as /tmp). Throws Failure when a file or the folder cannot be
+// made private.
+Secured secure(const QString& dataFile);
 
 } // namespace PrivateDataFiles

@@ -46,6 +46,16 @@ QByteArray ServerContext::loadOrCreateSecret()
     return secret;
 }
 
+bool ServerContext::forgetSecret(Database& db)
+{
+    Statement table = db.prepare(
+        QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'server_settings'"));
+    if (!table.step())
+        return false;
+    db.execute(QStringLiteral("DELETE FROM server_settings WHERE key = 'jwt_secret'"));
+    return db.changes() > 0;
+}
+
 QUrl ServerContext::siteUrl() const
 {
     return m_options.siteUrl.isEmpty() ? m_baseUrl : m_options.siteUrl;

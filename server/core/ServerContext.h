@@ -110,6 +110,12 @@ public:
     // Same as caller(), for a token that arrives without an HTTP request (the realtime socket).
     Caller callerForToken(const QByteArray& token) const;
 
+    // Forgets the secret that signs keys and tokens, so that the next start
+    // makes a new one: every token signed before, and the anon key, is then
+    // refused, and sessions sign in again. For a data file that others could
+    // read; true when there was a secret to forget.
+    static bool forgetSecret(Database& db);
+
 private:
     // A user's token that passed the signature check once, and until when it lives.
     struct VerifiedUser

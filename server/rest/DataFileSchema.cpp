@@ -287,32 +287,73 @@ void carryForward(Database& db)
     transaction.commit();
 }
 
-// Tables made anew leave the pages of the old ones free, and the file keeps
-// them until VACUUM writes it anew. That needs about twice the file's used
-// size on its disk for a while (the copy, then the log that carries it back);
-// without that room the file keeps its free pages, which later rows reuse.
-void giveBackFreePages(Database& db)
+// The pages of the file that no rows use: those of the tables an upgrade
+// made anew, and of rows deleted since. The file keeps them until VACUUM
+// writes it anew, which needs about twice the file's used size on its disk
+// for a while (the copy, then the log that carries it back; SQLite's
+// temporary files are kept beside the data file for this). Interrupted, the
+// VACUUM leaves the file as it was: it comes into the file through the log.
+struct FreePages
+{
+    qint64 bytes = 0;
+    qint64 fileBytes = 0;
+    qint64 needed = 0; // free on the disk for a VACUUM
+};
+
+FreePages freePages(Database& db)
 {
     const qint64 pageSize = pragmaNumber(db, "page_size");
-    const qint64 freePages = pragmaNumber(db, "freelist_count");
-    if (freePages == 0)
-        return;
-    const QString path = QString::fromUtf8(sqlite3_db_filename(db.handle(), "main"));
-    const qint64 needed = 2 * (pragmaNumber(db, "page_count") - freePages) * pageSize;
+    const qint64 pages = pragmaNumber(db, "page_count");
+    const qint64 free = pragmaNumber(db, "freelist_count");
+    return {free * pageSize, pages * pageSize, 2 * (pages - free) * pageSize};
+}
+
+QString mainPath(Database& db)
+{
+    return QString::fromUtf8(sqlite3_db_filename(db.handle(), "main"));
+}
+
+// Whether the file's disk has room to give the free pages back; says so on
+// standard error when it has not (later rows reuse them meanwhile).
+bool roomToGiveBack(Database& db, const FreePages& free)
+{
+    const QString path = mainPath(db);
     const QStorageInfo disk(QFileInfo(path).absolutePath());
-    if (disk.bytesAvailable() < needed) {
-        std::fprintf(stderr,
-                     "vornelo-server: %lld MB of %s stay unused: giving them back needs %lld MB free on "
-                     "its disk\n",
-                     (long long)(freePages * pageSize >> 20), qPrintable(path), (long long)(needed >> 20));
-        return;
-    }
-    db.execute(QStringLiteral("VACUUM"));
+    if (disk.bytesAvailable() >= free.needed)
+        return true;
+    std::fprintf(stderr,
+                 "vornelo-server: %lld MB of %s stay unused: giving them back needs %lld MB free on "
+                 "its disk\n",
+                 (long long)(free.bytes >> 20), qPrintable(path), (long long)(free.needed >> 20));
+    return false;
+}
+
+// At a start that upgrades nothing, a file gives its free pages back when they
+// are a large share of it: the final VACUUM of an upgrade that was
+// interrupted, an upgrade by a release that kept them, or many rows deleted.
+// A small share stays: later rows reuse it, and a VACUUM at every start would
+// cost more than it gives.
+constexpr qint64 leastFreeBytesGivenBack = 8 * 1024 * 1024;
+constexpr int freeShareGivenBackPercent = 25;
+
+bool worthGivingBack(const FreePages& free)
+{
+    return free.bytes >= leastFreeBytesGivenBack &&
+           free.bytes * 100 >= free.fileBytes * freeShareGivenBackPercent;
 }
 
 } // namespace
 
 namespace DataFileSchema {
+
+void keepTemporaryFilesBeside(const QString& dataFile)
+{
+    // Read by SQLite whenever it makes a temporary file: set while no
+    // connection is open.
+    const QByteArray folder = QFileInfo(dataFile).absolutePath().toUtf8();
+    sqlite3_free(sqlite3_temp_directory);
+    sqlite3_temp_directory = sqlite3_mprintf("%s", folder.constData());
+}
 
 int latestVersion()
 {
@@ -373,23 +414,41 @@ void open(Database& db, const UpgradeReports& reports)
     // back to this size instead of keeping its largest.
     db.execute(QStringLiteral("PRAGMA journal_size_limit = %1").arg(journalSizeLimit));
     const int version = storedVersion(db);
+    // A new file has nothing to carry forward, and nothing to tell.
+    const bool upgrading = version < latestVersion() && holdsTables(db);
+    // The steps of version 1 make every table anew: the old ones' pages are given back after them.
+    const bool rebuilds = upgrading && version < 1;
+    const FreePages free = freePages(db);
+    // Told as an upgrade: it takes a while, and whoever started the server waits for it alike.
+    const bool compacts =
+        version <= latestVersion() && !rebuilds && worthGivingBack(free) && roomToGiveBack(db, free);
+    if (compacts) {
+        std::fprintf(stderr, "vornelo-server: %lld MB of %s (%lld %%) hold no rows; giving them back\n",
+                     (long long)(free.bytes >> 20), qPrintable(mainPath(db)),
+                     (long long)(free.bytes * 100 / std::max<qint64>(1, free.fileBytes)));
+    }
+    if (version == latestVersion() && !compacts) {
+        RowStampMark::continueAfterStored(db);
+        return;
+    }
+    if ((upgrading || compacts) && reports.started)
+        reports.started(version, std::max(version, latestVersion()));
+    UpgradeProgress progress(db, upgrading || compacts ? reports.progressed : nullptr,
+                             rebuilds   ? 3
+                             : compacts ? 2
+                                        : 1);
     if (version != latestVersion()) {
-        // A new file has nothing to carry forward, and nothing to tell.
-        const bool upgrading = version < latestVersion() && holdsTables(db);
-        const bool rebuilds = upgrading && version < 1;
-        if (upgrading && reports.started)
-            reports.started(version, latestVersion());
-        UpgradeProgress progress(db, upgrading ? reports.progressed : nullptr, rebuilds ? 3 : 1);
         carryForward(db);
         // What the upgrade wrote to the log goes into the file, and the log is
         // emptied, before a VACUUM fills it again.
         db.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        if (rebuilds) {
-            giveBackFreePages(db);
-            db.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        }
-        progress.finish();
     }
+    const FreePages left = rebuilds ? freePages(db) : FreePages{};
+    if (compacts || (left.bytes > 0 && roomToGiveBack(db, left))) {
+        db.execute(QStringLiteral("VACUUM"));
+        db.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+    progress.finish();
     RowStampMark::continueAfterStored(db);
 }
 

@@ -35,10 +35,19 @@ struct UpgradeReports
     std::function<void(double done)> progressed;
 };
 
+// Makes SQLite keep its temporary files (a VACUUM's copy, large sorts) in the
+// data file's folder, not in the temporary folder: an upgrade then needs room
+// on one disk only, the one its room is looked at on, and they stay in the
+// data file's private folder. For the whole process; before the first
+// connection opens.
+void keepTemporaryFilesBeside(const QString& dataFile);
+
 // Runs, in one transaction, the steps from the file's version to the latest;
 // on any failure the file stays as it was. A file whose tables were made anew
 // is then written anew without its free pages, where the disk has room, and
-// the log is emptied. Then starts row_stamp() after the last stamp the server
+// the log is emptied; so is, at any start, a file whose free pages are a large
+// share of it (told as an upgrade from its version to the same, and on
+// standard error). Then starts row_stamp() after the last stamp the server
 // gave (RowStampMark).
 void open(Database& db, const UpgradeReports& reports = {});
 

@@ -528,26 +528,6 @@ void setInvitationBounds(Database& db, const InvitationBounds& bounds)
         .run();
 }
 
-QString greatestStoredStamp(Database& db)
-{
-    const QString latestOwn = Timestamps::format(QDateTime::currentDateTimeUtc().addDays(1));
-    QString greatest;
-    for (const SchemaTable& table : schemaTables) {
-        const QString name = QString::fromLatin1(table.name);
-        const QStringList columns = columnNames(db, name);
-        for (const QString& column : {QStringLiteral("created_at"), QStringLiteral("updated_at")}) {
-            if (!columns.contains(column))
-                continue;
-            Statement latest =
-                db.prepare(QStringLiteral("SELECT max(%1) FROM %2 WHERE %1 <= ?1").arg(column, name));
-            latest.bind(1, latestOwn);
-            if (latest.step() && !latest.isNull(0))
-                greatest = std::max(greatest, latest.text(0));
-        }
-    }
-    return greatest;
-}
-
 const QStringList& relations()
 {
     static const QStringList names{

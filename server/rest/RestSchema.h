@@ -34,12 +34,6 @@ struct InvitationBounds
 };
 void setInvitationBounds(Database& db, const InvitationBounds& bounds);
 
-// The greatest created_at or updated_at stored in the tables, passing over
-// stamps more than a day ahead of the clock (a client may write its own
-// created_at); empty when there is none. Reads every table: for a file that
-// kept no mark of its own stamps (RowStampMark).
-QString greatestStoredStamp(Database& db);
-
 // Tables and views that the row interface serves, in the order they are created.
 const QStringList& relations();
 

@@ -27,9 +27,10 @@ public:
     // goes to standard error.
     void record();
 
-    // Schema version 6's step: the table, holding the greatest stamp stored
-    // in the tables that is not over a day ahead of the clock (a file of an
-    // earlier version kept no mark, and this is the best it knows).
+    // Schema version 6's step: the table, holding the greatest stamp the
+    // server itself wrote (accounts, sessions, tokens) that is not over a day
+    // ahead of the clock; never a stamp a client wrote into a row (a file of
+    // an earlier version kept no mark, and this is the best it knows).
     static void createTable(Database& db);
     // Makes row_stamp() give only stamps after the stored mark.
     static void continueAfterStored(Database& db);

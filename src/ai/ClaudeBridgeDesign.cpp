@@ -7,6 +7,7 @@
 #include "ai/MessagesBody.h"
 #include "ai/OpenAIAPI.h"
 #include "ai/Utf8Text.h"
+#include "records/WorkerPools.h"
 
 #include <QDir>
 #include <QFile>
@@ -163,7 +164,8 @@ QCoro::Task<QString> ClaudeBridge::workspaceWithTool(QString prompt, QString wor
     if (!ended->succeeded())
         throw ClaudeBridgeError::nonZeroExit(ended->status(), Utf8Text::decode(ended->standardError));
 
-    const ToolFile written = co_await QtConcurrent::run(readToolFile, outputPath, designOutputLimit);
+    const ToolFile written = co_await QtConcurrent::run(WorkerPools::pool(WorkerPools::Work::fileRead),
+                                                        readToolFile, outputPath, designOutputLimit);
     if (written.tooLarge)
         throw ClaudeBridgeError::outputTooLarge(designOutputLimit);
     if (!written.text || written.text->isEmpty())

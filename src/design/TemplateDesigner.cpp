@@ -7,6 +7,7 @@
 #include "design/DesignPrompt.h"
 #include "design/DesignWorkspace.h"
 #include "design/TemplateCheck.h"
+#include "records/WorkerPools.h"
 
 #include <QCoro/QCoroFuture>
 #include <QJsonDocument>
@@ -33,7 +34,8 @@ QByteArray brandFile(const BrandDesign& design, DesignWorkspace::Route route)
 QCoro::Task<QString> checked(QString answer)
 {
     const auto check = [answer = std::move(answer)] { return TemplateCheck::forUse(answer); };
-    QFuture<TemplateCheck::Outcome> checking = QtConcurrent::run(check);
+    QFuture<TemplateCheck::Outcome> checking =
+        QtConcurrent::run(WorkerPools::pool(WorkerPools::Work::templateCheck), check);
     const TemplateCheck::Outcome outcome = co_await checking;
     if (!outcome.html)
         throw TemplateRefused(outcome.refusal);

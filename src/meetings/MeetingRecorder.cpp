@@ -2,6 +2,7 @@
 
 #include "meetings/SpeechRecognizer.h"
 #include "records/Clock.h"
+#include "records/WorkerPools.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
 #include "text/TranscriptionTexts.h"
@@ -432,7 +433,8 @@ void MeetingRecorder::transcribeChannel(int index)
     const QString localeId = m_localeId;
     const QStringList hints = m_nameHints;
     const std::stop_token stop = m_recording->stop.get_token();
-    QtConcurrent::run([engine = m_engine, path, localeId, hints, onProgress, stop] {
+    QtConcurrent::run(WorkerPools::pool(WorkerPools::Work::transcription), [engine = m_engine, path, localeId,
+                                                                            hints, onProgress, stop] {
         return engine->transcribe(path, localeId, hints, onProgress, stop);
     }).then(this, [this, index, isYou, run](const TranscriptionOutcome& outcome) {
         if (!m_recording || m_recording->run != run)

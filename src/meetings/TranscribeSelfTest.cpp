@@ -3,6 +3,7 @@
 #include "meetings/MeetingTranscriber.h"
 #include "meetings/SpeechRecognizer.h"
 #include "meetings/WavAudio.h"
+#include "records/WorkerPools.h"
 #include "text/TextFill.h"
 #include "text/TranscriptionTexts.h"
 
@@ -88,25 +89,28 @@ int TranscribeSelfTest::run(const QStringList& arguments)
     const auto onProgress = [](double fraction) {
         printLine(QString::asprintf("progress=%.0f%%", fraction * 100));
     };
-    QtConcurrent::run([path, localeId, onProgress]() -> std::optional<QList<TranscriptSegment>> {
-        try {
-            return MeetingTranscriber::transcribeLegacy(path, localeId, {}, onProgress);
-        } catch (const TranscriptionError& error) {
-            printLine(u"RESULT: ERROR "_s + error.description());
-            return std::nullopt;
-        } catch (const std::exception& error) {
-            // Anything else (memory running out among them) is reported as it is,
-            // not left to end the run as a time-out.
-            printLine(u"RESULT: ERROR "_s +
-                      TranscriptionError::failed(QString::fromLocal8Bit(error.what())).description());
-            return std::nullopt;
-        }
-    }).then(&loop, [&](const std::optional<QList<TranscriptSegment>>& segments) {
-        if (exitCode)
-            return;
-        exitCode = segments ? reportSegments(*segments) : failed;
-        loop.quit();
-    });
+    QtConcurrent::run(
+        WorkerPools::pool(WorkerPools::Work::transcription),
+        [path, localeId, onProgress]() -> std::optional<QList<TranscriptSegment>> {
+            try {
+                return MeetingTranscriber::transcribeLegacy(path, localeId, {}, onProgress);
+            } catch (const TranscriptionError& error) {
+                printLine(u"RESULT: ERROR "_s + error.description());
+                return std::nullopt;
+            } catch (const std::exception& error) {
+                // Anything else (memory running out among them) is reported as it is,
+                // not left to end the run as a time-out.
+                printLine(u"RESULT: ERROR "_s +
+                          TranscriptionError::failed(QString::fromLocal8Bit(error.what())).description());
+                return std::nullopt;
+            }
+        })
+        .then(&loop, [&](const std::optional<QList<TranscriptSegment>>& segments) {
+            if (exitCode)
+                return;
+            exitCode = segments ? reportSegments(*segments) : failed;
+            loop.quit();
+        });
     loop.exec();
     // A recognition still running after the time limit is not waited for.
     if (*exitCode == timedOut) {

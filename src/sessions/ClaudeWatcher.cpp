@@ -3,6 +3,7 @@
 #include "accounts/AuthStore.h"
 #include "backend/Supabase.h"
 #include "records/Clock.h"
+#include "records/WorkerPools.h"
 #include "sessions/RunLock.h"
 #include "sessions/SessionFiles.h"
 #include "sessions/TrackingSettings.h"
@@ -286,7 +287,8 @@ QCoro::Task<QList<ParsedSession>> ClaudeWatcher::enumerate(int days)
     const QString folder = m_projectsDir;
     const qint64 idleGap = TrackingSettings::effectiveIdleGap();
     const QDateTime cutoff = Clock::now().addSecs(-qint64(days) * 86400);
-    co_return co_await QtConcurrent::run(&SessionFiles::enumerateSessions, folder, idleGap, cutoff);
+    co_return co_await QtConcurrent::run(WorkerPools::pool(WorkerPools::Work::sessionScan),
+                                         &SessionFiles::enumerateSessions, folder, idleGap, cutoff);
 }
 
 QCoro::Task<void> ClaudeWatcher::dismissPath(QString cwd)

@@ -1,6 +1,7 @@
 #include "updater/Updater.h"
 
 #include "records/Clock.h"
+#include "records/WorkerPools.h"
 #include "text/Loc.h"
 #include "text/TextFill.h"
 #include "text/UpdaterTexts.h"
@@ -323,7 +324,8 @@ QCoro::Task<void> Updater::installUpdate()
 
     // Checking and unpacking read the whole tarball: a worker thread does it.
     setPhase({Phase::Kind::verifying});
-    const std::optional<QString> actual = co_await QtConcurrent::run(&sha256Hex, tarball);
+    const std::optional<QString> actual =
+        co_await QtConcurrent::run(WorkerPools::pool(WorkerPools::Work::update), &sha256Hex, tarball);
     if (!self) {
         QFile::remove(tarball);
         co_return;
@@ -336,8 +338,8 @@ QCoro::Task<void> Updater::installUpdate()
 
     setPhase({Phase::Kind::staging});
     const QString fresh = freshName();
-    const std::optional<TarballUnpack::Failure> unpackFailure =
-        co_await QtConcurrent::run(&TarballUnpack::unpack, tarball, fresh);
+    const std::optional<TarballUnpack::Failure> unpackFailure = co_await QtConcurrent::run(
+        WorkerPools::pool(WorkerPools::Work::update), &TarballUnpack::unpack, tarball, fresh);
     QFile::remove(tarball);
     if (!self) {
         QDir(fresh).removeRecursively();

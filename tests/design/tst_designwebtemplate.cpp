@@ -10,6 +10,7 @@
 #include "design/TemplateDesigner.h"
 #include "design/TemplateGrid.h"
 #include "invoices/CustomInvoiceTemplate.h"
+#include "support/HeldGlobalPool.h"
 #include "support/TestMain.h"
 
 #include <QBuffer>
@@ -403,8 +404,13 @@ void DesignWebTemplateTest::websiteRouteCleansTheAgentsTemplate()
     m_tool.answer("DONE");
 
     TemplateDesigner::WebsiteSource source{"\x89PNG\r\n\x1a\nhomepage", u"<p>Acme</p>"_s, acme()};
+    // Reading the agent's file and checking it run beside Qt's global pool, which paints: held,
+    // it is not waited for.
+    std::optional<HeldGlobalPool> held(std::in_place);
+    QVERIFY(held->holding());
     const TemplateDesigner::Design design =
         awaitTask(TemplateDesigner::runWebsiteVisionPipeline(*m_bridge, std::move(source)));
+    held.reset();
     QVERIFY2(design.html, qPrintable(design.error.value_or(QString())));
     const QString html = *design.html;
     for (const QString& forbidden :

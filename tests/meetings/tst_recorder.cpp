@@ -5,6 +5,7 @@
 #include "meetings/CaptureMeetingEngine.h"
 #include "meetings/MeetingRecorder.h"
 #include "platform/modules/ProgramModule.h"
+#include "support/HeldGlobalPool.h"
 #include "support/TestClock.h"
 #include "support/TestMain.h"
 
@@ -142,8 +143,13 @@ void RecorderTest::speakerLinesInTimeOrder()
 
     QTRY_VERIFY(std::all_of(m_inputs.begin(), m_inputs.end(),
                             [](const auto& input) { return input && input->atEnd(); }));
-    recorder->stop();
-    QTRY_COMPARE_WITH_TIMEOUT(recorder->state().kind(), Kind::done, transcriptionTimeoutMs);
+    {
+        // The transcription runs beside Qt's global pool, which paints: held, it is not waited for.
+        const HeldGlobalPool held;
+        QVERIFY(held.holding());
+        recorder->stop();
+        QTRY_COMPARE_WITH_TIMEOUT(recorder->state().kind(), Kind::done, transcriptionTimeoutMs);
+    }
 
     const QList<MeetingRecorder::Line> lines = recorder->lines();
     QStringList speakers;

@@ -2,6 +2,7 @@
 #include "sessions/ClaudeWatcher.h"
 #include "sessions/TrackingSettings.h"
 #include "store/StoreFixture.h"
+#include "support/HeldGlobalPool.h"
 #include "support/TestClock.h"
 #include "support/TestMain.h"
 
@@ -132,7 +133,12 @@ private slots:
         m_watcher->mapPath(u"/work/shop"_s, m_project.id);
         m_watcher->mapPath(u"/work/shop-api"_s, m_project.id);
 
-        scan();
+        {
+            // The logs are read beside Qt's global pool, which paints: held, it is not waited for.
+            const HeldGlobalPool held;
+            QVERIFY(held.holding());
+            scan();
+        }
         QCOMPARE(serverTitles(m_project.id),
                  (QStringList{u"[AI] Claude session"_s, u"[AI] build the cart"_s, u"[AI] write the docs"_s}));
         const QList<TaskItem> tasks = serverTasks(m_project.id);

@@ -5,6 +5,7 @@
 
 #include "ReleaseFixture.h"
 #include "platform/modules/ProgramModule.h"
+#include "support/HeldGlobalPool.h"
 #include "support/TestMain.h"
 #include "updater/UpdateSettings.h"
 
@@ -124,7 +125,12 @@ void InstallTest::goodUpdateSwapsAndRestarts()
     });
     waitFor(updater->check());
     QVERIFY(updater->available());
-    waitFor(updater->installUpdate());
+    {
+        // Checking and unpacking run beside Qt's global pool, which paints: held, it is not waited for.
+        const HeldGlobalPool held;
+        QVERIFY(held.holding());
+        waitFor(updater->installUpdate());
+    }
 
     QCOMPARE(updater->installError(), std::nullopt);
     using Kind = Updater::Phase::Kind;

@@ -16,6 +16,7 @@
 #include "design/views/InvoiceInspectorSheet.h"
 #include "design/views/PDFViews.h"
 #include "design/views/PdfDropTarget.h"
+#include "records/WorkerPools.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
 #include "ui/PointerCursor.h"
@@ -194,7 +195,8 @@ QCoro::Task<> UploadPane::takePDF(QString path, QString name)
         return file.open(QIODevice::ReadOnly) ? std::optional(file.readAll()) : std::nullopt;
     };
     m_reading = true;
-    QFuture<std::optional<QByteArray>> reading = QtConcurrent::run(readWhole);
+    QFuture<std::optional<QByteArray>> reading =
+        QtConcurrent::run(WorkerPools::pool(WorkerPools::Work::fileRead), readWhole);
     const std::optional<QByteArray> bytes = co_await reading;
     if (!alive || pick != m_picks)
         co_return;

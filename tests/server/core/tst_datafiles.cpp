@@ -1,7 +1,14 @@
+#include "support/HttpTestClient.h"
+#include "support/ServerDataFile.h"
 #include "support/TestMain.h"
+#include "support/TestServer.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,6 +28,8 @@ private slots:
     void initTestCase();
     void keptPrivate_data();
     void keptPrivate();
+    void secretRenewedWhenTheFileWasOpen_data();
+    void secretRenewedWhenTheFileWasOpen();
 
 private:
     // Runs the server on the data file until it has said where it listens,
@@ -134,6 +143,69 @@ void TestDataFiles::keptPrivate()
         QVERIFY2(text.contains(line), qPrintable(text));
     if (said.isEmpty())
         QVERIFY2(!text.contains(QStringLiteral("open to other users")), qPrintable(text));
+}
+
+void TestDataFiles::secretRenewedWhenTheFileWasOpen_data()
+{
+    QTest::addColumn<bool>("leftOpen");
+    QTest::newRow("left open to others by an earlier release") << true;
+    QTest::newRow("private") << false;
+}
+
+// A secret read from the file while others could read it stays of use once the
+// file is private: a token forged with it read the user's rows. The server
+// renews it then (sessions sign in again), and keeps it for a private file.
+void TestDataFiles::secretRenewedWhenTheFileWasOpen()
+{
+    QFETCH(bool, leftOpen);
+    TestServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    HttpTestClient client(server);
+    const TestUser user = client.signUp(QStringLiteral("kept@example.com"));
+    QVERIFY(!user.token.isEmpty());
+    QCOMPARE(client
+                 .post(QStringLiteral("projects"), user,
+                       QJsonObject{{QStringLiteral("name"), QStringLiteral("Own")}})
+                 .status,
+             201);
+    server.stop();
+
+    const QByteArray copied = ServerDataFile(server.dataFile()).jwtSecret();
+    QVERIFY(!copied.isEmpty());
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    TestUser forged = user;
+    forged.token = QString::fromLatin1(
+        signToken(QJsonDocument(QJsonObject{{QStringLiteral("sub"), user.id},
+                                            {QStringLiteral("email"), user.email},
+                                            {QStringLiteral("role"), QStringLiteral("authenticated")},
+                                            {QStringLiteral("aud"), QStringLiteral("authenticated")},
+                                            {QStringLiteral("iat"), now},
+                                            {QStringLiteral("exp"), now + 3600}})
+                      .toJson(QJsonDocument::Compact),
+                  copied));
+    if (leftOpen) {
+        const QDir folder = QFileInfo(server.dataFile()).absoluteDir();
+        for (const QString& name : dataFilesIn(folder))
+            QVERIFY(setMode(folder.filePath(name), 0644));
+    }
+
+    const QString errors = QString::fromUtf8(runServer(server.dataFile()));
+
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    HttpTestClient restarted(server);
+    for (const TestUser& holder : {forged, user}) {
+        const HttpReply read = restarted.get(QStringLiteral("projects?select=name"), holder);
+        QCOMPARE(read.status, leftOpen ? 401 : 200);
+        if (!leftOpen)
+            QCOMPARE(read.rows().size(), 1);
+    }
+    // The user signs in again and reads their rows.
+    const TestUser again = restarted.signInUser(user.email);
+    QVERIFY(!again.token.isEmpty());
+    QCOMPARE(restarted.get(QStringLiteral("projects?select=name"), again).rows().size(), 1);
+    QCOMPARE(ServerDataFile(server.dataFile()).jwtSecret() == copied, !leftOpen);
+    QVERIFY2(errors.contains(QStringLiteral("the secret that signs its tokens was renewed")) == leftOpen,
+             qPrintable(errors));
 }
 
 VORNELO_TEST_GUILESS_MAIN(TestDataFiles)

@@ -3,6 +3,7 @@
 #include "support/TestServer.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -10,6 +11,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -134,6 +136,43 @@ QStringList dataFileRun(const QString& path, const char* sql)
     return rows;
 }
 
+// The earlier release's file with `count` more tasks of about a kilobyte each.
+QByteArray dataFileEarlierReleaseWithTasks(int count)
+{
+    return QByteArray(dataFileEarlierRelease) +
+           QByteArray("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ") +
+           QByteArray::number(count) +
+           ") INSERT INTO tasks (user_id, project_id, title, description) "
+           "SELECT '0b0b0b0b-0000-4000-8000-000000000001', '0b0b0b0b-0000-4000-8000-000000000002', "
+           "'Bulk ' || i, hex(randomblob(500)) FROM n;";
+}
+
+// A small file system of its own at a folder, taken away when done; as root only.
+class SmallFolder
+{
+public:
+    explicit SmallFolder(const QString& path) : m_path(path)
+    {
+        QProcess mount;
+        mount.start(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=1m"_s, u"tmpfs"_s, path});
+        m_mounted = mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit &&
+                    mount.exitCode() == 0;
+    }
+    ~SmallFolder()
+    {
+        if (m_mounted)
+            QProcess::execute(u"umount"_s, {m_path});
+    }
+    SmallFolder(const SmallFolder&) = delete;
+    SmallFolder& operator=(const SmallFolder&) = delete;
+
+    bool mounted() const { return m_mounted; }
+
+private:
+    QString m_path;
+    bool m_mounted = false;
+};
+
 QByteArray dataFileBytes(const QString& path)
 {
     QFile file(path);
@@ -156,6 +195,9 @@ private slots:
     void refusedFilesStayUnchanged();
     void stampsFollowTheGreatestStored_data();
     void stampsFollowTheGreatestStored();
+    void upgradeFollowsOnlyTheServersOwnStamps();
+    void freePagesGivenBackAtALaterStart();
+    void upgradeNeedsNoRoomInTheTemporaryFolder();
 };
 
 void TestDataFile::earlierReleaseFileIsCarriedForward()
@@ -395,6 +437,134 @@ void TestDataFile::stampsFollowTheGreatestStored()
     QVERIFY2((stamp > stored) == newRowIsLater, qPrintable(stamp + u" against "_s + stored));
     // Later than the rows the server stamped before its restart, whatever the clock.
     QVERIFY2(stamp > written.row().value(u"updated_at"_s).toString(), qPrintable(stamp));
+}
+
+// A file of the earlier release kept no mark of the stamps its server gave:
+// the upgrade takes the latest the server itself wrote (a sign-in ten minutes
+// ahead, its clock set back since), never a client's created_at or updated_at
+// almost a day ahead, which would stamp every new row in the future.
+void TestDataFile::upgradeFollowsOnlyTheServersOwnStamps()
+{
+    TestServer server;
+    const QString file = server.dataFile();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QString clientAhead =
+        now.addSecs(23 * 3600).toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz"_s) + u"000+00:00"_s;
+    const QDateTime signedIn = now.addSecs(600);
+    const QString serverAhead = signedIn.toString(Qt::ISODate); // "...Z", as that release wrote it
+    const QByteArray earlier =
+        QByteArray(dataFileEarlierRelease) +
+        u"UPDATE auth_users SET last_sign_in_at = '%1', updated_at = '%1';"
+        "INSERT INTO projects (id, user_id, name, created_at, updated_at) VALUES "
+        "('0b0b0b0b-0000-4000-8000-000000000009', '0b0b0b0b-0000-4000-8000-000000000001', 'Recorded ahead', "
+        "'%2', '%2');"_s.arg(serverAhead, clientAhead)
+            .toUtf8();
+    QVERIFY(dataFileRun(file, earlier.constData()).isEmpty());
+
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    QVERIFY(!server.upgradeLines().isEmpty());
+    HttpTestClient client(server);
+    const TestUser user = client.signUp(u"after@example.com"_s);
+    const HttpReply made = client.post(u"projects"_s, user, QJsonObject{{u"name"_s, u"Made now"_s}});
+    QCOMPARE(made.status, 201);
+    const QString stamp = made.row().value(u"created_at"_s).toString();
+    QVERIFY2(stamp > signedIn.toString(u"yyyy-MM-dd'T'HH:mm:ss'.000000+00:00'"_s),
+             qPrintable(stamp + u" against "_s + serverAhead));
+    QVERIFY2(stamp < clientAhead, qPrintable(stamp + u" against "_s + clientAhead));
+    server.stop();
+    const QString mark = dataFileRun(file, "SELECT stamp FROM row_stamp_mark").value(0);
+    QVERIFY2(mark >= stamp && mark < clientAhead, qPrintable(mark));
+}
+
+// Pages no rows use stay in the file when the upgrade's VACUUM was
+// interrupted, or when a release that kept them upgraded it: a later start
+// gives them back when they are a large share of the file, told as an upgrade,
+// and a start stopped while it does loses nothing.
+void TestDataFile::freePagesGivenBackAtALaterStart()
+{
+    TestServer server;
+    const QString file = server.dataFile();
+    QVERIFY(dataFileRun(file, dataFileEarlierReleaseWithTasks(30000).constData()).isEmpty());
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    server.stop();
+    const QStringList tasks =
+        dataFileRun(file, "SELECT count(*) || ' ' || sum(length(description)) FROM tasks");
+    // As an upgrade left it whose VACUUM did not run: a copy of a table made, then the old one dropped.
+    QVERIFY(dataFileRun(file, "CREATE TABLE tasks_before AS SELECT * FROM tasks; DROP TABLE tasks_before; "
+                              "PRAGMA wal_checkpoint(TRUNCATE)")
+                .value(0)
+                .startsWith(u"0"_s));
+    const qint64 sizeBefore = QFileInfo(file).size();
+    QVERIFY2(dataFileRun(file, "PRAGMA freelist_count").value(0).toLongLong() * 4096 > sizeBefore / 3,
+             qPrintable(dataFileRun(file, "PRAGMA freelist_count").value(0)));
+
+    // Stopped as soon as it says anything, killed as a power cut would.
+    QProcess stopped;
+    stopped.start(qEnvironmentVariable("VORNELO_SERVER"), {u"--data"_s, file, u"--port"_s, u"0"_s});
+    QVERIFY(QTest::qWaitFor([&] { return stopped.canReadLine() || stopped.state() == QProcess::NotRunning; },
+                            60000));
+    const QJsonObject first = QJsonDocument::fromJson(stopped.readLine()).object();
+    stopped.kill();
+    QVERIFY(stopped.waitForFinished(10000));
+    const QString said = QString::fromUtf8(stopped.readAllStandardError());
+    QVERIFY2(first.contains(u"upgrading"_s), qPrintable(QString::fromUtf8(QJsonDocument(first).toJson())));
+    QVERIFY2(said.contains(u"hold no rows; giving them back"_s), qPrintable(said));
+    QCOMPARE(dataFileRun(file, "PRAGMA integrity_check"), QStringList{u"ok"_s});
+    QCOMPARE(dataFileRun(file, "SELECT count(*) || ' ' || sum(length(description)) FROM tasks"), tasks);
+
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    const QList<QJsonObject> lines = server.upgradeLines();
+    QVERIFY(!lines.isEmpty());
+    const QJsonObject versions = lines.first().value(u"upgrading"_s).toObject();
+    QCOMPARE(versions.value(u"from"_s).toInt(-1), versions.value(u"to"_s).toInt(-2));
+    QCOMPARE(lines.last().value(u"upgrade_progress"_s).toDouble(), 1.0);
+    server.stop();
+    QCOMPARE(dataFileRun(file, "PRAGMA freelist_count"), QStringList{u"0"_s});
+    QVERIFY2(QFileInfo(file).size() < sizeBefore * 2 / 3,
+             qPrintable(QString::number(QFileInfo(file).size())));
+    QCOMPARE(dataFileRun(file, "SELECT count(*) || ' ' || sum(length(description)) FROM tasks"), tasks);
+
+    // Given back, there is nothing more to give at the next start.
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    QVERIFY(server.upgradeLines().isEmpty());
+}
+
+// SQLite writes the upgrade's sorts and the VACUUM's copy to temporary files;
+// in a small temporary folder (a tmpfs of a megabyte) the upgrade of a file
+// larger than the server's page cache was refused as a full disk, with room
+// enough beside the data file.
+void TestDataFile::upgradeNeedsNoRoomInTheTemporaryFolder()
+{
+    TestServer server;
+    const QString file = server.dataFile();
+    QVERIFY(dataFileRun(file, dataFileEarlierReleaseWithTasks(90000).constData()).isEmpty());
+    const QString tasks = dataFileRun(file, "SELECT count(*) FROM tasks").value(0);
+
+    const QTemporaryDir base;
+    QVERIFY(base.isValid());
+    const SmallFolder temporary(base.path());
+    if (!temporary.mounted())
+        QSKIP("a small file system for the temporary folder needs to be mounted (as root)");
+    const QByteArray tmpBefore = qgetenv("TMPDIR");
+    const QByteArray sqliteTmpBefore = qgetenv("SQLITE_TMPDIR");
+    qputenv("TMPDIR", base.path().toUtf8());
+    qputenv("SQLITE_TMPDIR", base.path().toUtf8());
+    const bool started = server.start();
+    const auto restore = [](const char* name, const QByteArray& value) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    restore("TMPDIR", tmpBefore);
+    restore("SQLITE_TMPDIR", sqliteTmpBefore);
+    QVERIFY2(started, qPrintable(server.errorString()));
+    server.stop();
+    QCOMPARE(dataFileRun(file, "SELECT count(*) FROM tasks"), QStringList{tasks});
+    QCOMPARE(dataFileRun(file, "PRAGMA freelist_count"), QStringList{u"0"_s});
+    // Nothing is left beside the data file either.
+    QCOMPARE(QDir(server.folder()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QFileInfo(file).fileName()});
 }
 
 VORNELO_TEST_GUILESS_MAIN(TestDataFile)
