@@ -1,7 +1,8 @@
 // Writes whose answer does not come, against vornelo-server stalled (SIGSTOP)
 // or ended (SIGKILL) while they wait: the store says it is still saving, not
 // that they failed, sends them again until the server answers, and each lands
-// once; logged time then counts in its task's total.
+// once; logged time then counts in its task's total. A write's failure stays
+// in the banner through the background refreshes that follow.
 #include "StoreFixture.h"
 #include "store/CheckedInsert.h"
 #include "store/StoreTexts.h"
@@ -175,6 +176,37 @@ private slots:
         QCOMPARE(store().tasks().tasksByProject().value(m_project.id).value(0).time_spent_seconds, 1800);
         QCOMPARE(store().entries().entriesByTask().value(task.id).size(), 1);
         QVERIFY(!store().tasks().savingTaskIds().contains(task.id));
+        QCOMPARE(store().lastError(), std::nullopt);
+    }
+
+    // A write's failure stays in the banner through a refresh that fails
+    // and one that succeeds after it.
+    void writeFailureOutlivesRefreshes()
+    {
+        // The project is gone on the server while the store still shows it.
+        const QueryItems query{{u"id"_s, u"eq."_s + m_project.id}};
+        awaitTask(Supabase::shared().deleteFrom(u"projects"_s, m_fx.me().token, query));
+        TaskInsert insert;
+        insert.project_id = m_project.id;
+        insert.title = u"Orphan"_s;
+        QVERIFY(!awaitTask(store().tasks().createTask(insert, m_fx.auth())));
+        const std::optional<QString> failure = store().lastError();
+        QVERIFY(failure && failure->startsWith(StoreTexts::createTaskFailed()));
+
+        unansweredSignal(SIGSTOP);
+        awaitTask(store().sync().refreshAll(m_fx.auth()));
+        QCOMPARE(store().lastError(), failure);
+        unansweredSignal(SIGCONT);
+        awaitTask(store().sync().refreshAll(m_fx.auth()));
+        QCOMPARE(store().lastError(), failure);
+
+        // A refresh's own failure is replaced by the next refresh's outcome.
+        store().setLastError(std::nullopt);
+        unansweredSignal(SIGSTOP);
+        awaitTask(store().sync().refreshAll(m_fx.auth()));
+        QVERIFY(store().lastError() && store().lastError()->startsWith(StoreTexts::refreshFailed()));
+        unansweredSignal(SIGCONT);
+        awaitTask(store().sync().refreshAll(m_fx.auth()));
         QCOMPARE(store().lastError(), std::nullopt);
     }
 };
