@@ -64,8 +64,10 @@ QCoro::Task<bool> TimeLogging::logManualMinutes(TaskItem task, double minutes, A
         co_return false;
     }
     if (outcome.result == CheckedInsert::Result::unanswered) {
-        if (account)
+        if (account) {
             m_store.setLastError(StoreTexts::unanswered(StoreTexts::logTimeWrite()));
+            m_entries.countWhenArrived(json.value(u"id"_s).toString(), seconds, false, auth);
+        }
         co_return false;
     }
     guard.withdraw(waitingText);
@@ -113,6 +115,7 @@ QCoro::Task<bool> TimeLogging::logCalendarEvent(TaskItem task, QDateTime start, 
     }
     if (outcome.result == CheckedInsert::Result::unanswered) {
         m_store.setLastError(StoreTexts::unanswered(StoreTexts::logTimeWrite()));
+        m_entries.countWhenArrived(json.value(u"id"_s).toString(), 0, true, auth);
         co_return false;
     }
     guard.withdraw(waitingText);

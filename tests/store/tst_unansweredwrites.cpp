@@ -91,6 +91,7 @@ private slots:
         if (m_running)
             QCoro::waitFor(std::move(*m_running));
         m_running.reset();
+        store().sync().stopSync();
         m_made.reset();
         m_logged.reset();
         Supabase::shared().setSessionLimits(Supabase::SessionLimits::defaults());
@@ -177,6 +178,32 @@ private slots:
         QCOMPARE(store().entries().entriesByTask().value(task.id).size(), 1);
         QVERIFY(!store().tasks().savingTaskIds().contains(task.id));
         QCOMPARE(store().lastError(), std::nullopt);
+    }
+
+    // Time logged that got no answer at all: when the entry shows up through
+    // live sync, the task's total counts it once.
+    void unansweredTimeCountsWhenItArrives()
+    {
+        const TaskItem task = StoreFixture::insertTask(m_fx.me(), m_project.id, u"Design"_s);
+        awaitTask(store().sync().startSync(m_fx.auth()));
+        QTRY_VERIFY_WITH_TIMEOUT(store().sync().realtimeConnected(), 10000);
+        unansweredSignal(SIGSTOP);
+        m_running = unansweredKeptAnswer(store().entries().logManualMinutes(task, 30, m_fx.auth()), m_logged);
+        QTRY_VERIFY_WITH_TIMEOUT(m_logged.has_value(), 60000);
+        QVERIFY(!*m_logged);
+        QCOMPARE(store().lastError(), std::optional(StoreTexts::unanswered(StoreTexts::logTimeWrite())));
+        unansweredSignal(SIGCONT);
+        QTRY_COMPARE_WITH_TIMEOUT(serverEntries(task.id).size(), 1, 10000);
+        const auto serverTotal = [&] {
+            return awaitTask(TaskArea::fetchTask(task.id, m_fx.me().token)).value().time_spent_seconds;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(serverTotal(), 1800, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            store().tasks().tasksByProject().value(m_project.id).value(0).time_spent_seconds, 1800, 10000);
+        // A reload that brings the entry again counts nothing more.
+        awaitTask(store().sync().refreshAll(m_fx.auth()));
+        QCOMPARE(serverEntries(task.id).size(), 1);
+        QCOMPARE(serverTotal(), 1800);
     }
 
     // A write's failure stays in the banner through a refresh that fails
