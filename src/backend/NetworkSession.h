@@ -46,6 +46,8 @@ public:
     QCoro::Task<HttpAnswer> exchange(QNetworkRequest request, QByteArray method, QByteArray body) const;
 
     const Limits& limits() const { return m_limits; }
+    // Requests sent from now on keep to `limits`.
+    void setLimits(Limits limits) { m_limits = limits; }
 
 private:
     QNetworkAccessManager& m_manager;

@@ -75,6 +75,17 @@ Supabase::Supabase(BackendAddress address, SessionLimits limits)
 
 Supabase::~Supabase() = default;
 
+Supabase::SessionLimits Supabase::sessionLimits() const
+{
+    return SessionLimits{m_session.limits(), m_interactiveSession.limits()};
+}
+
+void Supabase::setSessionLimits(SessionLimits limits)
+{
+    m_session.setLimits(limits.standard);
+    m_interactiveSession.setLimits(limits.interactive);
+}
+
 Supabase& Supabase::shared()
 {
     static Supabase instance(BackendAddress::fromConfig());

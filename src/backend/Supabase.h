@@ -98,6 +98,10 @@ public:
     static Supabase& shared();
 
     const BackendAddress& address() const { return m_address; }
+    // The limits of the two sessions; requests sent after a change keep to
+    // the new ones (tests shorten them to stand for a server that stalls).
+    SessionLimits sessionLimits() const;
+    void setSessionLimits(SessionLimits limits);
 
     // --- Shared helpers
 

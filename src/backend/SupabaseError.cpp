@@ -46,6 +46,19 @@ TransferError::TransferError(QNetworkReply::NetworkError code, QString text)
     : m_code(code), m_text(std::move(text)), m_what(m_text.toUtf8())
 {}
 
+bool TransferError::meansNotSent(QNetworkReply::NetworkError code)
+{
+    switch (code) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool TransferError::meansUnreachable(QNetworkReply::NetworkError code)
 {
     switch (code) {

@@ -61,6 +61,10 @@ public:
     // an unknown host, a refused or lost connection, a proxy that cannot be
     // reached. A time-out is not among them: the request may have arrived.
     static bool meansUnreachable(QNetworkReply::NetworkError code);
+    // Whether the request surely never reached the server: the connection
+    // was refused or the host (or its proxy) could not be found. After any
+    // other transfer error a write may have been carried out.
+    static bool meansNotSent(QNetworkReply::NetworkError code);
     const char* what() const noexcept override { return m_what.constData(); }
 
 private:

@@ -178,7 +178,8 @@ QCoro::Task<AIApplyOutcome> AIResultApply::applyTaskDrafts(QList<AITaskDraft> dr
                                 price.hourlyRate,
                                 price.totalPrice,
                                 price.billing,
-                                draft.due_date};
+                                draft.due_date,
+                                std::nullopt};
         const std::optional<TaskItem> made = co_await m_store.tasks().createTask(insert, auth);
         if (!alive || !account)
             co_return outcome;

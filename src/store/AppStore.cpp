@@ -22,7 +22,24 @@ AppStore::~AppStore() = default;
 
 void AppStore::setLastError(std::optional<QString> text)
 {
+    m_lastErrorIsRefresh = false;
     m_lastError = std::move(text);
+}
+
+void AppStore::setRefreshError(QString text)
+{
+    if (m_lastError() && !m_lastErrorIsRefresh)
+        return;
+    m_lastError = std::move(text);
+    m_lastErrorIsRefresh = true;
+}
+
+void AppStore::clearRefreshError()
+{
+    if (m_lastError() && !m_lastErrorIsRefresh)
+        return;
+    m_lastError = std::nullopt;
+    m_lastErrorIsRefresh = false;
 }
 
 void AppStore::setAiProgress(std::optional<QString> text)

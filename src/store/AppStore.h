@@ -73,10 +73,16 @@ public:
     const ViewState& view() const { return m_view; }
 
     // The text of the main window's error banner: a failed operation's fixed
-    // English prefix and the error's text. Cleared by a successful full
-    // reload and by dismissing the banner.
+    // English prefix and the error's text. Cleared by dismissing the banner.
     const std::optional<QString>& lastError() const { return m_lastError(); }
     void setLastError(std::optional<QString> text);
+    // A full reload's failure, shown unless the banner tells of something
+    // else (a write that failed or waits for its answer), which stays until
+    // it is dismissed or replaced by another write's message.
+    void setRefreshError(QString text);
+    // Takes a full reload's failure out of the banner after a reload that
+    // succeeded; a write's message stays.
+    void clearRefreshError();
     // A progress line shown while an AI answer is being applied.
     const std::optional<QString>& aiProgress() const { return m_aiProgress(); }
     void setAiProgress(std::optional<QString> text);
@@ -94,6 +100,7 @@ private:
     using Value = Published<AppStore, T>;
 
     Value<std::optional<QString>> m_lastError{this, &AppStore::lastErrorChanged};
+    bool m_lastErrorIsRefresh = false;
     Value<std::optional<QString>> m_aiProgress{this, &AppStore::aiProgressChanged};
     Value<std::optional<Profile>> m_profile{this, &AppStore::profileChanged};
     const qint64 m_pageSize;

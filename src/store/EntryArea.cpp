@@ -107,6 +107,8 @@ void EntryArea::appendEntryLocally(const TimeEntry& entry)
             recent.removeLast();
     }
     m_recentEntries = std::move(recent);
+    if (!m_uncounted.isEmpty())
+        countArrived({entry});
 }
 
 void EntryArea::removeEntryLocally(const QString& entryId)
@@ -124,6 +126,57 @@ void EntryArea::replaceAllEntries(QHash<QString, QList<TimeEntry>> entriesByTask
 {
     m_entriesByTask = std::move(entriesByTask);
     m_recentEntries = std::move(recentEntries);
+    if (!m_uncounted.isEmpty()) {
+        for (const QList<TimeEntry>& entries : this->entriesByTask())
+            countArrived(entries);
+    }
+}
+
+void EntryArea::countWhenArrived(const QString& entryId, qint64 seconds, bool sumOfEntries, AuthStore& auth)
+{
+    m_uncounted.insert(entryId, Uncounted{seconds, sumOfEntries, &auth});
+    for (const QList<TimeEntry>& entries : entriesByTask())
+        countArrived(entries);
+}
+
+void EntryArea::countArrived(const QList<TimeEntry>& entries)
+{
+    for (const TimeEntry& entry : entries) {
+        const auto waited = m_uncounted.constFind(entry.id);
+        if (waited == m_uncounted.cend())
+            continue;
+        const Uncounted uncounted = *waited;
+        m_uncounted.erase(waited);
+        countEntry(entry.task_id, uncounted);
+    }
+}
+
+QCoro::Task<void> EntryArea::countEntry(QString taskId, Uncounted uncounted)
+{
+    if (!uncounted.auth)
+        co_return;
+    AuthStore& auth = *uncounted.auth;
+    const Alive alive(this, &auth);
+    const SameAccount account(auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !account || !token)
+        co_return;
+    // On top of the total a stop of the task writes.
+    co_await m_store.tasks().stopEnded(taskId);
+    if (!alive || !account)
+        co_return;
+    try {
+        std::optional<TaskItem> row;
+        if (uncounted.sumOfEntries)
+            row = co_await TaskTotals::setToSumOfEntries(taskId, *token, m_store.pageSize());
+        else
+            row = co_await TaskTotals::addSeconds(taskId, uncounted.seconds, *token);
+        if (alive && account && row)
+            m_store.tasks().replaceTask(*row);
+    } catch (...) {
+        if (alive && account)
+            m_store.setLastError(StoreTexts::failure(StoreTexts::logTimeFailed()));
+    }
 }
 
 QCoro::Task<void> EntryArea::fetchEntries(QString taskId, AuthStore& auth)

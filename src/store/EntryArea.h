@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -49,6 +50,12 @@ public:
     // Replaces both lists, as a full reload does: first the map, then the recent entries.
     void replaceAllEntries(QHash<QString, QList<TimeEntry>> entriesByTask, QList<TimeEntry> recentEntries);
 
+    // An entry of logged time that was sent but got no answer: when it shows
+    // up in the lists (through the live feed or a reload, or held already),
+    // its task's total counts it then: raised by `seconds`, or set to the sum
+    // of the task's entries with `sumOfEntries`.
+    void countWhenArrived(const QString& entryId, qint64 seconds, bool sumOfEntries, AuthStore& auth);
+
     // --- Entries of a task
 
     // A task's time entries, newest end first, at most 200.
@@ -77,11 +84,23 @@ private:
     // Sets the task's stored total to the sum of its entries on the backend.
     QCoro::Task<void> recomputeTaskTotal(QString taskId, AuthStore& auth);
 
+    struct Uncounted
+    {
+        qint64 seconds = 0;
+        bool sumOfEntries = false;
+        QPointer<AuthStore> auth;
+    };
+    // Counts the entries of `entries` that are waited for.
+    void countArrived(const QList<TimeEntry>& entries);
+    QCoro::Task<void> countEntry(QString taskId, Uncounted uncounted);
+
     AppStore& m_store;
     Published<EntryArea, QHash<QString, QList<TimeEntry>>> m_entriesByTask{this,
                                                                            &EntryArea::entriesByTaskChanged};
     Published<EntryArea, QList<TimeEntry>> m_recentEntries{this, &EntryArea::recentEntriesChanged};
     std::unique_ptr<TimeLogging> m_logging;
+    // Entries sent without an answer, by id, until they show up.
+    QHash<QString, Uncounted> m_uncounted;
 };
 
 // Why `minutes` cannot be logged by hand, or none when they can: they must be

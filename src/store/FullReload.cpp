@@ -111,7 +111,7 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
     if (!alive)
         co_return;
     if (!token) {
-        m_store.setLastError(StoreTexts::notSignedIn());
+        m_store.setRefreshError(StoreTexts::notSignedIn());
         co_return;
     }
     m_sync.m_isLoading = true;
@@ -160,7 +160,7 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
         co_return;
     }
     if (join->error()) {
-        m_store.setLastError(StoreTexts::failure(StoreTexts::refreshFailed(), join->error()));
+        m_store.setRefreshError(StoreTexts::failure(StoreTexts::refreshFailed(), join->error()));
         m_sync.m_isLoading = false;
         co_return;
     }
@@ -242,6 +242,6 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
         co_return;
 
     m_sync.m_lastRefreshedAt = Clock::now();
-    m_store.setLastError(std::nullopt);
+    m_store.clearRefreshError();
     m_sync.m_isLoading = false;
 }

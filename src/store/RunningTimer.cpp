@@ -7,6 +7,7 @@
 #include "records/IsoDate.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
+#include "store/CheckedInsert.h"
 #include "store/SavingMark.h"
 #include "store/StopInFlight.h"
 #include "store/StoreOperation.h"
@@ -144,11 +145,28 @@ QCoro::Task<std::optional<TaskItem>> RunningTimer::stopMarked(TaskItem task, QSt
         QList<TaskItem> claimed;
         for (int attempt = 0;; ++attempt) {
             const StopTimerPatch claimPatch{TaskStatus::notStarted, totalBefore + duration};
-            claimed = co_await backend.update<TaskItem>(
-                runningTimerTasksTable, token,
-                TaskQueries::claimQueryHoldingTotal(task.id, startedAt, totalBefore), claimPatch);
+            std::exception_ptr claimError;
+            try {
+                claimed = co_await backend.update<TaskItem>(
+                    runningTimerTasksTable, token,
+                    TaskQueries::claimQueryHoldingTotal(task.id, startedAt, totalBefore), claimPatch);
+            } catch (...) {
+                claimError = std::current_exception();
+            }
             if (!alive)
                 co_return std::nullopt;
+            if (claimError) {
+                // No answer: the row tells whether the claim was carried out.
+                if (!CheckedInsert::mayHaveArrived(claimError))
+                    std::rethrow_exception(claimError);
+                const std::optional<TaskItem> after =
+                    co_await claimedRow(task.id, token, totalBefore + duration);
+                if (!alive)
+                    co_return std::nullopt;
+                if (!after)
+                    std::rethrow_exception(claimError);
+                claimed = {*after};
+            }
             if (!claimed.isEmpty())
                 break;
             const std::optional<TaskItem> current = co_await TaskArea::fetchTask(task.id, token);
@@ -173,20 +191,33 @@ QCoro::Task<std::optional<TaskItem>> RunningTimer::stopMarked(TaskItem task, QSt
 
         const TimeEntryInsert entry{userId, task.id, row->project_id, startedAt, timestampText(now), duration,
                                     userId, email};
-        std::exception_ptr insertError;
-        try {
-            const QList<TimeEntry> inserted = co_await backend.insert<TimeEntry>(entriesTable, token, entry);
-            if (!alive)
-                co_return std::nullopt;
-            if (!inserted.isEmpty())
-                m_store.entries().appendEntryLocally(inserted.first());
-            m_tasks.replaceTask(stopped);
-            co_return stopped;
-        } catch (...) {
-            insertError = std::current_exception();
-        }
+        // The entry goes with an id of its own, and its start is a key of the
+        // table: sent again after no answer came, it is stored once.
+        QJsonObject entryJson = entry.toJson();
+        entryJson.insert(QStringLiteral("id"), CheckedInsert::newId());
+        const QString waitingText = StoreTexts::stillSaving(StoreTexts::stopTimerWrite());
+        const std::function<void()> waiting = [tasks = QPointer<TaskArea>(&m_tasks), store = &m_store,
+                                               waitingText] {
+            if (tasks)
+                store->setLastError(waitingText);
+        };
+        const CheckedInsert::Outcome<TimeEntry> inserted =
+            co_await CheckedInsert::insert<TimeEntry>(entriesTable, token, entryJson, waiting);
         if (!alive)
             co_return std::nullopt;
+        if (inserted.result != CheckedInsert::Result::refused) {
+            if (m_store.lastError() == waitingText)
+                m_store.setLastError(std::nullopt);
+            if (inserted.row)
+                m_store.entries().appendEntryLocally(*inserted.row);
+            // No answer came: the entry may be stored, so the timer is not
+            // put back (which would count the run twice); the banner says so.
+            if (inserted.result == CheckedInsert::Result::unanswered)
+                m_store.setLastError(StoreTexts::unanswered(StoreTexts::stopTimerWrite()));
+            m_tasks.replaceTask(stopped);
+            co_return stopped;
+        }
+        const std::exception_ptr insertError = inserted.error;
         if (isDuplicateEntry(insertError)) {
             // The entry reaches the lists through the change feed.
             m_tasks.replaceTask(stopped);
@@ -200,6 +231,29 @@ QCoro::Task<std::optional<TaskItem>> RunningTimer::stopMarked(TaskItem task, QSt
         if (alive)
             m_store.setLastError(StoreTexts::failure(StoreTexts::stopTimerFailed()));
         co_return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<TaskItem>> RunningTimer::claimedRow(QString taskId, QString token, qint64 total)
+{
+    const CheckedInsert::Patience patience = CheckedInsert::Patience::ofSharedClient();
+    const QDeadlineTimer deadline(patience.total);
+    std::chrono::milliseconds pause = patience.firstPause;
+    for (;;) {
+        std::exception_ptr error;
+        try {
+            const std::optional<TaskItem> row = co_await TaskArea::fetchTask(taskId, token);
+            if (row && row->status == TaskStatus::notStarted && !row->started_at &&
+                row->time_spent_seconds == total)
+                co_return row;
+            co_return std::nullopt;
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (!CheckedInsert::mayHaveArrived(error) || deadline.hasExpired())
+            std::rethrow_exception(error);
+        co_await QCoro::sleepFor(std::min(pause, std::chrono::milliseconds(deadline.remainingTime())));
+        pause = std::min(pause * 2, patience.longestPause);
     }
 }
 

@@ -29,6 +29,10 @@ private:
     QCoro::Task<std::optional<TaskItem>> stopMarked(TaskItem task, QString token, QString userId,
                                                     std::optional<QString> email);
     // Puts a stopped timer back after its entry could not be written.
+    // After a claim that got no answer: the row, when it shows the claim
+    // carried out (stopped, with `total`); read again while no answer comes,
+    // within the patience of CheckedInsert. Throws the last read's error.
+    static QCoro::Task<std::optional<TaskItem>> claimedRow(QString taskId, QString token, qint64 total);
     QCoro::Task<void> restore(QString taskId, QString startedAt, qint64 totalBefore, QString token);
 
     AppStore& m_store;

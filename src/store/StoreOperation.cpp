@@ -20,6 +20,17 @@ void Guard::fail(const QString& failure) const
         m_store->setLastError(failure);
 }
 
+std::function<void()> Guard::notice(QString notice) const
+{
+    return [guard = *this, notice] { guard.fail(notice); };
+}
+
+void Guard::withdraw(const QString& notice) const
+{
+    if (*this && m_store->lastError() == notice)
+        m_store->setLastError(std::nullopt);
+}
+
 QCoro::Task<std::optional<SignedIn>> signedIn(AuthStore& auth)
 {
     const Alive alive(&auth);

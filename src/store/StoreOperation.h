@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <type_traits>
 
@@ -32,6 +33,11 @@ public:
 
     // Shows `failure` in the store's error banner while the guard holds.
     void fail(const QString& failure) const;
+    // A call that shows `notice` in the banner while the guard holds, for a
+    // write that waits for its answer (CheckedInsert's `waiting`).
+    std::function<void()> notice(QString notice) const;
+    // Takes `notice` out of the banner while it still shows it.
+    void withdraw(const QString& notice) const;
 
 private:
     Alive<QObject, AppStore, AuthStore> m_alive;

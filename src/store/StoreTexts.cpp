@@ -24,6 +24,32 @@ QString changedElsewhere()
     return u"the task kept changing elsewhere. Try again."_s;
 }
 
+QString stillSaving(const QString& what)
+{
+    return what + u": still saving. The server has not answered yet."_s;
+}
+
+QString unanswered(const QString& what)
+{
+    return what + u": the server did not answer, so it is not known whether it was saved. "
+                  u"It shows here once the server answers."_s;
+}
+
+QString createTaskWrite()
+{
+    return u"Create task"_s;
+}
+
+QString logTimeWrite()
+{
+    return u"Log time"_s;
+}
+
+QString stopTimerWrite()
+{
+    return u"Stop timer"_s;
+}
+
 QString notSignedIn()
 {
     return u"Not signed in"_s;

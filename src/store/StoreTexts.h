@@ -19,6 +19,15 @@ QString deleteRefused(const QString& prefix);
 // Why a write gave up: the row kept changing under it.
 QString changedElsewhere();
 
+// A write whose answer has not come yet and that is being sent again: `what`
+// names it ("Create task").
+QString stillSaving(const QString& what);
+// A write that got no answer however long it was sent again: it may or may not be stored.
+QString unanswered(const QString& what);
+QString createTaskWrite();
+QString logTimeWrite();
+QString stopTimerWrite();
+
 // --- Full reload and its loaders
 QString notSignedIn();
 QString refreshFailed();

@@ -107,7 +107,11 @@ public:
     // --- Task writes
 
     // Inserts the task as the signed-in user and puts the stored row in its
-    // project's list; none when it was not stored (a failure is in the error banner).
+    // project's list; none when it was not stored (a failure is in the error
+    // banner). The row goes with an id made here (the insert's own, when it
+    // has one): when no answer comes it is sent again, with "still saving" in
+    // the banner, so that it lands once; none also when no answer came at all,
+    // and then the same insert sent later cannot make a second task.
     QCoro::Task<std::optional<TaskItem>> createTask(TaskInsert insert, AuthStore& auth);
     // Writes each listed task's place in the manual order (its index) into its
     // attachments, one request per task; failures leave that task as it was.

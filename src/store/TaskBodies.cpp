@@ -11,6 +11,7 @@ QJsonObject TimeEntryInsert::toJson() const
 QJsonObject TaskInsert::toJson() const
 {
     Json::ObjectWriter writer("TaskInsert");
+    writer.write("id", id);
     writer.write("user_id", user_id);
     writer.write("project_id", project_id);
     writer.write("title", title);

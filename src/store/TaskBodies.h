@@ -39,6 +39,8 @@ struct TaskInsert
     std::optional<double> total_price;
     std::optional<Billing> billing;
     std::optional<QString> due_date;
+    // Made here, so that sending the row again cannot make a second task.
+    std::optional<QString> id;
 
     QJsonObject toJson() const;
 };

@@ -4,6 +4,7 @@
 #include "backend/Supabase.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
+#include "store/CheckedInsert.h"
 #include "store/RowQueries.h"
 #include "store/StoreOperation.h"
 #include "store/StoreTexts.h"
@@ -25,17 +26,36 @@ TaskWrites::TaskWrites(AppStore& store, TaskArea& tasks) : m_store(store), m_tas
 
 QCoro::Task<std::optional<TaskItem>> TaskWrites::createTask(TaskInsert insert, AuthStore& auth)
 {
-    const auto send = [insert](QString token, QString userId) {
-        TaskInsert body = insert;
-        body.user_id = userId;
-        return Supabase::shared().insert<TaskItem>(tasksTable, token, body);
-    };
-    const std::optional<QList<TaskItem>> rows =
-        co_await StoreOperation::run(&m_tasks, &m_store, auth, StoreTexts::createTaskFailed(), send);
-    if (!rows || rows->isEmpty())
+    const StoreOperation::Guard guard(&m_tasks, &m_store, auth);
+    const std::optional<StoreOperation::SignedIn> user = co_await StoreOperation::signedIn(auth);
+    if (!guard || !user)
         co_return std::nullopt;
-    m_tasks.replaceTask(rows->first());
-    co_return rows->first();
+    TaskInsert body = insert;
+    body.user_id = user->userId;
+    if (!body.id)
+        body.id = CheckedInsert::newId();
+    const QJsonObject json = body.toJson();
+    const QString waitingText = StoreTexts::stillSaving(StoreTexts::createTaskWrite());
+    const std::function<void()> waiting = guard.notice(waitingText);
+    const CheckedInsert::Outcome<TaskItem> outcome =
+        co_await CheckedInsert::insert<TaskItem>(tasksTable, user->token, json, waiting);
+    if (!guard)
+        co_return std::nullopt;
+    switch (outcome.result) {
+    case CheckedInsert::Result::landed:
+        guard.withdraw(waitingText);
+        if (!outcome.row)
+            co_return std::nullopt;
+        m_tasks.replaceTask(*outcome.row);
+        co_return outcome.row;
+    case CheckedInsert::Result::refused:
+        guard.fail(StoreTexts::failure(StoreTexts::createTaskFailed(), outcome.error));
+        co_return std::nullopt;
+    case CheckedInsert::Result::unanswered:
+        guard.fail(StoreTexts::unanswered(StoreTexts::createTaskWrite()));
+        co_return std::nullopt;
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<TaskWrites::StatusWrite> TaskWrites::writeStatus(TaskItem task, TaskStatus status,

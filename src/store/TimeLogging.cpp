@@ -5,6 +5,7 @@
 #include "records/Clock.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
+#include "store/CheckedInsert.h"
 #include "store/SameAccount.h"
 #include "store/SavingMark.h"
 #include "store/StoreOperation.h"
@@ -45,32 +46,44 @@ QCoro::Task<bool> TimeLogging::logManualMinutes(TaskItem task, double minutes, A
     if (!alive || !account)
         co_return false;
     const SavingMark saving(m_store.tasks(), task.id);
-    bool stored = false;
-    QString failure;
+    const StoreOperation::Guard guard(&m_entries, &m_store, auth);
+    const TimeEntryInsert insert{
+        user->userId,       task.id, task.project_id, timestampText(now.addMSecs(-milliseconds)),
+        timestampText(now), seconds, user->userId,    auth.email()};
+    QJsonObject json = insert.toJson();
+    json.insert(u"id"_s, CheckedInsert::newId());
+    const QString waitingText = StoreTexts::stillSaving(StoreTexts::logTimeWrite());
+    const std::function<void()> waiting = guard.notice(waitingText);
+    const CheckedInsert::Outcome<TimeEntry> outcome =
+        co_await CheckedInsert::insert<TimeEntry>(timeLoggingEntriesTable, user->token, json, waiting);
+    if (!alive)
+        co_return false;
+    if (outcome.result == CheckedInsert::Result::refused) {
+        if (account)
+            m_store.setLastError(StoreTexts::failure(StoreTexts::logTimeFailed(), outcome.error));
+        co_return false;
+    }
+    if (outcome.result == CheckedInsert::Result::unanswered) {
+        if (account) {
+            m_store.setLastError(StoreTexts::unanswered(StoreTexts::logTimeWrite()));
+            m_entries.countWhenArrived(json.value(u"id"_s).toString(), seconds, false, auth);
+        }
+        co_return false;
+    }
+    guard.withdraw(waitingText);
+    // After a switch of account the task's total is still completed for
+    // the account the time was logged in, but the rows stay out of the store.
+    if (outcome.row && account)
+        m_entries.appendEntryLocally(*outcome.row);
     try {
-        const TimeEntryInsert insert{
-            user->userId,       task.id, task.project_id, timestampText(now.addMSecs(-milliseconds)),
-            timestampText(now), seconds, user->userId,    auth.email()};
-        const QList<TimeEntry> rows =
-            co_await Supabase::shared().insert<TimeEntry>(timeLoggingEntriesTable, user->token, insert);
-        if (!alive)
-            co_return false;
-        stored = !rows.isEmpty();
-        // After a switch of account the task's total is still completed for
-        // the account the time was logged in, but the rows stay out of the store.
-        if (stored && account)
-            m_entries.appendEntryLocally(rows.first());
-
         const std::optional<TaskItem> row = co_await TaskTotals::addSeconds(task.id, seconds, user->token);
         if (alive && account && row)
             m_store.tasks().replaceTask(*row);
-        co_return stored;
     } catch (...) {
-        failure = StoreTexts::failure(StoreTexts::logTimeFailed());
+        if (alive && account)
+            m_store.setLastError(StoreTexts::failure(StoreTexts::logTimeFailed()));
     }
-    if (alive && account)
-        m_store.setLastError(failure);
-    co_return stored;
+    co_return true;
 }
 
 QCoro::Task<bool> TimeLogging::logCalendarEvent(TaskItem task, QDateTime start, QDateTime end,
@@ -83,25 +96,31 @@ QCoro::Task<bool> TimeLogging::logCalendarEvent(TaskItem task, QDateTime start, 
         co_return false;
 
     const SavingMark saving(m_store.tasks(), task.id);
-    QString failure;
-    try {
-        const TimeEntryInsert insert{user->userId,       task.id,
-                                     task.project_id,    timestampText(start),
-                                     timestampText(end), std::max<qint64>(0, start.msecsTo(end) / 1000),
-                                     user->userId,       auth.email()};
-        const QList<TimeEntry> stored =
-            co_await Supabase::shared().insert<TimeEntry>(timeLoggingEntriesTable, user->token, insert);
-        if (alive && account && !stored.isEmpty())
-            m_entries.appendEntryLocally(stored.first());
-    } catch (...) {
-        failure = StoreTexts::failure(StoreTexts::logTimeFailed());
-    }
+    const StoreOperation::Guard guard(&m_entries, &m_store, auth);
+    const TimeEntryInsert insert{user->userId,       task.id,
+                                 task.project_id,    timestampText(start),
+                                 timestampText(end), std::max<qint64>(0, start.msecsTo(end) / 1000),
+                                 user->userId,       auth.email()};
+    QJsonObject json = insert.toJson();
+    json.insert(u"id"_s, CheckedInsert::newId());
+    const QString waitingText = StoreTexts::stillSaving(StoreTexts::logTimeWrite());
+    const std::function<void()> waiting = guard.notice(waitingText);
+    const CheckedInsert::Outcome<TimeEntry> outcome =
+        co_await CheckedInsert::insert<TimeEntry>(timeLoggingEntriesTable, user->token, json, waiting);
     if (!alive || !account)
         co_return false;
-    if (!failure.isEmpty()) {
-        m_store.setLastError(failure);
+    if (outcome.result == CheckedInsert::Result::refused) {
+        m_store.setLastError(StoreTexts::failure(StoreTexts::logTimeFailed(), outcome.error));
         co_return false;
     }
+    if (outcome.result == CheckedInsert::Result::unanswered) {
+        m_store.setLastError(StoreTexts::unanswered(StoreTexts::logTimeWrite()));
+        m_entries.countWhenArrived(json.value(u"id"_s).toString(), 0, true, auth);
+        co_return false;
+    }
+    guard.withdraw(waitingText);
+    if (outcome.row)
+        m_entries.appendEntryLocally(*outcome.row);
     co_await m_entries.recomputeTaskTotal(task.id, auth);
     co_return true;
 }

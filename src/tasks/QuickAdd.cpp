@@ -25,9 +25,11 @@ bool asksEstimate(const QString& text)
     return text.size() >= 3;
 }
 
-TaskInsert insertBody(const QString& userId, const QString& projectId, const QString& title)
+TaskInsert insertBody(const QString& id, const QString& userId, const QString& projectId,
+                      const QString& title)
 {
     TaskInsert body;
+    body.id = id;
     body.user_id = userId;
     body.project_id = projectId;
     body.title = title;
@@ -35,10 +37,10 @@ TaskInsert insertBody(const QString& userId, const QString& projectId, const QSt
     return body;
 }
 
-QCoro::Task<bool> addTask(AppStore& store, AuthStore& auth, QString projectId, QString title)
+QCoro::Task<bool> addTask(AppStore& store, AuthStore& auth, QString projectId, QString title, QString id)
 {
     // The signed-in user's id goes in when the row is sent.
-    const TaskInsert body = insertBody(QString(), projectId, title);
+    const TaskInsert body = insertBody(id, QString(), projectId, title);
     const std::optional<TaskItem> made = co_await store.tasks().createTask(body, auth);
     co_return made.has_value();
 }

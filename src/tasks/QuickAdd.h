@@ -24,13 +24,15 @@ bool canAdd(const QString& text, bool adding);
 // more, as typed.
 bool asksEstimate(const QString& text);
 
-// The row written: exactly the user, the project, the title and "medium".
-TaskInsert insertBody(const QString& userId, const QString& projectId, const QString& title);
+// The row written: exactly the id, the user, the project, the title and "medium".
+TaskInsert insertBody(const QString& id, const QString& userId, const QString& projectId,
+                      const QString& title);
 
-// Inserts the task and puts the stored row first in its project's list (in
-// place of a copy of the same id that the live feed brought first). A
-// failure goes to the store's banner as "Create task failed: " and the
-// error. True when a row came back.
-QCoro::Task<bool> addTask(AppStore& store, AuthStore& auth, QString projectId, QString title);
+// Inserts the task with the row id `id` and puts the stored row first in its
+// project's list (in place of a copy of the same id that the live feed
+// brought first). A failure goes to the store's banner as "Create task
+// failed: " and the error. True when a row came back. An add of the same id
+// again (after a failure, or no answer) cannot make a second task.
+QCoro::Task<bool> addTask(AppStore& store, AuthStore& auth, QString projectId, QString title, QString id);
 
 } // namespace QuickAdd

@@ -21,13 +21,24 @@ QString TestServer::dataFile() const
 
 bool TestServer::start()
 {
+    return startOn(0);
+}
+
+bool TestServer::restart()
+{
+    m_process.waitForFinished(5000);
+    return startOn(m_url.port());
+}
+
+bool TestServer::startOn(int port)
+{
     const QString program = qEnvironmentVariable("VORNELO_SERVER");
     if (program.isEmpty()) {
         m_error = QStringLiteral("VORNELO_SERVER is not set");
         return false;
     }
     QStringList arguments{QStringLiteral("--data"), dataFile(), QStringLiteral("--port"),
-                          QStringLiteral("0")};
+                          QString::number(port)};
     arguments += m_extraArguments;
     // Under the sanitizers on a busy machine a large write can outlast the hosted database's
     // 8 s statement time-out; the tests get room, and a test of that deadline sets its own.

@@ -24,8 +24,14 @@ public:
     // lines of an upgrade of its data file); false with errorString() set
     // when it could not be started.
     bool start();
+    // Starts the server again on the port and data file of the last start,
+    // once that run has ended (after a SIGKILL); as start().
+    bool restart();
     // Ends the server as the application does (SIGTERM) and waits for it.
     void stop();
+    // The running server's process id (to stall it with SIGSTOP or end it
+    // with SIGKILL); 0 when none runs.
+    qint64 pid() const { return m_process.processId(); }
     // The lines the last start() read before the address: {"upgrading": ...}
     // and {"upgrade_progress": ...} while it upgraded the data file.
     const QList<QJsonObject>& upgradeLines() const { return m_upgradeLines; }
@@ -39,6 +45,8 @@ public:
     QString errorString() const { return m_error; }
 
 private:
+    bool startOn(int port);
+
     QStringList m_extraArguments;
     QTemporaryDir m_folder;
     QProcess m_process;

@@ -1,6 +1,7 @@
 // The task editor sheet and the quick-add bar, driven offscreen against
 // vornelo-server: what a save or an add stores, the input they refuse, a
-// failed save that keeps the user's edits, and a double Return that adds once.
+// failed save that keeps the user's edits, a double Return that adds once, and
+// a quick add that keeps its text until the task is stored.
 #include "BoardFixture.h"
 #include "projects/views/ProjectHero.h"
 #include "support/TestMain.h"
@@ -15,6 +16,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <csignal>
+#include <sys/types.h>
 
 using namespace Qt::StringLiterals;
 
@@ -73,6 +77,8 @@ private slots:
     void quickAddTitles_data();
     void quickAddTitles();
     void quickAddFailure();
+    void quickAddWhileServerStalls();
+    void cleanup();
     void quickAddEstimate();
     void headerArchivesProject();
 
@@ -98,6 +104,12 @@ void TaskSheetsTest::initTestCase()
 void TaskSheetsTest::init()
 {
     m_board.reset();
+}
+
+void TaskSheetsTest::cleanup()
+{
+    ::kill(pid_t(StoreFixture::server().pid()), SIGCONT);
+    Supabase::shared().setSessionLimits(Supabase::SessionLimits::defaults());
 }
 
 std::unique_ptr<EditTaskSheet> TaskSheetsTest::openSheet(const TaskItem& task)
@@ -397,8 +409,37 @@ void TaskSheetsTest::quickAddFailure()
     const std::optional<QString> error = m_board.store().lastError();
     QVERIFY(error);
     QVERIFY2(error->startsWith(u"Create task failed: "_s), qPrintable(*error));
-    QCOMPARE(bar().field()->text(), QString());
+    // What was typed stays, for another try.
+    QCOMPARE(bar().field()->text(), u"Orphan"_s);
+    QVERIFY(bar().field()->hasFocus());
     QVERIFY(m_board.shownTitles().isEmpty());
+}
+
+void TaskSheetsTest::quickAddWhileServerStalls()
+{
+    m_board.showBoard();
+    const NetworkSession::Limits limits{std::chrono::milliseconds(1500), std::chrono::seconds(3), true};
+    Supabase::shared().setSessionLimits(Supabase::SessionLimits{limits, limits});
+    const qint64 server = StoreFixture::server().pid();
+    ::kill(pid_t(server), SIGSTOP);
+    QLineEdit* field = bar().field();
+    field->setFocus();
+    QTest::keyClicks(field, u"Send the invoice"_s);
+    QTest::keyClick(field, Qt::Key_Return);
+    // Past the time-out the text is still there and the banner says it is still saving.
+    QTRY_VERIFY_WITH_TIMEOUT(m_board.store().lastError(), 10000);
+    QVERIFY2(m_board.store().lastError()->startsWith(u"Create task: still saving"_s),
+             qPrintable(*m_board.store().lastError()));
+    QTest::qWait(2000);
+    QVERIFY(bar().isAdding());
+    QCOMPARE(field->text(), u"Send the invoice"_s);
+    ::kill(pid_t(server), SIGCONT);
+    QTRY_VERIFY_WITH_TIMEOUT(!bar().isAdding(), 20000);
+    Supabase::shared().setSessionLimits(Supabase::SessionLimits::defaults());
+    QCOMPARE(field->text(), QString());
+    QCOMPARE(m_board.store().lastError(), std::nullopt);
+    QCOMPARE(serverTasks().size(), 1);
+    QCOMPARE(m_board.shownTitles(), QStringList{u"Send the invoice"_s});
 }
 
 void TaskSheetsTest::quickAddEstimate()

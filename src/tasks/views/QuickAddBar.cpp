@@ -3,6 +3,7 @@
 #include "platform/icons/Symbols.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
+#include "store/CheckedInsert.h"
 #include "tasks/QuickAdd.h"
 #include "tasks/views/ViewKit.h"
 #include "text/Loc.h"
@@ -114,6 +115,8 @@ void QuickAddBar::setProjectId(const QString& projectId)
         return;
     m_projectId = projectId;
     m_field->clear();
+    m_unsavedTitle.clear();
+    m_unsavedId.clear();
     updateState();
 }
 
@@ -145,12 +148,22 @@ QCoro::Task<void> QuickAddBar::add(QString title)
     m_adding = true;
     m_spinner->setVisible(true);
     updateState();
-    co_await QuickAdd::addTask(m_store, m_auth, m_projectId, title);
+    // The same title again goes with the id of its earlier try.
+    const QString id = title == m_unsavedTitle ? m_unsavedId : CheckedInsert::newId();
+    m_unsavedTitle = title;
+    m_unsavedId = id;
+    const bool stored = co_await QuickAdd::addTask(m_store, m_auth, m_projectId, title, id);
     if (!alive)
         co_return;
     m_adding = false;
     m_spinner->setVisible(false);
-    m_field->clear();
+    if (stored) {
+        m_unsavedTitle.clear();
+        m_unsavedId.clear();
+        // What was typed meanwhile stays.
+        if (QuickAdd::submittedTitle(m_field->text()) == title)
+            m_field->clear();
+    }
     m_field->setFocus(Qt::OtherFocusReason);
     updateState();
 }

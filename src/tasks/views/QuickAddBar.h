@@ -17,7 +17,10 @@ class QPushButton;
 // to take, from the tracked time of tasks with similar titles.
 //
 // Return and Add do nothing while an add runs, so a title submitted twice in
-// a row is added once. After every attempt the field is empty and focused.
+// a row is added once. The text stays until its task is known to be stored,
+// then the field is emptied; after every attempt it has the focus. A title
+// that was not stored (refused, or no answer came) and is added again goes
+// with the same row id, so that it cannot make a second task.
 class QuickAddBar : public QWidget
 {
     Q_OBJECT
@@ -50,6 +53,9 @@ private:
     AuthStore& m_auth;
     QString m_projectId;
     bool m_adding = false;
+    // The title of the last add that was not stored, and the row id it went with.
+    QString m_unsavedTitle;
+    QString m_unsavedId;
 
     QLineEdit* m_field;
     BusySpinner* m_spinner;

@@ -1,0 +1,242 @@
+// Writes whose answer does not come, against vornelo-server stalled (SIGSTOP)
+// or ended (SIGKILL) while they wait: the store says it is still saving, not
+// that they failed, sends them again until the server answers, and each lands
+// once; logged time then counts in its task's total. A write's failure stays
+// in the banner through the background refreshes that follow.
+#include "StoreFixture.h"
+#include "store/CheckedInsert.h"
+#include "store/StoreTexts.h"
+#include "support/TestMain.h"
+
+#include <QTest>
+
+#include <csignal>
+#include <sys/types.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// An operation's coroutine run to its end, its answer kept.
+template <typename T>
+QCoro::Task<void> unansweredKeptAnswer(QCoro::Task<T> operation, std::optional<T>& answer)
+{
+    answer = co_await std::move(operation);
+}
+
+void unansweredSignal(int signal)
+{
+    ::kill(pid_t(StoreFixture::server().pid()), signal);
+}
+
+} // namespace
+
+class UnansweredWritesTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    StoreFixture m_fx;
+    Project m_project;
+    // The operation that runs in the background, and its answer.
+    std::optional<QCoro::Task<void>> m_running;
+    std::optional<std::optional<TaskItem>> m_made;
+    std::optional<bool> m_logged;
+
+    AppStore& store() { return m_fx.store(); }
+
+    QList<TaskItem> serverTasks()
+    {
+        const QueryItems query{{u"project_id"_s, u"eq."_s + m_project.id}};
+        return awaitTask(Supabase::shared().select<TaskItem>(u"tasks"_s, m_fx.me().token, query));
+    }
+    QList<TimeEntry> serverEntries(const QString& taskId)
+    {
+        const QueryItems query{{u"task_id"_s, u"eq."_s + taskId}};
+        return awaitTask(Supabase::shared().select<TimeEntry>(u"time_entries"_s, m_fx.me().token, query));
+    }
+    // A request that waits this long for data gives up: the server is taken for stalled.
+    static void shortenTimeOuts()
+    {
+        const NetworkSession::Limits limits{1500ms, 3s, true};
+        Supabase::shared().setSessionLimits(Supabase::SessionLimits{limits, limits});
+    }
+
+    // Starts a task that creates "Call the printer" with `id`; m_made gets its answer.
+    void startCreate(const QString& id)
+    {
+        m_made.reset();
+        TaskInsert insert;
+        insert.id = id;
+        insert.project_id = m_project.id;
+        insert.title = u"Call the printer"_s;
+        m_running = unansweredKeptAnswer(store().tasks().createTask(insert, m_fx.auth()), m_made);
+    }
+
+private slots:
+    void initTestCase() { StoreFixture::startServer(); }
+
+    void init()
+    {
+        m_fx.reset();
+        m_project = StoreFixture::insertProject(m_fx.me(), u"Website"_s);
+        store().tasks().replaceAllTasks({{m_project.id, {}}});
+        shortenTimeOuts();
+    }
+
+    void cleanup()
+    {
+        unansweredSignal(SIGCONT);
+        if (m_running)
+            QCoro::waitFor(std::move(*m_running));
+        m_running.reset();
+        store().sync().stopSync();
+        m_made.reset();
+        m_logged.reset();
+        Supabase::shared().setSessionLimits(Supabase::SessionLimits::defaults());
+    }
+
+    // A task added while the server stalls, or ends and starts again, is
+    // saved once when it answers; meanwhile the banner says it is still saving.
+    void taskLandsOnce_data()
+    {
+        QTest::addColumn<bool>("ended");
+        QTest::newRow("stalled") << false;
+        QTest::newRow("ended and started again") << true;
+    }
+
+    void taskLandsOnce()
+    {
+        QFETCH(bool, ended);
+        const QString stillSaving = StoreTexts::stillSaving(StoreTexts::createTaskWrite());
+        unansweredSignal(SIGSTOP);
+        startCreate(CheckedInsert::newId());
+        QTRY_COMPARE_WITH_TIMEOUT(store().lastError(), std::optional(stillSaving), 10000);
+        QVERIFY(!m_made);
+        if (ended) {
+            unansweredSignal(SIGKILL);
+            QVERIFY2(StoreFixture::server().restart(), qPrintable(StoreFixture::server().errorString()));
+        } else {
+            QTest::qWait(2000);
+            QCOMPARE(store().lastError(), std::optional(stillSaving));
+            QVERIFY(!m_made);
+            unansweredSignal(SIGCONT);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(m_made.has_value(), 20000);
+        QVERIFY(m_made->has_value());
+        QCOMPARE(serverTasks().size(), 1);
+        QCOMPARE(serverTasks().first().id, m_made->value().id);
+        QCOMPARE(store().tasks().tasksByProject().value(m_project.id).size(), 1);
+        QCOMPARE(store().lastError(), std::nullopt);
+    }
+
+    // No answer however long it is sent again: the banner says it is not
+    // known whether the task was saved. It was; adding it again with the same
+    // id finds it and makes no second task.
+    void unansweredTaskAddedAgainOnce()
+    {
+        const QString id = CheckedInsert::newId();
+        unansweredSignal(SIGSTOP);
+        startCreate(id);
+        QTRY_VERIFY_WITH_TIMEOUT(m_made.has_value(), 60000);
+        QVERIFY(!m_made->has_value());
+        QCOMPARE(store().lastError(), std::optional(StoreTexts::unanswered(StoreTexts::createTaskWrite())));
+        QVERIFY(store().tasks().tasksByProject().value(m_project.id).isEmpty());
+        unansweredSignal(SIGCONT);
+        QTRY_COMPARE_WITH_TIMEOUT(serverTasks().size(), 1, 10000);
+
+        startCreate(id);
+        QTRY_VERIFY_WITH_TIMEOUT(m_made.has_value(), 20000);
+        QVERIFY(m_made->has_value());
+        QCOMPARE(m_made->value().id, id);
+        QCOMPARE(serverTasks().size(), 1);
+        QCOMPARE(store().tasks().tasksByProject().value(m_project.id).size(), 1);
+    }
+
+    // Time logged while the server stalls is stored once, and the task's
+    // total counts it.
+    void loggedTimeCountsOnce()
+    {
+        const TaskItem task = StoreFixture::insertTask(m_fx.me(), m_project.id, u"Design"_s);
+        store().tasks().replaceAllTasks({{m_project.id, {task}}});
+        unansweredSignal(SIGSTOP);
+        m_running = unansweredKeptAnswer(store().entries().logManualMinutes(task, 30, m_fx.auth()), m_logged);
+        QTRY_COMPARE_WITH_TIMEOUT(store().lastError(),
+                                  std::optional(StoreTexts::stillSaving(StoreTexts::logTimeWrite())), 10000);
+        QVERIFY(store().tasks().savingTaskIds().contains(task.id));
+        QTest::qWait(2000);
+        unansweredSignal(SIGCONT);
+        QTRY_VERIFY_WITH_TIMEOUT(m_logged.has_value(), 20000);
+        QVERIFY(*m_logged);
+        const QList<TimeEntry> entries = serverEntries(task.id);
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().duration_seconds, 1800);
+        const TaskItem stored = awaitTask(TaskArea::fetchTask(task.id, m_fx.me().token)).value();
+        QCOMPARE(stored.time_spent_seconds, 1800);
+        QCOMPARE(store().tasks().tasksByProject().value(m_project.id).value(0).time_spent_seconds, 1800);
+        QCOMPARE(store().entries().entriesByTask().value(task.id).size(), 1);
+        QVERIFY(!store().tasks().savingTaskIds().contains(task.id));
+        QCOMPARE(store().lastError(), std::nullopt);
+    }
+
+    // Time logged that got no answer at all: when the entry shows up through
+    // live sync, the task's total counts it once.
+    void unansweredTimeCountsWhenItArrives()
+    {
+        const TaskItem task = StoreFixture::insertTask(m_fx.me(), m_project.id, u"Design"_s);
+        awaitTask(store().sync().startSync(m_fx.auth()));
+        QTRY_VERIFY_WITH_TIMEOUT(store().sync().realtimeConnected(), 10000);
+        unansweredSignal(SIGSTOP);
+        m_running = unansweredKeptAnswer(store().entries().logManualMinutes(task, 30, m_fx.auth()), m_logged);
+        QTRY_VERIFY_WITH_TIMEOUT(m_logged.has_value(), 60000);
+        QVERIFY(!*m_logged);
+        QCOMPARE(store().lastError(), std::optional(StoreTexts::unanswered(StoreTexts::logTimeWrite())));
+        unansweredSignal(SIGCONT);
+        QTRY_COMPARE_WITH_TIMEOUT(serverEntries(task.id).size(), 1, 10000);
+        const auto serverTotal = [&] {
+            return awaitTask(TaskArea::fetchTask(task.id, m_fx.me().token)).value().time_spent_seconds;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(serverTotal(), 1800, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            store().tasks().tasksByProject().value(m_project.id).value(0).time_spent_seconds, 1800, 10000);
+        // A reload that brings the entry again counts nothing more.
+        awaitTask(store().sync().refreshAll(m_fx.auth()));
+        QCOMPARE(serverEntries(task.id).size(), 1);
+        QCOMPARE(serverTotal(), 1800);
+    }
+
+    // A write's failure stays in the banner through a refresh that fails
+    // and one that succeeds after it.
+    void writeFailureOutlivesRefreshes()
+    {
+        // The project is gone on the server while the store still shows it.
+        const QueryItems query{{u"id"_s, u"eq."_s + m_project.id}};
+        awaitTask(Supabase::shared().deleteFrom(u"projects"_s, m_fx.me().token, query));
+        TaskInsert insert;
+        insert.project_id = m_project.id;
+        insert.title = u"Orphan"_s;
+        QVERIFY(!awaitTask(store().tasks().createTask(insert, m_fx.auth())));
+        const std::optional<QString> failure = store().lastError();
+        QVERIFY(failure && failure->startsWith(StoreTexts::createTaskFailed()));
+
+        unansweredSignal(SIGSTOP);
+        awaitTask(store().sync().refreshAll(m_fx.auth()));
+        QCOMPARE(store().lastError(), failure);
+        unansweredSignal(SIGCONT);
+        awaitTask(store().sync().refreshAll(m_fx.auth()));
+        QCOMPARE(store().lastError(), failure);
+
+        // A refresh's own failure is replaced by the next refresh's outcome.
+        store().setLastError(std::nullopt);
+        unansweredSignal(SIGSTOP);
+        awaitTask(store().sync().refreshAll(m_fx.auth()));
+        QVERIFY(store().lastError() && store().lastError()->startsWith(StoreTexts::refreshFailed()));
+        unansweredSignal(SIGCONT);
+        awaitTask(store().sync().refreshAll(m_fx.auth()));
+        QCOMPARE(store().lastError(), std::nullopt);
+    }
+};
+
+VORNELO_TEST_GUILESS_MAIN(UnansweredWritesTest)
+#include "tst_unansweredwrites.moc"
