@@ -48,6 +48,8 @@ public:
     const Limits& limits() const { return m_limits; }
 
 private:
+    QCoro::Task<HttpAnswer> exchangeOnce(QNetworkRequest request, QByteArray method, QByteArray body) const;
+
     QNetworkAccessManager& m_manager;
     Limits m_limits;
 };
