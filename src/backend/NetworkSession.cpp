@@ -70,12 +70,16 @@ QCoro::Task<HttpAnswer> NetworkSession::exchange(QNetworkRequest request, QByteA
     const QDeadlineTimer deadline(m_limits.total);
     for (;;) {
         const quint64 startsWhenSent = LocalBackend::shared().starts();
+        const bool sentWhileAway = LocalBackend::shared().state() == LocalBackend::State::restarting;
         std::exception_ptr refused;
         try {
             co_return co_await exchangeOnce(request, method, body);
         } catch (const TransferError& error) {
-            // A refused connection never reached the backend: sending again cannot make it act twice.
-            if (error.code() != QNetworkReply::ConnectionRefusedError)
+            // A refused connection never reached the backend, nor did a request sent on a connection
+            // kept from the server known to have ended: sending again cannot make it act twice.
+            const bool unread = error.code() == QNetworkReply::ConnectionRefusedError ||
+                                (sentWhileAway && error.code() == QNetworkReply::RemoteHostClosedError);
+            if (!unread)
                 throw;
             refused = std::current_exception();
         }
