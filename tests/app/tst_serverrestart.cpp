@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <sqlite3.h>
@@ -126,19 +127,34 @@ void ServerRestartTest::restartsAndTheWritesLandOnce()
     QVERIFY(!notice->isVisible());
     watch(*notice);
 
-    serverRestartKill(server);
-    // Stop pressed 100 s after the start, while the server is gone; the write lands much later.
-    clock.advance(100);
-    QCoro::Task<std::optional<TaskItem>> stopping = store.tasks().stopTimer(tasks.first(), auth);
+    // Stop pressed 100 s after the start while the server starts again, and a task typed; the
+    // writes land much later.
     TaskInsert typed;
     typed.user_id = userId;
     typed.project_id = projects.first().id;
     typed.title = u"Typed meanwhile"_s;
-    QCoro::Task<std::optional<TaskItem>> creating = store.tasks().createTask(typed, auth);
-    clock.advance(900);
+    std::optional<QCoro::Task<std::optional<TaskItem>>> stopping;
+    std::optional<QCoro::Task<std::optional<TaskItem>>> creating;
+    std::optional<LocalBackend::State> stateAtPress;
+    connect(&LocalBackend::shared(), &LocalBackend::stateChanged, &window, [&] {
+        if (LocalBackend::shared().state() != LocalBackend::State::restarting || stateAtPress)
+            return;
+        stateAtPress = LocalBackend::shared().state();
+        // While the restart is under way.
+        QTimer::singleShot(0, &window, [&] {
+            stateAtPress = LocalBackend::shared().state();
+            clock.advance(100);
+            stopping.emplace(store.tasks().stopTimer(tasks.first(), auth));
+            creating.emplace(store.tasks().createTask(typed, auth));
+            clock.advance(900);
+        });
+    });
+    serverRestartKill(server);
+    QTRY_VERIFY(stopping && creating);
+    QCOMPARE(stateAtPress, std::optional(LocalBackend::State::restarting));
 
-    const std::optional<TaskItem> stopped = awaitTask(std::move(stopping));
-    const std::optional<TaskItem> created = awaitTask(std::move(creating));
+    const std::optional<TaskItem> stopped = awaitTask(std::move(*stopping));
+    const std::optional<TaskItem> created = awaitTask(std::move(*creating));
     QVERIFY2(!store.lastError(), qPrintable(store.lastError().value_or(QString())));
     QVERIFY(stopped && stopped->status == TaskStatus::notStarted);
     QVERIFY(created);
