@@ -11,7 +11,10 @@ using namespace Qt::StringLiterals;
 
 namespace BackendProblem {
 
-QString message(const EmbeddedServer& server, const QString& lang)
+namespace {
+
+// The server's refusal in the user's words; empty for a reason this application does not know.
+QString explainedRefusal(const EmbeddedServer& server, const QString& lang)
 {
     // The server's reasons and their texts.
     static const QHash<QString, QString> explained{
@@ -22,11 +25,36 @@ QString message(const EmbeddedServer& server, const QString& lang)
     const std::optional<EmbeddedServer::Refusal>& refusal = server.refusal();
     const QString key = refusal ? explained.value(refusal->reason) : QString();
     if (key.isEmpty())
+        return QString();
+    return TextFill::braces(authScreenText(key, lang),
+                            {{u"path"_s, QDir::toNativeSeparators(refusal->path)}});
+}
+
+} // namespace
+
+QString message(const EmbeddedServer& server, const QString& lang)
+{
+    const QString reason = explainedRefusal(server, lang);
+    if (reason.isEmpty())
         return TextFill::braces(authScreenText(u"backendNotStarted"_s, lang),
                                 {{u"reason"_s, server.errorString()}});
-    const QString reason =
-        TextFill::braces(authScreenText(key, lang), {{u"path"_s, QDir::toNativeSeparators(refusal->path)}});
     return TextFill::braces(authScreenText(u"backendRefused"_s, lang), {{u"reason"_s, reason}});
+}
+
+QString notRestarted(const EmbeddedServer& server, const QString& lang)
+{
+    QString reason = explainedRefusal(server, lang);
+    if (reason.isEmpty())
+        reason = TextFill::braces(authScreenText(u"serviceStartError"_s, lang),
+                                  {{u"reason"_s, server.errorString()}});
+    return TextFill::braces(authScreenText(u"serviceNotRestarted"_s, lang), {{u"reason"_s, reason}});
+}
+
+QString endedRepeatedly(int times, const QString& lang)
+{
+    const QString reason = TextFill::braces(authScreenText(u"serviceEndsRepeatedly"_s, lang),
+                                            {{u"n"_s, QString::number(times)}});
+    return TextFill::braces(authScreenText(u"serviceNotRestarted"_s, lang), {{u"reason"_s, reason}});
 }
 
 } // namespace BackendProblem

@@ -12,4 +12,12 @@ namespace BackendProblem {
 
 QString message(const EmbeddedServer& server, const QString& lang);
 
+// What the main window says when the backend ended and did not start again:
+// the refusal as the sign-in tells it, the server's error otherwise.
+QString notRestarted(const EmbeddedServer& server, const QString& lang);
+
+// What it says when the backend ended `times` times within a minute and is
+// not started once more.
+QString endedRepeatedly(int times, const QString& lang);
+
 } // namespace BackendProblem

@@ -18,7 +18,14 @@
 
 using namespace Qt::StringLiterals;
 
-EmbeddedServer::EmbeddedServer() = default;
+EmbeddedServer::EmbeddedServer()
+{
+    QObject::connect(&m_process, &QProcess::finished, [this] {
+        // Only a server that served and that nobody stopped.
+        if (!m_stopping && !m_url.isEmpty() && m_endedObserver)
+            m_endedObserver();
+    });
+}
 
 EmbeddedServer::~EmbeddedServer()
 {
@@ -69,8 +76,30 @@ QString EmbeddedServer::defaultDataFile()
 
 bool EmbeddedServer::start(const QString& program, const QString& dataFile)
 {
+    m_port = 0;
+    return startOn(program, dataFile);
+}
+
+bool EmbeddedServer::restart()
+{
+    // After a restart that failed, the port asked for then.
+    const quint16 port = m_url.isEmpty() ? m_port : quint16(m_url.port(0));
+    if (m_program.isEmpty() || m_dataFile.isEmpty() || port == 0 || m_servedKey.isEmpty())
+        return fail(u"the local backend never gave an address to start again on"_s);
+    m_port = port;
+    if (!startOn(m_program, m_dataFile))
+        return false;
+    // The application keeps the key it was given; a server of another key would refuse it.
+    if (m_anonKey != m_servedKey)
+        return fail(u"%1 answers with another key after its restart"_s.arg(m_program));
+    return true;
+}
+
+bool EmbeddedServer::startOn(const QString& program, const QString& dataFile)
+{
     stop();
     m_program = program;
+    m_dataFile = dataFile;
     m_url.clear();
     m_anonKey.clear();
     m_error.clear();
@@ -85,7 +114,7 @@ bool EmbeddedServer::start(const QString& program, const QString& dataFile)
         return fail(u"cannot prepare the folder %1"_s.arg(QDir::toNativeSeparators(folder)));
 
     m_process.setProgram(program);
-    m_process.setArguments({u"--data"_s, dataFile, u"--port"_s, u"0"_s});
+    m_process.setArguments({u"--data"_s, dataFile, u"--port"_s, QString::number(m_port)});
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // Should the application die without stopping it, the server goes too.
     m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
@@ -116,10 +145,15 @@ bool EmbeddedServer::awaitAddress()
             }
             if (readRefusal(line))
                 return fail(u"%1 refused to start: %2"_s.arg(m_program, m_refusal->detail));
-            return readAddress(line) || fail(u"%1 gave no usable address"_s.arg(m_program));
+            if (!readAddress(line))
+                return fail(u"%1 gave no usable address"_s.arg(m_program));
+            if (m_abandoned)
+                return failClosed();
+            return true;
         }
-        if (m_abandoned)
-            return fail(u"the application was closed before %1 gave its address"_s.arg(m_program));
+        // Closed amid an upgrade: it finishes first, while events (a later launch's request) flow.
+        if (m_abandoned && !m_upgrade)
+            return failClosed();
         if (m_process.state() != QProcess::Running)
             return fail(m_upgrade ? u"%1 ended while it upgraded its data"_s.arg(m_program)
                                   : u"%1 ended before it gave its address"_s.arg(m_program));
@@ -152,10 +186,27 @@ void EmbeddedServer::abandonStart()
         m_waiting->quit();
 }
 
+void EmbeddedServer::resumeStart()
+{
+    if (m_waiting)
+        m_abandoned = false;
+}
+
+bool EmbeddedServer::failClosed()
+{
+    // A server that has given its address ends at once when asked.
+    stop();
+    m_url.clear();
+    m_anonKey.clear();
+    return fail(u"the application was closed before %1 gave its address"_s.arg(m_program));
+}
+
 void EmbeddedServer::stop()
 {
     if (m_process.state() == QProcess::NotRunning)
         return;
+    m_stopping = true;
+    const auto stopped = qScopeGuard([this] { m_stopping = false; });
     m_process.terminate();
     // It ends once its upgrade is done; ended earlier, the upgrade would be undone.
     if (m_upgrade && m_url.isEmpty()) {
@@ -184,6 +235,8 @@ bool EmbeddedServer::readAddress(const QByteArray& line)
         return false;
     m_url = url;
     m_anonKey = anonKey;
+    if (m_port == 0)
+        m_servedKey = anonKey;
     return true;
 }
 

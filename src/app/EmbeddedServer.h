@@ -18,6 +18,10 @@
 // A server that says it is upgrading its data file is waited for as long as
 // it runs: stopped half-way, the upgrade would be undone and start again from
 // the beginning at the next launch.
+//
+// A server that ends while it serves is told (setEndedObserver) and can be
+// started again on the same data file and port (restart()), so that the
+// address and key the application uses stay right.
 class EmbeddedServer
 {
 public:
@@ -74,6 +78,10 @@ public:
     // address: up to the start timeout for its first word, and as long as it
     // runs once it says it upgrades. False with errorString() when it gave none.
     bool start(const QString& program, const QString& dataFile);
+    // Starts the server that ended again, with the data file and the port of
+    // the last start; false with errorString() (and refusal()) when it did
+    // not give its address, or gave another key.
+    bool restart();
     // Ends the server (SIGTERM), and kills it when it has not ended 3 s later;
     // a server amid an upgrade is never killed: it is waited for.
     void stop();
@@ -87,9 +95,19 @@ public:
         m_upgradeObserver = std::move(observer);
     }
     // Ends the wait of start() (the user quit meanwhile): it returns false
-    // and the server is stopped. A server amid an upgrade finishes it first.
+    // and the server is stopped. A server amid an upgrade finishes it first,
+    // and start() waits for that with the event loop running.
     void abandonStart();
+    // Takes an abandonStart() back while start() still waits (the user asked
+    // for the application again): start() returns true once the server serves.
+    void resumeStart();
     bool abandoned() const { return m_abandoned; }
+
+    // Told, from the event loop, when the server ends while it serves (it
+    // crashed or was killed), not when stop() ends it.
+    void setEndedObserver(std::function<void()> observer) { m_endedObserver = std::move(observer); }
+    // The server's process id while it runs, else 0.
+    qint64 processId() const { return m_process.processId(); }
 
     bool isRunning() const { return m_process.state() == QProcess::Running && !m_url.isEmpty(); }
     QUrl url() const { return m_url; }
@@ -99,7 +117,10 @@ public:
     const std::optional<Refusal>& refusal() const { return m_refusal; }
 
 private:
+    bool startOn(const QString& program, const QString& dataFile);
     bool fail(const QString& error);
+    // start() was abandoned: the server that gave its address is stopped.
+    bool failClosed();
     // Reads the server's lines until its address; false with the reason when none came.
     bool awaitAddress();
     // A line about the upgrade; false when the line is none.
@@ -109,6 +130,11 @@ private:
     bool readRefusal(const QByteArray& line);
 
     QString m_program;
+    QString m_dataFile;
+    // The port asked for: 0 for any free one.
+    quint16 m_port = 0;
+    bool m_stopping = false;
+    std::function<void()> m_endedObserver;
     std::chrono::milliseconds m_startTimeout = defaultStartTimeout;
     QProcess m_process;
     std::function<void(const Upgrade&)> m_upgradeObserver;
@@ -117,6 +143,8 @@ private:
     bool m_abandoned = false;
     QUrl m_url;
     QString m_anonKey;
+    // The key of the first start, which the application keeps.
+    QString m_servedKey;
     QString m_error;
     std::optional<Refusal> m_refusal;
 };

@@ -1,9 +1,10 @@
-#include "accounts/views/DataUpgradeView.h"
 #include "app/ApplicationName.h"
 #include "app/ApplicationRun.h"
 #include "app/BackendProblem.h"
 #include "app/EmbeddedServer.h"
 #include "app/LaunchMode.h"
+#include "app/LocalBackendStart.h"
+#include "app/ServerKeeper.h"
 #include "meetings/MeetingEngine.h"
 #include "platform/instance/SingleInstance.h"
 #include "text/Loc.h"
@@ -91,26 +92,21 @@ int runApplicationMode(int argc, char** argv)
     const std::unique_ptr<EmbeddedServer> server =
         EmbeddedServer::whenNoBackend(QCoreApplication::applicationDirPath());
     std::optional<QString> backendProblem;
+    std::unique_ptr<ServerKeeper> keeper;
     if (server) {
         // The data file of an earlier release is upgraded before anyone signs
         // in. Closing its window ends the application, not the upgrade.
         QApplication::setQuitOnLastWindowClosed(false);
-        std::unique_ptr<DataUpgradeView> upgrade;
-        server->setUpgradeObserver([&upgrade, &server](const EmbeddedServer::Upgrade& state) {
-            if (!upgrade) {
-                upgrade = std::make_unique<DataUpgradeView>();
-                QObject::connect(upgrade.get(), &DataUpgradeView::closed,
-                                 [&server] { server->abandonStart(); });
-                upgrade->show();
-            }
-            upgrade->setDone(state.done);
-        });
-        const bool started = server->startForApplication();
-        server->setUpgradeObserver({});
-        if (!started) {
-            if (server->abandoned())
-                return 0;
+        switch (LocalBackendStart::run(*server, instance)) {
+        case LocalBackendStart::Outcome::closed:
+            return 0;
+        case LocalBackendStart::Outcome::failed:
             backendProblem = BackendProblem::message(*server, Loc::shared().lang());
+            break;
+        case LocalBackendStart::Outcome::started:
+            // From now on a server that ends is started again.
+            keeper = std::make_unique<ServerKeeper>(*server);
+            break;
         }
     }
     return runApplication(app, instance, backendProblem);

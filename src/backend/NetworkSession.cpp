@@ -1,5 +1,6 @@
 #include "backend/NetworkSession.h"
 
+#include "backend/LocalBackend.h"
 #include "backend/Reachability.h"
 #include "backend/SupabaseError.h"
 
@@ -10,6 +11,7 @@
 #include <QStringDecoder>
 #include <QTimer>
 
+#include <exception>
 #include <memory>
 
 namespace {
@@ -64,6 +66,34 @@ NetworkSession::NetworkSession(QNetworkAccessManager& manager, Limits limits)
 
 QCoro::Task<HttpAnswer> NetworkSession::exchange(QNetworkRequest request, QByteArray method,
                                                  QByteArray body) const
+{
+    const QDeadlineTimer deadline(m_limits.total);
+    for (;;) {
+        const quint64 startsWhenSent = LocalBackend::shared().starts();
+        const bool sentWhileAway = LocalBackend::shared().state() == LocalBackend::State::restarting;
+        std::exception_ptr refused;
+        try {
+            co_return co_await exchangeOnce(request, method, body);
+        } catch (const TransferError& error) {
+            // A refused connection never reached the backend, nor did a request sent on a connection
+            // kept from the server known to have ended: sending again cannot make it act twice.
+            const bool unread = error.code() == QNetworkReply::ConnectionRefusedError ||
+                                (sentWhileAway && error.code() == QNetworkReply::RemoteHostClosedError);
+            if (!unread)
+                throw;
+            refused = std::current_exception();
+        }
+        if (!co_await LocalBackend::awaitRestart(startsWhenSent, deadline)) {
+            const LocalBackend& local = LocalBackend::shared();
+            if (local.state() == LocalBackend::State::stopped && !local.problem().isEmpty())
+                throw TransferError(QNetworkReply::ConnectionRefusedError, local.problem());
+            std::rethrow_exception(refused);
+        }
+    }
+}
+
+QCoro::Task<HttpAnswer> NetworkSession::exchangeOnce(QNetworkRequest request, QByteArray method,
+                                                     QByteArray body) const
 {
     QNetworkAccessManager& manager = m_manager;
     const Limits limits = m_limits;

@@ -50,6 +50,8 @@ public:
     void setLimits(Limits limits) { m_limits = limits; }
 
 private:
+    QCoro::Task<HttpAnswer> exchangeOnce(QNetworkRequest request, QByteArray method, QByteArray body) const;
+
     QNetworkAccessManager& m_manager;
     Limits m_limits;
 };

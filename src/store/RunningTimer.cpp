@@ -89,6 +89,8 @@ QCoro::Task<std::optional<TaskItem>> RunningTimer::start(TaskItem task, AuthStor
 
 QCoro::Task<std::optional<TaskItem>> RunningTimer::stop(TaskItem task, AuthStore& auth)
 {
+    // The run ends when Stop was pressed, however long the backend takes to hear of it.
+    const QDateTime pressed = Clock::now();
     const Alive alive(&m_tasks, &auth);
     const std::optional<StoreOperation::SignedIn> user = co_await StoreOperation::signedIn(auth);
     if (!alive || !user)
@@ -97,11 +99,11 @@ QCoro::Task<std::optional<TaskItem>> RunningTimer::stop(TaskItem task, AuthStore
         co_return std::nullopt;
     const SavingMark saving(m_tasks, task.id);
     const StopInFlight stopping(m_tasks, task.id);
-    co_return co_await stopMarked(task, user->token, user->userId, auth.email());
+    co_return co_await stopMarked(task, user->token, user->userId, auth.email(), pressed);
 }
 
 QCoro::Task<std::optional<TaskItem>> RunningTimer::stopMarked(TaskItem task, QString token, QString userId,
-                                                              std::optional<QString> email)
+                                                              std::optional<QString> email, QDateTime now)
 {
     const Alive alive(&m_tasks);
     Supabase& backend = Supabase::shared();
@@ -136,7 +138,6 @@ QCoro::Task<std::optional<TaskItem>> RunningTimer::stopMarked(TaskItem task, QSt
         }
 
         const QString startedAt = *row->started_at;
-        const QDateTime now = Clock::now();
         const std::optional<QDateTime> start = isoDate(startedAt);
         const qint64 duration = start ? std::max<qint64>(0, start->msecsTo(now) / 1000) : 0;
         // The claim adds the run to the total it read; when time was logged

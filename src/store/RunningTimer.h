@@ -3,6 +3,7 @@
 #include "records/TaskItem.h"
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -25,9 +26,9 @@ public:
     QCoro::Task<std::optional<TaskItem>> stop(TaskItem task, AuthStore& auth);
 
 private:
-    // The stop after its task was marked as saving.
+    // The stop after its task was marked as saving; the run ends at `now`, when Stop was pressed.
     QCoro::Task<std::optional<TaskItem>> stopMarked(TaskItem task, QString token, QString userId,
-                                                    std::optional<QString> email);
+                                                    std::optional<QString> email, QDateTime now);
     // Puts a stopped timer back after its entry could not be written.
     // After a claim that got no answer: the row, when it shows the claim
     // carried out (stopped, with `total`); read again while no answer comes,

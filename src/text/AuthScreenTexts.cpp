@@ -56,6 +56,12 @@ constexpr TextEntry authScreenTextsEnglish[] = {
                            u"and can be written and that the disk has room, then open Vornelo again."},
     {u"refusedNoPort", u"Vornelo found no free local network port for its data service. Close programs you "
                        u"do not need, then open Vornelo again."},
+    {u"serviceRestarting", u"Vornelo's local data service stopped and is starting again. What you change "
+                           u"meanwhile is saved once it runs."},
+    {u"serviceNotRestarted", u"Vornelo's local data service stopped and could not start again, so changes "
+                             u"cannot be saved now. {reason}"},
+    {u"serviceStartError", u"Quit Vornelo and open it again. ({reason})"},
+    {u"serviceEndsRepeatedly", u"It stopped {n} times within a minute. Quit Vornelo and open it again."},
     {u"regStepOf", u"Step {n} of {total}"},
     {u"regNameQ", u"What's your name?"},
     {u"regEmailQ", u"Your email"},
@@ -157,6 +163,13 @@ constexpr TextEntry authScreenTextsDutch[] = {
      u"beschreven kan worden en dat de schijf ruimte heeft, en open Vornelo opnieuw."},
     {u"refusedNoPort", u"Vornelo vond geen vrije lokale netwerkpoort voor zijn gegevensdienst. Sluit "
                        u"programma's die je niet nodig hebt en open Vornelo opnieuw."},
+    {u"serviceRestarting", u"De lokale gegevensdienst van Vornelo is gestopt en start opnieuw. Wat je "
+                           u"intussen wijzigt, wordt opgeslagen zodra hij weer draait."},
+    {u"serviceNotRestarted", u"De lokale gegevensdienst van Vornelo is gestopt en kon niet opnieuw starten, "
+                             u"dus wijzigingen kunnen nu niet worden opgeslagen. {reason}"},
+    {u"serviceStartError", u"Sluit Vornelo af en open het opnieuw. ({reason})"},
+    {u"serviceEndsRepeatedly",
+     u"Hij stopte {n} keer binnen een minuut. Sluit Vornelo af en open het opnieuw."},
     {u"regStepOf", u"Stap {n} van {total}"},
     {u"regNameQ", u"Hoe heet je?"},
     {u"regEmailQ", u"Je e-mailadres"},
@@ -260,6 +273,13 @@ constexpr TextEntry authScreenTextsGerman[] = {
      u"und beschreibbar ist und dass der Datenträger Platz hat, und öffne Vornelo erneut."},
     {u"refusedNoPort", u"Vornelo hat keinen freien lokalen Netzwerkport für seinen Datendienst gefunden. "
                        u"Schließe Programme, die du nicht brauchst, und öffne Vornelo erneut."},
+    {u"serviceRestarting", u"Der lokale Datendienst von Vornelo wurde beendet und startet neu. Was du "
+                           u"inzwischen änderst, wird gespeichert, sobald er wieder läuft."},
+    {u"serviceNotRestarted", u"Der lokale Datendienst von Vornelo wurde beendet und konnte nicht neu "
+                             u"starten, daher können Änderungen jetzt nicht gespeichert werden. {reason}"},
+    {u"serviceStartError", u"Beende Vornelo und öffne es erneut. ({reason})"},
+    {u"serviceEndsRepeatedly",
+     u"Er wurde innerhalb einer Minute {n}-mal beendet. Beende Vornelo und öffne es erneut."},
     {u"regStepOf", u"Schritt {n} von {total}"},
     {u"regNameQ", u"Wie heißt du?"},
     {u"regEmailQ", u"Deine E-Mail"},
@@ -361,6 +381,13 @@ constexpr TextEntry authScreenTextsFrench[] = {
      u"qu'il est modifiable et que le disque a de la place, puis rouvrez Vornelo."},
     {u"refusedNoPort", u"Vornelo n'a trouvé aucun port réseau local libre pour son service de données. "
                        u"Fermez les programmes inutiles, puis rouvrez Vornelo."},
+    {u"serviceRestarting", u"Le service de données local de Vornelo s'est arrêté et redémarre. Ce que vous "
+                           u"modifiez entre-temps sera enregistré dès qu'il fonctionnera."},
+    {u"serviceNotRestarted",
+     u"Le service de données local de Vornelo s'est arrêté et n'a pas pu redémarrer : les modifications ne "
+     u"peuvent pas être enregistrées pour le moment. {reason}"},
+    {u"serviceStartError", u"Quittez Vornelo et rouvrez-le. ({reason})"},
+    {u"serviceEndsRepeatedly", u"Il s'est arrêté {n} fois en une minute. Quittez Vornelo et rouvrez-le."},
     {u"regStepOf", u"Étape {n} sur {total}"},
     {u"regNameQ", u"Comment vous appelez-vous ?"},
     {u"regEmailQ", u"Votre e-mail"},
@@ -462,6 +489,12 @@ constexpr TextEntry authScreenTextsSpanish[] = {
      u"pueda escribir y el disco tenga espacio, y vuelve a abrir Vornelo."},
     {u"refusedNoPort", u"Vornelo no encontró ningún puerto de red local libre para su servicio de datos. "
                        u"Cierra los programas que no necesites y vuelve a abrir Vornelo."},
+    {u"serviceRestarting", u"El servicio de datos local de Vornelo se detuvo y se está reiniciando. Lo que "
+                           u"cambies mientras tanto se guardará en cuanto vuelva a funcionar."},
+    {u"serviceNotRestarted", u"El servicio de datos local de Vornelo se detuvo y no pudo reiniciarse, así "
+                             u"que ahora no se pueden guardar cambios. {reason}"},
+    {u"serviceStartError", u"Cierra Vornelo y vuelve a abrirlo. ({reason})"},
+    {u"serviceEndsRepeatedly", u"Se detuvo {n} veces en un minuto. Cierra Vornelo y vuelve a abrirlo."},
     {u"regStepOf", u"Paso {n} de {total}"},
     {u"regNameQ", u"¿Cómo te llamas?"},
     {u"regEmailQ", u"Tu correo"},
@@ -558,6 +591,12 @@ constexpr TextEntry authScreenTextsItalian[] = {
                            u"che sia tuo, scrivibile e che il disco abbia spazio, poi riapri Vornelo."},
     {u"refusedNoPort", u"Vornelo non ha trovato una porta di rete locale libera per il suo servizio dati. "
                        u"Chiudi i programmi che non ti servono, poi riapri Vornelo."},
+    {u"serviceRestarting", u"Il servizio dati locale di Vornelo si è fermato e si sta riavviando. Ciò che "
+                           u"modifichi nel frattempo verrà salvato appena sarà di nuovo attivo."},
+    {u"serviceNotRestarted", u"Il servizio dati locale di Vornelo si è fermato e non è riuscito a "
+                             u"riavviarsi, quindi ora non è possibile salvare modifiche. {reason}"},
+    {u"serviceStartError", u"Chiudi Vornelo e riaprilo. ({reason})"},
+    {u"serviceEndsRepeatedly", u"Si è fermato {n} volte in un minuto. Chiudi Vornelo e riaprilo."},
     {u"regStepOf", u"Passo {n} di {total}"},
     {u"regNameQ", u"Come ti chiami?"},
     {u"regEmailQ", u"La tua email"},
@@ -658,6 +697,12 @@ constexpr TextEntry authScreenTextsPortuguese[] = {
      u"que pode ser escrito e que o disco tem espaço, e abra o Vornelo novamente."},
     {u"refusedNoPort", u"O Vornelo não encontrou nenhuma porta de rede local livre para o seu serviço de "
                        u"dados. Feche os programas de que não precisa e abra o Vornelo novamente."},
+    {u"serviceRestarting", u"O serviço de dados local do Vornelo parou e está a reiniciar. O que alterar "
+                           u"entretanto será guardado assim que voltar a funcionar."},
+    {u"serviceNotRestarted", u"O serviço de dados local do Vornelo parou e não conseguiu reiniciar, por isso "
+                             u"agora não é possível guardar alterações. {reason}"},
+    {u"serviceStartError", u"Feche o Vornelo e abra-o novamente. ({reason})"},
+    {u"serviceEndsRepeatedly", u"Parou {n} vezes num minuto. Feche o Vornelo e abra-o novamente."},
     {u"regStepOf", u"Passo {n} de {total}"},
     {u"regNameQ", u"Como se chama?"},
     {u"regEmailQ", u"O seu email"},
@@ -761,6 +806,15 @@ constexpr TextEntry authScreenTextsJapanese[] = {
     {u"refusedNoPort", u"Vornelo "
                        u"はデータサービス用の空いているローカルネットワークポートを見つけられませんでした。不"
                        u"要なプログラムを終了してから、Vornelo をもう一度開いてください。"},
+    {u"serviceRestarting", u"Vornelo "
+                           u"のローカルデータサービスが停止したため、再起動しています。その間の変更は、再び動"
+                           u"き出したときに保存されます。"},
+    {u"serviceNotRestarted",
+     u"Vornelo "
+     u"のローカルデータサービスが停止し、再起動できなかったため、現在は変更を保存できません。{reason}"},
+    {u"serviceStartError", u"Vornelo を終了して、もう一度開いてください。({reason})"},
+    {u"serviceEndsRepeatedly",
+     u"1 分以内に {n} 回停止しました。Vornelo を終了して、もう一度開いてください。"},
     {u"regStepOf", u"ステップ {n} / {total}"},
     {u"regNameQ", u"お名前は？"},
     {u"regEmailQ", u"メールアドレス"},
@@ -857,6 +911,12 @@ constexpr TextEntry authScreenTextsThai[] = {
                            u"แล้วเปิด Vornelo ใหม่อีกครั้ง"},
     {u"refusedNoPort",
      u"Vornelo ไม่พบพอร์ตเครือข่ายในเครื่องที่ว่างสำหรับบริการข้อมูล ปิดโปรแกรมที่ไม่จำเป็น แล้วเปิด Vornelo ใหม่อีกครั้ง"},
+    {u"serviceRestarting",
+     u"บริการข้อมูลในเครื่องของ Vornelo หยุดทำงานและกำลังเริ่มใหม่ สิ่งที่คุณเปลี่ยนระหว่างนี้จะถูกบันทึกเมื่อบริการกลับมาทำงาน"},
+    {u"serviceNotRestarted",
+     u"บริการข้อมูลในเครื่องของ Vornelo หยุดทำงานและเริ่มใหม่ไม่ได้ จึงยังบันทึกการเปลี่ยนแปลงไม่ได้ในตอนนี้ {reason}"},
+    {u"serviceStartError", u"ปิด Vornelo แล้วเปิดใหม่อีกครั้ง ({reason})"},
+    {u"serviceEndsRepeatedly", u"หยุดทำงาน {n} ครั้งภายในหนึ่งนาที ปิด Vornelo แล้วเปิดใหม่อีกครั้ง"},
     {u"regStepOf", u"ขั้นตอน {n} จาก {total}"},
     {u"regNameQ", u"คุณชื่ออะไร?"},
     {u"regEmailQ", u"อีเมลของคุณ"},

@@ -3,22 +3,28 @@
 // it refused to start as the sign-in screen tells it.
 #include "accounts/AuthService.h"
 #include "accounts/AuthStore.h"
+#include "accounts/views/DataUpgradeView.h"
 #include "accounts/views/SignInScreen.h"
 #include "app/BackendProblem.h"
 #include "app/EmbeddedServer.h"
+#include "app/LocalBackendStart.h"
 #include "backend/Supabase.h"
+#include "platform/instance/SingleInstance.h"
 #include "records/Config.h"
 #include "store/AppStore.h"
 #include "support/TestMain.h"
 #include "text/Loc.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QFile>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <sqlite3.h>
 #include <utility>
@@ -116,6 +122,16 @@ QString embeddedServerSignInError(const QString& problem)
     return QString();
 }
 
+// The upgrade's window, when one is shown.
+DataUpgradeView* embeddedServerUpgradeShown()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* upgrade = qobject_cast<DataUpgradeView*>(window); upgrade && upgrade->isVisible())
+            return upgrade;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class EmbeddedServerTest : public QObject
@@ -131,6 +147,8 @@ private slots:
     void waitsForAnUpgradingServer_data();
     void waitsForAnUpgradingServer();
     void aStopLetsTheUpgradeFinish();
+    void aClosedUpgradeAnswersALaterLaunch_data();
+    void aClosedUpgradeAnswersALaterLaunch();
     void startFailures_data();
     void startFailures();
     void refusalsReachTheSignIn_data();
@@ -283,6 +301,99 @@ void EmbeddedServerTest::aStopLetsTheUpgradeFinish()
     server.stop();
     // Never ended half-way: it ran to its end.
     QVERIFY(QFileInfo::exists(finished));
+}
+
+void EmbeddedServerTest::aClosedUpgradeAnswersALaterLaunch_data()
+{
+    QTest::addColumn<bool>("launchedAgain");
+    QTest::newRow("launched again while it upgrades") << true;
+    QTest::newRow("never launched again") << false;
+}
+
+// The upgrade's window is closed; the first process waits for the upgrade
+// with its events flowing, so a later launch is answered at once and brings
+// the upgrade back, and the application follows. Without a later launch it
+// ends once the upgrade is done, never half-way.
+void EmbeddedServerTest::aClosedUpgradeAnswersALaterLaunch()
+{
+    QFETCH(bool, launchedAgain);
+    const QString go = m_home.filePath(u"upgrade-may-finish"_s);
+    const QString upgraded = m_home.filePath(u"upgrade-done"_s);
+    QFile::remove(go);
+    QFile::remove(upgraded);
+    // The real server, after an upgrade that lasts until the test lets it end (15 s at most).
+    const QString program = m_home.filePath(u"held-upgrade"_s);
+    // Asked to stop while it upgrades, it ends once the upgrade is done, as the server does.
+    embeddedServerScript(program, u"stop=\ntrap 'stop=1' TERM\necho '{\"upgrading\":{\"from\":4,\"to\":6}}'\n"
+                                  u"echo '{\"upgrade_progress\":0.4}'\ni=0\n"
+                                  u"while [ ! -e \"%1\" ] && [ $i -lt 150 ]; do sleep 0.1; i=$((i+1)); done\n"
+                                  u"touch \"%2\"\n[ -n \"$stop\" ] && exit 0\ntrap - TERM\n"
+                                  u"exec \"%3\" \"$@\"\n"_s.arg(go, upgraded, m_server));
+    const QString dataFile = m_home.filePath(u"data/vornelo/server.db"_s);
+    QVERIFY(QDir().mkpath(QFileInfo(dataFile).absolutePath()));
+
+    // The two launches, each with a connection of its own, as two processes have.
+    static int round = 0;
+    const QString service =
+        u"app.vornelo.Test.p%1.r%2"_s.arg(QCoreApplication::applicationPid()).arg(++round);
+    const QString firstBus = u"first-launch-%1"_s.arg(round);
+    const QString laterBus = u"later-launch-%1"_s.arg(round);
+    const auto disconnect = qScopeGuard([&] {
+        QDBusConnection::disconnectFromBus(firstBus);
+        QDBusConnection::disconnectFromBus(laterBus);
+    });
+    SingleInstance first(QDBusConnection::connectToBus(QDBusConnection::SessionBus, firstBus), service);
+    QCOMPARE(first.claim(), SingleInstance::Claim::first);
+
+    std::optional<SingleInstance::Claim> laterClaim;
+    bool shownAgain = false;
+    bool closedWhileUpgrading = false;
+    QTimer steps;
+    int step = 0;
+    connect(&steps, &QTimer::timeout, this, [&] {
+        DataUpgradeView* shown = embeddedServerUpgradeShown();
+        if (step == 0 && shown) {
+            shown->close();
+            ++step;
+        } else if (step == 1) {
+            closedWhileUpgrading = !embeddedServerUpgradeShown() && !QFileInfo::exists(upgraded);
+            if (launchedAgain) {
+                SingleInstance later(QDBusConnection::connectToBus(QDBusConnection::SessionBus, laterBus),
+                                     service);
+                laterClaim = later.claim();
+                shownAgain = embeddedServerUpgradeShown() != nullptr;
+            }
+            QFile(go).open(QIODevice::WriteOnly);
+            ++step;
+        }
+    });
+    steps.start(100);
+    // The program of the server stands where the application looks for it.
+    writeBundleSettings(Config::bundleSettingsPath(), QString(), QString());
+    const QString applicationDir = m_home.filePath(u"held"_s);
+    QVERIFY(QDir().mkpath(applicationDir));
+    QFile::remove(applicationDir + u"/vornelo-server"_s);
+    QVERIFY(QFile::link(program, applicationDir + u"/vornelo-server"_s));
+    const std::unique_ptr<EmbeddedServer> held = EmbeddedServer::whenNoBackend(applicationDir);
+    QVERIFY(held);
+    const LocalBackendStart::Outcome outcome = LocalBackendStart::run(*held, first);
+    steps.stop();
+
+    QVERIFY(closedWhileUpgrading);
+    // The upgrade ran to its end either way.
+    QVERIFY(QFileInfo::exists(upgraded));
+    if (launchedAgain) {
+        QCOMPARE(laterClaim, std::optional(SingleInstance::Claim::handedOver));
+        QVERIFY(shownAgain);
+        QCOMPARE(outcome, LocalBackendStart::Outcome::started);
+        QVERIFY(held->isRunning());
+        QVERIFY(accepts(held->url()));
+    } else {
+        QCOMPARE(outcome, LocalBackendStart::Outcome::closed);
+        QVERIFY(!held->isRunning());
+    }
+    for (QWidget* window : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<DataUpgradeView*>(window));
 }
 
 void EmbeddedServerTest::startFailures_data()

@@ -1,6 +1,8 @@
 // Pictures of the signed-in main window, its project board with a running
-// timer and its earnings page, in the light and the dark look, in English
+// timer (also with the notice of a local data service that ended) and its
+// earnings page, in the light and the dark look, in English
 // and Dutch, against vornelo-server.
+#include "backend/LocalBackend.h"
 #include "shell/SessionFlow.h"
 #include "shell/views/MainView.h"
 #include "shell/views/MainWindowActions.h"
@@ -8,6 +10,8 @@
 #include "store/TimerStore.h"
 #include "support/Screenshots.h"
 #include "support/TestMain.h"
+#include "text/FeatureTexts.h"
+#include "text/TextFill.h"
 #include "ui/UiTestSupport.h"
 
 #include <QSignalSpy>
@@ -73,6 +77,17 @@ void MainWindowPicturesTest::pictures()
     QTRY_VERIFY(m_fx.store().tasks().runningTask());
     QCoreApplication::processEvents();
     QVERIFY(!Screenshots::save(&window, u"main-window"_s + suffix).isNull());
+
+    // The notice of the application's own data service that ended: starting again, and could not.
+    LocalBackend::shared().setRestarting();
+    QCoreApplication::processEvents();
+    QVERIFY(!Screenshots::save(&window, u"main-window-service-restarting"_s + suffix).isNull());
+    const QString noPort = authScreenText(u"refusedNoPort"_s, language);
+    LocalBackend::shared().setStopped(
+        TextFill::braces(authScreenText(u"serviceNotRestarted"_s, language), {{u"reason"_s, noPort}}));
+    QCoreApplication::processEvents();
+    QVERIFY(!Screenshots::save(&window, u"main-window-service-stopped"_s + suffix).isNull());
+    LocalBackend::shared().reset();
 
     m_fx.store().view().setSidebarSelection(ViewState::SidebarSelection::earnings());
     QCoreApplication::processEvents();

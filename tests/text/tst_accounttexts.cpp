@@ -39,7 +39,7 @@ void AccountTextsTest::authScreens()
 {
     QCOMPARE(authLangs().size(), 9);
     const QStringList englishKeys = authScreenLocales().value(QStringLiteral("en")).keys();
-    QCOMPARE(englishKeys.size(), 86);
+    QCOMPARE(englishKeys.size(), 90);
     for (const AuthLang& lang : authLangs()) {
         const TextTable& table = authScreenLocales().value(lang.code);
         const bool hasRememberMe = lang.code == QLatin1String("en") || lang.code == QLatin1String("nl");
@@ -48,13 +48,16 @@ void AccountTextsTest::authScreens()
             if (key != QLatin1String("rememberMe"))
                 QVERIFY2(table.contains(key), qPrintable(lang.code + QLatin1Char(' ') + key));
         }
-        QCOMPARE(table.size(), hasRememberMe ? 86 : 85);
+        QCOMPARE(table.size(), hasRememberMe ? 90 : 89);
         QVERIFY(table.value(QStringLiteral("regStepOf")).contains(QStringLiteral("{n}")));
         QVERIFY(table.value(QStringLiteral("regStepOf")).contains(QStringLiteral("{total}")));
         QVERIFY(table.value(QStringLiteral("updateAvailable")).contains(QStringLiteral("{version}")));
         QVERIFY(table.value(QStringLiteral("upgradeDone")).contains(QStringLiteral("{n}")));
         QVERIFY(table.value(QStringLiteral("backendNotStarted")).contains(QStringLiteral("{reason}")));
         QVERIFY(table.value(QStringLiteral("backendRefused")).contains(QStringLiteral("{reason}")));
+        QVERIFY(table.value(QStringLiteral("serviceNotRestarted")).contains(QStringLiteral("{reason}")));
+        QVERIFY(table.value(QStringLiteral("serviceStartError")).contains(QStringLiteral("{reason}")));
+        QVERIFY(table.value(QStringLiteral("serviceEndsRepeatedly")).contains(QStringLiteral("{n}")));
         for (const char* refusal :
              {"refusedNewerData", "refusedNotPrivate", "refusedDamaged", "refusedUnwritable"})
             QVERIFY2(table.value(QLatin1String(refusal)).contains(QStringLiteral("{path}")),

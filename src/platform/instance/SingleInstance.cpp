@@ -1,5 +1,6 @@
 #include "platform/instance/SingleInstance.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusMessage>
 
@@ -17,6 +18,17 @@ SingleInstance::~SingleInstance()
         m_connection.unregisterObject(QLatin1StringView(objectPath));
 }
 
+bool SingleInstance::holderLeft(const QDBusMessage& reply) const
+{
+    if (reply.errorName() == QDBusError::errorString(QDBusError::ServiceUnknown))
+        return true;
+    // It ended without answering: the name is free again.
+    const bool unanswered = reply.errorName() == QDBusError::errorString(QDBusError::NoReply) ||
+                            reply.errorName() == QDBusError::errorString(QDBusError::Disconnected);
+    return unanswered && m_connection.interface() &&
+           !m_connection.interface()->isServiceRegistered(m_serviceName).value();
+}
+
 SingleInstance::Claim SingleInstance::claim()
 {
     if (!m_connection.isConnected())
@@ -29,8 +41,8 @@ SingleInstance::Claim SingleInstance::claim()
         m_registeredObject = m_connection.registerObject(QLatin1StringView(objectPath), this,
                                                          QDBusConnection::ExportScriptableSlots);
 
-    // The holder may quit between the two steps; then the name is tried again once.
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    // The holder may quit between the two steps, or while it is asked; then the name is tried again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
         if (m_connection.registerService(m_serviceName)) {
             m_ownsName = true;
             return Claim::first;
@@ -42,7 +54,7 @@ SingleInstance::Claim SingleInstance::claim()
         if (reply.type() == QDBusMessage::ReplyMessage)
             return Claim::handedOver;
         m_error = reply.errorMessage();
-        if (reply.errorName() != QDBusError::errorString(QDBusError::ServiceUnknown))
+        if (!holderLeft(reply))
             break;
     }
     return Claim::notAnswered;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 
@@ -46,6 +47,9 @@ signals:
     void reopenRequested();
 
 private:
+    // Whether the holder that did not answer `reply` has given up the name.
+    bool holderLeft(const QDBusMessage& reply) const;
+
     QDBusConnection m_connection;
     QString m_serviceName;
     QString m_error;

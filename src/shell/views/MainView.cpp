@@ -6,6 +6,7 @@
 #include "shell/SessionFlow.h"
 #include "shell/WindowFrame.h"
 #include "shell/views/ErrorBanner.h"
+#include "shell/views/LocalServiceNotice.h"
 #include "shell/views/MainToolbar.h"
 #include "shell/views/MainViewSheets.h"
 #include "shell/views/MainWindowActions.h"
@@ -59,6 +60,7 @@ MainView::MainView(SessionFlow& session, MainWindowActions& actions, QWidget* pa
     rows->setSpacing(0);
     rows->addWidget(m_timerBar);
     rows->addWidget(new TripLiveBar(m_store, this));
+    rows->addWidget(new LocalServiceNotice(this));
     rows->addWidget(m_banner);
     rows->addWidget(m_split, 1);
     page->setMinimumSize(WindowFrame::minimumContentSize.width(),

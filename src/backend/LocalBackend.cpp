@@ -1,0 +1,73 @@
+#include "backend/LocalBackend.h"
+
+#include <QCoro/QCoroSignal>
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+
+namespace {
+
+// A request may be refused before the keeper has heard that the backend
+// ended: it is given this long to hear it.
+constexpr std::chrono::milliseconds localBackendNoticeTime{2000};
+
+} // namespace
+
+LocalBackend& LocalBackend::shared()
+{
+    static LocalBackend instance;
+    return instance;
+}
+
+void LocalBackend::setRunning()
+{
+    ++m_starts;
+    m_state = State::running;
+    m_problem.clear();
+    emit stateChanged();
+}
+
+void LocalBackend::setRestarting()
+{
+    m_state = State::restarting;
+    m_problem.clear();
+    emit stateChanged();
+}
+
+void LocalBackend::setStopped(const QString& problem)
+{
+    m_state = State::stopped;
+    m_problem = problem;
+    emit stateChanged();
+}
+
+void LocalBackend::reset()
+{
+    m_state = State::absent;
+    m_problem.clear();
+    emit stateChanged();
+}
+
+QCoro::Task<bool> LocalBackend::awaitRestart(quint64 startsWhenSent, QDeadlineTimer deadline)
+{
+    LocalBackend& backend = shared();
+    const QDeadlineTimer noticed(localBackendNoticeTime);
+    for (;;) {
+        const State state = backend.m_state;
+        if (state == State::absent || state == State::stopped || deadline.hasExpired())
+            co_return false;
+        if (state == State::running && backend.m_starts != startsWhenSent)
+            co_return true;
+        // Running as when the request was sent: the end may not have been heard yet.
+        if (state == State::running && noticed.hasExpired())
+            co_return false;
+        const qint64 until =
+            deadline.isForever() ? std::numeric_limits<int>::max() : deadline.remainingTime();
+        const qint64 left = state == State::running ? std::min(noticed.remainingTime(), until) : until;
+        co_await qCoro(&backend, &LocalBackend::stateChanged,
+                       std::chrono::milliseconds(std::max<qint64>(left, 1)));
+    }
+}
+
+#include "moc_LocalBackend.cpp"
