@@ -152,11 +152,13 @@ bool startsSentence(const QString& text, qsizetype at)
     return ends.contains(text.at(before));
 }
 
-// A word of the answer's own that looks like a name ("Globex", "iPhone", "QA")
+// A word of the answer's own that looks like a name ("Globex", "iPhone", "ACMEX")
 // and that neither the facts nor the language's fixed phrases hold. A word
 // with a capital inside always looks like one. A capitalised word opening a
 // sentence or a line (after a label's ":") does too, unless it is one of the
-// language's ordinary words ("The", "Planning", "Monday"); where capitals do
+// language's ordinary words ("The", "Planning", "Monday"). A word in capitals
+// that the language's dictionary knows as written ("OK", "PDF") is an
+// abbreviation, not a name, wherever it stands. Where capitals do
 // not tell names apart (German nouns), only a capital inside counts.
 bool hasUnknownNameLike(const QString& text, const QString& factsText, const QStringList& names,
                         const QString& lang)
@@ -180,6 +182,8 @@ bool hasUnknownNameLike(const QString& text, const QString& factsText, const QSt
         const bool innerCapital =
             std::any_of(found.cbegin() + 1, found.cend(), [](QChar c) { return c.isUpper(); });
         const bool capital = found.at(0).isUpper() || found.at(0).isTitleCase();
+        if (capital && isKnownAbbreviation(found, languageCode(lang)) == true)
+            continue;
         if (innerCapital)
             return true;
         if (!capital || nounsCapitalised || isPronounI(found, languageCode(lang)))

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <hunspell.hxx>
 #include <map>
 #include <memory>
@@ -98,7 +99,15 @@ public:
         const QString lower = word.toLower();
         if (m_calendarWords.contains(lower))
             return true;
-        const std::string asked = lower.toStdString();
+        return knows(lower);
+    }
+
+    // Whether a dictionary knows `word` as it is written.
+    std::optional<bool> knows(const QString& word)
+    {
+        if (m_dictionaries.empty())
+            return std::nullopt;
+        const std::string asked = word.toStdString();
         const QMutexLocker lock(&m_lock);
         for (const std::unique_ptr<Hunspell>& dictionary : m_dictionaries) {
             if (dictionary->spell(asked))
@@ -120,10 +129,11 @@ bool isPronounI(const QString& word, const QString& languageCode)
     return languageCode == u"en"_s && (word.startsWith(u"I'"_s) || word.startsWith(u"I\u2019"_s));
 }
 
-std::optional<bool> isOrdinarySentenceOpener(const QString& word, const QString& languageCode)
+// The judge of a language whose capitals tell names apart, made at its first question.
+static LanguageWords* languageWords(const QString& languageCode)
 {
     if (!dictionaryNames().contains(languageCode))
-        return std::nullopt;
+        return nullptr;
     static QMutex made;
     static std::map<QString, std::unique_ptr<LanguageWords>> byLanguage;
     LanguageWords* judge = nullptr;
@@ -134,7 +144,30 @@ std::optional<bool> isOrdinarySentenceOpener(const QString& word, const QString&
             slot = std::make_unique<LanguageWords>(languageCode);
         judge = slot.get();
     }
-    return judge->isOrdinary(word);
+    return judge;
+}
+
+std::optional<bool> isOrdinarySentenceOpener(const QString& word, const QString& languageCode)
+{
+    LanguageWords* judge = languageWords(languageCode);
+    return judge ? judge->isOrdinary(word) : std::nullopt;
+}
+
+std::optional<bool> isKnownAbbreviation(const QString& word, const QString& languageCode)
+{
+    LanguageWords* judge = languageWords(languageCode);
+    if (!judge)
+        return std::nullopt;
+    const bool capitalsOnly = word.size() >= 2 && std::all_of(word.cbegin(), word.cend(), [](QChar c) {
+                                  return !c.isLetter() || c.isUpper();
+                              });
+    if (!capitalsOnly)
+        return false;
+    // Dutch writes "btw" and "pdf" in lower case, and an answer may still capitalise them.
+    const std::optional<bool> asWritten = judge->knows(word);
+    if (asWritten != false)
+        return asWritten;
+    return judge->knows(word.toLower());
 }
 
 } // namespace WorkSummary

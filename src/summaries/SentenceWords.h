@@ -15,6 +15,12 @@ namespace WorkSummary {
 // language whose dictionary is not installed cannot tell.
 std::optional<bool> isOrdinarySentenceOpener(const QString& word, const QString& languageCode);
 
+// Whether a word written in capitals only ("OK", "PDF", "BTW") is an
+// abbreviation the language's spelling dictionary knows, as written or in
+// lower case (Dutch "btw"), rather than a name ("GLOBEX"). Absent where the language's dictionary is not
+// installed, or where capitals say nothing of names (as above).
+std::optional<bool> isKnownAbbreviation(const QString& word, const QString& languageCode);
+
 // English writes the pronoun "I" with its capital in every form ("I'm", "I've").
 bool isPronounI(const QString& word, const QString& languageCode);
 

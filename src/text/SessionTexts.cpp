@@ -3,7 +3,8 @@
 namespace {
 
 // Coding-session tracking: the rows it writes and its three screens. The
-// screens show these texts as written, in every interface language.
+// screens show these texts as written, in every interface language, but for
+// the tracking sheet's window title.
 
 constexpr TextEntry sessionTextsEnglish[] = {
     // Rows written for logged work.
@@ -20,6 +21,8 @@ constexpr TextEntry sessionTextsEnglish[] = {
 
     // The tracking settings sheet.
     {u"trackTitle", u"Auto-track Claude sessions"},
+    // The tracking settings sheet's window, named in the interface language.
+    {u"trackWindowTitle", u"Auto-track Claude sessions"},
     {u"trackSubtitle", u"Turn your local Claude Code sessions into billable time entries, automatically."},
     {u"trackHowTitle", u"Hoe het werkt"},
     {u"trackHow1", u"Every minute Vornelo scans your local Claude Code sessions (~/.claude/projects/) and "
@@ -124,10 +127,16 @@ constexpr TextEntry sessionTextsEnglish[] = {
     {u"segmentSwitch", u"Log this segment"},
 };
 
+// Only the tracking sheet's window title follows the interface language.
+constexpr TextEntry sessionTextsDutch[] = {
+    {u"trackWindowTitle", u"Claude-sessies automatisch bijhouden"},
+};
+
 } // namespace
 
 const LanguageTables& sessionLocales()
 {
-    static const LanguageTables tables = makeLanguageTables({{u"en", sessionTextsEnglish}});
+    static const LanguageTables tables =
+        makeLanguageTables({{u"en", sessionTextsEnglish}, {u"nl", sessionTextsDutch}});
     return tables;
 }

@@ -84,9 +84,12 @@ constexpr TextEntry settingsTextsEnglish[] = {
     {u"keyStored", u"Bewaard in de sleutelring. Nooit in plain text in instellingen."},
     {u"keyGenerate", u"Genereer key"},
     {u"keyModel", u"MODEL"},
+    // The diagnostics sheet's window title (its content is English in every language).
+    {u"diagnosticsTitle", u"Diagnostics"},
 };
 
 constexpr TextEntry settingsTextsDutch[] = {
+    {u"diagnosticsTitle", u"Diagnose"},
     {u"saveFailedProfile", u"Niet opgeslagen: het profiel kon niet worden bewaard."},
     {u"saveFailedTravel", u"Niet opgeslagen: de reisinstellingen konden niet worden bewaard."},
     {u"profileFieldTooLong", u"{field} is te lang. Maak het korter en sla opnieuw op."},

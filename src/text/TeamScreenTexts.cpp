@@ -5,7 +5,8 @@ namespace {
 // The teams sheet, its invitations, the team activity dashboard and the
 // project chart card's heatmap. The dashboard's and the heatmap's texts and
 // the role names of the invite card are English in every language but Dutch,
-// which has the dashboard's title and its empty state.
+// which has the dashboard's titles (its window's and its hero's) and its
+// empty state.
 
 constexpr TextEntry teamScreenTextsEnglish[] = {
     {u"teamsSubtitle", u"Work together: share projects, invite people, see who is on what."},
@@ -78,6 +79,7 @@ constexpr TextEntry teamScreenTextsDutch[] = {
     {u"invitationLine", u"{team} heeft je uitgenodigd als {role}."},
     {u"accept", u"Accepteren"},
     {u"decline", u"Weigeren"},
+    {u"teamActivity", u"Teamactiviteit"},
     {u"activityTitle", u"Team-activiteit"},
     {u"noTeamsTitle", u"Nog geen teams"},
 };

@@ -1,6 +1,7 @@
 #include "ui/Accessibility.h"
 
 #include "ui/LanguagePickerDropdown.h"
+#include "ui/MenuText.h"
 #include "ui/PillButton.h"
 #include "ui/QELCycler.h"
 #include "ui/QELDropdown.h"
@@ -12,8 +13,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHash>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPersistentModelIndex>
 #include <QPointer>
+#include <QPushButton>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 #include <QWindow>
 
@@ -31,6 +39,15 @@ void afterReturn(Target* target, Act act)
 {
     QMetaObject::invokeMethod(
         target, [target, act] { act(target); }, Qt::QueuedConnection);
+}
+
+// Sends `key` to `target` as the keyboard does: pressed and released.
+void typeKey(QWidget* target, Qt::Key key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
 }
 
 // One segment of a picker, an interface without an object of its own.
@@ -153,12 +170,15 @@ private:
     mutable QHash<int, QAccessible::Id> m_segments;
 };
 
-// Every push button, check box and switch (not a tool button, which has Qt's
-// own interface): its press and toggle actions click it right after they
-// return, so that whatever listens to the click acts. Qt's own toggle action
-// flips the checked state without a click, and its press clicks only after a
-// delay. A button with a menu opens it. A pill keeps the role of a push
-// button, as it reads as one whatever its selection.
+// Every button: push buttons, check boxes, switches and tool buttons. Its
+// press and toggle actions click it right after they return, so that
+// whatever listens to the click acts. Qt's own toggle action flips the
+// checked state without a click, and its press clicks only after a delay or
+// inside the call. A button with a menu opens it: a push button's or an
+// instant tool button's press and show-menu actions, another tool button's
+// show-menu action (Qt's show menu does nothing for an instant tool button).
+// A pill keeps the role of a push button, as it reads as one whatever its
+// selection.
 class ClickingButtonAccessible : public QAccessibleWidget
 {
 public:
@@ -168,8 +188,11 @@ public:
 
     QAccessible::Role role() const override
     {
-        if (menu())
-            return QAccessible::ButtonMenu;
+        if (menu()) {
+            const auto* tool = qobject_cast<const QToolButton*>(button());
+            return tool && tool->popupMode() != QToolButton::InstantPopup ? QAccessible::ButtonDropDown
+                                                                          : QAccessible::ButtonMenu;
+        }
         if (button()->isCheckable() && !m_pill)
             return button()->autoExclusive() ? QAccessible::RadioButton : QAccessible::CheckBox;
         return QAccessible::PushButton;
@@ -179,7 +202,9 @@ public:
     {
         QString shown = QAccessibleWidget::text(kind);
         if (kind == QAccessible::Name && shown.isEmpty())
-            shown = withoutShortcutMark(button()->text());
+            shown = shownMenuText(button()->text());
+        if (kind == QAccessible::Name && shown.isEmpty())
+            shown = button()->toolTip();
         return shown;
     }
 
@@ -202,8 +227,7 @@ public:
         QStringList names;
         if (menu())
             names << showMenuAction();
-        else
-            names << pressAction();
+        names << pressAction();
         if (button()->isCheckable() && !menu())
             names << toggleAction();
         return names + QAccessibleWidget::actionNames();
@@ -215,12 +239,15 @@ public:
         if (!ours) {
             QAccessibleWidget::doAction(name);
         } else if (button()->isEnabled() && actionNames().contains(name)) {
-            afterReturn(button(), [](QAbstractButton* button) {
+            const bool opensMenu = name == showMenuAction() || (menu() && onlyOpensMenu());
+            afterReturn(button(), [opensMenu](QAbstractButton* button) {
                 if (!button->isEnabled())
                     return;
-                auto* push = qobject_cast<QPushButton*>(button);
-                if (push && push->menu())
-                    push->showMenu(); // runs the menu until it closes
+                // Each runs the menu until it closes.
+                if (auto* push = qobject_cast<QPushButton*>(button); push && opensMenu)
+                    push->showMenu();
+                else if (auto* tool = qobject_cast<QToolButton*>(button); tool && opensMenu)
+                    tool->showMenu();
                 else
                     button->click();
             });
@@ -231,23 +258,351 @@ private:
     QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
     QMenu* menu() const
     {
-        const auto* push = qobject_cast<const QPushButton*>(button());
-        return push ? push->menu() : nullptr;
+        if (const auto* push = qobject_cast<const QPushButton*>(button()))
+            return push->menu();
+        if (const auto* tool = qobject_cast<const QToolButton*>(button()))
+            return tool->menu();
+        return nullptr;
     }
-
-    // What a button shows of its text: "&&" as "&", a lone "&" (a shortcut's mark) not at all.
-    static QString withoutShortcutMark(const QString& text)
+    // Whether a click only opens the menu: a push button's, an instant tool button's.
+    bool onlyOpensMenu() const
     {
-        QString shown;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (text[i] == u'&' && ++i == text.size())
-                break;
-            shown.append(text[i]);
-        }
-        return shown;
+        const auto* tool = qobject_cast<const QToolButton*>(button());
+        return !tool || tool->popupMode() == QToolButton::InstantPopup;
     }
 
     bool m_pill;
+};
+
+// An entry of a menu (not of the menu bar, which keeps Qt's): its press does
+// what Return on it does, right after the action returns: the menu closes and
+// the entry acts, or its submenu opens. Qt's own press triggers the entry
+// inside the call and leaves the menu open.
+class MenuEntryAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    explicit MenuEntryAccessible(QAction* action) : m_action(action) {}
+
+    bool isValid() const override { return m_action && owner(); }
+    QObject* object() const override { return m_action; }
+    QWindow* window() const override
+    {
+        QMenu* menu = owner();
+        return menu ? menu->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(owner()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        return index == 0 && submenu() ? QAccessible::queryAccessibleInterface(submenu()) : nullptr;
+    }
+    int childCount() const override { return submenu() ? 1 : 0; }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child && submenu() && child->object() == submenu() ? 0 : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        QAccessibleInterface* shown = child(0);
+        return shown && shown->rect().contains(x, y) ? shown : nullptr;
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (!m_action)
+            return QString();
+        switch (kind) {
+        case QAccessible::Name:
+            return shownMenuText(m_action->text());
+        case QAccessible::Description:
+            return m_action->whatsThis().isEmpty() ? m_action->toolTip() : m_action->whatsThis();
+        case QAccessible::Accelerator:
+            return m_action->shortcut().toString(QKeySequence::NativeText);
+        default:
+            return QString();
+        }
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QAccessible::Role role() const override
+    {
+        return m_action && m_action->isSeparator() ? QAccessible::Separator : QAccessible::MenuItem;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        QMenu* menu = owner();
+        if (!m_action || !menu) {
+            state.invalid = true;
+            return state;
+        }
+        state.invisible = !m_action->isVisible() || menu->isHidden();
+        state.focusable = !m_action->isSeparator();
+        state.focused = menu->activeAction() == m_action;
+        state.disabled = m_action->isSeparator() || !m_action->isEnabled();
+        state.checkable = m_action->isCheckable();
+        state.checked = m_action->isChecked();
+        state.hasPopup = submenu() != nullptr;
+        return state;
+    }
+
+    QRect rect() const override
+    {
+        QMenu* menu = owner();
+        if (!m_action || !menu)
+            return QRect();
+        const QRect local = menu->actionGeometry(m_action);
+        return QRect(menu->mapToGlobal(local.topLeft()), local.size());
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+
+    QStringList actionNames() const override
+    {
+        if (!m_action || m_action->isSeparator())
+            return {};
+        return submenu() ? QStringList{showMenuAction(), pressAction()} : QStringList{pressAction()};
+    }
+    void doAction(const QString& name) override
+    {
+        QMenu* menu = owner();
+        if (!menu || !actionNames().contains(name) || !m_action->isEnabled())
+            return;
+        afterReturn(menu, [action = m_action](QMenu* menu) {
+            if (!action || !action->isEnabled() || !action->isVisible())
+                return;
+            if (!menu->isVisible()) {
+                // A menu no longer shown: the entry acts as its shortcut would.
+                if (!action->menu())
+                    action->trigger();
+                return;
+            }
+            menu->setActiveAction(action);
+            typeKey(menu, Qt::Key_Return);
+        });
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+    // Whether `action` is an entry of a menu only, so this interface reads it.
+    static bool readsEntry(const QAction* action)
+    {
+        bool inMenu = false;
+        for (const QObject* holder : action->associatedObjects()) {
+            if (qobject_cast<const QMenuBar*>(holder))
+                return false;
+            inMenu = inMenu || qobject_cast<const QMenu*>(holder);
+        }
+        return inMenu;
+    }
+
+private:
+    // The menu that shows the entry: the one open, else the first.
+    QMenu* owner() const
+    {
+        if (!m_action)
+            return nullptr;
+        QMenu* first = nullptr;
+        for (QObject* holder : m_action->associatedObjects()) {
+            auto* menu = qobject_cast<QMenu*>(holder);
+            if (menu && menu->isVisible())
+                return menu;
+            if (menu && !first)
+                first = menu;
+        }
+        return first;
+    }
+    QMenu* submenu() const { return m_action ? m_action->menu() : nullptr; }
+
+    QPointer<QAction> m_action;
+};
+
+// A row of a list, an interface without an object of its own: its name is
+// the row's accessible text (else its shown text), and its press does what
+// Return on the row does, which in every list is what a click on it does:
+// the row becomes the list's current one and Return reaches the list (and
+// whatever watches its keys) right after the action returns. A list that
+// selects rows also offers toggle, which selects the row or takes it out.
+class RowAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    RowAccessible(QListView* list, const QModelIndex& index) : m_list(list), m_index(index) {}
+
+    const QPersistentModelIndex& index() const { return m_index; }
+
+    bool isValid() const override { return m_list && m_index.isValid(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_list ? m_list->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_list); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (!isValid())
+            return QString();
+        if (kind == QAccessible::Name) {
+            const QString told = m_index.data(Qt::AccessibleTextRole).toString();
+            return told.isEmpty() ? m_index.data(Qt::DisplayRole).toString() : told;
+        }
+        if (kind == QAccessible::Description)
+            return m_index.data(Qt::AccessibleDescriptionRole).toString();
+        return QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid()) {
+            state.invalid = true;
+            return state;
+        }
+        const QRect shown = m_list->visualRect(m_index);
+        state.invisible = !m_list->isVisible() || m_list->isRowHidden(m_index.row()) ||
+                          !m_list->viewport()->rect().intersects(shown);
+        state.offscreen = state.invisible;
+        state.disabled = !m_list->isEnabled() || !(m_index.flags() & Qt::ItemIsEnabled);
+        state.focusable = true;
+        state.focused = m_list->hasFocus() && m_list->currentIndex() == m_index;
+        state.active = m_list->currentIndex() == m_index;
+        if (selects()) {
+            state.selectable = true;
+            state.selected = m_list->selectionModel()->isSelected(m_index);
+        }
+        return state;
+    }
+
+    QRect rect() const override
+    {
+        if (!isValid())
+            return QRect();
+        const QRect local = m_list->visualRect(m_index);
+        return QRect(m_list->viewport()->mapToGlobal(local.topLeft()), local.size());
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+
+    QStringList actionNames() const override
+    {
+        if (!isValid())
+            return {};
+        return selects() ? QStringList{pressAction(), toggleAction()} : QStringList{pressAction()};
+    }
+    void doAction(const QString& name) override
+    {
+        if (!isValid() || !m_list->isEnabled() || !actionNames().contains(name))
+            return;
+        const bool press = name == pressAction();
+        afterReturn(m_list.data(), [index = m_index, press](QListView* list) {
+            if (!index.isValid() || !list->isEnabled())
+                return;
+            if (!press) {
+                list->selectionModel()->select(index, QItemSelectionModel::Toggle);
+                return;
+            }
+            list->setFocus(Qt::OtherFocusReason);
+            list->setCurrentIndex(index);
+            list->scrollTo(index);
+            typeKey(list, Qt::Key_Return);
+        });
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    bool selects() const
+    {
+        return m_list->selectionModel() && m_list->selectionMode() != QAbstractItemView::NoSelection;
+    }
+
+    QPointer<QListView> m_list;
+    QPersistentModelIndex m_index;
+};
+
+// A list of rows: the rows of the top of its model, each a RowAccessible.
+class RowListAccessible : public QAccessibleWidget
+{
+public:
+    explicit RowListAccessible(QListView* list) : QAccessibleWidget(list, QAccessible::List) {}
+
+    ~RowListAccessible() override
+    {
+        for (const QAccessible::Id id : std::as_const(m_rows))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override
+    {
+        const QAbstractItemModel* model = list()->model();
+        return model ? model->rowCount(list()->rootIndex()) : 0;
+    }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        const QAbstractItemModel* model = list()->model();
+        if (!model || index < 0 || index >= childCount())
+            return nullptr;
+        forgetGoneRows();
+        const QModelIndex row = model->index(index, list()->modelColumn(), list()->rootIndex());
+        for (const QAccessible::Id id : std::as_const(m_rows)) {
+            auto* known = static_cast<RowAccessible*>(QAccessible::accessibleInterface(id));
+            if (known && known->index() == row)
+                return known;
+        }
+        const QAccessible::Id id = QAccessible::registerAccessibleInterface(new RowAccessible(list(), row));
+        m_rows.append(id);
+        return QAccessible::accessibleInterface(id);
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        for (const QAccessible::Id id : std::as_const(m_rows)) {
+            auto* known = static_cast<RowAccessible*>(QAccessible::accessibleInterface(id));
+            if (known == child && known->index().isValid())
+                return known->index().row();
+        }
+        return -1;
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const QPoint local = list()->viewport()->mapFromGlobal(QPoint(x, y));
+        const QModelIndex row = list()->indexAt(local);
+        return row.isValid() ? child(row.row()) : nullptr;
+    }
+
+    QAccessibleInterface* focusChild() const override
+    {
+        const QModelIndex current = list()->currentIndex();
+        return list()->hasFocus() && current.isValid() ? child(current.row()) : nullptr;
+    }
+
+private:
+    QListView* list() const { return static_cast<QListView*>(widget()); }
+
+    // Rows no longer in the model are read no more.
+    void forgetGoneRows() const
+    {
+        for (qsizetype i = m_rows.size() - 1; i >= 0; --i) {
+            auto* known = static_cast<RowAccessible*>(QAccessible::accessibleInterface(m_rows.at(i)));
+            if (!known || !known->index().isValid()) {
+                if (known)
+                    QAccessible::deleteAccessibleInterface(m_rows.at(i));
+                m_rows.removeAt(i);
+            }
+        }
+    }
+
+    mutable QList<QAccessible::Id> m_rows;
 };
 
 // A control that shows one value of a list (the cycler, the dropdowns): its
@@ -410,6 +765,65 @@ private:
     LanguagePickerDropdown* picker() const { return static_cast<LanguagePickerDropdown*>(widget()); }
 };
 
+// A line of text (a label, not a subclass with an interface of its own): it
+// is read as it shows. A label named for what it is ("Error" over a refusal,
+// "Progress" over a figure) is read by what it shows, with that name as its
+// description, so that a message is read whole and not as its kind alone.
+class LabelAccessible : public QAccessibleWidget
+{
+public:
+    explicit LabelAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QAccessible::Role role() const override
+    {
+        if (!label()->pixmap().isNull() || label()->movie())
+            return QAccessible::Graphic;
+        return QAccessible::StaticText;
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        const QString name = label()->accessibleName();
+        const QString shown = shownText();
+        if (kind == QAccessible::Name)
+            return shown.isEmpty() ? name : shown;
+        if (kind == QAccessible::Description) {
+            const QString told = QAccessibleWidget::text(kind);
+            if (!told.isEmpty() || shown.isEmpty() || name == shown)
+                return told;
+            return name;
+        }
+        return QAccessibleWidget::text(kind);
+    }
+
+    QList<std::pair<QAccessibleInterface*, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override
+    {
+        auto found = QAccessibleWidget::relations(match);
+        if ((match & QAccessible::Label) && label()->buddy()) {
+            if (QAccessibleInterface* buddy = QAccessible::queryAccessibleInterface(label()->buddy()))
+                found.append({buddy, QAccessible::Label});
+        }
+        return found;
+    }
+
+private:
+    QLabel* label() const { return static_cast<QLabel*>(widget()); }
+
+    // Its text as it shows: rich text as plain, a shortcut's mark left out.
+    QString shownText() const
+    {
+        QString shown = label()->text();
+        const bool rich = label()->textFormat() == Qt::RichText ||
+                          (label()->textFormat() == Qt::AutoText && Qt::mightBeRichText(shown));
+        if (rich)
+            shown = QTextDocumentFragment::fromHtml(shown).toPlainText();
+        if (label()->buddy())
+            shown = shownMenuText(shown);
+        return shown.trimmed();
+    }
+};
+
 // The application with its popups among its windows.
 class ApplicationAccessible : public QAccessibleObject
 {
@@ -477,11 +891,18 @@ QAccessibleInterface* factory(const QString& className, QObject* object)
         return new DropdownAccessible(static_cast<QELDropdown*>(object));
     if (className == QLatin1String("LanguagePickerDropdown"))
         return new LanguagePickerAccessible(static_cast<LanguagePickerDropdown*>(object));
-    // A button by its own class name, before Qt's interface for one of its base classes is asked.
-    auto* button = qobject_cast<QAbstractButton*>(object);
-    if (button && !qobject_cast<QToolButton*>(object) &&
-        className == QLatin1String(object->metaObject()->className()))
+    // A button, a list, a menu entry by its own class name, before Qt's
+    // interface for one of its base classes is asked.
+    const bool ownClass = className == QLatin1String(object->metaObject()->className());
+    if (auto* button = qobject_cast<QAbstractButton*>(object); button && ownClass)
         return new ClickingButtonAccessible(button, qobject_cast<PillButton*>(object) != nullptr);
+    if (className == QLatin1String("QLabel") && ownClass)
+        return new LabelAccessible(static_cast<QLabel*>(object));
+    if (auto* list = qobject_cast<QListView*>(object); list && ownClass)
+        return new RowListAccessible(list);
+    if (auto* action = qobject_cast<QAction*>(object);
+        action && ownClass && MenuEntryAccessible::readsEntry(action))
+        return new MenuEntryAccessible(action);
     if (object == qApp && className == QLatin1String(qApp->metaObject()->className()))
         return new ApplicationAccessible;
     return nullptr;

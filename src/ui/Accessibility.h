@@ -9,11 +9,18 @@ class QWidget;
 // - each segment of a segmented picker is a radio button of its own, with
 //   its label, its checked state and a press action that chooses it as a
 //   click does;
-// - the press and toggle actions of a push button, a check box, a pill or
-//   the switch click it right after the action returns, so that its owner
-//   acts (as for a click) instead of the toggle flipping its checked state
-//   behind the owner's back, and so that the assistive tool has its answer
-//   while a dialog the click opens is shown; a button with a menu opens it;
+// - the press and toggle actions of a push button, a tool button, a check
+//   box, a pill or the switch click it right after the action returns, so
+//   that its owner acts (as for a click) instead of the toggle flipping its
+//   checked state behind the owner's back, and so that the assistive tool
+//   has its answer while a dialog the click opens is shown; a button with a
+//   menu opens it (show menu, and press where a click only opens the menu);
+// - an entry of a menu presses as Return on it does: the menu closes and the
+//   entry acts, or its submenu opens;
+// - a row of a list presses as Return on it does (in every list what a click
+//   on it does), and toggles its selection where the list selects;
+// - a label is read by what it shows; a label named for its kind ("Error")
+//   has that name as its description, so that a message is read whole;
 // - the cycler and the dropdowns read their name and the shown label as
 //   value (also as their text); the cycler's increase and decrease step it,
 //   a dropdown's press and show-menu actions open its list;

@@ -1,5 +1,6 @@
 #include "ButtonStyles.h"
 
+#include "MenuText.h"
 #include "Painting.h"
 #include "PillButton.h"
 #include "PointerCursor.h"
@@ -97,9 +98,11 @@ void QELButtonStyle::drawControl(ControlElement element, const QStyleOption* opt
     const QColor color = labelColor(option);
     const QRectF content = shape.marginsRemoved(padding());
     const qreal extent = button->icon.isNull() ? 0 : iconExtent(font);
-    const qreal gap = extent > 0 && !button->text.isEmpty() ? iconSpacing : 0;
+    // The text as Qt shows a button's: "&&" as "&", a shortcut's mark left out.
+    const QString shown = shownMenuText(button->text);
+    const qreal gap = extent > 0 && !shown.isEmpty() ? iconSpacing : 0;
     const QString text =
-        metrics.elidedText(button->text, Qt::ElideRight, std::max(0.0, content.width() - extent - gap));
+        metrics.elidedText(shown, Qt::ElideRight, std::max(0.0, content.width() - extent - gap));
     const qreal width = extent + gap + metrics.horizontalAdvance(text);
     qreal x = content.center().x() - width / 2;
     if (extent > 0) {
@@ -125,10 +128,10 @@ QSize QELButtonStyle::sizeFromContents(ContentsType type, const QStyleOption* op
     const QFont font = labelFont();
     const QFontMetricsF metrics(font);
     const qreal extent = button->icon.isNull() ? 0 : iconExtent(font);
-    const qreal gap = extent > 0 && !button->text.isEmpty() ? iconSpacing : 0;
+    const QString shown = shownMenuText(button->text);
+    const qreal gap = extent > 0 && !shown.isEmpty() ? iconSpacing : 0;
     const QMarginsF around = padding() + shadowRoom();
-    const qreal width =
-        extent + gap + metrics.horizontalAdvance(button->text) + around.left() + around.right();
+    const qreal width = extent + gap + metrics.horizontalAdvance(shown) + around.left() + around.right();
     const qreal height = std::max(metrics.height(), extent) + around.top() + around.bottom();
     return QSize(int(std::ceil(width)), int(std::ceil(height)));
 }

@@ -144,6 +144,7 @@ private slots:
 
     void cleanup()
     {
+        Loc::shared().setLang(u"en"_s);
         m_watcher.reset();
         m_clock.reset();
     }
@@ -222,6 +223,19 @@ private slots:
         // The burst switched off counts as logged too.
         QCOMPARE(TrackingSettings::loggedSpans().value(u"aaaa1111-today"_s).through,
                  SessionLog::claimedThrough(today.segments.last()));
+    }
+
+    // The tracking sheet's window is named in the interface language, and
+    // follows a switch while it is open; its content stays as written.
+    void trackingSheetWindowTitleFollowsTheLanguage()
+    {
+        Loc::shared().setLang(u"nl"_s);
+        ClaudeTrackingView sheet(*m_watcher, m_fx.store());
+        sheet.show();
+        QCOMPARE(sheet.windowTitle(), u"Claude-sessies automatisch bijhouden"_s);
+        Loc::shared().setLang(u"en"_s);
+        QCOMPARE(sheet.windowTitle(), u"Auto-track Claude sessions"_s);
+        QCOMPARE(sheet.accessibleName(), u"Auto-track Claude sessions"_s);
     }
 
     // The tracking sheet: off shows only the switch; on, the figures, the

@@ -48,7 +48,11 @@ private slots:
         awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
     }
 
-    void cleanup() { qunsetenv("CLAUDE_CLI_PATH"); }
+    void cleanup()
+    {
+        qunsetenv("CLAUDE_CLI_PATH");
+        Loc::shared().setLang(u"en"_s);
+    }
 
     void showsTheRealState_data()
     {
@@ -80,6 +84,19 @@ private slots:
         QCOMPARE(view->statusRow(u"Backend"_s).second, DiagnosticsView::RowState::ok);
         QCOMPARE(shown(*view, u"Live sync"_s), u"Not connected"_s);
         QVERIFY(shown(*view, u"Version"_s).startsWith(u"Vornelo "_s));
+    }
+
+    // The sheet's window is named in the interface language, and follows a
+    // switch while it is open.
+    void windowTitleFollowsTheLanguage()
+    {
+        Loc::shared().setLang(u"nl"_s);
+        auto view = openView();
+        QCOMPARE(view->windowTitle(), u"Diagnose"_s);
+        Loc::shared().setLang(u"en"_s);
+        QCOMPARE(view->windowTitle(), u"Diagnostics"_s);
+        QCOMPARE(view->accessibleName(), u"Diagnostics"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->running(), 20000);
     }
 
     void pictures_data() { UiTest::addLookRows(); }

@@ -130,6 +130,7 @@ private slots:
     void followsTheLanguage();
     void newProjectFromTheFileMenu_data();
     void newProjectFromTheFileMenu();
+    void newProjectOnlyWithASession();
     void textStandsOutFromItsGround_data();
     void textStandsOutFromItsGround();
     void pictures_data() { UiTest::addLookRows(); }
@@ -160,10 +161,9 @@ void MainMenuBarTest::followsTheLanguage()
          {{u"Bestand"_s, u"Help"_s},
           {u"Nieuw project (met details)."_s, u"Vornelo afsluiten"_s},
           {u"Vornelo site"_s}}},
-        // The general texts other than English and Dutch are shown in English.
         {u"de"_s,
          {{u"Datei"_s, u"Hilfe"_s},
-          {u"New project (by details)."_s, u"Vornelo beenden"_s},
+          {u"Neues Projekt (mit Details)."_s, u"Vornelo beenden"_s},
           {u"Vornelo site"_s}}},
     };
     Loc::shared().setLang(first);
@@ -219,6 +219,44 @@ void MainMenuBarTest::newProjectFromTheFileMenu()
     QTRY_COMPARE(sheets(), 1);
     for (NewProjectSheet* sheet : shown.window.findChildren<NewProjectSheet*>())
         sheet->close();
+}
+
+// File › New project and Ctrl+N are offered only while a session shows: not
+// on the sign-in screen, again after a sign-in (also after a language
+// switch), not after a sign-out.
+void MainMenuBarTest::newProjectOnlyWithASession()
+{
+    awaitTask(m_fx.auth().signOut());
+    ShownWindow shown(m_fx, true);
+    QVERIFY(QTest::qWaitForWindowActive(&shown.window));
+    QAction* entry = shown.menu(0)->actions().value(0);
+    QVERIFY(entry);
+    const auto sheets = [&shown] {
+        const QList<NewProjectSheet*> all = shown.window.findChildren<NewProjectSheet*>();
+        return std::count_if(all.cbegin(), all.cend(),
+                             [](const QWidget* sheet) { return sheet->isVisible(); });
+    };
+    QTRY_VERIFY(shown.window.rootView() && shown.window.rootView()->signInScreen());
+    QVERIFY(!entry->isEnabled());
+    QTest::keySequence(&shown.window, QKeySequence(Qt::CTRL | Qt::Key_N));
+    QTest::qWait(100);
+    QCOMPARE(sheets(), 0);
+
+    awaitTask(m_fx.auth().signIn(m_fx.me().email, testPassword()));
+    QTRY_VERIFY_WITH_TIMEOUT(shown.signedIn(), 20000);
+    QTRY_VERIFY(entry->isEnabled());
+    Loc::shared().setLang(u"nl"_s);
+    QTRY_VERIFY(shown.signedIn());
+    QTest::qWait(50);
+    QVERIFY(entry->isEnabled());
+    QTest::keySequence(&shown.window, QKeySequence(Qt::CTRL | Qt::Key_N));
+    QTRY_COMPARE(sheets(), 1);
+    for (NewProjectSheet* sheet : shown.window.findChildren<NewProjectSheet*>())
+        sheet->close();
+
+    awaitTask(m_fx.auth().signOut());
+    QTRY_VERIFY(shown.window.rootView() && shown.window.rootView()->signInScreen());
+    QTRY_VERIFY(!entry->isEnabled());
 }
 
 void MainMenuBarTest::textStandsOutFromItsGround_data()

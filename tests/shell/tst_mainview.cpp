@@ -29,7 +29,9 @@
 #include "tasks/views/ProjectColumn.h"
 #include "tasks/views/TaskListView.h"
 #include "text/Formats.h"
+#include "ui/Accessibility.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,7 +48,9 @@ namespace {
 
 enum class Focus { list, textField };
 enum class Effect { cursorOnFirst, timerStarted, taskOpened, taskDeleted, typedIntoField };
-enum class Place { personMenu, newMenu, toolbar, palette };
+// Where an entry is chosen; "by assistive tool": the menu opened and the entry
+// pressed through their accessibility actions, as a screen reader does.
+enum class Place { personMenu, newMenu, personMenuByAssistiveTool, newMenuByAssistiveTool, toolbar, palette };
 
 } // namespace
 
@@ -59,7 +63,12 @@ class MainViewTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { StoreFixture::startServer(); }
+    void initTestCase()
+    {
+        StoreFixture::startServer();
+        // As the program does at its start.
+        Accessibility::install();
+    }
     void init();
     void cleanup();
     void taskKeys_data();
@@ -545,6 +554,12 @@ void MainViewTest::everyEntryOpensItsWindow_data()
         << Place::newMenu << u"New project (by details)."_s << u"NewProjectSheet"_s;
     QTest::newRow("New menu: by voice or prompt")
         << Place::newMenu << u"New by voice or prompt."_s << u"AddItemView"_s;
+    QTest::newRow("assistive tool, person menu: invoice draft")
+        << Place::personMenuByAssistiveTool << u"Invoice draft."_s << u"InvoiceWindow"_s;
+    QTest::newRow("assistive tool, person menu: settings")
+        << Place::personMenuByAssistiveTool << u"Settings."_s << u"SettingsView"_s;
+    QTest::newRow("assistive tool, New menu: by details")
+        << Place::newMenuByAssistiveTool << u"New project (by details)."_s << u"NewProjectSheet"_s;
     QTest::newRow("toolbar: command") << Place::toolbar << u"Command"_s << u"CommandPalette"_s;
     QTest::newRow("toolbar: search") << Place::toolbar << u"Search"_s << u"SearchSheet"_s;
     QTest::newRow("toolbar: record meeting")
@@ -576,6 +591,38 @@ void MainViewTest::everyEntryOpensItsWindow()
         const QStringList offered =
             chooseInPopup([button] { QTest::mouseClick(button, Qt::LeftButton); }, entry);
         QVERIFY2(offered.contains(entry), qPrintable(offered.join(u" | "_s)));
+        break;
+    }
+    case Place::personMenuByAssistiveTool:
+    case Place::newMenuByAssistiveTool: {
+        QToolButton* button = place == Place::personMenuByAssistiveTool ? m_view->toolbar()->overflowButton()
+                                                                        : m_view->toolbar()->newButton();
+        QAccessibleActionInterface* opener = QAccessible::queryAccessibleInterface(button)->actionInterface();
+        QVERIFY(opener);
+        QVERIFY(opener->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+        // The menu runs until it closes: its entry is pressed from inside it, as the tool does.
+        bool pressed = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&pressed, entry] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || pressed)
+                return;
+            for (QAction* action : menu->actions()) {
+                if (action->text() != entry)
+                    continue;
+                QAccessibleInterface* read = QAccessible::queryAccessibleInterface(action);
+                QVERIFY(read && read->actionInterface());
+                QCOMPARE(read->text(QAccessible::Name), entry);
+                read->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+                pressed = true;
+            }
+        });
+        poll.start(5);
+        opener->doAction(QAccessibleActionInterface::showMenuAction());
+        // The action returned before the menu opened.
+        QVERIFY(!QApplication::activePopupWidget());
+        QTRY_VERIFY(pressed);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
         break;
     }
     case Place::toolbar: {

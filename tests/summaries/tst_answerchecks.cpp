@@ -88,6 +88,23 @@ private slots:
         QTest::newRow("everyday Dutch words opening the lines")
             << u"Gisteren: 1 h 30 min aan \"Header\".\nVandaag: Verder met \"Website\".\nBlokkades: Geen."_s
             << u"nl"_s << QString();
+        // Abbreviations the language's dictionary knows as written pass
+        // wherever they stand; invented ones in capitals do not.
+        QTest::newRow("abbreviations in English")
+            << u"Yesterday: 1 h 30 min on \"Header\", the PDF is OK.\nToday: AI notes, BTW more.\nBlockers: none."_s
+            << u"en"_s << QString();
+        QTest::newRow("an abbreviation opening a line")
+            << u"Yesterday: 1 h 30 min on \"Header\".\nToday: PDF export.\nBlockers: OK for now."_s << u"en"_s
+            << QString();
+        QTest::newRow("abbreviations in Dutch")
+            << u"Gisteren: 1 h 30 min aan \"Header\", de PDF is OK.\nVandaag: AI en BTW.\nBlokkades: geen."_s
+            << u"nl"_s << QString();
+        QTest::newRow("an invented abbreviation")
+            << u"Yesterday: 1 h 30 min on \"Header\".\nToday: call XQZV.\nBlockers: none."_s << u"en"_s
+            << u"unknown_name"_s;
+        QTest::newRow("an invented name in capitals in Dutch")
+            << u"Gisteren: 1 h 30 min aan \"Header\".\nVandaag: GLOBEX bellen.\nBlokkades: geen."_s << u"nl"_s
+            << u"unknown_name"_s;
         QTest::newRow("English left in Dutch")
             << u"Gisteren: 1 h 30 min tracked.\nVandaag: meer.\nBlokkades: geen."_s << u"nl"_s
             << u"english:tracked"_s;

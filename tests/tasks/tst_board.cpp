@@ -14,9 +14,11 @@
 #include "tasks/views/TaskRowDelegate.h"
 #include "tasks/views/ViewKit.h"
 #include "tasks/views/WelcomeScreen.h"
+#include "ui/Accessibility.h"
 #include "ui/BulkActionBar.h"
 #include "ui/CompactLayout.h"
 
+#include <QAccessible>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -88,6 +90,7 @@ private slots:
     void rowControls();
     void rowMenu();
     void keyboard();
+    void assistiveToolsOpenARow();
     void oneChangeRepaintsOneRow();
     void welcomeScreen();
     void narrowLayout();
@@ -374,6 +377,29 @@ void BoardTest::keyboard()
                          !static_cast<QAbstractButton*>(widget)->text().isEmpty(),
                      widget->metaObject()->className());
     }
+}
+
+// An assistive tool reads a task's row by its title, and its press opens the
+// task as a click or Return does, right after the press has returned.
+void BoardTest::assistiveToolsOpenARow()
+{
+    Accessibility::install();
+    m_board.addTask(u"First"_s, at(0));
+    const TaskItem second = m_board.addTask(u"Second"_s, at(1));
+    m_board.showBoard();
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(&m_board.list());
+    QTRY_COMPARE(rows->childCount(), 2);
+    QAccessibleInterface* row = rows->child(1);
+    QCOMPARE(row->role(), QAccessible::ListItem);
+    QCOMPARE(row->text(QAccessible::Name), u"Second"_s);
+    QCOMPARE(rows->indexOfChild(row), 1);
+    QVERIFY(row->actionInterface());
+    QCOMPARE(row->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(!m_board.store().view().selectedTaskId());
+    QTRY_COMPARE(m_board.store().view().selectedTaskId(), std::optional<QString>(second.id));
+    // The timer is not touched.
+    QCOMPARE(m_board.serverRow(second.id).status, TaskStatus::notStarted);
 }
 
 void BoardTest::oneChangeRepaintsOneRow()

@@ -333,6 +333,20 @@ private slots:
         QVERIFY(showsText(dutch, u"Team-activiteit"_s));
     }
 
+    // The dashboard's window is named in the interface language, and follows
+    // a switch while it is open.
+    void dashboardWindowTitleFollowsTheLanguage()
+    {
+        Loc::shared().setLang(u"nl"_s);
+        TeamActivityView view(m_fx.store(), m_fx.auth());
+        view.show();
+        QCOMPARE(view.windowTitle(), u"Teamactiviteit"_s);
+        QCOMPARE(view.accessibleName(), u"Teamactiviteit"_s);
+        Loc::shared().setLang(u"en"_s);
+        QCOMPARE(view.windowTitle(), u"Team activity"_s);
+        QCOMPARE(view.accessibleName(), u"Team activity"_s);
+    }
+
     void chartCardShowsTheProjectsTime()
     {
         const World world = seedTeamWorld();

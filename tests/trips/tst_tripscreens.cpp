@@ -22,6 +22,7 @@
 #include "trips/views/TripsSummaryRow.h"
 #include "trips/views/TripsView.h"
 #include "ui/DateStepper.h"
+#include "ui/PaintedText.h"
 #include "ui/PillButton.h"
 #include "ui/QELDropdown.h"
 #include "ui/QELSegmentedPicker.h"
@@ -126,6 +127,11 @@ private:
                         {u"city"_s, u"Amsterdam"_s},
                         {u"lat"_s, 52.376},
                         {u"lng"_s, 4.896}},
+            QJsonObject{{u"address"_s, u"Bakkerij Smit & Zn, Oudegracht 2, 3511 AP Utrecht"_s},
+                        {u"street"_s, u"Oudegracht"_s},
+                        {u"city"_s, u"Utrecht"_s},
+                        {u"lat"_s, 52.091},
+                        {u"lng"_s, 5.121}},
         };
         const QString path = m_data.filePath(u"places.json"_s);
         QFile file(path);
@@ -436,7 +442,8 @@ private slots:
     }
 
     // A client's name with an "&" in it is shown and read out as it stands,
-    // on its chip and on the place it chooses.
+    // on its chip and on the place it chooses; so is a found address. What
+    // the buttons' style writes is checked, not only their texts.
     void namesWithAnAmpersandStayWhole()
     {
         insertClient(u"Smit & Zn"_s, {52.09, 5.12});
@@ -452,11 +459,24 @@ private slots:
         }
         QVERIFY(chip);
         QCOMPARE(QAccessible::queryAccessibleInterface(chip)->text(QAccessible::Name), u"Smit & Zn"_s);
+        QCOMPARE(PaintedText::of(chip), u"Smit & Zn"_s);
 
         QTest::mouseClick(chip, Qt::LeftButton);
         QCOMPARE(from->value()->label, u"Smit & Zn quay 1"_s);
         QCOMPARE(QAccessible::queryAccessibleInterface(from->chosenBox())->text(QAccessible::Name),
                  u"From: Smit & Zn quay 1"_s);
+        QTRY_COMPARE(PaintedText::of(from->chosenBox()), u"Smit & Zn quay 1"_s);
+
+        // Cleared, the field finds an address with an "&"; chosen, it shows as found.
+        QTest::keyClick(from->chosenBox(), Qt::Key_Space);
+        QTest::keyClicks(from->field(), u"oudegracht"_s);
+        QTRY_COMPARE(from->resultButtons().size(), 1);
+        QPushButton* found = from->resultButtons().first();
+        const QString address = u"Bakkerij Smit & Zn, Oudegracht 2, 3511 AP Utrecht"_s;
+        QCOMPARE(QAccessible::queryAccessibleInterface(found)->text(QAccessible::Name), address);
+        QTRY_COMPARE(PaintedText::of(found), address);
+        QTest::mouseClick(found, Qt::LeftButton);
+        QTRY_COMPARE(PaintedText::of(from->chosenBox()), address);
     }
 
     void aFailedReturnTripSavesNothingAndCanBeSavedAgain()

@@ -3,7 +3,9 @@
 // platform and its bridge, each call waiting for its answer no longer than a
 // tool does. A press answers before what the click opens (a modal dialog)
 // closes, and the click then happens; the cycler and the dropdowns are read
-// (their value) and changed.
+// (their value) and changed; a tool button's menu opens, and its entries are
+// reached and act as a click on them does; a list's row acts as a click on it
+// does; a message is read whole, not as its kind.
 #include "AssistiveTool.h"
 #include "support/PrivateXServer.h"
 #include "support/TestMain.h"
@@ -14,11 +16,15 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <atomic>
@@ -43,6 +49,10 @@ private slots:
     void pressAnswersBeforeTheDialogItOpensCloses();
     void cyclerIsReadAndStepped();
     void dropdownsAreReadAndOpened();
+    void toolButtonMenusOpenAndTheirEntriesAct_data();
+    void toolButtonMenusOpenAndTheirEntriesAct();
+    void listRowsActAsAClickDoes();
+    void messagesAreReadWhole();
 
 private:
     // Shows `control` in a window of its own and finds it on the bus by its name.
@@ -182,6 +192,130 @@ void AccessibilityBusTest::dropdownsAreReadAndOpened()
     QCOMPARE(AssistiveTool::run([&] { return m_tool->doAction(*node, u"Press"_s); }), std::optional(true));
     QTRY_VERIFY(language->isOpen());
     language->setOpen(false);
+}
+
+void AccessibilityBusTest::toolButtonMenusOpenAndTheirEntriesAct_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("clicks");
+    // The person menu, New, Live sync and a project's More menu are instant menus.
+    QTest::newRow("instant menu, show menu") << int(QToolButton::InstantPopup) << u"ShowMenu"_s << false;
+    QTest::newRow("instant menu, press") << int(QToolButton::InstantPopup) << u"Press"_s << false;
+    QTest::newRow("menu beside the button, show menu")
+        << int(QToolButton::MenuButtonPopup) << u"ShowMenu"_s << false;
+    QTest::newRow("menu beside the button, press") << int(QToolButton::MenuButtonPopup) << u"Press"_s << true;
+}
+
+void AccessibilityBusTest::toolButtonMenusOpenAndTheirEntriesAct()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, action);
+    QFETCH(bool, clicks);
+    auto* button = new QToolButton;
+    button->setPopupMode(QToolButton::ToolButtonPopupMode(mode));
+    auto* menu = new QMenu(button);
+    int profiles = 0;
+    bool confirmed = false;
+    menu->addAction(u"Profile"_s, button, [&profiles] { ++profiles; });
+    // An entry that asks first, as Sign out does: a modal question.
+    menu->addAction(u"Sign out"_s, button, [button, &confirmed] {
+        QMessageBox box(QMessageBox::Question, u"Sign out"_s, u"Sign out?"_s,
+                        QMessageBox::Yes | QMessageBox::No, button);
+        box.exec();
+        confirmed = true;
+    });
+    button->setMenu(menu);
+    int clicked = 0;
+    connect(button, &QToolButton::clicked, button, [&clicked] { ++clicked; });
+    const std::optional<AssistiveTool::Node> node = showAndFind(button, u"Account and more"_s);
+    QVERIFY(node);
+    QVERIFY(AssistiveTool::run([&] { return m_tool->actionNames(*node); }).contains(action));
+
+    if (clicks) {
+        QCOMPARE(AssistiveTool::run([&] { return m_tool->doAction(*node, action); }), std::optional(true));
+        QTRY_COMPARE(clicked, 1);
+        QVERIFY(!menu->isVisible());
+        return;
+    }
+
+    // The menu runs until it closes, and the question of the entry after it
+    // until it is answered, so the tool's whole turn runs on its own thread:
+    // it opens the menu, finds the entry among the application's windows and
+    // presses it. Each call must answer at once.
+    struct Turn
+    {
+        std::optional<bool> opened;
+        bool menuShown = false;
+        QStringList entryActions;
+        std::optional<bool> pressed;
+    };
+    std::atomic<bool> menuShown = false;
+    std::atomic<bool> toolDone = false;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        menuShown = menuShown || menu->isVisible();
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && toolDone)
+            modal->close();
+    });
+    watcher.start(20);
+    const Turn turn = AssistiveTool::run([&] {
+        Turn seen;
+        seen.opened = m_tool->doAction(*node, action);
+        std::optional<AssistiveTool::Node> entry;
+        for (int tries = 0; tries < 200 && !entry; ++tries) {
+            QThread::msleep(50);
+            if (menuShown)
+                entry = m_tool->find(m_application, u"Sign out"_s);
+        }
+        seen.menuShown = menuShown;
+        if (entry) {
+            seen.entryActions = m_tool->actionNames(*entry);
+            seen.pressed = m_tool->doAction(*entry, u"Press"_s);
+        }
+        toolDone = true;
+        return seen;
+    });
+    QCOMPARE(turn.opened, std::optional(true));
+    QVERIFY2(turn.menuShown, "the menu did not open");
+    QVERIFY2(turn.entryActions.contains(u"Press"_s), qPrintable(turn.entryActions.join(u", "_s)));
+    QVERIFY2(turn.pressed, "no answer to the entry's press while the question it asked was shown");
+    // The entry acted as a click does: the menu closed and its question was asked.
+    QTRY_VERIFY(confirmed);
+    QVERIFY(!menu->isVisible());
+    QCOMPARE(profiles, 0);
+    QCOMPARE(clicked, 0);
+}
+
+void AccessibilityBusTest::listRowsActAsAClickDoes()
+{
+    auto* list = new QListView;
+    auto* model = new QStringListModel(QStringList{u"Write the brief"_s, u"Call Smit & Zn"_s}, list);
+    list->setModel(model);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    QList<int> opened;
+    connect(list, &QListView::activated, list,
+            [&opened](const QModelIndex& index) { opened.append(index.row()); });
+    QVERIFY(showAndFind(list, u"Tasks"_s));
+    std::optional<AssistiveTool::Node> row;
+    QTRY_VERIFY((row = AssistiveTool::run([&] { return m_tool->find(m_application, u"Call Smit & Zn"_s); })));
+    QCOMPARE(AssistiveTool::run([&] { return m_tool->actionNames(*row); }), QStringList{u"Press"_s});
+    QCOMPARE(AssistiveTool::run([&] { return m_tool->doAction(*row, u"Press"_s); }), std::optional(true));
+    QTRY_COMPARE(opened, QList<int>{1});
+    QCOMPARE(list->currentIndex().row(), 1);
+}
+
+void AccessibilityBusTest::messagesAreReadWhole()
+{
+    const QString refusal = u"Invalid login credentials. Check your email and password."_s;
+    auto* line = new QLabel;
+    line->setTextFormat(Qt::PlainText);
+    line->setWordWrap(true);
+    const std::optional<AssistiveTool::Node> node = showAndFind(line, u"Error"_s);
+    QVERIFY(node);
+    line->setText(refusal);
+    QTRY_COMPARE(AssistiveTool::run([&] { return m_tool->name(*node); }), refusal);
 }
 
 namespace {

@@ -6,7 +6,9 @@
 #include "sessions/views/SessionViewKit.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
+#include "text/FeatureTexts.h"
 #include "text/Formats.h"
+#include "text/Loc.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Card.h"
 #include "ui/MenuText.h"
@@ -74,6 +76,13 @@ ClaudeTrackingView::ClaudeTrackingView(ClaudeWatcher& watcher, AppStore& store, 
     : QDialog(parent), m_watcher(watcher), m_store(store)
 {
     QVBoxLayout* body = backdropSheet(this, {640, 760}, "wand.and.rays"_sym, text(u"trackTitle"_s));
+    // The window is named in the interface language, and follows a switch.
+    const auto retitle = [this] {
+        setWindowTitle(sessionText(u"trackWindowTitle"_s, Loc::shared().lang()));
+        setAccessibleName(windowTitle());
+    };
+    retitle();
+    connect(&Loc::shared(), &Loc::langChanged, this, retitle);
     body->setContentsMargins(22, 20, 22, 22);
     body->setSpacing(14);
     body->addWidget(SheetChrome::hero("wand.and.rays"_sym, text(u"trackTitle"_s),

@@ -165,7 +165,12 @@ DiagnosticsView::DiagnosticsView(AppStore& store, AuthStore& auth, QWidget* pare
 {
     QPushButton* refresh = SheetChrome::symbolButton("arrow.clockwise"_sym, u"Run again"_s);
     connect(refresh, &QPushButton::clicked, this, [this] { run(); });
-    m_column = backdropSheet(this, {580, 724}, "waveform"_sym, u"Diagnostics"_s, refresh);
+    const auto title = [] { return settingsText(u"diagnosticsTitle"_s, Loc::shared().lang()); };
+    m_column = backdropSheet(this, {580, 724}, "waveform"_sym, title(), refresh);
+    connect(&Loc::shared(), &Loc::langChanged, this, [this, title] {
+        setWindowTitle(title());
+        setAccessibleName(windowTitle());
+    });
     m_column->addWidget(SheetChrome::hero(
         "waveform"_sym, u"System check"_s,
         SheetChrome::text(u"A quick look at your account, the AI engine and the app environment."_s,

@@ -1,5 +1,6 @@
 #include "shell/views/MainWindow.h"
 
+#include "accounts/AuthStore.h"
 #include "records/UserDefaults.h"
 #include "shell/SessionFlow.h"
 #include "shell/WindowFrame.h"
@@ -39,6 +40,13 @@ MainWindow::MainWindow(SessionFlow& session, QWidget* parent)
         setPalette(palette);
     });
     buildMenus();
+    // File › New project (and Ctrl+N) opens its sheet over the main view,
+    // which shows while a session is signed in: not on the sign-in screen.
+    const auto followSignIn = [this, &auth = session.auth()] {
+        m_actions->newProject()->setEnabled(auth.isSignedIn());
+    };
+    followSignIn();
+    connect(&session.auth(), &AuthStore::isSignedInChanged, this, followSignIn);
     setMinimumSize(WindowFrame::minimumContentSize + QSize(0, menuBar()->sizeHint().height()));
 
     m_saveFrame.setSingleShot(true);

@@ -146,7 +146,7 @@ void MainWindowActions::followLanguage()
     m_quit->setText(menuBarText(u"menuQuit"_s, language));
     m_commandPalette->setText(t("menu.command"));
     m_search->setText(t("menu.search"));
-    m_newProject->setText(t("menu.newByDetails"));
+    m_newProject->setText(menuBarText(u"menuNewProject"_s, language));
     m_newByVoice->setText(t("menu.newByVoice"));
     m_projectBrief->setText(t("menu.brief"));
     m_recordMeeting->setText(t("menu.recordMeeting"));

@@ -11,6 +11,7 @@
 #include "text/Loc.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Card.h"
+#include "ui/MenuText.h"
 #include "ui/PersonColor.h"
 #include "ui/PillButton.h"
 #include "ui/PointerCursor.h"
@@ -305,7 +306,7 @@ void ProjectChart::redrawPeople()
     connect(everyone, &PillButton::clicked, this, [this] { setPersonFilter(std::nullopt); });
     m_chips->addWidget(everyone);
     for (const QString& email : people) {
-        auto* chip = new PillButton(ProjectHours::emailShortLabel(email), m_personFilter == email);
+        auto* chip = new PillButton(menuText(ProjectHours::emailShortLabel(email)), m_personFilter == email);
         chip->setAccessibleName(email);
         chip->setAutoDefault(false);
         connect(chip, &PillButton::clicked, this, [this, email] { setPersonFilter(email); });

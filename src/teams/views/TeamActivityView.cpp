@@ -7,7 +7,9 @@
 #include "teams/TeamRoster.h"
 #include "teams/views/StatTile.h"
 #include "teams/views/TeamViewParts.h"
+#include "text/FeatureTexts.h"
 #include "text/Formats.h"
+#include "text/Loc.h"
 #include "text/TextFill.h"
 #include "ui/BrandLoader.h"
 #include "ui/Card.h"
@@ -63,6 +65,10 @@ TeamActivityView::TeamActivityView(AppStore& store, AuthStore& auth, QWidget* pa
 
     const QString title = text("teamActivity");
     QVBoxLayout* column = backdropSheet(this, {660, 784}, "waveform.path.ecg.rectangle"_sym, title, m_picker);
+    connect(&Loc::shared(), &Loc::langChanged, this, [this] {
+        setWindowTitle(teamScreenText(u"teamActivity"_s, Loc::shared().lang()));
+        setAccessibleName(windowTitle());
+    });
     column->addWidget(
         SheetChrome::hero("waveform.path.ecg.rectangle"_sym, text("activityTitle"),
                           label(text("activitySubtitle"), 12.5, QFont::Normal, Theme::textMuted), 420));

@@ -8,8 +8,11 @@
 #include "support/TestClock.h"
 #include "support/TestMain.h"
 #include "text/FeatureTexts.h"
+#include "ui/Accessibility.h"
 
+#include <QAccessible>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -28,6 +31,8 @@ private slots:
     {
         m_fx.start();
         m_store = std::make_unique<AppStore>();
+        // As the program does at its start: what assistive tools read of the controls.
+        Accessibility::install();
     }
     void init() { clearSessionItems(); }
     void cleanup() { Loc::shared().setLang(u"en"_s); }
@@ -125,6 +130,14 @@ void SignInScreenTest::signIn()
     }
     QVERIFY(!auth->isSignedIn());
     QCOMPARE(shownText(screen.get(), u"Error"_s), error);
+    // An assistive tool reads the refusal whole, not its kind alone.
+    QLabel* line = nullptr;
+    for (QLabel* label : screen->findChildren<QLabel*>()) {
+        if (label->accessibleName() == u"Error"_s)
+            line = label;
+    }
+    QVERIFY(line);
+    QCOMPARE(QAccessible::queryAccessibleInterface(line)->text(QAccessible::Name), error);
     // What the user typed stays for the next try.
     QCOMPARE(screen->emailField()->text(), email);
     QCOMPARE(screen->passwordField()->text(), password);
