@@ -118,9 +118,10 @@ bool AIConsentStore::isGranted() const
     return current && *current == *m_uid;
 }
 
-QCoro::Task<bool> AIConsentStore::ensure()
+QCoro::Task<bool> AIConsentStore::ensure(QObject* asker)
 {
     QPointer<AIConsentStore> self(this);
+    const QPointer<QObject> askedBy(asker);
     const std::optional<QString> user = m_currentUser();
     if (!user)
         co_return false;
@@ -139,15 +140,16 @@ QCoro::Task<bool> AIConsentStore::ensure()
         co_return false;
     const std::shared_ptr<AIConsentFlight> flight = std::make_shared<AIConsentFlight>();
     m_asking = flight;
-    ask(flight, *user);
+    ask(flight, *user, askedBy);
     co_return co_await waitFor(flight);
 }
 
-QCoro::Task<void> AIConsentStore::ask(std::shared_ptr<AIConsentFlight> flight, QString uid)
+QCoro::Task<void> AIConsentStore::ask(std::shared_ptr<AIConsentFlight> flight, QString uid,
+                                      QPointer<QObject> asker)
 {
     QPointer<AIConsentStore> self(this);
     const Presenter presenter = m_presenter;
-    const AIConsentChoice choice = co_await presenter();
+    const AIConsentChoice choice = co_await presenter(std::move(asker));
     bool allowed = false;
     if (self) {
         if (choice == AIConsentChoice::allow) {

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <exception>
@@ -51,7 +52,8 @@ class AIConsentStore : public QObject
 
 public:
     using CurrentUser = std::function<std::optional<QString>()>;
-    using Presenter = std::function<QCoro::Task<AIConsentChoice>()>;
+    // Asks the question over the window of `asker` (see ensure()).
+    using Presenter = std::function<QCoro::Task<AIConsentChoice>(QPointer<QObject> asker)>;
 
     // `currentUser` gives the id of the user signed in now.
     AIConsentStore(ProfileOnboarding profile, CurrentUser currentUser = signedInUser,
@@ -72,8 +74,10 @@ public:
     // user signed in now.
     bool isGranted() const;
     // Whether AI may be used now, asking the user when needed. Concurrent
-    // callers share one question. Never fails.
-    QCoro::Task<bool> ensure();
+    // callers share one question. Never fails. `asker` is what asks: the
+    // widget whose action needs AI, or an object a widget owns; the question
+    // opens over that widget's window. Without one it stands alone.
+    QCoro::Task<bool> ensure(QObject* asker);
     // Binds the store to the user (none: unbinds it) and brings the user's
     // decision up to date from the local record and the backend.
     QCoro::Task<void> load(std::optional<QString> uid);
@@ -99,7 +103,7 @@ private:
     bool isBoundTo(const QString& uid) const { return m_uid == uid; }
     void userForgotten(const QString& uid);
 
-    QCoro::Task<void> ask(std::shared_ptr<AIConsentFlight> flight, QString uid);
+    QCoro::Task<void> ask(std::shared_ptr<AIConsentFlight> flight, QString uid, QPointer<QObject> asker);
     QCoro::Task<void> runLoad(std::shared_ptr<AIConsentFlight> flight, QString uid);
     QCoro::Task<void> reload(QString uid);
     QCoro::Task<void> confirmGrant(QString uid, AIConsentRecord grant);

@@ -42,7 +42,7 @@ bool BriefSession::canCreate() const
 QCoro::Task<void> BriefSession::runParse()
 {
     const QPointer<BriefSession> alive(this);
-    const bool allowed = co_await m_consent.ensure();
+    const bool allowed = co_await m_consent.ensure(this);
     if (!alive || !allowed)
         co_return;
     setWorking(true);

@@ -79,7 +79,7 @@ QCoro::Task<void> CaptureSession::analyze(QString text)
         co_return;
     }
     const QPointer<CaptureSession> alive(this);
-    const bool allowed = co_await m_consent.ensure();
+    const bool allowed = co_await m_consent.ensure(this);
     if (!alive || !allowed)
         co_return;
     setAnalyzing(true);

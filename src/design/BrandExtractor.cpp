@@ -128,7 +128,7 @@ QCoro::Task<BrandExtractor::Result> BrandExtractor::fromInvoiceText(QString invo
     if (invoiceText.isEmpty())
         co_return Result{};
     const Alive alive(this, &m_consent);
-    const bool allowed = co_await m_consent.ensure();
+    const bool allowed = co_await m_consent.ensure(this);
     if (!alive || !allowed)
         co_return Result{};
     const ClaudeBridge bridge = m_bridge;

@@ -15,13 +15,24 @@ QRect centred(QSize size, const QRect& area)
                  area.y() + (area.height() - shown.height()) / 2, shown.width(), shown.height());
 }
 
-// A saved frame on the area it overlaps most: no larger than that area, its top inside it.
-QRect reachableFrame(QRect frame, const QRect& area)
+// A saved frame on the area it overlaps most: no larger than that area, its
+// top inside it, and wholly inside it when `whole`.
+QRect reachableFrame(QRect frame, const QRect& area, bool whole)
 {
     frame.setSize(frame.size().boundedTo(area.size()));
+    if (whole) {
+        frame.moveRight(std::min(frame.right(), area.right()));
+        frame.moveBottom(std::min(frame.bottom(), area.bottom()));
+        frame.moveLeft(std::max(frame.left(), area.left()));
+    }
     if (frame.top() < area.top())
         frame.moveTop(area.top());
     return frame;
+}
+
+QString rectText(const QRect& rect)
+{
+    return QStringLiteral("%1 %2 %3 %4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
 }
 
 qint64 frameOverlap(const QRect& a, const QRect& b)
@@ -32,39 +43,45 @@ qint64 frameOverlap(const QRect& a, const QRect& b)
 
 } // namespace
 
-QRect restored(const std::optional<QRect>& saved, const QList<QRect>& screenAreas, const QRect& primaryArea)
+QRect restored(const std::optional<Saved>& saved, const QList<QRect>& screenAreas, const QRect& primaryArea)
 {
-    if (!saved || !saved->isValid())
+    if (!saved || !saved->frame.isValid())
         return centred(defaultSize, primaryArea);
+    const QRect& frame = saved->frame;
     if (screenAreas.isEmpty())
-        return *saved;
+        return frame;
     const auto most =
         std::max_element(screenAreas.cbegin(), screenAreas.cend(), [&](const QRect& a, const QRect& b) {
-            return frameOverlap(a, *saved) < frameOverlap(b, *saved);
+            return frameOverlap(a, frame) < frameOverlap(b, frame);
         });
-    return frameOverlap(*most, *saved) > 0 ? reachableFrame(*saved, *most)
-                                           : centred(fallbackSize, primaryArea);
+    return frameOverlap(*most, frame) > 0 ? reachableFrame(frame, *most, saved->wasWhollyOnItsScreen())
+                                          : centred(fallbackSize, primaryArea);
 }
 
-QString toText(const QRect& frame)
+QString toText(const QRect& frame, const QRect& screenArea)
 {
-    return QStringLiteral("%1 %2 %3 %4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+    return rectText(frame) + QLatin1Char(' ') + rectText(screenArea);
 }
 
-std::optional<QRect> fromText(const QString& text)
+std::optional<Saved> fromText(const QString& text)
 {
     const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parts.size() != 4)
+    if (parts.size() != 4 && parts.size() != 8)
         return std::nullopt;
-    int values[4];
-    for (int index = 0; index < 4; ++index) {
+    int values[8];
+    for (int index = 0; index < parts.size(); ++index) {
         bool ok = false;
         values[index] = parts.at(index).toInt(&ok);
         if (!ok)
             return std::nullopt;
     }
     const QRect frame(values[0], values[1], values[2], values[3]);
-    return frame.isValid() ? std::optional(frame) : std::nullopt;
+    if (!frame.isValid())
+        return std::nullopt;
+    if (parts.size() == 4)
+        return Saved{frame, std::nullopt};
+    const QRect area(values[4], values[5], values[6], values[7]);
+    return Saved{frame, area.isValid() ? std::optional(area) : std::nullopt};
 }
 
 } // namespace WindowFrame

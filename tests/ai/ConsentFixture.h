@@ -5,6 +5,7 @@
 #include <QCoro/QCoroSignal>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 
 // Opens once for everything waiting on it.
 class Gate : public QObject
@@ -76,12 +77,15 @@ struct FakeQuestion
 {
     AIConsentChoice choice = AIConsentChoice::allow;
     int asked = 0;
+    // What asked the last question.
+    QPointer<QObject> asker;
     Gate gate;
 
     AIConsentStore::Presenter presenter()
     {
-        return [this]() -> QCoro::Task<AIConsentChoice> {
+        return [this](QPointer<QObject> askedBy) -> QCoro::Task<AIConsentChoice> {
             ++asked;
+            asker = askedBy;
             co_await gate.pass();
             co_return choice;
         };

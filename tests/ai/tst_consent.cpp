@@ -139,7 +139,7 @@ void ConsentTest::firstAllowReachesTheProfile()
     const auto store = makeStore();
     QSignalSpy changes(store.get(), &AIConsentStore::stateChanged);
 
-    QVERIFY(awaitTask(store->ensure()));
+    QVERIFY(awaitTask(store->ensure(nullptr)));
     QCOMPARE(m_question.asked, 1);
     QCOMPARE(store->state(), AIConsentState::granted);
     QVERIFY(store->isGranted());
@@ -152,7 +152,7 @@ void ConsentTest::firstAllowReachesTheProfile()
     QCOMPARE(m_profiles.writes, 1);
 
     // Granted now: no more questions.
-    QVERIFY(awaitTask(store->ensure()));
+    QVERIFY(awaitTask(store->ensure(nullptr)));
     QCOMPARE(m_question.asked, 1);
 }
 
@@ -160,8 +160,8 @@ void ConsentTest::concurrentCallersShareOneQuestion()
 {
     const auto store = makeStore();
     m_question.gate.close();
-    QCoro::Task<bool> first = store->ensure();
-    QCoro::Task<bool> second = store->ensure();
+    QCoro::Task<bool> first = store->ensure(nullptr);
+    QCoro::Task<bool> second = store->ensure(nullptr);
     QTRY_COMPARE(m_question.asked, 1);
     m_question.gate.open();
     QVERIFY(awaitTask(std::move(first)));
@@ -173,7 +173,7 @@ void ConsentTest::notNowAsksAgainNextTime()
 {
     m_question.choice = AIConsentChoice::notNow;
     const auto store = makeStore();
-    QVERIFY(!awaitTask(store->ensure()));
+    QVERIFY(!awaitTask(store->ensure(nullptr)));
     QCOMPARE(store->state(), AIConsentState::declined);
     QCOMPARE(AIConsentRecord::read(ada),
              record(AIConsentState::declined, u"2026-03-05T14:07:09.123Z"_s, true));
@@ -181,7 +181,7 @@ void ConsentTest::notNowAsksAgainNextTime()
     QVERIFY(!store->isGranted());
 
     m_clock->advance(60);
-    QVERIFY(!awaitTask(store->ensure()));
+    QVERIFY(!awaitTask(store->ensure(nullptr)));
     QCOMPARE(m_question.asked, 2);
     QCOMPARE(AIConsentRecord::read(ada)->at, u"2026-03-05T14:08:09.123Z"_s);
 }
@@ -194,7 +194,7 @@ void ConsentTest::grantFromAnotherMachineIsAdopted()
     awaitTask(store->load(ada));
     QCOMPARE(store->state(), AIConsentState::granted);
     QCOMPARE(AIConsentRecord::read(ada), record(AIConsentState::granted, u"2026-02-02T10:00:00Z"_s, true));
-    QVERIFY(awaitTask(store->ensure()));
+    QVERIFY(awaitTask(store->ensure(nullptr)));
     QCOMPARE(m_question.asked, 0);
     QCOMPARE(m_profiles.writes, 0);
 }
@@ -208,7 +208,7 @@ void ConsentTest::boundDeclineAsksInsteadOfReloading()
     m_profiles.objects.insert(ada, {{u"ai_consent_at"_s, JSONValue(u"2026-02-02T10:00:00Z"_s)}});
     const int reads = m_profiles.reads;
     m_question.choice = AIConsentChoice::notNow;
-    QVERIFY(!awaitTask(store->ensure()));
+    QVERIFY(!awaitTask(store->ensure(nullptr)));
     QCOMPARE(m_question.asked, 1);
     QCOMPARE(m_profiles.reads, reads);
 }
@@ -262,7 +262,7 @@ void ConsentTest::withdrawOffline()
 
     // Not now keeps the unsent withdrawal, so that it still reaches the profile.
     m_question.choice = AIConsentChoice::notNow;
-    QVERIFY(!awaitTask(store->ensure()));
+    QVERIFY(!awaitTask(store->ensure(nullptr)));
     QCOMPARE(AIConsentRecord::read(ada), pending);
 
     m_profiles.online = true;
@@ -280,7 +280,7 @@ void ConsentTest::allowAfterAnUnsentWithdrawal()
     AIConsentRecord::write(record(AIConsentState::declined, u"2026-02-01T00:00:00.000Z"_s, false, true), ada);
     m_profiles.online = false;
     const auto store = makeStore();
-    QVERIFY(awaitTask(store->ensure()));
+    QVERIFY(awaitTask(store->ensure(nullptr)));
     QCOMPARE(AIConsentRecord::read(ada),
              record(AIConsentState::granted, u"2026-03-05T14:07:09.123Z"_s, false));
 
@@ -363,7 +363,7 @@ void ConsentTest::failedWriteWaitsForTheNextLoad()
 {
     m_profiles.writesSucceed = false;
     const auto store = makeStore();
-    QVERIFY(awaitTask(store->ensure()));
+    QVERIFY(awaitTask(store->ensure(nullptr)));
     QTRY_COMPARE(m_profiles.writes, 1);
     QCOMPARE(AIConsentRecord::read(ada)->synced, false);
     QVERIFY(store->isGranted());
@@ -401,14 +401,14 @@ void ConsentTest::withoutUserOrQuestion()
 {
     m_user.reset();
     const auto store = makeStore();
-    QVERIFY(!awaitTask(store->ensure()));
+    QVERIFY(!awaitTask(store->ensure(nullptr)));
     awaitTask(store->withdraw());
     QCOMPARE(m_question.asked, 0);
     QVERIFY(!AIConsentRecord::read(ada));
 
     m_user = ada;
     const AIConsentStore silent(m_profiles.onboarding(), [this] { return m_user; });
-    QVERIFY(!awaitTask(const_cast<AIConsentStore&>(silent).ensure()));
+    QVERIFY(!awaitTask(const_cast<AIConsentStore&>(silent).ensure(nullptr)));
     QCOMPARE(silent.state(), AIConsentState::unknown);
 }
 
@@ -447,7 +447,7 @@ void ConsentTest::throughTheBackend()
         return *awaitTask(ProfileOnboarding::readWithToken(backend, uid, token));
     };
 
-    QVERIFY(awaitTask(store.ensure()));
+    QVERIFY(awaitTask(store.ensure(nullptr)));
     QTRY_VERIFY(AIConsentRecord::read(uid)->synced);
     QCOMPARE(*profileObject().value(u"ai_consent_at"_s).string(), u"2026-03-05T14:07:09.123Z"_s);
 
@@ -463,7 +463,7 @@ void ConsentTest::throughTheBackend()
     QCOMPARE(store.state(), AIConsentState::declined);
 
     // Deleting the account forgets the consent and unbinds the store.
-    QVERIFY(awaitTask(store.ensure()));
+    QVERIFY(awaitTask(store.ensure(nullptr)));
     QVERIFY(store.isGranted());
     QCOMPARE(awaitTask(AccountDeletion::deleteAccount(*session)), AccountDeletion::Outcome::deleted);
     QVERIFY(!AIConsentRecord::read(uid));

@@ -1,4 +1,4 @@
-// The consent sheet, its window on top of the front window, and the "AI is
+// The consent sheet, its window over the window of what asked, and the "AI is
 // off" notice, driven offscreen with clicks and keys.
 
 #include "AiTestSupport.h"
@@ -59,11 +59,11 @@ private slots:
     void sheetAnswersEveryClick();
     void sheetFromTheKeyboard();
 
-    void sheetOnTheFrontWindow();
+    void sheetOnTheAskingWindow();
     void sheetOnAnOpenSheet();
     void standaloneWindowWithoutWindows();
     void twoQuickClicksGiveOneAnswer();
-    void frontWindowSkipsToolWindows();
+    void askingWindowOfWhatAsked();
 
     void noticeLayout_data();
     void noticeLayout();
@@ -170,23 +170,31 @@ void ConsentViewsTest::sheetFromTheKeyboard()
     QVERIFY(sheet.notNowButton()->focusPolicy() & Qt::TabFocus);
 }
 
-void ConsentViewsTest::sheetOnTheFrontWindow()
+// The sheet opens over the window of what asked, not over the window in
+// front, and that window is active again once it is answered.
+void ConsentViewsTest::sheetOnTheAskingWindow()
 {
     QMainWindow main;
     main.resize(800, 600);
     main.show();
+    QWidget invoice;
+    auto* asker = new QPushButton(u"Pick PDF"_s, &invoice);
+    invoice.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&invoice));
+    main.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&main));
 
-    QCoro::Task<AIConsentChoice> asking = AIConsentSheetPresenter::present();
+    QCoro::Task<AIConsentChoice> asking = AIConsentSheetPresenter::present(asker);
     QVERIFY(!consentWindow()); // a quarter second later
     QTRY_VERIFY(consentWindow());
     QDialog* window = consentWindow();
-    QCOMPARE(window->parentWidget(), &main);
+    QCOMPARE(window->parentWidget(), &invoice);
     QCOMPARE(window->windowModality(), Qt::WindowModal);
     QCOMPARE(window->windowTitle(), u"Before you use AI"_s);
     QTest::mouseClick(shownSheet()->allowButton(), Qt::LeftButton);
     QCOMPARE(awaitTask(std::move(asking)), AIConsentChoice::allow);
     QTRY_VERIFY(!consentWindow());
+    QTRY_COMPARE(QApplication::activeWindow(), &invoice);
 }
 
 void ConsentViewsTest::sheetOnAnOpenSheet()
@@ -198,9 +206,9 @@ void ConsentViewsTest::sheetOnAnOpenSheet()
     document->setWindowModality(Qt::WindowModal);
     document->show();
     QVERIFY(QTest::qWaitForWindowExposed(document));
-    QCOMPARE(AIConsentSheetPresenter::frontWindow(), document);
+    QCOMPARE(AIConsentSheetPresenter::askingWindow(&main), document);
 
-    QCoro::Task<AIConsentChoice> asking = AIConsentSheetPresenter::present();
+    QCoro::Task<AIConsentChoice> asking = AIConsentSheetPresenter::present(&main);
     QTRY_VERIFY(consentWindow());
     QCOMPARE(consentWindow()->parentWidget(), document);
     QTest::keyClick(shownSheet(), Qt::Key_Escape);
@@ -208,7 +216,7 @@ void ConsentViewsTest::sheetOnAnOpenSheet()
     QVERIFY(document->isVisible());
 
     // A question whose window goes away with the sheet below it is answered Not now.
-    QCoro::Task<AIConsentChoice> orphaned = AIConsentSheetPresenter::present();
+    QCoro::Task<AIConsentChoice> orphaned = AIConsentSheetPresenter::present(&main);
     QTRY_VERIFY(consentWindow());
     delete document;
     QCOMPARE(awaitTask(std::move(orphaned)), AIConsentChoice::notNow);
@@ -217,8 +225,8 @@ void ConsentViewsTest::sheetOnAnOpenSheet()
 void ConsentViewsTest::standaloneWindowWithoutWindows()
 {
     Loc::shared().setLang(u"nl"_s);
-    QVERIFY(!AIConsentSheetPresenter::frontWindow());
-    QCoro::Task<AIConsentChoice> asking = AIConsentSheetPresenter::present();
+    QVERIFY(!AIConsentSheetPresenter::askingWindow(nullptr));
+    QCoro::Task<AIConsentChoice> asking = AIConsentSheetPresenter::present(nullptr);
     QTRY_VERIFY(consentWindow());
     QDialog* window = consentWindow();
     QVERIFY(!window->parentWidget());
@@ -232,7 +240,7 @@ void ConsentViewsTest::standaloneWindowWithoutWindows()
 
 void ConsentViewsTest::twoQuickClicksGiveOneAnswer()
 {
-    QCoro::Task<AIConsentChoice> asking = AIConsentSheetPresenter::present();
+    QCoro::Task<AIConsentChoice> asking = AIConsentSheetPresenter::present(nullptr);
     QTRY_VERIFY(shownSheet());
     AIConsentSheet* sheet = shownSheet();
     sheet->allowButton()->click();
@@ -240,16 +248,24 @@ void ConsentViewsTest::twoQuickClicksGiveOneAnswer()
     QCOMPARE(awaitTask(std::move(asking)), AIConsentChoice::allow);
 }
 
-void ConsentViewsTest::frontWindowSkipsToolWindows()
+// The window of an object a widget owns is that widget's; a window that is
+// not shown asks nothing, whichever window is active.
+void ConsentViewsTest::askingWindowOfWhatAsked()
 {
-    QWidget palette(nullptr, Qt::Tool);
-    palette.show();
     QWidget main;
     main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
-    palette.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&palette));
-    QCOMPARE(AIConsentSheetPresenter::frontWindow(), &main);
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QWidget invoice;
+    auto* pane = new QWidget(&invoice);
+    auto* reader = new QObject(pane);
+    invoice.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&invoice));
+    QCOMPARE(AIConsentSheetPresenter::askingWindow(reader), &invoice);
+    QCOMPARE(AIConsentSheetPresenter::askingWindow(pane), &invoice);
+    QObject loose;
+    QVERIFY(!AIConsentSheetPresenter::askingWindow(&loose));
+    invoice.hide();
+    QVERIFY(!AIConsentSheetPresenter::askingWindow(reader));
 }
 
 void ConsentViewsTest::noticeLayout_data()

@@ -140,7 +140,7 @@ private slots:
         AIProviderStore::shared().setProvider(AIProvider::cliOnly);
         AIProviderStore::shared().setCliPathOverride(AiTest::FakeClaude::path());
         AIConsentStore::shared().setPresenter(
-            []() -> QCoro::Task<AIConsentChoice> { co_return AIConsentChoice::allow; });
+            [](QPointer<QObject>) -> QCoro::Task<AIConsentChoice> { co_return AIConsentChoice::allow; });
     }
     void init()
     {

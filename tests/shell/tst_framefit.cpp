@@ -126,6 +126,9 @@ void FrameFitTest::mainWindowFitsWithItsFrame_data()
     QTest::newRow("a fresh start") << QString();
     QTest::newRow("saved filling the screen") << u"0 0 %1 %2"_s.arg(m_screen.width()).arg(m_screen.height());
     QTest::newRow("saved with its top above the screen") << u"43 -46 1180 860"_s;
+    // Wholly on a screen of 1,366 by 768, against its right edge, and on one of 1,920 by 1,080.
+    QTest::newRow("saved at the right edge of a larger screen") << u"86 24 1280 700 0 0 1366 768"_s;
+    QTest::newRow("saved at the bottom right of a larger screen") << u"740 300 1180 760 0 0 1920 1080"_s;
 }
 
 void FrameFitTest::mainWindowFitsWithItsFrame()
@@ -136,12 +139,20 @@ void FrameFitTest::mainWindowFitsWithItsFrame()
     else
         UserDefaults::open().setValue(QLatin1StringView(WindowFrame::savedFrameKey), saved);
     SessionFlow session(m_fx.auth(), m_fx.store(), m_timer, [](const std::optional<QString>&) {});
-    MainWindow window(session);
-    window.show();
-    verifyFramedWithinReach(&window);
-    // Its minimum leaves room for the frame.
-    const QMargins frame = window.windowHandle()->frameMargins();
-    QVERIFY(window.minimumHeight() + frame.top() + frame.bottom() <= m_screen.height());
+    QRect closedAt;
+    // Closed, it saves where it was; opened again, it comes back there.
+    for (int opened = 0; opened < 2; ++opened) {
+        MainWindow window(session);
+        window.show();
+        verifyFramedWithinReach(&window);
+        if (opened == 1)
+            QTRY_COMPARE(window.geometry(), closedAt);
+        // Its minimum leaves room for the frame.
+        const QMargins frame = window.windowHandle()->frameMargins();
+        QVERIFY(window.minimumHeight() + frame.top() + frame.bottom() <= m_screen.height());
+        closedAt = window.geometry();
+        window.close();
+    }
 }
 
 void FrameFitTest::personMenuWindowsFitWithTheirFrames_data()

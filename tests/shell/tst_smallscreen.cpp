@@ -11,6 +11,7 @@
 #include "shell/views/RootView.h"
 #include "store/StoreFixture.h"
 #include "store/TimerStore.h"
+#include "support/Await.h"
 #include "support/Screenshots.h"
 #include "support/TestMain.h"
 #include "tasks/TaskListModel.h"
@@ -18,6 +19,7 @@
 #include "tasks/views/ProjectColumn.h"
 #include "tasks/views/TaskListView.h"
 #include "tasks/views/TaskRowCard.h"
+#include "timer/views/StickyTimerBar.h"
 #include "ui/ScreenFit.h"
 #include "ui/SheetChrome.h"
 #include "ui/UiTestSupport.h"
@@ -93,6 +95,7 @@ private slots:
     void sheetScrollsAsAWholeWhenTallerThanTheScreen_data();
     void sheetScrollsAsAWholeWhenTallerThanTheScreen();
     void toolbarStaysWhileTheContentScrolls();
+    void timerBarStaysWithTheToolbar();
     void pictures_data() { UiTest::addLookRows(); }
     void pictures();
 
@@ -115,8 +118,10 @@ void SmallScreenTest::mainWindowOpensWithinReach_data()
     QTest::newRow("a fresh start") << QString() << true;
     // Where the window used to be centred without being held to the screen.
     QTest::newRow("saved with its top above the screen") << u"43 -46 1180 860"_s << true;
-    QTest::newRow("saved on a larger screen at the same place") << u"40 30 1800 1100"_s << false;
-    QTest::newRow("saved partly off the right-hand side") << u"700 100 1080 600"_s << false;
+    QTest::newRow("saved on a larger screen at the same place") << u"40 30 1800 1100"_s << true;
+    QTest::newRow("saved wholly on a larger screen, at its right edge")
+        << u"640 24 1280 1000 0 0 1920 1080"_s << true;
+    QTest::newRow("saved partly off the right-hand side") << u"700 100 1080 600 0 0 1366 768"_s << false;
 }
 
 void SmallScreenTest::mainWindowOpensWithinReach()
@@ -224,6 +229,59 @@ void SmallScreenTest::toolbarStaysWhileTheContentScrolls()
     QCOMPARE(toolbar->mapTo(&window, QPoint(0, 0)), underTheMenuBar);
     QVERIFY(toolbar->isVisible());
     QCOMPARE(toolbar->visibleRegion().boundingRect(), toolbar->rect());
+}
+
+// The running timer's bar stays under the toolbar while the content below
+// scrolls, also after a reload and in a window opened anew.
+void SmallScreenTest::timerBarStaysWithTheToolbar()
+{
+    Loc::shared().setLang(u"en"_s);
+    UserDefaults::open().remove(QLatin1StringView(WindowFrame::savedFrameKey));
+    const Project site = StoreFixture::insertProject(m_fx.me(), u"Bakery website"_s);
+    QList<TaskItem> tasks;
+    for (int number = 1; number <= 12; ++number)
+        tasks.append(StoreFixture::insertTask(m_fx.me(), site.id, u"Task %1"_s.arg(number)));
+
+    for (int opened = 0; opened < 2; ++opened) {
+        SignedInWindow shown(m_fx);
+        MainWindow& window = shown.window;
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(shown.ready(), 20000);
+        m_fx.store().view().setSelectedProjectId(site.id);
+        if (opened == 0)
+            QVERIFY(awaitTask(m_fx.store().tasks().startTimer(tasks.last(), m_fx.auth())));
+        QWidget* bar = window.mainView()->timerBar();
+        QTRY_VERIFY(bar->isVisible());
+        QWidget* toolbar = window.mainView()->toolbar();
+        const QPoint underTheToolbar = toolbar->mapTo(&window, QPoint(0, toolbar->height()));
+
+        const auto staysInPlace = [&]() {
+            TaskListView* list = window.mainView()->detailView()->projectColumn()->list();
+            bool scrolled = false;
+            for (QScrollArea* area : scrollAreasAround(list)) {
+                QScrollBar* scroll = area->verticalScrollBar();
+                scrolled = scrolled || scroll->maximum() > 0;
+                scroll->setValue(scroll->maximum());
+            }
+            QCoreApplication::processEvents();
+            return scrolled && bar->mapTo(&window, QPoint(0, 0)) == underTheToolbar &&
+                   bar->visibleRegion().boundingRect() == bar->rect() && bar->width() == window.width();
+        };
+        QVERIFY(staysInPlace());
+        if (opened == 0) {
+            QVERIFY(!Screenshots::save(&window, u"small-screen-%1-timer-bar-scrolled"_s.arg(screenName()))
+                         .isNull());
+            // A reload while the window is open.
+            awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
+            QVERIFY(bar->isVisible());
+            QVERIFY(staysInPlace());
+        } else {
+            const std::optional<TaskItem> running = m_fx.store().tasks().runningTask();
+            QVERIFY(running);
+            QVERIFY(awaitTask(m_fx.store().tasks().stopTimer(*running, m_fx.auth())));
+            QTRY_VERIFY(!bar->isVisible());
+        }
+    }
 }
 
 void SmallScreenTest::pictures()

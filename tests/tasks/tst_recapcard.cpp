@@ -147,7 +147,7 @@ void RecapCardTest::answers()
     QFETCH(QString, key);
     QFETCH(std::optional<FakeProvider::Answer>, answer);
     QFETCH(bool, fromModel);
-    awaitTask(m_consent->ensure());
+    awaitTask(m_consent->ensure(nullptr));
     QVERIFY(m_consent->isGranted());
     m_providers->setAnthropicKey(key);
     if (answer)
@@ -170,7 +170,7 @@ void RecapCardTest::answers()
 
 void RecapCardTest::nothingTrackedAsksNothing()
 {
-    awaitTask(m_consent->ensure());
+    awaitTask(m_consent->ensure(nullptr));
     const std::unique_ptr<AIRecapCard> card = makeCard(false);
     QTest::mouseClick(card->generateButton(), Qt::LeftButton);
     QTRY_VERIFY(!card->isRunning());

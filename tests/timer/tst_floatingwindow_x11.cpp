@@ -1,6 +1,8 @@
-// The floating timer window on a private X server: the card alone takes the
-// mouse (its input shape, as the X server holds it), while the window still
-// paints its see-through room; a click there reaches the window under it.
+// The floating timer window on a private X server with a window manager
+// (openbox), which puts a frame around it: the card alone takes the mouse
+// (its input shape and that of the frame, as the X server holds them), while
+// the window still paints its see-through room; a click there reaches the
+// window under it.
 #include "accounts/AuthStore.h"
 #include "records/UserDefaults.h"
 #include "store/AppStore.h"
@@ -17,6 +19,7 @@
 #include <QTest>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <xcb/shape.h>
@@ -30,12 +33,11 @@ xcb_connection_t* floatingX11Connection()
     return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
 }
 
-// The window's shape of `kind` as the X server answers for it.
-QRegion floatingX11Shape(const QWidget& window, xcb_shape_sk_t kind)
+// The shape of `kind` of an X window as the X server answers for it.
+QRegion floatingX11Shape(xcb_window_t window, xcb_shape_sk_t kind)
 {
     xcb_connection_t* connection = floatingX11Connection();
-    const xcb_shape_get_rectangles_cookie_t cookie =
-        xcb_shape_get_rectangles(connection, xcb_window_t(window.winId()), kind);
+    const xcb_shape_get_rectangles_cookie_t cookie = xcb_shape_get_rectangles(connection, window, kind);
     xcb_shape_get_rectangles_reply_t* reply = xcb_shape_get_rectangles_reply(connection, cookie, nullptr);
     QRegion shape;
     if (!reply)
@@ -47,6 +49,31 @@ QRegion floatingX11Shape(const QWidget& window, xcb_shape_sk_t kind)
     return shape;
 }
 
+QRegion floatingX11Shape(const QWidget& window, xcb_shape_sk_t kind)
+{
+    return floatingX11Shape(xcb_window_t(window.winId()), kind);
+}
+
+// The window the window manager put around `window` (its child of the root
+// window), or the window itself when it is not framed.
+xcb_window_t floatingX11TopLevel(const QWidget& window)
+{
+    xcb_connection_t* connection = floatingX11Connection();
+    xcb_window_t current = xcb_window_t(window.winId());
+    for (;;) {
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, current), nullptr);
+        if (!tree)
+            return current;
+        const xcb_window_t parent = tree->parent;
+        const xcb_window_t root = tree->root;
+        std::free(tree);
+        if (parent == root || parent == XCB_NONE)
+            return current;
+        current = parent;
+    }
+}
+
 // A click of the X server's own pointer at `at` on the screen, as a user's.
 void floatingX11Click(const QPoint& at)
 {
@@ -54,7 +81,12 @@ void floatingX11Click(const QPoint& at)
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     xcb_test_fake_input(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, int16_t(at.x()),
                         int16_t(at.y()), 0);
+    xcb_flush(connection);
+    // A hand's click takes a moment: the window manager answers each step first.
+    QTest::qWait(30);
     xcb_test_fake_input(connection, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(connection);
+    QTest::qWait(30);
     xcb_test_fake_input(connection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_flush(connection);
 }
@@ -67,6 +99,7 @@ class FloatingWindowX11Test : public QObject
 
 private slots:
     void onlyTheCardTakesTheMouse();
+    void clicksOnTheRoomReachTheWindowsUnder();
 };
 
 void FloatingWindowX11Test::onlyTheCardTakesTheMouse()
@@ -111,6 +144,55 @@ void FloatingWindowX11Test::onlyTheCardTakesTheMouse()
     QCOMPARE(floatingX11Shape(window, XCB_SHAPE_SK_INPUT), QRegion(card));
 }
 
+// Under the window manager, whatever lies under the room around the card
+// takes the clicks made there: the frame the window manager put around the
+// window takes the mouse only where the card is, and a button of an ordinary
+// window under the room below the card is clicked. Also once the window was
+// closed and shown again.
+void FloatingWindowX11Test::clicksOnTheRoomReachTheWindowsUnder()
+{
+    AppStore store;
+    AuthStore auth;
+    TimerStore timer;
+    const QRect card = FloatingWidget::cardRect();
+    const QPoint place(300, 200);
+
+    QWidget under;
+    under.setWindowTitle(QStringLiteral("Under"));
+    auto* button = new QPushButton(QStringLiteral("Under"), &under);
+    under.move(place + QPoint(card.left(), card.bottom() - 40));
+    under.resize(card.width(), 120);
+    button->setGeometry(under.rect());
+    under.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&under));
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    under.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&under));
+
+    UserDefaults::open().setValue(FloatingTimerWindow::positionKey(), place);
+    FloatingTimerWindow window(store, auth, timer);
+    for (int shown = 0; shown < 2; ++shown) {
+        window.showWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(window.geometry().topLeft(), place);
+        // The window manager framed it.
+        QTRY_VERIFY(floatingX11TopLevel(window) != xcb_window_t(window.winId()));
+        // The frame around the card takes the mouse only where the card is.
+        const QPoint inFrame = window.mapToGlobal(QPoint(0, 0)) - window.frameGeometry().topLeft();
+        QTRY_COMPARE(floatingX11Shape(floatingX11TopLevel(window), XCB_SHAPE_SK_INPUT),
+                     QRegion(card.translated(inFrame)));
+
+        const QPoint below = place + QPoint(card.center().x() + 40 * shown, card.bottom() + 6);
+        QVERIFY(QRect(under.mapToGlobal(QPoint(0, 0)), under.size()).contains(below));
+        const qsizetype before = clicked.count();
+        floatingX11Click(below);
+        QTRY_COMPARE(clicked.count(), before + 1);
+
+        window.close();
+        QTRY_VERIFY(!window.isVisible());
+    }
+}
+
 namespace {
 
 int floatingWindowX11TestMain(int argc, char** argv)
@@ -118,6 +200,10 @@ int floatingWindowX11TestMain(int argc, char** argv)
     PrivateXServer server;
     if (!server.startForQt("timer_floating_x11", 1280, 720))
         return 1;
+    if (!server.startWindowManager()) {
+        std::fprintf(stderr, "timer_floating_x11: openbox did not start\n");
+        return 1;
+    }
     QApplication app(argc, argv);
     FloatingWindowX11Test test;
     return QTest::qExec(&test, argc, argv);

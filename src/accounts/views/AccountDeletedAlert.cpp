@@ -4,8 +4,8 @@
 #include "text/Loc.h"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -14,33 +14,31 @@ namespace AccountDeletedAlert {
 
 namespace {
 
-// The window the alert is attached to, or null for an application-modal alert.
-QWidget* host()
+// The window the alert is attached to: the window of `asker`, else the
+// nearest window it was opened from that is still shown; null for an
+// application-modal alert.
+QWidget* host(QWidget* asker)
 {
-    QWidget* firstVisible = nullptr;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (!window->isVisible() || window->windowType() == Qt::Popup ||
-            window->windowType() == Qt::ToolTip || window->objectName() == QLatin1String(objectName))
-            continue;
-        if (qobject_cast<QMainWindow*>(window))
+    for (QWidget* window = asker ? asker->window() : nullptr; window;
+         window = window->parentWidget() ? window->parentWidget()->window() : nullptr) {
+        if (window->isVisible() && window->objectName() != QLatin1String(objectName))
             return window;
-        if (!firstVisible)
-            firstVisible = window;
     }
-    return firstVisible;
+    return nullptr;
 }
 
 } // namespace
 
-void schedule()
+void schedule(QWidget* asker)
 {
-    QTimer::singleShot(delayMs, QCoreApplication::instance(), [] { show(); });
+    QTimer::singleShot(delayMs, QCoreApplication::instance(),
+                       [asker = QPointer<QWidget>(asker)] { show(asker); });
 }
 
-QMessageBox* show()
+QMessageBox* show(QWidget* asker)
 {
     const QString lang = Loc::currentCode();
-    QWidget* parent = host();
+    QWidget* parent = host(asker);
     auto* alert = new QMessageBox(QMessageBox::Information, consentText(u"accountDeletedTitle"_s, lang),
                                   consentText(u"accountDeletedTitle"_s, lang), QMessageBox::Ok, parent);
     alert->setObjectName(QLatin1String(objectName));

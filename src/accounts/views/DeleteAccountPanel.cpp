@@ -206,7 +206,7 @@ void DeleteAccountPanel::deleteNow()
        AccountDeletion::Send send) -> QCoro::Task<void> {
         const AccountDeletion::Outcome outcome = co_await AccountDeletion::deleteAccount(*auth, send);
         if (outcome == AccountDeletion::Outcome::deleted)
-            AccountDeletedAlert::schedule();
+            AccountDeletedAlert::schedule(self);
         if (!self)
             co_return;
         self->m_deleting = false;

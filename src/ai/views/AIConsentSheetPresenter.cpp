@@ -24,6 +24,8 @@ class AIConsentSheetSession : public QObject
     Q_OBJECT
 
 public:
+    explicit AIConsentSheetSession(QWidget* parent) : m_parent(parent) {}
+
     void show();
     void finish(AIConsentChoice choice);
 
@@ -35,6 +37,8 @@ signals:
 
 private:
     QPointer<QDialog> m_window;
+    // The window the sheet is attached to; none when it stands alone.
+    QPointer<QWidget> m_parent;
     bool m_finished = false;
     AIConsentChoice m_choice = AIConsentChoice::notNow;
 };
@@ -59,7 +63,7 @@ QWidget* openSheet(QWidget* window)
 
 void AIConsentSheetSession::show()
 {
-    QWidget* parent = AIConsentSheetPresenter::frontWindow();
+    QWidget* parent = m_parent;
     m_window = new QDialog(parent);
     m_window->setAttribute(Qt::WA_DeleteOnClose);
     m_window->setWindowTitle(consentText(u"aiConsentTitle"_s, Loc::currentCode()));
@@ -99,6 +103,11 @@ void AIConsentSheetSession::finish(AIConsentChoice choice)
         m_window->close();
         m_window = nullptr;
     }
+    // The window that asked takes the keyboard again, where the user goes on.
+    if (m_parent && m_parent->isVisible()) {
+        m_parent->raise();
+        m_parent->activateWindow();
+    }
     emit finished();
 }
 
@@ -106,10 +115,10 @@ void AIConsentSheetSession::finish(AIConsentChoice choice)
 
 namespace AIConsentSheetPresenter {
 
-QCoro::Task<AIConsentChoice> present()
+QCoro::Task<AIConsentChoice> present(QPointer<QObject> asker)
 {
     co_await QCoro::sleepFor(std::chrono::milliseconds(250));
-    auto* session = new AIConsentSheetSession;
+    auto* session = new AIConsentSheetSession(askingWindow(asker));
     session->show();
     if (!session->isFinished())
         co_await qCoro(session, &AIConsentSheetSession::finished);
@@ -118,20 +127,15 @@ QCoro::Task<AIConsentChoice> present()
     co_return choice;
 }
 
-QWidget* frontWindow()
+QWidget* askingWindow(const QObject* asker)
 {
-    QWidget* window = QApplication::activeWindow();
-    if (window && !isOrdinaryWindow(window))
-        window = nullptr;
-    if (!window) {
-        for (QWidget* candidate : QApplication::topLevelWidgets()) {
-            if (isOrdinaryWindow(candidate) && !candidate->parentWidget()) {
-                window = candidate;
-                break;
-            }
-        }
-    }
-    if (!window)
+    const QObject* owner = asker;
+    while (owner && !owner->isWidgetType())
+        owner = owner->parent();
+    if (!owner)
+        return nullptr;
+    QWidget* window = static_cast<const QWidget*>(owner)->window();
+    if (!isOrdinaryWindow(window))
         return nullptr;
     while (QWidget* sheet = openSheet(window))
         window = sheet;

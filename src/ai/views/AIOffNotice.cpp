@@ -119,7 +119,7 @@ void AIOffNotice::allow()
     m_asking = true;
     m_allow->setEnabled(false);
     QPointer<AIOffNotice> self(this);
-    QCoro::connect(m_store.ensure(), this, [self](bool allowed) {
+    QCoro::connect(m_store.ensure(this), this, [self](bool allowed) {
         if (!self)
             return;
         self->m_asking = false;

@@ -172,7 +172,7 @@ void RecorderPanel::pressRecord()
         break;
     }
     const QPointer<RecorderPanel> alive(this);
-    QCoro::connect(m_consent.ensure(), this, [alive](bool allowed) {
+    QCoro::connect(m_consent.ensure(this), this, [alive](bool allowed) {
         if (!alive || !allowed)
             return;
         MeetingRecorder& recorder = alive->m_recorder;

@@ -303,7 +303,7 @@ QCoro::Task<bool> UploadPane::aiExtract()
 QCoro::Task<bool> UploadPane::generateAITemplate()
 {
     const Alive alive(this);
-    const bool allowed = co_await AIConsentStore::shared().ensure();
+    const bool allowed = co_await AIConsentStore::shared().ensure(this);
     if (!alive || !allowed)
         co_return false;
     m_generatingTemplate = true;

@@ -139,7 +139,7 @@ QCoro::Task<> WebsitePane::fetchAndExtract()
         refresh();
         co_return;
     }
-    const bool allowed = co_await AIConsentStore::shared().ensure();
+    const bool allowed = co_await AIConsentStore::shared().ensure(this);
     if (!alive || !allowed)
         co_return;
     m_fetching = true;

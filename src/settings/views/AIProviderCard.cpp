@@ -223,7 +223,7 @@ QCoro::Task<void> AIConsentCard::change(bool on)
 {
     const Alive alive(this, &m_consent);
     if (on)
-        co_await m_consent.ensure();
+        co_await m_consent.ensure(this);
     else
         co_await m_consent.withdraw();
     // The switch shows the store's answer, also when the user said not now.

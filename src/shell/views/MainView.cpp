@@ -29,6 +29,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int fullSidebarIdeal = 280;
@@ -52,28 +54,29 @@ MainView::MainView(SessionFlow& session, MainWindowActions& actions, QWidget* pa
 {
     setAccessibleName(QStringLiteral("Main view"));
     setFocusPolicy(Qt::StrongFocus);
-    // The toolbar stays in place; what lies below it keeps the rest of the
-    // window's minimum and scrolls on a screen too small for that.
-    auto* page = new QWidget;
-    auto* rows = new QVBoxLayout(page);
+    // The toolbar and the running timer's bar under it stay in place; what
+    // lies below them keeps the rest of the window's minimum and scrolls on a
+    // screen too small for that.
+    m_page = new QWidget;
+    auto* rows = new QVBoxLayout(m_page);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
-    rows->addWidget(m_timerBar);
     rows->addWidget(new TripLiveBar(m_store, this));
     rows->addWidget(new LocalServiceNotice(this));
     rows->addWidget(m_banner);
     rows->addWidget(m_split, 1);
-    page->setMinimumSize(WindowFrame::minimumContentSize.width(),
-                         WindowFrame::minimumContentSize.height() - m_toolbar->sizeHint().height());
+    keepPageMinimum();
     m_content->setFrameShape(QFrame::NoFrame);
     m_content->setFocusPolicy(Qt::NoFocus);
     m_content->setWidgetResizable(true);
-    m_content->setWidget(page);
+    m_content->setWidget(m_page);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(m_toolbar);
+    column->addWidget(m_timerBar);
     column->addWidget(m_content, 1);
+    m_timerBar->installEventFilter(this);
 
     m_split->setChildrenCollapsible(false);
     m_split->setStretchFactor(0, 0);
@@ -204,8 +207,20 @@ bool MainView::keyIsOurs(const QObject* receiver) const
     return target == window() || target == this || isAncestorOf(target);
 }
 
+// The page below the fixed bars asks for what the window's minimum leaves it.
+void MainView::keepPageMinimum()
+{
+    const int bars = m_toolbar->sizeHint().height() +
+                     (m_timerBar->isVisibleTo(this) ? m_timerBar->sizeHint().height() : 0);
+    m_page->setMinimumSize(WindowFrame::minimumContentSize.width(),
+                           std::max(0, WindowFrame::minimumContentSize.height() - bars));
+}
+
 bool MainView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_timerBar &&
+        (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        keepPageMinimum();
     if (event->type() == QEvent::KeyPress && keyIsOurs(watched))
         return m_detail->projectColumn()->list()->takeKeyFromAround(static_cast<QKeyEvent*>(event),
                                                                     QApplication::focusWidget());

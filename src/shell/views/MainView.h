@@ -16,9 +16,9 @@ class SessionFlow;
 class SidebarView;
 class StickyTimerBar;
 
-// The main window's content while someone is signed in: the toolbar, and
-// below it, scrolling on a screen too small for the window's minimum, the
-// running-timer bar and the error banner over a split of the sidebar column
+// The main window's content while someone is signed in: the toolbar and the
+// running-timer bar, and below them, scrolling on a screen too small for the
+// window's minimum, the trip bar and the error banner over a split of the sidebar column
 // and the content column (the selected project's tasks, the task inspector
 // or the earnings page). Shown while the session has started (its data is
 // loaded and live sync runs), it reports sessionReady() (the hot key goes
@@ -37,7 +37,8 @@ public:
     ~MainView() override;
 
     MainToolbar* toolbar() const { return m_toolbar; }
-    // The scrolling area below the toolbar: the bars and the two columns.
+    // The scrolling area below the toolbar and the running timer's bar: the
+    // trip bar, the error banner and the two columns.
     QScrollArea* contentArea() const { return m_content; }
     StickyTimerBar* timerBar() const { return m_timerBar; }
     ErrorBanner* errorBanner() const { return m_banner; }
@@ -62,6 +63,7 @@ protected:
 private:
     void reportReady();
     bool keyIsOurs(const QObject* receiver) const;
+    void keepPageMinimum();
     void followRunningTask();
     void followSelectedProject();
     void followSelectedTask();
@@ -72,6 +74,7 @@ private:
     AuthStore& m_auth;
     MainToolbar* m_toolbar;
     QScrollArea* m_content;
+    QWidget* m_page = nullptr;
     StickyTimerBar* m_timerBar;
     ErrorBanner* m_banner;
     QSplitter* m_split;

@@ -100,7 +100,7 @@ void MainWindow::bringForward()
 
 void MainWindow::restoreFrame()
 {
-    const std::optional<QRect> saved = WindowFrame::fromText(
+    const std::optional<WindowFrame::Saved> saved = WindowFrame::fromText(
         UserDefaults::open().value(QLatin1StringView(WindowFrame::savedFrameKey)).toString());
     QList<QRect> areas;
     for (const QScreen* screen : QGuiApplication::screens())
@@ -115,8 +115,11 @@ void MainWindow::saveFrame()
 {
     if (isMinimized() || isFullScreen())
         return;
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
     UserDefaults::open().setValue(QLatin1StringView(WindowFrame::savedFrameKey),
-                                  WindowFrame::toText(geometry()));
+                                  WindowFrame::toText(geometry(), screen->availableGeometry()));
 }
 
 void MainWindow::moveEvent(QMoveEvent* event)

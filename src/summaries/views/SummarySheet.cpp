@@ -90,7 +90,7 @@ QCoro::Task<void> SummaryDialog::regenerate()
     const Alive alive(this, &m_store, &m_auth, &m_consent);
     m_generating = true;
     redraw();
-    const bool allowed = co_await m_consent.ensure();
+    const bool allowed = co_await m_consent.ensure(this);
     if (!alive)
         co_return;
     if (allowed) {

@@ -118,7 +118,7 @@ QCoro::Task<void> AIRecapCard::runRecap()
     AIConsentStore* consent = m_consent;
     const Alive alive(&store, &auth, consent);
     setRunning(true);
-    const bool allowed = co_await consent->ensure();
+    const bool allowed = co_await consent->ensure(this);
     if (!self || !alive)
         co_return;
     if (!allowed) {

@@ -84,12 +84,33 @@ void FloatingTimerWindow::showWindow()
     if (!isVisible()) {
         create();
         AllDesktops::prepare(*windowHandle());
-        // The see-through room around the card, for its shadow, lets clicks
-        // through to the windows under it.
-        InputShape::set(*windowHandle(), QRegion(FloatingWidget::cardRect()));
+        takeMouseOnlyOnTheCard();
+        m_shapeWhenShown = true;
+        windowHandle()->removeEventFilter(this);
+        windowHandle()->installEventFilter(this);
     }
     show();
     raise();
+}
+
+// The see-through room around the card, for its shadow, lets clicks through
+// to the windows under it. A window manager that frames the window reads the
+// window's shape when the shape changes while it manages the window, and
+// gives its frame the same (openbox): so the shape is set again once the
+// window shows, framed by then.
+void FloatingTimerWindow::takeMouseOnlyOnTheCard()
+{
+    InputShape::set(*windowHandle(), QRegion(FloatingWidget::cardRect()));
+}
+
+bool FloatingTimerWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Expose && m_shapeWhenShown && watched == windowHandle() &&
+        windowHandle()->isExposed()) {
+        m_shapeWhenShown = false;
+        takeMouseOnlyOnTheCard();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QPoint FloatingTimerWindow::cornerFor(const QRect& at, const QRect& available) const

@@ -55,8 +55,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void takeMouseOnlyOnTheCard();
     void placeAtStart();
     // The top-left point of this window whose card lies `inset` in the corner of `available` nearest to `at`.
     QPoint cornerFor(const QRect& at, const QRect& available) const;
@@ -81,4 +83,6 @@ private:
     std::optional<QPoint> m_dragOffset;
     QPointer<QWidget> m_keepClearOf;
     bool m_placed = false;
+    // The input shape is set again when the window next shows.
+    bool m_shapeWhenShown = false;
 };

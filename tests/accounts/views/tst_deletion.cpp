@@ -151,6 +151,8 @@ void DeletionTest::outcomes()
         QTRY_VERIFY(deletedAlert());
         QCOMPARE(deletedAlert()->text(), u"Account deleted"_s);
         QCOMPARE(deletedAlert()->informativeText(), u"Your account and all your data have been deleted."_s);
+        // Over the window whose action deleted the account.
+        QCOMPARE(deletedAlert()->parentWidget(), panel->window());
         return;
     }
     QCOMPARE(panel->failureLine()->text(), failure);

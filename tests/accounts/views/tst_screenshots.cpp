@@ -292,7 +292,7 @@ void ScreenshotsTest::deletion()
     QTRY_VERIFY(settled(&sheet));
     save(&sheet, u"delete-account-sheet-offline"_s);
 
-    QMessageBox* alert = AccountDeletedAlert::show();
+    QMessageBox* alert = AccountDeletedAlert::show(nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(alert));
     save(alert, u"account-deleted-alert"_s);
     alert->close();
