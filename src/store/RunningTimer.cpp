@@ -22,19 +22,6 @@ namespace {
 const QString runningTimerTasksTable = QStringLiteral("tasks");
 const QString entriesTable = QStringLiteral("time_entries");
 
-// The insert failed because the entry is stored already (a stop sent twice).
-bool isDuplicateEntry(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const SupabaseError& failure) {
-        return failure.kind() == SupabaseError::Kind::httpStatus && failure.status() == 409 &&
-               Supabase::errorCode(failure) == QLatin1String("23505");
-    } catch (...) {
-        return false;
-    }
-}
-
 } // namespace
 
 RunningTimer::RunningTimer(AppStore& store, TaskArea& tasks) : m_store(store), m_tasks(tasks) {}
@@ -219,7 +206,7 @@ QCoro::Task<std::optional<TaskItem>> RunningTimer::stopMarked(TaskItem task, QSt
             co_return stopped;
         }
         const std::exception_ptr insertError = inserted.error;
-        if (isDuplicateEntry(insertError)) {
+        if (CheckedInsert::duplicateKey(insertError)) {
             // The entry reaches the lists through the change feed.
             m_tasks.replaceTask(stopped);
             co_return stopped;

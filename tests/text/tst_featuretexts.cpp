@@ -93,7 +93,7 @@ private slots:
         QTest::newRow("stand-up and recap phrases") << "summaryPhrase" << 45;
         QTest::newRow("timer") << "timer" << 2;
         QTest::newRow("hot key") << "hotkey" << 4;
-        QTest::newRow("menu bar") << "menuBar" << 3;
+        QTest::newRow("menu bar") << "menuBar" << 4;
         QTest::newRow("team invitations") << "teamInvite" << 9;
         QTest::newRow("trips") << "trips" << 86;
     }
