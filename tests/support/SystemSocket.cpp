@@ -7,7 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-SystemSocket::SystemSocket(quint16 port, int receiveWindow) : m_fd(::socket(AF_INET, SOCK_STREAM, 0))
+SystemSocket::SystemSocket(quint16 port, int receiveWindow, const QString& from, int patience)
+    : m_fd(::socket(AF_INET, SOCK_STREAM, 0))
 {
     if (m_fd < 0) {
         errors.append(errno);
@@ -15,9 +16,18 @@ SystemSocket::SystemSocket(quint16 port, int receiveWindow) : m_fd(::socket(AF_I
     }
     if (receiveWindow > 0)
         ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveWindow, sizeof receiveWindow);
-    const timeval patience{10, 0};
-    ::setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
-    ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    const timeval wait{patience, 0};
+    ::setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    if (!from.isEmpty()) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from.toLatin1().constData(), &local.sin_addr);
+        if (::bind(m_fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+            errors.append(errno);
+            return;
+        }
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);

@@ -6,14 +6,16 @@
 #include <QString>
 
 // A blocking socket of the system (not Qt's) connected to a port on
-// 127.0.0.1, each send and receive waiting at most 10 s. Tests that must tell
-// a connection's orderly end from a reset use it: Qt's socket drops what it
-// had not handed on when a reset arrives.
+// 127.0.0.1, each send and receive waiting at most `patience` seconds. Tests
+// that must tell a connection's orderly end from a reset use it (Qt's socket
+// drops what it had not handed on when a reset arrives), and those that play
+// another client from a loopback address of its own.
 class SystemSocket
 {
 public:
-    // A `receiveWindow` above 0 sets the socket's receive buffer before it connects.
-    explicit SystemSocket(quint16 port, int receiveWindow = 0);
+    // A `receiveWindow` above 0 sets the socket's receive buffer before it
+    // connects; a `from` address binds the socket to it.
+    explicit SystemSocket(quint16 port, int receiveWindow = 0, const QString& from = {}, int patience = 10);
     ~SystemSocket();
     SystemSocket(const SystemSocket&) = delete;
     SystemSocket& operator=(const SystemSocket&) = delete;

@@ -1,4 +1,5 @@
 #include "support/HttpTestClient.h"
+#include "support/SystemSocket.h"
 #include "support/TestMain.h"
 #include "support/TestServer.h"
 
@@ -8,77 +9,20 @@
 #include <QTcpSocket>
 #include <QTest>
 
-#include <arpa/inet.h>
 #include <list>
 #include <memory>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
-// A stranger's socket of the system, from a loopback address of its choice,
-// with as small a receive window as it likes: what it is sent stays with the
-// server once the window is full. Sends wait at most 2 s, and what could not
-// be sent by then is left.
-class StrangerSocket
+// A stranger's socket from a loopback address of its choice, with as small a
+// receive window as it likes: what it is sent stays with the server once the
+// window is full. Sends and receives wait at most 2 s; what could not be sent
+// by then is left.
+SystemSocket& keylessStranger(std::list<SystemSocket>& strangers, const QString& from, quint16 port,
+                              int receiveWindow = 0)
 {
-public:
-    StrangerSocket(const QString& from, quint16 port, int receiveWindow = 0)
-        : m_fd(::socket(AF_INET, SOCK_STREAM, 0))
-    {
-        if (m_fd < 0)
-            return;
-        if (receiveWindow > 0)
-            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveWindow, sizeof receiveWindow);
-        const timeval patience{2, 0};
-        ::setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
-        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        ::inet_pton(AF_INET, from.toLatin1().constData(), &local.sin_addr);
-        sockaddr_in server{};
-        server.sin_family = AF_INET;
-        server.sin_port = htons(port);
-        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        m_connected = ::bind(m_fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0 &&
-                      ::connect(m_fd, reinterpret_cast<const sockaddr*>(&server), sizeof server) == 0;
-    }
-    ~StrangerSocket()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    StrangerSocket(const StrangerSocket&) = delete;
-    StrangerSocket& operator=(const StrangerSocket&) = delete;
-
-    bool isConnected() const { return m_connected; }
-    void send(QByteArray data)
-    {
-        while (!data.isEmpty()) {
-            const ssize_t sent = ::send(m_fd, data.constData(), size_t(data.size()), MSG_NOSIGNAL);
-            if (sent <= 0)
-                return;
-            data.remove(0, sent);
-        }
-    }
-    // What arrives until the connection ends or nothing comes for 2 s.
-    QByteArray receiveAll()
-    {
-        QByteArray received;
-        char buffer[16384];
-        for (;;) {
-            const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, 0);
-            if (got <= 0)
-                return received;
-            received.append(buffer, got);
-        }
-    }
-
-private:
-    int m_fd = -1;
-    bool m_connected = false;
-};
+    return strangers.emplace_back(port, receiveWindow, from, 2);
+}
 
 const QStringList fromTheApplicationsAddress{QStringLiteral("127.0.0.1")};
 const QStringList fromOtherAddresses{QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3"),
@@ -170,21 +114,22 @@ void TestKeyless::strangersBodiesLeaveTheApplicationsRoom()
         "POST /auth/reset HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
         "Content-Length: 12000\r\n\r\n",
     };
-    std::list<StrangerSocket> stranger;
+    std::list<SystemSocket> stranger;
     for (int round = 0; round < 4; ++round) {
         for (const QString& address : addresses) {
             for (const QByteArray& head : heads) {
-                StrangerSocket& socket = stranger.emplace_back(address, portOf(server));
+                SystemSocket& socket = keylessStranger(stranger, address, portOf(server));
                 QVERIFY(socket.isConnected());
                 const bool small = head.contains("Content-Length: 12000");
-                socket.send(head + QByteArray(small ? 8000 : 300 * 1024, 'x'));
+                socket.sendAll(head + QByteArray(small ? 8000 : 300 * 1024, 'x'));
             }
         }
     }
     // A page that takes no body answers at once, the body unread.
-    StrangerSocket page(addresses.first(), portOf(server));
-    page.send(heads.first() + QByteArray(1024, 'x'));
-    const QByteArray answer = page.receiveAll();
+    SystemSocket page(portOf(server), 0, addresses.first(), 2);
+    page.sendAll(heads.first() + QByteArray(1024, 'x'));
+    page.receiveUntil();
+    const QByteArray answer = page.received;
     QVERIFY2(answer.startsWith("HTTP/1.1 405 "), answer.left(100).constData());
     QTest::qWait(200); // the server reads what the stranger sent
 
@@ -218,12 +163,12 @@ void TestKeyless::strangersUnreadAnswersLeaveTheApplicationsRoom()
     QByteArray pipelined;
     for (int i = 0; i < 3000; ++i)
         pipelined += "GET /auth/confirmed HTTP/1.1\r\nHost: x\r\n\r\n";
-    std::list<StrangerSocket> stranger;
+    std::list<SystemSocket> stranger;
     for (int i = 0; i < 16; ++i) {
-        StrangerSocket& socket =
-            stranger.emplace_back(addresses.at(i % addresses.size()), portOf(server), 4096);
+        SystemSocket& socket =
+            keylessStranger(stranger, addresses.at(i % addresses.size()), portOf(server), 4096);
         QVERIFY(socket.isConnected());
-        socket.send(pipelined);
+        socket.sendAll(pipelined);
     }
     QTest::qWait(300); // the server answers what it is let
 
@@ -368,12 +313,12 @@ void TestKeyless::memoryAStrangerLeavesIsGivenBack()
     const QByteArray partialForm =
         "POST /auth/reset HTTP/1.1\r\nHost: x\r\nContent-Length: 16000\r\n\r\n" + QByteArray(15000, 'x');
     {
-        std::list<StrangerSocket> stranger;
+        std::list<SystemSocket> stranger;
         for (int i = 0; i < 504; ++i) {
-            StrangerSocket& socket =
-                stranger.emplace_back(QStringLiteral("127.0.0.%1").arg(2 + i % 7), portOf(server), 4096);
+            SystemSocket& socket =
+                keylessStranger(stranger, QStringLiteral("127.0.0.%1").arg(2 + i % 7), portOf(server), 4096);
             QVERIFY(socket.isConnected());
-            socket.send(i % 2 ? pipelined : partialForm);
+            socket.sendAll(i % 2 ? pipelined : partialForm);
         }
         QTest::qWait(500);
         // The application is served meanwhile.
