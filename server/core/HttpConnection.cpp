@@ -318,7 +318,7 @@ HttpConnection::HttpConnection(QTcpSocket* socket, const HttpLimits& limits, Dis
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &HttpConnection::timedOut);
     m_turnTimer.setSingleShot(true);
-    connect(&m_turnTimer, &QTimer::timeout, this, &HttpConnection::handleBuffered);
+    connect(&m_turnTimer, &QTimer::timeout, this, &HttpConnection::readIncoming);
     updateTimer();
     if (socket->bytesAvailable() > 0) {
         QMetaObject::invokeMethod(this, &HttpConnection::readIncoming, Qt::QueuedConnection);
@@ -492,24 +492,47 @@ void HttpConnection::readIncoming()
             updateTimer();
             return; // the head is not complete yet
         }
-        m_firstRequest = false;
-        // The new owner may read at once, from inside the call.
-        disconnect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readIncoming);
-        if (headEnd >= 0 && m_takeOver(m_socket, start.left(headEnd))) {
-            m_ended = nullptr; // its new owner holds what it takes
-            disconnect(m_socket, nullptr, this, nullptr);
-            setParent(nullptr);
-            deleteLater();
-            return;
+        if (headEnd >= 0 && handOver(start, headEnd)) {
+            return; // taken over, refused, or waiting for its turn
         }
-        connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readIncoming);
+        m_firstRequest = false;
     }
     handleBuffered();
 }
 
+bool HttpConnection::handOver(const QByteArray& start, qsizetype headEnd)
+{
+    const Taker taker = m_takeOver(start.left(headEnd));
+    if (!taker) {
+        return false;
+    }
+    if (!m_sentHead) {
+        // Sorted by its key as any other head is.
+        m_head = parseHead(start, headEnd);
+        if (!m_head || !sortByKey()) {
+            m_firstRequest = false;
+            return true; // refused
+        }
+        m_head.reset();
+    }
+    if (!takeKeylessTurn()) {
+        updateTimer();
+        return true; // handed over in its turn
+    }
+    m_firstRequest = false;
+    m_ended = nullptr; // its new owner holds what it takes
+    disconnect(m_socket, nullptr, this, nullptr);
+    setParent(nullptr);
+    deleteLater();
+    taker(m_socket);
+    return true;
+}
+
 void HttpConnection::readWanted()
 {
-    const qint64 wanted = m_head ? m_head->size + m_head->bodyLength : longestHead + 1;
+    // A body is read once its request is admitted.
+    const qint64 wanted =
+        !m_head ? longestHead + 1 : m_head->size + (m_head->admitted ? m_head->bodyLength : 0);
     // Read into the buffer itself: a block of the whole wanted size for
     // each small request cost more than parsing it.
     const qint64 missing = std::min(wanted - qint64(m_buffer.size()), m_socket->bytesAvailable());
@@ -549,17 +572,24 @@ void HttpConnection::handleBuffered()
             if (headEnd < 0) {
                 break;
             }
-            m_head = parseHead(headEnd);
+            m_head = parseHead(m_buffer, headEnd);
             if (!m_head) {
                 break; // refused
             }
             if (!sortByKey()) {
                 break; // refused
             }
+            m_continueSent = false;
+        }
+        if (!m_head->admitted) {
+            // Before the body is looked at: a request that its head answers counts as served.
+            if (!takeKeylessTurn()) {
+                break; // served in a later turn
+            }
             if (!admitBody()) {
                 break; // refused
             }
-            m_continueSent = false;
+            m_head->admitted = true;
         }
         const qsizetype needed = m_head->size + qsizetype(m_head->bodyLength);
         readWanted();
@@ -573,9 +603,6 @@ void HttpConnection::handleBuffered()
                 countUnsent();
             }
             break;
-        }
-        if (!takeKeylessTurn()) {
-            break; // served in a later turn
         }
         ++served;
         Head head = std::move(*m_head);
@@ -615,11 +642,11 @@ void HttpConnection::handleBuffered()
     updateTimer();
 }
 
-std::optional<HttpConnection::Head> HttpConnection::parseHead(qsizetype headEnd)
+std::optional<HttpConnection::Head> HttpConnection::parseHead(QByteArrayView buffered, qsizetype headEnd)
 {
     Head head;
     head.size = headEnd + 4;
-    const QByteArrayView text(m_buffer.constData(), headEnd);
+    const QByteArrayView text = buffered.first(headEnd);
     qsizetype lineEnd = findLineEnd(text);
     const QByteArrayView requestLine = lineEnd < 0 ? text : text.first(lineEnd);
 

@@ -28,8 +28,11 @@ class HttpConnection : public QObject
 
 public:
     using Dispatch = std::function<void(const HttpRequest&, ReplyCallback)>;
-    // Whether the request head of a new connection was taken over.
-    using TakeOver = std::function<bool(QTcpSocket* socket, const QByteArray& head)>;
+    // Takes the connection over, its first request still unread in the socket.
+    using Taker = std::function<void(QTcpSocket* socket)>;
+    // Who takes over a new connection whose first request has this head; none:
+    // the connection is served here.
+    using TakeOver = std::function<Taker(const QByteArray& head)>;
 
     // The answer to a request that its head refuses before its body is read, or none.
     using HeadCheck = std::function<std::optional<HttpResponse>(const HttpRequest& head, qint64 bodyLength)>;
@@ -100,6 +103,7 @@ private:
         HttpRequest request;
         bool keepAlive = true;
         bool expectsContinue = false;
+        bool admitted = false; // it had its turn, and its body may be read
     };
 
     void readIncoming();
@@ -108,7 +112,12 @@ private:
     // that a connection holds little beyond the body it was let in for; the
     // rest waits in the socket.
     void readWanted();
-    std::optional<Head> parseHead(qsizetype headEnd);
+    // The head that ends at `headEnd` of the text; none when it was refused.
+    std::optional<Head> parseHead(QByteArrayView text, qsizetype headEnd);
+    // Whether the first request, whose head is whole at the start of the
+    // text, was handed to another part that takes the connection over: one
+    // without the key waits for its share's turn first.
+    bool handOver(const QByteArray& start, qsizetype headEnd);
     // Whether the body of the parsed head may be read; if not, the request is answered.
     bool admitBody();
     // Counts the bytes of the body that have arrived as held; false, with the
@@ -135,7 +144,8 @@ private:
     bool sortByKey();
     // Whether a whole request head of the client waits in the system, unread.
     bool hasHeadWaiting() const;
-    // Serves a request of a connection without the key only in its share's turn.
+    // Whether a request of a connection without the key has its share's turn
+    // now; else it is served (or handed over) when the turn comes.
     bool takeKeylessTurn();
 
     QTcpSocket* m_socket;

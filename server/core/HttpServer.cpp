@@ -18,6 +18,12 @@ Q_LOGGING_CATEGORY(lcHttp, "vornelo.server.http")
 
 namespace {
 
+// New connections taken in one turn of the event loop: each may close another
+// to make room for it, and a stranger may open one again as soon as its last
+// is closed, so without a bound a turn could go on for as long as it does.
+// Between turns the connections that are open and the timers are served.
+constexpr int connectionsPerTurn = 32;
+
 // Whether the request head asks to upgrade the connection to a websocket.
 bool asksForWebSocket(const QList<QByteArray>& headLines)
 {
@@ -238,10 +244,33 @@ quint16 HttpServer::listenOnLoopback(quint16 port)
         delete listener;
         return 0;
     }
-    connect(listener, &QTcpServer::newConnection, this, [this, listener] { accept(listener); });
+    takeConnectionsFrom(listener);
     const quint16 bound = listener->serverPort();
     m_baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(bound));
     return bound;
+}
+
+void HttpServer::takeConnectionsFrom(QTcpServer* listener)
+{
+    // The listener takes a turn's connections from the system and then waits
+    // until they are handled; the rest wait in the system meanwhile.
+    listener->setMaxPendingConnections(connectionsPerTurn);
+    auto queued = std::make_shared<bool>(false);
+    connect(listener, &QTcpServer::newConnection, this, [this, listener, queued] {
+        if (*queued) {
+            return;
+        }
+        // Handled once the listener has taken what it may, after what else
+        // this turn of the event loop has to do.
+        *queued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this, listener, queued] {
+                *queued = false;
+                accept(listener);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void HttpServer::accept(QTcpServer* listener)
@@ -260,7 +289,7 @@ void HttpServer::accept(QTcpServer* listener)
         auto* connection = new HttpConnection(
             socket, m_limits,
             [this](const HttpRequest& request, const ReplyCallback& reply) { dispatch(request, reply); },
-            [this](QTcpSocket* taken, const QByteArray& head) { return takeOverConnection(taken, head); });
+            [this](const QByteArray& head) { return takerOf(head); });
         connection->checkBodiesWith(
             [this](const HttpRequest& head, qint64 bodyLength) { return refuseHead(head, bodyLength); },
             m_load, m_keyless);
@@ -361,24 +390,25 @@ void HttpServer::giveBackMemorySoon()
     }
 }
 
-bool HttpServer::takeOverConnection(QTcpSocket* socket, const QByteArray& head) const
+std::function<void(QTcpSocket*)> HttpServer::takerOf(const QByteArray& head) const
 {
     const QList<QByteArray> lines = head.split('\n');
     // "GET /path?query HTTP/1.1"
     const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
     if (requestLine.size() != 3 || requestLine[0] != "GET" || !asksForWebSocket(lines)) {
-        return false;
+        return {};
     }
     const QUrl target = QUrl::fromEncoded(requestLine[1]);
     for (const auto& [path, handler] : m_connectionRoutes) {
         if (target.path() == path) {
-            // Its new owner decides how the connection ends.
-            QObject::disconnect(socket, &QAbstractSocket::stateChanged, &m_closes, nullptr);
-            handler(socket, target);
-            return true;
+            return [this, handler, target](QTcpSocket* socket) {
+                // Its new owner decides how the connection ends.
+                QObject::disconnect(socket, &QAbstractSocket::stateChanged, &m_closes, nullptr);
+                handler(socket, target);
+            };
         }
     }
-    return false;
+    return {};
 }
 
 const RouteHandler* HttpServer::findRoute(const QString& path) const

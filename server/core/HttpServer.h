@@ -114,7 +114,8 @@ struct HttpLimits
     // Bytes of their answers left unread; one connection stops being read
     // past a smaller part of it.
     qint64 maxKeylessUnreadAnswerBytes = 32 * 1024 * 1024;
-    // Their requests served a second, all of them together (as many again may come at once).
+    // Their requests served a second, all of them together (as many again may
+    // come at once): those answered from their head and websocket upgrades too.
     int keylessRequestsPerSecond = 200;
 };
 
@@ -153,7 +154,9 @@ public:
     // longest matching prefix holds); other paths take the default intake.
     void setIntake(const QString& pathPrefix, RouteIntake intake);
     // Connections whose first request is a websocket upgrade for exactly this
-    // path go to the handler instead of the HTTP dispatch.
+    // path go to the handler instead of the HTTP dispatch; one that does not
+    // present the server's key counts among those without it, and goes in
+    // their turn.
     void addConnectionRoute(const QString& path, ConnectionHandler handler);
     // How a request head shows the server's key. When connections are
     // short, those that have presented none give their slots up first;
@@ -167,6 +170,9 @@ public:
     qint64 heldBodyBytes() const { return m_load->bodyBytes() + m_keyless->load().bodyBytes(); }
 
 private:
+    // New connections of the listener are taken in turns of a bounded number.
+    void takeConnectionsFrom(QTcpServer* listener);
+    // Takes in the connections the listener holds.
     void accept(QTcpServer* listener);
     // Whether a new connection of `peer` may stay: when it is one too many,
     // another gives its slot up. First one that has not presented the key and
@@ -191,7 +197,9 @@ private:
     void giveBackMemorySoon();
     void dispatch(const HttpRequest& request, const ReplyCallback& reply) const;
     const RouteHandler* findRoute(const QString& path) const;
-    bool takeOverConnection(QTcpSocket* socket, const QByteArray& head) const;
+    // Who takes over a connection whose first request has this head: the
+    // handler of a connection route it asks to upgrade; none for the others.
+    std::function<void(QTcpSocket*)> takerOf(const QByteArray& head) const;
     // The answer to a request with a body that its head refuses, or none.
     std::optional<HttpResponse> refuseHead(const HttpRequest& head, qint64 bodyLength) const;
 

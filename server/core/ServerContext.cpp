@@ -77,7 +77,9 @@ Caller ServerContext::caller(const HttpRequest& request) const
 
 bool ServerContext::presentsKey(const HttpRequest& request) const
 {
-    if (request.header("apikey") == m_anonKey) {
+    if (request.header("apikey") == m_anonKey ||
+        (request.hasQueryItem(QStringLiteral("apikey")) &&
+         request.queryValue(QStringLiteral("apikey")).toUtf8() == m_anonKey)) {
         return true;
     }
     const QByteArray token = request.bearerToken();

@@ -104,8 +104,9 @@ public:
     QUrl siteUrl() const;
 
     Caller caller(const HttpRequest& request) const;
-    // Whether the request carries the server's key: the "apikey" header, or
-    // a bearer token that the server signed and that has not expired.
+    // Whether the request carries the server's key: the "apikey" header or
+    // query item (a realtime socket's opening request carries it in its
+    // address), or a bearer token that the server signed and that has not expired.
     bool presentsKey(const HttpRequest& request) const;
     // Same as caller(), for a token that arrives without an HTTP request (the realtime socket).
     Caller callerForToken(const QByteArray& token) const;

@@ -1,9 +1,11 @@
 #include "support/HttpTestClient.h"
+#include "support/ReopeningStranger.h"
 #include "support/SystemSocket.h"
 #include "support/TestMain.h"
 #include "support/TestServer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTcpSocket>
@@ -78,6 +80,10 @@ private slots:
     void reopenedConnectionsLeaveTheApplicationsNewOnes();
     void pipelinedRequestsWaitTheirTurn_data() { strangerAddresses(); }
     void pipelinedRequestsWaitTheirTurn();
+    void requestsAnsweredFromTheHeadWaitTheirTurn_data();
+    void requestsAnsweredFromTheHeadWaitTheirTurn();
+    void reopenersLeaveTheServerToTheApplication_data();
+    void reopenersLeaveTheServerToTheApplication();
     void memoryAStrangerLeavesIsGivenBack();
     void connectionsGivenUpAreCounted();
 
@@ -289,6 +295,126 @@ void TestKeyless::pipelinedRequestsWaitTheirTurn()
     }
     // Served at their pace, the strangers' requests are far from done.
     QVERIFY2(answers < qint64(stranger.size()) * perConnection / 4, qPrintable(QString::number(answers)));
+}
+
+void TestKeyless::requestsAnsweredFromTheHeadWaitTheirTurn_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    const QByteArray body = "Content-Length: 5\r\n\r\nhello";
+    QTest::newRow("a link's page with a body")
+        << "POST /auth/v1/verify?type=signup&token=x HTTP/1.1\r\nHost: x\r\n" + body;
+    QTest::newRow("a page that takes no body") << "POST /auth/confirmed HTTP/1.1\r\nHost: x\r\n" + body;
+    QTest::newRow("a route that needs the key") << "POST /auth/v1/signup HTTP/1.1\r\nHost: x\r\n" + body;
+    QTest::newRow("no route") << "POST /nowhere HTTP/1.1\r\nHost: x\r\n" + body;
+    const QByteArray upgrade =
+        " HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+    QTest::newRow("a realtime socket without the key") << "GET /realtime/v1/websocket?vsn=1.0.0" + upgrade;
+    QTest::newRow("a realtime socket with another key")
+        << "GET /realtime/v1/websocket?apikey=guessed&vsn=1.0.0" + upgrade;
+}
+
+// Requests without the key that are answered from their head, each on a
+// connection of its own: they are served at the pace of the others without
+// it, as many at once as that pace allows after a pause.
+void TestKeyless::requestsAnsweredFromTheHeadWaitTheirTurn()
+{
+    QFETCH(QByteArray, request);
+    const int perSecond = 5;
+    TestServer server{{QStringLiteral("--keyless-requests-per-second"), QString::number(perSecond)}};
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    QElapsedTimer sent;
+    sent.start();
+    std::list<QTcpSocket> stranger(60);
+    for (QTcpSocket& socket : stranger) {
+        socket.bind(QHostAddress(QStringLiteral("127.0.0.2")));
+        socket.connectToHost(QHostAddress::LocalHost, portOf(server));
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write(request);
+    }
+    const auto answered = [&] {
+        return std::count_if(stranger.begin(), stranger.end(),
+                             [](const QTcpSocket& socket) { return socket.bytesAvailable() > 0; });
+    };
+    QVERIFY(QTest::qWaitFor([&] { return answered() > perSecond; }, 10000));
+    QTest::qWait(500);
+    const qsizetype served = answered();
+    const qint64 allowed = perSecond + perSecond * (sent.elapsed() / 1000 + 1);
+    QVERIFY2(served <= allowed,
+             qPrintable(QStringLiteral("%1 answered, at most %2 allowed by now").arg(served).arg(allowed)));
+    // Each is answered in its turn.
+    QVERIFY(QTest::qWaitFor([&] { return answered() > served; }, 5000));
+    const QByteArray first = std::find_if(stranger.begin(), stranger.end(), [](const QTcpSocket& socket) {
+                                 return socket.bytesAvailable() > 0;
+                             })->peek(9);
+    QCOMPARE(first, QByteArray("HTTP/1.1 "));
+}
+
+void TestKeyless::reopenersLeaveTheServerToTheApplication_data()
+{
+    QTest::addColumn<QByteArray>("strangersRequest");
+    QTest::newRow("strangers that send nothing") << QByteArray();
+    QTest::newRow("strangers that send a request")
+        << QByteArray("GET /auth/confirmed HTTP/1.1\r\nHost: x\r\n\r\n");
+}
+
+// Two strangers keep hundreds of connections each open without the key, from
+// the application's address and another, and open each again the moment the
+// server closes it: meanwhile the application's reads on the connections it
+// keeps, a quick write, its new connections and a large download by signed
+// link are answered, while the strangers still open connections.
+void TestKeyless::reopenersLeaveTheServerToTheApplication()
+{
+    QFETCH(QByteArray, strangersRequest);
+    // Far fewer connections than the strangers keep: most of theirs wait to be
+    // taken at any time, as many as the system holds for the server.
+    TestServer server{{QStringLiteral("--max-connections"), QStringLiteral("128"),
+                       QStringLiteral("--max-connections-per-address"), QStringLiteral("64")}};
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    HttpTestClient client(server);
+    const TestUser owner = client.signUp(QStringLiteral("flooded@example.com"));
+    QVERIFY(!owner.token.isEmpty());
+    const QByteArray invoice = "storage/v1/object/invoice-templates/" + owner.id.toLatin1() + "/invoice.pdf";
+    const QByteArray pdf = "%PDF-1.7\n" + QByteArray(20 * 1024 * 1024, 'x');
+    QCOMPARE(client.send("POST", invoice, pdf, {owner.bearer(), true, {{"Content-Type", "application/pdf"}}})
+                 .status,
+             200);
+    const HttpReply signing = client.sendJson("POST", "storage/v1/object/sign/" + invoice.mid(18),
+                                              owner.bearer(), {{QStringLiteral("expiresIn"), 600}});
+    const QByteArray signedLink = signing.json().value(QStringLiteral("signedURL")).toString().toLatin1();
+    QVERIFY2(!signedLink.isEmpty(), signing.body.constData());
+    QCOMPARE(client.get(QStringLiteral("projects?select=id"), owner).status, 200);
+
+    ReopeningStranger::Plan plan{portOf(server), QStringLiteral("127.0.0.1"), 300, strangersRequest};
+    ReopeningStranger first(plan);
+    plan.from = QStringLiteral("127.0.0.2");
+    ReopeningStranger second(plan);
+    // They hold the server's connections and open more as theirs are closed.
+    QVERIFY(QTest::qWaitFor([&] { return first.opens() + second.opens() > 2000; }, 10000));
+
+    for (int read = 0; read < 5; ++read)
+        QCOMPARE(client.get(QStringLiteral("projects?select=id"), owner).status, 200);
+    QCOMPARE(client.post(QStringLiteral("projects"), owner, largeProject(QStringLiteral("Quick"), 10)).status,
+             201);
+    const QByteArray keyed =
+        "GET /auth/confirmed HTTP/1.1\r\nHost: x\r\napikey: " + server.anonKey().toLatin1() + "\r\n\r\n";
+    for (int fresh = 0; fresh < 10; ++fresh) {
+        SystemSocket application(portOf(server), 0, QStringLiteral("127.0.0.1"), 15);
+        QVERIFY2(application.isConnected(), qPrintable(application.firstError()));
+        QVERIFY(application.sendAll(keyed));
+        QVERIFY2(application.receiveUntil("\r\n"), qPrintable(application.firstError()));
+        QVERIFY2(application.received.startsWith("HTTP/1.1 200 "),
+                 application.received.left(100).constData());
+    }
+    for (int download = 0; download < 2; ++download) {
+        // A connection of its own, as the application's downloads take.
+        HttpTestClient downloader(server);
+        const HttpReply pdfRead = downloader.send("GET", "storage/v1" + signedLink);
+        QCOMPARE(pdfRead.status, 200);
+        QCOMPARE(pdfRead.body.size(), pdf.size());
+    }
+    QVERIFY2(first.isRunning() && second.isRunning(),
+             "the strangers stopped before the application was served");
 }
 
 // Hundreds of connections without the key from several addresses, each
