@@ -356,8 +356,7 @@ bool HttpConnection::mayGiveWayToKeyed(std::chrono::steady_clock::time_point now
     if (m_presentedKey || !slotYieldRank()) {
         return false;
     }
-    // A client that sends its head in pieces is not the application.
-    if (m_sentHead || m_waiting == Waiting::rest || now - m_opened >= firstHeadGrace) {
+    if (m_sentHead || now - m_opened >= firstHeadGrace) {
         return true;
     }
     return !hasHeadWaiting();
@@ -365,13 +364,20 @@ bool HttpConnection::mayGiveWayToKeyed(std::chrono::steady_clock::time_point now
 
 bool HttpConnection::hasHeadWaiting() const
 {
-    // What has arrived but not been read from the system yet, when the
-    // server was busy. A client that sends its head in pieces is not the
-    // application, which writes each head whole.
+    // What has arrived but not been handled yet, when the server was busy:
+    // the socket may have read the start from the system before this
+    // connection was made of it, the rest waits in the system. A client that
+    // sends its head in pieces is not the application, which writes each head whole.
     std::array<char, longestHead> start{};
-    const ssize_t peeked =
-        ::recv(int(m_socket->socketDescriptor()), start.data(), start.size(), MSG_PEEK | MSG_DONTWAIT);
-    return peeked > 0 && findHeadEnd(QByteArrayView(start.data(), qsizetype(peeked))) >= 0;
+    // Only what the socket holds: a peek beyond it would read from the system unseen.
+    const qint64 held = std::min<qint64>(m_socket->bytesAvailable(), longestHead);
+    qint64 arrived = held > 0 ? std::max<qint64>(m_socket->peek(start.data(), held), 0) : 0;
+    if (arrived < longestHead) {
+        const ssize_t peeked = ::recv(int(m_socket->socketDescriptor()), start.data() + arrived,
+                                      size_t(longestHead - arrived), MSG_PEEK | MSG_DONTWAIT);
+        arrived += std::max<ssize_t>(peeked, 0);
+    }
+    return findHeadEnd(QByteArrayView(start.data(), qsizetype(arrived))) >= 0;
 }
 
 bool HttpConnection::sortByKey()

@@ -66,8 +66,9 @@ public:
     // Whether the connection may give its slot up to one that has presented
     // the key: it has not presented it, is not serving a request, and has
     // sent a request without it, sent part of a head, sent nothing, or had
-    // its time. A new connection whose whole first head waits unread (the
-    // server was busy) may be the application's, and does not give way.
+    // its time. A new connection whose whole first head waits unhandled, in
+    // its socket or the system (the server was busy), may be the
+    // application's, and does not give way.
     bool mayGiveWayToKeyed(std::chrono::steady_clock::time_point now) const;
     const QString& peer() const { return m_peer; }
 
@@ -142,7 +143,7 @@ private:
     PeerLoad& unsentLoad() { return m_unsentKeyless ? m_keyless->load() : *m_load; }
     // The head just parsed sorts the connection; false when it was refused.
     bool sortByKey();
-    // Whether a whole request head of the client waits in the system, unread.
+    // Whether a whole first request head of the client waits, unhandled.
     bool hasHeadWaiting() const;
     // Whether a request of a connection without the key has its share's turn
     // now; else it is served (or handed over) when the turn comes.

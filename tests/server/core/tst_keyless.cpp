@@ -385,7 +385,10 @@ void TestKeyless::reopenersLeaveTheServerToTheApplication()
     QVERIFY2(!signedLink.isEmpty(), signing.body.constData());
     QCOMPARE(client.get(QStringLiteral("projects?select=id"), owner).status, 200);
 
-    ReopeningStranger::Plan plan{portOf(server), QStringLiteral("127.0.0.1"), 300, strangersRequest};
+    ReopeningStranger::Plan plan;
+    plan.port = portOf(server);
+    plan.from = QStringLiteral("127.0.0.1");
+    plan.request = strangersRequest;
     ReopeningStranger first(plan);
     plan.from = QStringLiteral("127.0.0.2");
     ReopeningStranger second(plan);
