@@ -1,8 +1,10 @@
 // One fair user's reads and writes per second while a hostile user keeps the
 // server busy with costly filters (a long LIKE scan of each of its own large
 // texts, by reads, updates and deletes, several at once), beside the same
-// reads and writes with nobody else on the server. Each runs against a
-// freshly started vornelo-server (VORNELO_SERVER).
+// reads and writes with nobody else on the server; and keyed reads beside two
+// strangers who open connections again as fast as the server closes them.
+// Each runs against a freshly started vornelo-server (VORNELO_SERVER).
+#include "support/ReopeningStranger.h"
 #include "support/TestServer.h"
 
 #include <QCoreApplication>
@@ -245,6 +247,50 @@ void BM_FairWritesAlone(benchmark::State& state)
     fairWrites(state, false);
 }
 BENCHMARK(BM_FairWritesAlone)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Reads that present the key, on a connection kept open, while two strangers
+// keep 300 connections each open without it, from the reader's address and
+// another, and open each again as soon as the server closes it (for fifteen
+// seconds at most), on a server of its own that takes fewer connections than
+// they keep: 128, 64 of one address.
+void BM_KeyedReadsBesideReopeners(benchmark::State& state)
+{
+    TestServer server{{QStringLiteral("--max-connections"), QStringLiteral("128"),
+                       QStringLiteral("--max-connections-per-address"), QStringLiteral("64")}};
+    if (!server.start()) {
+        state.SkipWithError("the server did not start");
+        return;
+    }
+    QNetworkAccessManager network;
+    const QNetworkRequest read = fairnessRequest(server, {}, "/auth/confirmed");
+    if (fairnessSend(network, read, "GET") != 200) {
+        state.SkipWithError("the first read failed");
+        return;
+    }
+    ReopeningStranger::Plan plan;
+    plan.port = quint16(server.url().port());
+    plan.from = QStringLiteral("127.0.0.1");
+    plan.maxTime = std::chrono::seconds(15);
+    ReopeningStranger first(plan);
+    plan.from = QStringLiteral("127.0.0.2");
+    ReopeningStranger second(plan);
+    // Their connections are open, and being opened again.
+    const auto churning = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (first.opens() + second.opens() < 4 * plan.connections &&
+           std::chrono::steady_clock::now() < churning) {
+        QThread::msleep(50);
+    }
+    for (auto _ : state) {
+        if (fairnessSend(network, read, "GET") != 200) {
+            state.SkipWithError("a read failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    // How many connections the strangers opened meanwhile.
+    state.counters["stranger_opens"] = double(first.opens() + second.opens());
+}
+BENCHMARK(BM_KeyedReadsBesideReopeners)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_FairReadsBesideHostile(benchmark::State& state)
 {
