@@ -1,6 +1,7 @@
 // The backend the application starts for itself: when it starts, where its
 // data goes, the address it hands to the backend settings, its stop, and why
 // it refused to start as the sign-in screen tells it.
+#include "EmbeddedServerWait.h"
 #include "accounts/AuthService.h"
 #include "accounts/AuthStore.h"
 #include "accounts/views/DataUpgradeView.h"
@@ -211,8 +212,9 @@ void EmbeddedServerTest::startsOnlyWithoutBackend()
         QCOMPARE(qEnvironmentVariable("SUPABASE_URL"), environmentUrl);
         return;
     }
-    QVERIFY2(server->startForApplication(), qPrintable(server->errorString()));
-    QVERIFY(server->isRunning());
+    server->startForApplication();
+    QVERIFY2(embeddedServerServes(*server), qPrintable(server->errorString()));
+    server->pointApplicationHere();
     QVERIFY(QFileInfo::exists(dataFile));
     QCOMPARE(qEnvironmentVariable("SUPABASE_URL"), server->url().toString());
     QCOMPARE(qEnvironmentVariable("SUPABASE_ANON_KEY"), server->anonKey());
@@ -227,21 +229,29 @@ void EmbeddedServerTest::startsOnlyWithoutBackend()
 void EmbeddedServerTest::startAndStop()
 {
     const QString dataFile = m_home.filePath(u"data/nested/folder/server.db"_s);
-    EmbeddedServer server;
-    QVERIFY2(server.start(m_server, dataFile), qPrintable(server.errorString()));
-    QCOMPARE(server.url().scheme(), u"http"_s);
-    QCOMPARE(server.url().host(), u"127.0.0.1"_s);
-    QVERIFY(!server.anonKey().isEmpty());
+    auto server = std::make_unique<EmbeddedServer>();
+    server->start(m_server, dataFile);
+    QVERIFY2(embeddedServerServes(*server), qPrintable(server->errorString()));
+    QCOMPARE(server->url().scheme(), u"http"_s);
+    QCOMPARE(server->url().host(), u"127.0.0.1"_s);
+    QVERIFY(!server->anonKey().isEmpty());
     QVERIFY(QFileInfo::exists(dataFile));
     // Only the user may read the local accounts.
     const QFileDevice::Permissions permissions = QFileInfo(QFileInfo(dataFile).absolutePath()).permissions();
     QVERIFY(permissions.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     QVERIFY(!(permissions & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                              QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther)));
-    QVERIFY(accepts(server.url()));
+    QVERIFY(accepts(server->url()));
 
-    server.stop();
-    QVERIFY(!accepts(server.url()));
+    const QUrl url = server->url();
+
+    // Stopped, its port stays the application's until the object goes: no other program listens there.
+    server->stop();
+    QVERIFY(!server->isRunning());
+    QTcpServer stranger;
+    QVERIFY(!stranger.listen(QHostAddress::LocalHost, quint16(url.port())));
+    server.reset();
+    QVERIFY(!accepts(url));
 }
 
 void EmbeddedServerTest::waitsForAnUpgradingServer_data()
@@ -273,7 +283,8 @@ void EmbeddedServerTest::waitsForAnUpgradingServer()
     server.setStartTimeout(std::chrono::milliseconds(slowerThanTheTimeout ? 300 : 15000));
     QList<EmbeddedServer::Upgrade> told;
     server.setUpgradeObserver([&told](const EmbeddedServer::Upgrade& upgrade) { told.append(upgrade); });
-    QVERIFY2(server.start(program, dataFile), qPrintable(server.errorString()));
+    server.start(program, dataFile);
+    QVERIFY2(embeddedServerServes(server), qPrintable(server.errorString()));
     QVERIFY(accepts(server.url()));
 
     // Told at once, before any share is known, and at last that it is done.
@@ -296,7 +307,9 @@ void EmbeddedServerTest::aStopLetsTheUpgradeFinish()
     EmbeddedServer server;
     // The user quits while it upgrades.
     server.setUpgradeObserver([&server](const EmbeddedServer::Upgrade&) { server.abandonStart(); });
-    QVERIFY(!server.start(program, m_home.filePath(u"data/server.db"_s)));
+    server.start(program, m_home.filePath(u"data/server.db"_s));
+    QVERIFY(!embeddedServerServes(server));
+    QVERIFY(!server.isStarting());
     QVERIFY(server.abandoned());
     server.stop();
     // Never ended half-way: it ran to its end.
@@ -412,7 +425,9 @@ void EmbeddedServerTest::startFailures()
     QFETCH(QString, reason);
 
     EmbeddedServer server;
-    QVERIFY(!server.start(program, m_home.filePath(u"data/server.db"_s)));
+    server.start(program, m_home.filePath(u"data/server.db"_s));
+    QVERIFY(!embeddedServerServes(server));
+    QVERIFY(!server.isStarting());
     QVERIFY2(server.errorString().contains(reason), qPrintable(server.errorString()));
     QVERIFY(server.url().isEmpty());
 }
@@ -482,8 +497,9 @@ void EmbeddedServerTest::refusalsReachTheSignIn()
     case EmbeddedServerRefusal::portTaken:
         QVERIFY(taken.listen(QHostAddress::LocalHost));
         program = m_home.filePath(u"on-a-taken-port"_s);
-        embeddedServerScript(program,
-                             u"exec \"%1\" \"$@\" --port %2\n"_s.arg(m_server).arg(taken.serverPort()));
+        // Its data file, on a port of its own choosing that another program holds.
+        embeddedServerScript(
+            program, u"exec \"%1\" --data \"$2\" --port %2\n"_s.arg(m_server).arg(taken.serverPort()));
         break;
     case EmbeddedServerRefusal::unknownReason:
         program = m_home.filePath(u"later-server"_s);
@@ -495,7 +511,9 @@ void EmbeddedServerTest::refusalsReachTheSignIn()
     const QByteArray before = embeddedServerBytes(dataFile);
 
     EmbeddedServer server;
-    QVERIFY(!server.start(program, dataFile));
+    server.start(program, dataFile);
+    QVERIFY(!embeddedServerServes(server));
+    QVERIFY(!server.isStarting());
     QVERIFY2(server.refusal(), qPrintable(server.errorString()));
     QCOMPARE(server.refusal()->reason, reason);
     // The server's own words reach the error.
