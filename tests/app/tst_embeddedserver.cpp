@@ -14,10 +14,12 @@
 #include "records/Config.h"
 #include "store/AppStore.h"
 #include "support/TestMain.h"
+#include "support/TestServer.h"
 #include "text/Loc.h"
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
 #include <QScopeGuard>
@@ -27,7 +29,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <csignal>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -123,6 +132,34 @@ QString embeddedServerSignInError(const QString& problem)
     return QString();
 }
 
+// How many of `count` connections opened at once to `port` of 127.0.0.1 the
+// system completes within `patience`, while nobody accepts them.
+int embeddedServerConnectionsCompleted(quint16 port, int count, std::chrono::milliseconds patience)
+{
+    QList<int> sockets;
+    for (int i = 0; i < count; ++i) {
+        const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        sockets.append(descriptor);
+    }
+    const QDeadlineTimer deadline(patience);
+    int completed = 0;
+    for (const int descriptor : std::as_const(sockets)) {
+        pollfd waiting{descriptor, POLLOUT, 0};
+        int error = -1;
+        socklen_t length = sizeof error;
+        if (::poll(&waiting, 1, int(std::max<qint64>(deadline.remainingTime(), 0))) == 1 &&
+            ::getsockopt(descriptor, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0)
+            ++completed;
+        ::close(descriptor);
+    }
+    return completed;
+}
+
 // The upgrade's window, when one is shown.
 DataUpgradeView* embeddedServerUpgradeShown()
 {
@@ -156,6 +193,8 @@ private slots:
     void refusalsReachTheSignIn();
     void findsTheServer_data();
     void findsTheServer();
+    void aBurstOfConnectionsWaitsInTheQueue_data();
+    void aBurstOfConnectionsWaitsInTheQueue();
 
 private:
     QString m_server;
@@ -576,6 +615,40 @@ void EmbeddedServerTest::findsTheServer()
 
     const QString result = EmbeddedServer::findProgram(root.filePath(applicationDir));
     QCOMPARE(result, found.isEmpty() ? QString() : QDir::cleanPath(root.filePath(found)));
+}
+
+void EmbeddedServerTest::aBurstOfConnectionsWaitsInTheQueue_data()
+{
+    QTest::addColumn<bool>("handedOver");
+    QTest::newRow("the application's socket, handed to its server") << true;
+    QTest::newRow("the server's own, on --port") << false;
+}
+
+// Opened while the server is busy (stopped here), a burst of connections
+// waits in the system's queue for it, none dropped to be sent again a
+// second later.
+void EmbeddedServerTest::aBurstOfConnectionsWaitsInTheQueue()
+{
+    QFETCH(bool, handedOver);
+    EmbeddedServer embedded;
+    TestServer own;
+    quint16 port = 0;
+    qint64 pid = 0;
+    if (handedOver) {
+        embedded.start(m_server, m_home.filePath(u"data/burst.db"_s));
+        QVERIFY2(embeddedServerServes(embedded), qPrintable(embedded.errorString()));
+        port = quint16(embedded.url().port());
+        pid = embedded.processId();
+    } else {
+        QVERIFY2(own.start(), qPrintable(own.errorString()));
+        port = quint16(own.url().port());
+        pid = own.pid();
+    }
+    QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
+    const auto resumed = qScopeGuard([pid] { ::kill(pid_t(pid), SIGCONT); });
+
+    constexpr int burst = 300;
+    QCOMPARE(embeddedServerConnectionsCompleted(port, burst, std::chrono::seconds(5)), burst);
 }
 
 VORNELO_TEST_MAIN(EmbeddedServerTest)
