@@ -22,6 +22,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -281,6 +282,13 @@ void EmbeddedServerTest::startAndStop()
     QVERIFY(!(permissions & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                              QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther)));
     QVERIFY(accepts(server->url()));
+    // The listening socket goes to the server alone: another program started meanwhile holds none.
+    QProcess other;
+    other.start(u"/bin/sh"_s, {u"-c"_s, u"ls -l /proc/$$/fd"_s});
+    QVERIFY(other.waitForFinished(10000));
+    const QByteArray descriptors = other.readAllStandardOutput();
+    QVERIFY(descriptors.contains("pipe:"));
+    QVERIFY2(!descriptors.contains("socket:"), descriptors.constData());
 
     const QUrl url = server->url();
 
