@@ -2,6 +2,7 @@
 // data goes, the address it hands to the backend settings, its stop, and why
 // it refused to start as the sign-in screen tells it.
 #include "EmbeddedServerWait.h"
+#include "ShellScript.h"
 #include "accounts/AuthService.h"
 #include "accounts/AuthStore.h"
 #include "accounts/views/DataUpgradeView.h"
@@ -57,16 +58,6 @@ void writeBundleSettings(const QString& path, const QString& bundleUrl, const QS
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(
         u"[bundle]\nSUPABASE_URL=%1\n\n[builtin]\nSUPABASE_URL=%2\n"_s.arg(bundleUrl, builtinUrl).toUtf8());
-}
-
-// A program that runs `script` with /bin/sh.
-void embeddedServerScript(const QString& path, const QString& script)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(u"#!/bin/sh\n"_s.toUtf8() + script.toUtf8());
-    file.close();
-    QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
 }
 
 // A data file as the release before schema versions left it, with a user and a project.
@@ -318,10 +309,9 @@ void EmbeddedServerTest::waitsForAnUpgradingServer()
     QString program = m_server;
     if (slowerThanTheTimeout) {
         program = m_home.filePath(u"slow-upgrade"_s);
-        embeddedServerScript(program,
-                             u"echo '{\"upgrading\":{\"from\":4,\"to\":6}}'\nsleep 0.6\n"
-                             u"echo '{\"upgrade_progress\":0.5}'\nsleep 0.6\n"
-                             u"echo '{\"upgrade_progress\":1}'\nexec \"%1\" \"$@\"\n"_s.arg(m_server));
+        writeShellScript(program, u"echo '{\"upgrading\":{\"from\":4,\"to\":6}}'\nsleep 0.6\n"
+                                  u"echo '{\"upgrade_progress\":0.5}'\nsleep 0.6\n"
+                                  u"echo '{\"upgrade_progress\":1}'\nexec \"%1\" \"$@\"\n"_s.arg(m_server));
     } else {
         embeddedServerEarlierFile(dataFile);
     }
@@ -348,8 +338,8 @@ void EmbeddedServerTest::aStopLetsTheUpgradeFinish()
     const QString finished = m_home.filePath(u"upgrade-finished"_s);
     QFile::remove(finished);
     const QString program = m_home.filePath(u"long-upgrade"_s);
-    embeddedServerScript(program, u"trap '' TERM\necho '{\"upgrading\":{\"from\":0,\"to\":6}}'\n"
-                                  u"sleep 4\ntouch \"%1\"\n"_s.arg(finished));
+    writeShellScript(program, u"trap '' TERM\necho '{\"upgrading\":{\"from\":0,\"to\":6}}'\n"
+                              u"sleep 4\ntouch \"%1\"\n"_s.arg(finished));
 
     EmbeddedServer server;
     // The user quits while it upgrades.
@@ -384,11 +374,11 @@ void EmbeddedServerTest::aClosedUpgradeAnswersALaterLaunch()
     // The real server, after an upgrade that lasts until the test lets it end (15 s at most).
     const QString program = m_home.filePath(u"held-upgrade"_s);
     // Asked to stop while it upgrades, it ends once the upgrade is done, as the server does.
-    embeddedServerScript(program, u"stop=\ntrap 'stop=1' TERM\necho '{\"upgrading\":{\"from\":4,\"to\":6}}'\n"
-                                  u"echo '{\"upgrade_progress\":0.4}'\ni=0\n"
-                                  u"while [ ! -e \"%1\" ] && [ $i -lt 150 ]; do sleep 0.1; i=$((i+1)); done\n"
-                                  u"touch \"%2\"\n[ -n \"$stop\" ] && exit 0\ntrap - TERM\n"
-                                  u"exec \"%3\" \"$@\"\n"_s.arg(go, upgraded, m_server));
+    writeShellScript(program, u"stop=\ntrap 'stop=1' TERM\necho '{\"upgrading\":{\"from\":4,\"to\":6}}'\n"
+                              u"echo '{\"upgrade_progress\":0.4}'\ni=0\n"
+                              u"while [ ! -e \"%1\" ] && [ $i -lt 150 ]; do sleep 0.1; i=$((i+1)); done\n"
+                              u"touch \"%2\"\n[ -n \"$stop\" ] && exit 0\ntrap - TERM\n"
+                              u"exec \"%3\" \"$@\"\n"_s.arg(go, upgraded, m_server));
     const QString dataFile = m_home.filePath(u"data/vornelo/server.db"_s);
     QVERIFY(QDir().mkpath(QFileInfo(dataFile).absolutePath()));
 
@@ -545,14 +535,14 @@ void EmbeddedServerTest::refusalsReachTheSignIn()
         QVERIFY(taken.listen(QHostAddress::LocalHost));
         program = m_home.filePath(u"on-a-taken-port"_s);
         // Its data file, on a port of its own choosing that another program holds.
-        embeddedServerScript(
-            program, u"exec \"%1\" --data \"$2\" --port %2\n"_s.arg(m_server).arg(taken.serverPort()));
+        writeShellScript(program,
+                         u"exec \"%1\" --data \"$2\" --port %2\n"_s.arg(m_server).arg(taken.serverPort()));
         break;
     case EmbeddedServerRefusal::unknownReason:
         program = m_home.filePath(u"later-server"_s);
-        embeddedServerScript(program, u"echo 'vornelo-server: the disk is on fire' >&2\n"
-                                      u"echo '{\"refused\":{\"reason\":\"disk_on_fire\","
-                                      u"\"detail\":\"<b>The disk</b> is on fire\"}}'\nexit 1\n"_s);
+        writeShellScript(program, u"echo 'vornelo-server: the disk is on fire' >&2\n"
+                                  u"echo '{\"refused\":{\"reason\":\"disk_on_fire\","
+                                  u"\"detail\":\"<b>The disk</b> is on fire\"}}'\nexit 1\n"_s);
         break;
     }
     const QByteArray before = embeddedServerBytes(dataFile);

@@ -4,6 +4,7 @@
 // meanwhile ends when Stop was pressed; a server that cannot start again says
 // why; one that keeps ending is not started forever.
 #include "EmbeddedServerWait.h"
+#include "ShellScript.h"
 #include "accounts/AuthStore.h"
 #include "app/EmbeddedServer.h"
 #include "app/ServerKeeper.h"
@@ -50,15 +51,6 @@ enum class ServerRestartBreak {
     newerFile,
     anotherKey,
 };
-
-void serverRestartScript(const QString& path, const QString& script)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(u"#!/bin/sh\n"_s.toUtf8() + script.toUtf8());
-    file.close();
-    QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
-}
 
 // The connections that wait to be accepted on the socket listening on
 // `port` of 127.0.0.1, as the system counts them; 0 when none listens.
@@ -254,8 +246,8 @@ void ServerRestartTest::aServerThatCannotStartAgainSaysWhy()
     const QString program = m_home.filePath(u"another-key-after-restart"_s);
     const QString anotherKey = m_home.filePath(u"another-key"_s);
     QFile::remove(anotherKey);
-    serverRestartScript(program, u"if [ -e \"%1\" ]; then exec \"%2\" --data \"$2.other\" \"$3\" \"$4\"; fi\n"
-                                 u"exec \"%2\" \"$@\"\n"_s.arg(anotherKey, m_server));
+    writeShellScript(program, u"if [ -e \"%1\" ]; then exec \"%2\" --data \"$2.other\" \"$3\" \"$4\"; fi\n"
+                              u"exec \"%2\" \"$@\"\n"_s.arg(anotherKey, m_server));
     EmbeddedServer server;
     server.start(program, file);
     QVERIFY2(embeddedServerServes(server), qPrintable(server.errorString()));

@@ -5,6 +5,7 @@
 // Its server, once it serves, is killed: another program that tries to
 // listen on its port meanwhile never gets it, and a quit while it starts
 // again ends the program and the server.
+#include "ShellScript.h"
 #include "platform/hotkey/X11KeyGrab.h"
 #include "support/PrivateXServer.h"
 #include "support/TestMain.h"
@@ -240,15 +241,6 @@ private:
     std::thread m_thread;
 };
 
-void upgradeLaunchScript(const QString& path, const QString& script)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(u"#!/bin/sh\n"_s.toUtf8() + script.toUtf8());
-    file.close();
-    QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
-}
-
 } // namespace
 
 class UpgradeLaunchTest : public QObject
@@ -317,7 +309,7 @@ void UpgradeLaunchTest::initTestCase()
     // (10 s) while "slow" exists.
     QVERIFY(QDir().mkpath(m_home.filePath(u"bin"_s)));
     QVERIFY(QFile::copy(program, m_home.filePath(u"bin/vornelo"_s)));
-    upgradeLaunchScript(
+    writeShellScript(
         m_home.filePath(u"bin/vornelo-server"_s),
         u"echo $$ >> \"%4\"\nif [ -e \"%5\" ]; then\n"
         u"  i=0\n  while [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done\nfi\n"
