@@ -220,6 +220,13 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
     const QCommandLineOption port(QStringLiteral("port"),
                                   QStringLiteral("Port on 127.0.0.1 (0: a free one)."), QStringLiteral("N"),
                                   QStringLiteral("0"));
+    const QCommandLineOption listenDescriptor(
+        QStringLiteral("listen-fd"),
+        QStringLiteral(
+            "Serve the listening socket on 127.0.0.1 that was handed over open as descriptor N, in "
+            "place of --port. Whoever handed it over keeps it open, and so its port, while the "
+            "server is started again."),
+        QStringLiteral("N"));
     const QCommandLineOption siteUrl(
         QStringLiteral("site-url"), QStringLiteral("Site that e-mail links lead to."), QStringLiteral("URL"));
     const QCommandLineOption confirmEmail(QStringLiteral("confirm-email"),
@@ -255,8 +262,8 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
         QStringLiteral(
             "Most processor time the statements of one row interface request may take, else 57014"),
         QStringLiteral("S"), 8);
-    parser.addOptions({data, port, siteUrl, confirmEmail, companyData, aiUpstream, aiKey, testSignIn,
-                       requestTimeout, idleTimeout, joinGrace, statementTimeout});
+    parser.addOptions({data, port, listenDescriptor, siteUrl, confirmEmail, companyData, aiUpstream, aiKey,
+                       testSignIn, requestTimeout, idleTimeout, joinGrace, statementTimeout});
     QList<QCommandLineOption> limitOptions;
     for (const Limit& limit : limits) {
         limitOptions.append(withDefault(limit.name, limit.description, QStringLiteral("N"), limit.fallback));
@@ -274,12 +281,15 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
             valid = false;
     }
     const std::optional<qint64> portNumber = wholeNumber(parser.value(port), 0);
+    const std::optional<qint64> descriptor = wholeNumber(parser.value(listenDescriptor), 0);
+    const bool listenValid =
+        !parser.isSet(listenDescriptor) || (descriptor.value_or(LLONG_MAX) <= INT_MAX && !parser.isSet(port));
     const std::optional<std::chrono::milliseconds> requestTime = duration(parser.value(requestTimeout));
     const std::optional<std::chrono::milliseconds> idleTime = duration(parser.value(idleTimeout));
     const std::optional<std::chrono::milliseconds> statementTime = duration(parser.value(statementTimeout));
     const std::optional<std::chrono::milliseconds> graceTime = duration(parser.value(joinGrace));
-    valid =
-        valid && portNumber && *portNumber <= 65535 && requestTime && idleTime && statementTime && graceTime;
+    valid = valid && portNumber && *portNumber <= 65535 && listenValid && requestTime && idleTime &&
+            statementTime && graceTime;
     if (parser.value(data).isEmpty() || !valid) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.helpText()));
         return std::nullopt;
@@ -287,6 +297,8 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
     ServerOptions& options = settings.server;
     options.dataFile = parser.value(data);
     options.port = quint16(*portNumber);
+    if (descriptor)
+        options.listenDescriptor = int(*descriptor);
     options.siteUrl = QUrl(parser.value(siteUrl));
     options.confirmEmail = parser.isSet(confirmEmail);
     options.companyDataFile = parser.value(companyData);
@@ -427,9 +439,15 @@ int main(int argc, char** argv)
         RealtimeFeed realtime(context, settings->realtime);
         realtime.attachTo(server);
 
-        if (server.listenOnLoopback(options->port) == 0)
+        if (options->listenDescriptor) {
+            if (server.listenOnDescriptor(*options->listenDescriptor) == 0)
+                return refuse(QStringLiteral("port_unavailable"),
+                              QStringLiteral("descriptor %1 is no listening socket on 127.0.0.1")
+                                  .arg(*options->listenDescriptor));
+        } else if (server.listenOnLoopback(options->port) == 0) {
             return refuse(QStringLiteral("port_unavailable"),
                           QStringLiteral("cannot listen on port %1 of 127.0.0.1").arg(options->port));
+        }
         context.setBaseUrl(server.baseUrl());
 
         printLine({{QStringLiteral("url"), server.baseUrl().toString()},

@@ -1,5 +1,6 @@
 #include "HttpServer.h"
 
+#include "HandedListener.h"
 #include "HttpConnection.h"
 
 #include <QJsonArray>
@@ -9,6 +10,8 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <sys/socket.h>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -239,11 +242,34 @@ void HttpServer::addConnectionRoute(const QString& path, ConnectionHandler handl
 quint16 HttpServer::listenOnLoopback(quint16 port)
 {
     auto* listener = new QTcpServer(this);
+    // The queue the system fills before the loop accepts: Qt's 50 dropped the
+    // opens beyond it in a burst, and each then waited a second to be sent again.
+    listener->setListenBacklogSize(SOMAXCONN);
     if (!listener->listen(QHostAddress::LocalHost, port)) {
         qCWarning(lcHttp) << "cannot listen:" << listener->errorString();
         delete listener;
         return 0;
     }
+    return serve(listener);
+}
+
+quint16 HttpServer::listenOnDescriptor(int descriptor)
+{
+    if (!HandedListener::loopbackPort(descriptor)) {
+        qCWarning(lcHttp) << "descriptor" << descriptor << "is no listening socket on 127.0.0.1";
+        return 0;
+    }
+    auto* listener = new QTcpServer(this);
+    if (!listener->setSocketDescriptor(descriptor)) {
+        qCWarning(lcHttp) << "cannot serve descriptor" << descriptor << ":" << listener->errorString();
+        delete listener;
+        return 0;
+    }
+    return serve(listener);
+}
+
+quint16 HttpServer::serve(QTcpServer* listener)
+{
     takeConnectionsFrom(listener);
     const quint16 bound = listener->serverPort();
     m_baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(bound));

@@ -165,11 +165,17 @@ public:
 
     // Listens on 127.0.0.1; port 0 picks a free one. Returns the port, or 0.
     quint16 listenOnLoopback(quint16 port);
+    // Serves the listening socket on 127.0.0.1 that whoever started the
+    // server opened and handed over as `descriptor`. It is never bound,
+    // listened on or shut down here: its port stays theirs once the server
+    // ends. Returns the port, or 0 when the descriptor is no such socket.
+    quint16 listenOnDescriptor(int descriptor);
     QUrl baseUrl() const { return m_baseUrl; }
     // Bytes of request bodies taken in and not yet answered, all connections together.
     qint64 heldBodyBytes() const { return m_load->bodyBytes() + m_keyless->load().bodyBytes(); }
 
 private:
+    quint16 serve(QTcpServer* listener);
     // New connections of the listener are taken in turns of a bounded number.
     void takeConnectionsFrom(QTcpServer* listener);
     // Takes in the connections the listener holds.

@@ -17,6 +17,8 @@ struct ServerOptions
 {
     QString dataFile;
     quint16 port = 0;
+    // A listening socket on 127.0.0.1 handed over open, served in place of the port.
+    std::optional<int> listenDescriptor;
     QUrl siteUrl;              // where confirmation and reset links lead; the server itself when empty
     bool confirmEmail = false; // sign-up waits for the e-mail link before sign-in works
     QString companyDataFile;   // answers of the company search, when given

@@ -43,7 +43,8 @@ QString message(const EmbeddedServer& server, const QString& lang)
 
 QString notRestarted(const EmbeddedServer& server, const QString& lang)
 {
-    QString reason = explainedRefusal(server, lang);
+    QString reason = server.keyChanged() ? authScreenText(u"serviceRestartedDifferently"_s, lang)
+                                         : explainedRefusal(server, lang);
     if (reason.isEmpty())
         reason = TextFill::braces(authScreenText(u"serviceStartError"_s, lang),
                                   {{u"reason"_s, server.errorString()}});

@@ -13,7 +13,8 @@ namespace BackendProblem {
 QString message(const EmbeddedServer& server, const QString& lang);
 
 // What the main window says when the backend ended and did not start again:
-// the refusal as the sign-in tells it, the server's error otherwise.
+// the refusal as the sign-in tells it, that it came back with another key
+// in plain words, the server's error otherwise.
 QString notRestarted(const EmbeddedServer& server, const QString& lang);
 
 // What it says when the backend ended `times` times within a minute and is

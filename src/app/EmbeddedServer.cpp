@@ -9,7 +9,6 @@
 #include <QJsonObject>
 #include <QScopeGuard>
 #include <QStandardPaths>
-#include <QTimer>
 
 #include <algorithm>
 #include <csignal>
@@ -20,11 +19,10 @@ using namespace Qt::StringLiterals;
 
 EmbeddedServer::EmbeddedServer()
 {
-    QObject::connect(&m_process, &QProcess::finished, [this] {
-        // Only a server that served and that nobody stopped.
-        if (!m_stopping && !m_url.isEmpty() && m_endedObserver)
-            m_endedObserver();
-    });
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, &EmbeddedServer::deadlinePassed);
+    connect(&m_process, &QProcess::readyReadStandardOutput, this, &EmbeddedServer::readLines);
+    connect(&m_process, &QProcess::finished, this, &EmbeddedServer::processEnded);
 }
 
 EmbeddedServer::~EmbeddedServer()
@@ -46,16 +44,25 @@ std::unique_ptr<EmbeddedServer> EmbeddedServer::whenNoBackend(const QString& app
     return server;
 }
 
-bool EmbeddedServer::startForApplication()
+void EmbeddedServer::startForApplication()
 {
-    if (m_program.isEmpty() || !start(m_program, defaultDataFile())) {
-        if (!m_abandoned)
-            std::fprintf(stderr, "vornelo: the local backend could not start: %s\n", qPrintable(m_error));
-        return false;
-    }
+    connect(
+        this, &EmbeddedServer::startEnded, this,
+        [this] {
+            if (!isRunning() && !m_abandoned)
+                std::fprintf(stderr, "vornelo: the local backend could not start: %s\n", qPrintable(m_error));
+        },
+        Qt::SingleShotConnection);
+    if (!m_program.isEmpty())
+        return start(m_program, defaultDataFile());
+    m_starting = true;
+    fail(m_error);
+}
+
+void EmbeddedServer::pointApplicationHere() const
+{
     qputenv("SUPABASE_URL", m_url.toString().toUtf8());
     qputenv("SUPABASE_ANON_KEY", m_anonKey.toUtf8());
-    return true;
 }
 
 QString EmbeddedServer::findProgram(const QString& applicationDir)
@@ -74,30 +81,28 @@ QString EmbeddedServer::defaultDataFile()
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/vornelo/server.db"_s;
 }
 
-bool EmbeddedServer::start(const QString& program, const QString& dataFile)
-{
-    m_port = 0;
-    return startOn(program, dataFile);
-}
-
-bool EmbeddedServer::restart()
-{
-    // After a restart that failed, the port asked for then.
-    const quint16 port = m_url.isEmpty() ? m_port : quint16(m_url.port(0));
-    if (m_program.isEmpty() || m_dataFile.isEmpty() || port == 0 || m_servedKey.isEmpty())
-        return fail(u"the local backend never gave an address to start again on"_s);
-    m_port = port;
-    if (!startOn(m_program, m_dataFile))
-        return false;
-    // The application keeps the key it was given; a server of another key would refuse it.
-    if (m_anonKey != m_servedKey)
-        return fail(u"%1 answers with another key after its restart"_s.arg(m_program));
-    return true;
-}
-
-bool EmbeddedServer::startOn(const QString& program, const QString& dataFile)
+void EmbeddedServer::start(const QString& program, const QString& dataFile)
 {
     stop();
+    // A port of its own, which no earlier server of this object had.
+    m_listener.reset();
+    m_servedKey.clear();
+    startOn(program, dataFile);
+}
+
+void EmbeddedServer::restart()
+{
+    stop();
+    if (m_program.isEmpty() || m_dataFile.isEmpty() || !m_listener || m_servedKey.isEmpty()) {
+        m_starting = true;
+        fail(u"the local backend never gave an address to start again on"_s);
+        return;
+    }
+    startOn(m_program, m_dataFile);
+}
+
+void EmbeddedServer::startOn(const QString& program, const QString& dataFile)
+{
     m_program = program;
     m_dataFile = dataFile;
     m_url.clear();
@@ -105,62 +110,83 @@ bool EmbeddedServer::startOn(const QString& program, const QString& dataFile)
     m_error.clear();
     m_refusal.reset();
     m_upgrade.reset();
+    m_keyChanged = false;
     m_abandoned = false;
+    m_starting = true;
     // The data holds every local account's password hash and sessions: for the user's eyes only.
     const QString folder = QFileInfo(dataFile).absolutePath();
     if (!QDir().mkpath(folder) ||
         !QFile::setPermissions(folder,
                                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
         return fail(u"cannot prepare the folder %1"_s.arg(QDir::toNativeSeparators(folder)));
+    if (!m_listener)
+        m_listener = std::make_unique<LoopbackListener>();
+    if (!m_listener->isOpen()) {
+        const QString detail = m_listener->errorString();
+        m_listener.reset();
+        m_refusal = Refusal{u"port_unavailable"_s, detail, QString()};
+        return fail(u"%1 cannot be given a port: %2"_s.arg(program, detail));
+    }
 
+    const int descriptor = m_listener->descriptor();
     m_process.setProgram(program);
-    m_process.setArguments({u"--data"_s, dataFile, u"--port"_s, QString::number(m_port)});
+    m_process.setArguments({u"--data"_s, dataFile, u"--listen-fd"_s, QString::number(descriptor)});
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // Should the application die without stopping it, the server goes too.
-    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    m_process.setChildProcessModifier([descriptor] {
+        // Should the application die without stopping it, the server goes too.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        LoopbackListener::handOnInChild(descriptor);
+    });
     m_process.start();
+    // Only the system's start of the program: its answer comes through the event loop.
     if (!m_process.waitForStarted(int(m_startTimeout.count())))
         return fail(u"%1 did not start: %2"_s.arg(program, m_process.errorString()));
-
-    return awaitAddress();
+    m_deadline.start(m_startTimeout);
 }
 
-bool EmbeddedServer::awaitAddress()
+void EmbeddedServer::readLines()
 {
-    QEventLoop waiting;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &waiting, &QEventLoop::quit);
-    QObject::connect(&m_process, &QProcess::finished, &waiting, &QEventLoop::quit);
-    QObject::connect(&deadline, &QTimer::timeout, &waiting, &QEventLoop::quit);
-    deadline.start(m_startTimeout);
-    m_waiting = &waiting;
-    const auto done = qScopeGuard([this] { m_waiting = nullptr; });
-    for (;;) {
-        while (m_process.canReadLine()) {
-            const QByteArray line = m_process.readLine();
-            if (readUpgradeLine(line)) {
-                deadline.stop();
-                continue;
-            }
-            if (readRefusal(line))
-                return fail(u"%1 refused to start: %2"_s.arg(m_program, m_refusal->detail));
-            if (!readAddress(line))
-                return fail(u"%1 gave no usable address"_s.arg(m_program));
-            if (m_abandoned)
-                return failClosed();
-            return true;
+    while (m_starting && m_process.canReadLine()) {
+        const QByteArray line = m_process.readLine();
+        if (readUpgradeLine(line)) {
+            m_deadline.stop();
+            continue;
         }
-        // Closed amid an upgrade: it finishes first, while events (a later launch's request) flow.
-        if (m_abandoned && !m_upgrade)
+        if (readRefusal(line))
+            return fail(u"%1 refused to start: %2"_s.arg(m_program, m_refusal->detail));
+        if (!readAddress(line))
+            return fail(u"%1 gave no usable address"_s.arg(m_program));
+        if (m_abandoned)
             return failClosed();
-        if (m_process.state() != QProcess::Running)
-            return fail(m_upgrade ? u"%1 ended while it upgraded its data"_s.arg(m_program)
-                                  : u"%1 ended before it gave its address"_s.arg(m_program));
-        if (!m_upgrade && !deadline.isActive())
-            return fail(u"%1 gave no address within %2 ms"_s.arg(m_program).arg(m_startTimeout.count()));
-        waiting.exec();
+        // The application keeps the key it was given; a server of another key would refuse it.
+        if (!m_servedKey.isEmpty() && m_anonKey != m_servedKey) {
+            m_keyChanged = true;
+            return fail(u"%1 answers with another key after its restart"_s.arg(m_program));
+        }
+        m_servedKey = m_anonKey;
+        return served();
     }
+}
+
+void EmbeddedServer::processEnded()
+{
+    if (m_starting) {
+        // Its last lines first: a refusal comes just before the end.
+        readLines();
+        if (m_starting)
+            fail(m_upgrade ? u"%1 ended while it upgraded its data"_s.arg(m_program)
+                           : u"%1 ended before it gave its address"_s.arg(m_program));
+        return;
+    }
+    // Only a server that served and that nobody stopped.
+    if (!m_stopping && !m_url.isEmpty() && m_endedObserver)
+        m_endedObserver();
+}
+
+void EmbeddedServer::deadlinePassed()
+{
+    if (m_starting && !m_upgrade)
+        fail(u"%1 gave no address within %2 ms"_s.arg(m_program).arg(m_startTimeout.count()));
 }
 
 bool EmbeddedServer::readUpgradeLine(const QByteArray& line)
@@ -182,34 +208,36 @@ bool EmbeddedServer::readUpgradeLine(const QByteArray& line)
 void EmbeddedServer::abandonStart()
 {
     m_abandoned = true;
-    if (m_waiting)
-        m_waiting->quit();
+    // Closed amid an upgrade: it finishes first, while events (a later launch's request) flow.
+    if (m_starting && !m_upgrade)
+        failClosed();
 }
 
 void EmbeddedServer::resumeStart()
 {
-    if (m_waiting)
+    if (m_starting)
         m_abandoned = false;
 }
 
-bool EmbeddedServer::failClosed()
+void EmbeddedServer::failClosed()
 {
     // A server that has given its address ends at once when asked.
-    stop();
-    m_url.clear();
-    m_anonKey.clear();
-    return fail(u"the application was closed before %1 gave its address"_s.arg(m_program));
+    fail(u"the application was closed before %1 gave its address"_s.arg(m_program));
 }
 
 void EmbeddedServer::stop()
 {
+    m_deadline.stop();
+    // Amid its upgrade until it gives its address.
+    const bool upgrading = m_upgrade && m_url.isEmpty();
+    m_starting = false;
     if (m_process.state() == QProcess::NotRunning)
         return;
     m_stopping = true;
     const auto stopped = qScopeGuard([this] { m_stopping = false; });
     m_process.terminate();
     // It ends once its upgrade is done; ended earlier, the upgrade would be undone.
-    if (m_upgrade && m_url.isEmpty()) {
+    if (upgrading) {
         m_process.waitForFinished(-1);
         return;
     }
@@ -219,11 +247,22 @@ void EmbeddedServer::stop()
     }
 }
 
-bool EmbeddedServer::fail(const QString& error)
+void EmbeddedServer::served()
 {
+    m_deadline.stop();
+    m_starting = false;
+    emit startEnded();
+}
+
+void EmbeddedServer::fail(const QString& error)
+{
+    const bool starting = m_starting;
     stop();
+    m_url.clear();
+    m_anonKey.clear();
     m_error = error;
-    return false;
+    if (starting)
+        emit startEnded();
 }
 
 bool EmbeddedServer::readAddress(const QByteArray& line)
@@ -235,8 +274,6 @@ bool EmbeddedServer::readAddress(const QByteArray& line)
         return false;
     m_url = url;
     m_anonKey = anonKey;
-    if (m_port == 0)
-        m_servedKey = anonKey;
     return true;
 }
 
@@ -250,3 +287,5 @@ bool EmbeddedServer::readRefusal(const QByteArray& line)
                         refused.value(u"path"_s).toString()};
     return true;
 }
+
+#include "moc_EmbeddedServer.cpp"

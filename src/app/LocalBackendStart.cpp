@@ -4,6 +4,8 @@
 #include "app/EmbeddedServer.h"
 #include "platform/instance/SingleInstance.h"
 
+#include <QEventLoop>
+
 #include <memory>
 
 namespace LocalBackendStart {
@@ -29,11 +31,25 @@ Outcome run(EmbeddedServer& server, SingleInstance& instance)
             upgrade->raise();
             upgrade->activateWindow();
         });
-    const bool started = server.startForApplication();
+    // The only loop that runs: the application's own has not started yet, so
+    // this one never runs within another, and a quit meanwhile ends it.
+    QEventLoop starting;
+    QObject::connect(&server, &EmbeddedServer::startEnded, &starting, &QEventLoop::quit);
+    server.startForApplication();
+    if (server.isStarting())
+        starting.exec();
     QObject::disconnect(reopened);
     server.setUpgradeObserver({});
-    if (started)
+    if (server.isStarting()) {
+        // Told to quit before the server gave its address: it ends (after its upgrade).
+        server.abandonStart();
+        server.stop();
+        return Outcome::closed;
+    }
+    if (server.isRunning()) {
+        server.pointApplicationHere();
         return Outcome::started;
+    }
     return server.abandoned() ? Outcome::closed : Outcome::failed;
 }
 

@@ -15,10 +15,14 @@ enum class Outcome {
     started,
     // It did not start: the sign-in tells why.
     failed,
-    // The user closed the upgrade's window and did not ask again: the application ends.
+    // The user closed the upgrade's window and did not ask again, or the
+    // application was told to quit: the application ends, and the server
+    // with it.
     closed,
 };
 
+// Runs the events until the start has ended. Call it before the
+// application's event loop runs, never from within it.
 Outcome run(EmbeddedServer& server, SingleInstance& instance);
 
 } // namespace LocalBackendStart

@@ -17,8 +17,10 @@ constexpr std::chrono::milliseconds serverKeeperStep{500};
 
 ServerKeeper::ServerKeeper(EmbeddedServer& server, QObject* parent) : QObject(parent), m_server(server)
 {
+    LocalBackend::shared().setAddress(m_server.url());
     LocalBackend::shared().setRunning();
     m_server.setEndedObserver([this] { ended(); });
+    connect(&m_server, &EmbeddedServer::startEnded, this, &ServerKeeper::restartEnded);
     connect(&Loc::shared(), &Loc::langChanged, this, [this](const QString& lang) {
         if (m_problem && LocalBackend::shared().state() == LocalBackend::State::stopped)
             LocalBackend::shared().setStopped(m_problem(lang));
@@ -50,7 +52,12 @@ void ServerKeeper::ended()
 void ServerKeeper::restart()
 {
     ++m_restarts;
-    if (m_server.restart()) {
+    m_server.restart();
+}
+
+void ServerKeeper::restartEnded()
+{
+    if (m_server.isRunning()) {
         m_problem = {};
         LocalBackend::shared().setRunning();
         return;

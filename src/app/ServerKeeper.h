@@ -10,7 +10,8 @@ class EmbeddedServer;
 
 // Keeps the application's own backend running after it gave its address: a
 // server that ends (it crashed or was killed) is started again on the same
-// data file, port and key, so the session's token keeps working. The windows
+// data file, port and key, so the session's token keeps working; the start
+// runs with the event loop, which a quit meanwhile ends. The windows
 // and the requests that wait for it follow LocalBackend: restarting while it
 // starts again, running once it does, stopped with the reason when it cannot.
 // A server that ends more than `restartsPerMinute` times within a minute is
@@ -32,6 +33,7 @@ public:
 private:
     void ended();
     void restart();
+    void restartEnded();
     // Stopped, with the reason in the interface language, and again after a change of language.
     void tellStopped(std::function<QString(const QString& lang)> problem);
 

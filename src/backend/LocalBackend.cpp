@@ -20,6 +20,17 @@ LocalBackend& LocalBackend::shared()
     return instance;
 }
 
+void LocalBackend::setAddress(const QUrl& address)
+{
+    m_address = address;
+}
+
+bool LocalBackend::serves(const QUrl& url) const
+{
+    return m_state != State::absent && !m_address.isEmpty() && url.host() == m_address.host() &&
+           url.port() == m_address.port();
+}
+
 void LocalBackend::setRunning()
 {
     ++m_starts;
@@ -45,6 +56,7 @@ void LocalBackend::setStopped(const QString& problem)
 void LocalBackend::reset()
 {
     m_state = State::absent;
+    m_address.clear();
     m_problem.clear();
     emit stateChanged();
 }

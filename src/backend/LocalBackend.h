@@ -4,11 +4,13 @@
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 // The backend that this application runs for itself, as the part that keeps
 // it running tells: whether there is one, whether it runs, is being started
 // again after it ended, or could not be started again (and why, in words for
-// the user). A request that it refused waits here for it to run again.
+// the user). Nothing is sent to it unless it runs: a request waits here
+// for it to run again, or fails with the reason when it cannot.
 class LocalBackend : public QObject
 {
     Q_OBJECT
@@ -32,6 +34,14 @@ public:
     // How often it was started, the first start included.
     quint64 starts() const { return m_starts; }
 
+    // Where it serves: requests to that host and port wait for it.
+    void setAddress(const QUrl& address);
+    // Whether `url` goes to this application's backend.
+    bool serves(const QUrl& url) const;
+    // Whether a request to `url` must not be sent now: it goes to this
+    // application's backend, which does not run.
+    bool holdsBack(const QUrl& url) const { return m_state != State::running && serves(url); }
+
     // It gave its address (again).
     void setRunning();
     void setRestarting();
@@ -50,6 +60,7 @@ signals:
 
 private:
     State m_state = State::absent;
+    QUrl m_address;
     QString m_problem;
     quint64 m_starts = 0;
 };

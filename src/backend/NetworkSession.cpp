@@ -11,8 +11,8 @@
 #include <QStringDecoder>
 #include <QTimer>
 
-#include <exception>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -34,6 +34,16 @@ QCoro::Task<void> waitForNetwork(QDeadlineTimer deadline)
         co_await qCoro(info, &QNetworkInformation::reachabilityChanged,
                        std::chrono::milliseconds(deadline.remainingTime()));
     }
+}
+
+// Why a request to the application's own backend cannot be sent: the reason
+// it could not start again, when it is stopped; else `otherwise`.
+TransferError localBackendAway(TransferError otherwise)
+{
+    const LocalBackend& local = LocalBackend::shared();
+    if (local.state() == LocalBackend::State::stopped && !local.problem().isEmpty())
+        return TransferError(QNetworkReply::ConnectionRefusedError, local.problem());
+    return otherwise;
 }
 
 // Errors of the connection itself, below any HTTP answer.
@@ -69,9 +79,15 @@ QCoro::Task<HttpAnswer> NetworkSession::exchange(QNetworkRequest request, QByteA
 {
     const QDeadlineTimer deadline(m_limits.total);
     for (;;) {
+        // Nothing goes to the port of the application's own backend while it does not run there.
+        const bool heldBack = LocalBackend::shared().holdsBack(request.url());
+        if (heldBack && !co_await LocalBackend::awaitRestart(LocalBackend::shared().starts(), deadline))
+            throw localBackendAway(TransferError(QNetworkReply::TimeoutError, timeoutText()));
         const quint64 startsWhenSent = LocalBackend::shared().starts();
-        const bool sentWhileAway = LocalBackend::shared().state() == LocalBackend::State::restarting;
-        std::exception_ptr refused;
+        // Sent at once after a restart, it may go out on a connection kept from the server that ended.
+        const bool sentWhileAway =
+            heldBack || LocalBackend::shared().state() == LocalBackend::State::restarting;
+        std::optional<TransferError> refused;
         try {
             co_return co_await exchangeOnce(request, method, body);
         } catch (const TransferError& error) {
@@ -81,14 +97,10 @@ QCoro::Task<HttpAnswer> NetworkSession::exchange(QNetworkRequest request, QByteA
                                 (sentWhileAway && error.code() == QNetworkReply::RemoteHostClosedError);
             if (!unread)
                 throw;
-            refused = std::current_exception();
+            refused = error;
         }
-        if (!co_await LocalBackend::awaitRestart(startsWhenSent, deadline)) {
-            const LocalBackend& local = LocalBackend::shared();
-            if (local.state() == LocalBackend::State::stopped && !local.problem().isEmpty())
-                throw TransferError(QNetworkReply::ConnectionRefusedError, local.problem());
-            std::rethrow_exception(refused);
-        }
+        if (!co_await LocalBackend::awaitRestart(startsWhenSent, deadline))
+            throw localBackendAway(*refused);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "backend/RealtimeClient.h"
 
+#include "backend/LocalBackend.h"
 #include "backend/QueryItems.h"
 #include "backend/SystemEvents.h"
 
@@ -63,6 +64,10 @@ RealtimeClient::RealtimeClient(BackendAddress address, SystemEvents& events, QOb
     connect(&m_reconnectTimer, &QTimer::timeout, this, [this] {
         if (m_networkUp)
             connectSocket();
+    });
+    connect(&LocalBackend::shared(), &LocalBackend::stateChanged, this, [this] {
+        if (m_awaitsLocalBackend && LocalBackend::shared().state() == LocalBackend::State::running)
+            reconnectNow(QStringLiteral("the local backend runs again"));
     });
 }
 
@@ -138,6 +143,7 @@ void RealtimeClient::start(const QString& userId, TokenProvider tokenProvider)
 void RealtimeClient::stop()
 {
     m_running = false;
+    m_awaitsLocalBackend = false;
     m_reconnectTimer.stop();
     teardown();
     removeObservers();
@@ -172,12 +178,24 @@ QString RealtimeClient::nextRef()
     return QString::number(++m_refCounter);
 }
 
+bool RealtimeClient::heldBackByLocalBackend()
+{
+    const std::optional<QUrl> url = socketURL(m_address);
+    m_awaitsLocalBackend = url && LocalBackend::shared().holdsBack(*url);
+    if (m_awaitsLocalBackend)
+        qCInfo(lcRealtime, "waiting for the local backend to run");
+    return m_awaitsLocalBackend;
+}
+
 QCoro::Task<void> RealtimeClient::connectSocket()
 {
     if (!m_running)
         co_return;
     teardown();
     const qint64 gen = ++m_generation;
+    // Nothing goes to the application's own backend while it does not run; it connects once it does.
+    if (heldBackByLocalBackend())
+        co_return;
     if (!m_tokenProvider) {
         qCWarning(lcRealtime, "no access token; retrying later");
         scheduleReconnect();
@@ -198,7 +216,7 @@ QCoro::Task<void> RealtimeClient::connectSocket()
 
     m_currentToken = token;
     const std::optional<QUrl> url = socketURL(m_address);
-    if (!url)
+    if (!url || heldBackByLocalBackend())
         co_return;
     QNetworkRequest request(*url);
     request.setRawHeader("Authorization", "Bearer " + token->toUtf8());

@@ -29,7 +29,8 @@ class SystemEvents;
 // a heartbeat every 25 s, checks the access token every 60 s and renews it
 // on the joined channels, and reconnects after a loss with a growing delay
 // (1, 2, 5, 10, 20, then 30 s), at once when the machine wakes or the
-// network comes back.
+// network comes back. It never connects to the application's own backend
+// while that does not run (LocalBackend): it connects once it runs again.
 //
 // Everything runs on the main thread. Every connect takes a new generation
 // number; nothing of an older connection (its socket, its token wait) acts
@@ -99,6 +100,9 @@ public:
 
 private:
     QCoro::Task<void> connectSocket();
+    // Whether the feed is on the application's own backend, which does not
+    // run: it then waits for it to run again, and connects.
+    bool heldBackByLocalBackend();
     QCoro::Task<void> renewToken();
     void send(const QJsonObject& message);
     void flushOutbox();
@@ -137,5 +141,6 @@ private:
     bool m_everJoined = false;
     bool m_running = false;
     bool m_networkUp = true;
+    bool m_awaitsLocalBackend = false;
     QList<QMetaObject::Connection> m_observers;
 };

@@ -1,6 +1,8 @@
 // The backend the application starts for itself: when it starts, where its
 // data goes, the address it hands to the backend settings, its stop, and why
 // it refused to start as the sign-in screen tells it.
+#include "EmbeddedServerWait.h"
+#include "ShellScript.h"
 #include "accounts/AuthService.h"
 #include "accounts/AuthStore.h"
 #include "accounts/views/DataUpgradeView.h"
@@ -13,12 +15,15 @@
 #include "records/Config.h"
 #include "store/AppStore.h"
 #include "support/TestMain.h"
+#include "support/TestServer.h"
 #include "text/Loc.h"
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -26,7 +31,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <csignal>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -46,16 +58,6 @@ void writeBundleSettings(const QString& path, const QString& bundleUrl, const QS
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(
         u"[bundle]\nSUPABASE_URL=%1\n\n[builtin]\nSUPABASE_URL=%2\n"_s.arg(bundleUrl, builtinUrl).toUtf8());
-}
-
-// A program that runs `script` with /bin/sh.
-void embeddedServerScript(const QString& path, const QString& script)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(u"#!/bin/sh\n"_s.toUtf8() + script.toUtf8());
-    file.close();
-    QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
 }
 
 // A data file as the release before schema versions left it, with a user and a project.
@@ -122,6 +124,34 @@ QString embeddedServerSignInError(const QString& problem)
     return QString();
 }
 
+// How many of `count` connections opened at once to `port` of 127.0.0.1 the
+// system completes within `patience`, while nobody accepts them.
+int embeddedServerConnectionsCompleted(quint16 port, int count, std::chrono::milliseconds patience)
+{
+    QList<int> sockets;
+    for (int i = 0; i < count; ++i) {
+        const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        sockets.append(descriptor);
+    }
+    const QDeadlineTimer deadline(patience);
+    int completed = 0;
+    for (const int descriptor : std::as_const(sockets)) {
+        pollfd waiting{descriptor, POLLOUT, 0};
+        int error = -1;
+        socklen_t length = sizeof error;
+        if (::poll(&waiting, 1, int(std::max<qint64>(deadline.remainingTime(), 0))) == 1 &&
+            ::getsockopt(descriptor, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0)
+            ++completed;
+        ::close(descriptor);
+    }
+    return completed;
+}
+
 // The upgrade's window, when one is shown.
 DataUpgradeView* embeddedServerUpgradeShown()
 {
@@ -155,6 +185,8 @@ private slots:
     void refusalsReachTheSignIn();
     void findsTheServer_data();
     void findsTheServer();
+    void aBurstOfConnectionsWaitsInTheQueue_data();
+    void aBurstOfConnectionsWaitsInTheQueue();
 
 private:
     QString m_server;
@@ -211,8 +243,9 @@ void EmbeddedServerTest::startsOnlyWithoutBackend()
         QCOMPARE(qEnvironmentVariable("SUPABASE_URL"), environmentUrl);
         return;
     }
-    QVERIFY2(server->startForApplication(), qPrintable(server->errorString()));
-    QVERIFY(server->isRunning());
+    server->startForApplication();
+    QVERIFY2(embeddedServerServes(*server), qPrintable(server->errorString()));
+    server->pointApplicationHere();
     QVERIFY(QFileInfo::exists(dataFile));
     QCOMPARE(qEnvironmentVariable("SUPABASE_URL"), server->url().toString());
     QCOMPARE(qEnvironmentVariable("SUPABASE_ANON_KEY"), server->anonKey());
@@ -227,21 +260,36 @@ void EmbeddedServerTest::startsOnlyWithoutBackend()
 void EmbeddedServerTest::startAndStop()
 {
     const QString dataFile = m_home.filePath(u"data/nested/folder/server.db"_s);
-    EmbeddedServer server;
-    QVERIFY2(server.start(m_server, dataFile), qPrintable(server.errorString()));
-    QCOMPARE(server.url().scheme(), u"http"_s);
-    QCOMPARE(server.url().host(), u"127.0.0.1"_s);
-    QVERIFY(!server.anonKey().isEmpty());
+    auto server = std::make_unique<EmbeddedServer>();
+    server->start(m_server, dataFile);
+    QVERIFY2(embeddedServerServes(*server), qPrintable(server->errorString()));
+    QCOMPARE(server->url().scheme(), u"http"_s);
+    QCOMPARE(server->url().host(), u"127.0.0.1"_s);
+    QVERIFY(!server->anonKey().isEmpty());
     QVERIFY(QFileInfo::exists(dataFile));
     // Only the user may read the local accounts.
     const QFileDevice::Permissions permissions = QFileInfo(QFileInfo(dataFile).absolutePath()).permissions();
     QVERIFY(permissions.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     QVERIFY(!(permissions & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                              QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther)));
-    QVERIFY(accepts(server.url()));
+    QVERIFY(accepts(server->url()));
+    // The listening socket goes to the server alone: another program started meanwhile holds none.
+    QProcess other;
+    other.start(u"/bin/sh"_s, {u"-c"_s, u"ls -l /proc/$$/fd"_s});
+    QVERIFY(other.waitForFinished(10000));
+    const QByteArray descriptors = other.readAllStandardOutput();
+    QVERIFY(descriptors.contains("pipe:"));
+    QVERIFY2(!descriptors.contains("socket:"), descriptors.constData());
 
-    server.stop();
-    QVERIFY(!accepts(server.url()));
+    const QUrl url = server->url();
+
+    // Stopped, its port stays the application's until the object goes: no other program listens there.
+    server->stop();
+    QVERIFY(!server->isRunning());
+    QTcpServer stranger;
+    QVERIFY(!stranger.listen(QHostAddress::LocalHost, quint16(url.port())));
+    server.reset();
+    QVERIFY(!accepts(url));
 }
 
 void EmbeddedServerTest::waitsForAnUpgradingServer_data()
@@ -261,10 +309,9 @@ void EmbeddedServerTest::waitsForAnUpgradingServer()
     QString program = m_server;
     if (slowerThanTheTimeout) {
         program = m_home.filePath(u"slow-upgrade"_s);
-        embeddedServerScript(program,
-                             u"echo '{\"upgrading\":{\"from\":4,\"to\":6}}'\nsleep 0.6\n"
-                             u"echo '{\"upgrade_progress\":0.5}'\nsleep 0.6\n"
-                             u"echo '{\"upgrade_progress\":1}'\nexec \"%1\" \"$@\"\n"_s.arg(m_server));
+        writeShellScript(program, u"echo '{\"upgrading\":{\"from\":4,\"to\":6}}'\nsleep 0.6\n"
+                                  u"echo '{\"upgrade_progress\":0.5}'\nsleep 0.6\n"
+                                  u"echo '{\"upgrade_progress\":1}'\nexec \"%1\" \"$@\"\n"_s.arg(m_server));
     } else {
         embeddedServerEarlierFile(dataFile);
     }
@@ -273,7 +320,8 @@ void EmbeddedServerTest::waitsForAnUpgradingServer()
     server.setStartTimeout(std::chrono::milliseconds(slowerThanTheTimeout ? 300 : 15000));
     QList<EmbeddedServer::Upgrade> told;
     server.setUpgradeObserver([&told](const EmbeddedServer::Upgrade& upgrade) { told.append(upgrade); });
-    QVERIFY2(server.start(program, dataFile), qPrintable(server.errorString()));
+    server.start(program, dataFile);
+    QVERIFY2(embeddedServerServes(server), qPrintable(server.errorString()));
     QVERIFY(accepts(server.url()));
 
     // Told at once, before any share is known, and at last that it is done.
@@ -290,13 +338,15 @@ void EmbeddedServerTest::aStopLetsTheUpgradeFinish()
     const QString finished = m_home.filePath(u"upgrade-finished"_s);
     QFile::remove(finished);
     const QString program = m_home.filePath(u"long-upgrade"_s);
-    embeddedServerScript(program, u"trap '' TERM\necho '{\"upgrading\":{\"from\":0,\"to\":6}}'\n"
-                                  u"sleep 4\ntouch \"%1\"\n"_s.arg(finished));
+    writeShellScript(program, u"trap '' TERM\necho '{\"upgrading\":{\"from\":0,\"to\":6}}'\n"
+                              u"sleep 4\ntouch \"%1\"\n"_s.arg(finished));
 
     EmbeddedServer server;
     // The user quits while it upgrades.
     server.setUpgradeObserver([&server](const EmbeddedServer::Upgrade&) { server.abandonStart(); });
-    QVERIFY(!server.start(program, m_home.filePath(u"data/server.db"_s)));
+    server.start(program, m_home.filePath(u"data/server.db"_s));
+    QVERIFY(!embeddedServerServes(server));
+    QVERIFY(!server.isStarting());
     QVERIFY(server.abandoned());
     server.stop();
     // Never ended half-way: it ran to its end.
@@ -324,11 +374,11 @@ void EmbeddedServerTest::aClosedUpgradeAnswersALaterLaunch()
     // The real server, after an upgrade that lasts until the test lets it end (15 s at most).
     const QString program = m_home.filePath(u"held-upgrade"_s);
     // Asked to stop while it upgrades, it ends once the upgrade is done, as the server does.
-    embeddedServerScript(program, u"stop=\ntrap 'stop=1' TERM\necho '{\"upgrading\":{\"from\":4,\"to\":6}}'\n"
-                                  u"echo '{\"upgrade_progress\":0.4}'\ni=0\n"
-                                  u"while [ ! -e \"%1\" ] && [ $i -lt 150 ]; do sleep 0.1; i=$((i+1)); done\n"
-                                  u"touch \"%2\"\n[ -n \"$stop\" ] && exit 0\ntrap - TERM\n"
-                                  u"exec \"%3\" \"$@\"\n"_s.arg(go, upgraded, m_server));
+    writeShellScript(program, u"stop=\ntrap 'stop=1' TERM\necho '{\"upgrading\":{\"from\":4,\"to\":6}}'\n"
+                              u"echo '{\"upgrade_progress\":0.4}'\ni=0\n"
+                              u"while [ ! -e \"%1\" ] && [ $i -lt 150 ]; do sleep 0.1; i=$((i+1)); done\n"
+                              u"touch \"%2\"\n[ -n \"$stop\" ] && exit 0\ntrap - TERM\n"
+                              u"exec \"%3\" \"$@\"\n"_s.arg(go, upgraded, m_server));
     const QString dataFile = m_home.filePath(u"data/vornelo/server.db"_s);
     QVERIFY(QDir().mkpath(QFileInfo(dataFile).absolutePath()));
 
@@ -412,7 +462,9 @@ void EmbeddedServerTest::startFailures()
     QFETCH(QString, reason);
 
     EmbeddedServer server;
-    QVERIFY(!server.start(program, m_home.filePath(u"data/server.db"_s)));
+    server.start(program, m_home.filePath(u"data/server.db"_s));
+    QVERIFY(!embeddedServerServes(server));
+    QVERIFY(!server.isStarting());
     QVERIFY2(server.errorString().contains(reason), qPrintable(server.errorString()));
     QVERIFY(server.url().isEmpty());
 }
@@ -482,20 +534,23 @@ void EmbeddedServerTest::refusalsReachTheSignIn()
     case EmbeddedServerRefusal::portTaken:
         QVERIFY(taken.listen(QHostAddress::LocalHost));
         program = m_home.filePath(u"on-a-taken-port"_s);
-        embeddedServerScript(program,
-                             u"exec \"%1\" \"$@\" --port %2\n"_s.arg(m_server).arg(taken.serverPort()));
+        // Its data file, on a port of its own choosing that another program holds.
+        writeShellScript(program,
+                         u"exec \"%1\" --data \"$2\" --port %2\n"_s.arg(m_server).arg(taken.serverPort()));
         break;
     case EmbeddedServerRefusal::unknownReason:
         program = m_home.filePath(u"later-server"_s);
-        embeddedServerScript(program, u"echo 'vornelo-server: the disk is on fire' >&2\n"
-                                      u"echo '{\"refused\":{\"reason\":\"disk_on_fire\","
-                                      u"\"detail\":\"<b>The disk</b> is on fire\"}}'\nexit 1\n"_s);
+        writeShellScript(program, u"echo 'vornelo-server: the disk is on fire' >&2\n"
+                                  u"echo '{\"refused\":{\"reason\":\"disk_on_fire\","
+                                  u"\"detail\":\"<b>The disk</b> is on fire\"}}'\nexit 1\n"_s);
         break;
     }
     const QByteArray before = embeddedServerBytes(dataFile);
 
     EmbeddedServer server;
-    QVERIFY(!server.start(program, dataFile));
+    server.start(program, dataFile);
+    QVERIFY(!embeddedServerServes(server));
+    QVERIFY(!server.isStarting());
     QVERIFY2(server.refusal(), qPrintable(server.errorString()));
     QCOMPARE(server.refusal()->reason, reason);
     // The server's own words reach the error.
@@ -558,6 +613,40 @@ void EmbeddedServerTest::findsTheServer()
 
     const QString result = EmbeddedServer::findProgram(root.filePath(applicationDir));
     QCOMPARE(result, found.isEmpty() ? QString() : QDir::cleanPath(root.filePath(found)));
+}
+
+void EmbeddedServerTest::aBurstOfConnectionsWaitsInTheQueue_data()
+{
+    QTest::addColumn<bool>("handedOver");
+    QTest::newRow("the application's socket, handed to its server") << true;
+    QTest::newRow("the server's own, on --port") << false;
+}
+
+// Opened while the server is busy (stopped here), a burst of connections
+// waits in the system's queue for it, none dropped to be sent again a
+// second later.
+void EmbeddedServerTest::aBurstOfConnectionsWaitsInTheQueue()
+{
+    QFETCH(bool, handedOver);
+    EmbeddedServer embedded;
+    TestServer own;
+    quint16 port = 0;
+    qint64 pid = 0;
+    if (handedOver) {
+        embedded.start(m_server, m_home.filePath(u"data/burst.db"_s));
+        QVERIFY2(embeddedServerServes(embedded), qPrintable(embedded.errorString()));
+        port = quint16(embedded.url().port());
+        pid = embedded.processId();
+    } else {
+        QVERIFY2(own.start(), qPrintable(own.errorString()));
+        port = quint16(own.url().port());
+        pid = own.pid();
+    }
+    QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
+    const auto resumed = qScopeGuard([pid] { ::kill(pid_t(pid), SIGCONT); });
+
+    constexpr int burst = 300;
+    QCOMPARE(embeddedServerConnectionsCompleted(port, burst, std::chrono::seconds(5)), burst);
 }
 
 VORNELO_TEST_MAIN(EmbeddedServerTest)

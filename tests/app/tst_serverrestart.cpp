@@ -3,12 +3,16 @@
 // while it restarts, what was written meanwhile lands once, a timer stopped
 // meanwhile ends when Stop was pressed; a server that cannot start again says
 // why; one that keeps ending is not started forever.
+#include "EmbeddedServerWait.h"
+#include "ShellScript.h"
 #include "accounts/AuthStore.h"
 #include "app/EmbeddedServer.h"
 #include "app/ServerKeeper.h"
 #include "backend/LocalBackend.h"
+#include "backend/RealtimeClient.h"
 #include "backend/Supabase.h"
 #include "backend/SupabaseError.h"
+#include "backend/SystemEvents.h"
 #include "records/IsoDate.h"
 #include "records/UserDefaults.h"
 #include "shell/views/LocalServiceNotice.h"
@@ -20,7 +24,9 @@
 #include "support/TestUser.h"
 #include "text/Loc.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -40,6 +46,29 @@ struct ServerRestartSeen
     QString text;
 };
 
+// How a test keeps the server from starting again.
+enum class ServerRestartBreak {
+    newerFile,
+    anotherKey,
+};
+
+// The connections that wait to be accepted on the socket listening on
+// `port` of 127.0.0.1, as the system counts them; 0 when none listens.
+int serverRestartWaitingConnections(quint16 port)
+{
+    QFile table(u"/proc/net/tcp"_s);
+    if (!table.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray local = "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        // sl, local address, remote address, state (0A: listening), send and receive queues.
+        if (fields.size() > 4 && fields[1] == local && fields[3] == "0A")
+            return fields[4].split(':').value(1).toInt(nullptr, 16);
+    }
+    return 0;
+}
+
 void serverRestartKill(const EmbeddedServer& server)
 {
     QVERIFY(server.processId() > 0);
@@ -56,6 +85,7 @@ private slots:
     void initTestCase();
     void cleanup();
     void restartsAndTheWritesLandOnce();
+    void aServerThatCannotStartAgainSaysWhy_data();
     void aServerThatCannotStartAgainSaysWhy();
     void restartsAreBounded();
 
@@ -93,7 +123,8 @@ void ServerRestartTest::cleanup()
 void ServerRestartTest::restartsAndTheWritesLandOnce()
 {
     EmbeddedServer server;
-    QVERIFY2(server.start(m_server, dataFile(u"session.db"_s)), qPrintable(server.errorString()));
+    server.start(m_server, dataFile(u"session.db"_s));
+    QVERIFY2(embeddedServerServes(server), qPrintable(server.errorString()));
     // The process's backend client, as the application points it at its server.
     qputenv("SUPABASE_URL", server.url().toString().toUtf8());
     qputenv("SUPABASE_ANON_KEY", server.anonKey().toUtf8());
@@ -183,11 +214,43 @@ void ServerRestartTest::restartsAndTheWritesLandOnce()
     QVERIFY(!notice->isVisible());
 }
 
+void ServerRestartTest::aServerThatCannotStartAgainSaysWhy_data()
+{
+    QTest::addColumn<ServerRestartBreak>("breaking");
+    QTest::addColumn<bool>("namesTheFile");
+    // What the user reads, in English and in Dutch.
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("dutch");
+
+    QTest::newRow("data file of a newer release")
+        << ServerRestartBreak::newerFile << true << u"was written by a newer version of Vornelo"_s
+        << u"nieuwere versie van Vornelo"_s;
+    QTest::newRow("another key")
+        << ServerRestartBreak::anotherKey << false
+        << u"It started again differently from before. Quit Vornelo and open it again."_s
+        << u"Hij startte anders opnieuw dan voorheen. Sluit Vornelo af en open het opnieuw."_s;
+}
+
+// Nothing is sent to its port meanwhile: a request fails at once with the
+// reason, the realtime feed waits, and another program that tries to listen
+// on the port gets nothing (nor does the port's queue hold anything).
 void ServerRestartTest::aServerThatCannotStartAgainSaysWhy()
 {
-    const QString file = dataFile(u"newer.db"_s);
+    QFETCH(ServerRestartBreak, breaking);
+    QFETCH(bool, namesTheFile);
+    QFETCH(QString, english);
+    QFETCH(QString, dutch);
+
+    const QString file = dataFile(u"broken-%1.db"_s.arg(int(breaking)));
+    // On the second run, a server of another data file, and so of another key.
+    const QString program = m_home.filePath(u"another-key-after-restart"_s);
+    const QString anotherKey = m_home.filePath(u"another-key"_s);
+    QFile::remove(anotherKey);
+    writeShellScript(program, u"if [ -e \"%1\" ]; then exec \"%2\" --data \"$2.other\" \"$3\" \"$4\"; fi\n"
+                              u"exec \"%2\" \"$@\"\n"_s.arg(anotherKey, m_server));
     EmbeddedServer server;
-    QVERIFY2(server.start(m_server, file), qPrintable(server.errorString()));
+    server.start(program, file);
+    QVERIFY2(embeddedServerServes(server), qPrintable(server.errorString()));
     ServerKeeper keeper(server);
     const QUrl address = server.url();
     const QString anonKey = server.anonKey();
@@ -197,30 +260,42 @@ void ServerRestartTest::aServerThatCannotStartAgainSaysWhy()
     window.show();
     QVERIFY(!notice->isVisible());
 
-    // A newer release took the file over meanwhile.
-    sqlite3* db = nullptr;
-    QCOMPARE(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
-    const int written = sqlite3_exec(db, "PRAGMA user_version = 1000;", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    QCOMPARE(written, SQLITE_OK);
+    switch (breaking) {
+    case ServerRestartBreak::newerFile: {
+        // A newer release took the file over meanwhile.
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+        const int written = sqlite3_exec(db, "PRAGMA user_version = 1000;", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        QCOMPARE(written, SQLITE_OK);
+        break;
+    }
+    case ServerRestartBreak::anotherKey:
+        QVERIFY(QFile(anotherKey).open(QIODevice::WriteOnly));
+        break;
+    }
     serverRestartKill(server);
 
     QTRY_COMPARE(LocalBackend::shared().state(), LocalBackend::State::stopped);
     QVERIFY(!server.isRunning());
     QVERIFY(notice->isVisible());
-    const QString english = notice->textLabel()->text();
-    QVERIFY2(english.contains(u"could not start again"_s), qPrintable(english));
-    QVERIFY2(english.contains(u"was written by a newer version of Vornelo"_s), qPrintable(english));
-    QVERIFY2(english.contains(file), qPrintable(english));
+    const QString shown = notice->textLabel()->text();
+    QVERIFY2(shown.contains(u"could not start again"_s), qPrintable(shown));
+    QVERIFY2(shown.contains(english), qPrintable(shown));
+    QCOMPARE(shown.contains(file), namesTheFile);
+    QVERIFY2(!shown.contains(u"vornelo-server"_s), qPrintable(shown));
 
     // In the interface language, also after a switch.
     Loc::shared().setLang(u"nl"_s);
-    const QString dutch = notice->textLabel()->text();
-    QVERIFY2(dutch.contains(u"kon niet opnieuw starten"_s), qPrintable(dutch));
-    QVERIFY2(dutch.contains(u"nieuwere versie van Vornelo"_s), qPrintable(dutch));
-    QVERIFY2(dutch.contains(file), qPrintable(dutch));
+    const QString dutchShown = notice->textLabel()->text();
+    QVERIFY2(dutchShown.contains(u"kon niet opnieuw starten"_s), qPrintable(dutchShown));
+    QVERIFY2(dutchShown.contains(dutch), qPrintable(dutchShown));
+    QCOMPARE(dutchShown.contains(file), namesTheFile);
 
-    // A request that waits for it is told why it cannot be sent.
+    // Another program tries the port meanwhile.
+    QTcpServer stranger;
+    stranger.listen(QHostAddress::LocalHost, quint16(address.port()));
+    // A request is told at once why it cannot be sent, and the realtime feed waits.
     Supabase elsewhere(BackendAddress{address.toString(), anonKey, address.toString()});
     QString failure;
     try {
@@ -229,12 +304,21 @@ void ServerRestartTest::aServerThatCannotStartAgainSaysWhy()
         failure = error.description();
     }
     QCOMPARE(failure, LocalBackend::shared().problem());
+    RealtimeClient realtime(BackendAddress{address.toString(), anonKey, address.toString()},
+                            SystemEvents::shared());
+    realtime.start(u"0c0c0c0c-0000-4000-8000-000000000001"_s,
+                   []() -> QCoro::Task<std::optional<QString>> { co_return u"token"_s; });
+    QTest::qWait(1500);
+    QVERIFY(!realtime.isConnected());
+    QVERIFY2(!stranger.hasPendingConnections(), "a request went to another program");
+    QCOMPARE(serverRestartWaitingConnections(quint16(address.port())), 0);
 }
 
 void ServerRestartTest::restartsAreBounded()
 {
     EmbeddedServer server;
-    QVERIFY2(server.start(m_server, dataFile(u"bounded.db"_s)), qPrintable(server.errorString()));
+    server.start(m_server, dataFile(u"bounded.db"_s));
+    QVERIFY2(embeddedServerServes(server), qPrintable(server.errorString()));
     ServerKeeper keeper(server);
 
     // It ends as soon as it is back, again and again.

@@ -2,18 +2,34 @@
 // server beside it that upgrades its data file until the test lets it end:
 // its upgrade window is closed, and Vornelo is opened again while the upgrade
 // runs or after it ended. The later launch never ends with nothing shown.
+// Its server, once it serves, is killed: another program that tries to
+// listen on its port meanwhile never gets it, and a quit while it starts
+// again ends the program and the server.
+#include "ShellScript.h"
+#include "platform/hotkey/X11KeyGrab.h"
 #include "support/PrivateXServer.h"
 #include "support/TestMain.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -94,14 +110,136 @@ void upgradeLaunchClose(xcb_connection_t* connection, xcb_window_t window)
     xcb_flush(connection);
 }
 
-void upgradeLaunchScript(const QString& path, const QString& script)
+// When the quit comes.
+enum class UpgradeLaunchQuitMoment {
+    afterTheEnd,
+    // The next server has been started.
+    asTheNextStarts,
+    duringASlowStart,
+};
+
+// Gives `window` the keyboard's focus.
+void upgradeLaunchFocus(xcb_connection_t* connection, xcb_window_t window)
 {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(u"#!/bin/sh\n"_s.toUtf8() + script.toUtf8());
-    file.close();
-    QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    xcb_flush(connection);
+    QTest::qWait(300);
 }
+
+// Types Ctrl+Q into the window that has the focus.
+void upgradeLaunchTypeQuit(xcb_connection_t* connection)
+{
+    constexpr xcb_keysym_t controlLeft = 0xffe3;
+    constexpr xcb_keysym_t letterQ = 0x0071;
+    const xcb_keycode_t control = X11KeyGrab::keycodeOf(connection, controlLeft).value_or(0);
+    const xcb_keycode_t q = X11KeyGrab::keycodeOf(connection, letterQ).value_or(0);
+    QVERIFY(control && q);
+    for (const auto& [key, type] : {std::pair{control, XCB_KEY_PRESS}, std::pair{q, XCB_KEY_PRESS},
+                                    std::pair{q, XCB_KEY_RELEASE}, std::pair{control, XCB_KEY_RELEASE}})
+        xcb_test_fake_input(connection, uint8_t(type), key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(connection);
+}
+
+// The port of 127.0.0.1 that a socket of process `pid` listens on; 0 when none.
+quint16 upgradeLaunchListeningPort(qint64 pid)
+{
+    QSet<QByteArray> sockets;
+    const QDir descriptors(u"/proc/%1/fd"_s.arg(pid));
+    for (const QString& name :
+         descriptors.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+        char target[64] = {};
+        const ssize_t length =
+            ::readlink(QFile::encodeName(descriptors.filePath(name)).constData(), target, sizeof target - 1);
+        const QByteArray link(target, length > 0 ? length : 0);
+        if (link.startsWith("socket:[") && link.endsWith(']'))
+            sockets.insert(link.mid(8).chopped(1));
+    }
+    QFile table(u"/proc/net/tcp"_s);
+    if (sockets.isEmpty() || !table.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        // sl, local address, remote address, state (0A: listening), queues, timer, retransmits, uid, timeout,
+        // inode.
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 9 && fields[3] == "0A" && fields[1].startsWith("0100007F:") &&
+            sockets.contains(fields[9]))
+            return quint16(fields[1].mid(9).toUInt(nullptr, 16));
+    }
+    return 0;
+}
+
+// Whether process `pid` runs (a process that ended and waits to be reaped does not).
+bool upgradeLaunchRuns(qint64 pid)
+{
+    QFile status(u"/proc/%1/stat"_s.arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray stat = status.readAll();
+    const qsizetype state = stat.lastIndexOf(')') + 2;
+    return state > 1 && state < stat.size() && stat[state] != 'Z';
+}
+
+// Whether an HTTP server answers on `port` of 127.0.0.1 (a server that has
+// just started may take a while).
+bool upgradeLaunchAnswers(quint16 port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000))
+        return false;
+    socket.write("GET /rest/v1/ HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    QByteArray answer;
+    const QDeadlineTimer deadline(20000);
+    while (!answer.contains("\r\n") && !deadline.hasExpired() &&
+           (socket.bytesAvailable() || socket.state() == QAbstractSocket::ConnectedState)) {
+        socket.waitForReadyRead(100);
+        answer += socket.readAll();
+    }
+    return answer.startsWith("HTTP/1.1 ");
+}
+
+// Another program of the machine that tries to listen on `port` of
+// 127.0.0.1 as often as it can, until it does or is told to stop.
+class UpgradeLaunchStranger
+{
+public:
+    explicit UpgradeLaunchStranger(quint16 port)
+        : m_thread([this, port] {
+            const QDeadlineTimer deadline(20000);
+            while (!m_stop && !deadline.hasExpired()) {
+                const int descriptor = ::socket(AF_INET, SOCK_STREAM, 0);
+                const int reuse = 1;
+                ::setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+                sockaddr_in address{};
+                address.sin_family = AF_INET;
+                address.sin_port = htons(port);
+                address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                const bool listening =
+                    ::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                    ::listen(descriptor, 1) == 0;
+                ::close(descriptor);
+                if (listening) {
+                    m_gotThePort = true;
+                    return;
+                }
+            }
+        })
+    {}
+    ~UpgradeLaunchStranger() { stop(); }
+
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    bool gotThePort() const { return m_gotThePort; }
+
+private:
+    std::atomic<bool> m_stop = false;
+    std::atomic<bool> m_gotThePort = false;
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -114,9 +252,19 @@ private slots:
     void cleanupTestCase();
     void aLaterLaunchShowsTheUpgradeOrTheApplication_data();
     void aLaterLaunchShowsTheUpgradeOrTheApplication();
+    void anotherProgramNeverGetsThePort();
+    void aQuitWhileTheServerStartsAgainEnds_data();
+    void aQuitWhileTheServerStartsAgainEnds();
 
 private:
     QProcess* launch();
+    // Ends the launches of earlier tests, and starts afresh.
+    void endLaunches();
+    // Launches the program on an upgraded data file; its server's process id
+    // once the main window shows.
+    qint64 launchServing();
+    // The process ids of the servers started, the first first.
+    QList<qint64> serverPids() const;
     QProcessEnvironment upgradeLaunchEnvironment() const;
 
     PrivateXServer m_xserver;
@@ -157,17 +305,21 @@ void UpgradeLaunchTest::initTestCase()
     QVERIFY(keyring.waitForFinished(10000));
 
     // The program, with a server beside it that upgrades until "go" exists; once
-    // upgraded, it serves at once.
+    // upgraded, it serves at once. It notes its process id, and starts slowly
+    // (10 s) while "slow" exists.
     QVERIFY(QDir().mkpath(m_home.filePath(u"bin"_s)));
     QVERIFY(QFile::copy(program, m_home.filePath(u"bin/vornelo"_s)));
-    upgradeLaunchScript(
+    writeShellScript(
         m_home.filePath(u"bin/vornelo-server"_s),
+        u"echo $$ >> \"%4\"\nif [ -e \"%5\" ]; then\n"
+        u"  i=0\n  while [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done\nfi\n"
         u"done=\"%1\"\ngo=\"%2\"\nif [ ! -e \"$done\" ]; then\n"
         u"  stop=\n  trap 'stop=1' TERM\n  echo '{\"upgrading\":{\"from\":4,\"to\":6}}'\n"
         u"  echo '{\"upgrade_progress\":0.4}'\n  i=0\n"
         u"  while [ ! -e \"$go\" ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done\n"
         u"  touch \"$done\"\n  [ -n \"$stop\" ] && exit 0\n  trap - TERM\nfi\nexec \"%3\" \"$@\"\n"_s.arg(
-            m_home.filePath(u"upgraded"_s), m_home.filePath(u"go"_s), server));
+            m_home.filePath(u"upgraded"_s), m_home.filePath(u"go"_s), server, m_home.filePath(u"pids"_s),
+            m_home.filePath(u"slow"_s)));
 }
 
 void UpgradeLaunchTest::cleanupTestCase()
@@ -216,9 +368,8 @@ void UpgradeLaunchTest::aLaterLaunchShowsTheUpgradeOrTheApplication_data()
     QTest::newRow("opened again after the upgrade ended") << false;
 }
 
-void UpgradeLaunchTest::aLaterLaunchShowsTheUpgradeOrTheApplication()
+void UpgradeLaunchTest::endLaunches()
 {
-    QFETCH(bool, whileUpgrading);
     for (const std::shared_ptr<QProcess>& process : std::as_const(m_launches)) {
         if (process->state() != QProcess::NotRunning) {
             process->kill();
@@ -226,6 +377,40 @@ void UpgradeLaunchTest::aLaterLaunchShowsTheUpgradeOrTheApplication()
         }
     }
     m_launches.clear();
+    QFile::remove(m_home.filePath(u"pids"_s));
+    QFile::remove(m_home.filePath(u"slow"_s));
+}
+
+QList<qint64> UpgradeLaunchTest::serverPids() const
+{
+    QFile file(m_home.filePath(u"pids"_s));
+    QList<qint64> pids;
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (!line.isEmpty())
+                pids.append(line.toLongLong());
+        }
+    }
+    return pids;
+}
+
+qint64 UpgradeLaunchTest::launchServing()
+{
+    endLaunches();
+    QDir(m_home.filePath(u"home/data"_s)).removeRecursively();
+    QFile(m_home.filePath(u"upgraded"_s)).open(QIODevice::WriteOnly);
+    launch();
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(upgradeLaunchShown(m_x, false), 30000); }();
+    if (QTest::currentTestFailed())
+        return 0;
+    const QList<qint64> pids = serverPids();
+    return pids.size() == 1 ? pids.first() : 0;
+}
+
+void UpgradeLaunchTest::aLaterLaunchShowsTheUpgradeOrTheApplication()
+{
+    QFETCH(bool, whileUpgrading);
+    endLaunches();
     QFile::remove(m_home.filePath(u"go"_s));
     QFile::remove(m_home.filePath(u"upgraded"_s));
     QDir(m_home.filePath(u"home/data"_s)).removeRecursively();
@@ -260,6 +445,61 @@ void UpgradeLaunchTest::aLaterLaunchShowsTheUpgradeOrTheApplication()
     // The application's main window follows.
     QTRY_VERIFY_WITH_TIMEOUT(upgradeLaunchShown(m_x, false), 30000);
     QVERIFY(!upgradeLaunchShown(m_x, true));
+}
+
+// The server is killed while another program tries to listen on its port
+// again and again: the port stays the application's, and the server started
+// again answers on it.
+void UpgradeLaunchTest::anotherProgramNeverGetsThePort()
+{
+    const qint64 first = launchServing();
+    QVERIFY(first > 0);
+    const quint16 port = upgradeLaunchListeningPort(first);
+    QVERIFY(port > 0);
+
+    UpgradeLaunchStranger stranger(port);
+    QCOMPARE(::kill(pid_t(first), SIGKILL), 0);
+    const auto listensAgain = [this] {
+        return serverPids().size() == 2 && upgradeLaunchListeningPort(serverPids().last()) > 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(listensAgain() || stranger.gotThePort(), 20000);
+    stranger.stop();
+    QVERIFY2(!stranger.gotThePort(), "another program listened on the port of the application's server");
+    QCOMPARE(upgradeLaunchListeningPort(serverPids().last()), port);
+    QVERIFY(upgradeLaunchAnswers(port));
+}
+
+void UpgradeLaunchTest::aQuitWhileTheServerStartsAgainEnds_data()
+{
+    QTest::addColumn<UpgradeLaunchQuitMoment>("moment");
+    QTest::newRow("right after the server ended") << UpgradeLaunchQuitMoment::afterTheEnd;
+    QTest::newRow("as the next server starts") << UpgradeLaunchQuitMoment::asTheNextStarts;
+    QTest::newRow("while a slow start is under way") << UpgradeLaunchQuitMoment::duringASlowStart;
+}
+
+// Ctrl+Q in the main window at each moment of a restart ends the program and
+// every server it started, within seconds.
+void UpgradeLaunchTest::aQuitWhileTheServerStartsAgainEnds()
+{
+    QFETCH(UpgradeLaunchQuitMoment, moment);
+    const qint64 first = launchServing();
+    QVERIFY(first > 0);
+    QProcess* program = m_launches.last().get();
+    const std::optional<UpgradeLaunchWindow> window = upgradeLaunchShown(m_x, false);
+    QVERIFY(window);
+    upgradeLaunchFocus(m_x, window->id);
+    // The next server takes 10 s to start.
+    if (moment == UpgradeLaunchQuitMoment::duringASlowStart)
+        QFile(m_home.filePath(u"slow"_s)).open(QIODevice::WriteOnly);
+
+    QCOMPARE(::kill(pid_t(first), SIGKILL), 0);
+    if (moment != UpgradeLaunchQuitMoment::afterTheEnd)
+        QTRY_COMPARE_WITH_TIMEOUT(serverPids().size(), 2, 20000);
+    upgradeLaunchTypeQuit(m_x);
+
+    QVERIFY2(program->waitForFinished(10000), "the program did not end");
+    for (const qint64 pid : serverPids())
+        QTRY_VERIFY2(!upgradeLaunchRuns(pid), qPrintable(u"server %1 still runs"_s.arg(pid)));
 }
 
 VORNELO_TEST_GUILESS_MAIN(UpgradeLaunchTest)
