@@ -36,6 +36,13 @@ enum class Match { possible, never, stopped };
 Match canMatch(const icalrecurrencetype& rule, QDate first, const std::function<bool()>& stop = {},
                qint64* looked = nullptr);
 
+// The rule with the days that it leaves to its start filled in, as the
+// standard reads it: a monthly rule without days falls on the start's day of
+// the month, a yearly one on the start's day of its months (of the start's
+// month when it names none), a yearly rule of week numbers on the start's
+// weekday. Rules of other calendars are left as they are.
+icalrecurrencetype withStartDays(icalrecurrencetype rule, QDate first);
+
 // The days that a rule's day parts allow. Spans longer than two months are
 // looked through a year at a time, from the days of each kind of year (leap
 // or not, and the weekday of 1 January) worked out once. Rules of other
@@ -101,5 +108,22 @@ enum class Walk { complete, cutShort, stopped };
 Walk visitSubDailyWalls(const icalrecurrencetype& rule, const QDateTime& first, const QDateTime& from,
                         const QDateTime& to, const std::function<bool(const QDateTime&)>& keep,
                         const std::function<bool()>& stop, qint64& allowance);
+
+// Whether a rule's occurrences are worked out here a period at a time
+// (visitPeriodWalls): Gregorian monthly and yearly rules, yearly ones of
+// week numbers only with weeks that begin on Monday (ISO weeks).
+bool walksPeriods(const icalrecurrencetype& rule);
+
+// Hands `keep` the occurrences of a rule that walksPeriods() takes whose
+// wall-clock time lies in [from, to), as visitSubDailyWalls does, with
+// `first` the start's wall-clock time. Each month, year or ISO week-year of
+// the rule's interval gives the days of its day parts (those the rule leaves
+// to its start filled in), at each of its times of day, and BYSETPOS picks
+// from that whole set. Without a COUNT that binds the periods are looked at
+// from the window's end back, nearest first; with one they are counted from
+// the start, the start being the first. A period is a step.
+Walk visitPeriodWalls(const icalrecurrencetype& rule, const QDateTime& first, const QDateTime& from,
+                      const QDateTime& to, const std::function<bool(const QDateTime&)>& keep,
+                      const std::function<bool()>& stop, qint64& allowance);
 
 } // namespace RecurrenceRules
