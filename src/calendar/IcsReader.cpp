@@ -317,7 +317,10 @@ private:
 class EndedComponents
 {
 public:
-    EndedComponents() : m_parser(icalparser_new()), m_root(icalcomponent_new(ICAL_XROOT_COMPONENT)) {}
+    // `stop` is asked now and then while an ended component's lines are handed on.
+    explicit EndedComponents(const std::function<bool()>& stop)
+        : m_parser(icalparser_new()), m_root(icalcomponent_new(ICAL_XROOT_COMPONENT)), m_stop(stop)
+    {}
     ~EndedComponents() { icalparser_free(m_parser); }
     EndedComponents(const EndedComponents&) = delete;
     EndedComponents& operator=(const EndedComponents&) = delete;
@@ -364,6 +367,8 @@ public:
 
     // Whether a component did not end.
     bool endedEarly() const { return m_endedEarly; }
+    // Whether `stop` asked for the reading to end.
+    bool stopped() const { return m_stopped; }
     // Whether the text has any line that is not blank.
     bool hasContent() const { return m_content; }
 
@@ -377,8 +382,14 @@ private:
     void giveHeld()
     {
         if (!m_heldBroken) {
-            for (const LineHandle& held : m_held)
+            int given = 0;
+            for (const LineHandle& held : m_held) {
+                if (m_stop && ++given % linesBetweenStops == 0 && m_stop()) {
+                    m_stopped = true;
+                    break;
+                }
                 give(held.get());
+            }
         }
         m_held.clear();
         m_heldBroken = false;
@@ -409,6 +420,8 @@ private:
     bool m_heldBroken = false;
     bool m_endedEarly = false;
     bool m_content = false;
+    const std::function<bool()>& m_stop;
+    bool m_stopped = false;
 };
 
 struct ParsedText
@@ -424,18 +437,18 @@ ParsedText parseText(const QByteArray& icsText, const std::function<bool()>& sto
     // A byte order mark before the first line is not part of it.
     const qsizetype start = icsText.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     LineReader reader{icsText.constData() + start, icsText.constData() + icsText.size(), &stop};
-    EndedComponents components;
+    EndedComponents components(stop);
     icalparser_set_gen_data(components.parser(), &reader);
     const icalerrorstate errors = icalerror_get_error_state(ICAL_MALFORMEDDATA_ERROR);
     icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, ICAL_ERROR_NONFATAL);
-    while (!reader.stopped) {
+    while (!reader.stopped && !components.stopped()) {
         LineHandle line{icalparser_get_line(components.parser(), &LineReader::next)};
         if (!line)
             break;
         components.add(std::move(line));
     }
     icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, errors);
-    if (reader.stopped)
+    if (reader.stopped || components.stopped())
         return {};
     ParsedText parsed;
     parsed.root = components.finish();
@@ -483,9 +496,11 @@ struct ParsedCalendar::Event
     QList<QByteArray> rules;
     // Whether the rules that can never match have been left out.
     bool rulesChecked = false;
-    // The rules whose walk was cut short by their own bounds: kept for the
-    // calendar's life, they are not walked again and the event is named.
-    QSet<QByteArray> exhaustedRules;
+    // The rules whose walk was cut short by their own bounds, with the
+    // earliest window where it was: kept for the calendar's life, they are
+    // not walked again for that window or a later one (a walk from the start
+    // only grows), and the event is named.
+    QHash<QByteArray, QDateTime> exhaustedRules;
     // Repeats by rules or extra dates, as read (its occurrences' ids name their start).
     bool series = false;
     QList<icaltimetype> extraDates;
@@ -1035,7 +1050,8 @@ QList<QDateTime> occurrenceStarts(ParsedCalendar::Event& event, const QDateTime&
         starts.append(first);
     // Rules not yet looked at are not walked.
     for (const QByteArray& rule : walkRules&& event.rulesChecked ? event.rules : QList<QByteArray>()) {
-        if (event.exhaustedRules.contains(rule)) {
+        const auto exhausted = event.exhaustedRules.constFind(rule);
+        if (exhausted != event.exhaustedRules.cend() && from >= *exhausted) {
             walk = std::max(walk, RecurrenceRules::Walk::cutShort);
             continue;
         }
@@ -1045,7 +1061,7 @@ QList<QDateTime> occurrenceStarts(ParsedCalendar::Event& event, const QDateTime&
         if (walk == RecurrenceRules::Walk::stopped)
             return {};
         if (found.exhausted)
-            event.exhaustedRules.insert(rule);
+            event.exhaustedRules.insert(rule, from);
     }
     const std::optional<QList<QDateTime>> extra = momentsWithin(event.extraDates, from, to, zone, stop);
     const std::optional<QList<QDateTime>> exceptions =

@@ -813,16 +813,23 @@ private slots:
         QCOMPARE(events[0].durationSeconds, 3600);
     }
 
-    // An event of 100,000 exceptions: a read of a day asks the stop while it
-    // goes through them.
+    // An event of 100,000 exceptions: its reading asks the stop while the
+    // event's lines are handed on once the text has been read (the lines
+    // are read asking every 4,096 of them), and a read of a day while it
+    // goes through the exceptions.
     void aReadThroughManyExceptionsHearsAStop()
     {
         QByteArray exceptions;
         for (int index = 0; index < 100'000; ++index)
             exceptions +=
                 "EXDATE:" + QDate(2000, 1, 1).addDays(index).toString(u"yyyyMMdd").toLatin1() + "T090000\r\n";
-        const std::shared_ptr<IcsReader::ParsedCalendar> calendar = IcsReader::ParsedCalendar::parse(
-            oneEvent("DTSTART:20261214T090000\r\nDURATION:PT1H\r\n" + exceptions));
+        const QByteArray text = oneEvent("DTSTART:20261214T090000\r\nDURATION:PT1H\r\n" + exceptions);
+        int askedWhileRead = 0;
+        const qsizetype askedForLines = text.count('\n') / 4096;
+        const auto stopAfterTheLines = [&] { return ++askedWhileRead > askedForLines; };
+        QCOMPARE(IcsReader::ParsedCalendar::parse(text, stopAfterTheLines)->eventCount(), 0);
+        const std::shared_ptr<IcsReader::ParsedCalendar> calendar = IcsReader::ParsedCalendar::parse(text);
+        QCOMPARE(calendar->eventCount(), 1);
         int asked = 0;
         const QDate day(2026, 12, 14);
         const QList<CalendarEventDraft> events =
