@@ -44,6 +44,9 @@ qint64 momentOfWall(qint64 wall, const std::function<int(qint64)>& offsetAt)
 {
     const int before = offsetAt(wall - 86400);
     const int after = offsetAt(wall + 86400);
+    // No change of the clocks near it.
+    if (before == after)
+        return wall - before;
     std::optional<qint64> first;
     for (const int offset : {before, after}) {
         const qint64 moment = wall - offset;
@@ -1019,6 +1022,8 @@ std::optional<QList<QDateTime>> momentsWithin(const QList<icaltimetype>& times, 
                                               const QDateTime& to, const QTimeZone& zone,
                                               const std::function<bool()>& stop)
 {
+    if (times.isEmpty())
+        return QList<QDateTime>();
     const QDate firstDay = from.toUTC().date().addDays(-2);
     const QDate lastDay = to.toUTC().date().addDays(2);
     QList<QDateTime> moments;

@@ -569,9 +569,17 @@ qint64 floorDivision(qint64 value, qint64 divisor)
 }
 
 // The times of day of a rule's occurrences, in order: its hours, minutes and
-// seconds, the start's where it lists none.
+// seconds, the start's where it lists none; none where a part lists only
+// values that no time has.
 QList<QTime> timesOfDay(const icalrecurrencetype& rule, QTime start)
 {
+    if ((listed(rule.by_hour, ICAL_BY_HOUR_SIZE) > 0 &&
+         timeValues(rule.by_hour, ICAL_BY_HOUR_SIZE, 23).isEmpty()) ||
+        (listed(rule.by_minute, ICAL_BY_MINUTE_SIZE) > 0 &&
+         timeValues(rule.by_minute, ICAL_BY_MINUTE_SIZE, 59).isEmpty()) ||
+        (listed(rule.by_second, ICAL_BY_SECOND_SIZE) > 0 &&
+         timeValues(rule.by_second, ICAL_BY_SECOND_SIZE, 59).isEmpty()))
+        return {};
     const auto orStart = [](const QList<int>& listed, int start) {
         return listed.isEmpty() ? QList<int>{start} : listed;
     };

@@ -16,7 +16,9 @@
 // second's or minute's step. So rules whose day parts cannot match are
 // refused, the days of a window that no occurrence can fall on are known
 // before the iterator is asked, and rules that repeat more often than daily
-// are expanded here, step by step within the window only.
+// are expanded here, step by step within the window only, as are monthly and
+// yearly rules, a period at a time (libical reads some of their forms
+// wrongly and walks long on others).
 namespace RecurrenceRules {
 
 enum class Match { possible, never, stopped };
