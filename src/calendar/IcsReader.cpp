@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <libical/ical.h>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -56,15 +57,37 @@ qint64 momentOfWall(qint64 wall, const std::function<int(qint64)>& offsetAt)
     return first.value_or(wall - before);
 }
 
+// The offset of `zone` at `moment` (seconds since the epoch). Qt looks an
+// offset up slowly, so the span between the changes of the clocks around the
+// last one looked up is kept: a read converts many times of one zone.
+int offsetOf(const QTimeZone& zone, qint64 moment)
+{
+    struct Span
+    {
+        QByteArray zone;
+        qint64 from = 0;
+        qint64 to = 0;
+        int offset = 0;
+    };
+    thread_local Span kept;
+    if (moment >= kept.from && moment < kept.to && kept.zone == zone.id())
+        return kept.offset;
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(moment, QTimeZone::utc());
+    const QTimeZone::OffsetData previous = zone.previousTransition(at.addSecs(1));
+    const QTimeZone::OffsetData next = zone.nextTransition(at);
+    kept = {zone.id(),
+            previous.atUtc.isValid() ? previous.atUtc.toSecsSinceEpoch() : std::numeric_limits<qint64>::min(),
+            next.atUtc.isValid() ? next.atUtc.toSecsSinceEpoch() : std::numeric_limits<qint64>::max(),
+            zone.offsetFromUtc(at)};
+    return kept.offset;
+}
+
 // A time without a zone in `zone`.
 QDateTime floatingTime(QDate date, QTime time, const QTimeZone& zone)
 {
     const QDateTime asUtc(date, time, QTimeZone::utc());
     return QDateTime::fromSecsSinceEpoch(
-        momentOfWall(asUtc.toSecsSinceEpoch(),
-                     [&zone](qint64 moment) {
-                         return zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(moment, QTimeZone::utc()));
-                     }),
+        momentOfWall(asUtc.toSecsSinceEpoch(), [&zone](qint64 moment) { return offsetOf(zone, moment); }),
         QTimeZone::utc());
 }
 
@@ -1006,12 +1029,14 @@ RecurrenceRules::Walk checkRules(ParsedCalendar::Event& event, const std::functi
 qint64 durationLength(icaltimetype wall, const QDateTime& start, icaldurationtype duration,
                       const QTimeZone& floatingZone)
 {
+    const qint64 time = qint64(duration.hours) * 3600 + qint64(duration.minutes) * 60 + duration.seconds;
+    if (duration.days == 0 && duration.weeks == 0)
+        return duration.is_neg ? -time : time;
     icaldurationtype days = icaldurationtype_null_duration();
     days.is_neg = duration.is_neg;
     days.days = duration.days;
     days.weeks = duration.weeks;
     const std::optional<QDateTime> dayEnd = toDateTime(icaltime_add(wall, days), floatingZone);
-    const qint64 time = qint64(duration.hours) * 3600 + qint64(duration.minutes) * 60 + duration.seconds;
     return (dayEnd ? start.secsTo(*dayEnd) : 0) + (duration.is_neg ? -time : time);
 }
 
