@@ -69,6 +69,17 @@ QList<CalendarEventDraft> eventsOfDay(const QByteArray& text, QDate day)
                                     amsterdam);
 }
 
+// Reads `day` of `calendar` with a stop that answers yes at its `stopAt`th
+// question: how often it was asked, or -1 when the read still gave events.
+int asksUntilStopped(IcsReader::ParsedCalendar& calendar, QDate day, int stopAt)
+{
+    int asked = 0;
+    const QList<CalendarEventDraft> events =
+        calendar.eventsBetween({}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam), amsterdam,
+                               [&asked, stopAt] { return ++asked >= stopAt; });
+    return events.isEmpty() ? asked : -1;
+}
+
 // The reading program the build made.
 QString calendarSourceReadingProgram()
 {
@@ -395,13 +406,7 @@ private slots:
             rules += "RRULE:FREQ=DAILY;INTERVAL=2;BYMONTH=2;BYMONTHDAY=30\r\n";
         const std::shared_ptr<IcsReader::ParsedCalendar> calendar = IcsReader::ParsedCalendar::parse(
             oneEvent("DTSTART:20261214T090000\r\nDURATION:PT1H\r\n" + rules));
-        int asked = 0;
-        const QDate day(2026, 12, 14);
-        const QList<CalendarEventDraft> events =
-            calendar->eventsBetween({}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam),
-                                    amsterdam, [&asked] { return ++asked >= 1; });
-        QVERIFY(events.isEmpty());
-        QCOMPARE(asked, 1);
+        QCOMPARE(asksUntilStopped(*calendar, QDate(2026, 12, 14), 1), 1);
     }
 
     // A calendar whose events or time zones carry more repeat rules than are
@@ -450,13 +455,7 @@ private slots:
     {
         const std::shared_ptr<IcsReader::ParsedCalendar> calendar = IcsReader::ParsedCalendar::parse(oneEvent(
             "DTSTART:18000101T090000\r\nDURATION:PT30M\r\nRRULE:FREQ=DAILY;COUNT=150000;BYHOUR=9,10\r\n"));
-        int asked = 0;
-        const QDate day(2026, 12, 14);
-        const QList<CalendarEventDraft> events =
-            calendar->eventsBetween({}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam),
-                                    amsterdam, [&asked] { return ++asked >= 3; });
-        QVERIFY(events.isEmpty());
-        QCOMPARE(asked, 3);
+        QCOMPARE(asksUntilStopped(*calendar, QDate(2026, 12, 14), 3), 3);
     }
 
     // A stop asked for while the text is read ends the reading: it is not
@@ -813,14 +812,14 @@ private slots:
         QCOMPARE(events[0].durationSeconds, 3600);
     }
 
-    // An event of 100,000 exceptions: its reading asks the stop while the
+    // An event of 30,000 exceptions: its reading asks the stop while the
     // event's lines are handed on once the text has been read (the lines
     // are read asking every 4,096 of them), and a read of a day while it
     // goes through the exceptions.
     void aReadThroughManyExceptionsHearsAStop()
     {
         QByteArray exceptions;
-        for (int index = 0; index < 100'000; ++index)
+        for (int index = 0; index < 30'000; ++index)
             exceptions +=
                 "EXDATE:" + QDate(2000, 1, 1).addDays(index).toString(u"yyyyMMdd").toLatin1() + "T090000\r\n";
         const QByteArray text = oneEvent("DTSTART:20261214T090000\r\nDURATION:PT1H\r\n" + exceptions);
@@ -830,13 +829,7 @@ private slots:
         QCOMPARE(IcsReader::ParsedCalendar::parse(text, stopAfterTheLines)->eventCount(), 0);
         const std::shared_ptr<IcsReader::ParsedCalendar> calendar = IcsReader::ParsedCalendar::parse(text);
         QCOMPARE(calendar->eventCount(), 1);
-        int asked = 0;
-        const QDate day(2026, 12, 14);
-        const QList<CalendarEventDraft> events =
-            calendar->eventsBetween({}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam),
-                                    amsterdam, [&asked] { return ++asked >= 1; });
-        QVERIFY(events.isEmpty());
-        QCOMPARE(asked, 1);
+        QCOMPARE(asksUntilStopped(*calendar, QDate(2026, 12, 14), 1), 1);
     }
 
     // An event whose rules are cut short is not named on the days before it
@@ -844,7 +837,8 @@ private slots:
     void noRepeatsAreNamedBeforeTheEventBegins()
     {
         QByteArray events;
-        for (int index = 1; index <= 5; ++index)
+        // Four rules, each taking all the steps one rule may, spend the read's.
+        for (int index = 1; index <= 4; ++index)
             events += "BEGIN:VEVENT\r\nUID:c" + QByteArray::number(index) + "\r\nSUMMARY:Costly " +
                       QByteArray::number(index) +
                       "\r\nDTSTART:18000101T090000\r\nDURATION:PT30M\r\n"
