@@ -48,6 +48,8 @@ CalendarDay IcsDayReader::importable(ParsedCalendars& parsed,
             shownAs.name = fallbackName(file.path);
         if (opened.tooLarge)
             day.problems.append({shownAs.name, CalendarFileProblem::Kind::tooLarge, {}, {}});
+        if (opened.notAFile)
+            day.problems.append({shownAs.name, CalendarFileProblem::Kind::notACalendar, {}, {}});
         if (!opened.calendar)
             continue;
         IcsReader::ReadNotes notes;

@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <libical/ical.h>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -21,6 +22,8 @@ namespace {
 // How often the reading asks whether to stop, in lines and events.
 constexpr int linesBetweenStops = 4096;
 constexpr int eventsBetweenStops = 256;
+// How many dates of an event are read between asking whether to stop.
+constexpr int datesBetweenStops = 4096;
 
 struct ComponentFree
 {
@@ -33,16 +36,76 @@ QString text(const char* value)
     return value ? QString::fromUtf8(value) : QString();
 }
 
-// A time without a zone in `zone`; one in the hour skipped when clocks go
-// forward is read with the offset before the change, so it shows at the
-// moved time (02:30 becomes 03:30).
+// The moment of a wall-clock time `wall` (in seconds, read as if in UTC) in
+// a zone whose offset at a moment `offsetAt` gives: in the hour repeated
+// when clocks go back its first occurrence; in the hour skipped when they go
+// forward the offset before the change, so it shows at the moved time (02:30
+// becomes 03:30).
+qint64 momentOfWall(qint64 wall, const std::function<int(qint64)>& offsetAt)
+{
+    const int before = offsetAt(wall - 86400);
+    const int after = offsetAt(wall + 86400);
+    // No change of the clocks near it.
+    if (before == after)
+        return wall - before;
+    std::optional<qint64> first;
+    for (const int offset : {before, after}) {
+        const qint64 moment = wall - offset;
+        if (offsetAt(moment) == offset && (!first || moment < *first))
+            first = moment;
+    }
+    return first.value_or(wall - before);
+}
+
+// The offset of `zone` at `moment` (seconds since the epoch). Qt looks an
+// offset up slowly, so the span between the changes of the clocks around the
+// last one looked up is kept: a read converts many times of one zone.
+int offsetOf(const QTimeZone& zone, qint64 moment)
+{
+    struct Span
+    {
+        QByteArray zone;
+        qint64 from = 0;
+        qint64 to = 0;
+        int offset = 0;
+    };
+    thread_local Span kept;
+    if (moment >= kept.from && moment < kept.to && kept.zone == zone.id())
+        return kept.offset;
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(moment, QTimeZone::utc());
+    const QTimeZone::OffsetData previous = zone.previousTransition(at.addSecs(1));
+    const QTimeZone::OffsetData next = zone.nextTransition(at);
+    kept = {zone.id(),
+            previous.atUtc.isValid() ? previous.atUtc.toSecsSinceEpoch() : std::numeric_limits<qint64>::min(),
+            next.atUtc.isValid() ? next.atUtc.toSecsSinceEpoch() : std::numeric_limits<qint64>::max(),
+            zone.offsetFromUtc(at)};
+    return kept.offset;
+}
+
+// A time without a zone in `zone`.
 QDateTime floatingTime(QDate date, QTime time, const QTimeZone& zone)
 {
-    const QDateTime local(date, time, zone);
-    if (local.isValid())
-        return local;
     const QDateTime asUtc(date, time, QTimeZone::utc());
-    return asUtc.addSecs(-zone.offsetFromUtc(asUtc.addSecs(-86400)));
+    return QDateTime::fromSecsSinceEpoch(
+        momentOfWall(asUtc.toSecsSinceEpoch(), [&zone](qint64 moment) { return offsetOf(zone, moment); }),
+        QTimeZone::utc());
+}
+
+// A time in a zone of libical's.
+QDateTime zonedTime(icaltimetype time)
+{
+    auto* zone = const_cast<icaltimezone*>(time.zone);
+    icaltimetype wall = time;
+    wall.zone = nullptr;
+    return QDateTime::fromSecsSinceEpoch(
+        momentOfWall(icaltime_as_timet(wall),
+                     [zone](qint64 moment) {
+                         icaltimetype at = icaltime_from_timet_with_zone(time_t(moment), 0,
+                                                                         icaltimezone_get_utc_timezone());
+                         int daylight = 0;
+                         return icaltimezone_get_utc_offset_of_utc_time(zone, &at, &daylight);
+                     }),
+        QTimeZone::utc());
 }
 
 // Whether `time` has no zone and falls in the hour skipped when clocks go forward.
@@ -65,7 +128,7 @@ std::optional<QDateTime> toDateTime(icaltimetype time, const QTimeZone& floating
     if (icaltime_is_utc(time))
         return QDateTime(date, clock, QTimeZone::utc());
     if (time.zone)
-        return QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(time, time.zone), QTimeZone::utc());
+        return zonedTime(time);
     const QDateTime local = floatingTime(date, clock, floatingZone);
     if (!local.isValid())
         return std::nullopt;
@@ -280,7 +343,10 @@ private:
 class EndedComponents
 {
 public:
-    EndedComponents() : m_parser(icalparser_new()), m_root(icalcomponent_new(ICAL_XROOT_COMPONENT)) {}
+    // `stop` is asked now and then while an ended component's lines are handed on.
+    explicit EndedComponents(const std::function<bool()>& stop)
+        : m_parser(icalparser_new()), m_root(icalcomponent_new(ICAL_XROOT_COMPONENT)), m_stop(stop)
+    {}
     ~EndedComponents() { icalparser_free(m_parser); }
     EndedComponents(const EndedComponents&) = delete;
     EndedComponents& operator=(const EndedComponents&) = delete;
@@ -327,6 +393,8 @@ public:
 
     // Whether a component did not end.
     bool endedEarly() const { return m_endedEarly; }
+    // Whether `stop` asked for the reading to end.
+    bool stopped() const { return m_stopped; }
     // Whether the text has any line that is not blank.
     bool hasContent() const { return m_content; }
 
@@ -340,8 +408,14 @@ private:
     void giveHeld()
     {
         if (!m_heldBroken) {
-            for (const LineHandle& held : m_held)
+            int given = 0;
+            for (const LineHandle& held : m_held) {
+                if (m_stop && ++given % linesBetweenStops == 0 && m_stop()) {
+                    m_stopped = true;
+                    break;
+                }
                 give(held.get());
+            }
         }
         m_held.clear();
         m_heldBroken = false;
@@ -372,6 +446,8 @@ private:
     bool m_heldBroken = false;
     bool m_endedEarly = false;
     bool m_content = false;
+    const std::function<bool()>& m_stop;
+    bool m_stopped = false;
 };
 
 struct ParsedText
@@ -387,18 +463,18 @@ ParsedText parseText(const QByteArray& icsText, const std::function<bool()>& sto
     // A byte order mark before the first line is not part of it.
     const qsizetype start = icsText.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     LineReader reader{icsText.constData() + start, icsText.constData() + icsText.size(), &stop};
-    EndedComponents components;
+    EndedComponents components(stop);
     icalparser_set_gen_data(components.parser(), &reader);
     const icalerrorstate errors = icalerror_get_error_state(ICAL_MALFORMEDDATA_ERROR);
     icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, ICAL_ERROR_NONFATAL);
-    while (!reader.stopped) {
+    while (!reader.stopped && !components.stopped()) {
         LineHandle line{icalparser_get_line(components.parser(), &LineReader::next)};
         if (!line)
             break;
         components.add(std::move(line));
     }
     icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, errors);
-    if (reader.stopped)
+    if (reader.stopped || components.stopped())
         return {};
     ParsedText parsed;
     parsed.root = components.finish();
@@ -441,9 +517,16 @@ struct ParsedCalendar::Event
     icaltimetype start = icaltime_null_time();
     icaltimetype end = icaltime_null_time();
     icaltimetype recurrenceId = icaltime_null_time();
+    // The event's DURATION, when it gives one in place of an end.
+    std::optional<icaldurationtype> duration;
     QList<QByteArray> rules;
     // Whether the rules that can never match have been left out.
     bool rulesChecked = false;
+    // The rules whose walk was cut short by their own bounds, with the
+    // earliest window where it was: kept for the calendar's life, they are
+    // not walked again for that window or a later one (a walk from the start
+    // only grows), and the event is named.
+    QHash<QByteArray, QDateTime> exhaustedRules;
     // Repeats by rules or extra dates, as read (its occurrences' ids name their start).
     bool series = false;
     QList<icaltimetype> extraDates;
@@ -457,7 +540,13 @@ namespace {
 class EventReader
 {
 public:
-    explicit EventReader(const ZoneDefinitions& zones) : m_zones(zones) {}
+    // `stop` is asked now and then while an event's dates are read.
+    EventReader(const ZoneDefinitions& zones, const std::function<bool()>& stop)
+        : m_zones(zones), m_stop(stop)
+    {}
+
+    // Whether `stop` asked for the reading to end.
+    bool stopped() const { return m_stopped; }
 
     ParsedCalendar::Event read(icalcomponent* component) const
     {
@@ -470,8 +559,9 @@ public:
             event.end = time(component, ICAL_DTEND_PROPERTY);
         } else if (icalproperty* duration =
                        icalcomponent_get_first_property(component, ICAL_DURATION_PROPERTY)) {
+            event.duration = icalproperty_get_duration(duration);
             if (!icaltime_is_null_time(event.start))
-                event.end = icaltime_add(event.start, icalproperty_get_duration(duration));
+                event.end = icaltime_add(event.start, *event.duration);
         }
         event.recurrenceId = time(component, ICAL_RECURRENCEID_PROPERTY);
         for (icalproperty* rule = icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY); rule;
@@ -506,8 +596,12 @@ private:
     QList<icaltimetype> times(icalcomponent* component, icalproperty_kind kind) const
     {
         QList<icaltimetype> found;
-        for (icalproperty* property : IcalLists::properties(component, kind))
+        for (icalproperty* property = icalcomponent_get_first_property(component, kind);
+             property && !m_stopped; property = icalcomponent_get_next_property(component, kind)) {
             found.append(timeOf(property, component));
+            if (m_stop && found.size() % datesBetweenStops == 0 && m_stop())
+                m_stopped = true;
+        }
         return found;
     }
 
@@ -523,6 +617,8 @@ private:
     }
 
     const ZoneDefinitions& m_zones;
+    const std::function<bool()>& m_stop;
+    mutable bool m_stopped = false;
 };
 
 // The UNTIL of a rule as a moment; none when it has none.
@@ -567,6 +663,7 @@ public:
         if (m_walk != RecurrenceRules::Walk::complete)
             return false;
         if (m_taken >= IcsReader::ruleStepLimit || m_readLeft <= 0) {
+            m_exhausted = m_taken >= IcsReader::ruleStepLimit;
             m_walk = RecurrenceRules::Walk::cutShort;
             return false;
         }
@@ -585,10 +682,30 @@ public:
         m_readLeft -= steps;
     }
 
+    // Charges the steps that a call of libical's is known to take before it
+    // is made; a call that would take more than are left is not made.
+    bool afford(qint64 steps)
+    {
+        if (m_taken + steps > IcsReader::ruleStepLimit || steps > m_readLeft) {
+            m_exhausted = m_taken + steps > IcsReader::ruleStepLimit;
+            m_walk = RecurrenceRules::Walk::cutShort;
+            return false;
+        }
+        charge(steps);
+        return true;
+    }
+
     // Gives up without walking: the rule's occurrences cannot be worked out here.
-    void cutShort() { m_walk = RecurrenceRules::Walk::cutShort; }
+    void cutShort()
+    {
+        m_exhausted = true;
+        m_walk = RecurrenceRules::Walk::cutShort;
+    }
 
     RecurrenceRules::Walk walk() const { return m_walk; }
+    // Whether the walk was cut short by the rule's own bounds rather than by
+    // what the read's other rules left: it would be on any day.
+    bool exhausted() const { return m_exhausted; }
 
 private:
     const std::function<bool()>& m_stop;
@@ -596,6 +713,7 @@ private:
     qint64 m_taken = 0;
     qint64 m_calls = 0;
     RecurrenceRules::Walk m_walk = RecurrenceRules::Walk::complete;
+    bool m_exhausted = false;
 };
 
 // The days of the longest period of the rule's frequency: a call costs a step
@@ -659,16 +777,19 @@ QList<QDateTime> walkedStarts(icalrecur_iterator* iterator, const icalrecurrence
             icalrecur_iterator_set_start(iterator, resume);
             position = dayOf(resume);
         }
-        if (!steps.take())
+        // The call looks at every period up to the first day the rule can fall on, at least.
+        const qint64 known = std::max<qint64>(0, position.daysTo(*possible) - 1) / period;
+        if (!steps.take() || !steps.afford(known))
             break;
         icaltimetype next = icalrecur_iterator_next(iterator);
         if (icaltime_is_null_time(next)) {
             // A rule without an end of its own was looked through to the last year libical gives.
             if (rule.count == 0 && icaltime_is_null_time(rule.until))
-                steps.charge(std::max<qint64>(0, position.daysTo(QDate(lastIteratedYear, 12, 31))) / period);
+                steps.charge(
+                    std::max<qint64>(0, position.daysTo(QDate(lastIteratedYear, 12, 31)) / period - known));
             break;
         }
-        steps.charge(std::max<qint64>(0, position.daysTo(dayOf(next)) - 1) / period);
+        steps.charge(std::max<qint64>(0, (position.daysTo(dayOf(next)) - 1) / period - known));
         position = dayOf(next);
         following = QTime(next.hour, next.minute, next.second) < latest ? position : position.addDays(1);
         next.year -= shiftYears;
@@ -782,6 +903,8 @@ struct RuleStarts
 {
     QList<QDateTime> starts;
     RecurrenceRules::Walk walk = RecurrenceRules::Walk::complete;
+    // Cut short by the rule's own bounds: it would be on any day.
+    bool exhausted = false;
 };
 
 // Days a rule's check looks at for one step of a read: some as costly as one
@@ -791,113 +914,23 @@ constexpr qint64 daysLookedPerStep = 64;
 // Counts up to this many are walked from the start without looking further.
 constexpr int shortCount = 1000;
 
-// The entries of one of a rule's lists, up to its end mark.
-QList<int> listedIn(const short* list, int size)
-{
-    QList<int> entries;
-    for (int index = 0; index < size && list[index] != ICAL_RECURRENCE_ARRAY_MAX; ++index)
-        entries.append(list[index]);
-    return entries;
-}
-
-// Whether the rule is a yearly one of ISO week numbers and plain weekdays
-// alone, with weeks that begin on Monday: its days are worked out here.
-bool isPlainWeekNumberRule(const icalrecurrencetype& rule)
-{
-    const auto none = [](const short* list) { return list[0] == ICAL_RECURRENCE_ARRAY_MAX; };
-    const QList<int> weekdays = listedIn(rule.by_day, ICAL_BY_DAY_SIZE);
-    return rule.freq == ICAL_YEARLY_RECURRENCE && !none(rule.by_week_no) &&
-           RecurrenceRules::isGregorian(rule) &&
-           (rule.week_start == ICAL_NO_WEEKDAY || rule.week_start == ICAL_MONDAY_WEEKDAY) &&
-           none(rule.by_month) && none(rule.by_month_day) && none(rule.by_year_day) &&
-           none(rule.by_set_pos) && none(rule.by_hour) && none(rule.by_minute) && none(rule.by_second) &&
-           std::all_of(weekdays.cbegin(), weekdays.cend(),
-                       [](int day) { return icalrecurrencetype_day_position(short(day)) == 0; });
-}
-
-// The days of `year`'s ISO weeks `weeks` (negative ones counted from the
-// year's last week) that fall on `weekdays` (1 for Monday), in order. A week
-// of the year can begin in the year before or end in the year after; a
-// year has 53 weeks only when its 28 December lies in a week 53.
-QList<QDate> daysOfWeekNumbers(int year, const QList<int>& weeks, const QList<int>& weekdays)
-{
-    const int yearWeeks = QDate(year, 12, 28).weekNumber();
-    const QDate january4(year, 1, 4);
-    const QDate firstMonday = january4.addDays(1 - january4.dayOfWeek());
-    QList<QDate> days;
-    for (int week : weeks) {
-        const int counted = week < 0 ? yearWeeks + 1 + week : week;
-        if (counted < 1 || counted > yearWeeks)
-            continue;
-        for (int weekday : weekdays)
-            days.append(firstMonday.addDays(7 * (counted - 1) + weekday - 1));
-    }
-    std::sort(days.begin(), days.end());
-    days.erase(std::unique(days.begin(), days.end()), days.end());
-    return days;
-}
-
-// The starts in [from, to) of a plain rule of week numbers, its start
-// counted as the first occurrence. libical gives days of the wrong weeks
-// around the turn of a year (a Tuesday for a Monday, a week 53 in a year of
-// 52), so each year's weeks are counted here, one step a year.
-QList<QDateTime> weekNumberStarts(const icalrecurrencetype& rule, icaltimetype start, const QDateTime& from,
-                                  const QDateTime& to, const QTimeZone& floatingZone, RuleSteps& steps)
-{
-    const QDate firstDay = dayOf(start);
-    const QList<int> weeks = listedIn(rule.by_week_no, ICAL_BY_WEEKNO_SIZE);
-    QList<int> weekdays;
-    for (int day : listedIn(rule.by_day, ICAL_BY_DAY_SIZE)) {
-        const int weekday = icalrecurrencetype_day_day_of_week(short(day));
-        weekdays.append(weekday == ICAL_SUNDAY_WEEKDAY ? 7 : weekday - 1);
-    }
-    if (weekdays.isEmpty())
-        weekdays.append(firstDay.dayOfWeek());
-    const int interval = std::max<int>(1, rule.interval);
-    const std::optional<QDateTime> until = untilOf(rule, start, floatingZone);
-    const int lastYear = wallOf(to, start, floatingZone).date().year() + 1;
-    int year = firstDay.year();
-    // Without a count the years before the window need not be looked at.
-    const int yearBefore = wallOf(from, start, floatingZone).date().year() - 1;
-    if (rule.count == 0 && yearBefore > year)
-        year += (yearBefore - year) / interval * interval;
-    qint64 counted = 1;
-    QList<QDateTime> starts;
-    for (; year <= lastYear && steps.take(); year += interval) {
-        for (const QDate& day : daysOfWeekNumbers(year, weeks, weekdays)) {
-            if (day <= firstDay)
-                continue;
-            if (rule.count > 0 && ++counted > rule.count)
-                return starts;
-            icaltimetype at = start;
-            at.year = day.year();
-            at.month = day.month();
-            at.day = day.day();
-            const std::optional<QDateTime> moment = toDateTime(at, floatingZone);
-            if (!moment)
-                continue;
-            if ((until && *moment > *until) || *moment >= to)
-                return starts;
-            if (*moment >= from)
-                starts.append(*moment);
-        }
-    }
-    return starts;
-}
-
-// The starts of a repeating event's rule in [from, to).
+// The starts of a repeating event's rule in [from, to), and whether its
+// walk was cut short by its own bounds.
 RuleStarts ruleStarts(const QByteArray& text, icaltimetype start, const QDateTime& from, const QDateTime& to,
                       const QTimeZone& floatingZone, const std::function<bool()>& stop, qint64& readLeft)
 {
     const RuleFree held{icalrecurrencetype_from_string(text.constData())};
-    const icalrecurrencetype& rule = held.rule;
     RuleStarts found;
     const QDate firstDay(start.year, start.month, start.day);
     // Rules that can never match were left out when the event was first read.
-    if (rule.freq == ICAL_NO_RECURRENCE)
+    if (held.rule.freq == ICAL_NO_RECURRENCE)
         return found;
+    const icalrecurrencetype rule = RecurrenceRules::withStartDays(held.rule, firstDay);
 
-    if (RecurrenceRules::isSubDaily(rule)) {
+    // Rules worked out here: the window's wall-clock times, an hour either
+    // side for a change of the clocks inside the window.
+    const bool subDaily = RecurrenceRules::isSubDaily(rule);
+    if (subDaily || RecurrenceRules::walksPeriods(rule)) {
         const std::optional<QDateTime> until = untilOf(rule, start, floatingZone);
         const QDateTime first(firstDay, QTime(start.hour, start.minute, start.second), QTimeZone::utc());
         const auto inWindow = [&](const QDateTime& wall) {
@@ -907,10 +940,17 @@ RuleStarts ruleStarts(const QByteArray& text, icaltimetype start, const QDateTim
             found.starts.append(*moment);
             return true;
         };
-        // An hour either side covers a change of the clocks inside the window.
-        found.walk = RecurrenceRules::visitSubDailyWalls(
-            rule, first, wallOf(from, start, floatingZone).addSecs(-3600),
-            wallOf(to, start, floatingZone).addSecs(3600), inWindow, stop, readLeft);
+        const QDateTime wallFrom = wallOf(from, start, floatingZone).addSecs(-3600);
+        const QDateTime wallTo = wallOf(to, start, floatingZone).addSecs(3600);
+        const qint64 ownLimit = subDaily ? RecurrenceRules::stepLimit : IcsReader::ruleStepLimit;
+        qint64 allowance = std::min(ownLimit, readLeft);
+        const qint64 given = allowance;
+        found.walk = subDaily ? RecurrenceRules::visitSubDailyWalls(rule, first, wallFrom, wallTo, inWindow,
+                                                                    stop, allowance)
+                              : RecurrenceRules::visitPeriodWalls(rule, first, wallFrom, wallTo, inWindow,
+                                                                  stop, allowance);
+        readLeft -= given - allowance;
+        found.exhausted = found.walk == RecurrenceRules::Walk::cutShort && given == ownLimit;
         return found;
     }
 
@@ -920,15 +960,14 @@ RuleStarts ruleStarts(const QByteArray& text, icaltimetype start, const QDateTim
     if (!days.mayFallWithin(wallOf(from, start, floatingZone).date().addDays(-1), lastShown))
         return found;
     RuleSteps steps(stop, readLeft);
-    if (isPlainWeekNumberRule(rule)) {
-        found.starts = weekNumberStarts(rule, start, from, to, floatingZone, steps);
+    const auto ended = [&found, &steps] {
         found.walk = steps.walk();
+        found.exhausted = steps.exhausted();
         return found;
-    }
+    };
     if (rule.count == 0) {
         found.starts = nearestStarts(rule, days, start, from, to, floatingZone, steps);
-        found.walk = steps.walk();
-        return found;
+        return ended();
     }
     // With COUNT every occurrence from the start counts. The window's
     // occurrences without the count stand as they are where the count cannot
@@ -936,24 +975,22 @@ RuleStarts ruleStarts(const QByteArray& text, icaltimetype start, const QDateTim
     icalrecurrencetype uncounted = rule;
     uncounted.count = 0;
     const QList<QDateTime> candidates = nearestStarts(uncounted, days, start, from, to, floatingZone, steps);
-    found.walk = steps.walk();
-    if (candidates.isEmpty() || found.walk != RecurrenceRules::Walk::complete)
-        return found;
+    if (candidates.isEmpty() || steps.walk() != RecurrenceRules::Walk::complete)
+        return ended();
     if (const std::optional<QDate> lastDay = RecurrenceRules::lastDayOfPlainCount(rule, firstDay)) {
         for (const QDateTime& candidate : candidates) {
             if (wallOf(candidate, start, floatingZone).date() <= *lastDay)
                 found.starts.append(candidate);
         }
-        return found;
+        return ended();
     }
     if (rule.count > shortCount &&
         rule.count >= RecurrenceRules::mostOccurrences(rule, days, firstDay, lastShown)) {
         found.starts = candidates;
-        return found;
+        return ended();
     }
     found.starts = iteratedStarts(rule, days, start, from, to, floatingZone, steps, false);
-    found.walk = steps.walk();
-    return found;
+    return ended();
 }
 
 // Leaves out the rules of `event` that can never match, once: the days
@@ -986,11 +1023,55 @@ RecurrenceRules::Walk checkRules(ParsedCalendar::Event& event, const std::functi
     return RecurrenceRules::Walk::complete;
 }
 
-// The starts in [from, to) of a timed event: its own start, its rules and
-// extra dates, less its exceptions. How its rules' walks ended goes to `walk`
-// (the worst of them).
-QList<QDateTime> occurrenceStarts(const ParsedCalendar::Event& event, const QDateTime& first,
-                                  const QDateTime& from, const QDateTime& to, const QTimeZone& zone,
+// The seconds a DURATION lasts from `start`: its days and weeks on the
+// calendar, its hours, minutes and seconds exactly (an hour across the
+// change of the clocks is an hour).
+qint64 durationLength(icaltimetype wall, const QDateTime& start, icaldurationtype duration,
+                      const QTimeZone& floatingZone)
+{
+    const qint64 time = qint64(duration.hours) * 3600 + qint64(duration.minutes) * 60 + duration.seconds;
+    if (duration.days == 0 && duration.weeks == 0)
+        return duration.is_neg ? -time : time;
+    icaldurationtype days = icaldurationtype_null_duration();
+    days.is_neg = duration.is_neg;
+    days.days = duration.days;
+    days.weeks = duration.weeks;
+    const std::optional<QDateTime> dayEnd = toDateTime(icaltime_add(wall, days), floatingZone);
+    return (dayEnd ? start.secsTo(*dayEnd) : 0) + (duration.is_neg ? -time : time);
+}
+
+// The moments of `times` in [from, to): a time whose day lies more than two
+// days from the window's is passed over unconverted, whatever its zone.
+// None when `stop` asks for it.
+std::optional<QList<QDateTime>> momentsWithin(const QList<icaltimetype>& times, const QDateTime& from,
+                                              const QDateTime& to, const QTimeZone& zone,
+                                              const std::function<bool()>& stop)
+{
+    if (times.isEmpty())
+        return QList<QDateTime>();
+    const QDate firstDay = from.toUTC().date().addDays(-2);
+    const QDate lastDay = to.toUTC().date().addDays(2);
+    QList<QDateTime> moments;
+    int looked = 0;
+    for (const icaltimetype& time : times) {
+        if (stop && ++looked % datesBetweenStops == 0 && stop())
+            return std::nullopt;
+        const QDate day(time.year, time.month, time.day);
+        if (day < firstDay || day > lastDay)
+            continue;
+        if (const std::optional<QDateTime> moment = toDateTime(time, zone);
+            moment && *moment >= from && *moment < to)
+            moments.append(*moment);
+    }
+    return moments;
+}
+
+// The starts in [from, to) of a timed event: its own start, its rules
+// (walked only when `walkRules`) and extra dates, less its exceptions. How
+// its rules' walks ended goes to `walk` (the worst of them); a rule cut short
+// by its own bounds is remembered and not walked again.
+QList<QDateTime> occurrenceStarts(ParsedCalendar::Event& event, const QDateTime& first, const QDateTime& from,
+                                  const QDateTime& to, const QTimeZone& zone, bool walkRules,
                                   const std::function<bool()>& stop, qint64& readLeft,
                                   RecurrenceRules::Walk& walk)
 {
@@ -998,23 +1079,29 @@ QList<QDateTime> occurrenceStarts(const ParsedCalendar::Event& event, const QDat
     if (first >= from && first < to)
         starts.append(first);
     // Rules not yet looked at are not walked.
-    for (const QByteArray& rule : event.rulesChecked ? event.rules : QList<QByteArray>()) {
+    for (const QByteArray& rule : walkRules&& event.rulesChecked ? event.rules : QList<QByteArray>()) {
+        const auto exhausted = event.exhaustedRules.constFind(rule);
+        if (exhausted != event.exhaustedRules.cend() && from >= *exhausted) {
+            walk = std::max(walk, RecurrenceRules::Walk::cutShort);
+            continue;
+        }
         const RuleStarts found = ruleStarts(rule, event.start, from, to, zone, stop, readLeft);
         starts.append(found.starts);
         walk = std::max(walk, found.walk);
         if (walk == RecurrenceRules::Walk::stopped)
             return {};
+        if (found.exhausted)
+            event.exhaustedRules.insert(rule, from);
     }
-    for (const icaltimetype& extra : event.extraDates) {
-        if (const std::optional<QDateTime> start = toDateTime(extra, zone);
-            start && *start >= from && *start < to)
-            starts.append(*start);
+    const std::optional<QList<QDateTime>> extra = momentsWithin(event.extraDates, from, to, zone, stop);
+    const std::optional<QList<QDateTime>> exceptions =
+        extra ? momentsWithin(event.exceptions, from, to, zone, stop) : std::nullopt;
+    if (!exceptions) {
+        walk = RecurrenceRules::Walk::stopped;
+        return {};
     }
-    QSet<QDateTime> excluded;
-    for (const icaltimetype& exception : event.exceptions) {
-        if (const std::optional<QDateTime> start = toDateTime(exception, zone))
-            excluded.insert(*start);
-    }
+    starts.append(*extra);
+    const QSet<QDateTime> excluded(exceptions->cbegin(), exceptions->cend());
     QList<QDateTime> kept;
     QSet<QDateTime> seen;
     for (const QDateTime& start : starts) {
@@ -1088,10 +1175,14 @@ std::shared_ptr<ParsedCalendar> ParsedCalendar::parse(const QByteArray& icsText,
             }
         }
     }
-    const EventReader reader(*parsed->m_zones);
+    const EventReader reader(*parsed->m_zones, stop);
+    int eventsRead = 0;
     for (icalcomponent* vcalendar : calendars) {
-        for (icalcomponent* event : IcalLists::children(vcalendar, ICAL_VEVENT_COMPONENT))
+        for (icalcomponent* event : IcalLists::children(vcalendar, ICAL_VEVENT_COMPONENT)) {
             parsed->m_events.append(reader.read(event));
+            if (reader.stopped() || (stop && ++eventsRead % eventsBetweenStops == 0 && stop()))
+                return std::make_shared<ParsedCalendar>();
+        }
     }
     return parsed;
 }
@@ -1136,16 +1227,22 @@ QList<CalendarEventDraft> ParsedCalendar::eventsBetween(const Calendar& calendar
             return {};
         if (event.cancelled)
             continue;
-        RecurrenceRules::Walk walk = checkRules(event, stop, readLeft);
-        if (walk == RecurrenceRules::Walk::stopped)
-            return {};
         const std::optional<QDateTime> start = toDateTime(event.start, floatingZone);
         if (!start)
             continue;
+        // Before the event begins its rules give nothing: they are neither
+        // checked nor walked, nor named.
+        const bool begun = *start < to;
+        RecurrenceRules::Walk walk =
+            begun ? checkRules(event, stop, readLeft) : RecurrenceRules::Walk::complete;
+        if (walk == RecurrenceRules::Walk::stopped)
+            return {};
         const std::optional<QDateTime> end = toDateTime(event.end, floatingZone);
         qint64 length = end ? start->secsTo(*end) : 0;
+        if (end && event.duration)
+            length = durationLength(event.start, *start, *event.duration, floatingZone);
         // An event moved out of the skipped hour keeps its length on the clock.
-        if (end && inSkippedHour(event.start, floatingZone) && !event.end.zone)
+        else if (end && inSkippedHour(event.start, floatingZone) && !event.end.zone)
             length = qint64(icaltime_as_timet(event.end) - icaltime_as_timet(event.start));
 
         if (const std::optional<QDateTime> original = toDateTime(event.recurrenceId, floatingZone)) {
@@ -1158,7 +1255,7 @@ QList<CalendarEventDraft> ParsedCalendar::eventsBetween(const Calendar& calendar
         // Occurrences that began before the window and still run count too.
         const QDateTime earliest = from.addSecs(-std::max<qint64>(0, length));
         const QList<QDateTime> starts =
-            occurrenceStarts(event, *start, earliest, to, floatingZone, stop, readLeft, walk);
+            occurrenceStarts(event, *start, earliest, to, floatingZone, begun, stop, readLeft, walk);
         if (walk == RecurrenceRules::Walk::stopped)
             return {};
         if (walk == RecurrenceRules::Walk::cutShort && notes && notes->cutShort.size() < cutShortNamed &&

@@ -19,13 +19,21 @@ class ZoneDefinitions;
 // exceptions and moved occurrences), cancelled events and occurrences and
 // all-day events are left out. Times without a zone are read in
 // `floatingZone`; one that falls in the hour skipped when clocks go forward
-// is read as the moved time. Nothing is filtered by length and nothing is
-// sorted.
+// is read as the moved time, one in the hour repeated when they go back as
+// its first occurrence (in any zone). A DURATION's hours are exact. Nothing
+// is filtered by length and nothing is sorted.
 //
-// The work of one read follows the window: a repeating event's rule takes at
-// most `ruleStepLimit` iterator steps per read, a step being one period of
-// the rule that libical looked at (an event whose rule needs more is named in
-// the read's notes and shows what was found), all rules of a calendar
+// Monthly and yearly rules are worked out here a month, year or ISO
+// week-year at a time, as the standard reads them (libical keeps a yearly
+// rule of days of the month to its start's month, and walks to the year
+// 2582 looking for a day that such a rule never has); daily and weekly ones
+// through libical's iterator, each of its calls charged with the periods it
+// is known to look at before it is made. The work of one read follows the
+// window: a repeating event's rule takes at most `ruleStepLimit` steps per
+// read, a step being one period of the rule looked at (an event whose rule
+// needs more is named in the read's notes and shows what was found; a rule
+// cut short by its own limit is remembered and not walked again for that day
+// or a later one), all rules of a calendar
 // together at most `readStepLimit`, the first check of each rule for whether
 // it can ever match included (the events after that are named too and
 // checked by a later read); the occurrences of an event that began before the
@@ -33,7 +41,8 @@ class ZoneDefinitions;
 // fall on only; a rule with COUNT is counted from its start only when the
 // count could run out before the window (past the limit the event shows
 // nothing that day and is named), and the calendar's own time zones are
-// worked out for the window's years only. A calendar whose events carry more
+// worked out for the window's years only. Before an event begins its rules
+// are not looked at. A calendar whose events carry more
 // rules than `rulesPerEventLimit` in one event or `rulesPerFileLimit` with its
 // zones' rules is not read.
 namespace IcsReader {

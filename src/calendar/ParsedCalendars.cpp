@@ -4,6 +4,10 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 ParsedCalendars::Opened ParsedCalendars::calendar(const QString& path, const std::function<bool()>& stop,
                                                   qint64 largestBytes)
 {
@@ -17,12 +21,23 @@ ParsedCalendars::Opened ParsedCalendars::calendar(const QString& path, const std
             return kept->opened;
     }
     Opened opened;
-    if (size > largestBytes) {
+    // Opened without waiting for a writer, should it be a pipe.
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return {};
+    struct stat opening = {};
+    if (::fstat(descriptor, &opening) != 0 || !S_ISREG(opening.st_mode)) {
+        ::close(descriptor);
+        opened.notAFile = true;
+    } else if (opening.st_size > largestBytes) {
+        ::close(descriptor);
         opened.tooLarge = true;
     } else {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        QFile file;
+        if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(descriptor);
             return {};
+        }
         const QByteArray text = file.read(largestBytes + 1);
         file.close();
         if (text.size() > largestBytes)

@@ -20,15 +20,19 @@ class ParsedCalendars
 public:
     struct Opened
     {
-        // None for a file that cannot be read, is too large or whose reading was stopped.
+        // None for a file that cannot be read, is too large or no file, or whose reading was stopped.
         std::shared_ptr<IcsReader::ParsedCalendar> calendar;
         bool tooLarge = false;
+        // Not a file of its own (a device, a pipe, a socket): never read.
+        bool notAFile = false;
     };
 
     // The parsed calendar of the file at `path`: the kept one while the file
     // is unchanged, else read anew. A file larger than `largestBytes` is
     // not read (its size is looked at first, and no more than that is read
-    // should it grow meanwhile). A reading stopped by `stop` is not kept.
+    // should it grow meanwhile), nor one that is not a regular file (what
+    // was opened is looked at before anything is read, so that a pipe
+    // never holds the read). A reading stopped by `stop` is not kept.
     Opened calendar(const QString& path, const std::function<bool()>& stop = {},
                     qint64 largestBytes = largestCalendarFileBytes);
     // Forgets the files not in `paths`.

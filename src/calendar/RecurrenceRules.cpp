@@ -409,6 +409,19 @@ public:
 
     qint64 perYear(int year) const { return m_perYear[yearKindOf(year)]; }
 
+    // The matching days of `year`, in order.
+    QList<QDate> daysOf(int year) const
+    {
+        QList<QDate> found;
+        const QDate january(year, 1, 1);
+        const auto& words = m_days[yearKindOf(year)];
+        for (int word = 0; word < int(words.size()); ++word) {
+            for (quint64 bits = words[word]; bits; bits &= bits - 1)
+                found.append(january.addDays(word * 64 + std::countr_zero(bits)));
+        }
+        return found;
+    }
+
     qint64 perCycle() const
     {
         qint64 count = 0;
@@ -518,17 +531,289 @@ bool periodStrideReaches(const KindDays& days, const icalrecurrencetype& rule, Q
     return false;
 }
 
+bool unlisted(const short* array)
+{
+    return array[0] == ICAL_RECURRENCE_ARRAY_MAX;
+}
+
+bool hasWeekNumbers(const icalrecurrencetype& rule)
+{
+    return !unlisted(rule.by_week_no);
+}
+
+// The days of `year`'s ISO weeks `weeks` (negative ones counted from the
+// year's last week) that fall on `weekdays` (1 for Monday), in order. A week
+// of the year can begin in the year before or end in the year after; a
+// year has 53 weeks only when its 28 December lies in a week 53.
+QList<QDate> daysOfWeekNumbers(int year, const QList<int>& weeks, const QList<int>& weekdays)
+{
+    const int yearWeeks = QDate(year, 12, 28).weekNumber();
+    const QDate january4(year, 1, 4);
+    const QDate firstMonday = january4.addDays(1 - january4.dayOfWeek());
+    QList<QDate> days;
+    for (int week : weeks) {
+        const int counted = week < 0 ? yearWeeks + 1 + week : week;
+        if (counted < 1 || counted > yearWeeks)
+            continue;
+        for (int weekday : weekdays)
+            days.append(firstMonday.addDays(7 * (counted - 1) + weekday - 1));
+    }
+    std::sort(days.begin(), days.end());
+    days.erase(std::unique(days.begin(), days.end()), days.end());
+    return days;
+}
+
+qint64 floorDivision(qint64 value, qint64 divisor)
+{
+    return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
+}
+
+// The times of day of a rule's occurrences, in order: its hours, minutes and
+// seconds, the start's where it lists none; none where a part lists only
+// values that no time has.
+QList<QTime> timesOfDay(const icalrecurrencetype& rule, QTime start)
+{
+    if ((listed(rule.by_hour, ICAL_BY_HOUR_SIZE) > 0 &&
+         timeValues(rule.by_hour, ICAL_BY_HOUR_SIZE, 23).isEmpty()) ||
+        (listed(rule.by_minute, ICAL_BY_MINUTE_SIZE) > 0 &&
+         timeValues(rule.by_minute, ICAL_BY_MINUTE_SIZE, 59).isEmpty()) ||
+        (listed(rule.by_second, ICAL_BY_SECOND_SIZE) > 0 &&
+         timeValues(rule.by_second, ICAL_BY_SECOND_SIZE, 59).isEmpty()))
+        return {};
+    const auto orStart = [](const QList<int>& listed, int start) {
+        return listed.isEmpty() ? QList<int>{start} : listed;
+    };
+    QList<QTime> times;
+    for (int hour : orStart(timeValues(rule.by_hour, ICAL_BY_HOUR_SIZE, 23), start.hour())) {
+        for (int minute : orStart(timeValues(rule.by_minute, ICAL_BY_MINUTE_SIZE, 59), start.minute())) {
+            for (int second : orStart(timeValues(rule.by_second, ICAL_BY_SECOND_SIZE, 59), start.second()))
+                times.append(QTime(hour, minute, second));
+        }
+    }
+    return times;
+}
+
+// The periods of a monthly or yearly rule, numbered: months, years, or the
+// years of ISO weeks for a rule of week numbers. Each gives its days that
+// satisfy the rule's day parts and its occurrences, BYSETPOS applied to the
+// whole set.
+class RulePeriods
+{
+public:
+    RulePeriods(const icalrecurrencetype& rule, QTime start)
+        : m_parts(rule)
+        , m_monthly(rule.freq == ICAL_MONTHLY_RECURRENCE)
+        , m_weekNumbers(hasWeekNumbers(rule))
+        , m_weeks(values(rule.by_week_no, ICAL_BY_WEEKNO_SIZE))
+        , m_times(timesOfDay(rule, start))
+        , m_positions(values(rule.by_set_pos, ICAL_BY_SETPOS_SIZE))
+    {
+        for (const WeekdayPart& part : std::as_const(m_parts.weekdays)) {
+            if (!m_weekdays.contains(part.weekday))
+                m_weekdays.append(part.weekday);
+        }
+        std::sort(m_weekdays.begin(), m_weekdays.end());
+        // Weeks narrowed by days of the month or year hold all their days.
+        if (m_weekdays.isEmpty())
+            m_weekdays = {1, 2, 3, 4, 5, 6, 7};
+        if (!m_monthly && !m_weekNumbers)
+            m_kinds.emplace(m_parts);
+    }
+
+    qint64 periodOf(QDate day) const
+    {
+        if (m_monthly)
+            return qint64(day.year()) * 12 + day.month() - 1;
+        if (m_weekNumbers) {
+            int year = 0;
+            day.weekNumber(&year);
+            return year;
+        }
+        return day.year();
+    }
+
+    // The occurrences of `period` as wall-clock times (zone-less, in UTC), in order.
+    QList<QDateTime> occurrences(qint64 period) const
+    {
+        const QList<QDate> days = daysOf(period);
+        const qsizetype size = days.size() * m_times.size();
+        QList<qsizetype> places;
+        if (m_positions.isEmpty()) {
+            for (qsizetype place = 0; place < size; ++place)
+                places.append(place);
+        } else {
+            for (int position : m_positions) {
+                const qsizetype place = position > 0 ? position - 1 : size + position;
+                if (place >= 0 && place < size && !places.contains(place))
+                    places.append(place);
+            }
+            std::sort(places.begin(), places.end());
+        }
+        QList<QDateTime> found;
+        for (qsizetype place : places)
+            found.append(
+                QDateTime(days[place / m_times.size()], m_times[place % m_times.size()], QTimeZone::utc()));
+        return found;
+    }
+
+private:
+    QList<QDate> daysOf(qint64 period) const
+    {
+        const qint64 year = m_monthly ? floorDivision(period, 12) : period;
+        // The proleptic Gregorian calendar is read from the year 1 on.
+        if (year < 1 || year > 9999)
+            return {};
+        if (m_kinds)
+            return m_kinds->daysOf(int(year));
+        QList<QDate> days;
+        if (m_weekNumbers) {
+            for (const QDate& day : daysOfWeekNumbers(int(year), m_weeks, m_weekdays)) {
+                if (m_parts.matches(day))
+                    days.append(day);
+            }
+            return days;
+        }
+        const QDate month(int(year), int(period - year * 12) + 1, 1);
+        visitDays(month, month.daysInMonth(), [&](const RuleDay& day, qint64 offset) {
+            if (m_parts.matches(day))
+                days.append(month.addDays(offset));
+            return false;
+        });
+        return days;
+    }
+
+    DayParts m_parts;
+    bool m_monthly;
+    bool m_weekNumbers;
+    QList<int> m_weeks;
+    QList<int> m_weekdays;
+    QList<QTime> m_times;
+    QList<int> m_positions;
+    std::optional<KindDays> m_kinds;
+};
+
+// Whether a yearly rule of week numbers gives an occurrence in some week-year
+// its interval reaches: the ISO weeks repeat every 400 years.
+bool weekYearsGive(const icalrecurrencetype& rule, QDate first, qint64& looked)
+{
+    const RulePeriods periods(rule, QTime(0, 0));
+    const qint64 interval = std::max<qint64>(1, rule.interval);
+    const qint64 firstPeriod = periods.periodOf(std::max(first, firstGregorianDay));
+    for (int count = 0; count < gregorianCycleYears; ++count) {
+        looked += 7;
+        if (!periods.occurrences(firstPeriod + count * interval).isEmpty())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 namespace RecurrenceRules {
+
+icalrecurrencetype withStartDays(icalrecurrencetype rule, QDate first)
+{
+    if (!isGregorian(rule) || !first.isValid())
+        return rule;
+    const auto only = [](short* array, int value) {
+        array[0] = short(value);
+        array[1] = ICAL_RECURRENCE_ARRAY_MAX;
+    };
+    const bool noDays = unlisted(rule.by_month_day) && unlisted(rule.by_day) && unlisted(rule.by_year_day);
+    if (!noDays)
+        return rule;
+    if (rule.freq == ICAL_MONTHLY_RECURRENCE && !hasWeekNumbers(rule)) {
+        only(rule.by_month_day, first.day());
+    } else if (rule.freq == ICAL_YEARLY_RECURRENCE && hasWeekNumbers(rule)) {
+        // Monday is 2 to libical, Sunday 1.
+        only(rule.by_day, first.dayOfWeek() % 7 + 1);
+    } else if (rule.freq == ICAL_YEARLY_RECURRENCE) {
+        if (unlisted(rule.by_month))
+            only(rule.by_month, first.month());
+        only(rule.by_month_day, first.day());
+    }
+    return rule;
+}
+
+bool walksPeriods(const icalrecurrencetype& rule)
+{
+    if (!isGregorian(rule))
+        return false;
+    if (rule.freq == ICAL_MONTHLY_RECURRENCE)
+        return !hasWeekNumbers(rule);
+    return rule.freq == ICAL_YEARLY_RECURRENCE &&
+           (!hasWeekNumbers(rule) || rule.week_start == ICAL_NO_WEEKDAY ||
+            rule.week_start == ICAL_MONDAY_WEEKDAY);
+}
+
+Walk visitPeriodWalls(const icalrecurrencetype& given, const QDateTime& first, const QDateTime& from,
+                      const QDateTime& to, const std::function<bool(const QDateTime&)>& keep,
+                      const std::function<bool()>& stop, qint64& allowance)
+{
+    const icalrecurrencetype rule = withStartDays(given, first.date());
+    if (!walksPeriods(rule) || !first.isValid() || from >= to)
+        return Walk::complete;
+    const RulePeriods periods(rule, first.time());
+    const qint64 interval = std::max<qint64>(1, rule.interval);
+    const qint64 firstPeriod = periods.periodOf(first.date());
+    const qint64 lastPeriod = periods.periodOf(to.date());
+    const DayFilter filter(rule);
+    // A count that cannot run out before the window's end need not be counted.
+    const bool counted =
+        rule.count > 0 && rule.count < mostOccurrences(rule, filter, first.date(), to.date());
+    qint64 walked = 0;
+    const qint64 limit = allowance;
+    const auto step = [&]() -> std::optional<Walk> {
+        if (walked >= limit)
+            return Walk::cutShort;
+        if (stop && walked % 256 == 255 && stop())
+            return Walk::stopped;
+        ++walked;
+        --allowance;
+        return std::nullopt;
+    };
+    int kept = 0;
+    if (counted) {
+        qint64 occurrences = 1;
+        for (qint64 period = firstPeriod; period <= lastPeriod; period += interval) {
+            if (const std::optional<Walk> ended = step())
+                return *ended;
+            for (const QDateTime& at : periods.occurrences(period)) {
+                if (at <= first)
+                    continue;
+                if (++occurrences > rule.count || at >= to)
+                    return Walk::complete;
+                if (at >= from && keep(at) && ++kept >= occurrencesPerWindow)
+                    return Walk::complete;
+            }
+        }
+        return Walk::complete;
+    }
+    if (lastPeriod < firstPeriod)
+        return Walk::complete;
+    const qint64 earliest = std::max(firstPeriod, periods.periodOf(std::max(from.date(), firstGregorianDay)));
+    for (qint64 period = lastPeriod - (lastPeriod - firstPeriod) % interval; period >= earliest;
+         period -= interval) {
+        if (const std::optional<Walk> ended = step())
+            return *ended;
+        const QList<QDateTime> set = periods.occurrences(period);
+        for (auto at = set.crbegin(); at != set.crend() && *at >= from && *at >= first; ++at) {
+            if (*at < to && keep(*at) && ++kept >= occurrencesPerWindow)
+                return Walk::complete;
+        }
+    }
+    return Walk::complete;
+}
 
 bool isGregorian(const icalrecurrencetype& rule)
 {
     return !rule.rscale || !*rule.rscale || qstricmp(rule.rscale, "GREGORIAN") == 0;
 }
 
-Match canMatch(const icalrecurrencetype& rule, QDate first, const std::function<bool()>& stop, qint64* looked)
+Match canMatch(const icalrecurrencetype& given, QDate first, const std::function<bool()>& stop,
+               qint64* looked)
 {
+    const icalrecurrencetype rule = withStartDays(given, first);
     qint64 days = 0;
     const auto verdict = [&](Match match) {
         if (looked)
@@ -568,6 +853,11 @@ Match canMatch(const icalrecurrencetype& rule, QDate first, const std::function<
         }
         if (!found)
             return verdict(Match::never);
+    }
+    if (hasWeekNumbers(rule) && walksPeriods(rule)) {
+        if (stopped())
+            return verdict(Match::stopped);
+        return verdict(weekYearsGive(rule, first, days) ? Match::possible : Match::never);
     }
     const QList<int> positions = values(rule.by_set_pos, ICAL_BY_SETPOS_SIZE);
     if (positions.isEmpty() || isSubDaily(rule))

@@ -16,7 +16,9 @@
 // second's or minute's step. So rules whose day parts cannot match are
 // refused, the days of a window that no occurrence can fall on are known
 // before the iterator is asked, and rules that repeat more often than daily
-// are expanded here, step by step within the window only.
+// are expanded here, step by step within the window only, as are monthly and
+// yearly rules, a period at a time (libical reads some of their forms
+// wrongly and walks long on others).
 namespace RecurrenceRules {
 
 enum class Match { possible, never, stopped };
@@ -35,6 +37,13 @@ enum class Match { possible, never, stopped };
 // `stop` is asked between the pieces.
 Match canMatch(const icalrecurrencetype& rule, QDate first, const std::function<bool()>& stop = {},
                qint64* looked = nullptr);
+
+// The rule with the days that it leaves to its start filled in, as the
+// standard reads it: a monthly rule without days falls on the start's day of
+// the month, a yearly one on the start's day of its months (of the start's
+// month when it names none), a yearly rule of week numbers on the start's
+// weekday. Rules of other calendars are left as they are.
+icalrecurrencetype withStartDays(icalrecurrencetype rule, QDate first);
 
 // The days that a rule's day parts allow. Spans longer than two months are
 // looked through a year at a time, from the days of each kind of year (leap
@@ -101,5 +110,22 @@ enum class Walk { complete, cutShort, stopped };
 Walk visitSubDailyWalls(const icalrecurrencetype& rule, const QDateTime& first, const QDateTime& from,
                         const QDateTime& to, const std::function<bool(const QDateTime&)>& keep,
                         const std::function<bool()>& stop, qint64& allowance);
+
+// Whether a rule's occurrences are worked out here a period at a time
+// (visitPeriodWalls): Gregorian monthly and yearly rules, yearly ones of
+// week numbers only with weeks that begin on Monday (ISO weeks).
+bool walksPeriods(const icalrecurrencetype& rule);
+
+// Hands `keep` the occurrences of a rule that walksPeriods() takes whose
+// wall-clock time lies in [from, to), as visitSubDailyWalls does, with
+// `first` the start's wall-clock time. Each month, year or ISO week-year of
+// the rule's interval gives the days of its day parts (those the rule leaves
+// to its start filled in), at each of its times of day, and BYSETPOS picks
+// from that whole set. Without a COUNT that binds the periods are looked at
+// from the window's end back, nearest first; with one they are counted from
+// the start, the start being the first. A period is a step.
+Walk visitPeriodWalls(const icalrecurrencetype& rule, const QDateTime& first, const QDateTime& from,
+                      const QDateTime& to, const std::function<bool(const QDateTime&)>& keep,
+                      const std::function<bool()>& stop, qint64& allowance);
 
 } // namespace RecurrenceRules

@@ -19,12 +19,18 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(std::optional<CalendarDestination>)
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(QList<TaskItem>)
+
+// Whether a rule falls on a day, worked out with QDate alone.
+using RuleDays = std::function<bool(QDate)>;
+Q_DECLARE_METATYPE(RuleDays)
 
 namespace {
 
@@ -43,10 +49,35 @@ QByteArray oneEvent(const QByteArray& lines)
            "END:VEVENT\r\nEND:VCALENDAR\r\n";
 }
 
+// Whether `day` is the first (or, with `last`, the last) day of its year
+// that `matches`.
+bool firstOfYear(QDate day, const RuleDays& matches, bool last = false)
+{
+    if (!matches(day))
+        return false;
+    const QDate end = last ? QDate(day.year(), 12, 31) : QDate(day.year(), 1, 1);
+    for (QDate other = end; other != day; other = other.addDays(last ? -1 : 1)) {
+        if (matches(other))
+            return false;
+    }
+    return true;
+}
+
 QList<CalendarEventDraft> eventsOfDay(const QByteArray& text, QDate day)
 {
     return IcsReader::eventsBetween(text, {}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam),
                                     amsterdam);
+}
+
+// Reads `day` of `calendar` with a stop that answers yes at its `stopAt`th
+// question: how often it was asked, or -1 when the read still gave events.
+int asksUntilStopped(IcsReader::ParsedCalendar& calendar, QDate day, int stopAt)
+{
+    int asked = 0;
+    const QList<CalendarEventDraft> events =
+        calendar.eventsBetween({}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam), amsterdam,
+                               [&asked, stopAt] { return ++asked >= stopAt; });
+    return events.isEmpty() ? asked : -1;
 }
 
 // The reading program the build made.
@@ -292,16 +323,19 @@ private slots:
     }
 
     // The rules of one calendar share the steps of a read: seven rules of
-    // some 33,000 steps each fit the limit of one rule, and the one that
+    // some 33,000 steps each (daily ones counted from 1936, whose count ends
+    // two days after the day) fit the limit of one rule, and the one that
     // finds the read's steps spent is named.
     void theRulesOfACalendarShareTheReadsSteps()
     {
         QByteArray events;
+        const QByteArray count = QByteArray::number(QDate(1936, 1, 1).daysTo(QDate(2026, 12, 14)) + 2);
         for (int index = 1; index <= 7; ++index) {
             events += "BEGIN:VEVENT\r\nUID:c" + QByteArray::number(index) + "\r\nSUMMARY:Costly " +
                       QByteArray::number(index) +
-                      "\r\nDTSTART:18000114T000000\r\nDURATION:PT30M\r\n"
-                      "RRULE:FREQ=MONTHLY;COUNT=100000;BYHOUR=0,1,2,3,4,5,6,7,8,9,10,11\r\nEND:VEVENT\r\n";
+                      "\r\nDTSTART:19360101T090000\r\nDURATION:PT30M\r\n"
+                      "RRULE:FREQ=DAILY;COUNT=" +
+                      count + ";BYDAY=MO,TU,WE,TH,FR,SA,SU\r\nEND:VEVENT\r\n";
         }
         IcsReader::ReadNotes notes;
         const QDate day(2026, 12, 14);
@@ -309,7 +343,7 @@ private slots:
             "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n", {},
             day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam), amsterdam, &notes);
         QCOMPARE(notes.cutShort, QStringList{u"Costly 7"_s});
-        QCOMPARE(found.size(), 6 * 12);
+        QCOMPARE(found.size(), 6);
     }
 
     // An event that lasts from the year 1 to the day shows every repeat that
@@ -372,13 +406,7 @@ private slots:
             rules += "RRULE:FREQ=DAILY;INTERVAL=2;BYMONTH=2;BYMONTHDAY=30\r\n";
         const std::shared_ptr<IcsReader::ParsedCalendar> calendar = IcsReader::ParsedCalendar::parse(
             oneEvent("DTSTART:20261214T090000\r\nDURATION:PT1H\r\n" + rules));
-        int asked = 0;
-        const QDate day(2026, 12, 14);
-        const QList<CalendarEventDraft> events =
-            calendar->eventsBetween({}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam),
-                                    amsterdam, [&asked] { return ++asked >= 1; });
-        QVERIFY(events.isEmpty());
-        QCOMPARE(asked, 1);
+        QCOMPARE(asksUntilStopped(*calendar, QDate(2026, 12, 14), 1), 1);
     }
 
     // A calendar whose events or time zones carry more repeat rules than are
@@ -427,13 +455,7 @@ private slots:
     {
         const std::shared_ptr<IcsReader::ParsedCalendar> calendar = IcsReader::ParsedCalendar::parse(oneEvent(
             "DTSTART:18000101T090000\r\nDURATION:PT30M\r\nRRULE:FREQ=DAILY;COUNT=150000;BYHOUR=9,10\r\n"));
-        int asked = 0;
-        const QDate day(2026, 12, 14);
-        const QList<CalendarEventDraft> events =
-            calendar->eventsBetween({}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam),
-                                    amsterdam, [&asked] { return ++asked >= 3; });
-        QVERIFY(events.isEmpty());
-        QCOMPARE(asked, 3);
+        QCOMPARE(asksUntilStopped(*calendar, QDate(2026, 12, 14), 3), 3);
     }
 
     // A stop asked for while the text is read ends the reading: it is not
@@ -565,6 +587,294 @@ private slots:
             eventsOfDay(oneEvent("DTSTART:20000103T090000\r\nDURATION:PT1H\r\nRRULE:" + rule + "\r\n"), day)
                 .size(),
             count);
+    }
+
+    // Monthly and yearly rules read as the standard reads them, against the
+    // days QDate gives, in whole years and day by day: BYMONTHDAY without
+    // BYMONTH in a yearly rule is that day of every month, BYSETPOS picks
+    // from the whole period's set (times of day included), BYYEARDAY and
+    // week numbers narrowed by months and days of the month, and days a rule
+    // leaves to its start.
+    void rulesFallOnTheirDays_data()
+    {
+        QTest::addColumn<QByteArray>("rule");
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QTime>("at");
+        QTest::addColumn<RuleDays>("days");
+        const QTime nine(9, 0);
+        const auto friday13 = [](QDate day) { return day.day() == 13 && day.dayOfWeek() == Qt::Friday; };
+        QTest::newRow("yearly on the 31st, from 30 June")
+            << QByteArray("FREQ=YEARLY;BYMONTHDAY=31") << QDate(2020, 6, 30) << nine
+            << RuleDays([](QDate day) { return day.day() == 31; });
+        QTest::newRow("every fourth year on the 29th, from 28 February 2001")
+            << QByteArray("FREQ=YEARLY;INTERVAL=4;BYMONTHDAY=29") << QDate(2001, 2, 28) << nine
+            << RuleDays([](QDate day) { return (day.year() - 2001) % 4 == 0 && day.day() == 29; });
+        QTest::newRow("every Friday the 13th, yearly") << QByteArray("FREQ=YEARLY;BYDAY=FR;BYMONTHDAY=13")
+                                                       << QDate(2020, 1, 1) << nine << RuleDays(friday13);
+        QTest::newRow("the first Friday the 13th of each year")
+            << QByteArray("FREQ=YEARLY;BYDAY=FR;BYMONTHDAY=13;BYSETPOS=1") << QDate(2020, 1, 1) << nine
+            << RuleDays([friday13](QDate day) { return firstOfYear(day, friday13); });
+        QTest::newRow("the last Friday the 13th of each year")
+            << QByteArray("FREQ=YEARLY;BYDAY=FR;BYMONTHDAY=13;BYSETPOS=-1") << QDate(2020, 1, 1) << nine
+            << RuleDays([friday13](QDate day) { return firstOfYear(day, friday13, true); });
+        QTest::newRow("the later hour of the first Friday the 13th")
+            << QByteArray("FREQ=YEARLY;BYDAY=FR;BYMONTHDAY=13;BYHOUR=9,17;BYSETPOS=2") << QDate(2020, 1, 1)
+            << QTime(17, 0) << RuleDays([friday13](QDate day) { return firstOfYear(day, friday13); });
+        QTest::newRow("the last day of every month, yearly")
+            << QByteArray("FREQ=YEARLY;BYMONTHDAY=-1") << QDate(2020, 1, 15) << nine
+            << RuleDays([](QDate day) { return day.day() == day.daysInMonth(); });
+        QTest::newRow("the third of the 30ths and 31sts of a year")
+            << QByteArray("FREQ=YEARLY;BYMONTHDAY=30,31;BYSETPOS=3") << QDate(2020, 1, 15) << nine
+            << RuleDays([](QDate day) { return day.month() == 3 && day.day() == 30; });
+        QTest::newRow("days 1, 100 and 200 in April")
+            << QByteArray("FREQ=YEARLY;BYYEARDAY=1,100,200;BYMONTH=4") << QDate(2020, 1, 1) << nine
+            << RuleDays([](QDate day) { return day.dayOfYear() == 100; });
+        QTest::newRow("days 1, 32 and 60 on a first")
+            << QByteArray("FREQ=YEARLY;BYYEARDAY=1,32,60;BYMONTHDAY=1") << QDate(2020, 1, 1) << nine
+            << RuleDays([](QDate day) {
+                   return day.day() == 1 && QList<int>{1, 32, 60}.contains(day.dayOfYear());
+               });
+        QTest::newRow("the 15th in week 20")
+            << QByteArray("FREQ=YEARLY;BYWEEKNO=20;BYMONTHDAY=15") << QDate(2020, 1, 1) << nine
+            << RuleDays([](QDate day) { return day.day() == 15 && day.weekNumber() == 20; });
+        QTest::newRow("Mondays of week 1 in December")
+            << QByteArray("FREQ=YEARLY;BYWEEKNO=1;BYMONTH=12;BYDAY=MO") << QDate(2020, 1, 1) << nine
+            << RuleDays([](QDate day) {
+                   return day.month() == 12 && day.weekNumber() == 1 && day.dayOfWeek() == Qt::Monday;
+               });
+        QTest::newRow("the later of Monday and Friday of week 20")
+            << QByteArray("FREQ=YEARLY;BYWEEKNO=20;BYDAY=MO,FR;BYSETPOS=-1") << QDate(2020, 1, 1) << nine
+            << RuleDays([](QDate day) { return day.weekNumber() == 20 && day.dayOfWeek() == Qt::Friday; });
+        QTest::newRow("days 130 to 140 in week 20")
+            << QByteArray("FREQ=YEARLY;BYWEEKNO=20;BYYEARDAY=130,131,132,133,134,135,136,137,138,139,140")
+            << QDate(2020, 1, 1) << nine << RuleDays([](QDate day) {
+                   return day.weekNumber() == 20 && day.dayOfYear() >= 130 && day.dayOfYear() <= 140;
+               });
+        QTest::newRow("week 20 on the start's weekday")
+            << QByteArray("FREQ=YEARLY;BYWEEKNO=20") << QDate(2020, 1, 1) << nine
+            << RuleDays([](QDate day) { return day.weekNumber() == 20 && day.dayOfWeek() == Qt::Wednesday; });
+        QTest::newRow("February from 30 January: never")
+            << QByteArray("FREQ=YEARLY;BYMONTH=2") << QDate(2020, 1, 30) << nine
+            << RuleDays([](QDate) { return false; });
+        QTest::newRow("yearly from 29 February")
+            << QByteArray("FREQ=YEARLY") << QDate(2020, 2, 29) << nine
+            << RuleDays([](QDate day) { return day.month() == 2 && day.day() == 29; });
+        QTest::newRow("monthly on Fridays the 13th") << QByteArray("FREQ=MONTHLY;BYDAY=FR;BYMONTHDAY=13")
+                                                     << QDate(2020, 1, 15) << nine << RuleDays(friday13);
+        QTest::newRow("the last weekday of every month")
+            << QByteArray("FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1") << QDate(2020, 1, 15) << nine
+            << RuleDays([](QDate day) {
+                   for (QDate later = day.addDays(1); later.month() == day.month();
+                        later = later.addDays(1)) {
+                       if (later.dayOfWeek() <= 5)
+                           return false;
+                   }
+                   return day.dayOfWeek() <= 5;
+               });
+        QTest::newRow("the second of a month's first and last day")
+            << QByteArray("FREQ=MONTHLY;BYMONTHDAY=1,-1;BYSETPOS=2") << QDate(2020, 1, 15) << nine
+            << RuleDays([](QDate day) { return day.day() == day.daysInMonth(); });
+        QTest::newRow("monthly from a 31st") << QByteArray("FREQ=MONTHLY") << QDate(2020, 1, 31) << nine
+                                             << RuleDays([](QDate day) { return day.day() == 31; });
+        QTest::newRow("monthly in March, from a 15th")
+            << QByteArray("FREQ=MONTHLY;BYMONTH=3") << QDate(2020, 1, 15) << nine
+            << RuleDays([](QDate day) { return day.month() == 3 && day.day() == 15; });
+        QTest::newRow("the later of two hours, monthly")
+            << QByteArray("FREQ=MONTHLY;BYHOUR=9,17;BYSETPOS=-1") << QDate(2020, 1, 15) << QTime(17, 0)
+            << RuleDays([](QDate day) { return day.day() == 15; });
+    }
+
+    void rulesFallOnTheirDays()
+    {
+        QFETCH(QByteArray, rule);
+        QFETCH(QDate, first);
+        QFETCH(QTime, at);
+        QFETCH(RuleDays, days);
+        const std::shared_ptr<IcsReader::ParsedCalendar> calendar =
+            IcsReader::ParsedCalendar::parse(oneEvent("DTSTART:" + first.toString(u"yyyyMMdd").toLatin1() +
+                                                      "T090000\r\nDURATION:PT30M\r\nRRULE:" + rule + "\r\n"));
+        // Whole years, near and far.
+        for (int year : {2024, 2025, 2026, 2027, 2028, 2400}) {
+            const QDate january(year, 1, 1);
+            IcsReader::ReadNotes notes;
+            const QList<CalendarEventDraft> events =
+                calendar->eventsBetween({}, january.startOfDay(amsterdam),
+                                        january.addYears(1).startOfDay(amsterdam), amsterdam, {}, &notes);
+            QList<QDate> shown;
+            for (const CalendarEventDraft& event : events) {
+                QCOMPARE(event.start.toTimeZone(amsterdam).time(), at);
+                shown.append(event.start.toTimeZone(amsterdam).date());
+            }
+            std::sort(shown.begin(), shown.end());
+            QList<QDate> expected;
+            for (QDate day = january; day.year() == year; day = day.addDays(1)) {
+                if (days(day))
+                    expected.append(day);
+            }
+            QCOMPARE(shown, expected);
+            QVERIFY(notes.cutShort.isEmpty());
+        }
+        // A day at a time, as the import sheet reads them.
+        for (QDate day(2026, 1, 1); day.year() == 2026; day = day.addDays(1)) {
+            QVERIFY2(calendar->eventsBetween({}, day.startOfDay(amsterdam),
+                                             day.addDays(1).startOfDay(amsterdam), amsterdam)
+                             .size() == (days(day) ? 1 : 0),
+                     qPrintable(day.toString(Qt::ISODate)));
+        }
+    }
+
+    // Twenty yearly rules on the 31st from 30 June, at hours 0 to 19, on an
+    // event of three days: each gives the 31sts of every month at once, and
+    // a read of any day asks the stop now and then only.
+    void yearlyRulesOfTheThirtyFirstOnALongEvent()
+    {
+        QByteArray rules;
+        for (int index = 0; index < IcsReader::rulesPerEventLimit; ++index)
+            rules += "RRULE:FREQ=YEARLY;BYMONTHDAY=31;BYHOUR=" + QByteArray::number(index) + "\r\n";
+        const std::shared_ptr<IcsReader::ParsedCalendar> calendar =
+            IcsReader::ParsedCalendar::parse(oneEvent("DTSTART:20200630T000000\r\nDURATION:P3D\r\n" + rules));
+        for (const QDate day :
+             {QDate(2026, 12, 31), QDate(2027, 1, 1), QDate(2027, 1, 2), QDate(2027, 1, 3)}) {
+            int asked = 0;
+            IcsReader::ReadNotes notes;
+            const QList<CalendarEventDraft> events = calendar->eventsBetween(
+                {}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam), amsterdam,
+                [&asked] { return ++asked > 1000; }, &notes);
+            QVERIFY(notes.cutShort.isEmpty());
+            // The one at midnight has ended when 3 January begins.
+            QCOMPARE(events.size(), IcsReader::rulesPerEventLimit - (day == QDate(2027, 1, 3) ? 1 : 0));
+            QVERIFY(asked < 10);
+        }
+    }
+
+    // A rule whose walk is cut short by its own bounds is remembered for the
+    // calendar's life: later reads name it without walking it again.
+    void aRuleCutShortIsNotWalkedAgain()
+    {
+        const std::shared_ptr<IcsReader::ParsedCalendar> calendar = IcsReader::ParsedCalendar::parse(oneEvent(
+            "DTSTART:18000101T090000\r\nDURATION:PT30M\r\nRRULE:FREQ=DAILY;COUNT=150000;BYHOUR=9,10\r\n"));
+        for (const QDate day : {QDate(2026, 12, 14), QDate(2026, 12, 15), QDate(2026, 12, 16)}) {
+            int asked = 0;
+            IcsReader::ReadNotes notes;
+            calendar->eventsBetween(
+                {}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam), amsterdam,
+                [&asked] { return ++asked < 0; }, &notes);
+            QCOMPARE(notes.cutShort, QStringList{u"Event"_s});
+            if (day == QDate(2026, 12, 14))
+                QVERIFY(asked > 100);
+            else
+                QCOMPARE(asked, 0);
+        }
+    }
+
+    // A rule of week numbers whose start lies in the last ISO week of the
+    // year before keeps the rest of that week.
+    void aWeekNumberRuleFromTheYearBefore()
+    {
+        const QByteArray text = oneEvent(
+            "DTSTART:20000101T090000\r\nDURATION:PT1H\r\nRRULE:FREQ=YEARLY;BYWEEKNO=52;BYDAY=SA,SU\r\n");
+        QCOMPARE(eventsOfDay(text, QDate(2000, 1, 1)).size(), 1);
+        QCOMPARE(eventsOfDay(text, QDate(2000, 1, 2)).size(), 1);
+        QCOMPARE(eventsOfDay(text, QDate(2000, 1, 3)).size(), 0);
+        QCOMPARE(eventsOfDay(text, QDate(2000, 12, 30)).size(), 1);
+    }
+
+    // Clocks go back at 03:00 on 25 October 2026 in Amsterdam: 02:30 comes
+    // twice that night, and an event at 02:30 takes the first (summer time).
+    void wallTimeInTheRepeatedHour_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QDateTime>("expected");
+        QTest::newRow("without zone")
+            << oneEvent("DTSTART:20261025T023000\r\nDURATION:PT1H\r\n") << utc("2026-10-25T00:30:00Z");
+        QTest::newRow("without zone, daily")
+            << oneEvent("DTSTART:20261020T023000\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY\r\n")
+            << utc("2026-10-25T00:30:00Z");
+        QTest::newRow("in the calendar's own zone")
+            << IcsFixture::week().replace("END:VCALENDAR\r\n",
+                                          "BEGIN:VEVENT\r\nUID:r\r\nSUMMARY:Event\r\n"
+                                          "DTSTART;TZID=Europe/Amsterdam:20261025T023000\r\nDURATION:PT1H\r\n"
+                                          "END:VEVENT\r\nEND:VCALENDAR\r\n")
+            << utc("2026-10-25T00:30:00Z");
+        QTest::newRow("in a zone named without its rules")
+            << oneEvent("DTSTART;TZID=Europe/Berlin:20261025T023000\r\nDURATION:PT1H\r\n")
+            << utc("2026-10-25T00:30:00Z");
+    }
+
+    void wallTimeInTheRepeatedHour()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QDateTime, expected);
+        QList<CalendarEventDraft> events = eventsOfDay(text, QDate(2026, 10, 25));
+        events.removeIf([](const CalendarEventDraft& event) { return event.title != u"Event"_s; });
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events[0].start, expected);
+        QCOMPARE(events[0].durationSeconds, 3600);
+    }
+
+    // An event of 30,000 exceptions: its reading asks the stop while the
+    // event's lines are handed on once the text has been read (the lines
+    // are read asking every 4,096 of them), and a read of a day while it
+    // goes through the exceptions.
+    void aReadThroughManyExceptionsHearsAStop()
+    {
+        QByteArray exceptions;
+        for (int index = 0; index < 30'000; ++index)
+            exceptions +=
+                "EXDATE:" + QDate(2000, 1, 1).addDays(index).toString(u"yyyyMMdd").toLatin1() + "T090000\r\n";
+        const QByteArray text = oneEvent("DTSTART:20261214T090000\r\nDURATION:PT1H\r\n" + exceptions);
+        int askedWhileRead = 0;
+        const qsizetype askedForLines = text.count('\n') / 4096;
+        const auto stopAfterTheLines = [&] { return ++askedWhileRead > askedForLines; };
+        QCOMPARE(IcsReader::ParsedCalendar::parse(text, stopAfterTheLines)->eventCount(), 0);
+        const std::shared_ptr<IcsReader::ParsedCalendar> calendar = IcsReader::ParsedCalendar::parse(text);
+        QCOMPARE(calendar->eventCount(), 1);
+        QCOMPARE(asksUntilStopped(*calendar, QDate(2026, 12, 14), 1), 1);
+    }
+
+    // An event whose rules are cut short is not named on the days before it
+    // begins, not even when the read's steps are spent.
+    void noRepeatsAreNamedBeforeTheEventBegins()
+    {
+        QByteArray events;
+        // Four rules, each taking all the steps one rule may, spend the read's.
+        for (int index = 1; index <= 4; ++index)
+            events += "BEGIN:VEVENT\r\nUID:c" + QByteArray::number(index) + "\r\nSUMMARY:Costly " +
+                      QByteArray::number(index) +
+                      "\r\nDTSTART:18000101T090000\r\nDURATION:PT30M\r\n"
+                      "RRULE:FREQ=DAILY;COUNT=150000;BYHOUR=9,10\r\nEND:VEVENT\r\n";
+        events += "BEGIN:VEVENT\r\nUID:later\r\nSUMMARY:Later\r\nDTSTART:20270104T090000\r\nDURATION:PT1H\r\n"
+                  "RRULE:FREQ=WEEKLY;BYDAY=MO\r\nEND:VEVENT\r\n";
+        IcsReader::ReadNotes notes;
+        const QDate day(2026, 12, 14);
+        IcsReader::eventsBetween("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n", {},
+                                 day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam), amsterdam,
+                                 &notes);
+        QVERIFY(!notes.cutShort.isEmpty());
+        QVERIFY2(!notes.cutShort.contains(u"Later"_s), qPrintable(notes.cutShort.join(u", ")));
+    }
+
+    // A link to a device or a pipe is no calendar file: named as such
+    // without being read (a pipe would hold the read), the others shown.
+    void devicesAndPipesAreNoCalendars()
+    {
+        const QTemporaryDir dir;
+        const QString good = dir.filePath(u"work.ics"_s);
+        QVERIFY(writeFile(good, IcsFixture::week()));
+        const QString zero = dir.filePath(u"zero.ics"_s);
+        QVERIFY(QFile::link(u"/dev/zero"_s, zero));
+        const QString pipe = dir.filePath(u"pipe.ics"_s);
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const QDate day(2026, 12, 14);
+        const CalendarDay read =
+            IcsDayReader::importableOnce({{zero, {}}, {pipe, {}}, {good, {}}}, day.startOfDay(amsterdam),
+                                         day.addDays(1).startOfDay(amsterdam), amsterdam);
+        QCOMPARE(read.events.size(), 5);
+        QCOMPARE(read.problems.size(), 2);
+        for (const CalendarFileProblem& problem : read.problems)
+            QCOMPARE(int(problem.kind), int(CalendarFileProblem::Kind::notACalendar));
+        QCOMPARE(read.problems[0].calendar, u"zero"_s);
+        QCOMPARE(read.problems[1].calendar, u"pipe"_s);
     }
 
     // A calendar's own zones keep giving the right offsets in years far
