@@ -9,6 +9,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStringListModel>
+#include <QTest>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -45,6 +46,14 @@ ChangingWindow::ChangingWindow()
     list->setModel(m_rows);
     list->setAccessibleName(u"Rows"_s);
     column->addWidget(list, 1);
+}
+
+void ChangingWindow::addScreenSizeRows()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1280x720") << QSize(1280, 720);
+    QTest::newRow("1366x768") << QSize(1366, 768);
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
 }
 
 void ChangingWindow::change()

@@ -18,6 +18,9 @@ class ChangingWindow : public QWidget
 public:
     ChangingWindow();
 
+    // The rows of a test that reads the window at each screen size, in the column "size".
+    static void addScreenSizeRows();
+
     void change();
     // The scroll area whose scroll bars come and go.
     QAbstractScrollArea* pages() const { return m_pages; }

@@ -326,10 +326,7 @@ void AccessibilityBusTest::messagesAreReadWhole()
 
 void AccessibilityBusTest::treesAreReadWhileTheyChange_data()
 {
-    QTest::addColumn<QSize>("size");
-    QTest::newRow("1280x720") << QSize(1280, 720);
-    QTest::newRow("1366x768") << QSize(1366, 768);
-    QTest::newRow("1920x1080") << QSize(1920, 1080);
+    ChangingWindow::addScreenSizeRows();
 }
 
 void AccessibilityBusTest::treesAreReadWhileTheyChange()
