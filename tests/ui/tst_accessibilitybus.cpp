@@ -340,12 +340,15 @@ void AccessibilityBusTest::treesAreReadWhileTheyChange()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QTRY_VERIFY(AssistiveTool::run([&] { return m_tool->find(m_application, u"Pages"_s); }));
 
-    // The program goes on between the tool's questions: a change, and the
-    // events it brings (the scroll bars shown and hidden on the next turn).
+    // The program goes on between the tool's questions: a change, and what it
+    // brings on the next turns (the scroll bars shown and hidden, the layout),
+    // so that the tree stays as it is until the next change.
     bool barShown = false;
     bool barHidden = false;
     const auto between = [window, &barShown, &barHidden] {
         window->change();
+        for (const QEvent::Type brought : {QEvent::MetaCall, QEvent::LayoutRequest, QEvent::MetaCall})
+            QCoreApplication::sendPostedEvents(nullptr, brought);
         const bool shown = window->pages()->verticalScrollBar()->isVisible();
         barShown = barShown || shown;
         barHidden = barHidden || !shown;
