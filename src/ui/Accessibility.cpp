@@ -7,6 +7,7 @@
 #include "ui/QELDropdown.h"
 #include "ui/QELSegmentedPicker.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
@@ -21,6 +22,7 @@
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextDocumentFragment>
 #include <QToolButton>
 #include <QWindow>
@@ -423,8 +425,10 @@ private:
 // the row's accessible text (else its shown text), and its press does what
 // Return on the row does, which in every list is what a click on it does:
 // the row becomes the list's current one and Return reaches the list (and
-// whatever watches its keys) right after the action returns. A list that
-// selects rows also offers toggle, which selects the row or takes it out.
+// whatever watches its keys) right after the action returns. A row the list
+// can select also offers toggle, which does what a click on it does: the row
+// is selected as the click selects it (taken out only where a click takes it
+// out, in a list of several chosen rows) and the list hears the click.
 class RowAccessible : public QAccessibleInterface, public QAccessibleActionInterface
 {
 public:
@@ -471,7 +475,7 @@ public:
         state.focusable = true;
         state.focused = m_list->hasFocus() && m_list->currentIndex() == m_index;
         state.active = m_list->currentIndex() == m_index;
-        if (selects()) {
+        if (selectable()) {
             state.selectable = true;
             state.selected = m_list->selectionModel()->isSelected(m_index);
         }
@@ -496,7 +500,7 @@ public:
     {
         if (!isValid())
             return {};
-        return selects() ? QStringList{pressAction(), toggleAction()} : QStringList{pressAction()};
+        return selectable() ? QStringList{pressAction(), toggleAction()} : QStringList{pressAction()};
     }
     void doAction(const QString& name) override
     {
@@ -504,24 +508,28 @@ public:
             return;
         const bool press = name == pressAction();
         afterReturn(m_list.data(), [index = m_index, press](QListView* list) {
-            if (!index.isValid() || !list->isEnabled())
+            // A click on a row the list does not enable does nothing.
+            if (!index.isValid() || !list->isEnabled() || (!press && !(index.flags() & Qt::ItemIsEnabled)))
                 return;
-            if (!press) {
-                list->selectionModel()->select(index, QItemSelectionModel::Toggle);
-                return;
-            }
             list->setFocus(Qt::OtherFocusReason);
-            list->setCurrentIndex(index);
+            if (!press && list->selectionMode() == QAbstractItemView::MultiSelection)
+                list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::Toggle);
+            else
+                list->setCurrentIndex(index);
             list->scrollTo(index);
-            typeKey(list, Qt::Key_Return);
+            if (press)
+                typeKey(list, Qt::Key_Return);
+            else
+                emit list->clicked(index);
         });
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    bool selects() const
+    bool selectable() const
     {
-        return m_list->selectionModel() && m_list->selectionMode() != QAbstractItemView::NoSelection;
+        return m_list->selectionModel() && m_list->selectionMode() != QAbstractItemView::NoSelection &&
+               (m_index.flags() & Qt::ItemIsSelectable);
     }
 
     QPointer<QListView> m_list;
@@ -824,6 +832,63 @@ private:
     }
 };
 
+// A scroll area read as Qt reads it (QAbstractScrollArea, QScrollArea and a
+// subclass without an interface of its own): its children are its viewport,
+// the containers of its scroll bars while they show and its corner widget
+// while it shows, taken from the widgets at every question. A scroll bar comes
+// and goes as the content changes size, also between an assistive tool's count
+// of the children and its question for one of them: a child past the end is
+// none. (Qt's own interface reads past the end of its list there.)
+class ScrollAreaAccessible : public QAccessibleWidget
+{
+public:
+    explicit ScrollAreaAccessible(QAbstractScrollArea* area) : QAccessibleWidget(area, QAccessible::Client) {}
+
+    bool isValid() const override { return QAccessibleWidget::isValid() && area()->viewport(); }
+
+    int childCount() const override { return int(parts().size()); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        const QWidgetList shown = parts();
+        return index >= 0 && index < shown.size() ? QAccessible::queryAccessibleInterface(shown.at(index))
+                                                  : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child ? int(parts().indexOf(qobject_cast<QWidget*>(child->object()))) : -1;
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        if (!area()->isVisible())
+            return nullptr;
+        for (QWidget* part : parts()) {
+            if (QRect(part->mapToGlobal(QPoint(0, 0)), part->size()).contains(x, y))
+                return QAccessible::queryAccessibleInterface(part);
+        }
+        return nullptr;
+    }
+
+private:
+    QAbstractScrollArea* area() const { return static_cast<QAbstractScrollArea*>(widget()); }
+
+    QWidgetList parts() const
+    {
+        QWidgetList shown;
+        if (QWidget* viewport = area()->viewport())
+            shown.append(viewport);
+        for (const QScrollBar* bar : {area()->horizontalScrollBar(), area()->verticalScrollBar()}) {
+            if (bar && bar->isVisible() && bar->parentWidget())
+                shown.append(bar->parentWidget());
+        }
+        if (QWidget* corner = area()->cornerWidget(); corner && corner->isVisible())
+            shown.append(corner);
+        return shown;
+    }
+};
+
 // The application with its popups among its windows.
 class ApplicationAccessible : public QAccessibleObject
 {
@@ -903,6 +968,10 @@ QAccessibleInterface* factory(const QString& className, QObject* object)
     if (auto* action = qobject_cast<QAction*>(object);
         action && ownClass && MenuEntryAccessible::readsEntry(action))
         return new MenuEntryAccessible(action);
+    // By the base class's name: a subclass with an interface of its own (a
+    // list, a text field) has it made before its base class is asked.
+    if (className == QLatin1String("QAbstractScrollArea") || className == QLatin1String("QScrollArea"))
+        return new ScrollAreaAccessible(static_cast<QAbstractScrollArea*>(object));
     if (object == qApp && className == QLatin1String(qApp->metaObject()->className()))
         return new ApplicationAccessible;
     return nullptr;

@@ -18,7 +18,11 @@ class QWidget;
 // - an entry of a menu presses as Return on it does: the menu closes and the
 //   entry acts, or its submenu opens;
 // - a row of a list presses as Return on it does (in every list what a click
-//   on it does), and toggles its selection where the list selects;
+//   on it does); where the list selects it, its toggle does what a click on
+//   it does (selects it, never takes the only chosen row away);
+// - a scroll area's children (viewport, scroll bars while they show) are read
+//   from the widgets at every question, and one asked for past the end is
+//   none, as its scroll bars come and go while a tool reads it;
 // - a label is read by what it shows; a label named for its kind ("Error")
 //   has that name as its description, so that a message is read whole;
 // - the cycler and the dropdowns read their name and the shown label as

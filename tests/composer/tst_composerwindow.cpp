@@ -13,6 +13,7 @@
 #include "invoices/archive/InvoiceArchiveView.h"
 #include "invoices/views/HTMLInvoicePreview.h"
 #include "invoices/views/InvoiceRendering.h"
+#include "invoices/views/PrintedPagesView.h"
 #include "platform/webprogram/WebProgram.h"
 #include "records/Clock.h"
 #include "store/StoreSeed.h"
@@ -21,6 +22,7 @@
 #include "support/TestClock.h"
 #include "support/TestMain.h"
 #include "text/ComposerFormat.h"
+#include "ui/AccessibleTreeReader.h"
 #include "ui/DateStepper.h"
 #include "ui/MoneyField.h"
 #include "ui/PillButton.h"
@@ -35,6 +37,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTest>
 #include <QWindow>
 
@@ -408,6 +411,62 @@ private slots:
         QVERIFY(application->indexOfChild(QAccessible::queryAccessibleInterface(clients)) >= 0);
         clients->close();
         QVERIFY(application->indexOfChild(QAccessible::queryAccessibleInterface(clients)) < 0);
+    }
+
+    // An assistive tool's cache reads the invoice window's tree while the
+    // printed pages change between its questions: more or fewer pages, zoomed,
+    // the window narrower and back, so that the pages' scroll bars come and go
+    // as they do while a preview is drawn. Every child asked for is there or
+    // none, at each screen size.
+    void treeIsReadWhileThePagesChange()
+    {
+        ComposerSeed::make(m_fx.me());
+        InvoiceWindow window(m_fx.store(), m_fx.auth());
+        window.resize(1366, 768);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ComposerState& state = window.composer()->state();
+        QTRY_VERIFY(!state.fields().working && state.selectedTemplate());
+        HTMLInvoicePreview* preview = window.composer()->preview();
+        QTRY_VERIFY_WITH_TIMEOUT(preview->renderCount() > 0 && !preview->isRendering(), 60000);
+        PrintedPagesView* pages = preview->pagesView();
+        QVERIFY(pages->isVisible());
+
+        QImage page(595, 842, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        for (const QSize& size : {QSize(1280, 720), QSize(1366, 768), QSize(1920, 1080)}) {
+            window.resize(size);
+            int step = 0;
+            bool barShown = false;
+            bool barHidden = false;
+            AccessibleTreeReader reader([&] {
+                const int round = step / 4;
+                switch (step++ % 4) {
+                case 0:
+                    pages->setPages(QList<QImage>(round % 3, page));
+                    break;
+                case 1:
+                    pages->setZoom(round % 4 < 2 ? 1 : 0.25);
+                    break;
+                case 2:
+                    pages->setPages(QList<QImage>(1, page));
+                    break;
+                default:
+                    window.resize(round % 2 ? size - QSize(200, 0) : size);
+                    break;
+                }
+                // What the change brings on the next turn (the scroll bars
+                // shown or hidden, the layout), leaving the painting for later.
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                barShown = barShown || pages->verticalScrollBar()->isVisible();
+                barHidden = barHidden || !pages->verticalScrollBar()->isVisible();
+            });
+            const QStringList faults = reader.read();
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"\n"_s)));
+            QVERIFY(reader.reached().contains(u"PrintedPagesView"_s));
+            QVERIFY(barShown && barHidden);
+        }
     }
 
     void narrowWindowStacksThePanes_data()

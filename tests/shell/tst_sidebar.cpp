@@ -1,7 +1,8 @@
 // The sidebar driven offscreen over a store signed in to vornelo-server:
 // sections and line figures following the store, the filter field, choosing
-// projects and pages, the keyboard, the project menu's writes on the server,
-// the new-project menu, the empty state and the compact rail.
+// projects and pages, the keyboard, an assistive tool's actions on the
+// rows, the project menu's writes on the server, the new-project menu, the
+// empty state and the compact rail.
 #include "shell/SidebarProjectModel.h"
 #include "shell/views/SidebarLists.h"
 #include "shell/views/SidebarPageButton.h"
@@ -9,7 +10,9 @@
 #include "store/StoreFixture.h"
 #include "support/PopupMenus.h"
 #include "support/TestMain.h"
+#include "ui/Accessibility.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -40,6 +43,7 @@ private slots:
     void filterField();
     void chooseProjectsAndPages();
     void keyboard();
+    void assistiveActionsOnRowsDoWhatAClickDoes();
     void projectMenu();
     void archiveKeepsTheOtherColumns_data();
     void archiveKeepsTheOtherColumns();
@@ -306,6 +310,50 @@ void SidebarTest::keyboard()
     view().setSidebarSelection(Selection::project(site.id));
     QTest::keyClick(earnings, Qt::Key_Space);
     QCOMPARE(view().sidebarSelection(), Selection::earnings());
+}
+
+void SidebarTest::assistiveActionsOnRowsDoWhatAClickDoes()
+{
+    Accessibility::install();
+    const Project first = addProject(u"First"_s);
+    const Project second = addProject(u"Second"_s);
+    show();
+    clickProject(first.id);
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(&list());
+    const auto act = [&](const QString& projectId, const QString& action) {
+        QAccessibleInterface* row = rows->child(model().rowOf(projectId));
+        QVERIFY(row && row->actionInterface());
+        QVERIFY(row->actionInterface()->actionNames().contains(action));
+        row->actionInterface()->doAction(action);
+    };
+
+    // Toggle on the chosen project keeps it chosen, as a click on it does.
+    act(first.id, QAccessibleActionInterface::toggleAction());
+    // The action acts right after it returns.
+    QCoreApplication::processEvents();
+    QCOMPARE(selectedInList(), std::optional(first.id));
+    QCOMPARE(view().selectedProjectId(), std::optional(first.id));
+    QCOMPARE(view().sidebarSelection(), Selection::project(first.id));
+
+    // It brings the chosen project back from a page, as a click does.
+    QTest::mouseClick(m_sidebar->pageButton(Page::earnings), Qt::LeftButton);
+    QCOMPARE(view().sidebarSelection(), Selection::earnings());
+    act(first.id, QAccessibleActionInterface::toggleAction());
+    QTRY_COMPARE(view().sidebarSelection(), Selection::project(first.id));
+    QCOMPARE(view().selectedProjectId(), std::optional(first.id));
+
+    // Toggle on another project chooses it, Press too.
+    act(second.id, QAccessibleActionInterface::toggleAction());
+    QTRY_COMPARE(view().selectedProjectId(), std::optional(second.id));
+    QCOMPARE(selectedInList(), std::optional(second.id));
+    act(first.id, QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(view().selectedProjectId(), std::optional(first.id));
+    QCOMPARE(view().sidebarSelection(), Selection::project(first.id));
+
+    // A section's title is not chosen: it offers no toggle.
+    QAccessibleInterface* title = rows->child(0);
+    QVERIFY(!title->state().selectable);
+    QVERIFY(!title->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
 }
 
 void SidebarTest::projectMenu()

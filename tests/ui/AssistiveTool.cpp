@@ -6,7 +6,9 @@
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QMetaObject>
 
+#include <climits>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -14,6 +16,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString accessibleInterface = u"org.a11y.atspi.Accessible"_s;
+// The path of no object.
+const QString nullPath = u"/org/a11y/atspi/null"_s;
 
 // The (service, path) pairs of an answer of type a(so).
 QList<AssistiveTool::Node> nodesOf(const QVariant& answer)
@@ -141,4 +145,90 @@ std::optional<bool> AssistiveTool::doAction(const Node& node, const QString& act
     if (!answer)
         return std::nullopt;
     return answer->toBool();
+}
+
+std::optional<int> AssistiveTool::childCount(const Node& node) const
+{
+    const std::optional<QVariant> answer =
+        call(node, u"org.freedesktop.DBus.Properties"_s, u"Get"_s, {accessibleInterface, u"ChildCount"_s});
+    if (!answer)
+        return std::nullopt;
+    return answer->value<QDBusVariant>().variant().toInt();
+}
+
+std::optional<AssistiveTool::Node> AssistiveTool::childAtIndex(const Node& node, int index) const
+{
+    const std::optional<QVariant> answer = call(node, accessibleInterface, u"GetChildAtIndex"_s, {index});
+    if (!answer)
+        return std::nullopt;
+    QString service;
+    QDBusObjectPath path;
+    const auto reference = answer->value<QDBusArgument>();
+    reference.beginStructure();
+    reference >> service >> path;
+    reference.endStructure();
+    return Node{service, path.path()};
+}
+
+std::optional<int> AssistiveTool::indexInParent(const Node& node) const
+{
+    const std::optional<QVariant> answer = call(node, accessibleInterface, u"GetIndexInParent"_s);
+    if (!answer)
+        return std::nullopt;
+    return answer->toInt();
+}
+
+QStringList AssistiveTool::readTree(const Node& root, const std::function<void()>& between, int* nodes) const
+{
+    QSet<QString> read;
+    QStringList faults;
+    readNode(root, between, read, faults);
+    *nodes = int(read.size());
+    return faults;
+}
+
+void AssistiveTool::readNode(const Node& node, const std::function<void()>& between, QSet<QString>& read,
+                             QStringList& faults) const
+{
+    if (read.contains(node.path))
+        return;
+    read.insert(node.path);
+    const auto change = [&between] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), between, Qt::BlockingQueuedConnection);
+    };
+    // A node gone meanwhile answers no more.
+    const std::optional<int> counted = childCount(node);
+    if (!counted)
+        return;
+    QList<Node> children;
+    for (int index = 0; index < *counted; ++index) {
+        change();
+        const std::optional<Node> child = childAtIndex(node, index);
+        if (!child) {
+            // The program still answers for the node, or the node is gone.
+            if (childCount(node))
+                faults.append(u"no answer for child %1 of %2"_s.arg(index).arg(node.path));
+            return;
+        }
+        if (child->path == nullPath)
+            continue;
+        const std::optional<int> told = indexInParent(*child);
+        if (told && *told != index)
+            faults.append(u"child %1 (%2) of %3 says it is child %4"_s.arg(index)
+                              .arg(child->path, node.path)
+                              .arg(*told));
+        children.append(*child);
+    }
+    change();
+    const std::optional<int> count = childCount(node);
+    if (!count)
+        return;
+    for (const int beyond : {*count, *count + 1, INT_MAX}) {
+        const std::optional<Node> child = childAtIndex(node, beyond);
+        if (!child || child->path != nullPath)
+            faults.append(u"child %1 of %2, which has %3: %4"_s.arg(beyond).arg(node.path).arg(*count).arg(
+                child ? child->path : u"no answer"_s));
+    }
+    for (const Node& child : std::as_const(children))
+        readNode(child, between, read, faults);
 }

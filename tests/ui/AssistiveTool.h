@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // An assistive tool (a screen reader) on the accessibility bus: a connection
@@ -46,10 +48,24 @@ public:
     // Asks for the action named `action`: its answer, none when there was none within the timeout.
     std::optional<bool> doAction(const Node& node, const QString& action) const;
 
+    // Reads the whole tree below `root` as a tool's cache does: each node's
+    // count of children, then each child by its index and the child's index
+    // in its parent, and children past the end. `between` runs on the
+    // program's thread before each question for a child, so that the program
+    // changes meanwhile. The faults found, none when it reads right; `nodes`
+    // counts the nodes read.
+    QStringList readTree(const Node& root, const std::function<void()>& between, int* nodes) const;
+
 private:
     std::optional<QVariant> call(const Node& node, const QString& interface, const QString& method,
                                  const QVariantList& arguments = {}) const;
     QList<Node> children(const Node& node) const;
+    std::optional<int> childCount(const Node& node) const;
+    // The child at `index`: a node with the null path when there is none.
+    std::optional<Node> childAtIndex(const Node& node, int index) const;
+    std::optional<int> indexInParent(const Node& node) const;
+    void readNode(const Node& node, const std::function<void()>& between, QSet<QString>& read,
+                  QStringList& faults) const;
 
     int m_timeout;
     QString m_connectionName;

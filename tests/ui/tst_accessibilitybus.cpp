@@ -5,8 +5,10 @@
 // closes, and the click then happens; the cycler and the dropdowns are read
 // (their value) and changed; a tool button's menu opens, and its entries are
 // reached and act as a click on them does; a list's row acts as a click on it
-// does; a message is read whole, not as its kind.
+// does; a message is read whole, not as its kind; every window's tree is read
+// whole while its content changes, at each screen size.
 #include "AssistiveTool.h"
+#include "ChangingWindow.h"
 #include "support/PrivateXServer.h"
 #include "support/TestMain.h"
 #include "ui/Accessibility.h"
@@ -14,6 +16,7 @@
 #include "ui/QELCycler.h"
 #include "ui/QELDropdown.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
@@ -21,6 +24,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStringListModel>
 #include <QTest>
 #include <QTimer>
@@ -53,6 +57,8 @@ private slots:
     void toolButtonMenusOpenAndTheirEntriesAct();
     void listRowsActAsAClickDoes();
     void messagesAreReadWhole();
+    void treesAreReadWhileTheyChange_data();
+    void treesAreReadWhileTheyChange();
 
 private:
     // Shows `control` in a window of its own and finds it on the bus by its name.
@@ -318,12 +324,51 @@ void AccessibilityBusTest::messagesAreReadWhole()
     QTRY_COMPARE(AssistiveTool::run([&] { return m_tool->name(*node); }), refusal);
 }
 
+void AccessibilityBusTest::treesAreReadWhileTheyChange_data()
+{
+    ChangingWindow::addScreenSizeRows();
+}
+
+void AccessibilityBusTest::treesAreReadWhileTheyChange()
+{
+    QFETCH(QSize, size);
+    m_window.reset();
+    auto* window = new ChangingWindow;
+    m_window.reset(window);
+    window->resize(size);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_VERIFY(AssistiveTool::run([&] { return m_tool->find(m_application, u"Pages"_s); }));
+
+    // The program goes on between the tool's questions: a change, and what it
+    // brings on the next turns (the scroll bars shown and hidden, the layout),
+    // so that the tree stays as it is until the next change.
+    bool barShown = false;
+    bool barHidden = false;
+    const auto between = [window, &barShown, &barHidden] {
+        window->change();
+        for (const QEvent::Type brought : {QEvent::MetaCall, QEvent::LayoutRequest, QEvent::MetaCall})
+            QCoreApplication::sendPostedEvents(nullptr, brought);
+        const bool shown = window->pages()->verticalScrollBar()->isVisible();
+        barShown = barShown || shown;
+        barHidden = barHidden || !shown;
+    };
+    for (int round = 0; round < 2; ++round) {
+        int nodes = 0;
+        const QStringList faults =
+            AssistiveTool::run([&] { return m_tool->readTree(m_application, between, &nodes); });
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"\n"_s)));
+        QVERIFY2(nodes > 12, qPrintable(QString::number(nodes)));
+    }
+    QVERIFY(barShown && barHidden);
+}
+
 namespace {
 
 int accessibilityBusTestMain(int argc, char** argv)
 {
     PrivateXServer server;
-    if (!server.startForQt("ui_accessibility_bus"))
+    if (!server.startForQt("ui_accessibility_bus", 1920, 1080))
         return 1;
     // The bridge serves the bus whether or not a screen reader asked for it.
     qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
