@@ -465,11 +465,11 @@ private slots:
         const qint64 held = calendarImportHoldReadingOn(importer, large);
         QVERIFY(held > 0);
         const auto resume = qScopeGuard([held] { ::kill(pid_t(held), SIGCONT); });
-        const QString reading =
-            u"“large-archive” is still being read; its events are added when it is done"_s;
-        QTRY_VERIFY(shownTexts(*view).contains(reading));
         QTest::qWait(int(limit.count()) + 500);
         QVERIFY(importer.loading());
+        QCOMPARE(importer.fileBeingRead(), large);
+        const QString reading =
+            u"“large-archive” is still being read; its events are added when it is done"_s;
         QVERIFY2(shownTexts(*view).contains(reading), qPrintable(shownTexts(*view).join(u" | "_s)));
         QCOMPARE(::kill(pid_t(held), SIGCONT), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), 20000);
