@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <ctime>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +25,16 @@ QSet<QString>& failedFiles()
 {
     static QSet<QString> files;
     return files;
+}
+
+// The processor time the process `pid` has used; none once it is gone.
+std::optional<std::chrono::nanoseconds> processorTimeOf(qint64 pid)
+{
+    clockid_t clock = 0;
+    timespec used = {};
+    if (pid <= 0 || clock_getcpuclockid(pid_t(pid), &clock) != 0 || clock_gettime(clock, &used) != 0)
+        return std::nullopt;
+    return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
 }
 
 // The name a calendar is shown by before it is read: its desktop name, else its file's.
@@ -44,6 +55,8 @@ CalendarImporter::CalendarImporter(FileSource files, QTimeZone zone, QObject* pa
     : QObject(parent), m_files(std::move(files)), m_zone(std::move(zone))
 {
     m_fileTimer.setSingleShot(true);
+    m_workTimer.setInterval(workCheckInterval);
+    connect(&m_workTimer, &QTimer::timeout, this, &CalendarImporter::checkWork);
     m_namingTimer.setSingleShot(true);
     m_namingTimer.setInterval(namingDelay);
     m_stopTimer.setSingleShot(true);
@@ -212,6 +225,7 @@ void CalendarImporter::endRequest()
     m_requested.clear();
     m_onFile = -1;
     m_fileTimer.stop();
+    m_workTimer.stop();
     m_namingTimer.stop();
     m_stopTimer.stop();
     m_stopWanted = false;
@@ -247,7 +261,10 @@ bool CalendarImporter::handle(const Message& message)
         if (m_onFile >= 0 || m_parts.at(m_requested.at(message.file)))
             return false;
         m_onFile = message.file;
-        m_fileTimer.start(fileLimitFor(message.parseBytes));
+        m_workLimit = fileLimitFor(message.parseBytes);
+        m_workAtStart = processorTimeOf(readingProcessId()).value_or(std::chrono::nanoseconds(0));
+        m_workTimer.start();
+        m_fileTimer.start(m_workLimit * clockTimeFactor);
         m_namingTimer.start();
         if (m_stopWanted)
             signalStop();
@@ -256,6 +273,7 @@ bool CalendarImporter::handle(const Message& message)
         if (message.file != m_onFile)
             return false;
         m_onFile = -1;
+        m_workTimer.stop();
         m_namingTimer.stop();
         setStillBeingRead({});
         // A day no longer wanted is never shown.
@@ -336,6 +354,13 @@ void CalendarImporter::lose(CalendarFileProblem::Kind kind, const QString& reaso
     // The files read so far stay; another process reads the rest.
     publish();
     readRemainingFiles(false);
+}
+
+void CalendarImporter::checkWork()
+{
+    const std::optional<std::chrono::nanoseconds> used = processorTimeOf(readingProcessId());
+    if (m_onFile >= 0 && used && *used - m_workAtStart > m_workLimit)
+        lose(CalendarFileProblem::Kind::tookTooLong, u"worked past its limit"_s);
 }
 
 void CalendarImporter::finishDay()

@@ -29,10 +29,10 @@ class QProcess;
 // join the day shown as soon as that file is read; a file read for longer than a moment is named as still
 // being read meanwhile. A load asked for while one runs replaces it: the running one is told to stop, and
 // when it does not stop at once its process is ended and another started. A file whose reading takes
-// longer than its time limit has that process ended and is left out until the importer goes (the sheet
-// opened again tries it anew); a file on which the process ends (a crash, its memory spent) is left out,
-// by every importer, until the program starts again. The files not yet read are then read by another
-// process. Only the last day asked for is shown.
+// more work than its limit (or far more time on the clock) has that process ended and is left out until
+// the importer goes (the sheet opened again tries it anew); a file on which the process ends (a crash, its
+// memory spent) is left out, by every importer, until the program starts again. The files not yet read are
+// then read by another process. Only the last day asked for is shown.
 class CalendarImporter : public QObject
 {
     Q_OBJECT
@@ -55,13 +55,18 @@ public:
     qsizetype moreEvents() const { return m_moreEvents; }
     static constexpr qsizetype shownEventLimit = 100;
     static_assert(shownEventLimit == CalendarReadingWire::sentEventLimit);
-    // The longest one file's part of a day may take, once the file is parsed. What takes longer is a way of
-    // writing rules that the reader's bounds do not yet know.
+    // The most processor time the reading process may spend on one file's part of a day, once the file is
+    // parsed; it counts the process's work, not the time a busy machine keeps it waiting. What takes longer
+    // is a way of writing rules that the reader's bounds do not yet know.
     static constexpr std::chrono::milliseconds fileTimeLimit{10000};
     // A file's first read, its parse, may take one file time limit more for every so many bytes it holds:
-    // the largest file allowed (largestCalendarFileBytes) takes some 1.7 s on a quiet machine and several
-    // times that on a busy one, and gets 50 s.
+    // the largest file allowed (largestCalendarFileBytes) takes some 1.7 s and gets 50 s.
     static constexpr qint64 parseBytesPerFileTimeLimit = 5 * 1024 * 1024;
+    // A file's part may take this many times its limit in time on the clock, however little the process
+    // works meanwhile: a process stopped, or waiting on a file that never gives its bytes, is ended then.
+    static constexpr int clockTimeFactor = 4;
+    // How often the process's work on a file is looked at.
+    static constexpr std::chrono::milliseconds workCheckInterval{200};
     // The least a process gets to start and name its first file.
     static constexpr std::chrono::milliseconds startLimit{10000};
     // How long a read asked to stop may take to stop before its process is ended.
@@ -81,7 +86,7 @@ public:
 
     // The file time limit of this importer (tests set a short one).
     void setFileTimeLimit(std::chrono::milliseconds limit) { m_fileTimeLimit = limit; }
-    // The limit of a file's part of a day when the process first parses `parseBytes` of it.
+    // The processor time a file's part of a day may take when the process first parses `parseBytes` of it.
     std::chrono::milliseconds fileLimitFor(qint64 parseBytes) const;
     // The reading process's id while it runs, else 0; the file it is on during a load, else empty.
     qint64 readingProcessId() const;
@@ -141,6 +146,8 @@ private:
     void fail(const QString& error);
     void setLoading(bool loading);
     void setStillBeingRead(const QString& name);
+    // Leaves the file under way out once the process has worked on it past its limit.
+    void checkWork();
 
     FileSource m_files;
     QTimeZone m_zone;
@@ -165,8 +172,13 @@ private:
     std::optional<CalendarReadingWire::Request> m_request;
     QList<int> m_requested;
     int m_onFile = -1;
-    // Runs while a file is read; past the limit the file is left out.
+    // Runs while a file is read; past its time on the clock the file is left out.
     QTimer m_fileTimer;
+    // Looks at the process's work on the file under way while it is read: past the file's limit of processor
+    // time, counted from `m_workAtStart`, the file is left out.
+    QTimer m_workTimer;
+    std::chrono::nanoseconds m_workAtStart{0};
+    std::chrono::milliseconds m_workLimit{0};
     // Runs from the start of a file until it is named as still being read.
     QTimer m_namingTimer;
     // A stop is wanted; it is signalled once the process is on a file, and the timer then

@@ -196,14 +196,15 @@ bool answer(const CalendarReadingWire::Request& request, Readers& readers)
         const CalendarFolders::CalendarFile& file = request.files.at(index);
         paths.insert(file.path);
         const QFileInfo before(file.path);
-        if (!send(CalendarReadingWire::onFile(index, readers.parseBytes(file.path))))
-            return false;
-        QElapsedTimer took;
-        took.start();
+        // Opening the calendar module is no file's work.
         QString error;
         CalendarDayReader* reader = readers.of(file.path, error);
         if (!reader)
             return send(CalendarReadingWire::failed(error));
+        if (!send(CalendarReadingWire::onFile(index, readers.parseBytes(file.path))))
+            return false;
+        QElapsedTimer took;
+        took.start();
         const CalendarDay part = reader->importable({file}, request.from, request.to, request.zone, stop);
         if (stop())
             return send(CalendarReadingWire::stopped());

@@ -85,10 +85,6 @@ void calendarImportClick(QWidget& root, const QString& title, bool tick)
     QFAIL("no such row");
 }
 
-// A file time limit far past what an ordinary file takes, even on a busy
-// machine.
-constexpr std::chrono::milliseconds calendarImportShortLimit{1500};
-
 // The reading program the build made.
 QString calendarImportReadingProgram()
 {
@@ -418,24 +414,38 @@ private slots:
             QVERIFY2(!text.contains(u"took too long"_s), qPrintable(text));
     }
 
-    // A file whose reading takes longer than the file time limit (its
-    // process is held here) has that process ended; the file is named and
-    // left out, and the other calendars' events show.
+    // A file whose reading takes more work than the file time limit, or
+    // far longer than that while its process does not work at all (held
+    // here), has that process ended; the file is named and left out, and
+    // the other calendars' events show.
+    void aFileThatTakesTooLongIsLeftOut_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<int>("limitMs");
+        // Parsing the file takes several times the limit's work.
+        QTest::newRow("working") << false << 120;
+        QTest::newRow("held") << true << 300;
+    }
+
     void aFileThatTakesTooLongIsLeftOut()
     {
+        QFETCH(bool, held);
+        QFETCH(int, limitMs);
         const TestClock clock(evening());
         const QString slow = m_dir.filePath(u"slow-archive.ics"_s);
         QVERIFY(calendarImportLargeCalendar(slow, 60000));
-        auto view = openView({slow}, calendarImportShortLimit);
+        auto view = openView({slow}, std::chrono::milliseconds(limitMs));
         const CalendarImporter& importer = view->session().importer();
-        const qint64 stuck = calendarImportHoldReadingOn(importer, slow);
-        QVERIFY(stuck > 0);
+        const qint64 reading =
+            held ? calendarImportHoldReadingOn(importer, slow) : importer.readingProcessId();
+        QVERIFY(reading > 0);
         QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), 20000);
         const QString note = u"“slow-archive” took too long to read; not shown"_s;
         QVERIFY2(shownTexts(*view).contains(note), qPrintable(shownTexts(*view).join(u" | "_s)));
-        QVERIFY(shownTexts(*view).contains(u"5 EVENTS"_s));
-        QTRY_VERIFY(calendarImportProcessGone(stuck));
-        QVERIFY(!Screenshots::save(view.get(), u"calendar-import-took-too-long"_s).isNull());
+        QVERIFY2(shownTexts(*view).contains(u"5 EVENTS"_s), qPrintable(shownTexts(*view).join(u" | "_s)));
+        QTRY_VERIFY(calendarImportProcessGone(reading));
+        if (held)
+            QVERIFY(!Screenshots::save(view.get(), u"calendar-import-took-too-long"_s).isNull());
 
         // Left out on the other days too; a sheet opened again reads it again.
         QTest::mouseClick(buttonNamed(*view, u"Next day"_s), Qt::LeftButton);
