@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -514,7 +515,6 @@ private slots:
         QVERIFY2(shownTexts(*view).contains(u"23 EVENTS"_s), qPrintable(shownTexts(*view).join(u" | "_s)));
         QVERIFY(importer.loading());
         QVERIFY(calendarImportRow(*view, u"Meeting 7"_s).value_or(CalendarEventRow{}).selected);
-        QVERIFY(!Screenshots::save(view.get(), u"calendar-import-still-reading"_s).isNull());
         calendarImportClick(*view, u"Meeting 7"_s, true);
         QTRY_VERIFY(!calendarImportRow(*view, u"Meeting 7"_s).value_or(CalendarEventRow{}).selected);
 
@@ -810,6 +810,33 @@ private slots:
         QVERIFY(!Screenshots::save(view.get(), u"calendar-import"_s + UiTest::lookSuffix(scheme, language))
                      .isNull());
         Loc::shared().setLang(u"en"_s);
+    }
+
+    // The sheet while a calendar is still being read (its process held here).
+    void stillBeingReadPictures_data() { UiTest::addLookRows(); }
+
+    void stillBeingReadPictures()
+    {
+        QFETCH(ColorScheme, scheme);
+        QFETCH(QString, language);
+        Loc::shared().setLang(language);
+        const auto english = qScopeGuard([] { Loc::shared().setLang(u"en"_s); });
+        const UiTest::SchemeScope look(scheme);
+        const TestClock clock(evening());
+        const QString slow = m_dir.filePath(u"archive.ics"_s);
+        if (!QFileInfo::exists(slow))
+            QVERIFY(calendarImportLargeCalendar(slow, 60000));
+        auto view = openView({slow}, std::chrono::minutes(5));
+        const qint64 held = calendarImportHoldReadingOn(view->session().importer(), slow);
+        QVERIFY(held > 0);
+        QTRY_VERIFY(!view->session().importer().stillBeingRead().isEmpty());
+        QTRY_VERIFY(calendarImportList(*view));
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QVERIFY(!Screenshots::save(view.get(),
+                                   u"calendar-import-still-reading"_s + UiTest::lookSuffix(scheme, language))
+                     .isNull());
+        view.reset();
+        QTRY_VERIFY(calendarImportProcessGone(held));
     }
 };
 
