@@ -283,23 +283,18 @@ bool CalendarImporter::handle(const Message& message)
             FilePart{message.day.events, message.total, message.day.problems};
         publish();
         return true;
-    case Message::Kind::done:
-        // Every file had its part, unless another day is wanted and the parts were not kept.
-        if (m_onFile >= 0 || (!m_wanted && std::any_of(m_requested.cbegin(), m_requested.cend(),
-                                                       [this](int listed) { return !m_parts.at(listed); })))
-            return false;
-        endRequest();
-        if (m_wanted)
-            startDay();
-        else
-            finishDay();
-        return true;
     case Message::Kind::failed:
         endRequest();
         // The process cannot read: a later load starts another.
         endProcess();
         fail(message.error);
         return true;
+    case Message::Kind::done:
+        // Every file had its part, unless another day is wanted and the parts were not kept.
+        if (m_onFile >= 0 || (!m_wanted && std::any_of(m_requested.cbegin(), m_requested.cend(),
+                                                       [this](int listed) { return !m_parts.at(listed); })))
+            return false;
+        [[fallthrough]];
     case Message::Kind::stopped:
         endRequest();
         if (m_wanted)
