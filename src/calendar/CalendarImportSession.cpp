@@ -43,6 +43,8 @@ CalendarImportSession::CalendarImportSession(AppStore& store, AuthStore& auth, C
     connect(&auth, &AuthStore::userIdChanged, this, &CalendarImportSession::followAccount);
     connect(m_importer, &CalendarImporter::authStateChanged, this, &CalendarImportSession::changed);
     connect(m_importer, &CalendarImporter::loadingChanged, this, &CalendarImportSession::changed);
+    connect(m_importer, &CalendarImporter::stillBeingReadChanged, this, &CalendarImportSession::changed);
+    connect(m_importer, &CalendarImporter::dayStarted, this, &CalendarImportSession::startDay);
     connect(m_importer, &CalendarImporter::eventsChanged, this, &CalendarImportSession::autoselect);
 }
 
@@ -96,18 +98,29 @@ QSet<QString> CalendarImportSession::finishedNotLogged() const
     return ids;
 }
 
+void CalendarImportSession::startDay()
+{
+    m_selectedIds.clear();
+    m_seenIds.clear();
+    m_imported = 0;
+}
+
 void CalendarImportSession::autoselect()
 {
-    m_selectedIds = finishedNotLogged();
     const QList<TaskItem> tasks = allTasks();
     for (const CalendarEventDraft& event : m_importer->events()) {
+        // Each event once a day read: the ticks made meanwhile stay as the other files join.
+        if (m_seenIds.contains(event.id))
+            continue;
+        m_seenIds.insert(event.id);
+        if (isOver(event) && !m_loggedIds.contains(event.id))
+            m_selectedIds.insert(event.id);
         if (m_destinations.contains(event.id))
             continue;
         if (const std::optional<CalendarDestination> proposal = CalendarImport::defaultDestination(
                 event.title, tasks, m_store.account().projects(), m_store.view().selectedProjectId()))
             m_destinations.insert(event.id, *proposal);
     }
-    m_imported = 0;
     emit changed();
 }
 

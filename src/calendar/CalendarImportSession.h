@@ -39,8 +39,8 @@ public:
     // Moves the day by whole days and reloads.
     void shift(int days);
     void goToToday();
-    // Starts reading the day's events; when they arrive, ticks the finished
-    // ones not yet logged and proposes a destination for each event without one.
+    // Starts reading the day's events; as they arrive, file by file, ticks the
+    // finished ones not yet logged and proposes a destination for each event without one.
     void reload();
 
     const QSet<QString>& selectedIds() const { return m_selectedIds; }
@@ -71,6 +71,9 @@ signals:
 private:
     // Starts the day afresh when another account signs in.
     void followAccount();
+    // Another day's read begins: nothing of it is ticked or seen yet.
+    void startDay();
+    // Ticks and proposes for the events not seen before in the day's read.
     void autoselect();
     QSet<QString> finishedNotLogged() const;
 
@@ -81,6 +84,8 @@ private:
     CalendarImporter* m_importer;
     QDate m_day;
     QSet<QString> m_selectedIds;
+    // The events of the day's read ticked or proposed for so far.
+    QSet<QString> m_seenIds;
     QHash<QString, CalendarDestination> m_destinations;
     QSet<QString> m_loggedIds;
     int m_imported = 0;

@@ -3,11 +3,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QProcess>
 
 #include <algorithm>
 #include <csignal>
+#include <ctime>
 
 using namespace Qt::StringLiterals;
 
@@ -19,16 +19,26 @@ QString& chosenReadingProgram()
     return program;
 }
 
-// The files left out after their reading took too long or ended its process,
-// until the program starts again; the kind says which.
-QHash<QString, CalendarFileProblem::Kind>& leftOutFiles()
+// The files on which a reading process ended (a crash, its memory spent), left out until the program
+// starts again.
+QSet<QString>& failedFiles()
 {
-    static QHash<QString, CalendarFileProblem::Kind> files;
+    static QSet<QString> files;
     return files;
 }
 
-// The name a file left out is shown by: its desktop name, else its file's.
-QString leftOutName(const CalendarFolders::CalendarFile& file)
+// The processor time the process `pid` has used; none once it is gone.
+std::optional<std::chrono::nanoseconds> processorTimeOf(qint64 pid)
+{
+    clockid_t clock = 0;
+    timespec used = {};
+    if (pid <= 0 || clock_getcpuclockid(pid_t(pid), &clock) != 0 || clock_gettime(clock, &used) != 0)
+        return std::nullopt;
+    return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
+}
+
+// The name a calendar is shown by before it is read: its desktop name, else its file's.
+QString shownName(const CalendarFolders::CalendarFile& file)
 {
     if (!file.known.name.isEmpty())
         return file.known.name;
@@ -45,16 +55,24 @@ CalendarImporter::CalendarImporter(FileSource files, QTimeZone zone, QObject* pa
     : QObject(parent), m_files(std::move(files)), m_zone(std::move(zone))
 {
     m_fileTimer.setSingleShot(true);
+    m_workTimer.setInterval(workCheckInterval);
+    connect(&m_workTimer, &QTimer::timeout, this, &CalendarImporter::checkWork);
+    m_namingTimer.setSingleShot(true);
+    m_namingTimer.setInterval(namingDelay);
     m_stopTimer.setSingleShot(true);
     m_stopTimer.setInterval(stopWait);
     connect(&m_fileTimer, &QTimer::timeout, this,
             [this] { lose(CalendarFileProblem::Kind::tookTooLong, u"no answer in time"_s); });
+    connect(&m_namingTimer, &QTimer::timeout, this, [this] {
+        if (m_request && m_onFile >= 0)
+            setStillBeingRead(shownName(m_request->files.at(m_onFile)));
+    });
     connect(&m_stopTimer, &QTimer::timeout, this, [this] {
         // The read did not stop at once: its process goes, and another reads the day wanted.
         endProcess();
         endRequest();
         if (m_wanted)
-            startReading();
+            startDay();
     });
 }
 
@@ -73,6 +91,11 @@ QString CalendarImporter::readingProgram()
 void CalendarImporter::setReadingProgram(const QString& program)
 {
     chosenReadingProgram() = program;
+}
+
+std::chrono::milliseconds CalendarImporter::fileLimitFor(qint64 parseBytes) const
+{
+    return m_fileTimeLimit + m_fileTimeLimit * parseBytes / parseBytesPerFileTimeLimit;
 }
 
 qint64 CalendarImporter::readingProcessId() const
@@ -109,26 +132,41 @@ void CalendarImporter::load(QDate day)
         askStop();
         return;
     }
-    startReading();
+    startDay();
 }
 
-void CalendarImporter::startReading()
+void CalendarImporter::startDay()
 {
-    const QDate day = *m_wanted;
+    m_day = *m_wanted;
     m_wanted.reset();
+    m_listed = m_files();
+    m_parts = QList<std::optional<FilePart>>(m_listed.size());
+    m_readerError.clear();
+    emit dayStarted();
+    publish();
+    readRemainingFiles(true);
+}
+
+void CalendarImporter::readRemainingFiles(bool firstOfDay)
+{
     CalendarReadingWire::Request request;
-    request.from = day.startOfDay(m_zone);
-    request.to = day.addDays(1).startOfDay(m_zone);
+    request.from = m_day.startOfDay(m_zone);
+    request.to = m_day.addDays(1).startOfDay(m_zone);
     if (!request.to.isValid())
         request.to = request.from;
     request.zone = m_zone;
-    m_listed = m_files();
-    for (const CalendarFolders::CalendarFile& file : std::as_const(m_listed)) {
-        if (!leftOutFiles().contains(file.path))
-            request.files.append(file);
+    m_requested.clear();
+    for (qsizetype index = 0; index < m_listed.size(); ++index) {
+        if (!m_parts.at(index) && !leftOut(m_listed.at(index))) {
+            request.files.append(m_listed.at(index));
+            m_requested.append(int(index));
+        }
+    }
+    if (request.files.isEmpty() && !firstOfDay) {
+        finishDay();
+        return;
     }
     m_request = request;
-    m_requestDay = day;
     m_onFile = -1;
     m_stopWanted = false;
     m_stopSignalled = false;
@@ -184,11 +222,15 @@ void CalendarImporter::endProcess()
 void CalendarImporter::endRequest()
 {
     m_request.reset();
+    m_requested.clear();
     m_onFile = -1;
     m_fileTimer.stop();
+    m_workTimer.stop();
+    m_namingTimer.stop();
     m_stopTimer.stop();
     m_stopWanted = false;
     m_stopSignalled = false;
+    setStillBeingRead({});
 }
 
 void CalendarImporter::readOutput()
@@ -201,43 +243,67 @@ void CalendarImporter::readOutput()
             break;
         const std::optional<Message> message =
             m_request ? CalendarReadingWire::decodeMessage(*payload, *m_request) : std::nullopt;
-        if (!message) {
+        if (!message || !handle(*message)) {
             lose(CalendarFileProblem::Kind::readingFailed,
                  u"the calendar reading process answered nonsense"_s);
             return;
         }
-        handle(*message);
     }
     if (process == m_process && m_output.broken())
         lose(CalendarFileProblem::Kind::readingFailed, u"the calendar reading process answered nonsense"_s);
 }
 
-void CalendarImporter::handle(const Message& message)
+bool CalendarImporter::handle(const Message& message)
 {
     switch (message.kind) {
     case Message::Kind::onFile:
+        // One file at a time, each once.
+        if (m_onFile >= 0 || m_parts.at(m_requested.at(message.file)))
+            return false;
         m_onFile = message.file;
-        m_fileTimer.start(m_fileTimeLimit);
+        m_workLimit = fileLimitFor(message.parseBytes);
+        m_workAtStart = processorTimeOf(readingProcessId()).value_or(std::chrono::nanoseconds(0));
+        m_workTimer.start();
+        m_fileTimer.start(m_workLimit * clockTimeFactor);
+        m_namingTimer.start();
         if (m_stopWanted)
             signalStop();
-        return;
+        return true;
+    case Message::Kind::part:
+        if (message.file != m_onFile)
+            return false;
+        m_onFile = -1;
+        m_workTimer.stop();
+        m_namingTimer.stop();
+        setStillBeingRead({});
+        // A day no longer wanted is never shown.
+        if (m_wanted)
+            return true;
+        m_parts[m_requested.at(message.file)] =
+            FilePart{message.day.events, message.total, message.day.problems};
+        publish();
+        return true;
     case Message::Kind::failed:
         endRequest();
         // The process cannot read: a later load starts another.
         endProcess();
         fail(message.error);
-        return;
+        return true;
+    case Message::Kind::done:
+        // Every file had its part, unless another day is wanted and the parts were not kept.
+        if (m_onFile >= 0 || (!m_wanted && std::any_of(m_requested.cbegin(), m_requested.cend(),
+                                                       [this](int listed) { return !m_parts.at(listed); })))
+            return false;
+        [[fallthrough]];
     case Message::Kind::stopped:
-    case Message::Kind::day:
         endRequest();
         if (m_wanted)
-            startReading();
-        else if (message.kind == Message::Kind::day)
-            publish(message);
+            startDay();
         else
-            setLoading(false);
-        return;
+            finishDay();
+        return true;
     }
+    return false;
 }
 
 void CalendarImporter::askStop()
@@ -259,37 +325,77 @@ void CalendarImporter::signalStop()
 
 void CalendarImporter::lose(CalendarFileProblem::Kind kind, const QString& reason)
 {
-    const std::optional<CalendarReadingWire::Request> request = m_request;
-    const int onFile = m_onFile;
+    const bool reading = m_request.has_value();
+    const std::optional<CalendarFolders::CalendarFile> onFile =
+        reading && m_onFile >= 0 ? std::optional(m_request->files.at(m_onFile)) : std::nullopt;
     endProcess();
     endRequest();
     // A process that ends between reads is started again when next needed.
-    if (!request)
+    if (!reading)
         return;
-    if (onFile < 0) {
+    if (!onFile) {
         m_wanted.reset();
         fail(reason);
         return;
     }
-    leftOutFiles().insert(request->files.at(onFile).path, kind);
-    if (!m_wanted)
-        m_wanted = m_requestDay;
-    startReading();
+    if (kind == CalendarFileProblem::Kind::tookTooLong)
+        m_tookTooLong.insert(onFile->path);
+    else
+        failedFiles().insert(onFile->path);
+    if (m_wanted) {
+        startDay();
+        return;
+    }
+    // The files read so far stay; another process reads the rest.
+    publish();
+    readRemainingFiles(false);
 }
 
-void CalendarImporter::publish(const Message& answer)
+void CalendarImporter::checkWork()
 {
-    m_events = answer.day.events.first(std::min(answer.day.events.size(), shownEventLimit));
-    m_moreEvents = answer.total - m_events.size();
-    m_problems = answer.day.problems;
-    for (const CalendarFolders::CalendarFile& file : std::as_const(m_listed)) {
-        const auto left = leftOutFiles().constFind(file.path);
-        if (left != leftOutFiles().cend())
-            m_problems.append({leftOutName(file), *left, {}, {}});
-    }
-    m_readerError.clear();
-    emit eventsChanged();
+    const std::optional<std::chrono::nanoseconds> used = processorTimeOf(readingProcessId());
+    if (m_onFile >= 0 && used && *used - m_workAtStart > m_workLimit)
+        lose(CalendarFileProblem::Kind::tookTooLong, u"worked past its limit"_s);
+}
+
+void CalendarImporter::finishDay()
+{
+    setStillBeingRead({});
     setLoading(false);
+}
+
+std::optional<CalendarFileProblem::Kind>
+CalendarImporter::leftOut(const CalendarFolders::CalendarFile& file) const
+{
+    if (failedFiles().contains(file.path))
+        return CalendarFileProblem::Kind::readingFailed;
+    if (m_tookTooLong.contains(file.path))
+        return CalendarFileProblem::Kind::tookTooLong;
+    return std::nullopt;
+}
+
+void CalendarImporter::publish()
+{
+    QList<CalendarEventDraft> events;
+    qsizetype total = 0;
+    QList<CalendarFileProblem> problems;
+    for (qsizetype index = 0; index < m_listed.size(); ++index) {
+        if (const std::optional<FilePart>& part = m_parts.at(index)) {
+            events.append(part->events);
+            total += part->total;
+            problems.append(part->problems);
+        } else if (const std::optional<CalendarFileProblem::Kind> kind = leftOut(m_listed.at(index))) {
+            problems.append({shownName(m_listed.at(index)), *kind, {}, {}});
+        }
+    }
+    // Events that start together keep the order of their calendars.
+    std::stable_sort(
+        events.begin(), events.end(),
+        [](const CalendarEventDraft& a, const CalendarEventDraft& b) { return a.start < b.start; });
+    m_events = events.first(std::min(events.size(), shownEventLimit));
+    m_moreEvents = total - m_events.size();
+    m_problems = problems.first(std::min(problems.size(), CalendarReadingWire::sentProblemLimit));
+    emit eventsChanged();
 }
 
 void CalendarImporter::fail(const QString& error)
@@ -299,7 +405,7 @@ void CalendarImporter::fail(const QString& error)
     m_problems.clear();
     m_moreEvents = 0;
     emit eventsChanged();
-    setLoading(false);
+    finishDay();
 }
 
 void CalendarImporter::setLoading(bool loading)
@@ -308,6 +414,14 @@ void CalendarImporter::setLoading(bool loading)
         return;
     m_loading = loading;
     emit loadingChanged();
+}
+
+void CalendarImporter::setStillBeingRead(const QString& name)
+{
+    if (m_stillBeingRead == name)
+        return;
+    m_stillBeingRead = name;
+    emit stillBeingReadChanged();
 }
 
 #include "moc_CalendarImporter.cpp"

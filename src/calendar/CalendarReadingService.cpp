@@ -2,6 +2,8 @@
 
 #include "calendar/CalendarReadingWire.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -101,20 +103,76 @@ std::optional<QByteArray> nextRequest(CalendarReadingWire::FrameReader& input, b
     }
 }
 
+// What the process knows of a file it read: the reader that keeps it parsed, the file as it was then,
+// and how long its last part of a day took.
+struct KeptFile
+{
+    std::unique_ptr<CalendarDayReader> reader;
+    qint64 size = -1;
+    QDateTime modified;
+    qint64 lastPartMs = 0;
+};
+
 class Readers
 {
 public:
     // The reader that keeps the file at `path` parsed; none, with the reason, without the module.
     CalendarDayReader* of(const QString& path, QString& error)
     {
-        if (std::unique_ptr<CalendarDayReader>& kept = m_byPath[path])
-            return kept.get();
-        std::unique_ptr<CalendarDayReader> reader = CalendarDayReader::fromModule(error);
-        if (!reader) {
+        KeptFile& kept = m_byPath[path];
+        if (kept.reader)
+            return kept.reader.get();
+        kept.reader = CalendarDayReader::fromModule(error);
+        if (!kept.reader) {
             m_byPath.erase(path);
             return nullptr;
         }
-        return (m_byPath[path] = std::move(reader)).get();
+        return kept.reader.get();
+    }
+
+    // What of the file at `path` is parsed before its day is read: nothing while it is kept as it is.
+    qint64 parseBytes(const QString& path) const
+    {
+        const QFileInfo info(path);
+        const auto kept = m_byPath.find(path);
+        if (kept != m_byPath.end() && kept->second.reader && kept->second.size == info.size() &&
+            kept->second.modified == info.lastModified().toUTC())
+            return 0;
+        return info.size() > largestCalendarFileBytes ? 0 : std::max<qint64>(info.size(), 0);
+    }
+
+    // The order in which the files are read: those kept parsed first, the quickest before, then the others,
+    // the smallest before; so that a slow file holds back as few others as it can.
+    QList<int> readingOrder(const QList<CalendarFolders::CalendarFile>& files) const
+    {
+        struct Cost
+        {
+            bool parse = false;
+            qint64 amount = 0;
+        };
+        QList<int> order;
+        QList<Cost> costs;
+        for (qsizetype index = 0; index < files.size(); ++index) {
+            order.append(int(index));
+            const qint64 bytes = parseBytes(files.at(index).path);
+            const auto kept = m_byPath.find(files.at(index).path);
+            costs.append(bytes > 0 || kept == m_byPath.end() ? Cost{true, bytes}
+                                                             : Cost{false, kept->second.lastPartMs});
+        }
+        std::stable_sort(order.begin(), order.end(), [&costs](int a, int b) {
+            return std::pair{costs.at(a).parse, costs.at(a).amount} <
+                   std::pair{costs.at(b).parse, costs.at(b).amount};
+        });
+        return order;
+    }
+
+    // Notes a part read in full: the file as it was before it was read, and what the part took.
+    void read(const QString& path, const QFileInfo& before, qint64 partMs)
+    {
+        KeptFile& kept = m_byPath[path];
+        kept.size = before.size();
+        kept.modified = before.lastModified().toUTC();
+        kept.lastPartMs = partMs;
     }
 
     // Forgets the files no longer listed.
@@ -125,36 +183,37 @@ public:
 
 private:
     // One reader a file, so that each keeps its own file whatever the others do.
-    std::unordered_map<QString, std::unique_ptr<CalendarDayReader>> m_byPath;
+    std::unordered_map<QString, KeptFile> m_byPath;
 };
 
-// Reads the day one file at a time, saying which file it is on; false when the output is gone.
+// Reads the day one file at a time, saying which file it is on and sending each file's part as soon as
+// it is read; false when the output is gone.
 bool answer(const CalendarReadingWire::Request& request, Readers& readers)
 {
     const std::function<bool()> stop = [] { return stopAsked.load(); };
-    CalendarDay day;
     QSet<QString> paths;
-    for (qsizetype index = 0; index < request.files.size(); ++index) {
+    for (const int index : readers.readingOrder(request.files)) {
         const CalendarFolders::CalendarFile& file = request.files.at(index);
         paths.insert(file.path);
-        if (!send(CalendarReadingWire::onFile(int(index))))
-            return false;
+        const QFileInfo before(file.path);
+        // Opening the calendar module is no file's work.
         QString error;
         CalendarDayReader* reader = readers.of(file.path, error);
         if (!reader)
             return send(CalendarReadingWire::failed(error));
-        CalendarDay read = reader->importable({file}, request.from, request.to, request.zone, stop);
+        if (!send(CalendarReadingWire::onFile(index, readers.parseBytes(file.path))))
+            return false;
+        QElapsedTimer took;
+        took.start();
+        const CalendarDay part = reader->importable({file}, request.from, request.to, request.zone, stop);
         if (stop())
             return send(CalendarReadingWire::stopped());
-        day.events.append(std::move(read.events));
-        day.problems.append(std::move(read.problems));
+        readers.read(file.path, before, took.elapsed());
+        if (!send(CalendarReadingWire::filePart(index, part)))
+            return false;
     }
     readers.keepOnly(paths);
-    // Events that start together keep the order of their calendars.
-    std::stable_sort(
-        day.events.begin(), day.events.end(),
-        [](const CalendarEventDraft& a, const CalendarEventDraft& b) { return a.start < b.start; });
-    return send(CalendarReadingWire::dayAnswer(day));
+    return send(CalendarReadingWire::done());
 }
 
 } // namespace

@@ -5,10 +5,12 @@
 // The calendar reading process, `vornelo-calendar`: it caps its own memory,
 // ends with the application, opens the calendar module and answers the days
 // the application asks for on its standard input (CalendarReadingWire), one
-// at a time, keeping each file it parsed while it lives. Before each file it
-// says which one it starts on; SIGUSR1 stops the day under way. A crash or a
-// read that never ends costs this process only: the application ends it and
-// leaves the file out.
+// at a time, keeping each file it parsed while it lives. It reads the files
+// it keeps parsed first, the quickest before, then the others, the smallest
+// before; before each file it says which one it starts on and what it parses
+// of it, after it that file's part of the day. SIGUSR1 stops the day under
+// way. A crash or a read that never ends costs this process only: the
+// application ends it and leaves the file out.
 namespace CalendarReadingService {
 
 // The caps: the address space and data in bytes (VORNELO_READ_CALENDAR_MEGABYTES

@@ -299,12 +299,12 @@ std::optional<Request> decodeRequest(const QByteArray& payload)
     return request;
 }
 
-QByteArray onFile(int file)
+QByteArray onFile(int file, qint64 parseBytes)
 {
-    return compact({{"on"_L1, file}});
+    return compact({{"on"_L1, file}, {"parse"_L1, double(parseBytes)}});
 }
 
-QByteArray dayAnswer(const CalendarDay& day)
+QByteArray filePart(int file, const CalendarDay& day)
 {
     QJsonArray events;
     for (const CalendarEventDraft& event : day.events.first(std::min(day.events.size(), sentEventLimit)))
@@ -313,8 +313,15 @@ QByteArray dayAnswer(const CalendarDay& day)
     for (const CalendarFileProblem& problem :
          day.problems.first(std::min(day.problems.size(), sentProblemLimit)))
         problems.append(problemJson(problem));
-    return compact(
-        {{"events"_L1, events}, {"total"_L1, double(day.events.size())}, {"problems"_L1, problems}});
+    return compact({{"part"_L1, file},
+                    {"events"_L1, events},
+                    {"total"_L1, double(day.events.size())},
+                    {"problems"_L1, problems}});
+}
+
+QByteArray done()
+{
+    return compact({{"done"_L1, true}});
 }
 
 QByteArray stopped()
@@ -333,18 +340,24 @@ std::optional<Message> decodeMessage(const QByteArray& payload, const Request& r
     if (!object)
         return std::nullopt;
     Message message;
-    if (hasKeys(*object, {"on"_L1})) {
-        const std::optional<qint64> file = whole(*object, "on"_L1, 0, request.files.size() - 1);
-        if (!file)
+    const qint64 lastFile = request.files.size() - 1;
+    if (hasKeys(*object, {"on"_L1, "parse"_L1})) {
+        const std::optional<qint64> file = whole(*object, "on"_L1, 0, lastFile);
+        const std::optional<qint64> bytes = whole(*object, "parse"_L1, 0, largestCalendarFileBytes);
+        if (!file || !bytes)
             return std::nullopt;
         message.kind = Message::Kind::onFile;
         message.file = int(*file);
+        message.parseBytes = *bytes;
         return message;
     }
-    if (hasKeys(*object, {"stopped"_L1})) {
-        if (object->value("stopped"_L1) != QJsonValue(true))
+    for (const auto& [key, kind] :
+         {std::pair{"done"_L1, Message::Kind::done}, std::pair{"stopped"_L1, Message::Kind::stopped}}) {
+        if (!hasKeys(*object, {key}))
+            continue;
+        if (object->value(key) != QJsonValue(true))
             return std::nullopt;
-        message.kind = Message::Kind::stopped;
+        message.kind = kind;
         return message;
     }
     if (hasKeys(*object, {"failed"_L1})) {
@@ -355,11 +368,12 @@ std::optional<Message> decodeMessage(const QByteArray& payload, const Request& r
         message.error = *error;
         return message;
     }
-    if (!hasKeys(*object, {"events"_L1, "total"_L1, "problems"_L1}))
+    if (!hasKeys(*object, {"part"_L1, "events"_L1, "total"_L1, "problems"_L1}))
         return std::nullopt;
+    const std::optional<qint64> file = whole(*object, "part"_L1, 0, lastFile);
     const QJsonValue events = object->value("events"_L1);
     const QJsonValue problems = object->value("problems"_L1);
-    if (!events.isArray() || !problems.isArray() || events.toArray().size() > sentEventLimit ||
+    if (!file || !events.isArray() || !problems.isArray() || events.toArray().size() > sentEventLimit ||
         problems.toArray().size() > sentProblemLimit)
         return std::nullopt;
     const std::optional<qint64> total =
@@ -378,7 +392,8 @@ std::optional<Message> decodeMessage(const QByteArray& payload, const Request& r
             return std::nullopt;
         message.day.problems.append(*problem);
     }
-    message.kind = Message::Kind::day;
+    message.kind = Message::Kind::part;
+    message.file = int(*file);
     message.total = qsizetype(*total);
     return message;
 }

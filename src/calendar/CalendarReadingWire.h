@@ -59,30 +59,36 @@ struct Request
 QByteArray encode(const Request& request);
 std::optional<Request> decodeRequest(const QByteArray& payload);
 
-// A message of the reading process.
+// A message of the reading process. For each file of the request, in an order of its own, it names
+// the file and then sends that file's part of the day; when every file is done, it says so.
 struct Message
 {
     enum class Kind {
-        // It starts on the file of index `file` of the request.
+        // It starts on the file of index `file` of the request; `parseBytes` is what it parses of it
+        // first (0 for a file it keeps parsed).
         onFile,
-        // The day: its first events, how many there are, the problems.
-        day,
+        // The part of the day of the file of index `file`: its first events, how many it has, its problems.
+        part,
+        // Every file of the request has had its part.
+        done,
         // The read was stopped when asked.
         stopped,
         // The reader cannot be opened, for `error`.
         failed,
     };
 
-    Kind kind = Kind::day;
+    Kind kind = Kind::done;
     int file = -1;
+    qint64 parseBytes = 0;
     CalendarDay day;
     qsizetype total = 0;
     QString error;
 };
 
-QByteArray onFile(int file);
-// The day with its events cut to sentEventLimit and its texts to the limits above.
-QByteArray dayAnswer(const CalendarDay& day);
+QByteArray onFile(int file, qint64 parseBytes);
+// A file's part of the day with its events cut to sentEventLimit and its texts to the limits above.
+QByteArray filePart(int file, const CalendarDay& day);
+QByteArray done();
 QByteArray stopped();
 QByteArray failed(const QString& error);
 // A message of the process answering `request`; none when it is anything else.

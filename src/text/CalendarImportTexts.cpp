@@ -26,6 +26,7 @@ constexpr TextEntry calendarImportTextsEnglish[] = {
     {u"calNotACalendar", u"“%@” was not read: it is not an iCalendar file"},
     {u"calTookTooLong", u"“%@” took too long to read; not shown"},
     {u"calReadingFailed", u"“%@” could not be read (its reading stopped); not shown"},
+    {u"calStillReading", u"“%@” is still being read; its events are added when it is done"},
 };
 
 constexpr TextEntry calendarImportTextsDutch[] = {
@@ -49,6 +50,7 @@ constexpr TextEntry calendarImportTextsDutch[] = {
     {u"calNotACalendar", u"“%@” is niet gelezen: het is geen iCalendar-bestand"},
     {u"calTookTooLong", u"Het lezen van “%@” duurde te lang; niet getoond"},
     {u"calReadingFailed", u"“%@” kon niet worden gelezen (het lezen stopte); niet getoond"},
+    {u"calStillReading", u"“%@” wordt nog gelezen; de afspraken komen erbij zodra het klaar is"},
 };
 
 constexpr TextEntry calendarImportTextsGerman[] = {
@@ -76,6 +78,7 @@ constexpr TextEntry calendarImportTextsGerman[] = {
     {u"calNotACalendar", u"„%@“ wurde nicht gelesen: die Datei ist keine iCalendar-Datei"},
     {u"calTookTooLong", u"Das Lesen von „%@“ dauerte zu lange; nicht angezeigt"},
     {u"calReadingFailed", u"„%@“ konnte nicht gelesen werden (das Lesen brach ab); nicht angezeigt"},
+    {u"calStillReading", u"„%@“ wird noch gelesen; die Termine kommen hinzu, sobald es fertig ist"},
 };
 
 constexpr TextEntry calendarImportTextsFrench[] = {
@@ -101,6 +104,8 @@ constexpr TextEntry calendarImportTextsFrench[] = {
     {u"calNotACalendar", u"« %@ » n'a pas été lu : ce n'est pas un fichier iCalendar"},
     {u"calTookTooLong", u"La lecture de « %@ » a pris trop de temps ; non affiché"},
     {u"calReadingFailed", u"« %@ » n'a pas pu être lu (sa lecture s'est arrêtée) ; non affiché"},
+    {u"calStillReading",
+     u"« %@ » est encore en cours de lecture ; ses événements s'ajouteront une fois la lecture terminée"},
 };
 
 constexpr TextEntry calendarImportTextsSpanish[] = {
@@ -125,6 +130,7 @@ constexpr TextEntry calendarImportTextsSpanish[] = {
     {u"calNotACalendar", u"«%@» no se ha leído: no es un archivo iCalendar"},
     {u"calTookTooLong", u"Leer «%@» tardó demasiado; no se muestra"},
     {u"calReadingFailed", u"«%@» no se pudo leer (su lectura se detuvo); no se muestra"},
+    {u"calStillReading", u"«%@» aún se está leyendo; sus eventos se añadirán cuando termine"},
 };
 
 constexpr TextEntry calendarImportTextsItalian[] = {
@@ -149,6 +155,7 @@ constexpr TextEntry calendarImportTextsItalian[] = {
     {u"calNotACalendar", u"«%@» non è stato letto: non è un file iCalendar"},
     {u"calTookTooLong", u"La lettura di «%@» ha richiesto troppo tempo; non mostrato"},
     {u"calReadingFailed", u"Impossibile leggere «%@» (la lettura si è interrotta); non mostrato"},
+    {u"calStillReading", u"«%@» è ancora in lettura; i suoi eventi verranno aggiunti al termine"},
 };
 
 constexpr TextEntry calendarImportTextsPortuguese[] = {
@@ -172,6 +179,7 @@ constexpr TextEntry calendarImportTextsPortuguese[] = {
     {u"calNotACalendar", u"«%@» não foi lido: não é um ficheiro iCalendar"},
     {u"calTookTooLong", u"A leitura de «%@» demorou demasiado; não é mostrado"},
     {u"calReadingFailed", u"«%@» não pôde ser lido (a leitura parou); não é mostrado"},
+    {u"calStillReading", u"«%@» ainda está a ser lido; os seus eventos serão acrescentados quando terminar"},
 };
 
 constexpr TextEntry calendarImportTextsJapanese[] = {
@@ -195,6 +203,7 @@ constexpr TextEntry calendarImportTextsJapanese[] = {
     {u"calNotACalendar", u"「%@」は読み込まれませんでした: iCalendar ファイルではありません"},
     {u"calTookTooLong", u"「%@」は読み込みに時間がかかりすぎたため表示されません"},
     {u"calReadingFailed", u"「%@」は読み込めませんでした（読み込みが停止しました）。表示されません"},
+    {u"calStillReading", u"「%@」はまだ読み込み中です。完了すると予定が追加されます"},
 };
 
 constexpr TextEntry calendarImportTextsThai[] = {
@@ -218,6 +227,7 @@ constexpr TextEntry calendarImportTextsThai[] = {
     {u"calNotACalendar", u"ไม่ได้อ่าน “%@”: ไม่ใช่ไฟล์ iCalendar"},
     {u"calTookTooLong", u"การอ่าน “%@” ใช้เวลานานเกินไป จึงไม่แสดง"},
     {u"calReadingFailed", u"ไม่สามารถอ่าน “%@” ได้ (การอ่านหยุดลง) จึงไม่แสดง"},
+    {u"calStillReading", u"ยังอ่าน “%@” อยู่ กิจกรรมของปฏิทินนี้จะถูกเพิ่มเมื่ออ่านเสร็จ"},
 };
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -85,10 +86,6 @@ void calendarImportClick(QWidget& root, const QString& title, bool tick)
     QFAIL("no such row");
 }
 
-// A file time limit far past what an ordinary file takes, even on a busy
-// machine.
-constexpr std::chrono::milliseconds calendarImportShortLimit{1500};
-
 // The reading program the build made.
 QString calendarImportReadingProgram()
 {
@@ -109,13 +106,17 @@ bool calendarImportHostileCopy(const QString& name, const QString& path)
 }
 
 // An ordinary calendar of `events` hourly events from 2010 on (none in
-// December 2026), large enough that reading it takes a while.
-bool calendarImportLargeCalendar(const QString& path, int events)
+// December 2026), large enough that reading it takes a while; with the
+// event `titled` from 13:00 to 14:00 on the shown day when given.
+bool calendarImportLargeCalendar(const QString& path, int events, const QByteArray& titled = {})
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n");
+    if (!titled.isEmpty())
+        file.write("BEGIN:VEVENT\r\nUID:" + titled + "\r\nSUMMARY:" + titled +
+                   "\r\nDTSTART:20261214T120000Z\r\nDURATION:PT1H\r\nEND:VEVENT\r\n");
     const QDateTime first(QDate(2010, 1, 4), QTime(0, 0), QTimeZone::utc());
     for (int index = 0; index < events; ++index)
         file.write("BEGIN:VEVENT\r\nUID:m" + QByteArray::number(index) + "\r\nSUMMARY:Hour " +
@@ -151,6 +152,17 @@ qint64 calendarImportLongestStall(std::chrono::milliseconds span)
     ticks.start(5);
     QTest::qWait(int(span.count()));
     return std::max(longest, clock.elapsed() - last);
+}
+
+// A small calendar of the one event `title` at 08:00 on the shown day.
+bool calendarImportSmallCalendar(const QString& path, const QByteArray& title)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) &&
+           file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:" + title +
+                      "\r\nSUMMARY:" + title +
+                      "\r\nDTSTART:20261214T070000Z\r\nDURATION:PT30M\r\nEND:VEVENT\r\n"
+                      "END:VCALENDAR\r\n") > 0;
 }
 
 QStringList shownTexts(QWidget& root)
@@ -403,35 +415,117 @@ private slots:
             QVERIFY2(!text.contains(u"took too long"_s), qPrintable(text));
     }
 
-    // A file whose reading takes longer than the file time limit (its
-    // process is held here) has that process ended; the file is named and
-    // left out, and the other calendars' events show.
+    // A file whose reading takes more work than the file time limit, or
+    // far longer than that while its process does not work at all (held
+    // here), has that process ended; the file is named and left out, and
+    // the other calendars' events show.
+    void aFileThatTakesTooLongIsLeftOut_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<int>("limitMs");
+        // Parsing the file takes several times the limit's work.
+        QTest::newRow("working") << false << 120;
+        QTest::newRow("held") << true << 300;
+    }
+
     void aFileThatTakesTooLongIsLeftOut()
     {
+        QFETCH(bool, held);
+        QFETCH(int, limitMs);
         const TestClock clock(evening());
         const QString slow = m_dir.filePath(u"slow-archive.ics"_s);
         QVERIFY(calendarImportLargeCalendar(slow, 60000));
-        auto view = openView({slow}, calendarImportShortLimit);
+        auto view = openView({slow}, std::chrono::milliseconds(limitMs));
         const CalendarImporter& importer = view->session().importer();
-        const qint64 stuck = calendarImportHoldReadingOn(importer, slow);
-        QVERIFY(stuck > 0);
+        const qint64 reading =
+            held ? calendarImportHoldReadingOn(importer, slow) : importer.readingProcessId();
+        QVERIFY(reading > 0);
         QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), 20000);
         const QString note = u"“slow-archive” took too long to read; not shown"_s;
         QVERIFY2(shownTexts(*view).contains(note), qPrintable(shownTexts(*view).join(u" | "_s)));
-        QVERIFY(shownTexts(*view).contains(u"5 EVENTS"_s));
-        QTRY_VERIFY(calendarImportProcessGone(stuck));
-        QVERIFY(!Screenshots::save(view.get(), u"calendar-import-took-too-long"_s).isNull());
+        QVERIFY2(shownTexts(*view).contains(u"5 EVENTS"_s), qPrintable(shownTexts(*view).join(u" | "_s)));
+        QTRY_VERIFY(calendarImportProcessGone(reading));
+        if (held)
+            QVERIFY(!Screenshots::save(view.get(), u"calendar-import-took-too-long"_s).isNull());
 
-        // Left out on the other days too, and in a sheet opened again.
+        // Left out on the other days too; a sheet opened again reads it again.
         QTest::mouseClick(buttonNamed(*view, u"Next day"_s), Qt::LeftButton);
         QTRY_VERIFY(!importer.loading());
         QCOMPARE(importer.events().size(), 1);
         QVERIFY(shownTexts(*view).contains(note));
         view.reset();
-        auto again = openView({slow}, calendarImportShortLimit);
-        QTRY_VERIFY(!again->session().importer().loading());
-        QVERIFY(shownTexts(*again).contains(note));
+        auto again = openView({slow});
+        const CalendarImporter& reopened = again->session().importer();
+        QTRY_VERIFY(reopened.fileBeingRead() == slow);
+        QTRY_VERIFY_WITH_TIMEOUT(!reopened.loading(), 20000);
+        QVERIFY2(!shownTexts(*again).contains(note), qPrintable(shownTexts(*again).join(u" | "_s)));
         QVERIFY(shownTexts(*again).contains(u"5 EVENTS"_s));
+    }
+
+    // The first read of a large ordinary file takes long on a busy machine
+    // (its process is held here past the file time limit): it is named as
+    // still being read, and shown when done.
+    void aLargeFileReadSlowlyIsShownWhenDone()
+    {
+        const TestClock clock(evening());
+        const QString large = m_dir.filePath(u"large-archive.ics"_s);
+        QVERIFY(calendarImportLargeCalendar(large, 60000, "Archive review"));
+        const std::chrono::milliseconds limit(4000);
+        auto view = openView({large}, limit);
+        const CalendarImporter& importer = view->session().importer();
+        const qint64 held = calendarImportHoldReadingOn(importer, large);
+        QVERIFY(held > 0);
+        const auto resume = qScopeGuard([held] { ::kill(pid_t(held), SIGCONT); });
+        QTest::qWait(int(limit.count()) + 500);
+        QVERIFY(importer.loading());
+        QCOMPARE(importer.fileBeingRead(), large);
+        const QString reading =
+            u"“large-archive” is still being read; its events are added when it is done"_s;
+        QVERIFY2(shownTexts(*view).contains(reading), qPrintable(shownTexts(*view).join(u" | "_s)));
+        QCOMPARE(::kill(pid_t(held), SIGCONT), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), 20000);
+        const QStringList shown = shownTexts(*view);
+        QVERIFY2(shown.contains(u"6 EVENTS"_s), qPrintable(shown.join(u" | "_s)));
+        QVERIFY(!shown.contains(reading));
+        QVERIFY(calendarImportRow(*view, u"Archive review"_s));
+        QCOMPARE(importer.readingProcessId(), held);
+    }
+
+    // Of twenty calendars, each one's events show as soon as it is read: a
+    // slow one (its process held here) is named as still being read while
+    // the others show, ticked and ready, and its events join when it is
+    // done, leaving the ticks made meanwhile as they are.
+    void eachCalendarShowsAsItIsRead()
+    {
+        const TestClock clock(evening());
+        const QString slow = m_dir.filePath(u"slow-first.ics"_s);
+        QVERIFY(calendarImportLargeCalendar(slow, 60000, "Late archive"));
+        QStringList files{slow};
+        for (int index = 1; index <= 18; ++index) {
+            files.append(m_dir.filePath(u"small-%1.ics"_s.arg(index)));
+            QVERIFY(calendarImportSmallCalendar(files.last(), "Meeting " + QByteArray::number(index)));
+        }
+        auto view = openView(files, std::chrono::minutes(5));
+        const CalendarImporter& importer = view->session().importer();
+        const qint64 held = calendarImportHoldReadingOn(importer, slow);
+        QVERIFY(held > 0);
+        const auto resume = qScopeGuard([held] { ::kill(pid_t(held), SIGCONT); });
+        const QString reading = u"“slow-first” is still being read; its events are added when it is done"_s;
+        QTRY_VERIFY2(shownTexts(*view).contains(reading), qPrintable(shownTexts(*view).join(u" | "_s)));
+        QVERIFY2(shownTexts(*view).contains(u"23 EVENTS"_s), qPrintable(shownTexts(*view).join(u" | "_s)));
+        QVERIFY(importer.loading());
+        QVERIFY(calendarImportRow(*view, u"Meeting 7"_s).value_or(CalendarEventRow{}).selected);
+        calendarImportClick(*view, u"Meeting 7"_s, true);
+        QTRY_VERIFY(!calendarImportRow(*view, u"Meeting 7"_s).value_or(CalendarEventRow{}).selected);
+
+        QCOMPARE(::kill(pid_t(held), SIGCONT), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), 20000);
+        const QStringList shown = shownTexts(*view);
+        QVERIFY2(shown.contains(u"24 EVENTS"_s), qPrintable(shown.join(u" | "_s)));
+        QVERIFY(!shown.contains(reading));
+        QVERIFY(calendarImportRow(*view, u"Late archive"_s).value_or(CalendarEventRow{}).selected);
+        QVERIFY(!calendarImportRow(*view, u"Meeting 7"_s).value_or(CalendarEventRow{}).selected);
+        QCOMPARE(view->session().selectedIds().size(), 22);
     }
 
     // The window goes on while a file is read for long; closing the sheet
@@ -716,6 +810,33 @@ private slots:
         QVERIFY(!Screenshots::save(view.get(), u"calendar-import"_s + UiTest::lookSuffix(scheme, language))
                      .isNull());
         Loc::shared().setLang(u"en"_s);
+    }
+
+    // The sheet while a calendar is still being read (its process held here).
+    void stillBeingReadPictures_data() { UiTest::addLookRows(); }
+
+    void stillBeingReadPictures()
+    {
+        QFETCH(ColorScheme, scheme);
+        QFETCH(QString, language);
+        Loc::shared().setLang(language);
+        const auto english = qScopeGuard([] { Loc::shared().setLang(u"en"_s); });
+        const UiTest::SchemeScope look(scheme);
+        const TestClock clock(evening());
+        const QString slow = m_dir.filePath(u"archive.ics"_s);
+        if (!QFileInfo::exists(slow))
+            QVERIFY(calendarImportLargeCalendar(slow, 60000));
+        auto view = openView({slow}, std::chrono::minutes(5));
+        const qint64 held = calendarImportHoldReadingOn(view->session().importer(), slow);
+        QVERIFY(held > 0);
+        QTRY_VERIFY(!view->session().importer().stillBeingRead().isEmpty());
+        QTRY_VERIFY(calendarImportList(*view));
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QVERIFY(!Screenshots::save(view.get(),
+                                   u"calendar-import-still-reading"_s + UiTest::lookSuffix(scheme, language))
+                     .isNull());
+        view.reset();
+        QTRY_VERIFY(calendarImportProcessGone(held));
     }
 };
 

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -1119,14 +1118,18 @@ private slots:
                 return QList<CalendarFolders::CalendarFile>{{path, {}}};
             },
             amsterdam);
-        QSignalSpy arrived(&importer, &CalendarImporter::eventsChanged);
+        bool firstDayShown = false;
+        QObject::connect(&importer, &CalendarImporter::eventsChanged, &importer, [&importer, &firstDayShown] {
+            for (const CalendarEventDraft& event : importer.events())
+                firstDayShown = firstDayShown || event.title == u"Call with NY"_s;
+        });
         importer.load(QDate(2026, 12, 14));
         QVERIFY(importer.loading());
         QVERIFY(importer.readingProcessId() > 0);
         QVERIFY(importer.readingProcessId() != QCoreApplication::applicationPid());
         importer.load(QDate(2026, 12, 15));
         QTRY_VERIFY(!importer.loading());
-        QCOMPARE(arrived.size(), 1);
+        QVERIFY(!firstDayShown);
         QCOMPARE(importer.events().size(), 1);
         QCOMPARE(importer.events()[0].title, u"Standup"_s);
         QCOMPARE(importer.events()[0].start, utc("2026-12-15T08:00:00Z"));
@@ -1200,10 +1203,16 @@ private slots:
         };
         using Kind = CalendarReadingWire::Message::Kind;
 
+        // The smaller file first.
         request.files = {{hostile, {}}, {week, {}}};
         process.write(CalendarReadingWire::frame(CalendarReadingWire::encode(request)));
         std::optional<CalendarReadingWire::Message> message = next();
+        QVERIFY(message && message->kind == Kind::onFile && message->file == 1);
+        message = next();
+        QVERIFY(message && message->kind == Kind::part && message->file == 1);
+        message = next();
         QVERIFY(message && message->kind == Kind::onFile && message->file == 0);
+        QCOMPARE(message->parseBytes, QFileInfo(hostile).size());
         QCOMPARE(::kill(pid_t(process.processId()), SIGUSR1), 0);
         message = next();
         QVERIFY(message && message->kind == Kind::stopped);
@@ -1213,9 +1222,11 @@ private slots:
         message = next();
         QVERIFY(message && message->kind == Kind::onFile);
         message = next();
-        QVERIFY(message && message->kind == Kind::day);
+        QVERIFY(message && message->kind == Kind::part && message->file == 0);
         QCOMPARE(message->total, 5);
         QCOMPARE(message->day.events.size(), 5);
+        message = next();
+        QVERIFY(message && message->kind == Kind::done);
         process.closeWriteChannel();
         QVERIFY(process.waitForFinished(10000));
         QCOMPARE(process.exitCode(), 0);
@@ -1240,27 +1251,37 @@ private slots:
     {
         QTest::addColumn<QByteArray>("payload");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("on a file") << QByteArray(R"({"on":0})") << true;
-        QTest::newRow("on a file not asked for") << QByteArray(R"({"on":1})") << false;
-        QTest::newRow("on half a file") << QByteArray(R"({"on":0.5})") << false;
-        QTest::newRow("a day") << QByteArray(R"({"events":[],"total":0,"problems":[]})") << true;
+        QTest::newRow("on a file") << QByteArray(R"({"on":0,"parse":0})") << true;
+        QTest::newRow("on a file to parse") << QByteArray(R"({"on":0,"parse":1200})") << true;
+        QTest::newRow("on a file not asked for") << QByteArray(R"({"on":1,"parse":0})") << false;
+        QTest::newRow("on half a file") << QByteArray(R"({"on":0.5,"parse":0})") << false;
+        QTest::newRow("on a file without its parse") << QByteArray(R"({"on":0})") << false;
+        QTest::newRow("parsing more than is read")
+            << QByteArray(R"({"on":0,"parse":)" + QByteArray::number(largestCalendarFileBytes + 1) + "}")
+            << false;
+        QTest::newRow("a part") << QByteArray(R"({"part":0,"events":[],"total":0,"problems":[]})") << true;
+        QTest::newRow("a part of a file not asked for")
+            << QByteArray(R"({"part":1,"events":[],"total":0,"problems":[]})") << false;
+        QTest::newRow("a part of no file") << QByteArray(R"({"events":[],"total":0,"problems":[]})") << false;
         QTest::newRow("a key too many")
-            << QByteArray(R"({"events":[],"total":0,"problems":[],"x":1})") << false;
+            << QByteArray(R"({"part":0,"events":[],"total":0,"problems":[],"x":1})") << false;
         QTest::newRow("fewer counted than sent")
             << QByteArray(
-                   R"({"events":[{"id":"a","title":"t","calendar":"c","color":null,"start":0,"end":60000,)"
+                   R"({"part":0,"events":[{"id":"a","title":"t","calendar":"c","color":null,"start":0,"end":60000,)"
                    R"("seconds":60,"location":null,"attendees":0,"notes":null}],"total":0,"problems":[]})")
             << false;
         QTest::newRow("an event")
             << QByteArray(
-                   R"({"events":[{"id":"a","title":"t","calendar":"c","color":"#FF0000","start":0,"end":60000,)"
-                   R"("seconds":60,"location":null,"attendees":2,"notes":"n"}],"total":7,"problems":[]})")
+                   R"({"part":0,"events":[{"id":"a","title":"t","calendar":"c","color":"#FF0000","start":0,)"
+                   R"("end":60000,"seconds":60,"location":null,"attendees":2,"notes":"n"}],"total":7,"problems":[]})")
             << true;
         QTest::newRow("a problem of no known kind")
             << QByteArray(
-                   R"({"events":[],"total":0,"problems":[{"calendar":"c","kind":"odd","detail":"","titles":[]}]})")
+                   R"({"part":0,"events":[],"total":0,"problems":[{"calendar":"c","kind":"odd","detail":"","titles":[]}]})")
             << false;
         QTest::newRow("no JSON") << QByteArray("{") << false;
+        QTest::newRow("done") << QByteArray(R"({"done":true})") << true;
+        QTest::newRow("not done") << QByteArray(R"({"done":false})") << false;
         QTest::newRow("stopped") << QByteArray(R"({"stopped":true})") << true;
     }
 

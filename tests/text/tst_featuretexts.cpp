@@ -88,7 +88,7 @@ private slots:
         QTest::newRow("sign-in messages") << "signInMessage" << 9;
         QTest::newRow("invoice archive") << "invoiceArchive" << 52;
         QTest::newRow("invoice preview") << "invoiceRender" << 3;
-        QTest::newRow("calendar import") << "calendarImport" << 19;
+        QTest::newRow("calendar import") << "calendarImport" << 20;
         QTest::newRow("weekly recap") << "weeklyRecap" << 13;
         QTest::newRow("stand-up and recap phrases") << "summaryPhrase" << 45;
         QTest::newRow("timer") << "timer" << 2;

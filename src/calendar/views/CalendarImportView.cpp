@@ -213,8 +213,6 @@ QWidget* CalendarImportView::buildContent()
         connect(card, &PermissionDeniedCard::recheckRequested, this, [this] { m_session->reload(); });
         return card;
     }
-    if (importer.loading())
-        return new BrandLoader(t(u"cal.loading"_s));
     if (!importer.readerError().isEmpty()) {
         auto* card = new PermissionDeniedCard(feature(u"calReaderMissing"_s), importer.readerError());
         connect(card, &PermissionDeniedCard::recheckRequested, this, [this] { m_session->reload(); });
@@ -227,6 +225,14 @@ QWidget* CalendarImportView::buildContent()
     for (const CalendarFileProblem& problem : importer.problems())
         column->addWidget(
             noteLine("exclamationmark.triangle.fill"_sym, problemText(problem), Theme::textMuted));
+    if (!importer.stillBeingRead().isEmpty())
+        column->addWidget(noteLine(
+            "clock"_sym, TextFill::printfStyle(feature(u"calStillReading"_s), {importer.stillBeingRead()}),
+            Theme::textMuted));
+    if (importer.events().isEmpty() && importer.loading()) {
+        column->addWidget(new BrandLoader(t(u"cal.loading"_s)));
+        return holder;
+    }
     if (importer.events().isEmpty()) {
         auto* inner = new QWidget;
         auto* empty = new QVBoxLayout(inner);
