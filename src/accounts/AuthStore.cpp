@@ -9,9 +9,15 @@
 #include "platform/keychain/Keychain.h"
 #include "records/Clock.h"
 #include "records/UserDefaults.h"
+#include "text/FeatureTexts.h"
+#include "text/Loc.h"
 
+#include <QCoro/QCoroTimer>
+#include <QDeadlineTimer>
 #include <QSettings>
 
+#include <algorithm>
+#include <chrono>
 #include <limits>
 
 namespace {
@@ -23,6 +29,14 @@ QPointer<AuthStore>& currentStore()
 }
 
 const QString rememberMeKey = QStringLiteral("remember_me");
+
+// A renewal whose answer did not come may have been carried out: the server
+// then took the used token for good, and only accepts it again for a short
+// while (ten seconds). So it is sent again soon after each time-out, until an
+// answer comes or this long has passed.
+constexpr std::chrono::minutes renewalPatience{5};
+constexpr std::chrono::milliseconds firstRenewalPause{500};
+constexpr std::chrono::milliseconds longestRenewalPause{2000};
 
 // Seconds from `now` until `moment`, fractions included.
 double secondsUntil(const QDateTime& now, const QDateTime& moment)
@@ -101,10 +115,24 @@ QCoro::Task<void> AuthStore::runRefreshJob(QPointer<AuthStore> store, std::share
 {
     std::optional<RefreshResponse> response;
     std::exception_ptr error;
-    try {
-        response = co_await service->refresh(usedToken);
-    } catch (...) {
-        error = std::current_exception();
+    const QDeadlineTimer patience(renewalPatience);
+    std::chrono::milliseconds pause = firstRenewalPause;
+    // Whether a send before this one may have been carried out.
+    bool sentBefore = false;
+    for (;;) {
+        error = nullptr;
+        try {
+            response = co_await service->refresh(usedToken);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        const bool unanswered =
+            TransferError::mayHaveArrived(error) || (sentBefore && TransferError::notSent(error));
+        if (response || !unanswered || !store || patience.hasExpired())
+            break;
+        sentBefore = sentBefore || TransferError::mayHaveArrived(error);
+        co_await QCoro::sleepFor(pause);
+        pause = std::min(pause * 2, longestRenewalPause);
     }
     std::optional<QString> result;
     if (store) {
@@ -132,8 +160,10 @@ std::optional<QString> AuthStore::applyRefreshOutcome(const QString& usedToken,
         rememberCurrentAccount();
         return response->access_token;
     }
-    if (isDeadSession(error) && stillCurrent)
+    if (isDeadSession(error) && stillCurrent) {
         clearSessionLocally();
+        setLastError(signInMessageText(QStringLiteral("errSessionEnded"), Loc::currentCode()));
+    }
     return std::nullopt;
 }
 

@@ -128,7 +128,10 @@ public:
 
     // An access token that stays valid for strictly more than `minValidity`
     // seconds, refreshed first when needed; none when no session can give one.
-    // All callers that need a refresh at the same time share one request.
+    // All callers that need a refresh at the same time share one renewal; a
+    // renewal whose answer did not come is sent again until one comes (for
+    // minutes at most). A renewal the backend refuses ends the session and
+    // says why in lastError.
     QCoro::Task<std::optional<QString>> validToken(double minValidity);
     // After the backend answered 401 to `rejectedToken`: a token another
     // caller refreshed meanwhile, else a forced refresh.

@@ -3,6 +3,7 @@
 #include "accounts/AccountDeletion.h"
 #include "accounts/ProfileOnboarding.h"
 #include "backend/SupabaseError.h"
+#include "records/Profile.h"
 #include "support/TestClock.h"
 #include "support/TestMain.h"
 #include "text/FeatureTexts.h"
@@ -13,7 +14,9 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <csignal>
 #include <limits>
+#include <sys/types.h>
 #include <vector>
 
 Q_DECLARE_METATYPE(AuthStore::RegisterResult::Kind)
@@ -21,6 +24,38 @@ Q_DECLARE_METATYPE(AuthStore::RegisterResult::Kind)
 namespace {
 
 constexpr double alwaysRefresh = std::numeric_limits<double>::infinity();
+
+// The server stalled (SIGSTOP) and the client's time-outs short, as long as it lives.
+class AuthStoreStall
+{
+public:
+    AuthStoreStall(const TestServer& server, Supabase& client)
+        : m_pid(pid_t(server.pid())), m_client(client), m_limits(client.sessionLimits())
+    {
+        using namespace std::chrono_literals;
+        const NetworkSession::Limits shortLimits{1500ms, 3s, true};
+        m_client.setSessionLimits(Supabase::SessionLimits{shortLimits, shortLimits});
+        ::kill(m_pid, SIGSTOP);
+    }
+    ~AuthStoreStall()
+    {
+        resume();
+        m_client.setSessionLimits(m_limits);
+    }
+    void resume() { ::kill(m_pid, SIGCONT); }
+
+private:
+    pid_t m_pid;
+    Supabase& m_client;
+    Supabase::SessionLimits m_limits;
+};
+
+// A task run to its end, its answer kept.
+template <typename T>
+QCoro::Task<void> authStoreKeptAnswer(QCoro::Task<T> task, std::optional<T>& answer)
+{
+    answer = co_await std::move(task);
+}
 
 // Awaits all tasks of a list, in order.
 template <typename T>
@@ -52,6 +87,7 @@ private slots:
     void tokenStaysValidUntilTheMargin();
     void tenCallersShareOneRefresh();
     void reusedRefreshTokenEndsTheSession();
+    void renewalAcrossAStallKeepsTheSession();
     void failedRefreshKeepsTheSession_data();
     void failedRefreshKeepsTheSession();
     void tokenAfterUnauthorized();
@@ -96,7 +132,9 @@ void AuthStoreTest::initTestCase()
     UserDefaults::open().setValue(QStringLiteral("ui_language"), QStringLiteral("en"));
     Loc::shared().setLang(QStringLiteral("en"));
 
-    m_server = std::make_unique<TestServer>();
+    // A used refresh token may come again for a second.
+    m_server = std::make_unique<TestServer>(
+        QStringList{QStringLiteral("--refresh-token-reuse-seconds"), QStringLiteral("1")});
     m_confirming = std::make_unique<TestServer>(QStringList{QStringLiteral("--confirm-email")});
     QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
     QVERIFY2(m_confirming->start(), qPrintable(m_confirming->errorString()));
@@ -353,12 +391,16 @@ void AuthStoreTest::reusedRefreshTokenEndsTheSession()
     QVERIFY(QCoro::waitFor(store.tokenAfterUnauthorized(*access)));
     QVERIFY(storedRefreshToken() != used);
 
-    // Someone presents the used token again: the server ends the whole session.
+    // Someone presents the used token again, past the moment when its answer
+    // could still be on its way: the server ends the whole session.
+    QTest::qWait(1500);
     QVERIFY_THROWS_EXCEPTION(SupabaseError, awaitTask(m_client->refresh(used)));
 
     QVERIFY(!QCoro::waitFor(store.validToken(alwaysRefresh)));
     QVERIFY(!store.isSignedIn());
     QVERIFY(!store.email());
+    // The sign-in screen says why.
+    QCOMPARE(store.lastError(), signInMessageText(QStringLiteral("errSessionEnded"), QStringLiteral("en")));
     QVERIFY(!Keychain::get(KeychainItems::refreshToken()));
     // What the sign-in screen offers again stays.
     QCOMPARE(store.rememberedEmail(), email);
@@ -366,6 +408,37 @@ void AuthStoreTest::reusedRefreshTokenEndsTheSession()
     QCOMPARE(Keychain::get(KeychainItems::userId()), userId);
     QCOMPARE(store.accounts().size(), 1);
     QVERIFY(!QCoro::waitFor(store.validToken(30)));
+}
+
+// The renewal's answer does not come (the server stalls, then carries it out
+// when it resumes): it is sent again, and the session goes on with the tokens
+// of the renewal that was carried out.
+void AuthStoreTest::renewalAcrossAStallKeepsTheSession()
+{
+    StoreUnderTest made = makeStore(*m_server);
+    AuthStore& store = *made.store;
+    signedInAccount(store, QStringLiteral("stall"));
+    const QString used = storedRefreshToken();
+    std::optional<std::optional<QString>> renewed;
+    {
+        AuthStoreStall stall(*m_server, *m_client);
+        QCoro::Task<void> renewal = authStoreKeptAnswer(store.validToken(alwaysRefresh), renewed);
+        // The renewal's first send times out.
+        QTest::qWait(2500);
+        QVERIFY(!renewed);
+        stall.resume();
+        QTRY_VERIFY_WITH_TIMEOUT(renewed.has_value(), 15000);
+    }
+    QVERIFY(renewed->has_value());
+    QVERIFY(store.isSignedIn());
+    QVERIFY(!store.lastError());
+    QVERIFY(storedRefreshToken() != used);
+    QCOMPARE(store.accounts().first().refreshToken, storedRefreshToken());
+    QVERIFY(made.service->refreshCount >= 2);
+    // The renewed tokens are the session's: they are accepted and renew again.
+    QCOMPARE(awaitTask(m_client->select<Profile>(QStringLiteral("profiles"), **renewed, {})).size(), 1);
+    QVERIFY(QCoro::waitFor(store.validToken(alwaysRefresh)));
+    QVERIFY(store.isSignedIn());
 }
 
 void AuthStoreTest::failedRefreshKeepsTheSession_data()
