@@ -191,18 +191,22 @@ QCoro::Task<std::optional<QString>> AuthStore::tokenAfterUnauthorized(QString re
 
 QCoro::Task<void> AuthStore::restore()
 {
-    const std::optional<QString> stored = Keychain::get(KeychainItems::refreshToken());
-    if (!stored)
-        co_return;
     QPointer<AuthStore> self(this);
+    const std::optional<QString> stored = co_await Keychain::get(KeychainItems::refreshToken());
+    if (!self || !stored)
+        co_return;
+    const std::optional<QString> storedEmail = co_await Keychain::get(KeychainItems::email());
+    const std::optional<QString> storedUserId = co_await Keychain::get(KeychainItems::userId());
+    if (!self)
+        co_return;
     const std::shared_ptr<AuthService> service = m_service;
     try {
         const RefreshResponse response = co_await service->refresh(*stored);
         if (!self)
             co_return;
         applyTokens(response.access_token, response.refresh_token, response.expires_in);
-        setEmail(Keychain::get(KeychainItems::email()));
-        setUserId(Keychain::get(KeychainItems::userId()));
+        setEmail(storedEmail);
+        setUserId(storedUserId);
         setSignedIn(true);
         rememberCurrentAccount();
     } catch (...) {

@@ -121,8 +121,8 @@ public:
     // A display name from the metadata of the last browser sign-in.
     const std::optional<QString>& oauthDisplayNameGuess() const { return m_oauthDisplayNameGuess; }
     // The stored e-mail and password, none when missing or empty.
-    std::optional<QString> rememberedEmail() const;
-    std::optional<QString> rememberedPassword() const;
+    static QCoro::Task<std::optional<QString>> rememberedEmail();
+    static QCoro::Task<std::optional<QString>> rememberedPassword();
 
     // --- Tokens
 
@@ -192,10 +192,11 @@ private:
                                                const std::optional<RefreshResponse>& response,
                                                const std::exception_ptr& error);
     void rememberRotatedToken(const QString& oldToken, const QString& newToken);
-    void loadAccounts();
+    // Reads the remembered accounts; those remembered or changed meanwhile stay as they are.
+    QCoro::Task<void> loadAccounts();
     void saveAccounts();
     void forgetAccount(const QString& id);
-    void storePassword(const QString& password);
+    QCoro::Task<void> storePassword(QString password);
 
     void setSignedIn(bool value);
     void setEmail(std::optional<QString> value);

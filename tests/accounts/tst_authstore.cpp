@@ -126,9 +126,9 @@ private:
 
 void AuthStoreTest::initTestCase()
 {
-    QVERIFY2(Keychain::set(QStringLiteral("accounts.test.probe"), QStringLiteral("x")),
+    QVERIFY2(QCoro::waitFor(Keychain::set(QStringLiteral("accounts.test.probe"), QStringLiteral("x"))),
              "these tests need a Secret Service: run them under scripts/with-test-session");
-    Keychain::remove(QStringLiteral("accounts.test.probe"));
+    QCoro::waitFor(Keychain::remove(QStringLiteral("accounts.test.probe")));
     UserDefaults::open().setValue(QStringLiteral("ui_language"), QStringLiteral("en"));
     Loc::shared().setLang(QStringLiteral("en"));
 
@@ -158,6 +158,7 @@ StoreUnderTest AuthStoreTest::makeStore(TestServer& server)
     StoreUnderTest made;
     made.service = std::make_shared<RecordingAuthService>(client);
     made.store = std::make_unique<AuthStore>(made.service);
+    keychainSettled();
     return made;
 }
 
@@ -173,7 +174,7 @@ QString AuthStoreTest::signedInAccount(AuthStore& store, const QString& stem)
 
 QString AuthStoreTest::storedRefreshToken() const
 {
-    return Keychain::get(KeychainItems::refreshToken()).value_or(QString());
+    return QCoro::waitFor(Keychain::get(KeychainItems::refreshToken())).value_or(QString());
 }
 
 void AuthStoreTest::signUp_data()
@@ -221,15 +222,15 @@ void AuthStoreTest::signUp()
     if (signedIn) {
         QCOMPARE(store.email(), email);
         QVERIFY(store.userId());
-        QCOMPARE(Keychain::get(KeychainItems::email()), email);
-        QCOMPARE(Keychain::get(KeychainItems::userId()), store.userId());
+        QCOMPARE(QCoro::waitFor(Keychain::get(KeychainItems::email())), email);
+        QCOMPARE(QCoro::waitFor(Keychain::get(KeychainItems::userId())), store.userId());
         QVERIFY(!storedRefreshToken().isEmpty());
         // Sign-up never stores the password, remember me or not.
-        QVERIFY(!Keychain::get(KeychainItems::password()));
+        QVERIFY(!QCoro::waitFor(Keychain::get(KeychainItems::password())));
         QCOMPARE(store.accounts().size(), 1);
         QCOMPARE(store.accounts().first().email, email);
     } else {
-        QVERIFY(!Keychain::get(KeychainItems::refreshToken()));
+        QVERIFY(!QCoro::waitFor(Keychain::get(KeychainItems::refreshToken())));
         QVERIFY(store.accounts().isEmpty());
     }
     if (result == AuthStore::RegisterResult::Kind::failed)
@@ -256,7 +257,7 @@ void AuthStoreTest::signIn()
     const QString email = signedInAccount(store, QStringLiteral("signin"));
     const QString userId = *store.userId();
     store.endLocalSession();
-    Keychain::set(KeychainItems::password(), QStringLiteral("an older password"));
+    QCoro::waitFor(Keychain::set(KeychainItems::password(), QStringLiteral("an older password")));
     store.setRememberMe(rememberMe);
 
     QCoro::waitFor(store.signIn(email, rightPassword ? testPassword() : QStringLiteral("not the password")));
@@ -267,15 +268,17 @@ void AuthStoreTest::signIn()
         QCOMPARE(store.lastError(), QStringLiteral("Wrong email or password."));
         QVERIFY(!store.unconfirmedEmail());
         QVERIFY(!store.email());
-        QCOMPARE(Keychain::get(KeychainItems::password()), QStringLiteral("an older password"));
+        QCOMPARE(QCoro::waitFor(Keychain::get(KeychainItems::password())),
+                 QStringLiteral("an older password"));
         return;
     }
     QVERIFY(!store.lastError());
     QCOMPARE(store.email(), email);
     QCOMPARE(store.userId(), userId);
-    QCOMPARE(Keychain::get(KeychainItems::email()), email);
-    QCOMPARE(Keychain::get(KeychainItems::userId()), userId);
-    QCOMPARE(store.rememberedPassword(), rememberMe ? std::optional<QString>(testPassword()) : std::nullopt);
+    QCOMPARE(QCoro::waitFor(Keychain::get(KeychainItems::email())), email);
+    QCOMPARE(QCoro::waitFor(Keychain::get(KeychainItems::userId())), userId);
+    QCOMPARE(QCoro::waitFor(AuthStore::rememberedPassword()),
+             rememberMe ? std::optional<QString>(testPassword()) : std::nullopt);
     QVERIFY(!store.passwordNotice());
     // The same user again updates the one entry.
     QCOMPARE(store.accounts().size(), 1);
@@ -401,11 +404,11 @@ void AuthStoreTest::reusedRefreshTokenEndsTheSession()
     QVERIFY(!store.email());
     // The sign-in screen says why.
     QCOMPARE(store.lastError(), signInMessageText(QStringLiteral("errSessionEnded"), QStringLiteral("en")));
-    QVERIFY(!Keychain::get(KeychainItems::refreshToken()));
+    QVERIFY(!QCoro::waitFor(Keychain::get(KeychainItems::refreshToken())));
     // What the sign-in screen offers again stays.
-    QCOMPARE(store.rememberedEmail(), email);
-    QCOMPARE(store.rememberedPassword(), testPassword());
-    QCOMPARE(Keychain::get(KeychainItems::userId()), userId);
+    QCOMPARE(QCoro::waitFor(AuthStore::rememberedEmail()), email);
+    QCOMPARE(QCoro::waitFor(AuthStore::rememberedPassword()), testPassword());
+    QCOMPARE(QCoro::waitFor(Keychain::get(KeychainItems::userId())), userId);
     QCOMPARE(store.accounts().size(), 1);
     QVERIFY(!QCoro::waitFor(store.validToken(30)));
 }
@@ -542,14 +545,14 @@ void AuthStoreTest::restoreWithoutConnectionKeepsEverything()
     QVERIFY(!after.store->isSignedIn());
     QVERIFY(!after.store->lastError());
     QCOMPARE(storedRefreshToken(), refresh);
-    QVERIFY(Keychain::get(KeychainItems::email()));
+    QVERIFY(QCoro::waitFor(Keychain::get(KeychainItems::email())));
 
     // A refused token at launch ends the session but keeps the address.
     after.service->refreshFailure = std::make_exception_ptr(
         SupabaseError::httpStatus(400, QStringLiteral(R"({"error_code":"refresh_token_not_found"})")));
     QCoro::waitFor(after.store->restore());
-    QVERIFY(!Keychain::get(KeychainItems::refreshToken()));
-    QVERIFY(after.store->rememberedEmail());
+    QVERIFY(!QCoro::waitFor(Keychain::get(KeychainItems::refreshToken())));
+    QVERIFY(QCoro::waitFor(AuthStore::rememberedEmail()));
 }
 
 void AuthStoreTest::signOutForgetsTheAccount()
@@ -579,9 +582,9 @@ void AuthStoreTest::signOutForgetsTheAccount()
     QCOMPARE(signedInChanged.count(), 1);
     for (const QString& item : {KeychainItems::refreshToken(), KeychainItems::email(),
                                 KeychainItems::userId(), KeychainItems::password()})
-        QVERIFY2(!Keychain::get(item), qPrintable(item));
-    QVERIFY(!store.rememberedEmail());
-    QVERIFY(!store.rememberedPassword());
+        QVERIFY2(!QCoro::waitFor(Keychain::get(item)), qPrintable(item));
+    QVERIFY(!QCoro::waitFor(AuthStore::rememberedEmail()));
+    QVERIFY(!QCoro::waitFor(AuthStore::rememberedPassword()));
     // The token was fresh, so the server session ended with it, and the refresh token is dead.
     QCOMPARE(made.service->signedOutTokens, QStringList{*access});
     QCOMPARE(made.service->refreshCount, 0);
@@ -616,10 +619,10 @@ void AuthStoreTest::rememberMeSetting()
     QVERIFY(!second.store->rememberMe());
 
     // Turning it off alone does not delete a stored password.
-    Keychain::set(KeychainItems::password(), QStringLiteral("kept"));
+    QCoro::waitFor(Keychain::set(KeychainItems::password(), QStringLiteral("kept")));
     second.store->setRememberMe(true);
     second.store->setRememberMe(false);
-    QCOMPARE(second.store->rememberedPassword(), QStringLiteral("kept"));
+    QCOMPARE(QCoro::waitFor(AuthStore::rememberedPassword()), QStringLiteral("kept"));
 }
 
 void AuthStoreTest::switchBetweenRememberedAccounts()
@@ -635,7 +638,7 @@ void AuthStoreTest::switchBetweenRememberedAccounts()
     const QString second = signedInAccount(store, QStringLiteral("second"));
     store.endLocalSession();
     QCoro::waitFor(store.signIn(second, testPassword()));
-    QVERIFY(store.rememberedPassword());
+    QVERIFY(QCoro::waitFor(AuthStore::rememberedPassword()));
     QCOMPARE(store.accounts().size(), 2);
     QCOMPARE(store.accounts().at(0).email, first);
     QCOMPARE(store.accounts().at(1).email, second);
@@ -648,9 +651,9 @@ void AuthStoreTest::switchBetweenRememberedAccounts()
     QVERIFY(!store.lastError());
     QCOMPARE(store.email(), first);
     QCOMPARE(store.userId(), firstId);
-    QCOMPARE(Keychain::get(KeychainItems::email()), first);
-    QCOMPARE(Keychain::get(KeychainItems::userId()), firstId);
-    QVERIFY(!store.rememberedPassword());
+    QCOMPARE(QCoro::waitFor(Keychain::get(KeychainItems::email())), first);
+    QCOMPARE(QCoro::waitFor(Keychain::get(KeychainItems::userId())), firstId);
+    QVERIFY(!QCoro::waitFor(AuthStore::rememberedPassword()));
     QCOMPARE(store.accounts().at(0).refreshToken, storedRefreshToken());
     QCOMPARE(store.accounts().at(1), secondEntry);
     QVERIFY(QCoro::waitFor(store.validToken(30)));
@@ -751,7 +754,7 @@ void AuthStoreTest::deleteAccount()
     QCOMPARE(store.accounts().size(), 1);
     QVERIFY(store.accounts().first().id != userId);
     QVERIFY(!UserDefaults::open().contains(AIConsentRecord::settingsKey(userId)));
-    QVERIFY(!Keychain::get(KeychainItems::refreshToken()));
+    QVERIFY(!QCoro::waitFor(Keychain::get(KeychainItems::refreshToken())));
 
     // Signed out now: no token, no request.
     sentToken.clear();
