@@ -168,6 +168,11 @@ const Limit limits[] = {
      QStringLiteral("Used refresh tokens one session keeps; beyond them its refreshes are answered 429 "
                     "until the oldest is forgotten"),
      1000, 1, INT_MAX, [](Settings& to, qint64 value) { to.server.usedRefreshTokensPerSession = value; }},
+    {QStringLiteral("refresh-token-reuse-seconds"),
+     QStringLiteral("How long after its use a refresh token presented again answers with the token that "
+                    "replaced it (the answer to the first use may have been lost), instead of ending its "
+                    "session; 0 never"),
+     10, 0, INT_MAX, [](Settings& to, qint64 value) { to.server.refreshTokenReuseSeconds = value; }},
     {QStringLiteral("open-invitations-per-inviter"),
      QStringLiteral("Team invitations one account may have waiting for an answer"), 50, 1, INT_MAX,
      [](Settings& to, qint64 value) { to.server.openInvitationsPerInviter = value; }},

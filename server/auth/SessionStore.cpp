@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QMessageAuthenticationCode>
 
 using namespace Qt::StringLiterals;
 
@@ -25,7 +26,8 @@ QJsonObject SessionStore::start(const QString& userId, const QString& method)
         .bind(3, method)
         .bind(4, now)
         .run();
-    const QString refreshToken = issueRefreshToken(sessionId, userId, QString());
+    const QString refreshToken = AuthSecrets::randomToken();
+    storeRefreshToken(refreshToken, sessionId, userId, QString());
     return answer(userId, sessionId, method, refreshToken);
 }
 
@@ -35,8 +37,9 @@ QJsonObject SessionStore::refresh(const QString& refreshToken)
     Transaction transaction(db);
     const QString digest = AuthSecrets::tokenDigest(refreshToken);
     Statement select =
-        db.prepare(u"SELECT t.session_id, t.user_id, t.revoked, s.sign_in_method FROM auth_refresh_tokens t "
-                   "JOIN auth_sessions s ON s.id = t.session_id WHERE t.token_hash = ?1"_s);
+        db.prepare(u"SELECT t.session_id, t.user_id, t.revoked, s.sign_in_method, t.updated_at "
+                   "FROM auth_refresh_tokens t JOIN auth_sessions s ON s.id = t.session_id "
+                   "WHERE t.token_hash = ?1"_s);
     select.bind(1, digest);
     if (!select.step()) {
         throw AuthFailure(400, u"refresh_token_not_found"_s,
@@ -46,6 +49,14 @@ QJsonObject SessionStore::refresh(const QString& refreshToken)
     const QString userId = select.text(1);
     const bool revoked = select.integer(2) != 0;
     const QString method = select.text(3);
+    const QString successor = successorOf(refreshToken);
+    if (revoked && withinReuseInterval(select.text(4)) && isUnusedSuccessor(successor, digest)) {
+        // The answer to the token's use did not reach the client, which sends
+        // it again: it gets the same successor, with an access token of its own.
+        QJsonObject result = answer(userId, sessionId, method, successor);
+        transaction.commit();
+        return result;
+    }
     if (revoked) {
         // A used token came back: whoever holds it is not the session's
         // rightful owner, or the owner lost track. Either way the session ends.
@@ -63,8 +74,8 @@ QJsonObject SessionStore::refresh(const QString& refreshToken)
         .bind(1, sessionId)
         .bind(2, now)
         .run();
-    const QString next = issueRefreshToken(sessionId, userId, digest);
-    QJsonObject result = answer(userId, sessionId, method, next);
+    storeRefreshToken(successor, sessionId, userId, digest);
+    QJsonObject result = answer(userId, sessionId, method, successor);
     transaction.commit();
     return result;
 }
@@ -113,10 +124,37 @@ void SessionStore::endAllExcept(const QString& userId, const QString& keptSessio
         .run();
 }
 
-QString SessionStore::issueRefreshToken(const QString& sessionId, const QString& userId,
-                                        const QString& parentDigest)
+QString SessionStore::successorOf(const QString& refreshToken) const
 {
-    const QString token = AuthSecrets::randomToken();
+    const QByteArray mac =
+        QMessageAuthenticationCode::hash("refresh token successor:" + refreshToken.toUtf8(),
+                                         m_context.jwtSecret(), QCryptographicHash::Sha256);
+    return QString::fromLatin1(mac.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+bool SessionStore::withinReuseInterval(const QString& usedAt) const
+{
+    // Counted from the moment the use was carried out, which after a stall of
+    // this server is when it resumed, not when the request was sent.
+    const qint64 interval = m_context.options().refreshTokenReuseSeconds;
+    if (interval <= 0) {
+        return false;
+    }
+    return usedAt >= Timestamps::format(QDateTime::currentDateTimeUtc().addSecs(-interval));
+}
+
+bool SessionStore::isUnusedSuccessor(const QString& successor, const QString& digest)
+{
+    Statement select =
+        m_context.db().prepare(u"SELECT 1 FROM auth_refresh_tokens "
+                               u"WHERE token_hash = ?1 AND parent_hash = ?2 AND revoked = 0"_s);
+    select.bind(1, AuthSecrets::tokenDigest(successor)).bind(2, digest);
+    return select.step();
+}
+
+void SessionStore::storeRefreshToken(const QString& token, const QString& sessionId, const QString& userId,
+                                     const QString& parentDigest)
+{
     Statement insert = m_context.db().prepare(u"INSERT INTO auth_refresh_tokens (token_hash, parent_hash, "
                                               u"session_id, user_id, created_at, updated_at) "
                                               "VALUES (?1, ?2, ?3, ?4, ?5, ?5)"_s);
@@ -127,7 +165,6 @@ QString SessionStore::issueRefreshToken(const QString& sessionId, const QString&
         insert.bind(2, parentDigest);
     }
     insert.bind(3, sessionId).bind(4, userId).bind(5, Timestamps::now()).run();
-    return token;
 }
 
 QJsonObject SessionStore::answer(const QString& userId, const QString& sessionId, const QString& method,

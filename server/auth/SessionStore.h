@@ -7,7 +7,9 @@ class ServerContext;
 class UserStore;
 
 // Sign-in sessions and their rotating refresh tokens. A refresh token is
-// good for one refresh; presenting a used one again ends its whole session.
+// good for one refresh; presenting a used one again ends its whole session,
+// except shortly after its use while its successor is still unused: then the
+// answer to that use was lost, and the same successor is answered again.
 // Tokens are kept only as SHA-256 digests; a used one is forgotten after a
 // while (then it is simply unknown), and a session that used many lately
 // waits before it refreshes again.
@@ -33,7 +35,15 @@ private:
     // Forgets the used tokens of every session that are past keeping, and
     // refuses (429) a session that used as many as it may keep.
     void forgetUsedTokens(const QString& sessionId);
-    QString issueRefreshToken(const QString& sessionId, const QString& userId, const QString& parentDigest);
+    // The token that replaces `refreshToken` at its use: the same each time it is
+    // worked out, and only with the server's secret.
+    QString successorOf(const QString& refreshToken) const;
+    // Whether a token used at `usedAt` (a stored stamp) is within its reuse interval.
+    bool withinReuseInterval(const QString& usedAt) const;
+    // Whether `successor` is the still unused token that replaced the one of `digest`.
+    bool isUnusedSuccessor(const QString& successor, const QString& digest);
+    void storeRefreshToken(const QString& token, const QString& sessionId, const QString& userId,
+                           const QString& parentDigest);
     QJsonObject answer(const QString& userId, const QString& sessionId, const QString& method,
                        const QString& refreshToken);
 

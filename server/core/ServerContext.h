@@ -48,6 +48,10 @@ struct ServerOptions
     // further refreshes until the oldest is forgotten.
     qint64 usedRefreshTokenSeconds = 24 * 3600;
     qint64 usedRefreshTokensPerSession = 1000;
+    // For this long after a refresh token was used, presenting it again
+    // answers with its successor instead of ending the session: the answer to
+    // the first use may not have reached the client, which then sends it again.
+    qint64 refreshTokenReuseSeconds = 10;
     // Open invitations one account may have sent, and the declines of one
     // invitee after which an inviter cannot invite it again.
     qint64 openInvitationsPerInviter = 50;

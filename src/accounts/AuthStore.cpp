@@ -9,9 +9,15 @@
 #include "platform/keychain/Keychain.h"
 #include "records/Clock.h"
 #include "records/UserDefaults.h"
+#include "text/FeatureTexts.h"
+#include "text/Loc.h"
 
+#include <QCoro/QCoroTimer>
+#include <QDeadlineTimer>
 #include <QSettings>
 
+#include <algorithm>
+#include <chrono>
 #include <limits>
 
 namespace {
@@ -23,6 +29,14 @@ QPointer<AuthStore>& currentStore()
 }
 
 const QString rememberMeKey = QStringLiteral("remember_me");
+
+// A renewal whose answer did not come may have been carried out: the server
+// then took the used token for good, and only accepts it again for a short
+// while (ten seconds). So it is sent again soon after each time-out, until an
+// answer comes or this long has passed.
+constexpr std::chrono::minutes renewalPatience{5};
+constexpr std::chrono::milliseconds firstRenewalPause{500};
+constexpr std::chrono::milliseconds longestRenewalPause{2000};
 
 // Seconds from `now` until `moment`, fractions included.
 double secondsUntil(const QDateTime& now, const QDateTime& moment)
@@ -101,10 +115,24 @@ QCoro::Task<void> AuthStore::runRefreshJob(QPointer<AuthStore> store, std::share
 {
     std::optional<RefreshResponse> response;
     std::exception_ptr error;
-    try {
-        response = co_await service->refresh(usedToken);
-    } catch (...) {
-        error = std::current_exception();
+    const QDeadlineTimer patience(renewalPatience);
+    std::chrono::milliseconds pause = firstRenewalPause;
+    // Whether a send before this one may have been carried out.
+    bool sentBefore = false;
+    for (;;) {
+        error = nullptr;
+        try {
+            response = co_await service->refresh(usedToken);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        const bool unanswered =
+            TransferError::mayHaveArrived(error) || (sentBefore && TransferError::notSent(error));
+        if (response || !unanswered || !store || patience.hasExpired())
+            break;
+        sentBefore = sentBefore || TransferError::mayHaveArrived(error);
+        co_await QCoro::sleepFor(pause);
+        pause = std::min(pause * 2, longestRenewalPause);
     }
     std::optional<QString> result;
     if (store) {
@@ -132,8 +160,10 @@ std::optional<QString> AuthStore::applyRefreshOutcome(const QString& usedToken,
         rememberCurrentAccount();
         return response->access_token;
     }
-    if (isDeadSession(error) && stillCurrent)
+    if (isDeadSession(error) && stillCurrent) {
         clearSessionLocally();
+        setLastError(signInMessageText(QStringLiteral("errSessionEnded"), Loc::currentCode()));
+    }
     return std::nullopt;
 }
 
@@ -161,18 +191,22 @@ QCoro::Task<std::optional<QString>> AuthStore::tokenAfterUnauthorized(QString re
 
 QCoro::Task<void> AuthStore::restore()
 {
-    const std::optional<QString> stored = Keychain::get(KeychainItems::refreshToken());
-    if (!stored)
-        co_return;
     QPointer<AuthStore> self(this);
+    const std::optional<QString> stored = co_await Keychain::get(KeychainItems::refreshToken());
+    if (!self || !stored)
+        co_return;
+    const std::optional<QString> storedEmail = co_await Keychain::get(KeychainItems::email());
+    const std::optional<QString> storedUserId = co_await Keychain::get(KeychainItems::userId());
+    if (!self)
+        co_return;
     const std::shared_ptr<AuthService> service = m_service;
     try {
         const RefreshResponse response = co_await service->refresh(*stored);
         if (!self)
             co_return;
         applyTokens(response.access_token, response.refresh_token, response.expires_in);
-        setEmail(Keychain::get(KeychainItems::email()));
-        setUserId(Keychain::get(KeychainItems::userId()));
+        setEmail(storedEmail);
+        setUserId(storedUserId);
         setSignedIn(true);
         rememberCurrentAccount();
     } catch (...) {

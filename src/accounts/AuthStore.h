@@ -121,14 +121,17 @@ public:
     // A display name from the metadata of the last browser sign-in.
     const std::optional<QString>& oauthDisplayNameGuess() const { return m_oauthDisplayNameGuess; }
     // The stored e-mail and password, none when missing or empty.
-    std::optional<QString> rememberedEmail() const;
-    std::optional<QString> rememberedPassword() const;
+    static QCoro::Task<std::optional<QString>> rememberedEmail();
+    static QCoro::Task<std::optional<QString>> rememberedPassword();
 
     // --- Tokens
 
     // An access token that stays valid for strictly more than `minValidity`
     // seconds, refreshed first when needed; none when no session can give one.
-    // All callers that need a refresh at the same time share one request.
+    // All callers that need a refresh at the same time share one renewal; a
+    // renewal whose answer did not come is sent again until one comes (for
+    // minutes at most). A renewal the backend refuses ends the session and
+    // says why in lastError.
     QCoro::Task<std::optional<QString>> validToken(double minValidity);
     // After the backend answered 401 to `rejectedToken`: a token another
     // caller refreshed meanwhile, else a forced refresh.
@@ -189,10 +192,11 @@ private:
                                                const std::optional<RefreshResponse>& response,
                                                const std::exception_ptr& error);
     void rememberRotatedToken(const QString& oldToken, const QString& newToken);
-    void loadAccounts();
+    // Reads the remembered accounts; those remembered or changed meanwhile stay as they are.
+    QCoro::Task<void> loadAccounts();
     void saveAccounts();
     void forgetAccount(const QString& id);
-    void storePassword(const QString& password);
+    QCoro::Task<void> storePassword(QString password);
 
     void setSignedIn(bool value);
     void setEmail(std::optional<QString> value);

@@ -5,25 +5,44 @@
 #include "accounts/KeychainItems.h"
 #include "platform/keychain/Keychain.h"
 
+#include <algorithm>
+
 namespace {
 
-std::optional<QString> nonEmptyItem(const QString& item)
+QCoro::Task<std::optional<QString>> nonEmptyItem(QString item)
 {
-    std::optional<QString> value = Keychain::get(item);
+    const std::optional<QString> value = co_await Keychain::get(item);
     if (value && value->isEmpty())
-        return std::nullopt;
-    return value;
+        co_return std::nullopt;
+    co_return value;
 }
 
 } // namespace
 
-void AuthStore::loadAccounts()
+QCoro::Task<void> AuthStore::loadAccounts()
 {
-    const std::optional<QString> stored = Keychain::get(KeychainItems::accounts());
-    if (!stored)
-        return;
-    if (std::optional<QList<RememberedAccount>> decoded = RememberedAccount::decodeList(*stored))
-        setAccounts(std::move(*decoded));
+    QPointer<AuthStore> self(this);
+    const std::optional<QString> stored = co_await Keychain::get(KeychainItems::accounts());
+    if (!self || !stored)
+        co_return;
+    std::optional<QList<RememberedAccount>> decoded = RememberedAccount::decodeList(*stored);
+    if (!decoded)
+        co_return;
+    // A sign-in may have remembered an account while the list was read.
+    const bool changedMeanwhile = !m_accounts.isEmpty();
+    QList<RememberedAccount> accounts = std::move(*decoded);
+    for (const RememberedAccount& current : std::as_const(m_accounts)) {
+        const auto entry =
+            std::find_if(accounts.begin(), accounts.end(),
+                         [&](const RememberedAccount& account) { return account.id == current.id; });
+        if (entry != accounts.end())
+            *entry = current;
+        else
+            accounts.append(current);
+    }
+    setAccounts(std::move(accounts));
+    if (changedMeanwhile)
+        saveAccounts();
 }
 
 void AuthStore::saveAccounts()
@@ -102,12 +121,12 @@ QCoro::Task<void> AuthStore::switchAccount(RememberedAccount account)
     setWorking(false);
 }
 
-std::optional<QString> AuthStore::rememberedEmail() const
+QCoro::Task<std::optional<QString>> AuthStore::rememberedEmail()
 {
     return nonEmptyItem(KeychainItems::email());
 }
 
-std::optional<QString> AuthStore::rememberedPassword() const
+QCoro::Task<std::optional<QString>> AuthStore::rememberedPassword()
 {
     return nonEmptyItem(KeychainItems::password());
 }

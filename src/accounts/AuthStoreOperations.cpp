@@ -53,11 +53,15 @@ void AuthStore::setBackendUnavailable(std::optional<QString> message)
         setLastError(m_backendUnavailable);
 }
 
-void AuthStore::storePassword(const QString& password)
+QCoro::Task<void> AuthStore::storePassword(QString password)
 {
-    if (Keychain::set(KeychainItems::password(), password)) {
+    QPointer<AuthStore> self(this);
+    const bool stored = co_await Keychain::set(KeychainItems::password(), password);
+    if (!self)
+        co_return;
+    if (stored) {
         setPasswordNotice(std::nullopt);
-        return;
+        co_return;
     }
     // A password kept from an earlier sign-in must not come back for this one.
     Keychain::remove(KeychainItems::password());
@@ -97,7 +101,9 @@ QCoro::Task<void> AuthStore::signIn(QString email, QString password)
     const std::optional<QString> returnedEmail = tokens->user ? tokens->user->email : std::nullopt;
     applySignedInUser(returnedEmail.value_or(email), tokens->user);
     if (m_rememberMe) {
-        storePassword(password);
+        co_await storePassword(password);
+        if (!self)
+            co_return;
     } else {
         Keychain::remove(KeychainItems::password());
         setPasswordNotice(std::nullopt);

@@ -7,6 +7,7 @@
 #include "records/UserDefaults.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QProcessEnvironment>
 
 using namespace Qt::StringLiterals;
@@ -45,9 +46,20 @@ AIProviderStore::AIProviderStore(QObject* parent) : QObject(parent)
     m_anthropicModel = AIModelOptions::anthropicFromStored(storedText(anthropicModelKey));
     m_openAIModel = AIModelOptions::openAIFromStored(storedText(openAIModelKey));
     m_geminiModel = AIModelOptions::geminiFromStored(storedText(geminiModelKey));
-    m_anthropicKey = Keychain::get(anthropicKeyItem()).value_or(QString());
-    m_openAIKey = Keychain::get(openAIKeyItem()).value_or(QString());
-    m_geminiKey = Keychain::get(geminiKeyItem()).value_or(QString());
+    loadKey(anthropicKeyItem(), &AIProviderStore::m_anthropicKey, &AIProviderStore::anthropicKeyChanged);
+    loadKey(openAIKeyItem(), &AIProviderStore::m_openAIKey, &AIProviderStore::openAIKeyChanged);
+    loadKey(geminiKeyItem(), &AIProviderStore::m_geminiKey, &AIProviderStore::geminiKeyChanged);
+}
+
+QCoro::Task<void> AIProviderStore::loadKey(QString item, QString AIProviderStore::*member,
+                                           void (AIProviderStore::*changed)())
+{
+    QPointer<AIProviderStore> self(this);
+    const std::optional<QString> stored = co_await Keychain::get(item);
+    if (!self || !stored || !(this->*member).isEmpty())
+        co_return;
+    this->*member = *stored;
+    emit(this->*changed)();
 }
 
 AIProviderStore& AIProviderStore::shared()

@@ -79,6 +79,9 @@ private:
     // Keeps the value, stores it under the settings key, then says so.
     template <typename Option>
     void setOption(Option& member, Option value, const QString& key, void (AIProviderStore::*changed)());
+    // Reads a key from its keychain item; a key set meanwhile stays.
+    QCoro::Task<void> loadKey(QString item, QString AIProviderStore::*member,
+                              void (AIProviderStore::*changed)());
     // Keeps the key, stores it in the keychain item, then says so.
     void setKey(QString& member, const QString& key, const QString& item, void (AIProviderStore::*changed)());
 

@@ -59,6 +59,34 @@ bool TransferError::meansNotSent(QNetworkReply::NetworkError code)
     }
 }
 
+bool TransferError::mayHaveArrived(const std::exception_ptr& error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const TransferError& failure) {
+        return !meansNotSent(failure.code());
+    } catch (const SupabaseError& failure) {
+        return failure.kind() == SupabaseError::Kind::httpStatus && failure.status() == 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TransferError::notSent(const std::exception_ptr& error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const TransferError& failure) {
+        return meansNotSent(failure.code());
+    } catch (...) {
+        return false;
+    }
+}
+
 bool TransferError::meansUnreachable(QNetworkReply::NetworkError code)
 {
     switch (code) {

@@ -65,6 +65,12 @@ public:
     // was refused or the host (or its proxy) could not be found. After any
     // other transfer error a write may have been carried out.
     static bool meansNotSent(QNetworkReply::NetworkError code);
+    // Whether `error` says that no answer came to a request that may have
+    // been carried out: a transfer error after which it may have arrived, or
+    // something that was no HTTP answer (status 0).
+    static bool mayHaveArrived(const std::exception_ptr& error);
+    // Whether `error` is a transfer error of a request that never reached the server.
+    static bool notSent(const std::exception_ptr& error);
     const char* what() const noexcept override { return m_what.constData(); }
 
 private:

@@ -21,16 +21,7 @@ QString newId()
 
 bool mayHaveArrived(const std::exception_ptr& error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const TransferError& failure) {
-        return !TransferError::meansNotSent(failure.code());
-    } catch (const SupabaseError& failure) {
-        // Status 0: what came back was no HTTP answer.
-        return failure.kind() == SupabaseError::Kind::httpStatus && failure.status() == 0;
-    } catch (...) {
-        return false;
-    }
+    return TransferError::mayHaveArrived(error);
 }
 
 bool duplicateKey(const std::exception_ptr& error)
@@ -47,13 +38,7 @@ bool duplicateKey(const std::exception_ptr& error)
 
 bool notSent(const std::exception_ptr& error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const TransferError& failure) {
-        return TransferError::meansNotSent(failure.code());
-    } catch (...) {
-        return false;
-    }
+    return TransferError::notSent(error);
 }
 
 } // namespace CheckedInsert

@@ -2,8 +2,8 @@
 
 namespace {
 
-// Why a sign-in or a confirmation mail failed, and the resend-confirmation
-// button. "{n}" is filled by the caller.
+// Why a sign-in or a confirmation mail failed, the resend-confirmation
+// button, and why a signed-in session ended. "{n}" is filled by the caller.
 
 constexpr TextEntry signInMessageTextsEnglish[] = {
     {u"errInvalidCredentials", u"Wrong email or password."},
@@ -15,6 +15,8 @@ constexpr TextEntry signInMessageTextsEnglish[] = {
     {u"resendVerification", u"Resend confirmation email"},
     {u"resendIn", u"Resend in {n} s"},
     {u"resendSent", u"Confirmation email sent. Check your inbox and your spam folder."},
+    {u"errSessionEnded",
+     u"Your session has ended: the server did not accept its renewal. Sign in again to continue."},
 };
 
 constexpr TextEntry signInMessageTextsDutch[] = {
@@ -28,6 +30,8 @@ constexpr TextEntry signInMessageTextsDutch[] = {
     {u"resendVerification", u"Stuur bevestigingsmail opnieuw"},
     {u"resendIn", u"Opnieuw versturen over {n} s"},
     {u"resendSent", u"Bevestigingsmail verstuurd. Kijk in je inbox en in je spammap."},
+    {u"errSessionEnded", u"Je sessie is beëindigd: de server heeft de verlenging niet geaccepteerd. Log "
+                         u"opnieuw in om verder te gaan."},
 };
 
 constexpr TextEntry signInMessageTextsGerman[] = {
@@ -42,6 +46,8 @@ constexpr TextEntry signInMessageTextsGerman[] = {
     {u"resendVerification", u"Bestätigungs-E-Mail erneut senden"},
     {u"resendIn", u"Erneut senden in {n} s"},
     {u"resendSent", u"Bestätigungs-E-Mail gesendet. Sieh in deinem Posteingang und im Spam-Ordner nach."},
+    {u"errSessionEnded", u"Deine Sitzung wurde beendet: Der Server hat ihre Verlängerung nicht angenommen. "
+                         u"Melde dich erneut an, um fortzufahren."},
 };
 
 constexpr TextEntry signInMessageTextsFrench[] = {
@@ -56,6 +62,8 @@ constexpr TextEntry signInMessageTextsFrench[] = {
     {u"resendIn", u"Renvoyer dans {n} s"},
     {u"resendSent",
      u"E-mail de confirmation envoyé. Vérifiez votre boîte de réception et vos courriers indésirables."},
+    {u"errSessionEnded", u"Votre session a pris fin : le serveur n'a pas accepté son renouvellement. "
+                         u"Reconnectez-vous pour continuer."},
 };
 
 constexpr TextEntry signInMessageTextsSpanish[] = {
@@ -69,6 +77,8 @@ constexpr TextEntry signInMessageTextsSpanish[] = {
     {u"resendVerification", u"Reenviar correo de confirmación"},
     {u"resendIn", u"Reenviar en {n} s"},
     {u"resendSent", u"Correo de confirmación enviado. Revisa tu bandeja de entrada y la carpeta de spam."},
+    {u"errSessionEnded",
+     u"Tu sesión ha terminado: el servidor no aceptó su renovación. Vuelve a iniciar sesión para continuar."},
 };
 
 constexpr TextEntry signInMessageTextsItalian[] = {
@@ -82,6 +92,8 @@ constexpr TextEntry signInMessageTextsItalian[] = {
     {u"resendVerification", u"Invia di nuovo l'email di conferma"},
     {u"resendIn", u"Invia di nuovo tra {n} s"},
     {u"resendSent", u"Email di conferma inviata. Controlla la posta in arrivo e la cartella spam."},
+    {u"errSessionEnded", u"La tua sessione è terminata: il server non ne ha accettato il rinnovo. Accedi di "
+                         u"nuovo per continuare."},
 };
 
 constexpr TextEntry signInMessageTextsPortuguese[] = {
@@ -95,6 +107,8 @@ constexpr TextEntry signInMessageTextsPortuguese[] = {
     {u"resendVerification", u"Reenviar e-mail de confirmação"},
     {u"resendIn", u"Reenviar dentro de {n} s"},
     {u"resendSent", u"E-mail de confirmação enviado. Verifica a caixa de entrada e a pasta de spam."},
+    {u"errSessionEnded",
+     u"A tua sessão terminou: o servidor não aceitou a renovação. Inicia sessão novamente para continuar."},
 };
 
 constexpr TextEntry signInMessageTextsJapanese[] = {
@@ -108,6 +122,8 @@ constexpr TextEntry signInMessageTextsJapanese[] = {
     {u"resendVerification", u"確認メールを再送信"},
     {u"resendIn", u"{n}秒後に再送信"},
     {u"resendSent", u"確認メールを送信しました。受信トレイと迷惑メールフォルダをご確認ください。"},
+    {u"errSessionEnded", u"セッションが終了しました。サーバーがセッションの更新を受け付けませんでした。続ける"
+                         u"には、もう一度サインインしてください。"},
 };
 
 constexpr TextEntry signInMessageTextsThai[] = {
@@ -120,6 +136,7 @@ constexpr TextEntry signInMessageTextsThai[] = {
     {u"resendVerification", u"ส่งอีเมลยืนยันอีกครั้ง"},
     {u"resendIn", u"ส่งอีกครั้งใน {n} วินาที"},
     {u"resendSent", u"ส่งอีเมลยืนยันแล้ว ตรวจสอบกล่องจดหมายและโฟลเดอร์สแปม"},
+    {u"errSessionEnded", u"เซสชันของคุณสิ้นสุดแล้ว เซิร์ฟเวอร์ไม่ยอมรับการต่ออายุเซสชัน ลงชื่อเข้าใช้อีกครั้งเพื่อดำเนินการต่อ"},
 };
 
 } // namespace

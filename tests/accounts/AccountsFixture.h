@@ -24,8 +24,15 @@ inline void clearSessionItems()
     using namespace KeychainItems;
     for (const QString& item :
          {refreshToken(), email(), userId(), password(), accounts(), accessToken(), accessExpiresAt()})
-        Keychain::remove(item);
+        QCoro::waitFor(Keychain::remove(item));
     UserDefaults::open().remove(QStringLiteral("remember_me"));
+}
+
+// Waits until the keychain has carried out every call made before, and what
+// awaited them has run (a store's reading of the remembered accounts).
+inline void keychainSettled()
+{
+    QCoro::waitFor(Keychain::get(QStringLiteral("accounts.test.barrier")));
 }
 
 inline BackendAddress addressOf(const TestServer& server)

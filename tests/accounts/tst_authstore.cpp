@@ -3,6 +3,7 @@
 #include "accounts/AccountDeletion.h"
 #include "accounts/ProfileOnboarding.h"
 #include "backend/SupabaseError.h"
+#include "records/Profile.h"
 #include "support/TestClock.h"
 #include "support/TestMain.h"
 #include "text/FeatureTexts.h"
@@ -13,7 +14,9 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <csignal>
 #include <limits>
+#include <sys/types.h>
 #include <vector>
 
 Q_DECLARE_METATYPE(AuthStore::RegisterResult::Kind)
@@ -21,6 +24,38 @@ Q_DECLARE_METATYPE(AuthStore::RegisterResult::Kind)
 namespace {
 
 constexpr double alwaysRefresh = std::numeric_limits<double>::infinity();
+
+// The server stalled (SIGSTOP) and the client's time-outs short, as long as it lives.
+class AuthStoreStall
+{
+public:
+    AuthStoreStall(const TestServer& server, Supabase& client)
+        : m_pid(pid_t(server.pid())), m_client(client), m_limits(client.sessionLimits())
+    {
+        using namespace std::chrono_literals;
+        const NetworkSession::Limits shortLimits{1500ms, 3s, true};
+        m_client.setSessionLimits(Supabase::SessionLimits{shortLimits, shortLimits});
+        ::kill(m_pid, SIGSTOP);
+    }
+    ~AuthStoreStall()
+    {
+        resume();
+        m_client.setSessionLimits(m_limits);
+    }
+    void resume() { ::kill(m_pid, SIGCONT); }
+
+private:
+    pid_t m_pid;
+    Supabase& m_client;
+    Supabase::SessionLimits m_limits;
+};
+
+// A task run to its end, its answer kept.
+template <typename T>
+QCoro::Task<void> authStoreKeptAnswer(QCoro::Task<T> task, std::optional<T>& answer)
+{
+    answer = co_await std::move(task);
+}
 
 // Awaits all tasks of a list, in order.
 template <typename T>
@@ -52,6 +87,7 @@ private slots:
     void tokenStaysValidUntilTheMargin();
     void tenCallersShareOneRefresh();
     void reusedRefreshTokenEndsTheSession();
+    void renewalAcrossAStallKeepsTheSession();
     void failedRefreshKeepsTheSession_data();
     void failedRefreshKeepsTheSession();
     void tokenAfterUnauthorized();
@@ -90,13 +126,15 @@ private:
 
 void AuthStoreTest::initTestCase()
 {
-    QVERIFY2(Keychain::set(QStringLiteral("accounts.test.probe"), QStringLiteral("x")),
+    QVERIFY2(QCoro::waitFor(Keychain::set(QStringLiteral("accounts.test.probe"), QStringLiteral("x"))),
              "these tests need a Secret Service: run them under scripts/with-test-session");
-    Keychain::remove(QStringLiteral("accounts.test.probe"));
+    QCoro::waitFor(Keychain::remove(QStringLiteral("accounts.test.probe")));
     UserDefaults::open().setValue(QStringLiteral("ui_language"), QStringLiteral("en"));
     Loc::shared().setLang(QStringLiteral("en"));
 
-    m_server = std::make_unique<TestServer>();
+    // A used refresh token may come again for a second.
+    m_server = std::make_unique<TestServer>(
+        QStringList{QStringLiteral("--refresh-token-reuse-seconds"), QStringLiteral("1")});
     m_confirming = std::make_unique<TestServer>(QStringList{QStringLiteral("--confirm-email")});
     QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
     QVERIFY2(m_confirming->start(), qPrintable(m_confirming->errorString()));
@@ -120,6 +158,7 @@ StoreUnderTest AuthStoreTest::makeStore(TestServer& server)
     StoreUnderTest made;
     made.service = std::make_shared<RecordingAuthService>(client);
     made.store = std::make_unique<AuthStore>(made.service);
+    keychainSettled();
     return made;
 }
 
@@ -135,7 +174,7 @@ QString AuthStoreTest::signedInAccount(AuthStore& store, const QString& stem)
 
 QString AuthStoreTest::storedRefreshToken() const
 {
-    return Keychain::get(KeychainItems::refreshToken()).value_or(QString());
+    return QCoro::waitFor(Keychain::get(KeychainItems::refreshToken())).value_or(QString());
 }
 
 void AuthStoreTest::signUp_data()
@@ -183,15 +222,15 @@ void AuthStoreTest::signUp()
     if (signedIn) {
         QCOMPARE(store.email(), email);
         QVERIFY(store.userId());
-        QCOMPARE(Keychain::get(KeychainItems::email()), email);
-        QCOMPARE(Keychain::get(KeychainItems::userId()), store.userId());
+        QCOMPARE(QCoro::waitFor(Keychain::get(KeychainItems::email())), email);
+        QCOMPARE(QCoro::waitFor(Keychain::get(KeychainItems::userId())), store.userId());
         QVERIFY(!storedRefreshToken().isEmpty());
         // Sign-up never stores the password, remember me or not.
-        QVERIFY(!Keychain::get(KeychainItems::password()));
+        QVERIFY(!QCoro::waitFor(Keychain::get(KeychainItems::password())));
         QCOMPARE(store.accounts().size(), 1);
         QCOMPARE(store.accounts().first().email, email);
     } else {
-        QVERIFY(!Keychain::get(KeychainItems::refreshToken()));
+        QVERIFY(!QCoro::waitFor(Keychain::get(KeychainItems::refreshToken())));
         QVERIFY(store.accounts().isEmpty());
     }
     if (result == AuthStore::RegisterResult::Kind::failed)
@@ -218,7 +257,7 @@ void AuthStoreTest::signIn()
     const QString email = signedInAccount(store, QStringLiteral("signin"));
     const QString userId = *store.userId();
     store.endLocalSession();
-    Keychain::set(KeychainItems::password(), QStringLiteral("an older password"));
+    QCoro::waitFor(Keychain::set(KeychainItems::password(), QStringLiteral("an older password")));
     store.setRememberMe(rememberMe);
 
     QCoro::waitFor(store.signIn(email, rightPassword ? testPassword() : QStringLiteral("not the password")));
@@ -229,15 +268,17 @@ void AuthStoreTest::signIn()
         QCOMPARE(store.lastError(), QStringLiteral("Wrong email or password."));
         QVERIFY(!store.unconfirmedEmail());
         QVERIFY(!store.email());
-        QCOMPARE(Keychain::get(KeychainItems::password()), QStringLiteral("an older password"));
+        QCOMPARE(QCoro::waitFor(Keychain::get(KeychainItems::password())),
+                 QStringLiteral("an older password"));
         return;
     }
     QVERIFY(!store.lastError());
     QCOMPARE(store.email(), email);
     QCOMPARE(store.userId(), userId);
-    QCOMPARE(Keychain::get(KeychainItems::email()), email);
-    QCOMPARE(Keychain::get(KeychainItems::userId()), userId);
-    QCOMPARE(store.rememberedPassword(), rememberMe ? std::optional<QString>(testPassword()) : std::nullopt);
+    QCOMPARE(QCoro::waitFor(Keychain::get(KeychainItems::email())), email);
+    QCOMPARE(QCoro::waitFor(Keychain::get(KeychainItems::userId())), userId);
+    QCOMPARE(QCoro::waitFor(AuthStore::rememberedPassword()),
+             rememberMe ? std::optional<QString>(testPassword()) : std::nullopt);
     QVERIFY(!store.passwordNotice());
     // The same user again updates the one entry.
     QCOMPARE(store.accounts().size(), 1);
@@ -353,19 +394,54 @@ void AuthStoreTest::reusedRefreshTokenEndsTheSession()
     QVERIFY(QCoro::waitFor(store.tokenAfterUnauthorized(*access)));
     QVERIFY(storedRefreshToken() != used);
 
-    // Someone presents the used token again: the server ends the whole session.
+    // Someone presents the used token again, past the moment when its answer
+    // could still be on its way: the server ends the whole session.
+    QTest::qWait(1500);
     QVERIFY_THROWS_EXCEPTION(SupabaseError, awaitTask(m_client->refresh(used)));
 
     QVERIFY(!QCoro::waitFor(store.validToken(alwaysRefresh)));
     QVERIFY(!store.isSignedIn());
     QVERIFY(!store.email());
-    QVERIFY(!Keychain::get(KeychainItems::refreshToken()));
+    // The sign-in screen says why.
+    QCOMPARE(store.lastError(), signInMessageText(QStringLiteral("errSessionEnded"), QStringLiteral("en")));
+    QVERIFY(!QCoro::waitFor(Keychain::get(KeychainItems::refreshToken())));
     // What the sign-in screen offers again stays.
-    QCOMPARE(store.rememberedEmail(), email);
-    QCOMPARE(store.rememberedPassword(), testPassword());
-    QCOMPARE(Keychain::get(KeychainItems::userId()), userId);
+    QCOMPARE(QCoro::waitFor(AuthStore::rememberedEmail()), email);
+    QCOMPARE(QCoro::waitFor(AuthStore::rememberedPassword()), testPassword());
+    QCOMPARE(QCoro::waitFor(Keychain::get(KeychainItems::userId())), userId);
     QCOMPARE(store.accounts().size(), 1);
     QVERIFY(!QCoro::waitFor(store.validToken(30)));
+}
+
+// The renewal's answer does not come (the server stalls, then carries it out
+// when it resumes): it is sent again, and the session goes on with the tokens
+// of the renewal that was carried out.
+void AuthStoreTest::renewalAcrossAStallKeepsTheSession()
+{
+    StoreUnderTest made = makeStore(*m_server);
+    AuthStore& store = *made.store;
+    signedInAccount(store, QStringLiteral("stall"));
+    const QString used = storedRefreshToken();
+    std::optional<std::optional<QString>> renewed;
+    {
+        AuthStoreStall stall(*m_server, *m_client);
+        QCoro::Task<void> renewal = authStoreKeptAnswer(store.validToken(alwaysRefresh), renewed);
+        // The renewal's first send times out.
+        QTest::qWait(2500);
+        QVERIFY(!renewed);
+        stall.resume();
+        QTRY_VERIFY_WITH_TIMEOUT(renewed.has_value(), 15000);
+    }
+    QVERIFY(renewed->has_value());
+    QVERIFY(store.isSignedIn());
+    QVERIFY(!store.lastError());
+    QVERIFY(storedRefreshToken() != used);
+    QCOMPARE(store.accounts().first().refreshToken, storedRefreshToken());
+    QVERIFY(made.service->refreshCount >= 2);
+    // The renewed tokens are the session's: they are accepted and renew again.
+    QCOMPARE(awaitTask(m_client->select<Profile>(QStringLiteral("profiles"), **renewed, {})).size(), 1);
+    QVERIFY(QCoro::waitFor(store.validToken(alwaysRefresh)));
+    QVERIFY(store.isSignedIn());
 }
 
 void AuthStoreTest::failedRefreshKeepsTheSession_data()
@@ -469,14 +545,14 @@ void AuthStoreTest::restoreWithoutConnectionKeepsEverything()
     QVERIFY(!after.store->isSignedIn());
     QVERIFY(!after.store->lastError());
     QCOMPARE(storedRefreshToken(), refresh);
-    QVERIFY(Keychain::get(KeychainItems::email()));
+    QVERIFY(QCoro::waitFor(Keychain::get(KeychainItems::email())));
 
     // A refused token at launch ends the session but keeps the address.
     after.service->refreshFailure = std::make_exception_ptr(
         SupabaseError::httpStatus(400, QStringLiteral(R"({"error_code":"refresh_token_not_found"})")));
     QCoro::waitFor(after.store->restore());
-    QVERIFY(!Keychain::get(KeychainItems::refreshToken()));
-    QVERIFY(after.store->rememberedEmail());
+    QVERIFY(!QCoro::waitFor(Keychain::get(KeychainItems::refreshToken())));
+    QVERIFY(QCoro::waitFor(AuthStore::rememberedEmail()));
 }
 
 void AuthStoreTest::signOutForgetsTheAccount()
@@ -506,9 +582,9 @@ void AuthStoreTest::signOutForgetsTheAccount()
     QCOMPARE(signedInChanged.count(), 1);
     for (const QString& item : {KeychainItems::refreshToken(), KeychainItems::email(),
                                 KeychainItems::userId(), KeychainItems::password()})
-        QVERIFY2(!Keychain::get(item), qPrintable(item));
-    QVERIFY(!store.rememberedEmail());
-    QVERIFY(!store.rememberedPassword());
+        QVERIFY2(!QCoro::waitFor(Keychain::get(item)), qPrintable(item));
+    QVERIFY(!QCoro::waitFor(AuthStore::rememberedEmail()));
+    QVERIFY(!QCoro::waitFor(AuthStore::rememberedPassword()));
     // The token was fresh, so the server session ended with it, and the refresh token is dead.
     QCOMPARE(made.service->signedOutTokens, QStringList{*access});
     QCOMPARE(made.service->refreshCount, 0);
@@ -543,10 +619,10 @@ void AuthStoreTest::rememberMeSetting()
     QVERIFY(!second.store->rememberMe());
 
     // Turning it off alone does not delete a stored password.
-    Keychain::set(KeychainItems::password(), QStringLiteral("kept"));
+    QCoro::waitFor(Keychain::set(KeychainItems::password(), QStringLiteral("kept")));
     second.store->setRememberMe(true);
     second.store->setRememberMe(false);
-    QCOMPARE(second.store->rememberedPassword(), QStringLiteral("kept"));
+    QCOMPARE(QCoro::waitFor(AuthStore::rememberedPassword()), QStringLiteral("kept"));
 }
 
 void AuthStoreTest::switchBetweenRememberedAccounts()
@@ -562,7 +638,7 @@ void AuthStoreTest::switchBetweenRememberedAccounts()
     const QString second = signedInAccount(store, QStringLiteral("second"));
     store.endLocalSession();
     QCoro::waitFor(store.signIn(second, testPassword()));
-    QVERIFY(store.rememberedPassword());
+    QVERIFY(QCoro::waitFor(AuthStore::rememberedPassword()));
     QCOMPARE(store.accounts().size(), 2);
     QCOMPARE(store.accounts().at(0).email, first);
     QCOMPARE(store.accounts().at(1).email, second);
@@ -575,9 +651,9 @@ void AuthStoreTest::switchBetweenRememberedAccounts()
     QVERIFY(!store.lastError());
     QCOMPARE(store.email(), first);
     QCOMPARE(store.userId(), firstId);
-    QCOMPARE(Keychain::get(KeychainItems::email()), first);
-    QCOMPARE(Keychain::get(KeychainItems::userId()), firstId);
-    QVERIFY(!store.rememberedPassword());
+    QCOMPARE(QCoro::waitFor(Keychain::get(KeychainItems::email())), first);
+    QCOMPARE(QCoro::waitFor(Keychain::get(KeychainItems::userId())), firstId);
+    QVERIFY(!QCoro::waitFor(AuthStore::rememberedPassword()));
     QCOMPARE(store.accounts().at(0).refreshToken, storedRefreshToken());
     QCOMPARE(store.accounts().at(1), secondEntry);
     QVERIFY(QCoro::waitFor(store.validToken(30)));
@@ -678,7 +754,7 @@ void AuthStoreTest::deleteAccount()
     QCOMPARE(store.accounts().size(), 1);
     QVERIFY(store.accounts().first().id != userId);
     QVERIFY(!UserDefaults::open().contains(AIConsentRecord::settingsKey(userId)));
-    QVERIFY(!Keychain::get(KeychainItems::refreshToken()));
+    QVERIFY(!QCoro::waitFor(Keychain::get(KeychainItems::refreshToken())));
 
     // Signed out now: no token, no request.
     sentToken.clear();

@@ -20,7 +20,7 @@ private:
 
 void NoKeyringTest::initTestCase()
 {
-    QVERIFY2(!Keychain::set(QStringLiteral("accounts.test.probe"), QStringLiteral("x")),
+    QVERIFY2(!QCoro::waitFor(Keychain::set(QStringLiteral("accounts.test.probe"), QStringLiteral("x"))),
              "this test needs a desktop without a reachable Secret Service");
     UserDefaults::open().setValue(QStringLiteral("ui_language"), QStringLiteral("en"));
     m_server = std::make_unique<TestServer>();
@@ -44,7 +44,7 @@ void NoKeyringTest::passwordIsNotRemembered()
     // The session works for this run, from memory.
     QVERIFY(store.isSignedIn());
     QVERIFY(QCoro::waitFor(store.validToken(30)));
-    QVERIFY(!store.rememberedPassword());
+    QVERIFY(!QCoro::waitFor(AuthStore::rememberedPassword()));
     QVERIFY(store.passwordNotice());
     QVERIFY(store.passwordNotice()->contains(QStringLiteral("Secret Service")));
 

@@ -29,7 +29,7 @@ void removeKeys()
 {
     for (const QString& item : {AIProviderStore::anthropicKeyItem(), AIProviderStore::openAIKeyItem(),
                                 AIProviderStore::geminiKeyItem()})
-        Keychain::remove(item);
+        QCoro::waitFor(Keychain::remove(item));
 }
 
 } // namespace
@@ -64,9 +64,9 @@ private:
 
 void ProviderStoreTest::initTestCase()
 {
-    QVERIFY2(Keychain::set(u"ai.test.probe"_s, u"x"_s),
+    QVERIFY2(QCoro::waitFor(Keychain::set(u"ai.test.probe"_s, u"x"_s)),
              "these tests need a Secret Service: run them under scripts/with-test-session");
-    Keychain::remove(u"ai.test.probe"_s);
+    QCoro::waitFor(Keychain::remove(u"ai.test.probe"_s));
     for (const QString& candidate : Config::claudeCLICandidates())
         QVERIFY2(!QFile::exists(candidate), "a claude tool is installed on this machine");
 }
@@ -259,21 +259,22 @@ void ProviderStoreTest::keysLiveInTheKeychain()
         store.setOpenAIKey(u"sk-openai-secret-2"_s);
         store.setGeminiKey(u" gemini-secret-3 "_s);
     }
-    QCOMPARE(Keychain::get(u"vornelo.ai.anthropic.key"_s), u"sk-ant-secret-1"_s);
-    QCOMPARE(Keychain::get(u"vornelo.ai.openai.key"_s), u"sk-openai-secret-2"_s);
-    QCOMPARE(Keychain::get(u"vornelo.ai.gemini.key"_s), u" gemini-secret-3 "_s);
+    QCOMPARE(QCoro::waitFor(Keychain::get(u"vornelo.ai.anthropic.key"_s)), u"sk-ant-secret-1"_s);
+    QCOMPARE(QCoro::waitFor(Keychain::get(u"vornelo.ai.openai.key"_s)), u"sk-openai-secret-2"_s);
+    QCOMPARE(QCoro::waitFor(Keychain::get(u"vornelo.ai.gemini.key"_s)), u" gemini-secret-3 "_s);
     const QByteArray stored = m_defaults.storedText();
     QVERIFY(!stored.contains("secret"));
 
+    // Read from the keychain as it answers.
     AIProviderStore reloaded;
-    QCOMPARE(reloaded.anthropicKey(), u"sk-ant-secret-1"_s);
-    QCOMPARE(reloaded.geminiKey(), u" gemini-secret-3 "_s);
+    QTRY_COMPARE(reloaded.anthropicKey(), u"sk-ant-secret-1"_s);
+    QTRY_COMPARE(reloaded.geminiKey(), u" gemini-secret-3 "_s);
 
     // Emptying one key field removes that key's item only.
     reloaded.setOpenAIKey(QString());
-    QVERIFY(!Keychain::get(u"vornelo.ai.openai.key"_s));
-    QCOMPARE(Keychain::get(u"vornelo.ai.anthropic.key"_s), u"sk-ant-secret-1"_s);
-    QCOMPARE(Keychain::get(u"vornelo.ai.gemini.key"_s), u" gemini-secret-3 "_s);
+    QVERIFY(!QCoro::waitFor(Keychain::get(u"vornelo.ai.openai.key"_s)));
+    QCOMPARE(QCoro::waitFor(Keychain::get(u"vornelo.ai.anthropic.key"_s)), u"sk-ant-secret-1"_s);
+    QCOMPARE(QCoro::waitFor(Keychain::get(u"vornelo.ai.gemini.key"_s)), u" gemini-secret-3 "_s);
     QVERIFY(AIProviderStore().openAIKey().isEmpty());
 }
 

@@ -50,7 +50,7 @@ void clearSession()
     using namespace KeychainItems;
     for (const QString& item :
          {refreshToken(), email(), userId(), password(), accounts(), accessToken(), accessExpiresAt()})
-        Keychain::remove(item);
+        QCoro::waitFor(Keychain::remove(item));
 }
 
 } // namespace

@@ -294,12 +294,13 @@ private slots:
         QCOMPARE(key->echoMode(), QLineEdit::Password);
         key->setFocus();
         QTest::keyClicks(key, u"sk-ant-test"_s);
-        QCOMPARE(Keychain::get(AIProviderStore::anthropicKeyItem()), std::optional(u"sk-ant-test"_s));
+        QCOMPARE(QCoro::waitFor(Keychain::get(AIProviderStore::anthropicKeyItem())),
+                 std::optional(u"sk-ant-test"_s));
         for (const QString& name : UserDefaults::open().allKeys())
             QVERIFY(!UserDefaults::open().value(name).toString().contains(u"sk-ant-test"_s));
         key->selectAll();
         QTest::keyClick(key, Qt::Key_Backspace);
-        QCOMPARE(Keychain::get(AIProviderStore::anthropicKeyItem()), std::nullopt);
+        QCOMPARE(QCoro::waitFor(Keychain::get(AIProviderStore::anthropicKeyItem())), std::nullopt);
         m_ai->setProvider(AIProvider::automatic);
     }
 

@@ -114,7 +114,7 @@ private:
 void MainViewTest::init()
 {
     // Accounts remembered by earlier tests would stand in the account menu.
-    Keychain::remove(KeychainItems::accounts());
+    QCoro::waitFor(Keychain::remove(KeychainItems::accounts()));
     m_fx.reset();
     m_timer = std::make_unique<TimerStore>();
     // Four projects, so that the sidebar offers its filter field.

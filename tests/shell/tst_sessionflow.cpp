@@ -41,7 +41,7 @@ void SessionFlowTest::initTestCase()
     using namespace KeychainItems;
     for (const QString& item :
          {refreshToken(), email(), userId(), password(), accounts(), accessToken(), accessExpiresAt()})
-        Keychain::remove(item);
+        QCoro::waitFor(Keychain::remove(item));
     StoreFixture::startServer();
 }
 

@@ -10,6 +10,7 @@
 #include "accounts/views/ResendConfirmationButton.h"
 #include "accounts/views/RiseIn.h"
 #include "accounts/views/SignUpWizard.h"
+#include "store/Alive.h"
 #include "store/AppStore.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
@@ -428,15 +429,21 @@ void SignInScreen::showEvent(QShowEvent* event)
     AuthBG::showEvent(event);
     if (event->spontaneous() || !m_auth)
         return;
-    if (m_email->text().isEmpty()) {
-        if (const std::optional<QString> remembered = m_auth->rememberedEmail())
-            m_email->setText(*remembered);
-    }
-    if (m_password->text().isEmpty()) {
-        if (const std::optional<QString> remembered = m_auth->rememberedPassword())
-            m_password->setText(*remembered);
-    }
+    fillRemembered();
     playEntrance();
+}
+
+QCoro::Task<void> SignInScreen::fillRemembered()
+{
+    const Alive alive(this);
+    const std::optional<QString> email = co_await AuthStore::rememberedEmail();
+    const std::optional<QString> password = co_await AuthStore::rememberedPassword();
+    if (!alive)
+        co_return;
+    if (email && m_email->text().isEmpty())
+        m_email->setText(*email);
+    if (password && m_password->text().isEmpty())
+        m_password->setText(*password);
 }
 
 void SignInScreen::playEntrance()

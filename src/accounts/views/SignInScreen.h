@@ -3,6 +3,7 @@
 #include "accounts/views/AuthBackdrop.h"
 #include "accounts/views/SignUpWizard.h"
 
+#include <QCoro/QCoroTask>
 #include <QPointer>
 
 #include <optional>
@@ -69,6 +70,8 @@ private:
     void showStoreState();
     void updateSignInEnabled();
     void playEntrance();
+    // Fills the fields the user left empty with the stored e-mail and password.
+    QCoro::Task<void> fillRemembered();
 
     QPointer<AuthStore> m_auth;
     QPointer<AppStore> m_store;

@@ -1,9 +1,15 @@
 #include "platform/keychain/Keychain.h"
 
+#include <QCoro/QCoroFuture>
+#include <QFuture>
 #include <QLoggingCategory>
+#include <QPromise>
 #include <QStringDecoder>
+#include <QThreadPool>
 
 #include <libsecret/secret.h>
+#include <memory>
+#include <utility>
 
 namespace Keychain {
 
@@ -52,14 +58,62 @@ private:
     GError* m_error = nullptr;
 };
 
-} // namespace
+// The keychain's own thread: one call at a time, in the order they were
+// made. At the end of the program it finishes what was asked of it; a call
+// that still waits then (for a prompt nobody answers) is cancelled.
+class KeychainThread
+{
+public:
+    KeychainThread()
+    {
+        m_pool.setMaxThreadCount(1);
+        m_pool.setExpiryTimeout(-1);
+    }
+    ~KeychainThread()
+    {
+        if (!m_pool.waitForDone(3000)) {
+            g_cancellable_cancel(m_cancellable);
+            m_pool.waitForDone();
+        }
+        g_object_unref(m_cancellable);
+    }
+    KeychainThread(const KeychainThread&) = delete;
+    KeychainThread& operator=(const KeychainThread&) = delete;
 
-std::optional<QString> get(const QString& name)
+    GCancellable* cancellable() const { return m_cancellable; }
+
+    // Runs `call` there; its result comes through the future.
+    template <typename T, typename Call>
+    QFuture<T> run(Call call)
+    {
+        auto promise = std::make_shared<QPromise<T>>();
+        QFuture<T> future = promise->future();
+        promise->start();
+        m_pool.start([promise, call = std::move(call)]() mutable {
+            promise->addResult(call());
+            promise->finish();
+        });
+        return future;
+    }
+
+private:
+    QThreadPool m_pool;
+    GCancellable* m_cancellable = g_cancellable_new();
+};
+
+KeychainThread& keychainThread()
+{
+    static KeychainThread thread;
+    return thread;
+}
+
+std::optional<QString> getNow(const QString& name)
 {
     const QByteArray account = name.toUtf8();
     Failure failure;
-    SecretValue* secret = secret_password_lookup_binary_sync(
-        schema(), nullptr, failure.out(), "service", service, "account", account.constData(), nullptr);
+    SecretValue* secret =
+        secret_password_lookup_binary_sync(schema(), keychainThread().cancellable(), failure.out(), "service",
+                                           service, "account", account.constData(), nullptr);
     if (failure) {
         qCWarning(lcKeychain).noquote() << "Keychain get failed:" << failure.message() << "for" << name;
         return std::nullopt;
@@ -82,7 +136,7 @@ std::optional<QString> get(const QString& name)
     return text;
 }
 
-bool set(const QString& name, const QString& value)
+bool setNow(const QString& name, const QString& value)
 {
     const QByteArray account = name.toUtf8();
     const QByteArray bytes = value.toUtf8();
@@ -91,8 +145,8 @@ bool set(const QString& name, const QString& value)
     Failure failure;
     // An item with the same attributes is updated in place.
     const gboolean stored = secret_password_store_binary_sync(
-        schema(), SECRET_COLLECTION_DEFAULT, label.constData(), secret, nullptr, failure.out(), "service",
-        service, "account", account.constData(), nullptr);
+        schema(), SECRET_COLLECTION_DEFAULT, label.constData(), secret, keychainThread().cancellable(),
+        failure.out(), "service", service, "account", account.constData(), nullptr);
     secret_value_unref(secret);
     if (!stored) {
         qCWarning(lcKeychain).noquote() << "Keychain set failed:" << (failure ? failure.code() : 0)
@@ -102,14 +156,36 @@ bool set(const QString& name, const QString& value)
     return true;
 }
 
-void remove(const QString& name)
+bool removeNow(const QString& name)
 {
     const QByteArray account = name.toUtf8();
     Failure failure;
-    secret_password_clear_sync(schema(), nullptr, failure.out(), "service", service, "account",
-                               account.constData(), nullptr);
+    secret_password_clear_sync(schema(), keychainThread().cancellable(), failure.out(), "service", service,
+                               "account", account.constData(), nullptr);
     if (failure)
         qCWarning(lcKeychain).noquote() << "Keychain delete failed:" << failure.message() << "for" << name;
+    return !failure;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> get(QString name)
+{
+    const QFuture<std::optional<QString>> read =
+        keychainThread().run<std::optional<QString>>([name] { return getNow(name); });
+    co_return co_await read;
+}
+
+QCoro::Task<bool> set(QString name, QString value)
+{
+    const QFuture<bool> written = keychainThread().run<bool>([name, value] { return setNow(name, value); });
+    co_return co_await written;
+}
+
+QCoro::Task<void> remove(QString name)
+{
+    const QFuture<bool> removed = keychainThread().run<bool>([name] { return removeNow(name); });
+    co_await removed;
 }
 
 } // namespace Keychain

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <optional>
@@ -9,19 +10,26 @@
 // service "com.ostrivagen.quelmarintijdlijst". Nothing is kept in memory and
 // nothing is ever written in the clear: without a Secret Service, reads give
 // none and writes fail. Secrets never reach the log.
+//
+// The Secret Service may take its time (it asks the user to unlock the
+// keyring, or to make one the first time), so every call runs on the
+// keychain's own thread and the caller awaits it: the window's thread never
+// waits. The calls run one at a time in the order they were made, so a read
+// sees every write made before it, awaited or not. A write whose outcome does
+// not matter may be started without awaiting it.
 namespace Keychain {
 
 // The text stored under `name`; none when there is no such item, the
 // service cannot be reached, or the stored bytes are not UTF-8.
-std::optional<QString> get(const QString& name);
+QCoro::Task<std::optional<QString>> get(QString name);
 
 // Stores `value` under `name`, replacing the stored value in place, so a
 // failed write leaves the previous value as it was. An empty text is stored
 // as such. False, with a log line naming the item and the cause, when the
 // value could not be stored.
-bool set(const QString& name, const QString& value);
+QCoro::Task<bool> set(QString name, QString value);
 
 // Deletes the item stored under `name`; nothing happens when there is none.
-void remove(const QString& name);
+QCoro::Task<void> remove(QString name);
 
 } // namespace Keychain

@@ -34,10 +34,10 @@ class ScreensFixture
 public:
     void start()
     {
-        if (!Keychain::set(QStringLiteral("views.test.probe"), QStringLiteral("x")))
+        if (!QCoro::waitFor(Keychain::set(QStringLiteral("views.test.probe"), QStringLiteral("x"))))
             throw std::runtime_error(
                 "these tests need a Secret Service: run them under scripts/with-test-session");
-        Keychain::remove(QStringLiteral("views.test.probe"));
+        QCoro::waitFor(Keychain::remove(QStringLiteral("views.test.probe")));
         UserDefaults::open().setValue(QStringLiteral("ui_language"), QStringLiteral("en"));
         Loc::shared().setLang(QStringLiteral("en"));
         m_plain = std::make_unique<TestServer>(QStringList{QStringLiteral("--test-sign-in")});

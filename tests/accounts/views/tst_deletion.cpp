@@ -165,7 +165,7 @@ void DeletionTest::outcomes()
     if (offersSignIn) {
         QVERIFY(clickNamed(panel.get(), u"Sign in again"_s));
         QVERIFY(!m_auth->isSignedIn());
-        QVERIFY(m_auth->rememberedEmail());
+        QVERIFY(QCoro::waitFor(AuthStore::rememberedEmail()));
     }
 }
 

@@ -219,16 +219,16 @@ void SignInScreenTest::rememberedAccountFillsOnlyEmptyFields()
     SignInScreen untouched(*auth, *m_store);
     untouched.show();
     QVERIFY(QTest::qWaitForWindowExposed(&untouched));
-    QCOMPARE(untouched.emailField()->text(), email);
-    QCOMPARE(untouched.passwordField()->text(), testPassword());
+    QTRY_COMPARE(untouched.emailField()->text(), email);
+    QTRY_COMPARE(untouched.passwordField()->text(), testPassword());
 
     // Text the user typed before the screen appeared stays.
     SignInScreen typed(*auth, *m_store);
     QTest::keyClicks(typed.emailField(), u"someone@example.com"_s);
     typed.show();
     QVERIFY(QTest::qWaitForWindowExposed(&typed));
+    QTRY_COMPARE(typed.passwordField()->text(), testPassword());
     QCOMPARE(typed.emailField()->text(), u"someone@example.com"_s);
-    QCOMPARE(typed.passwordField()->text(), testPassword());
 }
 
 void SignInScreenTest::unconfirmedAddressOffersResendWithCountdown()

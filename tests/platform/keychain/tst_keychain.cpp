@@ -1,9 +1,13 @@
 #include "platform/keychain/Keychain.h"
 #include "support/TestMain.h"
 
+#include <QScopeGuard>
+#include <QTimer>
 #include <QtTest>
 
+#include <csignal>
 #include <libsecret/secret.h>
+#include <sys/types.h>
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +40,38 @@ int storedItemCount(const QString& name)
 
 const QString prefix = u"vornelo-test-"_s;
 
+// The process that owns the Secret Service on the session bus.
+pid_t secretServiceProcess()
+{
+    GError* error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (!bus) {
+        qWarning("no session bus: %s", error->message);
+        g_error_free(error);
+        return 0;
+    }
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "GetConnectionUnixProcessID", g_variant_new("(s)", "org.freedesktop.secrets"), G_VARIANT_TYPE("(u)"),
+        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+    g_object_unref(bus);
+    if (!reply) {
+        qWarning("no Secret Service owner: %s", error->message);
+        g_error_free(error);
+        return 0;
+    }
+    guint32 process = 0;
+    g_variant_get(reply, "(u)", &process);
+    g_variant_unref(reply);
+    return pid_t(process);
+}
+
+// A read run to its end, its answer kept.
+QCoro::Task<void> keychainKeptRead(QString name, std::optional<std::optional<QString>>& answer)
+{
+    answer = co_await Keychain::get(name);
+}
+
 } // namespace
 
 class TestKeychain : public QObject
@@ -46,12 +82,15 @@ private Q_SLOTS:
     void initTestCase()
     {
         // Fails here, not in every case, when no Secret Service is running.
-        QVERIFY2(Keychain::set(prefix + u"probe"_s, u"x"_s),
+        QVERIFY2(QCoro::waitFor(Keychain::set(prefix + u"probe"_s, u"x"_s)),
                  "no Secret Service: run under scripts/with-test-session");
-        Keychain::remove(prefix + u"probe"_s);
+        QCoro::waitFor(Keychain::remove(prefix + u"probe"_s));
     }
 
-    void missingItemIsNone() { QCOMPARE(Keychain::get(prefix + u"never-stored"_s), std::nullopt); }
+    void missingItemIsNone()
+    {
+        QCOMPARE(QCoro::waitFor(Keychain::get(prefix + u"never-stored"_s)), std::nullopt);
+    }
 
     void storesAndReadsBack_data()
     {
@@ -71,39 +110,68 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(QString, value);
-        QVERIFY(Keychain::set(name, value));
-        const std::optional<QString> stored = Keychain::get(name);
+        QVERIFY(QCoro::waitFor(Keychain::set(name, value)));
+        const std::optional<QString> stored = QCoro::waitFor(Keychain::get(name));
         QVERIFY(stored.has_value());
         QCOMPARE(*stored, value);
-        Keychain::remove(name);
-        QCOMPARE(Keychain::get(name), std::nullopt);
+        QCoro::waitFor(Keychain::remove(name));
+        QCOMPARE(QCoro::waitFor(Keychain::get(name)), std::nullopt);
     }
 
     void overwriteKeepsOneItemWithTheNewValue()
     {
         const QString name = prefix + u"ai.key.openai"_s;
-        QVERIFY(Keychain::set(name, u"first"_s));
-        QVERIFY(Keychain::set(name, u"second"_s));
-        QCOMPARE(Keychain::get(name), u"second"_s);
+        QVERIFY(QCoro::waitFor(Keychain::set(name, u"first"_s)));
+        QVERIFY(QCoro::waitFor(Keychain::set(name, u"second"_s)));
+        QCOMPARE(QCoro::waitFor(Keychain::get(name)), u"second"_s);
         QCOMPARE(storedItemCount(name), 1);
-        Keychain::remove(name);
+        QCoro::waitFor(Keychain::remove(name));
         QCOMPARE(storedItemCount(name), 0);
     }
 
     void namesAreSeparate()
     {
-        QVERIFY(Keychain::set(prefix + u"user_id"_s, u"u1"_s));
-        QVERIFY(Keychain::set(prefix + u"user_id2"_s, u"u2"_s));
-        Keychain::remove(prefix + u"user_id2"_s);
-        QCOMPARE(Keychain::get(prefix + u"user_id"_s), u"u1"_s);
-        Keychain::remove(prefix + u"user_id"_s);
+        QVERIFY(QCoro::waitFor(Keychain::set(prefix + u"user_id"_s, u"u1"_s)));
+        QVERIFY(QCoro::waitFor(Keychain::set(prefix + u"user_id2"_s, u"u2"_s)));
+        QCoro::waitFor(Keychain::remove(prefix + u"user_id2"_s));
+        QCOMPARE(QCoro::waitFor(Keychain::get(prefix + u"user_id"_s)), u"u1"_s);
+        QCoro::waitFor(Keychain::remove(prefix + u"user_id"_s));
+    }
+
+    // The Secret Service holds its answer, as it does while it asks the user
+    // to unlock (or make) the keyring: the caller's event loop keeps turning
+    // meanwhile, and the answer comes once the service gives it.
+    void callsLeaveTheEventLoopTurning()
+    {
+        const QString name = prefix + u"held"_s;
+        QVERIFY(QCoro::waitFor(Keychain::set(name, u"kept"_s)));
+        const pid_t service = secretServiceProcess();
+        QVERIFY(service > 0);
+        ::kill(service, SIGSTOP);
+        const auto resume = qScopeGuard([service] { ::kill(service, SIGCONT); });
+        int ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(20);
+        connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        ticker.start();
+
+        std::optional<std::optional<QString>> read;
+        QCoro::Task<void> reading = keychainKeptRead(name, read);
+        QTest::qWait(600);
+        QVERIFY(!read);
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+
+        ::kill(service, SIGCONT);
+        QTRY_VERIFY_WITH_TIMEOUT(read.has_value(), 10000);
+        QCOMPARE(*read, u"kept"_s);
+        QCoro::waitFor(Keychain::remove(name));
     }
 
     void removingAMissingItemIsSilent()
     {
         QTest::failOnWarning(QRegularExpression(u".*"_s));
-        Keychain::remove(prefix + u"never-stored"_s);
-        QCOMPARE(Keychain::get(prefix + u"never-stored"_s), std::nullopt);
+        QCoro::waitFor(Keychain::remove(prefix + u"never-stored"_s));
+        QCOMPARE(QCoro::waitFor(Keychain::get(prefix + u"never-stored"_s)), std::nullopt);
     }
 };
 

@@ -27,7 +27,7 @@ private slots:
         const QString secret = u"s3cret-value-that-must-not-be-logged"_s;
         messages.clear();
         const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
-        const bool stored = Keychain::set(u"refresh_token"_s, secret);
+        const bool stored = QCoro::waitFor(Keychain::set(u"refresh_token"_s, secret));
         qInstallMessageHandler(previous);
 
         QVERIFY(!stored);
@@ -41,14 +41,14 @@ private slots:
     {
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(u"^Keychain get failed: .* for refresh_token$"_s));
-        QCOMPARE(Keychain::get(u"refresh_token"_s), std::nullopt);
+        QCOMPARE(QCoro::waitFor(Keychain::get(u"refresh_token"_s)), std::nullopt);
     }
 
     void deleteDoesNothing()
     {
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(u"^Keychain delete failed: .* for refresh_token$"_s));
-        Keychain::remove(u"refresh_token"_s);
+        QCoro::waitFor(Keychain::remove(u"refresh_token"_s));
     }
 };
 

@@ -3,18 +3,26 @@
 #include "support/TestMain.h"
 #include "support/TestServer.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
 // What the server keeps of rotated refresh tokens: enough to recognise a
-// reuse for a while, never an unbounded trail.
+// reuse for a while, never an unbounded trail. A token used moments ago may
+// come again (its answer was lost) and answers as its use did; later its
+// reuse ends the session.
 class RefreshTokensTest : public QObject
 {
     Q_OBJECT
 
 private slots:
     void usedTokensAreBoundedAndForgotten();
+    void usedTokenPresentedAgain_data();
+    void usedTokenPresentedAgain();
+    void hostedBackendAllowsTheSameReuse();
 };
 
 namespace {
@@ -34,8 +42,8 @@ qint64 refreshTokensKeptOf(const TestServer& server, const QString& sessionId)
 
 void RefreshTokensTest::usedTokensAreBoundedAndForgotten()
 {
-    TestServer server(
-        {u"--used-refresh-token-seconds"_s, u"1"_s, u"--used-refresh-tokens-per-session"_s, u"3"_s});
+    TestServer server({u"--used-refresh-token-seconds"_s, u"1"_s, u"--used-refresh-tokens-per-session"_s,
+                       u"3"_s, u"--refresh-token-reuse-seconds"_s, u"0"_s});
     QVERIFY2(server.start(), qPrintable(server.errorString()));
     AuthTestClient client(server);
     const HttpReply signUp = client.signUp(u"rotating@example.test"_s, u"rotate-pass"_s);
@@ -74,6 +82,89 @@ void RefreshTokensTest::usedTokensAreBoundedAndForgotten()
     const QString newest = refreshTokenOf(later);
     QCOMPARE(client.refresh(current).errorCode(), u"refresh_token_already_used"_s);
     QCOMPARE(client.refresh(newest).errorCode(), u"refresh_token_not_found"_s);
+}
+
+void RefreshTokensTest::usedTokenPresentedAgain_data()
+{
+    QTest::addColumn<bool>("successorUsed");
+    QTest::addColumn<int>("laterMs"); // how long after its use the token comes again
+    QTest::addColumn<bool>("answered");
+
+    QTest::newRow("at once") << false << 0 << true;
+    QTest::newRow("within the interval") << false << 400 << true;
+    QTest::newRow("after the interval") << false << 1500 << false;
+    QTest::newRow("its successor used too") << true << 0 << false;
+}
+
+void RefreshTokensTest::usedTokenPresentedAgain()
+{
+    QFETCH(bool, successorUsed);
+    QFETCH(int, laterMs);
+    QFETCH(bool, answered);
+    TestServer server({u"--refresh-token-reuse-seconds"_s, u"1"_s});
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    AuthTestClient client(server);
+    const HttpReply signUp = client.signUp(u"again@example.test"_s, u"again-pass"_s);
+    QCOMPARE(signUp.status, 200);
+    const QString sessionId =
+        tokenClaims(signUp.json().value(u"access_token"_s).toString()).value(u"session_id"_s).toString();
+    const QString used = refreshTokenOf(signUp);
+    const HttpReply rotated = client.refresh(used);
+    QCOMPARE(rotated.status, 200);
+    const QString successor = refreshTokenOf(rotated);
+    QString newest = successor;
+    if (successorUsed)
+        newest = refreshTokenOf(client.refresh(successor));
+    QTest::qWait(laterMs);
+
+    const HttpReply again = client.refresh(used);
+    if (!answered) {
+        QCOMPARE(again.status, 400);
+        QCOMPARE(again.errorCode(), u"refresh_token_already_used"_s);
+        // Taken for a stolen token: the whole session ended.
+        QCOMPARE(client.refresh(newest).errorCode(), u"refresh_token_not_found"_s);
+        return;
+    }
+    // The same successor, with a fresh access token of the same session.
+    QCOMPARE(again.status, 200);
+    QCOMPARE(refreshTokenOf(again), successor);
+    const QString access = again.json().value(u"access_token"_s).toString();
+    QCOMPARE(tokenClaims(access).value(u"session_id"_s).toString(), sessionId);
+    QCOMPARE(client.get(u"user"_s, access.toLatin1()).status, 200);
+    // The successor rotates as usual, and after it the used token is a reuse.
+    const HttpReply next = client.refresh(successor);
+    QCOMPARE(next.status, 200);
+    QCOMPARE(client.refresh(used).errorCode(), u"refresh_token_already_used"_s);
+}
+
+// The hosted backend's auth service is configured in supabase/config.toml:
+// it rotates refresh tokens and lets a used one come again for as long as
+// vornelo-server does by default.
+void RefreshTokensTest::hostedBackendAllowsTheSameReuse()
+{
+    QFile config(qEnvironmentVariable("VORNELO_SOURCE_DIR") + u"/supabase/config.toml"_s);
+    QVERIFY2(config.open(QIODevice::ReadOnly), qPrintable(config.fileName()));
+    QHash<QString, QString> auth;
+    QString section;
+    for (const QString& line : QString::fromUtf8(config.readAll()).split(u'\n')) {
+        const QString text = line.section(u'#', 0, 0).trimmed();
+        if (text.startsWith(u'['))
+            section = text;
+        else if (section == u"[auth]"_s && text.contains(u'='))
+            auth.insert(text.section(u'=', 0, 0).trimmed(), text.section(u'=', 1).trimmed());
+    }
+    QCOMPARE(auth.value(u"enable_refresh_token_rotation"_s), u"true"_s);
+
+    QProcess help;
+    help.start(qEnvironmentVariable("VORNELO_SERVER"), {u"--help"_s});
+    QVERIFY(help.waitForFinished(10000));
+    const QString options = QString::fromUtf8(help.readAllStandardOutput() + help.readAllStandardError());
+    const QRegularExpressionMatch reuse =
+        QRegularExpression(u"--refresh-token-reuse-seconds.*?\\(default (\\d+)\\)"_s,
+                           QRegularExpression::DotMatchesEverythingOption)
+            .match(options.simplified());
+    QVERIFY2(reuse.hasMatch(), qPrintable(options));
+    QCOMPARE(auth.value(u"refresh_token_reuse_interval"_s), reuse.captured(1));
 }
 
 VORNELO_TEST_GUILESS_MAIN(RefreshTokensTest)
