@@ -295,7 +295,7 @@ void SmallScreenTest::timerBarStaysWithTheToolbar()
 
 // The notice of the application's own data service that stopped and the
 // error banner stay under the toolbar, whole, with the task list scrolled to
-// its end.
+// its end; their white text reads on their red in both looks.
 void SmallScreenTest::noticesStayWithTheToolbar()
 {
     QFETCH(ColorScheme, scheme);
@@ -336,11 +336,15 @@ void SmallScreenTest::noticesStayWithTheToolbar()
     QCoreApplication::processEvents();
     QWidget* toolbar = window.mainView()->toolbar();
     const int underTheToolbar = toolbar->mapTo(&window, QPoint(0, toolbar->height())).y();
+    const QImage picture = window.grab().toImage();
     for (QWidget* shownNotice : {static_cast<QWidget*>(notice), static_cast<QWidget*>(banner)}) {
         const QRect inWindow(shownNotice->mapTo(&window, QPoint(0, 0)), shownNotice->size());
         QVERIFY2(inWindow.top() >= underTheToolbar && window.rect().contains(inWindow),
                  qPrintable(u"%1 at y = %2"_s.arg(shownNotice->accessibleName()).arg(inWindow.top())));
         QCOMPARE(shownNotice->visibleRegion().boundingRect(), shownNotice->rect());
+        // Its white text stands out as much as the other texts do.
+        const double contrast = UiTest::textContrast(picture, inWindow);
+        QVERIFY2(contrast >= 4.5, qPrintable(u"%1: %2:1"_s.arg(shownNotice->accessibleName()).arg(contrast)));
     }
     QVERIFY(!Screenshots::save(&window, u"small-screen-%1-notices-scrolled"_s.arg(screenName()) +
                                             UiTest::lookSuffix(scheme, language))
