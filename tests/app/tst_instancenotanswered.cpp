@@ -1,0 +1,147 @@
+// The vornelo program launched on an X server and a session bus of its own
+// while the name of the running Vornelo is held by a process that does not
+// answer: the launch says so in a window as well as on standard error, and
+// ends once the window is closed.
+#include "support/PrivateXServer.h"
+#include "support/TestMain.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdlib>
+#include <optional>
+#include <xcb/xcb.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+xcb_atom_t notAnsweredAtom(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// A shown top-level window titled "Vornelo" (no window manager reparents them).
+std::optional<xcb_window_t> notAnsweredShownWindow(xcb_connection_t* connection)
+{
+    std::optional<xcb_window_t> shown;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_query_tree_reply_t* tree =
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+    if (!tree)
+        return shown;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree) && !shown; ++i) {
+        xcb_get_property_reply_t* name = xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, children[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
+            nullptr);
+        const QByteArray title = name ? QByteArray(static_cast<const char*>(xcb_get_property_value(name)),
+                                                   xcb_get_property_value_length(name))
+                                      : QByteArray();
+        std::free(name);
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, children[i]), nullptr);
+        if (title == "Vornelo" && attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+            shown = children[i];
+        std::free(attributes);
+    }
+    std::free(tree);
+    return shown;
+}
+
+// Closes `window` as a window manager's close button does.
+void notAnsweredClose(xcb_connection_t* connection, xcb_window_t window)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = notAnsweredAtom(connection, "WM_PROTOCOLS");
+    message.data.data32[0] = notAnsweredAtom(connection, "WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+}
+
+} // namespace
+
+class InstanceNotAnsweredTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void launchSaysSoInAWindow();
+
+private:
+    PrivateXServer m_xserver;
+    xcb_connection_t* m_x = nullptr;
+    QProcess m_bus;
+    QString m_busAddress;
+    QTemporaryDir m_home;
+};
+
+void InstanceNotAnsweredTest::initTestCase()
+{
+    QVERIFY2(QFileInfo(qEnvironmentVariable("VORNELO_APP")).isExecutable(), "VORNELO_APP names no program");
+    QVERIFY(m_home.isValid());
+    QVERIFY(m_xserver.start(1280, 720));
+    m_x = xcb_connect(m_xserver.display().c_str(), nullptr);
+    QVERIFY(m_x && !xcb_connection_has_error(m_x));
+    m_bus.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
+    QVERIFY(m_bus.waitForStarted());
+    QVERIFY(m_bus.waitForReadyRead(10000));
+    m_busAddress = QString::fromUtf8(m_bus.readLine()).trimmed();
+    QVERIFY(!m_busAddress.isEmpty());
+}
+
+void InstanceNotAnsweredTest::cleanupTestCase()
+{
+    QDBusConnection::disconnectFromBus(u"holder"_s);
+    if (m_x)
+        xcb_disconnect(m_x);
+    m_bus.kill();
+    m_bus.waitForFinished();
+}
+
+void InstanceNotAnsweredTest::launchSaysSoInAWindow()
+{
+    // The running Vornelo's name, held by a process that takes no request.
+    QDBusConnection holder = QDBusConnection::connectToBus(m_busAddress, u"holder"_s);
+    QVERIFY(holder.isConnected());
+    QVERIFY(holder.registerService(u"app.vornelo.Vornelo"_s));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"QT_QPA_PLATFORM"_s);
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    environment.insert(u"DISPLAY"_s, QString::fromStdString(m_xserver.display()));
+    environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, m_busAddress);
+    environment.insert(u"HOME"_s, m_home.filePath(u"home"_s));
+    environment.insert(u"XDG_CONFIG_HOME"_s, m_home.filePath(u"home/config"_s));
+    environment.insert(u"XDG_DATA_HOME"_s, m_home.filePath(u"home/data"_s));
+    QProcess launch;
+    launch.setProcessEnvironment(environment);
+    launch.setReadChannel(QProcess::StandardError);
+    launch.start(qEnvironmentVariable("VORNELO_APP"), QStringList());
+    QVERIFY(launch.waitForStarted());
+
+    QTRY_VERIFY_WITH_TIMEOUT(notAnsweredShownWindow(m_x) || launch.state() == QProcess::NotRunning, 20000);
+    QVERIFY2(notAnsweredShownWindow(m_x), launch.peek(4096).constData());
+    QCOMPARE(launch.state(), QProcess::Running);
+    notAnsweredClose(m_x, *notAnsweredShownWindow(m_x));
+    QVERIFY(launch.waitForFinished(10000));
+    QCOMPARE(launch.exitCode(), 1);
+    QVERIFY(launch.readAll().contains("does not answer"));
+}
+
+VORNELO_TEST_GUILESS_MAIN(InstanceNotAnsweredTest)
+#include "tst_instancenotanswered.moc"
