@@ -2,6 +2,7 @@
 // while the name of the running Vornelo is held by a process that does not
 // answer: the launch says so in a window as well as on standard error, and
 // ends once the window is closed.
+#include "LaunchWindows.h"
 #include "support/PrivateXServer.h"
 #include "support/TestMain.h"
 
@@ -11,64 +12,20 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdlib>
 #include <optional>
-#include <xcb/xcb.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-xcb_atom_t notAnsweredAtom(xcb_connection_t* connection, const char* name)
-{
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-
-// A shown top-level window titled "Vornelo" (no window manager reparents them).
+// The launch's shown window (it shows no other).
 std::optional<xcb_window_t> notAnsweredShownWindow(xcb_connection_t* connection)
 {
-    std::optional<xcb_window_t> shown;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_query_tree_reply_t* tree =
-        xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
-    if (!tree)
-        return shown;
-    const xcb_window_t* children = xcb_query_tree_children(tree);
-    for (int i = 0; i < xcb_query_tree_children_length(tree) && !shown; ++i) {
-        xcb_get_property_reply_t* name = xcb_get_property_reply(
-            connection,
-            xcb_get_property(connection, 0, children[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
-            nullptr);
-        const QByteArray title = name ? QByteArray(static_cast<const char*>(xcb_get_property_value(name)),
-                                                   xcb_get_property_value_length(name))
-                                      : QByteArray();
-        std::free(name);
-        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
-            connection, xcb_get_window_attributes(connection, children[i]), nullptr);
-        if (title == "Vornelo" && attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
-            shown = children[i];
-        std::free(attributes);
+    for (const LaunchWindows::Window& window : LaunchWindows::titled(connection, "Vornelo")) {
+        if (window.viewable)
+            return window.id;
     }
-    std::free(tree);
-    return shown;
-}
-
-// Closes `window` as a window manager's close button does.
-void notAnsweredClose(xcb_connection_t* connection, xcb_window_t window)
-{
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = notAnsweredAtom(connection, "WM_PROTOCOLS");
-    message.data.data32[0] = notAnsweredAtom(connection, "WM_DELETE_WINDOW");
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-    xcb_flush(connection);
+    return std::nullopt;
 }
 
 } // namespace
@@ -137,7 +94,7 @@ void InstanceNotAnsweredTest::launchSaysSoInAWindow()
     QTRY_VERIFY_WITH_TIMEOUT(notAnsweredShownWindow(m_x) || launch.state() == QProcess::NotRunning, 20000);
     QVERIFY2(notAnsweredShownWindow(m_x), launch.peek(4096).constData());
     QCOMPARE(launch.state(), QProcess::Running);
-    notAnsweredClose(m_x, *notAnsweredShownWindow(m_x));
+    LaunchWindows::close(m_x, *notAnsweredShownWindow(m_x));
     QVERIFY(launch.waitForFinished(10000));
     QCOMPARE(launch.exitCode(), 1);
     QVERIFY(launch.readAll().contains("does not answer"));

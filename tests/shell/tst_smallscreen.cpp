@@ -87,6 +87,21 @@ QList<QScrollArea*> scrollAreasAround(QWidget* widget)
     return areas;
 }
 
+// Scrolls every scroll area around the main window's task list to its end;
+// whether any of them could scroll.
+bool scrollTaskListToItsEnd(MainWindow& window)
+{
+    TaskListView* list = window.mainView()->detailView()->projectColumn()->list();
+    bool scrolled = false;
+    for (QScrollArea* area : scrollAreasAround(list)) {
+        QScrollBar* scroll = area->verticalScrollBar();
+        scrolled = scrolled || scroll->maximum() > 0;
+        scroll->setValue(scroll->maximum());
+    }
+    QCoreApplication::processEvents();
+    return scrolled;
+}
+
 } // namespace
 
 class SmallScreenTest : public QObject
@@ -265,15 +280,7 @@ void SmallScreenTest::timerBarStaysWithTheToolbar()
         const QPoint underTheToolbar = toolbar->mapTo(&window, QPoint(0, toolbar->height()));
 
         const auto staysInPlace = [&]() {
-            TaskListView* list = window.mainView()->detailView()->projectColumn()->list();
-            bool scrolled = false;
-            for (QScrollArea* area : scrollAreasAround(list)) {
-                QScrollBar* scroll = area->verticalScrollBar();
-                scrolled = scrolled || scroll->maximum() > 0;
-                scroll->setValue(scroll->maximum());
-            }
-            QCoreApplication::processEvents();
-            return scrolled && bar->mapTo(&window, QPoint(0, 0)) == underTheToolbar &&
+            return scrollTaskListToItsEnd(window) && bar->mapTo(&window, QPoint(0, 0)) == underTheToolbar &&
                    bar->visibleRegion().boundingRect() == bar->rect() && bar->width() == window.width();
         };
         QVERIFY(staysInPlace());
@@ -325,15 +332,7 @@ void SmallScreenTest::noticesStayWithTheToolbar()
     ErrorBanner* banner = window.mainView()->errorBanner();
     QTRY_VERIFY(notice->isVisible() && banner->isVisible());
 
-    TaskListView* list = window.mainView()->detailView()->projectColumn()->list();
-    bool scrolled = false;
-    for (QScrollArea* area : scrollAreasAround(list)) {
-        QScrollBar* scroll = area->verticalScrollBar();
-        scrolled = scrolled || scroll->maximum() > 0;
-        scroll->setValue(scroll->maximum());
-    }
-    QVERIFY(scrolled);
-    QCoreApplication::processEvents();
+    QVERIFY(scrollTaskListToItsEnd(window));
     QWidget* toolbar = window.mainView()->toolbar();
     const int underTheToolbar = toolbar->mapTo(&window, QPoint(0, toolbar->height())).y();
     const QImage picture = window.grab().toImage();
