@@ -2,6 +2,7 @@
 #include "app/ApplicationRun.h"
 #include "app/BackendProblem.h"
 #include "app/EmbeddedServer.h"
+#include "app/InstanceNotAnswered.h"
 #include "app/LaunchMode.h"
 #include "app/LocalBackendStart.h"
 #include "app/ServerKeeper.h"
@@ -82,8 +83,7 @@ int runApplicationMode(int argc, char** argv)
     case SingleInstance::Claim::handedOver:
         return 0;
     case SingleInstance::Claim::notAnswered:
-        std::fprintf(stderr, "vornelo: Vornelo is already running but does not answer: %s\n",
-                     instance.errorString().toUtf8().constData());
+        tellInstanceNotAnswered(instance.errorString());
         return 1;
     case SingleInstance::Claim::first:
     case SingleInstance::Claim::noBus:

@@ -84,18 +84,20 @@ void SessionFlow::end()
     ++m_generation;
     m_started = false;
     m_store.sync().stopSync();
+    m_store.sync().dropRunningReloads();
     clearUserData(m_store);
 }
 
 QCoro::Task<void> SessionFlow::reloadOnce()
 {
     const Alive alive(this, &m_store, &m_auth);
-    if (!m_store.sync().isLoading()) {
+    const QString user = m_auth.userId().value_or(QString());
+    if (!m_store.sync().isReloadingFor(user)) {
         co_await m_store.sync().refreshAll(m_auth);
         co_return;
     }
     // The wait checks on the store now and then, so that it ends with it.
-    while (alive && m_store.sync().isLoading()) {
+    while (alive && m_store.sync().isReloadingFor(user)) {
         co_await qCoro(&m_store.sync(), &SyncArea::isLoadingChanged, std::chrono::milliseconds(500));
     }
 }

@@ -18,7 +18,8 @@ class TimerStore;
 // at every sign-in: pending onboarding answers, the profile's defaults, the
 // full reload (at launch also the profile's language), then live sync with
 // its safety poll; then started() tells the screens. A sign-out stops live
-// sync and empties the store; a switch to another remembered account empties
+// sync, drops the reloads still running for the ended session and empties
+// the store; a switch to another remembered account empties
 // the store and starts the session of the new user, so that neither the old
 // user's rows nor the old token stay in use. The AI consent follows the
 // signed-in user.
@@ -58,7 +59,9 @@ private:
     void followConsent();
     void end();
     QCoro::Task<void> start(Start kind);
-    // A full reload, unless one runs already: then waits for that one.
+    // A full reload, unless one of this session runs already for the
+    // signed-in user: then waits for that one. A reload that an ended session
+    // left running is not waited for.
     QCoro::Task<void> reloadOnce();
 
     AuthStore& m_auth;

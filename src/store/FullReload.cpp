@@ -14,6 +14,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 
 #include <algorithm>
@@ -90,6 +91,46 @@ QList<Project> withChangesSince(QList<Project> read, const QList<Project>& befor
 
 } // namespace
 
+// A reload under way, for as long as its frame holds it: the store shows
+// loading while any reload runs, and one that an ended session or another
+// account left running puts nothing into the store.
+class FullReload::Running
+{
+public:
+    Running(SyncArea& sync, QString userId)
+        : m_sync(&sync), m_userId(std::move(userId)), m_session(sync.m_reloadSession)
+    {
+        sync.m_runningReloads.append({m_userId, m_session});
+        sync.m_isLoading = true;
+    }
+    ~Running()
+    {
+        if (!m_sync)
+            return;
+        QList<SyncArea::RunningReload>& running = m_sync->m_runningReloads;
+        const auto mine =
+            std::find_if(running.begin(), running.end(), [this](const SyncArea::RunningReload& each) {
+                return each.userId == m_userId && each.session == m_session;
+            });
+        if (mine != running.end())
+            running.erase(mine);
+        m_sync->m_isLoading = !running.isEmpty();
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+    // The session it was started for goes on, with the same user signed in.
+    bool isCurrent(const AuthStore& auth) const
+    {
+        return m_sync && m_sync->m_reloadSession == m_session && auth.userId() == m_userId;
+    }
+
+private:
+    QPointer<SyncArea> m_sync;
+    QString m_userId;
+    quint64 m_session;
+};
+
 FullReload::FullReload(AppStore& store, SyncArea& sync) : m_store(store), m_sync(sync) {}
 
 QDateTime FullReload::entryWindowStart(const QDateTime& now)
@@ -114,10 +155,9 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
         m_store.setRefreshError(StoreTexts::notSignedIn());
         co_return;
     }
-    m_sync.m_isLoading = true;
-    // The rows are the reading account's: when another account is signed in
-    // by the time they arrive, they are dropped.
-    const std::optional<QString> readingUser = auth.userId();
+    // The rows are the reading session's: when it ended, or another account
+    // is signed in, by the time they arrive, they are dropped.
+    const Running running(m_sync, auth.userId().value_or(QString()));
 
     // Every read in pages, each order ending in the unique id so that no row
     // moves between pages; the time entries page by keyset. The first failure ends the wait at once and stops
@@ -153,15 +193,10 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
     auto unbilledKeysRead = settled(BillingArea::readUnbilledKeys(*token, entriesSince, pageSize, stop));
     if (!join->isSettled())
         co_await qCoro(join.get(), &ReadJoin::settled);
-    if (!alive)
+    if (!alive || !running.isCurrent(auth))
         co_return;
-    if (auth.userId() != readingUser) {
-        m_sync.m_isLoading = false;
-        co_return;
-    }
     if (join->error()) {
         m_store.setRefreshError(StoreTexts::failure(StoreTexts::refreshFailed(), join->error()));
-        m_sync.m_isLoading = false;
         co_return;
     }
 
@@ -173,12 +208,8 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
     m_store.account().replaceProjects(readProjects);
 
     co_await m_store.account().loadTeams(auth);
-    if (!alive)
+    if (!alive || !running.isCurrent(auth))
         co_return;
-    if (auth.userId() != readingUser) {
-        m_sync.m_isLoading = false;
-        co_return;
-    }
 
     QHash<QString, QList<TaskItem>> visible;
     QSet<QString> visibleIds;
@@ -238,10 +269,9 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
     co_await std::move(billedLoad);
     co_await std::move(clientsLoad);
     co_await std::move(tripsLoad);
-    if (!alive)
+    if (!alive || !running.isCurrent(auth))
         co_return;
 
     m_sync.m_lastRefreshedAt = Clock::now();
     m_store.clearRefreshError();
-    m_sync.m_isLoading = false;
 }

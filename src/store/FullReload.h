@@ -25,6 +25,8 @@ public:
     static QueryItems recentEntriesQuery(const QString& since);
 
 private:
+    class Running;
+
     AppStore& m_store;
     SyncArea& m_sync;
 };

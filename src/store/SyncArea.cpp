@@ -6,6 +6,7 @@
 #include "store/FullReload.h"
 #include "store/SafetyPoll.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -34,6 +35,13 @@ AuthStore* SyncArea::syncAuth() const
 QCoro::Task<void> SyncArea::refreshAll(AuthStore& auth)
 {
     return m_reload->run(auth);
+}
+
+bool SyncArea::isReloadingFor(const QString& userId) const
+{
+    return std::any_of(m_runningReloads.cbegin(), m_runningReloads.cend(), [&](const RunningReload& each) {
+        return each.session == m_reloadSession && each.userId == userId;
+    });
 }
 
 QueryItems SyncArea::recentEntriesQuery(const QString& since)

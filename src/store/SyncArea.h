@@ -32,7 +32,7 @@ public:
     explicit SyncArea(AppStore& store);
     ~SyncArea() override;
 
-    // True while a full reload runs.
+    // True while a full reload runs, also one that an ended session left running.
     bool isLoading() const { return m_isLoading(); }
     // When the last full reload that got its core sets ended.
     const std::optional<QDateTime>& lastRefreshedAt() const { return m_lastRefreshedAt(); }
@@ -51,6 +51,12 @@ public:
     QCoro::Task<void> refreshAll(AuthStore& auth);
     // The time-entry read of a reload: entries that ended at or after `since`.
     static QueryItems recentEntriesQuery(const QString& since);
+    // Whether a full reload of the current session runs for `userId`.
+    bool isReloadingFor(const QString& userId) const;
+    // The reloads running now belong to a session that ended: they put
+    // nothing more into the store, and count for no later session. The store
+    // shows loading until they end.
+    void dropRunningReloads() { ++m_reloadSession; }
 
     // --- Live sync
 
@@ -91,6 +97,14 @@ private:
     Value<bool> m_realtimeConnected{this, &SyncArea::realtimeConnectedChanged, false};
     Value<std::optional<QString>> m_currentUserId{this, &SyncArea::currentUserIdChanged};
     std::unique_ptr<FullReload> m_reload;
+    struct RunningReload
+    {
+        QString userId;
+        quint64 session;
+    };
+    QList<RunningReload> m_runningReloads;
+    // Counts the sessions whose reloads were dropped.
+    quint64 m_reloadSession = 0;
     RealtimeClient m_realtime;
     QPointer<AuthStore> m_syncAuth;
     std::shared_ptr<SafetyPoll> m_safetyPoll; // the running poll, none while sync is stopped

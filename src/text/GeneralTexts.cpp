@@ -382,6 +382,9 @@ constexpr TextEntry englishTexts[] = {
     {u"sheet.editProject", u"Edit project"},
     // The finder overlay
     {u"finder.name", u"Finder"},
+    // A launch while the open Vornelo does not answer.
+    {u"instance.notAnswered", u"Vornelo is already open but does not answer. Wait a moment and open it "
+                              u"again; if it still does not answer, end the other Vornelo first."},
 };
 
 constexpr TextEntry dutchTexts[] = {
@@ -771,6 +774,9 @@ constexpr TextEntry dutchTexts[] = {
     {u"sheet.editProject", u"Project bewerken"},
     // The finder overlay
     {u"finder.name", u"Zoeker"},
+    // A launch while the open Vornelo does not answer.
+    {u"instance.notAnswered", u"Vornelo is al geopend maar reageert niet. Wacht even en open het opnieuw; "
+                              u"reageert het dan nog steeds niet, sluit dan eerst de andere Vornelo af."},
 };
 
 } // namespace

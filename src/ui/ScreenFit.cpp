@@ -138,6 +138,16 @@ QRect withinReach(const QRect& client, const QMargins& frame, const QRect& area)
     return outer.marginsRemoved(frame);
 }
 
+QRect whollyInside(const QRect& part, const QRect& area)
+{
+    QRect moved = part;
+    moved.moveRight(std::min(moved.right(), area.right()));
+    moved.moveBottom(std::min(moved.bottom(), area.bottom()));
+    moved.moveLeft(std::max(moved.left(), area.left()));
+    moved.moveTop(std::max(moved.top(), area.top()));
+    return moved;
+}
+
 void install()
 {
     static const bool installed = [] {

@@ -24,6 +24,11 @@ namespace ScreenFit {
 // the frame inside too; a window that misses the area altogether is centred in it.
 QRect withinReach(const QRect& client, const QMargins& frame, const QRect& area);
 
+// `part` moved as little as it takes to lie wholly inside `area`; when it is
+// the larger, its top-left corner lies on that of `area`. For a window that
+// keeps its own place on the screen (the floating timer's card).
+QRect whollyInside(const QRect& part, const QRect& area);
+
 // Fits every top-level window or dialog when it is shown, and again when its
 // frame becomes known. Installed once per process.
 void install();

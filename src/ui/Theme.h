@@ -72,6 +72,8 @@ inline constexpr ThemeColor textFaint = dyn({168, 154, 130}, {124, 112, 92});
 inline constexpr ThemeColor divider = dyn({237, 224, 200}, {57, 49, 36});
 inline constexpr ThemeColor danger = dyn({194, 51, 27}, {248, 113, 113});
 inline constexpr ThemeColor dangerSoft = dyn({254, 226, 226}, {73, 29, 29});
+// The ground of a red strip that carries white text: deep enough for it in both looks.
+inline constexpr ThemeColor dangerFill = dyn({194, 51, 27}, {185, 28, 28});
 inline constexpr ThemeColor success = dyn({5, 130, 76}, {52, 211, 153});
 inline constexpr ThemeColor successSoft = dyn({209, 250, 229}, {14, 58, 41});
 

@@ -5,6 +5,7 @@
 // Its server, once it serves, is killed: another program that tries to
 // listen on its port meanwhile never gets it, and a quit while it starts
 // again ends the program and the server.
+#include "LaunchWindows.h"
 #include "ShellScript.h"
 #include "platform/hotkey/X11KeyGrab.h"
 #include "support/PrivateXServer.h"
@@ -35,79 +36,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A top-level window of the program, as the X server has it.
-struct UpgradeLaunchWindow
-{
-    xcb_window_t id = 0;
-    int width = 0;
-    bool viewable = false;
-};
-
-xcb_atom_t upgradeLaunchAtom(xcb_connection_t* connection, const char* name)
-{
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-
-// The windows titled "Vornelo" under the root (no window manager reparents them).
-QList<UpgradeLaunchWindow> upgradeLaunchWindows(xcb_connection_t* connection)
-{
-    QList<UpgradeLaunchWindow> found;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_query_tree_reply_t* tree =
-        xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
-    if (!tree)
-        return found;
-    const xcb_window_t* children = xcb_query_tree_children(tree);
-    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-        xcb_get_property_reply_t* name = xcb_get_property_reply(
-            connection,
-            xcb_get_property(connection, 0, children[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
-            nullptr);
-        const QByteArray title = name ? QByteArray(static_cast<const char*>(xcb_get_property_value(name)),
-                                                   xcb_get_property_value_length(name))
-                                      : QByteArray();
-        std::free(name);
-        if (title != "Vornelo")
-            continue;
-        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
-            connection, xcb_get_window_attributes(connection, children[i]), nullptr);
-        xcb_get_geometry_reply_t* geometry =
-            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, children[i]), nullptr);
-        found.append({children[i], geometry ? geometry->width : 0,
-                      attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE});
-        std::free(attributes);
-        std::free(geometry);
-    }
-    std::free(tree);
-    return found;
-}
-
 // The upgrade's window is the small one; the main window is at least 1080 wide.
-std::optional<UpgradeLaunchWindow> upgradeLaunchShown(xcb_connection_t* connection, bool upgrade)
+std::optional<LaunchWindows::Window> upgradeLaunchShown(xcb_connection_t* connection, bool upgrade)
 {
-    for (const UpgradeLaunchWindow& window : upgradeLaunchWindows(connection)) {
+    for (const LaunchWindows::Window& window : LaunchWindows::titled(connection, "Vornelo")) {
         if (window.viewable && (window.width < 1000) == upgrade)
             return window;
     }
     return std::nullopt;
-}
-
-// Closes `window` as a window manager's close button does.
-void upgradeLaunchClose(xcb_connection_t* connection, xcb_window_t window)
-{
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = upgradeLaunchAtom(connection, "WM_PROTOCOLS");
-    message.data.data32[0] = upgradeLaunchAtom(connection, "WM_DELETE_WINDOW");
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-    xcb_flush(connection);
 }
 
 // When the quit comes.
@@ -417,7 +353,7 @@ void UpgradeLaunchTest::aLaterLaunchShowsTheUpgradeOrTheApplication()
 
     QProcess* first = launch();
     QTRY_VERIFY_WITH_TIMEOUT(upgradeLaunchShown(m_x, true), 20000);
-    upgradeLaunchClose(m_x, upgradeLaunchShown(m_x, true)->id);
+    LaunchWindows::close(m_x, upgradeLaunchShown(m_x, true)->id);
     QTRY_VERIFY(!upgradeLaunchShown(m_x, true));
     QTest::qWait(300);
     // Still upgrading: the first launch keeps running, nothing shown.
@@ -485,7 +421,7 @@ void UpgradeLaunchTest::aQuitWhileTheServerStartsAgainEnds()
     const qint64 first = launchServing();
     QVERIFY(first > 0);
     QProcess* program = m_launches.last().get();
-    const std::optional<UpgradeLaunchWindow> window = upgradeLaunchShown(m_x, false);
+    const std::optional<LaunchWindows::Window> window = upgradeLaunchShown(m_x, false);
     QVERIFY(window);
     upgradeLaunchFocus(m_x, window->id);
     // The next server takes 10 s to start.

@@ -61,38 +61,6 @@ QStringList accessibleNames(QWidget* menu)
     return names;
 }
 
-double luminance(const QColor& colour)
-{
-    const auto linear = [](double value) {
-        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-           0.0722 * linear(colour.blueF());
-}
-
-double contrast(const QColor& one, const QColor& other)
-{
-    const auto [darker, lighter] = std::minmax(luminance(one), luminance(other));
-    return (lighter + 0.05) / (darker + 0.05);
-}
-
-// How far the text of an area stands out from its ground, as the contrast
-// ratio of colours on screens (1 to 21): the area's most common colour is
-// its ground, the colour in it furthest from that the text's.
-double textContrast(const QImage& picture, const QRect& area)
-{
-    QHash<QRgb, int> counts;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x)
-            ++counts[picture.pixel(x, y)];
-    }
-    const auto ground = std::max_element(counts.cbegin(), counts.cend());
-    double best = 1;
-    for (auto colour = counts.cbegin(); colour != counts.cend(); ++colour)
-        best = std::max(best, contrast(QColor::fromRgb(colour.key()), QColor::fromRgb(ground.key())));
-    return best;
-}
-
 // Gives the application the colours of a desktop in the other look, as long as it lives.
 class DesktopColours
 {
@@ -286,7 +254,7 @@ void MainMenuBarTest::textStandsOutFromItsGround()
         for (QAction* entry : entries) {
             if (entry->isSeparator())
                 continue;
-            const double ratio = textContrast(picture, geometry(entry));
+            const double ratio = UiTest::textContrast(picture, geometry(entry));
             QVERIFY2(ratio >= 4.5, qPrintable(u"%1: %2 to 1"_s.arg(entry->text()).arg(ratio, 0, 'f', 2)));
         }
     };

@@ -1,12 +1,14 @@
 // How the shared stores follow the session against vornelo-server: the
 // launch without a saved session, a sign-in, adding another account, the
 // switch back and the sign-out; with the AI consent bound to the right user
-// at every step, and a start that the sign-out overtakes.
+// at every step, a start that the sign-out overtakes, and another account
+// signed in while the first one's load still waits for the backend.
 #include "accounts/KeychainItems.h"
 #include "platform/keychain/Keychain.h"
 #include "shell/SessionFlow.h"
 #include "store/StoreFixture.h"
 #include "store/TimerStore.h"
+#include "support/RequestHold.h"
 #include "support/TestMain.h"
 
 #include <QSignalSpy>
@@ -25,8 +27,23 @@ private slots:
     void followsSignInSwitchAndSignOut();
     void signOutLeavesNothingOfTheAccount();
     void signOutDuringTheStartEndsIt();
+    void nextAccountLoadsWhileTheFirstLoadWaits();
 
 private:
+    // Between the backend client and the server: holds a user's reads.
+    RequestHold m_hold;
+
+    // A user who went through the sign-up's questions before: signing in loads their data at once.
+    static TestUser onboardedUser(const QString& stem, const QString& projectName)
+    {
+        const TestUser user = StoreFixture::newUser(stem);
+        const QueryItems mine{{u"id"_s, u"eq."_s + user.id}};
+        const QJsonObject named{{u"display_name"_s, stem}};
+        awaitTask(Supabase::shared().update<AnyRow>(u"profiles"_s, user.token, mine, named));
+        StoreFixture::insertProject(user, projectName);
+        return user;
+    }
+
     static QStringList projectNames(const AppStore& store)
     {
         QStringList names;
@@ -43,6 +60,8 @@ void SessionFlowTest::initTestCase()
          {refreshToken(), email(), userId(), password(), accounts(), accessToken(), accessExpiresAt()})
         QCoro::waitFor(Keychain::remove(item));
     StoreFixture::startServer();
+    QVERIFY(m_hold.start(StoreFixture::server().url()));
+    qputenv("SUPABASE_URL", m_hold.url().toString().toUtf8());
 }
 
 void SessionFlowTest::followsSignInSwitchAndSignOut()
@@ -178,6 +197,53 @@ void SessionFlowTest::signOutDuringTheStartEndsIt()
     QVERIFY(!store.sync().syncAuth());
     QVERIFY(!store.sync().isSafetyPollRunning());
     QVERIFY(projectNames(store).isEmpty());
+}
+
+// A sign-out while the first account's load still waits for its tasks (a
+// large account, a slow backend), then a sign-in of another: the new
+// account's load starts at once, the store shows loading until it ends
+// (also when the first one's ends before it), and only the new account's
+// rows come in.
+void SessionFlowTest::nextAccountLoadsWhileTheFirstLoadWaits()
+{
+    const TestUser first = onboardedUser(u"flowslow"_s, u"Slow project"_s);
+    const TestUser second = onboardedUser(u"flownext"_s, u"Next project"_s);
+    const QString tasks = u"/rest/v1/tasks"_s;
+
+    AuthStore auth;
+    AppStore store;
+    TimerStore timer;
+    SessionFlow flow(auth, store, timer, [](SessionFlowOptionalText) {});
+    QSignalSpy started(&flow, &SessionFlow::started);
+    awaitTask(flow.launch());
+
+    m_hold.hold(first.id, tasks);
+    awaitTask(auth.signIn(first.email, testPassword()));
+    QTRY_COMPARE(m_hold.heldFor(first.id), 1);
+    QVERIFY(store.sync().isLoading());
+    auth.endLocalSession();
+
+    m_hold.hold(second.id, tasks);
+    awaitTask(auth.signIn(second.email, testPassword()));
+    // The second account's load is under way beside the first one's.
+    QTRY_COMPARE(m_hold.heldFor(second.id), 1);
+    QCOMPARE(m_hold.heldFor(first.id), 1);
+    QVERIFY(store.sync().isLoading());
+
+    // The first load ends first: its rows stay out, and the store still loads.
+    QSignalSpy loading(&store.sync(), &SyncArea::isLoadingChanged);
+    m_hold.release(first.id);
+    QTRY_VERIFY(!loading.isEmpty());
+    QVERIFY(store.sync().isLoading());
+    QVERIFY(projectNames(store).isEmpty());
+    QVERIFY(started.isEmpty());
+
+    m_hold.release(second.id);
+    QTRY_COMPARE(started.size(), 1);
+    QCOMPARE(projectNames(store), QStringList{u"Next project"_s});
+    QCOMPARE(store.sync().currentUserId(), SessionFlowOptionalText(second.id));
+    QVERIFY(!store.sync().isLoading());
+    awaitTask(auth.signOut());
 }
 
 VORNELO_TEST_GUI_MAIN(SessionFlowTest)

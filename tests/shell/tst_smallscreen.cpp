@@ -1,11 +1,15 @@
 // Windows on a small screen, 1,366 by 768 (many laptops) or, as
 // VORNELO_TEST_SCREEN says, 1,280 by 720: the main window opens within reach
 // with its menu bar on the screen, its minimum gives way and what lies below
-// its toolbar scrolls while the toolbar stays; a sheet taller than the screen
-// scrolls as a whole. Pictures of the signed-in main window there.
+// its toolbar scrolls while the toolbar and the bars and notices under it
+// stay; a sheet taller than the screen scrolls as a whole. Pictures of the signed-in main window there.
+#include "backend/LocalBackend.h"
 #include "records/UserDefaults.h"
 #include "shell/SessionFlow.h"
 #include "shell/WindowFrame.h"
+#include "shell/views/ErrorBanner.h"
+#include "shell/views/LocalServiceNotice.h"
+#include "shell/views/MainToolbar.h"
 #include "shell/views/MainView.h"
 #include "shell/views/MainWindow.h"
 #include "shell/views/RootView.h"
@@ -19,6 +23,8 @@
 #include "tasks/views/ProjectColumn.h"
 #include "tasks/views/TaskListView.h"
 #include "tasks/views/TaskRowCard.h"
+#include "text/FeatureTexts.h"
+#include "text/TextFill.h"
 #include "timer/views/StickyTimerBar.h"
 #include "ui/ScreenFit.h"
 #include "ui/SheetChrome.h"
@@ -28,6 +34,7 @@
 #include <QDialog>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -80,6 +87,21 @@ QList<QScrollArea*> scrollAreasAround(QWidget* widget)
     return areas;
 }
 
+// Scrolls every scroll area around the main window's task list to its end;
+// whether any of them could scroll.
+bool scrollTaskListToItsEnd(MainWindow& window)
+{
+    TaskListView* list = window.mainView()->detailView()->projectColumn()->list();
+    bool scrolled = false;
+    for (QScrollArea* area : scrollAreasAround(list)) {
+        QScrollBar* scroll = area->verticalScrollBar();
+        scrolled = scrolled || scroll->maximum() > 0;
+        scroll->setValue(scroll->maximum());
+    }
+    QCoreApplication::processEvents();
+    return scrolled;
+}
+
 } // namespace
 
 class SmallScreenTest : public QObject
@@ -96,6 +118,8 @@ private slots:
     void sheetScrollsAsAWholeWhenTallerThanTheScreen();
     void toolbarStaysWhileTheContentScrolls();
     void timerBarStaysWithTheToolbar();
+    void noticesStayWithTheToolbar_data() { UiTest::addLookRows(); }
+    void noticesStayWithTheToolbar();
     void pictures_data() { UiTest::addLookRows(); }
     void pictures();
 
@@ -256,15 +280,7 @@ void SmallScreenTest::timerBarStaysWithTheToolbar()
         const QPoint underTheToolbar = toolbar->mapTo(&window, QPoint(0, toolbar->height()));
 
         const auto staysInPlace = [&]() {
-            TaskListView* list = window.mainView()->detailView()->projectColumn()->list();
-            bool scrolled = false;
-            for (QScrollArea* area : scrollAreasAround(list)) {
-                QScrollBar* scroll = area->verticalScrollBar();
-                scrolled = scrolled || scroll->maximum() > 0;
-                scroll->setValue(scroll->maximum());
-            }
-            QCoreApplication::processEvents();
-            return scrolled && bar->mapTo(&window, QPoint(0, 0)) == underTheToolbar &&
+            return scrollTaskListToItsEnd(window) && bar->mapTo(&window, QPoint(0, 0)) == underTheToolbar &&
                    bar->visibleRegion().boundingRect() == bar->rect() && bar->width() == window.width();
         };
         QVERIFY(staysInPlace());
@@ -282,6 +298,56 @@ void SmallScreenTest::timerBarStaysWithTheToolbar()
             QTRY_VERIFY(!bar->isVisible());
         }
     }
+}
+
+// The notice of the application's own data service that stopped and the
+// error banner stay under the toolbar, whole, with the task list scrolled to
+// its end; their white text reads on their red in both looks.
+void SmallScreenTest::noticesStayWithTheToolbar()
+{
+    QFETCH(ColorScheme, scheme);
+    QFETCH(QString, language);
+    const UiTest::SchemeScope look(scheme);
+    Loc::shared().setLang(language);
+    UserDefaults::open().remove(QLatin1StringView(WindowFrame::savedFrameKey));
+    const Project site = StoreFixture::insertProject(m_fx.me(), u"Bakery website"_s);
+    for (int number = 1; number <= 12; ++number)
+        StoreFixture::insertTask(m_fx.me(), site.id, u"Task %1"_s.arg(number));
+
+    SignedInWindow shown(m_fx);
+    MainWindow& window = shown.window;
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY_WITH_TIMEOUT(shown.ready(), 20000);
+    m_fx.store().view().setSelectedProjectId(site.id);
+    const auto running = qScopeGuard([this] {
+        LocalBackend::shared().reset();
+        m_fx.store().setLastError(std::nullopt);
+    });
+    const QString reason = authScreenText(u"refusedNoPort"_s, language);
+    LocalBackend::shared().setStopped(
+        TextFill::braces(authScreenText(u"serviceNotRestarted"_s, language), {{u"reason"_s, reason}}));
+    m_fx.store().setLastError(u"Update task failed: the server did not answer."_s);
+    auto* notice = window.mainView()->findChild<LocalServiceNotice*>();
+    QVERIFY(notice);
+    ErrorBanner* banner = window.mainView()->errorBanner();
+    QTRY_VERIFY(notice->isVisible() && banner->isVisible());
+
+    QVERIFY(scrollTaskListToItsEnd(window));
+    QWidget* toolbar = window.mainView()->toolbar();
+    const int underTheToolbar = toolbar->mapTo(&window, QPoint(0, toolbar->height())).y();
+    const QImage picture = window.grab().toImage();
+    for (QWidget* shownNotice : {static_cast<QWidget*>(notice), static_cast<QWidget*>(banner)}) {
+        const QRect inWindow(shownNotice->mapTo(&window, QPoint(0, 0)), shownNotice->size());
+        QVERIFY2(inWindow.top() >= underTheToolbar && window.rect().contains(inWindow),
+                 qPrintable(u"%1 at y = %2"_s.arg(shownNotice->accessibleName()).arg(inWindow.top())));
+        QCOMPARE(shownNotice->visibleRegion().boundingRect(), shownNotice->rect());
+        // Its white text stands out as much as the other texts do.
+        const double contrast = UiTest::textContrast(picture, inWindow);
+        QVERIFY2(contrast >= 4.5, qPrintable(u"%1: %2:1"_s.arg(shownNotice->accessibleName()).arg(contrast)));
+    }
+    QVERIFY(!Screenshots::save(&window, u"small-screen-%1-notices-scrolled"_s.arg(screenName()) +
+                                            UiTest::lookSuffix(scheme, language))
+                 .isNull());
 }
 
 void SmallScreenTest::pictures()

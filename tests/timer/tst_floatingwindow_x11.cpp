@@ -9,6 +9,7 @@
 #include "store/TimerStore.h"
 #include "support/PrivateXServer.h"
 #include "support/TestMain.h"
+#include "timer/CornerSnap.h"
 #include "timer/views/FloatingTimerWindow.h"
 #include "timer/views/FloatingWidget.h"
 
@@ -25,6 +26,8 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -91,6 +94,18 @@ void floatingX11Click(const QPoint& at)
     xcb_flush(connection);
 }
 
+// Where the X server shows `window`'s top-left point on the screen.
+QPoint floatingX11ScreenPosition(const QWidget& window)
+{
+    xcb_connection_t* connection = floatingX11Connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, xcb_window_t(window.winId()), root, 0, 0), nullptr);
+    const QPoint at = reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint();
+    std::free(reply);
+    return at;
+}
+
 } // namespace
 
 class FloatingWindowX11Test : public QObject
@@ -100,6 +115,8 @@ class FloatingWindowX11Test : public QObject
 private slots:
     void onlyTheCardTakesTheMouse();
     void clicksOnTheRoomReachTheWindowsUnder();
+    void cardComesBackWhollyOnASmallerScreen_data();
+    void cardComesBackWhollyOnASmallerScreen();
 };
 
 void FloatingWindowX11Test::onlyTheCardTakesTheMouse()
@@ -191,6 +208,44 @@ void FloatingWindowX11Test::clicksOnTheRoomReachTheWindowsUnder()
         window.close();
         QTRY_VERIFY(!window.isVisible());
     }
+}
+
+void FloatingWindowX11Test::cardComesBackWhollyOnASmallerScreen_data()
+{
+    QTest::addColumn<bool>("top");
+    QTest::newRow("top right of 1366 by 768") << true;
+    QTest::newRow("bottom right of 1366 by 768") << false;
+}
+
+// Remembered in a corner of a screen of 1,366 by 768, the card comes back
+// on this one of 1,280 by 720 in the same corner, wholly on it: its buttons
+// within reach, none of it off the edge.
+void FloatingWindowX11Test::cardComesBackWhollyOnASmallerScreen()
+{
+    QFETCH(bool, top);
+    AppStore store;
+    AuthStore auth;
+    TimerStore timer;
+    const QRect card = FloatingWidget::cardRect();
+    const int inset = CornerSnap::inset;
+    const QRect larger(0, 0, 1366, 768);
+    const QPoint cardAt(larger.right() - inset - card.width() + 1,
+                        top ? inset : larger.bottom() - inset - card.height() + 1);
+    UserDefaults::open().setValue(FloatingTimerWindow::positionKey(), cardAt - card.topLeft());
+
+    FloatingTimerWindow window(store, auth, timer);
+    window.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect free = window.screen()->availableGeometry();
+    QCOMPARE(free.size(), QSize(1280, 720));
+    QTRY_VERIFY(floatingX11TopLevel(window) != xcb_window_t(window.winId()));
+    const QRect shown = card.translated(floatingX11ScreenPosition(window));
+    QVERIFY2(free.contains(shown), qPrintable(u"card at %1,%2"_s.arg(shown.x()).arg(shown.y())));
+    QCOMPARE(free.right() - shown.right(), inset);
+    if (top)
+        QCOMPARE(shown.top() - free.top(), inset);
+    else
+        QCOMPARE(free.bottom() - shown.bottom(), inset);
 }
 
 namespace {

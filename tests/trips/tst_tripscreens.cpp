@@ -442,7 +442,8 @@ private slots:
     }
 
     // A client's name with an "&" in it is shown and read out as it stands,
-    // on its chip and on the place it chooses; so is a found address. What
+    // on its chip and on the place it chooses, and on a trip's client and
+    // suggestion buttons; so is a found address. What
     // the buttons' style writes is checked, not only their texts.
     void namesWithAnAmpersandStayWhole()
     {
@@ -477,6 +478,25 @@ private slots:
         QTRY_COMPARE(PaintedText::of(found), address);
         QTest::mouseClick(found, Qt::LeftButton);
         QTRY_COMPARE(PaintedText::of(from->chosenBox()), address);
+        sheet.close();
+
+        // On a trip's sheet, the client suggested for its end and, once
+        // chosen, the client's button show the name as written.
+        const Trip trip = insertTrip({{u"started_at"_s, u"2026-10-26T08:00:00Z"_s},
+                                      {u"ended_at"_s, u"2026-10-26T08:30:00Z"_s},
+                                      {u"end_lat"_s, 52.09},
+                                      {u"end_lng"_s, 5.12}});
+        reload();
+        TripDetailSheet detail(store(), m_fx.auth(), trip.id);
+        detail.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&detail));
+        QTRY_VERIFY(detail.suggestionButton()->isVisible());
+        QCOMPARE(PaintedText::of(detail.suggestionButton()), u"Arrived at Smit & Zn?"_s);
+        QTest::mouseClick(detail.suggestionButton(), Qt::LeftButton);
+        QTRY_VERIFY(!detail.suggestionButton()->isVisible());
+        QCOMPARE(PaintedText::of(detail.clientButton()), u"Smit & Zn"_s);
+        QCOMPARE(QAccessible::queryAccessibleInterface(detail.clientButton())->text(QAccessible::Name),
+                 u"Client: Smit & Zn"_s);
     }
 
     void aFailedReturnTripSavesNothingAndCanBeSavedAgain()

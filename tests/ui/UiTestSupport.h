@@ -4,12 +4,16 @@
 
 #include <QColor>
 #include <QFileDialog>
+#include <QHash>
 #include <QImage>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+
+#include <algorithm>
+#include <cmath>
 
 namespace UiTest {
 
@@ -121,6 +125,40 @@ inline bool contains(const QImage& image, const QRect& area, const QColor& color
         }
     }
     return false;
+}
+
+// The relative luminance of a colour on screens (0 for black to 1 for white).
+inline double luminance(const QColor& colour)
+{
+    const auto linear = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+// The contrast ratio of two colours on screens, 1 to 21.
+inline double contrast(const QColor& one, const QColor& other)
+{
+    const auto [darker, lighter] = std::minmax(luminance(one), luminance(other));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+// How far the text of an area stands out from its ground, as the contrast
+// ratio of colours on screens (1 to 21): the area's most common colour is
+// its ground, the colour in it furthest from that the text's.
+inline double textContrast(const QImage& picture, const QRect& area)
+{
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[picture.pixel(x, y)];
+    }
+    const auto ground = std::max_element(counts.cbegin(), counts.cend());
+    double best = 1;
+    for (auto colour = counts.cbegin(); colour != counts.cend(); ++colour)
+        best = std::max(best, contrast(QColor::fromRgb(colour.key()), QColor::fromRgb(ground.key())));
+    return best;
 }
 
 // User defaults of the test process's own, so tests that run side by side

@@ -11,6 +11,8 @@ class TestScreenFit : public QObject
 private slots:
     void withinReach_data();
     void withinReach();
+    void whollyInside_data();
+    void whollyInside();
 };
 
 void TestScreenFit::withinReach_data()
@@ -47,6 +49,30 @@ void TestScreenFit::withinReach()
     QFETCH(QRect, expected);
     const QRect area(0, 20, 1280, 700);
     QCOMPARE(ScreenFit::withinReach(client, frame, area), expected);
+}
+
+void TestScreenFit::whollyInside_data()
+{
+    QTest::addColumn<QRect>("part");
+    QTest::addColumn<QRect>("expected");
+
+    // The floating timer's card, 384 by 68, on a free area of 1,280 by 700 below a panel of 20.
+    QTest::newRow("inside already") << QRect(878, 38, 384, 68) << QRect(878, 38, 384, 68);
+    QTest::newRow("at the top right of a wider screen") << QRect(964, 38, 384, 68) << QRect(896, 38, 384, 68);
+    QTest::newRow("at the bottom right of a larger screen")
+        << QRect(964, 682, 384, 68) << QRect(896, 652, 384, 68);
+    QTest::newRow("above the area") << QRect(100, 5, 384, 68) << QRect(100, 20, 384, 68);
+    QTest::newRow("left of the area") << QRect(-40, 300, 384, 68) << QRect(0, 300, 384, 68);
+    QTest::newRow("larger than the area: its top-left corner")
+        << QRect(-100, -100, 1400, 900) << QRect(0, 20, 1400, 900);
+}
+
+void TestScreenFit::whollyInside()
+{
+    QFETCH(QRect, part);
+    QFETCH(QRect, expected);
+    const QRect area(0, 20, 1280, 700);
+    QCOMPARE(ScreenFit::whollyInside(part, area), expected);
 }
 
 VORNELO_TEST_GUI_MAIN(TestScreenFit)

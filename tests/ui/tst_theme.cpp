@@ -74,6 +74,8 @@ void TestTheme::palette_data()
                             << "#f87171";
     QTest::newRow("dangerSoft") << Theme::dangerSoft << "#fee2e2"
                                 << "#491d1d";
+    QTest::newRow("dangerFill") << Theme::dangerFill << "#c2331b"
+                                << "#b91c1c";
     QTest::newRow("success") << Theme::success << "#05824c"
                              << "#34d399";
     QTest::newRow("successSoft") << Theme::successSoft << "#d1fae5"

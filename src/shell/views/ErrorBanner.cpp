@@ -61,7 +61,7 @@ void ErrorBanner::follow()
 void ErrorBanner::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Theme::danger());
+    painter.fillRect(rect(), Theme::dangerFill());
 }
 
 #include "moc_ErrorBanner.cpp"

@@ -68,7 +68,7 @@ void LocalServiceNotice::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const bool stopped = LocalBackend::shared().state() == LocalBackend::State::stopped;
-    painter.fillRect(rect(), stopped ? Theme::danger() : Theme::highlight());
+    painter.fillRect(rect(), stopped ? Theme::dangerFill() : Theme::highlight());
     if (!stopped) {
         painter.setPen(Theme::divider());
         painter.drawLine(rect().bottomLeft(), rect().bottomRight());

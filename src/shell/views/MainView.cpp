@@ -54,16 +54,15 @@ MainView::MainView(SessionFlow& session, MainWindowActions& actions, QWidget* pa
 {
     setAccessibleName(QStringLiteral("Main view"));
     setFocusPolicy(Qt::StrongFocus);
-    // The toolbar and the running timer's bar under it stay in place; what
-    // lies below them keeps the rest of the window's minimum and scrolls on a
-    // screen too small for that.
+    // The toolbar and the bars under it (the running timer, the trip, the
+    // data service's notice, the error banner) stay in place; the two columns
+    // below them keep the rest of the window's minimum and scroll on a screen
+    // too small for that.
+    m_bars = {m_timerBar, new TripLiveBar(m_store, this), new LocalServiceNotice(this), m_banner};
     m_page = new QWidget;
     auto* rows = new QVBoxLayout(m_page);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
-    rows->addWidget(new TripLiveBar(m_store, this));
-    rows->addWidget(new LocalServiceNotice(this));
-    rows->addWidget(m_banner);
     rows->addWidget(m_split, 1);
     keepPageMinimum();
     m_content->setFrameShape(QFrame::NoFrame);
@@ -74,9 +73,11 @@ MainView::MainView(SessionFlow& session, MainWindowActions& actions, QWidget* pa
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(m_toolbar);
-    column->addWidget(m_timerBar);
+    for (QWidget* bar : std::as_const(m_bars)) {
+        column->addWidget(bar);
+        bar->installEventFilter(this);
+    }
     column->addWidget(m_content, 1);
-    m_timerBar->installEventFilter(this);
 
     m_split->setChildrenCollapsible(false);
     m_split->setStretchFactor(0, 0);
@@ -210,16 +211,20 @@ bool MainView::keyIsOurs(const QObject* receiver) const
 // The page below the fixed bars asks for what the window's minimum leaves it.
 void MainView::keepPageMinimum()
 {
-    const int bars = m_toolbar->sizeHint().height() +
-                     (m_timerBar->isVisibleTo(this) ? m_timerBar->sizeHint().height() : 0);
+    int bars = m_toolbar->sizeHint().height();
+    for (const QWidget* bar : std::as_const(m_bars)) {
+        if (bar->isVisibleTo(this))
+            bars += bar->sizeHint().height();
+    }
     m_page->setMinimumSize(WindowFrame::minimumContentSize.width(),
                            std::max(0, WindowFrame::minimumContentSize.height() - bars));
 }
 
 bool MainView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_timerBar &&
-        (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::ShowToParent || type == QEvent::HideToParent || type == QEvent::LayoutRequest) &&
+        m_bars.contains(watched))
         keepPageMinimum();
     if (event->type() == QEvent::KeyPress && keyIsOurs(watched))
         return m_detail->projectColumn()->list()->takeKeyFromAround(static_cast<QKeyEvent*>(event),

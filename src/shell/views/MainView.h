@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 
 #include <optional>
@@ -16,11 +17,12 @@ class SessionFlow;
 class SidebarView;
 class StickyTimerBar;
 
-// The main window's content while someone is signed in: the toolbar and the
-// running-timer bar, and below them, scrolling on a screen too small for the
-// window's minimum, the trip bar and the error banner over a split of the sidebar column
-// and the content column (the selected project's tasks, the task inspector
-// or the earnings page). Shown while the session has started (its data is
+// The main window's content while someone is signed in: the toolbar, the
+// running-timer bar, the trip bar, the data service's notice and the error
+// banner, which stay in place, and below them, scrolling on a screen too
+// small for the window's minimum, a split of the sidebar column and the
+// content column (the selected project's tasks, the task inspector or the
+// earnings page). Shown while the session has started (its data is
 // loaded and live sync runs), it reports sessionReady() (the hot key goes
 // live); hidden, it reports sessionHidden().
 //
@@ -37,8 +39,7 @@ public:
     ~MainView() override;
 
     MainToolbar* toolbar() const { return m_toolbar; }
-    // The scrolling area below the toolbar and the running timer's bar: the
-    // trip bar, the error banner and the two columns.
+    // The scrolling area below the toolbar and its bars: the two columns.
     QScrollArea* contentArea() const { return m_content; }
     StickyTimerBar* timerBar() const { return m_timerBar; }
     ErrorBanner* errorBanner() const { return m_banner; }
@@ -77,6 +78,8 @@ private:
     QWidget* m_page = nullptr;
     StickyTimerBar* m_timerBar;
     ErrorBanner* m_banner;
+    // The bars between the toolbar and the scrolling area, in order.
+    QList<QWidget*> m_bars;
     QSplitter* m_split;
     SidebarView* m_sidebar;
     DetailView* m_detail;

@@ -9,6 +9,7 @@
 #include "timer/PopupPlace.h"
 #include "timer/views/FloatingWidget.h"
 #include "timer/views/TaskSwitcherPicker.h"
+#include "ui/ScreenFit.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -81,6 +82,7 @@ void FloatingTimerWindow::showWindow()
         placeAtStart();
         m_placed = true;
     }
+    keepCardOnScreen();
     if (!isVisible()) {
         create();
         AllDesktops::prepare(*windowHandle());
@@ -122,7 +124,7 @@ QPoint FloatingTimerWindow::cornerFor(const QRect& at, const QRect& available) c
 void FloatingTimerWindow::placeAtStart()
 {
     const QPoint saved = UserDefaults::open().value(positionKey()).toPoint();
-    if (!saved.isNull() && QGuiApplication::screenAt(saved + QPoint(width() / 2, height() / 2))) {
+    if (!saved.isNull() && QGuiApplication::screenAt(saved + FloatingWidget::cardRect().center())) {
         move(saved);
         return;
     }
@@ -150,6 +152,26 @@ void FloatingTimerWindow::placeAtStart()
         controls = controlsOf(*m_keepClearOf);
     }
     move(CornerSnap::clearest(places, card, rect(), free, controls));
+}
+
+// A card that lies partly off the free area of the screen it opens on (a
+// place remembered on a larger screen) moves onto it, as far in from the
+// edges as a corner holds it.
+void FloatingTimerWindow::keepCardOnScreen()
+{
+    const QRect card = FloatingWidget::cardRect().translated(pos());
+    const QScreen* screen = QGuiApplication::screenAt(card.center());
+    if (!screen)
+        screen = this->screen();
+    if (!screen)
+        return;
+    const QRect free = screen->availableGeometry();
+    if (free.contains(card))
+        return;
+    const int inset = CornerSnap::inset;
+    const QRect fitted =
+        ScreenFit::whollyInside(card, free.marginsRemoved(QMargins(inset, inset, inset, inset)));
+    move(pos() + fitted.topLeft() - card.topLeft());
 }
 
 void FloatingTimerWindow::snapToCorner()

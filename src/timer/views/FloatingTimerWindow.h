@@ -24,7 +24,8 @@ class TimerStore;
 // points from both edges, and that place is remembered for the next start.
 // Shown the first time without a remembered place, it takes a corner of the
 // screen, or a place beside the main window, where it covers none of the main
-// window's controls. The hide button closes it; showWindow() brings it back.
+// window's controls. Wherever it opens, its card lies wholly on the screen's
+// free area. The hide button closes it; showWindow() brings it back.
 // Idle it runs no timer.
 class FloatingTimerWindow : public QWidget
 {
@@ -60,6 +61,7 @@ protected:
 private:
     void takeMouseOnlyOnTheCard();
     void placeAtStart();
+    void keepCardOnScreen();
     // The top-left point of this window whose card lies `inset` in the corner of `available` nearest to `at`.
     QPoint cornerFor(const QRect& at, const QRect& available) const;
     void rememberPosition();

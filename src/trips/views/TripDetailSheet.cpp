@@ -365,9 +365,11 @@ void TripDetailSheet::refresh()
         near = ManualTrip::nearestClient(everyone, *end, suggestionRadiusM);
     m_suggestion->setVisible(near.has_value());
     if (near)
-        m_suggestion->setText(TextFill::braces(text(u"tripSuggestClient"_s), {{u"client"_s, near->name}}));
-    m_client->setText(current ? current->name : text(u"tripPickClient"_s));
-    m_client->setAccessibleName(text(u"tripClient"_s) + u": "_s + m_client->text());
+        m_suggestion->setText(
+            menuText(TextFill::braces(text(u"tripSuggestClient"_s), {{u"client"_s, near->name}})));
+    const QString client = current ? current->name : text(u"tripPickClient"_s);
+    m_client->setText(menuText(client));
+    m_client->setAccessibleName(text(u"tripClient"_s) + u": "_s + client);
     m_delete->setVisible(!billed);
 }
 
