@@ -83,6 +83,10 @@ public:
     // Takes a full reload's failure out of the banner after a reload that
     // succeeded; a write's message stays.
     void clearRefreshError();
+    // Takes the failure of the operation that `failurePrefix` names ("Stop
+    // timer failed: ") out of the banner after that operation succeeded; the
+    // message of any other operation stays.
+    void clearFailureOf(const QString& failurePrefix);
     // A progress line shown while an AI answer is being applied.
     const std::optional<QString>& aiProgress() const { return m_aiProgress(); }
     void setAiProgress(std::optional<QString> text);

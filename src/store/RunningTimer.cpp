@@ -56,6 +56,7 @@ QCoro::Task<std::optional<TaskItem>> RunningTimer::start(TaskItem task, AuthStor
             co_return std::nullopt;
         if (!rows.isEmpty()) {
             const TaskItem started = rows.first();
+            m_store.clearFailureOf(StoreTexts::startTimerFailed());
             m_tasks.replaceTask(started);
             co_return started;
         }
@@ -63,6 +64,7 @@ QCoro::Task<std::optional<TaskItem>> RunningTimer::start(TaskItem task, AuthStor
         const std::optional<TaskItem> current = co_await TaskArea::fetchTask(task.id, *token);
         if (!alive || !current)
             co_return std::nullopt;
+        m_store.clearFailureOf(StoreTexts::startTimerFailed());
         m_tasks.replaceTask(*current);
         if (timerRuns(*current))
             co_return current;

@@ -2,7 +2,8 @@
 // or ended (SIGKILL) while they wait: the store says it is still saving, not
 // that they failed, sends them again until the server answers, and each lands
 // once; logged time then counts in its task's total. A write's failure stays
-// in the banner through the background refreshes that follow.
+// in the banner through the background refreshes that follow, until the same
+// write succeeds.
 #include "StoreFixture.h"
 #include "store/CheckedInsert.h"
 #include "store/StoreTexts.h"
@@ -30,7 +31,15 @@ void unansweredSignal(int signal)
     ::kill(pid_t(StoreFixture::server().pid()), signal);
 }
 
+// The writes whose failure and success the banner tells of.
+enum class BannerWrite {
+    addTask,
+    logTime,
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(BannerWrite)
 
 class UnansweredWritesTest : public QObject
 {
@@ -72,6 +81,31 @@ private:
         insert.project_id = m_project.id;
         insert.title = u"Call the printer"_s;
         m_running = unansweredKeptAnswer(store().tasks().createTask(insert, m_fx.auth()), m_made);
+    }
+
+    // Does `write`, which fails when `fails`: a task added to a project or
+    // time logged on a task that are gone on the server.
+    void bannerWrite(BannerWrite write, bool fails)
+    {
+        if (write == BannerWrite::addTask) {
+            Project project = m_project;
+            if (fails) {
+                project = StoreFixture::insertProject(m_fx.me(), u"Gone"_s);
+                const QueryItems gone{{u"id"_s, u"eq."_s + project.id}};
+                awaitTask(Supabase::shared().deleteFrom(u"projects"_s, m_fx.me().token, gone));
+            }
+            TaskInsert insert;
+            insert.project_id = project.id;
+            insert.title = u"Call the printer"_s;
+            QCOMPARE(awaitTask(store().tasks().createTask(insert, m_fx.auth())).has_value(), !fails);
+            return;
+        }
+        const TaskItem task = StoreFixture::insertTask(m_fx.me(), m_project.id, u"Design"_s);
+        if (fails) {
+            const QueryItems gone{{u"id"_s, u"eq."_s + task.id}};
+            awaitTask(Supabase::shared().deleteFrom(u"tasks"_s, m_fx.me().token, gone));
+        }
+        QCOMPARE(awaitTask(store().entries().logManualMinutes(task, 30, m_fx.auth())), !fails);
     }
 
 private slots:
@@ -235,6 +269,37 @@ private slots:
         unansweredSignal(SIGCONT);
         awaitTask(store().sync().refreshAll(m_fx.auth()));
         QCOMPARE(store().lastError(), std::nullopt);
+    }
+
+    // A write's failure leaves the banner when the same write succeeds later;
+    // the success of another write leaves it standing.
+    void sameWriteClearsItsFailure_data()
+    {
+        QTest::addColumn<BannerWrite>("failed");
+        QTest::addColumn<BannerWrite>("succeeded");
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("task, then task") << BannerWrite::addTask << BannerWrite::addTask << true;
+        QTest::newRow("time, then time") << BannerWrite::logTime << BannerWrite::logTime << true;
+        QTest::newRow("task, then time") << BannerWrite::addTask << BannerWrite::logTime << false;
+        QTest::newRow("time, then task") << BannerWrite::logTime << BannerWrite::addTask << false;
+    }
+
+    void sameWriteClearsItsFailure()
+    {
+        QFETCH(BannerWrite, failed);
+        QFETCH(BannerWrite, succeeded);
+        QFETCH(bool, cleared);
+        bannerWrite(failed, true);
+        if (QTest::currentTestFailed())
+            return;
+        const std::optional<QString> failure = store().lastError();
+        const QString prefix =
+            failed == BannerWrite::addTask ? StoreTexts::createTaskFailed() : StoreTexts::logTimeFailed();
+        QVERIFY2(failure && failure->startsWith(prefix), qPrintable(failure.value_or(u"none"_s)));
+        bannerWrite(succeeded, false);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(store().lastError(), cleared ? std::nullopt : failure);
     }
 };
 
