@@ -44,7 +44,7 @@ void AppStore::clearRefreshError()
 
 void AppStore::clearFailureOf(const QString& failurePrefix)
 {
-    if (failurePrefix.isEmpty() || m_lastErrorIsRefresh || !m_lastError() ||
+    if (failurePrefix.isEmpty() || m_failuresKept > 0 || m_lastErrorIsRefresh || !m_lastError() ||
         !m_lastError()->startsWith(failurePrefix))
         return;
     m_lastError = std::nullopt;
