@@ -1,12 +1,15 @@
 // Writes whose answer does not come, against vornelo-server stalled (SIGSTOP)
 // or ended (SIGKILL) while they wait: the store says it is still saving, not
 // that they failed, sends them again until the server answers, and each lands
-// once; logged time then counts in its task's total. A write's failure stays
-// in the banner through the background refreshes that follow, until the same
-// write succeeds.
+// once; logged time then counts in its task's total, and a timer stopped
+// meanwhile ends at the press. A write's failure stays in the banner through
+// the background refreshes that follow, until the same write succeeds.
 #include "StoreFixture.h"
+#include "records/IsoDate.h"
 #include "store/CheckedInsert.h"
 #include "store/StoreTexts.h"
+#include "store/TimerStore.h"
+#include "support/TestClock.h"
 #include "support/TestMain.h"
 
 #include <QTest>
@@ -128,7 +131,64 @@ private slots:
         store().sync().stopSync();
         m_made.reset();
         m_logged.reset();
+        store().tasks().setTimerStore(nullptr);
         Supabase::shared().setSessionLimits(Supabase::SessionLimits::defaults());
+    }
+
+    // Stop pressed while the server stalls, or ends and starts again: the
+    // run ends at the press, however long the answer takes. Meanwhile the
+    // timer's clock stands at the press and the banner says it is still saving.
+    void timerStopEndsAtThePress_data()
+    {
+        QTest::addColumn<bool>("ended");
+        QTest::newRow("stalled") << false;
+        QTest::newRow("ended and started again") << true;
+    }
+
+    void timerStopEndsAtThePress()
+    {
+        QFETCH(bool, ended);
+        QDateTime begin = QDateTime::currentDateTimeUtc();
+        begin.setTime(QTime(begin.time().hour(), begin.time().minute(), begin.time().second()));
+        TestClock clock(begin);
+        TimerStore timer;
+        store().tasks().setTimerStore(&timer);
+        const TaskItem task = StoreFixture::insertTask(m_fx.me(), m_project.id, u"Design"_s);
+        store().tasks().replaceAllTasks({{m_project.id, {task}}});
+        const std::optional<TaskItem> running = awaitTask(store().tasks().startTimer(task, m_fx.auth()));
+        QVERIFY(running);
+
+        clock.advance(130);
+        unansweredSignal(SIGSTOP);
+        m_running = unansweredKeptAnswer(store().tasks().stopTimer(*running, m_fx.auth()), m_made);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            store().lastError(), std::optional(StoreTexts::stillSaving(StoreTexts::stopTimerWrite())), 10000);
+        // The wait does not count.
+        clock.advance(40);
+        QVERIFY(timer.isStopping());
+        QVERIFY(!timer.isTicking());
+        QCOMPARE(timer.elapsedSeconds(), 130);
+        if (ended) {
+            unansweredSignal(SIGKILL);
+            QVERIFY2(StoreFixture::server().restart(), qPrintable(StoreFixture::server().errorString()));
+        } else {
+            QTest::qWait(2000);
+            QVERIFY(!m_made);
+            unansweredSignal(SIGCONT);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(m_made.has_value(), 30000);
+        QVERIFY(m_made->has_value());
+        const QList<TimeEntry> entries = serverEntries(task.id);
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().duration_seconds, 130);
+        QCOMPARE(isoDate(entries.first().ended_at), std::optional(begin.addSecs(130)));
+        const TaskItem stored = awaitTask(TaskArea::fetchTask(task.id, m_fx.me().token)).value();
+        QCOMPARE(stored.status, TaskStatus::notStarted);
+        QCOMPARE(stored.time_spent_seconds, 130);
+        QCOMPARE(store().lastError(), std::nullopt);
+        QVERIFY(!store().tasks().runningTask());
+        QVERIFY(!timer.activeTaskId());
+        QVERIFY(!timer.isStopping());
     }
 
     // A task added while the server stalls, or ends and starts again, is
