@@ -151,6 +151,10 @@ private slots:
         QDateTime begin = QDateTime::currentDateTimeUtc();
         begin.setTime(QTime(begin.time().hour(), begin.time().minute(), begin.time().second()));
         TestClock clock(begin);
+        // Taken for stalled after 1.5 s as the other writes are, but patient
+        // for longer: a stop sends several requests again after a stall.
+        const NetworkSession::Limits limits{1500ms, 10s, true};
+        Supabase::shared().setSessionLimits(Supabase::SessionLimits{limits, limits});
         TimerStore timer;
         store().tasks().setTimerStore(&timer);
         const TaskItem task = StoreFixture::insertTask(m_fx.me(), m_project.id, u"Design"_s);
@@ -177,7 +181,7 @@ private slots:
             unansweredSignal(SIGCONT);
         }
         QTRY_VERIFY_WITH_TIMEOUT(m_made.has_value(), 30000);
-        QVERIFY(m_made->has_value());
+        QVERIFY2(m_made->has_value(), qPrintable(store().lastError().value_or(u"no message"_s)));
         const QList<TimeEntry> entries = serverEntries(task.id);
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries.first().duration_seconds, 130);
