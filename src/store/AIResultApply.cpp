@@ -5,6 +5,7 @@
 #include "pricing/PriceColumns.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
+#include "store/FailuresKept.h"
 #include "store/ProjectBodies.h"
 #include "store/StoreTexts.h"
 #include "store/TaskResolve.h"
@@ -94,6 +95,8 @@ AIResultApply::AIResultApply(AppStore& store, QObject& owner) : m_store(store), 
 QCoro::Task<AIApplyOutcome> AIResultApply::apply(AIParseResult result, AuthStore& auth)
 {
     const SameAccount account(auth);
+    // A task or time that was not stored stays in the banner when later ones are.
+    const FailuresKept failures(m_store);
     if (!result.projects || result.projects->isEmpty())
         co_return co_await applyToOneProject(std::move(result), auth, account);
 

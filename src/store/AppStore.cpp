@@ -42,6 +42,14 @@ void AppStore::clearRefreshError()
     m_lastErrorIsRefresh = false;
 }
 
+void AppStore::clearFailureOf(const QString& failurePrefix)
+{
+    if (failurePrefix.isEmpty() || m_failuresKept > 0 || m_lastErrorIsRefresh || !m_lastError() ||
+        !m_lastError()->startsWith(failurePrefix))
+        return;
+    m_lastError = std::nullopt;
+}
+
 void AppStore::setAiProgress(std::optional<QString> text)
 {
     m_aiProgress = std::move(text);

@@ -83,6 +83,11 @@ public:
     // Takes a full reload's failure out of the banner after a reload that
     // succeeded; a write's message stays.
     void clearRefreshError();
+    // Takes the failure of the operation that `failurePrefix` names ("Stop
+    // timer failed: ") out of the banner after that operation succeeded; the
+    // message of any other operation stays; while a batch of writes runs
+    // (FailuresKept), the failure of one of them stays too.
+    void clearFailureOf(const QString& failurePrefix);
     // A progress line shown while an AI answer is being applied.
     const std::optional<QString>& aiProgress() const { return m_aiProgress(); }
     void setAiProgress(std::optional<QString> text);
@@ -96,11 +101,14 @@ signals:
     void profileChanged();
 
 private:
+    friend class FailuresKept;
+
     template <typename T>
     using Value = Published<AppStore, T>;
 
     Value<std::optional<QString>> m_lastError{this, &AppStore::lastErrorChanged};
     bool m_lastErrorIsRefresh = false;
+    int m_failuresKept = 0;
     Value<std::optional<QString>> m_aiProgress{this, &AppStore::aiProgressChanged};
     Value<std::optional<Profile>> m_profile{this, &AppStore::profileChanged};
     const qint64 m_pageSize;

@@ -4,6 +4,7 @@
 #include "backend/Supabase.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
+#include "store/FailuresKept.h"
 #include "store/RowQueries.h"
 #include "store/TaskBodies.h"
 
@@ -43,6 +44,7 @@ BulkTaskWrites::BulkTaskWrites(AppStore& store, TaskArea& tasks) : m_store(store
 
 QCoro::Task<void> BulkTaskWrites::bulkUpdateStatus(QSet<QString> taskIds, TaskStatus status, AuthStore& auth)
 {
+    const FailuresKept failures(m_store);
     std::vector<QCoro::Task<void>> children;
     for (const TaskItem& task : loadedTasks(m_tasks.tasksByProject(), taskIds))
         children.push_back(m_tasks.setTaskStatus(task, status, auth));
@@ -52,6 +54,7 @@ QCoro::Task<void> BulkTaskWrites::bulkUpdateStatus(QSet<QString> taskIds, TaskSt
 QCoro::Task<void> BulkTaskWrites::bulkDelete(QSet<QString> taskIds, AuthStore& auth)
 {
     const Alive alive(&m_tasks);
+    const FailuresKept failures(m_store);
     std::vector<QCoro::Task<void>> children;
     for (const TaskItem& task : loadedTasks(m_tasks.tasksByProject(), taskIds))
         children.push_back(m_tasks.deleteTask(task, auth));

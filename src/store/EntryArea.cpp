@@ -234,6 +234,7 @@ QCoro::Task<void> EntryArea::updateEntry(TimeEntry entry, QDateTime startedAt, Q
         co_return;
     }
 
+    m_store.clearFailureOf(StoreTexts::updateEntryFailed());
     const TimeEntry stored = rows.first();
     QList<TimeEntry> list = entriesByTask().value(entry.task_id);
     const auto held =

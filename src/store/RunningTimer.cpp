@@ -9,6 +9,7 @@
 #include "store/AppStore.h"
 #include "store/CheckedInsert.h"
 #include "store/SavingMark.h"
+#include "store/SendAgain.h"
 #include "store/StopInFlight.h"
 #include "store/StoreOperation.h"
 #include "store/StoreTexts.h"
@@ -56,6 +57,7 @@ QCoro::Task<std::optional<TaskItem>> RunningTimer::start(TaskItem task, AuthStor
             co_return std::nullopt;
         if (!rows.isEmpty()) {
             const TaskItem started = rows.first();
+            m_store.clearFailureOf(StoreTexts::startTimerFailed());
             m_tasks.replaceTask(started);
             co_return started;
         }
@@ -63,6 +65,7 @@ QCoro::Task<std::optional<TaskItem>> RunningTimer::start(TaskItem task, AuthStor
         const std::optional<TaskItem> current = co_await TaskArea::fetchTask(task.id, *token);
         if (!alive || !current)
             co_return std::nullopt;
+        m_store.clearFailureOf(StoreTexts::startTimerFailed());
         m_tasks.replaceTask(*current);
         if (timerRuns(*current))
             co_return current;
@@ -85,8 +88,16 @@ QCoro::Task<std::optional<TaskItem>> RunningTimer::stop(TaskItem task, AuthStore
     if (m_tasks.savingTaskIds().contains(task.id))
         co_return std::nullopt;
     const SavingMark saving(m_tasks, task.id);
-    const StopInFlight stopping(m_tasks, task.id);
-    co_return co_await stopMarked(task, user->token, user->userId, auth.email(), pressed);
+    const StopInFlight stopping(m_tasks, task.id, pressed);
+    const std::optional<TaskItem> stopped =
+        co_await stopMarked(task, user->token, user->userId, auth.email(), pressed);
+    if (!alive)
+        co_return std::nullopt;
+    if (m_store.lastError() == StoreTexts::stillSaving(StoreTexts::stopTimerWrite()))
+        m_store.setLastError(std::nullopt);
+    if (stopped)
+        m_store.clearFailureOf(StoreTexts::stopTimerFailed());
+    co_return stopped;
 }
 
 QCoro::Task<std::optional<TaskItem>> RunningTimer::stopMarked(TaskItem task, QString token, QString userId,
@@ -94,8 +105,18 @@ QCoro::Task<std::optional<TaskItem>> RunningTimer::stopMarked(TaskItem task, QSt
 {
     const Alive alive(&m_tasks);
     Supabase& backend = Supabase::shared();
+    // While an answer does not come, the banner says that the stop is still saving.
+    const QString waitingText = StoreTexts::stillSaving(StoreTexts::stopTimerWrite());
+    const std::function<void()> waiting = [tasks = QPointer<TaskArea>(&m_tasks), store = &m_store,
+                                           waitingText] {
+        if (tasks)
+            store->setLastError(waitingText);
+    };
+    // The reads and the conditional updates of the row are sent again while no answer comes.
+    SendAgain again(CheckedInsert::Patience::ofSharedClient(), waiting);
+    const auto readRow = [taskId = task.id, token] { return TaskArea::fetchTask(taskId, token); };
     try {
-        const std::optional<TaskItem> row = co_await TaskArea::fetchTask(task.id, token);
+        const std::optional<TaskItem> row = co_await again.untilAnswered(readRow);
         if (!alive)
             co_return std::nullopt;
         if (!row) {
@@ -109,8 +130,11 @@ QCoro::Task<std::optional<TaskItem>> RunningTimer::stopMarked(TaskItem task, QSt
         }
         if (!row->started_at) {
             const StopTimerPatch resetPatch{TaskStatus::notStarted, row->time_spent_seconds};
-            const QList<TaskItem> reset = co_await backend.update<TaskItem>(
-                runningTimerTasksTable, token, TaskQueries::runningWithoutStart(task.id), resetPatch);
+            const auto sendReset = [taskId = task.id, token, resetPatch] {
+                return Supabase::shared().update<TaskItem>(
+                    runningTimerTasksTable, token, TaskQueries::runningWithoutStart(taskId), resetPatch);
+            };
+            const QList<TaskItem> reset = co_await again.untilAnswered(sendReset);
             if (!alive)
                 co_return std::nullopt;
             if (!reset.isEmpty()) {
@@ -118,7 +142,7 @@ QCoro::Task<std::optional<TaskItem>> RunningTimer::stopMarked(TaskItem task, QSt
                 m_tasks.replaceTask(stopped);
                 co_return stopped;
             }
-            const std::optional<TaskItem> current = co_await TaskArea::fetchTask(task.id, token);
+            const std::optional<TaskItem> current = co_await again.untilAnswered(readRow);
             if (alive && current)
                 m_tasks.replaceTask(*current);
             co_return std::nullopt;
@@ -129,49 +153,58 @@ QCoro::Task<std::optional<TaskItem>> RunningTimer::stopMarked(TaskItem task, QSt
         const qint64 duration = start ? std::max<qint64>(0, start->msecsTo(now) / 1000) : 0;
         // The claim adds the run to the total it read; when time was logged
         // elsewhere in between, it reads the new total and claims once more.
+        // A claim that got no answer is looked up in the row: carried out, or
+        // sent again while the row still runs as it was.
         qint64 totalBefore = row->time_spent_seconds;
-        QList<TaskItem> claimed;
-        for (int attempt = 0;; ++attempt) {
+        bool totalReadAgain = false;
+        bool claimMayHaveLanded = false;
+        std::optional<TaskItem> claimed;
+        while (!claimed) {
             const StopTimerPatch claimPatch{TaskStatus::notStarted, totalBefore + duration};
+            const QueryItems claimQuery =
+                TaskQueries::claimQueryHoldingTotal(task.id, startedAt, totalBefore);
             std::exception_ptr claimError;
+            QList<TaskItem> rows;
             try {
-                claimed = co_await backend.update<TaskItem>(
-                    runningTimerTasksTable, token,
-                    TaskQueries::claimQueryHoldingTotal(task.id, startedAt, totalBefore), claimPatch);
+                rows =
+                    co_await backend.update<TaskItem>(runningTimerTasksTable, token, claimQuery, claimPatch);
             } catch (...) {
                 claimError = std::current_exception();
             }
             if (!alive)
                 co_return std::nullopt;
+            if (!rows.isEmpty()) {
+                claimed = rows.first();
+                break;
+            }
             if (claimError) {
-                // No answer: the row tells whether the claim was carried out.
-                if (!CheckedInsert::mayHaveArrived(claimError))
+                if (!co_await again.after(claimError))
                     std::rethrow_exception(claimError);
-                const std::optional<TaskItem> after =
-                    co_await claimedRow(task.id, token, totalBefore + duration);
                 if (!alive)
                     co_return std::nullopt;
-                if (!after)
-                    std::rethrow_exception(claimError);
-                claimed = {*after};
+                claimMayHaveLanded = true;
             }
-            if (!claimed.isEmpty())
-                break;
-            const std::optional<TaskItem> current = co_await TaskArea::fetchTask(task.id, token);
+            const std::optional<TaskItem> current = co_await again.untilAnswered(readRow);
             if (!alive || !current)
                 co_return std::nullopt;
             const bool sameRun = timerRuns(*current) && current->started_at == startedAt;
-            if (attempt == 0 && sameRun && current->time_spent_seconds != totalBefore) {
-                totalBefore = current->time_spent_seconds;
+            if (claimMayHaveLanded && current->status == TaskStatus::notStarted && !current->started_at &&
+                current->time_spent_seconds == totalBefore + duration) {
+                claimed = current;
+            } else if (claimError && sameRun && current->time_spent_seconds == totalBefore) {
                 continue;
+            } else if (!totalReadAgain && sameRun && current->time_spent_seconds != totalBefore) {
+                totalBefore = current->time_spent_seconds;
+                totalReadAgain = true;
+            } else {
+                // Stopped, restarted or changed elsewhere in between.
+                m_tasks.replaceTask(*current);
+                if (timerRuns(*current))
+                    co_return std::nullopt;
+                co_return current;
             }
-            // Stopped, restarted or changed elsewhere in between.
-            m_tasks.replaceTask(*current);
-            if (timerRuns(*current))
-                co_return std::nullopt;
-            co_return current;
         }
-        const TaskItem stopped = claimed.first();
+        const TaskItem stopped = *claimed;
         if (duration == 0) {
             m_tasks.replaceTask(stopped);
             co_return stopped;
@@ -183,19 +216,11 @@ QCoro::Task<std::optional<TaskItem>> RunningTimer::stopMarked(TaskItem task, QSt
         // table: sent again after no answer came, it is stored once.
         QJsonObject entryJson = entry.toJson();
         entryJson.insert(QStringLiteral("id"), CheckedInsert::newId());
-        const QString waitingText = StoreTexts::stillSaving(StoreTexts::stopTimerWrite());
-        const std::function<void()> waiting = [tasks = QPointer<TaskArea>(&m_tasks), store = &m_store,
-                                               waitingText] {
-            if (tasks)
-                store->setLastError(waitingText);
-        };
         const CheckedInsert::Outcome<TimeEntry> inserted =
             co_await CheckedInsert::insert<TimeEntry>(entriesTable, token, entryJson, waiting);
         if (!alive)
             co_return std::nullopt;
         if (inserted.result != CheckedInsert::Result::refused) {
-            if (m_store.lastError() == waitingText)
-                m_store.setLastError(std::nullopt);
             if (inserted.row)
                 m_store.entries().appendEntryLocally(*inserted.row);
             // No answer came: the entry may be stored, so the timer is not
@@ -219,29 +244,6 @@ QCoro::Task<std::optional<TaskItem>> RunningTimer::stopMarked(TaskItem task, QSt
         if (alive)
             m_store.setLastError(StoreTexts::failure(StoreTexts::stopTimerFailed()));
         co_return std::nullopt;
-    }
-}
-
-QCoro::Task<std::optional<TaskItem>> RunningTimer::claimedRow(QString taskId, QString token, qint64 total)
-{
-    const CheckedInsert::Patience patience = CheckedInsert::Patience::ofSharedClient();
-    const QDeadlineTimer deadline(patience.total);
-    std::chrono::milliseconds pause = patience.firstPause;
-    for (;;) {
-        std::exception_ptr error;
-        try {
-            const std::optional<TaskItem> row = co_await TaskArea::fetchTask(taskId, token);
-            if (row && row->status == TaskStatus::notStarted && !row->started_at &&
-                row->time_spent_seconds == total)
-                co_return row;
-            co_return std::nullopt;
-        } catch (...) {
-            error = std::current_exception();
-        }
-        if (!CheckedInsert::mayHaveArrived(error) || deadline.hasExpired())
-            std::rethrow_exception(error);
-        co_await QCoro::sleepFor(std::min(pause, std::chrono::milliseconds(deadline.remainingTime())));
-        pause = std::min(pause * 2, patience.longestPause);
     }
 }
 

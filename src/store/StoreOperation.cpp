@@ -20,6 +20,12 @@ void Guard::fail(const QString& failure) const
         m_store->setLastError(failure);
 }
 
+void Guard::succeed(const QString& failurePrefix) const
+{
+    if (*this)
+        m_store->clearFailureOf(failurePrefix);
+}
+
 std::function<void()> Guard::notice(QString notice) const
 {
     return [guard = *this, notice] { guard.fail(notice); };
@@ -55,8 +61,10 @@ QCoro::Task<bool> deleteRow(QObject* area, AppStore* store, AuthStore& auth, QSt
         co_return false;
     QString failure;
     try {
-        if (co_await RowDelete::byId(table, *token, id) != RowDelete::Outcome::refused)
+        if (co_await RowDelete::byId(table, *token, id) != RowDelete::Outcome::refused) {
+            guard.succeed(failurePrefix);
             co_return bool(guard);
+        }
         failure = StoreTexts::deleteRefused(failurePrefix);
     } catch (...) {
         failure = StoreTexts::failure(failurePrefix);

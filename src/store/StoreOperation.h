@@ -33,6 +33,9 @@ public:
 
     // Shows `failure` in the store's error banner while the guard holds.
     void fail(const QString& failure) const;
+    // Takes an earlier failure of the operation that `failurePrefix` names out
+    // of the banner while the guard holds, now that it succeeded.
+    void succeed(const QString& failurePrefix) const;
     // A call that shows `notice` in the banner while the guard holds, for a
     // write that waits for its answer (CheckedInsert's `waiting`).
     std::function<void()> notice(QString notice) const;
@@ -78,7 +81,8 @@ struct KeepNothing
 // signed-in user's id) and hands back its answer, or none when there is no
 // token or user, the call failed, or the guard stopped holding meanwhile. A
 // failure is shown as `failurePrefix` followed by the error's text, after
-// `keep` was handed that text (an area that shows a load's own error).
+// `keep` was handed that text (an area that shows a load's own error); a
+// success takes an earlier failure of the same prefix out of the banner.
 //
 // An answer comes back only while the guard holds, and the awaiting
 // coroutine resumes at once: it may apply the answer to its area before
@@ -109,6 +113,7 @@ QCoro::Task<std::optional<Answer<Call>>> run(QObject* area, AppStore* store, Aut
             answer = co_await call(*token);
         if (!guard)
             co_return std::nullopt;
+        guard.succeed(failurePrefix);
         co_return answer;
     } catch (...) {
         failure = StoreTexts::failure(failurePrefix);
@@ -121,7 +126,8 @@ QCoro::Task<std::optional<Answer<Call>>> run(QObject* area, AppStore* store, Aut
 
 // Deletes the row `id` of `table`; true when it is gone (also when it was
 // gone already) while the guard holds. A delete the row rules refuse and a
-// failed one are shown after `failurePrefix`.
+// failed one are shown after `failurePrefix`; a success takes an earlier
+// failure of the same prefix out of the banner.
 QCoro::Task<bool> deleteRow(QObject* area, AppStore* store, AuthStore& auth, QString failurePrefix,
                             QString table, QString id);
 

@@ -49,8 +49,11 @@ void TaskArea::setTimerStore(TimerStore* timer)
 
 void TaskArea::rebindTimer()
 {
-    if (m_timerStore)
-        m_timerStore->bind(runningTask());
+    if (!m_timerStore)
+        return;
+    const std::optional<TaskItem> running = runningTask();
+    const auto pressed = running ? m_stopPresses.constFind(running->id) : m_stopPresses.cend();
+    m_timerStore->bind(running, pressed != m_stopPresses.cend() ? std::optional(*pressed) : std::nullopt);
 }
 
 std::optional<TaskItem> TaskArea::runningTask() const

@@ -4,6 +4,7 @@
 #include "store/Published.h"
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -62,8 +63,9 @@ public:
     // The running timer's view model, held weakly; the application hands it over.
     TimerStore* timerStore() const;
     void setTimerStore(TimerStore* timer);
-    // Binds the timer's view model, when there is one, to runningTask().
-    // Every assignment of the lists does this before it tells of the change.
+    // Binds the timer's view model, when there is one, to runningTask(),
+    // with the time its Stop was pressed while the stop runs. Every
+    // assignment of the lists does this before it tells of the change.
     void rebindTimer();
 
     // The task whose timer runs, of any owner; of several, the latest started.
@@ -165,8 +167,9 @@ private:
     Published<TaskArea, QHash<QString, QList<TaskItem>>> m_tasksByProject{this, &TaskArea::announceTaskLists};
     Published<TaskArea, QSet<QString>> m_savingTaskIds{this, &TaskArea::savingTaskIdsChanged};
     QHash<QString, int> m_savingCounts;
-    // The gate of each task whose stop runs here.
+    // The gate of each task whose stop runs here, and when its Stop was pressed.
     QHash<QString, std::weak_ptr<StopGate>> m_stops;
+    QHash<QString, QDateTime> m_stopPresses;
     // What the next announcement of the lists tells of, and what the current one tells.
     std::optional<ChangedTask> m_nextChangedTask;
     std::optional<ChangedTask> m_changedTask;

@@ -44,6 +44,7 @@ QCoro::Task<std::optional<TaskItem>> TaskWrites::createTask(TaskInsert insert, A
     switch (outcome.result) {
     case CheckedInsert::Result::landed:
         guard.withdraw(waitingText);
+        guard.succeed(StoreTexts::createTaskFailed());
         if (!outcome.row)
             co_return std::nullopt;
         m_tasks.replaceTask(*outcome.row);
@@ -75,6 +76,7 @@ QCoro::Task<TaskWrites::StatusWrite> TaskWrites::writeStatus(TaskItem task, Task
             co_return StatusWrite::failed;
         if (rows.isEmpty())
             co_return StatusWrite::blocked;
+        m_store.clearFailureOf(StoreTexts::updateTaskFailed());
         m_tasks.replaceTask(rows.first());
         co_return StatusWrite::written;
     } catch (...) {
@@ -162,8 +164,12 @@ QCoro::Task<void> TaskWrites::writeAttachments(QString taskId, AttachmentsChange
             TaskAttachments attachments = fresh->attachments.value_or(TaskAttachments{});
             change(attachments);
             const bool written = co_await sendAttachments(*fresh, attachments, *token, account);
-            if (!alive || !account || written)
+            if (!alive || !account)
                 co_return;
+            if (written) {
+                m_store.clearFailureOf(failurePrefix);
+                co_return;
+            }
         }
         m_store.setLastError(failurePrefix + StoreTexts::changedElsewhere());
     } catch (...) {

@@ -71,6 +71,7 @@ QCoro::Task<bool> TimeLogging::logManualMinutes(TaskItem task, double minutes, A
         co_return false;
     }
     guard.withdraw(waitingText);
+    guard.succeed(StoreTexts::logTimeFailed());
     // After a switch of account the task's total is still completed for
     // the account the time was logged in, but the rows stay out of the store.
     if (outcome.row && account)
@@ -119,6 +120,7 @@ QCoro::Task<bool> TimeLogging::logCalendarEvent(TaskItem task, QDateTime start, 
         co_return false;
     }
     guard.withdraw(waitingText);
+    guard.succeed(StoreTexts::logTimeFailed());
     if (outcome.row)
         m_entries.appendEntryLocally(*outcome.row);
     co_await m_entries.recomputeTaskTotal(task.id, auth);

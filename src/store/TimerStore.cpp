@@ -28,7 +28,7 @@ TimerStore::TimerStore(TickSource ticks, QObject* parent)
 
 TimerStore::~TimerStore() = default;
 
-void TimerStore::bind(const std::optional<TaskItem>& task)
+void TimerStore::bind(const std::optional<TaskItem>& task, std::optional<QDateTime> stopPressed)
 {
     const std::optional<QDateTime> start = task ? isoDate(task->started_at) : std::nullopt;
     if (task && start && task->status == TaskStatus::inProgress) {
@@ -36,13 +36,22 @@ void TimerStore::bind(const std::optional<TaskItem>& task)
         const bool sameRun = m_tick && m_activeTaskId == task->id && m_startedAt == start;
         setActiveTaskId(task->id);
         setStartedAt(start);
-        if (!sameRun)
+        if (stopPressed) {
+            m_tick.reset();
+            setTickNow(*stopPressed);
+        } else if (!sameRun) {
+            // After a stop that did not take place, the clock goes on from now.
+            if (m_stopping)
+                setTickNow(Clock::now());
             startTicking();
+        }
+        setStopping(stopPressed.has_value());
         return;
     }
     setActiveTaskId(std::nullopt);
     setStartedAt(std::nullopt);
     m_tick.reset();
+    setStopping(false);
 }
 
 qint64 TimerStore::elapsedSeconds() const
@@ -89,6 +98,12 @@ void TimerStore::setTickNow(QDateTime value)
 {
     m_tickNow = std::move(value);
     emit tickNowChanged();
+}
+
+void TimerStore::setStopping(bool stopping)
+{
+    m_stopping = stopping;
+    emit stoppingChanged();
 }
 
 #include "moc_TimerStore.cpp"

@@ -11,7 +11,8 @@
 #include <optional>
 
 // The running timer as a clock the views watch: which task runs, since when,
-// and the time of the latest one-second tick (read from Clock) while it runs. The timer itself
+// and the time of the latest one-second tick (read from Clock) while it runs;
+// while its stop waits for the backend, the clock stands at the press of Stop. The timer itself
 // is the task row; AppStore binds this object to its running task whenever
 // its task lists change. Main thread only; every assignment of a published
 // value emits its signal, also of an equal value.
@@ -34,11 +35,14 @@ public:
     const std::optional<QDateTime>& startedAt() const { return m_startedAt; }
     const QDateTime& tickNow() const { return m_tickNow; }
     bool isTicking() const { return m_tick != nullptr; }
+    // Whether Stop was pressed and the stop is being saved: the clock stands.
+    bool isStopping() const { return m_stopping; }
 
     // Follows `task` when it runs (in progress with a readable start time),
     // restarting the tick unless it is the run already followed (same task,
-    // same start); else goes idle and stops the tick.
-    void bind(const std::optional<TaskItem>& task);
+    // same start); else goes idle and stops the tick. With `stopPressed`
+    // (its stop is being saved) the clock stands at that time, without a tick.
+    void bind(const std::optional<TaskItem>& task, std::optional<QDateTime> stopPressed = std::nullopt);
 
     // Whole seconds the bound timer had run at the latest tick; never negative.
     qint64 elapsedSeconds() const;
@@ -49,16 +53,19 @@ signals:
     void activeTaskIdChanged();
     void startedAtChanged();
     void tickNowChanged();
+    void stoppingChanged();
 
 private:
     void startTicking();
     void setActiveTaskId(std::optional<QString> value);
     void setStartedAt(std::optional<QDateTime> value);
     void setTickNow(QDateTime value);
+    void setStopping(bool stopping);
 
     TickSource m_ticks;
     std::optional<QString> m_activeTaskId;
     std::optional<QDateTime> m_startedAt;
     QDateTime m_tickNow;
+    bool m_stopping = false;
     std::unique_ptr<QObject> m_tick;
 };

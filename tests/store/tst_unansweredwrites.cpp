@@ -1,11 +1,15 @@
 // Writes whose answer does not come, against vornelo-server stalled (SIGSTOP)
 // or ended (SIGKILL) while they wait: the store says it is still saving, not
 // that they failed, sends them again until the server answers, and each lands
-// once; logged time then counts in its task's total. A write's failure stays
-// in the banner through the background refreshes that follow.
+// once; logged time then counts in its task's total, and a timer stopped
+// meanwhile ends at the press. A write's failure stays in the banner through
+// the background refreshes that follow, until the same write succeeds.
 #include "StoreFixture.h"
+#include "records/IsoDate.h"
 #include "store/CheckedInsert.h"
 #include "store/StoreTexts.h"
+#include "store/TimerStore.h"
+#include "support/TestClock.h"
 #include "support/TestMain.h"
 
 #include <QTest>
@@ -30,7 +34,15 @@ void unansweredSignal(int signal)
     ::kill(pid_t(StoreFixture::server().pid()), signal);
 }
 
+// The writes whose failure and success the banner tells of.
+enum class BannerWrite {
+    addTask,
+    logTime,
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(BannerWrite)
 
 class UnansweredWritesTest : public QObject
 {
@@ -74,6 +86,31 @@ private:
         m_running = unansweredKeptAnswer(store().tasks().createTask(insert, m_fx.auth()), m_made);
     }
 
+    // Does `write`, which fails when `fails`: a task added to a project or
+    // time logged on a task that are gone on the server.
+    void bannerWrite(BannerWrite write, bool fails)
+    {
+        if (write == BannerWrite::addTask) {
+            Project project = m_project;
+            if (fails) {
+                project = StoreFixture::insertProject(m_fx.me(), u"Gone"_s);
+                const QueryItems gone{{u"id"_s, u"eq."_s + project.id}};
+                awaitTask(Supabase::shared().deleteFrom(u"projects"_s, m_fx.me().token, gone));
+            }
+            TaskInsert insert;
+            insert.project_id = project.id;
+            insert.title = u"Call the printer"_s;
+            QCOMPARE(awaitTask(store().tasks().createTask(insert, m_fx.auth())).has_value(), !fails);
+            return;
+        }
+        const TaskItem task = StoreFixture::insertTask(m_fx.me(), m_project.id, u"Design"_s);
+        if (fails) {
+            const QueryItems gone{{u"id"_s, u"eq."_s + task.id}};
+            awaitTask(Supabase::shared().deleteFrom(u"tasks"_s, m_fx.me().token, gone));
+        }
+        QCOMPARE(awaitTask(store().entries().logManualMinutes(task, 30, m_fx.auth())), !fails);
+    }
+
 private slots:
     void initTestCase() { StoreFixture::startServer(); }
 
@@ -94,7 +131,68 @@ private slots:
         store().sync().stopSync();
         m_made.reset();
         m_logged.reset();
+        store().tasks().setTimerStore(nullptr);
         Supabase::shared().setSessionLimits(Supabase::SessionLimits::defaults());
+    }
+
+    // Stop pressed while the server stalls, or ends and starts again: the
+    // run ends at the press, however long the answer takes. Meanwhile the
+    // timer's clock stands at the press and the banner says it is still saving.
+    void timerStopEndsAtThePress_data()
+    {
+        QTest::addColumn<bool>("ended");
+        QTest::newRow("stalled") << false;
+        QTest::newRow("ended and started again") << true;
+    }
+
+    void timerStopEndsAtThePress()
+    {
+        QFETCH(bool, ended);
+        QDateTime begin = QDateTime::currentDateTimeUtc();
+        begin.setTime(QTime(begin.time().hour(), begin.time().minute(), begin.time().second()));
+        TestClock clock(begin);
+        // Taken for stalled after 1.5 s as the other writes are, but patient
+        // for longer: a stop sends several requests again after a stall.
+        const NetworkSession::Limits limits{1500ms, 10s, true};
+        Supabase::shared().setSessionLimits(Supabase::SessionLimits{limits, limits});
+        TimerStore timer;
+        store().tasks().setTimerStore(&timer);
+        const TaskItem task = StoreFixture::insertTask(m_fx.me(), m_project.id, u"Design"_s);
+        store().tasks().replaceAllTasks({{m_project.id, {task}}});
+        const std::optional<TaskItem> running = awaitTask(store().tasks().startTimer(task, m_fx.auth()));
+        QVERIFY(running);
+
+        clock.advance(130);
+        unansweredSignal(SIGSTOP);
+        m_running = unansweredKeptAnswer(store().tasks().stopTimer(*running, m_fx.auth()), m_made);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            store().lastError(), std::optional(StoreTexts::stillSaving(StoreTexts::stopTimerWrite())), 10000);
+        // The wait does not count.
+        clock.advance(40);
+        QVERIFY(timer.isStopping());
+        QVERIFY(!timer.isTicking());
+        QCOMPARE(timer.elapsedSeconds(), 130);
+        if (ended) {
+            unansweredSignal(SIGKILL);
+            QVERIFY2(StoreFixture::server().restart(), qPrintable(StoreFixture::server().errorString()));
+        } else {
+            QTest::qWait(2000);
+            QVERIFY(!m_made);
+            unansweredSignal(SIGCONT);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(m_made.has_value(), 30000);
+        QVERIFY2(m_made->has_value(), qPrintable(store().lastError().value_or(u"no message"_s)));
+        const QList<TimeEntry> entries = serverEntries(task.id);
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().duration_seconds, 130);
+        QCOMPARE(isoDate(entries.first().ended_at), std::optional(begin.addSecs(130)));
+        const TaskItem stored = awaitTask(TaskArea::fetchTask(task.id, m_fx.me().token)).value();
+        QCOMPARE(stored.status, TaskStatus::notStarted);
+        QCOMPARE(stored.time_spent_seconds, 130);
+        QCOMPARE(store().lastError(), std::nullopt);
+        QVERIFY(!store().tasks().runningTask());
+        QVERIFY(!timer.activeTaskId());
+        QVERIFY(!timer.isStopping());
     }
 
     // A task added while the server stalls, or ends and starts again, is
@@ -235,6 +333,37 @@ private slots:
         unansweredSignal(SIGCONT);
         awaitTask(store().sync().refreshAll(m_fx.auth()));
         QCOMPARE(store().lastError(), std::nullopt);
+    }
+
+    // A write's failure leaves the banner when the same write succeeds later;
+    // the success of another write leaves it standing.
+    void sameWriteClearsItsFailure_data()
+    {
+        QTest::addColumn<BannerWrite>("failed");
+        QTest::addColumn<BannerWrite>("succeeded");
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("task, then task") << BannerWrite::addTask << BannerWrite::addTask << true;
+        QTest::newRow("time, then time") << BannerWrite::logTime << BannerWrite::logTime << true;
+        QTest::newRow("task, then time") << BannerWrite::addTask << BannerWrite::logTime << false;
+        QTest::newRow("time, then task") << BannerWrite::logTime << BannerWrite::addTask << false;
+    }
+
+    void sameWriteClearsItsFailure()
+    {
+        QFETCH(BannerWrite, failed);
+        QFETCH(BannerWrite, succeeded);
+        QFETCH(bool, cleared);
+        bannerWrite(failed, true);
+        if (QTest::currentTestFailed())
+            return;
+        const std::optional<QString> failure = store().lastError();
+        const QString prefix =
+            failed == BannerWrite::addTask ? StoreTexts::createTaskFailed() : StoreTexts::logTimeFailed();
+        QVERIFY2(failure && failure->startsWith(prefix), qPrintable(failure.value_or(u"none"_s)));
+        bannerWrite(succeeded, false);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(store().lastError(), cleared ? std::nullopt : failure);
     }
 };
 

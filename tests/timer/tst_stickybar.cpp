@@ -1,13 +1,18 @@
 // The sticky timer bar: present only while a task runs, following it, and
-// its Stop, Stop and mark done and Open actions against vornelo-server.
+// its Stop, Stop and mark done and Open actions against vornelo-server, also
+// while the server stalls (SIGSTOP).
 #include "TimerTestSupport.h"
 #include "store/StoreFixture.h"
+#include "store/StoreTexts.h"
 #include "support/TestMain.h"
 #include "timer/views/StickyTimerBar.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QTest>
+
+#include <csignal>
+#include <sys/types.h>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +35,29 @@ QStringList stickyBarShownTexts(QWidget& bar)
     return texts;
 }
 
+// The fixture's store with its timer, a main window with the bar, and a task
+// of "Studio" on the server whose timer was started ten minutes ago.
+struct BarOnServer
+{
+    BarOnServer(StoreFixture& fx, const QString& title) : clock(QDateTime::currentDateTimeUtc().addSecs(-600))
+    {
+        const Project project = StoreFixture::insertProject(fx.me(), u"Studio"_s);
+        task = StoreFixture::insertTask(fx.me(), project.id, title);
+        fx.store().tasks().setTimerStore(&timer);
+        awaitTask(fx.store().sync().refreshAll(fx.auth()));
+        bar = new StickyTimerBar(fx.store(), fx.auth(), timer, &mainWindow);
+        mainWindow.show();
+        started = awaitTask(fx.store().tasks().startTimer(task, fx.auth())).has_value();
+    }
+
+    TestClock clock;
+    TimerStore timer;
+    QWidget mainWindow;
+    TaskItem task;
+    StickyTimerBar* bar = nullptr;
+    bool started = false;
+};
+
 } // namespace
 
 class StickyBarTest : public QObject
@@ -39,10 +67,16 @@ class StickyBarTest : public QObject
 private slots:
     void initTestCase() { StoreFixture::startServer(); }
     void init() { m_fx.reset(); }
+    void cleanup()
+    {
+        ::kill(pid_t(StoreFixture::server().pid()), SIGCONT);
+        Supabase::shared().setSessionLimits(Supabase::SessionLimits::defaults());
+    }
 
     void showsTheLatestRunningTask_data();
     void showsTheLatestRunningTask();
     void followsStartAndStop();
+    void standsAtThePressWhileTheStopWaits();
     void stopAndMarkDoneCompletesTheTask();
     void openSelectsTheRunningTask();
 
@@ -124,21 +158,48 @@ void StickyBarTest::followsStartAndStop()
     QCOMPARE(entries.first().duration_seconds, 45);
 }
 
+void StickyBarTest::standsAtThePressWhileTheStopWaits()
+{
+    const TestUser& me = m_fx.me();
+    AppStore& store = m_fx.store();
+    BarOnServer shown(m_fx, u"sketch"_s);
+    QVERIFY(shown.started);
+    StickyTimerBar* bar = shown.bar;
+    const TaskItem& task = shown.task;
+    shown.clock.advance(45);
+    QTRY_VERIFY(stickyBarShownTexts(*bar).contains(u"0:45"_s));
+
+    // A request that waits 1.5 s for data is taken for unanswered.
+    const NetworkSession::Limits limits{std::chrono::milliseconds(1500), std::chrono::seconds(10), true};
+    Supabase::shared().setSessionLimits(Supabase::SessionLimits{limits, limits});
+    ::kill(pid_t(StoreFixture::server().pid()), SIGSTOP);
+    QTest::mouseClick(stickyBarButton(*bar, u"Stop"_s), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(store.lastError(),
+                              std::optional(StoreTexts::stillSaving(StoreTexts::stopTimerWrite())), 10000);
+    shown.clock.advance(30);
+    QTest::qWait(1500);
+    QVERIFY(bar->isVisible());
+    QVERIFY(stickyBarShownTexts(*bar).contains(u"0:45"_s));
+    QVERIFY(!stickyBarButton(*bar, u"Stop"_s)->isEnabled());
+    QVERIFY(!stickyBarButton(*bar, u"Stop and mark done"_s)->isEnabled());
+
+    ::kill(pid_t(StoreFixture::server().pid()), SIGCONT);
+    QTRY_VERIFY_WITH_TIMEOUT(bar->isHidden(), 20000);
+    QCOMPARE(store.lastError(), std::nullopt);
+    const QList<TimeEntry> entries = awaitTask(Supabase::shared().select<TimeEntry>(
+        u"time_entries"_s, me.token, {{u"task_id"_s, u"eq."_s + task.id}}));
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.first().duration_seconds, 45);
+}
+
 void StickyBarTest::stopAndMarkDoneCompletesTheTask()
 {
     const TestUser& me = m_fx.me();
-    const Project project = StoreFixture::insertProject(me, u"Studio"_s);
-    const TaskItem task = StoreFixture::insertTask(me, project.id, u"varnish"_s);
-    TestClock clock(QDateTime::currentDateTimeUtc().addSecs(-600));
-    AppStore& store = m_fx.store();
-    TimerStore timer;
-    store.tasks().setTimerStore(&timer);
-    awaitTask(store.sync().refreshAll(m_fx.auth()));
-    QWidget mainWindow;
-    auto* bar = new StickyTimerBar(store, m_fx.auth(), timer, &mainWindow);
-    mainWindow.show();
-    QVERIFY(awaitTask(store.tasks().startTimer(task, m_fx.auth())));
-    clock.advance(120);
+    BarOnServer shown(m_fx, u"varnish"_s);
+    QVERIFY(shown.started);
+    StickyTimerBar* bar = shown.bar;
+    const TaskItem& task = shown.task;
+    shown.clock.advance(120);
 
     QTest::mouseClick(stickyBarButton(*bar, u"Stop and mark done"_s), Qt::LeftButton);
     QVERIFY(bar->isFinishing());

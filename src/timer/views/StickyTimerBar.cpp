@@ -184,9 +184,11 @@ StickyTimerBar::StickyTimerBar(AppStore& store, AuthStore& auth, TimerStore& tim
     connect(&m_store.account(), &AccountData::projectsChanged, this, &StickyTimerBar::followRunningTask);
     connect(&m_timer, &TimerStore::tickNowChanged, this, &StickyTimerBar::refreshElapsed);
     connect(&m_timer, &TimerStore::startedAtChanged, this, &StickyTimerBar::refreshElapsed);
+    connect(&m_timer, &TimerStore::stoppingChanged, this, &StickyTimerBar::enableStops);
     connect(&Loc::shared(), &Loc::langChanged, this, &StickyTimerBar::retranslate);
     retranslate();
     followRunningTask();
+    enableStops();
 }
 
 void StickyTimerBar::retranslate()
@@ -246,8 +248,15 @@ void StickyTimerBar::stopAndComplete()
 void StickyTimerBar::setFinishing(bool finishing)
 {
     m_finishing = finishing;
-    m_stop->setEnabled(!finishing);
-    m_complete->setEnabled(!finishing);
+    enableStops();
+}
+
+void StickyTimerBar::enableStops()
+{
+    // While a stop is being saved its clock stands, and the run cannot be stopped again.
+    const bool enabled = !m_finishing && !m_timer.isStopping();
+    m_stop->setEnabled(enabled);
+    m_complete->setEnabled(enabled);
 }
 
 void StickyTimerBar::openTask()

@@ -32,6 +32,7 @@ private:
     void stopAndComplete();
     void openTask();
     void setFinishing(bool finishing);
+    void enableStops();
 
     AppStore& m_store;
     AuthStore& m_auth;
