@@ -268,8 +268,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_shell_cold_start: the server could not be started and filled\n");
         return 1;
     }
-    sessionKept = Keychain::set(QStringLiteral("vornelo.bench.probe"), QStringLiteral("x"));
-    Keychain::remove(QStringLiteral("vornelo.bench.probe"));
+    sessionKept = QCoro::waitFor(Keychain::set(QStringLiteral("vornelo.bench.probe"), QStringLiteral("x")));
+    QCoro::waitFor(Keychain::remove(QStringLiteral("vornelo.bench.probe")));
     VorneloApp::prepareAppearance();
     harnessMegabytes = residentMegabytes();
     benchmark::RunSpecifiedBenchmarks();
