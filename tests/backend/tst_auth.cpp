@@ -215,6 +215,13 @@ void AuthTest::refreshRotatesTokens()
     QVERIFY(renewed.refresh_token != first.refresh_token);
     QVERIFY(renewed.expires_in > 0);
 
+    // Sent again at once, as after an answer that was lost, it gives the same successor.
+    const RefreshResponse again = awaitTask(m_client->refresh(first.refresh_token));
+    QCOMPARE(again.refresh_token, renewed.refresh_token);
+    QVERIFY(!again.access_token.isEmpty());
+
+    // Once its successor is used in turn, it is refused.
+    awaitTask(m_client->refresh(renewed.refresh_token));
     const SupabaseError reused = authHttpFailure(m_client->refresh(first.refresh_token));
     QCOMPARE(reused.status(), 400);
     QVERIFY2(reused.body().contains(QLatin1String("refresh_token")), qPrintable(reused.body()));
