@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -216,6 +217,9 @@ private:
     bool m_isWorking = false;
     std::optional<QString> m_oauthDisplayNameGuess;
     QList<RememberedAccount> m_accounts;
+    // Until the remembered list is read from the keychain: the accounts forgotten meanwhile.
+    bool m_accountsLoaded = false;
+    QSet<QString> m_forgottenBeforeLoad;
     std::optional<QString> m_accessToken;
     std::optional<QString> m_refreshToken;
     std::optional<QDateTime> m_accessExpiresAt;

@@ -6,6 +6,7 @@
 #include "platform/keychain/Keychain.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -23,14 +24,18 @@ QCoro::Task<void> AuthStore::loadAccounts()
 {
     QPointer<AuthStore> self(this);
     const std::optional<QString> stored = co_await Keychain::get(KeychainItems::accounts());
-    if (!self || !stored)
+    if (!self)
         co_return;
-    std::optional<QList<RememberedAccount>> decoded = RememberedAccount::decodeList(*stored);
+    std::optional<QList<RememberedAccount>> decoded =
+        stored ? RememberedAccount::decodeList(*stored) : std::nullopt;
+    const QSet<QString> forgotten = std::exchange(m_forgottenBeforeLoad, {});
+    m_accountsLoaded = true;
     if (!decoded)
         co_return;
-    // A sign-in may have remembered an account while the list was read.
-    const bool changedMeanwhile = !m_accounts.isEmpty();
+    // A sign-in may have remembered an account, or a sign-out forgotten one, while the list was read.
+    const bool changedMeanwhile = !m_accounts.isEmpty() || !forgotten.isEmpty();
     QList<RememberedAccount> accounts = std::move(*decoded);
+    accounts.removeIf([&](const RememberedAccount& account) { return forgotten.contains(account.id); });
     for (const RememberedAccount& current : std::as_const(m_accounts)) {
         const auto entry =
             std::find_if(accounts.begin(), accounts.end(),
@@ -83,6 +88,8 @@ void AuthStore::rememberRotatedToken(const QString& oldToken, const QString& new
 
 void AuthStore::forgetAccount(const QString& id)
 {
+    if (!m_accountsLoaded)
+        m_forgottenBeforeLoad.insert(id);
     QList<RememberedAccount> accounts = m_accounts;
     accounts.removeIf([&](const RememberedAccount& account) { return account.id == id; });
     setAccounts(std::move(accounts));

@@ -9,7 +9,10 @@
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QHostAddress>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -24,6 +27,14 @@ Q_DECLARE_METATYPE(AuthStore::RegisterResult::Kind)
 namespace {
 
 constexpr double alwaysRefresh = std::numeric_limits<double>::infinity();
+
+// The process that owns the Secret Service on the session bus; 0 when none does.
+pid_t secretServiceProcess()
+{
+    const QDBusReply<uint> owner =
+        QDBusConnection::sessionBus().interface()->servicePid(QStringLiteral("org.freedesktop.secrets"));
+    return owner.isValid() ? pid_t(owner.value()) : 0;
+}
 
 // The server stalled (SIGSTOP) and the client's time-outs short, as long as it lives.
 class AuthStoreStall
@@ -95,6 +106,7 @@ private slots:
     void restoreAfterRestart();
     void restoreWithoutConnectionKeepsEverything();
     void signOutForgetsTheAccount();
+    void accountForgottenWhileTheListIsReadStaysForgotten();
     void signOutRefreshesANearlyExpiredToken();
     void rememberMeSetting();
 
@@ -589,6 +601,53 @@ void AuthStoreTest::signOutForgetsTheAccount()
     QCOMPARE(made.service->signedOutTokens, QStringList{*access});
     QCOMPARE(made.service->refreshCount, 0);
     QVERIFY_THROWS_EXCEPTION(SupabaseError, awaitTask(m_client->refresh(refresh)));
+}
+
+void AuthStoreTest::accountForgottenWhileTheListIsReadStaysForgotten()
+{
+    QString staying;
+    QString leaving;
+    {
+        StoreUnderTest earlier = makeStore(*m_server);
+        earlier.store->setRememberMe(true);
+        staying = signedInAccount(*earlier.store, QStringLiteral("staying"));
+        earlier.store->endLocalSession();
+        leaving = signedInAccount(*earlier.store, QStringLiteral("leaving"));
+        earlier.store->endLocalSession();
+        QCOMPARE(earlier.store->accounts().size(), 2);
+        keychainSettled();
+    }
+
+    // The next start reads the remembered list while the keyring does not answer; meanwhile
+    // an account signs in without being remembered, and out again.
+    const pid_t keyring = secretServiceProcess();
+    QVERIFY(keyring > 0);
+    ::kill(keyring, SIGSTOP);
+    auto resume = qScopeGuard([keyring] { ::kill(keyring, SIGCONT); });
+    StoreUnderTest made;
+    made.service = std::make_shared<RecordingAuthService>(*m_client);
+    made.store = std::make_unique<AuthStore>(made.service);
+    AuthStore& store = *made.store;
+    store.setRememberMe(false);
+    QCoro::waitFor(store.signIn(leaving, testPassword()));
+    QVERIFY(store.isSignedIn());
+    QCoro::waitFor(store.signOut());
+    resume.dismiss();
+    ::kill(keyring, SIGCONT);
+    keychainSettled();
+
+    const auto emails = [](const QList<RememberedAccount>& accounts) {
+        QStringList found;
+        for (const RememberedAccount& account : accounts)
+            found.append(account.email);
+        return found;
+    };
+    QCOMPARE(emails(store.accounts()), QStringList{staying});
+    const std::optional<QString> stored = QCoro::waitFor(Keychain::get(KeychainItems::accounts()));
+    QVERIFY(stored);
+    const std::optional<QList<RememberedAccount>> kept = RememberedAccount::decodeList(*stored);
+    QVERIFY(kept);
+    QCOMPARE(emails(*kept), QStringList{staying});
 }
 
 void AuthStoreTest::signOutRefreshesANearlyExpiredToken()
