@@ -78,8 +78,9 @@ public:
     // at it; when it did not, the reason went to standard error (and the
     // application runs without a backend).
     void startForApplication();
-    // Points this process's backend settings at the running server. Call
-    // before anything reads them.
+    // Points this process's backend settings at the running server, in this
+    // process alone (the programs it starts do not inherit them). Call before
+    // anything reads them.
     void pointApplicationHere() const;
 
     // The server program beside the application, or in the build tree's
