@@ -265,7 +265,7 @@ void TestDataFiles::oneServerAtATime()
         QVERIFY(!QFileInfo::exists(lockFile.fileName()));
         return;
     }
-    QVERIFY(second.waitForFinished(10000));
+    QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(10000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 3);
     const QJsonObject refused = said.value(QStringLiteral("refused")).toObject();
