@@ -53,8 +53,9 @@ public:
     struct Refusal
     {
         // "newer_data_file", "data_file_not_private", "data_file_damaged",
-        // "data_file_unwritable", "port_unavailable", or one this application
-        // does not know.
+        // "data_file_unwritable", "port_unavailable", "data_file_in_use" (a
+        // server that still runs, perhaps stopped, holds the data file), or
+        // one this application does not know.
         QString reason;
         // The server's own words.
         QString detail;
