@@ -1,5 +1,6 @@
 #include "StopSignals.h"
 #include "auth/AuthService.h"
+#include "core/DataFileLock.h"
 #include "core/Database.h"
 #include "core/HttpServer.h"
 #include "core/PrivateDataFiles.h"
@@ -334,7 +335,8 @@ void printLine(const QJsonObject& line)
 // with the file or folder concerned when there is one. The reasons:
 // "newer_data_file", "data_file_not_private", "data_file_damaged",
 // "data_file_unwritable", "data_file_error" (any other failure of the data
-// file) and "port_unavailable".
+// file), "port_unavailable" and "data_file_in_use" (another server serves the
+// data file; the exit status is then dataFileInUseStatus).
 int refuse(const QString& reason, const QString& detail, const QString& path = QString())
 {
     std::fprintf(stderr, "vornelo-server: %s\n", qPrintable(detail));
@@ -363,6 +365,11 @@ QString dataFileReason(int code)
         return QStringLiteral("data_file_error");
     }
 }
+
+// The exit status of a server that found its data file served by another.
+constexpr int dataFileInUseStatus = 3;
+// How long a server waits for another one on its data file to end.
+constexpr std::chrono::seconds dataFileLockPatience{5};
 
 DataFileSchema::UpgradeReports upgradeLines()
 {
@@ -411,6 +418,24 @@ int main(int argc, char** argv)
     }
     const ServerOptions* options = &settings->server;
     const StopSignals stopSignals;
+    // Before anything touches the data file: two servers on one file would
+    // each hand out tokens and rows the other does not see.
+    DataFileLock lock(options->dataFile);
+    switch (lock.take(dataFileLockPatience)) {
+    case DataFileLock::Outcome::taken:
+        break;
+    case DataFileLock::Outcome::held: {
+        const qint64 holder = lock.holder();
+        const QString who = holder > 0 ? QStringLiteral("another vornelo-server (process %1)").arg(holder)
+                                       : QStringLiteral("another vornelo-server");
+        refuse(QStringLiteral("data_file_in_use"),
+               QStringLiteral("%1 serves %2; end it to start this one").arg(who, options->dataFile),
+               options->dataFile);
+        return dataFileInUseStatus;
+    }
+    case DataFileLock::Outcome::failed:
+        return refuse(QStringLiteral("data_file_unwritable"), lock.errorString(), options->dataFile);
+    }
     try {
         const PrivateDataFiles::Secured secured = PrivateDataFiles::secure(options->dataFile);
         for (const QString& line : secured.said)

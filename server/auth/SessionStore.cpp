@@ -12,7 +12,25 @@
 #include <QJsonArray>
 #include <QMessageAuthenticationCode>
 
+#include <time.h>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Time since the machine started, its sleep included; never set back.
+std::chrono::nanoseconds sinceBoot()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+} // namespace
+
+SessionStore::SessionStore(ServerContext& context, UserStore& users)
+    : m_context(context), m_users(users), m_startedAt(QDateTime::currentDateTimeUtc()), m_started(sinceBoot())
+{}
 
 QJsonObject SessionStore::start(const QString& userId, const QString& method)
 {
@@ -50,7 +68,7 @@ QJsonObject SessionStore::refresh(const QString& refreshToken)
     const bool revoked = select.integer(2) != 0;
     const QString method = select.text(3);
     const QString successor = successorOf(refreshToken);
-    if (revoked && withinReuseInterval(select.text(4)) && isUnusedSuccessor(successor, digest)) {
+    if (revoked && withinReuseInterval(digest, select.text(4)) && isUnusedSuccessor(successor, digest)) {
         // The answer to the token's use did not reach the client, which sends
         // it again: it gets the same successor, with an access token of its own.
         QJsonObject result = answer(userId, sessionId, method, successor);
@@ -77,6 +95,7 @@ QJsonObject SessionStore::refresh(const QString& refreshToken)
     storeRefreshToken(successor, sessionId, userId, digest);
     QJsonObject result = answer(userId, sessionId, method, successor);
     transaction.commit();
+    noteUse(digest);
     return result;
 }
 
@@ -132,15 +151,38 @@ QString SessionStore::successorOf(const QString& refreshToken) const
     return QString::fromLatin1(mac.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-bool SessionStore::withinReuseInterval(const QString& usedAt) const
+bool SessionStore::withinReuseInterval(const QString& digest, const QString& usedAt) const
 {
     // Counted from the moment the use was carried out, which after a stall of
     // this server is when it resumed, not when the request was sent.
-    const qint64 interval = m_context.options().refreshTokenReuseSeconds;
-    if (interval <= 0) {
+    const std::chrono::seconds interval{m_context.options().refreshTokenReuseSeconds};
+    if (interval <= std::chrono::seconds(0)) {
         return false;
     }
-    return usedAt >= Timestamps::format(QDateTime::currentDateTimeUtc().addSecs(-interval));
+    const std::chrono::nanoseconds now = sinceBoot();
+    if (const auto used = m_usedAt.constFind(digest); used != m_usedAt.cend()) {
+        return now - *used <= interval;
+    }
+    // Used by an earlier run on this data file: the time until this run began
+    // by the system's time, which must not lie after that beginning.
+    const QDateTime usedAtTime = QDateTime::fromString(usedAt, Qt::ISODateWithMs);
+    if (!usedAtTime.isValid() || usedAtTime > m_startedAt) {
+        return false;
+    }
+    return std::chrono::milliseconds(usedAtTime.msecsTo(m_startedAt)) + (now - m_started) <= interval;
+}
+
+void SessionStore::noteUse(const QString& digest)
+{
+    const std::chrono::seconds interval{m_context.options().refreshTokenReuseSeconds};
+    if (interval <= std::chrono::seconds(0)) {
+        return;
+    }
+    const std::chrono::nanoseconds now = sinceBoot();
+    m_usedAt.removeIf([&](QHash<QString, std::chrono::nanoseconds>::iterator used) {
+        return now - used.value() > interval;
+    });
+    m_usedAt.insert(digest, now);
 }
 
 bool SessionStore::isUnusedSuccessor(const QString& successor, const QString& digest)

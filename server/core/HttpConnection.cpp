@@ -392,7 +392,7 @@ bool HttpConnection::sortByKey()
     }
     if (firstHead && !m_presentedKey && m_admitKeyless && !m_admitKeyless(this)) {
         m_head.reset();
-        refuse(503, QStringLiteral("Too many open connections"));
+        refuseInTurn(503, QStringLiteral("Too many open connections"));
         return false;
     }
     return true;
@@ -765,6 +765,19 @@ void HttpConnection::refuse(int status, const QString& message)
     answer(HttpResponse::json(status, QJsonObject{{QStringLiteral("message"), message}}), true);
 }
 
+void HttpConnection::refuseInTurn(int status, const QString& message)
+{
+    // Answering is work of the server's too: without the key, it takes a turn
+    // of the keyless share, and without one the connection ends unanswered.
+    if (!m_keyCheck || m_presentedKey || m_keyless->takeTurn().count() == 0) {
+        refuse(status, message);
+        return;
+    }
+    m_closing = true;
+    m_socket->disconnectFromHost();
+    updateTimer();
+}
+
 bool HttpConnection::holdsTooMuchOutput() const
 {
     const qint64 unsent = m_socket->bytesToWrite();
@@ -868,7 +881,7 @@ void HttpConnection::yieldSlot()
         updateTimer();
         return;
     case Waiting::rest:
-        refuse(503, QStringLiteral("Too many open connections"));
+        refuseInTurn(503, QStringLiteral("Too many open connections"));
         return;
     case Waiting::reader:
     case Waiting::close:

@@ -127,6 +127,9 @@ private:
     void releaseBody();
     void answer(const HttpResponse& response, bool withBody);
     void refuse(int status, const QString& message);
+    // A refusal for want of room: as refuse(), but for a connection without
+    // the key only in a turn of the keyless share.
+    void refuseInTurn(int status, const QString& message);
     bool holdsTooMuchOutput() const;
     // Whether an answer of this many bytes may wait unread beside what the
     // client's address and all clients leave unread already; a small one may.

@@ -61,7 +61,7 @@ Secured secure(const QString& dataFile)
     const QDir folder = file.absoluteDir();
     const QString name = file.fileName();
     const QStringList ownNames{name, name + QStringLiteral("-wal"), name + QStringLiteral("-shm"),
-                               name + QStringLiteral("-journal")};
+                               name + QStringLiteral("-journal"), name + QStringLiteral(".lock")};
     Secured secured;
     QStringList& said = secured.said;
     for (const QString& own : ownNames) {

@@ -7,7 +7,7 @@
 
 // The data file holds every account's password hash, the secret that signs
 // every key and token, and all rows: it, its companions (the write-ahead log,
-// its shared memory, a rollback journal) and the folder that holds them are
+// its shared memory, a rollback journal, the servers' lock) and the folder that holds them are
 // for the server's user alone, whoever starts the server.
 namespace PrivateDataFiles {
 

@@ -61,8 +61,9 @@ void EmbeddedServer::startForApplication()
 
 void EmbeddedServer::pointApplicationHere() const
 {
-    qputenv("SUPABASE_URL", m_url.toString().toUtf8());
-    qputenv("SUPABASE_ANON_KEY", m_anonKey.toUtf8());
+    // Never through the environment: the programs this one starts would inherit
+    // an address that outlives it.
+    Config::useOwnBackend({m_url.toString(), m_anonKey});
 }
 
 QString EmbeddedServer::findProgram(const QString& applicationDir)

@@ -53,8 +53,9 @@ public:
     struct Refusal
     {
         // "newer_data_file", "data_file_not_private", "data_file_damaged",
-        // "data_file_unwritable", "port_unavailable", or one this application
-        // does not know.
+        // "data_file_unwritable", "port_unavailable", "data_file_in_use" (a
+        // server that still runs, perhaps stopped, holds the data file), or
+        // one this application does not know.
         QString reason;
         // The server's own words.
         QString detail;
@@ -78,8 +79,9 @@ public:
     // at it; when it did not, the reason went to standard error (and the
     // application runs without a backend).
     void startForApplication();
-    // Points this process's backend settings at the running server. Call
-    // before anything reads them.
+    // Points this process's backend settings at the running server, in this
+    // process alone (the programs it starts do not inherit them). Call before
+    // anything reads them.
     void pointApplicationHere() const;
 
     // The server program beside the application, or in the build tree's

@@ -8,6 +8,8 @@
 #include <QMutex>
 #include <QSettings>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace Config {
@@ -16,6 +18,9 @@ namespace {
 
 QMutex pathMutex;
 QString overriddenBundleSettingsPath;
+
+QMutex ownBackendMutex;
+std::optional<Backend> ownBackendValue;
 
 // A text value that is not empty, or an empty text for anything else.
 QString usableText(const QVariant& value)
@@ -39,10 +44,20 @@ bool isExecutableFile(const QString& path)
     return file.isFile() && file.isExecutable();
 }
 
-const Backend& backend()
+const Backend& configuredBackend()
 {
     static const Backend value = readBackend(bundleSettingsPath(), QProcessEnvironment::systemEnvironment());
     return value;
+}
+
+Backend backend()
+{
+    {
+        const QMutexLocker lock(&ownBackendMutex);
+        if (ownBackendValue)
+            return *ownBackendValue;
+    }
+    return configuredBackend();
 }
 
 } // namespace
@@ -102,6 +117,12 @@ Backend readBackend(const QString& bundleSettingsPath, const QProcessEnvironment
     QSettings bundle(bundleSettingsPath, QSettings::IniFormat);
     return {lookUp(bundle, environment, u"SUPABASE_URL"_s),
             lookUp(bundle, environment, u"SUPABASE_ANON_KEY"_s)};
+}
+
+void useOwnBackend(const Backend& backend)
+{
+    const QMutexLocker lock(&ownBackendMutex);
+    ownBackendValue = backend;
 }
 
 QStringList claudeCLICandidates()

@@ -9,8 +9,9 @@
 // through to the next.
 namespace Config {
 
-// The backend's base URL (scheme and host, no trailing slash). Worked out
-// once per process: the bundle settings' [bundle] "SUPABASE_URL", else the
+// The backend's base URL (scheme and host, no trailing slash): the one given
+// to useOwnBackend(), else worked out once per process: the bundle settings'
+// [bundle] "SUPABASE_URL", else the
 // environment variable "SUPABASE_URL", else the bundle settings' [builtin]
 // value. An empty or non-text value counts as absent.
 QString supabaseURL();
@@ -47,6 +48,11 @@ struct Backend
 
 // The backend settings from a bundle settings file and an environment, without keeping them.
 Backend readBackend(const QString& bundleSettingsPath, const QProcessEnvironment& environment);
+
+// The backend the application runs for itself, which supabaseURL() and
+// supabaseAnonKey() answer from now on in this process alone: the programs it
+// starts get the environment it was started with, and look up their own.
+void useOwnBackend(const Backend& backend);
 
 // The fixed places where `claude` is looked for, in order.
 QStringList claudeCLICandidates();

@@ -56,6 +56,9 @@ constexpr TextEntry authScreenTextsEnglish[] = {
                            u"and can be written and that the disk has room, then open Vornelo again."},
     {u"refusedNoPort", u"Vornelo found no free local network port for its data service. Close programs you "
                        u"do not need, then open Vornelo again."},
+    {u"refusedInUse",
+     u"Another Vornelo data service still uses the data file {path}, perhaps one of a Vornelo "
+     u"that no longer responds. End the program vornelo-server, then open Vornelo again."},
     {u"serviceRestarting", u"Vornelo's local data service stopped and is starting again. What you change "
                            u"meanwhile is saved once it runs."},
     {u"serviceNotRestarted", u"Vornelo's local data service stopped and could not start again, so changes "
@@ -165,6 +168,10 @@ constexpr TextEntry authScreenTextsDutch[] = {
      u"beschreven kan worden en dat de schijf ruimte heeft, en open Vornelo opnieuw."},
     {u"refusedNoPort", u"Vornelo vond geen vrije lokale netwerkpoort voor zijn gegevensdienst. Sluit "
                        u"programma's die je niet nodig hebt en open Vornelo opnieuw."},
+    {u"refusedInUse",
+     u"Een andere gegevensdienst van Vornelo gebruikt het gegevensbestand {path} nog, misschien "
+     u"die van een Vornelo die niet meer reageert. Sluit het programma vornelo-server af en open "
+     u"Vornelo opnieuw."},
     {u"serviceRestarting", u"De lokale gegevensdienst van Vornelo is gestopt en start opnieuw. Wat je "
                            u"intussen wijzigt, wordt opgeslagen zodra hij weer draait."},
     {u"serviceNotRestarted", u"De lokale gegevensdienst van Vornelo is gestopt en kon niet opnieuw starten, "
@@ -277,6 +284,10 @@ constexpr TextEntry authScreenTextsGerman[] = {
      u"und beschreibbar ist und dass der Datenträger Platz hat, und öffne Vornelo erneut."},
     {u"refusedNoPort", u"Vornelo hat keinen freien lokalen Netzwerkport für seinen Datendienst gefunden. "
                        u"Schließe Programme, die du nicht brauchst, und öffne Vornelo erneut."},
+    {u"refusedInUse",
+     u"Ein anderer Datendienst von Vornelo verwendet die Datendatei {path} noch, vielleicht der "
+     u"eines Vornelo, das nicht mehr reagiert. Beende das Programm vornelo-server und öffne "
+     u"Vornelo erneut."},
     {u"serviceRestarting", u"Der lokale Datendienst von Vornelo wurde beendet und startet neu. Was du "
                            u"inzwischen änderst, wird gespeichert, sobald er wieder läuft."},
     {u"serviceNotRestarted", u"Der lokale Datendienst von Vornelo wurde beendet und konnte nicht neu "
@@ -387,6 +398,10 @@ constexpr TextEntry authScreenTextsFrench[] = {
      u"qu'il est modifiable et que le disque a de la place, puis rouvrez Vornelo."},
     {u"refusedNoPort", u"Vornelo n'a trouvé aucun port réseau local libre pour son service de données. "
                        u"Fermez les programmes inutiles, puis rouvrez Vornelo."},
+    {u"refusedInUse",
+     u"Un autre service de données de Vornelo utilise encore le fichier de données {path}, "
+     u"peut-être celui d'un Vornelo qui ne répond plus. Arrêtez le programme vornelo-server, "
+     u"puis rouvrez Vornelo."},
     {u"serviceRestarting", u"Le service de données local de Vornelo s'est arrêté et redémarre. Ce que vous "
                            u"modifiez entre-temps sera enregistré dès qu'il fonctionnera."},
     {u"serviceNotRestarted",
@@ -496,6 +511,9 @@ constexpr TextEntry authScreenTextsSpanish[] = {
      u"pueda escribir y el disco tenga espacio, y vuelve a abrir Vornelo."},
     {u"refusedNoPort", u"Vornelo no encontró ningún puerto de red local libre para su servicio de datos. "
                        u"Cierra los programas que no necesites y vuelve a abrir Vornelo."},
+    {u"refusedInUse",
+     u"Otro servicio de datos de Vornelo sigue usando el archivo de datos {path}, quizá el de un "
+     u"Vornelo que ya no responde. Cierra el programa vornelo-server y vuelve a abrir Vornelo."},
     {u"serviceRestarting", u"El servicio de datos local de Vornelo se detuvo y se está reiniciando. Lo que "
                            u"cambies mientras tanto se guardará en cuanto vuelva a funcionar."},
     {u"serviceNotRestarted", u"El servicio de datos local de Vornelo se detuvo y no pudo reiniciarse, así "
@@ -600,6 +618,9 @@ constexpr TextEntry authScreenTextsItalian[] = {
                            u"che sia tuo, scrivibile e che il disco abbia spazio, poi riapri Vornelo."},
     {u"refusedNoPort", u"Vornelo non ha trovato una porta di rete locale libera per il suo servizio dati. "
                        u"Chiudi i programmi che non ti servono, poi riapri Vornelo."},
+    {u"refusedInUse",
+     u"Un altro servizio dati di Vornelo usa ancora il file di dati {path}, forse quello di un "
+     u"Vornelo che non risponde più. Chiudi il programma vornelo-server, poi riapri Vornelo."},
     {u"serviceRestarting", u"Il servizio dati locale di Vornelo si è fermato e si sta riavviando. Ciò che "
                            u"modifichi nel frattempo verrà salvato appena sarà di nuovo attivo."},
     {u"serviceNotRestarted", u"Il servizio dati locale di Vornelo si è fermato e non è riuscito a "
@@ -707,6 +728,10 @@ constexpr TextEntry authScreenTextsPortuguese[] = {
      u"que pode ser escrito e que o disco tem espaço, e abra o Vornelo novamente."},
     {u"refusedNoPort", u"O Vornelo não encontrou nenhuma porta de rede local livre para o seu serviço de "
                        u"dados. Feche os programas de que não precisa e abra o Vornelo novamente."},
+    {u"refusedInUse",
+     u"Outro serviço de dados do Vornelo ainda usa o ficheiro de dados {path}, talvez o de um "
+     u"Vornelo que deixou de responder. Termine o programa vornelo-server e abra o Vornelo "
+     u"novamente."},
     {u"serviceRestarting", u"O serviço de dados local do Vornelo parou e está a reiniciar. O que alterar "
                            u"entretanto será guardado assim que voltar a funcionar."},
     {u"serviceNotRestarted", u"O serviço de dados local do Vornelo parou e não conseguiu reiniciar, por isso "
@@ -818,6 +843,9 @@ constexpr TextEntry authScreenTextsJapanese[] = {
     {u"refusedNoPort", u"Vornelo "
                        u"はデータサービス用の空いているローカルネットワークポートを見つけられませんでした。不"
                        u"要なプログラムを終了してから、Vornelo をもう一度開いてください。"},
+    {u"refusedInUse", u"別の Vornelo データサービスがデータファイル {path} "
+                      u"をまだ使用しています。応答しなくなった Vornelo のものかもしれません。プログラム "
+                      u"vornelo-server を終了してから、Vornelo をもう一度開いてください。"},
     {u"serviceRestarting", u"Vornelo "
                            u"のローカルデータサービスが停止したため、再起動しています。その間の変更は、再び動"
                            u"き出したときに保存されます。"},
@@ -925,6 +953,8 @@ constexpr TextEntry authScreenTextsThai[] = {
                            u"แล้วเปิด Vornelo ใหม่อีกครั้ง"},
     {u"refusedNoPort",
      u"Vornelo ไม่พบพอร์ตเครือข่ายในเครื่องที่ว่างสำหรับบริการข้อมูล ปิดโปรแกรมที่ไม่จำเป็น แล้วเปิด Vornelo ใหม่อีกครั้ง"},
+    {u"refusedInUse", u"บริการข้อมูลอื่นของ Vornelo ยังใช้ไฟล์ข้อมูล {path} อยู่ อาจเป็นของ Vornelo ที่ไม่ตอบสนองแล้ว "
+                      u"ปิดโปรแกรม vornelo-server แล้วเปิด Vornelo ใหม่อีกครั้ง"},
     {u"serviceRestarting",
      u"บริการข้อมูลในเครื่องของ Vornelo หยุดทำงานและกำลังเริ่มใหม่ สิ่งที่คุณเปลี่ยนระหว่างนี้จะถูกบันทึกเมื่อบริการกลับมาทำงาน"},
     {u"serviceNotRestarted",

@@ -17,6 +17,7 @@
 #include "support/TestMain.h"
 #include "support/TestServer.h"
 #include "text/Loc.h"
+#include "updater/Relaunch.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -90,6 +91,7 @@ enum class EmbeddedServerRefusal {
     folderInPlace,
     loopingLink,
     portTaken,
+    inUse,
     unknownReason,
 };
 
@@ -187,6 +189,8 @@ private slots:
     void findsTheServer();
     void aBurstOfConnectionsWaitsInTheQueue_data();
     void aBurstOfConnectionsWaitsInTheQueue();
+    void whatItStartsGetsTheUsersEnvironment_data();
+    void whatItStartsGetsTheUsersEnvironment();
 
 private:
     QString m_server;
@@ -247,13 +251,9 @@ void EmbeddedServerTest::startsOnlyWithoutBackend()
     QVERIFY2(embeddedServerServes(*server), qPrintable(server->errorString()));
     server->pointApplicationHere();
     QVERIFY(QFileInfo::exists(dataFile));
-    QCOMPARE(qEnvironmentVariable("SUPABASE_URL"), server->url().toString());
-    QCOMPARE(qEnvironmentVariable("SUPABASE_ANON_KEY"), server->anonKey());
     // What the process's backend settings now resolve to.
-    const Config::Backend backend =
-        Config::readBackend(Config::bundleSettingsPath(), QProcessEnvironment::systemEnvironment());
-    QCOMPARE(backend.url, server->url().toString());
-    QCOMPARE(backend.anonKey, server->anonKey());
+    QCOMPARE(Config::supabaseURL(), server->url().toString());
+    QCOMPARE(Config::supabaseAnonKey(), server->anonKey());
     QVERIFY(accepts(server->url()));
 }
 
@@ -494,6 +494,10 @@ void EmbeddedServerTest::refusalsReachTheSignIn_data()
     QTest::newRow("port taken") << EmbeddedServerRefusal::portTaken << u"port_unavailable"_s << false
                                 << u"Vornelo found no free local network port"_s
                                 << u"Vornelo vond geen vrije lokale netwerkpoort"_s;
+    QTest::newRow("another server on the file")
+        << EmbeddedServerRefusal::inUse << u"data_file_in_use"_s << true
+        << u"Another Vornelo data service still uses the data file"_s
+        << u"Een andere gegevensdienst van Vornelo gebruikt het gegevensbestand"_s;
     // A reason of a later server: its own words, as they stand.
     QTest::newRow("a reason this application does not know")
         << EmbeddedServerRefusal::unknownReason << u"disk_on_fire"_s << false
@@ -512,6 +516,14 @@ void EmbeddedServerTest::refusalsReachTheSignIn()
     QVERIFY(QDir().mkpath(QFileInfo(dataFile).absolutePath()));
     QString program = m_server;
     QTcpServer taken;
+    // A server of an earlier launch, stopped when that launch was killed.
+    QProcess earlier;
+    const auto ended = qScopeGuard([&earlier] {
+        if (earlier.processId() > 0)
+            ::kill(pid_t(earlier.processId()), SIGCONT);
+        earlier.kill();
+        earlier.waitForFinished(10000);
+    });
     switch (refusal) {
     case EmbeddedServerRefusal::newerFile: {
         sqlite3* db = nullptr;
@@ -537,6 +549,13 @@ void EmbeddedServerTest::refusalsReachTheSignIn()
         // Its data file, on a port of its own choosing that another program holds.
         writeShellScript(program,
                          u"exec \"%1\" --data \"$2\" --port %2\n"_s.arg(m_server).arg(taken.serverPort()));
+        break;
+    case EmbeddedServerRefusal::inUse:
+        earlier.start(m_server, {u"--data"_s, dataFile, u"--port"_s, u"0"_s});
+        QVERIFY(earlier.waitForStarted(10000));
+        QVERIFY(QTest::qWaitFor([&earlier] { return earlier.canReadLine(); }, 30000));
+        QVERIFY(earlier.readLine().contains("\"url\""));
+        QCOMPARE(::kill(pid_t(earlier.processId()), SIGSTOP), 0);
         break;
     case EmbeddedServerRefusal::unknownReason:
         program = m_home.filePath(u"later-server"_s);
@@ -647,6 +666,84 @@ void EmbeddedServerTest::aBurstOfConnectionsWaitsInTheQueue()
 
     constexpr int burst = 300;
     QCOMPARE(embeddedServerConnectionsCompleted(port, burst, std::chrono::seconds(5)), burst);
+}
+
+// How a test has the application start a program of its own.
+enum class EmbeddedServerChild {
+    relaunch,
+    openedProgram,
+    restartedServer,
+};
+
+void EmbeddedServerTest::whatItStartsGetsTheUsersEnvironment_data()
+{
+    QTest::addColumn<EmbeddedServerChild>("child");
+    QTest::newRow("the program relaunched after an update") << EmbeddedServerChild::relaunch;
+    QTest::newRow("a program it opens") << EmbeddedServerChild::openedProgram;
+    QTest::newRow("its server started again") << EmbeddedServerChild::restartedServer;
+}
+
+// The address and key of the application's own server stay in the
+// application: a program it starts, the next Vornelo above all, sees the
+// environment the user started it with, finds no backend there and starts a
+// server of its own rather than sending its sign-ins to a port that may be
+// another user's once this application has quit.
+void EmbeddedServerTest::whatItStartsGetsTheUsersEnvironment()
+{
+    QFETCH(EmbeddedServerChild, child);
+    writeBundleSettings(Config::bundleSettingsPath(), QString(), QString());
+    const std::unique_ptr<EmbeddedServer> server =
+        EmbeddedServer::whenNoBackend(QFileInfo(m_server).absolutePath());
+    QVERIFY(server);
+    server->startForApplication();
+    QVERIFY2(embeddedServerServes(*server), qPrintable(server->errorString()));
+    server->pointApplicationHere();
+
+    const QString dumped = m_home.filePath(u"environment"_s);
+    QFile::remove(dumped);
+    const QString program = m_home.filePath(u"dump-environment"_s);
+    writeShellScript(program, u"env -0 > \"%1.part\" && mv \"%1.part\" \"%1\"\n"_s.arg(dumped));
+    QByteArray environment;
+    switch (child) {
+    case EmbeddedServerChild::relaunch: {
+        QString error;
+        QVERIFY2(Relaunch::start(program, {}, &error), qPrintable(error));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(dumped), 10000);
+        environment = embeddedServerBytes(dumped);
+        break;
+    }
+    case EmbeddedServerChild::openedProgram:
+        QVERIFY(QProcess::startDetached(program, {}));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(dumped), 10000);
+        environment = embeddedServerBytes(dumped);
+        break;
+    case EmbeddedServerChild::restartedServer: {
+        const qint64 first = server->processId();
+        QCOMPARE(::kill(pid_t(first), SIGKILL), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(server->processId() != first, 10000);
+        server->restart();
+        QVERIFY2(embeddedServerServes(*server), qPrintable(server->errorString()));
+        environment = embeddedServerBytes(u"/proc/%1/environ"_s.arg(server->processId()));
+        break;
+    }
+    }
+    QVERIFY(environment.contains("XDG_DATA_HOME="));
+
+    QProcessEnvironment seen;
+    for (const QByteArray& entry : environment.split('\0')) {
+        const qsizetype equals = entry.indexOf('=');
+        if (equals > 0)
+            seen.insert(QString::fromUtf8(entry.left(equals)), QString::fromUtf8(entry.mid(equals + 1)));
+    }
+    QVERIFY2(!seen.contains(u"SUPABASE_URL"_s), qPrintable(seen.value(u"SUPABASE_URL"_s)));
+    QVERIFY(!seen.contains(u"SUPABASE_ANON_KEY"_s));
+    QVERIFY(!environment.contains(server->anonKey().toUtf8()));
+    // A Vornelo started with it runs a server of its own.
+    QVERIFY(Config::readBackend(Config::bundleSettingsPath(), seen).url.isEmpty());
+    QVERIFY(EmbeddedServer::whenNoBackend(QFileInfo(m_server).absolutePath()));
+    // This one goes on with its own.
+    QCOMPARE(Config::supabaseURL(), server->url().toString());
+    QCOMPARE(Config::supabaseAnonKey(), server->anonKey());
 }
 
 VORNELO_TEST_MAIN(EmbeddedServerTest)

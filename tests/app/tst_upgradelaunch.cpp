@@ -189,6 +189,7 @@ private slots:
     void aLaterLaunchShowsTheUpgradeOrTheApplication_data();
     void aLaterLaunchShowsTheUpgradeOrTheApplication();
     void anotherProgramNeverGetsThePort();
+    void theServerStartedAgainKeepsNoAddress();
     void aQuitWhileTheServerStartsAgainEnds_data();
     void aQuitWhileTheServerStartsAgainEnds();
 
@@ -403,6 +404,23 @@ void UpgradeLaunchTest::anotherProgramNeverGetsThePort()
     QVERIFY2(!stranger.gotThePort(), "another program listened on the port of the application's server");
     QCOMPARE(upgradeLaunchListeningPort(serverPids().last()), port);
     QVERIFY(upgradeLaunchAnswers(port));
+}
+
+// The application's server address and key stay in the application: a
+// server it starts again inherits the environment it was started with.
+void UpgradeLaunchTest::theServerStartedAgainKeepsNoAddress()
+{
+    const qint64 first = launchServing();
+    QVERIFY(first > 0);
+    QCOMPARE(::kill(pid_t(first), SIGKILL), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(serverPids().size() == 2 && upgradeLaunchListeningPort(serverPids().last()) > 0,
+                             20000);
+    QFile environment(u"/proc/%1/environ"_s.arg(serverPids().last()));
+    QVERIFY(environment.open(QIODevice::ReadOnly));
+    const QList<QByteArray> entries = environment.readAll().split('\0');
+    QVERIFY(entries.contains("XDG_DATA_HOME=" + m_home.filePath(u"home/data"_s).toUtf8()));
+    for (const QByteArray& entry : entries)
+        QVERIFY2(!entry.startsWith("SUPABASE_"), entry.constData());
 }
 
 void UpgradeLaunchTest::aQuitWhileTheServerStartsAgainEnds_data()

@@ -3,6 +3,7 @@
 #include "support/TestMain.h"
 #include "support/TestServer.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -22,6 +23,8 @@ private slots:
     void usedTokensAreBoundedAndForgotten();
     void usedTokenPresentedAgain_data();
     void usedTokenPresentedAgain();
+    void reuseIntervalAfterTheClockWasSet_data();
+    void reuseIntervalAfterTheClockWasSet();
     void hostedBackendAllowsTheSameReuse();
 };
 
@@ -135,6 +138,59 @@ void RefreshTokensTest::usedTokenPresentedAgain()
     const HttpReply next = client.refresh(successor);
     QCOMPARE(next.status, 200);
     QCOMPARE(client.refresh(used).errorCode(), u"refresh_token_already_used"_s);
+}
+
+void RefreshTokensTest::reuseIntervalAfterTheClockWasSet_data()
+{
+    QTest::addColumn<int>("setBackSeconds"); // the system's time, set back after the use
+    QTest::addColumn<bool>("serverStartedAgain");
+    QTest::addColumn<int>("reuseSeconds");
+    QTest::addColumn<int>("laterMs");
+    QTest::addColumn<bool>("answered");
+
+    QTest::newRow("set back an hour") << 3600 << false << 1 << 1500 << false;
+    QTest::newRow("set back an hour, the server started again") << 3600 << true << 30 << 0 << false;
+    QTest::newRow("the server started again within the interval") << 0 << true << 30 << 0 << true;
+}
+
+// The reuse interval is time that passed, whatever the system's time says:
+// set back an hour, it kept a used token good for that hour. A server
+// started again goes by the stored moment of the use, up to its own start.
+void RefreshTokensTest::reuseIntervalAfterTheClockWasSet()
+{
+    QFETCH(int, setBackSeconds);
+    QFETCH(bool, serverStartedAgain);
+    QFETCH(int, reuseSeconds);
+    QFETCH(int, laterMs);
+    QFETCH(bool, answered);
+    TestServer server({u"--refresh-token-reuse-seconds"_s, QString::number(reuseSeconds)});
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    AuthTestClient client(server);
+    const HttpReply signUp = client.signUp(u"clock@example.test"_s, u"clock-pass"_s);
+    QCOMPARE(signUp.status, 200);
+    const QString used = refreshTokenOf(signUp);
+    const HttpReply rotated = client.refresh(used);
+    QCOMPARE(rotated.status, 200);
+    if (serverStartedAgain)
+        server.stop();
+    // The clock set back makes the stored moment of the use lie that far ahead.
+    if (setBackSeconds > 0) {
+        const QString ahead = QDateTime::currentDateTimeUtc()
+                                  .addSecs(setBackSeconds)
+                                  .toString(u"yyyy-MM-ddTHH:mm:ss.zzz'000+00:00'"_s);
+        QVERIFY(ServerDataFile(server.dataFile())
+                    .write(u"UPDATE auth_refresh_tokens SET updated_at = ?1 WHERE revoked = 1"_s, ahead));
+    }
+    if (serverStartedAgain)
+        QVERIFY2(server.restart(), qPrintable(server.errorString()));
+    QTest::qWait(laterMs);
+
+    const HttpReply again = client.refresh(used);
+    QCOMPARE(again.status, answered ? 200 : 400);
+    if (answered)
+        QCOMPARE(refreshTokenOf(again), refreshTokenOf(rotated));
+    else
+        QCOMPARE(again.errorCode(), u"refresh_token_already_used"_s);
 }
 
 // The hosted backend's auth service is configured in supabase/config.toml:

@@ -10,9 +10,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <functional>
 #include <sys/stat.h>
 
@@ -30,6 +32,8 @@ private slots:
     void keptPrivate();
     void secretRenewedWhenTheFileWasOpen_data();
     void secretRenewedWhenTheFileWasOpen();
+    void oneServerAtATime_data();
+    void oneServerAtATime();
 
 private:
     // Runs the server on the data file until it has said where it listens,
@@ -206,6 +210,72 @@ void TestDataFiles::secretRenewedWhenTheFileWasOpen()
     QCOMPARE(ServerDataFile(server.dataFile()).jwtSecret() == copied, !leftOpen);
     QVERIFY2(errors.contains(QStringLiteral("the secret that signs its tokens was renewed")) == leftOpen,
              qPrintable(errors));
+}
+
+void TestDataFiles::oneServerAtATime_data()
+{
+    QTest::addColumn<int>("firstEndsBy"); // a signal sent a moment after the second started; 0: none
+    // Stopped when its application was killed, it keeps the file as long as it stays.
+    QTest::newRow("the first stays stopped") << 0;
+    // The second takes its place.
+    QTest::newRow("the first is killed meanwhile") << int(SIGKILL);
+    QTest::newRow("the first ends meanwhile, its lock file removed") << int(SIGTERM);
+}
+
+// Two servers on one data file would each hand out sessions and rows the
+// other does not know: the second waits a little for the first to end, and
+// otherwise says why and leaves the file as it is.
+void TestDataFiles::oneServerAtATime()
+{
+    QFETCH(int, firstEndsBy);
+    const bool firstEnds = firstEndsBy != 0;
+    TestServer first;
+    QVERIFY2(first.start(), qPrintable(first.errorString()));
+    HttpTestClient client(first);
+    QVERIFY(!client.signUp(QStringLiteral("first@example.com")).token.isEmpty());
+    const pid_t firstPid = pid_t(first.pid());
+    QCOMPARE(::kill(firstPid, SIGSTOP), 0);
+    const auto resumed = qScopeGuard([firstPid] { ::kill(firstPid, SIGCONT); });
+    QFile file(first.dataFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    QProcess second;
+    second.start(qEnvironmentVariable("VORNELO_SERVER"),
+                 {QStringLiteral("--data"), first.dataFile(), QStringLiteral("--port"), QStringLiteral("0")});
+    QVERIFY(second.waitForStarted(10000));
+    if (firstEnds) {
+        QTest::qWait(500);
+        QCOMPARE(::kill(firstPid, firstEndsBy), 0);
+        QCOMPARE(::kill(firstPid, SIGCONT), 0);
+    }
+    QVERIFY(QTest::qWaitFor([&] { return second.canReadLine() || second.state() == QProcess::NotRunning; },
+                            60000));
+    const QJsonObject said = QJsonDocument::fromJson(second.readLine()).object();
+    if (firstEnds) {
+        QVERIFY2(said.contains(QStringLiteral("url")), QJsonDocument(said).toJson().constData());
+        // It holds the lock file at its place.
+        QFile lockFile(first.dataFile() + QStringLiteral(".lock"));
+        QVERIFY(lockFile.open(QIODevice::ReadOnly));
+        QCOMPARE(lockFile.readAll().trimmed().toLongLong(), second.processId());
+        second.terminate();
+        QVERIFY(second.waitForFinished(10000));
+        // Ended properly, it leaves nothing beside the data file.
+        QVERIFY(!QFileInfo::exists(lockFile.fileName()));
+        return;
+    }
+    QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(10000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 3);
+    const QJsonObject refused = said.value(QStringLiteral("refused")).toObject();
+    QCOMPARE(refused.value(QStringLiteral("reason")).toString(), QStringLiteral("data_file_in_use"));
+    QCOMPARE(refused.value(QStringLiteral("path")).toString(), first.dataFile());
+    const QString detail = refused.value(QStringLiteral("detail")).toString();
+    QVERIFY2(detail.contains(QStringLiteral("process %1").arg(firstPid)), qPrintable(detail));
+    QVERIFY(second.readAllStandardError().contains("vornelo-server: another vornelo-server"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
 }
 
 VORNELO_TEST_GUILESS_MAIN(TestDataFiles)

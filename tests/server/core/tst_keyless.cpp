@@ -86,6 +86,7 @@ private slots:
     void reopenersLeaveTheServerToTheApplication();
     void memoryAStrangerLeavesIsGivenBack();
     void connectionsGivenUpAreCounted();
+    void refusalsTakeTheStrangersTurns();
 
 private:
     static void strangerAddresses();
@@ -497,6 +498,45 @@ void TestKeyless::connectionsGivenUpAreCounted()
     server.terminate();
     server.waitForFinished(5000);
     QVERIFY2(told >= 1 && told <= 2, qPrintable(QString::number(told) + QStringLiteral(" lines")));
+}
+
+// Strangers open connection after connection, each with a request, while
+// the keyless share has room for two: the connections that make way for the
+// newcomers are answered no faster than the strangers' requests are served,
+// and the rest end unanswered.
+void TestKeyless::refusalsTakeTheStrangersTurns()
+{
+    constexpr int perSecond = 2;
+    TestServer server{{QStringLiteral("--max-keyless-connections"), QStringLiteral("2"),
+                       QStringLiteral("--keyless-requests-per-second"), QString::number(perSecond)}};
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    std::list<QTcpSocket> strangers;
+    for (int i = 0; i < 100; ++i) {
+        QTcpSocket& socket = strangers.emplace_back();
+        socket.connectToHost(QHostAddress::LocalHost, portOf(server));
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write("GET /auth/confirmed HTTP/1.1\r\nHost: x\r\n\r\n");
+        QVERIFY(socket.waitForBytesWritten(5000));
+    }
+    // Each has had its answer or its end.
+    const auto ended = [&] {
+        return std::count_if(strangers.begin(), strangers.end(), [](const QTcpSocket& socket) {
+            return socket.bytesAvailable() > 0 || socket.state() != QAbstractSocket::ConnectedState;
+        });
+    };
+    QVERIFY(QTest::qWaitFor([&] { return ended() >= qsizetype(strangers.size()) - 3; }, 20000));
+    const qint64 seconds = elapsed.elapsed() / 1000 + 1;
+    const qsizetype answered = std::count_if(
+        strangers.begin(), strangers.end(), [](QTcpSocket& socket) { return socket.peek(9) == "HTTP/1.1 "; });
+    // As many at once as a second's turns, then a second's turns each second.
+    QVERIFY2(answered <= perSecond * (seconds + 1) + 2,
+             qPrintable(QStringLiteral("%1 answers in %2 s").arg(answered).arg(seconds)));
+
+    // The application is served meanwhile.
+    HttpTestClient client(server);
+    QVERIFY(!client.signUp(QStringLiteral("served@example.com")).token.isEmpty());
 }
 
 VORNELO_TEST_GUILESS_MAIN(TestKeyless)
