@@ -24,7 +24,8 @@
 // the rules were checked by arithmetic; now the file is refused) and of 500
 // events of 20 such rules (the most a file may carry), days of 300 time
 // zones whose rule can never match, in years far apart, and a day of 100
-// rare rules of an event that lasts from the year 1 (41 s before).
+// rare rules of an event that lasts from the year 1 (41 s before). And the
+// large file's first day beside a slow small file, which no longer waits for it.
 
 namespace {
 
@@ -360,6 +361,39 @@ void BM_DayOfSmallCalendarThroughANewProcess(benchmark::State& state)
     }
 }
 
+// The first day of the large file listed beside a small one whose rules take
+// the most steps a read allows: the time until the large file's part is
+// shown (it used to wait for the small one, read first as the smaller).
+void BM_LargeCalendarBesideASlowSmallOne(benchmark::State& state)
+{
+    const QTemporaryDir dir;
+    const QString large = writtenLargeCalendar(dir);
+    const QString slow = dir.filePath(QStringLiteral("slow.ics"));
+    QFile file(slow);
+    if (!file.open(QIODevice::WriteOnly) || file.write(manyCostlyRules()) < 0)
+        qFatal("cannot write the calendar");
+    file.close();
+    for (auto _ : state) {
+        CalendarImporter importer(
+            [slow, large] {
+                return QList<CalendarFolders::CalendarFile>{{slow, {}}, {large, {}}};
+            },
+            amsterdam);
+        QEventLoop loop;
+        QObject::connect(&importer, &CalendarImporter::eventsChanged, &loop, [&importer, &loop] {
+            for (const CalendarEventDraft& shown : importer.events()) {
+                if (shown.id.startsWith(QStringLiteral("e900")))
+                    loop.quit();
+            }
+        });
+        importer.load(shownDay);
+        loop.exec();
+        state.PauseTiming();
+        awaitDay(importer);
+        state.ResumeTiming();
+    }
+}
+
 // Later days of the file the reading process keeps parsed.
 void BM_DayOfLargeCalendarThroughTheProcess(benchmark::State& state)
 {
@@ -397,6 +431,7 @@ BENCHMARK(BM_ReadOfManyUnendedParts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstReadOfLargeCalendar)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FirstDayOfLargeCalendarThroughTheProcess)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DayOfLargeCalendarThroughTheProcess)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeCalendarBesideASlowSmallOne)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_DayOfSmallCalendarThroughANewProcess)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

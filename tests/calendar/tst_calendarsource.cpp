@@ -1202,21 +1202,20 @@ private slots:
         });
         importer.load(QDate(2026, 12, 14));
         QVERIFY(importer.loading());
-        QVERIFY(importer.readingProcessId() > 0);
-        QVERIFY(importer.readingProcessId() != QCoreApplication::applicationPid());
         importer.load(QDate(2026, 12, 15));
         QTRY_VERIFY(!importer.loading());
         QVERIFY(!firstDayShown);
         QCOMPARE(importer.events().size(), 1);
         QCOMPARE(importer.events()[0].title, u"Standup"_s);
         QCOMPARE(importer.events()[0].start, utc("2026-12-15T08:00:00Z"));
-        const qint64 reading = importer.readingProcessId();
+        const qint64 reading = importer.readingProcessOf(path);
+        QVERIFY(reading > 0 && reading != QCoreApplication::applicationPid());
         importer.load(QDate(2026, 12, 14));
         QTRY_VERIFY(!importer.loading());
         QCOMPARE(importer.events().size(), 5);
         QVERIFY(importer.problems().isEmpty());
         // The process stays for the importer's next loads.
-        QCOMPARE(importer.readingProcessId(), reading);
+        QCOMPARE(importer.readingProcessOf(path), reading);
     }
 
     // The reading program beside a folder without the calendar module says
@@ -1250,8 +1249,9 @@ private slots:
 
     // The reading process itself: it names each file before reading it, stops
     // a day when signalled (here inside rules that never reach their days,
-    // which take a minute and more), then reads the next day asked for, and
-    // ends when its input does.
+    // which take a minute and more), then reads the next day asked for,
+    // keeps parsed the files a request reads or names to keep, and ends when
+    // its input does.
     void readingProcessStopsWhenSignalledAndReadsOn()
     {
         const QTemporaryDir dir;
@@ -1304,6 +1304,26 @@ private slots:
         QCOMPARE(message->day.events.size(), 5);
         message = next();
         QVERIFY(message && message->kind == Kind::done);
+
+        // A file that a request neither reads nor keeps is forgotten; one it keeps is not parsed again.
+        const QString other = dir.filePath(u"other.ics"_s);
+        QVERIFY(writeFile(other, oneEvent("DTSTART:20261214T100000\r\nDURATION:PT1H\r\n")));
+        const auto parsedOnRead = [&](const QString& path, const QStringList& keep) -> qint64 {
+            request.files = {{path, {}}};
+            request.keep = keep;
+            process.write(CalendarReadingWire::frame(CalendarReadingWire::encode(request)));
+            const std::optional<CalendarReadingWire::Message> on = next();
+            const std::optional<CalendarReadingWire::Message> part = next();
+            const std::optional<CalendarReadingWire::Message> done = next();
+            return on && on->kind == Kind::onFile && part && part->kind == Kind::part && done &&
+                           done->kind == Kind::done
+                       ? on->parseBytes
+                       : -1;
+        };
+        QCOMPARE(parsedOnRead(other, {week}), QFileInfo(other).size());
+        QCOMPARE(parsedOnRead(week, {}), 0);
+        QCOMPARE(parsedOnRead(other, {}), QFileInfo(other).size());
+        QCOMPARE(parsedOnRead(week, {}), QFileInfo(week).size());
         process.closeWriteChannel();
         QVERIFY(process.waitForFinished(10000));
         QCOMPARE(process.exitCode(), 0);
