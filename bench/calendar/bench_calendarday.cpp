@@ -112,6 +112,18 @@ QByteArray manyCostlyRules()
     return calendarOf(events);
 }
 
+// A small calendar that takes long to read: an event of thirty years with
+// twenty yearly rules of a week number and a month that never meet (some
+// 10 s of work when this was written).
+QByteArray slowSmallCalendar()
+{
+    QByteArray rules;
+    for (int index = 0; index < 20; ++index)
+        rules +=
+            "RRULE:FREQ=YEARLY;BYWEEKNO=53;BYMONTH=6;WKST=SU;BYMINUTE=" + QByteArray::number(index) + "\r\n";
+    return calendarOf(event(1, "DTSTART:20000103T090000\r\nDTEND:20300103T090000\r\n" + rules));
+}
+
 QByteArray zoneChanging(const QByteArray& rule)
 {
     return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTIMEZONE\r\nTZID:Odd/Zone\r\nBEGIN:STANDARD\r\n"
@@ -361,16 +373,16 @@ void BM_DayOfSmallCalendarThroughANewProcess(benchmark::State& state)
     }
 }
 
-// The first day of the large file listed beside a small one whose rules take
-// the most steps a read allows: the time until the large file's part is
-// shown (it used to wait for the small one, read first as the smaller).
+// The first day of the large file listed beside a slow small one: the time
+// until the large file's part is shown (it used to wait for the small one,
+// read first as the smaller).
 void BM_LargeCalendarBesideASlowSmallOne(benchmark::State& state)
 {
     const QTemporaryDir dir;
     const QString large = writtenLargeCalendar(dir);
     const QString slow = dir.filePath(QStringLiteral("slow.ics"));
     QFile file(slow);
-    if (!file.open(QIODevice::WriteOnly) || file.write(manyCostlyRules()) < 0)
+    if (!file.open(QIODevice::WriteOnly) || file.write(slowSmallCalendar()) < 0)
         qFatal("cannot write the calendar");
     file.close();
     for (auto _ : state) {
