@@ -24,7 +24,8 @@
 // the rules were checked by arithmetic; now the file is refused) and of 500
 // events of 20 such rules (the most a file may carry), days of 300 time
 // zones whose rule can never match, in years far apart, and a day of 100
-// rare rules of an event that lasts from the year 1 (41 s before).
+// rare rules of an event that lasts from the year 1 (41 s before). And the
+// large file's first day beside a slow small file, which no longer waits for it.
 
 namespace {
 
@@ -109,6 +110,18 @@ QByteArray manyCostlyRules()
         events += event(index, "DTSTART:18000114T000000\r\nDURATION:PT30M\r\n"
                                "RRULE:FREQ=MONTHLY;COUNT=100000;BYHOUR=0,1,2,3,4,5,6,7,8,9,10,11\r\n");
     return calendarOf(events);
+}
+
+// A small calendar that takes long to read: an event of thirty years with
+// twenty yearly rules of a week number and a month that never meet (some
+// 10 s of work when this was written).
+QByteArray slowSmallCalendar()
+{
+    QByteArray rules;
+    for (int index = 0; index < 20; ++index)
+        rules +=
+            "RRULE:FREQ=YEARLY;BYWEEKNO=53;BYMONTH=6;WKST=SU;BYMINUTE=" + QByteArray::number(index) + "\r\n";
+    return calendarOf(event(1, "DTSTART:20000103T090000\r\nDTEND:20300103T090000\r\n" + rules));
 }
 
 QByteArray zoneChanging(const QByteArray& rule)
@@ -360,6 +373,39 @@ void BM_DayOfSmallCalendarThroughANewProcess(benchmark::State& state)
     }
 }
 
+// The first day of the large file listed beside a slow small one: the time
+// until the large file's part is shown (it used to wait for the small one,
+// read first as the smaller).
+void BM_LargeCalendarBesideASlowSmallOne(benchmark::State& state)
+{
+    const QTemporaryDir dir;
+    const QString large = writtenLargeCalendar(dir);
+    const QString slow = dir.filePath(QStringLiteral("slow.ics"));
+    QFile file(slow);
+    if (!file.open(QIODevice::WriteOnly) || file.write(slowSmallCalendar()) < 0)
+        qFatal("cannot write the calendar");
+    file.close();
+    for (auto _ : state) {
+        CalendarImporter importer(
+            [slow, large] {
+                return QList<CalendarFolders::CalendarFile>{{slow, {}}, {large, {}}};
+            },
+            amsterdam);
+        QEventLoop loop;
+        QObject::connect(&importer, &CalendarImporter::eventsChanged, &loop, [&importer, &loop] {
+            for (const CalendarEventDraft& shown : importer.events()) {
+                if (shown.id.startsWith(QStringLiteral("e900")))
+                    loop.quit();
+            }
+        });
+        importer.load(shownDay);
+        loop.exec();
+        state.PauseTiming();
+        awaitDay(importer);
+        state.ResumeTiming();
+    }
+}
+
 // Later days of the file the reading process keeps parsed.
 void BM_DayOfLargeCalendarThroughTheProcess(benchmark::State& state)
 {
@@ -397,6 +443,7 @@ BENCHMARK(BM_ReadOfManyUnendedParts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstReadOfLargeCalendar)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FirstDayOfLargeCalendarThroughTheProcess)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DayOfLargeCalendarThroughTheProcess)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeCalendarBesideASlowSmallOne)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_DayOfSmallCalendarThroughANewProcess)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -1,13 +1,12 @@
 #include "calendar/CalendarImporter.h"
 
+#include "calendar/CalendarReadingWorker.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <algorithm>
-#include <csignal>
-#include <ctime>
 
 using namespace Qt::StringLiterals;
 
@@ -27,16 +26,6 @@ QSet<QString>& failedFiles()
     return files;
 }
 
-// The processor time the process `pid` has used; none once it is gone.
-std::optional<std::chrono::nanoseconds> processorTimeOf(qint64 pid)
-{
-    clockid_t clock = 0;
-    timespec used = {};
-    if (pid <= 0 || clock_getcpuclockid(pid_t(pid), &clock) != 0 || clock_gettime(clock, &used) != 0)
-        return std::nullopt;
-    return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
-}
-
 // The name a calendar is shown by before it is read: its desktop name, else its file's.
 QString shownName(const CalendarFolders::CalendarFile& file)
 {
@@ -53,32 +42,11 @@ QString shownName(const CalendarFolders::CalendarFile& file)
 
 CalendarImporter::CalendarImporter(FileSource files, QTimeZone zone, QObject* parent)
     : QObject(parent), m_files(std::move(files)), m_zone(std::move(zone))
-{
-    m_fileTimer.setSingleShot(true);
-    m_workTimer.setInterval(workCheckInterval);
-    connect(&m_workTimer, &QTimer::timeout, this, &CalendarImporter::checkWork);
-    m_namingTimer.setSingleShot(true);
-    m_namingTimer.setInterval(namingDelay);
-    m_stopTimer.setSingleShot(true);
-    m_stopTimer.setInterval(stopWait);
-    connect(&m_fileTimer, &QTimer::timeout, this,
-            [this] { lose(CalendarFileProblem::Kind::tookTooLong, u"no answer in time"_s); });
-    connect(&m_namingTimer, &QTimer::timeout, this, [this] {
-        if (m_request && m_onFile >= 0)
-            setStillBeingRead(shownName(m_request->files.at(m_onFile)));
-    });
-    connect(&m_stopTimer, &QTimer::timeout, this, [this] {
-        // The read did not stop at once: its process goes, and another reads the day wanted.
-        endProcess();
-        endRequest();
-        if (m_wanted)
-            startDay();
-    });
-}
+{}
 
 CalendarImporter::~CalendarImporter()
 {
-    endProcess();
+    endAll();
 }
 
 QString CalendarImporter::readingProgram()
@@ -93,21 +61,25 @@ void CalendarImporter::setReadingProgram(const QString& program)
     chosenReadingProgram() = program;
 }
 
-std::chrono::milliseconds CalendarImporter::fileLimitFor(qint64 parseBytes) const
+qint64 CalendarImporter::readingProcessOf(const QString& path) const
 {
-    return m_fileTimeLimit + m_fileTimeLimit * parseBytes / parseBytesPerFileTimeLimit;
+    for (const CalendarReadingWorker* worker : m_workers) {
+        const std::optional<int> on = worker->fileOn();
+        if (on && m_listed.at(*on).path == path)
+            return worker->processId();
+    }
+    const CalendarReadingWorker* keeper = m_keptBy.value(path);
+    return keeper ? keeper->processId() : 0;
 }
 
-qint64 CalendarImporter::readingProcessId() const
+QStringList CalendarImporter::filesBeingRead() const
 {
-    return m_process ? m_process->processId() : 0;
-}
-
-QString CalendarImporter::fileBeingRead() const
-{
-    if (!m_request || m_onFile < 0)
-        return QString();
-    return m_request->files.at(m_onFile).path;
+    QStringList paths;
+    for (const CalendarReadingWorker* worker : m_workers) {
+        if (const std::optional<int> on = worker->fileOn())
+            paths.append(m_listed.at(*on).path);
+    }
+    return paths;
 }
 
 void CalendarImporter::refreshStatus()
@@ -128,8 +100,9 @@ void CalendarImporter::load(QDate day)
         return;
     m_wanted = day;
     setLoading(true);
-    if (m_request) {
-        askStop();
+    if (anyBusy()) {
+        for (CalendarReadingWorker* worker : std::as_const(m_workers))
+            worker->askStop();
         return;
     }
     startDay();
@@ -141,13 +114,100 @@ void CalendarImporter::startDay()
     m_wanted.reset();
     m_listed = m_files();
     m_parts = QList<std::optional<FilePart>>(m_listed.size());
+    m_underWay.clear();
+    m_readForLong.clear();
+    nameStillBeingRead();
     m_readerError.clear();
+    // The processes forget the files no longer listed.
+    QSet<QString> listed;
+    for (const CalendarFolders::CalendarFile& file : std::as_const(m_listed))
+        listed.insert(file.path);
+    m_keptBy.removeIf([&listed](const auto& entry) { return !listed.contains(entry.key()); });
     emit dayStarted();
     publish();
     readRemainingFiles(true);
 }
 
+CalendarReadingWorker* CalendarImporter::addWorker()
+{
+    auto* worker = new CalendarReadingWorker(readingProgram(), this);
+    m_workers.append(worker);
+    connect(worker, &CalendarReadingWorker::stillReading, this, [this](int listed) {
+        if (m_wanted)
+            return;
+        m_readForLong.append(listed);
+        nameStillBeingRead();
+    });
+    connect(worker, &CalendarReadingWorker::partRead, this,
+            [this, worker](int listed, const CalendarDay& day, qsizetype total) {
+                onPart(worker, listed, day, total);
+            });
+    connect(worker, &CalendarReadingWorker::finished, this, [this, worker] { onWorkerFree(worker); });
+    connect(worker, &CalendarReadingWorker::lost, this,
+            [this, worker](CalendarFileProblem::Kind kind, std::optional<int> listed, const QString& reason) {
+                onLost(worker, kind, listed, reason);
+            });
+    connect(worker, &CalendarReadingWorker::failed, this, [this](const QString& error) {
+        // The reader cannot be opened: a later load starts other processes.
+        endAll();
+        m_wanted.reset();
+        fail(error);
+    });
+    return worker;
+}
+
 void CalendarImporter::readRemainingFiles(bool firstOfDay)
+{
+    if (m_wanted)
+        return;
+    QList<int> fresh;
+    QList<int> kept;
+    for (qsizetype index = 0; index < m_listed.size(); ++index) {
+        if (m_parts.at(index) || m_underWay.contains(int(index)) || leftOut(m_listed.at(index)))
+            continue;
+        (m_keptBy.contains(m_listed.at(index).path) ? kept : fresh).append(int(index));
+    }
+    // New files the smallest first, so that the quick ones show soonest.
+    QHash<int, qint64> sizes;
+    for (const int index : std::as_const(fresh))
+        sizes.insert(index, QFileInfo(m_listed.at(index).path).size());
+    std::stable_sort(fresh.begin(), fresh.end(),
+                     [&sizes](int a, int b) { return sizes.value(a) < sizes.value(b); });
+
+    bool sent = false;
+    for (CalendarReadingWorker* worker : QList<CalendarReadingWorker*>(m_workers)) {
+        if (worker->busy())
+            continue;
+        QList<int> files;
+        for (const int index : std::as_const(kept)) {
+            if (m_keptBy.value(m_listed.at(index).path) == worker)
+                files.append(index);
+        }
+        if (!fresh.isEmpty())
+            files.append(fresh.takeFirst());
+        if (files.isEmpty())
+            continue;
+        sent = true;
+        if (!send(worker, files))
+            return;
+    }
+    while (!fresh.isEmpty() && m_workers.size() < readingProcessLimit) {
+        sent = true;
+        if (!send(addWorker(), {fresh.takeFirst()}))
+            return;
+    }
+    // A day without files to read still learns that the reader can be started.
+    if (firstOfDay && !sent) {
+        const auto idle = std::find_if(m_workers.cbegin(), m_workers.cend(),
+                                       [](const CalendarReadingWorker* worker) { return !worker->busy(); });
+        if (!send(idle != m_workers.cend() ? *idle : addWorker(), {}))
+            return;
+    }
+    if (!anyBusy())
+        finishDay();
+}
+
+bool CalendarImporter::send(CalendarReadingWorker* worker, const QList<int>& files)
 {
     CalendarReadingWire::Request request;
     request.from = m_day.startOfDay(m_zone);
@@ -155,215 +215,108 @@ void CalendarImporter::readRemainingFiles(bool firstOfDay)
     if (!request.to.isValid())
         request.to = request.from;
     request.zone = m_zone;
-    m_requested.clear();
-    for (qsizetype index = 0; index < m_listed.size(); ++index) {
-        if (!m_parts.at(index) && !leftOut(m_listed.at(index))) {
-            request.files.append(m_listed.at(index));
-            m_requested.append(int(index));
-        }
+    QSet<QString> asked;
+    for (const int index : files) {
+        request.files.append(m_listed.at(index));
+        asked.insert(m_listed.at(index).path);
+        m_underWay.insert(index, worker);
     }
-    if (request.files.isEmpty() && !firstOfDay) {
-        finishDay();
-        return;
+    for (auto it = m_keptBy.cbegin(); it != m_keptBy.cend(); ++it) {
+        if (it.value() == worker && !asked.contains(it.key()))
+            request.keep.append(it.key());
     }
-    m_request = request;
-    m_onFile = -1;
-    m_stopWanted = false;
-    m_stopSignalled = false;
-    if (!m_process)
-        startProcess();
-    // It may have failed to start at once.
-    if (!m_process)
+    worker->read(request, files, m_fileTimeLimit);
+    // A process that cannot be started fails the day at once.
+    return m_readerError.isEmpty();
+}
+
+void CalendarImporter::onPart(CalendarReadingWorker* worker, int listed, const CalendarDay& day,
+                              qsizetype total)
+{
+    m_underWay.remove(listed);
+    m_readForLong.removeAll(listed);
+    nameStillBeingRead();
+    m_keptBy.insert(m_listed.at(listed).path, worker);
+    // A day no longer wanted is never shown.
+    if (m_wanted)
         return;
-    m_process->write(CalendarReadingWire::frame(CalendarReadingWire::encode(request)));
-    // Until it names its first file, a process may still be starting.
-    m_fileTimer.start(std::max(m_fileTimeLimit, startLimit));
+    m_parts[listed] = FilePart{day.events, total, day.problems};
+    publish();
 }
 
-void CalendarImporter::startProcess()
+void CalendarImporter::onWorkerFree(CalendarReadingWorker* worker)
 {
-    m_process = new QProcess(this);
-    m_output = {};
-    m_process->setProgram(readingProgram());
-    m_process->setStandardErrorFile(QProcess::nullDevice());
-    QProcess* const process = m_process;
-    connect(process, &QProcess::readyReadStandardOutput, this, &CalendarImporter::readOutput);
-    connect(process, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
-        lose(CalendarFileProblem::Kind::readingFailed,
-             status == QProcess::CrashExit
-                 ? u"the calendar reading process crashed"_s
-                 : u"the calendar reading process ended with exit code %1"_s.arg(exitCode));
-    });
-    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            lose(CalendarFileProblem::Kind::readingFailed,
-                 process->program() + u": "_s + process->errorString());
-    });
-    m_process->start();
-}
-
-void CalendarImporter::endProcess()
-{
-    if (!m_process)
-        return;
-    QProcess* const process = m_process;
-    m_process = nullptr;
-    disconnect(process, nullptr, this, nullptr);
-    // Never waited for here: it goes once the event loop has seen the killed process end.
-    process->setParent(nullptr);
-    if (process->state() == QProcess::NotRunning) {
-        process->deleteLater();
-        return;
-    }
-    connect(process, &QProcess::finished, process, &QObject::deleteLater);
-    process->kill();
-}
-
-void CalendarImporter::endRequest()
-{
-    m_request.reset();
-    m_requested.clear();
-    m_onFile = -1;
-    m_fileTimer.stop();
-    m_workTimer.stop();
-    m_namingTimer.stop();
-    m_stopTimer.stop();
-    m_stopWanted = false;
-    m_stopSignalled = false;
-    setStillBeingRead({});
-}
-
-void CalendarImporter::readOutput()
-{
-    QProcess* const process = m_process;
-    m_output.append(process->readAllStandardOutput());
-    while (process == m_process) {
-        const std::optional<QByteArray> payload = m_output.next();
-        if (!payload)
-            break;
-        const std::optional<Message> message =
-            m_request ? CalendarReadingWire::decodeMessage(*payload, *m_request) : std::nullopt;
-        if (!message || !handle(*message)) {
-            lose(CalendarFileProblem::Kind::readingFailed,
-                 u"the calendar reading process answered nonsense"_s);
-            return;
-        }
-    }
-    if (process == m_process && m_output.broken())
-        lose(CalendarFileProblem::Kind::readingFailed, u"the calendar reading process answered nonsense"_s);
-}
-
-bool CalendarImporter::handle(const Message& message)
-{
-    switch (message.kind) {
-    case Message::Kind::onFile:
-        // One file at a time, each once.
-        if (m_onFile >= 0 || m_parts.at(m_requested.at(message.file)))
-            return false;
-        m_onFile = message.file;
-        m_workLimit = fileLimitFor(message.parseBytes);
-        m_workAtStart = processorTimeOf(readingProcessId()).value_or(std::chrono::nanoseconds(0));
-        m_workTimer.start();
-        m_fileTimer.start(m_workLimit * clockTimeFactor);
-        m_namingTimer.start();
-        if (m_stopWanted)
-            signalStop();
-        return true;
-    case Message::Kind::part:
-        if (message.file != m_onFile)
-            return false;
-        m_onFile = -1;
-        m_workTimer.stop();
-        m_namingTimer.stop();
-        setStillBeingRead({});
-        // A day no longer wanted is never shown.
-        if (m_wanted)
-            return true;
-        m_parts[m_requested.at(message.file)] =
-            FilePart{message.day.events, message.total, message.day.problems};
-        publish();
-        return true;
-    case Message::Kind::failed:
-        endRequest();
-        // The process cannot read: a later load starts another.
-        endProcess();
-        fail(message.error);
-        return true;
-    case Message::Kind::done:
-        // Every file had its part, unless another day is wanted and the parts were not kept.
-        if (m_onFile >= 0 || (!m_wanted && std::any_of(m_requested.cbegin(), m_requested.cend(),
-                                                       [this](int listed) { return !m_parts.at(listed); })))
-            return false;
-        [[fallthrough]];
-    case Message::Kind::stopped:
-        endRequest();
-        if (m_wanted)
+    forgetUnderWay(worker);
+    if (m_wanted) {
+        if (!anyBusy())
             startDay();
-        else
-            finishDay();
-        return true;
+        return;
     }
-    return false;
+    readRemainingFiles();
 }
 
-void CalendarImporter::askStop()
+void CalendarImporter::forgetUnderWay(CalendarReadingWorker* worker)
 {
-    m_stopWanted = true;
-    // Its signal stops it once it is reading; before, it may not be ready for one.
-    if (m_onFile >= 0)
-        signalStop();
+    m_underWay.removeIf([worker](const auto& entry) { return entry.value() == worker; });
+    m_readForLong.removeIf([this](int index) { return !m_underWay.contains(index); });
+    nameStillBeingRead();
 }
 
-void CalendarImporter::signalStop()
+void CalendarImporter::onLost(CalendarReadingWorker* worker, CalendarFileProblem::Kind kind,
+                              std::optional<int> listed, const QString& reason)
 {
-    if (m_stopSignalled || !m_process || m_process->processId() <= 0)
-        return;
-    m_stopSignalled = true;
-    ::kill(pid_t(m_process->processId()), SIGUSR1);
-    m_stopTimer.start();
-}
-
-void CalendarImporter::lose(CalendarFileProblem::Kind kind, const QString& reason)
-{
-    const bool reading = m_request.has_value();
-    const std::optional<CalendarFolders::CalendarFile> onFile =
-        reading && m_onFile >= 0 ? std::optional(m_request->files.at(m_onFile)) : std::nullopt;
-    endProcess();
-    endRequest();
-    // A process that ends between reads is started again when next needed.
-    if (!reading)
-        return;
-    if (!onFile) {
+    // What it kept went with its process; what it had yet to read goes to the processes left.
+    m_keptBy.removeIf([worker](const auto& entry) { return entry.value() == worker; });
+    forgetUnderWay(worker);
+    if (!listed) {
+        // It never came to a file: the reader cannot be started.
+        endAll();
         m_wanted.reset();
         fail(reason);
         return;
     }
+    const QString path = m_listed.at(*listed).path;
     if (kind == CalendarFileProblem::Kind::tookTooLong)
-        m_tookTooLong.insert(onFile->path);
+        m_tookTooLong.insert(path);
     else
-        failedFiles().insert(onFile->path);
+        failedFiles().insert(path);
     if (m_wanted) {
-        startDay();
+        if (!anyBusy())
+            startDay();
         return;
     }
-    // The files read so far stay; another process reads the rest.
+    // The files read so far stay; the processes left read the rest.
     publish();
-    readRemainingFiles(false);
+    readRemainingFiles();
 }
 
-void CalendarImporter::checkWork()
+bool CalendarImporter::anyBusy() const
 {
-    const std::optional<std::chrono::nanoseconds> used = processorTimeOf(readingProcessId());
-    if (m_onFile >= 0 && used && *used - m_workAtStart > m_workLimit)
-        lose(CalendarFileProblem::Kind::tookTooLong, u"worked past its limit"_s);
+    return std::any_of(m_workers.cbegin(), m_workers.cend(),
+                       [](const CalendarReadingWorker* worker) { return worker->busy(); });
+}
+
+void CalendarImporter::endAll()
+{
+    // Gone with their processes: the next read starts others (of the reading program as it is then).
+    for (CalendarReadingWorker* worker : std::as_const(m_workers)) {
+        disconnect(worker, nullptr, this, nullptr);
+        worker->end();
+        worker->deleteLater();
+    }
+    m_workers.clear();
+    m_keptBy.clear();
+    m_underWay.clear();
+    m_readForLong.clear();
+    nameStillBeingRead();
 }
 
 void CalendarImporter::finishDay()
 {
-    setStillBeingRead({});
+    m_readForLong.clear();
+    nameStillBeingRead();
     setLoading(false);
 }
-
 std::optional<CalendarFileProblem::Kind>
 CalendarImporter::leftOut(const CalendarFolders::CalendarFile& file) const
 {
@@ -416,8 +369,9 @@ void CalendarImporter::setLoading(bool loading)
     emit loadingChanged();
 }
 
-void CalendarImporter::setStillBeingRead(const QString& name)
+void CalendarImporter::nameStillBeingRead()
 {
+    const QString name = m_readForLong.isEmpty() ? QString() : shownName(m_listed.at(m_readForLong.first()));
     if (m_stillBeingRead == name)
         return;
     m_stillBeingRead = name;

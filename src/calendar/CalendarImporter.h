@@ -6,33 +6,36 @@
 #include "calendar/CalendarReadingWire.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
+#include <QStringList>
 #include <QTimeZone>
-#include <QTimer>
 
 #include <chrono>
 #include <functional>
 #include <optional>
 
-class QProcess;
+class CalendarReadingWorker;
 
 // The day's importable events of the user's calendars, read only. Timed
 // events of at least a minute that overlap the day, earliest first (events
 // that start together keep the order of their calendars), at most
 // `shownEventLimit` of them; all-day and cancelled events never appear.
 //
-// The files are read in a process of their own, the calendar reading program `vornelo-calendar` beside
-// this one (CalendarReadingService), started at the first load and kept while the importer lives, so that
-// the files it parsed make later days fast; this thread only waits for its answers. Each file's events
-// join the day shown as soon as that file is read; a file read for longer than a moment is named as still
-// being read meanwhile. A load asked for while one runs replaces it: the running one is told to stop, and
-// when it does not stop at once its process is ended and another started. A file whose reading takes
-// more work than its limit (or far more time on the clock) has that process ended and is left out until
-// the importer goes (the sheet opened again tries it anew); a file on which the process ends (a crash, its
-// memory spent) is left out, by every importer, until the program starts again. The files not yet read are
-// then read by another process. Only the last day asked for is shown.
+// The files are read in processes of their own, the calendar reading program `vornelo-calendar` beside
+// this one (CalendarReadingService), a few side by side (CalendarReadingWorker), started as files need them
+// and kept while the importer lives, so that the files each parsed make later days fast; this thread only
+// waits for their answers. A file new to the processes waits for none that another file holds: it goes to
+// a process that is free. Each file's events join the day shown as soon as that file is read; a file read
+// for longer than a moment is named as still being read meanwhile. A load asked for while one runs
+// replaces it: the running reads are told to stop, and a process that does not stop at once is ended and
+// another started. A file whose reading takes more work than its limit (or far more time on the clock) has
+// its process ended and is left out until the importer goes (the sheet opened again tries it anew); a file
+// on which the process ends (a crash, its memory spent) is left out, by every importer, until the program
+// starts again. The files not yet read are then read by the processes left. Only the last day asked for is
+// shown.
 class CalendarImporter : public QObject
 {
     Q_OBJECT
@@ -59,25 +62,15 @@ public:
     // parsed; it counts the process's work, not the time a busy machine keeps it waiting. What takes longer
     // is a way of writing rules that the reader's bounds do not yet know.
     static constexpr std::chrono::milliseconds fileTimeLimit{10000};
-    // A file's first read, its parse, may take one file time limit more for every so many bytes it holds:
-    // the largest file allowed (largestCalendarFileBytes) takes some 1.7 s and gets 50 s.
-    static constexpr qint64 parseBytesPerFileTimeLimit = 5 * 1024 * 1024;
-    // A file's part may take this many times its limit in time on the clock, however little the process
-    // works meanwhile: a process stopped, or waiting on a file that never gives its bytes, is ended then.
-    static constexpr int clockTimeFactor = 4;
-    // How often the process's work on a file is looked at.
-    static constexpr std::chrono::milliseconds workCheckInterval{200};
-    // The least a process gets to start and name its first file.
-    static constexpr std::chrono::milliseconds startLimit{10000};
-    // How long a read asked to stop may take to stop before its process is ended.
-    static constexpr std::chrono::milliseconds stopWait{500};
-    // How long a file is read before it is named as still being read.
-    static constexpr std::chrono::milliseconds namingDelay{300};
+    // The most reading processes that read files side by side: a file new to them all is handed to one
+    // that is free, a file one of them keeps parsed is read by that one.
+    static constexpr int readingProcessLimit = 3;
     // What kept some calendars' events out of the day shown; they change with the events.
     const QList<CalendarFileProblem>& problems() const { return m_problems; }
     // True from a load's start until every file's part of its day is shown.
     bool loading() const { return m_loading; }
-    // The calendar read for longer than namingDelay whose events are still to join the day; empty when none.
+    // The calendar read for longer than a moment (the first of them when several are) whose events are still
+    // to join the day; empty when none.
     QString stillBeingRead() const { return m_stillBeingRead; }
     const QTimeZone& zone() const { return m_zone; }
     // Why the calendars cannot be read at all (the reading program or the
@@ -86,11 +79,10 @@ public:
 
     // The file time limit of this importer (tests set a short one).
     void setFileTimeLimit(std::chrono::milliseconds limit) { m_fileTimeLimit = limit; }
-    // The processor time a file's part of a day may take when the process first parses `parseBytes` of it.
-    std::chrono::milliseconds fileLimitFor(qint64 parseBytes) const;
-    // The reading process's id while it runs, else 0; the file it is on during a load, else empty.
-    qint64 readingProcessId() const;
-    QString fileBeingRead() const;
+    // The id of the reading process that is on the file at `path` or keeps it parsed, else 0; the files
+    // the processes are on during a load.
+    qint64 readingProcessOf(const QString& path) const;
+    QStringList filesBeingRead() const;
 
     // The reading program: set, else `vornelo-calendar` beside this program.
     static QString readingProgram();
@@ -112,9 +104,7 @@ signals:
     void stillBeingReadChanged();
 
 private:
-    using Message = CalendarReadingWire::Message;
-
-    // A file's part of the day, as the process sent it.
+    // A file's part of the day, as its process sent it.
     struct FilePart
     {
         QList<CalendarEventDraft> events;
@@ -124,30 +114,33 @@ private:
 
     // Begins the day wanted afresh.
     void startDay();
-    // Asks for the files of the day that have no part yet and are not left out; the first request of a
-    // day is sent even when it holds none, to learn that the reader can be opened.
-    void readRemainingFiles(bool firstOfDay);
-    void startProcess();
-    // Ends the process at once, without a word from it.
-    void endProcess();
-    void readOutput();
-    // False when the message does not fit the read under way.
-    bool handle(const Message& message);
-    // Asks the read under way to stop, and ends its process unless it stops at once.
-    void askStop();
-    void signalStop();
-    // The process ended, was ended for taking too long, or said what it cannot have said.
-    void lose(CalendarFileProblem::Kind kind, const QString& reason);
-    void endRequest();
+    // Hands the files of the day that have no part yet, are not left out and are not under way to the
+    // processes that are free: to each the files it keeps parsed and one new to all of them, starting
+    // processes up to readingProcessLimit for new files; the first request of a day is sent even when the day
+    // has no file, to learn that the reader can be opened. Finishes the day when nothing is left.
+    void readRemainingFiles(bool firstOfDay = false);
+    // Asks `worker` for the listed files `files`; false when that failed the day.
+    bool send(CalendarReadingWorker* worker, const QList<int>& files);
+    CalendarReadingWorker* addWorker();
+    void onPart(CalendarReadingWorker* worker, int listed, const CalendarDay& day, qsizetype total);
+    // A process's request is over: the next day wanted, or the files left.
+    void onWorkerFree(CalendarReadingWorker* worker);
+    // The files `worker` was asked for and did not read go back to be read.
+    void forgetUnderWay(CalendarReadingWorker* worker);
+    // A process ended on the file `listed` (or on none): that file is left out, what it kept is forgotten.
+    void onLost(CalendarReadingWorker* worker, CalendarFileProblem::Kind kind, std::optional<int> listed,
+                const QString& reason);
+    bool anyBusy() const;
+    // Ends every process at once and lets go of them.
+    void endAll();
     void finishDay();
     std::optional<CalendarFileProblem::Kind> leftOut(const CalendarFolders::CalendarFile& file) const;
     // Shows the parts read so far.
     void publish();
     void fail(const QString& error);
     void setLoading(bool loading);
-    void setStillBeingRead(const QString& name);
-    // Leaves the file under way out once the process has worked on it past its limit.
-    void checkWork();
+    // Names the first of the files read for long, if any.
+    void nameStillBeingRead();
 
     FileSource m_files;
     QTimeZone m_zone;
@@ -162,30 +155,16 @@ private:
     // The files that took too long, left out while this importer lives.
     QSet<QString> m_tookTooLong;
 
-    QProcess* m_process = nullptr;
-    CalendarReadingWire::FrameReader m_output;
-    // The day shown, its files as listed (those left out too) and the part of each read so far.
+    QList<CalendarReadingWorker*> m_workers;
+    // The process that keeps each file it read parsed.
+    QHash<QString, CalendarReadingWorker*> m_keptBy;
+    // The day shown, its files as listed (those left out too), the part of each read so far, the files
+    // under way, and those read for long (in the order they were named).
     QDate m_day;
     QList<CalendarFolders::CalendarFile> m_listed;
     QList<std::optional<FilePart>> m_parts;
-    // The request under way, the listed file of each of its files, and the one it is on.
-    std::optional<CalendarReadingWire::Request> m_request;
-    QList<int> m_requested;
-    int m_onFile = -1;
-    // Runs while a file is read; past its time on the clock the file is left out.
-    QTimer m_fileTimer;
-    // Looks at the process's work on the file under way while it is read: past the file's limit of processor
-    // time, counted from `m_workAtStart`, the file is left out.
-    QTimer m_workTimer;
-    std::chrono::nanoseconds m_workAtStart{0};
-    std::chrono::milliseconds m_workLimit{0};
-    // Runs from the start of a file until it is named as still being read.
-    QTimer m_namingTimer;
-    // A stop is wanted; it is signalled once the process is on a file, and the timer then
-    // runs until the process stops or is ended.
-    QTimer m_stopTimer;
-    bool m_stopWanted = false;
-    bool m_stopSignalled = false;
+    QHash<int, CalendarReadingWorker*> m_underWay;
+    QList<int> m_readForLong;
     // The day wanted next, when another was asked for meanwhile.
     std::optional<QDate> m_wanted;
 };

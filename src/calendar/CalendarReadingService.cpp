@@ -212,6 +212,8 @@ bool answer(const CalendarReadingWire::Request& request, Readers& readers)
         if (!send(CalendarReadingWire::filePart(index, part)))
             return false;
     }
+    for (const QString& kept : request.keep)
+        paths.insert(kept);
     readers.keepOnly(paths);
     return send(CalendarReadingWire::done());
 }

@@ -5,7 +5,8 @@
 // The calendar reading process, `vornelo-calendar`: it caps its own memory,
 // ends with the application, opens the calendar module and answers the days
 // the application asks for on its standard input (CalendarReadingWire), one
-// at a time, keeping each file it parsed while it lives. It reads the files
+// at a time, keeping each file it parsed while it lives and a request names
+// (to read, or to keep), and forgetting the others. It reads the files
 // it keeps parsed first, the quickest before, then the others, the smallest
 // before; before each file it says which one it starts on and what it parses
 // of it, after it that file's part of the day. SIGUSR1 stops the day under

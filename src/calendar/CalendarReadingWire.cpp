@@ -14,6 +14,8 @@ namespace {
 
 // At most 19 digits: a qint64 without a sign.
 constexpr qsizetype longestFrameHead = 19;
+// The longest path of a file to read.
+constexpr qsizetype longestPath = 4096;
 // Whole numbers a JSON number carries exactly.
 constexpr double largestExactNumber = 9007199254740992.0;
 
@@ -262,13 +264,14 @@ QByteArray encode(const Request& request)
     return compact({{"from"_L1, double(request.from.toMSecsSinceEpoch())},
                     {"to"_L1, double(request.to.toMSecsSinceEpoch())},
                     {"zone"_L1, QString::fromUtf8(request.zone.id())},
-                    {"files"_L1, files}});
+                    {"files"_L1, files},
+                    {"keep"_L1, QJsonArray::fromStringList(request.keep)}});
 }
 
 std::optional<Request> decodeRequest(const QByteArray& payload)
 {
     const std::optional<QJsonObject> object = objectOf(payload);
-    if (!object || !hasKeys(*object, {"from"_L1, "to"_L1, "zone"_L1, "files"_L1}))
+    if (!object || !hasKeys(*object, {"from"_L1, "to"_L1, "zone"_L1, "files"_L1, "keep"_L1}))
         return std::nullopt;
     Request request;
     const std::optional<QString> zone = text(*object, "zone"_L1, 200);
@@ -287,7 +290,7 @@ std::optional<Request> decodeRequest(const QByteArray& payload)
     for (const QJsonValue value : files.toArray()) {
         const QJsonObject file = value.toObject();
         CalendarFolders::CalendarFile listed;
-        const std::optional<QString> path = text(file, "path"_L1, 4096);
+        const std::optional<QString> path = text(file, "path"_L1, longestPath);
         const std::optional<QString> name = text(file, "name"_L1, longestTitle);
         if (!value.isObject() || !hasKeys(file, {"path"_L1, "name"_L1, "color"_L1}) || !path ||
             path->isEmpty() || !name || !optionalText(file, "color"_L1, 7, listed.known.colorHex))
@@ -295,6 +298,14 @@ std::optional<Request> decodeRequest(const QByteArray& payload)
         listed.path = *path;
         listed.known.name = *name;
         request.files.append(listed);
+    }
+    const QJsonValue keep = object->value("keep"_L1);
+    if (!keep.isArray())
+        return std::nullopt;
+    for (const QJsonValue value : keep.toArray()) {
+        if (!value.isString() || value.toString().isEmpty() || value.toString().size() > longestPath)
+            return std::nullopt;
+        request.keep.append(value.toString());
     }
     return request;
 }

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTimeZone>
 
 #include <optional>
@@ -47,13 +48,15 @@ private:
     bool m_broken = false;
 };
 
-// One day to read: the files in order and the day's window in the user's zone.
+// One day to read: the files in order and the day's window in the user's zone. The process keeps parsed
+// the files of the request and those of `keep`, and forgets any others it read.
 struct Request
 {
     QList<CalendarFolders::CalendarFile> files;
     QDateTime from;
     QDateTime to;
     QTimeZone zone;
+    QStringList keep;
 };
 
 QByteArray encode(const Request& request);

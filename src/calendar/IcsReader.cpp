@@ -108,15 +108,6 @@ QDateTime zonedTime(icaltimetype time)
         QTimeZone::utc());
 }
 
-// Whether `time` has no zone and falls in the hour skipped when clocks go forward.
-bool inSkippedHour(icaltimetype time, const QTimeZone& floatingZone)
-{
-    return !time.zone && !icaltime_is_utc(time) && !time.is_date &&
-           !QDateTime(QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, time.second),
-                      floatingZone)
-                .isValid();
-}
-
 std::optional<QDateTime> toDateTime(icaltimetype time, const QTimeZone& floatingZone)
 {
     if (icaltime_is_null_time(time) || !icaltime_is_valid_time(time) || time.is_date)
@@ -151,6 +142,18 @@ QDateTime wallOf(const QDateTime& instant, icaltimetype like, const QTimeZone& f
     return QDateTime(local.date(), local.time(), QTimeZone::utc());
 }
 
+// Whether `time` falls in the hour skipped when clocks go forward in its
+// zone (or, without one, in the floating zone): no moment shows it.
+bool inSkippedHour(icaltimetype time, const QTimeZone& floatingZone)
+{
+    if (icaltime_is_utc(time))
+        return false;
+    const std::optional<QDateTime> moment = toDateTime(time, floatingZone);
+    return moment && wallOf(*moment, time, floatingZone) !=
+                         QDateTime(QDate(time.year, time.month, time.day),
+                                   QTime(time.hour, time.minute, time.second), QTimeZone::utc());
+}
+
 // `like` moved to the wall-clock time `wall`, in the same zone.
 icaltimetype atWall(icaltimetype like, const QDateTime& wall)
 {
@@ -162,6 +165,14 @@ icaltimetype atWall(icaltimetype like, const QDateTime& wall)
     like.second = wall.time().second();
     like.is_date = 0;
     return like;
+}
+
+// `time` as a wall-clock time without its zone (a time in UTC stays so).
+icaltimetype onTheWall(icaltimetype time)
+{
+    if (!icaltime_is_utc(time))
+        time.zone = nullptr;
+    return time;
 }
 
 QString occurrenceKey(const QDateTime& start)
@@ -773,7 +784,7 @@ QList<QDateTime> walkedStarts(icalrecur_iterator* iterator, const icalrecurrence
         // Without a count the iterator may skip the days the rule cannot fall on.
         if (uncounted && resumesWhereMoved(rule) && position.daysTo(*possible) > 2 * period) {
             icaltimetype resume =
-                atWall(start, QDateTime(possible->addDays(-1), QTime(0, 0), QTimeZone::utc()));
+                onTheWall(atWall(start, QDateTime(possible->addDays(-1), QTime(0, 0), QTimeZone::utc())));
             icalrecur_iterator_set_start(iterator, resume);
             position = dayOf(resume);
         }
@@ -835,7 +846,16 @@ QList<QDateTime> iteratedStarts(icalrecurrencetype rule, const RecurrenceRules::
 {
     const QDateTime windowWall = wallOf(from, start, floatingZone).addDays(-1);
     const int cycle = gridCycleYears(rule);
-    icaltimetype walkedStart = start;
+    // libical's iterator moves a zoned time of the skipped hour an hour on,
+    // and keeps it there on the days after: the rule is walked on the wall
+    // clock, and each occurrence is read in the start's zone after.
+    icaltimetype walkedStart = onTheWall(start);
+    if (icaltime_is_utc(rule.until) && !icaltime_is_utc(start))
+        rule.until = onTheWall(atWall(
+            start,
+            wallOf(QDateTime(dayOf(rule.until), QTime(rule.until.hour, rule.until.minute, rule.until.second),
+                             QTimeZone::utc()),
+                   start, floatingZone)));
     int shiftYears = 0;
     const int walkYear = fromWindow ? windowWall.date().year() : start.year;
     if (std::min(start.year, walkYear) < firstGregorianYear) {
@@ -863,7 +883,7 @@ QList<QDateTime> iteratedStarts(icalrecurrencetype rule, const RecurrenceRules::
     QDate position = dayOf(walkedStart);
     // A day early, for a change of the clocks.
     if (fromWindow && resumesWhereMoved(rule) && windowWall.date().addYears(shiftYears) > position) {
-        icaltimetype windowStart = atWall(start, windowWall);
+        icaltimetype windowStart = onTheWall(atWall(start, windowWall));
         windowStart.year += shiftYears;
         icalrecur_iterator_set_start(iterator, windowStart);
         position = dayOf(windowStart);
@@ -1241,9 +1261,12 @@ QList<CalendarEventDraft> ParsedCalendar::eventsBetween(const Calendar& calendar
         qint64 length = end ? start->secsTo(*end) : 0;
         if (end && event.duration)
             length = durationLength(event.start, *start, *event.duration, floatingZone);
-        // An event moved out of the skipped hour keeps its length on the clock.
-        else if (end && inSkippedHour(event.start, floatingZone) && !event.end.zone)
+        // An event moved out of the skipped hour keeps its length on the clock
+        // of its zone.
+        else if (end && event.end.zone == event.start.zone && !icaltime_is_utc(event.end) &&
+                 inSkippedHour(event.start, floatingZone))
             length = qint64(icaltime_as_timet(event.end) - icaltime_as_timet(event.start));
+        length = std::max<qint64>(0, length);
 
         if (const std::optional<QDateTime> original = toDateTime(event.recurrenceId, floatingZone)) {
             if (*start < to && start->addSecs(length) > from)

@@ -20,8 +20,10 @@ class ZoneDefinitions;
 // all-day events are left out. Times without a zone are read in
 // `floatingZone`; one that falls in the hour skipped when clocks go forward
 // is read as the moved time, one in the hour repeated when they go back as
-// its first occurrence (in any zone). A DURATION's hours are exact. Nothing
-// is filtered by length and nothing is sorted.
+// its first occurrence (in any zone); an event that starts in the skipped
+// hour keeps its length on the clock, and the other occurrences of a series
+// keep their wall-clock time. A DURATION's hours are exact. Nothing is
+// filtered by length and nothing is sorted.
 //
 // Monthly and yearly rules are worked out here a month, year or ISO
 // week-year at a time, as the standard reads them (libical keeps a yearly

@@ -25,6 +25,7 @@ constexpr TextEntry englishTexts[] = {
      u"Use the arrows above to pick another day. Events come from your desktop's calendars "
      u"(Evolution, KOrganizer) and the calendar files you added in Settings."},
     {u"cal.eventsCount", u"%ld events"},
+    {u"cal.eventsCountOne", u"1 event"},
     {u"cal.selectAll", u"All"},
     {u"cal.selectNone", u"None"},
     {u"cal.attendees", u"%ld people"},
@@ -407,6 +408,7 @@ constexpr TextEntry dutchTexts[] = {
      u"agenda's van je bureaublad (Evolution, KOrganizer) en de agendabestanden die je in "
      u"Instellingen hebt toegevoegd."},
     {u"cal.eventsCount", u"%ld afspraken"},
+    {u"cal.eventsCountOne", u"1 afspraak"},
     {u"cal.selectAll", u"Alles"},
     {u"cal.selectNone", u"Geen"},
     {u"cal.attendees", u"%ld personen"},

@@ -127,13 +127,19 @@ bool calendarImportLargeCalendar(const QString& path, int events, const QByteArr
     return file.error() == QFileDevice::NoError;
 }
 
+// The id of the reading process of `importer` once it is on `path`; 0 when none comes to it.
+qint64 calendarImportProcessOn(const CalendarImporter& importer, const QString& path)
+{
+    if (!QTest::qWaitFor([&] { return importer.filesBeingRead().contains(path); }, 20000))
+        return 0;
+    return importer.readingProcessOf(path);
+}
+
 // Holds the reading process of `importer` once it is on `path`, so that the
 // file takes as long as the test wants; answers the process's id.
 qint64 calendarImportHoldReadingOn(const CalendarImporter& importer, const QString& path)
 {
-    if (!QTest::qWaitFor([&] { return importer.fileBeingRead() == path; }, 20000))
-        return 0;
-    const qint64 reading = importer.readingProcessId();
+    const qint64 reading = calendarImportProcessOn(importer, path);
     return reading > 0 && ::kill(pid_t(reading), SIGSTOP) == 0 ? reading : 0;
 }
 
@@ -438,7 +444,7 @@ private slots:
         auto view = openView({slow}, std::chrono::milliseconds(limitMs));
         const CalendarImporter& importer = view->session().importer();
         const qint64 reading =
-            held ? calendarImportHoldReadingOn(importer, slow) : importer.readingProcessId();
+            held ? calendarImportHoldReadingOn(importer, slow) : calendarImportProcessOn(importer, slow);
         QVERIFY(reading > 0);
         QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), 20000);
         const QString note = u"“slow-archive” took too long to read; not shown"_s;
@@ -456,7 +462,7 @@ private slots:
         view.reset();
         auto again = openView({slow});
         const CalendarImporter& reopened = again->session().importer();
-        QTRY_VERIFY(reopened.fileBeingRead() == slow);
+        QTRY_VERIFY(reopened.filesBeingRead().contains(slow));
         QTRY_VERIFY_WITH_TIMEOUT(!reopened.loading(), 20000);
         QVERIFY2(!shownTexts(*again).contains(note), qPrintable(shownTexts(*again).join(u" | "_s)));
         QVERIFY(shownTexts(*again).contains(u"5 EVENTS"_s));
@@ -478,7 +484,7 @@ private slots:
         const auto resume = qScopeGuard([held] { ::kill(pid_t(held), SIGCONT); });
         QTest::qWait(int(limit.count()) + 500);
         QVERIFY(importer.loading());
-        QCOMPARE(importer.fileBeingRead(), large);
+        QVERIFY(importer.filesBeingRead().contains(large));
         const QString reading =
             u"“large-archive” is still being read; its events are added when it is done"_s;
         QVERIFY2(shownTexts(*view).contains(reading), qPrintable(shownTexts(*view).join(u" | "_s)));
@@ -488,7 +494,7 @@ private slots:
         QVERIFY2(shown.contains(u"6 EVENTS"_s), qPrintable(shown.join(u" | "_s)));
         QVERIFY(!shown.contains(reading));
         QVERIFY(calendarImportRow(*view, u"Archive review"_s));
-        QCOMPARE(importer.readingProcessId(), held);
+        QCOMPARE(importer.readingProcessOf(large), held);
     }
 
     // Of twenty calendars, each one's events show as soon as it is read: a
@@ -526,6 +532,34 @@ private slots:
         QVERIFY(calendarImportRow(*view, u"Late archive"_s).value_or(CalendarEventRow{}).selected);
         QVERIFY(!calendarImportRow(*view, u"Meeting 7"_s).value_or(CalendarEventRow{}).selected);
         QCOMPARE(view->session().selectedIds().size(), 22);
+    }
+
+    // A calendar read for long (its process held here) holds back no other:
+    // a larger one, read after it when files were read one at a time, shows
+    // while the slow one is still being read; the slow one joins when done.
+    void aSlowCalendarHoldsNoOtherBack()
+    {
+        const TestClock clock(evening());
+        const QString slow = m_dir.filePath(u"slow-smaller.ics"_s);
+        QVERIFY(calendarImportLargeCalendar(slow, 30000, "Slow review"));
+        const QString larger = m_dir.filePath(u"ordinary-larger.ics"_s);
+        QVERIFY(calendarImportLargeCalendar(larger, 40000, "Archive review"));
+        QVERIFY(QFileInfo(slow).size() < QFileInfo(larger).size());
+        auto view = openView({slow, larger}, std::chrono::minutes(5));
+        const CalendarImporter& importer = view->session().importer();
+        const qint64 held = calendarImportHoldReadingOn(importer, slow);
+        QVERIFY(held > 0);
+        const auto resume = qScopeGuard([held] { ::kill(pid_t(held), SIGCONT); });
+        QTRY_VERIFY_WITH_TIMEOUT(calendarImportRow(*view, u"Archive review"_s), 20000);
+        QVERIFY(importer.loading());
+        QVERIFY(importer.filesBeingRead().contains(slow));
+        QVERIFY(!calendarImportRow(*view, u"Slow review"_s));
+        QVERIFY2(shownTexts(*view).contains(u"6 EVENTS"_s), qPrintable(shownTexts(*view).join(u" | "_s)));
+
+        QCOMPARE(::kill(pid_t(held), SIGCONT), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), 20000);
+        QVERIFY(calendarImportRow(*view, u"Slow review"_s));
+        QVERIFY(shownTexts(*view).contains(u"7 EVENTS"_s));
     }
 
     // The window goes on while a file is read for long; closing the sheet
@@ -568,7 +602,7 @@ private slots:
         QTest::mouseClick(buttonNamed(*view, u"Next day"_s), Qt::LeftButton);
         QTRY_VERIFY(calendarImportProcessGone(first));
         // Another process is on the file again: the move left nothing out.
-        QTRY_VERIFY(importer.readingProcessId() != first && importer.fileBeingRead() == slow);
+        QTRY_VERIFY(importer.readingProcessOf(slow) != first && importer.filesBeingRead().contains(slow));
         QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), 20000);
         QCOMPARE(view->session().day(), QDate(2026, 12, 15));
         QCOMPARE(importer.events().size(), 1);
@@ -611,7 +645,7 @@ private slots:
             shownTexts(*view).contains(u"“crashed-on” could not be read (its reading stopped); not shown"_s));
         QVERIFY(shownTexts(*view).contains(u"5 EVENTS"_s));
         QVERIFY(calendarImportProcessGone(crashing));
-        QVERIFY(importer.readingProcessId() != crashing);
+        QVERIFY(importer.readingProcessOf(m_file) != crashing);
     }
 
     void daySwitcherMovesByDays()
@@ -633,6 +667,35 @@ private slots:
         QTest::mouseClick(buttonNamed(*view, u"Today"_s), Qt::LeftButton);
         QCOMPARE(session.day(), QDate(2026, 12, 14));
         QVERIFY(!buttonNamed(*view, u"Today"_s));
+    }
+
+    // The count of the day's events, in each language of the interface: one
+    // event is named in the singular.
+    void theDaysEventsAreCounted_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<int>("daysOn");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("five, English") << u"en"_s << 0 << u"5 EVENTS"_s;
+        QTest::newRow("one, English") << u"en"_s << 1 << u"1 EVENT"_s;
+        QTest::newRow("five, Dutch") << u"nl"_s << 0 << u"5 AFSPRAKEN"_s;
+        QTest::newRow("one, Dutch") << u"nl"_s << 1 << u"1 AFSPRAAK"_s;
+    }
+
+    void theDaysEventsAreCounted()
+    {
+        QFETCH(QString, lang);
+        QFETCH(int, daysOn);
+        QFETCH(QString, expected);
+        const TestClock clock(evening());
+        Loc::shared().setLang(lang);
+        auto view = openView();
+        QTRY_VERIFY(!view->session().importer().loading());
+        if (daysOn > 0) {
+            view->session().shift(daysOn);
+            QTRY_VERIFY(!view->session().importer().loading());
+        }
+        QTRY_VERIFY2(shownTexts(*view).contains(expected), qPrintable(shownTexts(*view).join(u" | "_s)));
     }
 
     void chosenDestinationIsUsed()

@@ -62,6 +62,19 @@ bool firstOfYear(QDate day, const RuleDays& matches, bool last = false)
     return true;
 }
 
+// A calendar of one event in its own zone "Office", which changes its clocks
+// as Europe does.
+QByteArray inOwnZone(const QByteArray& lines)
+{
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTIMEZONE\r\nTZID:Office\r\n"
+           "BEGIN:STANDARD\r\nDTSTART:19701025T030000\r\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\n"
+           "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\n"
+           "BEGIN:DAYLIGHT\r\nDTSTART:19700329T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\n"
+           "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n"
+           "BEGIN:VEVENT\r\nUID:e\r\nSUMMARY:Event\r\n" +
+           lines + "END:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
 QList<CalendarEventDraft> eventsOfDay(const QByteArray& text, QDate day)
 {
     return IcsReader::eventsBetween(text, {}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam),
@@ -1060,24 +1073,88 @@ private slots:
         QCOMPARE(smaller.readings(), 0);
     }
 
-    // Clocks go forward at 02:00 on 29 March 2026 in Amsterdam: 02:30 does
-    // not exist that night and shows as 03:30 summer time.
-    void floatingTimeInTheSkippedHour_data()
+    // Clocks go forward at 02:00 on 29 March 2026 in Berlin and Amsterdam
+    // (01:00 UTC) and on 8 March 2026 in New York (07:00 UTC): a time in the
+    // skipped hour is read with the offset before it (02:30 shows as 03:30
+    // summer time) and keeps its length on the clock; the other occurrences
+    // of its series keep their wall-clock time. Each row: the event's lines,
+    // the day read (an Amsterdam day), and its occurrences that day as
+    // "start end" in UTC.
+    void timesInTheSkippedHour_data()
     {
-        QTest::addColumn<QByteArray>("lines");
-        QTest::newRow("single") << QByteArray("DTSTART:20260329T023000\r\nDURATION:PT1H\r\n");
-        QTest::newRow("daily") << QByteArray(
-            "DTSTART:20260320T023000\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY\r\n");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QStringList>("expected");
+        // The same event read in libical's Berlin, in a zone of the file's own with the same rules, and
+        // without a zone (in the user's Amsterdam).
+        const auto inEachZone = [](const char* name, const QByteArray& lines, QDate day,
+                                   const QStringList& expected) {
+            QByteArray berlin = lines;
+            QTest::addRow("%s, Berlin", name)
+                << oneEvent(berlin.replace("DTSTART:", "DTSTART;TZID=Europe/Berlin:")
+                                .replace("DTEND:", "DTEND;TZID=Europe/Berlin:"))
+                << day << expected;
+            QByteArray own = lines;
+            QTest::addRow("%s, the file's own zone", name)
+                << inOwnZone(own.replace("DTSTART:", "DTSTART;TZID=Office:")
+                                 .replace("DTEND:", "DTEND;TZID=Office:"))
+                << day << expected;
+            QTest::addRow("%s, without zone", name) << oneEvent(lines) << day << expected;
+        };
+        const QByteArray weeklyFromTheGap =
+            "DTSTART:20260329T023000\r\nDTEND:20260329T033000\r\nRRULE:FREQ=WEEKLY\r\n";
+        inEachZone("weekly from the gap, its first day", weeklyFromTheGap, QDate(2026, 3, 29),
+                   {u"2026-03-29T01:30:00Z 2026-03-29T02:30:00Z"_s});
+        inEachZone("weekly from the gap, a week on", weeklyFromTheGap, QDate(2026, 4, 5),
+                   {u"2026-04-05T00:30:00Z 2026-04-05T01:30:00Z"_s});
+        const QByteArray dailyAcross =
+            "DTSTART:20260327T021500\r\nDTEND:20260327T031500\r\nRRULE:FREQ=DAILY\r\n";
+        inEachZone("daily, the day before the change", dailyAcross, QDate(2026, 3, 28),
+                   {u"2026-03-28T01:15:00Z 2026-03-28T02:15:00Z"_s});
+        inEachZone("daily, the day of the change", dailyAcross, QDate(2026, 3, 29),
+                   {u"2026-03-29T01:15:00Z 2026-03-29T02:15:00Z"_s});
+        inEachZone("daily, the day after the change", dailyAcross, QDate(2026, 3, 30),
+                   {u"2026-03-30T00:15:00Z 2026-03-30T01:15:00Z"_s});
+        inEachZone("ending in the gap", "DTSTART:20260329T013000\r\nDTEND:20260329T023000\r\n",
+                   QDate(2026, 3, 29), {u"2026-03-29T00:30:00Z 2026-03-29T01:30:00Z"_s});
+        const QByteArray endingAfter =
+            "DTSTART:20260329T023000\r\nDTEND:20260329T040000\r\nRRULE:FREQ=WEEKLY\r\n";
+        inEachZone("ending after the gap", endingAfter, QDate(2026, 3, 29),
+                   {u"2026-03-29T01:30:00Z 2026-03-29T03:00:00Z"_s});
+        inEachZone("ending after the gap, a week on", endingAfter, QDate(2026, 4, 5),
+                   {u"2026-04-05T00:30:00Z 2026-04-05T02:00:00Z"_s});
+        const QByteArray lasting = "DTSTART:20260322T023000\r\nDURATION:PT1H\r\nRRULE:FREQ=WEEKLY\r\n";
+        inEachZone("an hour long, weekly", lasting, QDate(2026, 3, 29),
+                   {u"2026-03-29T01:30:00Z 2026-03-29T02:30:00Z"_s});
+        inEachZone("a day long, into the gap", "DTSTART:20260328T023000\r\nDURATION:P1D\r\n",
+                   QDate(2026, 3, 29), {u"2026-03-28T01:30:00Z 2026-03-29T01:30:00Z"_s});
+
+        const auto newYork = [](const char* start, const char* end, const char* rule) {
+            return oneEvent("DTSTART;TZID=America/New_York:" + QByteArray(start) +
+                            "\r\nDTEND;TZID=America/New_York:" + end + "\r\nRRULE:" + rule + "\r\n");
+        };
+        const QByteArray nyDaily = newYork("20260306T021500", "20260306T031500", "FREQ=DAILY");
+        QTest::newRow("New York, daily, the day of the change")
+            << nyDaily << QDate(2026, 3, 8) << QStringList{u"2026-03-08T07:15:00Z 2026-03-08T08:15:00Z"_s};
+        QTest::newRow("New York, daily, the day after the change")
+            << nyDaily << QDate(2026, 3, 9) << QStringList{u"2026-03-09T06:15:00Z 2026-03-09T07:15:00Z"_s};
+        const QByteArray nyWeekly = newYork("20260308T023000", "20260308T033000", "FREQ=WEEKLY");
+        QTest::newRow("New York, weekly from the gap, its first day")
+            << nyWeekly << QDate(2026, 3, 8) << QStringList{u"2026-03-08T07:30:00Z 2026-03-08T08:30:00Z"_s};
+        QTest::newRow("New York, weekly from the gap, a week on")
+            << nyWeekly << QDate(2026, 3, 15) << QStringList{u"2026-03-15T06:30:00Z 2026-03-15T07:30:00Z"_s};
     }
 
-    void floatingTimeInTheSkippedHour()
+    void timesInTheSkippedHour()
     {
-        QFETCH(QByteArray, lines);
-        const QList<CalendarEventDraft> events = eventsOfDay(oneEvent(lines), QDate(2026, 3, 29));
-        QCOMPARE(events.size(), 1);
-        QCOMPARE(events[0].start, utc("2026-03-29T01:30:00Z"));
-        QCOMPARE(events[0].start.toTimeZone(amsterdam).time(), QTime(3, 30));
-        QCOMPARE(events[0].durationSeconds, 3600);
+        QFETCH(QByteArray, text);
+        QFETCH(QDate, day);
+        QFETCH(QStringList, expected);
+        QStringList shown;
+        for (const CalendarEventDraft& event : eventsOfDay(text, day))
+            shown.append(event.start.toUTC().toString(Qt::ISODate) + u' ' +
+                         event.end.toUTC().toString(Qt::ISODate));
+        QCOMPARE(shown, expected);
     }
 
     void eachFileIsParsedOnceUntilItChanges()
@@ -1125,21 +1202,20 @@ private slots:
         });
         importer.load(QDate(2026, 12, 14));
         QVERIFY(importer.loading());
-        QVERIFY(importer.readingProcessId() > 0);
-        QVERIFY(importer.readingProcessId() != QCoreApplication::applicationPid());
         importer.load(QDate(2026, 12, 15));
         QTRY_VERIFY(!importer.loading());
         QVERIFY(!firstDayShown);
         QCOMPARE(importer.events().size(), 1);
         QCOMPARE(importer.events()[0].title, u"Standup"_s);
         QCOMPARE(importer.events()[0].start, utc("2026-12-15T08:00:00Z"));
-        const qint64 reading = importer.readingProcessId();
+        const qint64 reading = importer.readingProcessOf(path);
+        QVERIFY(reading > 0 && reading != QCoreApplication::applicationPid());
         importer.load(QDate(2026, 12, 14));
         QTRY_VERIFY(!importer.loading());
         QCOMPARE(importer.events().size(), 5);
         QVERIFY(importer.problems().isEmpty());
         // The process stays for the importer's next loads.
-        QCOMPARE(importer.readingProcessId(), reading);
+        QCOMPARE(importer.readingProcessOf(path), reading);
     }
 
     // The reading program beside a folder without the calendar module says
@@ -1173,8 +1249,9 @@ private slots:
 
     // The reading process itself: it names each file before reading it, stops
     // a day when signalled (here inside rules that never reach their days,
-    // which take a minute and more), then reads the next day asked for, and
-    // ends when its input does.
+    // which take a minute and more), then reads the next day asked for,
+    // keeps parsed the files a request reads or names to keep, and ends when
+    // its input does.
     void readingProcessStopsWhenSignalledAndReadsOn()
     {
         const QTemporaryDir dir;
@@ -1227,6 +1304,26 @@ private slots:
         QCOMPARE(message->day.events.size(), 5);
         message = next();
         QVERIFY(message && message->kind == Kind::done);
+
+        // A file that a request neither reads nor keeps is forgotten; one it keeps is not parsed again.
+        const QString other = dir.filePath(u"other.ics"_s);
+        QVERIFY(writeFile(other, oneEvent("DTSTART:20261214T100000\r\nDURATION:PT1H\r\n")));
+        const auto parsedOnRead = [&](const QString& path, const QStringList& keep) -> qint64 {
+            request.files = {{path, {}}};
+            request.keep = keep;
+            process.write(CalendarReadingWire::frame(CalendarReadingWire::encode(request)));
+            const std::optional<CalendarReadingWire::Message> on = next();
+            const std::optional<CalendarReadingWire::Message> part = next();
+            const std::optional<CalendarReadingWire::Message> done = next();
+            return on && on->kind == Kind::onFile && part && part->kind == Kind::part && done &&
+                           done->kind == Kind::done
+                       ? on->parseBytes
+                       : -1;
+        };
+        QCOMPARE(parsedOnRead(other, {week}), QFileInfo(other).size());
+        QCOMPARE(parsedOnRead(week, {}), 0);
+        QCOMPARE(parsedOnRead(other, {}), QFileInfo(other).size());
+        QCOMPARE(parsedOnRead(week, {}), QFileInfo(week).size());
         process.closeWriteChannel();
         QVERIFY(process.waitForFinished(10000));
         QCOMPARE(process.exitCode(), 0);

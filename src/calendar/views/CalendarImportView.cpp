@@ -280,7 +280,8 @@ QWidget* CalendarImportView::buildEventsCard()
     countFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     // The whole day, also the events beyond those listed.
     const qsizetype count = m_session->importer().events().size() + m_session->importer().moreEvents();
-    const QString countText = TextFill::printfStyle(t(u"cal.eventsCount"_s), {count});
+    const QString countText =
+        count == 1 ? t(u"cal.eventsCountOne"_s) : TextFill::printfStyle(t(u"cal.eventsCount"_s), {count});
     top->addWidget(label(countText.toUpper(), countFont, Theme::textMuted));
     top->addStretch(1);
     for (const auto& [key, all] :
