@@ -133,6 +133,14 @@ MainToolbar::MainToolbar(AppStore& store, MainWindowActions& actions, QWidget* p
     followAppearance(this, [this] {
         m_overflow->setIcon(Symbols::icon("person.crop.circle"_sym, Theme::textMuted()));
         m_new->setIcon(Symbols::icon("plus.circle.fill"_sym, Theme::textMuted()));
+        // The labels and the ground under the pointer follow the look, as the icons do.
+        for (QToolButton* button : findChildren<QToolButton*>()) {
+            QPalette palette = button->palette();
+            palette.setColor(QPalette::ButtonText, Theme::textPrimary());
+            palette.setColor(QPalette::WindowText, Theme::textPrimary());
+            palette.setColor(QPalette::Button, Theme::surfaceRecessed());
+            button->setPalette(palette);
+        }
     });
     followSync();
 }
