@@ -57,7 +57,7 @@ QString notSignedIn()
 
 QString refreshFailed()
 {
-    return u"Refresh failed: "_s;
+    return Loc::text(u"sync.refreshFailed"_s, Loc::currentCode());
 }
 
 QString loadTeamsFailed()

@@ -30,6 +30,7 @@ QString stopTimerWrite();
 
 // --- Full reload and its loaders
 QString notSignedIn();
+// In the interface language, as the error text after it.
 QString refreshFailed();
 QString loadTeamsFailed();
 QString loadInvoicesFailed();

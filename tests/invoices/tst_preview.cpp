@@ -1,10 +1,12 @@
 // The live preview: it renders when what the invoice shows changes, keeps the
 // last PDF on show while a new one is made, never lets an older render
 // replace a newer one, and shows the waiting text when a render gives nothing.
-// Pictures of the pane in the light and the dark look.
+// The printed pages come to rest at every size, their scroll bars shown or
+// hidden once. Pictures of the pane in the light and the dark look.
 #include "InvoiceFixture.h"
 #include "invoices/print/PdfPages.h"
 #include "invoices/views/HTMLInvoicePreview.h"
+#include "invoices/views/PrintedPagesView.h"
 #include "records/UserDefaults.h"
 #include "support/Screenshots.h"
 #include "support/TestMain.h"
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QCoro/QCoroSignal>
 #include <QLabel>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -92,7 +95,32 @@ private:
     }
 };
 
+// Counts what a new layout of the pages does: the viewport resized, a scroll
+// bar shown or hidden.
+class PagesRelayouts : public QObject
+{
+public:
+    explicit PagesRelayouts(PrintedPagesView& view)
+    {
+        view.viewport()->installEventFilter(this);
+        view.verticalScrollBar()->installEventFilter(this);
+        view.horizontalScrollBar()->installEventFilter(this);
+    }
+
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        count += type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide ? 1 : 0;
+        return false;
+    }
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(PrintedPagesView::Fit)
 
 class PreviewTest : public QObject
 {
@@ -190,6 +218,57 @@ private slots:
         preview.setInputs(inputs);
         QVERIFY(!preview.isSettling());
         QCOMPARE(preview.renderCount(), 2);
+    }
+
+    void pagesSettleAtEverySize_data()
+    {
+        QTest::addColumn<PrintedPagesView::Fit>("fit");
+        QTest::addColumn<int>("pageCount");
+        QTest::addColumn<qreal>("zoom");
+        QTest::newRow("one page to the width") << PrintedPagesView::Fit::width << 1 << 1.0;
+        QTest::newRow("three pages to the width") << PrintedPagesView::Fit::width << 3 << 1.0;
+        QTest::newRow("to the width, zoomed out") << PrintedPagesView::Fit::width << 1 << 0.8;
+        QTest::newRow("to the width, zoomed in") << PrintedPagesView::Fit::width << 1 << 1.25;
+        QTest::newRow("whole pages") << PrintedPagesView::Fit::page << 2 << 1.0;
+        QTest::newRow("whole pages, zoomed in") << PrintedPagesView::Fit::page << 1 << 1.25;
+    }
+
+    // Sizes around the one where the pages just fit the height: after a
+    // resize and the turns of the event loop it brings, the view rests.
+    void pagesSettleAtEverySize()
+    {
+        QFETCH(PrintedPagesView::Fit, fit);
+        QFETCH(int, pageCount);
+        QFETCH(qreal, zoom);
+        QImage page(120, 170, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        PrintedPagesView view(fit);
+        view.setPages(QList<QImage>(pageCount, page));
+        view.setZoom(zoom);
+        // Laid out as on the screen, without pictures of every size.
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        view.resize(400, 500);
+        view.show();
+        PagesRelayouts relayouts(view);
+        QStringList restless;
+        for (int width = 200; width <= 900; width += 50) {
+            const int room = width - 2 * PrintedPagesView::margin;
+            const int fitted = fit == PrintedPagesView::Fit::width
+                                   ? pageCount * qRound(room * zoom * page.height() / page.width()) +
+                                         (pageCount + 1) * PrintedPagesView::margin
+                                   : 600;
+            for (int height = fitted - 24; height <= fitted + 6; height += 3) {
+                view.resize(width, height);
+                for (int turn = 0; turn < 2; ++turn)
+                    QCoreApplication::processEvents();
+                relayouts.count = 0;
+                for (int turn = 0; turn < 3; ++turn)
+                    QCoreApplication::processEvents();
+                if (relayouts.count > 0)
+                    restless.append(u"%1 x %2: %3"_s.arg(width).arg(height).arg(relayouts.count));
+            }
+        }
+        QVERIFY2(restless.isEmpty(), qPrintable(u"laid out again and again at "_s + restless.join(u", "_s)));
     }
 
     void pictures_data() { UiTest::addLookRows(); }

@@ -1,6 +1,8 @@
 // The signed-in main view against vornelo-server: the task list's keys with
 // the focus on the list and in a text field, the error banner, the toolbar's
-// appearance button and person menu, and what a change of project does.
+// appearance button and person menu, and what a change of project does; the
+// names assistive tools read and a failed reload in Dutch; the sidebar while
+// the session starts.
 #include "ShellTestSupport.h"
 #include "accounts/KeychainItems.h"
 #include "composer/ComposerState.h"
@@ -37,6 +39,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -93,6 +96,10 @@ private slots:
     void recentInvoicesOpenTheArchive();
     void tooltipsNameTheKeysOfThisDesktop();
     void menuRefreshIsOfferedWhileAReloadRuns();
+    void controlsAreNamedInDutch_data();
+    void controlsAreNamedInDutch();
+    void failedReloadSaysSoInDutch();
+    void sidebarLoadsWhileTheSessionStarts();
 
 private:
     // Shows the main view in a window of its own and waits until its session is loaded.
@@ -763,6 +770,91 @@ void MainViewTest::menuRefreshIsOfferedWhileAReloadRuns()
     entry(personMenu, u"Refresh"_s)->trigger();
     QTRY_VERIFY(!loading.isEmpty());
     QTRY_VERIFY(!m_fx.store().sync().isLoading());
+}
+
+void MainViewTest::controlsAreNamedInDutch_data()
+{
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("floating timer") << u"Show floating timer widget"_s << u"menu.showFloatingTimer"_s;
+    QTest::newRow("person menu") << u"Account and more"_s << u"menu.accountAndMore"_s;
+    QTest::newRow("appearance") << u"Appearance: System"_s << u"menu.appearance.system"_s;
+    QTest::newRow("project details") << u"Show more"_s << u"menu.showMore"_s;
+    QTest::newRow("update check") << u"Check for updates"_s << u"menu.checkForUpdates"_s;
+    QTest::newRow("live sync") << u"Live sync"_s << u"menu.liveSync"_s;
+}
+
+// What assistive tools read of the window's controls is Dutch in the Dutch interface.
+void MainViewTest::controlsAreNamedInDutch()
+{
+    QFETCH(QString, english);
+    QFETCH(QString, key);
+    const auto inEnglishAfter = qScopeGuard([] { Loc::shared().setLang(u"en"_s); });
+    Loc::shared().setLang(u"nl"_s);
+    QSettings settings = UserDefaults::open();
+    const QVariant before = settings.value(QLatin1StringView(AppearanceSetting::key));
+    const auto appearance = qScopeGuard(
+        [&before] { MainWindowActions::setAppearance(before.isValid() ? before.toString() : u"system"_s); });
+    MainWindowActions::setAppearance(u"system"_s);
+    showMainView();
+    m_fx.store().view().setSelectedProjectId(m_project.id);
+    const auto names = [this] {
+        QSet<QString> named;
+        for (const QWidget* widget : m_window->findChildren<QWidget*>())
+            named.insert(widget->accessibleName());
+        return named;
+    };
+    const QString dutch = Loc::text(key, u"nl"_s);
+    QVERIFY(dutch != english);
+    QTRY_VERIFY2(names().contains(dutch), qPrintable(dutch));
+    QVERIFY2(!names().contains(english), qPrintable(english));
+}
+
+// A reload that fails says so in the interface's language, before the reason.
+void MainViewTest::failedReloadSaysSoInDutch()
+{
+    const auto inEnglishAfter = qScopeGuard([] { Loc::shared().setLang(u"en"_s); });
+    Loc::shared().setLang(u"nl"_s);
+    showMainView();
+    // Another client wrote a task whose attachments this client cannot read.
+    StoreFixture::insertRow<AnyRow>(m_fx.me(), u"tasks"_s,
+                                    {{u"project_id"_s, m_project.id},
+                                     {u"title"_s, u"broken"_s},
+                                     {u"attachments"_s, QJsonObject{{u"_position"_s, u"x"_s}}}});
+    QTest::mouseClick(m_view->toolbar()->refreshButton(), Qt::LeftButton);
+    ErrorBanner* banner = m_view->errorBanner();
+    QTRY_VERIFY(banner->isVisible());
+    QVERIFY2(banner->textLabel()->text().startsWith(u"Vernieuwen mislukt: "_s),
+             qPrintable(banner->textLabel()->text()));
+}
+
+// Until the session's first load has ended the empty sidebar says it is
+// loading, also while the steps before the load itself wait for the backend.
+void MainViewTest::sidebarLoadsWhileTheSessionStarts()
+{
+    m_session = std::make_unique<SessionFlow>(m_fx.auth(), m_fx.store(), *m_timer,
+                                              [](const std::optional<QString>&) {});
+    m_window = std::make_unique<QWidget>();
+    m_actions = new MainWindowActions(m_fx.store(), m_fx.auth(), m_window.get());
+    m_view = new MainView(*m_session, *m_actions, m_window.get());
+    SidebarView* sidebar = m_view->sidebar();
+    QStringList shownWhileEmpty;
+    const auto look = [&] {
+        if (m_fx.store().account().projects().isEmpty())
+            shownWhileEmpty.append(sidebar->emptyStateText());
+    };
+    const QObject watching;
+    connect(&m_fx.store().sync(), &SyncArea::isLoadingChanged, &watching, look);
+    connect(m_session.get(), &SessionFlow::started, &watching, look);
+    QSignalSpy ready(m_view, &MainView::sessionReady);
+    m_session->launch();
+    look();
+    auto* layout = new QVBoxLayout(m_window.get());
+    layout->addWidget(m_view);
+    m_window->show();
+    QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 20000);
+    QVERIFY(!shownWhileEmpty.isEmpty());
+    QCOMPARE(shownWhileEmpty, QStringList(shownWhileEmpty.size(), Loc::text(u"side.loading"_s, u"en"_s)));
 }
 
 VORNELO_TEST_MAIN(MainViewTest)

@@ -2,7 +2,8 @@
 // VORNELO_TEST_SCREEN says, 1,280 by 720: the main window opens within reach
 // with its menu bar on the screen, its minimum gives way and what lies below
 // its toolbar scrolls while the toolbar and the bars and notices under it
-// stay; a sheet taller than the screen scrolls as a whole. Pictures of the signed-in main window there.
+// stay; a sheet taller than the screen scrolls as a whole. Pictures of the
+// signed-in main window there, whose toolbar labels read on their ground.
 #include "backend/LocalBackend.h"
 #include "records/UserDefaults.h"
 #include "shell/SessionFlow.h"
@@ -40,6 +41,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -100,6 +102,15 @@ bool scrollTaskListToItsEnd(MainWindow& window)
     }
     QCoreApplication::processEvents();
     return scrolled;
+}
+
+// Where the label of a toolbar button that shows its icon and text lies in
+// the window: the button less its icon.
+QRect smallScreenLabelArea(const QToolButton* button, const QWidget& window)
+{
+    const int iconRoom = button->iconSize().width() + 8;
+    const QRect inButton(iconRoom, 0, button->width() - iconRoom, button->height());
+    return {button->mapTo(&window, inButton.topLeft()), inButton.size()};
 }
 
 } // namespace
@@ -368,7 +379,15 @@ void SmallScreenTest::pictures()
     QCoreApplication::processEvents();
     const QString name = u"small-screen-%1-main-window"_s.arg(screenName());
     const QString suffix = UiTest::lookSuffix(scheme, language);
-    QVERIFY(!Screenshots::save(&window, name + suffix).isNull());
+    const QImage picture = Screenshots::save(&window, name + suffix);
+    QVERIFY(!picture.isNull());
+    const MainToolbar* toolbar = window.mainView()->toolbar();
+    for (const QToolButton* labelled :
+         {toolbar->commandButton(), toolbar->searchButton(), toolbar->newButton()}) {
+        QVERIFY(!labelled->text().isEmpty());
+        const double contrast = UiTest::textContrast(picture, smallScreenLabelArea(labelled, window));
+        QVERIFY2(contrast >= 4.5, qPrintable(u"%1: %2:1"_s.arg(labelled->text()).arg(contrast)));
+    }
     TaskListView* list = window.mainView()->detailView()->projectColumn()->list();
     QScrollBar* scroll = scrollAreasAround(list).constLast()->verticalScrollBar();
     scroll->setValue(scroll->maximum());

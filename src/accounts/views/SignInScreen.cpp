@@ -33,6 +33,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -438,9 +440,17 @@ QCoro::Task<void> SignInScreen::fillRemembered()
     const Alive alive(this);
     const std::optional<QString> email = co_await AuthStore::rememberedEmail();
     const std::optional<QString> password = co_await AuthStore::rememberedPassword();
-    if (!alive)
+    if (!alive || !m_auth || !email)
         co_return;
-    if (email && m_email->text().isEmpty())
+    // Only an account the session still remembers is offered: the keyring may
+    // still hold the e-mail and password of an account signed out of, when
+    // removing them failed.
+    const QList<RememberedAccount>& accounts = m_auth->accounts();
+    if (std::none_of(accounts.cbegin(), accounts.cend(), [&](const RememberedAccount& account) {
+            return account.email.compare(*email, Qt::CaseInsensitive) == 0;
+        }))
+        co_return;
+    if (m_email->text().isEmpty())
         m_email->setText(*email);
     if (password && m_password->text().isEmpty())
         m_password->setText(*password);

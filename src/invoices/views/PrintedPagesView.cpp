@@ -35,11 +35,11 @@ void PrintedPagesView::setZoom(qreal zoom)
     viewport()->update();
 }
 
-QSize PrintedPagesView::shownSize(const QImage& page) const
+QSize PrintedPagesView::shownSize(const QImage& page, const QSize& fitRoom) const
 {
     if (page.isNull())
         return {};
-    const QSize room = viewport()->size() - QSize(2 * margin, 2 * margin);
+    const QSize room = fitRoom - QSize(2 * margin, 2 * margin);
     const QSize fitted = m_fit == Fit::width
                              ? QSize(room.width(), room.width() * page.height() / std::max(1, page.width()))
                              : page.size().scaled(room, Qt::KeepAspectRatio);
@@ -63,20 +63,47 @@ QRect PrintedPagesView::pageRect(int index) const
     return {};
 }
 
-void PrintedPagesView::updateScrollBars()
+QSize PrintedPagesView::contentSize(const QSize& room) const
 {
     int height = margin;
     int width = 0;
     for (const QImage& page : m_pages) {
-        const QSize size = shownSize(page);
+        const QSize size = shownSize(page, room);
         height += size.height() + margin;
         width = std::max(width, size.width() + 2 * margin);
     }
-    const QSize room = viewport()->size();
-    verticalScrollBar()->setRange(0, std::max(0, height - room.height()));
+    return {width, height};
+}
+
+QSize PrintedPagesView::fittingRoom() const
+{
+    const QSize area = contentsRect().marginsRemoved(viewportMargins()).size();
+    if (contentSize(area).height() <= area.height())
+        return area;
+    return area - QSize(verticalScrollBar()->sizeHint().width(), 0);
+}
+
+void PrintedPagesView::updateScrollBars()
+{
+    m_fitRoom = fittingRoom();
+    const QSize content = contentSize(m_fitRoom);
+    const QSize area = contentsRect().marginsRemoved(viewportMargins()).size();
+    const int barWidth = verticalScrollBar()->sizeHint().width();
+    const int barHeight = horizontalScrollBar()->sizeHint().height();
+    // Each bar takes room from the other direction.
+    bool vertical = content.height() > area.height();
+    const bool horizontal = content.width() > area.width() - (vertical ? barWidth : 0);
+    vertical = vertical || (horizontal && content.height() > area.height() - barHeight);
+    const QSize room = area - QSize(vertical ? barWidth : 0, horizontal ? barHeight : 0);
+    const auto policy = [](bool shown) { return shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff; };
+    if (verticalScrollBarPolicy() != policy(vertical))
+        setVerticalScrollBarPolicy(policy(vertical));
+    if (horizontalScrollBarPolicy() != policy(horizontal))
+        setHorizontalScrollBarPolicy(policy(horizontal));
+    verticalScrollBar()->setRange(0, std::max(0, content.height() - room.height()));
     verticalScrollBar()->setPageStep(room.height());
     verticalScrollBar()->setSingleStep(20);
-    horizontalScrollBar()->setRange(0, std::max(0, width - room.width()));
+    horizontalScrollBar()->setRange(0, std::max(0, content.width() - room.width()));
     horizontalScrollBar()->setPageStep(room.width());
     horizontalScrollBar()->setSingleStep(20);
 }

@@ -9,6 +9,11 @@
 // on a plain ground: fitted to the view's width, or each page whole in the
 // view, and zoomable from there with Ctrl and the wheel between a quarter and
 // four times. Scrolls with the wheel and the keyboard.
+//
+// The pages are fitted to the view's whole area, less the scroll bar's width
+// where pages fitted to the whole width would scroll, and the view decides its
+// scroll bars itself from that fit: showing or hiding a bar never changes the
+// fit, so a new size is laid out once and stays.
 class PrintedPagesView : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -40,11 +45,16 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    QSize shownSize(const QImage& page) const;
+    QSize shownSize(const QImage& page) const { return shownSize(page, m_fitRoom); }
+    QSize shownSize(const QImage& page, const QSize& room) const;
+    // The pages' whole size, margins included, fitted to `room`.
+    QSize contentSize(const QSize& room) const;
+    QSize fittingRoom() const;
     void updateScrollBars();
 
     Fit m_fit;
     QList<QImage> m_pages;
     QColor m_ground;
     qreal m_zoom = 1;
+    QSize m_fitRoom; // what the pages are fitted to, see fittingRoom()
 };

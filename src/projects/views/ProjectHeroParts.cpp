@@ -1,5 +1,6 @@
 #include "projects/views/ProjectHeroParts.h"
 
+#include "text/Loc.h"
 #include "ui/Painting.h"
 #include "ui/PointerCursor.h"
 #include "ui/ThemeFollower.h"
@@ -230,9 +231,8 @@ ExpandToggle::ExpandToggle(QWidget* parent) : QAbstractButton(parent)
 void ExpandToggle::setExpanded(bool expanded)
 {
     m_expanded = expanded;
-    const QString tip = expanded ? u"Show less"_s : u"Show more"_s;
-    setToolTip(tip);
-    setAccessibleName(tip);
+    setToolTip(expanded ? u"Show less"_s : u"Show more"_s);
+    setAccessibleName(Loc::shared().t(expanded ? u"menu.showLess"_s : u"menu.showMore"_s));
     update();
 }
 

@@ -92,7 +92,7 @@ MainToolbar::MainToolbar(AppStore& store, MainWindowActions& actions, QWidget* p
     auto* liveSync = new LiveSyncButton(this);
     liveSync->setPopupMode(QToolButton::InstantPopup);
     liveSync->setFocusPolicy(Qt::TabFocus);
-    liveSync->setAccessibleName(u"Live sync"_s);
+    liveSync->setAccessibleName(Loc::shared().t(u"menu.liveSync"_s));
     liveSync->setMenu(new QMenu(liveSync));
     liveSync->setStyleSheet(u"QToolButton::menu-indicator { image: none; }"_s);
     pointerCursor(liveSync);
@@ -120,7 +120,7 @@ MainToolbar::MainToolbar(AppStore& store, MainWindowActions& actions, QWidget* p
     m_floatingTimer = actionButton(actions.showFloatingTimer(), this);
     m_appearance = actionButton(actions.cycleAppearance(), this);
     m_refresh = actionButton(actions.refresh(), this);
-    m_overflow = menuButton(this, u"Account and more"_s);
+    m_overflow = menuButton(this, Loc::shared().t(u"menu.accountAndMore"_s));
     m_overflow->setStyleSheet(u"QToolButton::menu-indicator { image: none; }"_s);
     connect(m_overflow->menu(), &QMenu::aboutToShow, this,
             [this, &actions] { actions.fillOverflowMenu(m_overflow->menu()); });
@@ -133,6 +133,14 @@ MainToolbar::MainToolbar(AppStore& store, MainWindowActions& actions, QWidget* p
     followAppearance(this, [this] {
         m_overflow->setIcon(Symbols::icon("person.crop.circle"_sym, Theme::textMuted()));
         m_new->setIcon(Symbols::icon("plus.circle.fill"_sym, Theme::textMuted()));
+        // The labels and the ground under the pointer follow the look, as the icons do.
+        for (QToolButton* button : findChildren<QToolButton*>()) {
+            QPalette palette = button->palette();
+            palette.setColor(QPalette::ButtonText, Theme::textPrimary());
+            palette.setColor(QPalette::WindowText, Theme::textPrimary());
+            palette.setColor(QPalette::Button, Theme::surfaceRecessed());
+            button->setPalette(palette);
+        }
     });
     followSync();
 }

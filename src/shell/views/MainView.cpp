@@ -91,6 +91,13 @@ MainView::MainView(SessionFlow& session, MainWindowActions& actions, QWidget* pa
     MainViewSheets::connectAll(*this, m_store, m_auth, actions);
 
     connect(&session, &SessionFlow::started, this, &MainView::reportReady);
+    // A sign-in or a switch to another account starts a session anew. The
+    // session flow, made before this view, hears of the account's change
+    // first, so isStarted() already speaks of the new session here.
+    connect(&session, &SessionFlow::started, this, &MainView::followSessionStart);
+    for (auto change : {&AuthStore::isSignedInChanged, &AuthStore::userIdChanged})
+        connect(&m_auth, change, this, &MainView::followSessionStart);
+    followSessionStart();
     connect(&session.timer(), &TimerStore::activeTaskIdChanged, this, &MainView::followRunningTask);
     connect(&m_store.view(), &ViewState::selectedProjectIdChanged, this, &MainView::followSelectedProject);
     connect(&m_store.view(), &ViewState::selectedTaskIdChanged, this, &MainView::followSelectedTask);
@@ -134,6 +141,11 @@ void MainView::hideEvent(QHideEvent* event)
     m_sessionShown = false;
     m_readyReported = false;
     emit sessionHidden();
+}
+
+void MainView::followSessionStart()
+{
+    m_sidebar->setSessionStarting(m_auth.isSignedIn() && !m_session.isStarted());
 }
 
 void MainView::reportReady()

@@ -62,6 +62,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void followSessionStart();
     void reportReady();
     bool keyIsOurs(const QObject* receiver) const;
     void keepPageMinimum();

@@ -67,6 +67,15 @@ SymbolName appearanceSymbol(const QString& value)
     return "circle.lefthalf.filled"_sym;
 }
 
+const char* appearanceTextKey(const QString& value)
+{
+    if (value == u"light"_s)
+        return "menu.appearance.light";
+    if (value == u"dark"_s)
+        return "menu.appearance.dark";
+    return "menu.appearance.system";
+}
+
 } // namespace
 
 MainWindowActions::MainWindowActions(AppStore& store, AuthStore& auth, QWidget* window)
@@ -80,7 +89,7 @@ MainWindowActions::MainWindowActions(AppStore& store, AuthStore& auth, QWidget* 
         connect(reload, &QAction::triggered, this, [this] { m_store.sync().refreshAll(m_auth); });
     }
 
-    m_showFloatingTimer = makeAction(window, u"Show floating timer widget"_s);
+    m_showFloatingTimer = makeAction(window);
     connect(m_showFloatingTimer, &QAction::triggered, this, &MainWindowActions::floatingTimerRequested);
 
     m_cycleAppearance = makeAction(window);
@@ -160,6 +169,9 @@ void MainWindowActions::followLanguage()
     m_diagnostics->setText(t("menu.diagnostics"));
     m_teams->setText(t("menu.teams"));
     m_teamActivity->setText(t("menu.teamActivity"));
+    m_showFloatingTimer->setText(t("menu.showFloatingTimer"));
+    m_showFloatingTimer->setToolTip(u"Show floating timer widget"_s);
+    followAppearance();
 }
 
 void MainWindowActions::setAppearance(const QString& value)
@@ -186,7 +198,7 @@ void MainWindowActions::followAppearance()
 {
     const QString value = appearance();
     m_cycleAppearance->setIcon(Symbols::icon(appearanceSymbol(value), Theme::textMuted()));
-    m_cycleAppearance->setText(u"Appearance: "_s + AppearanceSetting::label(value));
+    m_cycleAppearance->setText(t(appearanceTextKey(value)));
     m_cycleAppearance->setToolTip(u"Appearance: "_s + AppearanceSetting::label(value) +
                                   u". Click to cycle System -> Light -> Dark (affects app + widget)."_s);
     m_showFloatingTimer->setIcon(Symbols::icon("rectangle.on.rectangle.angled"_sym, Theme::textMuted()));

@@ -394,10 +394,16 @@ void SidebarView::followProjects()
     m_listOrEmpty->setCurrentIndex(count == 0 ? 1 : 0);
 }
 
+void SidebarView::setSessionStarting(bool starting)
+{
+    m_sessionStarting = starting;
+    followLoading();
+}
+
 void SidebarView::followLoading()
 {
-    m_emptyText->setText(m_store.sync().isLoading() ? u"Loading."_s
-                                                    : u"No projects yet.\nPress + to dictate one."_s);
+    const bool loading = m_sessionStarting || m_store.sync().isLoading();
+    m_emptyText->setText(sidebarViewText(loading ? u"side.loading"_s : u"side.noProjects"_s));
 }
 
 void SidebarView::followPage()

@@ -49,6 +49,10 @@ public:
     // main window hosts their pages.
     void setPageRowShown(Page page, bool shown);
 
+    // While a session starts (before its first load has ended) the empty
+    // list says it is loading, also before the load itself has begun.
+    void setSessionStarting(bool starting);
+
     SidebarProjectList* projectList() const { return m_list; }
     SidebarProjectModel* projectModel() const { return m_model; }
     SidebarRailList* rail() const { return m_rail; }
@@ -108,6 +112,7 @@ private:
     AppStore& m_store;
     AuthStore& m_auth;
     bool m_compact = false;
+    bool m_sessionStarting = false;
     bool m_syncing = false;
     QStackedLayout* m_forms = nullptr;
     SidebarProjectModel* m_model = nullptr;

@@ -108,12 +108,12 @@ VersionRow::VersionRow(Updater* updater, QWidget* parent)
         Theme::systemFont(11, QFont::DemiBold), Theme::textMuted));
     header->addStretch(1);
     m_busy = new BusyDot;
-    m_busy->setAccessibleName(versionRowText(u"checkForUpdates"_s));
+    m_busy->setAccessibleName(Loc::shared().t(u"menu.checkForUpdates"_s));
     header->addWidget(m_busy);
     m_refresh = new QToolButton;
     m_refresh->setAutoRaise(true);
     m_refresh->setToolTip(versionRowText(u"checkForUpdates"_s));
-    m_refresh->setAccessibleName(versionRowText(u"checkForUpdates"_s));
+    m_refresh->setAccessibleName(Loc::shared().t(u"menu.checkForUpdates"_s));
     m_refresh->setIconSize(QSize(11, 11));
     pointerCursor(m_refresh);
     connect(m_refresh, &QToolButton::clicked, this, [this] { runCheck(false); });

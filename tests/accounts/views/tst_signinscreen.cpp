@@ -43,6 +43,8 @@ private slots:
     void emptyFieldsKeepTheButtonDisabled();
     void returnSignsInFromThePasswordFieldOnly();
     void rememberedAccountFillsOnlyEmptyFields();
+    void keyringLeftoversOfASignOutAreNotOffered_data();
+    void keyringLeftoversOfASignOutAreNotOffered();
     void unconfirmedAddressOffersResendWithCountdown();
     void rebuiltScreenKeepsTheResendOffer();
     void forgotPasswordShowsTheConfirmation();
@@ -229,6 +231,42 @@ void SignInScreenTest::rememberedAccountFillsOnlyEmptyFields()
     QVERIFY(QTest::qWaitForWindowExposed(&typed));
     QTRY_COMPARE(typed.passwordField()->text(), testPassword());
     QCOMPARE(typed.emailField()->text(), u"someone@example.com"_s);
+}
+
+void SignInScreenTest::keyringLeftoversOfASignOutAreNotOffered_data()
+{
+    QTest::addColumn<bool>("signedOut");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("signed out") << true << false;
+    QTest::newRow("another account added") << false << true;
+}
+
+// The session ended, and the keyring still holds the account's e-mail and
+// password, as when removing them failed: the screen offers them only for an
+// account that is still remembered, never for one signed out of.
+void SignInScreenTest::keyringLeftoversOfASignOutAreNotOffered()
+{
+    QFETCH(bool, signedOut);
+    QFETCH(bool, offered);
+    std::unique_ptr<AuthStore> auth = m_fx.makeAuth();
+    const QString email = ScreensFixture::signUp(*auth, u"leftover"_s);
+    QVERIFY(auth->isSignedIn());
+    if (signedOut) {
+        QCoro::waitFor(auth->signOut());
+    } else {
+        auth->rememberCurrentAccount();
+        auth->endLocalSession();
+    }
+    QVERIFY(QCoro::waitFor(Keychain::set(KeychainItems::email(), email)));
+    QVERIFY(QCoro::waitFor(Keychain::set(KeychainItems::password(), testPassword())));
+
+    std::unique_ptr<SignInScreen> screen = showScreen(*auth);
+    // The keyring answers in turn: after two reads of the test's own, the
+    // screen's two (the e-mail, then the password) have come back.
+    for (int read = 0; read < 2; ++read)
+        QCoro::waitFor(Keychain::get(KeychainItems::email()));
+    QTRY_COMPARE(screen->emailField()->text(), offered ? email : QString());
+    QCOMPARE(screen->passwordField()->text(), offered ? testPassword() : QString());
 }
 
 void SignInScreenTest::unconfirmedAddressOffersResendWithCountdown()
