@@ -22,7 +22,9 @@
 // never finished) or every day (worked out for the years read only). The
 // first read of an event of 1,000 rules that can never match (8 s before
 // the rules were checked by arithmetic; now the file is refused) and of 500
-// events of 20 such rules (the most a file may carry), days of 300 time
+// events of 20 such rules (the most a file may carry), of an event of 20
+// rules of a week 53 in June that never comes (13-14 s when libical walked
+// them), days of 300 time
 // zones whose rule can never match, in years far apart, and a day of 100
 // rare rules of an event that lasts from the year 1 (41 s before). And the
 // large file's first day beside a slow small file, which no longer waits for it.
@@ -216,6 +218,16 @@ void firstDayOf(benchmark::State& state, const QByteArray& text)
                                                      shownDay.addDays(1).startOfDay(amsterdam), amsterdam)
                                      .size());
     }
+}
+
+// Twenty rules of a week 53 in June, with weeks from Sunday, on an event of
+// years: no such week ever comes.
+void BM_FirstDayOfWeekFiftyThreeInJune(benchmark::State& state)
+{
+    QByteArray rules;
+    for (int index = 0; index < 20; ++index)
+        rules += "RRULE:FREQ=YEARLY;BYWEEKNO=53;BYMONTH=6;WKST=SU\r\n";
+    firstDayOf(state, calendarOf(event(1, "DTSTART:20200101T090000Z\r\nDTEND:21000101T000000Z\r\n" + rules)));
 }
 
 void BM_FirstDayOfThousandNeverMatchingLines(benchmark::State& state)
@@ -435,6 +447,7 @@ BENCHMARK(BM_DayOfManyCostlyRules)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadOfMinutelyZone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DaysOfDailyZoneAcrossYears)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstDayOfThousandNeverMatchingLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstDayOfWeekFiftyThreeInJune)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstDayOfTheMostNeverMatchingRules)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DaysOfNeverMatchingZones)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DayOfRareRulesLastingCenturies)->Unit(benchmark::kMillisecond);

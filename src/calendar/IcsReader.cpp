@@ -693,19 +693,6 @@ public:
         m_readLeft -= steps;
     }
 
-    // Charges the steps that a call of libical's is known to take before it
-    // is made; a call that would take more than are left is not made.
-    bool afford(qint64 steps)
-    {
-        if (m_taken + steps > IcsReader::ruleStepLimit || steps > m_readLeft) {
-            m_exhausted = m_taken + steps > IcsReader::ruleStepLimit;
-            m_walk = RecurrenceRules::Walk::cutShort;
-            return false;
-        }
-        charge(steps);
-        return true;
-    }
-
     // Gives up without walking: the rule's occurrences cannot be worked out here.
     void cutShort()
     {
@@ -762,13 +749,11 @@ QDate dayOf(icaltimetype time)
 }
 
 // The starts in [from, to) that `iterator` gives from `position` on, until
-// the window's end or cap, the rule's end, the steps or no day left before
-// the window's end that the rule can fall on. `shiftYears` is taken off each
-// occurrence the iterator gives.
+// the window's end or cap, the rule's end or the steps. `shiftYears` is
+// taken off each occurrence the iterator gives.
 QList<QDateTime> walkedStarts(icalrecur_iterator* iterator, const icalrecurrencetype& rule,
-                              const RecurrenceRules::DayFilter& days, icaltimetype start, QDate position,
-                              int shiftYears, bool uncounted, const QDateTime& from, const QDateTime& to,
-                              const QTimeZone& floatingZone, RuleSteps& steps)
+                              icaltimetype start, QDate position, int shiftYears, const QDateTime& from,
+                              const QDateTime& to, const QTimeZone& floatingZone, RuleSteps& steps)
 {
     QList<QDateTime> starts;
     // The iterator's days are `shiftYears` later; the calendar's days are the same then.
@@ -777,30 +762,18 @@ QList<QDateTime> walkedStarts(icalrecur_iterator* iterator, const icalrecurrence
         RecurrenceRules::latestTimeOfDay(rule, QTime(start.hour, start.minute, start.second));
     const qint64 period = periodDays(rule);
     QDate following = position;
-    while (starts.size() < RecurrenceRules::occurrencesPerWindow) {
-        const std::optional<QDate> possible = days.firstWithin(following, lastDay);
-        if (!possible)
-            break;
-        // Without a count the iterator may skip the days the rule cannot fall on.
-        if (uncounted && resumesWhereMoved(rule) && position.daysTo(*possible) > 2 * period) {
-            icaltimetype resume =
-                onTheWall(atWall(start, QDateTime(possible->addDays(-1), QTime(0, 0), QTimeZone::utc())));
-            icalrecur_iterator_set_start(iterator, resume);
-            position = dayOf(resume);
-        }
-        // The call looks at every period up to the first day the rule can fall on, at least.
-        const qint64 known = std::max<qint64>(0, position.daysTo(*possible) - 1) / period;
-        if (!steps.take() || !steps.afford(known))
+    while (starts.size() < RecurrenceRules::occurrencesPerWindow && following <= lastDay) {
+        if (!steps.take())
             break;
         icaltimetype next = icalrecur_iterator_next(iterator);
         if (icaltime_is_null_time(next)) {
             // A rule without an end of its own was looked through to the last year libical gives.
             if (rule.count == 0 && icaltime_is_null_time(rule.until))
-                steps.charge(
-                    std::max<qint64>(0, position.daysTo(QDate(lastIteratedYear, 12, 31)) / period - known));
+                steps.charge(std::max<qint64>(0, position.daysTo(QDate(lastIteratedYear, 12, 31)) / period));
             break;
         }
-        steps.charge(std::max<qint64>(0, (position.daysTo(dayOf(next)) - 1) / period - known));
+        // The call looked at every period up to the occurrence it gave.
+        steps.charge(std::max<qint64>(0, (position.daysTo(dayOf(next)) - 1) / period));
         position = dayOf(next);
         following = QTime(next.hour, next.minute, next.second) < latest ? position : position.addDays(1);
         next.year -= shiftYears;
@@ -840,9 +813,9 @@ constexpr int firstGregorianYear = 1583;
 // from the window begins on a later start of the same grid, and the whole
 // walk is moved where that is not enough; a walk that cannot be moved within
 // the years libical gives is cut short.
-QList<QDateTime> iteratedStarts(icalrecurrencetype rule, const RecurrenceRules::DayFilter& days,
-                                icaltimetype start, const QDateTime& from, const QDateTime& to,
-                                const QTimeZone& floatingZone, RuleSteps& steps, bool fromWindow)
+QList<QDateTime> iteratedStarts(icalrecurrencetype rule, icaltimetype start, const QDateTime& from,
+                                const QDateTime& to, const QTimeZone& floatingZone, RuleSteps& steps,
+                                bool fromWindow)
 {
     const QDateTime windowWall = wallOf(from, start, floatingZone).addDays(-1);
     const int cycle = gridCycleYears(rule);
@@ -888,8 +861,8 @@ QList<QDateTime> iteratedStarts(icalrecurrencetype rule, const RecurrenceRules::
         icalrecur_iterator_set_start(iterator, windowStart);
         position = dayOf(windowStart);
     }
-    const QList<QDateTime> starts = walkedStarts(iterator, rule, days, start, position, shiftYears,
-                                                 fromWindow, from, to, floatingZone, steps);
+    const QList<QDateTime> starts =
+        walkedStarts(iterator, rule, start, position, shiftYears, from, to, floatingZone, steps);
     icalrecur_iterator_free(iterator);
     return starts;
 }
@@ -897,11 +870,9 @@ QList<QDateTime> iteratedStarts(icalrecurrencetype rule, const RecurrenceRules::
 // The starts of a rule in [from, to) walked from the window, nearest the
 // window's end first: an event that lasts for years has occurrences that
 // began long before the window, and the steps are spent on those near it.
-// Each span back is twice as long as the one after it; a span on none of
-// whose days the rule can fall is not walked.
-QList<QDateTime> nearestStarts(const icalrecurrencetype& rule, const RecurrenceRules::DayFilter& days,
-                               icaltimetype start, const QDateTime& from, const QDateTime& to,
-                               const QTimeZone& floatingZone, RuleSteps& steps)
+// Each span back is twice as long as the one after it.
+QList<QDateTime> nearestStarts(const icalrecurrencetype& rule, icaltimetype start, const QDateTime& from,
+                               const QDateTime& to, const QTimeZone& floatingZone, RuleSteps& steps)
 {
     QList<QDateTime> starts;
     QDateTime spanEnd = to;
@@ -909,9 +880,7 @@ QList<QDateTime> nearestStarts(const icalrecurrencetype& rule, const RecurrenceR
                           starts.size() < RecurrenceRules::occurrencesPerWindow;
          back *= 2) {
         const QDateTime spanStart = std::max(from, to.addDays(-back));
-        if (days.mayFallWithin(wallOf(spanStart, start, floatingZone).date().addDays(-1),
-                               wallOf(spanEnd, start, floatingZone).date().addDays(1)))
-            starts += iteratedStarts(rule, days, start, spanStart, spanEnd, floatingZone, steps, true);
+        starts += iteratedStarts(rule, start, spanStart, spanEnd, floatingZone, steps, true);
         spanEnd = spanStart;
     }
     if (starts.size() > RecurrenceRules::occurrencesPerWindow)
@@ -931,9 +900,6 @@ struct RuleStarts
 // iterator step.
 constexpr qint64 daysLookedPerStep = 64;
 
-// Counts up to this many are walked from the start without looking further.
-constexpr int shortCount = 1000;
-
 // The starts of a repeating event's rule in [from, to), and whether its
 // walk was cut short by its own bounds.
 RuleStarts ruleStarts(const QByteArray& text, icaltimetype start, const QDateTime& from, const QDateTime& to,
@@ -947,11 +913,13 @@ RuleStarts ruleStarts(const QByteArray& text, icaltimetype start, const QDateTim
         return found;
     const icalrecurrencetype rule = RecurrenceRules::withStartDays(held.rule, firstDay);
 
-    // Rules worked out here: the window's wall-clock times, an hour either
-    // side for a change of the clocks inside the window.
+    // Gregorian rules are worked out here: the window's wall-clock times, an
+    // hour either side for a change of the clocks inside the window.
     const bool subDaily = RecurrenceRules::isSubDaily(rule);
-    if (subDaily || RecurrenceRules::walksPeriods(rule)) {
+    if (RecurrenceRules::isGregorian(rule)) {
         const std::optional<QDateTime> until = untilOf(rule, start, floatingZone);
+        if (until && *until < from)
+            return found;
         const QDateTime first(firstDay, QTime(start.hour, start.minute, start.second), QTimeZone::utc());
         const auto inWindow = [&](const QDateTime& wall) {
             const std::optional<QDateTime> moment = toDateTime(atWall(start, wall), floatingZone);
@@ -974,11 +942,7 @@ RuleStarts ruleStarts(const QByteArray& text, icaltimetype start, const QDateTim
         return found;
     }
 
-    // No day of the window that the rule can fall on: nothing to ask libical.
-    const RecurrenceRules::DayFilter days(rule);
-    const QDate lastShown = wallOf(to, start, floatingZone).date().addDays(1);
-    if (!days.mayFallWithin(wallOf(from, start, floatingZone).date().addDays(-1), lastShown))
-        return found;
+    // Rules of other calendars are walked by libical's iterator.
     RuleSteps steps(stop, readLeft);
     const auto ended = [&found, &steps] {
         found.walk = steps.walk();
@@ -986,30 +950,17 @@ RuleStarts ruleStarts(const QByteArray& text, icaltimetype start, const QDateTim
         return found;
     };
     if (rule.count == 0) {
-        found.starts = nearestStarts(rule, days, start, from, to, floatingZone, steps);
+        found.starts = nearestStarts(rule, start, from, to, floatingZone, steps);
         return ended();
     }
-    // With COUNT every occurrence from the start counts. The window's
-    // occurrences without the count stand as they are where the count cannot
-    // run out before them; else the rule is walked from its start.
+    // With COUNT every occurrence from the start counts: the rule is walked
+    // from its start where the window holds any occurrence without the count.
     icalrecurrencetype uncounted = rule;
     uncounted.count = 0;
-    const QList<QDateTime> candidates = nearestStarts(uncounted, days, start, from, to, floatingZone, steps);
+    const QList<QDateTime> candidates = nearestStarts(uncounted, start, from, to, floatingZone, steps);
     if (candidates.isEmpty() || steps.walk() != RecurrenceRules::Walk::complete)
         return ended();
-    if (const std::optional<QDate> lastDay = RecurrenceRules::lastDayOfPlainCount(rule, firstDay)) {
-        for (const QDateTime& candidate : candidates) {
-            if (wallOf(candidate, start, floatingZone).date() <= *lastDay)
-                found.starts.append(candidate);
-        }
-        return ended();
-    }
-    if (rule.count > shortCount &&
-        rule.count >= RecurrenceRules::mostOccurrences(rule, days, firstDay, lastShown)) {
-        found.starts = candidates;
-        return ended();
-    }
-    found.starts = iteratedStarts(rule, days, start, from, to, floatingZone, steps, false);
+    found.starts = iteratedStarts(rule, start, from, to, floatingZone, steps, false);
     return ended();
 }
 

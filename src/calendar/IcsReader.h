@@ -25,12 +25,10 @@ class ZoneDefinitions;
 // keep their wall-clock time. A DURATION's hours are exact. Nothing is
 // filtered by length and nothing is sorted.
 //
-// Monthly and yearly rules are worked out here a month, year or ISO
-// week-year at a time, as the standard reads them (libical keeps a yearly
-// rule of days of the month to its start's month, and walks to the year
-// 2582 looking for a day that such a rule never has); daily and weekly ones
-// through libical's iterator, each of its calls charged with the periods it
-// is known to look at before it is made. The work of one read follows the
+// Rules of the Gregorian calendar are worked out here, a day, week, month,
+// year or year of weeks at a time (see RecurrenceRules); libical only reads
+// them, and walks the rules of other calendars with its iterator, each of
+// its calls charged with the periods it looked at. The work of one read follows the
 // window: a repeating event's rule takes at most `ruleStepLimit` steps per
 // read, a step being one period of the rule looked at (an event whose rule
 // needs more is named in the read's notes and shows what was found; a rule

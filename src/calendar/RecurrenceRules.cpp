@@ -386,6 +386,20 @@ public:
         return -1;
     }
 
+    // The last matching day of `year` up to its day `last` (0-based), or -1.
+    int lastUpTo(int year, int last) const
+    {
+        const auto& words = m_days[yearKindOf(year)];
+        for (int word = last / 64; word >= 0; --word) {
+            quint64 bits = words[word];
+            if (word == last / 64 && last % 64 != 63)
+                bits &= (quint64(1) << (last % 64 + 1)) - 1;
+            if (bits)
+                return word * 64 + 63 - std::countl_zero(bits);
+        }
+        return -1;
+    }
+
     bool matches(int year, int dayOfYear) const
     {
         return (m_days[yearKindOf(year)][dayOfYear / 64] >> (dayOfYear % 64)) & 1;
@@ -541,31 +555,44 @@ bool hasWeekNumbers(const icalrecurrencetype& rule)
     return !unlisted(rule.by_week_no);
 }
 
-// The days of `year`'s ISO weeks `weeks` (negative ones counted from the
-// year's last week) that fall on `weekdays` (1 for Monday), in order. A week
-// of the year can begin in the year before or end in the year after; a
-// year has 53 weeks only when its 28 December lies in a week 53.
-QList<QDate> daysOfWeekNumbers(int year, const QList<int>& weeks, const QList<int>& weekdays)
+// The day a rule's weeks begin on, 1 for Monday.
+int weekStartOf(const icalrecurrencetype& rule)
 {
-    const int yearWeeks = QDate(year, 12, 28).weekNumber();
-    const QDate january4(year, 1, 4);
-    const QDate firstMonday = january4.addDays(1 - january4.dayOfWeek());
-    QList<QDate> days;
-    for (int week : weeks) {
-        const int counted = week < 0 ? yearWeeks + 1 + week : week;
-        if (counted < 1 || counted > yearWeeks)
-            continue;
-        for (int weekday : weekdays)
-            days.append(firstMonday.addDays(7 * (counted - 1) + weekday - 1));
-    }
-    std::sort(days.begin(), days.end());
-    days.erase(std::unique(days.begin(), days.end()), days.end());
-    return days;
+    return rule.week_start == ICAL_NO_WEEKDAY ? 1 : isoWeekday(rule.week_start);
 }
 
 qint64 floorDivision(qint64 value, qint64 divisor)
 {
     return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
+}
+
+// The first day of week 1 of `year`, for weeks beginning on `weekStart`: the
+// week that holds 4 January, the first with four days of the year.
+QDate firstWeekDay(int year, int weekStart)
+{
+    const QDate january4(year, 1, 4);
+    return january4.addDays(-((january4.dayOfWeek() - weekStart + 7) % 7));
+}
+
+// The days of `year`'s weeks `weeks` (negative ones counted from the year's
+// last week), for weeks beginning on `weekStart`, that fall on `weekdays` (1
+// for Monday), in order. A week of the year can begin in the year before or
+// end in the year after.
+QList<QDate> daysOfWeekNumbers(int year, int weekStart, const QList<int>& weeks, const QList<int>& weekdays)
+{
+    const QDate firstDay = firstWeekDay(year, weekStart);
+    const qint64 yearWeeks = firstDay.daysTo(firstWeekDay(year + 1, weekStart)) / 7;
+    QList<QDate> days;
+    for (int week : weeks) {
+        const qint64 counted = week < 0 ? yearWeeks + 1 + week : week;
+        if (counted < 1 || counted > yearWeeks)
+            continue;
+        for (int weekday : weekdays)
+            days.append(firstDay.addDays(7 * (counted - 1) + (weekday - weekStart + 7) % 7));
+    }
+    std::sort(days.begin(), days.end());
+    days.erase(std::unique(days.begin(), days.end()), days.end());
+    return days;
 }
 
 // The times of day of a rule's occurrences, in order: its hours, minutes and
@@ -593,17 +620,19 @@ QList<QTime> timesOfDay(const icalrecurrencetype& rule, QTime start)
     return times;
 }
 
-// The periods of a monthly or yearly rule, numbered: months, years, or the
-// years of ISO weeks for a rule of week numbers. Each gives its days that
-// satisfy the rule's day parts and its occurrences, BYSETPOS applied to the
-// whole set.
+// The periods of a daily, weekly, monthly or yearly rule, numbered: days,
+// weeks beginning on the rule's week start, months, years, or the years of
+// weeks for a rule of week numbers. Each gives its days that satisfy the
+// rule's day parts and its occurrences, BYSETPOS applied to the whole set.
 class RulePeriods
 {
 public:
+    enum class Kind { days, weeks, months, years, weekYears };
+
     RulePeriods(const icalrecurrencetype& rule, QTime start)
         : m_parts(rule)
-        , m_monthly(rule.freq == ICAL_MONTHLY_RECURRENCE)
-        , m_weekNumbers(hasWeekNumbers(rule))
+        , m_kind(kindOf(rule))
+        , m_weekStart(weekStartOf(rule))
         , m_weeks(values(rule.by_week_no, ICAL_BY_WEEKNO_SIZE))
         , m_times(timesOfDay(rule, start))
         , m_positions(values(rule.by_set_pos, ICAL_BY_SETPOS_SIZE))
@@ -616,20 +645,52 @@ public:
         // Weeks narrowed by days of the month or year hold all their days.
         if (m_weekdays.isEmpty())
             m_weekdays = {1, 2, 3, 4, 5, 6, 7};
-        if (!m_monthly && !m_weekNumbers)
+        if (m_kind == Kind::years)
             m_kinds.emplace(m_parts);
     }
 
     qint64 periodOf(QDate day) const
     {
-        if (m_monthly)
+        switch (m_kind) {
+        case Kind::days:
+            return day.toJulianDay();
+        case Kind::weeks:
+            // The Julian day 0 is a Monday.
+            return floorDivision(day.toJulianDay() - (m_weekStart - 1), 7);
+        case Kind::months:
             return qint64(day.year()) * 12 + day.month() - 1;
-        if (m_weekNumbers) {
-            int year = 0;
-            day.weekNumber(&year);
-            return year;
+        case Kind::weekYears:
+            if (day < firstWeekDay(day.year(), m_weekStart))
+                return day.year() - 1;
+            return day >= firstWeekDay(day.year() + 1, m_weekStart) ? day.year() + 1 : day.year();
+        case Kind::years:
+            break;
         }
         return day.year();
+    }
+
+    // The first and the last day of `period`.
+    std::pair<QDate, QDate> daysSpanned(qint64 period) const
+    {
+        switch (m_kind) {
+        case Kind::days:
+            return {QDate::fromJulianDay(period), QDate::fromJulianDay(period)};
+        case Kind::weeks: {
+            const QDate first = QDate::fromJulianDay(period * 7 + m_weekStart - 1);
+            return {first, first.addDays(6)};
+        }
+        case Kind::months: {
+            const QDate first(int(floorDivision(period, 12)),
+                              int(period - floorDivision(period, 12) * 12) + 1, 1);
+            return {first, first.addDays(first.daysInMonth() - 1)};
+        }
+        case Kind::weekYears:
+            return {firstWeekDay(int(period), m_weekStart),
+                    firstWeekDay(int(period) + 1, m_weekStart).addDays(-1)};
+        case Kind::years:
+            break;
+        }
+        return {QDate(int(period), 1, 1), QDate(int(period), 12, 31)};
     }
 
     // The occurrences of `period` as wall-clock times (zone-less, in UTC), in order.
@@ -657,34 +718,47 @@ public:
     }
 
 private:
+    static Kind kindOf(const icalrecurrencetype& rule)
+    {
+        switch (rule.freq) {
+        case ICAL_DAILY_RECURRENCE:
+            return Kind::days;
+        case ICAL_WEEKLY_RECURRENCE:
+            return Kind::weeks;
+        case ICAL_MONTHLY_RECURRENCE:
+            return Kind::months;
+        default:
+            return hasWeekNumbers(rule) ? Kind::weekYears : Kind::years;
+        }
+    }
+
     QList<QDate> daysOf(qint64 period) const
     {
-        const qint64 year = m_monthly ? floorDivision(period, 12) : period;
+        const auto [first, last] = daysSpanned(period);
         // The proleptic Gregorian calendar is read from the year 1 on.
-        if (year < 1 || year > 9999)
+        if (!first.isValid() || first < firstGregorianDay || last.year() > 9999)
             return {};
         if (m_kinds)
-            return m_kinds->daysOf(int(year));
+            return m_kinds->daysOf(first.year());
         QList<QDate> days;
-        if (m_weekNumbers) {
-            for (const QDate& day : daysOfWeekNumbers(int(year), m_weeks, m_weekdays)) {
+        if (m_kind == Kind::weekYears) {
+            for (const QDate& day : daysOfWeekNumbers(int(period), m_weekStart, m_weeks, m_weekdays)) {
                 if (m_parts.matches(day))
                     days.append(day);
             }
             return days;
         }
-        const QDate month(int(year), int(period - year * 12) + 1, 1);
-        visitDays(month, month.daysInMonth(), [&](const RuleDay& day, qint64 offset) {
+        visitDays(first, first.daysTo(last) + 1, [&](const RuleDay& day, qint64 offset) {
             if (m_parts.matches(day))
-                days.append(month.addDays(offset));
+                days.append(first.addDays(offset));
             return false;
         });
         return days;
     }
 
     DayParts m_parts;
-    bool m_monthly;
-    bool m_weekNumbers;
+    Kind m_kind;
+    int m_weekStart;
     QList<int> m_weeks;
     QList<int> m_weekdays;
     QList<QTime> m_times;
@@ -692,8 +766,8 @@ private:
     std::optional<KindDays> m_kinds;
 };
 
-// Whether a yearly rule of week numbers gives an occurrence in some week-year
-// its interval reaches: the ISO weeks repeat every 400 years.
+// Whether a yearly rule of week numbers gives an occurrence in some year of
+// weeks its interval reaches: the weeks repeat every 400 years.
 bool weekYearsGive(const icalrecurrencetype& rule, QDate first, qint64& looked)
 {
     const RulePeriods periods(rule, QTime(0, 0));
@@ -719,14 +793,20 @@ icalrecurrencetype withStartDays(icalrecurrencetype rule, QDate first)
         array[0] = short(value);
         array[1] = ICAL_RECURRENCE_ARRAY_MAX;
     };
+    // Monday is 2 to libical, Sunday 1.
+    const int startWeekday = first.dayOfWeek() % 7 + 1;
+    if (rule.freq == ICAL_WEEKLY_RECURRENCE) {
+        if (unlisted(rule.by_day))
+            only(rule.by_day, startWeekday);
+        return rule;
+    }
     const bool noDays = unlisted(rule.by_month_day) && unlisted(rule.by_day) && unlisted(rule.by_year_day);
     if (!noDays)
         return rule;
-    if (rule.freq == ICAL_MONTHLY_RECURRENCE && !hasWeekNumbers(rule)) {
+    if (rule.freq == ICAL_MONTHLY_RECURRENCE) {
         only(rule.by_month_day, first.day());
     } else if (rule.freq == ICAL_YEARLY_RECURRENCE && hasWeekNumbers(rule)) {
-        // Monday is 2 to libical, Sunday 1.
-        only(rule.by_day, first.dayOfWeek() % 7 + 1);
+        only(rule.by_day, startWeekday);
     } else if (rule.freq == ICAL_YEARLY_RECURRENCE) {
         if (unlisted(rule.by_month))
             only(rule.by_month, first.month());
@@ -737,30 +817,53 @@ icalrecurrencetype withStartDays(icalrecurrencetype rule, QDate first)
 
 bool walksPeriods(const icalrecurrencetype& rule)
 {
-    if (!isGregorian(rule))
+    if (!isGregorian(rule) || (hasWeekNumbers(rule) && rule.freq != ICAL_YEARLY_RECURRENCE))
         return false;
-    if (rule.freq == ICAL_MONTHLY_RECURRENCE)
-        return !hasWeekNumbers(rule);
-    return rule.freq == ICAL_YEARLY_RECURRENCE &&
-           (!hasWeekNumbers(rule) || rule.week_start == ICAL_NO_WEEKDAY ||
-            rule.week_start == ICAL_MONDAY_WEEKDAY);
+    return rule.freq == ICAL_DAILY_RECURRENCE || rule.freq == ICAL_WEEKLY_RECURRENCE ||
+           rule.freq == ICAL_MONTHLY_RECURRENCE || rule.freq == ICAL_YEARLY_RECURRENCE;
 }
 
 Walk visitPeriodWalls(const icalrecurrencetype& given, const QDateTime& first, const QDateTime& from,
-                      const QDateTime& to, const std::function<bool(const QDateTime&)>& keep,
+                      const QDateTime& end, const std::function<bool(const QDateTime&)>& keep,
                       const std::function<bool()>& stop, qint64& allowance)
 {
     const icalrecurrencetype rule = withStartDays(given, first.date());
-    if (!walksPeriods(rule) || !first.isValid() || from >= to)
+    if (!walksPeriods(rule) || !first.isValid() || from >= end)
         return Walk::complete;
+    QDateTime to = end;
+    const DayFilter filter(rule);
+    // No day of the window that the rule's day parts allow: nothing to walk.
+    if (!filter.mayFallWithin(from.date(), to.date()))
+        return Walk::complete;
+    // A count that cannot run out before the window's end need not be
+    // counted, nor one whose last day is known.
+    bool counted = rule.count > 0 && rule.count < mostOccurrences(rule, filter, first.date(), to.date());
+    if (const std::optional<QDate> lastDay = lastDayOfPlainCount(given, first.date()); counted && lastDay) {
+        to = std::min(to, QDateTime(lastDay->addDays(1), QTime(0, 0), QTimeZone::utc()));
+        counted = false;
+        if (from >= to)
+            return Walk::complete;
+    }
     const RulePeriods periods(rule, first.time());
     const qint64 interval = std::max<qint64>(1, rule.interval);
     const qint64 firstPeriod = periods.periodOf(first.date());
     const qint64 lastPeriod = periods.periodOf(to.date());
-    const DayFilter filter(rule);
-    // A count that cannot run out before the window's end need not be counted.
-    const bool counted =
-        rule.count > 0 && rule.count < mostOccurrences(rule, filter, first.date(), to.date());
+    // The first and the last period of the grid that hold a day the rule's
+    // day parts allow, from `period` on or back.
+    const auto onGrid = [&](qint64 period, bool later) {
+        const qint64 off = ((period - firstPeriod) % interval + interval) % interval;
+        return off == 0 ? period : later ? period + interval - off : period - off;
+    };
+    const auto nextHolding = [&](qint64 period) -> std::optional<qint64> {
+        const QDate day = periods.daysSpanned(period).second.addDays(1);
+        const std::optional<QDate> found = filter.firstWithin(day, to.date());
+        return found ? std::optional(onGrid(periods.periodOf(*found), true)) : std::nullopt;
+    };
+    const auto previousHolding = [&](qint64 period, QDate earliest) -> std::optional<qint64> {
+        const QDate day = periods.daysSpanned(period).first.addDays(-1);
+        const std::optional<QDate> found = filter.lastWithin(earliest, day);
+        return found ? std::optional(onGrid(periods.periodOf(*found), false)) : std::nullopt;
+    };
     qint64 walked = 0;
     const qint64 limit = allowance;
     const auto step = [&]() -> std::optional<Walk> {
@@ -774,11 +877,13 @@ Walk visitPeriodWalls(const icalrecurrencetype& given, const QDateTime& first, c
     };
     int kept = 0;
     if (counted) {
+        // The start is the first occurrence, whether or not the rule gives it.
         qint64 occurrences = 1;
-        for (qint64 period = firstPeriod; period <= lastPeriod; period += interval) {
+        for (std::optional<qint64> period = firstPeriod; period && *period <= lastPeriod;) {
             if (const std::optional<Walk> ended = step())
                 return *ended;
-            for (const QDateTime& at : periods.occurrences(period)) {
+            const QList<QDateTime> set = periods.occurrences(*period);
+            for (const QDateTime& at : set) {
                 if (at <= first)
                     continue;
                 if (++occurrences > rule.count || at >= to)
@@ -786,21 +891,23 @@ Walk visitPeriodWalls(const icalrecurrencetype& given, const QDateTime& first, c
                 if (at >= from && keep(at) && ++kept >= occurrencesPerWindow)
                     return Walk::complete;
             }
+            period = set.isEmpty() ? nextHolding(*period) : std::optional(*period + interval);
         }
         return Walk::complete;
     }
     if (lastPeriod < firstPeriod)
         return Walk::complete;
-    const qint64 earliest = std::max(firstPeriod, periods.periodOf(std::max(from.date(), firstGregorianDay)));
-    for (qint64 period = lastPeriod - (lastPeriod - firstPeriod) % interval; period >= earliest;
-         period -= interval) {
+    const QDate earliestDay = std::max({from.date(), first.date(), firstGregorianDay});
+    const qint64 earliest = std::max(firstPeriod, periods.periodOf(earliestDay));
+    for (std::optional<qint64> period = onGrid(lastPeriod, false); period && *period >= earliest;) {
         if (const std::optional<Walk> ended = step())
             return *ended;
-        const QList<QDateTime> set = periods.occurrences(period);
+        const QList<QDateTime> set = periods.occurrences(*period);
         for (auto at = set.crbegin(); at != set.crend() && *at >= from && *at >= first; ++at) {
             if (*at < to && keep(*at) && ++kept >= occurrencesPerWindow)
                 return Walk::complete;
         }
+        period = set.isEmpty() ? previousHolding(*period, earliestDay) : std::optional(*period - interval);
     }
     return Walk::complete;
 }
@@ -825,6 +932,9 @@ Match canMatch(const icalrecurrencetype& given, QDate first, const std::function
     const bool monthlyOrYearly = rule.freq == ICAL_MONTHLY_RECURRENCE || rule.freq == ICAL_YEARLY_RECURRENCE;
     if (!monthlyOrYearly && hasOrdinalWeekday(rule))
         return verdict(Match::never);
+    // Week numbers belong to yearly rules only.
+    if (hasWeekNumbers(rule) && rule.freq != ICAL_YEARLY_RECURRENCE)
+        return verdict(Match::never);
     if (!isGregorian(rule))
         return verdict(Match::possible);
     // Looked through in pieces, asking `stop` between them.
@@ -833,11 +943,9 @@ Match canMatch(const icalrecurrencetype& given, QDate first, const std::function
     if (!parts.empty()) {
         const qint64 interval = std::max<qint64>(1, rule.interval);
         bool found = false;
-        // Week numbers are left to libical: a week of a year's period can
-        // lie in the year before.
-        const bool weekNumbers = rule.by_week_no[0] != ICAL_RECURRENCE_ARRAY_MAX;
-        if (interval > 1 && first.isValid() && !isSubDaily(rule) &&
-            (rule.freq == ICAL_DAILY_RECURRENCE || !weekNumbers)) {
+        // The interval of a rule of week numbers is looked at below: a
+        // year of weeks can begin in the year before.
+        if (interval > 1 && first.isValid() && !isSubDaily(rule) && !hasWeekNumbers(rule)) {
             const KindDays kinds(parts);
             days += 366 * yearKinds;
             if (stopped())
@@ -854,7 +962,7 @@ Match canMatch(const icalrecurrencetype& given, QDate first, const std::function
         if (!found)
             return verdict(Match::never);
     }
-    if (hasWeekNumbers(rule) && walksPeriods(rule)) {
+    if (hasWeekNumbers(rule)) {
         if (stopped())
             return verdict(Match::stopped);
         return verdict(weekYearsGive(rule, first, days) ? Match::possible : Match::never);
@@ -924,6 +1032,34 @@ std::optional<QDate> DayFilter::firstWithin(QDate from, QDate to) const
             continue;
         const QDate date = QDate(year, 1, 1).addDays(day);
         return date <= to ? std::optional(date) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<QDate> DayFilter::lastWithin(QDate from, QDate to) const
+{
+    from = std::max(from, firstGregorianDay);
+    if (!from.isValid() || !to.isValid() || to < from)
+        return std::nullopt;
+    if (!m_days->gregorian || m_days->parts.empty())
+        return to;
+    std::optional<QDate> found;
+    if (from.daysTo(to) <= 62) {
+        for (QDate day = to; day >= from && !found; day = day.addDays(-1)) {
+            if (m_days->parts.matches(day))
+                found = day;
+        }
+        return found;
+    }
+    const KindDays& kinds = m_days->kinds();
+    int year = to.year();
+    for (int count = 0; count <= gregorianCycleYears && year >= from.year(); ++count, --year) {
+        const int last = year == to.year() ? to.dayOfYear() - 1 : QDate(year, 1, 1).daysInYear() - 1;
+        const int day = kinds.lastUpTo(year, last);
+        if (day < 0)
+            continue;
+        const QDate date = QDate(year, 1, 1).addDays(day);
+        return date >= from ? std::optional(date) : std::nullopt;
     }
     return std::nullopt;
 }
@@ -1031,13 +1167,14 @@ Walk visitSubDailyWalls(const icalrecurrencetype& rule, const QDateTime& first, 
         rule.count > 0 && (stepsToEnd > std::numeric_limits<qint64>::max() / mostPerStep(rule) ||
                            rule.count < stepsToEnd * mostPerStep(rule));
     qint64 index = 0;
-    qint64 occurrences = 0;
+    // The start is the first occurrence, whether or not the rule gives it.
+    qint64 occurrences = 1;
     int kept = 0;
     // Without a count that binds, or with a grid that gives one occurrence
     // per step, the steps before the window need not be walked.
     if (from > first && (!counted || steps.plainGrid())) {
         index = first.secsTo(from) / step;
-        occurrences = index;
+        occurrences = std::max<qint64>(1, index);
     }
     const qint64 limit = std::min(stepLimit, allowance);
     for (qint64 walked = 0;; ++index, ++walked, --allowance) {
@@ -1049,7 +1186,7 @@ Walk visitSubDailyWalls(const icalrecurrencetype& rule, const QDateTime& first, 
         if (!base.isValid() || base >= to)
             return Walk::complete;
         for (const QDateTime& at : steps.of(base)) {
-            if (at < first)
+            if (at <= first)
                 continue;
             if (counted && ++occurrences > rule.count)
                 return Walk::complete;

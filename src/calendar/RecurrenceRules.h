@@ -9,16 +9,12 @@
 #include <memory>
 #include <optional>
 
-// Bounds on expanding a repeating event's rule. libical's iterator looks for
-// the next occurrence in one call that nothing can stop, stepping by the
-// rule's frequency until it finds a match or reaches the year 2582: a rule
-// whose parts can never match on any day keeps it busy for minutes at a
-// second's or minute's step. So rules whose day parts cannot match are
-// refused, the days of a window that no occurrence can fall on are known
-// before the iterator is asked, and rules that repeat more often than daily
-// are expanded here, step by step within the window only, as are monthly and
-// yearly rules, a period at a time (libical reads some of their forms
-// wrongly and walks long on others).
+// The expansion of a repeating event's rule of the Gregorian calendar, in
+// bounded steps: rules whose parts can never match are refused once, rules
+// that repeat more often than daily are walked step by step within the
+// window, the others a day, week, month or year at a time. libical only
+// reads the rules (its iterator looks for the next occurrence in one call
+// that nothing can stop, and reads several forms wrongly).
 namespace RecurrenceRules {
 
 enum class Match { possible, never, stopped };
@@ -30,7 +26,7 @@ enum class Match { possible, never, stopped };
 // period's set can hold, and the rule's interval reaches such a day (a
 // weekly, monthly or yearly one in a period that holds one). A
 // weekday with an ordinal is refused outside monthly and yearly rules, as
-// the standard says. RSCALE=GREGORIAN is the Gregorian calendar; other
+// the standard says, and week numbers outside yearly rules. RSCALE=GREGORIAN is the Gregorian calendar; other
 // calendars are left to libical. The calendar is looked at through one year
 // of each shape (some 7,800 days) and an interval by its residues (at
 // most some 73,000 days); the days looked at are added to `looked`, and
@@ -39,10 +35,10 @@ Match canMatch(const icalrecurrencetype& rule, QDate first, const std::function<
                qint64* looked = nullptr);
 
 // The rule with the days that it leaves to its start filled in, as the
-// standard reads it: a monthly rule without days falls on the start's day of
-// the month, a yearly one on the start's day of its months (of the start's
-// month when it names none), a yearly rule of week numbers on the start's
-// weekday. Rules of other calendars are left as they are.
+// standard reads it: a weekly rule without weekdays falls on the start's
+// weekday, a monthly rule without days on the start's day of the month, a yearly one on the start's day of
+// its months (of the start's month when it names none), a yearly rule of week numbers on the start's weekday.
+// Rules of other calendars are left as they are.
 icalrecurrencetype withStartDays(icalrecurrencetype rule, QDate first);
 
 // The days that a rule's day parts allow. Spans longer than two months are
@@ -59,6 +55,8 @@ public:
 
     // The first allowed day in [from, to], both included.
     std::optional<QDate> firstWithin(QDate from, QDate to) const;
+    // The last allowed day in [from, to], both included.
+    std::optional<QDate> lastWithin(QDate from, QDate to) const;
     bool mayFallWithin(QDate from, QDate to) const;
     // How many days of [from, to] are allowed.
     qint64 daysWithin(QDate from, QDate to) const;
@@ -102,28 +100,30 @@ enum class Walk { complete, cutShort, stopped };
 // of them (it answers whether it kept one): the grid
 // of its interval from `first`, the finer parts expanded and the others
 // filtered, BYSETPOS applied to each step's set. A rule with COUNT is counted
-// from `first`, unless the count cannot run out before the window or each
-// step gives one occurrence; no walk takes more than `stepLimit` steps, nor
-// more than `allowance` (which it lowers by the steps it took), and a walk
-// cut short there says so. `stop` is asked now and then. UNTIL is left to
-// `keep`; a rule that can never match is left to the caller (see canMatch).
+// from `first`, the first occurrence whether or not the rule gives it, unless the count cannot run out before
+// the window or each step gives one occurrence; no walk takes more than `stepLimit` steps, nor more than
+// `allowance` (which it lowers by the steps it took), and a walk cut short there says so. `stop` is asked now
+// and then. UNTIL is left to `keep`; a rule that can never match is left to the caller (see canMatch).
 Walk visitSubDailyWalls(const icalrecurrencetype& rule, const QDateTime& first, const QDateTime& from,
                         const QDateTime& to, const std::function<bool(const QDateTime&)>& keep,
                         const std::function<bool()>& stop, qint64& allowance);
 
 // Whether a rule's occurrences are worked out here a period at a time
-// (visitPeriodWalls): Gregorian monthly and yearly rules, yearly ones of
-// week numbers only with weeks that begin on Monday (ISO weeks).
+// (visitPeriodWalls): Gregorian daily, weekly, monthly and yearly rules,
+// week numbers in yearly ones only.
 bool walksPeriods(const icalrecurrencetype& rule);
 
 // Hands `keep` the occurrences of a rule that walksPeriods() takes whose
 // wall-clock time lies in [from, to), as visitSubDailyWalls does, with
-// `first` the start's wall-clock time. Each month, year or ISO week-year of
-// the rule's interval gives the days of its day parts (those the rule leaves
-// to its start filled in), at each of its times of day, and BYSETPOS picks
-// from that whole set. Without a COUNT that binds the periods are looked at
-// from the window's end back, nearest first; with one they are counted from
-// the start, the start being the first. A period is a step.
+// `first` the start's wall-clock time. Each day, week (from the rule's week
+// start), month, year or year of weeks (whose week 1 holds 4 January) of the
+// rule's interval gives the days of its day parts (those the rule leaves to
+// its start filled in), at each of its times of day, and BYSETPOS picks from
+// that whole set. Without a COUNT that binds the periods are looked at from
+// the window's end back, nearest first; with one they are counted from the
+// start, the start being the first (a count whose last day is known without
+// counting ends the walk there). A period is a step, as is each jump over
+// periods that hold no day the day parts allow.
 Walk visitPeriodWalls(const icalrecurrencetype& rule, const QDateTime& first, const QDateTime& from,
                       const QDateTime& to, const std::function<bool(const QDateTime&)>& keep,
                       const std::function<bool()>& stop, qint64& allowance);

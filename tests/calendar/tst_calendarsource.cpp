@@ -75,6 +75,21 @@ QByteArray inOwnZone(const QByteArray& lines)
            lines + "END:VEVENT\r\nEND:VCALENDAR\r\n";
 }
 
+// The year and the number of the week that holds `day`, for weeks that
+// begin on `weekStart` (1 for Monday): a week belongs to the year that holds
+// its fourth day, and counts from the first such week of that year.
+std::pair<int, int> weekOf(QDate day, int weekStart)
+{
+    const QDate fourth = day.addDays(3 - (day.dayOfWeek() - weekStart + 7) % 7);
+    return {fourth.year(), (fourth.dayOfYear() - 1) / 7 + 1};
+}
+
+// Whether the week of `day` (as weekOf counts) is the last of its year.
+bool inLastWeek(QDate day, int weekStart)
+{
+    return weekOf(day.addDays(7), weekStart).first != weekOf(day, weekStart).first;
+}
+
 QList<CalendarEventDraft> eventsOfDay(const QByteArray& text, QDate day)
 {
     return IcsReader::eventsBetween(text, {}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam),
@@ -313,9 +328,32 @@ private slots:
             << false;
         QTest::newRow("Mondays from the year 1000, endless: a Monday in 1200")
             << counted("10000106T093000", "FREQ=WEEKLY;BYDAY=MO") << QDate(1200, 1, 3) << 1 << false;
-        QTest::newRow("29 February on a Monday 500 times since 1601: too far to walk")
+        QTest::newRow("29 February on a Monday 500 times since 1601: cannot run out")
             << counted("16010101T090000", "FREQ=DAILY;COUNT=500;BYMONTH=2;BYMONTHDAY=29;BYDAY=MO")
-            << QDate(2044, 2, 29) << 0 << true;
+            << QDate(2044, 2, 29) << 1 << false;
+        // The start is the first occurrence, whether or not the rule gives it.
+        const QByteArray firstOfThree =
+            counted("20261125T093000", "FREQ=WEEKLY;COUNT=3;BYDAY=MO,TU,WE;BYSETPOS=1");
+        QTest::newRow("first weekday of three weeks, from a Wednesday: the third")
+            << firstOfThree << QDate(2026, 12, 7) << 1 << false;
+        QTest::newRow("first weekday of three weeks, from a Wednesday: past the count")
+            << firstOfThree << QDate(2026, 12, 14) << 0 << false;
+        QTest::newRow("first weekday of three weeks, from a Wednesday: its Tuesday")
+            << firstOfThree << QDate(2026, 12, 1) << 0 << false;
+        const QByteArray lastDays = counted("20261015T093000", "FREQ=DAILY;COUNT=3;BYMONTHDAY=-1");
+        QTest::newRow("last days, three times from a 15th: the third")
+            << lastDays << QDate(2026, 11, 30) << 1 << false;
+        QTest::newRow("last days, three times from a 15th: past the count")
+            << lastDays << QDate(2026, 12, 31) << 0 << false;
+        QTest::newRow("half past, three times from the hour")
+            << counted("20261214T080000", "FREQ=HOURLY;COUNT=3;BYMINUTE=30") << monday << 3 << false;
+        // From Thursday 1 January 2026: that day, then Sunday 4 and Saturday 10 January.
+        const QByteArray weekOneFromSunday =
+            counted("20260101T093000", "FREQ=YEARLY;COUNT=3;BYWEEKNO=1;BYDAY=SU,SA;WKST=SU");
+        QTest::newRow("week 1 from Sunday, three times: the third")
+            << weekOneFromSunday << QDate(2026, 1, 10) << 1 << false;
+        QTest::newRow("week 1 from Sunday, three times: past the count")
+            << weekOneFromSunday << QDate(2027, 1, 3) << 0 << false;
         QTest::newRow("half-hourly two million times since 1900: too far to count")
             << counted("19000101T000000", "FREQ=HOURLY;COUNT=2000000;BYMINUTE=0,30") << monday << 0 << true;
     }
@@ -531,6 +569,69 @@ private slots:
         QCOMPARE(RecurrenceRules::canMatch(parsed, first) == RecurrenceRules::Match::possible, possible);
     }
 
+    // Whether a rule of week numbers can ever match, with weeks that begin
+    // on any day: a week 53 never lies in June, whatever day it begins on.
+    // Found by looking at the 400 years after which the weeks repeat, not
+    // by walking the rule.
+    void weekNumbersThatNeverCome_data()
+    {
+        QTest::addColumn<QByteArray>("rule");
+        QTest::addColumn<bool>("possible");
+        QTest::newRow("week 53 in June, weeks from Sunday")
+            << QByteArray("FREQ=YEARLY;BYWEEKNO=53;BYMONTH=6;WKST=SU") << false;
+        QTest::newRow("week 53 in June, weeks from Monday")
+            << QByteArray("FREQ=YEARLY;BYWEEKNO=53;BYMONTH=6") << false;
+        QTest::newRow("week 53 in January on Saturdays, weeks from Sunday")
+            << QByteArray("FREQ=YEARLY;BYWEEKNO=53;BYMONTH=1;BYDAY=SA;WKST=SU") << true;
+        QTest::newRow("week 53 in January on the start's Wednesday, weeks from Sunday")
+            << QByteArray("FREQ=YEARLY;BYWEEKNO=53;BYMONTH=1;WKST=SU") << false;
+        // A week 1 that begins in December begins on 29 December at the latest.
+        QTest::newRow("week 1 in December on Saturdays, weeks from Sunday")
+            << QByteArray("FREQ=YEARLY;BYWEEKNO=1;BYMONTH=12;BYDAY=SA;WKST=SU") << false;
+        QTest::newRow("week 1 in December on Saturdays, weeks from Saturday")
+            << QByteArray("FREQ=YEARLY;BYWEEKNO=1;BYMONTH=12;BYDAY=SA;WKST=SA") << true;
+        QTest::newRow("week 10 of a weekly rule") << QByteArray("FREQ=WEEKLY;BYWEEKNO=10") << false;
+    }
+
+    void weekNumbersThatNeverCome()
+    {
+        QFETCH(QByteArray, rule);
+        QFETCH(bool, possible);
+        const icalrecurrencetype parsed = icalrecurrencetype_from_string(rule.constData());
+        qint64 looked = 0;
+        QCOMPARE(RecurrenceRules::canMatch(parsed, QDate(2020, 1, 1), {}, &looked) ==
+                     RecurrenceRules::Match::possible,
+                 possible);
+        // Some 400 years of a week each.
+        QVERIFY(looked < 20'000);
+    }
+
+    // Twenty rules of a week 53 in June on an event of decades are left out
+    // once, when first read: no read walks them, none is named.
+    void rulesThatNeverComeAreLeftOutOnce()
+    {
+        QByteArray rules;
+        for (int index = 0; index < IcsReader::rulesPerEventLimit; ++index)
+            rules += "RRULE:FREQ=YEARLY;BYWEEKNO=53;BYMONTH=6;WKST=SU;BYHOUR=" + QByteArray::number(index) +
+                     "\r\n";
+        const std::shared_ptr<IcsReader::ParsedCalendar> calendar = IcsReader::ParsedCalendar::parse(
+            oneEvent("DTSTART:20200101T090000Z\r\nDTEND:21000101T000000Z\r\n" + rules));
+        for (const QDate day : {QDate(2026, 6, 29), QDate(2026, 6, 30), QDate(2026, 12, 31)}) {
+            int asked = 0;
+            IcsReader::ReadNotes notes;
+            const QList<CalendarEventDraft> events = calendar->eventsBetween(
+                {}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam), amsterdam,
+                [&asked] { return ++asked < 0; }, &notes);
+            QVERIFY(notes.cutShort.isEmpty());
+            // The event's own first occurrence, which lasts to 2100.
+            QCOMPARE(events.size(), 1);
+            QCOMPARE(events.first().start, utc("2020-01-01T09:00:00Z"));
+            // The first read checks each rule once; later reads have none left.
+            QVERIFY2(asked <= (day == QDate(2026, 6, 29) ? 2 * IcsReader::rulesPerEventLimit : 2),
+                     qPrintable(QString::number(asked)));
+        }
+    }
+
     // Rules of ISO week numbers give the days of those weeks, also where a
     // week of one year begins in the year before or ends in the year after:
     // checked day by day around the turns of years far apart against the
@@ -694,6 +795,75 @@ private slots:
         QTest::newRow("the later of two hours, monthly")
             << QByteArray("FREQ=MONTHLY;BYHOUR=9,17;BYSETPOS=-1") << QDate(2020, 1, 15) << QTime(17, 0)
             << RuleDays([](QDate day) { return day.day() == 15; });
+        QTest::newRow("the last day of every month, daily")
+            << QByteArray("FREQ=DAILY;BYMONTHDAY=-1") << QDate(2020, 1, 15) << nine
+            << RuleDays([](QDate day) { return day.day() == day.daysInMonth(); });
+        QTest::newRow("the 15th and the last day, daily")
+            << QByteArray("FREQ=DAILY;BYMONTHDAY=15,-1") << QDate(2020, 1, 15) << nine
+            << RuleDays([](QDate day) { return day.day() == 15 || day.day() == day.daysInMonth(); });
+        QTest::newRow("every third day")
+            << QByteArray("FREQ=DAILY;INTERVAL=3") << QDate(2020, 1, 1) << nine
+            << RuleDays([](QDate day) { return QDate(2020, 1, 1).daysTo(day) % 3 == 0; });
+        QTest::newRow("Mondays in February, daily")
+            << QByteArray("FREQ=DAILY;BYMONTH=2;BYDAY=MO") << QDate(2020, 1, 1) << nine
+            << RuleDays([](QDate day) { return day.month() == 2 && day.dayOfWeek() == Qt::Monday; });
+        QTest::newRow("the later of two hours, daily")
+            << QByteArray("FREQ=DAILY;BYHOUR=9,17;BYSETPOS=-1") << QDate(2020, 1, 1) << QTime(17, 0)
+            << RuleDays([](QDate) { return true; });
+        QTest::newRow("the first of Monday to Wednesday, weekly")
+            << QByteArray("FREQ=WEEKLY;BYDAY=MO,TU,WE;BYSETPOS=1") << QDate(2020, 1, 1) << nine
+            << RuleDays([](QDate day) { return day.dayOfWeek() == Qt::Monday; });
+        QTest::newRow("the last of Monday and Thursday in January, weekly")
+            << QByteArray("FREQ=WEEKLY;BYMONTH=1;BYDAY=MO,TH;BYSETPOS=-1") << QDate(2020, 1, 1) << nine
+            << RuleDays([](QDate day) {
+                   // Where January ends between the two, the week's last of them in January.
+                   return day.month() == 1 &&
+                          (day.dayOfWeek() == Qt::Thursday ||
+                           (day.dayOfWeek() == Qt::Monday && day.addDays(3).month() != 1));
+               });
+        const auto everyOtherWeek = [](QDate day, int weekStart) {
+            const QDate weekBegins = day.addDays(-((day.dayOfWeek() - weekStart + 7) % 7));
+            // 28 December 2019 is a Saturday, 30 December a Monday: the start's weeks.
+            const QDate firstWeek = weekStart == Qt::Saturday ? QDate(2019, 12, 28) : QDate(2019, 12, 30);
+            return (firstWeek.daysTo(weekBegins) / 7) % 2 == 0 &&
+                   (day.dayOfWeek() == Qt::Tuesday || day.dayOfWeek() == Qt::Sunday);
+        };
+        QTest::newRow("every other week on Tuesday and Sunday, weeks from Saturday")
+            << QByteArray("FREQ=WEEKLY;INTERVAL=2;BYDAY=TU,SU;WKST=SA") << QDate(2020, 1, 1) << nine
+            << RuleDays([everyOtherWeek](QDate day) { return everyOtherWeek(day, Qt::Saturday); });
+        QTest::newRow("every other week on Tuesday and Sunday, weeks from Monday")
+            << QByteArray("FREQ=WEEKLY;INTERVAL=2;BYDAY=TU,SU") << QDate(2020, 1, 1) << nine
+            << RuleDays([everyOtherWeek](QDate day) { return everyOtherWeek(day, Qt::Monday); });
+        QTest::newRow("every third week on the start's weekday")
+            << QByteArray("FREQ=WEEKLY;INTERVAL=3") << QDate(2020, 1, 1) << nine
+            << RuleDays([](QDate day) { return QDate(2020, 1, 1).daysTo(day) % 21 == 0; });
+        QTest::newRow("Wednesdays in March, weekly")
+            << QByteArray("FREQ=WEEKLY;BYMONTH=3") << QDate(2020, 1, 1) << nine
+            << RuleDays([](QDate day) { return day.month() == 3 && day.dayOfWeek() == Qt::Wednesday; });
+        QTest::newRow("Sunday and Saturday of week 1, weeks from Sunday")
+            << QByteArray("FREQ=YEARLY;BYWEEKNO=1;BYDAY=SU,SA;WKST=SU") << QDate(2020, 1, 1) << nine
+            << RuleDays([](QDate day) {
+                   return weekOf(day, Qt::Sunday).second == 1 &&
+                          (day.dayOfWeek() == Qt::Sunday || day.dayOfWeek() == Qt::Saturday);
+               });
+        QTest::newRow("Saturdays of week 53, weeks from Sunday")
+            << QByteArray("FREQ=YEARLY;BYWEEKNO=53;BYDAY=SA;WKST=SU") << QDate(2020, 1, 1) << nine
+            << RuleDays([](QDate day) {
+                   return weekOf(day, Qt::Sunday).second == 53 && day.dayOfWeek() == Qt::Saturday;
+               });
+        QTest::newRow("Wednesday of the last week, weeks from Thursday")
+            << QByteArray("FREQ=YEARLY;BYWEEKNO=-1;BYDAY=WE;WKST=TH") << QDate(2020, 1, 1) << nine
+            << RuleDays([](QDate day) {
+                   return day.dayOfWeek() == Qt::Wednesday && inLastWeek(day, Qt::Thursday);
+               });
+        QTest::newRow("the first day of week 2 in the year, weeks from Friday")
+            << QByteArray("FREQ=YEARLY;BYWEEKNO=2;BYDAY=MO,TU,WE,TH,FR,SA,SU;WKST=FR;BYSETPOS=1")
+            << QDate(2020, 1, 1) << nine << RuleDays([](QDate day) {
+                   return weekOf(day, Qt::Friday).second == 2 && day.dayOfWeek() == Qt::Friday;
+               });
+        QTest::newRow("week 53 in June, weeks from Sunday: never")
+            << QByteArray("FREQ=YEARLY;BYWEEKNO=53;BYMONTH=6;WKST=SU") << QDate(2020, 1, 1) << nine
+            << RuleDays([](QDate) { return false; });
     }
 
     void rulesFallOnTheirDays()
