@@ -84,7 +84,7 @@ void SessionFlow::end()
     ++m_generation;
     m_started = false;
     m_store.sync().stopSync();
-    m_store.sync().dropRunningReloads();
+    m_store.endSession();
     clearUserData(m_store);
 }
 

@@ -18,11 +18,11 @@ class TimerStore;
 // at every sign-in: pending onboarding answers, the profile's defaults, the
 // full reload (at launch also the profile's language), then live sync with
 // its safety poll; then started() tells the screens. A sign-out stops live
-// sync, drops the reloads still running for the ended session and empties
-// the store; a switch to another remembered account empties
-// the store and starts the session of the new user, so that neither the old
-// user's rows nor the old token stay in use. The AI consent follows the
-// signed-in user.
+// sync, ends the store's session, so that no read still under way for it
+// puts rows or failures into the store, and empties the store; a switch to
+// another remembered account empties the store and starts the session of
+// the new user, so that neither the old user's rows nor the old token stay
+// in use. The AI consent follows the signed-in user.
 class SessionFlow : public QObject
 {
     Q_OBJECT

@@ -2,11 +2,11 @@
 
 #include "accounts/AuthStore.h"
 #include "backend/Supabase.h"
-#include "store/Alive.h"
 #include "store/AppStore.h"
 #include "store/NameHints.h"
 #include "store/PagedRead.h"
 #include "store/RowQueries.h"
+#include "store/StoreOperation.h"
 #include "store/StoreTexts.h"
 
 #include <QCollator>
@@ -115,9 +115,9 @@ bool AccountData::canSeeTask(const TaskItem& task, const QList<Project>* inProje
 
 QCoro::Task<void> AccountData::loadTeams(AuthStore& auth)
 {
-    const Alive alive(this, &auth);
+    const StoreOperation::Guard guard(this, &m_store, auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token || !auth.userId())
+    if (!guard || !token || !auth.userId())
         co_return;
     const qint64 pageSize = m_store.pageSize();
     try {
@@ -147,7 +147,7 @@ QCoro::Task<void> AccountData::loadTeams(AuthStore& auth)
                 }
             }
         }
-        if (!alive)
+        if (!guard)
             co_return;
         m_teams = std::move(found);
         QHash<QString, QList<TeamMember>> byTeam;
@@ -155,36 +155,34 @@ QCoro::Task<void> AccountData::loadTeams(AuthStore& auth)
             byTeam[member.team_id].append(member);
         m_membersByTeam = std::move(byTeam);
     } catch (...) {
-        if (alive)
-            m_store.setLastError(StoreTexts::failure(StoreTexts::loadTeamsFailed()));
+        guard.fail(StoreTexts::failure(StoreTexts::loadTeamsFailed()));
     }
 }
 
 QCoro::Task<void> AccountData::loadInvoices(AuthStore& auth)
 {
-    const Alive alive(this, &auth);
+    const StoreOperation::Guard guard(this, &m_store, auth);
     const bool read = co_await readInvoices(auth);
-    if (alive && read)
+    if (guard && read)
         co_await m_store.billing().reloadBilledEntrySet(auth);
 }
 
 QCoro::Task<bool> AccountData::readInvoices(AuthStore& auth)
 {
-    const Alive alive(this, &auth);
+    const StoreOperation::Guard guard(this, &m_store, auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!guard || !token)
         co_return false;
     try {
         QList<Invoice> rows = co_await PagedRead::selectAll<Invoice>(
             QStringLiteral("invoices"), *token,
             allOrderedBy(QStringLiteral("issued_at.desc,created_at.desc,id.desc")), m_store.pageSize());
-        if (!alive)
+        if (!guard)
             co_return false;
         m_invoices = std::move(rows);
         co_return true;
     } catch (...) {
-        if (alive)
-            m_store.setLastError(StoreTexts::failure(StoreTexts::loadInvoicesFailed()));
+        guard.fail(StoreTexts::failure(StoreTexts::loadInvoicesFailed()));
         co_return false;
     }
 }
@@ -198,32 +196,31 @@ const QueryItems& AccountData::invoiceTemplatesQuery()
 
 QCoro::Task<void> AccountData::loadInvoiceTemplates(AuthStore& auth)
 {
-    const Alive alive(this, &auth);
+    const StoreOperation::Guard guard(this, &m_store, auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!guard || !token)
         co_return;
     try {
         QList<InvoiceTemplate> rows = co_await PagedRead::selectAll<InvoiceTemplate>(
             QStringLiteral("invoice_templates"), *token, invoiceTemplatesQuery(), m_store.pageSize());
-        if (alive)
+        if (guard)
             m_invoiceTemplates = std::move(rows);
     } catch (...) {
-        if (alive)
-            m_store.setLastError(StoreTexts::failure(StoreTexts::loadInvoiceTemplatesFailed()));
+        guard.fail(StoreTexts::failure(StoreTexts::loadInvoiceTemplatesFailed()));
     }
 }
 
 QCoro::Task<void> AccountData::loadClients(AuthStore& auth)
 {
-    const Alive alive(this, &auth);
+    const StoreOperation::Guard guard(this, &m_store, auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!guard || !token)
         co_return;
     try {
         const QList<Client> rows = co_await PagedRead::selectAll<Client>(
             QStringLiteral("clients"), *token, allOrderedBy(QStringLiteral("name.asc,id.asc")),
             m_store.pageSize());
-        if (!alive)
+        if (!guard)
             co_return;
         m_allClients = rows;
         QList<Client> active;
@@ -233,8 +230,7 @@ QCoro::Task<void> AccountData::loadClients(AuthStore& auth)
         }
         m_clients = std::move(active);
     } catch (...) {
-        if (alive)
-            m_store.setLastError(StoreTexts::failure(StoreTexts::loadClientsFailed()));
+        guard.fail(StoreTexts::failure(StoreTexts::loadClientsFailed()));
     }
 }
 

@@ -94,6 +94,12 @@ public:
     // The signed-in user's profile row.
     const std::optional<Profile>& profile() const { return m_profile(); }
     void setProfile(std::optional<Profile> profile);
+    // The signed-in session whose rows the store holds, counted up at every
+    // end of one (a sign-out, a switch to another account). A read belongs to
+    // the session it started in: once that one has ended, its rows and its
+    // failure stay out of the store (StoreOperation::Guard).
+    quint64 session() const { return m_session; }
+    void endSession() { ++m_session; }
 
 signals:
     void lastErrorChanged();
@@ -111,6 +117,7 @@ private:
     int m_failuresKept = 0;
     Value<std::optional<QString>> m_aiProgress{this, &AppStore::aiProgressChanged};
     Value<std::optional<Profile>> m_profile{this, &AppStore::profileChanged};
+    quint64 m_session = 0;
     const qint64 m_pageSize;
 
     // Destroyed in reverse order: sync first, so that nothing it stops reaches a gone area.

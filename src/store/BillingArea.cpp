@@ -5,9 +5,9 @@
 #include "backend/Supabase.h"
 #include "records/Clock.h"
 #include "records/IsoDate.h"
-#include "store/Alive.h"
 #include "store/AppStore.h"
 #include "store/PagedRead.h"
+#include "store/StoreOperation.h"
 #include "store/StoreTexts.h"
 #include "text/Loc.h"
 
@@ -171,9 +171,9 @@ QCoro::Task<QList<BilledLineRow>> BillingArea::loadBilledLines(QString token, qi
 
 QCoro::Task<void> BillingArea::reloadBilledEntrySet(AuthStore& auth, std::optional<HeldEntries> held)
 {
-    const Alive alive(this, &auth);
+    const StoreOperation::Guard guard(this, &m_store, auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!guard || !token)
         co_return;
 
     auto unbilledLoad = loadUnbilledEntries(auth, std::move(held));
@@ -185,10 +185,10 @@ QCoro::Task<void> BillingArea::reloadBilledEntrySet(AuthStore& auth, std::option
 
     const Settled<QList<BilledEntryRow>> entryRows = co_await std::move(entriesRead);
     const Settled<QList<BilledLineRow>> lineRows = co_await std::move(linesRead);
-    if (alive) {
+    if (guard) {
         if (const std::exception_ptr error = entryRows.error ? entryRows.error : lineRows.error) {
             m_priorBillingError = Loc::shared().t(QStringLiteral("inv.err.priorBilling"));
-            m_store.setLastError(StoreTexts::failure(StoreTexts::loadBilledEntriesFailed(), error));
+            guard.fail(StoreTexts::failure(StoreTexts::loadBilledEntriesFailed(), error));
         } else {
             BillingState state = billingState(*entryRows.value, *lineRows.value);
             m_billedEntryIds = std::move(state.reserved);
@@ -203,22 +203,22 @@ QCoro::Task<void> BillingArea::reloadBilledEntrySet(AuthStore& auth, std::option
 
 QCoro::Task<void> BillingArea::loadUnbilledEntries(AuthStore& auth, std::optional<HeldEntries> held)
 {
-    const Alive alive(this, &auth);
+    const StoreOperation::Guard guard(this, &m_store, auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!guard || !token)
         co_return;
     try {
         QList<TimeEntry> rows = co_await readUnbilled(*token, m_store.pageSize(), std::move(held));
-        if (!alive)
+        if (!guard)
             co_return;
         m_unbilledEntries = std::move(rows);
         m_unbilledReady = true;
         m_unbilledError = std::nullopt;
     } catch (...) {
-        if (!alive)
+        if (!guard)
             co_return;
         m_unbilledError = Loc::shared().t(QStringLiteral("inv.err.unbilled"));
-        m_store.setLastError(StoreTexts::failure(StoreTexts::loadUnbilledTimeFailed()));
+        guard.fail(StoreTexts::failure(StoreTexts::loadUnbilledTimeFailed()));
     }
 }
 

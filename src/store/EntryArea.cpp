@@ -181,23 +181,22 @@ QCoro::Task<void> EntryArea::countEntry(QString taskId, Uncounted uncounted)
 
 QCoro::Task<void> EntryArea::fetchEntries(QString taskId, AuthStore& auth)
 {
-    const Alive alive(this, &auth);
+    const StoreOperation::Guard guard(this, &m_store, auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!guard || !token)
         co_return;
     QString failure;
     try {
         QList<TimeEntry> rows = co_await Supabase::shared().select<TimeEntry>(entryAreaEntriesTable, *token,
                                                                               entriesOfTaskQuery(taskId));
-        if (!alive)
+        if (!guard)
             co_return;
         m_entriesByTask.modify([&](QHash<QString, QList<TimeEntry>>& lists) { lists.insert(taskId, rows); });
         co_return;
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::loadTimeEntriesFailed());
     }
-    if (alive)
-        m_store.setLastError(failure);
+    guard.fail(failure);
 }
 
 QCoro::Task<void> EntryArea::updateEntry(TimeEntry entry, QDateTime startedAt, QDateTime endedAt,
@@ -259,26 +258,25 @@ QCoro::Task<void> EntryArea::deleteEntry(TimeEntry entry, AuthStore& auth)
 
 QCoro::Task<void> EntryArea::recomputeTaskTotal(QString taskId, AuthStore& auth)
 {
-    const Alive alive(this, &auth);
+    const StoreOperation::Guard guard(this, &m_store, auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !token)
+    if (!guard || !token)
         co_return;
     // The sum includes the entry of a stop of the task that runs now.
     co_await m_store.tasks().stopEnded(taskId);
-    if (!alive)
+    if (!guard)
         co_return;
     QString failure;
     try {
         const std::optional<TaskItem> row =
             co_await TaskTotals::setToSumOfEntries(taskId, *token, m_store.pageSize());
-        if (alive && row)
+        if (guard && row)
             m_store.tasks().replaceTask(*row);
         co_return;
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::recomputeFailed());
     }
-    if (alive)
-        m_store.setLastError(failure);
+    guard.fail(failure);
 }
 
 QCoro::Task<bool> EntryArea::logManualMinutes(TaskItem task, double minutes, AuthStore& auth)

@@ -4,11 +4,11 @@
 #include "backend/Settled.h"
 #include "backend/Supabase.h"
 #include "records/Clock.h"
-#include "store/Alive.h"
 #include "store/AppStore.h"
 #include "store/PagedRead.h"
 #include "store/ReadJoin.h"
 #include "store/RowQueries.h"
+#include "store/StoreOperation.h"
 #include "store/StoreTexts.h"
 #include "store/Timestamps.h"
 
@@ -92,13 +92,12 @@ QList<Project> withChangesSince(QList<Project> read, const QList<Project>& befor
 } // namespace
 
 // A reload under way, for as long as its frame holds it: the store shows
-// loading while any reload runs, and one that an ended session or another
-// account left running puts nothing into the store.
+// loading while any reload runs, also one that an ended session left running.
 class FullReload::Running
 {
 public:
-    Running(SyncArea& sync, QString userId)
-        : m_sync(&sync), m_userId(std::move(userId)), m_session(sync.m_reloadSession)
+    Running(SyncArea& sync, QString userId, quint64 session)
+        : m_sync(&sync), m_userId(std::move(userId)), m_session(session)
     {
         sync.m_runningReloads.append({m_userId, m_session});
         sync.m_isLoading = true;
@@ -118,12 +117,6 @@ public:
     }
     Running(const Running&) = delete;
     Running& operator=(const Running&) = delete;
-
-    // The session it was started for goes on, with the same user signed in.
-    bool isCurrent(const AuthStore& auth) const
-    {
-        return m_sync && m_sync->m_reloadSession == m_session && auth.userId() == m_userId;
-    }
 
 private:
     QPointer<SyncArea> m_sync;
@@ -147,17 +140,18 @@ QueryItems FullReload::recentEntriesQuery(const QString& since)
 
 QCoro::Task<void> FullReload::run(AuthStore& auth)
 {
-    const Alive alive(&m_sync, &auth);
+    // The rows are the reading session's: when it ended, or another account
+    // is signed in, by the time they arrive, they are dropped.
+    const StoreOperation::Guard guard(&m_sync, &m_store, auth);
+    const quint64 session = m_store.session();
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive)
+    if (!guard)
         co_return;
     if (!token) {
         m_store.setRefreshError(StoreTexts::notSignedIn());
         co_return;
     }
-    // The rows are the reading session's: when it ended, or another account
-    // is signed in, by the time they arrive, they are dropped.
-    const Running running(m_sync, auth.userId().value_or(QString()));
+    const Running running(m_sync, auth.userId().value_or(QString()), session);
 
     // Every read in pages, each order ending in the unique id so that no row
     // moves between pages; the time entries page by keyset. The first failure ends the wait at once and stops
@@ -193,7 +187,7 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
     auto unbilledKeysRead = settled(BillingArea::readUnbilledKeys(*token, entriesSince, pageSize, stop));
     if (!join->isSettled())
         co_await qCoro(join.get(), &ReadJoin::settled);
-    if (!alive || !running.isCurrent(auth))
+    if (!guard)
         co_return;
     if (join->error()) {
         m_store.setRefreshError(StoreTexts::failure(StoreTexts::refreshFailed(), join->error()));
@@ -208,7 +202,7 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
     m_store.account().replaceProjects(readProjects);
 
     co_await m_store.account().loadTeams(auth);
-    if (!alive || !running.isCurrent(auth))
+    if (!guard)
         co_return;
 
     QHash<QString, QList<TaskItem>> visible;
@@ -256,7 +250,7 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
     auto clientsLoad = m_store.account().loadClients(auth);
     auto tripsLoad = m_store.trips().loadTrips(auth);
     Settled<QList<EntryKeyRow>> unbilledKeys = co_await std::move(unbilledKeysRead);
-    if (!alive)
+    if (!guard)
         co_return;
     // The unbilled entries of the window are those just read.
     BillingArea::HeldEntries held{entriesSince,
@@ -269,7 +263,7 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
     co_await std::move(billedLoad);
     co_await std::move(clientsLoad);
     co_await std::move(tripsLoad);
-    if (!alive || !running.isCurrent(auth))
+    if (!guard)
         co_return;
 
     m_sync.m_lastRefreshedAt = Clock::now();

@@ -6,12 +6,12 @@
 namespace StoreOperation {
 
 Guard::Guard(QObject* area, AppStore* store, AuthStore& auth)
-    : m_alive(area, store, &auth), m_account(auth), m_store(store)
+    : m_alive(area, store, &auth), m_account(auth), m_store(store), m_session(store->session())
 {}
 
 Guard::operator bool() const
 {
-    return bool(m_alive) && bool(m_account);
+    return bool(m_alive) && bool(m_account) && m_store->session() == m_session;
 }
 
 void Guard::fail(const QString& failure) const

@@ -21,9 +21,12 @@ class AppStore;
 namespace StoreOperation {
 
 // The area an operation runs for, its store and the session, held weakly,
-// with the account the operation started under. Made before the first
-// `co_await`; true while all of them are still there and nobody else has
-// signed in.
+// with the account and the store's session (AppStore::session) the
+// operation started under. Made before the first `co_await`; true while all
+// of them are still there, nobody else has signed in and the session has
+// not ended. Every read that fills the store checks it before it puts its
+// rows or its failure there: what comes back for an ended session is
+// dropped, also when the same account signed in again meanwhile.
 class Guard
 {
 public:
@@ -46,6 +49,7 @@ private:
     Alive<QObject, AppStore, AuthStore> m_alive;
     SameAccount m_account;
     AppStore* m_store; // touched only while `m_alive` holds
+    quint64 m_session;
 };
 
 // What an operation of several calls writes with: a fresh token and the

@@ -40,7 +40,7 @@ QCoro::Task<void> SyncArea::refreshAll(AuthStore& auth)
 bool SyncArea::isReloadingFor(const QString& userId) const
 {
     return std::any_of(m_runningReloads.cbegin(), m_runningReloads.cend(), [&](const RunningReload& each) {
-        return each.session == m_reloadSession && each.userId == userId;
+        return each.session == m_store.session() && each.userId == userId;
     });
 }
 

@@ -51,12 +51,10 @@ public:
     QCoro::Task<void> refreshAll(AuthStore& auth);
     // The time-entry read of a reload: entries that ended at or after `since`.
     static QueryItems recentEntriesQuery(const QString& since);
-    // Whether a full reload of the current session runs for `userId`.
+    // Whether a full reload of the current session runs for `userId`. One
+    // that an ended session left running puts nothing more into the store
+    // and counts for no later session; the store shows loading until it ends.
     bool isReloadingFor(const QString& userId) const;
-    // The reloads running now belong to a session that ended: they put
-    // nothing more into the store, and count for no later session. The store
-    // shows loading until they end.
-    void dropRunningReloads() { ++m_reloadSession; }
 
     // --- Live sync
 
@@ -103,8 +101,6 @@ private:
         quint64 session;
     };
     QList<RunningReload> m_runningReloads;
-    // Counts the sessions whose reloads were dropped.
-    quint64 m_reloadSession = 0;
     RealtimeClient m_realtime;
     QPointer<AuthStore> m_syncAuth;
     std::shared_ptr<SafetyPoll> m_safetyPoll; // the running poll, none while sync is stopped

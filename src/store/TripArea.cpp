@@ -5,11 +5,9 @@
 #include "records/Clock.h"
 #include "records/IsoDate.h"
 #include "records/Json.h"
-#include "store/Alive.h"
 #include "store/AppStore.h"
 #include "store/PagedRead.h"
 #include "store/RowQueries.h"
-#include "store/SameAccount.h"
 #include "store/StoreOperation.h"
 #include "store/StoreTexts.h"
 
@@ -260,15 +258,14 @@ QCoro::Task<bool> TripArea::deleteTrip(QString tripId, AuthStore& auth)
 
 QCoro::Task<void> TripArea::refreshTripBilled(QString tripId, AuthStore& auth)
 {
-    const Alive alive(this, &auth);
-    const SameAccount account(auth);
+    const StoreOperation::Guard guard(this, &m_store, auth);
     const std::optional<QString> token = co_await auth.validToken(30);
-    if (!alive || !account || !token)
+    if (!guard || !token)
         co_return;
     try {
         const QList<TripLink> links =
             co_await Supabase::shared().select<TripLink>(tripLinksTable, *token, tripLinkQuery(tripId));
-        if (!alive || !account)
+        if (!guard)
             co_return;
         m_billedTripIds.modify([&](QSet<QString>& ids) {
             if (links.isEmpty())

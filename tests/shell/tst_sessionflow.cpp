@@ -1,8 +1,9 @@
 // How the shared stores follow the session against vornelo-server: the
 // launch without a saved session, a sign-in, adding another account, the
 // switch back and the sign-out; with the AI consent bound to the right user
-// at every step, a start that the sign-out overtakes, and another account
-// signed in while the first one's load still waits for the backend.
+// at every step, a start that the sign-out overtakes, another account
+// signed in while the first one's load still waits for the backend, and
+// every kind of read of an ended session answered under the next one.
 #include "accounts/KeychainItems.h"
 #include "platform/keychain/Keychain.h"
 #include "shell/SessionFlow.h"
@@ -13,6 +14,8 @@
 
 #include <QSignalSpy>
 #include <QTest>
+
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -28,10 +31,42 @@ private slots:
     void signOutLeavesNothingOfTheAccount();
     void signOutDuringTheStartEndsIt();
     void nextAccountLoadsWhileTheFirstLoadWaits();
+    void readsOfAnEndedSessionStayOut_data();
+    void readsOfAnEndedSessionStayOut();
+    void cleanup();
 
 private:
+    // The read of the first account that waits for the backend while the
+    // next one signs in: the reload its sign-in starts, or one started
+    // while its session runs (a screen's Refresh, an area's load).
+    enum class HeldRead {
+        sessionStart,
+        refresh,
+        invoices,
+        invoiceTemplates,
+        clients,
+        teams,
+        billedWork,
+        unbilledWork,
+        trips,
+        taskEntries
+    };
+
+    // An account with a row of every kind the store holds, and one with a project alone.
+    struct TwoAccounts
+    {
+        TestUser secret;
+        QString secretTaskId;
+        TestUser next;
+    };
+
     // Between the backend client and the server: holds a user's reads.
     RequestHold m_hold;
+    std::optional<TwoAccounts> m_twoAccounts;
+
+    static void forgetSavedSessions();
+    const TwoAccounts& twoAccounts();
+    static QCoro::Task<void> startRead(HeldRead read, AppStore& store, AuthStore& auth, QString taskId);
 
     // A user who went through the sign-up's questions before: signing in loads their data at once.
     static TestUser onboardedUser(const QString& stem, const QString& projectName)
@@ -51,15 +86,50 @@ private:
             names.append(project.name);
         return names;
     }
+
+    // The kinds of rows and of load failures the store holds.
+    static QStringList heldKinds(const AppStore& store)
+    {
+        const std::pair<bool, const char*> kinds[] = {
+            {!store.tasks().tasksByProject().isEmpty(), "tasks"},
+            {!store.entries().entriesByTask().isEmpty() || !store.entries().recentEntries().isEmpty(),
+             "entries"},
+            {!store.account().teams().isEmpty() || !store.account().membersByTeam().isEmpty(), "teams"},
+            {!store.account().invoices().isEmpty(), "invoices"},
+            {!store.account().invoiceTemplates().isEmpty(), "invoice templates"},
+            {!store.account().clients().isEmpty() || !store.account().allClients().isEmpty(), "clients"},
+            {!store.billing().billedEntryIds().isEmpty(), "billed entries"},
+            {store.billing().priorBilling() != PriorBilling{}, "billed lines"},
+            {!store.billing().unbilledEntries().isEmpty(), "unbilled entries"},
+            {!store.trips().trips().isEmpty(), "trips"},
+            {!store.trips().billedTripIds().isEmpty(), "billed trips"},
+            {store.billing().priorBillingError() || store.billing().unbilledError() ||
+                 store.trips().tripsError() || store.trips().billedTripsError(),
+             "load failures"},
+        };
+        QStringList held;
+        for (const auto& [holds, kind] : kinds) {
+            if (holds)
+                held.append(QString::fromLatin1(kind));
+        }
+        return held;
+    }
 };
 
-void SessionFlowTest::initTestCase()
+void SessionFlowTest::forgetSavedSessions()
 {
     using namespace KeychainItems;
     for (const QString& item :
          {refreshToken(), email(), userId(), password(), accounts(), accessToken(), accessExpiresAt()})
         QCoro::waitFor(Keychain::remove(item));
-    StoreFixture::startServer();
+}
+
+void SessionFlowTest::initTestCase()
+{
+    forgetSavedSessions();
+    // The cases of readsOfAnEndedSessionStayOut sign the same two accounts in
+    // many times a minute, more often than a server allows by default.
+    StoreFixture::startServer({u"--password-attempts-per-account-per-minute"_s, u"1000"_s});
     QVERIFY(m_hold.start(StoreFixture::server().url()));
     qputenv("SUPABASE_URL", m_hold.url().toString().toUtf8());
 }
@@ -243,6 +313,174 @@ void SessionFlowTest::nextAccountLoadsWhileTheFirstLoadWaits()
     QCOMPARE(projectNames(store), QStringList{u"Next project"_s});
     QCOMPARE(store.sync().currentUserId(), SessionFlowOptionalText(second.id));
     QVERIFY(!store.sync().isLoading());
+    awaitTask(auth.signOut());
+}
+
+// A case that failed half-way leaves neither a held read nor a saved session to the next one.
+void SessionFlowTest::cleanup()
+{
+    if (!QTest::currentTestFailed())
+        return;
+    if (m_twoAccounts)
+        m_hold.release(m_twoAccounts->secret.id);
+    forgetSavedSessions();
+}
+
+const SessionFlowTest::TwoAccounts& SessionFlowTest::twoAccounts()
+{
+    if (m_twoAccounts)
+        return *m_twoAccounts;
+    const TestUser secret = onboardedUser(u"flowsecret"_s, u"Secret project"_s);
+    const Project project = StoreFixture::insertProject(secret, u"Geheim"_s);
+    const TaskItem task = StoreFixture::insertTask(secret, project.id, u"Geheime taak"_s);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const TimeEntry billed = StoreFixture::insertEntry(secret, task, now.addSecs(-7200), 600);
+    StoreFixture::insertEntry(secret, task, now.addSecs(-3600), 600);
+    StoreFixture::insertTeam(secret, u"Geheim team"_s);
+    StoreFixture::insertRow<Client>(secret, u"clients"_s, {{u"name"_s, u"A Geheime Klant BV"_s}});
+    StoreFixture::insertRow<AnyRow>(secret, u"invoice_templates"_s, {{u"name"_s, u"Geheim sjabloon"_s}});
+    const Invoice invoice = StoreFixture::insertRow<Invoice>(
+        secret, u"invoices"_s,
+        {{u"number"_s, u"A-2026-777"_s}, {u"status"_s, u"sent"_s}, {u"total"_s, 4321}});
+    StoreFixture::insertRow<AnyRow>(secret, u"invoice_entries"_s,
+                                    {{u"invoice_id"_s, invoice.id}, {u"time_entry_id"_s, billed.id}});
+    StoreFixture::insertRow<AnyRow>(
+        secret, u"invoice_lines"_s,
+        {{u"invoice_id"_s, invoice.id}, {u"task_id"_s, task.id}, {u"title"_s, u"Geheim werk"_s}});
+    const AnyRow trip = StoreFixture::insertRow<AnyRow>(
+        secret, u"trips"_s, {{u"started_at"_s, StoreFixture::isoText(now.addDays(-1))}});
+    StoreFixture::insertRow<AnyRow>(
+        secret, u"invoice_trips"_s,
+        {{u"invoice_id"_s, invoice.id}, {u"trip_id"_s, trip.json[u"id"_s].toString()}});
+    m_twoAccounts = TwoAccounts{secret, task.id, onboardedUser(u"flowafter"_s, u"After project"_s)};
+    return *m_twoAccounts;
+}
+
+QCoro::Task<void> SessionFlowTest::startRead(HeldRead read, AppStore& store, AuthStore& auth, QString taskId)
+{
+    switch (read) {
+    case HeldRead::sessionStart:
+        break;
+    case HeldRead::refresh:
+        return store.sync().refreshAll(auth);
+    case HeldRead::invoices:
+        return store.account().loadInvoices(auth);
+    case HeldRead::invoiceTemplates:
+        return store.account().loadInvoiceTemplates(auth);
+    case HeldRead::clients:
+        return store.account().loadClients(auth);
+    case HeldRead::teams:
+        return store.account().loadTeams(auth);
+    case HeldRead::billedWork:
+        return store.billing().reloadBilledEntrySet(auth);
+    case HeldRead::unbilledWork:
+        return store.billing().loadUnbilledEntries(auth);
+    case HeldRead::trips:
+        return store.trips().loadTrips(auth);
+    case HeldRead::taskEntries:
+        return store.entries().fetchEntries(std::move(taskId), auth);
+    }
+    throw std::logic_error("no read to start");
+}
+
+void SessionFlowTest::readsOfAnEndedSessionStayOut_data()
+{
+    QTest::addColumn<HeldRead>("read");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("refused");
+
+    const std::pair<HeldRead, const char*> reads[] = {
+        {HeldRead::sessionStart, "projects"},
+        {HeldRead::sessionStart, "tasks"},
+        {HeldRead::sessionStart, "time_entries"},
+        {HeldRead::sessionStart, "team_members"},
+        {HeldRead::sessionStart, "invoices"},
+        {HeldRead::sessionStart, "invoice_templates"},
+        {HeldRead::sessionStart, "clients"},
+        {HeldRead::sessionStart, "invoice_entries"},
+        {HeldRead::sessionStart, "unbilled_time_entries"},
+        {HeldRead::sessionStart, "trips"},
+        {HeldRead::sessionStart, "invoice_trips"},
+        {HeldRead::refresh, "clients"},
+        {HeldRead::invoices, "invoices"},
+        {HeldRead::invoices, "invoice_entries"},
+        {HeldRead::invoiceTemplates, "invoice_templates"},
+        {HeldRead::clients, "clients"},
+        {HeldRead::teams, "team_members"},
+        {HeldRead::billedWork, "invoice_lines"},
+        {HeldRead::unbilledWork, "unbilled_time_entries"},
+        {HeldRead::trips, "trips"},
+        {HeldRead::taskEntries, "time_entries"},
+    };
+    const char* const readNames[] = {"session start", "refresh",     "invoices", "invoice templates",
+                                     "clients",       "teams",       "billed",   "unbilled",
+                                     "trips",         "task entries"};
+    for (const auto& [read, table] : reads) {
+        for (const bool refused : {false, true}) {
+            const QByteArray name =
+                QByteArray(readNames[int(read)]) + ", " + table + (refused ? " refused" : " answered");
+            QTest::newRow(name.constData())
+                << read << u"/rest/v1/%1?"_s.arg(QLatin1StringView(table)) << refused;
+        }
+    }
+}
+
+// A read of one account that the backend answers, or fails, only after
+// that account signed out and the next one signed in: neither its rows nor
+// its failure reach the next account's store, and it does not count as the
+// next account's last refresh.
+void SessionFlowTest::readsOfAnEndedSessionStayOut()
+{
+    QFETCH(HeldRead, read);
+    QFETCH(QString, path);
+    QFETCH(bool, refused);
+    const TwoAccounts& accounts = twoAccounts();
+    // A session's start reads a dozen tables, slowly on a busy machine.
+    constexpr int startTimeout = 30000;
+
+    AuthStore auth;
+    AppStore store;
+    TimerStore timer;
+    SessionFlow flow(auth, store, timer, [](SessionFlowOptionalText) {});
+    QSignalSpy started(&flow, &SessionFlow::started);
+    awaitTask(flow.launch());
+
+    std::optional<QCoro::Task<void>> held;
+    if (read == HeldRead::sessionStart)
+        m_hold.hold(accounts.secret.id, path);
+    awaitTask(auth.signIn(accounts.secret.email, testPassword()));
+    if (read != HeldRead::sessionStart) {
+        QTRY_COMPARE_WITH_TIMEOUT(started.size(), 1, startTimeout);
+        // Every kind of row the checks below look for is there to leak.
+        const QStringList everyKind{u"tasks"_s,          u"entries"_s,           u"teams"_s,
+                                    u"invoices"_s,       u"invoice templates"_s, u"clients"_s,
+                                    u"billed entries"_s, u"billed lines"_s,      u"unbilled entries"_s,
+                                    u"trips"_s,          u"billed trips"_s};
+        QCOMPARE(heldKinds(store), everyKind);
+        m_hold.hold(accounts.secret.id, path);
+        held = startRead(read, store, auth, accounts.secretTaskId);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(m_hold.heldFor(accounts.secret.id) > 0, startTimeout);
+    auth.endLocalSession();
+
+    awaitTask(auth.signIn(accounts.next.email, testPassword()));
+    QTRY_COMPARE_WITH_TIMEOUT(started.size(), read == HeldRead::sessionStart ? 1 : 2, startTimeout);
+    QCOMPARE(heldKinds(store), QStringList());
+    const std::optional<QDateTime> refreshed = store.sync().lastRefreshedAt();
+    QVERIFY(refreshed);
+
+    if (refused)
+        m_hold.refuse(accounts.secret.id);
+    else
+        m_hold.release(accounts.secret.id);
+    if (held)
+        awaitTask(std::move(*held));
+    QTRY_VERIFY_WITH_TIMEOUT(!store.sync().isLoading(), startTimeout);
+
+    QCOMPARE(heldKinds(store), QStringList());
+    QCOMPARE(projectNames(store), QStringList{u"After project"_s});
+    QCOMPARE(store.lastError(), SessionFlowOptionalText());
+    QCOMPARE(store.sync().lastRefreshedAt(), refreshed);
     awaitTask(auth.signOut());
 }
 

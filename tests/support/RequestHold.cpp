@@ -95,6 +95,26 @@ void RequestHold::release(const QString& userId)
     }
 }
 
+void RequestHold::refuse(const QString& userId)
+{
+    static const QByteArray body = R"({"message":"the relay refused the request"})";
+    static const QByteArray answer = "HTTP/1.1 500 Internal Server Error\r\n"
+                                     "Content-Type: application/json\r\n"
+                                     "Connection: close\r\n"
+                                     "Content-Length: " +
+                                     QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    m_rules.removeIf([&userId](const Rule& rule) { return rule.userId == userId; });
+    for (const std::unique_ptr<Link>& link : m_links) {
+        if (link->heldFor != userId)
+            continue;
+        link->heldFor.reset();
+        link->heldHead.clear();
+        link->heldRest.clear();
+        link->client->write(answer);
+        link->client->disconnectFromHost();
+    }
+}
+
 int RequestHold::heldFor(const QString& userId) const
 {
     return int(std::count_if(m_links.cbegin(), m_links.cend(), [&userId](const std::unique_ptr<Link>& link) {

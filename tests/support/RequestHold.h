@@ -32,6 +32,9 @@ public:
     void hold(const QString& userId, const QString& pathPrefix);
     // Sends the held requests of `userId` on, and holds none of theirs any more.
     void release(const QString& userId);
+    // Answers the held requests of `userId` with a server error instead, and
+    // holds none of theirs any more.
+    void refuse(const QString& userId);
     // How many requests of `userId` wait in the relay.
     int heldFor(const QString& userId) const;
 
