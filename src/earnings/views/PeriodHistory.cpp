@@ -6,6 +6,7 @@
 #include "store/AppStore.h"
 #include "store/EarlierEntries.h"
 #include "store/FullReload.h"
+#include "store/StoreOperation.h"
 #include "store/StoreTexts.h"
 #include "store/Timestamps.h"
 
@@ -94,10 +95,11 @@ void PeriodHistory::followStoreWindow()
 
 QCoro::Task<void> PeriodHistory::read(std::optional<QDateTime> from, QDateTime before, quint64 generation)
 {
-    const Alive alive(this, &m_auth, &m_store);
-    const std::optional<QString> readingUser = m_auth.userId();
+    const Alive alive(this);
+    // The entries and a failure belong to the session the read began in.
+    const StoreOperation::Guard session(this, &m_store, m_auth);
     const std::optional<QString> token = co_await m_auth.validToken(30);
-    if (!alive || generation != m_generation)
+    if (!session || generation != m_generation)
         co_return;
     if (!token) {
         m_coveredFrom.reset();
@@ -114,13 +116,13 @@ QCoro::Task<void> PeriodHistory::read(std::optional<QDateTime> from, QDateTime b
     } catch (...) {
         if (alive && generation == m_generation) {
             m_coveredFrom.reset();
-            m_store.setLastError(StoreTexts::failure(StoreTexts::loadEarlierTimeFailed()));
+            session.fail(StoreTexts::failure(StoreTexts::loadEarlierTimeFailed()));
         }
         co_return;
     }
     if (!alive || generation != m_generation)
         co_return;
-    if (m_auth.userId() != readingUser) {
+    if (!session) {
         m_coveredFrom.reset();
         co_return;
     }
