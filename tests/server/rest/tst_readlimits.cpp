@@ -2,6 +2,7 @@
 #include "support/TestMain.h"
 #include "support/TestServer.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QTest>
 
@@ -68,9 +69,14 @@ void TestReadLimits::initTestCase()
         seed(client, m_reader);
     }
     m_seeded.stop();
-    const QStringList deadline{u"--data"_s, m_seeded.dataFile(), u"--statement-timeout-seconds"_s, u"0.01"_s};
-    m_pooled = std::make_unique<TestServer>(deadline);
-    m_writerOnly = std::make_unique<TestServer>(deadline + QStringList{u"--read-connections"_s, u"0"_s});
+    // One server at a time serves a data file: the second reads a copy.
+    const QString copy = m_seeded.folder() + u"/writer-only.db"_s;
+    QVERIFY(QFile::copy(m_seeded.dataFile(), copy));
+    QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner));
+    const QStringList deadline{u"--statement-timeout-seconds"_s, u"0.01"_s};
+    m_pooled = std::make_unique<TestServer>(QStringList{u"--data"_s, m_seeded.dataFile()} + deadline);
+    m_writerOnly = std::make_unique<TestServer>(QStringList{u"--data"_s, copy} + deadline +
+                                                QStringList{u"--read-connections"_s, u"0"_s});
     QVERIFY2(m_pooled->start(), qPrintable(m_pooled->errorString()));
     QVERIFY2(m_writerOnly->start(), qPrintable(m_writerOnly->errorString()));
 
