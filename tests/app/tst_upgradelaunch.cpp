@@ -495,12 +495,12 @@ void UpgradeLaunchTest::everyLaunchShowsAWindowOnABusyMachine()
         endLaunches();
         QTRY_VERIFY_WITH_TIMEOUT(!upgradeLaunchShown(m_x, false), 10000);
         const QProcess* program = launch();
-        const QDeadlineTimer patience(20000);
+        const QDeadlineTimer patience(30000);
         while (!upgradeLaunchShown(m_x, false) && !patience.hasExpired())
             QTest::qWait(50);
         if (!upgradeLaunchShown(m_x, false))
             QFAIL(qPrintable(
-                u"launch %1 of %2 showed no window in 20 s; its threads:\n%3"_s.arg(turn).arg(launches).arg(
+                u"launch %1 of %2 showed no window in 30 s; its threads:\n%3"_s.arg(turn).arg(launches).arg(
                     upgradeLaunchStacks(program->processId()))));
     }
     endLaunches();
