@@ -197,20 +197,25 @@ QCoro::Task<void> AuthStore::restore()
         co_return;
     const std::optional<QString> storedEmail = co_await Keychain::get(KeychainItems::email());
     const std::optional<QString> storedUserId = co_await Keychain::get(KeychainItems::userId());
-    if (!self)
+    // A sign-in made while a slow keyring was read stands.
+    if (!self || m_isSignedIn)
         co_return;
     const std::shared_ptr<AuthService> service = m_service;
     try {
         const RefreshResponse response = co_await service->refresh(*stored);
         if (!self)
             co_return;
+        if (m_isSignedIn) {
+            rememberRotatedToken(*stored, response.refresh_token);
+            co_return;
+        }
         applyTokens(response.access_token, response.refresh_token, response.expires_in);
         setEmail(storedEmail);
         setUserId(storedUserId);
         setSignedIn(true);
         rememberCurrentAccount();
     } catch (...) {
-        if (self && isDeadSession(std::current_exception()))
+        if (self && !m_isSignedIn && isDeadSession(std::current_exception()))
             clearSessionLocally();
     }
 }
@@ -260,6 +265,7 @@ void AuthStore::endLocalSession()
          {KeychainItems::refreshToken(), KeychainItems::accessToken(), KeychainItems::accessExpiresAt(),
           KeychainItems::email(), KeychainItems::userId(), KeychainItems::password()})
         Keychain::remove(item);
+    dropPasswordSave();
     setSignedIn(false);
 }
 

@@ -111,8 +111,10 @@ public:
     // message and the unconfirmed address before a new attempt.
     void setLastError(std::optional<QString> value);
     void setUnconfirmedEmail(std::optional<QString> value);
-    // Why the password of the last remember-me sign-in was not stored (no
-    // Secret Service to keep it in); none when it was stored or not asked for.
+    // What became of the password of the last remember-me sign-in when it is
+    // not stored: it waits for a keyring that has not answered yet (it is
+    // stored once the keyring answers), or the keyring could not keep it. None
+    // while it is stored, or not asked for, or the session ended.
     const std::optional<QString>& passwordNotice() const { return m_passwordNotice; }
     // Why no backend can answer (the local one did not start): shown at once
     // as the last error, and as the message of a sign-in that fails then, in
@@ -198,6 +200,9 @@ private:
     void saveAccounts();
     void forgetAccount(const QString& id);
     QCoro::Task<void> storePassword(QString password);
+    // The password of an earlier sign-in no longer concerns anyone: its save
+    // no longer changes the notice.
+    void dropPasswordSave();
 
     void setSignedIn(bool value);
     void setEmail(std::optional<QString> value);
@@ -226,5 +231,7 @@ private:
     std::shared_ptr<TokenRefreshJob> m_refreshInFlight;
     bool m_rememberMe = true;
     std::optional<QString> m_passwordNotice;
+    // Numbers the password's saves; a save's outcome counts while this is its number.
+    quint64 m_passwordSave = 0;
     std::optional<QString> m_backendUnavailable;
 };

@@ -123,6 +123,7 @@ QCoro::Task<void> AuthStore::switchAccount(RememberedAccount account)
     Keychain::set(KeychainItems::email(), account.email);
     Keychain::set(KeychainItems::userId(), account.id);
     Keychain::remove(KeychainItems::password());
+    dropPasswordSave();
     rememberCurrentAccount();
     setSignedIn(true);
     setWorking(false);

@@ -10,7 +10,14 @@
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
 
+#include <QTimer>
+
+#include <chrono>
+
 namespace {
+
+// How long a password may wait for the keyring before the notice says so.
+constexpr std::chrono::seconds keyringPatience{2};
 
 std::optional<QString> displayNameGuess(const std::optional<AuthUser>& user)
 {
@@ -56,18 +63,31 @@ void AuthStore::setBackendUnavailable(std::optional<QString> message)
 QCoro::Task<void> AuthStore::storePassword(QString password)
 {
     QPointer<AuthStore> self(this);
+    const quint64 save = ++m_passwordSave;
+    setPasswordNotice(std::nullopt);
+    // A keyring that takes its time (it asks to be unlocked, or does not
+    // answer at all) is said to, while the password waits to be saved.
+    QTimer::singleShot(keyringPatience, this, [this, save] {
+        if (m_passwordSave == save)
+            setPasswordNotice(signInMessageText(QStringLiteral("passwordSavePending"), Loc::currentCode()));
+    });
     const bool stored = co_await Keychain::set(KeychainItems::password(), password);
-    if (!self)
+    if (!self || m_passwordSave != save)
         co_return;
+    ++m_passwordSave;
     if (stored) {
         setPasswordNotice(std::nullopt);
         co_return;
     }
     // A password kept from an earlier sign-in must not come back for this one.
     Keychain::remove(KeychainItems::password());
-    setPasswordNotice(QStringLiteral("Your password was not remembered: this desktop has no keyring "
-                                     "(Secret Service) to keep it safe, and Vornelo never stores it "
-                                     "anywhere else."));
+    setPasswordNotice(signInMessageText(QStringLiteral("passwordNotSaved"), Loc::currentCode()));
+}
+
+void AuthStore::dropPasswordSave()
+{
+    ++m_passwordSave;
+    setPasswordNotice(std::nullopt);
 }
 
 QCoro::Task<void> AuthStore::signIn(QString email, QString password)
@@ -100,13 +120,13 @@ QCoro::Task<void> AuthStore::signIn(QString email, QString password)
     applyTokens(tokens->access_token, tokens->refresh_token, tokens->expires_in);
     const std::optional<QString> returnedEmail = tokens->user ? tokens->user->email : std::nullopt;
     applySignedInUser(returnedEmail.value_or(email), tokens->user);
+    // The session does not wait for the keyring: the password is saved as
+    // soon as it answers, and the notice says what became of it.
     if (m_rememberMe) {
-        co_await storePassword(password);
-        if (!self)
-            co_return;
+        storePassword(password);
     } else {
         Keychain::remove(KeychainItems::password());
-        setPasswordNotice(std::nullopt);
+        dropPasswordSave();
     }
     setSignedIn(true);
     rememberCurrentAccount();

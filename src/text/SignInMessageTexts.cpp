@@ -3,7 +3,8 @@
 namespace {
 
 // Why a sign-in or a confirmation mail failed, the resend-confirmation
-// button, and why a signed-in session ended. "{n}" is filled by the caller.
+// button, why a signed-in session ended, and what became of the password of a
+// remember-me sign-in. "{n}" is filled by the caller.
 
 constexpr TextEntry signInMessageTextsEnglish[] = {
     {u"errInvalidCredentials", u"Wrong email or password."},
@@ -17,6 +18,11 @@ constexpr TextEntry signInMessageTextsEnglish[] = {
     {u"resendSent", u"Confirmation email sent. Check your inbox and your spam folder."},
     {u"errSessionEnded",
      u"Your session has ended: the server did not accept its renewal. Sign in again to continue."},
+    {u"passwordSavePending",
+     u"Your password is not saved yet: the keyring (Secret Service) has not answered. You are signed in; "
+     u"Vornelo saves the password once the keyring answers."},
+    {u"passwordNotSaved", u"Your password was not remembered: the keyring (Secret Service) could not keep "
+                          u"it, and Vornelo never stores it anywhere else."},
 };
 
 constexpr TextEntry signInMessageTextsDutch[] = {
@@ -32,6 +38,11 @@ constexpr TextEntry signInMessageTextsDutch[] = {
     {u"resendSent", u"Bevestigingsmail verstuurd. Kijk in je inbox en in je spammap."},
     {u"errSessionEnded", u"Je sessie is beëindigd: de server heeft de verlenging niet geaccepteerd. Log "
                          u"opnieuw in om verder te gaan."},
+    {u"passwordSavePending",
+     u"Je wachtwoord is nog niet bewaard: de sleutelbos (Secret Service) heeft niet geantwoord. Je bent "
+     u"ingelogd; Vornelo bewaart het wachtwoord zodra de sleutelbos antwoordt."},
+    {u"passwordNotSaved", u"Je wachtwoord is niet onthouden: de sleutelbos (Secret Service) kon het niet "
+                          u"bewaren, en Vornelo bewaart het nergens anders."},
 };
 
 constexpr TextEntry signInMessageTextsGerman[] = {
@@ -48,6 +59,11 @@ constexpr TextEntry signInMessageTextsGerman[] = {
     {u"resendSent", u"Bestätigungs-E-Mail gesendet. Sieh in deinem Posteingang und im Spam-Ordner nach."},
     {u"errSessionEnded", u"Deine Sitzung wurde beendet: Der Server hat ihre Verlängerung nicht angenommen. "
                          u"Melde dich erneut an, um fortzufahren."},
+    {u"passwordSavePending",
+     u"Dein Passwort ist noch nicht gespeichert: Der Schlüsselbund (Secret Service) hat nicht geantwortet. "
+     u"Du bist angemeldet; Vornelo speichert das Passwort, sobald der Schlüsselbund antwortet."},
+    {u"passwordNotSaved", u"Dein Passwort wurde nicht gespeichert: Der Schlüsselbund (Secret Service) konnte "
+                          u"es nicht aufbewahren, und Vornelo speichert es nirgendwo sonst."},
 };
 
 constexpr TextEntry signInMessageTextsFrench[] = {
@@ -64,6 +80,11 @@ constexpr TextEntry signInMessageTextsFrench[] = {
      u"E-mail de confirmation envoyé. Vérifiez votre boîte de réception et vos courriers indésirables."},
     {u"errSessionEnded", u"Votre session a pris fin : le serveur n'a pas accepté son renouvellement. "
                          u"Reconnectez-vous pour continuer."},
+    {u"passwordSavePending",
+     u"Votre mot de passe n'est pas encore enregistré : le trousseau (Secret Service) n'a pas répondu. Vous "
+     u"êtes connecté ; Vornelo enregistre le mot de passe dès que le trousseau répond."},
+    {u"passwordNotSaved", u"Votre mot de passe n'a pas été mémorisé : le trousseau (Secret Service) n'a pas "
+                          u"pu le conserver, et Vornelo ne l'enregistre nulle part ailleurs."},
 };
 
 constexpr TextEntry signInMessageTextsSpanish[] = {
@@ -79,6 +100,11 @@ constexpr TextEntry signInMessageTextsSpanish[] = {
     {u"resendSent", u"Correo de confirmación enviado. Revisa tu bandeja de entrada y la carpeta de spam."},
     {u"errSessionEnded",
      u"Tu sesión ha terminado: el servidor no aceptó su renovación. Vuelve a iniciar sesión para continuar."},
+    {u"passwordSavePending",
+     u"Tu contraseña aún no se ha guardado: el llavero (Secret Service) no ha respondido. Has iniciado "
+     u"sesión; Vornelo guardará la contraseña en cuanto el llavero responda."},
+    {u"passwordNotSaved", u"Tu contraseña no se ha recordado: el llavero (Secret Service) no pudo guardarla, "
+                          u"y Vornelo nunca la guarda en ningún otro sitio."},
 };
 
 constexpr TextEntry signInMessageTextsItalian[] = {
@@ -94,6 +120,11 @@ constexpr TextEntry signInMessageTextsItalian[] = {
     {u"resendSent", u"Email di conferma inviata. Controlla la posta in arrivo e la cartella spam."},
     {u"errSessionEnded", u"La tua sessione è terminata: il server non ne ha accettato il rinnovo. Accedi di "
                          u"nuovo per continuare."},
+    {u"passwordSavePending",
+     u"La tua password non è ancora salvata: il portachiavi (Secret Service) non ha risposto. Hai eseguito "
+     u"l'accesso; Vornelo salva la password non appena il portachiavi risponde."},
+    {u"passwordNotSaved", u"La tua password non è stata memorizzata: il portachiavi (Secret Service) non ha "
+                          u"potuto conservarla, e Vornelo non la salva da nessun'altra parte."},
 };
 
 constexpr TextEntry signInMessageTextsPortuguese[] = {
@@ -109,6 +140,11 @@ constexpr TextEntry signInMessageTextsPortuguese[] = {
     {u"resendSent", u"E-mail de confirmação enviado. Verifica a caixa de entrada e a pasta de spam."},
     {u"errSessionEnded",
      u"A tua sessão terminou: o servidor não aceitou a renovação. Inicia sessão novamente para continuar."},
+    {u"passwordSavePending",
+     u"A tua palavra-passe ainda não foi guardada: o porta-chaves (Secret Service) não respondeu. Tens "
+     u"sessão iniciada; o Vornelo guarda a palavra-passe assim que o porta-chaves responder."},
+    {u"passwordNotSaved", u"A tua palavra-passe não foi memorizada: o porta-chaves (Secret Service) não a "
+                          u"conseguiu guardar, e o Vornelo nunca a guarda noutro lugar."},
 };
 
 constexpr TextEntry signInMessageTextsJapanese[] = {
@@ -124,6 +160,11 @@ constexpr TextEntry signInMessageTextsJapanese[] = {
     {u"resendSent", u"確認メールを送信しました。受信トレイと迷惑メールフォルダをご確認ください。"},
     {u"errSessionEnded", u"セッションが終了しました。サーバーがセッションの更新を受け付けませんでした。続ける"
                          u"には、もう一度サインインしてください。"},
+    {u"passwordSavePending", u"パスワードはまだ保存されていません。キーリング（Secret "
+                             u"Service）が応答していません。サインインは完了しています。キーリングが応答し次"
+                             u"第、Vorneloがパスワードを保存します。"},
+    {u"passwordNotSaved", u"パスワードは記憶されませんでした。キーリング（Secret "
+                          u"Service）に保存できず、Vorneloは他の場所には保存しません。"},
 };
 
 constexpr TextEntry signInMessageTextsThai[] = {
@@ -137,6 +178,10 @@ constexpr TextEntry signInMessageTextsThai[] = {
     {u"resendIn", u"ส่งอีกครั้งใน {n} วินาที"},
     {u"resendSent", u"ส่งอีเมลยืนยันแล้ว ตรวจสอบกล่องจดหมายและโฟลเดอร์สแปม"},
     {u"errSessionEnded", u"เซสชันของคุณสิ้นสุดแล้ว เซิร์ฟเวอร์ไม่ยอมรับการต่ออายุเซสชัน ลงชื่อเข้าใช้อีกครั้งเพื่อดำเนินการต่อ"},
+    {u"passwordSavePending", u"ยังไม่ได้บันทึกรหัสผ่านของคุณ: พวงกุญแจ (Secret Service) ไม่ตอบสนอง คุณลงชื่อเข้าใช้แล้ว "
+                             u"Vornelo จะบันทึกรหัสผ่านทันทีที่พวงกุญแจตอบสนอง"},
+    {u"passwordNotSaved",
+     u"ไม่ได้จดจำรหัสผ่านของคุณ: พวงกุญแจ (Secret Service) เก็บไว้ไม่ได้ และ Vornelo ไม่เคยเก็บรหัสผ่านไว้ที่อื่น"},
 };
 
 } // namespace

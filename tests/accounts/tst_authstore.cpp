@@ -1,4 +1,5 @@
 #include "AccountsFixture.h"
+#include "SecretServiceProcess.h"
 #include "accounts/AIConsentRecord.h"
 #include "accounts/AccountDeletion.h"
 #include "accounts/ProfileOnboarding.h"
@@ -9,8 +10,6 @@
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QHostAddress>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -27,14 +26,6 @@ Q_DECLARE_METATYPE(AuthStore::RegisterResult::Kind)
 namespace {
 
 constexpr double alwaysRefresh = std::numeric_limits<double>::infinity();
-
-// The process that owns the Secret Service on the session bus; 0 when none does.
-pid_t secretServiceProcess()
-{
-    const QDBusReply<uint> owner =
-        QDBusConnection::sessionBus().interface()->servicePid(QStringLiteral("org.freedesktop.secrets"));
-    return owner.isValid() ? pid_t(owner.value()) : 0;
-}
 
 // The server stalled (SIGSTOP) and the client's time-outs short, as long as it lives.
 class AuthStoreStall
@@ -105,6 +96,7 @@ private slots:
 
     void restoreAfterRestart();
     void restoreWithoutConnectionKeepsEverything();
+    void signInWhileTheSavedSessionIsReadStands();
     void signOutForgetsTheAccount();
     void accountForgottenWhileTheListIsReadStaysForgotten();
     void signOutRefreshesANearlyExpiredToken();
@@ -565,6 +557,50 @@ void AuthStoreTest::restoreWithoutConnectionKeepsEverything()
     QCoro::waitFor(after.store->restore());
     QVERIFY(!QCoro::waitFor(Keychain::get(KeychainItems::refreshToken())));
     QVERIFY(QCoro::waitFor(AuthStore::rememberedEmail()));
+}
+
+// The keyring is slow to give the saved session at launch, and meanwhile
+// another account signs in: that sign-in stands, and the saved account stays
+// remembered for a switch.
+void AuthStoreTest::signInWhileTheSavedSessionIsReadStands()
+{
+    QString signingIn;
+    QString saved;
+    {
+        StoreUnderTest earlier = makeStore(*m_server);
+        signingIn = signedInAccount(*earlier.store, QStringLiteral("meanwhile"));
+        earlier.store->endLocalSession();
+        saved = signedInAccount(*earlier.store, QStringLiteral("saved"));
+        keychainSettled();
+    }
+    const QString savedToken = storedRefreshToken();
+
+    const pid_t keyring = secretServiceProcess();
+    QVERIFY(keyring > 0);
+    StoreUnderTest made = makeStore(*m_server);
+    AuthStore& store = *made.store;
+    store.setRememberMe(false);
+    ::kill(keyring, SIGSTOP);
+    auto resume = qScopeGuard([keyring] { ::kill(keyring, SIGCONT); });
+    bool restored = false;
+    [](AuthStore& store, bool& restored) -> QCoro::Task<void> {
+        co_await store.restore();
+        restored = true;
+    }(store, restored);
+    QCoro::waitFor(store.signIn(signingIn, testPassword()));
+    QVERIFY(store.isSignedIn());
+    resume.dismiss();
+    ::kill(keyring, SIGCONT);
+    QTRY_VERIFY_WITH_TIMEOUT(restored, 20000);
+
+    QVERIFY(store.isSignedIn());
+    QCOMPARE(store.email(), signingIn);
+    // The saved session was not renewed into this one.
+    QCOMPARE(made.service->refreshCount, 0);
+    const auto entry = std::find_if(store.accounts().cbegin(), store.accounts().cend(),
+                                    [&](const RememberedAccount& account) { return account.email == saved; });
+    QVERIFY(entry != store.accounts().cend());
+    QCOMPARE(entry->refreshToken, savedToken);
 }
 
 void AuthStoreTest::signOutForgetsTheAccount()

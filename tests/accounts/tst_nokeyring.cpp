@@ -45,8 +45,9 @@ void NoKeyringTest::passwordIsNotRemembered()
     QVERIFY(store.isSignedIn());
     QVERIFY(QCoro::waitFor(store.validToken(30)));
     QVERIFY(!QCoro::waitFor(AuthStore::rememberedPassword()));
-    QVERIFY(store.passwordNotice());
-    QVERIFY(store.passwordNotice()->contains(QStringLiteral("Secret Service")));
+    QTRY_VERIFY(store.passwordNotice());
+    QVERIFY2(store.passwordNotice()->startsWith(QStringLiteral("Your password was not remembered")),
+             qPrintable(*store.passwordNotice()));
 
     // Without remember me there is nothing to tell.
     store.setRememberMe(false);

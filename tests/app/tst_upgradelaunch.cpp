@@ -4,7 +4,8 @@
 // runs or after it ended. The later launch never ends with nothing shown.
 // Its server, once it serves, is killed: another program that tries to
 // listen on its port meanwhile never gets it, and a quit while it starts
-// again ends the program and the server.
+// again ends the program and the server. Launched again and again on a busy
+// machine, it shows its window each time.
 #include "LaunchWindows.h"
 #include "ShellScript.h"
 #include "platform/hotkey/X11KeyGrab.h"
@@ -16,10 +17,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <csignal>
@@ -29,6 +32,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -177,6 +181,45 @@ private:
     std::thread m_thread;
 };
 
+// A busy machine: a thread that spins on every core, while it lives.
+class UpgradeLaunchLoad
+{
+public:
+    UpgradeLaunchLoad()
+    {
+        for (unsigned core = 0; core < std::max(1u, std::thread::hardware_concurrency()); ++core)
+            m_threads.emplace_back([this] {
+                while (!m_stop.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~UpgradeLaunchLoad()
+    {
+        m_stop = true;
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+    UpgradeLaunchLoad(const UpgradeLaunchLoad&) = delete;
+    UpgradeLaunchLoad& operator=(const UpgradeLaunchLoad&) = delete;
+
+private:
+    std::atomic<bool> m_stop = false;
+    std::vector<std::thread> m_threads;
+};
+
+// Where each thread of process `pid` stands, as gdb reads it.
+QString upgradeLaunchStacks(qint64 pid)
+{
+    const QString gdb = QStandardPaths::findExecutable(u"gdb"_s);
+    if (gdb.isEmpty())
+        return u"(no gdb here to read them)"_s;
+    QProcess reader;
+    reader.setProcessChannelMode(QProcess::MergedChannels);
+    reader.start(gdb, {u"-batch"_s, u"-p"_s, QString::number(pid), u"-ex"_s, u"thread apply all bt"_s});
+    reader.waitForFinished(60000);
+    return QString::fromLocal8Bit(reader.readAll());
+}
+
 } // namespace
 
 class UpgradeLaunchTest : public QObject
@@ -192,6 +235,7 @@ private slots:
     void theServerStartedAgainKeepsNoAddress();
     void aQuitWhileTheServerStartsAgainEnds_data();
     void aQuitWhileTheServerStartsAgainEnds();
+    void everyLaunchShowsAWindowOnABusyMachine();
 
 private:
     QProcess* launch();
@@ -454,6 +498,30 @@ void UpgradeLaunchTest::aQuitWhileTheServerStartsAgainEnds()
     QVERIFY2(program->waitForFinished(10000), "the program did not end");
     for (const qint64 pid : serverPids())
         QTRY_VERIFY2(!upgradeLaunchRuns(pid), qPrintable(u"server %1 still runs"_s.arg(pid)));
+}
+
+// Launched again and again while every core is busy, the program shows its
+// window each time within seconds; the stacks of a launch that does not are
+// in the failure.
+void UpgradeLaunchTest::everyLaunchShowsAWindowOnABusyMachine()
+{
+    constexpr int launches = 30;
+    endLaunches();
+    QFile(m_home.filePath(u"upgraded"_s)).open(QIODevice::WriteOnly);
+    const UpgradeLaunchLoad load;
+    for (int turn = 1; turn <= launches; ++turn) {
+        endLaunches();
+        QTRY_VERIFY_WITH_TIMEOUT(!upgradeLaunchShown(m_x, false), 10000);
+        const QProcess* program = launch();
+        const QDeadlineTimer patience(30000);
+        while (!upgradeLaunchShown(m_x, false) && !patience.hasExpired())
+            QTest::qWait(50);
+        if (!upgradeLaunchShown(m_x, false))
+            QFAIL(qPrintable(
+                u"launch %1 of %2 showed no window in 30 s; its threads:\n%3"_s.arg(turn).arg(launches).arg(
+                    upgradeLaunchStacks(program->processId()))));
+    }
+    endLaunches();
 }
 
 VORNELO_TEST_GUILESS_MAIN(UpgradeLaunchTest)

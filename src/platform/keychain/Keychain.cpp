@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 #include <QThreadPool>
 
+#include <atomic>
 #include <libsecret/secret.h>
 #include <memory>
 #include <utility>
@@ -50,6 +51,7 @@ public:
     }
 
     GError** out() { return &m_error; }
+    const GError* error() const { return m_error; }
     explicit operator bool() const { return m_error != nullptr; }
     int code() const { return m_error->code; }
     QString message() const { return QString::fromUtf8(m_error->message); }
@@ -58,14 +60,44 @@ private:
     GError* m_error = nullptr;
 };
 
+// GLib before 2.76 can deadlock when two threads register GIO's types at
+// once: one adds an interface to a type it is registering, the other, in a
+// class initialiser, waits for that type. The keychain's thread talks D-Bus
+// through GIO, and so does the window's thread (the network monitor behind
+// the network information). So the types both use, and the network monitor
+// itself, are made ready on the thread that starts the keychain, before the
+// keychain's thread runs.
+void readyGioTypes()
+{
+    for (const GType type : {g_dbus_connection_get_type(), g_dbus_proxy_get_type(), g_dbus_message_get_type(),
+                             g_cancellable_get_type(), g_task_get_type(), secret_service_get_type(),
+                             secret_collection_get_type(), secret_item_get_type(), secret_prompt_get_type()})
+        g_type_class_unref(g_type_class_ref(type));
+    g_type_ensure(secret_value_get_type());
+    g_network_monitor_get_default();
+}
+
+// Whether the failure is that the Secret Service did not answer in time.
+bool unanswered(const GError* error)
+{
+    return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) ||
+           g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY) ||
+           g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_TIMEOUT) ||
+           g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_TIMED_OUT);
+}
+
 // The keychain's own thread: one call at a time, in the order they were
-// made. At the end of the program it finishes what was asked of it; a call
+// made. A call that the Secret Service leaves unanswered until the bus gives
+// up fails, and so do the calls that waited behind it then, at once, rather
+// than each waiting as long again; calls made after that ask the service
+// anew. At the end of the program it finishes what was asked of it; a call
 // that still waits then (for a prompt nobody answers) is cancelled.
 class KeychainThread
 {
 public:
     KeychainThread()
     {
+        readyGioTypes();
         m_pool.setMaxThreadCount(1);
         m_pool.setExpiryTimeout(-1);
     }
@@ -82,15 +114,27 @@ public:
 
     GCancellable* cancellable() const { return m_cancellable; }
 
-    // Runs `call` there; its result comes through the future.
+    // Runs `call` there; its result comes through the future. `call` takes
+    // a Failure to fill in, and `failed` is its result when the call is not
+    // made because an earlier one went unanswered.
     template <typename T, typename Call>
-    QFuture<T> run(Call call)
+    QFuture<T> run(Call call, T failed)
     {
         auto promise = std::make_shared<QPromise<T>>();
         QFuture<T> future = promise->future();
         promise->start();
-        m_pool.start([promise, call = std::move(call)]() mutable {
-            promise->addResult(call());
+        const quint64 turn = ++m_lastTurn;
+        m_pool.start([this, turn, promise, call = std::move(call), failed = std::move(failed)]() mutable {
+            if (turn <= m_unansweredUpTo) {
+                qCWarning(lcKeychain)
+                    << "Keychain call not made: the Secret Service did not answer an earlier one";
+                promise->addResult(std::move(failed));
+            } else {
+                Failure failure;
+                promise->addResult(call(failure));
+                if (failure && unanswered(failure.error()))
+                    m_unansweredUpTo = m_lastTurn.load();
+            }
             promise->finish();
         });
         return future;
@@ -99,6 +143,9 @@ public:
 private:
     QThreadPool m_pool;
     GCancellable* m_cancellable = g_cancellable_new();
+    // Calls are numbered as they are made; those up to this one are not made.
+    std::atomic<quint64> m_lastTurn = 0;
+    std::atomic<quint64> m_unansweredUpTo = 0;
 };
 
 KeychainThread& keychainThread()
@@ -107,10 +154,9 @@ KeychainThread& keychainThread()
     return thread;
 }
 
-std::optional<QString> getNow(const QString& name)
+std::optional<QString> getNow(const QString& name, Failure& failure)
 {
     const QByteArray account = name.toUtf8();
-    Failure failure;
     SecretValue* secret =
         secret_password_lookup_binary_sync(schema(), keychainThread().cancellable(), failure.out(), "service",
                                            service, "account", account.constData(), nullptr);
@@ -136,13 +182,12 @@ std::optional<QString> getNow(const QString& name)
     return text;
 }
 
-bool setNow(const QString& name, const QString& value)
+bool setNow(const QString& name, const QString& value, Failure& failure)
 {
     const QByteArray account = name.toUtf8();
     const QByteArray bytes = value.toUtf8();
     const QByteArray label = QByteArray(service) + ": " + account;
     SecretValue* secret = secret_value_new(bytes.constData(), gssize(bytes.size()), "text/plain");
-    Failure failure;
     // An item with the same attributes is updated in place.
     const gboolean stored = secret_password_store_binary_sync(
         schema(), SECRET_COLLECTION_DEFAULT, label.constData(), secret, keychainThread().cancellable(),
@@ -156,10 +201,9 @@ bool setNow(const QString& name, const QString& value)
     return true;
 }
 
-bool removeNow(const QString& name)
+bool removeNow(const QString& name, Failure& failure)
 {
     const QByteArray account = name.toUtf8();
-    Failure failure;
     secret_password_clear_sync(schema(), keychainThread().cancellable(), failure.out(), "service", service,
                                "account", account.constData(), nullptr);
     if (failure)
@@ -171,20 +215,22 @@ bool removeNow(const QString& name)
 
 QCoro::Task<std::optional<QString>> get(QString name)
 {
-    const QFuture<std::optional<QString>> read =
-        keychainThread().run<std::optional<QString>>([name] { return getNow(name); });
+    const QFuture<std::optional<QString>> read = keychainThread().run<std::optional<QString>>(
+        [name](Failure& failure) { return getNow(name, failure); }, std::nullopt);
     co_return co_await read;
 }
 
 QCoro::Task<bool> set(QString name, QString value)
 {
-    const QFuture<bool> written = keychainThread().run<bool>([name, value] { return setNow(name, value); });
+    const QFuture<bool> written = keychainThread().run<bool>(
+        [name, value](Failure& failure) { return setNow(name, value, failure); }, false);
     co_return co_await written;
 }
 
 QCoro::Task<void> remove(QString name)
 {
-    const QFuture<bool> removed = keychainThread().run<bool>([name] { return removeNow(name); });
+    const QFuture<bool> removed =
+        keychainThread().run<bool>([name](Failure& failure) { return removeNow(name, failure); }, false);
     co_await removed;
 }
 

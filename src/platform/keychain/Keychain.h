@@ -16,7 +16,10 @@
 // keychain's own thread and the caller awaits it: the window's thread never
 // waits. The calls run one at a time in the order they were made, so a read
 // sees every write made before it, awaited or not. A write whose outcome does
-// not matter may be started without awaiting it.
+// not matter may be started without awaiting it. A call the service leaves
+// unanswered fails when the bus gives up on it (25 s), and the calls made
+// while it waited fail with it rather than wait as long again each: a read
+// gives none, a write is not made.
 namespace Keychain {
 
 // The text stored under `name`; none when there is no such item, the

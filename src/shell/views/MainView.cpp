@@ -1,6 +1,7 @@
 #include "shell/views/MainView.h"
 
 #include "accounts/AuthStore.h"
+#include "accounts/views/PasswordNoticeBar.h"
 #include "earnings/views/EarningsDashboard.h"
 #include "records/Clock.h"
 #include "shell/SessionFlow.h"
@@ -55,10 +56,11 @@ MainView::MainView(SessionFlow& session, MainWindowActions& actions, QWidget* pa
     setAccessibleName(QStringLiteral("Main view"));
     setFocusPolicy(Qt::StrongFocus);
     // The toolbar and the bars under it (the running timer, the trip, the
-    // data service's notice, the error banner) stay in place; the two columns
+    // data service's notice, the password's notice, the error banner) stay in place; the two columns
     // below them keep the rest of the window's minimum and scroll on a screen
     // too small for that.
-    m_bars = {m_timerBar, new TripLiveBar(m_store, this), new LocalServiceNotice(this), m_banner};
+    m_bars = {m_timerBar, new TripLiveBar(m_store, this), new LocalServiceNotice(this),
+              new PasswordNoticeBar(m_auth, this), m_banner};
     m_page = new QWidget;
     auto* rows = new QVBoxLayout(m_page);
     rows->setContentsMargins(0, 0, 0, 0);

@@ -1,7 +1,9 @@
 #include "ScreensFixture.h"
+#include "accounts/SecretServiceProcess.h"
 #include "accounts/browser/WebAuthDialog.h"
 #include "accounts/views/AuthField.h"
 #include "accounts/views/LanguagePill.h"
+#include "accounts/views/PasswordNoticeBar.h"
 #include "accounts/views/ProviderButtons.h"
 #include "accounts/views/ResendConfirmationButton.h"
 #include "accounts/views/SignInScreen.h"
@@ -14,9 +16,12 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <csignal>
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -50,6 +55,8 @@ private slots:
     void forgotPasswordShowsTheConfirmation();
     void languagePillChangesTheProfile();
     void providerButtonsSignInThroughTheAuthorizePage();
+    void aStalledKeyringDoesNotHoldTheSignIn_data();
+    void aStalledKeyringDoesNotHoldTheSignIn();
 
 private:
     std::unique_ptr<SignInScreen> showScreen(AuthStore& auth)
@@ -429,6 +436,59 @@ int signInScreenTestMain(int argc, char** argv)
 }
 
 } // namespace
+
+void SignInScreenTest::aStalledKeyringDoesNotHoldTheSignIn_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("waiting");
+    QTest::newRow("English") << u"en"_s << u"Your password is not saved yet"_s;
+    QTest::newRow("Dutch") << u"nl"_s << u"Je wachtwoord is nog niet bewaard"_s;
+}
+
+// Remember me on, and the keyring holds every answer (as it does while an
+// unlock prompt waits, or when its service hangs): the sign-in goes through at
+// once and the notice says that the password waits; once the keyring answers,
+// the password is saved and the notice goes.
+void SignInScreenTest::aStalledKeyringDoesNotHoldTheSignIn()
+{
+    QFETCH(QString, lang);
+    QFETCH(QString, waiting);
+    const QString email = [this] {
+        std::unique_ptr<AuthStore> owner = m_fx.makeAuth();
+        return ScreensFixture::signUp(*owner, u"stalled"_s);
+    }();
+    clearSessionItems();
+    Loc::shared().setLang(lang);
+    std::unique_ptr<AuthStore> auth = m_fx.makeAuth();
+    auth->setRememberMe(true);
+    std::unique_ptr<SignInScreen> screen = showScreen(*auth);
+    QWidget window;
+    auto* bars = new QVBoxLayout(&window);
+    auto* notice = new PasswordNoticeBar(*auth);
+    bars->addWidget(notice);
+    window.show();
+    keychainSettled();
+    QVERIFY(!notice->isVisibleTo(&window));
+
+    const pid_t keyring = secretServiceProcess();
+    QVERIFY(keyring > 0);
+    ::kill(keyring, SIGSTOP);
+    auto resume = qScopeGuard([keyring] { ::kill(keyring, SIGCONT); });
+    type(*screen, email, testPassword());
+    screen->signInButton()->click();
+
+    QTRY_VERIFY_WITH_TIMEOUT(auth->isSignedIn(), 10000);
+    QVERIFY(!auth->isWorking());
+    QTRY_VERIFY_WITH_TIMEOUT(notice->isVisibleTo(&window), 10000);
+    QVERIFY2(notice->textLabel()->text().startsWith(waiting), qPrintable(notice->textLabel()->text()));
+    QCOMPARE(QAccessible::queryAccessibleInterface(notice)->text(QAccessible::Name),
+             notice->textLabel()->text());
+
+    resume.dismiss();
+    ::kill(keyring, SIGCONT);
+    QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisibleTo(&window), 20000);
+    QCOMPARE(QCoro::waitFor(AuthStore::rememberedPassword()), testPassword());
+}
 
 VORNELO_TEST_MAIN_FUNCTION(SignInScreenTest, signInScreenTestMain)
 

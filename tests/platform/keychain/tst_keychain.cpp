@@ -72,6 +72,12 @@ QCoro::Task<void> keychainKeptRead(QString name, std::optional<std::optional<QSt
     answer = co_await Keychain::get(name);
 }
 
+// A write run to its end, its outcome kept.
+QCoro::Task<void> keychainKeptWrite(QString name, QString value, std::optional<bool>& outcome)
+{
+    outcome = co_await Keychain::set(name, value);
+}
+
 } // namespace
 
 class TestKeychain : public QObject
@@ -164,6 +170,37 @@ private Q_SLOTS:
         ::kill(service, SIGCONT);
         QTRY_VERIFY_WITH_TIMEOUT(read.has_value(), 10000);
         QCOMPARE(*read, u"kept"_s);
+        QCoro::waitFor(Keychain::remove(name));
+    }
+
+    // The Secret Service does not answer at all (a hung service): the first
+    // call fails when the bus gives up on it, and the calls that waited behind
+    // it fail with it, without waiting as long again each. Once the service
+    // answers, the next calls reach it.
+    void callsBehindAnUnansweredOneFailWithIt()
+    {
+        const QString name = prefix + u"unanswered"_s;
+        QVERIFY(QCoro::waitFor(Keychain::set(name, u"kept"_s)));
+        const pid_t service = secretServiceProcess();
+        QVERIFY(service > 0);
+        ::kill(service, SIGSTOP);
+        auto resume = qScopeGuard([service] { ::kill(service, SIGCONT); });
+
+        std::optional<std::optional<QString>> first;
+        std::optional<bool> written;
+        std::optional<std::optional<QString>> behind;
+        QCoro::Task<void> reading = keychainKeptRead(name, first);
+        QCoro::Task<void> writing = keychainKeptWrite(name, u"changed"_s, written);
+        QCoro::Task<void> readingBehind = keychainKeptRead(name, behind);
+        QTRY_VERIFY_WITH_TIMEOUT(first.has_value(), 40000);
+        QCOMPARE(*first, std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT(written.has_value() && behind.has_value(), 5000);
+        QCOMPARE(*written, false);
+        QCOMPARE(*behind, std::nullopt);
+
+        resume.dismiss();
+        ::kill(service, SIGCONT);
+        QCOMPARE(QCoro::waitFor(Keychain::get(name)), u"kept"_s);
         QCoro::waitFor(Keychain::remove(name));
     }
 
