@@ -148,11 +148,12 @@ QueryItems FullReload::recentEntriesQuery(const QString& since)
 QCoro::Task<void> FullReload::run(AuthStore& auth)
 {
     const Alive alive(&m_sync, &auth);
+    const quint64 refresh = m_store.beginRefresh();
     const std::optional<QString> token = co_await auth.validToken(30);
     if (!alive)
         co_return;
     if (!token) {
-        m_store.setRefreshError(StoreTexts::notSignedIn());
+        m_store.setRefreshError(StoreTexts::notSignedIn(), refresh);
         co_return;
     }
     // The rows are the reading session's: when it ended, or another account
@@ -196,7 +197,7 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
     if (!alive || !running.isCurrent(auth))
         co_return;
     if (join->error()) {
-        m_store.setRefreshError(StoreTexts::failure(StoreTexts::refreshFailed(), join->error()));
+        m_store.setRefreshError(StoreTexts::failure(StoreTexts::refreshFailed(), join->error()), refresh);
         co_return;
     }
 
@@ -273,5 +274,5 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
         co_return;
 
     m_sync.m_lastRefreshedAt = Clock::now();
-    m_store.clearRefreshError();
+    m_store.clearRefreshError(refresh);
 }
