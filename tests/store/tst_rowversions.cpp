@@ -20,17 +20,11 @@
 #include <QTest>
 
 #include <csignal>
-#include <sys/types.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
-
-void rowVersionsSignal(int signal)
-{
-    ::kill(pid_t(StoreFixture::server().pid()), signal);
-}
 
 template <typename T>
 QCoro::Task<void> rowVersionsKeptAnswer(QCoro::Task<T> operation, std::optional<T>& answer)
@@ -167,7 +161,7 @@ private slots:
 
     void cleanup()
     {
-        rowVersionsSignal(SIGCONT);
+        StoreFixture::server().signal(SIGCONT);
         m_hold.release(m_fx.me().id);
         Supabase::shared().setSessionLimits(Supabase::SessionLimits::defaults());
     }
@@ -296,14 +290,14 @@ private slots:
         // A request that waits 1.5 s for data is taken for unanswered and sent again.
         const NetworkSession::Limits limits{1500ms, 3s, true};
         Supabase::shared().setSessionLimits(Supabase::SessionLimits{limits, limits});
-        rowVersionsSignal(SIGSTOP);
+        QVERIFY(StoreFixture::server().signal(SIGSTOP));
         std::optional<bool> logged;
         QCoro::Task<void> logging =
             rowVersionsKeptAnswer(store().entries().logManualMinutes(task, 30, m_fx.auth()), logged);
         QTRY_COMPARE_WITH_TIMEOUT(store().lastError(),
                                   std::optional(StoreTexts::stillSaving(StoreTexts::logTimeWrite())), 10000);
         QTest::qWait(2000);
-        rowVersionsSignal(SIGCONT);
+        QVERIFY(StoreFixture::server().signal(SIGCONT));
         QTRY_VERIFY_WITH_TIMEOUT(logged.has_value(), 20000);
         QVERIFY(*logged);
         QCoro::waitFor(std::move(logging));

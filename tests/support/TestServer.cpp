@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <sys/prctl.h>
+#include <sys/types.h>
 
 TestServer::TestServer(QStringList extraArguments) : m_extraArguments(std::move(extraArguments)) {}
 
@@ -83,6 +84,12 @@ bool TestServer::startOn(int port)
         return false;
     }
     return true;
+}
+
+bool TestServer::signal(int signal) const
+{
+    const qint64 running = pid();
+    return running > 0 && ::kill(pid_t(running), signal) == 0;
 }
 
 int TestServer::exitCode() const

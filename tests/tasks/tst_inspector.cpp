@@ -34,7 +34,6 @@
 #include <QPushButton>
 
 #include <csignal>
-#include <sys/types.h>
 
 using namespace Qt::StringLiterals;
 
@@ -99,7 +98,7 @@ private slots:
     void init() { m_board.reset(); }
     void cleanup()
     {
-        ::kill(pid_t(StoreFixture::server().pid()), SIGCONT);
+        StoreFixture::server().signal(SIGCONT);
         Supabase::shared().setSessionLimits(Supabase::SessionLimits::defaults());
         m_board = BoardFixture();
     }
@@ -683,7 +682,7 @@ void InspectorTest::stopButtonOffWhileTheStopSaves()
     // A request that waits 1.5 s for data is taken for unanswered and sent again.
     const NetworkSession::Limits limits{std::chrono::milliseconds(1500), std::chrono::seconds(10), true};
     Supabase::shared().setSessionLimits(Supabase::SessionLimits{limits, limits});
-    ::kill(pid_t(StoreFixture::server().pid()), SIGSTOP);
+    QVERIFY(StoreFixture::server().signal(SIGSTOP));
     QTest::mouseClick(timerButton, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(m_board.store().lastError(),
                               std::optional(StoreTexts::stillSaving(StoreTexts::stopTimerWrite())), 10000);
@@ -691,7 +690,7 @@ void InspectorTest::stopButtonOffWhileTheStopSaves()
     QCOMPARE(timerButton->text(), u"Stop timer"_s);
     QVERIFY(!timerButton->isEnabled());
 
-    ::kill(pid_t(StoreFixture::server().pid()), SIGCONT);
+    QVERIFY(StoreFixture::server().signal(SIGCONT));
     QTRY_VERIFY_WITH_TIMEOUT(!m_board.timer().isStopping(), 20000);
     QTRY_COMPARE(timerButton->text(), u"Start timer"_s);
     QVERIFY(timerButton->isEnabled());
