@@ -34,22 +34,31 @@ const TaskItem* heldTask(const QHash<QString, QList<TaskItem>>& lists, const QSt
 }
 
 // The lists read, with each task that `held` holds in a newer version put
-// back as held, in the list of its project.
+// back as held, in the list of its project. A reload reads the lists in the
+// order held, so a task is looked for at its own place first.
 QHash<QString, QList<TaskItem>> withNewerHeld(QHash<QString, QList<TaskItem>> read,
                                               const QHash<QString, QList<TaskItem>>& held)
 {
-    QHash<QString, const TaskItem*> heldById;
-    for (const QList<TaskItem>& list : held) {
-        for (const TaskItem& task : list)
-            heldById.insert(task.id, &task);
-    }
-    if (heldById.isEmpty())
+    if (held.isEmpty())
         return read;
+    QHash<QString, const TaskItem*> heldById;
+    const auto anywhere = [&](const QString& id) {
+        if (heldById.isEmpty()) {
+            for (const QList<TaskItem>& list : held) {
+                for (const TaskItem& task : list)
+                    heldById.insert(task.id, &task);
+            }
+        }
+        return heldById.value(id);
+    };
     QList<TaskItem> moved;
     for (auto list = read.begin(); list != read.end(); ++list) {
+        const auto same = held.constFind(list.key());
         for (qsizetype i = 0; i < list->size();) {
-            const TaskItem* newer = heldById.value(list->at(i).id);
-            if (!newer || !RowVersions::isOlder(list->at(i), *newer)) {
+            const TaskItem& task = list->at(i);
+            const bool inPlace = same != held.cend() && i < same->size() && same->at(i).id == task.id;
+            const TaskItem* newer = inPlace ? &same->at(i) : anywhere(task.id);
+            if (!newer || !RowVersions::isOlder(task, *newer)) {
                 ++i;
             } else if (newer->project_id != list.key()) {
                 moved.append(*newer);
