@@ -8,12 +8,14 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -42,6 +44,7 @@ public:
     }
 
     AuthStore& auth() { return *m_auth; }
+    qint64 serverPid() const { return m_server.pid(); }
 
 private:
     bool seed()
@@ -77,11 +80,27 @@ private:
 
 std::unique_ptr<BusyAccount> account;
 
+// The processor time the process `pid` has used, in milliseconds; 0 when it cannot be read.
+double processorMilliseconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    // The fields after the command's name, which ends with the last ')': utime and stime are the 12th and
+    // 13th.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return (fields.at(11).toDouble() + fields.at(12).toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
 // A full reload: the four core reads (the time entries in 20 pages), the
 // derived lists, teams and the five secondary loaders.
 void BM_FullReload(benchmark::State& state)
 {
     AppStore store;
+    const double serverBefore = processorMilliseconds(account->serverPid());
     for (auto _ : state) {
         awaitTask(store.sync().refreshAll(account->auth()));
         if (store.lastError() || store.entries().recentEntries().size() != 50) {
@@ -97,9 +116,12 @@ void BM_FullReload(benchmark::State& state)
     for (const QList<TaskItem>& list : store.tasks().tasksByProject())
         tasks += list.size();
     state.counters["tasks"] = double(tasks);
+    // The server's share of the work; the process's own is the CPU column.
+    state.counters["server_cpu_ms"] = benchmark::Counter(
+        processorMilliseconds(account->serverPid()) - serverBefore, benchmark::Counter::kAvgIterations);
     state.SetLabel("aim: under 500 ms");
 }
-BENCHMARK(BM_FullReload)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullReload)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 } // namespace
 

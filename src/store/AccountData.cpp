@@ -6,6 +6,7 @@
 #include "store/NameHints.h"
 #include "store/PagedRead.h"
 #include "store/RowQueries.h"
+#include "store/RowVersions.h"
 #include "store/StoreOperation.h"
 #include "store/StoreTexts.h"
 
@@ -54,6 +55,7 @@ void AccountData::clearLocally()
 
 void AccountData::replaceProjects(QList<Project> projects)
 {
+    RowVersions::keepNewer(projects, this->projects());
     m_projects = std::move(projects);
 }
 
@@ -62,10 +64,10 @@ void AccountData::upsertProjectLocally(const Project& project)
     m_projects.modify([&](QList<Project>& list) {
         const auto found =
             std::find_if(list.begin(), list.end(), [&](const Project& p) { return p.id == project.id; });
-        if (found != list.end())
-            *found = project;
-        else
+        if (found == list.end())
             list.append(project);
+        else if (!RowVersions::isOlder(project, *found))
+            *found = project;
     });
 }
 
@@ -179,6 +181,7 @@ QCoro::Task<bool> AccountData::readInvoices(AuthStore& auth)
             allOrderedBy(QStringLiteral("issued_at.desc,created_at.desc,id.desc")), m_store.pageSize());
         if (!guard)
             co_return false;
+        RowVersions::keepNewer(rows, invoices());
         m_invoices = std::move(rows);
         co_return true;
     } catch (...) {
@@ -256,14 +259,16 @@ void putFirst(QList<Row>& list, const Row& row)
     list.prepend(row);
 }
 
-// Replaces the first row with the id of `row`; false when there is none.
+// Replaces the first row with the id of `row`, unless it is a newer
+// version of it; false when there is none.
 template <typename Row>
 bool replaceIfPresent(QList<Row>& list, const Row& row)
 {
     const auto found = std::find_if(list.begin(), list.end(), [&](const Row& r) { return r.id == row.id; });
     if (found == list.end())
         return false;
-    *found = row;
+    if (!RowVersions::isOlder(row, *found))
+        *found = row;
     return true;
 }
 

@@ -46,7 +46,8 @@ public:
 
     // --- Projects
 
-    // Replaces the projects, as a full reload does.
+    // Replaces the projects, as a full reload does. Here and below, a row
+    // held in a newer version than the one given stays as held (RowVersions).
     void replaceProjects(QList<Project> projects);
     // Every list back to empty, as when nobody is signed in.
     void clearLocally();

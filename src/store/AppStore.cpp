@@ -1,5 +1,7 @@
 #include "store/AppStore.h"
 
+#include <algorithm>
+
 AppStore::AppStore(qint64 pageSize, QObject* parent)
     : QObject(parent)
     , m_pageSize(pageSize)
@@ -26,16 +28,17 @@ void AppStore::setLastError(std::optional<QString> text)
     m_lastError = std::move(text);
 }
 
-void AppStore::setRefreshError(QString text)
+void AppStore::setRefreshError(QString text, quint64 refresh)
 {
-    if (m_lastError() && !m_lastErrorIsRefresh)
+    if (refresh < m_lastRefreshSucceeded || (m_lastError() && !m_lastErrorIsRefresh))
         return;
     m_lastError = std::move(text);
     m_lastErrorIsRefresh = true;
 }
 
-void AppStore::clearRefreshError()
+void AppStore::clearRefreshError(quint64 refresh)
 {
+    m_lastRefreshSucceeded = std::max(m_lastRefreshSucceeded, refresh);
     if (m_lastError() && !m_lastErrorIsRefresh)
         return;
     m_lastError = std::nullopt;

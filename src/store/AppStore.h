@@ -76,13 +76,17 @@ public:
     // English prefix and the error's text. Cleared by dismissing the banner.
     const std::optional<QString>& lastError() const { return m_lastError(); }
     void setLastError(std::optional<QString> text);
+    // The number of a full reload that begins now, for the two calls below.
+    quint64 beginRefresh() { return ++m_refreshesBegun; }
     // A full reload's failure, shown unless the banner tells of something
     // else (a write that failed or waits for its answer), which stays until
-    // it is dismissed or replaced by another write's message.
-    void setRefreshError(QString text);
+    // it is dismissed or replaced by another write's message. A reload that
+    // began before one that has succeeded since is out of date: its failure
+    // is not shown.
+    void setRefreshError(QString text, quint64 refresh);
     // Takes a full reload's failure out of the banner after a reload that
     // succeeded; a write's message stays.
-    void clearRefreshError();
+    void clearRefreshError(quint64 refresh);
     // Takes the failure of the operation that `failurePrefix` names ("Stop
     // timer failed: ") out of the banner after that operation succeeded; the
     // message of any other operation stays; while a batch of writes runs
@@ -114,6 +118,8 @@ private:
 
     Value<std::optional<QString>> m_lastError{this, &AppStore::lastErrorChanged};
     bool m_lastErrorIsRefresh = false;
+    quint64 m_refreshesBegun = 0;
+    quint64 m_lastRefreshSucceeded = 0;
     int m_failuresKept = 0;
     Value<std::optional<QString>> m_aiProgress{this, &AppStore::aiProgressChanged};
     Value<std::optional<Profile>> m_profile{this, &AppStore::profileChanged};

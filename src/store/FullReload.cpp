@@ -144,11 +144,12 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
     // is signed in, by the time they arrive, they are dropped.
     const StoreOperation::Guard guard(&m_sync, &m_store, auth);
     const quint64 session = m_store.session();
+    const quint64 refresh = m_store.beginRefresh();
     const std::optional<QString> token = co_await auth.validToken(30);
     if (!guard)
         co_return;
     if (!token) {
-        m_store.setRefreshError(StoreTexts::notSignedIn());
+        m_store.setRefreshError(StoreTexts::notSignedIn(), refresh);
         co_return;
     }
     const Running running(m_sync, auth.userId().value_or(QString()), session);
@@ -190,7 +191,7 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
     if (!guard)
         co_return;
     if (join->error()) {
-        m_store.setRefreshError(StoreTexts::failure(StoreTexts::refreshFailed(), join->error()));
+        m_store.setRefreshError(StoreTexts::failure(StoreTexts::refreshFailed(), join->error()), refresh);
         co_return;
     }
 
@@ -267,5 +268,5 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
         co_return;
 
     m_sync.m_lastRefreshedAt = Clock::now();
-    m_store.clearRefreshError();
+    m_store.clearRefreshError(refresh);
 }

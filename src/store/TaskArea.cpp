@@ -4,6 +4,7 @@
 #include "store/Alive.h"
 #include "store/AppStore.h"
 #include "store/BulkTaskWrites.h"
+#include "store/RowVersions.h"
 #include "store/RunningTimer.h"
 #include "store/StopGate.h"
 #include "store/TaskBodies.h"
@@ -17,6 +18,62 @@
 
 #include <algorithm>
 #include <utility>
+
+namespace {
+
+// The held copy of the task `id` in any list; none when no list holds it.
+const TaskItem* heldTask(const QHash<QString, QList<TaskItem>>& lists, const QString& id)
+{
+    for (const QList<TaskItem>& list : lists) {
+        for (const TaskItem& task : list) {
+            if (task.id == id)
+                return &task;
+        }
+    }
+    return nullptr;
+}
+
+// The lists read, with each task that `held` holds in a newer version put
+// back as held, in the list of its project. A reload reads the lists in the
+// order held, so a task is looked for at its own place first.
+QHash<QString, QList<TaskItem>> withNewerHeld(QHash<QString, QList<TaskItem>> read,
+                                              const QHash<QString, QList<TaskItem>>& held)
+{
+    if (held.isEmpty())
+        return read;
+    QHash<QString, const TaskItem*> heldById;
+    const auto anywhere = [&](const QString& id) {
+        if (heldById.isEmpty()) {
+            for (const QList<TaskItem>& list : held) {
+                for (const TaskItem& task : list)
+                    heldById.insert(task.id, &task);
+            }
+        }
+        return heldById.value(id);
+    };
+    QList<TaskItem> moved;
+    for (auto list = read.begin(); list != read.end(); ++list) {
+        const auto same = held.constFind(list.key());
+        for (qsizetype i = 0; i < list->size();) {
+            const TaskItem& task = list->at(i);
+            const bool inPlace = same != held.cend() && i < same->size() && same->at(i).id == task.id;
+            const TaskItem* newer = inPlace ? &same->at(i) : anywhere(task.id);
+            if (!newer || !RowVersions::isOlder(task, *newer)) {
+                ++i;
+            } else if (newer->project_id != list.key()) {
+                moved.append(*newer);
+                list->removeAt(i);
+            } else {
+                (*list)[i++] = *newer;
+            }
+        }
+    }
+    for (const TaskItem& task : std::as_const(moved))
+        read[task.project_id].prepend(task);
+    return read;
+}
+
+} // namespace
 
 TaskArea::TaskArea(AppStore& store)
     : m_store(store)
@@ -86,6 +143,11 @@ std::optional<TaskItem> TaskArea::neighborTask(const TaskItem& task, int directi
 
 void TaskArea::replaceTask(const TaskItem& task)
 {
+    const QList<TaskItem> held = tasksByProject().value(task.project_id);
+    const auto same = std::find_if(held.cbegin(), held.cend(),
+                                   [&](const TaskItem& candidate) { return candidate.id == task.id; });
+    if (same != held.cend() && RowVersions::isOlder(task, *same))
+        return;
     m_tasksByProject.modify([&](QHash<QString, QList<TaskItem>>& lists) {
         QList<TaskItem>& tasks = lists[task.project_id];
         const auto found = std::find_if(tasks.begin(), tasks.end(),
@@ -101,6 +163,8 @@ void TaskArea::replaceTask(const TaskItem& task)
 
 void TaskArea::applyTaskRow(const TaskItem& task)
 {
+    if (const TaskItem* held = heldTask(tasksByProject(), task.id); held && RowVersions::isOlder(task, *held))
+        return;
     QHash<QString, QList<TaskItem>> lists = tasksByProject();
     bool moved = false;
     for (auto list = lists.begin(); list != lists.end(); ++list) {
@@ -114,7 +178,7 @@ void TaskArea::applyTaskRow(const TaskItem& task)
 
 void TaskArea::replaceAllTasks(QHash<QString, QList<TaskItem>> lists)
 {
-    m_tasksByProject = std::move(lists);
+    m_tasksByProject = withNewerHeld(std::move(lists), tasksByProject());
 }
 
 void TaskArea::removeTaskLocally(const QString& projectId, const QString& taskId)

@@ -94,10 +94,13 @@ public:
     // The one way a row returned by the backend re-enters the lists: replaces
     // the task of the same id in its project's list, else puts it first there.
     // Callers that move a task between projects remove the old copy themselves.
+    // An older version of the held row (RowVersions) changes nothing.
     void replaceTask(const TaskItem& task);
-    // A row from elsewhere: leaves the lists of other projects, then replaceTask().
+    // A row from elsewhere: leaves the lists of other projects, then
+    // replaceTask(); nothing when a list holds a newer version of it.
     void applyTaskRow(const TaskItem& task);
-    // Replaces every list, as a full reload does.
+    // Replaces every list, as a full reload does; a task held in a newer
+    // version than the one read stays as held.
     void replaceAllTasks(QHash<QString, QList<TaskItem>> lists);
     // Drops every task with the id from the project's list and assigns the lists.
     void removeTaskLocally(const QString& projectId, const QString& taskId);

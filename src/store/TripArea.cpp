@@ -8,6 +8,7 @@
 #include "store/AppStore.h"
 #include "store/PagedRead.h"
 #include "store/RowQueries.h"
+#include "store/RowVersions.h"
 #include "store/StoreOperation.h"
 #include "store/StoreTexts.h"
 
@@ -104,6 +105,11 @@ void TripArea::clearLocally()
 
 void TripArea::upsertTripLocally(const Trip& trip)
 {
+    const QList<Trip>& held = trips();
+    const auto newer =
+        std::find_if(held.cbegin(), held.cend(), [&](const Trip& t) { return t.id == trip.id; });
+    if (newer != held.cend() && RowVersions::isOlder(trip, *newer))
+        return;
     m_tripRoutes.modify([&](QHash<QString, QString>& routes) {
         if (trip.route)
             routes.insert(trip.id, *trip.route);
@@ -149,6 +155,7 @@ QCoro::Task<void> TripArea::loadTrips(AuthStore& auth)
         co_await StoreOperation::run(this, &m_store, auth, StoreTexts::loadTripsFailed(), read, keep);
     if (!rows)
         co_return;
+    RowVersions::keepNewer(*rows, trips());
     m_trips = std::move(*rows);
     m_tripsReady = true;
     m_tripsError = std::nullopt;

@@ -40,7 +40,8 @@ public:
     // The encoded route of each trip whose route is known (lists are loaded without routes).
     const QHash<QString, QString>& tripRoutes() const { return m_tripRoutes(); }
 
-    // Inserts or replaces a trip, keeping `trips` in order, and caches or drops its route.
+    // Inserts or replaces a trip, keeping `trips` in order, and caches or drops
+    // its route; nothing when a newer version of it is held.
     void upsertTripLocally(const Trip& trip);
     // Drops the trip from `trips`, `tripRoutes` and `billedTripIds`.
     void removeTripLocally(const QString& tripId);

@@ -15,7 +15,6 @@
 #include <QTest>
 
 #include <csignal>
-#include <sys/types.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -27,11 +26,6 @@ template <typename T>
 QCoro::Task<void> unansweredKeptAnswer(QCoro::Task<T> operation, std::optional<T>& answer)
 {
     answer = co_await std::move(operation);
-}
-
-void unansweredSignal(int signal)
-{
-    ::kill(pid_t(StoreFixture::server().pid()), signal);
 }
 
 // The writes whose failure and success the banner tells of.
@@ -124,7 +118,7 @@ private slots:
 
     void cleanup()
     {
-        unansweredSignal(SIGCONT);
+        StoreFixture::server().signal(SIGCONT);
         if (m_running)
             QCoro::waitFor(std::move(*m_running));
         m_running.reset();
@@ -163,7 +157,7 @@ private slots:
         QVERIFY(running);
 
         clock.advance(130);
-        unansweredSignal(SIGSTOP);
+        QVERIFY(StoreFixture::server().signal(SIGSTOP));
         m_running = unansweredKeptAnswer(store().tasks().stopTimer(*running, m_fx.auth()), m_made);
         QTRY_COMPARE_WITH_TIMEOUT(
             store().lastError(), std::optional(StoreTexts::stillSaving(StoreTexts::stopTimerWrite())), 10000);
@@ -173,12 +167,12 @@ private slots:
         QVERIFY(!timer.isTicking());
         QCOMPARE(timer.elapsedSeconds(), 130);
         if (ended) {
-            unansweredSignal(SIGKILL);
+            QVERIFY(StoreFixture::server().signal(SIGKILL));
             QVERIFY2(StoreFixture::server().restart(), qPrintable(StoreFixture::server().errorString()));
         } else {
             QTest::qWait(2000);
             QVERIFY(!m_made);
-            unansweredSignal(SIGCONT);
+            QVERIFY(StoreFixture::server().signal(SIGCONT));
         }
         QTRY_VERIFY_WITH_TIMEOUT(m_made.has_value(), 30000);
         QVERIFY2(m_made->has_value(), qPrintable(store().lastError().value_or(u"no message"_s)));
@@ -208,18 +202,18 @@ private slots:
     {
         QFETCH(bool, ended);
         const QString stillSaving = StoreTexts::stillSaving(StoreTexts::createTaskWrite());
-        unansweredSignal(SIGSTOP);
+        QVERIFY(StoreFixture::server().signal(SIGSTOP));
         startCreate(CheckedInsert::newId());
         QTRY_COMPARE_WITH_TIMEOUT(store().lastError(), std::optional(stillSaving), 10000);
         QVERIFY(!m_made);
         if (ended) {
-            unansweredSignal(SIGKILL);
+            QVERIFY(StoreFixture::server().signal(SIGKILL));
             QVERIFY2(StoreFixture::server().restart(), qPrintable(StoreFixture::server().errorString()));
         } else {
             QTest::qWait(2000);
             QCOMPARE(store().lastError(), std::optional(stillSaving));
             QVERIFY(!m_made);
-            unansweredSignal(SIGCONT);
+            QVERIFY(StoreFixture::server().signal(SIGCONT));
         }
         QTRY_VERIFY_WITH_TIMEOUT(m_made.has_value(), 20000);
         QVERIFY(m_made->has_value());
@@ -235,13 +229,13 @@ private slots:
     void unansweredTaskAddedAgainOnce()
     {
         const QString id = CheckedInsert::newId();
-        unansweredSignal(SIGSTOP);
+        QVERIFY(StoreFixture::server().signal(SIGSTOP));
         startCreate(id);
         QTRY_VERIFY_WITH_TIMEOUT(m_made.has_value(), 60000);
         QVERIFY(!m_made->has_value());
         QCOMPARE(store().lastError(), std::optional(StoreTexts::unanswered(StoreTexts::createTaskWrite())));
         QVERIFY(store().tasks().tasksByProject().value(m_project.id).isEmpty());
-        unansweredSignal(SIGCONT);
+        QVERIFY(StoreFixture::server().signal(SIGCONT));
         QTRY_COMPARE_WITH_TIMEOUT(serverTasks().size(), 1, 10000);
 
         startCreate(id);
@@ -258,13 +252,13 @@ private slots:
     {
         const TaskItem task = StoreFixture::insertTask(m_fx.me(), m_project.id, u"Design"_s);
         store().tasks().replaceAllTasks({{m_project.id, {task}}});
-        unansweredSignal(SIGSTOP);
+        QVERIFY(StoreFixture::server().signal(SIGSTOP));
         m_running = unansweredKeptAnswer(store().entries().logManualMinutes(task, 30, m_fx.auth()), m_logged);
         QTRY_COMPARE_WITH_TIMEOUT(store().lastError(),
                                   std::optional(StoreTexts::stillSaving(StoreTexts::logTimeWrite())), 10000);
         QVERIFY(store().tasks().savingTaskIds().contains(task.id));
         QTest::qWait(2000);
-        unansweredSignal(SIGCONT);
+        QVERIFY(StoreFixture::server().signal(SIGCONT));
         QTRY_VERIFY_WITH_TIMEOUT(m_logged.has_value(), 20000);
         QVERIFY(*m_logged);
         const QList<TimeEntry> entries = serverEntries(task.id);
@@ -285,12 +279,12 @@ private slots:
         const TaskItem task = StoreFixture::insertTask(m_fx.me(), m_project.id, u"Design"_s);
         awaitTask(store().sync().startSync(m_fx.auth()));
         QTRY_VERIFY_WITH_TIMEOUT(store().sync().realtimeConnected(), 10000);
-        unansweredSignal(SIGSTOP);
+        QVERIFY(StoreFixture::server().signal(SIGSTOP));
         m_running = unansweredKeptAnswer(store().entries().logManualMinutes(task, 30, m_fx.auth()), m_logged);
         QTRY_VERIFY_WITH_TIMEOUT(m_logged.has_value(), 60000);
         QVERIFY(!*m_logged);
         QCOMPARE(store().lastError(), std::optional(StoreTexts::unanswered(StoreTexts::logTimeWrite())));
-        unansweredSignal(SIGCONT);
+        QVERIFY(StoreFixture::server().signal(SIGCONT));
         QTRY_COMPARE_WITH_TIMEOUT(serverEntries(task.id).size(), 1, 10000);
         const auto serverTotal = [&] {
             return awaitTask(TaskArea::fetchTask(task.id, m_fx.me().token)).value().time_spent_seconds;
@@ -318,19 +312,19 @@ private slots:
         const std::optional<QString> failure = store().lastError();
         QVERIFY(failure && failure->startsWith(StoreTexts::createTaskFailed()));
 
-        unansweredSignal(SIGSTOP);
+        QVERIFY(StoreFixture::server().signal(SIGSTOP));
         awaitTask(store().sync().refreshAll(m_fx.auth()));
         QCOMPARE(store().lastError(), failure);
-        unansweredSignal(SIGCONT);
+        QVERIFY(StoreFixture::server().signal(SIGCONT));
         awaitTask(store().sync().refreshAll(m_fx.auth()));
         QCOMPARE(store().lastError(), failure);
 
         // A refresh's own failure is replaced by the next refresh's outcome.
         store().setLastError(std::nullopt);
-        unansweredSignal(SIGSTOP);
+        QVERIFY(StoreFixture::server().signal(SIGSTOP));
         awaitTask(store().sync().refreshAll(m_fx.auth()));
         QVERIFY(store().lastError() && store().lastError()->startsWith(StoreTexts::refreshFailed()));
-        unansweredSignal(SIGCONT);
+        QVERIFY(StoreFixture::server().signal(SIGCONT));
         awaitTask(store().sync().refreshAll(m_fx.auth()));
         QCOMPARE(store().lastError(), std::nullopt);
     }

@@ -6,6 +6,8 @@
 
 #include <csignal>
 #include <sys/prctl.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 TestServer::TestServer(QStringList extraArguments) : m_extraArguments(std::move(extraArguments)) {}
 
@@ -49,7 +51,16 @@ bool TestServer::startOn(int port)
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // A test that aborts must not leave its server running: CTest would wait
     // for the server's inherited output pipe and stall.
-    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    // The server leads a process group of its own, under the test's: a group
+    // with no parent outside it in the session (CTest's tests, a CI job's) is
+    // orphaned, and when any of its processes ends while one of them is
+    // stopped, the kernel sends the whole group SIGHUP and SIGCONT. A server
+    // stalled with SIGSTOP in such a group ends (SIGHUP) or goes on (SIGCONT)
+    // whenever another test or tool in the group ends.
+    m_process.setChildProcessModifier([] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    });
     m_process.start(program, arguments);
     if (!m_process.waitForStarted(10000)) {
         m_error = m_process.errorString();
@@ -83,6 +94,12 @@ bool TestServer::startOn(int port)
         return false;
     }
     return true;
+}
+
+bool TestServer::signal(int signal) const
+{
+    const qint64 running = pid();
+    return running > 0 && ::kill(pid_t(running), signal) == 0;
 }
 
 int TestServer::exitCode() const

@@ -29,9 +29,14 @@ public:
     bool restart();
     // Ends the server as the application does (SIGTERM) and waits for it.
     void stop();
-    // The running server's process id (to stall it with SIGSTOP or end it
-    // with SIGKILL); 0 when none runs.
+    // The running server's process id; 0 when none runs.
     qint64 pid() const { return m_process.processId(); }
+    // Sends `signal` to the running server (SIGSTOP to stall it, SIGCONT,
+    // SIGKILL to end it); false, sending nothing, when none runs. Never
+    // ::kill(pid()): with no server that is kill(0), which signals every
+    // process of the caller's group, under a parallel ctest run the other
+    // tests and their servers.
+    bool signal(int signal) const;
     // The lines the last start() read before the address: {"upgrading": ...}
     // and {"upgrade_progress": ...} while it upgraded the data file.
     const QList<QJsonObject>& upgradeLines() const { return m_upgradeLines; }

@@ -7,6 +7,7 @@
 #include "BoardFixture.h"
 #include "projects/views/BillingEditor.h"
 #include "records/IsoDate.h"
+#include "store/StoreTexts.h"
 #include "support/TestMain.h"
 #include "tasks/DescriptionAutosave.h"
 #include "tasks/views/AssigneesCard.h"
@@ -31,6 +32,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -93,7 +96,12 @@ class InspectorTest : public QObject
 private slots:
     void initTestCase() { StoreFixture::startServer(); }
     void init() { m_board.reset(); }
-    void cleanup() { m_board = BoardFixture(); }
+    void cleanup()
+    {
+        StoreFixture::server().signal(SIGCONT);
+        Supabase::shared().setSessionLimits(Supabase::SessionLimits::defaults());
+        m_board = BoardFixture();
+    }
 
     void statusAndTitle();
     void descriptionSavedAfterTyping();
@@ -112,6 +120,7 @@ private slots:
     void ownPriceEdited_data();
     void ownPriceEdited();
     void deleteFromDangerZone();
+    void stopButtonOffWhileTheStopSaves();
 
 private:
     // Shows the board and opens the task in the inspector.
@@ -660,4 +669,32 @@ void InspectorTest::deleteFromDangerZone()
 }
 
 VORNELO_TEST_MAIN(InspectorTest)
+// While the server stalls, a Stop pressed on the task's page waits for its
+// answer: the page's own Stop button is off meanwhile, as the timer bar's are.
+void InspectorTest::stopButtonOffWhileTheStopSaves()
+{
+    const TaskItem task = m_board.addTask(u"Sand the door"_s);
+    QVERIFY(awaitTask(m_board.store().tasks().startTimer(task, m_board.auth())));
+    TaskDetailView& inspector = open(task);
+    QAbstractButton* timerButton = buttonNamed(inspector.summary(), u"Stop timer"_s);
+    QVERIFY(timerButton->isEnabled());
+
+    // A request that waits 1.5 s for data is taken for unanswered and sent again.
+    const NetworkSession::Limits limits{std::chrono::milliseconds(1500), std::chrono::seconds(10), true};
+    Supabase::shared().setSessionLimits(Supabase::SessionLimits{limits, limits});
+    QVERIFY(StoreFixture::server().signal(SIGSTOP));
+    QTest::mouseClick(timerButton, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_board.store().lastError(),
+                              std::optional(StoreTexts::stillSaving(StoreTexts::stopTimerWrite())), 10000);
+    QVERIFY(m_board.timer().isStopping());
+    QCOMPARE(timerButton->text(), u"Stop timer"_s);
+    QVERIFY(!timerButton->isEnabled());
+
+    QVERIFY(StoreFixture::server().signal(SIGCONT));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_board.timer().isStopping(), 20000);
+    QTRY_COMPARE(timerButton->text(), u"Start timer"_s);
+    QVERIFY(timerButton->isEnabled());
+    QCOMPARE(m_board.serverRow(task.id).status, TaskStatus::notStarted);
+}
+
 #include "tst_inspector.moc"

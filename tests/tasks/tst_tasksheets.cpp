@@ -108,7 +108,7 @@ void TaskSheetsTest::init()
 
 void TaskSheetsTest::cleanup()
 {
-    ::kill(pid_t(StoreFixture::server().pid()), SIGCONT);
+    StoreFixture::server().signal(SIGCONT);
     Supabase::shared().setSessionLimits(Supabase::SessionLimits::defaults());
 }
 
@@ -420,8 +420,7 @@ void TaskSheetsTest::quickAddWhileServerStalls()
     m_board.showBoard();
     const NetworkSession::Limits limits{std::chrono::milliseconds(1500), std::chrono::seconds(3), true};
     Supabase::shared().setSessionLimits(Supabase::SessionLimits{limits, limits});
-    const qint64 server = StoreFixture::server().pid();
-    ::kill(pid_t(server), SIGSTOP);
+    QVERIFY(StoreFixture::server().signal(SIGSTOP));
     QLineEdit* field = bar().field();
     field->setFocus();
     QTest::keyClicks(field, u"Send the invoice"_s);
@@ -433,7 +432,7 @@ void TaskSheetsTest::quickAddWhileServerStalls()
     QTest::qWait(2000);
     QVERIFY(bar().isAdding());
     QCOMPARE(field->text(), u"Send the invoice"_s);
-    ::kill(pid_t(server), SIGCONT);
+    QVERIFY(StoreFixture::server().signal(SIGCONT));
     QTRY_VERIFY_WITH_TIMEOUT(!bar().isAdding(), 20000);
     Supabase::shared().setSessionLimits(Supabase::SessionLimits::defaults());
     QCOMPARE(field->text(), QString());

@@ -12,7 +12,6 @@
 #include <QTest>
 
 #include <csignal>
-#include <sys/types.h>
 
 using namespace Qt::StringLiterals;
 
@@ -69,7 +68,7 @@ private slots:
     void init() { m_fx.reset(); }
     void cleanup()
     {
-        ::kill(pid_t(StoreFixture::server().pid()), SIGCONT);
+        StoreFixture::server().signal(SIGCONT);
         Supabase::shared().setSessionLimits(Supabase::SessionLimits::defaults());
     }
 
@@ -172,7 +171,7 @@ void StickyBarTest::standsAtThePressWhileTheStopWaits()
     // A request that waits 1.5 s for data is taken for unanswered.
     const NetworkSession::Limits limits{std::chrono::milliseconds(1500), std::chrono::seconds(10), true};
     Supabase::shared().setSessionLimits(Supabase::SessionLimits{limits, limits});
-    ::kill(pid_t(StoreFixture::server().pid()), SIGSTOP);
+    QVERIFY(StoreFixture::server().signal(SIGSTOP));
     QTest::mouseClick(stickyBarButton(*bar, u"Stop"_s), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(store.lastError(),
                               std::optional(StoreTexts::stillSaving(StoreTexts::stopTimerWrite())), 10000);
@@ -183,7 +182,7 @@ void StickyBarTest::standsAtThePressWhileTheStopWaits()
     QVERIFY(!stickyBarButton(*bar, u"Stop"_s)->isEnabled());
     QVERIFY(!stickyBarButton(*bar, u"Stop and mark done"_s)->isEnabled());
 
-    ::kill(pid_t(StoreFixture::server().pid()), SIGCONT);
+    QVERIFY(StoreFixture::server().signal(SIGCONT));
     QTRY_VERIFY_WITH_TIMEOUT(bar->isHidden(), 20000);
     QCOMPARE(store.lastError(), std::nullopt);
     const QList<TimeEntry> entries = awaitTask(Supabase::shared().select<TimeEntry>(

@@ -1,6 +1,7 @@
 #include "tasks/views/TaskSummary.h"
 
 #include "store/AppStore.h"
+#include "store/TimerStore.h"
 #include "tasks/TaskFigures.h"
 #include "tasks/TaskRowData.h"
 #include "tasks/views/ViewKit.h"
@@ -74,6 +75,8 @@ TaskSummary::TaskSummary(InspectorContext context, QWidget* parent)
     connect(&context.store.account(), &AccountData::projectsChanged, this, &TaskSummary::refresh);
     connect(&context.store, &AppStore::profileChanged, this, &TaskSummary::refresh);
     connect(&context.store.entries(), &EntryArea::entriesByTaskChanged, this, &TaskSummary::refresh);
+    connect(&context.timer, &TimerStore::stoppingChanged, this, &TaskSummary::refresh);
+    connect(&context.timer, &TimerStore::activeTaskIdChanged, this, &TaskSummary::refresh);
 }
 
 void TaskSummary::showTask(const TaskItem& task)
@@ -93,6 +96,9 @@ void TaskSummary::refresh()
 
     const bool running = showsRunning(m_task);
     m_timer->setVisible(running || m_task.status != TaskStatus::completed);
+    // While the task's stop is being saved, the run cannot be stopped again.
+    const TimerStore& timer = m_context.timer;
+    m_timer->setEnabled(!(running && timer.isStopping() && timer.activeTaskId() == m_task.id));
     m_timer->setText(running ? taskSummaryUiText("stopTimer") : taskSummaryUiText("startTimer"));
     m_timer->setAccessibleName(m_timer->text());
     m_timer->setIcon(Symbols::icon(running ? "stop.circle.fill"_sym : "play.circle.fill"_sym, Qt::white));

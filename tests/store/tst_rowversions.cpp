@@ -1,0 +1,342 @@
+// Reads answered after what came later. A row the store holds never goes back
+// to an older version of itself: a read sent before a write and answered
+// after it, or a change from the feed that comes after the write's own
+// answer, leaves the written row standing. A reload that fails after one
+// begun later succeeded leaves no failure in the banner. Against
+// vornelo-server, through a relay that holds some of a reload's reads, and
+// stalled (SIGSTOP) while time is logged.
+#include "StoreFixture.h"
+#include "StoreSeed.h"
+#include "records/Invoice.h"
+#include "records/Trip.h"
+#include "store/FullReload.h"
+#include "store/RowVersions.h"
+#include "store/StoreTexts.h"
+#include "store/Timestamps.h"
+#include "support/RequestHold.h"
+#include "support/TestClock.h"
+#include "support/TestMain.h"
+
+#include <QTest>
+
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+template <typename T>
+QCoro::Task<void> rowVersionsKeptAnswer(QCoro::Task<T> operation, std::optional<T>& answer)
+{
+    answer = co_await std::move(operation);
+}
+
+QCoro::Task<void> rowVersionsRun(QCoro::Task<void> operation, bool& ended)
+{
+    co_await std::move(operation);
+    ended = true;
+}
+
+// The ways a row of each kind re-enters the store.
+enum class Arrival {
+    taskAnswered,
+    taskFromFeed,
+    taskReloaded,
+    projectAnswered,
+    projectFromFeed,
+    projectReloaded,
+    tripFromFeed,
+    invoiceAnswered,
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Arrival)
+
+class RowVersionsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    StoreFixture m_fx;
+    RequestHold m_hold;
+
+    AppStore& store() { return m_fx.store(); }
+
+    template <typename Row>
+    Row changed(const QString& table, const QString& id, const QJsonObject& fields)
+    {
+        const QList<Row> rows = awaitTask(
+            Supabase::shared().update<Row>(table, m_fx.me().token, {{u"id"_s, u"eq."_s + id}}, fields));
+        if (rows.size() != 1)
+            throw std::runtime_error("the server did not change the row in " + table.toStdString());
+        return rows.first();
+    }
+
+    // The store's copy of a row of `arrival`'s kind, by id: its title, name, purpose or notes.
+    QString heldText(Arrival arrival, const QString& id)
+    {
+        switch (arrival) {
+        case Arrival::taskAnswered:
+        case Arrival::taskFromFeed:
+        case Arrival::taskReloaded:
+            for (const QList<TaskItem>& list : store().tasks().tasksByProject()) {
+                for (const TaskItem& task : list) {
+                    if (task.id == id)
+                        return task.title;
+                }
+            }
+            break;
+        case Arrival::projectAnswered:
+        case Arrival::projectFromFeed:
+        case Arrival::projectReloaded:
+            for (const Project& project : store().account().projects()) {
+                if (project.id == id)
+                    return project.name;
+            }
+            break;
+        case Arrival::tripFromFeed:
+            for (const Trip& trip : store().trips().trips()) {
+                if (trip.id == id)
+                    return trip.purpose.value_or(QString());
+            }
+            break;
+        case Arrival::invoiceAnswered:
+            for (const Invoice& invoice : store().account().invoices()) {
+                if (invoice.id == id)
+                    return invoice.notes.value_or(QString());
+            }
+            break;
+        }
+        return {};
+    }
+
+    // Puts `row` into the store as `arrival` does.
+    template <typename Row>
+    void arrive(Arrival arrival, const Row& row)
+    {
+        if constexpr (std::is_same_v<Row, TaskItem>) {
+            if (arrival == Arrival::taskAnswered)
+                store().tasks().replaceTask(row);
+            else if (arrival == Arrival::taskFromFeed)
+                store().tasks().applyTaskRow(row);
+            else
+                store().tasks().replaceAllTasks({{row.project_id, {row}}});
+        } else if constexpr (std::is_same_v<Row, Project>) {
+            if (arrival == Arrival::projectAnswered)
+                store().account().replaceProjectIfPresent(row);
+            else if (arrival == Arrival::projectFromFeed)
+                store().account().upsertProjectLocally(row);
+            else
+                store().account().replaceProjects({row});
+        } else if constexpr (std::is_same_v<Row, Trip>) {
+            store().trips().upsertTripLocally(row);
+        } else {
+            store().account().replaceInvoiceIfPresent(row);
+        }
+    }
+
+    // The older version held first, then the newer one and the older one
+    // again arrive: the newer one replaces the older, and stays.
+    template <typename Row>
+    void olderThenNewer(Arrival arrival, const Row& older, const Row& newer, const QString& newerText)
+    {
+        QVERIFY(older.updated_at && newer.updated_at && *older.updated_at != *newer.updated_at);
+        arrive(arrival, newer);
+        QCOMPARE(heldText(arrival, newer.id), newerText);
+        arrive(arrival, older);
+        QCOMPARE(heldText(arrival, newer.id), newerText);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        StoreFixture::startServer();
+        QVERIFY(m_hold.start(StoreFixture::server().url()));
+        qputenv("SUPABASE_URL", m_hold.url().toString().toUtf8());
+    }
+
+    void init() { m_fx.reset(); }
+
+    void cleanup()
+    {
+        StoreFixture::server().signal(SIGCONT);
+        m_hold.release(m_fx.me().id);
+        Supabase::shared().setSessionLimits(Supabase::SessionLimits::defaults());
+    }
+
+    // Stamps compare as the moments they name, whatever their zone and the
+    // digits of their fraction; a missing or unreadable stamp is older than none.
+    void stampsCompareAsMoments_data()
+    {
+        QTest::addColumn<std::optional<QString>>("incoming");
+        QTest::addColumn<std::optional<QString>>("held");
+        QTest::addColumn<bool>("older");
+        const auto stamp = [](const char* text) { return std::optional(QString::fromLatin1(text)); };
+        QTest::newRow("a microsecond earlier")
+            << stamp("2026-12-16T19:40:48.123456+00:00") << stamp("2026-12-16T19:40:48.123457+00:00") << true;
+        QTest::newRow("a microsecond later") << stamp("2026-12-16T19:40:48.123457+00:00")
+                                             << stamp("2026-12-16T19:40:48.123456+00:00") << false;
+        QTest::newRow("the same") << stamp("2026-12-16T19:40:48.123456+00:00")
+                                  << stamp("2026-12-16T19:40:48.123456+00:00") << false;
+        QTest::newRow("trailing zeros left out")
+            << stamp("2026-12-16T19:40:48.12345+00:00") << stamp("2026-12-16T19:40:48.123449+00:00") << false;
+        QTest::newRow("no fraction") << stamp("2026-12-16T19:40:48+00:00")
+                                     << stamp("2026-12-16T19:40:48.000001+00:00") << true;
+        QTest::newRow("Z and an offset, the same moment")
+            << stamp("2026-12-16T19:40:48Z") << stamp("2026-12-16T20:40:48+01:00") << false;
+        QTest::newRow("an offset, earlier than it reads")
+            << stamp("2026-12-16T20:40:47+01:00") << stamp("2026-12-16T19:40:48Z") << true;
+        QTest::newRow("over midnight and a year")
+            << stamp("2026-12-31T23:59:59.999999Z") << stamp("2027-01-01T00:00:00Z") << true;
+        QTest::newRow("a blank between date and time")
+            << stamp("2026-12-16 19:40:47+00") << stamp("2026-12-16T19:40:48+0000") << true;
+        QTest::newRow("none coming") << std::optional<QString>() << stamp("2026-12-16T19:40:48Z") << false;
+        QTest::newRow("none held") << stamp("2026-12-16T19:40:48Z") << std::optional<QString>() << false;
+        QTest::newRow("no zone") << stamp("2026-12-16T19:40:47") << stamp("2026-12-16T19:40:48Z") << false;
+        QTest::newRow("no date") << stamp("yesterday") << stamp("2026-12-16T19:40:48Z") << false;
+        QTest::newRow("no such day") << stamp("2026-02-30T19:40:47Z") << stamp("2026-12-16T19:40:48Z")
+                                     << false;
+    }
+
+    void stampsCompareAsMoments()
+    {
+        QFETCH(std::optional<QString>, incoming);
+        QFETCH(std::optional<QString>, held);
+        QFETCH(bool, older);
+        QCOMPARE(RowVersions::isOlder(incoming, held), older);
+    }
+
+    // Each way a row comes back into the store takes a newer version and
+    // leaves the held one for an older version.
+    void olderVersionLeavesTheHeldRow_data()
+    {
+        QTest::addColumn<Arrival>("arrival");
+        QTest::newRow("task, a write's answer") << Arrival::taskAnswered;
+        QTest::newRow("task, the feed") << Arrival::taskFromFeed;
+        QTest::newRow("task, a reload") << Arrival::taskReloaded;
+        QTest::newRow("project, a write's answer") << Arrival::projectAnswered;
+        QTest::newRow("project, the feed") << Arrival::projectFromFeed;
+        QTest::newRow("project, a reload") << Arrival::projectReloaded;
+        QTest::newRow("trip, the feed") << Arrival::tripFromFeed;
+        QTest::newRow("invoice, a write's answer") << Arrival::invoiceAnswered;
+    }
+
+    void olderVersionLeavesTheHeldRow()
+    {
+        QFETCH(Arrival, arrival);
+        const Project project = StoreFixture::insertProject(m_fx.me(), u"Website"_s);
+        switch (arrival) {
+        case Arrival::taskAnswered:
+        case Arrival::taskFromFeed:
+        case Arrival::taskReloaded: {
+            const TaskItem older = StoreFixture::insertTask(m_fx.me(), project.id, u"Draft"_s);
+            store().tasks().replaceAllTasks({{project.id, {older}}});
+            const TaskItem newer = changed<TaskItem>(u"tasks"_s, older.id, {{u"title"_s, u"Final"_s}});
+            olderThenNewer(arrival, older, newer, u"Final"_s);
+            break;
+        }
+        case Arrival::projectAnswered:
+        case Arrival::projectFromFeed:
+        case Arrival::projectReloaded: {
+            store().account().replaceProjects({project});
+            const Project newer = changed<Project>(u"projects"_s, project.id, {{u"name"_s, u"Shop"_s}});
+            olderThenNewer(arrival, project, newer, u"Shop"_s);
+            break;
+        }
+        case Arrival::tripFromFeed: {
+            TripInsert insert;
+            insert.started_at = u"2026-12-02T08:00:00Z"_s;
+            insert.ended_at = insert.started_at;
+            insert.distance_m = 1200;
+            insert.mode = u"car"_s;
+            insert.source = u"manual"_s;
+            insert.kind = u"business"_s;
+            const Trip older = StoreFixture::insertRow<Trip>(m_fx.me(), u"trips"_s, insert.toJson());
+            StoreSeed::trips(store(), {older});
+            const Trip newer = changed<Trip>(u"trips"_s, older.id, {{u"purpose"_s, u"Client visit"_s}});
+            olderThenNewer(arrival, older, newer, u"Client visit"_s);
+            break;
+        }
+        case Arrival::invoiceAnswered: {
+            const Invoice older = StoreFixture::insertRow<Invoice>(m_fx.me(), u"invoices"_s,
+                                                                   QJsonObject{{u"number"_s, u"2026-1"_s}});
+            QVERIFY(awaitTask(store().account().readInvoices(m_fx.auth())));
+            const Invoice newer =
+                changed<Invoice>(u"invoices"_s, older.id, {{u"notes"_s, u"Paid in cash"_s}});
+            olderThenNewer(arrival, older, newer, u"Paid in cash"_s);
+            break;
+        }
+        }
+    }
+
+    // Time logged on a task while the server stalls, while a reload read
+    // the task before the time's total was written and puts its rows in
+    // only afterwards: the task keeps the total with the logged time.
+    void loggedTotalOutlivesAReloadReadBefore()
+    {
+        const Project project = StoreFixture::insertProject(m_fx.me(), u"Website"_s);
+        const TaskItem task = StoreFixture::insertTask(m_fx.me(), project.id, u"Design"_s);
+        awaitTask(store().sync().refreshAll(m_fx.auth()));
+        QCOMPARE(store().tasks().tasksByProject().value(project.id).value(0).id, task.id);
+
+        // The reload reads the tasks, then waits for its read of the teams.
+        m_hold.hold(m_fx.me().id, u"/rest/v1/teams"_s);
+        bool reloaded = false;
+        QCoro::Task<void> reload = rowVersionsRun(store().sync().refreshAll(m_fx.auth()), reloaded);
+        QTRY_COMPARE_WITH_TIMEOUT(m_hold.heldFor(m_fx.me().id), 1, 10000);
+
+        // A request that waits 1.5 s for data is taken for unanswered and sent again.
+        const NetworkSession::Limits limits{1500ms, 3s, true};
+        Supabase::shared().setSessionLimits(Supabase::SessionLimits{limits, limits});
+        QVERIFY(StoreFixture::server().signal(SIGSTOP));
+        std::optional<bool> logged;
+        QCoro::Task<void> logging =
+            rowVersionsKeptAnswer(store().entries().logManualMinutes(task, 30, m_fx.auth()), logged);
+        QTRY_COMPARE_WITH_TIMEOUT(store().lastError(),
+                                  std::optional(StoreTexts::stillSaving(StoreTexts::logTimeWrite())), 10000);
+        QTest::qWait(2000);
+        QVERIFY(StoreFixture::server().signal(SIGCONT));
+        QTRY_VERIFY_WITH_TIMEOUT(logged.has_value(), 20000);
+        QVERIFY(*logged);
+        QCoro::waitFor(std::move(logging));
+        QCOMPARE(store().tasks().tasksByProject().value(project.id).value(0).time_spent_seconds, 1800);
+        QVERIFY(!reloaded);
+
+        Supabase::shared().setSessionLimits(Supabase::SessionLimits::defaults());
+        m_hold.release(m_fx.me().id);
+        QCoro::waitFor(std::move(reload));
+        QCOMPARE(store().lastError(), std::nullopt);
+        QCOMPARE(store().tasks().tasksByProject().value(project.id).value(0).time_spent_seconds, 1800);
+    }
+
+    // A reload whose read of the time entries waits, and fails once it has
+    // waited its limit: meanwhile a reload begun later succeeds. The first
+    // one's failure is out of date and stays out of the banner.
+    void outdatedReloadFailureLeavesNoFailure()
+    {
+        // The two reloads read the entries since different days: only the first one's read waits.
+        TestClock clock(QDateTime::currentDateTimeUtc().addDays(-2));
+        const QString since = timestampText(FullReload::entryWindowStart(Clock::now()));
+        m_hold.hold(m_fx.me().id, u"/rest/v1/time_entries?select=*&ended_at=gte."_s + since);
+        const NetworkSession::Limits waits{8s, 8s, true};
+        Supabase::shared().setSessionLimits(Supabase::SessionLimits{waits, waits});
+        bool firstEnded = false;
+        QCoro::Task<void> first = rowVersionsRun(store().sync().refreshAll(m_fx.auth()), firstEnded);
+        QTRY_COMPARE_WITH_TIMEOUT(m_hold.heldFor(m_fx.me().id), 1, 10000);
+
+        Supabase::shared().setSessionLimits(Supabase::SessionLimits::defaults());
+        clock.advance(2 * 24 * 3600);
+        awaitTask(store().sync().refreshAll(m_fx.auth()));
+        QCOMPARE(store().lastError(), std::nullopt);
+        QVERIFY(store().sync().lastRefreshedAt());
+        QVERIFY(!firstEnded);
+
+        QCoro::waitFor(std::move(first));
+        QCOMPARE(store().lastError(), std::nullopt);
+    }
+};
+
+VORNELO_TEST_GUILESS_MAIN(RowVersionsTest)
+#include "tst_rowversions.moc"
