@@ -6,6 +6,7 @@
 #include "store/Alive.h"
 #include "store/AppStore.h"
 #include "store/RowQueries.h"
+#include "store/RowVersions.h"
 #include "store/SameAccount.h"
 #include "store/StoreOperation.h"
 #include "store/StoreTexts.h"
@@ -72,6 +73,26 @@ bool replaceFirst(QList<TimeEntry>& list, const TimeEntry& entry)
     return false;
 }
 
+// True when `entry` comes before `other` in a list newest end first, the
+// order of the reads: by end, then by id, both descending.
+bool listedBefore(const TimeEntry& entry, const TimeEntry& other)
+{
+    const std::optional<qint64> end = RowVersions::microseconds(entry.ended_at);
+    const std::optional<qint64> otherEnd = RowVersions::microseconds(other.ended_at);
+    if (end && otherEnd && *end != *otherEnd)
+        return *end > *otherEnd;
+    if ((!end || !otherEnd) && entry.ended_at != other.ended_at)
+        return entry.ended_at > other.ended_at;
+    return entry.id > other.id;
+}
+
+void insertInOrder(QList<TimeEntry>& list, const TimeEntry& entry)
+{
+    const auto at = std::find_if(list.begin(), list.end(),
+                                 [&](const TimeEntry& held) { return listedBefore(entry, held); });
+    list.insert(at, entry);
+}
+
 } // namespace
 
 std::optional<QString> loggableMinutesProblem(double minutes)
@@ -107,6 +128,7 @@ void EntryArea::appendEntryLocally(const TimeEntry& entry)
             recent.removeLast();
     }
     m_recentEntries = std::move(recent);
+    noteLocalChange(entry.id, false);
     if (!m_uncounted.isEmpty())
         countArrived({entry});
 }
@@ -119,6 +141,7 @@ void EntryArea::removeEntryLocally(const QString& entryId)
             list.removeIf(sameId);
     });
     m_recentEntries.modify([&](QList<TimeEntry>& entries) { entries.removeIf(sameId); });
+    noteLocalChange(entryId, true);
 }
 
 void EntryArea::replaceAllEntries(QHash<QString, QList<TimeEntry>> entriesByTask,
@@ -130,6 +153,64 @@ void EntryArea::replaceAllEntries(QHash<QString, QList<TimeEntry>> entriesByTask
         for (const QList<TimeEntry>& entries : this->entriesByTask())
             countArrived(entries);
     }
+}
+
+void EntryArea::applyReloadedEntries(QHash<QString, QList<TimeEntry>> entriesByTask,
+                                     QList<TimeEntry> recentEntries, const QSet<QString>& visibleTaskIds,
+                                     ReloadNumbers reload)
+{
+    if (!m_localChanges.isEmpty()) {
+        layLocalChangesOver(entriesByTask, recentEntries, visibleTaskIds, reload.refresh);
+        m_localChanges.removeIf([&](QHash<QString, LocalChange>::iterator change) {
+            return change->lastReloadBegun < reload.oldestRunning;
+        });
+    }
+    replaceAllEntries(std::move(entriesByTask), std::move(recentEntries));
+}
+
+void EntryArea::noteLocalChange(const QString& entryId, bool deleted)
+{
+    m_localChanges.insert(entryId, LocalChange{m_store.refreshesBegun(), deleted});
+}
+
+void EntryArea::layLocalChangesOver(QHash<QString, QList<TimeEntry>>& entriesByTask,
+                                    QList<TimeEntry>& recentEntries, const QSet<QString>& visibleTaskIds,
+                                    quint64 refresh) const
+{
+    // By id: deleted or not.
+    QHash<QString, bool> since;
+    for (auto change = m_localChanges.cbegin(); change != m_localChanges.cend(); ++change) {
+        if (change->lastReloadBegun >= refresh)
+            since.insert(change.key(), change->deleted);
+    }
+    if (since.isEmpty())
+        return;
+
+    // The written entries as held: a task's list holds an edited entry's latest version.
+    QList<TimeEntry> written;
+    const auto collectWritten = [&](const QList<TimeEntry>& list) {
+        for (const TimeEntry& entry : list) {
+            const auto change = since.constFind(entry.id);
+            if (change != since.cend() && !*change && !holds(written, entry.id))
+                written.append(entry);
+        }
+    };
+    for (const QList<TimeEntry>& list : this->entriesByTask())
+        collectWritten(list);
+    collectWritten(this->recentEntries());
+
+    const auto changedSince = [&](const TimeEntry& entry) { return since.contains(entry.id); };
+    for (QList<TimeEntry>& list : entriesByTask)
+        list.removeIf(changedSince);
+    recentEntries.removeIf(changedSince);
+    for (const TimeEntry& entry : written) {
+        if (!visibleTaskIds.contains(entry.task_id))
+            continue;
+        insertInOrder(entriesByTask[entry.task_id], entry);
+        insertInOrder(recentEntries, entry);
+    }
+    if (recentEntries.size() > recentEntriesLimit)
+        recentEntries.resize(recentEntriesLimit);
 }
 
 void EntryArea::countWhenArrived(const QString& entryId, qint64 seconds, bool sumOfEntries, AuthStore& auth)
@@ -242,6 +323,7 @@ QCoro::Task<void> EntryArea::updateEntry(TimeEntry entry, QDateTime startedAt, Q
         *held = stored;
         m_entriesByTask.modify(
             [&](QHash<QString, QList<TimeEntry>>& lists) { lists.insert(entry.task_id, list); });
+        noteLocalChange(stored.id, false);
     }
     co_await recomputeTaskTotal(entry.task_id, auth);
 }

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -47,8 +48,23 @@ public:
     void appendEntryLocally(const TimeEntry& entry);
     // Drops the entry from both lists.
     void removeEntryLocally(const QString& entryId);
-    // Replaces both lists, as a full reload does: first the map, then the recent entries.
+    // Replaces both lists: first the map, then the recent entries.
     void replaceAllEntries(QHash<QString, QList<TimeEntry>> entriesByTask, QList<TimeEntry> recentEntries);
+
+    // A full reload's number (`AppStore::beginRefresh`), and that of the
+    // oldest reload still under way (at most the first).
+    struct ReloadNumbers
+    {
+        quint64 refresh = 0;
+        quint64 oldestRunning = 0;
+    };
+    // Replaces both lists with a full reload's entries, with the entries
+    // written or deleted here since that reload began laid over them: its
+    // read may have gone out before them. An entry written since stays as
+    // held (when its task is among `visibleTaskIds`), one deleted since stays
+    // out.
+    void applyReloadedEntries(QHash<QString, QList<TimeEntry>> entriesByTask, QList<TimeEntry> recentEntries,
+                              const QSet<QString>& visibleTaskIds, ReloadNumbers reload);
 
     // An entry of logged time that was sent but got no answer: when it shows
     // up in the lists (through the live feed or a reload, or held already),
@@ -90,6 +106,14 @@ private:
         bool sumOfEntries = false;
         QPointer<AuthStore> auth;
     };
+    // Notes that the entry was written or deleted here now, after every
+    // reload begun so far.
+    void noteLocalChange(const QString& entryId, bool deleted);
+    // Lays the entries written or deleted here since the reload `refresh`
+    // began over its lists.
+    void layLocalChangesOver(QHash<QString, QList<TimeEntry>>& entriesByTask, QList<TimeEntry>& recentEntries,
+                             const QSet<QString>& visibleTaskIds, quint64 refresh) const;
+
     // Counts the entries of `entries` that are waited for.
     void countArrived(const QList<TimeEntry>& entries);
     QCoro::Task<void> countEntry(QString taskId, Uncounted uncounted);
@@ -101,6 +125,14 @@ private:
     std::unique_ptr<TimeLogging> m_logging;
     // Entries sent without an answer, by id, until they show up.
     QHash<QString, Uncounted> m_uncounted;
+    struct LocalChange
+    {
+        quint64 lastReloadBegun = 0; // when it was made
+        bool deleted = false;
+    };
+    // Entries written or deleted here, by id, for as long as a reload begun
+    // before them may still put its entries in.
+    QHash<QString, LocalChange> m_localChanges;
 };
 
 // Why `minutes` cannot be logged by hand, or none when they can: they must be

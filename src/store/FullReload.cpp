@@ -96,10 +96,10 @@ QList<Project> withChangesSince(QList<Project> read, const QList<Project>& befor
 class FullReload::Running
 {
 public:
-    Running(SyncArea& sync, QString userId, quint64 session)
-        : m_sync(&sync), m_userId(std::move(userId)), m_session(session)
+    Running(SyncArea& sync, QString userId, quint64 session, quint64 refresh)
+        : m_sync(&sync), m_userId(std::move(userId)), m_session(session), m_refresh(refresh)
     {
-        sync.m_runningReloads.append({m_userId, m_session});
+        sync.m_runningReloads.append({m_userId, m_session, m_refresh});
         sync.m_isLoading = true;
     }
     ~Running()
@@ -109,7 +109,7 @@ public:
         QList<SyncArea::RunningReload>& running = m_sync->m_runningReloads;
         const auto mine =
             std::find_if(running.begin(), running.end(), [this](const SyncArea::RunningReload& each) {
-                return each.userId == m_userId && each.session == m_session;
+                return each.userId == m_userId && each.session == m_session && each.refresh == m_refresh;
             });
         if (mine != running.end())
             running.erase(mine);
@@ -122,6 +122,7 @@ private:
     QPointer<SyncArea> m_sync;
     QString m_userId;
     quint64 m_session;
+    quint64 m_refresh;
 };
 
 FullReload::FullReload(AppStore& store, SyncArea& sync) : m_store(store), m_sync(sync) {}
@@ -152,7 +153,7 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
         m_store.setRefreshError(StoreTexts::notSignedIn(), refresh);
         co_return;
     }
-    const Running running(m_sync, auth.userId().value_or(QString()), session);
+    const Running running(m_sync, auth.userId().value_or(QString()), session, refresh);
 
     // Every read in pages, each order ending in the unique id so that no row
     // moves between pages; the time entries page by keyset. The first failure ends the wait at once and stops
@@ -235,7 +236,13 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
         if (kept.size() < fullReloadRecentEntriesLimit)
             kept.append(entry);
     }
-    m_store.entries().replaceAllEntries(std::move(byTask), std::move(kept));
+    // A change made here before the oldest reload under way began is in
+    // every read still to come.
+    quint64 oldestRunning = refresh;
+    for (const SyncArea::RunningReload& each : m_sync.m_runningReloads)
+        oldestRunning = std::min(oldestRunning, each.refresh);
+    m_store.entries().applyReloadedEntries(std::move(byTask), std::move(kept), visibleIds,
+                                           EntryArea::ReloadNumbers{refresh, oldestRunning});
 
     const std::optional<QString> selected = m_store.view().selectedProjectId();
     const bool stillThere = selected && std::any_of(readProjects.cbegin(), readProjects.cend(),

@@ -99,6 +99,7 @@ private:
     {
         QString userId;
         quint64 session;
+        quint64 refresh;
     };
     QList<RunningReload> m_runningReloads;
     RealtimeClient m_realtime;

@@ -127,6 +127,69 @@ private slots:
     }
 
     // Where a trip lands in a list ordered newest start first, then larger id first.
+    // A full reload's entries with the entries changed here since it began
+    // laid over them, in the order of the reads (newest end first).
+    void reloadKeepsEntriesChangedSinceItBegan_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<qint64>("firstSeconds");
+        QTest::newRow("written since, missing from the read")
+            << u"write"_s << QStringList{u"a"_s, u"b"_s} << 0LL;
+        QTest::newRow("edited since, older in the read") << u"edit"_s << QStringList{u"a"_s} << 60LL;
+        QTest::newRow("deleted since") << u"delete"_s << QStringList{} << 0LL;
+        QTest::newRow("written before it began") << u"write before"_s << QStringList{u"a"_s} << 0LL;
+        QTest::newRow("written since, of a task it does not show")
+            << u"write hidden"_s << QStringList{u"a"_s} << 0LL;
+        QTest::newRow("written since, a reload begun later landing first")
+            << u"write, later reload first"_s << QStringList{u"a"_s, u"b"_s} << 0LL;
+    }
+
+    void reloadKeepsEntriesChangedSinceItBegan()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, expected);
+        QFETCH(qint64, firstSeconds);
+        AppStore store;
+        EntryArea& entries = store.entries();
+        const TimeEntry read = entry(u"a"_s, u"t1"_s, u"2026-12-16T10:00:00Z"_s);
+        const TimeEntry written = entry(u"b"_s, u"t1"_s, u"2026-12-16T09:00:00Z"_s);
+        entries.replaceAllEntries({{u"t1"_s, {read}}}, {read});
+        if (change == u"write before")
+            entries.appendEntryLocally(written);
+
+        const quint64 reload = store.beginRefresh();
+        if (change == u"write" || change == u"write, later reload first") {
+            entries.appendEntryLocally(written);
+        } else if (change == u"edit") {
+            TimeEntry edited = read;
+            edited.duration_seconds = 60;
+            entries.appendEntryLocally(edited);
+        } else if (change == u"delete") {
+            entries.removeEntryLocally(read.id);
+        } else if (change == u"write hidden") {
+            entries.appendEntryLocally(entry(u"c"_s, u"t9"_s, u"2026-12-16T11:00:00Z"_s));
+        }
+        if (change == u"write, later reload first") {
+            const quint64 later = store.beginRefresh();
+            entries.applyReloadedEntries({{u"t1"_s, {read, written}}}, {read, written}, {u"t1"_s},
+                                         {later, reload});
+        }
+        entries.applyReloadedEntries({{u"t1"_s, {read}}}, {read}, {u"t1"_s}, {reload, reload});
+
+        QCOMPARE(ids(entries.entriesByTask().value(u"t1"_s)), expected);
+        QCOMPARE(ids(entries.recentEntries()), expected);
+        QVERIFY(entries.entriesByTask().value(u"t9"_s).isEmpty());
+        if (!expected.isEmpty())
+            QCOMPARE(entries.entriesByTask().value(u"t1"_s).first().duration_seconds, firstSeconds);
+
+        // A reload begun after the change takes its read as it stands.
+        const quint64 next = store.beginRefresh();
+        entries.applyReloadedEntries({{u"t1"_s, {read}}}, {read}, {u"t1"_s}, {next, next});
+        QCOMPARE(ids(entries.entriesByTask().value(u"t1"_s)), QStringList{u"a"_s});
+        QCOMPARE(entries.entriesByTask().value(u"t1"_s).first().duration_seconds, 0);
+    }
+
     void tripOrder_data()
     {
         QTest::addColumn<QList<Trip>>("before");

@@ -311,6 +311,57 @@ private slots:
         QCOMPARE(store().tasks().tasksByProject().value(project.id).value(0).time_spent_seconds, 1800);
     }
 
+    // An entry logged or deleted here while a reload waits, its read of the
+    // time entries already answered: the reload's rows leave the entry as
+    // it was written, in the task's list and among the recent entries.
+    void entryWrittenWhileAReloadReadIsOut_data()
+    {
+        QTest::addColumn<bool>("deleting");
+        QTest::newRow("entry logged while a reload's read is out") << false;
+        QTest::newRow("entry deleted while a reload's read is out") << true;
+    }
+
+    void entryWrittenWhileAReloadReadIsOut()
+    {
+        QFETCH(bool, deleting);
+        const Project project = StoreFixture::insertProject(m_fx.me(), u"Website"_s);
+        const TaskItem task = StoreFixture::insertTask(m_fx.me(), project.id, u"Design"_s);
+        const TimeEntry earlier =
+            StoreFixture::insertEntry(m_fx.me(), task, QDateTime::currentDateTimeUtc().addSecs(-7200), 600);
+        awaitTask(store().sync().refreshAll(m_fx.auth()));
+        QCOMPARE(store().entries().entriesByTask().value(task.id).size(), 1);
+
+        // The reload reads the entries, then waits for its read of the teams.
+        m_hold.hold(m_fx.me().id, u"/rest/v1/teams"_s);
+        bool reloaded = false;
+        QCoro::Task<void> reload = rowVersionsRun(store().sync().refreshAll(m_fx.auth()), reloaded);
+        QTRY_COMPARE_WITH_TIMEOUT(m_hold.heldFor(m_fx.me().id), 1, 10000);
+
+        QStringList expected;
+        if (deleting) {
+            awaitTask(store().entries().deleteEntry(earlier, m_fx.auth()));
+        } else {
+            QVERIFY(awaitTask(store().entries().logManualMinutes(task, 30, m_fx.auth())));
+            expected.append(store().entries().entriesByTask().value(task.id).value(0).id);
+            QVERIFY(expected.first() != earlier.id);
+            expected.append(earlier.id);
+        }
+        const auto ids = [](const QList<TimeEntry>& entries) {
+            QStringList listed;
+            for (const TimeEntry& entry : entries)
+                listed.append(entry.id);
+            return listed;
+        };
+        QCOMPARE(ids(store().entries().entriesByTask().value(task.id)), expected);
+        QVERIFY(!reloaded);
+
+        m_hold.release(m_fx.me().id);
+        QCoro::waitFor(std::move(reload));
+        QCOMPARE(store().lastError(), std::nullopt);
+        QCOMPARE(ids(store().entries().entriesByTask().value(task.id)), expected);
+        QCOMPARE(ids(store().entries().recentEntries()), expected);
+    }
+
     // A reload whose read of the time entries waits, and fails once it has
     // waited its limit: meanwhile a reload begun later succeeds. The first
     // one's failure is out of date and stays out of the banner.
