@@ -30,7 +30,7 @@ public:
     int keylessCount() const;
     // Of those, the one that gives its slot up most readily (the longest open
     // among them) other than `except`, of the address that has the most of
-    // them; none when every one is serving a request.
+    // them; none when every one is serving a request or sending an answer.
     HttpConnection* keylessToYield(const HttpConnection* except) const;
 
 private:

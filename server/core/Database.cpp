@@ -330,6 +330,11 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
+    CommitStep* step = m_db.commitStep();
+    if (step)
+        step->beforeCommit();
     m_db.execute(QStringLiteral("COMMIT"));
     m_done = true;
+    if (step)
+        step->committed();
 }

@@ -74,6 +74,17 @@ private:
     sqlite3_stmt* m_statement = nullptr;
 };
 
+// Work that joins every transaction of a connection at its end
+// (Transaction::commit): beforeCommit() runs inside the transaction, and what
+// it throws rolls the transaction back; committed() once the commit held.
+class CommitStep
+{
+public:
+    virtual ~CommitStep() = default;
+    virtual void beforeCommit() = 0;
+    virtual void committed() = 0;
+};
+
 // The server's single SQLite connection (foreign keys on, write-ahead log).
 class Database
 {
@@ -100,6 +111,10 @@ public:
     // checks before it starts.
     bool pastTimeLimit();
 
+    // The step that joins each transaction's commit; none when null.
+    void setCommitStep(CommitStep* step) { m_commitStep = step; }
+    CommitStep* commitStep() const { return m_commitStep; }
+
 private:
     static int progress(void* database);
 
@@ -107,6 +122,7 @@ private:
     std::optional<std::chrono::nanoseconds> m_limit;
     // On the thread's processor clock, once the statements first checked it.
     std::optional<std::chrono::nanoseconds> m_stopAt;
+    CommitStep* m_commitStep = nullptr;
 };
 
 // Holds the statements of one connection to a time limit for as long as it lives.

@@ -861,9 +861,7 @@ std::optional<int> HttpConnection::slotYieldRank() const
     case Waiting::rest:
         return 1;
     case Waiting::close:
-        return 2;
     case Waiting::reader:
-        return 3;
     case Waiting::nothing:
         break;
     }
@@ -873,8 +871,6 @@ std::optional<int> HttpConnection::slotYieldRank() const
 void HttpConnection::yieldSlot()
 {
     switch (m_waiting) {
-    case Waiting::nothing:
-        return;
     case Waiting::request:
         m_closing = true;
         m_socket->disconnectFromHost();
@@ -883,10 +879,9 @@ void HttpConnection::yieldSlot()
     case Waiting::rest:
         refuseInTurn(503, QStringLiteral("Too many open connections"));
         return;
+    case Waiting::nothing:
     case Waiting::reader:
     case Waiting::close:
-        m_socket->abort();
-        m_socket->deleteLater();
         return;
     }
 }

@@ -64,22 +64,22 @@ public:
     // and none has presented it since.
     bool isKeyless() const { return m_sentHead && !m_presentedKey; }
     // Whether the connection may give its slot up to one that has presented
-    // the key: it has not presented it, is not serving a request, and has
-    // sent a request without it, sent part of a head, sent nothing, or had
-    // its time. A new connection whose whole first head waits unhandled, in
+    // the key: it has not presented it, is neither serving a request nor
+    // sending an answer, and has sent a request without it, sent part of a
+    // head, sent nothing, or had its time. A new connection whose whole first head waits unhandled, in
     // its socket or the system (the server was busy), may be the
     // application's, and does not give way.
     bool mayGiveWayToKeyed(std::chrono::steady_clock::time_point now) const;
     const QString& peer() const { return m_peer; }
 
     // How readily the connection gives its slot up to another client's, the
-    // readiest first: one that waits for its next request (0), for the rest of
-    // a request (1), for the client to take its last answer (2) or to read its
-    // answers (3); none while a request is served.
+    // readiest first: one that waits for its next request (0) or for the rest
+    // of a request (1); none while a request is served or an answer is being
+    // sent (it ends by the idle timeout when its client stops reading).
     std::optional<int> slotYieldRank() const;
     // Closes the connection to free its slot for another client: an idle one
-    // plainly, a request that has begun to arrive with 503, and one whose
-    // answers wait unread at once.
+    // plainly, a request that has begun to arrive with 503. One that does not
+    // give way (slotYieldRank() is none) stays.
     void yieldSlot();
 
     // Answers a connection that is not served with status and message, and

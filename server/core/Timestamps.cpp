@@ -65,6 +65,11 @@ QString lastRowStamp()
     return stamp > 0 ? storedForm(stamp) : QString();
 }
 
+QString later(const QString& stored, std::chrono::microseconds by)
+{
+    return storedForm(microseconds(stored) + by.count());
+}
+
 void rowStampsAfter(const QString& stored)
 {
     const qint64 stamp = microseconds(stored);

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 // Timestamps as Postgres writes them to JSON: "2026-12-13T06:49:19.123456+00:00",
@@ -19,6 +20,8 @@ QString rowStamp();
 void rowStampsAfter(const QString& stored);
 // The last stamp rowStamp() gave, or was set after, in the stored form; empty before either.
 QString lastRowStamp();
+// The stamp `by` after `stored`, both in the stored form.
+QString later(const QString& stored, std::chrono::microseconds by);
 // Reads an ISO 8601 date-time with a zone ("Z" or +hh:mm, fraction optional,
 // "T" or a blank) and writes it in the stored form; none when it is no such text.
 std::optional<QString> normalize(const QString& text);

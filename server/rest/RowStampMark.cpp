@@ -7,11 +7,16 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <cstdio>
+#include <chrono>
 #include <initializer_list>
 #include <optional>
+#include <utility>
 
 namespace {
+
+// How far past the last stamp given a transaction moves the mark: the stamps
+// of the writes of the next second need no write of it.
+constexpr std::chrono::seconds markAhead{1};
 
 // The stamps only the server writes, by its own clock: accounts, sessions,
 // tokens and mail. A row's created_at, and its updated_at when it is
@@ -74,33 +79,33 @@ QString storedMark(Database& db)
 
 } // namespace
 
-RowStampMark::RowStampMark(Database& db, QObject* parent)
-    : QObject(parent), m_db(db), m_recorded(storedMark(db))
+RowStampMark::RowStampMark(Database& db) : m_db(db), m_committed(storedMark(db))
 {
-    m_timer.setInterval(1000);
-    connect(&m_timer, &QTimer::timeout, this, &RowStampMark::record);
-    m_timer.start();
+    m_db.setCommitStep(this);
+    Transaction transaction(m_db);
+    transaction.commit();
 }
 
 RowStampMark::~RowStampMark()
 {
-    record();
+    m_db.setCommitStep(nullptr);
 }
 
-void RowStampMark::record()
+void RowStampMark::beforeCommit()
 {
+    m_written.clear();
     const QString last = Timestamps::lastRowStamp();
-    if (last <= m_recorded)
+    if (last <= m_committed)
         return;
-    try {
-        m_db.prepare(QStringLiteral("UPDATE row_stamp_mark SET stamp = ?1 WHERE stamp < ?1"))
-            .bind(1, last)
-            .run();
-        m_recorded = last;
-    } catch (const DatabaseError& error) {
-        // Tried again at the next turn.
-        std::fprintf(stderr, "vornelo-server: the last row stamp was not kept: %s\n", error.what());
-    }
+    const QString mark = Timestamps::later(last, markAhead);
+    m_db.prepare(QStringLiteral("UPDATE row_stamp_mark SET stamp = ?1 WHERE stamp < ?1")).bind(1, mark).run();
+    m_written = mark;
+}
+
+void RowStampMark::committed()
+{
+    if (!m_written.isEmpty())
+        m_committed = std::max(m_committed, std::exchange(m_written, QString()));
 }
 
 void RowStampMark::createTable(Database& db)
@@ -118,5 +123,3 @@ void RowStampMark::continueAfterStored(Database& db)
     if (!mark.isEmpty())
         Timestamps::rowStampsAfter(mark);
 }
-
-#include "moc_RowStampMark.cpp"

@@ -1,31 +1,33 @@
 #pragma once
 
-#include <QObject>
+#include "core/Database.h"
+
 #include <QString>
-#include <QTimer>
 
-class Database;
-
-// The greatest row stamp the server has given, kept in the data file
-// (row_stamp_mark, schema version 6). A restart continues after it: rows
-// written then sort after the rows before, also when the clock is now behind,
-// without reading every table, and without following a created_at that a
-// client wrote ahead of the clock.
+// The row stamps the server may have given, bounded in the data file
+// (row_stamp_mark, schema version 6). A restart continues after the mark:
+// rows written then sort after the rows before, and a row written again is
+// stamped later than the version its readers hold, also when the clock is now
+// behind or the server was killed, without reading every table, and without
+// following a created_at that a client wrote ahead of the clock.
 //
-// An object of this class writes the mark every second while stamps are
-// given, and once more when it goes; the process must then end cleanly
-// (vornelo-server does on SIGTERM and SIGINT).
-class RowStampMark : public QObject
+// While an object of this class lives, every transaction that commits a
+// stamp past the mark (Transaction::commit; rows are written in one) moves the
+// mark a second past the last stamp given, in the same transaction: a stamp
+// that reached the file is never past the mark, and a second of writes moves
+// it once.
+class RowStampMark : public CommitStep
 {
-    Q_OBJECT
-
 public:
-    explicit RowStampMark(Database& db, QObject* parent = nullptr);
+    // Takes the database's commit step, and moves the mark past the stamps
+    // given before (an upgrade's).
+    explicit RowStampMark(Database& db);
     ~RowStampMark() override;
+    RowStampMark(const RowStampMark&) = delete;
+    RowStampMark& operator=(const RowStampMark&) = delete;
 
-    // Writes the last stamp given when it is past the stored mark; a failure
-    // goes to standard error.
-    void record();
+    void beforeCommit() override;
+    void committed() override;
 
     // Schema version 6's step: the table, holding the greatest stamp the
     // server itself wrote (accounts, sessions, tokens) that is not over a day
@@ -37,6 +39,6 @@ public:
 
 private:
     Database& m_db;
-    QString m_recorded;
-    QTimer m_timer;
+    QString m_committed; // the mark in the file
+    QString m_written;   // the mark written by the transaction that commits now, if any
 };

@@ -283,3 +283,40 @@ exception when check_violation then
 end;
 $$;
 reset role;
+
+-- A row's stamp only rises: past a stamp stored ahead of the clock, and past
+-- the version that another transaction committed after this one began.
+create extension dblink;
+select set_config('request.jwt.claims', '', false);
+insert into auth.users (id, email) values ('a7a7a7a7-0000-4000-8000-000000000001', 'stamps@example.com');
+do $$
+begin
+    insert into public.projects (id, user_id, name, updated_at)
+    values ('a7a7a7a7-0000-4000-8000-000000000002', 'a7a7a7a7-0000-4000-8000-000000000001', 'Ahead',
+            now() + interval '1 hour');
+    update public.projects set name = 'Ahead again' where id = 'a7a7a7a7-0000-4000-8000-000000000002';
+    perform pg_temp.expect((select updated_at > now() + interval '1 hour' from public.projects
+                            where id = 'a7a7a7a7-0000-4000-8000-000000000002'),
+                           'an update stamps a row later than its stamp ahead of the clock');
+end;
+$$;
+insert into public.projects (id, user_id, name)
+values ('a7a7a7a7-0000-4000-8000-000000000003', 'a7a7a7a7-0000-4000-8000-000000000001', 'Shared');
+do $$
+declare
+    elsewhere constant text := format('host=127.0.0.1 port=%s dbname=%s user=postgres',
+                                      current_setting('port'), current_database());
+    committed timestamptz;
+begin
+    -- This transaction has begun; another one writes the row and commits.
+    perform dblink_exec(elsewhere, 'update public.projects set name = ''Elsewhere'' '
+                                   'where id = ''a7a7a7a7-0000-4000-8000-000000000003''');
+    select updated_at into committed from public.projects where id = 'a7a7a7a7-0000-4000-8000-000000000003';
+    perform pg_temp.expect(committed > now(), 'the other transaction committed its version');
+    update public.projects set name = 'Here' where id = 'a7a7a7a7-0000-4000-8000-000000000003';
+    perform pg_temp.expect((select updated_at > committed from public.projects
+                            where id = 'a7a7a7a7-0000-4000-8000-000000000003'),
+                           'an update stamps a row later than the version committed after its transaction began');
+end;
+$$;
+delete from auth.users where id = 'a7a7a7a7-0000-4000-8000-000000000001';

@@ -103,5 +103,4 @@ void ReopeningStranger::run()
         if (connection.fd >= 0)
             ::close(connection.fd);
     }
-    m_done = true;
 }

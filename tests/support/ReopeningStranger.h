@@ -5,14 +5,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 // Another user of the machine who keeps a number of connections open to a
 // port on 127.0.0.1 from a loopback address of its own, sends each the same
 // request (none when it is empty) and opens another the moment the server
 // closes one, on a thread of its own with the system's sockets. It stops when
-// destroyed, after `maxOpens` connections, or once `maxTime` has passed,
-// whichever comes first.
+// destroyed, or, should a test leave it running, after `maxOpens` connections
+// or once `maxTime` has passed, whichever comes first.
 class ReopeningStranger
 {
 public:
@@ -22,8 +23,8 @@ public:
         QString from;
         int connections = 300;
         QByteArray request;
-        int maxOpens = 100000;
-        std::chrono::milliseconds maxTime = std::chrono::seconds(20);
+        int maxOpens = std::numeric_limits<int>::max();
+        std::chrono::milliseconds maxTime = std::chrono::minutes(10);
     };
 
     explicit ReopeningStranger(Plan plan);
@@ -33,8 +34,6 @@ public:
 
     // Connections opened so far, the first ones included.
     int opens() const { return m_opens.load(); }
-    // Whether it still opens connections: neither of its limits has run out.
-    bool isRunning() const { return !m_done.load(); }
 
 private:
     void run();
@@ -42,6 +41,5 @@ private:
     Plan m_plan;
     std::atomic<int> m_opens{0};
     std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_done{false};
     std::thread m_thread;
 };

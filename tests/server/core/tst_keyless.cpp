@@ -362,15 +362,19 @@ void TestKeyless::reopenersLeaveTheServerToTheApplication_data()
 // Two strangers keep hundreds of connections each open without the key, from
 // the application's address and another, and open each again the moment the
 // server closes it: meanwhile the application's reads on the connections it
-// keeps, a quick write, its new connections and a large download by signed
-// link are answered, while the strangers still open connections.
+// keeps, a quick write, its new connections and its large downloads by signed
+// link are answered, and a download of that link without the key (a
+// browser's) whose answer had begun is not cut to make room, while the server
+// goes on closing the strangers' connections.
 void TestKeyless::reopenersLeaveTheServerToTheApplication()
 {
     QFETCH(QByteArray, strangersRequest);
     // Far fewer connections than the strangers keep: most of theirs wait to be
     // taken at any time, as many as the system holds for the server.
+    // The download without the key waits unread until the strangers are busy.
     TestServer server{{QStringLiteral("--max-connections"), QStringLiteral("128"),
-                       QStringLiteral("--max-connections-per-address"), QStringLiteral("64")}};
+                       QStringLiteral("--max-connections-per-address"), QStringLiteral("64"),
+                       QStringLiteral("--idle-timeout-seconds"), QStringLiteral("600")}};
     QVERIFY2(server.start(), qPrintable(server.errorString()));
     HttpTestClient client(server);
     const TestUser owner = client.signUp(QStringLiteral("flooded@example.com"));
@@ -385,6 +389,11 @@ void TestKeyless::reopenersLeaveTheServerToTheApplication()
     const QByteArray signedLink = signing.json().value(QStringLiteral("signedURL")).toString().toLatin1();
     QVERIFY2(!signedLink.isEmpty(), signing.body.constData());
     QCOMPARE(client.get(QStringLiteral("projects?select=id"), owner).status, 200);
+    SystemSocket browser(portOf(server), 64 * 1024, QStringLiteral("127.0.0.1"), 60);
+    QVERIFY(browser.sendAll("GET /storage/v1" + signedLink +
+                            " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+    QVERIFY2(browser.receiveUntil("\r\n\r\n"), qPrintable(browser.firstError()));
+    QVERIFY2(browser.received.startsWith("HTTP/1.1 200 "), browser.received.left(100).constData());
 
     ReopeningStranger::Plan plan;
     plan.port = portOf(server);
@@ -393,8 +402,12 @@ void TestKeyless::reopenersLeaveTheServerToTheApplication()
     ReopeningStranger first(plan);
     plan.from = QStringLiteral("127.0.0.2");
     ReopeningStranger second(plan);
-    // They hold the server's connections and open more as theirs are closed.
-    QVERIFY(QTest::qWaitFor([&] { return first.opens() + second.opens() > 2000; }, 10000));
+    // The server closes a hundred of each one's connections to make room for
+    // their new ones, which they open as theirs are closed.
+    const int churning = plan.connections + 100;
+    QVERIFY(QTest::qWaitFor([&] { return first.opens() > churning && second.opens() > churning; }, 60000));
+    const int firstOpensBefore = first.opens();
+    const int secondOpensBefore = second.opens();
 
     for (int read = 0; read < 5; ++read)
         QCOMPARE(client.get(QStringLiteral("projects?select=id"), owner).status, 200);
@@ -417,8 +430,12 @@ void TestKeyless::reopenersLeaveTheServerToTheApplication()
         QCOMPARE(pdfRead.status, 200);
         QCOMPARE(pdfRead.body.size(), pdf.size());
     }
-    QVERIFY2(first.isRunning() && second.isRunning(),
-             "the strangers stopped before the application was served");
+    browser.receiveUntil();
+    const qsizetype headEnd = browser.received.indexOf("\r\n\r\n") + 4;
+    QCOMPARE(browser.received.size() - headEnd, pdf.size());
+    QVERIFY(browser.received.endsWith(pdf.right(64)));
+    // The server went on closing the strangers' connections meanwhile.
+    QVERIFY(first.opens() > firstOpensBefore && second.opens() > secondOpensBefore);
 }
 
 // Hundreds of connections without the key from several addresses, each

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -196,6 +197,7 @@ private slots:
     void stampsFollowTheGreatestStored_data();
     void stampsFollowTheGreatestStored();
     void upgradeFollowsOnlyTheServersOwnStamps();
+    void stampsRiseThroughAKill();
     void freePagesGivenBackAtALaterStart();
     void upgradeNeedsNoRoomInTheTemporaryFolder();
 };
@@ -474,6 +476,43 @@ void TestDataFile::upgradeFollowsOnlyTheServersOwnStamps()
     server.stop();
     const QString mark = dataFileRun(file, "SELECT stamp FROM row_stamp_mark").value(0);
     QVERIFY2(mark >= stamp && mark < clientAhead, qPrintable(mark));
+}
+
+// The server is killed right after a write, its clock behind the stamps it
+// gave before (the stored mark ahead of it): after the restart, a row
+// written again is stamped later than the version the clients hold, and so
+// is a new row.
+void TestDataFile::stampsRiseThroughAKill()
+{
+    TestServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    HttpTestClient client(server);
+    const TestUser user = client.signUp(u"killed@example.com"_s);
+    const HttpReply made = client.post(u"projects"_s, user, QJsonObject{{u"name"_s, u"Edited"_s}});
+    QCOMPARE(made.status, 201);
+    const QString edited = u"projects?id=eq.%1"_s.arg(made.row().value(u"id"_s).toString());
+    server.stop();
+    const QString ahead =
+        QDateTime::currentDateTimeUtc().addSecs(600).toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz"_s) +
+        u"000+00:00"_s;
+    const QByteArray moveAhead = u"UPDATE row_stamp_mark SET stamp = '%1'"_s.arg(ahead).toUtf8();
+    QVERIFY(dataFileRun(server.dataFile(), moveAhead.constData()).isEmpty());
+
+    QString held = ahead;
+    for (int round = 0; round < 4; ++round) {
+        QVERIFY2(round == 0 ? server.start() : server.restart(), qPrintable(server.errorString()));
+        HttpTestClient restarted(server);
+        const HttpReply edit = restarted.patch(edited, user, QJsonObject{{u"hourly_rate"_s, round + 1}});
+        QCOMPARE(edit.status, 200);
+        const QString stamp = edit.row().value(u"updated_at"_s).toString();
+        QVERIFY2(stamp > held, qPrintable(stamp + u" after "_s + held));
+        const HttpReply added = restarted.post(u"projects"_s, user, QJsonObject{{u"name"_s, u"Added"_s}});
+        QCOMPARE(added.status, 201);
+        held = added.row().value(u"created_at"_s).toString();
+        QVERIFY2(held > stamp, qPrintable(held + u" after "_s + stamp));
+        // Within the second of the writes.
+        QVERIFY(server.signal(SIGKILL));
+    }
 }
 
 // Pages no rows use stay in the file when the upgrade's VACUUM was
