@@ -1268,8 +1268,18 @@ QList<CalendarEventDraft> ParsedCalendar::eventsBetween(const Calendar& calendar
             continue;
         }
         const QSet<QDateTime> moved = replaced.value(event.uid);
+        // A DURATION of days or weeks is that many days on the calendar from each occurrence: across a
+        // change of the clocks it is an hour longer or shorter than from the first.
+        const bool nominalDays = end && event.duration && (event.duration->days || event.duration->weeks);
+        const auto endOf = [&](const QDateTime& occurrence) {
+            if (!nominalDays)
+                return occurrence.addSecs(length);
+            const icaltimetype wall = atWall(event.start, wallOf(occurrence, event.start, floatingZone));
+            return occurrence.addSecs(
+                std::max<qint64>(0, durationLength(wall, occurrence, *event.duration, floatingZone)));
+        };
         // Occurrences that began before the window and still run count too.
-        const QDateTime earliest = from.addSecs(-std::max<qint64>(0, length));
+        const QDateTime earliest = from.addSecs(-std::max<qint64>(0, length + (nominalDays ? 86400 : 0)));
         const QList<QDateTime> starts =
             occurrenceStarts(event, *start, earliest, to, floatingZone, begun, stop, read, walk);
         if (walk == RecurrenceRules::Walk::stopped)
@@ -1282,7 +1292,7 @@ QList<CalendarEventDraft> ParsedCalendar::eventsBetween(const Calendar& calendar
                 ++notes->moreCutShort;
         }
         for (const QDateTime& occurrence : starts) {
-            const QDateTime occurrenceEnd = occurrence.addSecs(length);
+            const QDateTime occurrenceEnd = endOf(occurrence);
             if (!(occurrence < to && occurrenceEnd > from) || moved.contains(occurrence))
                 continue;
             QString id = event.uid.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()

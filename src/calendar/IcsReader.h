@@ -22,8 +22,9 @@ class ZoneDefinitions;
 // is read as the moved time, one in the hour repeated when they go back as
 // its first occurrence (in any zone); an event that starts in the skipped
 // hour keeps its length on the clock, and the other occurrences of a series
-// keep their wall-clock time. A DURATION's hours are exact. Nothing is
-// filtered by length and nothing is sorted.
+// keep their wall-clock time. A DURATION's days and weeks are days on the
+// calendar from each occurrence, its hours, minutes and seconds exact.
+// Nothing is filtered by length and nothing is sorted.
 //
 // Rules of the Gregorian calendar are worked out here, a day, week, month,
 // year or year of weeks at a time (see RecurrenceRules); libical only reads

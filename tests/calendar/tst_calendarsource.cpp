@@ -433,6 +433,44 @@ private slots:
         QCOMPARE(notes.moreCutShort, 2);
     }
 
+    // A DURATION of days is that many days on the calendar from each
+    // occurrence: across a change of the clocks the occurrence lasts an hour
+    // less or more than the first did; its hours stay exact.
+    void durationsOfDaysAcrossAChangeOfTheClocks_data()
+    {
+        QTest::addColumn<QByteArray>("duration");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QDateTime>("end");
+        QTest::newRow("a day, clocks forward")
+            << QByteArray("P1D") << QDate(2026, 3, 28) << utc("2026-03-29T08:00:00Z");
+        QTest::newRow("a week, clocks back")
+            << QByteArray("P1W") << QDate(2026, 10, 24) << utc("2026-10-31T09:00:00Z");
+        QTest::newRow("a day and an hour, clocks forward")
+            << QByteArray("P1DT1H") << QDate(2026, 3, 28) << utc("2026-03-29T09:00:00Z");
+        QTest::newRow("24 hours, clocks forward")
+            << QByteArray("PT24H") << QDate(2026, 3, 28) << utc("2026-03-29T09:00:00Z");
+        QTest::newRow("a day, no change")
+            << QByteArray("P1D") << QDate(2026, 3, 21) << utc("2026-03-22T09:00:00Z");
+    }
+
+    void durationsOfDaysAcrossAChangeOfTheClocks()
+    {
+        QFETCH(QByteArray, duration);
+        QFETCH(QDate, day);
+        QFETCH(QDateTime, end);
+        // Saturdays at 10:00 from 7 March 2026.
+        const QByteArray text = inOwnZone("DTSTART;TZID=Office:20260307T100000\r\nDURATION:" + duration +
+                                          "\r\nRRULE:FREQ=WEEKLY\r\n");
+        const QList<CalendarEventDraft> events = eventsOfDay(text, day);
+        const auto starting =
+            std::find_if(events.cbegin(), events.cend(), [day](const CalendarEventDraft& event) {
+                return event.start.toTimeZone(amsterdam).date() == day;
+            });
+        QVERIFY(starting != events.cend());
+        QCOMPARE(starting->end.toUTC(), end);
+        QCOMPARE(starting->durationSeconds, starting->start.secsTo(end));
+    }
+
     // An event that lasts from the year 1 to the day shows every repeat that
     // began since and still runs, found by days rather than walked day by day.
     void anEventOfCenturiesShowsItsRepeats()
