@@ -1315,7 +1315,7 @@ Walk visitSubDailyWalls(const icalrecurrencetype& rule, const QDateTime& first, 
     }
     qint64 walked = 0;
     const qint64 limit = std::min(stepLimit, allowance);
-    // Each step costs one, and one more for each occurrence it builds.
+    // Each step costs what it builds, one at least.
     const auto spend = [&](qint64 cost) {
         walked += cost;
         allowance -= cost;
@@ -1329,7 +1329,7 @@ Walk visitSubDailyWalls(const icalrecurrencetype& rule, const QDateTime& first, 
         if (!base.isValid() || base >= to)
             return Walk::complete;
         const QList<QDateTime> set = steps.of(base);
-        spend(1 + set.size());
+        spend(std::max<qint64>(1, set.size()));
         for (const QDateTime& at : set) {
             if (at <= first)
                 continue;
