@@ -107,6 +107,18 @@ int asksUntilStopped(IcsReader::ParsedCalendar& calendar, QDate day, int stopAt)
     return events.isEmpty() ? asked : -1;
 }
 
+// `count` events "Costly 1", "Costly 2"... whose rules each need more steps than a read gives one rule.
+QByteArray costlyEvents(int count)
+{
+    QByteArray events;
+    for (int index = 1; index <= count; ++index)
+        events += "BEGIN:VEVENT\r\nUID:c" + QByteArray::number(index) + "\r\nSUMMARY:Costly " +
+                  QByteArray::number(index) +
+                  "\r\nDTSTART:18000101T090000\r\nDURATION:PT30M\r\n"
+                  "RRULE:FREQ=DAILY;COUNT=150000;BYHOUR=9,10\r\nEND:VEVENT\r\n";
+    return events;
+}
+
 // The reading program the build made.
 QString calendarSourceReadingProgram()
 {
@@ -416,13 +428,7 @@ private slots:
     // that each need more than a read gives.
     void eventsCutShortPastTheNamedAreCounted()
     {
-        QByteArray events;
-        for (int index = 1; index <= 12; ++index) {
-            events += "BEGIN:VEVENT\r\nUID:c" + QByteArray::number(index) + "\r\nSUMMARY:Costly " +
-                      QByteArray::number(index) +
-                      "\r\nDTSTART:18000101T090000\r\nDURATION:PT30M\r\n"
-                      "RRULE:FREQ=DAILY;COUNT=150000;BYHOUR=9,10\r\nEND:VEVENT\r\n";
-        }
+        const QByteArray events = costlyEvents(12);
         IcsReader::ReadNotes notes;
         const QDate day(2026, 12, 14);
         IcsReader::eventsBetween("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n", {},
@@ -1093,13 +1099,8 @@ private slots:
     // begins, not even when the read's steps are spent.
     void noRepeatsAreNamedBeforeTheEventBegins()
     {
-        QByteArray events;
         // Four rules, each taking all the steps one rule may, spend the read's.
-        for (int index = 1; index <= 4; ++index)
-            events += "BEGIN:VEVENT\r\nUID:c" + QByteArray::number(index) + "\r\nSUMMARY:Costly " +
-                      QByteArray::number(index) +
-                      "\r\nDTSTART:18000101T090000\r\nDURATION:PT30M\r\n"
-                      "RRULE:FREQ=DAILY;COUNT=150000;BYHOUR=9,10\r\nEND:VEVENT\r\n";
+        QByteArray events = costlyEvents(4);
         events += "BEGIN:VEVENT\r\nUID:later\r\nSUMMARY:Later\r\nDTSTART:20270104T090000\r\nDURATION:PT1H\r\n"
                   "RRULE:FREQ=WEEKLY;BYDAY=MO\r\nEND:VEVENT\r\n";
         IcsReader::ReadNotes notes;
