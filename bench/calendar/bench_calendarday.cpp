@@ -28,6 +28,11 @@
 // zones whose rule can never match, in years far apart, and a day of 100
 // rare rules of an event that lasts from the year 1 (41 s before). And the
 // large file's first day beside a slow small file, which no longer waits for it.
+// Rules that build many times in one period, each a day (processor time) and
+// the peak memory that day's read adds ("peakMB"): a minutely rule of every
+// second counted out in April 2020, twenty of them, a yearly rule of every
+// second, and a minutely rule counted twice a day at nine from 2024 beside a
+// daily event.
 
 namespace {
 
@@ -195,6 +200,82 @@ void BM_DayOfRuleAtTheStepLimit(benchmark::State& state)
 void BM_DayOfManyCostlyRules(benchmark::State& state)
 {
     dayOf(state, manyCostlyRules());
+}
+
+QByteArray everyValue(int count)
+{
+    QByteArray values = "0";
+    for (int value = 1; value < count; ++value)
+        values += "," + QByteArray::number(value);
+    return values;
+}
+
+QByteArray rulesOfManyTimes(qint64 kind)
+{
+    const QByteArray counted =
+        "DTSTART:20200101T000000\r\nDURATION:PT1M\r\nRRULE:FREQ=MINUTELY;BYSECOND=" + everyValue(60) +
+        ";COUNT=10000000\r\n";
+    QByteArray events;
+    switch (kind) {
+    case 0:
+        events = event(1, counted);
+        break;
+    case 1:
+        for (int index = 0; index < 20; ++index)
+            events += event(index, counted);
+        break;
+    case 2:
+        events = event(1, "DTSTART:20240101T000000\r\nDURATION:PT1M\r\nRRULE:FREQ=YEARLY;"
+                          "BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12;BYDAY=MO,TU,WE,TH,FR,SA,SU;BYHOUR=" +
+                              everyValue(24) + ";BYMINUTE=" + everyValue(60) + ";BYSECOND=" + everyValue(60) +
+                              "\r\n");
+        break;
+    default:
+        events = event(1, "DTSTART:20240101T090000\r\nDURATION:PT15M\r\n"
+                          "RRULE:FREQ=MINUTELY;BYHOUR=9;BYMINUTE=0,30;COUNT=1000\r\n") +
+                 event(2, "DTSTART:20240101T140000\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY\r\n");
+        break;
+    }
+    return calendarOf(events);
+}
+
+// A figure of this process's memory from /proc/self/status, in kB.
+qint64 memoryFigure(const QByteArray& name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(name + ':'))
+            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+void BM_DayOfRulesOfManyTimes(benchmark::State& state)
+{
+    const std::shared_ptr<IcsReader::ParsedCalendar> calendar =
+        IcsReader::ParsedCalendar::parse(rulesOfManyTimes(state.range(0)));
+    const QDate day = state.range(0) == 3 ? QDate(2025, 3, 3) : shownDay;
+    // The peak is counted from here: writing 5 to clear_refs lowers it to what is held now.
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    clear.close();
+    const qint64 held = memoryFigure("VmRSS");
+    qsizetype shown = 0;
+    IcsReader::ReadNotes notes;
+    for (auto _ : state) {
+        notes = {};
+        shown = calendar
+                    ->eventsBetween({}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam),
+                                    amsterdam, {}, &notes)
+                    .size();
+        benchmark::DoNotOptimize(shown);
+    }
+    state.counters["events"] = double(shown);
+    state.counters["cutShort"] = double(notes.cutShort.size());
+    state.counters["peakMB"] = double(memoryFigure("VmHWM") - held) / 1024;
 }
 
 QByteArray neverMatchingLines(int events, int rulesEach)
@@ -444,6 +525,7 @@ BENCHMARK(BM_MatchingDayOfRareCountedRules)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DayOfImpossibleOrdinals)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DayOfRuleAtTheStepLimit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DayOfManyCostlyRules)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DayOfRulesOfManyTimes)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadOfMinutelyZone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DaysOfDailyZoneAcrossYears)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstDayOfThousandNeverMatchingLines)->Unit(benchmark::kMillisecond);

@@ -425,9 +425,9 @@ std::function<void(QTcpSocket*)> HttpServer::takerOf(const QByteArray& head) con
         return {};
     }
     const QUrl target = QUrl::fromEncoded(requestLine[1]);
-    for (const auto& [path, handler] : m_connectionRoutes) {
-        if (target.path() == path) {
-            return [this, handler, target](QTcpSocket* socket) {
+    for (const auto& route : m_connectionRoutes) {
+        if (target.path() == route.first) {
+            return [this, handler = route.second, target](QTcpSocket* socket) {
                 // Its new owner decides how the connection ends.
                 QObject::disconnect(socket, &QAbstractSocket::stateChanged, &m_closes, nullptr);
                 handler(socket, target);

@@ -44,6 +44,8 @@ struct CalendarFileProblem
     Kind kind = Kind::tooLarge;
     QString detail;
     QStringList titles;
+    // How many more events there are of the kind than `titles` names.
+    qsizetype moreTitles = 0;
 
     bool operator==(const CalendarFileProblem&) const = default;
 };

@@ -137,6 +137,8 @@ CalendarReadingWorker* CalendarImporter::addWorker()
             return;
         m_readForLong.append(listed);
         nameStillBeingRead();
+        // New files may now go to a spare process.
+        readRemainingFiles();
     });
     connect(worker, &CalendarReadingWorker::partRead, this,
             [this, worker](int listed, const CalendarDay& day, qsizetype total) {
@@ -196,6 +198,11 @@ void CalendarImporter::readRemainingFiles(bool firstOfDay)
         if (!send(addWorker(), {fresh.takeFirst()}))
             return;
     }
+    if (!fresh.isEmpty() && m_workers.size() < readingProcessLimitWithSpare && allOnLongReads()) {
+        sent = true;
+        if (!send(addWorker(), {fresh.takeFirst()}))
+            return;
+    }
     // A day without files to read still learns that the reader can be started.
     if (firstOfDay && !sent) {
         const auto idle = std::find_if(m_workers.cbegin(), m_workers.cend(),
@@ -247,6 +254,8 @@ void CalendarImporter::onPart(CalendarReadingWorker* worker, int listed, const C
 void CalendarImporter::onWorkerFree(CalendarReadingWorker* worker)
 {
     forgetUnderWay(worker);
+    if (m_workers.size() > readingProcessLimit)
+        retire(worker);
     if (m_wanted) {
         if (!anyBusy())
             startDay();
@@ -275,6 +284,8 @@ void CalendarImporter::onLost(CalendarReadingWorker* worker, CalendarFileProblem
         fail(reason);
         return;
     }
+    if (m_workers.size() > readingProcessLimit)
+        retire(worker);
     const QString path = m_listed.at(*listed).path;
     if (kind == CalendarFileProblem::Kind::tookTooLong)
         m_tookTooLong.insert(path);
@@ -294,6 +305,23 @@ bool CalendarImporter::anyBusy() const
 {
     return std::any_of(m_workers.cbegin(), m_workers.cend(),
                        [](const CalendarReadingWorker* worker) { return worker->busy(); });
+}
+
+bool CalendarImporter::allOnLongReads() const
+{
+    return std::all_of(m_workers.cbegin(), m_workers.cend(), [this](const CalendarReadingWorker* worker) {
+        const std::optional<int> on = worker->fileOn();
+        return worker->busy() && on && m_readForLong.contains(*on);
+    });
+}
+
+void CalendarImporter::retire(CalendarReadingWorker* worker)
+{
+    m_keptBy.removeIf([worker](const auto& entry) { return entry.value() == worker; });
+    m_workers.removeAll(worker);
+    disconnect(worker, nullptr, this, nullptr);
+    worker->end();
+    worker->deleteLater();
 }
 
 void CalendarImporter::endAll()

@@ -34,8 +34,9 @@ class CalendarReadingWorker;
 // another started. A file whose reading takes more work than its limit (or far more time on the clock) has
 // its process ended and is left out until the importer goes (the sheet opened again tries it anew); a file
 // on which the process ends (a crash, its memory spent) is left out, by every importer, until the program
-// starts again. The files not yet read are then read by the processes left. Only the last day asked for is
-// shown.
+// starts again. The files not yet read are then read by the processes left. A file new to the processes
+// does not wait behind files that are each read for long either: when all of them are on such files, one
+// more process reads the new ones, and ends when free. Only the last day asked for is shown.
 class CalendarImporter : public QObject
 {
     Q_OBJECT
@@ -65,6 +66,9 @@ public:
     // The most reading processes that read files side by side: a file new to them all is handed to one
     // that is free, a file one of them keeps parsed is read by that one.
     static constexpr int readingProcessLimit = 3;
+    // When every process is on a file read for long and new files wait, one more process reads those; it
+    // ends once it is free, so that no more than this many processes hold memory at a time.
+    static constexpr int readingProcessLimitWithSpare = readingProcessLimit + 1;
     // What kept some calendars' events out of the day shown; they change with the events.
     const QList<CalendarFileProblem>& problems() const { return m_problems; }
     // True from a load's start until every file's part of its day is shown.
@@ -131,6 +135,10 @@ private:
     void onLost(CalendarReadingWorker* worker, CalendarFileProblem::Kind kind, std::optional<int> listed,
                 const QString& reason);
     bool anyBusy() const;
+    // Whether every process is on a file read for long.
+    bool allOnLongReads() const;
+    // Ends `worker`, free, and forgets what it kept.
+    void retire(CalendarReadingWorker* worker);
     // Ends every process at once and lets go of them.
     void endAll();
     void finishDay();

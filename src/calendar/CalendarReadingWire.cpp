@@ -171,24 +171,30 @@ QJsonObject problemJson(const CalendarFileProblem& problem)
     QJsonArray titles;
     for (const QString& title : problem.titles.first(std::min(problem.titles.size(), sentTitleLimit)))
         titles.append(title.left(longestTitle));
+    const qsizetype more =
+        problem.moreTitles + std::max<qsizetype>(0, problem.titles.size() - sentTitleLimit);
     return {{"calendar"_L1, problem.calendar.left(longestTitle)},
             {"kind"_L1, kind},
             {"detail"_L1, problem.detail.left(longestTitle)},
-            {"titles"_L1, titles}};
+            {"titles"_L1, titles},
+            {"more"_L1, double(more)}};
 }
 
 std::optional<CalendarFileProblem> problemOf(const QJsonValue& value)
 {
     using namespace CalendarReadingWire;
     const QJsonObject object = value.toObject();
-    if (!value.isObject() || !hasKeys(object, {"calendar"_L1, "kind"_L1, "detail"_L1, "titles"_L1}))
+    if (!value.isObject() ||
+        !hasKeys(object, {"calendar"_L1, "kind"_L1, "detail"_L1, "titles"_L1, "more"_L1}))
         return std::nullopt;
     CalendarFileProblem problem;
     const std::optional<QString> calendar = text(object, "calendar"_L1, longestTitle);
     const std::optional<QString> kind = text(object, "kind"_L1, 40);
     const std::optional<QString> detail = text(object, "detail"_L1, longestTitle);
     const QJsonValue titles = object.value("titles"_L1);
-    if (!calendar || !kind || !detail || !titles.isArray() || titles.toArray().size() > sentTitleLimit)
+    const std::optional<qint64> more = whole(object, "more"_L1, 0, qint64(largestExactNumber));
+    if (!calendar || !kind || !detail || !more || !titles.isArray() ||
+        titles.toArray().size() > sentTitleLimit)
         return std::nullopt;
     const auto known = std::find_if(std::begin(problemKinds), std::end(problemKinds),
                                     [&kind](const auto& entry) { return entry.second == *kind; });
@@ -202,6 +208,7 @@ std::optional<CalendarFileProblem> problemOf(const QJsonValue& value)
     problem.calendar = *calendar;
     problem.kind = known->first;
     problem.detail = *detail;
+    problem.moreTitles = *more;
     return problem;
 }
 

@@ -72,7 +72,8 @@ CalendarDay IcsDayReader::importable(ParsedCalendars& parsed,
             day.problems.append({shownAs.name, CalendarFileProblem::Kind::tooManyRules, {}, {}});
         // One line names all of a calendar's events that were cut short.
         if (!notes.cutShort.isEmpty())
-            day.problems.append({shownAs.name, CalendarFileProblem::Kind::cutShort, {}, notes.cutShort});
+            day.problems.append(
+                {shownAs.name, CalendarFileProblem::Kind::cutShort, {}, notes.cutShort, notes.moreCutShort});
     }
     if (stop && stop())
         return {};

@@ -5,6 +5,7 @@
 #include "calendar/ZoneDefinitions.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QUuid>
 
@@ -660,7 +661,30 @@ struct RuleFree
     }
 };
 
-// The iterator steps one rule may take in one read, out of what is left of
+// The steps of one read: those left, and a part of them kept for each rule
+// still to be walked after the one under way, so that no rule spends what
+// the others need.
+struct ReadSteps
+{
+    qint64 left = IcsReader::readStepLimit;
+    qint64 keptPerRule = 0;
+    qint64 rulesAfter = 0;
+
+    explicit ReadSteps(qint64 rules)
+        : keptPerRule(std::min(IcsReader::stepsKeptPerRule,
+                               IcsReader::readStepLimit / (2 * std::max<qint64>(1, rules))))
+    {}
+
+    // The steps the next rule may take, at most `own`: what is left less the part kept for the others,
+    // and never less than its own part of what is left.
+    qint64 shareFor(qint64 own) const
+    {
+        const qint64 ownPart = std::min(left, keptPerRule);
+        return std::max<qint64>(0, std::min(own, std::max(ownPart, left - keptPerRule * rulesAfter)));
+    }
+};
+
+// The iterator steps one rule may take in one read, out of its share of
 // the read's steps (`readLeft`), asking `stop` now and then. A step is one
 // period of the rule's frequency that libical looked at: a call that finds
 // the next occurrence ten years on took some 3,650 steps of a daily rule.
@@ -903,7 +927,7 @@ constexpr qint64 daysLookedPerStep = 64;
 // The starts of a repeating event's rule in [from, to), and whether its
 // walk was cut short by its own bounds.
 RuleStarts ruleStarts(const QByteArray& text, icaltimetype start, const QDateTime& from, const QDateTime& to,
-                      const QTimeZone& floatingZone, const std::function<bool()>& stop, qint64& readLeft)
+                      const QTimeZone& floatingZone, const std::function<bool()>& stop, ReadSteps& read)
 {
     const RuleFree held{icalrecurrencetype_from_string(text.constData())};
     RuleStarts found;
@@ -931,20 +955,25 @@ RuleStarts ruleStarts(const QByteArray& text, icaltimetype start, const QDateTim
         const QDateTime wallFrom = wallOf(from, start, floatingZone).addSecs(-3600);
         const QDateTime wallTo = wallOf(to, start, floatingZone).addSecs(3600);
         const qint64 ownLimit = subDaily ? RecurrenceRules::stepLimit : IcsReader::ruleStepLimit;
-        qint64 allowance = std::min(ownLimit, readLeft);
+        qint64 allowance = read.shareFor(ownLimit);
         const qint64 given = allowance;
         found.walk = subDaily ? RecurrenceRules::visitSubDailyWalls(rule, first, wallFrom, wallTo, inWindow,
                                                                     stop, allowance)
                               : RecurrenceRules::visitPeriodWalls(rule, first, wallFrom, wallTo, inWindow,
                                                                   stop, allowance);
-        readLeft -= given - allowance;
-        found.exhausted = found.walk == RecurrenceRules::Walk::cutShort && given == ownLimit;
+        read.left -= given - allowance;
+        // Cut short with the most any read gives it: it would be on any day.
+        found.exhausted = found.walk == RecurrenceRules::Walk::cutShort &&
+                          given >= std::min(ownLimit, IcsReader::readStepLimit);
         return found;
     }
 
     // Rules of other calendars are walked by libical's iterator.
-    RuleSteps steps(stop, readLeft);
-    const auto ended = [&found, &steps] {
+    qint64 shareLeft = read.shareFor(IcsReader::ruleStepLimit);
+    const qint64 given = shareLeft;
+    RuleSteps steps(stop, shareLeft);
+    const auto ended = [&] {
+        read.left -= given - shareLeft;
         found.walk = steps.walk();
         found.exhausted = steps.exhausted();
         return found;
@@ -1043,20 +1072,24 @@ std::optional<QList<QDateTime>> momentsWithin(const QList<icaltimetype>& times, 
 // by its own bounds is remembered and not walked again.
 QList<QDateTime> occurrenceStarts(ParsedCalendar::Event& event, const QDateTime& first, const QDateTime& from,
                                   const QDateTime& to, const QTimeZone& zone, bool walkRules,
-                                  const std::function<bool()>& stop, qint64& readLeft,
+                                  const std::function<bool()>& stop, ReadSteps& read,
                                   RecurrenceRules::Walk& walk)
 {
     QList<QDateTime> starts;
     if (first >= from && first < to)
         starts.append(first);
     // Rules not yet looked at are not walked.
-    for (const QByteArray& rule : walkRules&& event.rulesChecked ? event.rules : QList<QByteArray>()) {
+    const QList<QByteArray> walked = walkRules && event.rulesChecked ? event.rules : QList<QByteArray>();
+    const qint64 laterEvents = read.rulesAfter;
+    for (qsizetype index = 0; index < walked.size(); ++index) {
+        const QByteArray& rule = walked[index];
+        read.rulesAfter = laterEvents + walked.size() - 1 - index;
         const auto exhausted = event.exhaustedRules.constFind(rule);
         if (exhausted != event.exhaustedRules.cend() && from >= *exhausted) {
             walk = std::max(walk, RecurrenceRules::Walk::cutShort);
             continue;
         }
-        const RuleStarts found = ruleStarts(rule, event.start, from, to, zone, stop, readLeft);
+        const RuleStarts found = ruleStarts(rule, event.start, from, to, zone, stop, read);
         starts.append(found.starts);
         walk = std::max(walk, found.walk);
         if (walk == RecurrenceRules::Walk::stopped)
@@ -1192,8 +1225,17 @@ QList<CalendarEventDraft> ParsedCalendar::eventsBetween(const Calendar& calendar
 
     QList<CalendarEventDraft> found;
     int looked = 0;
-    qint64 readLeft = readStepLimit;
+    qint64 rules = 0;
+    for (const Event& event : std::as_const(m_events))
+        rules += event.rules.size();
+    ReadSteps read(rules);
+    // The rules of this event and the later ones.
+    qint64 rulesFromHere = rules;
+    QSet<QString> cutShort;
     for (Event& event : m_events) {
+        const qint64 rulesOfEvent = event.rules.size();
+        const auto onToTheNext = qScopeGuard([&] { rulesFromHere -= rulesOfEvent; });
+        read.rulesAfter = rulesFromHere - rulesOfEvent;
         if (stop && ++looked % eventsBetweenStops == 0 && stop())
             return {};
         if (event.cancelled)
@@ -1205,7 +1247,7 @@ QList<CalendarEventDraft> ParsedCalendar::eventsBetween(const Calendar& calendar
         // checked nor walked, nor named.
         const bool begun = *start < to;
         RecurrenceRules::Walk walk =
-            begun ? checkRules(event, stop, readLeft) : RecurrenceRules::Walk::complete;
+            begun ? checkRules(event, stop, read.left) : RecurrenceRules::Walk::complete;
         if (walk == RecurrenceRules::Walk::stopped)
             return {};
         const std::optional<QDateTime> end = toDateTime(event.end, floatingZone);
@@ -1226,17 +1268,31 @@ QList<CalendarEventDraft> ParsedCalendar::eventsBetween(const Calendar& calendar
             continue;
         }
         const QSet<QDateTime> moved = replaced.value(event.uid);
+        // A DURATION of days or weeks is that many days on the calendar from each occurrence: across a
+        // change of the clocks it is an hour longer or shorter than from the first.
+        const bool nominalDays = end && event.duration && (event.duration->days || event.duration->weeks);
+        const auto endOf = [&](const QDateTime& occurrence) {
+            if (!nominalDays)
+                return occurrence.addSecs(length);
+            const icaltimetype wall = atWall(event.start, wallOf(occurrence, event.start, floatingZone));
+            return occurrence.addSecs(
+                std::max<qint64>(0, durationLength(wall, occurrence, *event.duration, floatingZone)));
+        };
         // Occurrences that began before the window and still run count too.
-        const QDateTime earliest = from.addSecs(-std::max<qint64>(0, length));
+        const QDateTime earliest = from.addSecs(-std::max<qint64>(0, length + (nominalDays ? 86400 : 0)));
         const QList<QDateTime> starts =
-            occurrenceStarts(event, *start, earliest, to, floatingZone, begun, stop, readLeft, walk);
+            occurrenceStarts(event, *start, earliest, to, floatingZone, begun, stop, read, walk);
         if (walk == RecurrenceRules::Walk::stopped)
             return {};
-        if (walk == RecurrenceRules::Walk::cutShort && notes && notes->cutShort.size() < cutShortNamed &&
-            !notes->cutShort.contains(event.facts.title))
-            notes->cutShort.append(event.facts.title);
+        if (walk == RecurrenceRules::Walk::cutShort && notes && !cutShort.contains(event.facts.title)) {
+            cutShort.insert(event.facts.title);
+            if (notes->cutShort.size() < cutShortNamed)
+                notes->cutShort.append(event.facts.title);
+            else
+                ++notes->moreCutShort;
+        }
         for (const QDateTime& occurrence : starts) {
-            const QDateTime occurrenceEnd = occurrence.addSecs(length);
+            const QDateTime occurrenceEnd = endOf(occurrence);
             if (!(occurrence < to && occurrenceEnd > from) || moved.contains(occurrence))
                 continue;
             QString id = event.uid.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()

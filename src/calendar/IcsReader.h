@@ -22,29 +22,35 @@ class ZoneDefinitions;
 // is read as the moved time, one in the hour repeated when they go back as
 // its first occurrence (in any zone); an event that starts in the skipped
 // hour keeps its length on the clock, and the other occurrences of a series
-// keep their wall-clock time. A DURATION's hours are exact. Nothing is
-// filtered by length and nothing is sorted.
+// keep their wall-clock time. A DURATION's days and weeks are days on the
+// calendar from each occurrence, its hours, minutes and seconds exact.
+// Nothing is filtered by length and nothing is sorted.
 //
 // Rules of the Gregorian calendar are worked out here, a day, week, month,
 // year or year of weeks at a time (see RecurrenceRules); libical only reads
 // them, and walks the rules of other calendars with its iterator, each of
 // its calls charged with the periods it looked at. The work of one read follows the
 // window: a repeating event's rule takes at most `ruleStepLimit` steps per
-// read, a step being one period of the rule looked at (an event whose rule
-// needs more is named in the read's notes and shows what was found; a rule
-// cut short by its own limit is remembered and not walked again for that day
-// or a later one), all rules of a calendar
-// together at most `readStepLimit`, the first check of each rule for whether
-// it can ever match included (the events after that are named too and
-// checked by a later read); the occurrences of an event that began before the
-// window are looked for nearest the window first, over the days the rule can
-// fall on only; a rule with COUNT is counted from its start only when the
-// count could run out before the window (past the limit the event shows
-// nothing that day and is named), and the calendar's own time zones are
-// worked out for the window's years only. Before an event begins its rules
-// are not looked at. A calendar whose events carry more
-// rules than `rulesPerEventLimit` in one event or `rulesPerFileLimit` with its
-// zones' rules is not read.
+// read (a sub-daily one RecurrenceRules::stepLimit), a step being one period
+// of the rule looked at and one more for each of its occurrences built, or
+// each occurrence a sub-daily rule builds, one at least a step (an event
+// whose rule needs more is named in the read's notes and shows what was
+// found; a rule cut short with the most steps any read gives it is
+// remembered and not walked again for that day or a later one), all rules of
+// a calendar together at most `readStepLimit`, the first check of each rule
+// for whether it can ever match included (the events after that are named
+// too and checked by a later read). No rule takes the steps the rules after
+// it need: each takes at most what is left less `stepsKeptPerRule` (less
+// when there are many) for each rule still to be walked. The occurrences of
+// an event that began before the window are looked for nearest the window
+// first, over the days the rule can fall on only; a rule with COUNT is
+// counted from its start only when the count could run out before the
+// window (a sub-daily one whose steps fall on the same times every day a
+// whole day at a time; past the limit the event shows nothing that day and
+// is named), and the calendar's own time zones are worked out for the
+// window's years only. Before an event begins its rules are not looked at.
+// A calendar whose events carry more rules than `rulesPerEventLimit` in one
+// event or `rulesPerFileLimit` with its zones' rules is not read.
 namespace IcsReader {
 
 inline constexpr int ruleStepLimit = 50'000;
@@ -53,6 +59,9 @@ inline constexpr int ruleStepLimit = 50'000;
 inline constexpr int rulesPerEventLimit = 20;
 inline constexpr int rulesPerFileLimit = 10'000;
 inline constexpr qint64 readStepLimit = 200'000;
+// The most steps of a read kept for each of its rules still to be walked
+// (less when it has many): a costly rule walked first leaves the others these.
+inline constexpr qint64 stepsKeptPerRule = 1'000;
 // The most events one read names as cut short.
 inline constexpr int cutShortNamed = 10;
 
@@ -66,6 +75,8 @@ struct ReadNotes
     bool tooManyRules = false;
     // The titles of events whose repeats were cut short by the step limit.
     QStringList cutShort;
+    // How many more events were cut short than are named.
+    qsizetype moreCutShort = 0;
     // The text stops before the calendar or one of its events ends: the
     // events that ended are shown.
     bool endsEarly = false;

@@ -233,6 +233,37 @@ public:
         return m_positions.isEmpty() ? set : chosen(set);
     }
 
+    bool dayMatches(QDate day) const { return m_days.matches(day); }
+
+    // How many occurrences the step at `time` gives on a day the rule's day parts allow, without building
+    // them.
+    qint64 countAt(QTime time) const
+    {
+        if (!allows(m_hours, time.hour()))
+            return 0;
+        qint64 size = 1;
+        switch (m_frequency) {
+        case ICAL_SECONDLY_RECURRENCE:
+            size = allows(m_minutes, time.minute()) && allows(m_seconds, time.second()) ? 1 : 0;
+            break;
+        case ICAL_MINUTELY_RECURRENCE:
+            size = allows(m_minutes, time.minute()) ? std::max<qint64>(1, m_seconds.size()) : 0;
+            break;
+        default:
+            size = std::max<qint64>(1, m_minutes.size()) * std::max<qint64>(1, m_seconds.size());
+            break;
+        }
+        if (m_positions.isEmpty() || size == 0)
+            return size;
+        QList<qint64> picked;
+        for (int position : m_positions) {
+            const qint64 index = position > 0 ? position - 1 : size + position;
+            if (index >= 0 && index < size && !picked.contains(index))
+                picked.append(index);
+        }
+        return picked.size();
+    }
+
 private:
     QList<QDateTime> chosen(const QList<QDateTime>& set) const
     {
@@ -620,6 +651,65 @@ QList<QTime> timesOfDay(const icalrecurrencetype& rule, QTime start)
     return times;
 }
 
+// The occurrences of one period of a rule, found by their place in the period's set: every day of the
+// period that the day parts allow at each time of day, BYSETPOS picking from that whole set. Only the
+// occurrences asked for are built; a year of every second holds 31 million.
+class PeriodSet
+{
+public:
+    PeriodSet(QList<QDate> days, const QList<QTime>& times, const QList<int>& positions)
+        : m_days(std::move(days)), m_times(times)
+    {
+        const qsizetype whole = m_days.size() * m_times.size();
+        m_positioned = !positions.isEmpty();
+        for (int position : positions) {
+            const qsizetype place = position > 0 ? position - 1 : whole + position;
+            if (place >= 0 && place < whole && !m_places.contains(place))
+                m_places.append(place);
+        }
+        std::sort(m_places.begin(), m_places.end());
+        m_size = m_positioned ? m_places.size() : whole;
+    }
+
+    qsizetype size() const { return m_size; }
+
+    // The occurrence at `index` (0 the first of the period).
+    QDateTime at(qsizetype index) const
+    {
+        const qsizetype place = m_positioned ? m_places[index] : index;
+        return QDateTime(m_days[place / m_times.size()], m_times[place % m_times.size()], QTimeZone::utc());
+    }
+
+    // How many of the occurrences lie before `wall`.
+    qsizetype countBefore(const QDateTime& wall) const
+    {
+        if (m_positioned) {
+            qsizetype low = 0;
+            qsizetype high = m_size;
+            while (low < high) {
+                const qsizetype middle = low + (high - low) / 2;
+                if (at(middle) < wall)
+                    low = middle + 1;
+                else
+                    high = middle;
+            }
+            return low;
+        }
+        const auto day = std::lower_bound(m_days.cbegin(), m_days.cend(), wall.date());
+        qsizetype before = (day - m_days.cbegin()) * m_times.size();
+        if (day != m_days.cend() && *day == wall.date())
+            before += std::lower_bound(m_times.cbegin(), m_times.cend(), wall.time()) - m_times.cbegin();
+        return before;
+    }
+
+private:
+    QList<QDate> m_days;
+    const QList<QTime>& m_times;
+    QList<qsizetype> m_places;
+    bool m_positioned = false;
+    qsizetype m_size = 0;
+};
+
 // The periods of a daily, weekly, monthly or yearly rule, numbered: days,
 // weeks beginning on the rule's week start, months, years, or the years of
 // weeks for a rule of week numbers. Each gives its days that satisfy the
@@ -693,29 +783,9 @@ public:
         return {QDate(int(period), 1, 1), QDate(int(period), 12, 31)};
     }
 
-    // The occurrences of `period` as wall-clock times (zone-less, in UTC), in order.
-    QList<QDateTime> occurrences(qint64 period) const
-    {
-        const QList<QDate> days = daysOf(period);
-        const qsizetype size = days.size() * m_times.size();
-        QList<qsizetype> places;
-        if (m_positions.isEmpty()) {
-            for (qsizetype place = 0; place < size; ++place)
-                places.append(place);
-        } else {
-            for (int position : m_positions) {
-                const qsizetype place = position > 0 ? position - 1 : size + position;
-                if (place >= 0 && place < size && !places.contains(place))
-                    places.append(place);
-            }
-            std::sort(places.begin(), places.end());
-        }
-        QList<QDateTime> found;
-        for (qsizetype place : places)
-            found.append(
-                QDateTime(days[place / m_times.size()], m_times[place % m_times.size()], QTimeZone::utc()));
-        return found;
-    }
+    // The occurrences of `period` as wall-clock times (zone-less, in UTC), in order, worked out by their
+    // place rather than built all at once.
+    PeriodSet occurrences(qint64 period) const { return PeriodSet(daysOf(period), m_times, m_positions); }
 
 private:
     static Kind kindOf(const icalrecurrencetype& rule)
@@ -734,7 +804,9 @@ private:
 
     QList<QDate> daysOf(qint64 period) const
     {
-        const auto [first, last] = daysSpanned(period);
+        const std::pair<QDate, QDate> spanned = daysSpanned(period);
+        const QDate first = spanned.first;
+        const QDate last = spanned.second;
         // The proleptic Gregorian calendar is read from the year 1 on.
         if (!first.isValid() || first < firstGregorianDay || last.year() > 9999)
             return {};
@@ -775,10 +847,55 @@ bool weekYearsGive(const icalrecurrencetype& rule, QDate first, qint64& looked)
     const qint64 firstPeriod = periods.periodOf(std::max(first, firstGregorianDay));
     for (int count = 0; count < gregorianCycleYears; ++count) {
         looked += 7;
-        if (!periods.occurrences(firstPeriod + count * interval).isEmpty())
+        if (periods.occurrences(firstPeriod + count * interval).size() > 0)
             return true;
     }
     return false;
+}
+
+constexpr qint64 secondsPerDay = 86400;
+
+// Whether a sub-daily rule's steps fall on the same times of day every day.
+bool dayRepeatsItsSteps(qint64 step)
+{
+    return secondsPerDay % step == 0;
+}
+
+// The occurrences that the steps of a day the rule allows give at the seconds of the day in [from, to),
+// of the steps that fall `phase` seconds after a multiple of the step.
+qint64 countInDay(const StepSet& steps, qint64 step, qint64 phase, qint64 from, qint64 to)
+{
+    qint64 count = 0;
+    const qint64 firstStep = from <= phase ? phase : phase + (from - phase + step - 1) / step * step;
+    for (qint64 second = firstStep; second < to; second += step)
+        count += steps.countAt(QTime(0, 0).addSecs(int(second)));
+    return count;
+}
+
+// The occurrences of a counted sub-daily rule whose steps repeat each day, counted from the first (the
+// start, whether or not the rule gives it) up to the step `index`, that step not included: the start's
+// own step and day, the whole days between, each the same, and the day of that step up to it. None when
+// the step lies on the start's day, where it is walked.
+std::optional<qint64> countedBeforeStep(const StepSet& steps, const icalrecurrencetype& rule,
+                                        const QDateTime& first, qint64 index)
+{
+    const qint64 step = std::max<qint64>(1, stepSeconds(rule));
+    const QDateTime base = first.addSecs(index * step);
+    if (!base.isValid() || base.date() <= first.date())
+        return std::nullopt;
+    const qint64 firstSecond = first.time().msecsSinceStartOfDay() / 1000;
+    const qint64 phase = firstSecond % step;
+    const QList<QDateTime> own = steps.of(first);
+    qint64 count =
+        1 + std::count_if(own.cbegin(), own.cend(), [&first](const QDateTime& at) { return at > first; });
+    if (steps.dayMatches(first.date()))
+        count += countInDay(steps, step, phase, firstSecond + step, secondsPerDay);
+    const RecurrenceRules::DayFilter filter(rule);
+    const qint64 perDay = countInDay(steps, step, phase, 0, secondsPerDay);
+    count += perDay * filter.daysWithin(first.date().addDays(1), base.date().addDays(-1));
+    if (steps.dayMatches(base.date()))
+        count += countInDay(steps, step, phase, 0, base.time().msecsSinceStartOfDay() / 1000);
+    return count;
 }
 
 } // namespace
@@ -879,19 +996,27 @@ Walk visitPeriodWalls(const icalrecurrencetype& given, const QDateTime& first, c
     if (counted) {
         // The start is the first occurrence, whether or not the rule gives it.
         qint64 occurrences = 1;
+        const QDateTime afterFirst = first.addSecs(1);
         for (std::optional<qint64> period = firstPeriod; period && *period <= lastPeriod;) {
             if (const std::optional<Walk> ended = step())
                 return *ended;
-            const QList<QDateTime> set = periods.occurrences(*period);
-            for (const QDateTime& at : set) {
-                if (at <= first)
-                    continue;
+            const PeriodSet set = periods.occurrences(*period);
+            // Those before the window are counted, not built.
+            const qsizetype untilFirst = set.countBefore(afterFirst);
+            const qsizetype windowFirst = std::max(untilFirst, set.countBefore(from));
+            occurrences += windowFirst - untilFirst;
+            if (occurrences > rule.count)
+                return Walk::complete;
+            for (qsizetype index = windowFirst; index < set.size(); ++index) {
+                if (const std::optional<Walk> ended = step())
+                    return *ended;
+                const QDateTime at = set.at(index);
                 if (++occurrences > rule.count || at >= to)
                     return Walk::complete;
-                if (at >= from && keep(at) && ++kept >= occurrencesPerWindow)
+                if (keep(at) && ++kept >= occurrencesPerWindow)
                     return Walk::complete;
             }
-            period = set.isEmpty() ? nextHolding(*period) : std::optional(*period + interval);
+            period = set.size() == 0 ? nextHolding(*period) : std::optional(*period + interval);
         }
         return Walk::complete;
     }
@@ -899,15 +1024,19 @@ Walk visitPeriodWalls(const icalrecurrencetype& given, const QDateTime& first, c
         return Walk::complete;
     const QDate earliestDay = std::max({from.date(), first.date(), firstGregorianDay});
     const qint64 earliest = std::max(firstPeriod, periods.periodOf(earliestDay));
+    const QDateTime windowStart = std::max(from, first);
     for (std::optional<qint64> period = onGrid(lastPeriod, false); period && *period >= earliest;) {
         if (const std::optional<Walk> ended = step())
             return *ended;
-        const QList<QDateTime> set = periods.occurrences(*period);
-        for (auto at = set.crbegin(); at != set.crend() && *at >= from && *at >= first; ++at) {
-            if (*at < to && keep(*at) && ++kept >= occurrencesPerWindow)
+        const PeriodSet set = periods.occurrences(*period);
+        const qsizetype lowest = set.countBefore(windowStart);
+        for (qsizetype index = set.countBefore(to) - 1; index >= lowest; --index) {
+            if (const std::optional<Walk> ended = step())
+                return *ended;
+            if (keep(set.at(index)) && ++kept >= occurrencesPerWindow)
                 return Walk::complete;
         }
-        period = set.isEmpty() ? previousHolding(*period, earliestDay) : std::optional(*period - interval);
+        period = set.size() == 0 ? previousHolding(*period, earliestDay) : std::optional(*period - interval);
     }
     return Walk::complete;
 }
@@ -1171,21 +1300,37 @@ Walk visitSubDailyWalls(const icalrecurrencetype& rule, const QDateTime& first, 
     qint64 occurrences = 1;
     int kept = 0;
     // Without a count that binds, or with a grid that gives one occurrence
-    // per step, the steps before the window need not be walked.
+    // per step, the steps before the window need not be walked; with a count
+    // whose steps fall on the same times every day, the days before the
+    // window are counted rather than walked.
     if (from > first && (!counted || steps.plainGrid())) {
         index = first.secsTo(from) / step;
         occurrences = std::max<qint64>(1, index);
+    } else if (from > first && dayRepeatsItsSteps(step)) {
+        const std::optional<qint64> before = countedBeforeStep(steps, rule, first, first.secsTo(from) / step);
+        if (!before || *before > rule.count)
+            return Walk::complete;
+        index = first.secsTo(from) / step;
+        occurrences = *before;
     }
+    qint64 walked = 0;
     const qint64 limit = std::min(stepLimit, allowance);
-    for (qint64 walked = 0;; ++index, ++walked, --allowance) {
+    // Each step costs what it builds, one at least.
+    const auto spend = [&](qint64 cost) {
+        walked += cost;
+        allowance -= cost;
+    };
+    for (qint64 asked = 0;; ++index, ++asked) {
         if (walked >= limit)
             return Walk::cutShort;
-        if (stop && walked % 4096 == 4095 && stop())
+        if (stop && asked % 4096 == 4095 && stop())
             return Walk::stopped;
         const QDateTime base = first.addSecs(index * step);
         if (!base.isValid() || base >= to)
             return Walk::complete;
-        for (const QDateTime& at : steps.of(base)) {
+        const QList<QDateTime> set = steps.of(base);
+        spend(std::max<qint64>(1, set.size()));
+        for (const QDateTime& at : set) {
             if (at <= first)
                 continue;
             if (counted && ++occurrences > rule.count)

@@ -14,6 +14,10 @@
 //     one minute at 12:00.
 namespace IcsFixture {
 
+// How long a test waits for a reading process's answer: a bound that holds on a busy machine and under
+// the sanitizers, not how long a read takes.
+inline constexpr int readingWaitMs = 60000;
+
 inline QByteArray week()
 {
     return QByteArrayLiteral("BEGIN:VCALENDAR\r\n"

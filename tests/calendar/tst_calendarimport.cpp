@@ -262,7 +262,7 @@ private slots:
 
         auto view = openView();
         CalendarImportSession& session = view->session();
-        QTRY_VERIFY(!session.importer().loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!session.importer().loading(), IcsFixture::readingWaitMs);
         QCOMPARE(session.importer().events().size(), 5);
         // Finished events are ticked; the evening review is still to come.
         QCOMPARE(session.selectedIds().size(), 4);
@@ -302,7 +302,7 @@ private slots:
         view.reset();
         auto again = openView();
         CalendarImportSession& second = again->session();
-        QTRY_VERIFY(!second.importer().loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!second.importer().loading(), IcsFixture::readingWaitMs);
         QCOMPARE(second.selectedIds(), QSet<QString>{u"untitled-1"_s});
         QVERIFY(second.loggedIds().contains(u"call-ny"_s));
         QTest::mouseClick(buttonNamed(*again, u"All"_s), Qt::LeftButton);
@@ -323,7 +323,7 @@ private slots:
         const TestUser other = StoreFixture::newUser(u"other"_s);
         auto view = openView();
         CalendarImportSession& session = view->session();
-        QTRY_VERIFY(!session.importer().loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!session.importer().loading(), IcsFixture::readingWaitMs);
         QVERIFY(!session.selectedIds().isEmpty());
 
         QCoro::Task<void> importing = session.runImport();
@@ -354,7 +354,7 @@ private slots:
         const TestUser other = StoreFixture::newUser(u"switched"_s);
         auto view = openView();
         CalendarImportSession& session = view->session();
-        QTRY_VERIFY(!session.importer().loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!session.importer().loading(), IcsFixture::readingWaitMs);
         QVERIFY(session.loggedIds().contains(u"call-ny"_s));
         QCOMPARE(session.destination(u"untitled-1"_s), CalendarDestination::newTask(acme.id));
         session.selectNone();
@@ -363,7 +363,7 @@ private slots:
         m_fx.auth().endLocalSession();
         m_fx.store().account().replaceProjects({}); // as the end of a session empties the store
         awaitTask(m_fx.auth().signIn(other.email, testPassword()));
-        QTRY_VERIFY(!session.importer().loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!session.importer().loading(), IcsFixture::readingWaitMs);
         QVERIFY(!session.loggedIds().contains(u"call-ny"_s));
         QCOMPARE(session.selectedIds().size(), 4);
         QVERIFY(session.selectedIds().contains(u"call-ny"_s));
@@ -414,7 +414,7 @@ private slots:
         const QString hostile = m_dir.filePath(seed + u".ics"_s);
         QVERIFY(calendarImportHostileCopy(seed, hostile));
         auto view = openView({hostile});
-        QTRY_VERIFY_WITH_TIMEOUT(!view->session().importer().loading(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->session().importer().loading(), IcsFixture::readingWaitMs);
         QVERIFY2(view->session().importer().events().size() >= 5,
                  qPrintable(shownTexts(*view).join(u" | "_s)));
         for (const QString& text : shownTexts(*view))
@@ -446,7 +446,7 @@ private slots:
         const qint64 reading =
             held ? calendarImportHoldReadingOn(importer, slow) : calendarImportProcessOn(importer, slow);
         QVERIFY(reading > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), IcsFixture::readingWaitMs);
         const QString note = u"“slow-archive” took too long to read; not shown"_s;
         QVERIFY2(shownTexts(*view).contains(note), qPrintable(shownTexts(*view).join(u" | "_s)));
         QVERIFY2(shownTexts(*view).contains(u"5 EVENTS"_s), qPrintable(shownTexts(*view).join(u" | "_s)));
@@ -456,14 +456,14 @@ private slots:
 
         // Left out on the other days too; a sheet opened again reads it again.
         QTest::mouseClick(buttonNamed(*view, u"Next day"_s), Qt::LeftButton);
-        QTRY_VERIFY(!importer.loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), IcsFixture::readingWaitMs);
         QCOMPARE(importer.events().size(), 1);
         QVERIFY(shownTexts(*view).contains(note));
         view.reset();
         auto again = openView({slow});
         const CalendarImporter& reopened = again->session().importer();
         QTRY_VERIFY(reopened.filesBeingRead().contains(slow));
-        QTRY_VERIFY_WITH_TIMEOUT(!reopened.loading(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!reopened.loading(), IcsFixture::readingWaitMs);
         QVERIFY2(!shownTexts(*again).contains(note), qPrintable(shownTexts(*again).join(u" | "_s)));
         QVERIFY(shownTexts(*again).contains(u"5 EVENTS"_s));
     }
@@ -489,7 +489,7 @@ private slots:
             u"“large-archive” is still being read; its events are added when it is done"_s;
         QVERIFY2(shownTexts(*view).contains(reading), qPrintable(shownTexts(*view).join(u" | "_s)));
         QCOMPARE(::kill(pid_t(held), SIGCONT), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), IcsFixture::readingWaitMs);
         const QStringList shown = shownTexts(*view);
         QVERIFY2(shown.contains(u"6 EVENTS"_s), qPrintable(shown.join(u" | "_s)));
         QVERIFY(!shown.contains(reading));
@@ -525,13 +525,53 @@ private slots:
         QTRY_VERIFY(!calendarImportRow(*view, u"Meeting 7"_s).value_or(CalendarEventRow{}).selected);
 
         QCOMPARE(::kill(pid_t(held), SIGCONT), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), IcsFixture::readingWaitMs);
         const QStringList shown = shownTexts(*view);
         QVERIFY2(shown.contains(u"24 EVENTS"_s), qPrintable(shown.join(u" | "_s)));
         QVERIFY(!shown.contains(reading));
         QVERIFY(calendarImportRow(*view, u"Late archive"_s).value_or(CalendarEventRow{}).selected);
         QVERIFY(!calendarImportRow(*view, u"Meeting 7"_s).value_or(CalendarEventRow{}).selected);
         QCOMPARE(view->session().selectedIds().size(), 22);
+    }
+
+    // Three calendars read for long (their processes held here) take every reading process; a new one,
+    // larger than they are, does not wait for them: one more process reads it, its events show while the
+    // three are still being read, and that process ends once free.
+    void threeSlowCalendarsHoldNoNewOneBack()
+    {
+        const TestClock clock(evening());
+        QList<CalendarFolders::CalendarFile> files;
+        QStringList slow;
+        for (int index = 1; index <= 3; ++index) {
+            slow.append(m_dir.filePath(u"three-slow-%1.ics"_s.arg(index)));
+            QVERIFY(calendarImportLargeCalendar(slow.last(), 30000));
+            files.append({slow.last(), {}});
+        }
+        const QString fresh = m_dir.filePath(u"three-slow-fresh.ics"_s);
+        QVERIFY(calendarImportLargeCalendar(fresh, 40000, "Fresh review"));
+        files.append({fresh, {}});
+        CalendarImporter importer([files] { return files; }, QTimeZone("Europe/Amsterdam"));
+        importer.setFileTimeLimit(std::chrono::minutes(5));
+        importer.load(QDate(2026, 12, 14));
+        QList<qint64> held;
+        const auto resume = qScopeGuard([&held] {
+            for (const qint64 process : std::as_const(held))
+                ::kill(pid_t(process), SIGCONT);
+        });
+        for (const QString& path : std::as_const(slow)) {
+            held.append(calendarImportHoldReadingOn(importer, path));
+            QVERIFY(held.last() > 0);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::any_of(importer.events().cbegin(), importer.events().cend(),
+                        [](const CalendarEventDraft& event) { return event.title == u"Fresh review"_s; }),
+            IcsFixture::readingWaitMs);
+        QVERIFY(importer.loading());
+        QStringList reading = importer.filesBeingRead();
+        reading.sort();
+        QCOMPARE(reading, slow);
+        // The extra process ends once free, keeping nothing parsed.
+        QTRY_COMPARE(importer.readingProcessOf(fresh), 0);
     }
 
     // A calendar read for long (its process held here) holds back no other:
@@ -557,7 +597,7 @@ private slots:
         QVERIFY2(shownTexts(*view).contains(u"6 EVENTS"_s), qPrintable(shownTexts(*view).join(u" | "_s)));
 
         QCOMPARE(::kill(pid_t(held), SIGCONT), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), IcsFixture::readingWaitMs);
         QVERIFY(calendarImportRow(*view, u"Slow review"_s));
         QVERIFY(shownTexts(*view).contains(u"7 EVENTS"_s));
     }
@@ -581,7 +621,7 @@ private slots:
         view.reset();
         QTRY_VERIFY(calendarImportProcessGone(reading));
         auto again = openView({slow});
-        QTRY_VERIFY_WITH_TIMEOUT(!again->session().importer().loading(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!again->session().importer().loading(), IcsFixture::readingWaitMs);
         QVERIFY(shownTexts(*again).contains(u"5 EVENTS"_s));
         for (const QString& text : shownTexts(*again))
             QVERIFY2(!text.contains(u"not shown"_s), qPrintable(text));
@@ -603,7 +643,7 @@ private slots:
         QTRY_VERIFY(calendarImportProcessGone(first));
         // Another process is on the file again: the move left nothing out.
         QTRY_VERIFY(importer.readingProcessOf(slow) != first && importer.filesBeingRead().contains(slow));
-        QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), IcsFixture::readingWaitMs);
         QCOMPARE(view->session().day(), QDate(2026, 12, 15));
         QCOMPARE(importer.events().size(), 1);
         for (const QString& text : shownTexts(*view))
@@ -640,7 +680,7 @@ private slots:
         QVERIFY(crashing > 0);
         QCOMPARE(::kill(pid_t(crashing), SIGSEGV), 0);
         QCOMPARE(::kill(pid_t(crashing), SIGCONT), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), IcsFixture::readingWaitMs);
         QVERIFY(
             shownTexts(*view).contains(u"“crashed-on” could not be read (its reading stopped); not shown"_s));
         QVERIFY(shownTexts(*view).contains(u"5 EVENTS"_s));
@@ -657,7 +697,7 @@ private slots:
         QVERIFY(shownTexts(*view).contains(u"MONDAY"_s));
         QTest::mouseClick(buttonNamed(*view, u"Next day"_s), Qt::LeftButton);
         QCOMPARE(session.day(), QDate(2026, 12, 15));
-        QTRY_VERIFY(!session.importer().loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!session.importer().loading(), IcsFixture::readingWaitMs);
         QCOMPARE(session.importer().events().size(), 1);
         QVERIFY(shownTexts(*view).contains(u"December 15, 2026"_s));
         for (int click = 0; click < 5; ++click)
@@ -690,10 +730,10 @@ private slots:
         const TestClock clock(evening());
         Loc::shared().setLang(lang);
         auto view = openView();
-        QTRY_VERIFY(!view->session().importer().loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!view->session().importer().loading(), IcsFixture::readingWaitMs);
         if (daysOn > 0) {
             view->session().shift(daysOn);
-            QTRY_VERIFY(!view->session().importer().loading());
+            QTRY_VERIFY_WITH_TIMEOUT(!view->session().importer().loading(), IcsFixture::readingWaitMs);
         }
         QTRY_VERIFY2(shownTexts(*view).contains(expected), qPrintable(shownTexts(*view).join(u" | "_s)));
     }
@@ -705,7 +745,7 @@ private slots:
         const Project beta = StoreFixture::insertProject(m_fx.me(), u"Beta"_s);
         awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
         auto view = openView();
-        QTRY_VERIFY(!view->session().importer().loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!view->session().importer().loading(), IcsFixture::readingWaitMs);
         const QStringList offered = chooseInPopup(
             [&view] {
                 calendarImportClick(*view, u"Call with NY"_s, false);
@@ -754,7 +794,7 @@ private slots:
 
         auto view = openView({crowded});
         const CalendarImporter& importer = view->session().importer();
-        QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), IcsFixture::readingWaitMs);
         QCOMPARE(importer.events().size(), CalendarImporter::shownEventLimit);
         // A rule keeps 1440 occurrences from two minutes before the day; the
         // first ends as the day begins.
@@ -782,22 +822,28 @@ private slots:
             "DTSTART;TZID=Odd/Zone:20261214T100000\r\nDURATION:PT1H\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
         file.close();
         auto view = openView({odd});
-        QTRY_VERIFY(!view->session().importer().loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!view->session().importer().loading(), IcsFixture::readingWaitMs);
         QVERIFY(
             shownTexts(*view).contains(u"“Odd” was not read: its time zone “Odd/Zone” changes too often"_s));
         QVERIFY(shownTexts(*view).contains(u"5 EVENTS"_s));
     }
 
-    // Events whose repeats could not be worked out are named on one line,
-    // and a file with more repeat rules than are read is named with that reason.
+    // Events whose repeats could not be worked out are named on one line, the
+    // first ten by title and the rest counted, and a file with more repeat
+    // rules than are read is named with that reason.
     void repeatsNotWorkedOutAreNamedOnOneLine()
     {
         const TestClock clock(evening());
         QByteArray costly = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:Costly\r\n";
-        for (const char* title : {"Alpha", "Beta", "Gamma"})
-            costly += "BEGIN:VEVENT\r\nUID:" + QByteArray(title) + "\r\nSUMMARY:" + title +
+        QStringList named;
+        for (int index = 1; index <= 12; ++index) {
+            const QByteArray title = "Rule " + QByteArray::number(index);
+            if (index <= 10)
+                named.append(u"“"_s + QString::fromLatin1(title) + u"”"_s);
+            costly += "BEGIN:VEVENT\r\nUID:" + title + "\r\nSUMMARY:" + title +
                       "\r\nDTSTART:18000101T090000\r\nDURATION:PT30M\r\n"
                       "RRULE:FREQ=DAILY;COUNT=150000;BYHOUR=9,10\r\nEND:VEVENT\r\n";
+        }
         costly += "END:VCALENDAR\r\n";
         QByteArray many = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:Many\r\nBEGIN:VEVENT\r\nUID:m\r\n"
                           "DTSTART:20260101T090000\r\nDURATION:PT1H\r\n";
@@ -814,10 +860,11 @@ private slots:
             file.write(content);
         }
         auto view = openView(paths);
-        QTRY_VERIFY(!view->session().importer().loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!view->session().importer().loading(), IcsFixture::readingWaitMs);
         const QStringList shown = shownTexts(*view);
-        QVERIFY(shown.contains(
-            u"Some repeats of “Alpha”, “Beta”, “Gamma” in “Costly” could not be worked out for this day"_s));
+        QVERIFY2(shown.contains(u"Some repeats of "_s + named.join(u", "_s) +
+                                u" and 2 more in “Costly” could not be worked out for this day"_s),
+                 qPrintable(shown.filter(u"could not be worked out"_s).join(u" | "_s)));
         QCOMPARE(shown.filter(u"could not be worked out"_s).size(), 1);
         QVERIFY(shown.contains(u"“Many” was not read: it has more repeat rules than can be worked out"_s));
         QVERIFY(shown.contains(u"5 EVENTS"_s));
@@ -842,7 +889,7 @@ private slots:
             file.write(content);
         }
         auto view = openView({cut, card});
-        QTRY_VERIFY(!view->session().importer().loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!view->session().importer().loading(), IcsFixture::readingWaitMs);
         const QStringList shown = shownTexts(*view);
         QVERIFY(
             shown.contains(u"“trip-export” is incomplete (cut short): only its complete events are shown"_s));
@@ -868,7 +915,7 @@ private slots:
         StoreFixture::insertTask(m_fx.me(), acme.id, u"Weekly sync"_s);
         awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
         auto view = openView();
-        QTRY_VERIFY(!view->session().importer().loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!view->session().importer().loading(), IcsFixture::readingWaitMs);
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         QVERIFY(!Screenshots::save(view.get(), u"calendar-import"_s + UiTest::lookSuffix(scheme, language))
                      .isNull());

@@ -107,6 +107,18 @@ int asksUntilStopped(IcsReader::ParsedCalendar& calendar, QDate day, int stopAt)
     return events.isEmpty() ? asked : -1;
 }
 
+// `count` events "Costly 1", "Costly 2"... whose rules each need more steps than a read gives one rule.
+QByteArray costlyEvents(int count)
+{
+    QByteArray events;
+    for (int index = 1; index <= count; ++index)
+        events += "BEGIN:VEVENT\r\nUID:c" + QByteArray::number(index) + "\r\nSUMMARY:Costly " +
+                  QByteArray::number(index) +
+                  "\r\nDTSTART:18000101T090000\r\nDURATION:PT30M\r\n"
+                  "RRULE:FREQ=DAILY;COUNT=150000;BYHOUR=9,10\r\nEND:VEVENT\r\n";
+    return events;
+}
+
 // The reading program the build made.
 QString calendarSourceReadingProgram()
 {
@@ -354,8 +366,17 @@ private slots:
             << weekOneFromSunday << QDate(2026, 1, 10) << 1 << false;
         QTest::newRow("week 1 from Sunday, three times: past the count")
             << weekOneFromSunday << QDate(2027, 1, 3) << 0 << false;
-        QTest::newRow("half-hourly two million times since 1900: too far to count")
-            << counted("19000101T000000", "FREQ=HOURLY;COUNT=2000000;BYMINUTE=0,30") << monday << 0 << true;
+        // Counted a whole day at a time, 48 a day.
+        QTest::newRow("half-hourly two million times since 1900: ended in 2014")
+            << counted("19000101T000000", "FREQ=HOURLY;COUNT=2000000;BYMINUTE=0,30") << monday << 0 << false;
+        QTest::newRow("half-hourly since 1900, counted out at noon of the day")
+            << counted("19000101T000000", "FREQ=HOURLY;BYMINUTE=0,30;COUNT=" +
+                                              QByteArray::number(48 * QDate(1900, 1, 1).daysTo(monday) + 24))
+            << monday << 24 << false;
+        // Its steps fall on other times each day: walked from its start, too far for a read.
+        QTest::newRow("every seven minutes at nine since 2000, counted")
+            << counted("20000101T000000", "FREQ=MINUTELY;INTERVAL=7;BYHOUR=9;COUNT=1000000") << monday << 0
+            << true;
     }
 
     void rulesFarFromTheirStart()
@@ -374,8 +395,9 @@ private slots:
 
     // The rules of one calendar share the steps of a read: seven rules of
     // some 33,000 steps each (daily ones counted from 1936, whose count ends
-    // two days after the day) fit the limit of one rule, and the one that
-    // finds the read's steps spent is named.
+    // two days after the day) come to more than a read allows; those that find
+    // the read's steps spent are named, and what each leaves for the rules
+    // after it still shows the cheap event at the end.
     void theRulesOfACalendarShareTheReadsSteps()
     {
         QByteArray events;
@@ -387,13 +409,72 @@ private slots:
                       "RRULE:FREQ=DAILY;COUNT=" +
                       count + ";BYDAY=MO,TU,WE,TH,FR,SA,SU\r\nEND:VEVENT\r\n";
         }
+        events += "BEGIN:VEVENT\r\nUID:s\r\nSUMMARY:Standup\r\nDTSTART:20260105T093000\r\n"
+                  "DURATION:PT15M\r\nRRULE:FREQ=WEEKLY;BYDAY=MO\r\nEND:VEVENT\r\n";
         IcsReader::ReadNotes notes;
         const QDate day(2026, 12, 14);
         const QList<CalendarEventDraft> found = IcsReader::eventsBetween(
             "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n", {},
             day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam), amsterdam, &notes);
-        QCOMPARE(notes.cutShort, QStringList{u"Costly 7"_s});
-        QCOMPARE(found.size(), 6);
+        QCOMPARE(notes.cutShort, (QStringList{u"Costly 6"_s, u"Costly 7"_s}));
+        QStringList titles;
+        for (const CalendarEventDraft& event : found)
+            titles.append(event.title);
+        QCOMPARE(titles.count(u"Standup"_s), 1);
+        QCOMPARE(titles.size(), 6);
+    }
+
+    // Past the first ten, the events cut short are counted: twelve rules
+    // that each need more than a read gives.
+    void eventsCutShortPastTheNamedAreCounted()
+    {
+        const QByteArray events = costlyEvents(12);
+        IcsReader::ReadNotes notes;
+        const QDate day(2026, 12, 14);
+        IcsReader::eventsBetween("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n", {},
+                                 day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam), amsterdam,
+                                 &notes);
+        QCOMPARE(notes.cutShort.size(), IcsReader::cutShortNamed);
+        QCOMPARE(notes.cutShort.first(), u"Costly 1"_s);
+        QCOMPARE(notes.moreCutShort, 2);
+    }
+
+    // A DURATION of days is that many days on the calendar from each
+    // occurrence: across a change of the clocks the occurrence lasts an hour
+    // less or more than the first did; its hours stay exact.
+    void durationsOfDaysAcrossAChangeOfTheClocks_data()
+    {
+        QTest::addColumn<QByteArray>("duration");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QDateTime>("end");
+        QTest::newRow("a day, clocks forward")
+            << QByteArray("P1D") << QDate(2026, 3, 28) << utc("2026-03-29T08:00:00Z");
+        QTest::newRow("a week, clocks back")
+            << QByteArray("P1W") << QDate(2026, 10, 24) << utc("2026-10-31T09:00:00Z");
+        QTest::newRow("a day and an hour, clocks forward")
+            << QByteArray("P1DT1H") << QDate(2026, 3, 28) << utc("2026-03-29T09:00:00Z");
+        QTest::newRow("24 hours, clocks forward")
+            << QByteArray("PT24H") << QDate(2026, 3, 28) << utc("2026-03-29T09:00:00Z");
+        QTest::newRow("a day, no change")
+            << QByteArray("P1D") << QDate(2026, 3, 21) << utc("2026-03-22T09:00:00Z");
+    }
+
+    void durationsOfDaysAcrossAChangeOfTheClocks()
+    {
+        QFETCH(QByteArray, duration);
+        QFETCH(QDate, day);
+        QFETCH(QDateTime, end);
+        // Saturdays at 10:00 from 7 March 2026.
+        const QByteArray text = inOwnZone("DTSTART;TZID=Office:20260307T100000\r\nDURATION:" + duration +
+                                          "\r\nRRULE:FREQ=WEEKLY\r\n");
+        const QList<CalendarEventDraft> events = eventsOfDay(text, day);
+        const auto starting =
+            std::find_if(events.cbegin(), events.cend(), [day](const CalendarEventDraft& event) {
+                return event.start.toTimeZone(amsterdam).date() == day;
+            });
+        QVERIFY(starting != events.cend());
+        QCOMPARE(starting->end.toUTC(), end);
+        QCOMPARE(starting->durationSeconds, starting->start.secsTo(end));
     }
 
     // An event that lasts from the year 1 to the day shows every repeat that
@@ -1018,13 +1099,8 @@ private slots:
     // begins, not even when the read's steps are spent.
     void noRepeatsAreNamedBeforeTheEventBegins()
     {
-        QByteArray events;
         // Four rules, each taking all the steps one rule may, spend the read's.
-        for (int index = 1; index <= 4; ++index)
-            events += "BEGIN:VEVENT\r\nUID:c" + QByteArray::number(index) + "\r\nSUMMARY:Costly " +
-                      QByteArray::number(index) +
-                      "\r\nDTSTART:18000101T090000\r\nDURATION:PT30M\r\n"
-                      "RRULE:FREQ=DAILY;COUNT=150000;BYHOUR=9,10\r\nEND:VEVENT\r\n";
+        QByteArray events = costlyEvents(4);
         events += "BEGIN:VEVENT\r\nUID:later\r\nSUMMARY:Later\r\nDTSTART:20270104T090000\r\nDURATION:PT1H\r\n"
                   "RRULE:FREQ=WEEKLY;BYDAY=MO\r\nEND:VEVENT\r\n";
         IcsReader::ReadNotes notes;
@@ -1373,7 +1449,7 @@ private slots:
         importer.load(QDate(2026, 12, 14));
         QVERIFY(importer.loading());
         importer.load(QDate(2026, 12, 15));
-        QTRY_VERIFY(!importer.loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), IcsFixture::readingWaitMs);
         QVERIFY(!firstDayShown);
         QCOMPARE(importer.events().size(), 1);
         QCOMPARE(importer.events()[0].title, u"Standup"_s);
@@ -1381,11 +1457,94 @@ private slots:
         const qint64 reading = importer.readingProcessOf(path);
         QVERIFY(reading > 0 && reading != QCoreApplication::applicationPid());
         importer.load(QDate(2026, 12, 14));
-        QTRY_VERIFY(!importer.loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), IcsFixture::readingWaitMs);
         QCOMPARE(importer.events().size(), 5);
         QVERIFY(importer.problems().isEmpty());
         // The process stays for the importer's next loads.
         QCOMPARE(importer.readingProcessOf(path), reading);
+    }
+
+    // Rules that build many times in a period, read as the import sheet reads them: each shows what it
+    // gives on the day, within a reading process whose memory is capped far below a period's whole set,
+    // and none keeps the events after it from showing.
+    void rulesOfManyTimesThroughTheReadingProcess_data()
+    {
+        QTest::addColumn<QByteArray>("events");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<qsizetype>("more");
+        QByteArray everySecond = "0";
+        for (int second = 1; second < 60; ++second)
+            everySecond += "," + QByteArray::number(second);
+        QByteArray everyMinute = everySecond;
+        QByteArray everyHour = "0";
+        for (int hour = 1; hour < 24; ++hour)
+            everyHour += "," + QByteArray::number(hour);
+        const auto event = [](const char* uid, const QByteArray& lines) {
+            return "BEGIN:VEVENT\r\nUID:" + QByteArray(uid) + "\r\nSUMMARY:" + QByteArray(uid) + "\r\n" +
+                   lines + "END:VEVENT\r\n";
+        };
+        const QByteArray daily =
+            event("Daily", "DTSTART:20240101T140000\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY\r\n");
+        // Its ten million seconds ran out in April 2020.
+        QTest::newRow("every second of each minute, counted out")
+            << event("Seconds", "DTSTART:20200101T000000\r\nDURATION:PT1M\r\n"
+                                "RRULE:FREQ=MINUTELY;BYSECOND=" +
+                                    everySecond + ";COUNT=10000000\r\n") +
+                   daily
+            << QDate(2026, 12, 14) << QStringList{u"Daily"_s} << qsizetype(0);
+        // A year of 31 million times: a window keeps the last 1440 of the day (from 23:36), the sheet lists
+        // the first hundred of the day's events.
+        QTest::newRow("every second of every day of the year")
+            << event("Year", "DTSTART:20240101T000000\r\nDURATION:PT1M\r\nRRULE:FREQ=YEARLY;"
+                             "BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12;BYDAY=MO,TU,WE,TH,FR,SA,SU;BYHOUR=" +
+                                 everyHour + ";BYMINUTE=" + everyMinute + ";BYSECOND=" + everySecond +
+                                 "\r\n") +
+                   daily
+            << QDate(2026, 12, 14) << QStringList{u"Daily"_s} + QStringList(99, u"Year"_s)
+            << qsizetype(1 + 1440 - 100);
+        // Twice a day for 500 days from 1 January 2024, to mid-May 2025.
+        QTest::newRow("counted twice an hour at nine, then a daily event")
+            << event("Counted", "DTSTART:20240101T090000\r\nDURATION:PT15M\r\n"
+                                "RRULE:FREQ=MINUTELY;BYHOUR=9;BYMINUTE=0,30;COUNT=1000\r\n") +
+                   daily
+            << QDate(2025, 3, 3) << QStringList{u"Counted"_s, u"Counted"_s, u"Daily"_s} << qsizetype(0);
+        QTest::newRow("counted twice an hour at nine, after its count")
+            << event("Counted", "DTSTART:20240101T090000\r\nDURATION:PT15M\r\n"
+                                "RRULE:FREQ=MINUTELY;BYHOUR=9;BYMINUTE=0,30;COUNT=1000\r\n") +
+                   daily
+            << QDate(2025, 5, 20) << QStringList{u"Daily"_s} << qsizetype(0);
+    }
+
+    void rulesOfManyTimesThroughTheReadingProcess()
+    {
+        QFETCH(QByteArray, events);
+        QFETCH(QDate, day);
+        QFETCH(QStringList, titles);
+        QFETCH(qsizetype, more);
+        qputenv("VORNELO_READ_CALENDAR_MEGABYTES", "512");
+        const auto uncapped = qScopeGuard([] { qunsetenv("VORNELO_READ_CALENDAR_MEGABYTES"); });
+        CalendarImporter::setReadingProgram(calendarSourceReadingProgram());
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(u"many.ics"_s);
+        QVERIFY(writeFile(path, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n"));
+        CalendarImporter importer(
+            [path] {
+                return QList<CalendarFolders::CalendarFile>{{path, {}}};
+            },
+            amsterdam);
+        importer.load(day);
+        QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), IcsFixture::readingWaitMs);
+        QStringList problems;
+        for (const CalendarFileProblem& problem : importer.problems())
+            problems.append(QString::number(int(problem.kind)) + u' ' + problem.titles.join(u", "_s));
+        QCOMPARE(problems, QStringList());
+        QStringList shown;
+        for (const CalendarEventDraft& event : importer.events())
+            shown.append(event.title);
+        std::sort(shown.begin(), shown.end());
+        QCOMPARE(shown, titles);
+        QCOMPARE(importer.moreEvents(), more);
     }
 
     // The reading program beside a folder without the calendar module says
@@ -1405,14 +1564,14 @@ private slots:
             },
             amsterdam);
         importer.load(QDate(2026, 12, 14));
-        QTRY_VERIFY(!importer.loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), IcsFixture::readingWaitMs);
         QVERIFY2(importer.readerError().contains(u"vornelo-calendar-ics"_s),
                  qPrintable(importer.readerError()));
         QCOMPARE(importer.events().size(), 0);
 
         CalendarImporter::setReadingProgram(calendarSourceReadingProgram());
         importer.load(QDate(2026, 12, 14));
-        QTRY_VERIFY(!importer.loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), IcsFixture::readingWaitMs);
         QVERIFY(importer.readerError().isEmpty());
         QCOMPARE(importer.events().size(), 5);
     }
@@ -1507,7 +1666,7 @@ private slots:
             qScopeGuard([] { CalendarImporter::setReadingProgram(calendarSourceReadingProgram()); });
         CalendarImporter importer([] { return QList<CalendarFolders::CalendarFile>{}; }, amsterdam);
         importer.load(QDate(2026, 12, 14));
-        QTRY_VERIFY(!importer.loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), IcsFixture::readingWaitMs);
         QVERIFY2(importer.readerError().contains(u"/nonexistent/vornelo-calendar"_s),
                  qPrintable(importer.readerError()));
     }
@@ -1544,7 +1703,16 @@ private slots:
             << true;
         QTest::newRow("a problem of no known kind")
             << QByteArray(
-                   R"({"part":0,"events":[],"total":0,"problems":[{"calendar":"c","kind":"odd","detail":"","titles":[]}]})")
+                   R"({"part":0,"events":[],"total":0,"problems":[{"calendar":"c","kind":"odd","detail":"","titles":[],)"
+                   R"("more":0}]})")
+            << false;
+        QTest::newRow("a problem naming some events and counting more")
+            << QByteArray(R"({"part":0,"events":[],"total":0,"problems":[{"calendar":"c","kind":"cutShort",)"
+                          R"("detail":"","titles":["a"],"more":2}]})")
+            << true;
+        QTest::newRow("a problem counting fewer than none")
+            << QByteArray(R"({"part":0,"events":[],"total":0,"problems":[{"calendar":"c","kind":"cutShort",)"
+                          R"("detail":"","titles":["a"],"more":-1}]})")
             << false;
         QTest::newRow("no JSON") << QByteArray("{") << false;
         QTest::newRow("done") << QByteArray(R"({"done":true})") << true;
@@ -1560,6 +1728,26 @@ private slots:
         request.files = {{u"/a.ics"_s, {}}};
         request.zone = amsterdam;
         QCOMPARE(CalendarReadingWire::decodeMessage(payload, request).has_value(), accepted);
+    }
+
+    // The events cut short that a problem does not name cross to the application counted, with the titles
+    // past those sent.
+    void problemsCountTheTitlesTheyDoNotSend()
+    {
+        CalendarDay day;
+        QStringList titles;
+        for (int index = 0; index < CalendarReadingWire::sentTitleLimit + 3; ++index)
+            titles.append(u"Costly "_s + QString::number(index));
+        day.problems.append({u"Work"_s, CalendarFileProblem::Kind::cutShort, {}, titles, 4});
+        CalendarReadingWire::Request request;
+        request.files = {{u"/a.ics"_s, {}}};
+        request.zone = amsterdam;
+        const std::optional<CalendarReadingWire::Message> message =
+            CalendarReadingWire::decodeMessage(CalendarReadingWire::filePart(0, day), request);
+        QVERIFY(message);
+        QCOMPARE(message->day.problems.size(), 1);
+        QCOMPARE(message->day.problems[0].titles, titles.first(CalendarReadingWire::sentTitleLimit));
+        QCOMPARE(message->day.problems[0].moreTitles, 4 + 3);
     }
 
     // Frames are cut from bytes as they come; a head that is no length, or a

@@ -69,8 +69,10 @@ QString problemText(const CalendarFileProblem& problem)
         QStringList quoted;
         for (const QString& title : problem.titles)
             quoted.append(TextFill::printfStyle(feature(u"calQuotedTitle"_s), {title}));
-        return TextFill::printfStyle(feature(u"calRepeatsCutShort"_s),
-                                     {quoted.join(feature(u"calTitleSeparator"_s)), problem.calendar});
+        QString named = quoted.join(feature(u"calTitleSeparator"_s));
+        if (problem.moreTitles > 0)
+            named = TextFill::printfStyle(feature(u"calTitlesAndMore"_s), {named, problem.moreTitles});
+        return TextFill::printfStyle(feature(u"calRepeatsCutShort"_s), {named, problem.calendar});
     }
     case CalendarFileProblem::Kind::tooManyRules:
         return TextFill::printfStyle(feature(u"calTooManyRules"_s), {problem.calendar});
