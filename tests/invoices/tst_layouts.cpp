@@ -120,6 +120,8 @@ private slots:
             expected.append(u"BTW 21% / 9%: "_s +
                             InvoiceText::money(inputs.metadata.vatAmount, inputs.currency));
         }
+        if (layout == InvoiceLayout::lightMinimalAccent)
+            expected.append(u"Totaalprijs (excl.)"_s);
         QStringList missing;
         for (const QString& wanted : expected) {
             if (!text.contains(InvoiceFixture::flattened(wanted), Qt::CaseInsensitive))
