@@ -367,6 +367,50 @@ private slots:
             QVERIFY2(text.contains(InvoiceFixture::flattened(wanted)), qPrintable(wanted + u" in "_s + text));
     }
 
+    // The line under the list counts the billed time of the projects listed,
+    // not of the project the sidebar shows.
+    //   Done (shown in the sidebar, nothing open): 2 entries billed;
+    //   Harbour (listed): Moorings, 3 entries billed beside its open work.
+    void billedTimeLeftOutIsCountedForTheListedProjects()
+    {
+        TestClock clock(ComposerSeed::now());
+        const ComposerSeed seed = ComposerSeed::make(m_fx.me());
+        const TestUser& me = m_fx.me();
+        const AnyRow invoice = StoreFixture::insertRow<AnyRow>(me, u"invoices"_s,
+                                                               {{u"number"_s, u"F-1"_s},
+                                                                {u"status"_s, u"sent"_s},
+                                                                {u"total"_s, 0},
+                                                                {u"issued_at"_s, u"2026-12-01"_s}});
+        const auto billedEntry = [&](const TaskItem& task, const QString& endedAt) {
+            const TimeEntry entry = StoreFixture::insertEntry(me, task, ComposerSeed::at(endedAt), 600);
+            StoreFixture::insertRow<AnyRow>(
+                me, u"invoice_entries"_s,
+                {{u"invoice_id"_s, invoice.json[u"id"_s]}, {u"time_entry_id"_s, entry.id}});
+        };
+        const Project done = StoreFixture::insertProject(me, u"Done"_s);
+        const TaskItem filing = StoreFixture::insertTask(me, done.id, u"Filing"_s);
+        billedEntry(filing, u"2026-12-01T10:00:00Z"_s);
+        billedEntry(filing, u"2026-12-02T10:00:00Z"_s);
+        const TaskItem moorings = StoreFixture::insertTask(me, seed.harbour.id, u"Moorings"_s);
+        for (const QString& endedAt :
+             {u"2026-12-03T10:00:00Z"_s, u"2026-12-04T10:00:00Z"_s, u"2026-12-05T10:00:00Z"_s})
+            billedEntry(moorings, endedAt);
+
+        InvoiceWindow window(m_fx.store(), m_fx.auth(), nullptr, false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ComposerState& state = window.composer()->state();
+        QTRY_VERIFY(state.billingStateReady() && !state.fields().working);
+        state.edit([&done](ComposerFields& f) { f.selectedProjectId = done.id; });
+        QLabel* excluded = window.composer()->taskCard()->excludedLine();
+        QVERIFY(excluded->isVisible());
+        QCOMPARE(excluded->text(), u"3 time entries already billed, left out"_s);
+
+        // Only what ended inside the period counts.
+        state.edit([](ComposerFields& f) { f.from = ComposerSeed::at(u"2026-12-05T00:00:00Z"_s); });
+        QCOMPARE(excluded->text(), u"1 time entry already billed, left out"_s);
+    }
+
     void bannerAndEmptyState()
     {
         TestClock clock(ComposerSeed::now());
