@@ -64,6 +64,20 @@ int columnSpan(const Token& cell)
     return 1;
 }
 
+// Where the element that an end tag of `name` closes stands among the open
+// ones; -1 when none of the innermost has that name (a browser then ignores
+// the end tag). Only the innermost are searched, so that a template of many
+// unclosed elements is still read in one pass.
+qsizetype closedBy(const QStringList& open, const QString& name)
+{
+    constexpr qsizetype searched = 64;
+    for (qsizetype at = open.size() - 1; at >= 0 && at >= open.size() - searched; --at) {
+        if (open[at] == name)
+            return at;
+    }
+    return -1;
+}
+
 QString element(const QString& name, const QString& look, const QString& content)
 {
     return u'<' + name + look + u'>' + content + u"</"_s + name + u'>';
@@ -105,17 +119,16 @@ struct TotalsLine
 std::optional<TotalsLine> lineAround(const QList<Token>& tokens, qsizetype position)
 {
     QList<qsizetype> open; // token indexes of the open elements, outermost first
-    qsizetype at = 0;
-    for (; at < tokens.size() && tokens[at].end <= position; ++at) {
+    QStringList openNames;
+    for (qsizetype at = 0; at < tokens.size() && tokens[at].end <= position; ++at) {
         const Token& token = tokens[at];
         if (opensElement(token)) {
             open.append(at);
+            openNames.append(token.name);
         } else if (token.kind == Token::Kind::endTag) {
-            for (qsizetype i = open.size() - 1; i >= 0; --i) {
-                if (tokens[open[i]].name == token.name) {
-                    open.resize(i);
-                    break;
-                }
+            if (const qsizetype closed = closedBy(openNames, token.name); closed >= 0) {
+                open.resize(closed);
+                openNames.resize(closed);
             }
         }
     }
@@ -152,7 +165,7 @@ std::optional<TotalsLine> lineAround(const QList<Token>& tokens, qsizetype posit
             continue;
         if (token.name == u"table"_s && nestedTables > 0)
             --nestedTables;
-        const qsizetype match = inside.lastIndexOf(token.name);
+        const qsizetype match = closedBy(inside, token.name);
         if (match >= 0) {
             inside.resize(match);
         } else if (token.name == line.start.name) {
