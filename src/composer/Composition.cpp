@@ -340,18 +340,19 @@ EmptyFigures emptyFigures(const AppStore& store, const Choices& choices)
     return figures;
 }
 
-std::optional<int> excludedCount(const AppStore& store, const Choices& choices)
+int excludedCount(const AppStore& store, const Choices& choices, const QList<ProjectGroup>& groups)
 {
-    if (!choices.selectedProjectId || !findProject(store, *choices.selectedProjectId))
-        return std::nullopt;
     int count = 0;
     const QSet<QString>& billed = store.billing().billedEntryIds();
     const QHash<QString, QList<TimeEntry>>& entries = store.entries().entriesByTask();
-    for (const TaskItem& task : store.tasks().tasksByProject().value(*choices.selectedProjectId)) {
-        for (const TimeEntry& entry : entries.value(task.id)) {
-            const std::optional<QDateTime> ended = isoDate(entry.ended_at);
-            if (ended && *ended >= choices.from && *ended <= choices.to && billed.contains(entry.id))
-                ++count;
+    const QHash<QString, QList<TaskItem>>& tasks = store.tasks().tasksByProject();
+    for (const ProjectGroup& group : groups) {
+        for (const TaskItem& task : tasks.value(group.projectId)) {
+            for (const TimeEntry& entry : entries.value(task.id)) {
+                const std::optional<QDateTime> ended = isoDate(entry.ended_at);
+                if (ended && *ended >= choices.from && *ended <= choices.to && billed.contains(entry.id))
+                    ++count;
+            }
         }
     }
     return count;

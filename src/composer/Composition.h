@@ -127,8 +127,8 @@ struct EmptyFigures
 };
 EmptyFigures emptyFigures(const AppStore& store, const Choices& choices);
 
-// The selected project's entries that ended between `from` and `to` and are
-// already billed; none without a selected project.
-std::optional<int> excludedCount(const AppStore& store, const Choices& choices);
+// The entries of the listed projects (`groups`) that ended between `from`
+// and `to` and are already billed: what the list leaves out.
+int excludedCount(const AppStore& store, const Choices& choices, const QList<ProjectGroup>& groups);
 
 } // namespace Composition

@@ -2,8 +2,8 @@
 
 #include "ai/AIConsentStore.h"
 #include "ai/ClaudeBridge.h"
-#include "design/HtmlTokens.h"
 #include "invoices/BrandProfile.h"
+#include "invoices/HtmlTokens.h"
 #include "store/Alive.h"
 
 #include <QJsonDocument>

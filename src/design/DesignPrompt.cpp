@@ -100,7 +100,11 @@ QString strictVisionPrompt(const QString& workspacePath, const QString& outputPa
         u"   Lines: {{line_rows_html}} inside the table body; each row arrives as a <tr> with three <td> "
         u"cells of the classes desc, qty and amt. Style them: qty right-aligned; amt right-aligned, bold, "
         u"tabular numerals.\n"_s
-        u"   Totals: {{subtotal}} {{vat_amount}} {{vat_rate}} {{grand}}\n"_s
+        u"   Totals: {{subtotal}} {{vat_rows_html}} {{grand}}; {{vat_rows_html}} stands where the VAT goes "
+        u"and brings one row per VAT rate (its rate, the amount it applies to, and its VAT), each a <div "
+        u"class=\"vat-row\"> with a <span class=\"vat-label\"> and a <span class=\"vat-amt\">. Style them "
+        u"like the subtotal row. {{vat_amount}} (the VAT total) and {{vat_rate}} (its rate) are there for "
+        u"a summary; they never replace {{vat_rows_html}}.\n"_s
         u"   Misc: {{logo_html}} {{prose_html}}\n"_s;
     prompt +=
         u"8. Professional polish: generous whitespace, a tight type hierarchy, all-caps tracked eyebrows for "

@@ -2,6 +2,7 @@
 
 #include "invoices/StyleBrand.h"
 #include "records/Clock.h"
+#include "records/MoneyRounding.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -9,6 +10,7 @@ namespace {
 
 constexpr qint64 cardPeriodSeconds = 14 * 86400;
 constexpr int routePeriodDays = 14;
+constexpr double samplePercent = 21.0;
 
 DraftLine hoursLine(const QString& title, double hours, double rate, double amount)
 {
@@ -88,10 +90,14 @@ InvoiceMetadata previewMetadata()
     metadata.due = now.toLocalTime().addDays(14);
     metadata.clientName = u"Voorbeeld B.V."_s;
     metadata.clientAddress = u"Kalverstraat 1\n1012 NX Amsterdam"_s;
-    metadata.vatRate = 21.0;
-    // 21 % of the card sample's 650, fixed: not computed from the draft shown.
-    metadata.vatAmount = 136.5;
+    metadata.vatRate = samplePercent;
+    metadata.vatAmount = sampleVat(cardDraft());
     return metadata;
+}
+
+double sampleVat(const InvoiceDraft& draft)
+{
+    return round2(draft.totalAmount() * samplePercent / 100);
 }
 
 BrandProfile brandProfile(const std::optional<InvoiceStyle>& style)

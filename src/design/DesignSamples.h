@@ -13,8 +13,8 @@
 
 // The made-up invoices that the designer's previews render, and the bridge
 // from a stored style to what the renderer takes. Fixed content: nothing here
-// reads the user's work, and the amounts are given figures. "Now" is
-// Clock::now() at the moment of the call.
+// reads the user's work, and the amounts are given figures, the VAT 21 % of
+// them. "Now" is Clock::now() at the moment of the call.
 namespace DesignSamples {
 
 // The current-style cards' sample: one line of 650 over the last 14 × 24 hours.
@@ -29,8 +29,12 @@ InvoiceDraft previewDraft(const QString& currency);
 // The profile's currency as stored (also when empty), else "EUR".
 QString sampleCurrency(const std::optional<Profile>& profile);
 
-// The cards' invoice number, dates, sample client and a fixed VAT of 136.50.
+// The cards' invoice number, dates, sample client and the VAT of the card
+// sample (136.50).
 InvoiceMetadata previewMetadata();
+
+// A sample's VAT: 21 % of its lines, in cents.
+double sampleVat(const InvoiceDraft& draft);
 
 // The palette and fonts of a stored style; each absent colour falls back to
 // the renderer's default, present ones are taken as they are.

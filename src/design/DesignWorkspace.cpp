@@ -1,6 +1,6 @@
 #include "design/DesignWorkspace.h"
 
-#include "design/HtmlTokens.h"
+#include "invoices/HtmlTokens.h"
 
 #include <QDir>
 #include <QFile>

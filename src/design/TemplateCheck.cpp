@@ -1,8 +1,8 @@
 #include "design/TemplateCheck.h"
 
 #include "design/DesignMessages.h"
-#include "design/HtmlTokens.h"
 #include "design/TemplateGrid.h"
+#include "invoices/HtmlTokens.h"
 #include "invoices/InvoiceHosts.h"
 
 #include <QHash>

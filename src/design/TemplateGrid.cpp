@@ -1,6 +1,6 @@
 #include "design/TemplateGrid.h"
 
-#include "design/HtmlTokens.h"
+#include "invoices/HtmlTokens.h"
 
 #include <optional>
 

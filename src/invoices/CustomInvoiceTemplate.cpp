@@ -2,6 +2,7 @@
 
 #include "invoices/InvoiceHosts.h"
 #include "invoices/InvoiceText.h"
+#include "invoices/TemplateVatRows.h"
 
 #include <QRegularExpression>
 
@@ -93,6 +94,7 @@ QHash<QString, QString> placeholderValues(const InvoiceDraft& draft, const std::
     const qsizetype hyphen = metadata.number.indexOf(u'-');
     const QString address = InvoiceText::escapeWithBreaks(field(style, &InvoiceStyle::address));
     const double subtotal = draft.totalAmount();
+    const auto money = [&currency](double amount) { return InvoiceText::money(amount, currency); };
     QString logo;
     if (safe.logoDataURI)
         logo = u"<img class='logo' src='"_s + escape(*safe.logoDataURI) + u"' alt=''>"_s;
@@ -127,6 +129,7 @@ QHash<QString, QString> placeholderValues(const InvoiceDraft& draft, const std::
         {u"subtotal"_s, escape(InvoiceText::money(subtotal, currency))},
         {u"vat_amount"_s, escape(InvoiceText::money(metadata.vatAmount, currency))},
         {u"vat_rate"_s, escape(metadata.vatRateToken())},
+        {u"vat_rows_html"_s, TemplateVatRows::rowsHtml(metadata.vatRows(), money)},
         {u"grand"_s, escape(InvoiceText::money(metadata.vatAmount + subtotal, currency))},
         {u"prose_html"_s, InvoiceText::escapeWithBreaks(draft.prose)},
         {u"accent"_s, safe.palette.accent},
@@ -144,13 +147,17 @@ QHash<QString, QString> placeholderValues(const InvoiceDraft& draft, const std::
     };
 }
 
-QString substituteCustom(const QString& body, const InvoiceDraft& draft,
+QString substituteCustom(const QString& written, const InvoiceDraft& draft,
                          const std::optional<InvoiceStyle>& style, const BrandProfile& brand,
                          const QString& currency, const InvoiceMetadata& metadata)
 {
     // One pass over the template, so a value that holds a placeholder is not filled in turn.
     static const QRegularExpression placeholder(u"\\{\\{([a-zA-Z_]+)\\}\\}"_s);
     const QHash<QString, QString> values = placeholderValues(draft, style, brand, currency, metadata);
+    const QString body =
+        TemplateVatRows::withRowsPlaced(written, metadata.vatRows(), [&currency](double amount) {
+            return InvoiceText::money(amount, currency);
+        });
     QString filled;
     filled.reserve(body.size());
     qsizetype from = 0;

@@ -16,14 +16,16 @@
 // page is printed with its own scripts off (InvoiceWebView).
 namespace CustomInvoiceTemplate {
 
-// The 42 placeholder values by key.
+// The 43 placeholder values by key.
 QHash<QString, QString> placeholderValues(const InvoiceDraft& draft, const std::optional<InvoiceStyle>& style,
                                           const BrandProfile& brand, const QString& currency,
                                           const InvoiceMetadata& metadata);
 
 // The template with every known placeholder filled, every other placeholder
 // of letters and underscores removed, and the web-font links added unless
-// the template names the font service itself.
+// the template names the font service itself. A template without a place for
+// the VAT per rate gets those rows on an invoice with several rates
+// (TemplateVatRows).
 QString substituteCustom(const QString& body, const InvoiceDraft& draft,
                          const std::optional<InvoiceStyle>& style, const BrandProfile& brand,
                          const QString& currency, const InvoiceMetadata& metadata);

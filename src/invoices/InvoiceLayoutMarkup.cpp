@@ -260,8 +260,7 @@ QString lightMinimalAccent(const std::optional<InvoiceStyle>& style, const Invoi
            dateItem(u"Factuurnummer"_s, escape(metadata.number)) + dateItem(u"Factuurdatum:"_s, issued) +
            dateItem(u"Vervaldatum"_s, due) + u"</section><table class='lm-table'>"_s +
            head(u"<th>Omschrijving / Werkzaamheden</th><th class='qty'>Hoeveelheid</th><th "
-                u"class='amt'>Totaalprijs "
-                "(e.x.)</th>"_s) +
+                u"class='amt'>Totaalprijs (excl.)</th>"_s) +
            u"<tbody>"_s + pieces.lineRows +
            u"</tbody></table><section class='lm-totals'><div class='lm-row-t'><span>Totaal:</span><span>"_s +
            pieces.subTotal + grid +

@@ -196,7 +196,13 @@ private:
         band.setAlphaF(m_dark ? 0.18 : 0.12);
         m_painter.fillRect(QRectF(48, m_y - 2, W - 96, 22), band);
         const QFont font = systemFont(9.5, QFont::Black);
-        threeColumns(u"OMSCHRIJVING / WERKZAAMHEDEN"_s, u"HOEVEELHEID"_s, u"TOTAALPRIJS"_s, font, darkGrey);
+        // In heavy capitals the quantity's heading is wider than its column: it
+        // reaches into the free end of the description's column.
+        constexpr qreal reach = 40;
+        textIn(u"OMSCHRIJVING / WERKZAAMHEDEN"_s, QRectF(48, m_y, W - 296 - reach, 18), font, Qt::black);
+        textIn(u"HOEVEELHEID"_s, QRectF(W - 248 - reach, m_y, 70 + reach, 18), font, darkGrey,
+               Qt::AlignRight);
+        textIn(u"TOTAALPRIJS"_s, QRectF(W - 168, m_y, 120, 18), font, Qt::black, Qt::AlignRight);
         m_y += 26;
     }
 
@@ -340,9 +346,12 @@ private:
                 parts.append(*style.bank_name);
         }
         const QString issuer = parts.join(u"   ·   "_s);
-        if (!issuer.isEmpty())
-            textIn(issuer, QRectF(48, H - 54, W - 96, 14), systemFont(9, QFont::DemiBold), colour,
-                   Qt::AlignHCenter);
+        if (!issuer.isEmpty()) {
+            // A line that wraps grows upwards, so that it stays above the footer line.
+            const QFont font = systemFont(9, QFont::DemiBold);
+            const qreal height = std::max<qreal>(14, blockHeight(issuer, W - 96, font));
+            textIn(issuer, QRectF(48, H - 40 - height, W - 96, height), font, colour, Qt::AlignHCenter);
+        }
         if (m_page.style && invoicePageFilled(m_page.style->footer)) {
             QColor faded = colour;
             faded.setAlphaF(0.8);

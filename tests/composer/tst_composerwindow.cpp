@@ -1,3 +1,4 @@
+#include "../invoices/InvoiceFixture.h"
 #include "ComposerSeed.h"
 #include "backend/Supabase.h"
 #include "composer/ComposerState.h"
@@ -30,6 +31,7 @@
 #include "ui/UiTestSupport.h"
 
 #include <QAccessible>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -38,6 +40,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 
@@ -310,6 +313,102 @@ private slots:
              awaitTask(Supabase::shared().select<AnyRow>(u"invoice_lines"_s, m_fx.me().token, everything)))
             percentByAmount.insert(line.json[u"amount"_s].toDouble(), line.json[u"vat_rate"_s].toDouble(-1));
         QCOMPARE(percentByAmount, (QMap<double, double>{{40.0, 9.0}, {60.0, 0.0}}));
+    }
+
+    // An AI-made template stored before templates placed the VAT per rate
+    // shows only the VAT total; the seed's invoice at 21 % and 9 %, downloaded
+    // in it, still states each rate with its base and its VAT.
+    void aStoredTemplatePrintsTheVatOfEachRate()
+    {
+        TestClock clock(ComposerSeed::now());
+        ComposerSeed::make(m_fx.me());
+        const QString stored = uR"html(<!doctype html><html><head><style>
+.row { display: flex; justify-content: space-between; }
+</style></head><body><header><h1>Factuur {{number}}</h1></header><main>
+<table><tbody>{{line_rows_html}}</tbody></table>
+<div class="row"><span>Subtotaal</span><span>{{subtotal}}</span></div>
+<div class="row"><span>BTW {{vat_rate}}%</span><span>{{vat_amount}}</span></div>
+<div class="row"><span>Totaal</span><span>{{grand}}</span></div>
+</main><footer>{{company}}</footer></body></html>)html"_s;
+        StoreFixture::insertRow<AnyRow>(
+            m_fx.me(), u"invoice_templates"_s,
+            QJsonObject{{u"name"_s, u"Studio AI"_s},
+                        {u"style"_s, QJsonObject{{u"company"_s, u"Studio Vos"_s},
+                                                 {u"html_template"_s, u"aiCustom"_s},
+                                                 {u"custom_template_html"_s, stored}}}});
+        InvoiceWindow window(m_fx.store(), m_fx.auth(), nullptr, false);
+        window.setExportHandler(ComposerSaving::exportHandler(&window));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ComposerState& state = window.composer()->state();
+        MetadataPane* pane = window.composer()->metadataPane();
+        QTRY_VERIFY(state.billingStateReady() && !state.fields().working);
+        QTRY_VERIFY(menuItem(pane->templatePicker(), u"Studio AI"_s));
+        menuItem(pane->templatePicker(), u"Studio AI"_s)->trigger();
+        QCOMPARE(state.selectedTemplate()->name, u"Studio AI"_s);
+
+        QTest::mouseClick(pane->downloadButton(), Qt::LeftButton);
+        QFileDialog* panel = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((panel = window.findChild<QFileDialog*>(u"exportPdf"_s)), 60000);
+        const QTemporaryDir folder;
+        panel->setDirectory(folder.path());
+        const QString path = panel->selectedFiles().value(0);
+        QVERIFY2(path.startsWith(folder.path()), qPrintable(path));
+        static_cast<QDialog*>(panel)->accept();
+        QTRY_VERIFY(QFile::exists(path));
+
+        const QString text = InvoiceFixture::pdfText(path);
+        QVERIFY(text.contains(u"Factuur2026-0001"_s));
+        const auto money = [](double amount) { return InvoiceText::money(amount, u"EUR"_s); };
+        // Labels and amounts stand in two columns, which the text reads one after the other.
+        for (const QString& wanted :
+             {u"BTW 21% / 9%"_s, u"BTW · 21% over "_s + money(1005), u"BTW · 9% over "_s + money(150),
+              money(224.55) + money(211.05) + money(13.5) + money(1379.55)})
+            QVERIFY2(text.contains(InvoiceFixture::flattened(wanted)), qPrintable(wanted + u" in "_s + text));
+    }
+
+    // The line under the list counts the billed time of the projects listed,
+    // not of the project the sidebar shows.
+    //   Done (shown in the sidebar, nothing open): 2 entries billed;
+    //   Harbour (listed): Moorings, 3 entries billed beside its open work.
+    void billedTimeLeftOutIsCountedForTheListedProjects()
+    {
+        TestClock clock(ComposerSeed::now());
+        const ComposerSeed seed = ComposerSeed::make(m_fx.me());
+        const TestUser& me = m_fx.me();
+        const AnyRow invoice = StoreFixture::insertRow<AnyRow>(me, u"invoices"_s,
+                                                               {{u"number"_s, u"F-1"_s},
+                                                                {u"status"_s, u"sent"_s},
+                                                                {u"total"_s, 0},
+                                                                {u"issued_at"_s, u"2026-12-01"_s}});
+        const auto billedEntry = [&](const TaskItem& task, const QString& endedAt) {
+            const TimeEntry entry = StoreFixture::insertEntry(me, task, ComposerSeed::at(endedAt), 600);
+            StoreFixture::insertRow<AnyRow>(
+                me, u"invoice_entries"_s,
+                {{u"invoice_id"_s, invoice.json[u"id"_s]}, {u"time_entry_id"_s, entry.id}});
+        };
+        const Project done = StoreFixture::insertProject(me, u"Done"_s);
+        const TaskItem filing = StoreFixture::insertTask(me, done.id, u"Filing"_s);
+        billedEntry(filing, u"2026-12-01T10:00:00Z"_s);
+        billedEntry(filing, u"2026-12-02T10:00:00Z"_s);
+        const TaskItem moorings = StoreFixture::insertTask(me, seed.harbour.id, u"Moorings"_s);
+        for (const QString& endedAt :
+             {u"2026-12-03T10:00:00Z"_s, u"2026-12-04T10:00:00Z"_s, u"2026-12-05T10:00:00Z"_s})
+            billedEntry(moorings, endedAt);
+
+        InvoiceWindow window(m_fx.store(), m_fx.auth(), nullptr, false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ComposerState& state = window.composer()->state();
+        QTRY_VERIFY(state.billingStateReady() && !state.fields().working);
+        state.edit([&done](ComposerFields& f) { f.selectedProjectId = done.id; });
+        QLabel* excluded = window.composer()->taskCard()->excludedLine();
+        QVERIFY(excluded->isVisible());
+        QCOMPARE(excluded->text(), u"3 time entries already billed, left out"_s);
+
+        // Only what ended inside the period counts.
+        state.edit([](ComposerFields& f) { f.from = ComposerSeed::at(u"2026-12-05T00:00:00Z"_s); });
+        QCOMPARE(excluded->text(), u"1 time entry already billed, left out"_s);
     }
 
     void bannerAndEmptyState()

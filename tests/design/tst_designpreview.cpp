@@ -202,7 +202,8 @@ private slots:
         QCOMPARE(drawn.metadata.number, route == Route::pdfUpload ? u"2026-0001"_s : u"210326-0001"_s);
         QCOMPARE(drawn.currency, u"EUR"_s);
         QCOMPARE(drawn.draft.totalAmount(), 2000.0);
-        QCOMPARE(drawn.metadata.vatAmount, 136.5);
+        // The sample's VAT is 21 % of its lines.
+        QCOMPARE(drawn.metadata.vatAmount, 420.0);
         QCOMPARE(drawn.style->company, u"Studio Noord"_s);
     }
 

@@ -45,6 +45,7 @@ const QString hostileTemplate =
     u"<img src=\"data:image/png;base64,iVBORw0KGgo=\" onerror=\"alert(2)\" alt=\"logo\">\n"
     u"<a href=\"javascript:alert(3)\">pay</a>\n"
     u"<table><tbody>{{line_rows_html}}</tbody></table>\n"
+    u"<div class=\"totals\">{{vat_rows_html}}</div>\n"
     u"<p>Totaal {{grand}}</p>\n"
     u"</main>\n"
     u"</body></html>"_s;
@@ -96,6 +97,7 @@ private slots:
     void refusals_data();
     void refusals();
     void workspaceFiles();
+    void promptNamesThePlaceholdersTheRendererFills();
     void websiteRouteCleansTheAgentsTemplate();
     void uploadRouteAndItsMessages_data();
     void uploadRouteAndItsMessages();
@@ -396,6 +398,26 @@ void DesignWebTemplateTest::workspaceFiles()
 
 // A hostile template from the agent reaches the pane cleaned, on the grid,
 // and fills through the renderer without anything that runs or reaches out.
+// Every placeholder the designer is told to use is one the renderer fills,
+// the VAT per rate among them.
+void DesignWebTemplateTest::promptNamesThePlaceholdersTheRendererFills()
+{
+    const QList<QString> filled =
+        CustomInvoiceTemplate::placeholderValues(InvoiceDraft{}, std::nullopt, BrandProfile{}, u"EUR"_s,
+                                                 InvoiceMetadata{})
+            .keys();
+    static const QRegularExpression placeholder(u"\\{\\{([a-zA-Z_]+)\\}\\}"_s);
+    for (const bool website : {false, true}) {
+        const QString prompt = DesignPrompt::strictVisionPrompt(u"/w"_s, u"/w/template.html"_s, website);
+        QStringList named;
+        for (auto matches = placeholder.globalMatch(prompt); matches.hasNext();)
+            named.append(matches.next().captured(1));
+        QVERIFY(named.contains(u"vat_rows_html"_s));
+        for (const QString& key : named)
+            QVERIFY2(filled.contains(key), qPrintable(key));
+    }
+}
+
 void DesignWebTemplateTest::websiteRouteCleansTheAgentsTemplate()
 {
     const QString written = m_folder.filePath(u"hostile.html"_s);
@@ -441,9 +463,14 @@ void DesignWebTemplateTest::websiteRouteCleansTheAgentsTemplate()
     style.company = u"Acme B.V."_s;
     InvoiceMetadata metadata;
     metadata.number = u"2026-0042"_s;
+    metadata.vatGroups = {{21, 100, 21}, {9, 80, 7.2}};
+    metadata.vatAmount = 28.2;
+    QVERIFY(html.contains(u"<div class=\"totals\">{{vat_rows_html}}</div>"_s));
     const QString filled =
         CustomInvoiceTemplate::substituteCustom(html, draft, style, BrandProfile{}, u"EUR"_s, metadata);
     QVERIFY(filled.contains(u"Factuur 2026-0042"_s));
+    QVERIFY(filled.contains(u"<span class='vat-label'>BTW · 21% over "_s));
+    QVERIFY(filled.contains(u"<span class='vat-label'>BTW · 9% over "_s));
     QVERIFY(filled.contains(u"Ontwerp"_s));
     QVERIFY(filled.contains(u"ACME B.V."_s) || filled.contains(u"Acme B.V."_s));
     QVERIFY(!filled.contains(u"<script"_s, Qt::CaseInsensitive) && !filled.contains(u"evil.example"_s));

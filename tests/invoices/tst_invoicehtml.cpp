@@ -263,6 +263,91 @@ private slots:
             QVERIFY2(!filled.contains(text), qPrintable(text));
     }
 
+    // Rows of the VAT per rate in a template. In `expected`, L1/A1 and L2/A2
+    // stand for the label and the VAT of the two rates, L/A for the one rate
+    // of a single-rate invoice, TOTAL for the VAT total.
+    void placesVatRowsInTemplates_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("singleRate");
+        QTest::addColumn<QString>("expected");
+        const QString head = u"<head></head><body>"_s;
+        QTest::newRow("placeholder of its own")
+            << head + u"<div class='totals'>{{vat_rows_html}}</div></body>"_s << false
+            << u"<div class='totals'><div class='vat-row'><span class='vat-label'>L1</span><span "
+               u"class='vat-amt'>A1</span></div><div class='vat-row'><span class='vat-label'>L2</span><span "
+               u"class='vat-amt'>A2</span></div></div>"_s;
+        QTest::newRow("placeholder on a single-rate invoice")
+            << head + u"<div>{{vat_rows_html}}</div></body>"_s << true
+            << u"<div><div class='vat-row'><span class='vat-label'>L</span><span "
+               u"class='vat-amt'>A</span></div></div>"_s;
+        QTest::newRow("table row of the total")
+            << head + u"<table><tr class=\"sum\"><td class='desc'>BTW {{vat_rate}}%</td><td></td><td "
+                      u"class=amt>{{vat_amount}}</td></tr><tr><td>Totaal</td></tr></table></body>"_s
+            << false
+            << u"<td class=amt>TOTAL</td></tr><tr class=\"sum\"><td class='desc' colspan=\"2\">L1</td><td "
+               u"class=amt>A1</td></tr><tr class=\"sum\"><td class='desc' colspan=\"2\">L2</td><td "
+               u"class=amt>A2</td></tr><tr><td>Totaal"_s;
+        QTest::newRow("row of spans")
+            << head + u"<div class=\"row\" style=\"display:flex\"><span>BTW {{vat_rate}}%</span><span "
+                      u"class=\"v\">{{vat_amount}}</span></div><div>{{grand}}</div></body>"_s
+            << false
+            << u"TOTAL</span></div><div class=\"row\" style=\"display:flex\"><span>L1</span><span "
+               u"class=\"v\">A1</span></div><div class=\"row\" style=\"display:flex\"><span>L2</span><span "
+               u"class=\"v\">A2</span></div><div>"_s;
+        QTest::newRow("paragraph")
+            << head + u"<main><p>BTW {{vat_rate}}%: <b>{{vat_amount}}</b></p></main></body>"_s << false
+            << u"<b>TOTAL</b></p><p>L1: A1</p><p>L2: A2</p></main>"_s;
+        QTest::newRow("cells without end tags")
+            << head + u"<table><tr><td>BTW<td>{{vat_amount}}</tr></table></body>"_s << false
+            << u"TOTAL</tr><tr><td colspan=\"1\">L1</td><td>A1</td></tr><tr><td colspan=\"1\">L2</td><td>"
+               u"A2</td></tr></table>"_s;
+        QTest::newRow("no VAT total: before the grand total")
+            << head + u"<section><div class='t'><span>Totaal</span><span>{{grand}}</span></div></section>"
+                      u"</body>"_s
+            << false
+            << u"<section><div class='t'><span>L1</span><span>A1</span></div><div "
+               u"class='t'><span>L2</span><span>A2</span></div><div class='t'><span>Totaal"_s;
+        QTest::newRow("no totals at all: the template as it is")
+            << head + u"<main><p>Hallo</p></main></body>"_s << false << u"<main><p>Hallo</p></main></body>"_s;
+        QTest::newRow("one rate: the template as it is")
+            << head + u"<p>BTW {{vat_rate}}%: {{vat_amount}}</p></body>"_s << true
+            << u"<body><p>BTW 21%: TOTAL</p></body>"_s;
+    }
+
+    void placesVatRowsInTemplates()
+    {
+        QFETCH(QString, body);
+        QFETCH(bool, singleRate);
+        QFETCH(QString, expected);
+        InvoiceRenderInputs inputs = InvoiceFixture::invoice(1);
+        if (singleRate) {
+            inputs.metadata.vatGroups.clear();
+            inputs.metadata.vatRate = 21;
+        }
+        const auto money = [&inputs](double amount) { return InvoiceText::money(amount, inputs.currency); };
+        const QList<InvoiceMetadata::VatRow> rows = inputs.metadata.vatRows();
+        QCOMPARE(rows.size(), singleRate ? 1 : 2);
+        const auto label = [&](qsizetype row) {
+            return InvoiceText::escape(InvoiceMetadata::vatLabel(rows[row], money));
+        };
+        QString wanted = expected;
+        wanted.replace(u"TOTAL"_s, money(inputs.metadata.vatAmount));
+        if (singleRate) {
+            wanted.replace(u"L<"_s, label(0) + u'<').replace(u">A<"_s, u'>' + money(rows[0].amount) + u'<');
+        } else {
+            for (qsizetype row = 0; row < 2; ++row) {
+                wanted.replace(u'L' + QString::number(row + 1), label(row))
+                    .replace(u'A' + QString::number(row + 1), money(rows[row].amount));
+            }
+        }
+        const QString filled = CustomInvoiceTemplate::substituteCustom(
+            body, inputs.draft, inputs.style, inputs.brand, inputs.currency, inputs.metadata);
+        QVERIFY2(filled.contains(wanted), qPrintable(wanted + u"\n not in \n"_s + filled));
+        // Each rate once: the rows are placed once, and not beside a placeholder of the template's own.
+        QCOMPARE(filled.count(u"BTW · "_s), wanted.count(u"BTW · "_s));
+    }
+
     void templateValuesAreChecked()
     {
         InvoiceRenderInputs inputs = InvoiceFixture::invoice(1);
@@ -270,7 +355,7 @@ private slots:
         inputs.brand.fonts.body = u"Inter'; }"_s;
         const QHash<QString, QString> values = CustomInvoiceTemplate::placeholderValues(
             inputs.draft, inputs.style, inputs.brand, inputs.currency, inputs.metadata);
-        QCOMPARE(values.size(), 42);
+        QCOMPARE(values.size(), 43);
         QCOMPARE(values.value(u"accent"_s), u"#E8761A"_s);
         QCOMPARE(values.value(u"body_font"_s), u"Inter"_s);
         QCOMPARE(values.value(u"payment_terms_days"_s), u"14"_s);

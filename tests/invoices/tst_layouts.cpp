@@ -115,11 +115,13 @@ private slots:
         QVERIFY(!text.isEmpty());
         QStringList expected = InvoiceFixture::expectedTexts(inputs);
         if (layout == InvoiceLayout::aiCustom) {
-            // The template shows the VAT as one amount with the rate token.
-            expected = expected.first(expected.size() - 2 * inputs.metadata.vatRows().size());
+            // The template, made before templates placed the VAT per rate, keeps its own VAT
+            // line and gets the rows per rate beside it.
             expected.append(u"BTW 21% / 9%: "_s +
                             InvoiceText::money(inputs.metadata.vatAmount, inputs.currency));
         }
+        if (layout == InvoiceLayout::lightMinimalAccent)
+            expected.append(u"Totaalprijs (excl.)"_s);
         QStringList missing;
         for (const QString& wanted : expected) {
             if (!text.contains(InvoiceFixture::flattened(wanted), Qt::CaseInsensitive))

@@ -150,14 +150,14 @@ void TaskTreeCard::refresh(const ComposerFrame& frame)
     m_tree->setVisible(!empty);
     m_tree->setFixedHeight(m_tree->contentHeight() + 2);
 
-    const std::optional<int> excluded = Composition::excludedCount(m_state.store(), m_state.choices());
-    const bool showExcluded = !empty && excluded && *excluded >= 1;
+    const int excluded = Composition::excludedCount(m_state.store(), m_state.choices(), composition.groups);
+    const bool showExcluded = !empty && excluded >= 1;
     m_excluded->setVisible(showExcluded);
     if (showExcluded)
-        m_excluded->setText(*excluded == 1
+        m_excluded->setText(excluded == 1
                                 ? text("macExcludedOne")
                                 : TextFill::braces(text("macExcludedMany"),
-                                                   {{QStringLiteral("n"), QString::number(*excluded)}}));
+                                                   {{QStringLiteral("n"), QString::number(excluded)}}));
 
     m_summary->setVisible(!empty);
     const qsizetype count = fields.selectedTaskIds.size();

@@ -10,7 +10,7 @@ using Route = BrandDesignRules::Route;
 
 namespace {
 
-InvoiceMetadata sampleMetadata(Route route, const QDateTime& now)
+InvoiceMetadata sampleMetadata(Route route, const QDateTime& now, const InvoiceDraft& draft)
 {
     InvoiceMetadata metadata;
     metadata.number = DesignSample::sampleNumber(route);
@@ -19,9 +19,8 @@ InvoiceMetadata sampleMetadata(Route route, const QDateTime& now)
     metadata.clientName = u"Voorbeeld Cliënt BV"_s;
     metadata.clientAddress =
         u"t.a.v. Voorbeeld Contactpersoon\nKalverstraat 1\n1012 NX Amsterdam\nNederland"_s;
-    // Fixed figures of the sample, not computed from its lines.
     metadata.vatRate = 21.0;
-    metadata.vatAmount = 136.5;
+    metadata.vatAmount = DesignSamples::sampleVat(draft);
     return metadata;
 }
 
@@ -61,7 +60,7 @@ InvoiceRenderInputs previewInputs(Route route, const BrandDesign& design, const 
     inputs.layout = design.shownLayout();
     inputs.customHTML = unlessEmpty(design.customTemplateHTML);
     inputs.currency = currency;
-    inputs.metadata = sampleMetadata(route, now);
+    inputs.metadata = sampleMetadata(route, now, inputs.draft);
     return inputs;
 }
 

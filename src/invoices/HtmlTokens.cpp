@@ -1,4 +1,4 @@
-#include "design/HtmlTokens.h"
+#include "invoices/HtmlTokens.h"
 
 #include <QSet>
 
