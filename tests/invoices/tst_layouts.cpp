@@ -94,12 +94,13 @@ private slots:
         if (layout == InvoiceLayout::aiCustom)
             inputs.customHTML = customTemplate();
 
-        std::optional<QByteArray> pdf;
+        InvoiceHTMLRenderer::Result printed;
         {
             const InvoiceWebView view;
-            pdf = awaitTask(InvoiceHTMLRenderer::loadAndPrint(InvoiceRendering::html(inputs), view.page()));
+            printed = awaitTask(InvoiceHTMLRenderer::print(InvoiceRendering::html(inputs), view.page()));
         }
-        QVERIFY(pdf);
+        QVERIFY2(printed.pdf, qPrintable(printed.failure));
+        const std::optional<QByteArray> pdf = printed.pdf;
         QVERIFY(InvoiceRendering::isValidPDF(*pdf));
         const QString name = InvoiceLayouts::rawName(layout);
         const QString path = m_folder.filePath(name + u".pdf"_s);
