@@ -58,6 +58,23 @@ QByteArray renderModeInvoice(int rows, int logoBytes, int padding)
     return html + "</tbody></table><p>Total due</p></body></html>";
 }
 
+// Runs the render mode on `html` written to a file in `folder`, printing to
+// "invoice.pdf" there: the exit code (-1 when it did not end normally in
+// time) and standard error.
+std::pair<int, QString> renderModeRun(const QString& program, const QTemporaryDir& folder,
+                                      const QByteArray& html)
+{
+    const QString inputPath = folder.filePath(u"invoice.html"_s);
+    QFile file(inputPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(html) != html.size())
+        return {-1, u"cannot write the input"_s};
+    file.close();
+    QProcess process;
+    process.start(program, QStringList{u"--render-invoice"_s, inputPath, folder.filePath(u"invoice.pdf"_s)});
+    const bool ended = process.waitForFinished(600000) && process.exitStatus() == QProcess::NormalExit;
+    return {ended ? process.exitCode() : -1, QString::fromUtf8(process.readAllStandardError())};
+}
+
 } // namespace
 
 class RenderModeTest : public QObject
@@ -213,19 +230,11 @@ void RenderModeTest::printsLargeInvoices()
 
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QString inputPath = folder.filePath(u"invoice.html"_s);
-    QFile file(inputPath);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.write(renderModeInvoice(rows, logoBytes, padding)) >= minimumSize);
-    file.close();
+    const QByteArray html = renderModeInvoice(rows, logoBytes, padding);
+    QVERIFY(html.size() >= minimumSize);
+    const auto [exitCode, errors] = renderModeRun(m_program, folder, html);
+    QVERIFY2(exitCode == 0, qPrintable(errors));
     const QString outputPath = folder.filePath(u"invoice.pdf"_s);
-
-    QProcess process;
-    process.start(m_program, QStringList{u"--render-invoice"_s, inputPath, outputPath});
-    QVERIFY(process.waitForFinished(600000));
-    const QString errors = QString::fromUtf8(process.readAllStandardError());
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(process.exitCode() == 0, qPrintable(errors));
 
     QPdfDocument document;
     QCOMPARE(document.load(outputPath), QPdfDocument::Error::None);
@@ -250,25 +259,16 @@ void RenderModeTest::unprintableInvoiceFails()
 {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QString inputPath = folder.filePath(u"invoice.html"_s);
-    QFile file(inputPath);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("<html><body><h1>Invoice 2026-901</h1><table><tbody>"
-               "<tr style=\"position:relative;top:-3000px\"><td>Hidden work</td><td>$ 10.00</td></tr>"
-               "</tbody></table></body></html>");
-    file.close();
-    const QString outputPath = folder.filePath(u"invoice.pdf"_s);
-
-    QProcess process;
-    process.start(m_program, QStringList{u"--render-invoice"_s, inputPath, outputPath});
-    QVERIFY(process.waitForFinished(120000));
-    const QString errors = QString::fromUtf8(process.readAllStandardError());
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 1);
+    const auto [exitCode, errors] =
+        renderModeRun(m_program, folder,
+                      "<html><body><h1>Invoice 2026-901</h1><table><tbody>"
+                      "<tr style=\"position:relative;top:-3000px\"><td>Hidden work</td><td>$ 10.00</td></tr>"
+                      "</tbody></table></body></html>");
+    QCOMPARE(exitCode, 1);
     QVERIFY2(errors.contains(u"render-invoice bytes=0"_s), qPrintable(errors));
     QVERIFY2(errors.contains(u"render-invoice: cannot print: 1 table rows lie outside the printed pages"_s),
              qPrintable(errors));
-    QVERIFY(!QFileInfo::exists(outputPath));
+    QVERIFY(!QFileInfo::exists(folder.filePath(u"invoice.pdf"_s)));
 }
 
 // Run as root the web engine refuses its sandbox and would end the process:
