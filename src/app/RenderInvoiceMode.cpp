@@ -69,16 +69,19 @@ int writePages(const QString& pdfPath, int width)
 QCoro::Task<int> renderInvoiceFile(QString inputPath, QString outputPath)
 {
     const QString html = readHtml(inputPath);
-    std::optional<QByteArray> pdf;
+    InvoiceHTMLRenderer::Result printed;
     {
         const InvoiceWebView view;
-        pdf = co_await InvoiceHTMLRenderer::loadAndPrint(html, view.page());
+        printed = co_await InvoiceHTMLRenderer::print(html, view.page());
     }
-    const QString writeError = pdf ? writeFile(outputPath, *pdf) : QString();
-    std::fprintf(stderr, "render-invoice bytes=%lld\n", pdf ? static_cast<long long>(pdf->size()) : 0LL);
+    const QString writeError = printed.pdf ? writeFile(outputPath, *printed.pdf) : QString();
+    std::fprintf(stderr, "render-invoice bytes=%lld\n",
+                 printed.pdf ? static_cast<long long>(printed.pdf->size()) : 0LL);
+    if (!printed.pdf)
+        std::fprintf(stderr, "render-invoice: cannot print: %s\n", printed.failure.toUtf8().constData());
     if (!writeError.isEmpty())
         std::fprintf(stderr, "render-invoice: %s\n", writeError.toUtf8().constData());
-    co_return pdf&& writeError.isEmpty() ? 0 : 1;
+    co_return printed.pdf&& writeError.isEmpty() ? 0 : 1;
 }
 
 namespace {

@@ -6,9 +6,9 @@
 // The command-line render mode: prints the invoice HTML file at `inputPath`
 // to a PDF at `outputPath` without any window. Writes
 // "render-invoice bytes=<size of the PDF made>" to standard error, and a
-// reason there when the PDF could not be written. Answers the exit code: 0
-// when the PDF was written, else 1. An input that cannot be read or is not
-// UTF-8 is rendered as an empty document.
+// reason there when no PDF came out (nothing is written then) or it could
+// not be written. Answers the exit code: 0 when the PDF was written, else 1. An input that cannot be read or
+// is not UTF-8 is rendered as an empty document.
 QCoro::Task<int> renderInvoiceFile(QString inputPath, QString outputPath);
 
 // The application's render process: reads requests from standard input, one

@@ -53,14 +53,18 @@ struct ComposerSnapshot
 };
 
 // What the save step answers: the stored invoice, or the message of a save
-// that stored nothing.
+// that stored nothing; and a notice for the window's banner on what was
+// stored (the invoice's design could not be printed and it holds the plain page).
 struct ComposerSaveOutcome
 {
     std::optional<Invoice> invoice;
     std::optional<QString> error;
+    std::optional<QString> notice;
 };
 
 // The save step behind the composer's two save buttons.
 using ComposerSaveHandler = std::function<QCoro::Task<ComposerSaveOutcome>(ComposerSnapshot, InvoiceStatus)>;
+// Shows a notice on an export in the composer.
+using ComposerNotice = std::function<void(QString)>;
 // The local PDF export behind "Download PDF only".
-using ComposerExportHandler = std::function<void(ComposerSnapshot)>;
+using ComposerExportHandler = std::function<void(ComposerSnapshot, ComposerNotice)>;

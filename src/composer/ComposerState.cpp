@@ -426,6 +426,7 @@ QCoro::Task<void> ComposerState::save(InvoiceStatus status)
     edit([](ComposerFields& f) {
         f.saving = true;
         f.saveError.reset();
+        f.printNotice.reset();
     });
     const Alive alive(this, &m_auth, &m_store);
     co_await ensureClientId();
@@ -453,6 +454,9 @@ QCoro::Task<void> ComposerState::save(InvoiceStatus status)
         f.rebillUnitKeys.clear();
         f.skipTravel.clear();
     });
+    // The composer is emptied for the next invoice: the notice goes to the window's banner.
+    if (outcome.notice)
+        m_store.setLastError(outcome.notice);
     QTimer::singleShot(toastMilliseconds, this, [this, toast] {
         if (m_fields.savedToast == toast)
             edit([](ComposerFields& f) { f.savedToast.reset(); });
@@ -461,6 +465,11 @@ QCoro::Task<void> ComposerState::save(InvoiceStatus status)
     if (!alive)
         co_return;
     co_await proposeNumber();
+}
+
+void ComposerState::setPrintNotice(std::optional<QString> notice)
+{
+    edit([&](ComposerFields& f) { f.printNotice = std::move(notice); });
 }
 
 #include "moc_ComposerState.cpp"

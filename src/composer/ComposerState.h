@@ -47,6 +47,8 @@ struct ComposerFields
     bool vatInvalid = false;
     bool saving = false;
     std::optional<QString> savedToast;
+    // What the last export should tell beside its success.
+    std::optional<QString> printNotice;
     std::optional<QString> selectedClientId;
     bool autoSaveClient = true;
 };
@@ -120,6 +122,8 @@ public:
     // without lines. `saving` is set before anything else, so a second press
     // saves nothing.
     QCoro::Task<void> save(InvoiceStatus status);
+    // Shown under the actions until the next save or export.
+    void setPrintNotice(std::optional<QString> notice);
     bool savingDisabled() const;
     bool vatBlocked() const;
     // Whether the number typed is on another of the user's invoices (a

@@ -62,6 +62,10 @@ constexpr TextEntry composerTextsEnglish[] = {
     {u"macDownloadPdf", u"Download PDF only"},
     {u"macSavedInvoice", u"Invoice {number} saved"},
     {u"macExportPdfTitle", u"Export invoice (PDF)"},
+    {u"macPlainPageSaved",
+     u"The invoice's design could not be printed, so it was saved with the plain invoice page."},
+    {u"macPlainPageExported",
+     u"The invoice's design could not be printed, so the PDF holds the plain invoice page."},
 };
 
 constexpr TextEntry composerTextsDutch[] = {
@@ -123,6 +127,10 @@ constexpr TextEntry composerTextsDutch[] = {
     {u"macDownloadPdf", u"Alleen PDF downloaden"},
     {u"macSavedInvoice", u"Factuur {number} opgeslagen"},
     {u"macExportPdfTitle", u"Exporteer factuur (PDF)"},
+    {u"macPlainPageSaved", u"Het ontwerp van de factuur kon niet worden afgedrukt, dus is ze opgeslagen met "
+                           u"de eenvoudige factuurpagina."},
+    {u"macPlainPageExported",
+     u"Het ontwerp van de factuur kon niet worden afgedrukt, dus bevat de PDF de eenvoudige factuurpagina."},
 };
 
 constexpr TextEntry composerTextsGerman[] = {
@@ -184,6 +192,10 @@ constexpr TextEntry composerTextsGerman[] = {
     {u"macDownloadPdf", u"Nur PDF herunterladen"},
     {u"macSavedInvoice", u"Rechnung {number} gespeichert"},
     {u"macExportPdfTitle", u"Rechnung exportieren (PDF)"},
+    {u"macPlainPageSaved", u"Das Design der Rechnung konnte nicht gedruckt werden, daher wurde sie mit der "
+                           u"einfachen Rechnungsseite gespeichert."},
+    {u"macPlainPageExported", u"Das Design der Rechnung konnte nicht gedruckt werden, daher enthält die PDF "
+                              u"die einfache Rechnungsseite."},
 };
 
 constexpr TextEntry composerTextsFrench[] = {
@@ -246,6 +258,10 @@ constexpr TextEntry composerTextsFrench[] = {
     {u"macDownloadPdf", u"Télécharger le PDF uniquement"},
     {u"macSavedInvoice", u"Facture {number} enregistrée"},
     {u"macExportPdfTitle", u"Exporter la facture (PDF)"},
+    {u"macPlainPageSaved", u"La mise en page de la facture n'a pas pu être imprimée : elle a été enregistrée "
+                           u"avec la page de facture simple."},
+    {u"macPlainPageExported",
+     u"La mise en page de la facture n'a pas pu être imprimée : le PDF contient la page de facture simple."},
 };
 
 constexpr TextEntry composerTextsSpanish[] = {
@@ -307,6 +323,10 @@ constexpr TextEntry composerTextsSpanish[] = {
     {u"macDownloadPdf", u"Descargar solo el PDF"},
     {u"macSavedInvoice", u"Factura {number} guardada"},
     {u"macExportPdfTitle", u"Exportar factura (PDF)"},
+    {u"macPlainPageSaved",
+     u"No se pudo imprimir el diseño de la factura, así que se guardó con la página de factura sencilla."},
+    {u"macPlainPageExported",
+     u"No se pudo imprimir el diseño de la factura, así que el PDF contiene la página de factura sencilla."},
 };
 
 constexpr TextEntry composerTextsItalian[] = {
@@ -368,6 +388,10 @@ constexpr TextEntry composerTextsItalian[] = {
     {u"macDownloadPdf", u"Scarica solo il PDF"},
     {u"macSavedInvoice", u"Fattura {number} salvata"},
     {u"macExportPdfTitle", u"Esporta fattura (PDF)"},
+    {u"macPlainPageSaved", u"Non è stato possibile stampare il design della fattura, quindi è stata salvata "
+                           u"con la pagina di fattura semplice."},
+    {u"macPlainPageExported", u"Non è stato possibile stampare il design della fattura, quindi il PDF "
+                              u"contiene la pagina di fattura semplice."},
 };
 
 constexpr TextEntry composerTextsPortuguese[] = {
@@ -429,6 +453,10 @@ constexpr TextEntry composerTextsPortuguese[] = {
     {u"macDownloadPdf", u"Transferir apenas o PDF"},
     {u"macSavedInvoice", u"Fatura {number} guardada"},
     {u"macExportPdfTitle", u"Exportar fatura (PDF)"},
+    {u"macPlainPageSaved",
+     u"Não foi possível imprimir o design da fatura, por isso foi guardada com a página de fatura simples."},
+    {u"macPlainPageExported",
+     u"Não foi possível imprimir o design da fatura, por isso o PDF contém a página de fatura simples."},
 };
 
 constexpr TextEntry composerTextsJapanese[] = {
@@ -488,6 +516,9 @@ constexpr TextEntry composerTextsJapanese[] = {
     {u"macDownloadPdf", u"PDFのみダウンロード"},
     {u"macSavedInvoice", u"請求書 {number} を保存しました"},
     {u"macExportPdfTitle", u"請求書を書き出す（PDF）"},
+    {u"macPlainPageSaved", u"請求書のデザインを印刷できなかったため、シンプルな請求書ページで保存しました。"},
+    {u"macPlainPageExported",
+     u"請求書のデザインを印刷できなかったため、PDFにはシンプルな請求書ページが入っています。"},
 };
 
 constexpr TextEntry composerTextsThai[] = {
@@ -546,6 +577,8 @@ constexpr TextEntry composerTextsThai[] = {
     {u"macDownloadPdf", u"ดาวน์โหลดเฉพาะ PDF"},
     {u"macSavedInvoice", u"บันทึกใบแจ้งหนี้ {number} แล้ว"},
     {u"macExportPdfTitle", u"ส่งออกใบแจ้งหนี้ (PDF)"},
+    {u"macPlainPageSaved", u"ไม่สามารถพิมพ์ดีไซน์ของใบแจ้งหนี้ได้ จึงบันทึกด้วยหน้าใบแจ้งหนี้แบบธรรมดา"},
+    {u"macPlainPageExported", u"ไม่สามารถพิมพ์ดีไซน์ของใบแจ้งหนี้ได้ PDF จึงเป็นหน้าใบแจ้งหนี้แบบธรรมดา"},
 };
 
 } // namespace

@@ -2,14 +2,17 @@
 // the line on standard error and the exit code.
 #include "support/TestMain.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -21,6 +24,57 @@ enum class Output { plain, relative, existingFile, missingFolder, folder };
 const QByteArray invoiceHtml = "<html><body style=\"margin:0\"><h1>Invoice 2026-007</h1>"
                                "<p>Design work, 12 h</p></body></html>";
 
+// An invoice of `rows` table rows, about 120 bytes each, after a logo of
+// `logoBytes` of noise as a PNG data address (none when 0), 200 pixels square,
+// and a comment of `padding` bytes.
+QByteArray renderModeInvoice(int rows, int logoBytes, int padding)
+{
+    QByteArray html =
+        "<!doctype html><html><head><meta charset=\"utf-8\"><style>body{margin:0;font:12px/1.4 "
+        "sans-serif}table{width:100%;border-collapse:collapse}td{padding:10px 0;border-bottom:1px "
+        "solid #ddd}</style></head><body><h1>Invoice 2026-900</h1>";
+    if (logoBytes > 0) {
+        // Noise does not compress: three bytes a pixel.
+        const int side = int(std::sqrt(logoBytes / 3.0));
+        QImage noise(side, side, QImage::Format_RGB888);
+        QRandomGenerator random(7);
+        for (int y = 0; y < side; ++y)
+            random.fillRange(reinterpret_cast<quint32*>(noise.scanLine(y)), side * 3 / 4);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        noise.save(&buffer, "PNG");
+        html += "<img style=\"width:200px;height:200px;display:block\" src=\"data:image/png;base64," +
+                png.toBase64() + "\" alt=\"\">";
+    }
+    html += "<!--" + QByteArray(padding, ' ') + "--><table><tbody>";
+    for (int row = 1; row <= rows; ++row)
+        html += QStringLiteral(
+                    "<tr>\n  <td class=\"desc\">Task %1 &amp; review</td>\n  <td class=\"qty\">1.5</td>\n"
+                    "  <td class=\"amt\">$%2.00</td>\n</tr>")
+                    .arg(row, 5, 10, QLatin1Char('0'))
+                    .arg(120 + row)
+                    .toUtf8();
+    return html + "</tbody></table><p>Total due</p></body></html>";
+}
+
+// Runs the render mode on `html` written to a file in `folder`, printing to
+// "invoice.pdf" there: the exit code (-1 when it did not end normally in
+// time) and standard error.
+std::pair<int, QString> renderModeRun(const QString& program, const QTemporaryDir& folder,
+                                      const QByteArray& html)
+{
+    const QString inputPath = folder.filePath(u"invoice.html"_s);
+    QFile file(inputPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(html) != html.size())
+        return {-1, u"cannot write the input"_s};
+    file.close();
+    QProcess process;
+    process.start(program, QStringList{u"--render-invoice"_s, inputPath, folder.filePath(u"invoice.pdf"_s)});
+    const bool ended = process.waitForFinished(600000) && process.exitStatus() == QProcess::NormalExit;
+    return {ended ? process.exitCode() : -1, QString::fromUtf8(process.readAllStandardError())};
+}
+
 } // namespace
 
 class RenderModeTest : public QObject
@@ -31,6 +85,9 @@ private slots:
     void initTestCase();
     void render_data();
     void render();
+    void printsLargeInvoices_data();
+    void printsLargeInvoices();
+    void unprintableInvoiceFails();
     void rootRendersWithoutTheSandbox();
     void serverPrintsEachRequestInTurn();
 
@@ -150,6 +207,68 @@ void RenderModeTest::render()
         QVERIFY2(!text.contains(u"Invoice"_s), qPrintable(text));
     else
         QVERIFY2(text.contains(shownText), qPrintable(text));
+}
+
+// Documents beyond what an inline document can carry, and thousands of rows:
+// every row is printed, on as many pages as it takes.
+void RenderModeTest::printsLargeInvoices_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("logoBytes");
+    QTest::addColumn<int>("padding");
+    QTest::addColumn<qint64>("minimumSize");
+    QTest::newRow("logo of 1.6 MB in 2.5 MB") << 300 << 1200 * 1000 << 900 * 1000 << qint64(2500 * 1000);
+    QTest::newRow("1 MB of rows") << 8533 << 0 << 0 << qint64(950 * 1000);
+}
+
+void RenderModeTest::printsLargeInvoices()
+{
+    QFETCH(int, rows);
+    QFETCH(int, logoBytes);
+    QFETCH(int, padding);
+    QFETCH(qint64, minimumSize);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QByteArray html = renderModeInvoice(rows, logoBytes, padding);
+    QVERIFY(html.size() >= minimumSize);
+    const auto [exitCode, errors] = renderModeRun(m_program, folder, html);
+    QVERIFY2(exitCode == 0, qPrintable(errors));
+    const QString outputPath = folder.filePath(u"invoice.pdf"_s);
+
+    QPdfDocument document;
+    QCOMPARE(document.load(outputPath), QPdfDocument::Error::None);
+    QVERIFY(document.pageCount() > 1);
+    QVERIFY(document.getAllText(0).text().contains(u"Invoice 2026-900"_s));
+    QVERIFY(document.getAllText(0).text().contains(u"Task 00001 & review"_s));
+    const QString lastRow = u"Task %1 & review"_s.arg(rows, 5, 10, QLatin1Char('0'));
+    QVERIFY2(document.getAllText(document.pageCount() - 1).text().contains(lastRow), qPrintable(lastRow));
+    if (logoBytes > 0) {
+        // The logo's square of noise at the top left of the first page.
+        const QImage page = document.render(0, QSize(794, 1123));
+        int coloured = 0;
+        for (int x = 20; x < 180; x += 10)
+            coloured += page.pixelColor(x, 150).lightness() < 240 ? 1 : 0;
+        QVERIFY2(coloured > 8, qPrintable(QString::number(coloured)));
+    }
+}
+
+// A document whose rows are drawn above its first page cannot be printed
+// whole: no PDF, the reason, and exit code 1.
+void RenderModeTest::unprintableInvoiceFails()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const auto [exitCode, errors] =
+        renderModeRun(m_program, folder,
+                      "<html><body><h1>Invoice 2026-901</h1><table><tbody>"
+                      "<tr style=\"position:relative;top:-3000px\"><td>Hidden work</td><td>$ 10.00</td></tr>"
+                      "</tbody></table></body></html>");
+    QCOMPARE(exitCode, 1);
+    QVERIFY2(errors.contains(u"render-invoice bytes=0"_s), qPrintable(errors));
+    QVERIFY2(errors.contains(u"render-invoice: cannot print: 1 table rows lie outside the printed pages"_s),
+             qPrintable(errors));
+    QVERIFY(!QFileInfo::exists(folder.filePath(u"invoice.pdf"_s)));
 }
 
 // Run as root the web engine refuses its sandbox and would end the process:

@@ -395,11 +395,11 @@ private slots:
                 turn.start(0);
                 co_await turn;
                 if (!failure.isEmpty())
-                    co_return ComposerSaveOutcome{std::nullopt, failure};
+                    co_return ComposerSaveOutcome{std::nullopt, failure, std::nullopt};
                 Invoice stored;
                 stored.number = snapshot.invoiceNumber;
                 stored.status = status;
-                co_return ComposerSaveOutcome{stored, std::nullopt};
+                co_return ComposerSaveOutcome{stored, std::nullopt, std::nullopt};
             });
         // Nothing is saved before the billing state is read.
         awaitTask(state.save(InvoiceStatus::draft));

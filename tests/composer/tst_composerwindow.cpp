@@ -206,9 +206,9 @@ private slots:
                 ++saves;
                 Invoice stored;
                 stored.number = snapshot.invoiceNumber;
-                co_return ComposerSaveOutcome{stored, std::nullopt};
+                co_return ComposerSaveOutcome{stored, std::nullopt, std::nullopt};
             });
-        window.setExportHandler([&exports](const ComposerSnapshot&) { ++exports; });
+        window.setExportHandler([&exports](const ComposerSnapshot&, const ComposerNotice&) { ++exports; });
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         ComposerState& state = window.composer()->state();
@@ -272,6 +272,49 @@ private slots:
             awaitTask(Supabase::shared().select<AnyRow>(u"invoice_lines"_s, m_fx.me().token, everything));
         QVERIFY(!lines.isEmpty());
         QCOMPARE(m_fx.store().account().invoices().first().number, u"2026-0001"_s);
+    }
+
+    // A design whose rows cannot all be printed: the download and the save
+    // fall back to the plain invoice page, and the composer says so.
+    void unprintableDesignIsToldWhenDownloadingAndSaving()
+    {
+        TestClock clock(ComposerSeed::now());
+        ComposerSeed::make(m_fx.me());
+        const QString unprintable = u"<html><body><h1>{{number}}</h1><table><tbody>"
+                                    "<tr style=\"position:relative;top:-3000px\"><td>Hidden work</td></tr>"
+                                    "</tbody></table></body></html>"_s;
+        StoreFixture::insertRow<AnyRow>(
+            m_fx.me(), u"invoice_templates"_s,
+            QJsonObject{{u"name"_s, u"Broken design"_s},
+                        {u"style"_s, QJsonObject{{u"company"_s, u"Studio Vos"_s},
+                                                 {u"custom_template_html"_s, unprintable}}}});
+        InvoiceWindow window(m_fx.store(), m_fx.auth(), nullptr, false);
+        window.setSaveHandler(ComposerSaving::saveHandler(m_fx.store(), m_fx.auth(), &window));
+        window.setExportHandler(ComposerSaving::exportHandler(&window));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ComposerState& state = window.composer()->state();
+        MetadataPane* pane = window.composer()->metadataPane();
+        QTRY_VERIFY(state.billingStateReady() && !state.fields().working);
+        QAction* broken = menuItem(pane->templatePicker(), u"Broken design"_s);
+        QVERIFY(broken);
+        broken->trigger();
+        QTRY_VERIFY(pane->downloadButton()->isVisible());
+
+        QTest::mouseClick(pane->downloadButton(), Qt::LeftButton);
+        QFileDialog* dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = window.findChild<QFileDialog*>(u"exportPdf"_s)), 120000);
+        QCOMPARE(pane->actionMessage()->text(),
+                 u"The invoice's design could not be printed, so the PDF holds the plain invoice page."_s);
+        QVERIFY(pane->actionMessage()->isVisible());
+        dialog->reject();
+
+        QTest::mouseClick(pane->saveSentButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(window.composer()->toast()->text(), u"Invoice 2026-0001 saved"_s, 120000);
+        QCOMPARE(
+            m_fx.store().lastError(),
+            std::optional(
+                u"The invoice's design could not be printed, so it was saved with the plain invoice page."_s));
     }
 
     // The house style names no VAT rate: work without a rate of its own goes

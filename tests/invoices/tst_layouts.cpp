@@ -94,12 +94,13 @@ private slots:
         if (layout == InvoiceLayout::aiCustom)
             inputs.customHTML = customTemplate();
 
-        std::optional<QByteArray> pdf;
+        InvoiceHTMLRenderer::Result printed;
         {
             const InvoiceWebView view;
-            pdf = awaitTask(InvoiceHTMLRenderer::loadAndPrint(InvoiceRendering::html(inputs), view.page()));
+            printed = awaitTask(InvoiceHTMLRenderer::print(InvoiceRendering::html(inputs), view.page()));
         }
-        QVERIFY(pdf);
+        QVERIFY2(printed.pdf, qPrintable(printed.failure));
+        const std::optional<QByteArray> pdf = printed.pdf;
         QVERIFY(InvoiceRendering::isValidPDF(*pdf));
         const QString name = InvoiceLayouts::rawName(layout);
         const QString path = m_folder.filePath(name + u".pdf"_s);
@@ -161,6 +162,12 @@ private slots:
         RecordingServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost));
         const QString origin = u"http://127.0.0.1:%1"_s.arg(server.serverPort());
+        // The document is a local file itself: other local files stay out of reach.
+        const QString localPath = m_folder.filePath(u"local.html"_s);
+        QFile local(localPath);
+        QVERIFY(local.open(QIODevice::WriteOnly));
+        local.write("<p>LOCAL FILE READ</p>");
+        local.close();
         InvoiceRenderInputs inputs = InvoiceFixture::invoice(2);
         inputs.customHTML = uR"html(<!doctype html><html><head>
 <meta http-equiv="refresh" content="0;url=%1/refresh">
@@ -169,8 +176,9 @@ private slots:
 </head><body onload="document.body.insertAdjacentHTML('beforeend', 'ONLOAD RAN')">
 <p>Invoice {{number}} for {{bill_to_name}}</p>
 <img src="%1/image.png"><iframe src="%1/frame"></iframe>
+<iframe src="%2"></iframe><object data="%2"></object>
 <a id="away" href="%1/link">away</a>
-</body></html>)html"_s.arg(origin);
+</body></html>)html"_s.arg(origin, QUrl::fromLocalFile(localPath).toString());
 
         const InvoiceWebView view;
         const std::optional<QByteArray> pdf =
@@ -187,6 +195,7 @@ private slots:
                  qPrintable(text));
         QVERIFY(!text.contains(u"SCRIPTRAN"_s));
         QVERIFY(!text.contains(u"ONLOADRAN"_s));
+        QVERIFY(!text.contains(u"LOCALFILEREAD"_s));
         QVERIFY(view.page()->title() != u"ran"_s);
         QCOMPARE(server.connections, 0);
         QVERIFY(server.requests.isEmpty());

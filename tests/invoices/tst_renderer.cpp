@@ -7,6 +7,7 @@
 #include "support/TestMain.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QTemporaryDir>
@@ -115,8 +116,9 @@ void RendererTest::printsPages()
     QFETCH(QString, nowhere);
 
     const InvoiceWebView view;
-    const std::optional<QByteArray> pdf = awaitTask(InvoiceHTMLRenderer::loadAndPrint(html, view.page()));
-    QVERIFY(pdf);
+    const InvoiceHTMLRenderer::Result printed = awaitTask(InvoiceHTMLRenderer::print(html, view.page()));
+    QVERIFY2(printed.pdf, qPrintable(printed.failure));
+    const std::optional<QByteArray> pdf = printed.pdf;
     QVERIFY(pdf->startsWith("%PDF-"));
 
     const QString path = m_folder.filePath(QString::fromLatin1(QTest::currentDataTag()) + u".pdf"_s);
@@ -146,11 +148,16 @@ void RendererTest::printsPages()
     }
 }
 
-// A row from 1100 to 1140 is pushed 1123 - 1100 + 6 = 29 pixels down by a
-// spacer row; a block that starts exactly on a boundary and a block taller
+// Pages are laid out at the height the engine prints them (1122.56 CSS
+// pixels). A row from 1100 to 1140 is pushed 6 pixels below the boundary by
+// spacer rows; a block that starts exactly on a boundary and a block taller
 // than a page stay where they are.
 void RendererTest::paginationMovesOnlyWhatStraddles()
 {
+    const double page = InvoiceHTMLRenderer::printedPageHeight;
+    const double rowTop = page + InvoiceHTMLRenderer::pushMargin;
+    // Positions come in 64ths of a pixel: the block starts on the boundary's next 64th and a bit.
+    const double boundaryBlockTop = 2 * page + 0.05;
     const QString html = u"<html><head><style>body{margin:0}table{border-collapse:collapse;border-spacing:0}"
                          "td{padding:0}</style></head><body>"
                          "<div style=\"height:1100px\"></div>"
@@ -159,26 +166,32 @@ void RendererTest::paginationMovesOnlyWhatStraddles()
                          "<div style=\"height:%1px\"></div>"
                          "<div class=\"terms\" id=\"aligned\" style=\"height:50px\">Terms</div>"
                          "<div class=\"hero\" id=\"tall\" style=\"height:1200px\">Tall</div>"
-                         "</body></html>"_s.arg(2 * 1123 - (1129 + 40));
+                         "</body></html>"_s.arg(boundaryBlockTop - (rowTop + 40));
 
     const InvoiceWebView view;
-    QVERIFY(awaitTask(InvoiceHTMLRenderer::loadAndPrint(html, view.page())));
+    const InvoiceHTMLRenderer::Result printed = awaitTask(InvoiceHTMLRenderer::print(html, view.page()));
+    QVERIFY2(printed.pdf, qPrintable(printed.failure));
     const auto topOf = [&view](const QString& id) {
         return evaluate(view.page(), u"document.getElementById('%1').getBoundingClientRect().top"_s.arg(id))
             .toDouble();
     };
-    QCOMPARE(topOf(u"row"_s), 1129.0);
-    QCOMPARE(evaluate(view.page(), u"document.getElementById('row').previousElementSibling.style.height"_s)
-                 .toString(),
-             u"29px"_s);
+    const auto near = [](double actual, double expected) { return qAbs(actual - expected) < 0.05; };
+    QVERIFY2(near(topOf(u"row"_s), rowTop), qPrintable(QString::number(topOf(u"row"_s))));
     QCOMPARE(
         evaluate(view.page(), u"document.getElementById('row').previousElementSibling.cells[0].colSpan"_s)
             .toInt(),
         2);
-    QCOMPARE(topOf(u"aligned"_s), 2246.0);
-    QCOMPARE(topOf(u"tall"_s), 2296.0);
-    // The last page is filled: four pages of 1123 pixels.
-    QCOMPARE(evaluate(view.page(), u"document.body.style.minHeight"_s).toString(), u"4492px"_s);
+    QVERIFY2(near(topOf(u"aligned"_s), boundaryBlockTop), qPrintable(QString::number(topOf(u"aligned"_s))));
+    QVERIFY(near(topOf(u"tall"_s), boundaryBlockTop + 50));
+    // The last page is filled: four pages.
+    QCOMPARE(evaluate(view.page(), u"document.body.style.minHeight"_s).toString(), u"%1px"_s.arg(4 * page));
+    QPdfDocument document;
+    QByteArray bytes = *printed.pdf;
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    document.load(&buffer);
+    QCOMPARE(document.pageCount(), 4);
+    QVERIFY(document.getAllText(1).text().contains(u"Boundary row"_s));
 }
 
 namespace {

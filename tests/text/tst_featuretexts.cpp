@@ -82,7 +82,7 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<int>("keyCount");
 
-        QTest::newRow("composer") << "composer" << 54;
+        QTest::newRow("composer") << "composer" << 56;
         QTest::newRow("consent") << "consent" << 26;
         QTest::newRow("amount checks") << "amountCheck" << 4;
         QTest::newRow("sign-in messages") << "signInMessage" << 12;

@@ -9,6 +9,8 @@
 #include <QFileDialog>
 #include <QPointer>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace ComposerSaving {
@@ -28,28 +30,45 @@ InvoiceRenderInputs renderInputs(const ComposerSnapshot& snapshot)
     return inputs;
 }
 
+// The final PDF, noting in `plainPage` whether it is the natively drawn page.
+QCoro::Task<QByteArray> renderNotingPlainPage(InvoiceRenderInputs inputs, std::shared_ptr<bool> plainPage)
+{
+    const InvoiceRendering::FinalDocument document =
+        co_await InvoiceRendering::finalDocument(std::move(inputs));
+    *plainPage = document.plainPage;
+    co_return document.pdf;
+}
+
 QCoro::Task<ComposerSaveOutcome> save(QPointer<InvoiceSaver> saver, AuthStore& auth,
                                       ComposerSnapshot snapshot, InvoiceStatus status)
 {
     if (!saver)
         co_return ComposerSaveOutcome{};
     const InvoiceRenderInputs inputs = renderInputs(snapshot);
-    const InvoicePdfRender render = [inputs](QString number) -> QCoro::Task<QByteArray> {
+    const auto plainPage = std::make_shared<bool>(false);
+    const InvoicePdfRender render = [inputs, plainPage](QString number) -> QCoro::Task<QByteArray> {
         InvoiceRenderInputs numbered = inputs;
         numbered.metadata.number = number;
-        return InvoiceRendering::finalPDF(numbered);
+        return renderNotingPlainPage(numbered, plainPage);
     };
     const InvoiceSaveOutcome outcome = co_await saver->save(request(snapshot, status), render, auth);
-    co_return ComposerSaveOutcome{outcome.invoice, outcome.message};
+    ComposerSaveOutcome answer{outcome.invoice, outcome.message, std::nullopt};
+    if (outcome.invoice && *plainPage)
+        answer.notice = composerText(u"macPlainPageSaved"_s, Loc::currentCode());
+    co_return answer;
 }
 
-QCoro::Task<void> exportPDF(QPointer<QWidget> parent, ComposerSnapshot snapshot)
+QCoro::Task<void> exportPDF(QPointer<QWidget> parent, ComposerSnapshot snapshot, ComposerNotice notice)
 {
-    const QByteArray pdf = co_await InvoiceRendering::finalPDF(renderInputs(snapshot));
+    const InvoiceRendering::FinalDocument document =
+        co_await InvoiceRendering::finalDocument(renderInputs(snapshot));
     if (!parent)
         co_return;
-    QFileDialog* dialog = InvoicePdfFiles::offerToSave(
-        parent, invoiceArchiveText(u"archiveDownload"_s, Loc::currentCode()), snapshot.invoiceNumber, pdf);
+    if (document.plainPage)
+        notice(composerText(u"macPlainPageExported"_s, Loc::currentCode()));
+    QFileDialog* dialog =
+        InvoicePdfFiles::offerToSave(parent, invoiceArchiveText(u"archiveDownload"_s, Loc::currentCode()),
+                                     snapshot.invoiceNumber, document.pdf);
     dialog->setObjectName(u"exportPdf"_s);
 }
 
@@ -97,9 +116,9 @@ ComposerSaveHandler saveHandler(AppStore& store, AuthStore& auth, QObject* owner
 
 ComposerExportHandler exportHandler(QWidget* parent)
 {
-    return [parent = QPointer<QWidget>(parent)](ComposerSnapshot snapshot) {
+    return [parent = QPointer<QWidget>(parent)](ComposerSnapshot snapshot, ComposerNotice notice) {
         // Runs to its end on its own; it checks the window is still there.
-        exportPDF(parent, std::move(snapshot));
+        exportPDF(parent, std::move(snapshot), std::move(notice));
     };
 }
 

@@ -16,10 +16,13 @@ namespace ComposerSaving {
 InvoiceSaveRequest request(const ComposerSnapshot& snapshot, InvoiceStatus status);
 
 // Saves through a saver owned by `owner`, rendering the PDF with the number
-// the invoice is saved under.
+// the invoice is saved under; the outcome's notice tells when the stored PDF
+// is the plain page because the invoice's design could not be printed.
 ComposerSaveHandler saveHandler(AppStore& store, AuthStore& auth, QObject* owner);
 
-// Renders the final PDF and offers it in a save panel over `parent`.
+// Renders the final PDF and offers it in a save panel over `parent`; when the
+// invoice's design could not be printed and the PDF holds the plain page, it
+// says so through the notice.
 ComposerExportHandler exportHandler(QWidget* parent);
 
 } // namespace ComposerSaving

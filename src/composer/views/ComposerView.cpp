@@ -122,8 +122,13 @@ ComposerView::ComposerView(AppStore& store, AuthStore& auth, bool preview, QWidg
     connect(&store.trips(), &TripArea::tripsChanged, this, later);
     connect(m_metadata, &MetadataPane::companySearchRequested, this, &ComposerView::openCompanySearch);
     connect(m_metadata, &MetadataPane::exportRequested, this, [this] {
-        if (m_exportHandler)
-            m_exportHandler(m_state->snapshot());
+        if (!m_exportHandler)
+            return;
+        m_state->setPrintNotice(std::nullopt);
+        m_exportHandler(m_state->snapshot(), [state = QPointer<ComposerState>(m_state)](QString notice) {
+            if (state)
+                state->setPrintNotice(notice);
+        });
     });
     // The start shows the composer at once, from the store's data, before it reloads.
     m_state->startUp();

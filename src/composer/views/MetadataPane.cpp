@@ -375,6 +375,8 @@ void MetadataPane::refresh(const ComposerFrame& frame)
         message = *taken;
     else if (fields.saveError)
         message = *fields.saveError;
+    else if (fields.printNotice)
+        message = *fields.printNotice;
     m_actionMessage->setText(message);
     m_actionMessage->setVisible(!message.isEmpty());
     const bool disabled = m_state.savingDisabled();

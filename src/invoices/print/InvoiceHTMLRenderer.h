@@ -14,19 +14,27 @@ class QWebEnginePage;
 //
 // The page belongs to the caller, who gives it a fresh profile and a view of
 // one A4 page (794 x 1123 CSS pixels, see InvoiceWebView) and keeps it alive
-// until the export has ended; every export uses a page of its own. A document
-// that fits on one page (with some tolerance) is printed as that one page;
-// a longer one is paginated first, so that table rows and the layouts' blocks
-// do not straddle a page boundary. Every step runs on the main thread and
-// waits without blocking it. Nothing is thrown: each failure makes a smaller
-// result, down to none.
+// until the export has ended; every export uses a page of its own. The
+// document is loaded from a private temporary file, so its size has no limit
+// of the engine's. A document that fits on one page (with some tolerance) is
+// printed as that one page; a longer one is paginated first, so that table
+// rows and the layouts' blocks do not straddle a page boundary. The PDF is
+// then read back and checked against the document (PrintedDocument). Every
+// step runs on the main thread and waits without blocking it. Nothing is
+// thrown: a failure gives no PDF and says why.
 class InvoiceHTMLRenderer
 {
 public:
     static constexpr int pageWidth = 794;
     static constexpr int pageHeight = 1123;
+    // The height of a printed page in CSS pixels: the engine prints a page of
+    // pageHeight as A4 of 3508 dots at 300 per inch. The pages are laid out at
+    // this height, so that no row ends below a printed page's edge: the
+    // engine would move such a row to the next page, and every later row
+    // with it, past the last page printed.
+    static constexpr double printedPageHeight = 3508 * 96.0 / 300;
     // A document up to this height is printed as one page; what lies below
-    // the first page is then left out.
+    // the first page is then left out, unless it holds a table row.
     static constexpr int singlePageTolerance = pageHeight + 80;
     // How far below a page boundary a pushed block starts.
     static constexpr int pushMargin = 6;
@@ -37,14 +45,24 @@ public:
     // goes on as soon as the page reports them all arrived (or failed).
     static constexpr std::chrono::milliseconds settleAfterLoad{1600};
     static constexpr std::chrono::milliseconds settleCheckInterval{50};
-    // How long the load, a script or the printing may take before the export
-    // goes on without it.
+    // How long the load, a script or the printing (which grows with the
+    // pages) may take before the export fails.
     static constexpr std::chrono::milliseconds loadTimeout{30000};
     static constexpr std::chrono::milliseconds scriptTimeout{10000};
     static constexpr std::chrono::milliseconds printTimeout{60000};
+    static constexpr std::chrono::milliseconds printTimePerPage{500};
 
-    // Loads `html` with no base address, lets it settle, measures it and
-    // prints one page or the paginated document. None when no PDF came out.
+    // The PDF of an export, or why there is none.
+    struct Result
+    {
+        std::optional<QByteArray> pdf;
+        QString failure;
+    };
+
+    // Loads `html`, lets it settle, measures it, prints one page or the
+    // paginated document and checks what was printed.
+    static QCoro::Task<Result> print(QString html, QWebEnginePage* page);
+    // The same, without the reason: none when no PDF came out.
     static QCoro::Task<std::optional<QByteArray>> loadAndPrint(QString html, QWebEnginePage* page);
 
     // Waits until the loaded document's fonts and pictures have arrived or
@@ -55,8 +73,9 @@ public:
     // 0 when it cannot be measured.
     static QCoro::Task<qreal> measureNaturalHeight(QWebEnginePage* page);
 
-    // Pushes rows and blocks off the page boundaries and prints every page.
-    static QCoro::Task<std::optional<QByteArray>> paginatedPDF(QWebEnginePage* page);
+    // Pushes rows and blocks off the page boundaries and answers how many
+    // pages the document then fills; none when the script failed.
+    static QCoro::Task<std::optional<int>> paginate(QWebEnginePage* page);
 
     // The given pages (from 1) of the loaded document as A4 pages without
     // margins; none when printing failed.

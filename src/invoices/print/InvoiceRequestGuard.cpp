@@ -30,7 +30,9 @@ bool InvoiceRequestGuard::allows(const QUrl& url) const
 
 void InvoiceRequestGuard::interceptRequest(QWebEngineUrlRequestInfo& info)
 {
-    if (!allows(info.requestUrl()))
+    const bool document = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame &&
+                          info.requestUrl().isLocalFile();
+    if (!document && !allows(info.requestUrl()))
         info.block(true);
 }
 

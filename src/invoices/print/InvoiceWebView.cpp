@@ -9,12 +9,10 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
-// A page that takes the one load of its document and then no navigation at
-// all: no links, no refresh, no script-made loads, no frames.
+// A page that takes the one load of its document, a local file, and then no
+// navigation at all: no links, no refresh, no script-made loads, no frames.
 class GuardedPage final : public QWebEnginePage
 {
 public:
@@ -23,7 +21,7 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
     {
-        if (m_documentLoaded || !isMainFrame || url.scheme() != u"data"_s)
+        if (m_documentLoaded || !isMainFrame || !url.isLocalFile())
             return false;
         m_documentLoaded = true;
         return true;

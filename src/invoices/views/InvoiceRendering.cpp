@@ -67,12 +67,18 @@ bool isValidPDF(const QByteArray& bytes)
     return bytes.size() >= 1000 && bytes.startsWith("%PDF-");
 }
 
-QCoro::Task<QByteArray> finalPDF(InvoiceRenderInputs inputs)
+QCoro::Task<FinalDocument> finalDocument(InvoiceRenderInputs inputs)
 {
     const std::optional<QByteArray> printed = co_await htmlPDF(inputs);
     if (printed && isValidPDF(*printed))
-        co_return *printed;
-    co_return fallbackPDF(inputs);
+        co_return FinalDocument{*printed, false};
+    co_return FinalDocument{fallbackPDF(inputs), true};
+}
+
+QCoro::Task<QByteArray> finalPDF(InvoiceRenderInputs inputs)
+{
+    const FinalDocument document = co_await finalDocument(std::move(inputs));
+    co_return document.pdf;
 }
 
 QByteArray fallbackPDF(const InvoiceRenderInputs& inputs)

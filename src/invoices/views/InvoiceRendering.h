@@ -83,8 +83,16 @@ QCoro::Task<std::optional<InvoicePrint>> stoppablePrint(InvoiceRenderInputs inpu
 // At least 1000 bytes that begin with "%PDF-".
 bool isValidPDF(const QByteArray& bytes);
 
-// The PDF to save or export: the HTML route when it gives a valid PDF, else
-// the natively drawn pages.
+// The PDF to save or export, and whether it is the natively drawn page.
+struct FinalDocument
+{
+    QByteArray pdf;
+    bool plainPage = false;
+};
+
+// The HTML route when it gives a valid PDF, else the natively drawn page.
+QCoro::Task<FinalDocument> finalDocument(InvoiceRenderInputs inputs);
+// The PDF of finalDocument.
 QCoro::Task<QByteArray> finalPDF(InvoiceRenderInputs inputs);
 
 // The natively drawn pages of the inputs.
