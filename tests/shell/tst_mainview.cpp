@@ -23,6 +23,7 @@
 #include "shell/views/SearchSheet.h"
 #include "shell/views/SidebarView.h"
 #include "store/StoreFixture.h"
+#include "store/TaskBodies.h"
 #include "store/TimerStore.h"
 #include "support/PopupMenus.h"
 #include "support/TestClock.h"
@@ -79,6 +80,7 @@ private slots:
     void oneTaskCursor_data();
     void oneTaskCursor();
     void errorBannerShowsAndCloses();
+    void refusedWriteReadsAsWords();
     void appearanceButtonCycles();
     void personMenu_data();
     void personMenu();
@@ -334,6 +336,24 @@ void MainViewTest::errorBannerShowsAndCloses()
     QTest::mouseClick(banner->closeButton(), Qt::LeftButton);
     QVERIFY(!m_fx.store().lastError());
     QVERIFY(!banner->isVisible());
+}
+
+// The server's refusal reads as its words in the banner, not as its JSON.
+void MainViewTest::refusedWriteReadsAsWords()
+{
+    showMainView();
+    const Project theirs = StoreFixture::insertProject(StoreFixture::newUser(u"them"_s), u"Theirs"_s);
+    TaskInsert insert;
+    insert.project_id = theirs.id;
+    insert.title = u"Not mine"_s;
+    QCOMPARE(awaitTask(m_fx.store().tasks().createTask(insert, m_fx.auth())), std::nullopt);
+    ErrorBanner* banner = m_view->errorBanner();
+    QTRY_VERIFY(banner->isVisible());
+    const QString shown = banner->textLabel()->text();
+    QVERIFY2(shown.startsWith(u"Create task failed: HTTP 403: new row violates row-level security policy"_s),
+             qPrintable(shown));
+    QVERIFY2(shown.endsWith(u" (42501)"_s), qPrintable(shown));
+    QVERIFY2(!shown.contains(u'{') && !shown.contains(u"\"message\""_s), qPrintable(shown));
 }
 
 void MainViewTest::appearanceButtonCycles()
