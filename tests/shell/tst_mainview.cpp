@@ -96,6 +96,7 @@ private slots:
     void newMenuOffersTheQuickAddHint();
     void invoiceRequestsOpenTheInvoiceWindow();
     void recentInvoicesOpenTheArchive();
+    void invoiceWindowFollowsTheSession();
     void tooltipsNameTheKeysOfThisDesktop();
     void menuRefreshIsOfferedWhileAReloadRuns();
     void controlsAreNamedInDutch_data();
@@ -724,6 +725,42 @@ void MainViewTest::recentInvoicesOpenTheArchive()
     QCOMPARE(windows().size(), 1);
     QCOMPARE(invoices->mode(), InvoiceWindow::Mode::archive);
     invoices->close();
+}
+
+// An invoice window left open across a sign-out keeps nothing of the account
+// that left, and shows the next account's template once its session started.
+void MainViewTest::invoiceWindowFollowsTheSession()
+{
+    const auto addTemplate = [](const TestUser& owner, const QString& company) {
+        StoreFixture::insertRow<AnyRow>(owner, u"invoice_templates"_s,
+                                        QJsonObject{{u"name"_s, u"House"_s},
+                                                    {u"is_default"_s, true},
+                                                    {u"style"_s, QJsonObject{{u"company"_s, company}}}});
+    };
+    addTemplate(m_fx.me(), u"Studio Mine"_s);
+    const TestUser other = StoreFixture::newUser(u"other"_s);
+    addTemplate(other, u"Studio Other"_s);
+    showMainView();
+    m_actions->invoice()->trigger();
+    InvoiceWindow* invoices = nullptr;
+    QTRY_VERIFY((invoices = m_window->findChild<InvoiceWindow*>()));
+    QTRY_COMPARE_WITH_TIMEOUT(invoices->templateChip()->text(), u"Studio Mine"_s, 20000);
+    const auto namesMine = [&invoices] {
+        for (const QWidget* widget : invoices->findChildren<QWidget*>()) {
+            const auto* label = qobject_cast<const QLabel*>(widget);
+            if (widget->accessibleName().contains(u"Studio Mine"_s) ||
+                (label && label->text().contains(u"Studio Mine"_s)))
+                return true;
+        }
+        return false;
+    };
+
+    awaitTask(m_fx.auth().signOut());
+    QTRY_VERIFY(!namesMine());
+    awaitTask(m_fx.auth().signIn(other.email, testPassword()));
+    QTRY_COMPARE_WITH_TIMEOUT(invoices->templateChip()->text(), u"Studio Other"_s, 20000);
+    QVERIFY(invoices->templateChip()->isVisibleTo(invoices));
+    QVERIFY(!namesMine());
 }
 
 void MainViewTest::newMenuOffersTheQuickAddHint()

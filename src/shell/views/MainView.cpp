@@ -90,7 +90,7 @@ MainView::MainView(SessionFlow& session, MainWindowActions& actions, QWidget* pa
                                 [this] { MainViewSheets::openInvoiceWindow(window(), m_store, m_auth); },
                                 [this] { MainViewSheets::openInvoiceArchive(window(), m_store, m_auth); }));
     m_detail->setPageWidget(DetailRoute::Page::trips, new TripsView(m_store, m_auth));
-    MainViewSheets::connectAll(*this, m_store, m_auth, actions);
+    MainViewSheets::connectAll(*this, session, actions);
 
     connect(&session, &SessionFlow::started, this, &MainView::reportReady);
     // A sign-in or a switch to another account starts a session anew. The
