@@ -26,11 +26,13 @@
 #include "store/TaskBodies.h"
 #include "store/TimerStore.h"
 #include "support/PopupMenus.h"
+#include "support/RequestHold.h"
 #include "support/TestClock.h"
 #include "support/TestMain.h"
 #include "tasks/views/DetailView.h"
 #include "tasks/views/ProjectColumn.h"
 #include "tasks/views/TaskListView.h"
+#include "tasks/views/WelcomeScreen.h"
 #include "text/Formats.h"
 #include "ui/Accessibility.h"
 
@@ -70,6 +72,8 @@ private slots:
     void initTestCase()
     {
         StoreFixture::startServer();
+        QVERIFY(m_hold.start(StoreFixture::server().url()));
+        qputenv("SUPABASE_URL", m_hold.url().toString().toUtf8());
         // As the program does at its start.
         Accessibility::install();
     }
@@ -103,6 +107,7 @@ private slots:
     void controlsAreNamedInDutch();
     void failedReloadSaysSoInDutch();
     void sidebarLoadsWhileTheSessionStarts();
+    void welcomeWaitsForTheFirstLoad();
 
 private:
     // Shows the main view in a window of its own and waits until its session is loaded.
@@ -111,6 +116,7 @@ private:
     QStringList menuTexts(QMenu& menu);
     qsizetype shownWindows(const QString& className) const;
 
+    RequestHold m_hold;
     StoreFixture m_fx;
     std::unique_ptr<TimerStore> m_timer;
     std::unique_ptr<SessionFlow> m_session;
@@ -912,6 +918,38 @@ void MainViewTest::sidebarLoadsWhileTheSessionStarts()
     QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 20000);
     QVERIFY(!shownWhileEmpty.isEmpty());
     QCOMPARE(shownWhileEmpty, QStringList(shownWhileEmpty.size(), Loc::text(u"side.loading"_s, u"en"_s)));
+}
+
+// A user with projects never sees the first-run welcome while the session's
+// first load still reads them.
+void MainViewTest::welcomeWaitsForTheFirstLoad()
+{
+    const QString me = m_fx.me().id;
+    m_hold.hold(me, u"/rest/v1/projects"_s);
+    const auto released = qScopeGuard([this, me] { m_hold.release(me); });
+    m_session = std::make_unique<SessionFlow>(m_fx.auth(), m_fx.store(), *m_timer,
+                                              [](const std::optional<QString>&) {});
+    m_window = std::make_unique<QWidget>();
+    m_actions = new MainWindowActions(m_fx.store(), m_fx.auth(), m_window.get());
+    m_view = new MainView(*m_session, *m_actions, m_window.get());
+    QSignalSpy ready(m_view, &MainView::sessionReady);
+    m_session->launch();
+    auto* layout = new QVBoxLayout(m_window.get());
+    layout->addWidget(m_view);
+    m_window->resize(1280, 860);
+    m_window->show();
+    QTRY_VERIFY_WITH_TIMEOUT(m_hold.heldFor(me) > 0, 20000);
+    WelcomeScreen* welcome = m_view->findChild<WelcomeScreen*>();
+    QVERIFY(welcome && welcome->isVisible());
+    QVERIFY(!welcome->isFirstRun());
+    QCOMPARE(welcome->titleText(), Loc::text(u"common.loading"_s, u"en"_s));
+    for (const OnboardingTile* tile : welcome->tiles())
+        QVERIFY(!tile->isVisible());
+
+    m_hold.release(me);
+    QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 20000);
+    QVERIFY(!welcome->isFirstRun());
+    QCOMPARE(welcome->titleText(), u"Pick a project to dive in"_s);
 }
 
 VORNELO_TEST_MAIN(MainViewTest)
