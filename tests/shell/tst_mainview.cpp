@@ -11,6 +11,7 @@
 #include "earnings/views/EarningsDashboard.h"
 #include "platform/keychain/Keychain.h"
 #include "projects/views/NewProjectSheet.h"
+#include "projects/views/ProjectHero.h"
 #include "records/UserDefaults.h"
 #include "shell/AppearanceSetting.h"
 #include "shell/PaletteListModel.h"
@@ -36,12 +37,14 @@
 #include "text/Formats.h"
 #include "ui/Accessibility.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -105,6 +108,7 @@ private slots:
     void menuRefreshIsOfferedWhileAReloadRuns();
     void controlsAreNamedInDutch_data();
     void controlsAreNamedInDutch();
+    void nothingReadsInEnglishInDutch();
     void failedReloadSaysSoInDutch();
     void sidebarLoadsWhileTheSessionStarts();
     void welcomeWaitsForTheFirstLoad();
@@ -115,6 +119,7 @@ private:
     void focusList();
     QStringList menuTexts(QMenu& menu);
     qsizetype shownWindows(const QString& className) const;
+    QSet<QString> shownTexts() const;
 
     RequestHold m_hold;
     StoreFixture m_fx;
@@ -833,6 +838,75 @@ void MainViewTest::menuRefreshIsOfferedWhileAReloadRuns()
     entry(personMenu, u"Refresh"_s)->trigger();
     QTRY_VERIFY(!loading.isEmpty());
     QTRY_VERIFY(!m_fx.store().sync().isLoading());
+}
+
+QSet<QString> MainViewTest::shownTexts() const
+{
+    QSet<QString> texts;
+    const auto add = [&texts](const QString& text) {
+        if (!text.trimmed().isEmpty())
+            texts.insert(text);
+    };
+    for (const QWidget* widget : m_window->findChildren<QWidget*>()) {
+        if (!widget->isVisible())
+            continue;
+        add(widget->accessibleName());
+        add(widget->accessibleDescription());
+        add(widget->toolTip());
+        if (const auto* label = qobject_cast<const QLabel*>(widget))
+            add(label->text());
+        else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            add(button->text());
+        else if (const auto* field = qobject_cast<const QLineEdit*>(widget))
+            add(field->placeholderText());
+        const auto* view = qobject_cast<const QAbstractItemView*>(widget);
+        const QAbstractItemModel* model = view ? view->model() : nullptr;
+        for (int row = 0; model && row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            for (int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole), int(Qt::AccessibleTextRole),
+                             int(Qt::AccessibleDescriptionRole)})
+                add(index.data(role).toString());
+        }
+    }
+    return texts;
+}
+
+// Nothing the main window shows over a project, or names and describes for
+// assistive tools, stays in English in the Dutch interface: what reads the
+// same in both is the user's own data, or a word of both languages.
+void MainViewTest::nothingReadsInEnglishInDutch()
+{
+    const auto inEnglishAfter = qScopeGuard([] { Loc::shared().setLang(u"en"_s); });
+    const auto showOverTheProject = [this](QSet<QString>& shown) {
+        showMainView();
+        m_fx.store().view().setSelectedProjectId(m_project.id);
+        QTRY_VERIFY(m_view->detailView()->currentPage() == m_view->detailView()->projectColumn());
+        QTRY_VERIFY(m_window->findChild<ProjectHero*>() && m_window->findChild<ProjectHero*>()->isVisible());
+        shown = shownTexts();
+    };
+    QSet<QString> english;
+    showOverTheProject(english);
+    cleanup();
+    Loc::shared().setLang(u"nl"_s);
+    QSet<QString> dutch;
+    showOverTheProject(dutch);
+    QVERIFY(!english.isEmpty() && !dutch.isEmpty());
+
+    const QStringList data{m_project.name, u"Other one"_s, u"Other two"_s,  u"Other three"_s,
+                           u"Alpha"_s,     u"Bravo"_s,     m_fx.me().email, u"Me"_s};
+    // Dutch words too, and the version row's own Dutch.
+    const QSet<QString> inBothLanguages{u"Project"_s, u"Team"_s, u"Bekijk alle updates"_s};
+    // A word: two letters or more; "0m" and "€ 0.00/h" have none, nor has the program's name.
+    static const QRegularExpression word(u"\\p{L}{2,}"_s);
+    QStringList left;
+    for (const QString& text : english& dutch) {
+        const bool userData = std::any_of(data.begin(), data.end(),
+                                          [&text](const QString& item) { return text.contains(item); });
+        if (QString(text).remove(u"Vornelo"_s).contains(word) && !userData && !inBothLanguages.contains(text))
+            left.append(text);
+    }
+    left.sort();
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(u" | "_s)));
 }
 
 void MainViewTest::controlsAreNamedInDutch_data()

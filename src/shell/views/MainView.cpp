@@ -17,6 +17,7 @@
 #include "tasks/views/DetailView.h"
 #include "tasks/views/ProjectColumn.h"
 #include "tasks/views/TaskListView.h"
+#include "text/Loc.h"
 #include "timer/views/StickyTimerBar.h"
 #include "timer/views/TripLiveLine.h"
 #include "trips/views/TripsView.h"
@@ -53,7 +54,7 @@ MainView::MainView(SessionFlow& session, MainWindowActions& actions, QWidget* pa
     , m_sidebar(new SidebarView(m_store, m_auth, m_split))
     , m_detail(new DetailView(m_store, m_auth, session.timer(), m_split))
 {
-    setAccessibleName(QStringLiteral("Main view"));
+    setAccessibleName(Loc::shared().t(QStringLiteral("shell.mainView")));
     setFocusPolicy(Qt::StrongFocus);
     // The toolbar and the bars under it (the running timer, the trip, the
     // data service's notice, the password's notice, the error banner) stay in place; the two columns
