@@ -1,5 +1,41 @@
 #include "backend/SupabaseError.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+namespace {
+
+QString nonEmptyText(const QJsonObject& object, QLatin1StringView key)
+{
+    const QJsonValue value = object.value(key);
+    return value.isString() ? value.toString().trimmed() : QString();
+}
+
+// The words of the backend's error object ({"message", "details", "hint",
+// "code"}): the message, what details and hint add, and the code; a body of
+// any other shape as it stands.
+QString readableBody(const QString& body)
+{
+    const QJsonObject object = QJsonDocument::fromJson(body.toUtf8()).object();
+    const QString message = nonEmptyText(object, QLatin1StringView("message"));
+    if (message.isEmpty())
+        return body;
+    QStringList parts{message};
+    for (const QLatin1StringView key : {QLatin1StringView("details"), QLatin1StringView("hint")}) {
+        const QString part = nonEmptyText(object, key);
+        if (!part.isEmpty())
+            parts.append(part);
+    }
+    QString text = parts.join(QStringLiteral(" — "));
+    const QString code = nonEmptyText(object, QLatin1StringView("code"));
+    if (!code.isEmpty())
+        text += QStringLiteral(" (") + code + u')';
+    return text;
+}
+
+} // namespace
+
 SupabaseError::SupabaseError(Kind kind, qint64 status, QString text)
     : m_kind(kind), m_status(status), m_text(std::move(text))
 {
@@ -30,7 +66,8 @@ QString SupabaseError::description() const
 {
     switch (m_kind) {
     case Kind::httpStatus:
-        return QStringLiteral("HTTP ") + QString::number(m_status) + QStringLiteral(": ") + m_text;
+        return QStringLiteral("HTTP ") + QString::number(m_status) + QStringLiteral(": ") +
+               readableBody(m_text);
     case Kind::decoding:
         return QStringLiteral("Decode: ") + m_text;
     case Kind::noAuth:

@@ -33,7 +33,8 @@ public:
     const QString& detail() const { return m_text; }
 
     // The text shown to the user: "HTTP 404: ...", "Decode: ...",
-    // "Not signed in.", "Invalid URL".
+    // "Not signed in.", "Invalid URL". A body that is the backend's JSON error
+    // object reads as its words: "HTTP 403: new row violates ... (42501)".
     QString description() const;
     const char* what() const noexcept override { return m_what.constData(); }
 

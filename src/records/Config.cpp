@@ -81,7 +81,8 @@ QString updatesManifestURL()
 QString claudeCLIPath()
 {
     return findClaudeCLI(trimmedCLIPathSetting(usableText(UserDefaults::open().value(u"ai.cliPath"_s))),
-                         qEnvironmentVariable("CLAUDE_CLI_PATH"), claudeCLICandidates());
+                         qEnvironmentVariable("CLAUDE_CLI_PATH"),
+                         claudeCLICandidates(qEnvironmentVariable("PATH")));
 }
 
 QString trimmedCLIPathSetting(const QString& setting)
@@ -125,10 +126,17 @@ void useOwnBackend(const Backend& backend)
     ownBackendValue = backend;
 }
 
-QStringList claudeCLICandidates()
+QStringList claudeCLICandidates(const QString& searchPath)
 {
-    return {u"/opt/homebrew/bin/claude"_s, u"/usr/local/bin/claude"_s, u"/usr/bin/claude"_s,
-            QDir::homePath() + u"/.local/bin/claude"_s};
+    QStringList candidates{QDir::homePath() + u"/.local/bin/claude"_s};
+    // A relative entry would find a `claude` in whatever folder the program was started from.
+    for (const QString& folder : searchPath.split(u':', Qt::SkipEmptyParts)) {
+        if (QDir::isAbsolutePath(folder))
+            candidates.append(QDir::cleanPath(folder) + u"/claude"_s);
+    }
+    candidates.append({u"/usr/local/bin/claude"_s, u"/usr/bin/claude"_s});
+    candidates.removeDuplicates();
+    return candidates;
 }
 
 QString findClaudeCLI(const QString& userSetting, const QString& environmentValue,

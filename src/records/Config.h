@@ -28,7 +28,8 @@ QString updatesManifestURL();
 // and the AI gateway alike: the user setting "ai.cliPath" without the blanks
 // and tabs around it when it names an executable file, else the environment
 // variable "CLAUDE_CLI_PATH" as it stands, else the first executable of
-// claudeCLICandidates(), else the first candidate whether or not it exists.
+// claudeCLICandidates() over the search path "PATH", else the first candidate
+// (the tool's own install place) whether or not it exists.
 QString claudeCLIPath();
 
 // The user setting "ai.cliPath" as a path: blanks and tabs around it removed
@@ -54,8 +55,10 @@ Backend readBackend(const QString& bundleSettingsPath, const QProcessEnvironment
 // starts get the environment it was started with, and look up their own.
 void useOwnBackend(const Backend& backend);
 
-// The fixed places where `claude` is looked for, in order.
-QStringList claudeCLICandidates();
+// The places where `claude` is looked for, in order: the home folder's
+// ".local/bin", where the tool installs itself; the absolute folders of
+// `searchPath` (a list like the variable "PATH"); "/usr/local/bin" and "/usr/bin".
+QStringList claudeCLICandidates(const QString& searchPath);
 
 // The claudeCLIPath() rule over given sources.
 QString findClaudeCLI(const QString& userSetting, const QString& environmentValue,

@@ -32,13 +32,4 @@ QString next(const QString& value)
     return u"system"_s;
 }
 
-QString label(const QString& value)
-{
-    if (value == u"light"_s)
-        return u"Light"_s;
-    if (value == u"dark"_s)
-        return u"Dark"_s;
-    return u"System"_s;
-}
-
 } // namespace AppearanceSetting

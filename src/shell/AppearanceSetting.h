@@ -24,7 +24,4 @@ void store(QSettings& settings, const QString& value);
 // unknown text goes to "system".
 QString next(const QString& value);
 
-// "Light", "Dark" or "System", as the toolbar names the choice.
-QString label(const QString& value);
-
 } // namespace AppearanceSetting

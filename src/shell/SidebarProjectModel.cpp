@@ -2,6 +2,7 @@
 
 #include "shell/SidebarProjects.h"
 #include "store/AppStore.h"
+#include "text/Loc.h"
 
 SidebarProjectModel::SidebarProjectModel(AppStore& store, Layout layout, QObject* parent)
     : QAbstractListModel(parent), m_store(store), m_layout(layout)
@@ -60,8 +61,9 @@ QVariant SidebarProjectModel::data(const QModelIndex& index, int role) const
     case Qt::AccessibleTextRole:
         return row.title;
     case Qt::AccessibleDescriptionRole:
-        return row.kind == SidebarRow::Kind::project ? SidebarProjects::taskCountText(row.taskCount)
-                                                     : QString();
+        return row.kind == SidebarRow::Kind::project
+                   ? SidebarProjects::taskCountText(row.taskCount, Loc::currentCode())
+                   : QString();
     case Qt::ToolTipRole:
         return m_layout == Layout::rail ? QVariant(row.title) : QVariant();
     case RowRole:

@@ -1,6 +1,7 @@
 #include "shell/SidebarProjects.h"
 
 #include "text/Loc.h"
+#include "text/TextFill.h"
 
 #include <QMap>
 
@@ -74,13 +75,13 @@ QString initials(const QString& name)
     return result;
 }
 
-QString taskCountText(int count)
+QString taskCountText(int count, const QString& lang)
 {
     if (count == 0)
-        return u"no tasks"_s;
+        return Loc::text(u"side.noTasks"_s, lang);
     if (count == 1)
-        return u"1 task"_s;
-    return QString::number(count) + u" tasks"_s;
+        return Loc::text(u"side.taskCountOne"_s, lang);
+    return TextFill::printfStyle(Loc::text(u"side.taskCount"_s, lang), {count});
 }
 
 } // namespace SidebarProjects

@@ -42,8 +42,8 @@ QList<Section> sections(const QList<Project>& projects, const QList<Team>& teams
 // spaces only), upper-cased; empty for a name without words.
 QString initials(const QString& name);
 
-// "no tasks", "1 task", "12 tasks".
-QString taskCountText(int count);
+// "no tasks", "1 task", "12 tasks" in the language `lang`.
+QString taskCountText(int count, const QString& lang);
 
 // The search field is shown from this many projects on.
 constexpr int searchFieldFromCount = 4;

@@ -5,8 +5,8 @@ namespace {
 // The teams sheet, its invitations, the team activity dashboard and the
 // project chart card's heatmap. The dashboard's and the heatmap's texts and
 // the role names of the invite card are English in every language but Dutch,
-// which has the dashboard's titles (its window's and its hero's) and its
-// empty state.
+// which has the dashboard's titles (its window's and its hero's), its empty
+// state and the texts of the project chart card that the main window shows.
 
 constexpr TextEntry teamScreenTextsEnglish[] = {
     {u"teamsSubtitle", u"Work together: share projects, invite people, see who is on what."},
@@ -82,6 +82,14 @@ constexpr TextEntry teamScreenTextsDutch[] = {
     {u"teamActivity", u"Teamactiviteit"},
     {u"activityTitle", u"Team-activiteit"},
     {u"noTeamsTitle", u"Nog geen teams"},
+    {u"hideChart", u"Grafiek verbergen"},
+    {u"showChart", u"Grafiek tonen"},
+    {u"hoverHint", u"Wijs een vakje aan om te zien wat er die dag gebeurde."},
+    {u"noTimeLogged", u"Geen tijd geregistreerd."},
+    {u"total", u"Totaal"},
+    {u"less", u"Minder"},
+    {u"more", u"Meer"},
+    {u"busiestDay", u"Drukste dag: %@"},
 };
 
 } // namespace

@@ -65,12 +65,21 @@ constexpr TextEntry fixed[] = {
     {u"historyBuild", u"build {build}"},
 };
 
+// The version row's English texts in the Dutch interface.
+constexpr TextEntry versionRowDutch[] = {
+    {u"checkForUpdates", u"Controleren op updates"},
+    {u"whatsNew", u"Wat is er nieuw"},
+    {u"changeVersion", u"Versie {version}"},
+    {u"updateTo", u"Bijwerken naar {version}"},
+};
+
 } // namespace
 
 const LanguageTables& updaterLocales()
 {
-    // One table, read for every language through the English fallback.
-    static const LanguageTables tables = makeLanguageTables({{u"en", fixed}});
+    // One table, read for every language through the English fallback; Dutch
+    // has the version row's own words.
+    static const LanguageTables tables = makeLanguageTables({{u"en", fixed}, {u"nl", versionRowDutch}});
     return tables;
 }
 

@@ -14,6 +14,7 @@
 #include "support/TestMain.h"
 #include "support/TestServer.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -488,7 +489,7 @@ void GatewayTest::missingTool()
     const auto intent = AiTest::failure<ClaudeBridgeError>(m_bridge->parse(intentInput()));
     QVERIFY(intent);
     QCOMPARE(intent->kind(), ClaudeBridgeError::Kind::binaryMissing);
-    QCOMPARE(intent->path(), u"/opt/homebrew/bin/claude"_s);
+    QCOMPARE(intent->path(), QDir::homePath() + u"/.local/bin/claude"_s);
     QVERIFY(intent->description().contains(u"CLAUDE_CLI_PATH"_s));
     QVERIFY(AiTest::failure<ClaudeBridgeError>(
         m_bridge->parsePlain(u"x"_s, u"sonnet"_s, 10, u"s"_s, AnthropicAPI::Effort::low)));

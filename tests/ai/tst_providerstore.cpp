@@ -9,6 +9,7 @@
 #include "records/UserDefaults.h"
 #include "support/TestMain.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -67,7 +68,7 @@ void ProviderStoreTest::initTestCase()
     QVERIFY2(QCoro::waitFor(Keychain::set(u"ai.test.probe"_s, u"x"_s)),
              "these tests need a Secret Service: run them under scripts/with-test-session");
     QCoro::waitFor(Keychain::remove(u"ai.test.probe"_s));
-    for (const QString& candidate : Config::claudeCLICandidates())
+    for (const QString& candidate : Config::claudeCLICandidates(qEnvironmentVariable("PATH")))
         QVERIFY2(!QFile::exists(candidate), "a claude tool is installed on this machine");
 }
 
@@ -106,7 +107,7 @@ void ProviderStoreTest::freshInstall()
     QCOMPARE(store.effectiveBackend(), AIProviderStore::Backend::cloud);
     QCOMPARE(store.activeBackendLabel(), u"Vornelo AI · cloud"_s);
     QCOMPARE(store.invoiceDesignerBadge(), u"CLAUDE OPUS 5.5 · VISION"_s);
-    QCOMPARE(store.resolvedCLIPath(), u"/opt/homebrew/bin/claude"_s);
+    QCOMPARE(store.resolvedCLIPath(), QDir::homePath() + u"/.local/bin/claude"_s);
     // Loading writes nothing.
     QVERIFY(defaults().allKeys().filter(u"ai."_s).isEmpty());
 }
@@ -286,10 +287,10 @@ void ProviderStoreTest::oneResolverForTheTool_data()
     QTest::newRow("override with blanks and tabs") << u" \t<tool>  "_s << QString() << u"<tool>"_s;
     QTest::newRow("override wins over the environment") << u"<tool>"_s << u"/env/claude"_s << u"<tool>"_s;
     QTest::newRow("override with a line break is no path")
-        << u"<tool>\n"_s << QString() << u"/opt/homebrew/bin/claude"_s;
+        << u"<tool>\n"_s << QString() << u"<home>/.local/bin/claude"_s;
     QTest::newRow("missing override, environment")
         << u"/nowhere/claude"_s << u"/env/claude"_s << u"/env/claude"_s;
-    QTest::newRow("folder as override") << u"<folder>"_s << QString() << u"/opt/homebrew/bin/claude"_s;
+    QTest::newRow("folder as override") << u"<folder>"_s << QString() << u"<home>/.local/bin/claude"_s;
 }
 
 void ProviderStoreTest::oneResolverForTheTool()
@@ -299,7 +300,9 @@ void ProviderStoreTest::oneResolverForTheTool()
     QFETCH(QString, resolved);
     const QString tool = executable(u"claude-tool"_s);
     const auto fill = [&](QString text) {
-        return text.replace(u"<tool>"_s, tool).replace(u"<folder>"_s, m_folder.path());
+        return text.replace(u"<tool>"_s, tool)
+            .replace(u"<folder>"_s, m_folder.path())
+            .replace(u"<home>"_s, QDir::homePath());
     };
     if (!environment.isEmpty())
         qputenv("CLAUDE_CLI_PATH", environment.toUtf8());

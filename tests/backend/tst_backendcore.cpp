@@ -95,6 +95,8 @@ private slots:
     void errorCodeOfOtherErrors();
     void descriptions_data();
     void descriptions();
+    void errorObjectDescriptions_data();
+    void errorObjectDescriptions();
     void statusCheck_data();
     void statusCheck();
     void unusableBaseUrl_data();
@@ -242,6 +244,44 @@ void BackendCoreTest::descriptions()
     const SupabaseError& error = errors[kind];
     QCOMPARE(error.description(), expected);
     QCOMPARE(QString::fromUtf8(error.what()), expected);
+}
+
+void BackendCoreTest::errorObjectDescriptions_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("refused row")
+        << QStringLiteral(
+               R"({"code":"42501","details":null,"hint":null,"message":"new row violates row-level security policy"})")
+        << QStringLiteral("HTTP 403: new row violates row-level security policy (42501)");
+    QTest::newRow("details and hint")
+        << QStringLiteral(
+               R"({"code":"23505","details":"Key (id)=(7) already exists.","hint":"Pick another.",)"
+               R"("message":"duplicate key value"})")
+        << QStringLiteral(
+               "HTTP 403: duplicate key value — Key (id)=(7) already exists. — Pick another. (23505)");
+    QTest::newRow("blank parts left out")
+        << QStringLiteral(R"({"code":"","details":"  ","message":" no access "})")
+        << QStringLiteral("HTTP 403: no access");
+    QTest::newRow("a number as code")
+        << QStringLiteral(R"({"code":403,"message":"no access"})") << QStringLiteral("HTTP 403: no access");
+    QTest::newRow("no message") << QStringLiteral(R"({"code":"23514"})")
+                                << QStringLiteral(R"(HTTP 403: {"code":"23514"})");
+    QTest::newRow("a list") << QStringLiteral(R"([{"message":"x"}])")
+                            << QStringLiteral(R"(HTTP 403: [{"message":"x"}])");
+    QTest::newRow("not JSON") << QStringLiteral("Forbidden <b>") << QStringLiteral("HTTP 403: Forbidden <b>");
+}
+
+// The backend's error object reads as words; the body stays whole for the code.
+void BackendCoreTest::errorObjectDescriptions()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, expected);
+
+    const SupabaseError error = SupabaseError::httpStatus(403, body);
+    QCOMPARE(error.description(), expected);
+    QCOMPARE(error.body(), body);
 }
 
 void BackendCoreTest::statusCheck_data()

@@ -169,7 +169,9 @@ void RowsTest::selectFailures()
         QStringLiteral("tasks"), m_token, {item("colour", QStringLiteral("eq.red"))}));
     QCOMPARE(unknownColumn.status(), 400);
     QCOMPARE(Supabase::errorCode(unknownColumn), std::optional<QString>(QStringLiteral("42703")));
-    QVERIFY(unknownColumn.description().startsWith(QLatin1String("HTTP 400: {")));
+    QVERIFY(unknownColumn.description().startsWith(QLatin1String("HTTP 400: ")));
+    QVERIFY(unknownColumn.description().endsWith(QLatin1String(" (42703)")));
+    QVERIFY(!unknownColumn.description().contains(u'{'));
 
     const SupabaseError badToken = rowsHttpFailure(
         m_client->select<TaskItem>(QStringLiteral("tasks"), QStringLiteral("not-a-token"), {}));

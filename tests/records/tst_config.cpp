@@ -150,23 +150,48 @@ private slots:
         QCOMPARE(Config::findClaudeCLI(setting, environment, candidates), expected);
     }
 
+    // The places of this desktop: the tool's own install place, the search
+    // path's absolute folders, the system's folders; never another system's.
+    void claudeCandidates_data()
+    {
+        QTest::addColumn<QString>("searchPath");
+        QTest::addColumn<QStringList>("candidates");
+        const QString home = QDir::homePath() + u"/.local/bin/claude"_s;
+        QTest::newRow("no search path")
+            << QString() << QStringList{home, u"/usr/local/bin/claude"_s, u"/usr/bin/claude"_s};
+        QTest::newRow("search path in its order, once each")
+            << u"/opt/tools/bin:/usr/bin:/srv//x/:/opt/tools/bin"_s
+            << QStringList{home, u"/opt/tools/bin/claude"_s, u"/usr/bin/claude"_s, u"/srv/x/claude"_s,
+                           u"/usr/local/bin/claude"_s};
+        QTest::newRow("empty and relative entries left out")
+            << u"::bin:./tools:/usr/local/bin"_s
+            << QStringList{home, u"/usr/local/bin/claude"_s, u"/usr/bin/claude"_s};
+    }
+
+    void claudeCandidates()
+    {
+        QFETCH(QString, searchPath);
+        QFETCH(QStringList, candidates);
+        QCOMPARE(Config::claudeCLICandidates(searchPath), candidates);
+    }
+
     void claudeFromTheUserSettingAndTheEnvironment()
     {
-        QCOMPARE(Config::claudeCLICandidates(),
-                 (QStringList{u"/opt/homebrew/bin/claude"_s, u"/usr/local/bin/claude"_s, u"/usr/bin/claude"_s,
-                              QDir::homePath() + u"/.local/bin/claude"_s}));
-        for (const QString& candidate : Config::claudeCLICandidates().mid(0, 3)) {
+        qputenv("PATH", "/usr/bin:/bin");
+        for (const QString& candidate : Config::claudeCLICandidates(qEnvironmentVariable("PATH"))) {
             if (QFile::exists(candidate))
                 QSKIP("a claude tool is installed on this machine");
         }
-
-        // One on the search path only: never found.
-        const QString onPath = makeFile(m_folder.filePath(u"path/claude"_s), true);
-        qputenv("PATH", QFileInfo(onPath).path().toLocal8Bit() + ":" + qgetenv("PATH"));
+        const QString inHome = QDir::homePath() + u"/.local/bin/claude"_s;
         qunsetenv("CLAUDE_CLI_PATH");
-        QCOMPARE(Config::claudeCLIPath(), u"/opt/homebrew/bin/claude"_s);
+        // Nothing installed: where the tool would install itself.
+        QCOMPARE(Config::claudeCLIPath(), inHome);
 
-        const QString inHome = makeFile(QDir::homePath() + u"/.local/bin/claude"_s, true);
+        const QString onPath = makeFile(m_folder.filePath(u"path/claude"_s), true);
+        qputenv("PATH", QFileInfo(onPath).path().toLocal8Bit() + ":/usr/bin:/bin");
+        QCOMPARE(Config::claudeCLIPath(), onPath);
+
+        makeFile(inHome, true);
         QCOMPARE(Config::claudeCLIPath(), inHome);
 
         qputenv("CLAUDE_CLI_PATH", "/nowhere/claude");

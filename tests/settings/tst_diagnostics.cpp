@@ -4,7 +4,11 @@
 #include "support/TestMain.h"
 #include "ui/UiTestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -84,6 +88,34 @@ private slots:
         QCOMPARE(view->statusRow(u"Backend"_s).second, DiagnosticsView::RowState::ok);
         QCOMPARE(shown(*view, u"Live sync"_s), u"Not connected"_s);
         QVERIFY(shown(*view, u"Version"_s).startsWith(u"Vornelo "_s));
+    }
+
+    // Without a chosen tool the sheet names the places of this desktop: one on
+    // the search path, else where the tool installs itself.
+    void looksForTheToolOnThisDesktop()
+    {
+        const QByteArray path = qgetenv("PATH");
+        const QByteArray home = qgetenv("HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("PATH", path);
+            qputenv("HOME", home);
+        });
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        qputenv("HOME", QFile::encodeName(folder.filePath(u"home"_s)));
+        qputenv("PATH", "/nowhere/bin");
+        auto view = openView();
+        QTRY_VERIFY_WITH_TIMEOUT(view->result().has_value() && !view->running(), 20000);
+        QCOMPARE(shown(*view, u"CLI path"_s), folder.filePath(u"home/.local/bin/claude"_s));
+        QCOMPARE(shown(*view, u"Claude binary"_s), u"Not found"_s);
+
+        const QString tool = folder.filePath(u"tools/claude"_s);
+        QVERIFY(QDir().mkpath(folder.filePath(u"tools"_s)) && QFile::copy(u"/bin/true"_s, tool));
+        qputenv("PATH", QFile::encodeName(folder.filePath(u"tools"_s)) + ":/nowhere/bin");
+        view->run();
+        QTRY_COMPARE_WITH_TIMEOUT(shown(*view, u"CLI path"_s), tool, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->running(), 20000);
+        QCOMPARE(shown(*view, u"Claude binary"_s), u"Found"_s);
     }
 
     // The sheet's window is named in the interface language, and follows a

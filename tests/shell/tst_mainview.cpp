@@ -11,6 +11,7 @@
 #include "earnings/views/EarningsDashboard.h"
 #include "platform/keychain/Keychain.h"
 #include "projects/views/NewProjectSheet.h"
+#include "projects/views/ProjectHero.h"
 #include "records/UserDefaults.h"
 #include "shell/AppearanceSetting.h"
 #include "shell/PaletteListModel.h"
@@ -23,22 +24,27 @@
 #include "shell/views/SearchSheet.h"
 #include "shell/views/SidebarView.h"
 #include "store/StoreFixture.h"
+#include "store/TaskBodies.h"
 #include "store/TimerStore.h"
 #include "support/PopupMenus.h"
+#include "support/RequestHold.h"
 #include "support/TestClock.h"
 #include "support/TestMain.h"
 #include "tasks/views/DetailView.h"
 #include "tasks/views/ProjectColumn.h"
 #include "tasks/views/TaskListView.h"
+#include "tasks/views/WelcomeScreen.h"
 #include "text/Formats.h"
 #include "ui/Accessibility.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -69,6 +75,8 @@ private slots:
     void initTestCase()
     {
         StoreFixture::startServer();
+        QVERIFY(m_hold.start(StoreFixture::server().url()));
+        qputenv("SUPABASE_URL", m_hold.url().toString().toUtf8());
         // As the program does at its start.
         Accessibility::install();
     }
@@ -79,6 +87,7 @@ private slots:
     void oneTaskCursor_data();
     void oneTaskCursor();
     void errorBannerShowsAndCloses();
+    void refusedWriteReadsAsWords();
     void appearanceButtonCycles();
     void personMenu_data();
     void personMenu();
@@ -94,12 +103,15 @@ private slots:
     void newMenuOffersTheQuickAddHint();
     void invoiceRequestsOpenTheInvoiceWindow();
     void recentInvoicesOpenTheArchive();
+    void invoiceWindowFollowsTheSession();
     void tooltipsNameTheKeysOfThisDesktop();
     void menuRefreshIsOfferedWhileAReloadRuns();
     void controlsAreNamedInDutch_data();
     void controlsAreNamedInDutch();
+    void nothingReadsInEnglishInDutch();
     void failedReloadSaysSoInDutch();
     void sidebarLoadsWhileTheSessionStarts();
+    void welcomeWaitsForTheFirstLoad();
 
 private:
     // Shows the main view in a window of its own and waits until its session is loaded.
@@ -107,7 +119,9 @@ private:
     void focusList();
     QStringList menuTexts(QMenu& menu);
     qsizetype shownWindows(const QString& className) const;
+    QSet<QString> shownTexts() const;
 
+    RequestHold m_hold;
     StoreFixture m_fx;
     std::unique_ptr<TimerStore> m_timer;
     std::unique_ptr<SessionFlow> m_session;
@@ -334,6 +348,24 @@ void MainViewTest::errorBannerShowsAndCloses()
     QTest::mouseClick(banner->closeButton(), Qt::LeftButton);
     QVERIFY(!m_fx.store().lastError());
     QVERIFY(!banner->isVisible());
+}
+
+// The server's refusal reads as its words in the banner, not as its JSON.
+void MainViewTest::refusedWriteReadsAsWords()
+{
+    showMainView();
+    const Project theirs = StoreFixture::insertProject(StoreFixture::newUser(u"them"_s), u"Theirs"_s);
+    TaskInsert insert;
+    insert.project_id = theirs.id;
+    insert.title = u"Not mine"_s;
+    QCOMPARE(awaitTask(m_fx.store().tasks().createTask(insert, m_fx.auth())), std::nullopt);
+    ErrorBanner* banner = m_view->errorBanner();
+    QTRY_VERIFY(banner->isVisible());
+    const QString shown = banner->textLabel()->text();
+    QVERIFY2(shown.startsWith(u"Create task failed: HTTP 403: new row violates row-level security policy"_s),
+             qPrintable(shown));
+    QVERIFY2(shown.endsWith(u" (42501)"_s), qPrintable(shown));
+    QVERIFY2(!shown.contains(u'{') && !shown.contains(u"\"message\""_s), qPrintable(shown));
 }
 
 void MainViewTest::appearanceButtonCycles()
@@ -706,6 +738,42 @@ void MainViewTest::recentInvoicesOpenTheArchive()
     invoices->close();
 }
 
+// An invoice window left open across a sign-out keeps nothing of the account
+// that left, and shows the next account's template once its session started.
+void MainViewTest::invoiceWindowFollowsTheSession()
+{
+    const auto addTemplate = [](const TestUser& owner, const QString& company) {
+        StoreFixture::insertRow<AnyRow>(owner, u"invoice_templates"_s,
+                                        QJsonObject{{u"name"_s, u"House"_s},
+                                                    {u"is_default"_s, true},
+                                                    {u"style"_s, QJsonObject{{u"company"_s, company}}}});
+    };
+    addTemplate(m_fx.me(), u"Studio Mine"_s);
+    const TestUser other = StoreFixture::newUser(u"other"_s);
+    addTemplate(other, u"Studio Other"_s);
+    showMainView();
+    m_actions->invoice()->trigger();
+    InvoiceWindow* invoices = nullptr;
+    QTRY_VERIFY((invoices = m_window->findChild<InvoiceWindow*>()));
+    QTRY_COMPARE_WITH_TIMEOUT(invoices->templateChip()->text(), u"Studio Mine"_s, 20000);
+    const auto namesMine = [&invoices] {
+        for (const QWidget* widget : invoices->findChildren<QWidget*>()) {
+            const auto* label = qobject_cast<const QLabel*>(widget);
+            if (widget->accessibleName().contains(u"Studio Mine"_s) ||
+                (label && label->text().contains(u"Studio Mine"_s)))
+                return true;
+        }
+        return false;
+    };
+
+    awaitTask(m_fx.auth().signOut());
+    QTRY_VERIFY(!namesMine());
+    awaitTask(m_fx.auth().signIn(other.email, testPassword()));
+    QTRY_COMPARE_WITH_TIMEOUT(invoices->templateChip()->text(), u"Studio Other"_s, 20000);
+    QVERIFY(invoices->templateChip()->isVisibleTo(invoices));
+    QVERIFY(!namesMine());
+}
+
 void MainViewTest::newMenuOffersTheQuickAddHint()
 {
     showMainView();
@@ -770,6 +838,75 @@ void MainViewTest::menuRefreshIsOfferedWhileAReloadRuns()
     entry(personMenu, u"Refresh"_s)->trigger();
     QTRY_VERIFY(!loading.isEmpty());
     QTRY_VERIFY(!m_fx.store().sync().isLoading());
+}
+
+QSet<QString> MainViewTest::shownTexts() const
+{
+    QSet<QString> texts;
+    const auto add = [&texts](const QString& text) {
+        if (!text.trimmed().isEmpty())
+            texts.insert(text);
+    };
+    for (const QWidget* widget : m_window->findChildren<QWidget*>()) {
+        if (!widget->isVisible())
+            continue;
+        add(widget->accessibleName());
+        add(widget->accessibleDescription());
+        add(widget->toolTip());
+        if (const auto* label = qobject_cast<const QLabel*>(widget))
+            add(label->text());
+        else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            add(button->text());
+        else if (const auto* field = qobject_cast<const QLineEdit*>(widget))
+            add(field->placeholderText());
+        const auto* view = qobject_cast<const QAbstractItemView*>(widget);
+        const QAbstractItemModel* model = view ? view->model() : nullptr;
+        for (int row = 0; model && row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            for (int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole), int(Qt::AccessibleTextRole),
+                             int(Qt::AccessibleDescriptionRole)})
+                add(index.data(role).toString());
+        }
+    }
+    return texts;
+}
+
+// Nothing the main window shows over a project, or names and describes for
+// assistive tools, stays in English in the Dutch interface: what reads the
+// same in both is the user's own data, or a word of both languages.
+void MainViewTest::nothingReadsInEnglishInDutch()
+{
+    const auto inEnglishAfter = qScopeGuard([] { Loc::shared().setLang(u"en"_s); });
+    const auto showOverTheProject = [this](QSet<QString>& shown) {
+        showMainView();
+        m_fx.store().view().setSelectedProjectId(m_project.id);
+        QTRY_VERIFY(m_view->detailView()->currentPage() == m_view->detailView()->projectColumn());
+        QTRY_VERIFY(m_window->findChild<ProjectHero*>() && m_window->findChild<ProjectHero*>()->isVisible());
+        shown = shownTexts();
+    };
+    QSet<QString> english;
+    showOverTheProject(english);
+    cleanup();
+    Loc::shared().setLang(u"nl"_s);
+    QSet<QString> dutch;
+    showOverTheProject(dutch);
+    QVERIFY(!english.isEmpty() && !dutch.isEmpty());
+
+    const QStringList data{m_project.name, u"Other one"_s, u"Other two"_s,  u"Other three"_s,
+                           u"Alpha"_s,     u"Bravo"_s,     m_fx.me().email, u"Me"_s};
+    // Dutch words too, and the version row's own Dutch.
+    const QSet<QString> inBothLanguages{u"Project"_s, u"Team"_s, u"Bekijk alle updates"_s};
+    // A word: two letters or more; "0m" and "€ 0.00/h" have none, nor has the program's name.
+    static const QRegularExpression word(u"\\p{L}{2,}"_s);
+    QStringList left;
+    for (const QString& text : english& dutch) {
+        const bool userData = std::any_of(data.begin(), data.end(),
+                                          [&text](const QString& item) { return text.contains(item); });
+        if (QString(text).remove(u"Vornelo"_s).contains(word) && !userData && !inBothLanguages.contains(text))
+            left.append(text);
+    }
+    left.sort();
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(u" | "_s)));
 }
 
 void MainViewTest::controlsAreNamedInDutch_data()
@@ -855,6 +992,38 @@ void MainViewTest::sidebarLoadsWhileTheSessionStarts()
     QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 20000);
     QVERIFY(!shownWhileEmpty.isEmpty());
     QCOMPARE(shownWhileEmpty, QStringList(shownWhileEmpty.size(), Loc::text(u"side.loading"_s, u"en"_s)));
+}
+
+// A user with projects never sees the first-run welcome while the session's
+// first load still reads them.
+void MainViewTest::welcomeWaitsForTheFirstLoad()
+{
+    const QString me = m_fx.me().id;
+    m_hold.hold(me, u"/rest/v1/projects"_s);
+    const auto released = qScopeGuard([this, me] { m_hold.release(me); });
+    m_session = std::make_unique<SessionFlow>(m_fx.auth(), m_fx.store(), *m_timer,
+                                              [](const std::optional<QString>&) {});
+    m_window = std::make_unique<QWidget>();
+    m_actions = new MainWindowActions(m_fx.store(), m_fx.auth(), m_window.get());
+    m_view = new MainView(*m_session, *m_actions, m_window.get());
+    QSignalSpy ready(m_view, &MainView::sessionReady);
+    m_session->launch();
+    auto* layout = new QVBoxLayout(m_window.get());
+    layout->addWidget(m_view);
+    m_window->resize(1280, 860);
+    m_window->show();
+    QTRY_VERIFY_WITH_TIMEOUT(m_hold.heldFor(me) > 0, 20000);
+    WelcomeScreen* welcome = m_view->findChild<WelcomeScreen*>();
+    QVERIFY(welcome && welcome->isVisible());
+    QVERIFY(!welcome->isFirstRun());
+    QCOMPARE(welcome->titleText(), Loc::text(u"common.loading"_s, u"en"_s));
+    for (const OnboardingTile* tile : welcome->tiles())
+        QVERIFY(!tile->isVisible());
+
+    m_hold.release(me);
+    QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 20000);
+    QVERIFY(!welcome->isFirstRun());
+    QCOMPARE(welcome->titleText(), u"Pick a project to dive in"_s);
 }
 
 VORNELO_TEST_MAIN(MainViewTest)

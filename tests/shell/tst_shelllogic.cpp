@@ -188,21 +188,18 @@ void ShellLogicTest::appearanceCycle_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("next");
-    QTest::addColumn<QString>("label");
 
-    QTest::newRow("system") << u"system"_s << u"light"_s << u"System"_s;
-    QTest::newRow("light") << u"light"_s << u"dark"_s << u"Light"_s;
-    QTest::newRow("dark") << u"dark"_s << u"system"_s << u"Dark"_s;
-    QTest::newRow("unknown") << u"sepia"_s << u"system"_s << u"System"_s;
+    QTest::newRow("system") << u"system"_s << u"light"_s;
+    QTest::newRow("light") << u"light"_s << u"dark"_s;
+    QTest::newRow("dark") << u"dark"_s << u"system"_s;
+    QTest::newRow("unknown") << u"sepia"_s << u"system"_s;
 }
 
 void ShellLogicTest::appearanceCycle()
 {
     QFETCH(QString, value);
     QFETCH(QString, next);
-    QFETCH(QString, label);
     QCOMPARE(AppearanceSetting::next(value), next);
-    QCOMPARE(AppearanceSetting::label(value), label);
 }
 
 VORNELO_TEST_GUILESS_MAIN(ShellLogicTest)

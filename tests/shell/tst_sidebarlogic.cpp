@@ -149,19 +149,24 @@ void SidebarLogicTest::initials()
 
 void SidebarLogicTest::taskCount_data()
 {
+    QTest::addColumn<QString>("lang");
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("text");
-    QTest::newRow("none") << 0 << u"no tasks"_s;
-    QTest::newRow("one") << 1 << u"1 task"_s;
-    QTest::newRow("two") << 2 << u"2 tasks"_s;
-    QTest::newRow("twelve") << 12 << u"12 tasks"_s;
+    QTest::newRow("none") << u"en"_s << 0 << u"no tasks"_s;
+    QTest::newRow("one") << u"en"_s << 1 << u"1 task"_s;
+    QTest::newRow("two") << u"en"_s << 2 << u"2 tasks"_s;
+    QTest::newRow("twelve") << u"en"_s << 12 << u"12 tasks"_s;
+    QTest::newRow("Dutch none") << u"nl"_s << 0 << u"geen taken"_s;
+    QTest::newRow("Dutch one") << u"nl"_s << 1 << u"1 taak"_s;
+    QTest::newRow("Dutch five") << u"nl"_s << 5 << u"5 taken"_s;
 }
 
 void SidebarLogicTest::taskCount()
 {
+    QFETCH(QString, lang);
     QFETCH(int, count);
     QFETCH(QString, text);
-    QCOMPARE(SidebarProjects::taskCountText(count), text);
+    QCOMPARE(SidebarProjects::taskCountText(count, lang), text);
 }
 
 VORNELO_TEST_GUILESS_MAIN(SidebarLogicTest)

@@ -7,6 +7,7 @@
 #include "backend/LocalBackend.h"
 #include "records/UserDefaults.h"
 #include "shell/SessionFlow.h"
+#include "shell/SidebarProjectModel.h"
 #include "shell/WindowFrame.h"
 #include "shell/views/ErrorBanner.h"
 #include "shell/views/LocalServiceNotice.h"
@@ -14,6 +15,8 @@
 #include "shell/views/MainView.h"
 #include "shell/views/MainWindow.h"
 #include "shell/views/RootView.h"
+#include "shell/views/SidebarLists.h"
+#include "shell/views/SidebarView.h"
 #include "store/StoreFixture.h"
 #include "store/TimerStore.h"
 #include "support/Await.h"
@@ -30,6 +33,8 @@
 #include "ui/ScreenFit.h"
 #include "ui/SheetChrome.h"
 #include "ui/UiTestSupport.h"
+#include "updater/views/VersionHistorySheet.h"
+#include "updater/views/VersionRow.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -129,6 +134,7 @@ private slots:
     void sheetScrollsAsAWholeWhenTallerThanTheScreen();
     void toolbarStaysWhileTheContentScrolls();
     void timerBarStaysWithTheToolbar();
+    void versionRowStaysWithinReach();
     void noticesStayWithTheToolbar_data() { UiTest::addLookRows(); }
     void noticesStayWithTheToolbar();
     void pictures_data() { UiTest::addLookRows(); }
@@ -359,6 +365,51 @@ void SmallScreenTest::noticesStayWithTheToolbar()
     QVERIFY(!Screenshots::save(&window, u"small-screen-%1-notices-scrolled"_s.arg(screenName()) +
                                             UiTest::lookSuffix(scheme, language))
                  .isNull());
+}
+
+// The sidebar keeps to the window's height: its list of projects scrolls in
+// the room left above the version row, whose link to every update stays on
+// the screen while the content column scrolls.
+void SmallScreenTest::versionRowStaysWithinReach()
+{
+    UserDefaults::open().remove(QLatin1StringView(WindowFrame::savedFrameKey));
+    Project site;
+    for (int number = 1; number <= 16; ++number)
+        site = StoreFixture::insertProject(m_fx.me(), u"Project %1"_s.arg(number));
+    for (int number = 1; number <= 12; ++number)
+        StoreFixture::insertTask(m_fx.me(), site.id, u"Task %1"_s.arg(number));
+    SignedInWindow shown(m_fx);
+    MainWindow& window = shown.window;
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY_WITH_TIMEOUT(shown.ready(), 20000);
+    m_fx.store().view().setSelectedProjectId(site.id);
+    SidebarView* sidebar = window.mainView()->sidebar();
+    QTRY_VERIFY(sidebar->projectModel()->rowCount() >= 16);
+    QPushButton* link = sidebar->versionRow()->historyLink();
+    const QRect screen = window.screen()->availableGeometry();
+    const auto onScreen = [&screen, &sidebar, &link] {
+        for (QWidget* part : {static_cast<QWidget*>(sidebar->versionRow()), static_cast<QWidget*>(link)}) {
+            const QRect placed(part->mapToGlobal(QPoint(0, 0)), part->size());
+            QVERIFY2(part->isVisible() && screen.contains(placed),
+                     qPrintable(u"%1 at y = %2 to %3"_s.arg(part->accessibleName())
+                                    .arg(placed.top())
+                                    .arg(placed.bottom())));
+            QCOMPARE(part->visibleRegion().boundingRect(), part->rect());
+        }
+    };
+    QTRY_VERIFY(window.mainView()->detailView()->currentPage() ==
+                window.mainView()->detailView()->projectColumn());
+    onScreen();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(scrollTaskListToItsEnd(window));
+    onScreen();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(sidebar->projectList()->verticalScrollBar()->maximum() > 0);
+    QTest::mouseClick(link, Qt::LeftButton);
+    QTRY_VERIFY(sidebar->versionRow()->historySheet());
+    sidebar->versionRow()->historySheet()->close();
 }
 
 void SmallScreenTest::pictures()

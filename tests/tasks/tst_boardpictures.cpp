@@ -63,6 +63,8 @@ void BoardPicturesTest::pictures()
     TimerStore timer;
     store.tasks().setTimerStore(&timer);
 
+    // A user whose first load has ended without projects.
+    StoreSeed::lastRefreshedAt(store, Clock::now());
     DetailView column(store, auth, timer);
     column.resize(1060, 780);
     column.show();

@@ -180,6 +180,15 @@ void InvoiceWindow::startFresh()
     setMode(Mode::composer);
 }
 
+void InvoiceWindow::startSession()
+{
+    if (m_mode == Mode::composer)
+        startFresh();
+    refreshHeader();
+    if (isVisible())
+        load();
+}
+
 void InvoiceWindow::setArchivePage(QWidget* page)
 {
     if (m_archive)
@@ -229,7 +238,10 @@ void InvoiceWindow::refreshHeader()
 {
     const std::optional<InvoiceTemplate> active = m_store.invoices().activeInvoiceTemplate();
     m_chipBox->setVisible(active.has_value());
-    if (active) {
+    if (!active) {
+        m_chip->clear();
+        m_chip->setAccessibleName(QString());
+    } else {
         m_chip->setText(ComposerBrand::entryLabel(*active));
         m_chip->setAccessibleName(m_chip->text());
         const InvoiceTemplate chosen = *active;

@@ -40,6 +40,9 @@ public:
 
     // A new composer in place of the one shown, for a new request to invoice.
     void startFresh();
+    // Starts again on the data of a session that began while the window was
+    // open: a new composer, and the templates and invoices read anew.
+    void startSession();
 
     Mode mode() const { return m_mode; }
     void setMode(Mode mode);

@@ -113,7 +113,6 @@ ProjectHero::ProjectHero(AppStore& store, QWidget* parent)
     , m_store(store)
     , m_expanded(UserDefaults::open().value(QLatin1String(expandedKey), false).toBool())
 {
-    setAccessibleName(u"Project"_s);
     followAppearance(this);
     m_column = new QVBoxLayout(this);
     m_column->addWidget(buildIdentity());
@@ -155,7 +154,6 @@ QWidget* ProjectHero::buildIdentity()
     auto* first = new QHBoxLayout;
     first->setSpacing(8);
     m_name = projectHeroTextLabel(22, QFont::Bold, Theme::textPrimary);
-    m_name->setAccessibleName(u"Project name"_s);
     first->addWidget(m_name);
     m_archived = new Tag(QString(), Theme::textMuted);
     first->addWidget(m_archived);
@@ -168,7 +166,6 @@ QWidget* ProjectHero::buildIdentity()
     billing->setSpacing(4);
     m_billingIcon = symbolLabel("tag"_sym, Theme::primaryDeep);
     m_billing = projectHeroTextLabel(11, QFont::Medium, Theme::primaryDeep);
-    m_billing->setAccessibleName(u"Billing"_s);
     billing->addWidget(m_billingIcon);
     billing->addWidget(m_billing);
     second->addLayout(billing);
@@ -176,7 +173,6 @@ QWidget* ProjectHero::buildIdentity()
     team->setSpacing(4);
     m_teamIcon = symbolLabel("person.2.fill"_sym, Theme::textMuted);
     m_team = projectHeroTextLabel(11, QFont::Medium, Theme::textMuted);
-    m_team->setAccessibleName(u"Team"_s);
     team->addWidget(m_teamIcon);
     team->addWidget(m_team);
     second->addLayout(team);
@@ -185,7 +181,6 @@ QWidget* ProjectHero::buildIdentity()
 
     m_description = projectHeroTextLabel(12, QFont::Normal, Theme::textMuted);
     m_description->setWordWrap(true);
-    m_description->setAccessibleName(u"Description"_s);
     text->addWidget(m_description);
     m_identityTop->addLayout(text, 1);
 
@@ -211,8 +206,6 @@ QWidget* ProjectHero::buildActions()
     m_more = new QToolButton;
     m_more->setAutoRaise(true);
     m_more->setPopupMode(QToolButton::InstantPopup);
-    m_more->setAccessibleName(u"More"_s);
-    m_more->setToolTip(u"More"_s);
     m_more->setIconSize(QSize(18, 18));
     m_more->setStyleSheet(u"QToolButton::menu-indicator { image: none; }"_s);
     followAppearance(m_more, [this] { m_more->setIcon(Symbols::icon("ellipsis"_sym, Theme::textMuted())); });
@@ -247,10 +240,8 @@ QWidget* ProjectHero::buildFigure()
     m_earnedCaption->setFont(caption);
     money->addWidget(m_earnedCaption);
     m_earned = new GradientAmount;
-    m_earned->setAccessibleName(u"Earned"_s);
     money->addWidget(m_earned);
     m_pending = projectHeroTextLabel(10, QFont::Medium, Theme::textFaint);
-    m_pending->setAccessibleName(u"Pending"_s);
     money->addWidget(m_pending);
     row->addLayout(money, 1);
 
@@ -258,7 +249,6 @@ QWidget* ProjectHero::buildFigure()
     time->setSpacing(2);
     m_tracked = projectHeroTextLabel(18, QFont::Bold, Theme::textPrimary);
     m_tracked->setAlignment(Qt::AlignRight);
-    m_tracked->setAccessibleName(u"Tracked"_s);
     m_trackedCaption = projectHeroTextLabel(10, QFont::Medium, Theme::textMuted);
     m_trackedCaption->setAlignment(Qt::AlignRight);
     time->addStretch();
@@ -276,7 +266,6 @@ QWidget* ProjectHero::buildProgress()
     column->setSpacing(6);
     auto* line = new QHBoxLayout;
     m_progressText = projectHeroTextLabel(11, QFont::Medium, Theme::textMuted);
-    m_progressText->setAccessibleName(u"Progress"_s);
     m_percent = new QLabel;
     m_percent->setTextFormat(Qt::PlainText);
     m_percentStyle.emplace(m_percent, Theme::systemFont(11, QFont::Bold), Theme::primaryDeep);
@@ -292,7 +281,6 @@ QWidget* ProjectHero::buildProgress()
 QWidget* ProjectHero::buildMetrics()
 {
     m_metrics = new QWidget;
-    m_metrics->setAccessibleName(u"Figures"_s);
     for (SymbolName symbol : {"calendar"_sym, "circle"_sym, "exclamationmark.triangle.fill"_sym, "clock"_sym})
         m_metricViews.append(new Metric(symbol, m_metrics));
     for (int i = 0; i < 3; ++i) {
@@ -378,11 +366,28 @@ void ProjectHero::setExpanded(bool expanded)
     refresh();
 }
 
+void ProjectHero::nameParts()
+{
+    setAccessibleName(heroText("hero.a11y.project"));
+    m_name->setAccessibleName(heroText("hero.a11y.name"));
+    m_billing->setAccessibleName(heroText("hero.a11y.billing"));
+    m_team->setAccessibleName(heroText("hero.a11y.team"));
+    m_description->setAccessibleName(heroText("hero.a11y.description"));
+    m_more->setAccessibleName(heroText("hero.a11y.more"));
+    m_more->setToolTip(m_more->accessibleName());
+    m_earned->setAccessibleName(heroText("hero.a11y.earned"));
+    m_pending->setAccessibleName(heroText("hero.a11y.pending"));
+    m_tracked->setAccessibleName(heroText("hero.a11y.tracked"));
+    m_progressText->setAccessibleName(heroText("hero.a11y.progress"));
+    m_metrics->setAccessibleName(heroText("hero.a11y.figures"));
+}
+
 void ProjectHero::refresh()
 {
     m_figures = ProjectHeroFigures::of(m_store, m_project, Clock::now(), m_money);
     const ProjectHeroFigures& f = m_figures;
 
+    nameParts();
     m_avatar->setInitials(f.initials);
     m_name->setText(m_project.name);
     m_archived->setLabel(heroText("hero.archived"));

@@ -106,6 +106,8 @@ private:
     void applyLayout();
     // Works out the figures and shows them.
     void refresh();
+    // The names assistive tools read for the parts, in the interface language.
+    void nameParts();
 
     AppStore& m_store;
     Project m_project;

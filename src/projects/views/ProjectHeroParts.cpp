@@ -231,8 +231,8 @@ ExpandToggle::ExpandToggle(QWidget* parent) : QAbstractButton(parent)
 void ExpandToggle::setExpanded(bool expanded)
 {
     m_expanded = expanded;
-    setToolTip(expanded ? u"Show less"_s : u"Show more"_s);
     setAccessibleName(Loc::shared().t(expanded ? u"menu.showLess"_s : u"menu.showMore"_s));
+    setToolTip(accessibleName());
     update();
 }
 

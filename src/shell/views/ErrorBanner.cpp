@@ -18,7 +18,7 @@ using namespace SymbolLiterals;
 ErrorBanner::ErrorBanner(AppStore& store, QWidget* parent)
     : QWidget(parent), m_store(store), m_text(new QLabel(this)), m_close(new QToolButton(this))
 {
-    setAccessibleName(QStringLiteral("Error"));
+    setAccessibleName(Loc::shared().t(QStringLiteral("shell.error")));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 8, 14, 8);
     row->setSpacing(8);

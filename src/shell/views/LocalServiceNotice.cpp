@@ -20,7 +20,7 @@ LocalServiceNotice::LocalServiceNotice(QWidget* parent)
     , m_mark(new QLabel(this))
     , m_text(new QLabel(this))
 {
-    setAccessibleName(QStringLiteral("Data service"));
+    setAccessibleName(Loc::shared().t(QStringLiteral("shell.dataService")));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 8, 14, 8);
     row->setSpacing(8);

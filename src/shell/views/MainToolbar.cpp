@@ -84,7 +84,7 @@ QToolButton* menuButton(QWidget* parent, const QString& name)
 MainToolbar::MainToolbar(AppStore& store, MainWindowActions& actions, QWidget* parent)
     : QWidget(parent), m_store(store)
 {
-    setAccessibleName(u"Toolbar"_s);
+    setAccessibleName(Loc::shared().t(u"shell.toolbar"_s));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 6, 10, 6);
     row->setSpacing(4);
@@ -108,7 +108,7 @@ MainToolbar::MainToolbar(AppStore& store, MainWindowActions& actions, QWidget* p
         labelled->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_new = menuButton(this, Loc::shared().t(u"menu.new"_s));
     m_new->setText(m_new->accessibleName());
-    m_new->setToolTip(u"Add a project, task, or time entry"_s);
+    m_new->setToolTip(Loc::shared().t(u"tip.new"_s));
     m_new->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_new->setStyleSheet(u"QToolButton::menu-indicator { image: none; }"_s);
     connect(m_new->menu(), &QMenu::aboutToShow, this,
@@ -149,8 +149,7 @@ void MainToolbar::followSync()
 {
     const bool connected = m_store.sync().realtimeConnected();
     static_cast<LiveSyncButton*>(m_liveSync)->setConnected(connected);
-    m_liveSync->setToolTip(connected ? u"Realtime sync connected (click for detail)"_s
-                                     : u"Polling fallback (click for detail)"_s);
+    m_liveSync->setToolTip(Loc::shared().t(connected ? u"tip.liveSyncOn"_s : u"tip.liveSyncOff"_s));
 }
 
 void MainToolbar::paintEvent(QPaintEvent*)

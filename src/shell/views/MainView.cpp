@@ -17,6 +17,7 @@
 #include "tasks/views/DetailView.h"
 #include "tasks/views/ProjectColumn.h"
 #include "tasks/views/TaskListView.h"
+#include "text/Loc.h"
 #include "timer/views/StickyTimerBar.h"
 #include "timer/views/TripLiveLine.h"
 #include "trips/views/TripsView.h"
@@ -51,22 +52,24 @@ MainView::MainView(SessionFlow& session, MainWindowActions& actions, QWidget* pa
     , m_banner(new ErrorBanner(m_store, this))
     , m_split(new QSplitter(Qt::Horizontal, this))
     , m_sidebar(new SidebarView(m_store, m_auth, m_split))
-    , m_detail(new DetailView(m_store, m_auth, session.timer(), m_split))
+    , m_detail(new DetailView(m_store, m_auth, session.timer()))
 {
-    setAccessibleName(QStringLiteral("Main view"));
+    setAccessibleName(Loc::shared().t(QStringLiteral("shell.mainView")));
     setFocusPolicy(Qt::StrongFocus);
     // The toolbar and the bars under it (the running timer, the trip, the
-    // data service's notice, the password's notice, the error banner) stay in place; the two columns
-    // below them keep the rest of the window's minimum and scroll on a screen
-    // too small for that.
+    // data service's notice, the password's notice, the error banner) stay in place; the content
+    // column beside the sidebar keeps the rest of the window's minimum and scrolls on a screen
+    // too small for that. The sidebar keeps to the window's height: its list scrolls above the
+    // page rows and the version row at its bottom.
     m_bars = {m_timerBar, new TripLiveBar(m_store, this), new LocalServiceNotice(this),
               new PasswordNoticeBar(m_auth, this), m_banner};
     m_page = new QWidget;
     auto* rows = new QVBoxLayout(m_page);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
-    rows->addWidget(m_split, 1);
+    rows->addWidget(m_detail, 1);
     keepPageMinimum();
+    connect(m_sidebar, &SidebarView::compactChanged, this, &MainView::keepPageMinimum);
     m_content->setFrameShape(QFrame::NoFrame);
     m_content->setFocusPolicy(Qt::NoFocus);
     m_content->setWidgetResizable(true);
@@ -79,7 +82,8 @@ MainView::MainView(SessionFlow& session, MainWindowActions& actions, QWidget* pa
         column->addWidget(bar);
         bar->installEventFilter(this);
     }
-    column->addWidget(m_content, 1);
+    m_split->addWidget(m_content);
+    column->addWidget(m_split, 1);
 
     m_split->setChildrenCollapsible(false);
     m_split->setStretchFactor(0, 0);
@@ -90,7 +94,7 @@ MainView::MainView(SessionFlow& session, MainWindowActions& actions, QWidget* pa
                                 [this] { MainViewSheets::openInvoiceWindow(window(), m_store, m_auth); },
                                 [this] { MainViewSheets::openInvoiceArchive(window(), m_store, m_auth); }));
     m_detail->setPageWidget(DetailRoute::Page::trips, new TripsView(m_store, m_auth));
-    MainViewSheets::connectAll(*this, m_store, m_auth, actions);
+    MainViewSheets::connectAll(*this, session, actions);
 
     connect(&session, &SessionFlow::started, this, &MainView::reportReady);
     // A sign-in or a switch to another account starts a session anew. The
@@ -230,7 +234,7 @@ void MainView::keepPageMinimum()
         if (bar->isVisibleTo(this))
             bars += bar->sizeHint().height();
     }
-    m_page->setMinimumSize(WindowFrame::minimumContentSize.width(),
+    m_page->setMinimumSize(std::max(0, WindowFrame::minimumContentSize.width() - m_sidebar->minimumWidth()),
                            std::max(0, WindowFrame::minimumContentSize.height() - bars));
 }
 

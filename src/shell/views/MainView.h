@@ -39,7 +39,7 @@ public:
     ~MainView() override;
 
     MainToolbar* toolbar() const { return m_toolbar; }
-    // The scrolling area below the toolbar and its bars: the two columns.
+    // The scrolling area of the content column, beside the sidebar.
     QScrollArea* contentArea() const { return m_content; }
     StickyTimerBar* timerBar() const { return m_timerBar; }
     ErrorBanner* errorBanner() const { return m_banner; }

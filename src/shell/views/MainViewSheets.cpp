@@ -16,6 +16,7 @@
 #include "settings/views/DiagnosticsView.h"
 #include "settings/views/SettingsView.h"
 #include "shell/PaletteCommands.h"
+#include "shell/SessionFlow.h"
 #include "shell/views/CommandPalette.h"
 #include "shell/views/MainView.h"
 #include "shell/views/MainWindowActions.h"
@@ -108,8 +109,10 @@ void openInvoiceArchive(QWidget* window, AppStore& store, AuthStore& auth)
     invoices->activateWindow();
 }
 
-void connectAll(MainView& view, AppStore& store, AuthStore& auth, MainWindowActions& actions)
+void connectAll(MainView& view, SessionFlow& session, MainWindowActions& actions)
 {
+    AppStore& store = session.store();
+    AuthStore& auth = session.auth();
     // Sheets belong to the window the view is in when they open.
     const auto window = [&view] { return view.window(); };
     QAction* showFloatingTimer = actions.showFloatingTimer();
@@ -159,6 +162,12 @@ void connectAll(MainView& view, AppStore& store, AuthStore& auth, MainWindowActi
     QObject::connect(&store.view(), &ViewState::pendingInvoiceContextChanged, &view, [window, &store, &auth] {
         if (store.view().pendingInvoiceContext())
             openInvoiceWindow(window(), store, auth);
+    });
+    // An invoice window left open while another session began shows that session's data.
+    QObject::connect(&session, &SessionFlow::started, &view, [window] {
+        for (InvoiceWindow* open :
+             window()->findChildren<InvoiceWindow*>(QString(), Qt::FindDirectChildrenOnly))
+            open->startSession();
     });
 
     const auto capture = [window, &store, &auth] {

@@ -4,6 +4,7 @@ class AppStore;
 class AuthStore;
 class MainView;
 class MainWindowActions;
+class SessionFlow;
 class QWidget;
 
 // The sheets and panels the signed-in main view opens: the command palette,
@@ -12,7 +13,7 @@ class QWidget;
 // and the project column.
 namespace MainViewSheets {
 
-void connectAll(MainView& view, AppStore& store, AuthStore& auth, MainWindowActions& actions);
+void connectAll(MainView& view, SessionFlow& session, MainWindowActions& actions);
 
 // Opens the invoice window over `window`, or brings the open one forward
 // (with a fresh composer when a request to invoice is pending).

@@ -41,11 +41,10 @@ QAction* makeAction(QWidget* window, const QString& text = QString())
     return action;
 }
 
-// "Refresh (Ctrl+R)": the key as this desktop names it.
-void setShortcutWithTip(QAction* action, const QString& what, const QKeySequence& keys)
+// "Refresh (Ctrl+R)": what the action does, and its key as this desktop names it.
+void setTipWithShortcut(QAction* action, const QString& what)
 {
-    action->setShortcut(keys);
-    action->setToolTip(u"%1 (%2)"_s.arg(what, keys.toString(QKeySequence::NativeText)));
+    action->setToolTip(u"%1 (%2)"_s.arg(what, action->shortcut().toString(QKeySequence::NativeText)));
 }
 
 QAction* addCaption(QMenu* menu, const QString& text)
@@ -82,7 +81,7 @@ MainWindowActions::MainWindowActions(AppStore& store, AuthStore& auth, QWidget* 
     : QObject(window), m_store(store), m_auth(auth)
 {
     m_refresh = makeAction(window);
-    setShortcutWithTip(m_refresh, u"Refresh"_s, QKeySequence(Qt::CTRL | Qt::Key_R));
+    m_refresh->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     m_refreshNow = makeAction(window);
     m_refreshFromMenu = makeAction(window);
     for (QAction* reload : {m_refresh, m_refreshNow, m_refreshFromMenu}) {
@@ -101,7 +100,7 @@ MainWindowActions::MainWindowActions(AppStore& store, AuthStore& auth, QWidget* 
 
     m_signOut = makeAction(window);
     connect(m_signOut, &QAction::triggered, this, [this] { m_auth.signOut(); });
-    m_addAccount = makeAction(window, u"Add another account…"_s);
+    m_addAccount = makeAction(window);
     connect(m_addAccount, &QAction::triggered, this, [this] {
         m_auth.rememberCurrentAccount();
         m_auth.endLocalSession();
@@ -115,15 +114,14 @@ MainWindowActions::MainWindowActions(AppStore& store, AuthStore& auth, QWidget* 
     connect(m_quit, &QAction::triggered, qApp, &QApplication::quit);
 
     m_commandPalette = makeAction(window);
-    setShortcutWithTip(m_commandPalette, u"Command palette"_s, QKeySequence(Qt::CTRL | Qt::Key_K));
+    m_commandPalette->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     m_search = makeAction(window);
-    setShortcutWithTip(m_search, u"Search projects + tasks"_s, QKeySequence(Qt::CTRL | Qt::Key_F));
+    m_search->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     m_newProject = makeAction(window);
     m_newProject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     m_newByVoice = makeAction(window);
     m_projectBrief = makeAction(window);
     m_recordMeeting = makeAction(window);
-    m_recordMeeting->setToolTip(u"Record a meeting and turn it into projects + tasks"_s);
     m_invoice = makeAction(window);
     m_about = makeAction(window);
     m_calendarImport = makeAction(window);
@@ -132,7 +130,7 @@ MainWindowActions::MainWindowActions(AppStore& store, AuthStore& auth, QWidget* 
     m_claudeTracking = makeAction(window);
     m_claudeTracking->setVisible(false);
     m_settings = makeAction(window);
-    setShortcutWithTip(m_settings, u"Settings"_s, QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    m_settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     m_diagnostics = makeAction(window);
     m_teams = makeAction(window);
     m_teamActivity = makeAction(window);
@@ -170,7 +168,13 @@ void MainWindowActions::followLanguage()
     m_teams->setText(t("menu.teams"));
     m_teamActivity->setText(t("menu.teamActivity"));
     m_showFloatingTimer->setText(t("menu.showFloatingTimer"));
-    m_showFloatingTimer->setToolTip(u"Show floating timer widget"_s);
+    m_showFloatingTimer->setToolTip(t("menu.showFloatingTimer"));
+    m_recordMeeting->setToolTip(t("tip.recordMeeting"));
+    setTipWithShortcut(m_refresh, t("menu.refresh"));
+    setTipWithShortcut(m_commandPalette, t("tip.commandPalette"));
+    setTipWithShortcut(m_search, t("tip.search"));
+    setTipWithShortcut(m_settings, t("tip.settings"));
+    m_addAccount->setText(t("menu.addAccount"));
     followAppearance();
 }
 
@@ -199,8 +203,7 @@ void MainWindowActions::followAppearance()
     const QString value = appearance();
     m_cycleAppearance->setIcon(Symbols::icon(appearanceSymbol(value), Theme::textMuted()));
     m_cycleAppearance->setText(t(appearanceTextKey(value)));
-    m_cycleAppearance->setToolTip(u"Appearance: "_s + AppearanceSetting::label(value) +
-                                  u". Click to cycle System -> Light -> Dark (affects app + widget)."_s);
+    m_cycleAppearance->setToolTip(t(appearanceTextKey(value)) + u". "_s + t("tip.appearanceCycle"));
     m_showFloatingTimer->setIcon(Symbols::icon("rectangle.on.rectangle.angled"_sym, Theme::textMuted()));
     m_commandPalette->setIcon(Symbols::icon("command"_sym, Theme::textMuted()));
     m_search->setIcon(Symbols::icon("magnifyingglass"_sym, Theme::textMuted()));

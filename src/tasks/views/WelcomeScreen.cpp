@@ -14,6 +14,7 @@
 #include <QPushButton>
 
 using namespace SymbolLiterals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -175,19 +176,37 @@ WelcomeScreen::WelcomeScreen(AppStore& store, QWidget* parent) : QWidget(parent)
     column->addWidget(m_capture, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
+    if (store.sync().lastRefreshedAt())
+        m_loadedSession = store.session();
+    connect(&store.sync(), &SyncArea::lastRefreshedAtChanged, this, [this] {
+        if (m_store.sync().lastRefreshedAt())
+            m_loadedSession = m_store.session();
+        showStore();
+    });
+    connect(&store.sync(), &SyncArea::isLoadingChanged, this, &WelcomeScreen::showStore);
     connect(&store.account(), &AccountData::projectsChanged, this, &WelcomeScreen::showStore);
     showStore();
 }
 
 void WelcomeScreen::showStore()
 {
-    m_firstRun = m_store.account().projects().isEmpty();
-    m_title->setText(m_firstRun ? welcomeScreenUiText("welcomeTitle")
-                                : welcomeScreenUiText("pickProjectTitle"));
-    m_subtitle->setText(m_firstRun ? welcomeScreenUiText("welcomeSubtitle")
-                                   : welcomeScreenUiText("pickProjectSubtitle"));
+    const bool hasProjects = !m_store.account().projects().isEmpty();
+    // Only a load of this session that has ended tells that the user has no projects yet.
+    const bool loaded = m_loadedSession == m_store.session();
+    m_firstRun = !hasProjects && loaded;
+    if (hasProjects) {
+        m_title->setText(welcomeScreenUiText("pickProjectTitle"));
+        m_subtitle->setText(welcomeScreenUiText("pickProjectSubtitle"));
+    } else if (loaded) {
+        m_title->setText(welcomeScreenUiText("welcomeTitle"));
+        m_subtitle->setText(welcomeScreenUiText("welcomeSubtitle"));
+    } else {
+        m_title->setText(m_store.sync().isLoading() ? Loc::text(u"common.loading"_s, Loc::currentCode())
+                                                    : QString());
+        m_subtitle->clear();
+    }
     m_tileRow->setVisible(m_firstRun);
-    m_capture->setVisible(!m_firstRun && m_captureOffered);
+    m_capture->setVisible(hasProjects && m_captureOffered);
 }
 
 void WelcomeScreen::setCaptureOffered(bool offered)

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <optional>
+
 class AppStore;
 class QLabel;
 class QPushButton;
@@ -38,7 +40,8 @@ private:
 
 // What the content column shows while no loaded project is chosen. Without
 // any project it offers three ways to start (dictate, paste a brief, import
-// the calendar); with projects it asks to pick one, or to capture with AI.
+// the calendar), once a load of the store's session has ended; until then it
+// says that it is loading. With projects it asks to pick one, or to capture with AI.
 // Each action only asks for the main window's sheet through its signal.
 class WelcomeScreen : public QWidget
 {
@@ -65,7 +68,9 @@ private:
     void showStore();
 
     AppStore& m_store;
-    bool m_firstRun = true;
+    bool m_firstRun = false;
+    // The store's session whose full reload ended last, if any.
+    std::optional<quint64> m_loadedSession;
     QLabel* m_title;
     QLabel* m_subtitle;
     QWidget* m_tileRow;

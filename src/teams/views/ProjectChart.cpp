@@ -86,7 +86,7 @@ private:
 
 ProjectChart::ProjectChart(AppStore& store, QWidget* parent) : QWidget(parent), m_store(store)
 {
-    setAccessibleName(u"Project chart"_s);
+    setAccessibleName(t("chart.name"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* inner = new QWidget;
@@ -110,7 +110,7 @@ ProjectChart::ProjectChart(AppStore& store, QWidget* parent) : QWidget(parent), 
     header->addWidget(m_caption);
     header->addStretch(1);
     m_totals = label(QString(), 12, QFont::Medium, Theme::textPrimary);
-    m_totals->setAccessibleName(u"Totals"_s);
+    m_totals->setAccessibleName(t("chart.totals"));
     header->addWidget(m_totals);
     m_collapse = new CollapseButton;
     header->addWidget(m_collapse);
