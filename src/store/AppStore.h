@@ -78,8 +78,6 @@ public:
     void setLastError(std::optional<QString> text);
     // The number of a full reload that begins now, for the two calls below.
     quint64 beginRefresh() { return ++m_refreshesBegun; }
-    // The number of the full reload begun last, 0 before the first.
-    quint64 refreshesBegun() const { return m_refreshesBegun; }
     // A full reload's failure, shown unless the banner tells of something
     // else (a write that failed or waits for its answer), which stays until
     // it is dismissed or replaced by another write's message. A reload that

@@ -78,15 +78,6 @@ QCoro::Task<void> BulkTaskWrites::moveTask(QString taskId, QString projectId, QS
     }
     if (!alive || !moved)
         co_return;
-    const QHash<QString, QList<TaskItem>> lists = m_tasks.tasksByProject();
-    for (auto it = lists.cbegin(); it != lists.cend(); ++it) {
-        if (it.key() == moved->project_id)
-            continue;
-        const bool holds =
-            std::any_of(it->cbegin(), it->cend(), [&](const TaskItem& task) { return task.id == moved->id; });
-        if (holds)
-            m_tasks.removeTaskLocally(it.key(), moved->id);
-    }
     m_tasks.replaceTask(*moved);
 }
 

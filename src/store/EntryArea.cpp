@@ -93,6 +93,15 @@ void insertInOrder(QList<TimeEntry>& list, const TimeEntry& entry)
     list.insert(at, entry);
 }
 
+// Runs a write of entries and task totals while `entries` and `tasks` are
+// held, so that a deletion made meanwhile keeps the write's answers out.
+template <typename T>
+QCoro::Task<T> entryWriteHoldingPasses([[maybe_unused]] RowDoor::Pass entries,
+                                       [[maybe_unused]] RowDoor::Pass tasks, QCoro::Task<T> write)
+{
+    co_return co_await std::move(write);
+}
+
 } // namespace
 
 std::optional<QString> loggableMinutesProblem(double minutes)
@@ -109,6 +118,8 @@ EntryArea::~EntryArea() = default;
 
 void EntryArea::appendEntryLocally(const TimeEntry& entry)
 {
+    if (m_door.isDeleted(entry.id))
+        return;
     // The realtime feed echoes the store's own writes, so an entry that is
     // already held is replaced where it stands and never added twice.
     m_entriesByTask.modify([&](QHash<QString, QList<TimeEntry>>& lists) {
@@ -128,7 +139,7 @@ void EntryArea::appendEntryLocally(const TimeEntry& entry)
             recent.removeLast();
     }
     m_recentEntries = std::move(recent);
-    noteLocalChange(entry.id, false);
+    m_door.noteWritten(entry.id);
     if (!m_uncounted.isEmpty())
         countArrived({entry});
 }
@@ -141,7 +152,7 @@ void EntryArea::removeEntryLocally(const QString& entryId)
             list.removeIf(sameId);
     });
     m_recentEntries.modify([&](QList<TimeEntry>& entries) { entries.removeIf(sameId); });
-    noteLocalChange(entryId, true);
+    m_door.noteDeleted(entryId);
 }
 
 void EntryArea::replaceAllEntries(QHash<QString, QList<TimeEntry>> entriesByTask,
@@ -157,53 +168,41 @@ void EntryArea::replaceAllEntries(QHash<QString, QList<TimeEntry>> entriesByTask
 
 void EntryArea::applyReloadedEntries(QHash<QString, QList<TimeEntry>> entriesByTask,
                                      QList<TimeEntry> recentEntries, const QSet<QString>& visibleTaskIds,
-                                     ReloadNumbers reload)
+                                     const RowDoor::Pass& read)
 {
-    if (!m_localChanges.isEmpty()) {
-        layLocalChangesOver(entriesByTask, recentEntries, visibleTaskIds, reload.refresh);
-        m_localChanges.removeIf([&](QHash<QString, LocalChange>::iterator change) {
-            return change->lastReloadBegun < reload.oldestRunning;
-        });
-    }
+    layChangesOver(entriesByTask, recentEntries, visibleTaskIds, read);
     replaceAllEntries(std::move(entriesByTask), std::move(recentEntries));
 }
 
-void EntryArea::noteLocalChange(const QString& entryId, bool deleted)
+QList<TimeEntry> EntryArea::writtenSince(const QHash<QString, bool>& since) const
 {
-    m_localChanges.insert(entryId, LocalChange{m_store.refreshesBegun(), deleted});
-}
-
-void EntryArea::layLocalChangesOver(QHash<QString, QList<TimeEntry>>& entriesByTask,
-                                    QList<TimeEntry>& recentEntries, const QSet<QString>& visibleTaskIds,
-                                    quint64 refresh) const
-{
-    // By id: deleted or not.
-    QHash<QString, bool> since;
-    for (auto change = m_localChanges.cbegin(); change != m_localChanges.cend(); ++change) {
-        if (change->lastReloadBegun >= refresh)
-            since.insert(change.key(), change->deleted);
-    }
-    if (since.isEmpty())
-        return;
-
-    // The written entries as held: a task's list holds an edited entry's latest version.
+    // A task's list holds an edited entry's latest version.
     QList<TimeEntry> written;
-    const auto collectWritten = [&](const QList<TimeEntry>& list) {
+    const auto collect = [&](const QList<TimeEntry>& list) {
         for (const TimeEntry& entry : list) {
             const auto change = since.constFind(entry.id);
             if (change != since.cend() && !*change && !holds(written, entry.id))
                 written.append(entry);
         }
     };
-    for (const QList<TimeEntry>& list : this->entriesByTask())
-        collectWritten(list);
-    collectWritten(this->recentEntries());
+    for (const QList<TimeEntry>& list : entriesByTask())
+        collect(list);
+    collect(recentEntries());
+    return written;
+}
 
+void EntryArea::layChangesOver(QHash<QString, QList<TimeEntry>>& entriesByTask,
+                               QList<TimeEntry>& recentEntries, const QSet<QString>& visibleTaskIds,
+                               const RowDoor::Pass& read) const
+{
+    const QHash<QString, bool> since = m_door.changesSince(read);
+    if (since.isEmpty())
+        return;
     const auto changedSince = [&](const TimeEntry& entry) { return since.contains(entry.id); };
     for (QList<TimeEntry>& list : entriesByTask)
         list.removeIf(changedSince);
     recentEntries.removeIf(changedSince);
-    for (const TimeEntry& entry : written) {
+    for (const TimeEntry& entry : writtenSince(since)) {
         if (!visibleTaskIds.contains(entry.task_id))
             continue;
         insertInOrder(entriesByTask[entry.task_id], entry);
@@ -237,6 +236,7 @@ QCoro::Task<void> EntryArea::countEntry(QString taskId, Uncounted uncounted)
     if (!uncounted.auth)
         co_return;
     AuthStore& auth = *uncounted.auth;
+    const RowDoor::Pass tasksOut = m_store.tasks().openPass();
     const Alive alive(this, &auth);
     const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
@@ -266,12 +266,20 @@ QCoro::Task<void> EntryArea::fetchEntries(QString taskId, AuthStore& auth)
     const std::optional<QString> token = co_await auth.validToken(30);
     if (!guard || !token)
         co_return;
+    const RowDoor::Pass read = m_door.open();
     QString failure;
     try {
         QList<TimeEntry> rows = co_await Supabase::shared().select<TimeEntry>(entryAreaEntriesTable, *token,
                                                                               entriesOfTaskQuery(taskId));
         if (!guard)
             co_return;
+        if (const QHash<QString, bool> since = m_door.changesSince(read); !since.isEmpty()) {
+            rows.removeIf([&](const TimeEntry& entry) { return since.contains(entry.id); });
+            for (const TimeEntry& entry : writtenSince(since)) {
+                if (entry.task_id == taskId)
+                    insertInOrder(rows, entry);
+            }
+        }
         m_entriesByTask.modify([&](QHash<QString, QList<TimeEntry>>& lists) { lists.insert(taskId, rows); });
         co_return;
     } catch (...) {
@@ -283,6 +291,8 @@ QCoro::Task<void> EntryArea::fetchEntries(QString taskId, AuthStore& auth)
 QCoro::Task<void> EntryArea::updateEntry(TimeEntry entry, QDateTime startedAt, QDateTime endedAt,
                                          AuthStore& auth)
 {
+    const RowDoor::Pass entriesOut = m_door.open();
+    const RowDoor::Pass tasksOut = m_store.tasks().openPass();
     const Alive alive(this, &auth);
     const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);
@@ -323,13 +333,14 @@ QCoro::Task<void> EntryArea::updateEntry(TimeEntry entry, QDateTime startedAt, Q
         *held = stored;
         m_entriesByTask.modify(
             [&](QHash<QString, QList<TimeEntry>>& lists) { lists.insert(entry.task_id, list); });
-        noteLocalChange(stored.id, false);
+        m_door.noteWritten(stored.id);
     }
     co_await recomputeTaskTotal(entry.task_id, auth);
 }
 
 QCoro::Task<void> EntryArea::deleteEntry(TimeEntry entry, AuthStore& auth)
 {
+    const RowDoor::Pass tasksOut = m_store.tasks().openPass();
     const bool deleted = co_await StoreOperation::deleteRow(
         this, &m_store, auth, StoreTexts::deleteEntryFailed(), entryAreaEntriesTable, entry.id);
     if (!deleted)
@@ -363,12 +374,19 @@ QCoro::Task<void> EntryArea::recomputeTaskTotal(QString taskId, AuthStore& auth)
 
 QCoro::Task<bool> EntryArea::logManualMinutes(TaskItem task, double minutes, AuthStore& auth)
 {
-    return m_logging->logManualMinutes(std::move(task), minutes, auth);
+    RowDoor::Pass entries = m_door.open();
+    RowDoor::Pass tasks = m_store.tasks().openPass();
+    return entryWriteHoldingPasses(std::move(entries), std::move(tasks),
+                                   m_logging->logManualMinutes(std::move(task), minutes, auth));
 }
 
 QCoro::Task<bool> EntryArea::logCalendarEvent(TaskItem task, QDateTime start, QDateTime end, AuthStore& auth)
 {
-    return m_logging->logCalendarEvent(std::move(task), std::move(start), std::move(end), auth);
+    RowDoor::Pass entries = m_door.open();
+    RowDoor::Pass tasks = m_store.tasks().openPass();
+    return entryWriteHoldingPasses(
+        std::move(entries), std::move(tasks),
+        m_logging->logCalendarEvent(std::move(task), std::move(start), std::move(end), auth));
 }
 
 #include "moc_EntryArea.cpp"

@@ -3,6 +3,7 @@
 #include "records/TaskItem.h"
 #include "records/TimeEntry.h"
 #include "store/Published.h"
+#include "store/RowDoor.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -44,27 +45,25 @@ public:
 
     // Puts a new or changed entry into both lists (the recent ones at most
     // 50): replaced in place when its id is there, else put in front; an
-    // entry moved to another task leaves its old task's list.
+    // entry moved to another task leaves its old task's list. An entry
+    // deleted while requests sent before the deletion are out stays out.
     void appendEntryLocally(const TimeEntry& entry);
-    // Drops the entry from both lists.
+    // The entry was deleted: drops it from both lists, and keeps it out of
+    // what requests sent before now still bring.
     void removeEntryLocally(const QString& entryId);
     // Replaces both lists: first the map, then the recent entries.
     void replaceAllEntries(QHash<QString, QList<TimeEntry>> entriesByTask, QList<TimeEntry> recentEntries);
 
-    // A full reload's number (`AppStore::beginRefresh`), and that of the
-    // oldest reload still under way (at most the first).
-    struct ReloadNumbers
-    {
-        quint64 refresh = 0;
-        quint64 oldestRunning = 0;
-    };
-    // Replaces both lists with a full reload's entries, with the entries
-    // written or deleted here since that reload began laid over them: its
-    // read may have gone out before them. An entry written since stays as
-    // held (when its task is among `visibleTaskIds`), one deleted since stays
-    // out.
+    // Replaces both lists with a full reload's entries, whose read held
+    // `read` from before it was sent, with the entries written or deleted
+    // since then (here or through the feed) laid over them. An entry written
+    // since stays as held (when its task is among `visibleTaskIds`), one
+    // deleted since stays out.
     void applyReloadedEntries(QHash<QString, QList<TimeEntry>> entriesByTask, QList<TimeEntry> recentEntries,
-                              const QSet<QString>& visibleTaskIds, ReloadNumbers reload);
+                              const QSet<QString>& visibleTaskIds, const RowDoor::Pass& read);
+    // Held by a request that brings time entries, from before it is sent
+    // until its rows are in.
+    RowDoor::Pass openPass() { return m_door.open(); }
 
     // An entry of logged time that was sent but got no answer: when it shows
     // up in the lists (through the live feed or a reload, or held already),
@@ -74,7 +73,8 @@ public:
 
     // --- Entries of a task
 
-    // A task's time entries, newest end first, at most 200.
+    // A task's time entries, newest end first, at most 200; those written or
+    // deleted since the read was sent stay as held.
     QCoro::Task<void> fetchEntries(QString taskId, AuthStore& auth);
     // Changes an entry's start and end, then sets its task's total to the
     // sum of the task's entries on the backend.
@@ -106,13 +106,12 @@ private:
         bool sumOfEntries = false;
         QPointer<AuthStore> auth;
     };
-    // Notes that the entry was written or deleted here now, after every
-    // reload begun so far.
-    void noteLocalChange(const QString& entryId, bool deleted);
-    // Lays the entries written or deleted here since the reload `refresh`
-    // began over its lists.
-    void layLocalChangesOver(QHash<QString, QList<TimeEntry>>& entriesByTask, QList<TimeEntry>& recentEntries,
-                             const QSet<QString>& visibleTaskIds, quint64 refresh) const;
+    // The held entries of `since` (changed since a read was sent, by id:
+    // true when deleted) that were written, each in its latest version.
+    QList<TimeEntry> writtenSince(const QHash<QString, bool>& since) const;
+    // Lays the entries changed since the read `read` was sent over its lists.
+    void layChangesOver(QHash<QString, QList<TimeEntry>>& entriesByTask, QList<TimeEntry>& recentEntries,
+                        const QSet<QString>& visibleTaskIds, const RowDoor::Pass& read) const;
 
     // Counts the entries of `entries` that are waited for.
     void countArrived(const QList<TimeEntry>& entries);
@@ -125,14 +124,7 @@ private:
     std::unique_ptr<TimeLogging> m_logging;
     // Entries sent without an answer, by id, until they show up.
     QHash<QString, Uncounted> m_uncounted;
-    struct LocalChange
-    {
-        quint64 lastReloadBegun = 0; // when it was made
-        bool deleted = false;
-    };
-    // Entries written or deleted here, by id, for as long as a reload begun
-    // before them may still put its entries in.
-    QHash<QString, LocalChange> m_localChanges;
+    RowDoor m_door;
 };
 
 // Why `minutes` cannot be logged by hand, or none when they can: they must be

@@ -162,6 +162,8 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
     // The projects as shown when the read goes out: what differs from them
     // when the answer comes was made, changed or deleted here meanwhile.
     const QList<Project> projectsWhenRead = m_store.account().projects();
+    const RowDoor::Pass tasksRead = m_store.tasks().openPass();
+    const RowDoor::Pass entriesRead = m_store.entries().openPass();
     const QString entriesSince = timestampText(entryWindowStart(Clock::now()));
     const auto join = std::make_shared<ReadJoin>(4);
     const auto rows = std::make_shared<CoreRows>();
@@ -225,7 +227,7 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
     // The lists stay as long as the session: without the room they grew into.
     for (QList<TaskItem>& list : visible)
         list.squeeze();
-    m_store.tasks().replaceAllTasks(std::move(visible));
+    m_store.tasks().applyReloadedTasks(std::move(visible), tasksRead);
 
     QHash<QString, QList<TimeEntry>> byTask;
     QList<TimeEntry> kept;
@@ -236,13 +238,7 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
         if (kept.size() < fullReloadRecentEntriesLimit)
             kept.append(entry);
     }
-    // A change made here before the oldest reload under way began is in
-    // every read still to come.
-    quint64 oldestRunning = refresh;
-    for (const SyncArea::RunningReload& each : m_sync.m_runningReloads)
-        oldestRunning = std::min(oldestRunning, each.refresh);
-    m_store.entries().applyReloadedEntries(std::move(byTask), std::move(kept), visibleIds,
-                                           EntryArea::ReloadNumbers{refresh, oldestRunning});
+    m_store.entries().applyReloadedEntries(std::move(byTask), std::move(kept), visibleIds, entriesRead);
 
     const std::optional<QString> selected = m_store.view().selectedProjectId();
     const bool stillThere = selected && std::any_of(readProjects.cbegin(), readProjects.cend(),

@@ -121,7 +121,7 @@ QCoro::Task<std::optional<TaskItem>> RunningTimer::stopMarked(TaskItem task, QSt
             co_return std::nullopt;
         if (!row) {
             // Deleted elsewhere.
-            m_tasks.removeTaskLocally(task.project_id, task.id);
+            m_tasks.removeDeletedTask(task.id);
             co_return std::nullopt;
         }
         if (row->status != TaskStatus::inProgress) {

@@ -120,11 +120,11 @@ void SyncArea::applyRealtimeChange(const RealtimeClient::Change& change)
     switch (change.kind()) {
     case Kind::taskInserted:
     case Kind::taskUpdated:
-        m_store.tasks().applyTaskRow(*change.task());
+        m_store.tasks().replaceTask(*change.task());
         break;
     case Kind::taskDeleted: {
         const QString& id = *change.deletedId();
-        m_store.tasks().removeTaskEverywhere(id);
+        m_store.tasks().removeDeletedTask(id);
         if (m_store.view().selectedTaskId() == id)
             m_store.view().setSelectedTaskId(std::nullopt);
         break;

@@ -17,29 +17,58 @@
 #include <QCoro/QCoroSignal>
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 namespace {
 
-// The held copy of the task `id` in any list; none when no list holds it.
-const TaskItem* heldTask(const QHash<QString, QList<TaskItem>>& lists, const QString& id)
+// Where a task is held: its list and its place there.
+struct HeldTaskPlace
 {
-    for (const QList<TaskItem>& list : lists) {
-        for (const TaskItem& task : list) {
-            if (task.id == id)
-                return &task;
-        }
+    QString projectId;
+    qsizetype index = 0;
+};
+
+qsizetype taskIndexIn(const QList<TaskItem>& list, const QString& id)
+{
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list.at(i).id == id)
+            return i;
     }
-    return nullptr;
+    return -1;
 }
 
-// The lists read, with each task that `held` holds in a newer version put
-// back as held, in the list of its project. A reload reads the lists in the
-// order held, so a task is looked for at its own place first.
-QHash<QString, QList<TaskItem>> withNewerHeld(QHash<QString, QList<TaskItem>> read,
-                                              const QHash<QString, QList<TaskItem>>& held)
+// Where the task `id` is held, looked for in `likelyProjectId`'s list first;
+// none when no list holds it.
+std::optional<HeldTaskPlace> heldTaskPlace(const QHash<QString, QList<TaskItem>>& lists, const QString& id,
+                                           const QString& likelyProjectId)
 {
-    if (held.isEmpty())
+    const auto likely = lists.constFind(likelyProjectId);
+    if (likely != lists.cend()) {
+        if (const qsizetype index = taskIndexIn(*likely, id); index >= 0)
+            return HeldTaskPlace{likely.key(), index};
+    }
+    for (auto list = lists.cbegin(); list != lists.cend(); ++list) {
+        if (list == likely)
+            continue;
+        if (const qsizetype index = taskIndexIn(*list, id); index >= 0)
+            return HeldTaskPlace{list.key(), index};
+    }
+    return std::nullopt;
+}
+
+// The lists read, with what the store holds laid over them: each task held
+// in a newer version is put back as held, in the list of its project. Of
+// the tasks changed since the read went out (`since`, by id: true when
+// deleted), a deleted one stays out, and a written one stays as held unless
+// the read's copy is newer, first in its project's list when the read
+// lacks it. A reload reads the lists in the order held, so a task is looked
+// for at its own place first.
+QHash<QString, QList<TaskItem>> withHeldLaidOver(QHash<QString, QList<TaskItem>> read,
+                                                 const QHash<QString, QList<TaskItem>>& held,
+                                                 const QHash<QString, bool>& since)
+{
+    if (held.isEmpty() && since.isEmpty())
         return read;
     QHash<QString, const TaskItem*> heldById;
     const auto anywhere = [&](const QString& id) {
@@ -51,26 +80,56 @@ QHash<QString, QList<TaskItem>> withNewerHeld(QHash<QString, QList<TaskItem>> re
         }
         return heldById.value(id);
     };
+    QSet<QString> readIds;
     QList<TaskItem> moved;
     for (auto list = read.begin(); list != read.end(); ++list) {
         const auto same = held.constFind(list.key());
         for (qsizetype i = 0; i < list->size();) {
             const TaskItem& task = list->at(i);
+            const auto change = since.constFind(task.id);
+            if (change != since.cend() && *change) {
+                list->removeAt(i);
+                continue;
+            }
+            if (!since.isEmpty())
+                readIds.insert(task.id);
             const bool inPlace = same != held.cend() && i < same->size() && same->at(i).id == task.id;
-            const TaskItem* newer = inPlace ? &same->at(i) : anywhere(task.id);
-            if (!newer || !RowVersions::isOlder(task, *newer)) {
+            const TaskItem* kept = inPlace ? &same->at(i) : anywhere(task.id);
+            const bool keepHeld = kept && (change != since.cend() ? !RowVersions::isOlder(*kept, task)
+                                                                  : RowVersions::isOlder(task, *kept));
+            if (!keepHeld) {
                 ++i;
-            } else if (newer->project_id != list.key()) {
-                moved.append(*newer);
+            } else if (kept->project_id != list.key()) {
+                moved.append(*kept);
                 list->removeAt(i);
             } else {
-                (*list)[i++] = *newer;
+                (*list)[i++] = *kept;
             }
         }
     }
-    for (const TaskItem& task : std::as_const(moved))
-        read[task.project_id].prepend(task);
+    if (!since.isEmpty()) {
+        for (const QList<TaskItem>& list : held) {
+            for (const TaskItem& task : list) {
+                const auto change = since.constFind(task.id);
+                if (change != since.cend() && !*change && !readIds.contains(task.id))
+                    moved.append(task);
+            }
+        }
+    }
+    for (auto task = moved.crbegin(); task != moved.crend(); ++task)
+        read[task->project_id].prepend(*task);
     return read;
+}
+
+// Runs a write while `pass` is held, so that a deletion made meanwhile keeps
+// the write's answer out.
+template <typename T>
+QCoro::Task<T> taskWriteHoldingPass([[maybe_unused]] RowDoor::Pass pass, QCoro::Task<T> write)
+{
+    if constexpr (std::is_void_v<T>)
+        co_await std::move(write);
+    else
+        co_return co_await std::move(write);
 }
 
 } // namespace
@@ -143,61 +202,47 @@ std::optional<TaskItem> TaskArea::neighborTask(const TaskItem& task, int directi
 
 void TaskArea::replaceTask(const TaskItem& task)
 {
-    const QList<TaskItem> held = tasksByProject().value(task.project_id);
-    const auto same = std::find_if(held.cbegin(), held.cend(),
-                                   [&](const TaskItem& candidate) { return candidate.id == task.id; });
-    if (same != held.cend() && RowVersions::isOlder(task, *same))
+    if (m_door.isDeleted(task.id))
         return;
+    const std::optional<HeldTaskPlace> place = heldTaskPlace(tasksByProject(), task.id, task.project_id);
+    if (place && RowVersions::isOlder(task, tasksByProject().constFind(place->projectId)->at(place->index)))
+        return;
+    m_door.noteWritten(task.id);
+    // In place, without a copy of the list: a change of one task costs no more than that task.
     m_tasksByProject.modify([&](QHash<QString, QList<TaskItem>>& lists) {
-        QList<TaskItem>& tasks = lists[task.project_id];
-        const auto found = std::find_if(tasks.begin(), tasks.end(),
-                                        [&](const TaskItem& candidate) { return candidate.id == task.id; });
-        if (found != tasks.end()) {
-            *found = task;
-            m_nextChangedTask = ChangedTask{task.project_id, found - tasks.begin()};
-        } else {
-            tasks.prepend(task);
+        if (place && place->projectId == task.project_id) {
+            lists.find(task.project_id)->replace(place->index, task);
+            m_nextChangedTask = ChangedTask{task.project_id, place->index};
+            return;
         }
+        if (place)
+            lists.find(place->projectId)->removeAt(place->index);
+        lists[task.project_id].prepend(task);
     });
-}
-
-void TaskArea::applyTaskRow(const TaskItem& task)
-{
-    if (const TaskItem* held = heldTask(tasksByProject(), task.id); held && RowVersions::isOlder(task, *held))
-        return;
-    QHash<QString, QList<TaskItem>> lists = tasksByProject();
-    bool moved = false;
-    for (auto list = lists.begin(); list != lists.end(); ++list) {
-        if (list.key() != task.project_id)
-            moved = list->removeIf([&](const TaskItem& held) { return held.id == task.id; }) > 0 || moved;
-    }
-    if (moved)
-        m_tasksByProject = std::move(lists);
-    replaceTask(task);
 }
 
 void TaskArea::replaceAllTasks(QHash<QString, QList<TaskItem>> lists)
 {
-    m_tasksByProject = withNewerHeld(std::move(lists), tasksByProject());
+    m_tasksByProject = withHeldLaidOver(std::move(lists), tasksByProject(), {});
 }
 
-void TaskArea::removeTaskLocally(const QString& projectId, const QString& taskId)
+void TaskArea::applyReloadedTasks(QHash<QString, QList<TaskItem>> lists, const RowDoor::Pass& read)
 {
+    m_tasksByProject = withHeldLaidOver(std::move(lists), tasksByProject(), m_door.changesSince(read));
+}
+
+void TaskArea::removeDeletedTask(const QString& taskId)
+{
+    m_door.noteDeleted(taskId);
+    const std::optional<HeldTaskPlace> place = heldTaskPlace(tasksByProject(), taskId, QString());
+    if (!place)
+        return;
     m_tasksByProject.modify([&](QHash<QString, QList<TaskItem>>& lists) {
-        const auto found = lists.find(projectId);
-        if (found != lists.end())
-            found->removeIf([&](const TaskItem& task) { return task.id == taskId; });
+        for (QList<TaskItem>& list : lists) {
+            if (taskIndexIn(std::as_const(list), taskId) >= 0)
+                list.removeIf([&](const TaskItem& held) { return held.id == taskId; });
+        }
     });
-}
-
-void TaskArea::removeTaskEverywhere(const QString& taskId)
-{
-    QHash<QString, QList<TaskItem>> lists = tasksByProject();
-    bool removed = false;
-    for (QList<TaskItem>& list : lists)
-        removed = list.removeIf([&](const TaskItem& held) { return held.id == taskId; }) > 0 || removed;
-    if (removed)
-        m_tasksByProject = std::move(lists);
 }
 
 void TaskArea::removeProjectTasks(const QString& projectId)
@@ -237,81 +282,104 @@ QCoro::Task<void> TaskArea::stopEnded(QString taskId) const
 
 QCoro::Task<std::optional<TaskItem>> TaskArea::createTask(TaskInsert insert, AuthStore& auth)
 {
-    return m_writes->createTask(std::move(insert), auth);
+    RowDoor::Pass pass = m_door.open();
+    return taskWriteHoldingPass(std::move(pass), m_writes->createTask(std::move(insert), auth));
 }
 
 QCoro::Task<void> TaskArea::reorderTasks(QString projectId, QStringList orderedIds, AuthStore& auth)
 {
-    return m_writes->reorderTasks(std::move(projectId), std::move(orderedIds), auth);
+    RowDoor::Pass pass = m_door.open();
+    return taskWriteHoldingPass(std::move(pass),
+                                m_writes->reorderTasks(std::move(projectId), std::move(orderedIds), auth));
 }
 
 QCoro::Task<void> TaskArea::setTaskStatus(TaskItem task, TaskStatus status, AuthStore& auth)
 {
-    return m_writes->setTaskStatus(std::move(task), status, auth);
+    RowDoor::Pass pass = m_door.open();
+    return taskWriteHoldingPass(std::move(pass), m_writes->setTaskStatus(std::move(task), status, auth));
 }
 
 QCoro::Task<void> TaskArea::updateTaskFields(TaskItem task, TaskPatch patch, AuthStore& auth)
 {
-    return m_writes->updateTaskFields(std::move(task), std::move(patch), auth);
+    RowDoor::Pass pass = m_door.open();
+    return taskWriteHoldingPass(std::move(pass),
+                                m_writes->updateTaskFields(std::move(task), std::move(patch), auth));
 }
 
 QCoro::Task<void> TaskArea::updateTaskCategory(TaskItem task, TaskCategory category, AuthStore& auth)
 {
-    return m_writes->updateTaskCategory(std::move(task), category, auth);
+    RowDoor::Pass pass = m_door.open();
+    return taskWriteHoldingPass(std::move(pass),
+                                m_writes->updateTaskCategory(std::move(task), category, auth));
 }
 
 QCoro::Task<void> TaskArea::updateTaskSubtasks(TaskItem task, QList<Subtask> subtasks, AuthStore& auth)
 {
-    return m_writes->updateTaskSubtasks(std::move(task), std::move(subtasks), auth);
+    RowDoor::Pass pass = m_door.open();
+    return taskWriteHoldingPass(std::move(pass),
+                                m_writes->updateTaskSubtasks(std::move(task), std::move(subtasks), auth));
 }
 
 QCoro::Task<void> TaskArea::updateTaskAssignees(TaskItem task, QList<TaskAssignee> assignees, AuthStore& auth)
 {
-    return m_writes->updateTaskAssignees(std::move(task), std::move(assignees), auth);
+    RowDoor::Pass pass = m_door.open();
+    return taskWriteHoldingPass(std::move(pass),
+                                m_writes->updateTaskAssignees(std::move(task), std::move(assignees), auth));
 }
 
 QCoro::Task<void> TaskArea::changeTaskSubtasks(QString taskId,
                                                std::function<QList<Subtask>(QList<Subtask>)> change,
                                                AuthStore& auth)
 {
-    return m_writes->changeTaskSubtasks(std::move(taskId), std::move(change), auth);
+    RowDoor::Pass pass = m_door.open();
+    return taskWriteHoldingPass(std::move(pass),
+                                m_writes->changeTaskSubtasks(std::move(taskId), std::move(change), auth));
 }
 
 QCoro::Task<void>
 TaskArea::changeTaskAssignees(QString taskId, std::function<QList<TaskAssignee>(QList<TaskAssignee>)> change,
                               AuthStore& auth)
 {
-    return m_writes->changeTaskAssignees(std::move(taskId), std::move(change), auth);
+    RowDoor::Pass pass = m_door.open();
+    return taskWriteHoldingPass(std::move(pass),
+                                m_writes->changeTaskAssignees(std::move(taskId), std::move(change), auth));
 }
 
 QCoro::Task<void> TaskArea::deleteTask(TaskItem task, AuthStore& auth)
 {
-    return m_writes->deleteTask(std::move(task), auth);
+    RowDoor::Pass pass = m_door.open();
+    return taskWriteHoldingPass(std::move(pass), m_writes->deleteTask(std::move(task), auth));
 }
 
 QCoro::Task<void> TaskArea::bulkUpdateStatus(QSet<QString> taskIds, TaskStatus status, AuthStore& auth)
 {
-    return m_bulk->bulkUpdateStatus(std::move(taskIds), status, auth);
+    RowDoor::Pass pass = m_door.open();
+    return taskWriteHoldingPass(std::move(pass), m_bulk->bulkUpdateStatus(std::move(taskIds), status, auth));
 }
 
 QCoro::Task<void> TaskArea::bulkDelete(QSet<QString> taskIds, AuthStore& auth)
 {
-    return m_bulk->bulkDelete(std::move(taskIds), auth);
+    RowDoor::Pass pass = m_door.open();
+    return taskWriteHoldingPass(std::move(pass), m_bulk->bulkDelete(std::move(taskIds), auth));
 }
 
 QCoro::Task<void> TaskArea::bulkMoveToProject(QSet<QString> taskIds, QString projectId, AuthStore& auth)
 {
-    return m_bulk->bulkMoveToProject(std::move(taskIds), std::move(projectId), auth);
+    RowDoor::Pass pass = m_door.open();
+    return taskWriteHoldingPass(std::move(pass),
+                                m_bulk->bulkMoveToProject(std::move(taskIds), std::move(projectId), auth));
 }
 
 QCoro::Task<std::optional<TaskItem>> TaskArea::startTimer(TaskItem task, AuthStore& auth)
 {
-    return m_timer->start(std::move(task), auth);
+    RowDoor::Pass pass = m_door.open();
+    return taskWriteHoldingPass(std::move(pass), m_timer->start(std::move(task), auth));
 }
 
 QCoro::Task<std::optional<TaskItem>> TaskArea::stopTimer(TaskItem task, AuthStore& auth)
 {
-    return m_timer->stop(std::move(task), auth);
+    RowDoor::Pass pass = m_door.open();
+    return taskWriteHoldingPass(std::move(pass), m_timer->stop(std::move(task), auth));
 }
 
 QCoro::Task<std::optional<TaskItem>> TaskArea::fetchTask(QString taskId, QString token)

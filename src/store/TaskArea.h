@@ -2,6 +2,7 @@
 
 #include "records/TaskItem.h"
 #include "store/Published.h"
+#include "store/RowDoor.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -91,21 +92,24 @@ public:
     // list, wrapping around; the first open task when `task` is not among them.
     std::optional<TaskItem> neighborTask(const TaskItem& task, int direction) const;
 
-    // The one way a row returned by the backend re-enters the lists: replaces
-    // the task of the same id in its project's list, else puts it first there.
-    // Callers that move a task between projects remove the old copy themselves.
-    // An older version of the held row (RowVersions) changes nothing.
+    // The one way a single row re-enters the lists, from a write's answer or
+    // the change feed: replaces the held copy of the task wherever it is
+    // held, moved to the front of its own project's list when the row names
+    // another project, else puts it first there. An older version of the held
+    // row (RowVersions) changes nothing, nor does a row of a task deleted
+    // while requests sent before the deletion are out.
     void replaceTask(const TaskItem& task);
-    // A row from elsewhere: leaves the lists of other projects, then
-    // replaceTask(); nothing when a list holds a newer version of it.
-    void applyTaskRow(const TaskItem& task);
-    // Replaces every list, as a full reload does; a task held in a newer
-    // version than the one read stays as held.
+    // Replaces every list; a task held in a newer version than the one given
+    // stays as held.
     void replaceAllTasks(QHash<QString, QList<TaskItem>> lists);
-    // Drops every task with the id from the project's list and assigns the lists.
-    void removeTaskLocally(const QString& projectId, const QString& taskId);
-    // Drops the task from every list; assigns the lists only when one held it.
-    void removeTaskEverywhere(const QString& taskId);
+    // Replaces every list with a full reload's, whose read held `read` from
+    // before it was sent: a task written here or through the feed since then
+    // stays as held (also when the read lacks it), unless the read's copy is
+    // newer; one deleted since stays out.
+    void applyReloadedTasks(QHash<QString, QList<TaskItem>> lists, const RowDoor::Pass& read);
+    // The task was deleted: drops it from every list, and keeps it out of
+    // what requests sent before now still bring.
+    void removeDeletedTask(const QString& taskId);
     // Drops the project's list.
     void removeProjectTasks(const QString& projectId);
 
@@ -153,6 +157,9 @@ public:
     // Ends once no timer stop of the task runs here: writes of the task's
     // total wait for it, so that they build on the total the stop wrote.
     QCoro::Task<void> stopEnded(QString taskId) const;
+    // Held by a request that brings task rows, from before it is sent until
+    // its rows are in.
+    RowDoor::Pass openPass() { return m_door.open(); }
 
 signals:
     void tasksByProjectChanged();
@@ -176,6 +183,7 @@ private:
     // What the next announcement of the lists tells of, and what the current one tells.
     std::optional<ChangedTask> m_nextChangedTask;
     std::optional<ChangedTask> m_changedTask;
+    RowDoor m_door;
     QPointer<TimerStore> m_timerStore;
     std::unique_ptr<TaskWrites> m_writes;
     std::unique_ptr<BulkTaskWrites> m_bulk;

@@ -237,7 +237,7 @@ QCoro::Task<void> TaskWrites::deleteTask(TaskItem task, AuthStore& auth)
     if (!deleted)
         co_return;
     // Also when it was gone already; a running timer's clock ends with the rebind.
-    m_tasks.removeTaskLocally(task.project_id, task.id);
+    m_tasks.removeDeletedTask(task.id);
 }
 
 QCoro::Task<void> TaskWrites::reorderTasks(QString projectId, QStringList orderedIds, AuthStore& auth)

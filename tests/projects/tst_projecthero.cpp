@@ -354,12 +354,12 @@ void ProjectHeroTest::keptMoneyMatchesAWholeCount()
             break;
         case TaskChange::leave:
             projectHeroTask.project_id = other.id;
-            store.tasks().applyTaskRow(projectHeroTask);
+            store.tasks().replaceTask(projectHeroTask);
             break;
         case TaskChange::arrive: {
             TaskItem arriving = store.tasks().tasksByProject().value(other.id).value(0, projectHeroTask);
             arriving.project_id = project.id;
-            store.tasks().applyTaskRow(arriving);
+            store.tasks().replaceTask(arriving);
             // Then a change in place of a task of the longer list.
             projectHeroTask.time_spent_seconds += 59;
             store.tasks().replaceTask(projectHeroTask);

@@ -158,7 +158,7 @@ private slots:
         if (change == u"write before")
             entries.appendEntryLocally(written);
 
-        const quint64 reload = store.beginRefresh();
+        const RowDoor::Pass reload = entries.openPass();
         if (change == u"write" || change == u"write, later reload first") {
             entries.appendEntryLocally(written);
         } else if (change == u"edit") {
@@ -171,11 +171,10 @@ private slots:
             entries.appendEntryLocally(entry(u"c"_s, u"t9"_s, u"2026-12-16T11:00:00Z"_s));
         }
         if (change == u"write, later reload first") {
-            const quint64 later = store.beginRefresh();
-            entries.applyReloadedEntries({{u"t1"_s, {read, written}}}, {read, written}, {u"t1"_s},
-                                         {later, reload});
+            const RowDoor::Pass later = entries.openPass();
+            entries.applyReloadedEntries({{u"t1"_s, {read, written}}}, {read, written}, {u"t1"_s}, later);
         }
-        entries.applyReloadedEntries({{u"t1"_s, {read}}}, {read}, {u"t1"_s}, {reload, reload});
+        entries.applyReloadedEntries({{u"t1"_s, {read}}}, {read}, {u"t1"_s}, reload);
 
         QCOMPARE(ids(entries.entriesByTask().value(u"t1"_s)), expected);
         QCOMPARE(ids(entries.recentEntries()), expected);
@@ -184,8 +183,8 @@ private slots:
             QCOMPARE(entries.entriesByTask().value(u"t1"_s).first().duration_seconds, firstSeconds);
 
         // A reload begun after the change takes its read as it stands.
-        const quint64 next = store.beginRefresh();
-        entries.applyReloadedEntries({{u"t1"_s, {read}}}, {read}, {u"t1"_s}, {next, next});
+        const RowDoor::Pass next = entries.openPass();
+        entries.applyReloadedEntries({{u"t1"_s, {read}}}, {read}, {u"t1"_s}, next);
         QCOMPARE(ids(entries.entriesByTask().value(u"t1"_s)), QStringList{u"a"_s});
         QCOMPARE(entries.entriesByTask().value(u"t1"_s).first().duration_seconds, 0);
     }

@@ -1,10 +1,11 @@
 // Reads answered after what came later. A row the store holds never goes back
 // to an older version of itself: a read sent before a write and answered
 // after it, or a change from the feed that comes after the write's own
-// answer, leaves the written row standing. A reload that fails after one
-// begun later succeeded leaves no failure in the banner. Against
-// vornelo-server, through a relay that holds some of a reload's reads, and
-// stalled (SIGSTOP) while time is logged.
+// answer, leaves the written row standing; a row added meanwhile stays, one
+// deleted meanwhile stays out. A reload that fails after one begun later
+// succeeded leaves no failure in the banner. Against vornelo-server, through
+// a relay that holds some reads or their answers, and stalled (SIGSTOP)
+// while time is logged.
 #include "StoreFixture.h"
 #include "StoreSeed.h"
 #include "records/Invoice.h"
@@ -12,6 +13,7 @@
 #include "store/FullReload.h"
 #include "store/RowVersions.h"
 #include "store/StoreTexts.h"
+#include "store/TaskBodies.h"
 #include "store/Timestamps.h"
 #include "support/RequestHold.h"
 #include "support/TestClock.h"
@@ -117,10 +119,8 @@ private:
     void arrive(Arrival arrival, const Row& row)
     {
         if constexpr (std::is_same_v<Row, TaskItem>) {
-            if (arrival == Arrival::taskAnswered)
+            if (arrival == Arrival::taskAnswered || arrival == Arrival::taskFromFeed)
                 store().tasks().replaceTask(row);
-            else if (arrival == Arrival::taskFromFeed)
-                store().tasks().applyTaskRow(row);
             else
                 store().tasks().replaceAllTasks({{row.project_id, {row}}});
         } else if constexpr (std::is_same_v<Row, Project>) {
@@ -135,6 +135,34 @@ private:
         } else {
             store().account().replaceInvoiceIfPresent(row);
         }
+    }
+
+    static QStringList taskTitles(const QList<TaskItem>& tasks)
+    {
+        QStringList titles;
+        for (const TaskItem& task : tasks)
+            titles.append(task.title);
+        return titles;
+    }
+
+    static QStringList entryIds(const QList<TimeEntry>& entries)
+    {
+        QStringList ids;
+        for (const TimeEntry& entry : entries)
+            ids.append(entry.id);
+        return ids;
+    }
+
+    void startSyncAndWaitForFeed()
+    {
+        awaitTask(store().sync().startSync(m_fx.auth()));
+        QTRY_VERIFY_WITH_TIMEOUT(store().sync().realtimeConnected(), 10000);
+    }
+
+    // Another device of the same user deletes a row.
+    void deletedElsewhere(const QString& table, const QString& id)
+    {
+        awaitTask(Supabase::shared().deleteFrom(table, m_fx.me().token, {{u"id"_s, u"eq."_s + id}}));
     }
 
     // The older version held first, then the newer one and the older one
@@ -161,6 +189,7 @@ private slots:
 
     void cleanup()
     {
+        store().sync().stopSync();
         StoreFixture::server().signal(SIGCONT);
         m_hold.release(m_fx.me().id);
         Supabase::shared().setSessionLimits(Supabase::SessionLimits::defaults());
@@ -360,6 +389,116 @@ private slots:
         QCOMPARE(store().lastError(), std::nullopt);
         QCOMPARE(ids(store().entries().entriesByTask().value(task.id)), expected);
         QCOMPARE(ids(store().entries().recentEntries()), expected);
+    }
+
+    // A reload whose answer to its read of the tasks is held while a task is
+    // added here and another one is deleted on another device: when the
+    // answer lands, the added task stays and the deleted one stays out.
+    void reloadKeepsTasksChangedWhileItsReadIsOut()
+    {
+        const Project project = StoreFixture::insertProject(m_fx.me(), u"Website"_s);
+        const TaskItem gone = StoreFixture::insertTask(m_fx.me(), project.id, u"Old"_s);
+        StoreFixture::insertTask(m_fx.me(), project.id, u"Kept"_s);
+        awaitTask(store().sync().refreshAll(m_fx.auth()));
+        startSyncAndWaitForFeed();
+        QCOMPARE(taskTitles(store().tasks().tasksByProject().value(project.id)),
+                 (QStringList{u"Kept"_s, u"Old"_s}));
+
+        m_hold.holdAnswers(m_fx.me().id, u"/rest/v1/tasks?select=*&order=created_at"_s);
+        bool reloaded = false;
+        QCoro::Task<void> reload = rowVersionsRun(store().sync().refreshAll(m_fx.auth()), reloaded);
+        QTRY_COMPARE_WITH_TIMEOUT(m_hold.heldFor(m_fx.me().id), 1, 10000);
+
+        TaskInsert quick;
+        quick.project_id = project.id;
+        quick.title = u"Quick"_s;
+        QVERIFY(awaitTask(store().tasks().createTask(quick, m_fx.auth())));
+        deletedElsewhere(u"tasks"_s, gone.id);
+        QTRY_COMPARE_WITH_TIMEOUT(taskTitles(store().tasks().tasksByProject().value(project.id)),
+                                  (QStringList{u"Quick"_s, u"Kept"_s}), 10000);
+        QVERIFY(!reloaded);
+
+        m_hold.release(m_fx.me().id);
+        QCoro::waitFor(std::move(reload));
+        QCOMPARE(store().lastError(), std::nullopt);
+        QCOMPARE(taskTitles(store().tasks().tasksByProject().value(project.id)),
+                 (QStringList{u"Quick"_s, u"Kept"_s}));
+    }
+
+    // A task page's read of its entries, its answer held while time is
+    // logged here and an entry is deleted on another device: when the answer
+    // lands, the logged entry stays and the deleted one stays out.
+    void taskEntriesReadKeepsEntriesChangedMeanwhile()
+    {
+        const Project project = StoreFixture::insertProject(m_fx.me(), u"Website"_s);
+        const TaskItem task = StoreFixture::insertTask(m_fx.me(), project.id, u"Design"_s);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const TimeEntry kept = StoreFixture::insertEntry(m_fx.me(), task, now.addSecs(-7200), 600);
+        const TimeEntry gone = StoreFixture::insertEntry(m_fx.me(), task, now.addSecs(-3600), 600);
+        awaitTask(store().sync().refreshAll(m_fx.auth()));
+        startSyncAndWaitForFeed();
+
+        m_hold.holdAnswers(m_fx.me().id, u"/rest/v1/time_entries?select=*&task_id=eq."_s + task.id);
+        bool read = false;
+        QCoro::Task<void> reading =
+            rowVersionsRun(store().entries().fetchEntries(task.id, m_fx.auth()), read);
+        QTRY_COMPARE_WITH_TIMEOUT(m_hold.heldFor(m_fx.me().id), 1, 10000);
+
+        QVERIFY(awaitTask(store().entries().logManualMinutes(task, 8, m_fx.auth())));
+        const QString logged = store().entries().entriesByTask().value(task.id).value(0).id;
+        QVERIFY(logged != gone.id);
+        deletedElsewhere(u"time_entries"_s, gone.id);
+        const QStringList expected{logged, kept.id};
+        QTRY_COMPARE_WITH_TIMEOUT(entryIds(store().entries().entriesByTask().value(task.id)), expected,
+                                  10000);
+        QVERIFY(!read);
+
+        m_hold.release(m_fx.me().id);
+        QCoro::waitFor(std::move(reading));
+        QCOMPARE(store().lastError(), std::nullopt);
+        QCOMPARE(entryIds(store().entries().entriesByTask().value(task.id)), expected);
+    }
+
+    // The answer to the write of logged time's total is held while another
+    // device moves the task to another project, or deletes it: when the
+    // answer lands, the task stays where it went, or out.
+    void lateWriteAnswerFindsTheTaskWhereItIs_data()
+    {
+        QTest::addColumn<bool>("deleting");
+        QTest::newRow("moved elsewhere meanwhile") << false;
+        QTest::newRow("deleted elsewhere meanwhile") << true;
+    }
+
+    void lateWriteAnswerFindsTheTaskWhereItIs()
+    {
+        QFETCH(bool, deleting);
+        const Project project = StoreFixture::insertProject(m_fx.me(), u"Website"_s);
+        const Project other = StoreFixture::insertProject(m_fx.me(), u"Shop"_s);
+        const TaskItem task = StoreFixture::insertTask(m_fx.me(), project.id, u"Design"_s);
+        awaitTask(store().sync().refreshAll(m_fx.auth()));
+        startSyncAndWaitForFeed();
+
+        m_hold.holdAnswers(m_fx.me().id, u"/rest/v1/tasks?id=eq."_s + task.id + u"&time_spent_seconds"_s);
+        std::optional<bool> logged;
+        QCoro::Task<void> logging =
+            rowVersionsKeptAnswer(store().entries().logManualMinutes(task, 30, m_fx.auth()), logged);
+        QTRY_COMPARE_WITH_TIMEOUT(m_hold.heldFor(m_fx.me().id), 1, 10000);
+
+        if (deleting)
+            deletedElsewhere(u"tasks"_s, task.id);
+        else
+            changed<TaskItem>(u"tasks"_s, task.id, {{u"project_id"_s, other.id}});
+        const QStringList there = deleting ? QStringList{} : QStringList{u"Design"_s};
+        QTRY_VERIFY_WITH_TIMEOUT(store().tasks().tasksByProject().value(project.id).isEmpty(), 10000);
+        QCOMPARE(taskTitles(store().tasks().tasksByProject().value(other.id)), there);
+
+        m_hold.release(m_fx.me().id);
+        QTRY_VERIFY_WITH_TIMEOUT(logged.has_value(), 10000);
+        QCoro::waitFor(std::move(logging));
+        QVERIFY(store().tasks().tasksByProject().value(project.id).isEmpty());
+        QCOMPARE(taskTitles(store().tasks().tasksByProject().value(other.id)), there);
+        if (!deleting)
+            QCOMPARE(store().tasks().tasksByProject().value(other.id).first().time_spent_seconds, 1800);
     }
 
     // A reload whose read of the time entries waits, and fails once it has

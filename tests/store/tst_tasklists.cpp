@@ -324,6 +324,66 @@ private slots:
         QCOMPARE(store.tasks().tasksByProject().value(u"p"_s).size(), 3);
     }
 
+    // A full reload's tasks with the tasks changed since its read went out
+    // laid over them. "b" is held stamped at 10:00, the change comes after
+    // the read was sent (but "written before"), and the read holds "a" and
+    // the copy of "b" given.
+    void reloadKeepsTasksChangedSinceItsReadWentOut_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("readStamp"); // of "b"; none: the read lacks it
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("titleOfB");
+        QTest::newRow("added since, missing from the read")
+            << u"write"_s << QString() << QStringList{u"b"_s, u"a"_s} << u"written"_s;
+        QTest::newRow("written since, older in the read")
+            << u"write"_s << u"2026-12-16T09:00:00Z"_s << QStringList{u"a"_s, u"b"_s} << u"written"_s;
+        QTest::newRow("written since, newer in the read")
+            << u"write"_s << u"2026-12-16T11:00:00Z"_s << QStringList{u"a"_s, u"b"_s} << u"read"_s;
+        QTest::newRow("deleted since")
+            << u"delete"_s << u"2026-12-16T09:00:00Z"_s << QStringList{u"a"_s} << QString();
+        QTest::newRow("written before the read went out")
+            << u"write before"_s << QString() << QStringList{u"a"_s} << QString();
+        QTest::newRow("moved to another project since")
+            << u"move"_s << u"2026-12-16T09:00:00Z"_s << QStringList{u"a"_s} << QString();
+    }
+
+    void reloadKeepsTasksChangedSinceItsReadWentOut()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, readStamp);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, titleOfB);
+        AppStore store;
+        TaskItem written = titled(task(u"b"_s), u"written"_s);
+        written.updated_at = u"2026-12-16T10:00:00Z"_s;
+        if (change == u"move")
+            written.project_id = u"q"_s;
+        std::optional<RowDoor::Pass> read;
+        if (change != u"write before")
+            read.emplace(store.tasks().openPass());
+        if (change == u"delete")
+            store.tasks().removeDeletedTask(written.id);
+        else
+            store.tasks().replaceTask(written);
+        if (!read)
+            read.emplace(store.tasks().openPass());
+
+        QList<TaskItem> lists{task(u"a"_s)};
+        if (!readStamp.isEmpty()) {
+            TaskItem readCopy = titled(task(u"b"_s), u"read"_s);
+            readCopy.updated_at = readStamp;
+            lists.append(readCopy);
+        }
+        store.tasks().applyReloadedTasks({{u"p"_s, lists}}, *read);
+        const QList<TaskItem> shown = store.tasks().tasksByProject().value(u"p"_s);
+        QCOMPARE(idsOf(shown), expected);
+        if (const qsizetype b = expected.indexOf(u"b"_s); b >= 0)
+            QCOMPARE(shown.at(b).title, titleOfB);
+        const QStringList inOther = change == u"move" ? QStringList{u"b"_s} : QStringList{};
+        QCOMPARE(idsOf(store.tasks().tasksByProject().value(u"q"_s)), inOther);
+    }
+
     void toggleSelection()
     {
         AppStore store;

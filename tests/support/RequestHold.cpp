@@ -48,6 +48,11 @@ struct RequestHold::Link
     std::optional<QString> heldFor;
     QByteArray heldHead;
     QByteArray heldRest;
+    // The user whose answer waits here, the answer, and whether the server
+    // closed the connection after it.
+    std::optional<QString> answerHeldFor;
+    QByteArray heldAnswer;
+    bool upstreamClosed = false;
 };
 
 RequestHold::RequestHold() = default;
@@ -80,13 +85,24 @@ QUrl RequestHold::url() const
 
 void RequestHold::hold(const QString& userId, const QString& pathPrefix)
 {
-    m_rules.append({userId, pathPrefix});
+    m_rules.append({userId, pathPrefix, false});
+}
+
+void RequestHold::holdAnswers(const QString& userId, const QString& pathPrefix)
+{
+    m_rules.append({userId, pathPrefix, true});
 }
 
 void RequestHold::release(const QString& userId)
 {
     m_rules.removeIf([&userId](const Rule& rule) { return rule.userId == userId; });
     for (const std::unique_ptr<Link>& link : m_links) {
+        if (link->answerHeldFor == userId) {
+            link->answerHeldFor.reset();
+            sendAnswer(*link, std::exchange(link->heldAnswer, {}));
+            if (link->upstreamClosed)
+                link->client->disconnectFromHost();
+        }
         if (link->heldFor != userId)
             continue;
         link->heldFor.reset();
@@ -118,7 +134,7 @@ void RequestHold::refuse(const QString& userId)
 int RequestHold::heldFor(const QString& userId) const
 {
     return int(std::count_if(m_links.cbegin(), m_links.cend(), [&userId](const std::unique_ptr<Link>& link) {
-        return link->heldFor == userId;
+        return link->heldFor == userId || link->answerHeldFor == userId;
     }));
 }
 
@@ -132,12 +148,14 @@ void RequestHold::accept()
         QObject::connect(client, &QTcpSocket::readyRead, client,
                          [this, link] { pass(*link, link->client->readAll()); });
         QObject::connect(upstream, &QTcpSocket::readyRead, upstream,
-                         [link] { link->client->write(link->upstream->readAll()); });
+                         [this, link] { sendAnswer(*link, link->upstream->readAll()); });
         QObject::connect(client, &QTcpSocket::disconnected, upstream,
                          [link] { link->upstream->disconnectFromHost(); });
-        QObject::connect(upstream, &QTcpSocket::disconnected, client, [link] {
-            link->client->write(link->upstream->readAll());
-            link->client->disconnectFromHost();
+        QObject::connect(upstream, &QTcpSocket::disconnected, client, [this, link] {
+            sendAnswer(*link, link->upstream->readAll());
+            link->upstreamClosed = true;
+            if (!link->answerHeldFor)
+                link->client->disconnectFromHost();
         });
         // Written while it connects, the bytes wait in the socket.
         upstream->connectToHost(QHostAddress(m_upstream.host()), quint16(m_upstream.port()));
@@ -174,29 +192,38 @@ void RequestHold::pass(Link& link, QByteArray bytes)
         link.head.clear();
         link.bodyLeft = requestHoldHeader(head, "Content-Length").toLongLong();
         link.raw = !requestHoldHeader(head, "Upgrade").isEmpty();
-        QString user;
-        if (holds(head, &user)) {
-            link.heldFor = user;
+        if (const Rule* rule = ruleFor(head); rule && !rule->answers) {
+            link.heldFor = rule->userId;
             link.heldHead = head;
             link.heldRest = bytes;
             return;
+        } else if (rule) {
+            link.answerHeldFor = rule->userId;
         }
         link.upstream->write(head);
     }
 }
 
-bool RequestHold::holds(const QByteArray& head, QString* userId) const
+// The rule that holds a request with this head, or none.
+const RequestHold::Rule* RequestHold::ruleFor(const QByteArray& head) const
 {
     if (m_rules.isEmpty())
-        return false;
+        return nullptr;
     const QList<QByteArray> requestLine = head.first(head.indexOf("\r\n")).split(' ');
     const QString path = QString::fromUtf8(requestLine.value(1));
     const QString user = requestHoldTokenUser(requestHoldHeader(head, "Authorization"));
     for (const Rule& rule : m_rules) {
-        if (!user.isEmpty() && rule.userId == user && path.startsWith(rule.pathPrefix)) {
-            *userId = user;
-            return true;
-        }
+        if (!user.isEmpty() && rule.userId == user && path.startsWith(rule.pathPrefix))
+            return &rule;
     }
-    return false;
+    return nullptr;
+}
+
+// Sends an answer's bytes to the client, or keeps them while its answer is held.
+void RequestHold::sendAnswer(Link& link, QByteArray bytes)
+{
+    if (link.answerHeldFor)
+        link.heldAnswer += bytes;
+    else
+        link.client->write(bytes);
 }

@@ -30,12 +30,15 @@ public:
 
     // Holds the requests of `userId` whose path starts with `pathPrefix` from now on.
     void hold(const QString& userId, const QString& pathPrefix);
+    // Sends such requests on, and holds their answers instead: the server
+    // has done what they ask once an answer waits here.
+    void holdAnswers(const QString& userId, const QString& pathPrefix);
     // Sends the held requests of `userId` on, and holds none of theirs any more.
     void release(const QString& userId);
     // Answers the held requests of `userId` with a server error instead, and
     // holds none of theirs any more.
     void refuse(const QString& userId);
-    // How many requests of `userId` wait in the relay.
+    // How many requests or answers of `userId` wait in the relay.
     int heldFor(const QString& userId) const;
 
 private:
@@ -44,11 +47,13 @@ private:
     {
         QString userId;
         QString pathPrefix;
+        bool answers = false;
     };
 
     void accept();
     void pass(Link& link, QByteArray bytes);
-    bool holds(const QByteArray& head, QString* userId) const;
+    const Rule* ruleFor(const QByteArray& head) const;
+    void sendAnswer(Link& link, QByteArray bytes);
 
     QTcpServer m_server;
     QUrl m_upstream;

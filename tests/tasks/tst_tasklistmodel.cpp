@@ -224,7 +224,7 @@ void TaskListModelTest::arrivalsAndDeparturesInsertAndRemove()
     m_store->tasks().replaceTask(positioned(u"f"_s, 5));
     QCOMPARE(inserted.size(), 1);
     QCOMPARE(inserted.first().at(1).toInt(), 5);
-    m_store->tasks().removeTaskLocally(u"p"_s, u"b"_s);
+    m_store->tasks().removeDeletedTask(u"b"_s);
     QCOMPARE(removed.size(), 1);
     QCOMPARE(removed.first().at(1).toInt(), 1);
     QCOMPARE(reset.size(), 0);
