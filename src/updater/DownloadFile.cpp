@@ -35,6 +35,8 @@ void DownloadFile::append(QByteArray part)
             return;
         if (m_file.write(part) != part.size()) {
             m_error = m_file.errorString();
+            // QFile reports a full disk (ENOSPC) as a resource error.
+            m_diskFull = m_file.error() == QFileDevice::ResourceError;
             m_failed = true;
         }
     });
