@@ -43,6 +43,7 @@ private slots:
     void failedInstallKeepsInstalledVersion_data();
     void failedInstallKeepsInstalledVersion();
     void fullDisk();
+    void diskWithoutRoom_data();
     void diskWithoutRoom();
     void withoutTheUnpackingModule();
     void unsignedUpdatesAreNotOffered_data();
@@ -309,19 +310,28 @@ void InstallTest::fullDisk()
     QCOMPARE(installed.leftovers(), QStringList{u"vornelo"_s});
 }
 
-// A real full disk: a small tmpfs mounted over the folder that holds the
-// installation, where the unpacked copy goes, and filled up.
+void InstallTest::diskWithoutRoom_data()
+{
+    QTest::addColumn<bool>("downloadsFull");
+    QTest::newRow("while downloading") << true;
+    QTest::newRow("while unpacking") << false;
+}
+
+// A real full disk: a small tmpfs mounted over the downloads, or over the
+// folder that holds the installation (where the unpacked copy goes) and
+// filled up.
 void InstallTest::diskWithoutRoom()
 {
+    QFETCH(bool, downloadsFull);
     Installation installed;
-    const QString full = installed.place.path();
+    const QString full = downloadsFull ? installed.downloads.path() : installed.place.path();
     if (::mount("tmpfs", QFile::encodeName(full).constData(), "tmpfs", 0, "size=256k,mode=0700") != 0)
         QSKIP("this test needs the right to mount a tmpfs");
     const auto unmount = qScopeGuard([&full] { ::umount2(QFile::encodeName(full).constData(), MNT_DETACH); });
     QVERIFY(installed.install());
     // Whatever room the installation left is taken.
     const QString filler = installed.place.filePath(u"filler"_s);
-    {
+    if (!downloadsFull) {
         QFile file(filler);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
         while (file.write(QByteArray(4096, 'x')) == 4096) {
