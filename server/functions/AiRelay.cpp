@@ -114,7 +114,8 @@ void AiRelay::forward(const QString& userId, const QJsonObject& body, const Repl
     const QString model = offeredModel(body);
     checkMessagesBody(body);
     if (m_upstream.isEmpty()) {
-        throw FunctionFailure(503, u"server"_s, u"The AI service is not configured on this server"_s);
+        // Not an outage: nothing changes until the server is started with an upstream.
+        throw FunctionFailure(503, u"not_configured"_s, u"The AI service is not configured on this server"_s);
     }
     if (m_callsInFlight.value(userId) >= callsPerUser) {
         throw FunctionFailure(429, u"too_many_requests"_s,

@@ -204,6 +204,8 @@ QString APIError::description() const
         return interfaceText(u"ai.err.forbidden"_s);
     case Kind::tooLarge:
         return interfaceText(u"ai.err.tooLarge"_s);
+    case Kind::notConfigured:
+        return interfaceText(u"ai.err.notConfigured"_s);
     }
     Q_UNREACHABLE();
     return {};
@@ -381,6 +383,8 @@ APIError proxyError(int status, const QByteArray& data, const std::optional<QStr
             return APIError::badRequest(code);
         if (*code == u"server"_s)
             return APIError::server(status, retry);
+        if (*code == u"not_configured"_s)
+            return APIError::notConfigured();
     } else if (status == 413) {
         return APIError::tooLarge();
     }

@@ -30,19 +30,20 @@ class APIError : public std::exception
 {
 public:
     enum class Kind {
-        proxy,        // an error status in direct mode, or an answer of "type" "error"
-        malformed,    // an answer that is not a usable Messages object
-        rateLimited,  // too many requests, or an overloaded model
-        refused,      // the model declined
-        quota,        // the user's daily Vornelo AI limit
-        server,       // Vornelo AI or the model is unavailable
-        badRequest,   // Vornelo AI could not handle the request
-        notSignedIn,  // no session, no token, or an empty key
-        timeout,      // no answer in time
-        truncated,    // the answer ran out of tokens
-        unauthorized, // Vornelo AI rejected the session
-        forbidden,    // the account may not use the feature
-        tooLarge,     // the request or its image is too large
+        proxy,         // an error status in direct mode, or an answer of "type" "error"
+        malformed,     // an answer that is not a usable Messages object
+        rateLimited,   // too many requests, or an overloaded model
+        refused,       // the model declined
+        quota,         // the user's daily Vornelo AI limit
+        server,        // Vornelo AI or the model is unavailable
+        badRequest,    // Vornelo AI could not handle the request
+        notSignedIn,   // no session, no token, or an empty key
+        timeout,       // no answer in time
+        truncated,     // the answer ran out of tokens
+        unauthorized,  // Vornelo AI rejected the session
+        forbidden,     // the account may not use the feature
+        tooLarge,      // the request or its image is too large
+        notConfigured, // the backend has no AI service: waiting does not help
     };
 
     static APIError proxy(int status, QString text);
@@ -58,6 +59,7 @@ public:
     static APIError unauthorized() { return APIError(Kind::unauthorized); }
     static APIError forbidden() { return APIError(Kind::forbidden); }
     static APIError tooLarge() { return APIError(Kind::tooLarge); }
+    static APIError notConfigured() { return APIError(Kind::notConfigured); }
 
     Kind kind() const { return m_kind; }
     int status() const { return m_status; }

@@ -18,9 +18,13 @@ QString explainedRefusal(const EmbeddedServer& server, const QString& lang)
 {
     // The server's reasons and their texts.
     static const QHash<QString, QString> explained{
-        {u"newer_data_file"_s, u"refusedNewerData"_s}, {u"data_file_not_private"_s, u"refusedNotPrivate"_s},
-        {u"data_file_damaged"_s, u"refusedDamaged"_s}, {u"data_file_unwritable"_s, u"refusedUnwritable"_s},
-        {u"port_unavailable"_s, u"refusedNoPort"_s},   {u"data_file_in_use"_s, u"refusedInUse"_s},
+        {u"newer_data_file"_s, u"refusedNewerData"_s},
+        {u"data_file_not_private"_s, u"refusedNotPrivate"_s},
+        {u"data_file_damaged"_s, u"refusedDamaged"_s},
+        {u"data_file_unwritable"_s, u"refusedUnwritable"_s},
+        {u"port_unavailable"_s, u"refusedNoPort"_s},
+        {u"data_file_in_use"_s, u"refusedInUse"_s},
+        {u"data_folder_unwritable"_s, u"refusedFolder"_s},
     };
     const std::optional<EmbeddedServer::Refusal>& refusal = server.refusal();
     const QString key = refusal ? explained.value(refusal->reason) : QString();

@@ -82,6 +82,17 @@ QString EmbeddedServer::defaultDataFile()
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/vornelo/server.db"_s;
 }
 
+std::optional<QString> EmbeddedServer::prepareFolder(const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        return u"it cannot be made"_s;
+    // The data holds every local account's password hash and sessions: for the user's eyes only.
+    QFile made(folder);
+    if (!made.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return made.errorString();
+    return std::nullopt;
+}
+
 void EmbeddedServer::start(const QString& program, const QString& dataFile)
 {
     stop();
@@ -114,12 +125,11 @@ void EmbeddedServer::startOn(const QString& program, const QString& dataFile)
     m_keyChanged = false;
     m_abandoned = false;
     m_starting = true;
-    // The data holds every local account's password hash and sessions: for the user's eyes only.
     const QString folder = QFileInfo(dataFile).absolutePath();
-    if (!QDir().mkpath(folder) ||
-        !QFile::setPermissions(folder,
-                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-        return fail(u"cannot prepare the folder %1"_s.arg(QDir::toNativeSeparators(folder)));
+    if (const std::optional<QString> problem = prepareFolder(folder)) {
+        m_refusal = Refusal{u"data_folder_unwritable"_s, *problem, folder};
+        return fail(u"cannot prepare the folder %1: %2"_s.arg(QDir::toNativeSeparators(folder), *problem));
+    }
     if (!m_listener)
         m_listener = std::make_unique<LoopbackListener>();
     if (!m_listener->isOpen()) {

@@ -54,8 +54,10 @@ public:
     {
         // "newer_data_file", "data_file_not_private", "data_file_damaged",
         // "data_file_unwritable", "port_unavailable", "data_file_in_use" (a
-        // server that still runs, perhaps stopped, holds the data file), or
-        // one this application does not know.
+        // server that still runs, perhaps stopped, holds the data file),
+        // "data_folder_unwritable" (this application could not make the data
+        // file's folder, or keep it for the user alone), or one this
+        // application does not know.
         QString reason;
         // The server's own words.
         QString detail;
@@ -149,6 +151,8 @@ signals:
     void startEnded();
 
 private:
+    // Makes the folder, for the user alone; why that failed, if it did.
+    static std::optional<QString> prepareFolder(const QString& folder);
     void startOn(const QString& program, const QString& dataFile);
     // The start ends: the server serves.
     void served();

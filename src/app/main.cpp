@@ -65,6 +65,21 @@ int runInWebProgram(char** argv, const std::string& ownPath)
     return 1;
 }
 
+// The sign-in tells the user to open Vornelo again once the cause is gone:
+// when they do, this process, which holds no backend and nobody's session,
+// gives way to a new one that tries the backend's start again.
+void startAgainWhenOpenedAgain(SingleInstance& instance)
+{
+    QObject::connect(&instance, &SingleInstance::reopenRequested, qApp, [] {
+        QString error;
+        if (Relaunch::start(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1),
+                            &error))
+            QCoreApplication::quit();
+        else
+            std::fprintf(stderr, "vornelo: cannot start again: %s\n", qPrintable(error));
+    });
+}
+
 int runApplicationMode(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -102,6 +117,7 @@ int runApplicationMode(int argc, char** argv)
             return 0;
         case LocalBackendStart::Outcome::failed:
             backendProblem = BackendProblem::message(*server, Loc::shared().lang());
+            startAgainWhenOpenedAgain(instance);
             break;
         case LocalBackendStart::Outcome::started:
             // From now on a server that ends is started again.

@@ -35,6 +35,17 @@ bool isCancellation(const std::exception_ptr& error)
     return false;
 }
 
+bool isDirectoryUnavailable(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const CompanySearchError& failure) {
+        return failure.code() == u"not_configured"_s;
+    } catch (...) {
+    }
+    return false;
+}
+
 } // namespace
 
 CompanySearchSession::CompanySearchSession(AppStore& store, AuthStore& auth, QObject* parent)
@@ -121,7 +132,9 @@ QCoro::Task<void> CompanySearchSession::run(QString q, bool explicitSearch)
         m_results = outcome.results;
         m_source = outcome.source;
     } else if (error && !isCancellation(error) && newest) {
-        m_failed = explicitSearch ? Failure::search : Failure::quick;
+        m_failed = isDirectoryUnavailable(error) ? Failure::directoryUnavailable
+                   : explicitSearch              ? Failure::search
+                                                 : Failure::quick;
         m_results.clear();
     }
     if (newest)

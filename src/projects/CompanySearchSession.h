@@ -26,7 +26,8 @@ class CompanySearchSession : public QObject
     Q_OBJECT
 
 public:
-    enum class Failure { quick, search };
+    // `directoryUnavailable`: the backend has no company directory to search.
+    enum class Failure { quick, search, directoryUnavailable };
 
     CompanySearchSession(AppStore& store, AuthStore& auth, QObject* parent = nullptr);
 

@@ -54,6 +54,9 @@ constexpr TextEntry authScreenTextsEnglish[] = {
                         u"backup, or move it aside so that Vornelo starts with a new one."},
     {u"refusedUnwritable", u"Vornelo cannot open or write its data file {path}. Make sure it belongs to you "
                            u"and can be written and that the disk has room, then open Vornelo again."},
+    {u"refusedFolder",
+     u"Vornelo cannot write to the folder {path}, where it keeps its data. Make sure the folder belongs to "
+     u"you, can be written and is not on a read-only disk, then open Vornelo again."},
     {u"refusedNoPort", u"Vornelo found no free local network port for its data service. Close programs you "
                        u"do not need, then open Vornelo again."},
     {u"refusedInUse",
@@ -166,6 +169,9 @@ constexpr TextEntry authScreenTextsDutch[] = {
     {u"refusedUnwritable",
      u"Vornelo kan zijn gegevensbestand {path} niet openen of beschrijven. Zorg dat het van jou is en "
      u"beschreven kan worden en dat de schijf ruimte heeft, en open Vornelo opnieuw."},
+    {u"refusedFolder",
+     u"Vornelo kan niet schrijven in de map {path}, waar het zijn gegevens bewaart. Zorg dat de map van jou "
+     u"is, beschreven kan worden en niet op een alleen-lezen schijf staat, en open Vornelo opnieuw."},
     {u"refusedNoPort", u"Vornelo vond geen vrije lokale netwerkpoort voor zijn gegevensdienst. Sluit "
                        u"programma's die je niet nodig hebt en open Vornelo opnieuw."},
     {u"refusedInUse",
@@ -282,6 +288,9 @@ constexpr TextEntry authScreenTextsGerman[] = {
     {u"refusedUnwritable",
      u"Vornelo kann seine Datendatei {path} nicht öffnen oder beschreiben. Sorge dafür, dass sie dir gehört "
      u"und beschreibbar ist und dass der Datenträger Platz hat, und öffne Vornelo erneut."},
+    {u"refusedFolder", u"Vornelo kann nicht in den Ordner {path} schreiben, in dem es seine Daten "
+                       u"aufbewahrt. Sorge dafür, dass der Ordner dir gehört, beschreibbar ist und nicht auf "
+                       u"einem schreibgeschützten Datenträger liegt, und öffne Vornelo erneut."},
     {u"refusedNoPort", u"Vornelo hat keinen freien lokalen Netzwerkport für seinen Datendienst gefunden. "
                        u"Schließe Programme, die du nicht brauchst, und öffne Vornelo erneut."},
     {u"refusedInUse",
@@ -396,6 +405,9 @@ constexpr TextEntry authScreenTextsFrench[] = {
     {u"refusedUnwritable",
      u"Vornelo ne peut ni ouvrir ni écrire son fichier de données {path}. Vérifiez qu'il vous appartient, "
      u"qu'il est modifiable et que le disque a de la place, puis rouvrez Vornelo."},
+    {u"refusedFolder", u"Vornelo ne peut pas écrire dans le dossier {path}, où il garde ses données. "
+                       u"Vérifiez que le dossier vous appartient, qu'il est modifiable et qu'il n'est pas "
+                       u"sur un disque en lecture seule, puis rouvrez Vornelo."},
     {u"refusedNoPort", u"Vornelo n'a trouvé aucun port réseau local libre pour son service de données. "
                        u"Fermez les programmes inutiles, puis rouvrez Vornelo."},
     {u"refusedInUse",
@@ -509,6 +521,9 @@ constexpr TextEntry authScreenTextsSpanish[] = {
     {u"refusedUnwritable",
      u"Vornelo no puede abrir ni escribir su archivo de datos {path}. Asegúrate de que te pertenezca, se "
      u"pueda escribir y el disco tenga espacio, y vuelve a abrir Vornelo."},
+    {u"refusedFolder",
+     u"Vornelo no puede escribir en la carpeta {path}, donde guarda sus datos. Asegúrate de que la carpeta "
+     u"te pertenezca, se pueda escribir y no esté en un disco de solo lectura, y vuelve a abrir Vornelo."},
     {u"refusedNoPort", u"Vornelo no encontró ningún puerto de red local libre para su servicio de datos. "
                        u"Cierra los programas que no necesites y vuelve a abrir Vornelo."},
     {u"refusedInUse",
@@ -616,6 +631,9 @@ constexpr TextEntry authScreenTextsItalian[] = {
                         u"Ripristinalo da un backup, oppure spostalo perché Vornelo ne crei uno nuovo."},
     {u"refusedUnwritable", u"Vornelo non riesce ad aprire o scrivere il suo file di dati {path}. Assicurati "
                            u"che sia tuo, scrivibile e che il disco abbia spazio, poi riapri Vornelo."},
+    {u"refusedFolder",
+     u"Vornelo non riesce a scrivere nella cartella {path}, dove tiene i suoi dati. Assicurati che la "
+     u"cartella sia tua, scrivibile e non su un disco di sola lettura, poi riapri Vornelo."},
     {u"refusedNoPort", u"Vornelo non ha trovato una porta di rete locale libera per il suo servizio dati. "
                        u"Chiudi i programmi che non ti servono, poi riapri Vornelo."},
     {u"refusedInUse",
@@ -726,6 +744,9 @@ constexpr TextEntry authScreenTextsPortuguese[] = {
     {u"refusedUnwritable",
      u"O Vornelo não consegue abrir nem escrever o seu ficheiro de dados {path}. Confirme que lhe pertence, "
      u"que pode ser escrito e que o disco tem espaço, e abra o Vornelo novamente."},
+    {u"refusedFolder",
+     u"O Vornelo não consegue escrever na pasta {path}, onde guarda os seus dados. Confirme que a pasta lhe "
+     u"pertence, que pode ser escrita e que não está num disco só de leitura, e abra o Vornelo novamente."},
     {u"refusedNoPort", u"O Vornelo não encontrou nenhuma porta de rede local livre para o seu serviço de "
                        u"dados. Feche os programas de que não precisa e abra o Vornelo novamente."},
     {u"refusedInUse",
@@ -840,6 +861,9 @@ constexpr TextEntry authScreenTextsJapanese[] = {
     {u"refusedUnwritable", u"Vornelo はデータファイル {path} "
                            u"を開くことも書き込むこともできません。ファイルがあなたのもので書き込み可能であり"
                            u"、ディスクに空きがあることを確認してから、Vornelo をもう一度開いてください。"},
+    {u"refusedFolder", u"Vornelo はデータを保存するフォルダ {path} "
+                       u"に書き込めません。フォルダがあなたのもので書き込み可能であり、読み取り専用のディスク"
+                       u"上にないことを確認してから、Vornelo をもう一度開いてください。"},
     {u"refusedNoPort", u"Vornelo "
                        u"はデータサービス用の空いているローカルネットワークポートを見つけられませんでした。不"
                        u"要なプログラムを終了してから、Vornelo をもう一度開いてください。"},
@@ -951,6 +975,8 @@ constexpr TextEntry authScreenTextsThai[] = {
                         u"Vornelo เริ่มต้นด้วยไฟล์ใหม่"},
     {u"refusedUnwritable", u"Vornelo เปิดหรือเขียนไฟล์ข้อมูล {path} ไม่ได้ ตรวจสอบว่าไฟล์เป็นของคุณ เขียนได้ และดิสก์มีพื้นที่ว่าง "
                            u"แล้วเปิด Vornelo ใหม่อีกครั้ง"},
+    {u"refusedFolder", u"Vornelo เขียนลงในโฟลเดอร์ {path} ที่เก็บข้อมูลไม่ได้ ตรวจสอบว่าโฟลเดอร์เป็นของคุณ เขียนได้ "
+                       u"และไม่ได้อยู่บนดิสก์แบบอ่านอย่างเดียว แล้วเปิด Vornelo ใหม่อีกครั้ง"},
     {u"refusedNoPort",
      u"Vornelo ไม่พบพอร์ตเครือข่ายในเครื่องที่ว่างสำหรับบริการข้อมูล ปิดโปรแกรมที่ไม่จำเป็น แล้วเปิด Vornelo ใหม่อีกครั้ง"},
     {u"refusedInUse", u"บริการข้อมูลอื่นของ Vornelo ยังใช้ไฟล์ข้อมูล {path} อยู่ อาจเป็นของ Vornelo ที่ไม่ตอบสนองแล้ว "

@@ -356,6 +356,9 @@ constexpr TextEntry englishTexts[] = {
     {u"ai.err.quotaIn", u"You reached today's AI limit. Try again in %@."},
     {u"ai.err.server", u"Vornelo AI is not available right now. Try again in a few minutes."},
     {u"ai.err.serverIn", u"Vornelo AI is not available right now. Try again in %@."},
+    {u"ai.err.notConfigured", u"AI is not set up on this computer: its Vornelo server has no AI service. In "
+                              u"Settings, under \"AI provider\", "
+                              u"choose a provider and enter your own API key, or install the Claude CLI."},
     {u"ai.err.busy", u"Claude is busy right now. Try again in a minute."},
     {u"ai.err.request", u"Vornelo AI could not handle this request. Update Vornelo and try again."},
     {u"standup.hero", u"Drafted from your last workday, today's work and your own open tasks."},
@@ -787,6 +790,9 @@ constexpr TextEntry dutchTexts[] = {
     {u"ai.err.quotaIn", u"Je hebt de AI-limiet van vandaag bereikt. Probeer het over %@ opnieuw."},
     {u"ai.err.server", u"Vornelo AI is nu niet beschikbaar. Probeer het over een paar minuten opnieuw."},
     {u"ai.err.serverIn", u"Vornelo AI is nu niet beschikbaar. Probeer het over %@ opnieuw."},
+    {u"ai.err.notConfigured",
+     u"AI is op deze computer niet ingesteld: de Vornelo-server heeft geen AI-dienst. Kies in Instellingen, "
+     u"onder \"AI provider\", een aanbieder en vul je eigen API-sleutel in, of installeer de Claude CLI."},
     {u"ai.err.busy", u"Claude heeft het nu te druk. Probeer het over een minuut opnieuw."},
     {u"ai.err.request",
      u"Vornelo AI kon dit verzoek niet verwerken. Werk Vornelo bij en probeer het opnieuw."},

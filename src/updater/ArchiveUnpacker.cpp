@@ -5,6 +5,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <cerrno>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -27,6 +28,14 @@ QString errorText(archive* handle)
 {
     const char* text = archive_error_string(handle);
     return text ? QString::fromLocal8Bit(text) : u"unknown error"_s;
+}
+
+Failure writeFailure(archive* writer)
+{
+    const int error = archive_errno(writer);
+    const Failure::Kind kind =
+        error == ENOSPC || error == EDQUOT ? Failure::Kind::diskFull : Failure::Kind::writeFailed;
+    return {kind, errorText(writer)};
 }
 
 Failure unsafeEntry(const QString& name)
@@ -83,7 +92,7 @@ std::optional<Failure> ArchiveUnpacker::unpack(const QString& tarball, const QSt
         archive_entry_copy_pathname(entry, QFile::encodeName(top + name).constData());
 
         if (archive_write_header(writer.get(), entry) != ARCHIVE_OK)
-            return Failure{Failure::Kind::writeFailed, errorText(writer.get())};
+            return writeFailure(writer.get());
         const void* block = nullptr;
         size_t size = 0;
         la_int64_t offset = 0;
@@ -94,12 +103,12 @@ std::optional<Failure> ArchiveUnpacker::unpack(const QString& tarball, const QSt
             if (read != ARCHIVE_OK)
                 return Failure{Failure::Kind::unreadable, errorText(reader.get())};
             if (archive_write_data_block(writer.get(), block, size, offset) != ARCHIVE_OK)
-                return Failure{Failure::Kind::writeFailed, errorText(writer.get())};
+                return writeFailure(writer.get());
         }
         if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK)
-            return Failure{Failure::Kind::writeFailed, errorText(writer.get())};
+            return writeFailure(writer.get());
     }
     if (archive_write_close(writer.get()) != ARCHIVE_OK)
-        return Failure{Failure::Kind::writeFailed, errorText(writer.get())};
+        return writeFailure(writer.get());
     return std::nullopt;
 }

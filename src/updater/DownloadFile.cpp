@@ -33,9 +33,18 @@ void DownloadFile::append(QByteArray part)
     m_lastWrite = QtConcurrent::run(&m_writer, [this, part = std::move(part)] {
         if (m_failed)
             return;
-        if (m_file.write(part) != part.size()) {
-            m_error = m_file.errorString();
-            m_failed = true;
+        // A write that stops short reports no error: the rest is written again
+        // until the system says why it cannot be.
+        for (qint64 written = 0; written < part.size();) {
+            const qint64 step = m_file.write(part.constData() + written, part.size() - written);
+            if (step <= 0) {
+                m_error = m_file.errorString();
+                // QFile reports a full disk (ENOSPC) as a resource error.
+                m_diskFull = m_file.error() == QFileDevice::ResourceError;
+                m_failed = true;
+                return;
+            }
+            written += step;
         }
     });
 }

@@ -33,6 +33,8 @@ public:
     qint64 handedIn() const { return m_handedIn; }
     // Why opening or a write failed; read it once written() is done.
     QString errorString() const { return m_error; }
+    // Whether a write failed for want of room on the disk; read it once written() is done.
+    bool diskFull() const { return m_diskFull; }
 
 private:
     QFile m_file;
@@ -41,4 +43,5 @@ private:
     qint64 m_handedIn = 0;
     std::atomic<bool> m_failed = false;
     QString m_error;
+    bool m_diskFull = false;
 };

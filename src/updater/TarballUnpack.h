@@ -21,6 +21,8 @@ struct Failure
         writeFailed,
         // The program's unpacking module cannot be opened.
         unpackerMissing,
+        // The folder's disk has no room left.
+        diskFull,
     };
 
     Kind kind;

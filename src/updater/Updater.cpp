@@ -42,6 +42,11 @@ QString failedBecause(const QString& reason)
     return text(u"failed"_s) + reason;
 }
 
+QString diskFullAt(const QString& folder)
+{
+    return TextFill::braces(text(u"diskFull"_s), {{u"folder"_s, QDir::toNativeSeparators(folder)}});
+}
+
 // One manager for every updater: a request in flight ends on its own even
 // when the updater that started it is gone.
 QNetworkAccessManager& network()
@@ -128,6 +133,8 @@ QCoro::Task<std::optional<QString>> download(QUrl url, QString path, std::functi
     }
     QFuture<void> written = file.written();
     co_await written;
+    if (file.diskFull())
+        co_return diskFullAt(QFileInfo(path).absolutePath());
     if (file.failed())
         co_return failedBecause(file.errorString());
     if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
@@ -156,25 +163,11 @@ bool isSha256Hex(const QString& value)
     return hex.match(value).hasMatch();
 }
 
-// Why an update whose manifest got `verdict` is not installed; none when it may be.
-std::optional<QString> signatureRefusal(UpdateSignature::Verdict verdict)
-{
-    switch (verdict) {
-    case UpdateSignature::Verdict::valid:
-        return std::nullopt;
-    case UpdateSignature::Verdict::missing:
-        return text(u"unsigned"_s);
-    case UpdateSignature::Verdict::invalid:
-        return text(u"badSignature"_s);
-    case UpdateSignature::Verdict::noKey:
-        break;
-    }
-    return text(u"noReleaseKey"_s);
-}
-
-QString unpackMessage(const TarballUnpack::Failure& failure)
+QString unpackMessage(const TarballUnpack::Failure& failure, const QString& folder)
 {
     switch (failure.kind) {
+    case TarballUnpack::Failure::Kind::diskFull:
+        return diskFullAt(folder);
     case TarballUnpack::Failure::Kind::unreadable:
         return text(u"unpackFailed"_s);
     case TarballUnpack::Failure::Kind::unsafeEntry:
@@ -253,19 +246,19 @@ QCoro::Task<void> Updater::check()
     if (!self)
         co_return;
 
-    const std::optional<UpdateManifest> manifest = body ? UpdateManifest::decode(*body) : std::nullopt;
+    // Only a manifest the release key signed counts: an unsigned or forged one
+    // is neither offered, nor shown, nor kept for the next start.
+    const bool signedByRelease =
+        body && UpdateSignature::verify(*body, signature.value_or(QByteArray()), m_setup.releaseKey) ==
+                    UpdateSignature::Verdict::valid;
+    const std::optional<UpdateManifest> manifest =
+        signedByRelease ? UpdateManifest::decode(*body) : std::nullopt;
     m_available.reset();
     if (manifest) {
-        const UpdateSignature::Verdict verdict =
-            UpdateSignature::verify(*body, signature.value_or(QByteArray()), m_setup.releaseKey);
         m_latestManifest = manifest;
-        // Only a manifest the release key signed is kept for the next start.
-        if (verdict == UpdateSignature::Verdict::valid)
-            UpdateSettings::setLastManifest(*body);
-        if (manifest->build > m_setup.release.build) {
+        UpdateSettings::setLastManifest(*body);
+        if (manifest->build > m_setup.release.build)
             m_available = manifest;
-            m_availableSignature = verdict;
-        }
     }
     m_checking = false;
     m_lastChecked = Clock::now();
@@ -292,10 +285,6 @@ QCoro::Task<void> Updater::installUpdate()
     }
     if (!UpdateSettings::isTrustedSource(url)) {
         fail(text(u"untrustedAddress"_s));
-        co_return;
-    }
-    if (const std::optional<QString> refusal = signatureRefusal(m_availableSignature)) {
-        fail(*refusal);
         co_return;
     }
     const QString expected = manifest.sha256.value_or(QString()).trimmed().toLower();
@@ -347,7 +336,7 @@ QCoro::Task<void> Updater::installUpdate()
     }
     if (unpackFailure) {
         QDir(fresh).removeRecursively();
-        fail(unpackMessage(*unpackFailure));
+        fail(unpackMessage(*unpackFailure, QFileInfo(fresh).absolutePath()));
         co_return;
     }
     const QFileInfo program(fresh + u'/' + m_setup.location.program);

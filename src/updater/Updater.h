@@ -105,7 +105,6 @@ private:
 
     Setup m_setup;
     std::optional<UpdateManifest> m_available;
-    UpdateSignature::Verdict m_availableSignature = UpdateSignature::Verdict::missing;
     bool m_checking = false;
     bool m_installing = false;
     std::optional<QString> m_installError;

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "ai/AIConsentStore.h"
+#include "support/Await.h"
 
 #include <QCoro/QCoroSignal>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+
+#include <memory>
 
 // Opens once for everything waiting on it.
 class Gate : public QObject
@@ -91,3 +94,15 @@ struct FakeQuestion
         };
     }
 };
+
+// A consent store over `profiles` in which `uid` allowed AI, loaded.
+inline std::unique_ptr<AIConsentStore> grantedConsentStore(FakeProfiles& profiles, FakeQuestion& question,
+                                                           const QString& uid)
+{
+    profiles.objects.insert(
+        uid, {{QStringLiteral("ai_consent_at"), JSONValue(QStringLiteral("2026-12-01T09:00:00.000Z"))}});
+    auto store = std::make_unique<AIConsentStore>(profiles.onboarding(), AIConsentStore::signedInUser,
+                                                  question.presenter());
+    awaitTask(store->load(uid));
+    return store;
+}

@@ -141,12 +141,7 @@ void GatewayTest::initTestCase()
     qputenv("SUPABASE_URL", m_server->url().toString().toUtf8());
     qputenv("SUPABASE_ANON_KEY", m_server->anonKey().toUtf8());
     m_session = AiTest::signedInSession(u"gateway"_s);
-
-    const QString uid = *m_session->userId();
-    m_profiles.objects.insert(uid, {{u"ai_consent_at"_s, JSONValue(u"2026-12-01T09:00:00.000Z"_s)}});
-    m_consent = std::make_unique<AIConsentStore>(m_profiles.onboarding(), AIConsentStore::signedInUser,
-                                                 m_question.presenter());
-    awaitTask(m_consent->load(uid));
+    m_consent = grantedConsentStore(m_profiles, m_question, *m_session->userId());
     QVERIFY(m_consent->isGranted());
     m_providers = std::make_unique<AIProviderStore>();
     m_bridge = std::make_unique<ClaudeBridge>(*m_consent, *m_providers, ClaudeBridge::Limits{30});

@@ -38,6 +38,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
@@ -93,6 +94,7 @@ enum class EmbeddedServerRefusal {
     portTaken,
     inUse,
     unknownReason,
+    readOnlyFolder,
 };
 
 void embeddedServerWriteFile(const QString& path, const QByteArray& bytes)
@@ -498,6 +500,9 @@ void EmbeddedServerTest::refusalsReachTheSignIn_data()
         << EmbeddedServerRefusal::inUse << u"data_file_in_use"_s << true
         << u"Another Vornelo data service still uses the data file"_s
         << u"Een andere gegevensdienst van Vornelo gebruikt het gegevensbestand"_s;
+    QTest::newRow("a read-only data folder")
+        << EmbeddedServerRefusal::readOnlyFolder << u"data_folder_unwritable"_s << false
+        << u"Vornelo cannot write to the folder"_s << u"Vornelo kan niet schrijven in de map"_s;
     // A reason of a later server: its own words, as they stand.
     QTest::newRow("a reason this application does not know")
         << EmbeddedServerRefusal::unknownReason << u"disk_on_fire"_s << false
@@ -513,9 +518,15 @@ void EmbeddedServerTest::refusalsReachTheSignIn()
     QFETCH(QString, dutch);
 
     const QString dataFile = m_home.filePath(u"data/vornelo/server.db"_s);
-    QVERIFY(QDir().mkpath(QFileInfo(dataFile).absolutePath()));
+    const QString folder = QFileInfo(dataFile).absolutePath();
+    QVERIFY(QDir().mkpath(folder));
     QString program = m_server;
     QTcpServer taken;
+    bool mounted = false;
+    const auto unmount = qScopeGuard([&] {
+        if (mounted)
+            ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+    });
     // A server of an earlier launch, stopped when that launch was killed.
     QProcess earlier;
     const auto ended = qScopeGuard([&earlier] {
@@ -557,6 +568,13 @@ void EmbeddedServerTest::refusalsReachTheSignIn()
         QVERIFY(earlier.readLine().contains("\"url\""));
         QCOMPARE(::kill(pid_t(earlier.processId()), SIGSTOP), 0);
         break;
+    case EmbeddedServerRefusal::readOnlyFolder:
+        // A read-only disk, which stops root as well.
+        mounted =
+            ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+        if (!mounted)
+            QSKIP("this case needs the right to mount a tmpfs");
+        break;
     case EmbeddedServerRefusal::unknownReason:
         program = m_home.filePath(u"later-server"_s);
         writeShellScript(program, u"echo 'vornelo-server: the disk is on fire' >&2\n"
@@ -587,6 +605,8 @@ void EmbeddedServerTest::refusalsReachTheSignIn()
         QVERIFY2(problem.contains(words), qPrintable(problem));
         if (namesTheFile)
             QVERIFY2(problem.contains(dataFile), qPrintable(problem));
+        if (refusal == EmbeddedServerRefusal::readOnlyFolder)
+            QVERIFY2(problem.contains(folder), qPrintable(problem));
         QCOMPARE(embeddedServerSignInError(problem), problem);
     }
     Loc::shared().setLang(u"en"_s);

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTcpSocket>
@@ -117,6 +118,18 @@ bool upgradeLaunchRuns(qint64 pid)
     const QByteArray stat = status.readAll();
     const qsizetype state = stat.lastIndexOf(')') + 2;
     return state > 1 && state < stat.size() && stat[state] != 'Z';
+}
+
+// The parent of process `pid`; 0 when it cannot be read.
+qint64 upgradeLaunchParent(qint64 pid)
+{
+    QFile status(u"/proc/%1/stat"_s.arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = status.readAll();
+    // After the name: the state, then the parent.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() : 0;
 }
 
 // Whether an HTTP server answers on `port` of 127.0.0.1 (a server that has
@@ -236,6 +249,7 @@ private slots:
     void aQuitWhileTheServerStartsAgainEnds_data();
     void aQuitWhileTheServerStartsAgainEnds();
     void everyLaunchShowsAWindowOnABusyMachine();
+    void openedAgainAfterARefusalItStartsTheServer();
 
 private:
     QProcess* launch();
@@ -522,6 +536,48 @@ void UpgradeLaunchTest::everyLaunchShowsAWindowOnABusyMachine()
                     upgradeLaunchStacks(program->processId()))));
     }
     endLaunches();
+}
+
+// Refused because another data service holds the data file, the program
+// says to end that one and open Vornelo again: doing so starts its server.
+void UpgradeLaunchTest::openedAgainAfterARefusalItStartsTheServer()
+{
+    endLaunches();
+    QDir(m_home.filePath(u"home/data"_s)).removeRecursively();
+    QFile(m_home.filePath(u"upgraded"_s)).open(QIODevice::WriteOnly);
+    const QString dataFile = m_home.filePath(u"home/data/vornelo/server.db"_s);
+    QVERIFY(QDir().mkpath(QFileInfo(dataFile).absolutePath()));
+    QProcess holder;
+    holder.start(qEnvironmentVariable("VORNELO_SERVER"), {u"--data"_s, dataFile, u"--port"_s, u"0"_s});
+    const auto ended = qScopeGuard([&holder] {
+        ::kill(pid_t(holder.processId()), SIGCONT);
+        holder.kill();
+        holder.waitForFinished(10000);
+    });
+    QVERIFY(holder.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(holder.canReadLine(), 30000);
+    QVERIFY(holder.readLine().contains("\"url\""));
+    QCOMPARE(::kill(pid_t(holder.processId()), SIGSTOP), 0);
+
+    launch();
+    QTRY_VERIFY_WITH_TIMEOUT(upgradeLaunchShown(m_x, false), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(serverPids().size() == 1 && !upgradeLaunchRuns(serverPids().first()), 30000);
+
+    ::kill(pid_t(holder.processId()), SIGCONT);
+    holder.kill();
+    QVERIFY(holder.waitForFinished(10000));
+    QProcess* again = launch();
+    QVERIFY(again->waitForFinished(10000));
+    QCOMPARE(again->exitCode(), 0);
+
+    QTRY_VERIFY_WITH_TIMEOUT(serverPids().size() == 2 && upgradeLaunchListeningPort(serverPids().last()) > 0,
+                             60000);
+    QVERIFY(upgradeLaunchAnswers(upgradeLaunchListeningPort(serverPids().last())));
+    // The program that serves now took the refused one's place; it ends here, its server with it.
+    const qint64 serving = upgradeLaunchParent(serverPids().last());
+    QVERIFY(serving > 0);
+    QCOMPARE(::kill(pid_t(serving), SIGKILL), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!upgradeLaunchRuns(serverPids().last()), 10000);
 }
 
 VORNELO_TEST_GUILESS_MAIN(UpgradeLaunchTest)

@@ -39,7 +39,7 @@ void AccountTextsTest::authScreens()
 {
     QCOMPARE(authLangs().size(), 9);
     const QStringList englishKeys = authScreenLocales().value(QStringLiteral("en")).keys();
-    QCOMPARE(englishKeys.size(), 92);
+    QCOMPARE(englishKeys.size(), 93);
     for (const AuthLang& lang : authLangs()) {
         const TextTable& table = authScreenLocales().value(lang.code);
         const bool hasRememberMe = lang.code == QLatin1String("en") || lang.code == QLatin1String("nl");
@@ -48,7 +48,7 @@ void AccountTextsTest::authScreens()
             if (key != QLatin1String("rememberMe"))
                 QVERIFY2(table.contains(key), qPrintable(lang.code + QLatin1Char(' ') + key));
         }
-        QCOMPARE(table.size(), hasRememberMe ? 92 : 91);
+        QCOMPARE(table.size(), hasRememberMe ? 93 : 92);
         QVERIFY(table.value(QStringLiteral("regStepOf")).contains(QStringLiteral("{n}")));
         QVERIFY(table.value(QStringLiteral("regStepOf")).contains(QStringLiteral("{total}")));
         QVERIFY(table.value(QStringLiteral("updateAvailable")).contains(QStringLiteral("{version}")));

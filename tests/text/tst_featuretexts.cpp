@@ -95,7 +95,7 @@ private slots:
         QTest::newRow("hot key") << "hotkey" << 4;
         QTest::newRow("menu bar") << "menuBar" << 4;
         QTest::newRow("team invitations") << "teamInvite" << 9;
-        QTest::newRow("trips") << "trips" << 86;
+        QTest::newRow("trips") << "trips" << 87;
     }
 
     void everyTableIsComplete()

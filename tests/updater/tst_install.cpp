@@ -9,9 +9,11 @@
 #include "support/TestMain.h"
 #include "updater/UpdateSettings.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <csignal>
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
@@ -41,9 +43,11 @@ private slots:
     void failedInstallKeepsInstalledVersion_data();
     void failedInstallKeepsInstalledVersion();
     void fullDisk();
+    void diskWithoutRoom_data();
+    void diskWithoutRoom();
     void withoutTheUnpackingModule();
-    void unsignedUpdatesAreRefused_data();
-    void unsignedUpdatesAreRefused();
+    void unsignedUpdatesAreNotOffered_data();
+    void unsignedUpdatesAreNotOffered();
     void nothingDownloadedWhereItCannotInstall();
 };
 
@@ -221,30 +225,26 @@ void InstallTest::failedInstallKeepsInstalledVersion()
     QCOMPARE(installed.quits, 0);
 }
 
-void InstallTest::unsignedUpdatesAreRefused_data()
+void InstallTest::unsignedUpdatesAreNotOffered_data()
 {
     QTest::addColumn<QString>("signature");
     QTest::addColumn<bool>("keyBuiltIn");
-    QTest::addColumn<QString>("message");
-    const QString unsignedMessage = u"De update is niet ondertekend"_s;
-    const QString badMessage = u"De handtekening van de update klopt niet"_s;
-    QTest::newRow("no signature") << u"none"_s << true << unsignedMessage;
-    QTest::newRow("another key's") << u"other key"_s << true << badMessage;
-    QTest::newRow("another manifest's") << u"other manifest"_s << true << badMessage;
-    QTest::newRow("not Base64") << u"garbage"_s << true << badMessage;
-    QTest::newRow("too short") << u"short"_s << true << badMessage;
-    QTest::newRow("no release key built in")
-        << u"good"_s << false << u"Deze Vornelo is gebouwd zonder sleutel"_s;
+    QTest::newRow("no signature") << u"none"_s << true;
+    QTest::newRow("another key's") << u"other key"_s << true;
+    QTest::newRow("another manifest's") << u"other manifest"_s << true;
+    QTest::newRow("not Base64") << u"garbage"_s << true;
+    QTest::newRow("too short") << u"short"_s << true;
+    QTest::newRow("no release key built in") << u"good"_s << false;
 }
 
 // The manifest names the tarball and its checksum, so whoever can change it
 // could ship any program: without the release key's signature of the
-// manifest nothing is downloaded or installed, and it is not kept either.
-void InstallTest::unsignedUpdatesAreRefused()
+// manifest it is not offered, its notes are not shown, nothing is downloaded
+// or installed, and it is not kept either.
+void InstallTest::unsignedUpdatesAreNotOffered()
 {
     QFETCH(QString, signature);
     QFETCH(bool, keyBuiltIn);
-    QFETCH(QString, message);
     Installation installed;
     QVERIFY(installed.install());
     const QByteArray tarball = Tarballs::make(Tarballs::release(u"2.0.0"_s));
@@ -267,11 +267,11 @@ void InstallTest::unsignedUpdatesAreRefused()
 
     const auto updater = installed.updater();
     waitFor(updater->check());
-    QVERIFY(updater->available());
+    QVERIFY(!updater->available());
+    QVERIFY(updater->changelog().isEmpty());
     QCOMPARE(UpdateSettings::lastManifest(), cached);
     waitFor(updater->installUpdate());
-    QVERIFY2(updater->installError().value_or(QString()).startsWith(message),
-             qPrintable(updater->installError().value_or(u"no error"_s)));
+    QCOMPARE(updater->installError(), std::nullopt);
     QVERIFY(!updater->installing());
     QCOMPARE(installed.server.requests(u"/v2.tar.gz"_s), 0);
     QVERIFY(readAll(installed.program()).contains("1.0.0"));
@@ -307,6 +307,54 @@ void InstallTest::fullDisk()
              qPrintable(updater->installError().value_or(u"no error"_s)));
     QCOMPARE(updater->phase(), Updater::Phase{});
     QVERIFY(readAll(installed.program()).contains("1.0.0"));
+    QCOMPARE(installed.leftovers(), QStringList{u"vornelo"_s});
+}
+
+void InstallTest::diskWithoutRoom_data()
+{
+    QTest::addColumn<bool>("downloadsFull");
+    QTest::newRow("while downloading") << true;
+    QTest::newRow("while unpacking") << false;
+}
+
+// A real full disk: a small tmpfs mounted over the downloads, or over the
+// folder that holds the installation (where the unpacked copy goes) and
+// filled up.
+void InstallTest::diskWithoutRoom()
+{
+    QFETCH(bool, downloadsFull);
+    Installation installed;
+    const QString full = downloadsFull ? installed.downloads.path() : installed.place.path();
+    if (::mount("tmpfs", QFile::encodeName(full).constData(), "tmpfs", 0, "size=256k,mode=0700") != 0)
+        QSKIP("this test needs the right to mount a tmpfs");
+    const auto unmount = qScopeGuard([&full] { ::umount2(QFile::encodeName(full).constData(), MNT_DETACH); });
+    QVERIFY(installed.install());
+    // Whatever room the installation left is taken.
+    const QString filler = installed.place.filePath(u"filler"_s);
+    if (!downloadsFull) {
+        QFile file(filler);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        while (file.write(QByteArray(4096, 'x')) == 4096) {
+        }
+        QCOMPARE(file.error(), QFileDevice::ResourceError);
+    }
+    QList<Entry> entries = Tarballs::release(u"2.0.0"_s);
+    entries.append({u"bin/vornelo-data"_s, Entry::Kind::file, noise(512 * 1024)});
+    const QByteArray tarball = Tarballs::make(entries);
+    installed.offer(tarball, sha256(tarball));
+    const auto updater = installed.updater();
+    waitFor(updater->check());
+    QVERIFY(updater->available());
+
+    waitFor(updater->installUpdate());
+    QCOMPARE(
+        updater->installError(),
+        u"De schijf is vol: er is geen ruimte voor de update in %1. Maak ruimte vrij en probeer het opnieuw."_s
+            .arg(QDir::toNativeSeparators(full)));
+    QCOMPARE(updater->phase(), Updater::Phase{});
+    QVERIFY(updater->available());
+    QVERIFY(readAll(installed.program()).contains("1.0.0"));
+    QFile::remove(filler);
     QCOMPARE(installed.leftovers(), QStringList{u"vornelo"_s});
 }
 

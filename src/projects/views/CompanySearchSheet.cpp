@@ -43,6 +43,20 @@ QString text(const char* key)
     return tripText(QString::fromLatin1(key), Loc::currentCode());
 }
 
+const char* companySearchFailureKey(CompanySearchSession::Failure failure)
+{
+    switch (failure) {
+    case CompanySearchSession::Failure::quick:
+        return "companySearchPressSearch";
+    case CompanySearchSession::Failure::search:
+        return "companySearchFailed";
+    case CompanySearchSession::Failure::directoryUnavailable:
+        return "companyDirectoryUnavailable";
+    }
+    Q_UNREACHABLE();
+    return "companySearchFailed";
+}
+
 QLabel* note(const QString& content = {})
 {
     auto* label = new QLabel(content);
@@ -330,8 +344,7 @@ void CompanySearchSheet::refresh()
     m_searchBusy->setVisible(s.searching());
     QString message;
     if (s.failed())
-        message = text(*s.failed() == CompanySearchSession::Failure::quick ? "companySearchPressSearch"
-                                                                           : "companySearchFailed");
+        message = text(companySearchFailureKey(*s.failed()));
     else if (s.showsNoResults())
         message = text("companyNone");
     m_paneMessage->setText(message);

@@ -167,7 +167,8 @@ void AiRelayTest::withoutUpstreamTheServiceIsUnavailable()
     const HttpReply reply = running.client->sendJson("POST", "functions/v1/vornelo-ai", running.user.bearer(),
                                                      messagesBody(u"sonnet"_s));
     QCOMPARE(reply.status, 503);
-    QCOMPARE(reply.json().value(u"code"_s).toString(), u"server"_s);
+    // Its own code: no wait makes this server answer otherwise.
+    QCOMPARE(reply.json().value(u"code"_s).toString(), u"not_configured"_s);
 }
 
 void AiRelayTest::refusalsBeforeForwarding_data()

@@ -55,7 +55,7 @@ private slots:
     void detailsOfAPlace();
     void badRequestsAreRefused_data();
     void badRequestsAreRefused();
-    void withoutCompanyDataNothingIsFound();
+    void withoutCompanyDataTheDirectoryIsUnavailable();
     void unreadableCompanyDataIsAServerError();
 
 private:
@@ -200,7 +200,7 @@ void CompanySearchTest::badRequestsAreRefused()
     QVERIFY(!reply.json().value(u"message"_s).toString().isEmpty());
 }
 
-void CompanySearchTest::withoutCompanyDataNothingIsFound()
+void CompanySearchTest::withoutCompanyDataTheDirectoryIsUnavailable()
 {
     const std::unique_ptr<TestServer> server = startServer({});
     QVERIFY(server);
@@ -210,8 +210,8 @@ void CompanySearchTest::withoutCompanyDataNothingIsFound()
     const HttpReply reply =
         client.sendJson("POST", "functions/v1/company-search", user.bearer(),
                         {{u"kind"_s, u"company"_s}, {u"q"_s, u"acme"_s}, {u"limit"_s, 12}});
-    QCOMPARE(reply.status, 200);
-    QCOMPARE(reply.json(), (QJsonObject{{u"source"_s, u"osm"_s}, {u"results"_s, QJsonArray{}}}));
+    QCOMPARE(reply.status, 503);
+    QCOMPARE(reply.json().value(u"code"_s).toString(), u"not_configured"_s);
 }
 
 void CompanySearchTest::unreadableCompanyDataIsAServerError()
