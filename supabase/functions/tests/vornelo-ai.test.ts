@@ -119,7 +119,7 @@ Deno.test("refused requests never reach the provider", async () => {
     ["no model", request({ ...messages, model: "" }), "service-key", 400, "bad_request"],
     ["fractional max_tokens", request({ ...messages, max_tokens: 1.5 }), "service-key", 400, "bad_request"],
     ["no messages", request({ ...messages, messages: [] }), "service-key", 400, "bad_request"],
-    ["no key configured", request(messages), "", 503, "server"],
+    ["no key configured", request(messages), "", 503, "not_configured"],
   ];
   for (const [name, sent, key, status, code] of cases) {
     const fake = backend(() => Response.json({}));

@@ -79,7 +79,8 @@ export function aiRelay(settings: Settings): (request: Request) => Promise<Respo
     checkMessagesBody(body);
     const key = settings("ANTHROPIC_API_KEY");
     if (!key) {
-      throw new FunctionFailure(503, "server", "The AI service is not configured on this server");
+      // Not an outage: nothing changes until the function is given a key.
+      throw new FunctionFailure(503, "not_configured", "The AI service is not configured on this server");
     }
     const running = callsInFlight.get(caller.id) ?? 0;
     if (running >= callsPerUser) {
