@@ -119,8 +119,7 @@ private:
 void SessionFlowTest::forgetSavedSessions()
 {
     using namespace KeychainItems;
-    for (const QString& item :
-         {refreshToken(), email(), userId(), password(), accounts(), accessToken(), accessExpiresAt()})
+    for (const QString& item : QStringList{session(), password(), accounts()} + legacySession())
         QCoro::waitFor(Keychain::remove(item));
 }
 
