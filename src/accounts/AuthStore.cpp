@@ -4,6 +4,7 @@
 
 #include "accounts/AuthService.h"
 #include "accounts/KeychainItems.h"
+#include "accounts/StoredSession.h"
 #include "accounts/TokenRefreshJob.h"
 #include "backend/SupabaseError.h"
 #include "platform/keychain/Keychain.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -84,9 +86,25 @@ void AuthStore::applyTokens(const QString& access, const QString& refresh, qint6
     m_accessToken = access;
     m_refreshToken = refresh;
     m_accessExpiresAt = Clock::now().addSecs(expiresIn);
-    Keychain::set(KeychainItems::refreshToken(), refresh);
-    Keychain::remove(KeychainItems::accessToken());
-    Keychain::remove(KeychainItems::accessExpiresAt());
+}
+
+void AuthStore::saveSession()
+{
+    storeSession(StoredSession{m_refreshToken, m_email, m_userId});
+}
+
+void AuthStore::storeSession(const StoredSession& session)
+{
+    Keychain::set(KeychainItems::session(), session.encode());
+    removeLegacyItems();
+}
+
+void AuthStore::removeLegacyItems()
+{
+    if (std::exchange(m_legacyItemsRemoved, true))
+        return;
+    for (const QString& item : KeychainItems::legacySession())
+        Keychain::remove(item);
 }
 
 QCoro::Task<std::optional<QString>> AuthStore::validToken(double minValidity)
@@ -157,6 +175,7 @@ std::optional<QString> AuthStore::applyRefreshOutcome(const QString& usedToken,
             return std::nullopt;
         }
         applyTokens(response->access_token, response->refresh_token, response->expires_in);
+        saveSession();
         rememberCurrentAccount();
         return response->access_token;
     }
@@ -192,31 +211,38 @@ QCoro::Task<std::optional<QString>> AuthStore::tokenAfterUnauthorized(QString re
 QCoro::Task<void> AuthStore::restore()
 {
     QPointer<AuthStore> self(this);
-    const std::optional<QString> stored = co_await Keychain::get(KeychainItems::refreshToken());
-    if (!self || !stored)
-        co_return;
-    const std::optional<QString> storedEmail = co_await Keychain::get(KeychainItems::email());
-    const std::optional<QString> storedUserId = co_await Keychain::get(KeychainItems::userId());
+    const std::optional<StoredSession> stored = co_await StoredSession::read();
     // A sign-in made while a slow keyring was read stands.
-    if (!self || m_isSignedIn)
+    if (!self || m_isSignedIn || !stored || !stored->refreshToken)
         co_return;
+    const QString used = *stored->refreshToken;
     const std::shared_ptr<AuthService> service = m_service;
     try {
-        const RefreshResponse response = co_await service->refresh(*stored);
+        const RefreshResponse response = co_await service->refresh(used);
         if (!self)
             co_return;
-        if (m_isSignedIn) {
-            rememberRotatedToken(*stored, response.refresh_token);
+        // The session is the token's user's: an e-mail and id kept beside
+        // the token for another account (the earlier release wrote them one
+        // by one) are not taken for it.
+        const std::optional<QString> subject = accessTokenSubject(response.access_token);
+        const bool whole = subject && (!stored->userId || *stored->userId == *subject);
+        if (m_isSignedIn || !whole) {
+            rememberRotatedToken(used, response.refresh_token);
+            if (!m_isSignedIn)
+                forgetStoredSession();
             co_return;
         }
         applyTokens(response.access_token, response.refresh_token, response.expires_in);
-        setEmail(storedEmail);
-        setUserId(storedUserId);
+        setEmail(stored->email);
+        setUserId(subject);
+        m_restoredSession = true;
+        saveSession();
         setSignedIn(true);
         rememberCurrentAccount();
     } catch (...) {
+        // A refused token: the e-mail and id stay for the sign-in screen.
         if (self && !m_isSignedIn && isDeadSession(std::current_exception()))
-            clearSessionLocally();
+            storeSession(StoredSession{std::nullopt, stored->email, stored->userId});
     }
 }
 
@@ -261,25 +287,30 @@ void AuthStore::endLocalSession()
     m_accessExpiresAt.reset();
     setEmail(std::nullopt);
     setUserId(std::nullopt);
-    for (const QString& item :
-         {KeychainItems::refreshToken(), KeychainItems::accessToken(), KeychainItems::accessExpiresAt(),
-          KeychainItems::email(), KeychainItems::userId(), KeychainItems::password()})
-        Keychain::remove(item);
+    m_restoredSession = false;
+    forgetStoredSession();
+    Keychain::remove(KeychainItems::password());
     dropPasswordSave();
     setSignedIn(false);
 }
 
 void AuthStore::clearSessionLocally()
 {
+    // The e-mail and id stay for the sign-in screen.
+    storeSession(StoredSession{std::nullopt, m_email, m_userId});
     m_accessToken.reset();
     m_refreshToken.reset();
     m_accessExpiresAt.reset();
     setEmail(std::nullopt);
     setUserId(std::nullopt);
-    for (const QString& item :
-         {KeychainItems::refreshToken(), KeychainItems::accessToken(), KeychainItems::accessExpiresAt()})
-        Keychain::remove(item);
+    m_restoredSession = false;
     setSignedIn(false);
+}
+
+void AuthStore::forgetStoredSession()
+{
+    Keychain::remove(KeychainItems::session());
+    removeLegacyItems();
 }
 
 void AuthStore::endSessionAfterAccountDeletion()

@@ -19,10 +19,12 @@
 class AuthService;
 class BrowserAuthSession;
 class TokenRefreshJob;
+struct StoredSession;
 
 // The one object that knows who is signed in. It keeps the access token in
-// memory only and the refresh token, the account's e-mail and id, the
-// remembered accounts and (with remember me) the password in the keychain;
+// memory only and the refresh token with the account's e-mail and id (one
+// item, StoredSession), the remembered accounts and (with remember me) the
+// password in the keychain; it never waits for the keychain's writes;
 // restores the session at launch; hands out bearer tokens, refreshing them
 // once for all waiting callers; switches between remembered accounts; runs
 // the interactive account operations; and ends sessions.
@@ -141,7 +143,12 @@ public:
     QCoro::Task<std::optional<QString>> tokenAfterUnauthorized(QString rejectedToken);
 
     // --- Session lifecycle
+    // Signs the stored session in again, unless someone signed in meanwhile.
+    // A stored session whose user id is not the one its token was issued to
+    // is not signed in, and is forgotten.
     QCoro::Task<void> restore();
+    // The signed-in session is the one restore() brought back, not one signed in or switched to.
+    bool isRestoredSession() const { return m_restoredSession; }
     // Forgets the signed-in account, ends the session here at once and then on the server.
     QCoro::Task<void> signOut();
     void endLocalSession();
@@ -185,7 +192,14 @@ signals:
     void passwordNoticeChanged();
 
 private:
+    // The tokens in memory; saveSession() keeps the refresh token.
     void applyTokens(const QString& access, const QString& refresh, qint64 expiresIn);
+    // Writes the signed-in session to the keychain whole.
+    void saveSession();
+    void storeSession(const StoredSession& session);
+    void forgetStoredSession();
+    // Once a run: the earlier release's items of the session go.
+    void removeLegacyItems();
     void applySignedInUser(const std::optional<QString>& email, const std::optional<AuthUser>& user);
     QCoro::Task<std::optional<QString>> refreshShared();
     // The refresh job: holds the store weakly and hands its result to every waiter.
@@ -234,4 +248,6 @@ private:
     // Numbers the password's saves; a save's outcome counts while this is its number.
     quint64 m_passwordSave = 0;
     std::optional<QString> m_backendUnavailable;
+    bool m_restoredSession = false;
+    bool m_legacyItemsRemoved = false;
 };

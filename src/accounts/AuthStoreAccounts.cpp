@@ -3,6 +3,7 @@
 #include "accounts/AuthService.h"
 #include "accounts/AuthStore.h"
 #include "accounts/KeychainItems.h"
+#include "accounts/StoredSession.h"
 #include "platform/keychain/Keychain.h"
 
 #include <algorithm>
@@ -10,12 +11,12 @@
 
 namespace {
 
-QCoro::Task<std::optional<QString>> nonEmptyItem(QString item)
+// An item's text, none when it is missing or empty.
+std::optional<QString> nonEmptyItem(std::optional<QString> text)
 {
-    const std::optional<QString> value = co_await Keychain::get(item);
-    if (value && value->isEmpty())
-        co_return std::nullopt;
-    co_return value;
+    if (text && text->isEmpty())
+        return std::nullopt;
+    return text;
 }
 
 } // namespace
@@ -120,8 +121,8 @@ QCoro::Task<void> AuthStore::switchAccount(RememberedAccount account)
     applyTokens(response->access_token, response->refresh_token, response->expires_in);
     setEmail(account.email);
     setUserId(account.id);
-    Keychain::set(KeychainItems::email(), account.email);
-    Keychain::set(KeychainItems::userId(), account.id);
+    m_restoredSession = false;
+    saveSession();
     Keychain::remove(KeychainItems::password());
     dropPasswordSave();
     rememberCurrentAccount();
@@ -131,10 +132,11 @@ QCoro::Task<void> AuthStore::switchAccount(RememberedAccount account)
 
 QCoro::Task<std::optional<QString>> AuthStore::rememberedEmail()
 {
-    return nonEmptyItem(KeychainItems::email());
+    const std::optional<StoredSession> session = co_await StoredSession::read();
+    co_return nonEmptyItem(session ? session->email : std::nullopt);
 }
 
 QCoro::Task<std::optional<QString>> AuthStore::rememberedPassword()
 {
-    return nonEmptyItem(KeychainItems::password());
+    co_return nonEmptyItem(co_await Keychain::get(KeychainItems::password()));
 }

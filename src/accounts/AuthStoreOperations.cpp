@@ -48,9 +48,8 @@ void AuthStore::applySignedInUser(const std::optional<QString>& email, const std
 {
     setEmail(email);
     setUserId(user ? std::optional<QString>(user->id) : std::nullopt);
-    Keychain::set(KeychainItems::email(), email.value_or(QString()));
-    if (m_userId)
-        Keychain::set(KeychainItems::userId(), *m_userId);
+    m_restoredSession = false;
+    saveSession();
 }
 
 void AuthStore::setBackendUnavailable(std::optional<QString> message)

@@ -34,19 +34,15 @@ void SessionFlow::loadSharedConsent(std::optional<QString> uid)
 
 QCoro::Task<void> SessionFlow::launch()
 {
-    const Alive alive(this, &m_auth, &m_store, &m_timer);
     AuthStore::setCurrent(&m_auth);
     followConsent();
-    if (!m_auth.isSignedIn()) {
-        // The restored user's session starts here, not from the sign-in it causes.
-        m_launching = true;
-        co_await m_auth.restore();
-        if (!alive)
-            co_return;
-        m_launching = false;
-    }
-    if (m_auth.isSignedIn())
+    if (m_auth.isSignedIn()) {
         co_await start(Start::launch);
+        co_return;
+    }
+    // The restored session starts when it is signed in, like a sign-in made
+    // while the keychain is still read: neither waits for the other.
+    co_await m_auth.restore();
 }
 
 QCoro::Task<void> SessionFlow::start(Start kind)
@@ -111,9 +107,7 @@ void SessionFlow::followSignedIn()
     m_signedIn = signedIn;
     if (signedIn) {
         m_followedUser = m_auth.userId();
-        // At launch the sequence itself starts the restored user's session.
-        if (!m_launching)
-            start(Start::signIn);
+        start(m_auth.isRestoredSession() ? Start::launch : Start::signIn);
         return;
     }
     m_followedUser.reset();

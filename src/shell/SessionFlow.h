@@ -38,8 +38,10 @@ public:
     AppStore& store() const { return m_store; }
     TimerStore& timer() const { return m_timer; }
 
-    // The launch sequence, run once when the main window first shows: restores
-    // the saved session (unless someone is signed in already) and starts it.
+    // The launch sequence, run once when the main window first shows: starts
+    // the session of whoever is signed in already, else restores the saved
+    // session, which starts as soon as it is signed in. A sign-in made while
+    // the keychain is still read starts at once.
     QCoro::Task<void> launch();
 
     // The signed-in user's data is loaded and live sync runs for them.
@@ -68,7 +70,6 @@ private:
     AppStore& m_store;
     TimerStore& m_timer;
     ConsentLoader m_loadConsent;
-    bool m_launching = false;
     bool m_signedIn = false;
     bool m_started = false;
     // Counts the starts and ends, so that a start overtaken by another one or by an end stops.

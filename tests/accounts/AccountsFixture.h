@@ -3,6 +3,7 @@
 #include "RecordingAuthService.h"
 #include "accounts/AuthStore.h"
 #include "accounts/KeychainItems.h"
+#include "accounts/StoredSession.h"
 #include "platform/keychain/Keychain.h"
 #include "records/UserDefaults.h"
 #include "support/Await.h"
@@ -22,10 +23,16 @@ struct StoreUnderTest
 inline void clearSessionItems()
 {
     using namespace KeychainItems;
-    for (const QString& item :
-         {refreshToken(), email(), userId(), password(), accounts(), accessToken(), accessExpiresAt()})
+    for (const QString& item : QStringList{session(), password(), accounts()} + legacySession())
         QCoro::waitFor(Keychain::remove(item));
     UserDefaults::open().remove(QStringLiteral("remember_me"));
+}
+
+// The session item as the keychain holds it now; none when there is none.
+inline std::optional<StoredSession> storedSession()
+{
+    const std::optional<QString> text = QCoro::waitFor(Keychain::get(KeychainItems::session()));
+    return text ? StoredSession::decode(*text) : std::nullopt;
 }
 
 // Waits until the keychain has carried out every call made before, and what

@@ -21,6 +21,8 @@
 #include <sys/types.h>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 Q_DECLARE_METATYPE(AuthStore::RegisterResult::Kind)
 
 namespace {
@@ -97,6 +99,10 @@ private slots:
     void restoreAfterRestart();
     void restoreWithoutConnectionKeepsEverything();
     void signInWhileTheSavedSessionIsReadStands();
+    void sessionKeptByTheEarlierRelease_data();
+    void sessionKeptByTheEarlierRelease();
+    void stalledKeyringKeepsTheSessionWhole_data();
+    void stalledKeyringKeepsTheSessionWhole();
     void signOutForgetsTheAccount();
     void accountForgottenWhileTheListIsReadStaysForgotten();
     void signOutRefreshesANearlyExpiredToken();
@@ -178,7 +184,8 @@ QString AuthStoreTest::signedInAccount(AuthStore& store, const QString& stem)
 
 QString AuthStoreTest::storedRefreshToken() const
 {
-    return QCoro::waitFor(Keychain::get(KeychainItems::refreshToken())).value_or(QString());
+    const std::optional<StoredSession> session = storedSession();
+    return session ? session->refreshToken.value_or(QString()) : QString();
 }
 
 void AuthStoreTest::signUp_data()
@@ -226,15 +233,14 @@ void AuthStoreTest::signUp()
     if (signedIn) {
         QCOMPARE(store.email(), email);
         QVERIFY(store.userId());
-        QCOMPARE(QCoro::waitFor(Keychain::get(KeychainItems::email())), email);
-        QCOMPARE(QCoro::waitFor(Keychain::get(KeychainItems::userId())), store.userId());
+        QCOMPARE(storedSession(), (StoredSession{storedRefreshToken(), email, store.userId()}));
         QVERIFY(!storedRefreshToken().isEmpty());
         // Sign-up never stores the password, remember me or not.
         QVERIFY(!QCoro::waitFor(Keychain::get(KeychainItems::password())));
         QCOMPARE(store.accounts().size(), 1);
         QCOMPARE(store.accounts().first().email, email);
     } else {
-        QVERIFY(!QCoro::waitFor(Keychain::get(KeychainItems::refreshToken())));
+        QVERIFY(!storedSession());
         QVERIFY(store.accounts().isEmpty());
     }
     if (result == AuthStore::RegisterResult::Kind::failed)
@@ -279,8 +285,7 @@ void AuthStoreTest::signIn()
     QVERIFY(!store.lastError());
     QCOMPARE(store.email(), email);
     QCOMPARE(store.userId(), userId);
-    QCOMPARE(QCoro::waitFor(Keychain::get(KeychainItems::email())), email);
-    QCOMPARE(QCoro::waitFor(Keychain::get(KeychainItems::userId())), userId);
+    QCOMPARE(storedSession(), (StoredSession{storedRefreshToken(), email, userId}));
     QCOMPARE(QCoro::waitFor(AuthStore::rememberedPassword()),
              rememberMe ? std::optional<QString>(testPassword()) : std::nullopt);
     QVERIFY(!store.passwordNotice());
@@ -408,11 +413,10 @@ void AuthStoreTest::reusedRefreshTokenEndsTheSession()
     QVERIFY(!store.email());
     // The sign-in screen says why.
     QCOMPARE(store.lastError(), signInMessageText(QStringLiteral("errSessionEnded"), QStringLiteral("en")));
-    QVERIFY(!QCoro::waitFor(Keychain::get(KeychainItems::refreshToken())));
-    // What the sign-in screen offers again stays.
+    // What the sign-in screen offers again stays, without the token.
+    QCOMPARE(storedSession(), (StoredSession{std::nullopt, email, userId}));
     QCOMPARE(QCoro::waitFor(AuthStore::rememberedEmail()), email);
     QCOMPARE(QCoro::waitFor(AuthStore::rememberedPassword()), testPassword());
-    QCOMPARE(QCoro::waitFor(Keychain::get(KeychainItems::userId())), userId);
     QCOMPARE(store.accounts().size(), 1);
     QVERIFY(!QCoro::waitFor(store.validToken(30)));
 }
@@ -549,13 +553,14 @@ void AuthStoreTest::restoreWithoutConnectionKeepsEverything()
     QVERIFY(!after.store->isSignedIn());
     QVERIFY(!after.store->lastError());
     QCOMPARE(storedRefreshToken(), refresh);
-    QVERIFY(QCoro::waitFor(Keychain::get(KeychainItems::email())));
+    QVERIFY(QCoro::waitFor(AuthStore::rememberedEmail()));
 
     // A refused token at launch ends the session but keeps the address.
     after.service->refreshFailure = std::make_exception_ptr(
         SupabaseError::httpStatus(400, QStringLiteral(R"({"error_code":"refresh_token_not_found"})")));
     QCoro::waitFor(after.store->restore());
-    QVERIFY(!QCoro::waitFor(Keychain::get(KeychainItems::refreshToken())));
+    QVERIFY(storedSession());
+    QVERIFY(!storedSession()->refreshToken);
     QVERIFY(QCoro::waitFor(AuthStore::rememberedEmail()));
 }
 
@@ -603,6 +608,155 @@ void AuthStoreTest::signInWhileTheSavedSessionIsReadStands()
     QCOMPARE(entry->refreshToken, savedToken);
 }
 
+void AuthStoreTest::sessionKeptByTheEarlierRelease_data()
+{
+    QTest::addColumn<bool>("earlierItems"); // else one session item
+    QTest::addColumn<QString>("idKept");    // the token's own user's, another's, or none
+    QTest::addColumn<bool>("restored");
+
+    QTest::newRow("earlier items of one account") << true << u"own"_s << true;
+    QTest::newRow("earlier items without the id") << true << u"none"_s << true;
+    QTest::newRow("earlier items of two accounts") << true << u"other"_s << false;
+    QTest::newRow("session item of two accounts") << false << u"other"_s << false;
+}
+
+// The keyring holds a session as the earlier release kept it, an item each
+// for the refresh token, the e-mail and the user id, or a session item: it is
+// restored once, and kept as one item from then on, when its id is the one
+// its token was issued to. A token kept beside another account's e-mail and
+// id (the earlier release could leave that behind) signs nobody in and is
+// forgotten; its account stays ready for a switch.
+void AuthStoreTest::sessionKeptByTheEarlierRelease()
+{
+    QFETCH(bool, earlierItems);
+    QFETCH(QString, idKept);
+    QFETCH(bool, restored);
+
+    QString tokenEmail;
+    QString tokenId;
+    QString token;
+    QString otherEmail;
+    QString otherId;
+    {
+        StoreUnderTest earlier = makeStore(*m_server);
+        AuthStore& store = *earlier.store;
+        tokenEmail = signedInAccount(store, u"token"_s);
+        tokenId = *store.userId();
+        token = storedRefreshToken();
+        store.endLocalSession();
+        otherEmail = signedInAccount(store, u"other"_s);
+        otherId = *store.userId();
+        store.endLocalSession();
+        keychainSettled();
+    }
+    const QString keptEmail = idKept == u"other" ? otherEmail : tokenEmail;
+    const std::optional<QString> keptId = idKept == u"own"     ? std::optional<QString>(tokenId)
+                                          : idKept == u"other" ? std::optional<QString>(otherId)
+                                                               : std::nullopt;
+    if (earlierItems) {
+        QVERIFY(QCoro::waitFor(Keychain::set(KeychainItems::legacyRefreshToken(), token)));
+        QVERIFY(QCoro::waitFor(Keychain::set(KeychainItems::legacyEmail(), keptEmail)));
+        if (keptId)
+            QVERIFY(QCoro::waitFor(Keychain::set(KeychainItems::legacyUserId(), *keptId)));
+    } else {
+        QVERIFY(QCoro::waitFor(
+            Keychain::set(KeychainItems::session(), StoredSession{token, keptEmail, keptId}.encode())));
+    }
+
+    StoreUnderTest after = makeStore(*m_server);
+    AuthStore& store = *after.store;
+    QCoro::waitFor(store.restore());
+    keychainSettled();
+
+    for (const QString& item : KeychainItems::legacySession())
+        QVERIFY2(!QCoro::waitFor(Keychain::get(item)), qPrintable(item));
+    QCOMPARE(store.isSignedIn(), restored);
+    if (restored) {
+        QCOMPARE(store.email(), tokenEmail);
+        QCOMPARE(store.userId(), tokenId);
+        QCOMPARE(storedSession(), (StoredSession{storedRefreshToken(), tokenEmail, tokenId}));
+        // The next launch finds the session item.
+        StoreUnderTest next = makeStore(*m_server);
+        QCoro::waitFor(next.store->restore());
+        QVERIFY(next.store->isSignedIn());
+        QCOMPARE(next.store->userId(), tokenId);
+        return;
+    }
+    QVERIFY(!store.email());
+    QVERIFY(!storedSession());
+    QVERIFY(!QCoro::waitFor(AuthStore::rememberedEmail()));
+    // The renewed token went to the account's remembered entry.
+    const auto entry = std::find_if(store.accounts().cbegin(), store.accounts().cend(),
+                                    [&](const RememberedAccount& account) { return account.id == tokenId; });
+    QVERIFY(entry != store.accounts().cend());
+    QCoro::waitFor(store.switchAccount(*entry));
+    QVERIFY(!store.lastError());
+    QCOMPARE(store.email(), tokenEmail);
+}
+
+void AuthStoreTest::stalledKeyringKeepsTheSessionWhole_data()
+{
+    QTest::addColumn<bool>("signOut"); // else a switch to the other account
+    QTest::newRow("switch") << false;
+    QTest::newRow("sign out") << true;
+}
+
+// The keyring holds its answers for longer than the bus waits (a hung
+// service) while the user switches to another account or signs out; then it
+// answers, and the program starts again. The keyring then holds the session
+// switched to, whole, or nothing of the account signed out of.
+void AuthStoreTest::stalledKeyringKeepsTheSessionWhole()
+{
+    QFETCH(bool, signOut);
+    StoreUnderTest made = makeStore(*m_server);
+    AuthStore& store = *made.store;
+    store.setRememberMe(true);
+    const QString first = signedInAccount(store, u"wholefirst"_s);
+    const QString firstId = *store.userId();
+    store.rememberCurrentAccount();
+    store.endLocalSession();
+    const QString second = signedInAccount(store, u"wholesecond"_s);
+    store.endLocalSession();
+    QCoro::waitFor(store.signIn(second, testPassword()));
+    QCOMPARE(store.accounts().size(), 2);
+    QCOMPARE(QCoro::waitFor(AuthStore::rememberedPassword()), testPassword());
+
+    const pid_t keyring = secretServiceProcess();
+    QVERIFY(keyring > 0);
+    ::kill(keyring, SIGSTOP);
+    auto resume = qScopeGuard([keyring] { ::kill(keyring, SIGCONT); });
+    if (signOut) {
+        QCoro::waitFor(store.signOut());
+        QVERIFY(!store.isSignedIn());
+    } else {
+        QCoro::waitFor(store.switchAccount(store.accounts().at(0)));
+        QCOMPARE(store.email(), first);
+    }
+    // Past the moment when the bus gives up on the keyring's first answer (25 s).
+    QTest::qWait(27000);
+    resume.dismiss();
+    ::kill(keyring, SIGCONT);
+    keychainSettled();
+
+    StoreUnderTest next = makeStore(*m_server);
+    QCoro::waitFor(next.store->restore());
+    QVERIFY(!QCoro::waitFor(AuthStore::rememberedPassword()));
+    if (signOut) {
+        QVERIFY(!next.store->isSignedIn());
+        QVERIFY(!storedSession());
+        QCOMPARE(next.store->accounts().size(), 1);
+        QCOMPARE(next.store->accounts().first().email, first);
+        return;
+    }
+    QVERIFY(next.store->isSignedIn());
+    QCOMPARE(next.store->email(), first);
+    QCOMPARE(next.store->userId(), firstId);
+    // Its token is that account's own: the backend takes the rows it writes as that user's.
+    const std::optional<QString> token = QCoro::waitFor(next.store->validToken(30));
+    QVERIFY(token);
+    QCOMPARE(accessTokenSubject(*token), firstId);
+}
+
 void AuthStoreTest::signOutForgetsTheAccount()
 {
     StoreUnderTest made = makeStore(*m_server);
@@ -628,9 +782,8 @@ void AuthStoreTest::signOutForgetsTheAccount()
     QCOMPARE(store.accounts().first().email, first);
     QVERIFY(accountsChanged.count() >= 1);
     QCOMPARE(signedInChanged.count(), 1);
-    for (const QString& item : {KeychainItems::refreshToken(), KeychainItems::email(),
-                                KeychainItems::userId(), KeychainItems::password()})
-        QVERIFY2(!QCoro::waitFor(Keychain::get(item)), qPrintable(item));
+    QVERIFY(!storedSession());
+    QVERIFY(!QCoro::waitFor(Keychain::get(KeychainItems::password())));
     QVERIFY(!QCoro::waitFor(AuthStore::rememberedEmail()));
     QVERIFY(!QCoro::waitFor(AuthStore::rememberedPassword()));
     // The token was fresh, so the server session ended with it, and the refresh token is dead.
@@ -746,8 +899,7 @@ void AuthStoreTest::switchBetweenRememberedAccounts()
     QVERIFY(!store.lastError());
     QCOMPARE(store.email(), first);
     QCOMPARE(store.userId(), firstId);
-    QCOMPARE(QCoro::waitFor(Keychain::get(KeychainItems::email())), first);
-    QCOMPARE(QCoro::waitFor(Keychain::get(KeychainItems::userId())), firstId);
+    QCOMPARE(storedSession(), (StoredSession{storedRefreshToken(), first, firstId}));
     QVERIFY(!QCoro::waitFor(AuthStore::rememberedPassword()));
     QCOMPARE(store.accounts().at(0).refreshToken, storedRefreshToken());
     QCOMPARE(store.accounts().at(1), secondEntry);
@@ -849,7 +1001,7 @@ void AuthStoreTest::deleteAccount()
     QCOMPARE(store.accounts().size(), 1);
     QVERIFY(store.accounts().first().id != userId);
     QVERIFY(!UserDefaults::open().contains(AIConsentRecord::settingsKey(userId)));
-    QVERIFY(!QCoro::waitFor(Keychain::get(KeychainItems::refreshToken())));
+    QVERIFY(!storedSession());
 
     // Signed out now: no token, no request.
     sentToken.clear();

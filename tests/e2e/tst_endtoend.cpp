@@ -48,8 +48,7 @@ W* byName(QWidget* root, const QString& name)
 void clearSession()
 {
     using namespace KeychainItems;
-    for (const QString& item :
-         {refreshToken(), email(), userId(), password(), accounts(), accessToken(), accessExpiresAt()})
+    for (const QString& item : QStringList{session(), password(), accounts()} + legacySession())
         QCoro::waitFor(Keychain::remove(item));
 }
 

@@ -2,9 +2,11 @@
 // launch without a saved session, a sign-in, adding another account, the
 // switch back and the sign-out; with the AI consent bound to the right user
 // at every step, a start that the sign-out overtakes, another account
-// signed in while the first one's load still waits for the backend, and
-// every kind of read of an ended session answered under the next one.
+// signed in while the first one's load still waits for the backend, a
+// sign-in while the keyring stalls the launch, and every kind of read of an
+// ended session answered under the next one.
 #include "accounts/KeychainItems.h"
+#include "accounts/SecretServiceProcess.h"
 #include "platform/keychain/Keychain.h"
 #include "shell/SessionFlow.h"
 #include "store/StoreFixture.h"
@@ -12,9 +14,11 @@
 #include "support/RequestHold.h"
 #include "support/TestMain.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <csignal>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -31,6 +35,7 @@ private slots:
     void signOutLeavesNothingOfTheAccount();
     void signOutDuringTheStartEndsIt();
     void nextAccountLoadsWhileTheFirstLoadWaits();
+    void signInWhileTheKeyringStallsTheLaunchStartsAtOnce();
     void readsOfAnEndedSessionStayOut_data();
     void readsOfAnEndedSessionStayOut();
     void cleanup();
@@ -119,8 +124,7 @@ private:
 void SessionFlowTest::forgetSavedSessions()
 {
     using namespace KeychainItems;
-    for (const QString& item :
-         {refreshToken(), email(), userId(), password(), accounts(), accessToken(), accessExpiresAt()})
+    for (const QString& item : QStringList{session(), password(), accounts()} + legacySession())
         QCoro::waitFor(Keychain::remove(item));
 }
 
@@ -313,6 +317,37 @@ void SessionFlowTest::nextAccountLoadsWhileTheFirstLoadWaits()
     QCOMPARE(projectNames(store), QStringList{u"Next project"_s});
     QCOMPARE(store.sync().currentUserId(), SessionFlowOptionalText(second.id));
     QVERIFY(!store.sync().isLoading());
+    awaitTask(auth.signOut());
+}
+
+// The keyring holds its answers from the start (a hung service), and the
+// user signs in at once: that account's data loads and live sync starts
+// without waiting for the saved session to be read, and the saved session
+// read late changes nothing.
+void SessionFlowTest::signInWhileTheKeyringStallsTheLaunchStartsAtOnce()
+{
+    const TestUser user = onboardedUser(u"flowstalled"_s, u"Stalled launch"_s);
+    const pid_t keyring = secretServiceProcess();
+    QVERIFY(keyring > 0);
+    ::kill(keyring, SIGSTOP);
+    auto resume = qScopeGuard([keyring] { ::kill(keyring, SIGCONT); });
+
+    AuthStore auth;
+    AppStore store;
+    TimerStore timer;
+    SessionFlow flow(auth, store, timer, [](SessionFlowOptionalText) {});
+    QSignalSpy started(&flow, &SessionFlow::started);
+    QCoro::Task<void> launch = flow.launch();
+    awaitTask(auth.signIn(user.email, testPassword()));
+    // Well before the bus gives up on the keyring's first answer (25 s).
+    QTRY_COMPARE_WITH_TIMEOUT(started.size(), 1, 15000);
+    QCOMPARE(projectNames(store), QStringList{u"Stalled launch"_s});
+
+    resume.dismiss();
+    ::kill(keyring, SIGCONT);
+    awaitTask(std::move(launch));
+    QCOMPARE(auth.userId(), SessionFlowOptionalText(user.id));
+    QCOMPARE(started.size(), 1);
     awaitTask(auth.signOut());
 }
 

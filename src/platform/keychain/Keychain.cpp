@@ -5,12 +5,17 @@
 #include <QLoggingCategory>
 #include <QPromise>
 #include <QStringDecoder>
-#include <QThreadPool>
+#include <QStringList>
 
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <libsecret/secret.h>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace Keychain {
 
@@ -19,6 +24,13 @@ namespace {
 Q_LOGGING_CATEGORY(lcKeychain, "com.ostrivagen.vornelo.keychain")
 
 constexpr const char* service = "com.ostrivagen.quelmarintijdlijst";
+
+// At the end of the program: how long the calls still asked may take, and how
+// long a call the Secret Service holds may take to end once cancelled.
+constexpr std::chrono::milliseconds finishPatience{2000};
+constexpr std::chrono::milliseconds cancelPatience{500};
+// The pause before a call the Secret Service left unanswered is made again.
+constexpr std::chrono::milliseconds askAgainPause{500};
 
 // Items are generic passwords found by their service and account attributes.
 SecretSchema makeSchema()
@@ -86,80 +98,128 @@ bool unanswered(const GError* error)
            g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_TIMED_OUT);
 }
 
-// The keychain's own thread: one call at a time, in the order they were
-// made. A call that the Secret Service leaves unanswered until the bus gives
-// up fails, and so do the calls that waited behind it then, at once, rather
-// than each waiting as long again; calls made after that ask the service
-// anew. At the end of the program it finishes what was asked of it; a call
-// that still waits then (for a prompt nobody answers) is cancelled.
-class KeychainThread
+// Takes the GCancellable's reference.
+using Cancellable = std::unique_ptr<GCancellable, decltype(&g_object_unref)>;
+
+// One call asked of the keychain, with whoever awaits it: a read, or a write
+// or delete of an item. A write or delete of an item that is asked while an
+// earlier one of the same item still waits takes its place, so the item ends
+// as the last caller asked and each of them is told that outcome.
+struct KeychainCall
 {
-public:
-    KeychainThread()
-    {
-        readyGioTypes();
-        m_pool.setMaxThreadCount(1);
-        m_pool.setExpiryTimeout(-1);
-    }
-    ~KeychainThread()
-    {
-        if (!m_pool.waitForDone(3000)) {
-            g_cancellable_cancel(m_cancellable);
-            m_pool.waitForDone();
-        }
-        g_object_unref(m_cancellable);
-    }
-    KeychainThread(const KeychainThread&) = delete;
-    KeychainThread& operator=(const KeychainThread&) = delete;
+    enum class Kind { get, set, remove };
 
-    GCancellable* cancellable() const { return m_cancellable; }
-
-    // Runs `call` there; its result comes through the future. `call` takes
-    // a Failure to fill in, and `failed` is its result when the call is not
-    // made because an earlier one went unanswered.
-    template <typename T, typename Call>
-    QFuture<T> run(Call call, T failed)
-    {
-        auto promise = std::make_shared<QPromise<T>>();
-        QFuture<T> future = promise->future();
-        promise->start();
-        const quint64 turn = ++m_lastTurn;
-        m_pool.start([this, turn, promise, call = std::move(call), failed = std::move(failed)]() mutable {
-            if (turn <= m_unansweredUpTo) {
-                qCWarning(lcKeychain)
-                    << "Keychain call not made: the Secret Service did not answer an earlier one";
-                promise->addResult(std::move(failed));
-            } else {
-                Failure failure;
-                promise->addResult(call(failure));
-                if (failure && unanswered(failure.error()))
-                    m_unansweredUpTo = m_lastTurn.load();
-            }
-            promise->finish();
-        });
-        return future;
-    }
-
-private:
-    QThreadPool m_pool;
-    GCancellable* m_cancellable = g_cancellable_new();
-    // Calls are numbered as they are made; those up to this one are not made.
-    std::atomic<quint64> m_lastTurn = 0;
-    std::atomic<quint64> m_unansweredUpTo = 0;
+    Kind kind = Kind::get;
+    QString name;
+    QString value;
+    std::shared_ptr<QPromise<std::optional<QString>>> reader;
+    std::vector<std::shared_ptr<QPromise<bool>>> writers;
 };
 
-KeychainThread& keychainThread()
+// The calls asked of the keychain's thread and not yet begun, in the order
+// they were asked; shared by that thread and the callers.
+class KeychainCalls
 {
-    static KeychainThread thread;
-    return thread;
-}
+public:
+    void add(KeychainCall call)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (call.kind != KeychainCall::Kind::get && joinWaitingWrite(call))
+            return;
+        m_waiting.push_back(std::move(call));
+        m_changed.notify_all();
+    }
 
-std::optional<QString> getNow(const QString& name, Failure& failure)
+    // The next call to make; none once the calls are to stop and none waits.
+    std::optional<KeychainCall> next()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_stopping || !m_waiting.empty(); });
+        if (m_waiting.empty())
+            return std::nullopt;
+        KeychainCall call = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        return call;
+    }
+
+    // Waits a moment before a call is made again; false when the calls are to stop.
+    bool pauseBeforeAskingAgain()
+    {
+        std::unique_lock lock(m_mutex);
+        return !m_changed.wait_for(lock, askAgainPause, [this] { return m_stopping; });
+    }
+
+    bool stopping() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_stopping;
+    }
+
+    // The calls that wait are still made, each once.
+    void stop()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        m_changed.notify_all();
+    }
+
+    void markFinished()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_finished = true;
+        m_changed.notify_all();
+    }
+
+    // Whether the keychain's thread finished within `patience`.
+    bool waitUntilFinished(std::chrono::milliseconds patience)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, patience, [this] { return m_finished; });
+    }
+
+    // The items of the calls not begun.
+    QStringList waitingNames() const
+    {
+        const std::lock_guard lock(m_mutex);
+        QStringList names;
+        for (const KeychainCall& call : m_waiting)
+            names.append(call.name);
+        return names;
+    }
+
+    GCancellable* cancellable() const { return m_cancellable.get(); }
+
+private:
+    // A waiting write or delete of the same item takes the place of `call`,
+    // unless a read of that item waits after it, which must see it.
+    bool joinWaitingWrite(KeychainCall& call)
+    {
+        for (auto waiting = m_waiting.rbegin(); waiting != m_waiting.rend(); ++waiting) {
+            if (waiting->name != call.name)
+                continue;
+            if (waiting->kind == KeychainCall::Kind::get)
+                return false;
+            waiting->kind = call.kind;
+            waiting->value = std::move(call.value);
+            waiting->writers.insert(waiting->writers.end(), call.writers.begin(), call.writers.end());
+            return true;
+        }
+        return false;
+    }
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<KeychainCall> m_waiting;
+    bool m_stopping = false;
+    bool m_finished = false;
+    Cancellable m_cancellable{g_cancellable_new(), &g_object_unref};
+};
+
+std::optional<QString> getNow(const QString& name, GCancellable* cancellable, Failure& failure)
 {
     const QByteArray account = name.toUtf8();
-    SecretValue* secret =
-        secret_password_lookup_binary_sync(schema(), keychainThread().cancellable(), failure.out(), "service",
-                                           service, "account", account.constData(), nullptr);
+    SecretValue* secret = secret_password_lookup_binary_sync(
+        schema(), cancellable, failure.out(), "service", service, "account", account.constData(), nullptr);
     if (failure) {
         qCWarning(lcKeychain).noquote() << "Keychain get failed:" << failure.message() << "for" << name;
         return std::nullopt;
@@ -182,7 +242,7 @@ std::optional<QString> getNow(const QString& name, Failure& failure)
     return text;
 }
 
-bool setNow(const QString& name, const QString& value, Failure& failure)
+bool setNow(const QString& name, const QString& value, GCancellable* cancellable, Failure& failure)
 {
     const QByteArray account = name.toUtf8();
     const QByteArray bytes = value.toUtf8();
@@ -190,8 +250,8 @@ bool setNow(const QString& name, const QString& value, Failure& failure)
     SecretValue* secret = secret_value_new(bytes.constData(), gssize(bytes.size()), "text/plain");
     // An item with the same attributes is updated in place.
     const gboolean stored = secret_password_store_binary_sync(
-        schema(), SECRET_COLLECTION_DEFAULT, label.constData(), secret, keychainThread().cancellable(),
-        failure.out(), "service", service, "account", account.constData(), nullptr);
+        schema(), SECRET_COLLECTION_DEFAULT, label.constData(), secret, cancellable, failure.out(), "service",
+        service, "account", account.constData(), nullptr);
     secret_value_unref(secret);
     if (!stored) {
         qCWarning(lcKeychain).noquote() << "Keychain set failed:" << (failure ? failure.code() : 0)
@@ -201,36 +261,137 @@ bool setNow(const QString& name, const QString& value, Failure& failure)
     return true;
 }
 
-bool removeNow(const QString& name, Failure& failure)
+bool removeNow(const QString& name, GCancellable* cancellable, Failure& failure)
 {
     const QByteArray account = name.toUtf8();
-    secret_password_clear_sync(schema(), keychainThread().cancellable(), failure.out(), "service", service,
-                               "account", account.constData(), nullptr);
+    secret_password_clear_sync(schema(), cancellable, failure.out(), "service", service, "account",
+                               account.constData(), nullptr);
     if (failure)
         qCWarning(lcKeychain).noquote() << "Keychain delete failed:" << failure.message() << "for" << name;
     return !failure;
+}
+
+// Whether a call that failed so is made again: the Secret Service did not
+// answer it in time, so it may not have been carried out (or may still be),
+// and the calls after it must not overtake it.
+bool askAgain(const Failure& failure, KeychainCalls& calls, const QString& name)
+{
+    if (!failure || !unanswered(failure.error()))
+        return false;
+    if (!calls.pauseBeforeAskingAgain())
+        return false;
+    qCWarning(lcKeychain).noquote() << "Keychain call made again, the Secret Service did not answer it:"
+                                    << name;
+    return true;
+}
+
+void carryOut(KeychainCall& call, KeychainCalls& calls)
+{
+    for (;;) {
+        Failure failure;
+        if (call.kind == KeychainCall::Kind::get) {
+            std::optional<QString> text = getNow(call.name, calls.cancellable(), failure);
+            if (askAgain(failure, calls, call.name))
+                continue;
+            call.reader->addResult(std::move(text));
+            call.reader->finish();
+            return;
+        }
+        const bool done = call.kind == KeychainCall::Kind::set
+                              ? setNow(call.name, call.value, calls.cancellable(), failure)
+                              : removeNow(call.name, calls.cancellable(), failure);
+        if (askAgain(failure, calls, call.name))
+            continue;
+        for (const std::shared_ptr<QPromise<bool>>& writer : call.writers) {
+            writer->addResult(done);
+            writer->finish();
+        }
+        return;
+    }
+}
+
+// The keychain's own thread: one call at a time, in the order they were
+// asked. A call that the Secret Service leaves unanswered until the bus gives
+// up is made again until it answers, and the calls behind it wait for it. At
+// the end of the program it makes what was asked of it, but does not wait
+// long for a service that holds its answer: it then cancels the call and,
+// when even that does not end it, leaves the thread to the process's end.
+class KeychainThread
+{
+public:
+    KeychainThread()
+    {
+        readyGioTypes();
+        // Made first, the log category outlives this object, whose end may use it.
+        static_cast<void>(lcKeychain());
+        m_worker = std::thread([calls = m_calls] {
+            while (std::optional<KeychainCall> call = calls->next())
+                carryOut(*call, *calls);
+            calls->markFinished();
+        });
+    }
+    ~KeychainThread()
+    {
+        m_calls->stop();
+        if (!m_calls->waitUntilFinished(finishPatience)) {
+            g_cancellable_cancel(m_calls->cancellable());
+            if (!m_calls->waitUntilFinished(cancelPatience)) {
+                qCWarning(lcKeychain).noquote()
+                    << "Keychain calls not made, the Secret Service does not answer:"
+                    << m_calls->waitingNames().join(QStringLiteral(", "));
+                m_worker.detach();
+                return;
+            }
+        }
+        m_worker.join();
+    }
+    KeychainThread(const KeychainThread&) = delete;
+    KeychainThread& operator=(const KeychainThread&) = delete;
+
+    void add(KeychainCall call) { m_calls->add(std::move(call)); }
+
+private:
+    // Shared with the thread, which may outlive this object.
+    std::shared_ptr<KeychainCalls> m_calls = std::make_shared<KeychainCalls>();
+    std::thread m_worker;
+};
+
+KeychainThread& keychainThread()
+{
+    static KeychainThread thread;
+    return thread;
+}
+
+// A write or delete of `name`, its outcome in the future.
+QFuture<bool> queueWrite(KeychainCall::Kind kind, QString name, QString value)
+{
+    auto writer = std::make_shared<QPromise<bool>>();
+    QFuture<bool> outcome = writer->future();
+    writer->start();
+    keychainThread().add(KeychainCall{kind, std::move(name), std::move(value), nullptr, {writer}});
+    return outcome;
 }
 
 } // namespace
 
 QCoro::Task<std::optional<QString>> get(QString name)
 {
-    const QFuture<std::optional<QString>> read = keychainThread().run<std::optional<QString>>(
-        [name](Failure& failure) { return getNow(name, failure); }, std::nullopt);
+    auto reader = std::make_shared<QPromise<std::optional<QString>>>();
+    const QFuture<std::optional<QString>> read = reader->future();
+    reader->start();
+    keychainThread().add(KeychainCall{KeychainCall::Kind::get, std::move(name), QString(), reader, {}});
     co_return co_await read;
 }
 
 QCoro::Task<bool> set(QString name, QString value)
 {
-    const QFuture<bool> written = keychainThread().run<bool>(
-        [name, value](Failure& failure) { return setNow(name, value, failure); }, false);
+    const QFuture<bool> written = queueWrite(KeychainCall::Kind::set, std::move(name), std::move(value));
     co_return co_await written;
 }
 
 QCoro::Task<void> remove(QString name)
 {
-    const QFuture<bool> removed =
-        keychainThread().run<bool>([name](Failure& failure) { return removeNow(name, failure); }, false);
+    const QFuture<bool> removed = queueWrite(KeychainCall::Kind::remove, std::move(name), QString());
     co_await removed;
 }
 

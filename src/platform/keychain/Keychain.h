@@ -17,9 +17,13 @@
 // waits. The calls run one at a time in the order they were made, so a read
 // sees every write made before it, awaited or not. A write whose outcome does
 // not matter may be started without awaiting it. A call the service leaves
-// unanswered fails when the bus gives up on it (25 s), and the calls made
-// while it waited fail with it rather than wait as long again each: a read
-// gives none, a write is not made.
+// unanswered until the bus gives up on it (25 s) is made again until the
+// service answers, and the calls made meanwhile wait for it and then run: no
+// write or delete is dropped because an earlier call was slow. A write or
+// delete of an item made while an earlier one of that item still waits takes
+// its place: the item ends as the last call asked, and each caller is told
+// that outcome. At the end of the program the calls still asked are made, but
+// a service that holds its answer is waited for two seconds or so at most.
 namespace Keychain {
 
 // The text stored under `name`; none when there is no such item, the

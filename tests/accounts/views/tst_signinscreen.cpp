@@ -264,14 +264,15 @@ void SignInScreenTest::keyringLeftoversOfASignOutAreNotOffered()
         auth->rememberCurrentAccount();
         auth->endLocalSession();
     }
-    QVERIFY(QCoro::waitFor(Keychain::set(KeychainItems::email(), email)));
+    QVERIFY(QCoro::waitFor(
+        Keychain::set(KeychainItems::session(), StoredSession{std::nullopt, email, std::nullopt}.encode())));
     QVERIFY(QCoro::waitFor(Keychain::set(KeychainItems::password(), testPassword())));
 
     std::unique_ptr<SignInScreen> screen = showScreen(*auth);
     // The keyring answers in turn: after two reads of the test's own, the
     // screen's two (the e-mail, then the password) have come back.
     for (int read = 0; read < 2; ++read)
-        QCoro::waitFor(Keychain::get(KeychainItems::email()));
+        QCoro::waitFor(Keychain::get(KeychainItems::session()));
     QTRY_COMPARE(screen->emailField()->text(), offered ? email : QString());
     QCOMPARE(screen->passwordField()->text(), offered ? testPassword() : QString());
 }

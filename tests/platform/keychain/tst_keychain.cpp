@@ -1,11 +1,14 @@
 #include "platform/keychain/Keychain.h"
 #include "support/TestMain.h"
 
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <libsecret/secret.h>
 #include <sys/types.h>
 
@@ -39,6 +42,9 @@ int storedItemCount(const QString& name)
 }
 
 const QString prefix = u"vornelo-test-"_s;
+
+// The argument that makes the test program the one that ends during a call.
+constexpr const char* keychainQuitMode = "--keychain-call-then-quit";
 
 // The process that owns the Secret Service on the session bus.
 pid_t secretServiceProcess()
@@ -173,35 +179,68 @@ private Q_SLOTS:
         QCoro::waitFor(Keychain::remove(name));
     }
 
-    // The Secret Service does not answer at all (a hung service): the first
-    // call fails when the bus gives up on it, and the calls that waited behind
-    // it fail with it, without waiting as long again each. Once the service
-    // answers, the next calls reach it.
-    void callsBehindAnUnansweredOneFailWithIt()
+    // The Secret Service does not answer for longer than the bus waits (a
+    // hung service): the first call is made again until it answers, and the
+    // calls made meanwhile wait and then run in order, none of them dropped.
+    // Writes of one item in a row end as the last one asked, each caller told
+    // so, and a read sees every write made before it.
+    void callsBehindAnUnansweredOneWaitAndRun()
     {
         const QString name = prefix + u"unanswered"_s;
+        const QString other = prefix + u"unanswered-other"_s;
         QVERIFY(QCoro::waitFor(Keychain::set(name, u"kept"_s)));
+        QVERIFY(QCoro::waitFor(Keychain::set(other, u"there"_s)));
         const pid_t service = secretServiceProcess();
         QVERIFY(service > 0);
         ::kill(service, SIGSTOP);
         auto resume = qScopeGuard([service] { ::kill(service, SIGCONT); });
 
         std::optional<std::optional<QString>> first;
-        std::optional<bool> written;
+        std::optional<bool> changed;
+        std::optional<bool> latest;
         std::optional<std::optional<QString>> behind;
+        std::optional<bool> otherChanged;
         QCoro::Task<void> reading = keychainKeptRead(name, first);
-        QCoro::Task<void> writing = keychainKeptWrite(name, u"changed"_s, written);
+        QCoro::Task<void> writing = keychainKeptWrite(name, u"changed"_s, changed);
+        QCoro::Task<void> writingAgain = keychainKeptWrite(name, u"latest"_s, latest);
         QCoro::Task<void> readingBehind = keychainKeptRead(name, behind);
-        QTRY_VERIFY_WITH_TIMEOUT(first.has_value(), 40000);
-        QCOMPARE(*first, std::nullopt);
-        QTRY_VERIFY_WITH_TIMEOUT(written.has_value() && behind.has_value(), 5000);
-        QCOMPARE(*written, false);
-        QCOMPARE(*behind, std::nullopt);
+        QCoro::Task<void> writingOther = keychainKeptWrite(other, u"changed"_s, otherChanged);
+        QCoro::Task<void> removingOther = Keychain::remove(other);
+        // Past the moment when the bus gives up on the first call (25 s).
+        QTest::qWait(27000);
+        QVERIFY(!first && !changed && !latest && !behind && !otherChanged);
 
         resume.dismiss();
         ::kill(service, SIGCONT);
-        QCOMPARE(QCoro::waitFor(Keychain::get(name)), u"kept"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(first && changed && latest && behind && otherChanged, 20000);
+        QCOMPARE(*first, u"kept"_s);
+        QVERIFY(*changed && *latest && *otherChanged);
+        QCOMPARE(*behind, u"latest"_s);
+        QCoro::waitFor(std::move(removingOther));
+        QCOMPARE(QCoro::waitFor(Keychain::get(other)), std::nullopt);
+        QCOMPARE(storedItemCount(name), 1);
         QCoro::waitFor(Keychain::remove(name));
+    }
+
+    // The program ends while the Secret Service holds its answer: its process
+    // is gone soon after, not when the bus gives up on the call.
+    void quitWhileTheServiceHoldsItsAnswerEndsSoon()
+    {
+        const pid_t service = secretServiceProcess();
+        QVERIFY(service > 0);
+        ::kill(service, SIGSTOP);
+        const auto resume = qScopeGuard([service] { ::kill(service, SIGCONT); });
+        QProcess program;
+        program.start(QCoreApplication::applicationFilePath(),
+                      {u"TestKeychain"_s, QString::fromLatin1(keychainQuitMode)});
+        QVERIFY(program.waitForStarted());
+        // Its call is on the way; then it ends.
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += program.readAllStandardOutput()).contains("ending"), 20000);
+        // The bus would give up on the call some 24 s from here.
+        QVERIFY2(program.waitForFinished(15000), "the program waited for the Secret Service");
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
     }
 
     void removingAMissingItemIsSilent()
@@ -212,5 +251,31 @@ private Q_SLOTS:
     }
 };
 
-VORNELO_TEST_GUILESS_MAIN(TestKeychain)
+namespace {
+
+// A program that reads, writes and deletes items and ends while those calls are on their way.
+int keychainCallThenQuit(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoro::Task<std::optional<QString>> read = Keychain::get(prefix + u"read-at-the-end"_s);
+    QCoro::Task<bool> write = Keychain::set(prefix + u"written-at-the-end"_s, u"value"_s);
+    QCoro::Task<void> removal = Keychain::remove(prefix + u"deleted-at-the-end"_s);
+    QTest::qWait(500);
+    std::puts("ending");
+    std::fflush(stdout);
+    return 0;
+}
+
+int keychainTestMain(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], keychainQuitMode) == 0)
+        return keychainCallThenQuit(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestKeychain test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+} // namespace
+
+VORNELO_TEST_MAIN_FUNCTION(TestKeychain, keychainTestMain)
 #include "tst_keychain.moc"
