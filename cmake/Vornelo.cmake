@@ -206,10 +206,13 @@ function(vornelo_test_command name variable)
     set(${variable} ${command} PARENT_SCOPE)
 endfunction()
 
-# vornelo_benchmark(<name> SOURCES ... [DEPENDS ...])
+# vornelo_benchmark(<name> [KEYRING] SOURCES ... [DEPENDS ...])
 # A Google Benchmark executable; CTest runs it briefly so it keeps working.
+# KEYRING: it signs in through AuthStore, which keeps the session and the
+# remembered accounts in the test session's keyring, so it takes that keyring's
+# lock like the tests that sign in.
 function(vornelo_benchmark name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "KEYRING" "" "SOURCES;DEPENDS" ${ARGN})
     add_executable(bench_${name} ${ARG_SOURCES})
     target_link_libraries(bench_${name} PRIVATE benchmark::benchmark ${ARG_DEPENDS})
     target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
@@ -221,6 +224,9 @@ function(vornelo_benchmark name)
         add_dependencies(bench_${name} vornelo-server)
     endif()
     set_tests_properties(bench_${name} PROPERTIES ENVIRONMENT "${bench_env}" LABELS bench TIMEOUT 600)
+    if(ARG_KEYRING)
+        set_tests_properties(bench_${name} PROPERTIES RESOURCE_LOCK vornelo_session_keychain)
+    endif()
 endfunction()
 
 # vornelo_light_moc()

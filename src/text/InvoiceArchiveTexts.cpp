@@ -45,6 +45,8 @@ constexpr TextEntry archiveWords[] = {
     {u"readyText", u"Opgeslagen in Downloads als {file}"},
     {u"readyArchived", u" (en bijgewerkt in het archief)."},
     {u"readyUploadFailed", u".\n\nLet op: de upload naar het archief is mislukt."},
+    {u"readyPlainPage", u"\n\nLet op: het ontwerp van de factuur kon niet worden afgedrukt, dus bevat de PDF "
+                        u"de eenvoudige factuurpagina."},
     {u"readyReveal", u"Toon in map"},
     {u"readyClose", u"Sluit"},
     {u"writeFailedTitle", u"Opslaan mislukt"},

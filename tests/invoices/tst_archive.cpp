@@ -562,6 +562,32 @@ private slots:
         QVERIFY(QFile::exists(m_downloads.filePath(u"factuur-U-1.pdf"_s)));
     }
 
+    // A design whose rows cannot all be printed: the PDF made again is the
+    // plain invoice page, and the message that it is ready says so.
+    void aPlainPageMadeAgainIsToldAsSuch()
+    {
+        const QString unprintable = u"<html><body><h1>{{number}}</h1><table><tbody>"
+                                    "<tr style=\"position:relative;top:-3000px\"><td>Hidden work</td></tr>"
+                                    "</tbody></table></body></html>"_s;
+        const InvoiceTemplate broken = StoreFixture::insertRow<InvoiceTemplate>(
+            m_fx.me(), u"invoice_templates"_s,
+            QJsonObject{{u"name"_s, u"Broken design"_s},
+                        {u"style"_s, QJsonObject{{u"company"_s, u"Studio Vos"_s},
+                                                 {u"custom_template_html"_s, unprintable}}}});
+        invoiceRow(u"B-1"_s, u"draft"_s, withOwnPdf({{u"template_id"_s, broken.id}}));
+        awaitTask(store().sync().refreshAll(m_fx.auth()));
+        InvoiceArchiveView view(store(), m_fx.auth());
+        view.resize(700, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.actions().requestRegenerate(store().account().invoices().first());
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((box = shown(view, u"regenerateReady"_s)), 120000);
+        QVERIFY2(box->informativeText().endsWith(u"bevat de PDF de eenvoudige factuurpagina."_s),
+                 qPrintable(box->informativeText()));
+        box->close();
+    }
+
     void aDownloadThatCannotBeWrittenSaysSo()
     {
         const AnyRow sent = invoiceRow(u"W-1"_s, u"sent"_s);

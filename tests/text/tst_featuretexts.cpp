@@ -86,9 +86,9 @@ private slots:
         QTest::newRow("consent") << "consent" << 26;
         QTest::newRow("amount checks") << "amountCheck" << 4;
         QTest::newRow("sign-in messages") << "signInMessage" << 12;
-        QTest::newRow("invoice archive") << "invoiceArchive" << 52;
+        QTest::newRow("invoice archive") << "invoiceArchive" << 53;
         QTest::newRow("invoice preview") << "invoiceRender" << 3;
-        QTest::newRow("calendar import") << "calendarImport" << 20;
+        QTest::newRow("calendar import") << "calendarImport" << 21;
         QTest::newRow("weekly recap") << "weeklyRecap" << 13;
         QTest::newRow("stand-up and recap phrases") << "summaryPhrase" << 45;
         QTest::newRow("timer") << "timer" << 2;

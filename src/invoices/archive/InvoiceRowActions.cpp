@@ -345,9 +345,10 @@ QCoro::Task<void> InvoiceRowActions::regenerate(Invoice invoice)
     const InvoiceRenderInputs inputs =
         InvoiceRegeneration::inputsFor(invoice, lines, percents, templateOf(invoice, m_store),
                                        m_store.profile(), m_store.account().projects());
-    const QByteArray pdf = co_await InvoiceRendering::finalPDF(inputs);
+    const InvoiceRendering::FinalDocument document = co_await InvoiceRendering::finalDocument(inputs);
     if (!alive)
         co_return;
+    const QByteArray& pdf = document.pdf;
     if (!InvoiceRendering::isValidPDF(pdf)) {
         setRegenerating(invoice.id, false);
         QMessageBox* box = messageBox(m_host, QMessageBox::Critical, text(u"regenFailedTitle"_s),
@@ -364,10 +365,10 @@ QCoro::Task<void> InvoiceRowActions::regenerate(Invoice invoice)
     if (!alive)
         co_return;
     setRegenerating(invoice.id, false);
-    reportRegenerated(path, written, replaced);
+    reportRegenerated(path, written, replaced, document.plainPage);
 }
 
-void InvoiceRowActions::reportRegenerated(const QString& path, bool written, bool replaced)
+void InvoiceRowActions::reportRegenerated(const QString& path, bool written, bool replaced, bool plainPage)
 {
     if (!written) {
         QMessageBox* box = messageBox(m_host, QMessageBox::Warning, text(u"writeFailedTitle"_s),
@@ -379,7 +380,8 @@ void InvoiceRowActions::reportRegenerated(const QString& path, bool written, boo
     }
     const QString fileName = QFileInfo(path).fileName();
     const QString message = TextFill::braces(text(u"readyText"_s), {{u"file"_s, fileName}}) +
-                            text(replaced ? u"readyArchived"_s : u"readyUploadFailed"_s);
+                            text(replaced ? u"readyArchived"_s : u"readyUploadFailed"_s) +
+                            (plainPage ? text(u"readyPlainPage"_s) : QString());
     QMessageBox* box = messageBox(m_host, QMessageBox::Information, text(u"readyTitle"_s), message);
     box->setObjectName(u"regenerateReady"_s);
     QPushButton* reveal = box->addButton(text(u"readyReveal"_s), QMessageBox::ActionRole);

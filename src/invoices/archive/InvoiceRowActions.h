@@ -55,7 +55,7 @@ private:
     void offerToSave(const Invoice& invoice, const QByteArray& pdf);
     void offerToRegenerate(const Invoice& invoice);
     void explainUnfinished();
-    void reportRegenerated(const QString& path, bool written, bool replaced);
+    void reportRegenerated(const QString& path, bool written, bool replaced, bool plainPage);
     void setRegenerating(const QString& invoiceId, bool on);
     void setDownloading(const QString& invoiceId, bool on);
 
