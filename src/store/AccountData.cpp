@@ -59,8 +59,17 @@ void AccountData::replaceProjects(QList<Project> projects)
     m_projects = std::move(projects);
 }
 
+void AccountData::applyReloadedProjects(QList<Project> projects, const RowDoor::Pass& read)
+{
+    const QList<Project> missing =
+        RowVersions::layHeldOver(projects, this->projects(), m_projectDoor.changesSince(read));
+    m_projects = missing + projects;
+}
+
 void AccountData::upsertProjectLocally(const Project& project)
 {
+    if (m_projectDoor.isDeleted(project.id))
+        return;
     m_projects.modify([&](QList<Project>& list) {
         const auto found =
             std::find_if(list.begin(), list.end(), [&](const Project& p) { return p.id == project.id; });
@@ -68,11 +77,15 @@ void AccountData::upsertProjectLocally(const Project& project)
             list.append(project);
         else if (!RowVersions::isOlder(project, *found))
             *found = project;
+        else
+            return;
+        m_projectDoor.noteWritten(project.id);
     });
 }
 
 void AccountData::removeProjectLocally(const QString& projectId)
 {
+    m_projectDoor.noteDeleted(projectId);
     m_projects.modify(
         [&](QList<Project>& list) { list.removeIf([&](const Project& p) { return p.id == projectId; }); });
 }
@@ -285,15 +298,24 @@ void putClientInNameOrder(QList<Client>& list, const Client& client)
 
 void AccountData::putProjectFirst(const Project& project)
 {
+    if (m_projectDoor.isDeleted(project.id))
+        return;
+    m_projectDoor.noteWritten(project.id);
     m_projects.modify([&](QList<Project>& list) { putFirst(list, project); });
 }
 
 bool AccountData::replaceProjectIfPresent(const Project& project)
 {
-    QList<Project> list = projects();
-    if (!replaceIfPresent(list, project))
+    const QList<Project>& held = projects();
+    const auto found =
+        std::find_if(held.cbegin(), held.cend(), [&](const Project& p) { return p.id == project.id; });
+    if (found == held.cend())
         return false;
-    m_projects = std::move(list);
+    if (RowVersions::isOlder(project, *found))
+        return true;
+    m_projectDoor.noteWritten(project.id);
+    const qsizetype index = found - held.cbegin();
+    m_projects.modify([&](QList<Project>& list) { list.replace(index, project); });
     return true;
 }
 

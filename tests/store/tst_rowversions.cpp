@@ -153,6 +153,28 @@ private:
         return ids;
     }
 
+    static QStringList projectNames(const QList<Project>& projects)
+    {
+        QStringList names;
+        for (const Project& project : projects)
+            names.append(project.name);
+        names.sort();
+        return names;
+    }
+
+    static TripInsert tripInsert(const QString& startedAt, const QString& purpose)
+    {
+        TripInsert insert;
+        insert.started_at = startedAt;
+        insert.ended_at = startedAt;
+        insert.distance_m = 1200;
+        insert.mode = u"car"_s;
+        insert.source = u"manual"_s;
+        insert.kind = u"business"_s;
+        insert.purpose = purpose;
+        return insert;
+    }
+
     void startSyncAndWaitForFeed()
     {
         awaitTask(store().sync().startSync(m_fx.auth()));
@@ -275,14 +297,8 @@ private slots:
             break;
         }
         case Arrival::tripFromFeed: {
-            TripInsert insert;
-            insert.started_at = u"2026-12-02T08:00:00Z"_s;
-            insert.ended_at = insert.started_at;
-            insert.distance_m = 1200;
-            insert.mode = u"car"_s;
-            insert.source = u"manual"_s;
-            insert.kind = u"business"_s;
-            const Trip older = StoreFixture::insertRow<Trip>(m_fx.me(), u"trips"_s, insert.toJson());
+            const Trip older = StoreFixture::insertRow<Trip>(
+                m_fx.me(), u"trips"_s, tripInsert(u"2026-12-02T08:00:00Z"_s, u"Errand"_s).toJson());
             StoreSeed::trips(store(), {older});
             const Trip newer = changed<Trip>(u"trips"_s, older.id, {{u"purpose"_s, u"Client visit"_s}});
             olderThenNewer(arrival, older, newer, u"Client visit"_s);
@@ -423,6 +439,37 @@ private slots:
         QCOMPARE(store().lastError(), std::nullopt);
         QCOMPARE(taskTitles(store().tasks().tasksByProject().value(project.id)),
                  (QStringList{u"Quick"_s, u"Kept"_s}));
+    }
+
+    // The first reload of a session, its answer to the read of the projects
+    // held while another device deletes a project it read and adds one, and
+    // a project is made here: when the answer lands, the deleted project
+    // stays out and the two others stay.
+    void reloadKeepsProjectsChangedWhileItsReadIsOut()
+    {
+        const Project gone = StoreFixture::insertProject(m_fx.me(), u"Old"_s);
+        StoreFixture::insertProject(m_fx.me(), u"Kept"_s);
+        startSyncAndWaitForFeed();
+
+        m_hold.holdAnswers(m_fx.me().id, u"/rest/v1/projects?select=*&order=updated_at"_s);
+        bool reloaded = false;
+        QCoro::Task<void> reload = rowVersionsRun(store().sync().refreshAll(m_fx.auth()), reloaded);
+        QTRY_COMPARE_WITH_TIMEOUT(m_hold.heldFor(m_fx.me().id), 1, 10000);
+
+        deletedElsewhere(u"projects"_s, gone.id);
+        // Made here: the row the insert answered goes first, as a new project's form puts it.
+        store().account().putProjectFirst(StoreFixture::insertProject(m_fx.me(), u"Quick"_s));
+        // The feed brings the changes in order: once the added project is in, so is the deletion.
+        StoreFixture::insertProject(m_fx.me(), u"Added elsewhere"_s);
+        const QStringList expected{u"Added elsewhere"_s, u"Kept"_s, u"Quick"_s};
+        QTRY_VERIFY_WITH_TIMEOUT(projectNames(store().account().projects()).contains(u"Added elsewhere"_s),
+                                 10000);
+        QVERIFY(!reloaded);
+
+        m_hold.release(m_fx.me().id);
+        QCoro::waitFor(std::move(reload));
+        QCOMPARE(store().lastError(), std::nullopt);
+        QCOMPARE(projectNames(store().account().projects()), expected);
     }
 
     // A task page's read of its entries, its answer held while time is
