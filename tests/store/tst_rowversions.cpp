@@ -162,6 +162,14 @@ private:
         return names;
     }
 
+    static QStringList tripPurposes(const QList<Trip>& trips)
+    {
+        QStringList purposes;
+        for (const Trip& trip : trips)
+            purposes.append(trip.purpose.value_or(QString()));
+        return purposes;
+    }
+
     static TripInsert tripInsert(const QString& startedAt, const QString& purpose)
     {
         TripInsert insert;
@@ -470,6 +478,48 @@ private slots:
         QCoro::waitFor(std::move(reload));
         QCOMPARE(store().lastError(), std::nullopt);
         QCOMPARE(projectNames(store().account().projects()), expected);
+    }
+
+    // A read of the trips, by a full reload or by the trips' own load, its
+    // answer held while a trip is saved here and another one is deleted on
+    // another device: when the answer lands, the saved trip stays and the
+    // deleted one stays out.
+    void tripsReadKeepsTripsChangedMeanwhile_data()
+    {
+        QTest::addColumn<bool>("fullReload");
+        QTest::newRow("a full reload") << true;
+        QTest::newRow("the trips' own load") << false;
+    }
+
+    void tripsReadKeepsTripsChangedMeanwhile()
+    {
+        QFETCH(bool, fullReload);
+        const Trip gone = StoreFixture::insertRow<Trip>(
+            m_fx.me(), u"trips"_s, tripInsert(u"2026-12-02T08:00:00Z"_s, u"Old"_s).toJson());
+        StoreFixture::insertRow<Trip>(m_fx.me(), u"trips"_s,
+                                      tripInsert(u"2026-12-03T08:00:00Z"_s, u"Kept"_s).toJson());
+        awaitTask(store().sync().refreshAll(m_fx.auth()));
+        startSyncAndWaitForFeed();
+        QCOMPARE(tripPurposes(store().trips().trips()), (QStringList{u"Kept"_s, u"Old"_s}));
+
+        m_hold.holdAnswers(m_fx.me().id, u"/rest/v1/trips?select=id"_s);
+        bool read = false;
+        QCoro::Task<void> reading = rowVersionsRun(fullReload ? store().sync().refreshAll(m_fx.auth())
+                                                              : store().trips().loadTrips(m_fx.auth()),
+                                                   read);
+        QTRY_COMPARE_WITH_TIMEOUT(m_hold.heldFor(m_fx.me().id), 1, 10000);
+
+        QVERIFY(awaitTask(
+            store().trips().createTrips({tripInsert(u"2026-12-04T08:00:00Z"_s, u"Quick"_s)}, m_fx.auth())));
+        deletedElsewhere(u"trips"_s, gone.id);
+        const QStringList expected{u"Quick"_s, u"Kept"_s};
+        QTRY_COMPARE_WITH_TIMEOUT(tripPurposes(store().trips().trips()), expected, 10000);
+        QVERIFY(!read);
+
+        m_hold.release(m_fx.me().id);
+        QCoro::waitFor(std::move(reading));
+        QCOMPARE(store().lastError(), std::nullopt);
+        QCOMPARE(tripPurposes(store().trips().trips()), expected);
     }
 
     // A task page's read of its entries, its answer held while time is
