@@ -184,6 +184,7 @@ QCoro::Task<void> AccountData::loadInvoices(AuthStore& auth)
 
 QCoro::Task<bool> AccountData::readInvoices(AuthStore& auth)
 {
+    const RowDoor::Pass read = m_invoiceDoor.open();
     const StoreOperation::Guard guard(this, &m_store, auth);
     const std::optional<QString> token = co_await auth.validToken(30);
     if (!guard || !token)
@@ -194,8 +195,9 @@ QCoro::Task<bool> AccountData::readInvoices(AuthStore& auth)
             allOrderedBy(QStringLiteral("issued_at.desc,created_at.desc,id.desc")), m_store.pageSize());
         if (!guard)
             co_return false;
-        RowVersions::keepNewer(rows, invoices());
-        m_invoices = std::move(rows);
+        const QList<Invoice> missing =
+            RowVersions::layHeldOver(rows, invoices(), m_invoiceDoor.changesSince(read));
+        m_invoices = missing + rows;
         co_return true;
     } catch (...) {
         guard.fail(StoreTexts::failure(StoreTexts::loadInvoicesFailed()));
@@ -321,6 +323,9 @@ bool AccountData::replaceProjectIfPresent(const Project& project)
 
 void AccountData::putInvoiceFirst(const Invoice& invoice)
 {
+    if (m_invoiceDoor.isDeleted(invoice.id))
+        return;
+    m_invoiceDoor.noteWritten(invoice.id);
     m_invoices.modify([&](QList<Invoice>& list) { putFirst(list, invoice); });
 }
 
@@ -332,12 +337,15 @@ void AccountData::putTeamFirst(const Team& team)
 void AccountData::replaceInvoiceIfPresent(const Invoice& invoice)
 {
     QList<Invoice> list = invoices();
-    if (replaceIfPresent(list, invoice))
-        m_invoices = std::move(list);
+    if (!replaceIfPresent(list, invoice))
+        return;
+    m_invoiceDoor.noteWritten(invoice.id);
+    m_invoices = std::move(list);
 }
 
 void AccountData::removeInvoiceLocally(const QString& invoiceId)
 {
+    m_invoiceDoor.noteDeleted(invoiceId);
     m_invoices.modify(
         [&](QList<Invoice>& list) { list.removeIf([&](const Invoice& i) { return i.id == invoiceId; }); });
 }

@@ -79,8 +79,12 @@ public:
     QCoro::Task<void> loadTeams(AuthStore& auth);
     // Also reloads the billed work after a successful read.
     QCoro::Task<void> loadInvoices(AuthStore& auth);
-    // Replaces the invoices alone; true when they were read.
+    // Replaces the invoices alone; true when they were read. Invoices
+    // written or deleted since the read was sent stay as held.
     QCoro::Task<bool> readInvoices(AuthStore& auth);
+    // Held by a write that brings invoices back, from before it is sent
+    // until its rows are in.
+    RowDoor::Pass openInvoicePass() { return m_invoiceDoor.open(); }
     QCoro::Task<void> loadInvoiceTemplates(AuthStore& auth);
     static const QueryItems& invoiceTemplatesQuery();
     QCoro::Task<void> loadClients(AuthStore& auth);
@@ -131,4 +135,5 @@ private:
     Value<QList<Client>> m_clients{this, &AccountData::clientsChanged};
     Value<QList<Client>> m_allClients{this, &AccountData::allClientsChanged};
     RowDoor m_projectDoor;
+    RowDoor m_invoiceDoor;
 };

@@ -522,6 +522,34 @@ private slots:
         QCOMPARE(tripPurposes(store().trips().trips()), expected);
     }
 
+    // A read of the invoices, its answer held while an invoice is deleted
+    // here: when the answer lands, the invoice stays out.
+    void invoicesReadLeavesAnInvoiceDeletedMeanwhileOut()
+    {
+        const Invoice gone = StoreFixture::insertRow<Invoice>(m_fx.me(), u"invoices"_s,
+                                                              QJsonObject{{u"number"_s, u"2026-1"_s}});
+        const Invoice kept = StoreFixture::insertRow<Invoice>(m_fx.me(), u"invoices"_s,
+                                                              QJsonObject{{u"number"_s, u"2026-2"_s}});
+        QVERIFY(awaitTask(store().account().readInvoices(m_fx.auth())));
+        QCOMPARE(store().account().invoices().size(), 2);
+
+        m_hold.holdAnswers(m_fx.me().id, u"/rest/v1/invoices?select=*&order=issued_at"_s);
+        std::optional<bool> read;
+        QCoro::Task<void> reading = rowVersionsKeptAnswer(store().account().readInvoices(m_fx.auth()), read);
+        QTRY_COMPARE_WITH_TIMEOUT(m_hold.heldFor(m_fx.me().id), 1, 10000);
+
+        awaitTask(store().invoices().deleteInvoice(gone, m_fx.auth()));
+        QCOMPARE(store().account().invoices().size(), 1);
+        QVERIFY(!read);
+
+        m_hold.release(m_fx.me().id);
+        QTRY_VERIFY_WITH_TIMEOUT(read.has_value(), 10000);
+        QCoro::waitFor(std::move(reading));
+        QVERIFY(*read);
+        QCOMPARE(store().account().invoices().size(), 1);
+        QCOMPARE(store().account().invoices().first().id, kept.id);
+    }
+
     // A task page's read of its entries, its answer held while time is
     // logged here and an entry is deleted on another device: when the answer
     // lands, the logged entry stays and the deleted one stays out.
