@@ -55,7 +55,7 @@ void AccountData::clearLocally()
 
 void AccountData::replaceProjects(QList<Project> projects)
 {
-    RowVersions::keepNewer(projects, this->projects());
+    RowVersions::layHeldOver(projects, this->projects(), {});
     m_projects = std::move(projects);
 }
 

@@ -32,23 +32,6 @@ bool isOlder(const Row& incoming, const Row& held)
         return false;
 }
 
-// Each row of `read` of which `held` holds a newer version, replaced by that version.
-template <typename Row>
-void keepNewer(QList<Row>& read, const QList<Row>& held)
-{
-    if (held.isEmpty())
-        return;
-    QHash<QString, const Row*> heldById;
-    heldById.reserve(held.size());
-    for (const Row& row : held)
-        heldById.insert(row.id, &row);
-    for (Row& row : read) {
-        const Row* newer = heldById.value(row.id);
-        if (newer && isOlder(row, *newer))
-            row = *newer;
-    }
-}
-
 // A list read while the store held `held`, with what changed since the read
 // went out laid over it (`since`, by id: true when deleted, as
 // RowDoor::changesSince gives it): a row deleted since leaves `read`, a row
