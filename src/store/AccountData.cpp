@@ -55,12 +55,21 @@ void AccountData::clearLocally()
 
 void AccountData::replaceProjects(QList<Project> projects)
 {
-    RowVersions::keepNewer(projects, this->projects());
+    RowVersions::layHeldOver(projects, this->projects(), {});
     m_projects = std::move(projects);
+}
+
+void AccountData::applyReloadedProjects(QList<Project> projects, const RowDoor::Pass& read)
+{
+    const QList<Project> missing =
+        RowVersions::layHeldOver(projects, this->projects(), m_projectDoor.changesSince(read));
+    m_projects = missing + projects;
 }
 
 void AccountData::upsertProjectLocally(const Project& project)
 {
+    if (m_projectDoor.isDeleted(project.id))
+        return;
     m_projects.modify([&](QList<Project>& list) {
         const auto found =
             std::find_if(list.begin(), list.end(), [&](const Project& p) { return p.id == project.id; });
@@ -68,11 +77,15 @@ void AccountData::upsertProjectLocally(const Project& project)
             list.append(project);
         else if (!RowVersions::isOlder(project, *found))
             *found = project;
+        else
+            return;
+        m_projectDoor.noteWritten(project.id);
     });
 }
 
 void AccountData::removeProjectLocally(const QString& projectId)
 {
+    m_projectDoor.noteDeleted(projectId);
     m_projects.modify(
         [&](QList<Project>& list) { list.removeIf([&](const Project& p) { return p.id == projectId; }); });
 }
@@ -171,6 +184,7 @@ QCoro::Task<void> AccountData::loadInvoices(AuthStore& auth)
 
 QCoro::Task<bool> AccountData::readInvoices(AuthStore& auth)
 {
+    const RowDoor::Pass read = m_invoiceDoor.open();
     const StoreOperation::Guard guard(this, &m_store, auth);
     const std::optional<QString> token = co_await auth.validToken(30);
     if (!guard || !token)
@@ -181,8 +195,9 @@ QCoro::Task<bool> AccountData::readInvoices(AuthStore& auth)
             allOrderedBy(QStringLiteral("issued_at.desc,created_at.desc,id.desc")), m_store.pageSize());
         if (!guard)
             co_return false;
-        RowVersions::keepNewer(rows, invoices());
-        m_invoices = std::move(rows);
+        const QList<Invoice> missing =
+            RowVersions::layHeldOver(rows, invoices(), m_invoiceDoor.changesSince(read));
+        m_invoices = missing + rows;
         co_return true;
     } catch (...) {
         guard.fail(StoreTexts::failure(StoreTexts::loadInvoicesFailed()));
@@ -285,20 +300,32 @@ void putClientInNameOrder(QList<Client>& list, const Client& client)
 
 void AccountData::putProjectFirst(const Project& project)
 {
+    if (m_projectDoor.isDeleted(project.id))
+        return;
+    m_projectDoor.noteWritten(project.id);
     m_projects.modify([&](QList<Project>& list) { putFirst(list, project); });
 }
 
 bool AccountData::replaceProjectIfPresent(const Project& project)
 {
-    QList<Project> list = projects();
-    if (!replaceIfPresent(list, project))
+    const QList<Project>& held = projects();
+    const auto found =
+        std::find_if(held.cbegin(), held.cend(), [&](const Project& p) { return p.id == project.id; });
+    if (found == held.cend())
         return false;
-    m_projects = std::move(list);
+    if (RowVersions::isOlder(project, *found))
+        return true;
+    m_projectDoor.noteWritten(project.id);
+    const qsizetype index = found - held.cbegin();
+    m_projects.modify([&](QList<Project>& list) { list.replace(index, project); });
     return true;
 }
 
 void AccountData::putInvoiceFirst(const Invoice& invoice)
 {
+    if (m_invoiceDoor.isDeleted(invoice.id))
+        return;
+    m_invoiceDoor.noteWritten(invoice.id);
     m_invoices.modify([&](QList<Invoice>& list) { putFirst(list, invoice); });
 }
 
@@ -310,12 +337,15 @@ void AccountData::putTeamFirst(const Team& team)
 void AccountData::replaceInvoiceIfPresent(const Invoice& invoice)
 {
     QList<Invoice> list = invoices();
-    if (replaceIfPresent(list, invoice))
-        m_invoices = std::move(list);
+    if (!replaceIfPresent(list, invoice))
+        return;
+    m_invoiceDoor.noteWritten(invoice.id);
+    m_invoices = std::move(list);
 }
 
 void AccountData::removeInvoiceLocally(const QString& invoiceId)
 {
+    m_invoiceDoor.noteDeleted(invoiceId);
     m_invoices.modify(
         [&](QList<Invoice>& list) { list.removeIf([&](const Invoice& i) { return i.id == invoiceId; }); });
 }

@@ -8,6 +8,7 @@
 #include "records/TaskItem.h"
 #include "records/Team.h"
 #include "store/Published.h"
+#include "store/RowDoor.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -46,13 +47,24 @@ public:
 
     // --- Projects
 
-    // Replaces the projects, as a full reload does. Here and below, a row
-    // held in a newer version than the one given stays as held (RowVersions).
+    // Replaces the projects. Here and below, a row held in a newer version
+    // than the one given stays as held (RowVersions).
     void replaceProjects(QList<Project> projects);
+    // Replaces the projects with a full reload's, whose read held `read`
+    // from before it was sent: a project written here or through the feed
+    // since then stays as held (first when the read lacks it) unless the
+    // read's copy is newer; one deleted since stays out.
+    void applyReloadedProjects(QList<Project> projects, const RowDoor::Pass& read);
+    // Held by a request that brings projects, from before it is sent until
+    // its rows are in.
+    RowDoor::Pass openProjectPass() { return m_projectDoor.open(); }
     // Every list back to empty, as when nobody is signed in.
     void clearLocally();
-    // Replaces the project of the same id in place, else adds it at the end.
+    // Replaces the project of the same id in place, else adds it at the end;
+    // nothing for a project deleted while requests sent before are out.
     void upsertProjectLocally(const Project& project);
+    // The project was deleted: drops it, and keeps it out of what requests
+    // sent before now still bring.
     void removeProjectLocally(const QString& projectId);
 
     // Whether the signed-in user administers the project: its owner, a
@@ -67,8 +79,12 @@ public:
     QCoro::Task<void> loadTeams(AuthStore& auth);
     // Also reloads the billed work after a successful read.
     QCoro::Task<void> loadInvoices(AuthStore& auth);
-    // Replaces the invoices alone; true when they were read.
+    // Replaces the invoices alone; true when they were read. Invoices
+    // written or deleted since the read was sent stay as held.
     QCoro::Task<bool> readInvoices(AuthStore& auth);
+    // Held by a write that brings invoices back, from before it is sent
+    // until its rows are in.
+    RowDoor::Pass openInvoicePass() { return m_invoiceDoor.open(); }
     QCoro::Task<void> loadInvoiceTemplates(AuthStore& auth);
     static const QueryItems& invoiceTemplatesQuery();
     QCoro::Task<void> loadClients(AuthStore& auth);
@@ -118,4 +134,6 @@ private:
     Value<QList<InvoiceTemplate>> m_invoiceTemplates{this, &AccountData::invoiceTemplatesChanged};
     Value<QList<Client>> m_clients{this, &AccountData::clientsChanged};
     Value<QList<Client>> m_allClients{this, &AccountData::allClientsChanged};
+    RowDoor m_projectDoor;
+    RowDoor m_invoiceDoor;
 };

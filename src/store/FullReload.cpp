@@ -63,32 +63,6 @@ QCoro::Task<void> joined(std::shared_ptr<ReadJoin> join, std::shared_ptr<CoreRow
     }
 }
 
-// The projects read, with the changes made here while the read was under
-// way laid over them: a project added or changed since `before` (as `now`
-// holds it) replaces its read copy or comes first, one gone since stays gone.
-QList<Project> withChangesSince(QList<Project> read, const QList<Project>& before, const QList<Project>& now)
-{
-    QHash<QString, const Project*> earlier;
-    for (const Project& project : before)
-        earlier.insert(project.id, &project);
-    QSet<QString> kept;
-    QList<Project> added;
-    for (const Project& project : now) {
-        kept.insert(project.id);
-        const Project* was = earlier.value(project.id);
-        if (was && *was == project)
-            continue;
-        const auto copy =
-            std::find_if(read.begin(), read.end(), [&](const Project& row) { return row.id == project.id; });
-        if (copy != read.end())
-            *copy = project;
-        else
-            added.append(project);
-    }
-    read.removeIf([&](const Project& row) { return earlier.contains(row.id) && !kept.contains(row.id); });
-    return added + read;
-}
-
 } // namespace
 
 // A reload under way, for as long as its frame holds it: the store shows
@@ -159,9 +133,7 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
     // moves between pages; the time entries page by keyset. The first failure ends the wait at once and stops
     // the other reads before their next page.
     const qint64 pageSize = m_store.pageSize();
-    // The projects as shown when the read goes out: what differs from them
-    // when the answer comes was made, changed or deleted here meanwhile.
-    const QList<Project> projectsWhenRead = m_store.account().projects();
+    const RowDoor::Pass projectsRead = m_store.account().openProjectPass();
     const RowDoor::Pass tasksRead = m_store.tasks().openPass();
     const RowDoor::Pass entriesRead = m_store.entries().openPass();
     const QString entriesSince = timestampText(entryWindowStart(Clock::now()));
@@ -201,9 +173,8 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
     const std::optional<QString> userId = auth.userId();
     m_sync.m_currentUserId = userId;
     m_store.setProfile(chosenProfile(*rows->profiles, userId));
-    const QList<Project> readProjects =
-        withChangesSince(*rows->projects, projectsWhenRead, m_store.account().projects());
-    m_store.account().replaceProjects(readProjects);
+    m_store.account().applyReloadedProjects(std::move(*rows->projects), projectsRead);
+    const QList<Project> readProjects = m_store.account().projects();
 
     co_await m_store.account().loadTeams(auth);
     if (!guard)

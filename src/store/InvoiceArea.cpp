@@ -163,6 +163,7 @@ QCoro::Task<void> InvoiceArea::updateInvoiceStatus(Invoice invoice, InvoiceStatu
     }
     if (invoice.status == status)
         co_return;
+    const RowDoor::Pass invoicesOut = m_store.account().openInvoicePass();
     const Alive alive(this, &auth);
     const SameAccount account(auth);
     const std::optional<QString> token = co_await auth.validToken(30);

@@ -72,6 +72,7 @@ ProjectArea::ProjectArea(AppStore& store) : m_store(store) {}
 
 QCoro::Task<void> ProjectArea::updateProject(QString projectId, ProjectPatch patch, AuthStore& auth)
 {
+    const RowDoor::Pass projectsOut = m_store.account().openProjectPass();
     const auto send = [projectId, patch](QString token) {
         return Supabase::shared().update<Project>(projectsTable, token, byId(projectId), patch);
     };
@@ -84,6 +85,7 @@ QCoro::Task<void> ProjectArea::updateProject(QString projectId, ProjectPatch pat
 QCoro::Task<void> ProjectArea::updateProjectBilling(Project project, Earnings::ProjectBillingWrite write,
                                                     AuthStore& auth)
 {
+    const RowDoor::Pass projectsOut = m_store.account().openProjectPass();
     const auto send = [projectId = project.id, write](QString token) {
         return Earnings::writeProjectBilling(Supabase::shared(), token, projectId, write);
     };
@@ -95,6 +97,7 @@ QCoro::Task<void> ProjectArea::updateProjectBilling(Project project, Earnings::P
 
 QCoro::Task<void> ProjectArea::updateTaskPrice(TaskItem task, Earnings::PriceColumns price, AuthStore& auth)
 {
+    const RowDoor::Pass tasksOut = m_store.tasks().openPass();
     const auto send = [taskId = task.id, price](QString token) {
         return Earnings::writeTaskPrice(Supabase::shared(), token, taskId, price);
     };
@@ -107,6 +110,7 @@ QCoro::Task<void> ProjectArea::updateTaskPrice(TaskItem task, Earnings::PriceCol
 QCoro::Task<void> ProjectArea::assignProjectToTeam(Project project, std::optional<QString> teamId,
                                                    AuthStore& auth)
 {
+    const RowDoor::Pass projectsOut = m_store.account().openProjectPass();
     const ProjectTeamPatch body{teamId};
     const auto send = [projectId = project.id, body](QString token) {
         return Supabase::shared().update<Project>(projectsTable, token, byId(projectId), body);
@@ -134,6 +138,7 @@ QCoro::Task<int> ProjectArea::archiveIdleProjects(int olderThanDays, AuthStore& 
     }
 
     int archived = 0;
+    const RowDoor::Pass projectsOut = m_store.account().openProjectPass();
     const Alive alive(this, &auth);
     const SameAccount account(auth);
     for (const Project& project : idle) {

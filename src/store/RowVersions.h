@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringView>
 
@@ -31,21 +32,44 @@ bool isOlder(const Row& incoming, const Row& held)
         return false;
 }
 
-// Each row of `read` of which `held` holds a newer version, replaced by that version.
+// A list read while the store held `held`, with what changed since the read
+// went out laid over it (`since`, by id: true when deleted, as
+// RowDoor::changesSince gives it): a row deleted since leaves `read`, a row
+// written since stays as held unless the read's copy is newer, and every
+// other row held in a newer version is taken as held. The rows written
+// since that `read` lacks are returned, in the order held, for the caller
+// to put where they belong.
 template <typename Row>
-void keepNewer(QList<Row>& read, const QList<Row>& held)
+QList<Row> layHeldOver(QList<Row>& read, const QList<Row>& held, const QHash<QString, bool>& since)
 {
+    if (!since.isEmpty())
+        read.removeIf([&](const Row& row) { return since.value(row.id, false); });
     if (held.isEmpty())
-        return;
+        return {};
     QHash<QString, const Row*> heldById;
     heldById.reserve(held.size());
     for (const Row& row : held)
         heldById.insert(row.id, &row);
+    QSet<QString> readIds;
     for (Row& row : read) {
-        const Row* newer = heldById.value(row.id);
-        if (newer && isOlder(row, *newer))
-            row = *newer;
+        if (!since.isEmpty())
+            readIds.insert(row.id);
+        const Row* kept = heldById.value(row.id);
+        if (!kept)
+            continue;
+        const bool writtenSince = since.contains(row.id);
+        if (writtenSince ? !isOlder(*kept, row) : isOlder(row, *kept))
+            row = *kept;
     }
+    QList<Row> missing;
+    if (since.isEmpty())
+        return missing;
+    for (const Row& row : held) {
+        const auto change = since.constFind(row.id);
+        if (change != since.cend() && !*change && !readIds.contains(row.id))
+            missing.append(row);
+    }
+    return missing;
 }
 
 } // namespace RowVersions

@@ -72,6 +72,16 @@ bool sortsBehind(qint64 aStart, const QString& aId, qint64 bStart, const QString
     return aStart < bStart || (aStart == bStart && aId < bId);
 }
 
+// Puts the trip into the list at its place by start and id.
+void insertTripInOrder(QList<Trip>& list, const Trip& trip)
+{
+    const qint64 start = momentOf(trip.started_at);
+    const auto place = std::find_if(list.begin(), list.end(), [&](const Trip& held) {
+        return sortsBehind(momentOf(held.started_at), held.id, start, trip.id);
+    });
+    list.insert(place, trip);
+}
+
 // The row that links an invoice to a trip.
 struct TripLink
 {
@@ -105,48 +115,45 @@ void TripArea::clearLocally()
 
 void TripArea::upsertTripLocally(const Trip& trip)
 {
-    const QList<Trip>& held = trips();
-    const auto newer =
-        std::find_if(held.cbegin(), held.cend(), [&](const Trip& t) { return t.id == trip.id; });
-    if (newer != held.cend() && RowVersions::isOlder(trip, *newer))
+    if (m_door.isDeleted(trip.id))
         return;
+    const QList<Trip>& held = trips();
+    const auto same =
+        std::find_if(held.cbegin(), held.cend(), [&](const Trip& t) { return t.id == trip.id; });
+    if (same != held.cend() && RowVersions::isOlder(trip, *same))
+        return;
+    const qsizetype index = same == held.cend() ? -1 : same - held.cbegin();
+    m_door.noteWritten(trip.id);
     m_tripRoutes.modify([&](QHash<QString, QString>& routes) {
         if (trip.route)
             routes.insert(trip.id, *trip.route);
         else
             routes.remove(trip.id);
     });
-
-    QList<Trip> list = trips();
-    const auto same = std::find_if(list.begin(), list.end(), [&](const Trip& t) { return t.id == trip.id; });
-    if (same != list.end()) {
-        if (same->started_at == trip.started_at) {
-            *same = trip;
-            m_trips = std::move(list);
-            return;
+    // In place, without a copy of the list: a change of one trip costs no more than that trip.
+    m_trips.modify([&](QList<Trip>& list) {
+        if (index >= 0) {
+            if (list.at(index).started_at == trip.started_at) {
+                list.replace(index, trip);
+                return;
+            }
+            list.removeAt(index);
         }
-        list.erase(same);
-    }
-
-    const qint64 start = momentOf(trip.started_at);
-    const auto place = std::find_if(list.begin(), list.end(), [&](const Trip& held) {
-        return sortsBehind(momentOf(held.started_at), held.id, start, trip.id);
+        insertTripInOrder(list, trip);
     });
-    list.insert(place, trip);
-    m_trips = std::move(list);
 }
 
 void TripArea::removeTripLocally(const QString& tripId)
 {
-    QList<Trip> list = trips();
-    list.removeIf([&](const Trip& t) { return t.id == tripId; });
-    m_trips = std::move(list);
+    m_door.noteDeleted(tripId);
+    m_trips.modify([&](QList<Trip>& list) { list.removeIf([&](const Trip& t) { return t.id == tripId; }); });
     m_tripRoutes.modify([&](QHash<QString, QString>& routes) { routes.remove(tripId); });
     m_billedTripIds.modify([&](QSet<QString>& ids) { ids.remove(tripId); });
 }
 
 QCoro::Task<void> TripArea::loadTrips(AuthStore& auth)
 {
+    const RowDoor::Pass pass = m_door.open();
     const auto read = [pageSize = m_store.pageSize()](QString token, QString userId) {
         return PagedRead::selectAll<Trip>(tripsTable, token, tripListQuery(userId), pageSize);
     };
@@ -155,7 +162,8 @@ QCoro::Task<void> TripArea::loadTrips(AuthStore& auth)
         co_await StoreOperation::run(this, &m_store, auth, StoreTexts::loadTripsFailed(), read, keep);
     if (!rows)
         co_return;
-    RowVersions::keepNewer(*rows, trips());
+    for (const Trip& trip : RowVersions::layHeldOver(*rows, trips(), m_door.changesSince(pass)))
+        insertTripInOrder(*rows, trip);
     m_trips = std::move(*rows);
     m_tripsReady = true;
     m_tripsError = std::nullopt;
@@ -197,6 +205,7 @@ std::optional<Trip> TripArea::tripInProgress() const
 
 QCoro::Task<std::optional<Trip>> TripArea::fetchTrip(QString tripId, AuthStore& auth)
 {
+    const RowDoor::Pass pass = m_door.open();
     const auto read = [tripId](QString token, QString userId) {
         return Supabase::shared().select<Trip>(tripsTable, token, wholeTripQuery(tripId, userId));
     };
@@ -217,6 +226,7 @@ QCoro::Task<std::optional<QList<Trip>>> TripArea::createTrips(QList<TripInsert> 
 {
     if (inserts.isEmpty())
         co_return std::nullopt;
+    const RowDoor::Pass pass = m_door.open();
     // One request for the whole set, which the backend stores whole or not
     // at all: a return trip keeps its way back, and saving again after a
     // failure never makes a second copy. The rows come back in the given order.
@@ -236,6 +246,7 @@ QCoro::Task<std::optional<Trip>> TripArea::updateTrip(QString tripId, TripPatch 
 {
     if (patch.fields.isEmpty())
         co_return std::nullopt;
+    const RowDoor::Pass pass = m_door.open();
     const auto send = [tripId, patch](QString token, QString userId) {
         return Supabase::shared().update<Trip>(tripsTable, token, ownTripQuery(tripId, userId), patch);
     };

@@ -2,6 +2,7 @@
 
 #include "records/Trip.h"
 #include "store/Published.h"
+#include "store/RowDoor.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -41,9 +42,12 @@ public:
     const QHash<QString, QString>& tripRoutes() const { return m_tripRoutes(); }
 
     // Inserts or replaces a trip, keeping `trips` in order, and caches or drops
-    // its route; nothing when a newer version of it is held.
+    // its route; nothing when a newer version of it is held, or when it was
+    // deleted while requests sent before the deletion are out.
     void upsertTripLocally(const Trip& trip);
-    // Drops the trip from `trips`, `tripRoutes` and `billedTripIds`.
+    // The trip was deleted: drops it from `trips`, `tripRoutes` and
+    // `billedTripIds`, and keeps it out of what requests sent before now
+    // still bring.
     void removeTripLocally(const QString& tripId);
     // Every value back to its start, as when nobody is signed in.
     void clearLocally();
@@ -52,7 +56,8 @@ public:
     static constexpr int tripActivityWindowSeconds = 1800;
 
     // Every trip of the user without its route (not the teammates' trips the
-    // backend also lets them read); failures go to `tripsError`.
+    // backend also lets them read); failures go to `tripsError`. Trips
+    // written or deleted since the read was sent stay as held.
     QCoro::Task<void> loadTrips(AuthStore& auth);
     // The ids of the trips linked to an invoice; failures go to `billedTripsError`.
     QCoro::Task<void> reloadBilledTrips(AuthStore& auth);
@@ -92,4 +97,5 @@ private:
     Value<bool> m_billedTripsReady{this, &TripArea::billedTripsReadyChanged, false};
     Value<std::optional<QString>> m_billedTripsError{this, &TripArea::billedTripsErrorChanged};
     Value<QHash<QString, QString>> m_tripRoutes{this, &TripArea::tripRoutesChanged};
+    RowDoor m_door;
 };

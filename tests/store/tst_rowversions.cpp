@@ -153,6 +153,36 @@ private:
         return ids;
     }
 
+    static QStringList projectNames(const QList<Project>& projects)
+    {
+        QStringList names;
+        for (const Project& project : projects)
+            names.append(project.name);
+        names.sort();
+        return names;
+    }
+
+    static QStringList tripPurposes(const QList<Trip>& trips)
+    {
+        QStringList purposes;
+        for (const Trip& trip : trips)
+            purposes.append(trip.purpose.value_or(QString()));
+        return purposes;
+    }
+
+    static TripInsert tripInsert(const QString& startedAt, const QString& purpose)
+    {
+        TripInsert insert;
+        insert.started_at = startedAt;
+        insert.ended_at = startedAt;
+        insert.distance_m = 1200;
+        insert.mode = u"car"_s;
+        insert.source = u"manual"_s;
+        insert.kind = u"business"_s;
+        insert.purpose = purpose;
+        return insert;
+    }
+
     void startSyncAndWaitForFeed()
     {
         awaitTask(store().sync().startSync(m_fx.auth()));
@@ -275,14 +305,8 @@ private slots:
             break;
         }
         case Arrival::tripFromFeed: {
-            TripInsert insert;
-            insert.started_at = u"2026-12-02T08:00:00Z"_s;
-            insert.ended_at = insert.started_at;
-            insert.distance_m = 1200;
-            insert.mode = u"car"_s;
-            insert.source = u"manual"_s;
-            insert.kind = u"business"_s;
-            const Trip older = StoreFixture::insertRow<Trip>(m_fx.me(), u"trips"_s, insert.toJson());
+            const Trip older = StoreFixture::insertRow<Trip>(
+                m_fx.me(), u"trips"_s, tripInsert(u"2026-12-02T08:00:00Z"_s, u"Errand"_s).toJson());
             StoreSeed::trips(store(), {older});
             const Trip newer = changed<Trip>(u"trips"_s, older.id, {{u"purpose"_s, u"Client visit"_s}});
             olderThenNewer(arrival, older, newer, u"Client visit"_s);
@@ -423,6 +447,107 @@ private slots:
         QCOMPARE(store().lastError(), std::nullopt);
         QCOMPARE(taskTitles(store().tasks().tasksByProject().value(project.id)),
                  (QStringList{u"Quick"_s, u"Kept"_s}));
+    }
+
+    // The first reload of a session, its answer to the read of the projects
+    // held while another device deletes a project it read and adds one, and
+    // a project is made here: when the answer lands, the deleted project
+    // stays out and the two others stay.
+    void reloadKeepsProjectsChangedWhileItsReadIsOut()
+    {
+        const Project gone = StoreFixture::insertProject(m_fx.me(), u"Old"_s);
+        StoreFixture::insertProject(m_fx.me(), u"Kept"_s);
+        startSyncAndWaitForFeed();
+
+        m_hold.holdAnswers(m_fx.me().id, u"/rest/v1/projects?select=*&order=updated_at"_s);
+        bool reloaded = false;
+        QCoro::Task<void> reload = rowVersionsRun(store().sync().refreshAll(m_fx.auth()), reloaded);
+        QTRY_COMPARE_WITH_TIMEOUT(m_hold.heldFor(m_fx.me().id), 1, 10000);
+
+        deletedElsewhere(u"projects"_s, gone.id);
+        // Made here: the row the insert answered goes first, as a new project's form puts it.
+        store().account().putProjectFirst(StoreFixture::insertProject(m_fx.me(), u"Quick"_s));
+        // The feed brings the changes in order: once the added project is in, so is the deletion.
+        StoreFixture::insertProject(m_fx.me(), u"Added elsewhere"_s);
+        const QStringList expected{u"Added elsewhere"_s, u"Kept"_s, u"Quick"_s};
+        QTRY_VERIFY_WITH_TIMEOUT(projectNames(store().account().projects()).contains(u"Added elsewhere"_s),
+                                 10000);
+        QVERIFY(!reloaded);
+
+        m_hold.release(m_fx.me().id);
+        QCoro::waitFor(std::move(reload));
+        QCOMPARE(store().lastError(), std::nullopt);
+        QCOMPARE(projectNames(store().account().projects()), expected);
+    }
+
+    // A read of the trips, by a full reload or by the trips' own load, its
+    // answer held while a trip is saved here and another one is deleted on
+    // another device: when the answer lands, the saved trip stays and the
+    // deleted one stays out.
+    void tripsReadKeepsTripsChangedMeanwhile_data()
+    {
+        QTest::addColumn<bool>("fullReload");
+        QTest::newRow("a full reload") << true;
+        QTest::newRow("the trips' own load") << false;
+    }
+
+    void tripsReadKeepsTripsChangedMeanwhile()
+    {
+        QFETCH(bool, fullReload);
+        const Trip gone = StoreFixture::insertRow<Trip>(
+            m_fx.me(), u"trips"_s, tripInsert(u"2026-12-02T08:00:00Z"_s, u"Old"_s).toJson());
+        StoreFixture::insertRow<Trip>(m_fx.me(), u"trips"_s,
+                                      tripInsert(u"2026-12-03T08:00:00Z"_s, u"Kept"_s).toJson());
+        awaitTask(store().sync().refreshAll(m_fx.auth()));
+        startSyncAndWaitForFeed();
+        QCOMPARE(tripPurposes(store().trips().trips()), (QStringList{u"Kept"_s, u"Old"_s}));
+
+        m_hold.holdAnswers(m_fx.me().id, u"/rest/v1/trips?select=id"_s);
+        bool read = false;
+        QCoro::Task<void> reading = rowVersionsRun(fullReload ? store().sync().refreshAll(m_fx.auth())
+                                                              : store().trips().loadTrips(m_fx.auth()),
+                                                   read);
+        QTRY_COMPARE_WITH_TIMEOUT(m_hold.heldFor(m_fx.me().id), 1, 10000);
+
+        QVERIFY(awaitTask(
+            store().trips().createTrips({tripInsert(u"2026-12-04T08:00:00Z"_s, u"Quick"_s)}, m_fx.auth())));
+        deletedElsewhere(u"trips"_s, gone.id);
+        const QStringList expected{u"Quick"_s, u"Kept"_s};
+        QTRY_COMPARE_WITH_TIMEOUT(tripPurposes(store().trips().trips()), expected, 10000);
+        QVERIFY(!read);
+
+        m_hold.release(m_fx.me().id);
+        QCoro::waitFor(std::move(reading));
+        QCOMPARE(store().lastError(), std::nullopt);
+        QCOMPARE(tripPurposes(store().trips().trips()), expected);
+    }
+
+    // A read of the invoices, its answer held while an invoice is deleted
+    // here: when the answer lands, the invoice stays out.
+    void invoicesReadLeavesAnInvoiceDeletedMeanwhileOut()
+    {
+        const Invoice gone = StoreFixture::insertRow<Invoice>(m_fx.me(), u"invoices"_s,
+                                                              QJsonObject{{u"number"_s, u"2026-1"_s}});
+        const Invoice kept = StoreFixture::insertRow<Invoice>(m_fx.me(), u"invoices"_s,
+                                                              QJsonObject{{u"number"_s, u"2026-2"_s}});
+        QVERIFY(awaitTask(store().account().readInvoices(m_fx.auth())));
+        QCOMPARE(store().account().invoices().size(), 2);
+
+        m_hold.holdAnswers(m_fx.me().id, u"/rest/v1/invoices?select=*&order=issued_at"_s);
+        std::optional<bool> read;
+        QCoro::Task<void> reading = rowVersionsKeptAnswer(store().account().readInvoices(m_fx.auth()), read);
+        QTRY_COMPARE_WITH_TIMEOUT(m_hold.heldFor(m_fx.me().id), 1, 10000);
+
+        awaitTask(store().invoices().deleteInvoice(gone, m_fx.auth()));
+        QCOMPARE(store().account().invoices().size(), 1);
+        QVERIFY(!read);
+
+        m_hold.release(m_fx.me().id);
+        QTRY_VERIFY_WITH_TIMEOUT(read.has_value(), 10000);
+        QCoro::waitFor(std::move(reading));
+        QVERIFY(*read);
+        QCOMPARE(store().account().invoices().size(), 1);
+        QCOMPARE(store().account().invoices().first().id, kept.id);
     }
 
     // A task page's read of its entries, its answer held while time is
