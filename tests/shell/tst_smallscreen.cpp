@@ -402,6 +402,12 @@ void SmallScreenTest::versionRowStaysWithinReach()
     onScreen();
     if (QTest::currentTestFailed())
         return;
+    // The content column beside the sidebar fits the window's width: it scrolls only up and down.
+    QWidget* column = window.mainView()->detailView();
+    while (column && !qobject_cast<QScrollArea*>(column))
+        column = column->parentWidget();
+    QVERIFY(column);
+    QCOMPARE(static_cast<QScrollArea*>(column)->horizontalScrollBar()->maximum(), 0);
     QVERIFY(scrollTaskListToItsEnd(window));
     onScreen();
     if (QTest::currentTestFailed())

@@ -434,12 +434,13 @@ void SidebarView::followSelectedProject()
 void SidebarView::followTask()
 {
     const bool compact = m_store.view().selectedTaskId().has_value();
+    // Also at the start: the main view gives the content column what the sidebar's minimum leaves.
+    setMinimumWidth(compact ? railWidth : fullMinimumWidth);
+    setMaximumWidth(compact ? railMaximumWidth : fullMaximumWidth);
     if (compact == m_compact && m_forms->currentIndex() == (compact ? 1 : 0))
         return;
     m_compact = compact;
     m_forms->setCurrentIndex(compact ? 1 : 0);
-    setMinimumWidth(compact ? railWidth : fullMinimumWidth);
-    setMaximumWidth(compact ? railMaximumWidth : fullMaximumWidth);
     updateGeometry();
     emit compactChanged(compact);
 }
