@@ -59,6 +59,15 @@ QString rowStamp()
     return storedForm(stamp);
 }
 
+QString rowStampAfter(const QString& stored)
+{
+    const QString given = rowStamp();
+    const std::optional<QString> held = normalize(stored);
+    if (!held)
+        return given;
+    return std::max(given, later(*held, std::chrono::microseconds(1)));
+}
+
 QString lastRowStamp()
 {
     const qint64 stamp = lastGivenRowStamp.load();

@@ -584,6 +584,22 @@ private slots:
         QCOMPARE(entryIds(store().entries().entriesByTask().value(task.id)), expected);
     }
 
+    // A task inserted by a device whose clock runs an hour fast, then renamed
+    // on another: the next reload shows the new title.
+    void reloadTakesTheEditOfARowStampedAhead()
+    {
+        const Project project = StoreFixture::insertProject(m_fx.me(), u"Website"_s);
+        const QString ahead = QDateTime::currentDateTimeUtc().addSecs(3600).toString(Qt::ISODateWithMs);
+        const TaskItem task =
+            StoreFixture::insertTask(m_fx.me(), project.id, u"Draft"_s, {{u"updated_at"_s, ahead}});
+        awaitTask(store().sync().refreshAll(m_fx.auth()));
+        QCOMPARE(taskTitles(store().tasks().tasksByProject().value(project.id)), QStringList{u"Draft"_s});
+
+        changed<TaskItem>(u"tasks"_s, task.id, {{u"title"_s, u"Final"_s}});
+        awaitTask(store().sync().refreshAll(m_fx.auth()));
+        QCOMPARE(taskTitles(store().tasks().tasksByProject().value(project.id)), QStringList{u"Final"_s});
+    }
+
     // The answer to the write of logged time's total is held while another
     // device moves the task to another project, or deletes it: when the
     // answer lands, the task stays where it went, or out.
