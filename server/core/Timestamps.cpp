@@ -62,6 +62,9 @@ QString rowStamp()
 QString rowStampAfter(const QString& stored)
 {
     const QString given = rowStamp();
+    // Mostly a stamp in the stored form that the clock has passed: no need to read it.
+    if (stored.size() == given.size() && stored.endsWith(QStringLiteral("+00:00")) && stored < given)
+        return given;
     const std::optional<QString> held = normalize(stored);
     if (!held)
         return given;
