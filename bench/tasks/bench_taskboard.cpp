@@ -159,7 +159,7 @@ void oneTaskChange(benchmark::State& state)
     b.delegate->painted = 0;
     for (auto _ : state) {
         task.time_spent_seconds += 60;
-        b.store.tasks().replaceTask(task);
+        b.store.sync().applyRealtimeChange(RealtimeChange::taskUpdated(task));
         QCoreApplication::processEvents();
         ++changes;
     }

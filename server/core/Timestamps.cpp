@@ -59,6 +59,18 @@ QString rowStamp()
     return storedForm(stamp);
 }
 
+QString rowStampAfter(const QString& stored)
+{
+    const QString given = rowStamp();
+    // Mostly a stamp in the stored form that the clock has passed: no need to read it.
+    if (stored.size() == given.size() && stored.endsWith(QStringLiteral("+00:00")) && stored < given)
+        return given;
+    const std::optional<QString> held = normalize(stored);
+    if (!held)
+        return given;
+    return std::max(given, later(*held, std::chrono::microseconds(1)));
+}
+
 QString lastRowStamp()
 {
     const qint64 stamp = lastGivenRowStamp.load();

@@ -16,6 +16,10 @@ QString now();
 // than every stamp this process gave before, so that a write conditional on the
 // `updated_at` it read never also matches a row written again meanwhile.
 QString rowStamp();
+// The stamp of the next write of a row stamped `stored`: rowStamp(), or a
+// microsecond past `stored` when that is later (a stamp an insert brought from
+// ahead of the clock), so that a row's stamp only rises.
+QString rowStampAfter(const QString& stored);
 // Makes rowStamp() give only stamps later than `stored`, a stamp in the stored form.
 void rowStampsAfter(const QString& stored);
 // The last stamp rowStamp() gave, or was set after, in the stored form; empty before either.

@@ -179,8 +179,8 @@ HttpResponse Procedures::voidInvoice(const QJsonObject& arguments, const QString
     }
     if (status != QStringLiteral("void")) {
         // The schema's trigger releases the invoice's entry and trip links.
-        m_db.prepare(QStringLiteral("UPDATE invoices SET status = 'void', updated_at = %1 WHERE id = ?1")
-                         .arg(RestSchema::nowExpression()))
+        m_db.prepare(QStringLiteral("UPDATE invoices SET status = 'void', updated_at = "
+                                    "row_stamp_after(updated_at) WHERE id = ?1"))
             .bind(1, invoiceId)
             .run();
     }

@@ -389,12 +389,26 @@ void rowStamp(sqlite3_context* context, int, sqlite3_value**)
     sqlite3_result_text(context, stamp.constData(), int(stamp.size()), SQLITE_TRANSIENT);
 }
 
+// row_stamp_after(stamp): the stamp of a row's next write, past the stamp it
+// has, as the hosted backend's trigger stamps an update.
+void rowStampAfter(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+    const QByteArray stamp = Timestamps::rowStampAfter(text ? QString::fromUtf8(text) : QString()).toUtf8();
+    sqlite3_result_text(context, stamp.constData(), int(stamp.size()), SQLITE_TRANSIENT);
+}
+
 void installRowStamp(Database& db)
 {
-    const int rc = sqlite3_create_function_v2(db.handle(), "row_stamp", 0, SQLITE_UTF8 | SQLITE_INNOCUOUS,
-                                              nullptr, rowStamp, nullptr, nullptr, nullptr);
+    int rc = sqlite3_create_function_v2(db.handle(), "row_stamp", 0, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr,
+                                        rowStamp, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         throw DatabaseError(rc, QStringLiteral("cannot register row_stamp"));
+    }
+    rc = sqlite3_create_function_v2(db.handle(), "row_stamp_after", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS,
+                                    nullptr, rowStampAfter, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        throw DatabaseError(rc, QStringLiteral("cannot register row_stamp_after"));
     }
 }
 

@@ -9,7 +9,6 @@
 #include "StatementCache.h"
 #include "TextLengths.h"
 #include "core/Database.h"
-#include "core/Timestamps.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -405,7 +404,7 @@ HttpResponse RowService::update(const RowRequest& request, const QJsonObject& bo
                 sets.append(RowJson::quoted(column->name) + QStringLiteral(" = ") + params.add(value));
             }
             if (table.hasColumn(QStringLiteral("updated_at"))) {
-                sets.append(QStringLiteral("\"updated_at\" = ") + params.add(Timestamps::rowStamp()));
+                sets.append(QStringLiteral("\"updated_at\" = row_stamp_after(\"updated_at\")"));
             }
             const QString sql =
                 QStringLiteral("UPDATE %1 SET %2 WHERE rowid IN (SELECT value FROM json_each(%3))")

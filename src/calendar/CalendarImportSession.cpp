@@ -7,6 +7,7 @@
 #include "records/Clock.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
+#include "store/DoorWrite.h"
 #include "store/SameAccount.h"
 #include "store/StoreTexts.h"
 #include "store/TaskBodies.h"
@@ -262,11 +263,13 @@ QCoro::Task<void> CalendarImportSession::runImport()
                 const std::optional<QString> userId = m_auth.userId();
                 if (!token || !userId)
                     continue;
-                const TaskInsert insert = newTaskRow(*userId, target->id, event);
+                const auto send = [token = *token, insert = newTaskRow(*userId, target->id, event)] {
+                    return Supabase::shared().insert<TaskItem>(u"tasks"_s, token, insert);
+                };
                 QString failure;
                 QList<TaskItem> rows;
                 try {
-                    rows = co_await Supabase::shared().insert<TaskItem>(u"tasks"_s, *token, insert);
+                    rows = co_await DoorWrite::tasks(m_store, m_auth, send);
                 } catch (...) {
                     failure = StoreTexts::failure(StoreTexts::createTaskFailed());
                 }
@@ -281,7 +284,6 @@ QCoro::Task<void> CalendarImportSession::runImport()
                 if (rows.isEmpty())
                     continue;
                 task = rows.first();
-                m_store.tasks().replaceTask(*task);
                 created.insert(key, *task);
             }
         }

@@ -6,6 +6,7 @@
 #include "projects/ProfileCurrency.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
+#include "store/DoorWrite.h"
 #include "store/SameAccount.h"
 #include "store/StoreTexts.h"
 #include "text/Loc.h"
@@ -110,10 +111,13 @@ QCoro::Task<void> NewProjectForm::create()
     }
 
     row.user_id = *userId;
+    const auto send = [token = *token, row] {
+        return Supabase::shared().insert<Project>(u"projects"_s, token, row);
+    };
     QList<Project> stored;
     QString failure;
     try {
-        stored = co_await Supabase::shared().insert<Project>(u"projects"_s, *token, row);
+        stored = co_await DoorWrite::newProjects(*store, *auth, send);
     } catch (...) {
         failure = StoreTexts::failure(StoreTexts::createProjectFailed());
     }
@@ -132,7 +136,6 @@ QCoro::Task<void> NewProjectForm::create()
     }
 
     const Project project = stored.first();
-    store->account().putProjectFirst(project);
     store->view().setSelectedProjectId(project.id);
     store->view().setSidebarSelection(ViewState::SidebarSelection::project(project.id));
     store->view().setSelectedTaskId(std::nullopt);

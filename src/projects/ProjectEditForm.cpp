@@ -6,6 +6,7 @@
 #include "projects/ProfileCurrency.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
+#include "store/DoorWrite.h"
 #include "store/ProjectArea.h"
 #include "store/RowQueries.h"
 #include "store/SameAccount.h"
@@ -49,12 +50,17 @@ struct ProjectEditForm::ColumnsAnswer
 
 namespace {
 
-QCoro::Task<ProjectEditForm::ColumnsAnswer> sendColumns(QString token, QString projectId, ProjectPatch patch)
+// Writes the columns through the store's door: the row that comes back
+// replaces the store's copy, unless the project is gone meanwhile.
+QCoro::Task<ProjectEditForm::ColumnsAnswer> sendColumns(AppStore& store, AuthStore& auth, QString token,
+                                                        QString projectId, ProjectPatch patch)
 {
     ProjectEditForm::ColumnsAnswer answer;
+    const auto send = [token, query = RowQueries::byId(projectId), patch] {
+        return Supabase::shared().update<Project>(projectsTable, token, query, patch);
+    };
     try {
-        answer.rows = co_await Supabase::shared().update<Project>(projectsTable, token,
-                                                                  RowQueries::byId(projectId), patch);
+        answer.rows = co_await DoorWrite::projectChanges(store, auth, send);
     } catch (...) {
         answer.failure = StoreTexts::failure(StoreTexts::updateProjectFailed());
     }
@@ -158,7 +164,7 @@ QCoro::Task<void> ProjectEditForm::save()
 
     QStringList failures;
     if (!isEmpty(patch)) {
-        const ColumnsAnswer answer = co_await sendColumns(*token, projectId, patch);
+        const ColumnsAnswer answer = co_await sendColumns(*store, *auth, *token, projectId, patch);
         if (!alive || !account)
             co_return;
         if (const std::optional<QString> failure = storeColumns(*store, self, answer))
@@ -166,10 +172,13 @@ QCoro::Task<void> ProjectEditForm::save()
     }
 
     if (write) {
+        const auto send = [token = *token, projectId, write = *write] {
+            return Earnings::writeProjectBilling(Supabase::shared(), token, projectId, write);
+        };
         std::optional<Project> row;
         QString failure;
         try {
-            row = co_await Earnings::writeProjectBilling(Supabase::shared(), *token, projectId, *write);
+            row = co_await DoorWrite::projectChanges(*store, *auth, send);
         } catch (...) {
             failure = StoreTexts::failure(StoreTexts::updateBillingFailed());
         }
@@ -180,12 +189,9 @@ QCoro::Task<void> ProjectEditForm::save()
             failures.append(failure);
         } else if (!row) {
             failures.append(notStored());
-        } else {
-            store->account().replaceProjectIfPresent(*row);
-            if (self) {
-                self->m_project = *row;
-                self->m_loadedBilling = write->billing;
-            }
+        } else if (self) {
+            self->m_project = *row;
+            self->m_loadedBilling = write->billing;
         }
     }
 
@@ -216,7 +222,7 @@ QCoro::Task<void> ProjectEditForm::archive()
         co_return;
     }
 
-    const ColumnsAnswer answer = co_await sendColumns(*token, projectId, patch);
+    const ColumnsAnswer answer = co_await sendColumns(*store, *auth, *token, projectId, patch);
     if (!alive || !account)
         co_return;
     const std::optional<QString> failure = storeColumns(*store, self, answer);
@@ -233,7 +239,6 @@ std::optional<QString> ProjectEditForm::storeColumns(AppStore& store, const QPoi
     }
     if (answer.rows.isEmpty())
         return notStored();
-    store.account().replaceProjectIfPresent(answer.rows.first());
     if (self)
         self->m_project = answer.rows.first();
     return std::nullopt;

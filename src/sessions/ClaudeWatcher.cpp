@@ -9,6 +9,7 @@
 #include "sessions/TrackingSettings.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
+#include "store/DoorWrite.h"
 #include "store/ProjectBodies.h"
 #include "store/StoreOperation.h"
 #include "store/StoreTexts.h"
@@ -178,9 +179,12 @@ QCoro::Task<bool> logBurst(QString projectId, QString title, QString description
     insert.title = text(u"taskTitlePrefix"_s) + title;
     insert.priority = TaskPriority::medium;
     insert.description = description;
+    const auto send = [token = user->token, insert] {
+        return Supabase::shared().insert<TaskItem>(u"tasks"_s, token, insert);
+    };
     QList<TaskItem> rows;
     try {
-        rows = co_await Supabase::shared().insert<TaskItem>(u"tasks"_s, user->token, insert);
+        rows = co_await DoorWrite::tasks(app, auth, send);
     } catch (...) {
         if (alive)
             app.setLastError(StoreTexts::failure(StoreTexts::createTaskFailed()));
@@ -189,7 +193,6 @@ QCoro::Task<bool> logBurst(QString projectId, QString title, QString description
     if (!alive || rows.isEmpty())
         co_return false;
     const TaskItem task = rows.first();
-    app.tasks().replaceTask(task);
     const double minutes = double(activeSeconds) / 60.0;
     if (!skipZero || minutes > 0) {
         co_await app.entries().logManualMinutes(task, minutes, auth);
@@ -569,9 +572,12 @@ QCoro::Task<std::optional<Project>> ClaudeWatcher::createProject(QString cwd, QS
     insert.name = folderName(cwd);
     insert.description = description;
     insert.status = ProjectStatus::active;
+    const auto send = [token = user->token, insert] {
+        return Supabase::shared().insert<Project>(u"projects"_s, token, insert);
+    };
     QList<Project> rows;
     try {
-        rows = co_await Supabase::shared().insert<Project>(u"projects"_s, user->token, insert);
+        rows = co_await DoorWrite::newProjects(app, auth, send);
     } catch (...) {
         if (alive)
             app.setLastError(StoreTexts::failure(StoreTexts::createProjectFailed()));
@@ -579,7 +585,6 @@ QCoro::Task<std::optional<Project>> ClaudeWatcher::createProject(QString cwd, QS
     }
     if (!alive || rows.isEmpty())
         co_return std::nullopt;
-    app.account().putProjectFirst(rows.first());
     app.view().setSelectedProjectId(rows.first().id);
     co_return rows.first();
 }

@@ -5,6 +5,7 @@
 #include "pricing/PriceColumns.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
+#include "store/DoorWrite.h"
 #include "store/FailuresKept.h"
 #include "store/ProjectBodies.h"
 #include "store/StoreTexts.h"
@@ -152,7 +153,6 @@ QCoro::Task<AIApplyOutcome> AIResultApply::applyProjectDraft(AIProjectDraft draf
         if (!made.row)
             co_return outcome;
         const Project& project = *made.row;
-        m_store.account().putProjectFirst(project);
         m_store.view().setSelectedProjectId(project.id);
         outcome.projectsCreated += 1;
         outcome.newProjectIds.append(project.id);
@@ -233,7 +233,6 @@ QCoro::Task<AIApplyOutcome> AIResultApply::applyToOneProject(AIParseResult resul
                 m_store.setAiProgress(std::nullopt);
                 co_return outcome;
             }
-            m_store.account().putProjectFirst(*made.row);
             m_store.view().setSelectedProjectId(made.row->id);
             outcome.projectsCreated = 1;
             outcome.newProjectIds.append(made.row->id);
@@ -331,9 +330,11 @@ AIResultApply::insertProject(ProjectInsert insert, AuthStore& auth, SameAccount 
     if (!token || !userId)
         co_return made;
     insert.user_id = *userId;
+    const auto send = [token = *token, insert] {
+        return Supabase::shared().insert<Project>(u"projects"_s, token, insert);
+    };
     try {
-        const QList<Project> rows =
-            co_await Supabase::shared().insert<Project>(u"projects"_s, *token, insert);
+        const QList<Project> rows = co_await DoorWrite::newProjects(m_store, auth, send);
         if (!rows.isEmpty())
             made.row = rows.first();
     } catch (...) {

@@ -55,7 +55,8 @@ private:
     QCoro::Task<AIApplyOutcome> logOnBestTask(AIParseResult result, QString projectId, AIApplyOutcome outcome,
                                               AuthStore& auth, SameAccount account);
 
-    // Inserts with a fresh token as the signed-in user; none without either.
+    // Inserts with a fresh token as the signed-in user, the row put first in
+    // the projects; none without either.
     QCoro::Task<Inserted<Project>> insertProject(ProjectInsert insert, AuthStore& auth, SameAccount account);
     // Counts a created task and focuses the first.
     void countTask(const TaskItem& task, AIApplyOutcome& outcome);

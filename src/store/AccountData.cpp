@@ -306,19 +306,16 @@ void AccountData::putProjectFirst(const Project& project)
     m_projects.modify([&](QList<Project>& list) { putFirst(list, project); });
 }
 
-bool AccountData::replaceProjectIfPresent(const Project& project)
+void AccountData::replaceProjectIfPresent(const Project& project)
 {
     const QList<Project>& held = projects();
     const auto found =
         std::find_if(held.cbegin(), held.cend(), [&](const Project& p) { return p.id == project.id; });
-    if (found == held.cend())
-        return false;
-    if (RowVersions::isOlder(project, *found))
-        return true;
+    if (found == held.cend() || RowVersions::isOlder(project, *found))
+        return;
     m_projectDoor.noteWritten(project.id);
     const qsizetype index = found - held.cbegin();
     m_projects.modify([&](QList<Project>& list) { list.replace(index, project); });
-    return true;
 }
 
 void AccountData::putInvoiceFirst(const Invoice& invoice)

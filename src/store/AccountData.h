@@ -60,9 +60,6 @@ public:
     RowDoor::Pass openProjectPass() { return m_projectDoor.open(); }
     // Every list back to empty, as when nobody is signed in.
     void clearLocally();
-    // Replaces the project of the same id in place, else adds it at the end;
-    // nothing for a project deleted while requests sent before are out.
-    void upsertProjectLocally(const Project& project);
     // The project was deleted: drops it, and keeps it out of what requests
     // sent before now still bring.
     void removeProjectLocally(const QString& projectId);
@@ -98,9 +95,6 @@ public:
     // device wrote may arrive before the write's own answer); a row replaced
     // in place is not added back when it has gone meanwhile.
 
-    void putProjectFirst(const Project& project);
-    // False when no project has that id.
-    bool replaceProjectIfPresent(const Project& project);
     void putTeamFirst(const Team& team);
     void putInvoiceFirst(const Invoice& invoice);
     void replaceInvoiceIfPresent(const Invoice& invoice);
@@ -122,6 +116,23 @@ signals:
 
 private:
     friend class StoreSeed;
+    // What may put a single project row into the list: the change feed, the
+    // store's own writes, which hold a pass of the door while they are out,
+    // and the writes made elsewhere, which go through DoorWrite.
+    friend class DoorWrite;
+    friend class ProjectArea;
+    friend class SyncArea;
+
+    // A project from the change feed: replaces the project of the same id in
+    // place, else adds it at the end; nothing for a project deleted while
+    // requests sent before are out.
+    void upsertProjectLocally(const Project& project);
+
+    // A new project, first; nothing for a project deleted while requests
+    // sent before are out.
+    void putProjectFirst(const Project& project);
+    // A changed project, in place; not added back when it has gone meanwhile.
+    void replaceProjectIfPresent(const Project& project);
 
     template <typename T>
     using Value = Published<AccountData, T>;

@@ -92,13 +92,6 @@ public:
     // list, wrapping around; the first open task when `task` is not among them.
     std::optional<TaskItem> neighborTask(const TaskItem& task, int direction) const;
 
-    // The one way a single row re-enters the lists, from a write's answer or
-    // the change feed: replaces the held copy of the task wherever it is
-    // held, moved to the front of its own project's list when the row names
-    // another project, else puts it first there. An older version of the held
-    // row (RowVersions) changes nothing, nor does a row of a task deleted
-    // while requests sent before the deletion are out.
-    void replaceTask(const TaskItem& task);
     // Replaces every list; a task held in a newer version than the one given
     // stays as held.
     void replaceAllTasks(QHash<QString, QList<TaskItem>> lists);
@@ -168,6 +161,26 @@ signals:
 private:
     friend class SavingMark;
     friend class StopInFlight;
+    // What may put a single task row into the lists: the change feed, the
+    // store's own writes, which hold a pass of the door while they are out,
+    // and the writes made elsewhere, which go through DoorWrite.
+    friend class DoorWrite;
+    friend class SyncArea;
+    friend class TaskWrites;
+    friend class BulkTaskWrites;
+    friend class RunningTimer;
+    friend class TimeLogging;
+    friend class EntryArea;
+    friend class ProjectArea;
+    friend class StoreSeed;
+
+    // The one way a single row re-enters the lists, from a write's answer or
+    // the change feed: replaces the held copy of the task wherever it is
+    // held, moved to the front of its own project's list when the row names
+    // another project, else puts it first there. An older version of the held
+    // row (RowVersions) changes nothing, nor does a row of a task deleted
+    // while requests sent before the deletion are out.
+    void replaceTask(const TaskItem& task);
 
     void announceTaskLists();
     void beginSaving(const QString& taskId);

@@ -6,6 +6,7 @@
 #include "pricing/PriceWrites.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
+#include "store/DoorWrite.h"
 #include "store/SameAccount.h"
 #include "store/StoreTexts.h"
 
@@ -64,16 +65,15 @@ QCoro::Task<TaskSaveOutcome> saveTaskEdits(AppStore& store, AuthStore& auth, Tas
             outcome.signedOut = true;
             co_return outcome;
         }
-        const QueryItems query = rowById(task.id);
+        const auto send = [token = *token, query = rowById(task.id), patch = *patch] {
+            return Supabase::shared().update<TaskItem>(u"tasks"_s, token, query, patch);
+        };
         try {
-            const QList<TaskItem> rows =
-                co_await Supabase::shared().update<TaskItem>(u"tasks"_s, *token, query, *patch);
+            const QList<TaskItem> rows = co_await DoorWrite::tasks(store, auth, send);
             if (!alive || !account)
                 co_return outcome;
-            if (!rows.isEmpty()) {
+            if (!rows.isEmpty())
                 outcome.task = rows.first();
-                store.tasks().replaceTask(rows.first());
-            }
         } catch (...) {
             if (!alive || !account)
                 co_return outcome;
@@ -90,15 +90,15 @@ QCoro::Task<TaskSaveOutcome> saveTaskEdits(AppStore& store, AuthStore& auth, Tas
             outcome.signedOut = true;
             co_return outcome;
         }
+        const auto send = [token = *token, taskId = task.id, price = *price] {
+            return Earnings::writeTaskPrice(Supabase::shared(), token, taskId, price);
+        };
         try {
-            const std::optional<TaskItem> row =
-                co_await Earnings::writeTaskPrice(Supabase::shared(), *token, task.id, *price);
+            const std::optional<TaskItem> row = co_await DoorWrite::tasks(store, auth, send);
             if (!alive || !account)
                 co_return outcome;
-            if (row) {
+            if (row)
                 outcome.task = *row;
-                store.tasks().replaceTask(*row);
-            }
         } catch (...) {
             if (!alive || !account)
                 co_return outcome;

@@ -335,34 +335,34 @@ void ProjectHeroTest::keptMoneyMatchesAWholeCount()
         switch (change) {
         case TaskChange::complete:
             projectHeroTask.status = TaskStatus::completed;
-            store.tasks().replaceTask(projectHeroTask);
+            store.sync().applyRealtimeChange(RealtimeChange::taskUpdated(projectHeroTask));
             break;
         case TaskChange::reopen:
             projectHeroTask = store.tasks().tasksByProject().value(project.id).at(2 * step);
             projectHeroTask.status = TaskStatus::notStarted;
-            store.tasks().replaceTask(projectHeroTask);
+            store.sync().applyRealtimeChange(RealtimeChange::taskUpdated(projectHeroTask));
             break;
         case TaskChange::moreTime:
             projectHeroTask.time_spent_seconds += 1237;
-            store.tasks().replaceTask(projectHeroTask);
+            store.sync().applyRealtimeChange(RealtimeChange::taskUpdated(projectHeroTask));
             break;
         case TaskChange::ownPrice:
             projectHeroTask.billing = Billing{};
             projectHeroTask.billing->model = BillingModel::hourly;
             projectHeroTask.billing->unit_price = 12.34;
-            store.tasks().replaceTask(projectHeroTask);
+            store.sync().applyRealtimeChange(RealtimeChange::taskUpdated(projectHeroTask));
             break;
         case TaskChange::leave:
             projectHeroTask.project_id = other.id;
-            store.tasks().replaceTask(projectHeroTask);
+            store.sync().applyRealtimeChange(RealtimeChange::taskUpdated(projectHeroTask));
             break;
         case TaskChange::arrive: {
             TaskItem arriving = store.tasks().tasksByProject().value(other.id).value(0, projectHeroTask);
             arriving.project_id = project.id;
-            store.tasks().replaceTask(arriving);
+            store.sync().applyRealtimeChange(RealtimeChange::taskUpdated(arriving));
             // Then a change in place of a task of the longer list.
             projectHeroTask.time_spent_seconds += 59;
-            store.tasks().replaceTask(projectHeroTask);
+            store.sync().applyRealtimeChange(RealtimeChange::taskUpdated(projectHeroTask));
             break;
         }
         }
@@ -394,7 +394,7 @@ void ProjectHeroTest::changesAddNoLookFollowers()
     for (int i = 0; i < 6; ++i) {
         projectHeroTask.time_spent_seconds += 60;
         projectHeroTask.status = i % 2 == 0 ? TaskStatus::completed : TaskStatus::notStarted;
-        store.tasks().replaceTask(projectHeroTask);
+        store.sync().applyRealtimeChange(RealtimeChange::taskUpdated(projectHeroTask));
     }
     QCOMPARE(hero.percentLabel()->text(), u"0%"_s);
     QCOMPARE(lookFollowers(), followers);

@@ -182,7 +182,8 @@ void FinderListsTest::paletteRowTexts()
     QFETCH(QStringList, subtitles);
     AppStore store;
     seedGarden(store);
-    store.tasks().replaceTask(ShellTest::task(u"t6"_s, u"p2"_s, u"50%@ off"_s));
+    store.sync().applyRealtimeChange(
+        RealtimeChange::taskUpdated(ShellTest::task(u"t6"_s, u"p2"_s, u"50%@ off"_s)));
     Loc::shared().setLang(lang);
     const QList<PaletteAction> rows = FinderLists::paletteResults(store, {}, query);
     QStringList shownLabels;

@@ -45,6 +45,16 @@ public:
     {
         store.account().replaceProjects(std::move(projects));
     }
+    // A project row as the answer to a write of the store brings it: a new
+    // one first, a changed one in place.
+    static void newProject(AppStore& store, const Project& project)
+    {
+        store.account().putProjectFirst(project);
+    }
+    static void changedProject(AppStore& store, const Project& project)
+    {
+        store.account().replaceProjectIfPresent(project);
+    }
     static void teams(AppStore& store, QList<Team> teams) { store.account().m_teams = std::move(teams); }
     static void membersByTeam(AppStore& store, QHash<QString, QList<TeamMember>> members)
     {

@@ -352,8 +352,8 @@ private slots:
                 StoreFixture::insertTask(m_fx.me(), m_project.id, u"round %1"_s.arg(round),
                                          {{u"status"_s, u"in_progress"_s},
                                           {u"started_at"_s, StoreFixture::isoText(now().addSecs(-300))}});
-            store().tasks().replaceTask(task);
-            logging.tasks().replaceTask(task);
+            store().sync().applyRealtimeChange(RealtimeChange::taskUpdated(task));
+            logging.sync().applyRealtimeChange(RealtimeChange::taskUpdated(task));
 
             QCoro::Task<std::optional<TaskItem>> stop = store().tasks().stopTimer(task, m_fx.auth());
             QCoro::Task<bool> log = logging.entries().logManualMinutes(task, 10, m_fx.auth());

@@ -175,7 +175,8 @@ void LiveSyncTest::echoOfOwnInsertCausesNoDuplicate()
     startSyncAndWaitForFeed();
 
     const TaskItem task = StoreFixture::insertTask(m_fx.me(), project.id, QStringLiteral("mine"));
-    store().tasks().replaceTask(task); // as the store's own write does with the returned row
+    store().sync().applyRealtimeChange(
+        RealtimeChange::taskUpdated(task)); // as the store's own write does with the returned row
     const TimeEntry entry = StoreFixture::insertEntry(m_fx.me(), task, now(), 30);
     store().entries().appendEntryLocally(entry);
     const TaskItem marker = StoreFixture::insertTask(m_fx.me(), project.id, QStringLiteral("marker"));

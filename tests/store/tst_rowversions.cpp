@@ -120,14 +120,14 @@ private:
     {
         if constexpr (std::is_same_v<Row, TaskItem>) {
             if (arrival == Arrival::taskAnswered || arrival == Arrival::taskFromFeed)
-                store().tasks().replaceTask(row);
+                store().sync().applyRealtimeChange(RealtimeChange::taskUpdated(row));
             else
                 store().tasks().replaceAllTasks({{row.project_id, {row}}});
         } else if constexpr (std::is_same_v<Row, Project>) {
             if (arrival == Arrival::projectAnswered)
-                store().account().replaceProjectIfPresent(row);
+                StoreSeed::changedProject(store(), row);
             else if (arrival == Arrival::projectFromFeed)
-                store().account().upsertProjectLocally(row);
+                store().sync().applyRealtimeChange(RealtimeChange::projectUpserted(row));
             else
                 store().account().replaceProjects({row});
         } else if constexpr (std::is_same_v<Row, Trip>) {
@@ -466,7 +466,7 @@ private slots:
 
         deletedElsewhere(u"projects"_s, gone.id);
         // Made here: the row the insert answered goes first, as a new project's form puts it.
-        store().account().putProjectFirst(StoreFixture::insertProject(m_fx.me(), u"Quick"_s));
+        StoreSeed::newProject(store(), StoreFixture::insertProject(m_fx.me(), u"Quick"_s));
         // The feed brings the changes in order: once the added project is in, so is the deletion.
         StoreFixture::insertProject(m_fx.me(), u"Added elsewhere"_s);
         const QStringList expected{u"Added elsewhere"_s, u"Kept"_s, u"Quick"_s};
@@ -582,6 +582,22 @@ private slots:
         QCoro::waitFor(std::move(reading));
         QCOMPARE(store().lastError(), std::nullopt);
         QCOMPARE(entryIds(store().entries().entriesByTask().value(task.id)), expected);
+    }
+
+    // A task inserted by a device whose clock runs an hour fast, then renamed
+    // on another: the next reload shows the new title.
+    void reloadTakesTheEditOfARowStampedAhead()
+    {
+        const Project project = StoreFixture::insertProject(m_fx.me(), u"Website"_s);
+        const QString ahead = QDateTime::currentDateTimeUtc().addSecs(3600).toString(Qt::ISODateWithMs);
+        const TaskItem task =
+            StoreFixture::insertTask(m_fx.me(), project.id, u"Draft"_s, {{u"updated_at"_s, ahead}});
+        awaitTask(store().sync().refreshAll(m_fx.auth()));
+        QCOMPARE(taskTitles(store().tasks().tasksByProject().value(project.id)), QStringList{u"Draft"_s});
+
+        changed<TaskItem>(u"tasks"_s, task.id, {{u"title"_s, u"Final"_s}});
+        awaitTask(store().sync().refreshAll(m_fx.auth()));
+        QCOMPARE(taskTitles(store().tasks().tasksByProject().value(project.id)), QStringList{u"Final"_s});
     }
 
     // The answer to the write of logged time's total is held while another

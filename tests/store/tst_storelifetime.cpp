@@ -3,6 +3,7 @@
 // sanitizer build runs this to catch any use of a destroyed area.
 #include "StoreFixture.h"
 #include "records/UserDefaults.h"
+#include "store/DoorWrite.h"
 #include "store/TimerStore.h"
 #include "support/TestMain.h"
 
@@ -31,6 +32,7 @@ struct Rows
     TaskItem running;
     TimeEntry entry;
     Trip trip;
+    QString token; // the signed-in user's, for writes sent through the door
 };
 
 using Operation = std::function<QCoro::Task<void>(AppStore&, AuthStore&, const Rows&)>;
@@ -85,6 +87,22 @@ const QHash<QString, Operation>& operations()
          [](AppStore& s, AuthStore& a, const Rows& r) {
              const QDateTime end = QDateTime::currentDateTimeUtc();
              return ignoringAnswer(s.entries().logCalendarEvent(r.idle, end.addSecs(-600), end, a));
+         }},
+        {u"doorWriteTasks"_s,
+         [](AppStore& s, AuthStore& a, const Rows& r) {
+             const QJsonObject patch{{u"title"_s, u"renamed"_s}};
+             const auto send = [token = r.token, query = QueryItems{{u"id"_s, u"eq."_s + r.idle.id}}, patch] {
+                 return Supabase::shared().update<TaskItem>(u"tasks"_s, token, query, patch);
+             };
+             return ignoringAnswer(DoorWrite::tasks(s, a, send));
+         }},
+        {u"doorWriteNewProjects"_s,
+         [](AppStore& s, AuthStore& a, const Rows& r) {
+             const QJsonArray rows{QJsonObject{{u"name"_s, u"New"_s}}};
+             const auto send = [token = r.token, rows] {
+                 return Supabase::shared().insert<Project>(u"projects"_s, token, rows);
+             };
+             return ignoringAnswer(DoorWrite::newProjects(s, a, send));
          }},
         {u"loadTrips"_s, [](AppStore& s, AuthStore& a, const Rows&) { return s.trips().loadTrips(a); }},
         {u"reloadBilledTrips"_s,
@@ -170,6 +188,7 @@ void StoreLifetimeTest::storeGoneWhileOperationWaits()
          {u"started_at"_s, StoreFixture::isoText(QDateTime::currentDateTimeUtc().addSecs(-90))}});
     rows.entry = StoreFixture::insertEntry(me, rows.idle, QDateTime::currentDateTimeUtc(), 60);
     rows.trip = StoreFixture::insertRow<Trip>(me, u"trips"_s, {{u"started_at"_s, u"2026-12-01T08:00:00Z"_s}});
+    rows.token = me.token;
 
     auto store = std::make_unique<AppStore>();
     TimerStore timer;

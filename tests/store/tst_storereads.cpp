@@ -293,7 +293,7 @@ private slots:
         store.sync().applyRealtimeChange(
             RealtimeClient::Change::projectUpserted(project(u"p0"_s, u"Older"_s)));
         store.sync().applyRealtimeChange(RealtimeClient::Change::projectUpserted(mine));
-        store.account().putProjectFirst(mine);
+        StoreSeed::newProject(store, mine);
         QCOMPARE(store.account().projects().size(), 2);
         QCOMPARE(store.account().projects().first(), mine);
 

@@ -249,7 +249,8 @@ private slots:
         store.tasks().replaceAllTasks(lists); // unchanged lists still re-bind
         QCOMPARE(binds.count(), 2);
 
-        store.tasks().replaceTask(task(u"r"_s)); // the row came back stopped
+        store.sync().applyRealtimeChange(
+            RealtimeChange::taskUpdated(task(u"r"_s))); // the row came back stopped
         QVERIFY(!timer.activeTaskId());
         QVERIFY(!timer.isTicking());
 
@@ -309,17 +310,17 @@ private slots:
         AppStore store;
         store.tasks().replaceAllTasks({{u"p"_s, {task(u"a"_s), task(u"b"_s)}}});
 
-        store.tasks().replaceTask(titled(task(u"b"_s), u"renamed"_s));
+        store.sync().applyRealtimeChange(RealtimeChange::taskUpdated(titled(task(u"b"_s), u"renamed"_s)));
         QCOMPARE(idsOf(store.tasks().tasksByProject().value(u"p"_s)), (QStringList{u"a"_s, u"b"_s}));
         QCOMPARE(store.tasks().tasksByProject().value(u"p"_s).at(1).title, QStringLiteral("renamed"));
 
-        store.tasks().replaceTask(task(u"new"_s));
+        store.sync().applyRealtimeChange(RealtimeChange::taskUpdated(task(u"new"_s)));
         QCOMPARE(idsOf(store.tasks().tasksByProject().value(u"p"_s)),
                  (QStringList{u"new"_s, u"a"_s, u"b"_s}));
 
         TaskItem elsewhere = task(u"x"_s);
         elsewhere.project_id = QStringLiteral("q");
-        store.tasks().replaceTask(elsewhere);
+        store.sync().applyRealtimeChange(RealtimeChange::taskUpdated(elsewhere));
         QCOMPARE(idsOf(store.tasks().tasksByProject().value(u"q"_s)), QStringList{u"x"_s});
         QCOMPARE(store.tasks().tasksByProject().value(u"p"_s).size(), 3);
     }
@@ -365,7 +366,7 @@ private slots:
         if (change == u"delete")
             store.tasks().removeDeletedTask(written.id);
         else
-            store.tasks().replaceTask(written);
+            store.sync().applyRealtimeChange(RealtimeChange::taskUpdated(written));
         if (!read)
             read.emplace(store.tasks().openPass());
 

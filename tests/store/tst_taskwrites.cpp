@@ -119,7 +119,7 @@ private:
     TaskItem loadedTask(const QString& title, QJsonObject fields = {})
     {
         const TaskItem task = StoreFixture::insertTask(me(), m_project.id, title, std::move(fields));
-        store().tasks().replaceTask(task);
+        store().sync().applyRealtimeChange(RealtimeChange::taskUpdated(task));
         return task;
     }
     TaskItem loadedRunningTask(const QString& title, qint64 secondsAgo, qint64 total = 0)
@@ -155,7 +155,7 @@ TaskItem TaskWritesTest::readOnlyTask()
     StoreFixture::addMember(mate, team.id, me(), u"viewer"_s);
     const Project theirs = StoreFixture::insertProject(mate, u"Theirs"_s, {{u"team_id"_s, team.id}});
     const TaskItem task = StoreFixture::insertTask(mate, theirs.id, u"not mine"_s);
-    store().tasks().replaceTask(task);
+    store().sync().applyRealtimeChange(RealtimeChange::taskUpdated(task));
     return task;
 }
 

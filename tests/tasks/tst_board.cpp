@@ -420,7 +420,7 @@ void BoardTest::oneChangeRepaintsOneRow()
     QCoreApplication::processEvents();
     counting->painted.clear();
     QSignalSpy rows(&m_board.model(), &QAbstractItemModel::dataChanged);
-    m_board.store().tasks().replaceTask(changed.first());
+    m_board.store().sync().applyRealtimeChange(RealtimeChange::taskUpdated(changed.first()));
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().at(0).value<QModelIndex>().row(), 3);
     QTRY_COMPARE(counting->painted, QStringList{u"Renamed"_s});

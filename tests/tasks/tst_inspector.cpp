@@ -241,7 +241,7 @@ void InspectorTest::priorityCategoryAndRate()
     const QList<TaskItem> fixed = awaitTask(Supabase::shared().update<TaskItem>(
         u"tasks"_s, m_board.me().token, {{u"id"_s, u"eq."_s + task.id}},
         QJsonObject{{u"billing"_s, QJsonObject{{u"model"_s, u"fixed"_s}, {u"amount"_s, 400}}}}));
-    m_board.store().tasks().replaceTask(fixed.first());
+    m_board.store().sync().applyRealtimeChange(RealtimeChange::taskUpdated(fixed.first()));
     QVERIFY(!fields->rateField()->isVisibleTo(fields));
     QCOMPARE(fields->ownPriceNote()->text(),
              u"This task has its own price. Change it under Price for this task."_s);

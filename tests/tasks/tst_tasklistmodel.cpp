@@ -125,7 +125,7 @@ void TaskListModelTest::oneChangedTaskTellsOfItsRowOnly()
     QSignalSpy moved(m_model.get(), &QAbstractItemModel::layoutChanged);
     TaskItem c = positioned(u"c"_s, 2);
     c.title = u"renamed"_s;
-    m_store->tasks().replaceTask(c);
+    m_store->sync().applyRealtimeChange(RealtimeChange::taskUpdated(c));
     QCOMPARE(changedRows(changed), QStringList{u"2-2"_s});
     QCOMPARE(reset.size(), 0);
     QCOMPARE(moved.size(), 0);
@@ -133,7 +133,7 @@ void TaskListModelTest::oneChangedTaskTellsOfItsRowOnly()
 
     // The same row again changes nothing.
     changed.clear();
-    m_store->tasks().replaceTask(c);
+    m_store->sync().applyRealtimeChange(RealtimeChange::taskUpdated(c));
     QVERIFY(changed.isEmpty());
 }
 
@@ -175,7 +175,7 @@ void TaskListModelTest::oneChangeMovesItsRow()
     QSignalSpy reset(m_model.get(), &QAbstractItemModel::modelReset);
     TaskItem task = positioned(id, position);
     task.priority = priority;
-    m_store->tasks().replaceTask(task);
+    m_store->sync().applyRealtimeChange(RealtimeChange::taskUpdated(task));
 
     const int now = to < 0 ? from : to;
     QCOMPARE(changedRows(changed), QStringList{u"%1-%1"_s.arg(now)});
@@ -199,14 +199,14 @@ void TaskListModelTest::oneChangeUnderFilterRemovesAndInserts()
     QSignalSpy listChanged(m_model.get(), &TaskListModel::listChanged);
     TaskItem c = positioned(u"c"_s, 2);
     c.status = TaskStatus::completed;
-    m_store->tasks().replaceTask(c);
+    m_store->sync().applyRealtimeChange(RealtimeChange::taskUpdated(c));
     QCOMPARE(removed.size(), 1);
     QCOMPARE(removed.first().at(1).toInt(), 2);
     QCOMPARE(m_model->rowOf(u"d"_s), 2);
     QCOMPARE(shownIds(*m_model), sortedIds(*m_store));
 
     c.status = TaskStatus::notStarted;
-    m_store->tasks().replaceTask(c);
+    m_store->sync().applyRealtimeChange(RealtimeChange::taskUpdated(c));
     QCOMPARE(inserted.size(), 1);
     QCOMPARE(inserted.first().at(1).toInt(), 2);
     QCOMPARE(shownIds(*m_model), sortedIds(*m_store));
@@ -221,7 +221,7 @@ void TaskListModelTest::arrivalsAndDeparturesInsertAndRemove()
     QSignalSpy removed(m_model.get(), &QAbstractItemModel::rowsRemoved);
     QSignalSpy reset(m_model.get(), &QAbstractItemModel::modelReset);
     QSignalSpy listChanged(m_model.get(), &TaskListModel::listChanged);
-    m_store->tasks().replaceTask(positioned(u"f"_s, 5));
+    m_store->sync().applyRealtimeChange(RealtimeChange::taskUpdated(positioned(u"f"_s, 5)));
     QCOMPARE(inserted.size(), 1);
     QCOMPARE(inserted.first().at(1).toInt(), 5);
     m_store->tasks().removeDeletedTask(u"b"_s);
@@ -256,7 +256,7 @@ void TaskListModelTest::filterThatChangesMembersResets()
 {
     TaskItem done = positioned(u"b"_s, 1);
     done.status = TaskStatus::completed;
-    m_store->tasks().replaceTask(done);
+    m_store->sync().applyRealtimeChange(RealtimeChange::taskUpdated(done));
     QSignalSpy reset(m_model.get(), &QAbstractItemModel::modelReset);
     QSignalSpy listChanged(m_model.get(), &TaskListModel::listChanged);
     m_store->view().setTaskFilter(ViewState::TaskFilter::done);
@@ -291,7 +291,7 @@ void TaskListModelTest::tickTouchesRunningRows()
     running.status = TaskStatus::inProgress;
     running.started_at = u"2026-12-13T08:59:00Z"_s;
     running.time_spent_seconds = 60;
-    m_store->tasks().replaceTask(running);
+    m_store->sync().applyRealtimeChange(RealtimeChange::taskUpdated(running));
     QCOMPARE(m_timer->activeTaskId(), std::optional<QString>(u"c"_s));
     QCOMPARE(m_model->index(2).data(TaskListModel::ElapsedRole).toString(), u"2:00"_s);
     QVERIFY(m_model->index(1).data(TaskListModel::ElapsedRole).toString().isEmpty());
@@ -329,7 +329,7 @@ void TaskListModelTest::rowDataFollowsTheStore()
     fixed.billing = Billing{};
     fixed.billing->model = BillingModel::fixed;
     fixed.billing->amount = 500;
-    m_store->tasks().replaceTask(fixed);
+    m_store->sync().applyRealtimeChange(RealtimeChange::taskUpdated(fixed));
     const TaskRowData own = m_model->index(0).data(TaskListModel::RowDataRole).value<TaskRowData>();
     QVERIFY(own.price.custom);
     QCOMPARE(own.invoice.text, u"VAST"_s);

@@ -370,7 +370,7 @@ private slots:
         for (const TaskStatus status : {TaskStatus::completed, TaskStatus::inProgress}) {
             live.status = status;
             live.time_spent_seconds += 600;
-            m_fx.store().tasks().replaceTask(live);
+            m_fx.store().sync().applyRealtimeChange(RealtimeChange::taskUpdated(live));
             QCOMPARE(totals->text(), chart.totalsText());
         }
         QCOMPARE(totals->text(), u"1h 50m · "_s + formatMoney(150, u"EUR"_s));

@@ -56,6 +56,8 @@ private slots:
     void timerClaim();
     void repeatedTimerEntryIsRefused();
     void everyUpdateStampsAMomentOfItsOwn();
+    void anUpdateStampsPastAStampFromAhead_data();
+    void anUpdateStampsPastAStampFromAhead();
     void preferences();
     void singleObject_data();
     void singleObject();
@@ -537,6 +539,56 @@ void TestRestRows::everyUpdateStampsAMomentOfItsOwn()
                  .value(QStringLiteral("title"))
                  .toString(),
              QStringLiteral("Round 29"));
+}
+
+// A row inserted with a stamp of its own ahead of the clock (a device whose
+// clock runs fast): its next update is stamped past that stamp, as the hosted
+// backend's trigger does, so a client that holds the inserted row takes the
+// update as the newer version.
+void TestRestRows::anUpdateStampsPastAStampFromAhead_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QJsonObject>("row");
+    QTest::addColumn<QJsonObject>("change");
+    QTest::addColumn<QString>("ahead");
+    const QString anHour =
+        QDateTime::currentDateTimeUtc().addSecs(3600).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) +
+        QStringLiteral("000+00:00");
+    QTest::newRow("a task an hour ahead")
+        << QStringLiteral("tasks")
+        << QJsonObject{{QStringLiteral("user_id"), m_alice.id},
+                       {QStringLiteral("project_id"), m_project},
+                       {QStringLiteral("title"), QStringLiteral("Ahead")},
+                       {QStringLiteral("priority"), QStringLiteral("low")}}
+        << QJsonObject{{QStringLiteral("title"), QStringLiteral("Renamed")}} << anHour;
+    QTest::newRow("a project a day ahead, in another zone")
+        << QStringLiteral("projects") << QJsonObject{{QStringLiteral("name"), QStringLiteral("Ahead")}}
+        << QJsonObject{{QStringLiteral("name"), QStringLiteral("Renamed")}}
+        << QDateTime::currentDateTimeUtc().addDays(1).toOffsetFromUtc(-5 * 3600).toString(Qt::ISODateWithMs);
+}
+
+void TestRestRows::anUpdateStampsPastAStampFromAhead()
+{
+    QFETCH(QString, table);
+    QFETCH(QJsonObject, row);
+    QFETCH(QJsonObject, change);
+    QFETCH(QString, ahead);
+    row.insert(QStringLiteral("updated_at"), ahead);
+    const HttpReply created = m_client->post(table, m_alice, row);
+    QCOMPARE(created.status, 201);
+    const QString inserted = created.row().value(QStringLiteral("updated_at")).toString();
+    QCOMPARE(QDateTime::fromString(inserted, Qt::ISODateWithMs),
+             QDateTime::fromString(ahead, Qt::ISODateWithMs));
+
+    const QString id = created.row().value(QStringLiteral("id")).toString();
+    QString stamp = inserted;
+    for (int round = 0; round < 2; ++round) {
+        const HttpReply changed = m_client->patch(table + QStringLiteral("?id=eq.") + id, m_alice, change);
+        QCOMPARE(changed.rows().size(), 1);
+        const QString next = changed.row().value(QStringLiteral("updated_at")).toString();
+        QVERIFY2(next > stamp, qPrintable(next + QStringLiteral(" after ") + stamp));
+        stamp = next;
+    }
 }
 
 void TestRestRows::preferences()
