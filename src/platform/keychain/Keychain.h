@@ -24,6 +24,9 @@
 // its place: the item ends as the last call asked, and each caller is told
 // that outcome. At the end of the program the calls still asked are made, but
 // a service that holds its answer is waited for two seconds or so at most.
+// A locked keyring is unlocked when a call needs it, which the Secret Service
+// asks the user; when the user declines, no later call of the run asks again
+// and each fails at once.
 namespace Keychain {
 
 // The text stored under `name`; none when there is no such item, the
@@ -37,6 +40,8 @@ QCoro::Task<std::optional<QString>> get(QString name);
 QCoro::Task<bool> set(QString name, QString value);
 
 // Deletes the item stored under `name`; nothing happens when there is none.
-QCoro::Task<void> remove(QString name);
+// False, with a log line, when the item may still be there (the keyring
+// stays locked or cannot be reached).
+QCoro::Task<bool> remove(QString name);
 
 } // namespace Keychain
