@@ -3,8 +3,8 @@
 namespace {
 
 // Why a sign-in or a confirmation mail failed, the resend-confirmation
-// button, why a signed-in session ended, and what became of the password of a
-// remember-me sign-in. "{n}" is filled by the caller.
+// button, why a signed-in session ended, what became of the password of a
+// remember-me sign-in, and a sign-out the keyring did not finish. "{n}" is filled by the caller.
 
 constexpr TextEntry signInMessageTextsEnglish[] = {
     {u"errInvalidCredentials", u"Wrong email or password."},
@@ -23,6 +23,12 @@ constexpr TextEntry signInMessageTextsEnglish[] = {
      u"Vornelo saves the password once the keyring answers."},
     {u"passwordNotSaved", u"Your password was not remembered: the keyring (Secret Service) could not keep "
                           u"it, and Vornelo never stores it anywhere else."},
+    {u"passwordNotKept", u"\"Remember me\" could not be kept: Vornelo was closed before the keyring (Secret "
+                         u"Service) saved your password. Sign in with \"Remember me\" again to keep it."},
+    {u"signOutUnfinished",
+     u"Your last sign-out is not finished: the keyring (Secret Service) did not remove "
+     u"the saved sign-in. That account stays signed out; Vornelo tries again at the next "
+     u"start."},
 };
 
 constexpr TextEntry signInMessageTextsDutch[] = {
@@ -43,6 +49,14 @@ constexpr TextEntry signInMessageTextsDutch[] = {
      u"ingelogd; Vornelo bewaart het wachtwoord zodra de sleutelbos antwoordt."},
     {u"passwordNotSaved", u"Je wachtwoord is niet onthouden: de sleutelbos (Secret Service) kon het niet "
                           u"bewaren, en Vornelo bewaart het nergens anders."},
+    {u"passwordNotKept",
+     u"\"Onthoud mij\" kon niet worden bewaard: Vornelo werd gesloten voordat de sleutelbos "
+     u"(Secret Service) je wachtwoord had bewaard. Log opnieuw in met \"Onthoud mij\" om het "
+     u"te bewaren."},
+    {u"signOutUnfinished",
+     u"Je laatste afmelding is niet voltooid: de sleutelbos (Secret Service) heeft de "
+     u"bewaarde aanmelding niet verwijderd. Dat account blijft afgemeld; Vornelo probeert "
+     u"het bij de volgende start opnieuw."},
 };
 
 constexpr TextEntry signInMessageTextsGerman[] = {
