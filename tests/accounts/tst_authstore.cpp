@@ -20,6 +20,7 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -64,6 +65,20 @@ private:
     Supabase& m_client;
     Supabase::SessionLimits m_limits;
 };
+
+// Whether the keychain made a call again that the keyring left unanswered;
+// set from the keychain's thread through the message handler.
+std::atomic<bool> authStoreKeychainAskedAgain = false;
+QtMessageHandler authStorePassedHandler = nullptr;
+
+void authStoreNoteKeychainAskedAgain(QtMsgType type, const QMessageLogContext& context,
+                                     const QString& message)
+{
+    if (message.contains(u"Keychain call made again"))
+        authStoreKeychainAskedAgain = true;
+    if (authStorePassedHandler)
+        authStorePassedHandler(type, context, message);
+}
 
 // A task run to its end, its answer kept.
 template <typename T>
@@ -811,7 +826,7 @@ void AuthStoreTest::stalledKeyringKeepsTheSessionWhole_data()
     QTest::newRow("sign out") << true;
 }
 
-// The keyring holds its answers for longer than the bus waits (a hung
+// The keyring holds its answers for longer than the keychain waits for one (a hung
 // service) while the user switches to another account or signs out; then it
 // answers, and the program starts again. The keyring then holds the session
 // switched to, whole, or nothing of the account signed out of.
@@ -833,6 +848,10 @@ void AuthStoreTest::stalledKeyringKeepsTheSessionWhole()
 
     const pid_t keyring = secretServiceProcess();
     QVERIFY(keyring > 0);
+    authStoreKeychainAskedAgain = false;
+    const QtMessageHandler earlierHandler = qInstallMessageHandler(authStoreNoteKeychainAskedAgain);
+    authStorePassedHandler = earlierHandler;
+    const auto restoreHandler = qScopeGuard([earlierHandler] { qInstallMessageHandler(earlierHandler); });
     ::kill(keyring, SIGSTOP);
     auto resume = qScopeGuard([keyring] { ::kill(keyring, SIGCONT); });
     if (signOut) {
@@ -842,8 +861,8 @@ void AuthStoreTest::stalledKeyringKeepsTheSessionWhole()
         QCoro::waitFor(store.switchAccount(store.accounts().at(0)));
         QCOMPARE(store.email(), first);
     }
-    // Past the moment when the bus gives up on the keyring's first answer (25 s).
-    QTest::qWait(27000);
+    // Past the moment when the keychain gave up on the keyring's first answer and asked again.
+    QTRY_VERIFY_WITH_TIMEOUT(authStoreKeychainAskedAgain.load(), 20000);
     resume.dismiss();
     ::kill(keyring, SIGCONT);
     keychainSettled();

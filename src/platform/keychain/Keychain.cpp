@@ -116,6 +116,8 @@ public:
                                      &g_object_unref);
         if (!service)
             return false;
+        if (m_answerPatience > 0)
+            g_dbus_proxy_set_default_timeout(G_DBUS_PROXY(service.get()), m_answerPatience);
         std::unique_ptr<gchar, decltype(&g_free)> path(
             secret_service_read_alias_dbus_path_sync(service.get(), "default", cancellable, failure.out()),
             &g_free);
@@ -178,6 +180,10 @@ private:
     }
 
     bool m_declined = false;
+    // How long the calls to the service wait for its answer, in milliseconds:
+    // the bus's own time-out (25 s) unless VORNELO_KEYCHAIN_TIMEOUT_MS sets
+    // another, as the tests of a stalled keyring do.
+    const int m_answerPatience = qEnvironmentVariableIntValue("VORNELO_KEYCHAIN_TIMEOUT_MS");
 };
 
 // Takes the GCancellable's reference.

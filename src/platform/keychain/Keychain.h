@@ -17,7 +17,8 @@
 // waits. The calls run one at a time in the order they were made, so a read
 // sees every write made before it, awaited or not. A write whose outcome does
 // not matter may be started without awaiting it. A call the service leaves
-// unanswered until the bus gives up on it (25 s) is made again until the
+// unanswered until the bus gives up on it (25 s; the environment variable
+// VORNELO_KEYCHAIN_TIMEOUT_MS sets another time in milliseconds) is made again until the
 // service answers, and the calls made meanwhile wait for it and then run: no
 // write or delete is dropped because an earlier call was slow. A write or
 // delete of an item made while an earlier one of that item still waits takes
