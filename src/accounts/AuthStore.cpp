@@ -240,6 +240,7 @@ QCoro::Task<AuthStore::LaunchCleanup> AuthStore::finishEarlierSignOut()
     if (items.isEmpty())
         co_return cleanup;
     QPointer<AuthStore> self(this);
+    const std::shared_ptr<AuthService> service = m_service;
     const quint64 mark = m_signOutMark;
     const quint64 passwordSave = m_passwordSave;
     if (cleanup.passwordLeft)
@@ -257,7 +258,7 @@ QCoro::Task<AuthStore::LaunchCleanup> AuthStore::finishEarlierSignOut()
     const std::optional<StoredSession> session = text ? StoredSession::decode(*text) : std::nullopt;
     if (record.items.contains(KeychainItems::session()) && session && session->refreshToken &&
         (!session->userId || record.signedOut.contains(*session->userId)))
-        endServerSession(m_service, Clock::now(), std::nullopt, session->refreshToken, std::nullopt);
+        endServerSession(service, Clock::now(), std::nullopt, session->refreshToken, std::nullopt);
     bool passwordRemoved = false;
     for (std::size_t index = 0; index < removals.size(); ++index) {
         const bool removed = co_await removals[index];
