@@ -4,8 +4,10 @@
 
 #include "accounts/AuthService.h"
 #include "accounts/KeychainItems.h"
+#include "accounts/PendingSignOut.h"
 #include "accounts/StoredSession.h"
 #include "accounts/TokenRefreshJob.h"
+#include "accounts/UnsavedPassword.h"
 #include "backend/SupabaseError.h"
 #include "platform/keychain/Keychain.h"
 #include "records/Clock.h"
@@ -21,6 +23,7 @@
 #include <chrono>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -59,6 +62,9 @@ AuthStore::AuthStore(std::shared_ptr<AuthService> service, QObject* parent)
     if (!settings.contains(rememberMeKey))
         settings.setValue(rememberMeKey, true);
     setRememberMe(settings.value(rememberMeKey, true).toBool());
+    // Accounts signed out of before the keychain confirmed it stay out of the list.
+    for (const QString& id : PendingSignOut::stored().unlisted)
+        m_forgottenBeforeLoad.insert(id);
     loadAccounts();
 }
 
@@ -211,9 +217,73 @@ QCoro::Task<std::optional<QString>> AuthStore::tokenAfterUnauthorized(QString re
 QCoro::Task<void> AuthStore::restore()
 {
     QPointer<AuthStore> self(this);
+    const quint64 epoch = m_sessionEpoch;
+    const LaunchCleanup cleanup = co_await finishEarlierSignOut();
+    if (!self)
+        co_return;
+    if (cleanup.sessionCleared)
+        co_await restoreStoredSession(epoch);
+    if (self && cleanup.passwordLeft && !m_isSignedIn && !m_lastError)
+        setLastError(signInMessageText(QStringLiteral("passwordNotKept"), Loc::currentCode()));
+}
+
+QCoro::Task<AuthStore::LaunchCleanup> AuthStore::finishEarlierSignOut()
+{
+    const PendingSignOut::Record record = PendingSignOut::stored();
+    LaunchCleanup cleanup;
+    cleanup.passwordLeft = UnsavedPassword::wasLeft();
+    QStringList items = record.items;
+    // The keychain may hold that password or an earlier one: neither is the
+    // one the user asked to keep, so none is kept.
+    if (cleanup.passwordLeft && !items.contains(KeychainItems::password()))
+        items.append(KeychainItems::password());
+    if (items.isEmpty())
+        co_return cleanup;
+    QPointer<AuthStore> self(this);
+    const std::shared_ptr<AuthService> service = m_service;
+    const quint64 mark = m_signOutMark;
+    const quint64 passwordSave = m_passwordSave;
+    if (cleanup.passwordLeft)
+        setPasswordNotice(signInMessageText(QStringLiteral("passwordNotKept"), Loc::currentCode()));
+    // Read, then removed, before anything else is asked of the keychain: a
+    // sign-in meanwhile writes after these.
+    QCoro::Task<std::optional<QString>> leftover = Keychain::get(KeychainItems::session());
+    std::vector<QCoro::Task<bool>> removals;
+    for (const QString& item : std::as_const(items))
+        removals.push_back(removeSignedOutItem(item, mark));
+
+    // A session signed out of while the server could not be reached may
+    // still be open there: it ends now, if the server answers.
+    const std::optional<QString> text = co_await leftover;
+    const std::optional<StoredSession> session = text ? StoredSession::decode(*text) : std::nullopt;
+    if (record.items.contains(KeychainItems::session()) && session && session->refreshToken &&
+        (!session->userId || record.signedOut.contains(*session->userId)))
+        endServerSession(service, Clock::now(), std::nullopt, session->refreshToken, std::nullopt);
+    bool passwordRemoved = false;
+    for (std::size_t index = 0; index < removals.size(); ++index) {
+        const bool removed = co_await removals[index];
+        if (items.at(qsizetype(index)) == KeychainItems::password())
+            passwordRemoved = removed;
+    }
+    if (!self)
+        co_return cleanup;
+    if (cleanup.passwordLeft && passwordRemoved && m_passwordSave == passwordSave)
+        UnsavedPassword::settled();
+    QStringList sessionItems = KeychainItems::legacySession();
+    sessionItems.append(KeychainItems::session());
+    const QStringList stillThere = PendingSignOut::stored().items;
+    cleanup.sessionCleared = std::none_of(sessionItems.cbegin(), sessionItems.cend(),
+                                          [&](const QString& item) { return stillThere.contains(item); });
+    co_return cleanup;
+}
+
+QCoro::Task<void> AuthStore::restoreStoredSession(quint64 epoch)
+{
+    QPointer<AuthStore> self(this);
     const std::optional<StoredSession> stored = co_await StoredSession::read();
-    // A sign-in made while a slow keyring was read stands.
-    if (!self || m_isSignedIn || !stored || !stored->refreshToken)
+    // A sign-in made while a slow keyring was read stands, and so does a
+    // sign-out after it: the stored session is no longer the one to restore.
+    if (!self || m_isSignedIn || m_sessionEpoch != epoch || !stored || !stored->refreshToken)
         co_return;
     const QString used = *stored->refreshToken;
     const std::shared_ptr<AuthService> service = m_service;
@@ -226,9 +296,10 @@ QCoro::Task<void> AuthStore::restore()
         // by one) are not taken for it.
         const std::optional<QString> subject = accessTokenSubject(response.access_token);
         const bool whole = subject && (!stored->userId || *stored->userId == *subject);
-        if (m_isSignedIn || !whole) {
+        const bool overtaken = m_isSignedIn || m_sessionEpoch != epoch;
+        if (overtaken || !whole) {
             rememberRotatedToken(used, response.refresh_token);
-            if (!m_isSignedIn)
+            if (!overtaken)
                 forgetStoredSession();
             co_return;
         }
@@ -241,7 +312,7 @@ QCoro::Task<void> AuthStore::restore()
         rememberCurrentAccount();
     } catch (...) {
         // A refused token: the e-mail and id stay for the sign-in screen.
-        if (self && !m_isSignedIn && isDeadSession(std::current_exception()))
+        if (self && !m_isSignedIn && m_sessionEpoch == epoch && isDeadSession(std::current_exception()))
             storeSession(StoredSession{std::nullopt, stored->email, stored->userId});
     }
 }
@@ -251,10 +322,39 @@ QCoro::Task<void> AuthStore::signOut()
     const std::optional<QString> access = m_accessToken;
     const std::optional<QString> refresh = m_refreshToken;
     const std::optional<QDateTime> expiresAt = m_accessExpiresAt;
+    signOutHere();
+    co_await endServerSession(m_service, Clock::now(), access, refresh, expiresAt);
+}
+
+void AuthStore::signOutHere()
+{
+    // Recorded before anything is asked of the keychain.
+    const QStringList items = signedOutItems();
+    PendingSignOut::add(m_userId, items);
+    const quint64 mark = ++m_signOutMark;
     if (m_userId)
         forgetAccount(*m_userId);
     endLocalSession();
-    co_await endServerSession(m_service, Clock::now(), access, refresh, expiresAt);
+    for (const QString& item : items)
+        removeSignedOutItem(item, mark);
+}
+
+QStringList AuthStore::signedOutItems()
+{
+    return QStringList{KeychainItems::session(), KeychainItems::password()} + KeychainItems::legacySession();
+}
+
+QCoro::Task<bool> AuthStore::removeSignedOutItem(QString item, quint64 mark)
+{
+    QPointer<AuthStore> self(this);
+    const bool removed = co_await Keychain::remove(item);
+    if (!self || mark != m_signOutMark)
+        co_return removed;
+    if (removed)
+        PendingSignOut::itemRemoved(item);
+    else if (!m_isSignedIn)
+        setLastError(signInMessageText(QStringLiteral("signOutUnfinished"), Loc::currentCode()));
+    co_return removed;
 }
 
 QCoro::Task<void> AuthStore::endServerSession(std::shared_ptr<AuthService> service, QDateTime now,
@@ -315,15 +415,14 @@ void AuthStore::forgetStoredSession()
 
 void AuthStore::endSessionAfterAccountDeletion()
 {
-    if (m_userId)
-        forgetAccount(*m_userId);
-    endLocalSession();
+    signOutHere();
 }
 
 // --- Published fields
 
 void AuthStore::setSignedIn(bool value)
 {
+    ++m_sessionEpoch;
     m_isSignedIn = value;
     emit isSignedInChanged();
 }

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -143,13 +144,19 @@ public:
     QCoro::Task<std::optional<QString>> tokenAfterUnauthorized(QString rejectedToken);
 
     // --- Session lifecycle
-    // Signs the stored session in again, unless someone signed in meanwhile.
-    // A stored session whose user id is not the one its token was issued to
-    // is not signed in, and is forgotten.
+    // Finishes what an earlier sign-out left in the keychain (the program
+    // ended, or the keyring did not answer, before it was removed), then
+    // signs the stored session in again, unless someone signed in or out
+    // meanwhile. A stored session whose user id is not the one its token was
+    // issued to is not signed in, and is forgotten. Says so in lastError when
+    // the earlier sign-out could not be finished, or when the password of a
+    // remember-me sign-in was not kept because the program ended first.
     QCoro::Task<void> restore();
     // The signed-in session is the one restore() brought back, not one signed in or switched to.
     bool isRestoredSession() const { return m_restoredSession; }
-    // Forgets the signed-in account, ends the session here at once and then on the server.
+    // Forgets the signed-in account, ends the session here at once and then
+    // on the server. What it removes from the keychain is recorded first, so
+    // that it holds through a quit, a crash or a keyring that does not answer.
     QCoro::Task<void> signOut();
     void endLocalSession();
     // Ends a dead session but keeps the e-mail, user id, password and the remembered entry.
@@ -201,6 +208,24 @@ private:
     // Once a run: the earlier release's items of the session go.
     void removeLegacyItems();
     void applySignedInUser(const std::optional<QString>& email, const std::optional<AuthUser>& user);
+    // Ends the session here for good: the account is forgotten, and the
+    // session's items leave the keychain, recorded until it confirms that.
+    void signOutHere();
+    // The keychain items a sign-out removes.
+    static QStringList signedOutItems();
+    // Removes `item`; its confirmation settles the record of the sign-out
+    // numbered `mark`, unless another sign-out came since.
+    QCoro::Task<bool> removeSignedOutItem(QString item, quint64 mark);
+    QCoro::Task<void> storeAccounts(QString text, QStringList listed, quint64 mark);
+    struct LaunchCleanup
+    {
+        // No session item of an account signed out of is left.
+        bool sessionCleared = true;
+        // The password of the last sign-in was not kept.
+        bool passwordLeft = false;
+    };
+    QCoro::Task<LaunchCleanup> finishEarlierSignOut();
+    QCoro::Task<void> restoreStoredSession(quint64 epoch);
     QCoro::Task<std::optional<QString>> refreshShared();
     // The refresh job: holds the store weakly and hands its result to every waiter.
     static QCoro::Task<void> runRefreshJob(QPointer<AuthStore> store, std::shared_ptr<AuthService> service,
@@ -250,4 +275,9 @@ private:
     std::optional<QString> m_backendUnavailable;
     bool m_restoredSession = false;
     bool m_legacyItemsRemoved = false;
+    // Counts every sign-in and sign-out: a restore overtaken by one changes nothing.
+    quint64 m_sessionEpoch = 0;
+    // Numbers the sign-outs of this run: a keychain confirmation settles the
+    // record only while no later sign-out was recorded.
+    quint64 m_signOutMark = 0;
 };

@@ -3,6 +3,7 @@
 #include "accounts/AuthService.h"
 #include "accounts/AuthStore.h"
 #include "accounts/KeychainItems.h"
+#include "accounts/PendingSignOut.h"
 #include "accounts/StoredSession.h"
 #include "platform/keychain/Keychain.h"
 
@@ -53,7 +54,18 @@ QCoro::Task<void> AuthStore::loadAccounts()
 
 void AuthStore::saveAccounts()
 {
-    Keychain::set(KeychainItems::accounts(), RememberedAccount::encodeList(m_accounts));
+    QStringList listed;
+    for (const RememberedAccount& account : std::as_const(m_accounts))
+        listed.append(account.id);
+    storeAccounts(RememberedAccount::encodeList(m_accounts), listed, m_signOutMark);
+}
+
+QCoro::Task<void> AuthStore::storeAccounts(QString text, QStringList listed, quint64 mark)
+{
+    QPointer<AuthStore> self(this);
+    const bool stored = co_await Keychain::set(KeychainItems::accounts(), text);
+    if (stored && self && mark == m_signOutMark)
+        PendingSignOut::listStored(listed);
 }
 
 void AuthStore::rememberCurrentAccount()
@@ -70,6 +82,7 @@ void AuthStore::rememberCurrentAccount()
     } else {
         accounts.append(RememberedAccount{*m_userId, *m_email, *m_refreshToken});
     }
+    PendingSignOut::rememberedAgain(*m_userId);
     setAccounts(std::move(accounts));
     saveAccounts();
 }

@@ -6,6 +6,7 @@
 #include "accounts/ErrorText.h"
 #include "accounts/KeychainItems.h"
 #include "accounts/OAuthSignIn.h"
+#include "accounts/UnsavedPassword.h"
 #include "platform/keychain/Keychain.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
@@ -70,9 +71,16 @@ QCoro::Task<void> AuthStore::storePassword(QString password)
         if (m_passwordSave == save)
             setPasswordNotice(signInMessageText(QStringLiteral("passwordSavePending"), Loc::currentCode()));
     });
+    // Until the keyring answers, a quit or a crash leaves the password unsaved: the next launch says so.
+    UnsavedPassword::saving();
     const bool stored = co_await Keychain::set(KeychainItems::password(), password);
-    if (!self || m_passwordSave != save)
+    if (!self) {
+        UnsavedPassword::settled();
         co_return;
+    }
+    if (m_passwordSave != save)
+        co_return;
+    UnsavedPassword::settled();
     ++m_passwordSave;
     if (stored) {
         setPasswordNotice(std::nullopt);
@@ -85,6 +93,7 @@ QCoro::Task<void> AuthStore::storePassword(QString password)
 
 void AuthStore::dropPasswordSave()
 {
+    UnsavedPassword::settled();
     ++m_passwordSave;
     setPasswordNotice(std::nullopt);
 }

@@ -3,8 +3,8 @@
 namespace {
 
 // Why a sign-in or a confirmation mail failed, the resend-confirmation
-// button, why a signed-in session ended, and what became of the password of a
-// remember-me sign-in. "{n}" is filled by the caller.
+// button, why a signed-in session ended, what became of the password of a
+// remember-me sign-in, and a sign-out the keyring did not finish. "{n}" is filled by the caller.
 
 constexpr TextEntry signInMessageTextsEnglish[] = {
     {u"errInvalidCredentials", u"Wrong email or password."},
@@ -23,6 +23,12 @@ constexpr TextEntry signInMessageTextsEnglish[] = {
      u"Vornelo saves the password once the keyring answers."},
     {u"passwordNotSaved", u"Your password was not remembered: the keyring (Secret Service) could not keep "
                           u"it, and Vornelo never stores it anywhere else."},
+    {u"passwordNotKept", u"\"Remember me\" could not be kept: Vornelo was closed before the keyring (Secret "
+                         u"Service) saved your password. Sign in with \"Remember me\" again to keep it."},
+    {u"signOutUnfinished",
+     u"Your last sign-out is not finished: the keyring (Secret Service) did not remove "
+     u"the saved sign-in. That account stays signed out; Vornelo tries again at the next "
+     u"start."},
 };
 
 constexpr TextEntry signInMessageTextsDutch[] = {
@@ -43,6 +49,14 @@ constexpr TextEntry signInMessageTextsDutch[] = {
      u"ingelogd; Vornelo bewaart het wachtwoord zodra de sleutelbos antwoordt."},
     {u"passwordNotSaved", u"Je wachtwoord is niet onthouden: de sleutelbos (Secret Service) kon het niet "
                           u"bewaren, en Vornelo bewaart het nergens anders."},
+    {u"passwordNotKept",
+     u"\"Onthoud mij\" kon niet worden bewaard: Vornelo werd gesloten voordat de sleutelbos "
+     u"(Secret Service) je wachtwoord had bewaard. Log opnieuw in met \"Onthoud mij\" om het "
+     u"te bewaren."},
+    {u"signOutUnfinished",
+     u"Je laatste afmelding is niet voltooid: de sleutelbos (Secret Service) heeft de "
+     u"bewaarde aanmelding niet verwijderd. Dat account blijft afgemeld; Vornelo probeert "
+     u"het bij de volgende start opnieuw."},
 };
 
 constexpr TextEntry signInMessageTextsGerman[] = {
@@ -64,6 +78,14 @@ constexpr TextEntry signInMessageTextsGerman[] = {
      u"Du bist angemeldet; Vornelo speichert das Passwort, sobald der Schlüsselbund antwortet."},
     {u"passwordNotSaved", u"Dein Passwort wurde nicht gespeichert: Der Schlüsselbund (Secret Service) konnte "
                           u"es nicht aufbewahren, und Vornelo speichert es nirgendwo sonst."},
+    {u"passwordNotKept",
+     u"\"Remember me\" konnte nicht beibehalten werden: Vornelo wurde beendet, bevor der "
+     u"Schlüsselbund (Secret Service) dein Passwort gespeichert hatte. Melde dich erneut mit "
+     u"\"Remember me\" an, um es zu behalten."},
+    {u"signOutUnfinished",
+     u"Deine letzte Abmeldung ist nicht abgeschlossen: Der Schlüsselbund (Secret Service) hat "
+     u"die gespeicherte Anmeldung nicht entfernt. Dieses Konto bleibt abgemeldet; Vornelo "
+     u"versucht es beim nächsten Start erneut."},
 };
 
 constexpr TextEntry signInMessageTextsFrench[] = {
@@ -85,6 +107,14 @@ constexpr TextEntry signInMessageTextsFrench[] = {
      u"êtes connecté ; Vornelo enregistre le mot de passe dès que le trousseau répond."},
     {u"passwordNotSaved", u"Votre mot de passe n'a pas été mémorisé : le trousseau (Secret Service) n'a pas "
                           u"pu le conserver, et Vornelo ne l'enregistre nulle part ailleurs."},
+    {u"passwordNotKept",
+     u"« Remember me » n'a pas pu être conservé : Vornelo a été fermé avant que le trousseau "
+     u"(Secret Service) n'enregistre votre mot de passe. Reconnectez-vous avec « Remember me » "
+     u"pour le conserver."},
+    {u"signOutUnfinished",
+     u"Votre dernière déconnexion n'est pas terminée : le trousseau (Secret Service) n'a pas "
+     u"supprimé la connexion enregistrée. Ce compte reste déconnecté ; Vornelo réessaiera au "
+     u"prochain démarrage."},
 };
 
 constexpr TextEntry signInMessageTextsSpanish[] = {
@@ -105,6 +135,14 @@ constexpr TextEntry signInMessageTextsSpanish[] = {
      u"sesión; Vornelo guardará la contraseña en cuanto el llavero responda."},
     {u"passwordNotSaved", u"Tu contraseña no se ha recordado: el llavero (Secret Service) no pudo guardarla, "
                           u"y Vornelo nunca la guarda en ningún otro sitio."},
+    {u"passwordNotKept",
+     u"No se pudo mantener \"Remember me\": Vornelo se cerró antes de que el llavero (Secret "
+     u"Service) guardara tu contraseña. Vuelve a iniciar sesión con \"Remember me\" para "
+     u"conservarla."},
+    {u"signOutUnfinished",
+     u"Tu último cierre de sesión no ha terminado: el llavero (Secret Service) no eliminó el "
+     u"inicio de sesión guardado. Esa cuenta sigue con la sesión cerrada; Vornelo lo volverá a "
+     u"intentar en el próximo inicio."},
 };
 
 constexpr TextEntry signInMessageTextsItalian[] = {
@@ -125,6 +163,14 @@ constexpr TextEntry signInMessageTextsItalian[] = {
      u"l'accesso; Vornelo salva la password non appena il portachiavi risponde."},
     {u"passwordNotSaved", u"La tua password non è stata memorizzata: il portachiavi (Secret Service) non ha "
                           u"potuto conservarla, e Vornelo non la salva da nessun'altra parte."},
+    {u"passwordNotKept",
+     u"Non è stato possibile mantenere \"Remember me\": Vornelo è stato chiuso prima che il "
+     u"portachiavi (Secret Service) salvasse la tua password. Accedi di nuovo con \"Remember "
+     u"me\" per conservarla."},
+    {u"signOutUnfinished",
+     u"La tua ultima disconnessione non è completa: il portachiavi (Secret Service) non ha "
+     u"rimosso l'accesso salvato. Quell'account resta disconnesso; Vornelo riproverà al "
+     u"prossimo avvio."},
 };
 
 constexpr TextEntry signInMessageTextsPortuguese[] = {
@@ -145,6 +191,14 @@ constexpr TextEntry signInMessageTextsPortuguese[] = {
      u"sessão iniciada; o Vornelo guarda a palavra-passe assim que o porta-chaves responder."},
     {u"passwordNotSaved", u"A tua palavra-passe não foi memorizada: o porta-chaves (Secret Service) não a "
                           u"conseguiu guardar, e o Vornelo nunca a guarda noutro lugar."},
+    {u"passwordNotKept",
+     u"Não foi possível manter \"Remember me\": o Vornelo foi fechado antes de o porta-chaves "
+     u"(Secret Service) guardar a tua palavra-passe. Inicia sessão de novo com \"Remember me\" "
+     u"para a manter."},
+    {u"signOutUnfinished",
+     u"A tua última saída não terminou: o porta-chaves (Secret Service) não removeu o início "
+     u"de sessão guardado. Essa conta continua com a sessão terminada; o Vornelo tenta de novo "
+     u"no próximo arranque."},
 };
 
 constexpr TextEntry signInMessageTextsJapanese[] = {
@@ -165,6 +219,14 @@ constexpr TextEntry signInMessageTextsJapanese[] = {
                              u"第、Vorneloがパスワードを保存します。"},
     {u"passwordNotSaved", u"パスワードは記憶されませんでした。キーリング（Secret "
                           u"Service）に保存できず、Vorneloは他の場所には保存しません。"},
+    {u"passwordNotKept",
+     u"「Remember me」を保持できませんでした。キーリング（Secret Service）がパスワードを"
+     u"保存する前にVorneloが終了しました。保持するには「Remember me」をオンにして再度サインインして"
+     u"ください。"},
+    {u"signOutUnfinished",
+     u"前回のサインアウトが完了していません。キーリング（Secret Service）が保存された"
+     u"サインイン情報を削除しませんでした。そのアカウントはサインアウトしたままです。Vornelo"
+     u"は次回の起動時に再試行します。"},
 };
 
 constexpr TextEntry signInMessageTextsThai[] = {
@@ -182,6 +244,11 @@ constexpr TextEntry signInMessageTextsThai[] = {
                              u"Vornelo จะบันทึกรหัสผ่านทันทีที่พวงกุญแจตอบสนอง"},
     {u"passwordNotSaved",
      u"ไม่ได้จดจำรหัสผ่านของคุณ: พวงกุญแจ (Secret Service) เก็บไว้ไม่ได้ และ Vornelo ไม่เคยเก็บรหัสผ่านไว้ที่อื่น"},
+    {u"passwordNotKept", u"ไม่สามารถคง \"Remember me\" ไว้ได้: Vornelo ถูกปิดก่อนที่พวงกุญแจ (Secret Service) "
+                         u"จะบันทึกรหัสผ่านของคุณ ลงชื่อเข้าใช้อีกครั้งพร้อม \"Remember me\" เพื่อเก็บไว้"},
+    {u"signOutUnfinished",
+     u"การออกจากระบบครั้งล่าสุดยังไม่เสร็จ: พวงกุญแจ (Secret Service) ไม่ได้ลบการลงชื่อเข้าใช้ที่บันทึกไว้ "
+     u"บัญชีนั้นยังคงออกจากระบบอยู่ Vornelo จะลองอีกครั้งเมื่อเริ่มครั้งถัดไป"},
 };
 
 } // namespace

@@ -25,7 +25,10 @@ inline void clearSessionItems()
     using namespace KeychainItems;
     for (const QString& item : QStringList{session(), password(), accounts()} + legacySession())
         QCoro::waitFor(Keychain::remove(item));
-    UserDefaults::open().remove(QStringLiteral("remember_me"));
+    QSettings settings = UserDefaults::open();
+    for (const QString& key : {QStringLiteral("remember_me"), QStringLiteral("vornelo.pendingSignOut"),
+                               QStringLiteral("vornelo.passwordSaving")})
+        settings.remove(key);
 }
 
 // The session item as the keychain holds it now; none when there is none.

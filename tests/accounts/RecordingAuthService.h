@@ -32,6 +32,8 @@ public:
     bool holdNextRefresh = false;
     RefreshGate gate;
     QStringList signedOutTokens;
+    // Thrown instead of ending a server session while set.
+    std::exception_ptr signOutFailure;
 
     QCoro::Task<RefreshResponse> refresh(QString refreshToken) override
     {
@@ -64,8 +66,10 @@ public:
     }
     QCoro::Task<void> signOut(QString accessToken) override
     {
+        if (signOutFailure)
+            std::rethrow_exception(signOutFailure);
         signedOutTokens.append(accessToken);
-        return m_real.signOut(accessToken);
+        co_await m_real.signOut(accessToken);
     }
     QString baseUrl() const override { return m_real.baseUrl(); }
 

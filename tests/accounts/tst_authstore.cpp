@@ -2,7 +2,9 @@
 #include "SecretServiceProcess.h"
 #include "accounts/AIConsentRecord.h"
 #include "accounts/AccountDeletion.h"
+#include "accounts/PendingSignOut.h"
 #include "accounts/ProfileOnboarding.h"
+#include "accounts/UnsavedPassword.h"
 #include "backend/SupabaseError.h"
 #include "records/Profile.h"
 #include "support/TestClock.h"
@@ -10,13 +12,18 @@
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
 
+#include <QFile>
 #include <QHostAddress>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
 
+#include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <sys/types.h>
 #include <vector>
@@ -28,6 +35,11 @@ Q_DECLARE_METATYPE(AuthStore::RegisterResult::Kind)
 namespace {
 
 constexpr double alwaysRefresh = std::numeric_limits<double>::infinity();
+
+// The argument that makes the test program a launch that signs out or in and quits.
+constexpr const char* authStoreQuitMode = "--act-then-quit";
+// Where that program finds the settings of the test that started it.
+constexpr const char* authStoreParentConfig = "VORNELO_AUTHSTORE_PARENT_CONFIG";
 
 // The server stalled (SIGSTOP) and the client's time-outs short, as long as it lives.
 class AuthStoreStall
@@ -53,6 +65,20 @@ private:
     Supabase& m_client;
     Supabase::SessionLimits m_limits;
 };
+
+// Whether the keychain made a call again that the keyring left unanswered;
+// set from the keychain's thread through the message handler.
+std::atomic<bool> authStoreKeychainAskedAgain = false;
+QtMessageHandler authStorePassedHandler = nullptr;
+
+void authStoreNoteKeychainAskedAgain(QtMsgType type, const QMessageLogContext& context,
+                                     const QString& message)
+{
+    if (message.contains(u"Keychain call made again"))
+        authStoreKeychainAskedAgain = true;
+    if (authStorePassedHandler)
+        authStorePassedHandler(type, context, message);
+}
 
 // A task run to its end, its answer kept.
 template <typename T>
@@ -98,9 +124,12 @@ private slots:
 
     void restoreAfterRestart();
     void restoreWithoutConnectionKeepsEverything();
+    void signInWhileTheSavedSessionIsReadStands_data();
     void signInWhileTheSavedSessionIsReadStands();
     void sessionKeptByTheEarlierRelease_data();
     void sessionKeptByTheEarlierRelease();
+    void signOutHoldsThroughAQuit_data();
+    void signOutHoldsThroughAQuit();
     void stalledKeyringKeepsTheSessionWhole_data();
     void stalledKeyringKeepsTheSessionWhole();
     void signOutForgetsTheAccount();
@@ -564,11 +593,20 @@ void AuthStoreTest::restoreWithoutConnectionKeepsEverything()
     QVERIFY(QCoro::waitFor(AuthStore::rememberedEmail()));
 }
 
+void AuthStoreTest::signInWhileTheSavedSessionIsReadStands_data()
+{
+    QTest::addColumn<bool>("signOut");
+    QTest::newRow("signed in") << false;
+    QTest::newRow("signed in and out") << true;
+}
+
 // The keyring is slow to give the saved session at launch, and meanwhile
-// another account signs in: that sign-in stands, and the saved account stays
-// remembered for a switch.
+// another account signs in (and out again): that sign-in (or sign-out)
+// stands, the saved session is not restored over it, and the saved account
+// stays remembered for a switch.
 void AuthStoreTest::signInWhileTheSavedSessionIsReadStands()
 {
+    QFETCH(bool, signOut);
     QString signingIn;
     QString saved;
     {
@@ -594,12 +632,14 @@ void AuthStoreTest::signInWhileTheSavedSessionIsReadStands()
     }(store, restored);
     QCoro::waitFor(store.signIn(signingIn, testPassword()));
     QVERIFY(store.isSignedIn());
+    if (signOut)
+        QCoro::waitFor(store.signOut());
     resume.dismiss();
     ::kill(keyring, SIGCONT);
     QTRY_VERIFY_WITH_TIMEOUT(restored, 20000);
 
-    QVERIFY(store.isSignedIn());
-    QCOMPARE(store.email(), signingIn);
+    QCOMPARE(store.isSignedIn(), !signOut);
+    QCOMPARE(store.email(), signOut ? std::nullopt : std::optional<QString>(signingIn));
     // The saved session was not renewed into this one.
     QCOMPARE(made.service->refreshCount, 0);
     const auto entry = std::find_if(store.accounts().cbegin(), store.accounts().cend(),
@@ -694,6 +734,91 @@ void AuthStoreTest::sessionKeptByTheEarlierRelease()
     QCOMPARE(store.email(), tokenEmail);
 }
 
+void AuthStoreTest::signOutHoldsThroughAQuit_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("sign-out") << u"signOut"_s;
+    QTest::newRow("sign-out that does not reach the server") << u"signOutOffline"_s;
+    QTest::newRow("sign-in with remember me") << u"signIn"_s;
+}
+
+// The keyring holds its answers while the user signs out (or in) and quits at
+// once: the program ends before the keyring took the session's items out (or
+// the password in). The next launch finishes the sign-out before it restores
+// anything, and ends on the server a session the sign-out could not end
+// there. A password left on its way is not offered, nor an earlier one in its
+// place, and the user is told that it was not kept.
+void AuthStoreTest::signOutHoldsThroughAQuit()
+{
+    QFETCH(QString, action);
+    const bool signingIn = action == u"signIn";
+    QString email;
+    {
+        StoreUnderTest earlier = makeStore(*m_server);
+        earlier.store->setRememberMe(true);
+        email = signedInAccount(*earlier.store, u"quit"_s);
+        earlier.store->endLocalSession();
+        if (!signingIn)
+            QCoro::waitFor(earlier.store->signIn(email, testPassword()));
+        keychainSettled();
+    }
+    if (signingIn)
+        QVERIFY(QCoro::waitFor(Keychain::set(KeychainItems::password(), u"an earlier password"_s)));
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(authStoreParentConfig), qEnvironmentVariable("XDG_CONFIG_HOME"));
+    program.setProcessEnvironment(environment);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {u"AuthStoreTest"_s, QString::fromLatin1(authStoreQuitMode), m_server->url().toString(),
+                   m_server->anonKey(), action, email});
+    QVERIFY(program.waitForStarted());
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += program.readAllStandardOutput()).contains("ready"), 20000);
+    QVERIFY2(said.contains(signingIn ? "signed out" : "signed in"), said.constData());
+
+    const pid_t keyring = secretServiceProcess();
+    QVERIFY(keyring > 0);
+    ::kill(keyring, SIGSTOP);
+    auto resume = qScopeGuard([keyring] { ::kill(keyring, SIGCONT); });
+    program.write("go\n");
+    QVERIFY2(program.waitForFinished(20000), "the program waited for the keyring");
+    QCOMPARE(program.exitCode(), 0);
+    resume.dismiss();
+    ::kill(keyring, SIGCONT);
+    // What the quit left in the keyring.
+    const QString leftover = storedRefreshToken();
+    QVERIFY(signingIn || !leftover.isEmpty());
+
+    StoreUnderTest next = makeStore(*m_server);
+    AuthStore& store = *next.store;
+    QCoro::waitFor(store.restore());
+    keychainSettled();
+
+    QVERIFY(!store.isSignedIn());
+    QVERIFY(!QCoro::waitFor(AuthStore::rememberedPassword()));
+    QVERIFY(PendingSignOut::stored().isEmpty());
+    QVERIFY(!UnsavedPassword::wasLeft());
+    if (signingIn) {
+        const QString notKept = signInMessageText(u"passwordNotKept"_s, u"en"_s);
+        QCOMPARE(store.lastError(), notKept);
+        QCOMPARE(store.passwordNotice(), notKept);
+        return;
+    }
+    QVERIFY(!store.lastError());
+    QVERIFY(!storedSession());
+    QVERIFY(store.accounts().isEmpty());
+    const std::optional<QString> list = QCoro::waitFor(Keychain::get(KeychainItems::accounts()));
+    QVERIFY(list);
+    QCOMPARE(RememberedAccount::decodeList(*list), QList<RememberedAccount>());
+    // The session is over on the server: ended by the sign-out, or now.
+    if (action == u"signOutOffline")
+        QTRY_COMPARE(next.service->signedOutTokens.size(), 1);
+    else
+        QTRY_COMPARE(next.service->refreshCount, 1);
+    QVERIFY_THROWS_EXCEPTION(SupabaseError, awaitTask(m_client->refresh(leftover)));
+}
+
 void AuthStoreTest::stalledKeyringKeepsTheSessionWhole_data()
 {
     QTest::addColumn<bool>("signOut"); // else a switch to the other account
@@ -701,7 +826,7 @@ void AuthStoreTest::stalledKeyringKeepsTheSessionWhole_data()
     QTest::newRow("sign out") << true;
 }
 
-// The keyring holds its answers for longer than the bus waits (a hung
+// The keyring holds its answers for longer than the keychain waits for one (a hung
 // service) while the user switches to another account or signs out; then it
 // answers, and the program starts again. The keyring then holds the session
 // switched to, whole, or nothing of the account signed out of.
@@ -723,6 +848,10 @@ void AuthStoreTest::stalledKeyringKeepsTheSessionWhole()
 
     const pid_t keyring = secretServiceProcess();
     QVERIFY(keyring > 0);
+    authStoreKeychainAskedAgain = false;
+    const QtMessageHandler earlierHandler = qInstallMessageHandler(authStoreNoteKeychainAskedAgain);
+    authStorePassedHandler = earlierHandler;
+    const auto restoreHandler = qScopeGuard([earlierHandler] { qInstallMessageHandler(earlierHandler); });
     ::kill(keyring, SIGSTOP);
     auto resume = qScopeGuard([keyring] { ::kill(keyring, SIGCONT); });
     if (signOut) {
@@ -732,8 +861,8 @@ void AuthStoreTest::stalledKeyringKeepsTheSessionWhole()
         QCoro::waitFor(store.switchAccount(store.accounts().at(0)));
         QCOMPARE(store.email(), first);
     }
-    // Past the moment when the bus gives up on the keyring's first answer (25 s).
-    QTest::qWait(27000);
+    // Past the moment when the keychain gave up on the keyring's first answer and asked again.
+    QTRY_VERIFY_WITH_TIMEOUT(authStoreKeychainAskedAgain.load(), 20000);
     resume.dismiss();
     ::kill(keyring, SIGCONT);
     keychainSettled();
@@ -1162,5 +1291,52 @@ void AuthStoreTest::onboardingObject()
     AuthStore::setCurrent(nullptr);
 }
 
-VORNELO_TEST_GUILESS_MAIN(AuthStoreTest)
+namespace {
+
+// A launch that restores the session, waits for a line, then signs out (or
+// in, with remember me) and ends at once. Its arguments: the server's
+// address and key, what to do ("signOut", "signOutOffline" or "signIn") and
+// the account's e-mail.
+int authStoreActThenQuit(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    // The sign-out is recorded in the settings of the test that started this.
+    qputenv("XDG_CONFIG_HOME", qgetenv(authStoreParentConfig));
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() != 6)
+        return 2;
+    const QString& action = arguments.at(4);
+    Supabase client(BackendAddress{arguments.at(2), arguments.at(3), arguments.at(2)});
+    auto service = std::make_shared<RecordingAuthService>(client);
+    if (action == u"signOutOffline")
+        service->signOutFailure =
+            std::make_exception_ptr(TransferError(QNetworkReply::HostNotFoundError, u"offline"_s));
+    AuthStore store(service);
+    QCoro::waitFor(store.restore());
+    std::puts(store.isSignedIn() ? "ready, signed in" : "ready, signed out");
+    std::fflush(stdout);
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly) || input.readLine().isEmpty())
+        return 3;
+    if (action == u"signIn") {
+        store.setRememberMe(true);
+        QCoro::waitFor(store.signIn(arguments.at(5), testPassword()));
+    } else {
+        QCoro::waitFor(store.signOut());
+    }
+    return 0;
+}
+
+int authStoreTestMain(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], authStoreQuitMode) == 0)
+        return authStoreActThenQuit(argc, argv);
+    QCoreApplication app(argc, argv);
+    AuthStoreTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+} // namespace
+
+VORNELO_TEST_MAIN_FUNCTION(AuthStoreTest, authStoreTestMain)
 #include "tst_authstore.moc"

@@ -1,5 +1,7 @@
 #include "AccountsFixture.h"
+#include "accounts/PendingSignOut.h"
 #include "support/TestMain.h"
+#include "text/FeatureTexts.h"
 #include "text/Loc.h"
 
 #include <QTest>
@@ -13,6 +15,7 @@ class NoKeyringTest : public QObject
 private slots:
     void initTestCase();
     void passwordIsNotRemembered();
+    void unfinishedSignOutIsSaid();
 
 private:
     std::unique_ptr<TestServer> m_server;
@@ -53,6 +56,33 @@ void NoKeyringTest::passwordIsNotRemembered()
     store.setRememberMe(false);
     QCoro::waitFor(store.signIn(email, testPassword()));
     QVERIFY(!store.passwordNotice());
+}
+
+// The keychain cannot take the session's items out: the sign-out holds here,
+// and the sign-in screen says that the keyring still has to remove them, now
+// and at the next launch, which restores nothing meanwhile.
+void NoKeyringTest::unfinishedSignOutIsSaid()
+{
+    Supabase client(addressOf(*m_server));
+    auto service = std::make_shared<RecordingAuthService>(client);
+    const QString unfinished = signInMessageText(QStringLiteral("signOutUnfinished"), QStringLiteral("en"));
+    {
+        AuthStore store(service);
+        QCOMPARE(QCoro::waitFor(store.registerAccount(freshEmail(QStringLiteral("nokeyringout")),
+                                                      testPassword(), std::nullopt))
+                     .kind(),
+                 AuthStore::RegisterResult::Kind::signedIn);
+        QCoro::waitFor(store.signOut());
+        QVERIFY(!store.isSignedIn());
+        QTRY_COMPARE(store.lastError(), unfinished);
+    }
+    QVERIFY(PendingSignOut::stored().items.contains(KeychainItems::session()));
+
+    AuthStore next(service);
+    QCoro::waitFor(next.restore());
+    QVERIFY(!next.isSignedIn());
+    QCOMPARE(next.lastError(), unfinished);
+    QVERIFY(PendingSignOut::stored().items.contains(KeychainItems::session()));
 }
 
 VORNELO_TEST_GUILESS_MAIN(NoKeyringTest)

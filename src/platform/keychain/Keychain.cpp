@@ -98,6 +98,94 @@ bool unanswered(const GError* error)
            g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_TIMED_OUT);
 }
 
+// Takes the reference of a GObject.
+template <typename T>
+using Owned = std::unique_ptr<T, decltype(&g_object_unref)>;
+
+// The keyring's default collection, open for the calls. When it is locked,
+// the Secret Service asks the user to unlock it; a "no" holds for the rest of
+// the run: no later call asks again, and each fails at once. A keyring
+// unlocked by other means meanwhile is used again. Keychain thread only.
+class KeyringLock
+{
+public:
+    // Whether the calls may go ahead; else `failure` says why.
+    bool open(GCancellable* cancellable, Failure& failure)
+    {
+        Owned<SecretService> service(secret_service_get_sync(SECRET_SERVICE_NONE, cancellable, failure.out()),
+                                     &g_object_unref);
+        if (!service)
+            return false;
+        if (m_answerPatience > 0)
+            g_dbus_proxy_set_default_timeout(G_DBUS_PROXY(service.get()), m_answerPatience);
+        std::unique_ptr<gchar, decltype(&g_free)> path(
+            secret_service_read_alias_dbus_path_sync(service.get(), "default", cancellable, failure.out()),
+            &g_free);
+        if (failure)
+            return false;
+        // No default collection yet: the first write makes one.
+        if (!path)
+            return true;
+        const std::optional<bool> locked = isLocked(service.get(), path.get(), cancellable, failure);
+        if (!locked)
+            return false;
+        if (!*locked)
+            return true;
+        if (m_declined) {
+            declined(failure);
+            return false;
+        }
+        const gchar* paths[] = {path.get(), nullptr};
+        gchar** unlocked = nullptr;
+        const gint count = secret_service_unlock_dbus_paths_sync(service.get(), paths, cancellable, &unlocked,
+                                                                 failure.out());
+        g_strfreev(unlocked);
+        if (failure)
+            return false;
+        if (count > 0)
+            return true;
+        m_declined = true;
+        qCWarning(lcKeychain)
+            << "Keychain: the keyring stays locked, its unlock was declined; it is not asked "
+               "again in this run";
+        declined(failure);
+        return false;
+    }
+
+private:
+    static std::optional<bool> isLocked(SecretService* service, const gchar* path, GCancellable* cancellable,
+                                        Failure& failure)
+    {
+        GVariant* reply = g_dbus_connection_call_sync(
+            g_dbus_proxy_get_connection(G_DBUS_PROXY(service)), g_dbus_proxy_get_name(G_DBUS_PROXY(service)),
+            path, "org.freedesktop.DBus.Properties", "Get",
+            g_variant_new("(ss)", "org.freedesktop.Secret.Collection", "Locked"), G_VARIANT_TYPE("(v)"),
+            G_DBUS_CALL_FLAGS_NONE, g_dbus_proxy_get_default_timeout(G_DBUS_PROXY(service)), cancellable,
+            failure.out());
+        if (!reply)
+            return std::nullopt;
+        GVariant* value = nullptr;
+        g_variant_get(reply, "(v)", &value);
+        const bool locked =
+            g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
+        g_variant_unref(value);
+        g_variant_unref(reply);
+        return locked;
+    }
+
+    static void declined(Failure& failure)
+    {
+        g_set_error_literal(failure.out(), SECRET_ERROR, SECRET_ERROR_IS_LOCKED,
+                            "the keyring is locked, and its unlock was declined in this run");
+    }
+
+    bool m_declined = false;
+    // How long the calls to the service wait for its answer, in milliseconds:
+    // the bus's own time-out (25 s) unless VORNELO_KEYCHAIN_TIMEOUT_MS sets
+    // another, as the tests of a stalled keyring do.
+    const int m_answerPatience = qEnvironmentVariableIntValue("VORNELO_KEYCHAIN_TIMEOUT_MS");
+};
+
 // Takes the GCancellable's reference.
 using Cancellable = std::unique_ptr<GCancellable, decltype(&g_object_unref)>;
 
@@ -285,21 +373,36 @@ bool askAgain(const Failure& failure, KeychainCalls& calls, const QString& name)
     return true;
 }
 
-void carryOut(KeychainCall& call, KeychainCalls& calls)
+// The failure of a call that could not begin: the keyring is not open.
+void reportNotOpen(const KeychainCall& call, const Failure& failure)
+{
+    const char* what = call.kind == KeychainCall::Kind::get   ? "Keychain get failed:"
+                       : call.kind == KeychainCall::Kind::set ? "Keychain set failed:"
+                                                              : "Keychain delete failed:";
+    qCWarning(lcKeychain).noquote() << what << failure.message() << "for" << call.name;
+}
+
+void carryOut(KeychainCall& call, KeychainCalls& calls, KeyringLock& keyring)
 {
     for (;;) {
         Failure failure;
+        const bool open = keyring.open(calls.cancellable(), failure);
+        if (!open && askAgain(failure, calls, call.name))
+            continue;
+        if (!open)
+            reportNotOpen(call, failure);
         if (call.kind == KeychainCall::Kind::get) {
-            std::optional<QString> text = getNow(call.name, calls.cancellable(), failure);
+            std::optional<QString> text =
+                open ? getNow(call.name, calls.cancellable(), failure) : std::nullopt;
             if (askAgain(failure, calls, call.name))
                 continue;
             call.reader->addResult(std::move(text));
             call.reader->finish();
             return;
         }
-        const bool done = call.kind == KeychainCall::Kind::set
-                              ? setNow(call.name, call.value, calls.cancellable(), failure)
-                              : removeNow(call.name, calls.cancellable(), failure);
+        const bool done = open && (call.kind == KeychainCall::Kind::set
+                                       ? setNow(call.name, call.value, calls.cancellable(), failure)
+                                       : removeNow(call.name, calls.cancellable(), failure));
         if (askAgain(failure, calls, call.name))
             continue;
         for (const std::shared_ptr<QPromise<bool>>& writer : call.writers) {
@@ -325,8 +428,9 @@ public:
         // Made first, the log category outlives this object, whose end may use it.
         static_cast<void>(lcKeychain());
         m_worker = std::thread([calls = m_calls] {
+            KeyringLock keyring;
             while (std::optional<KeychainCall> call = calls->next())
-                carryOut(*call, *calls);
+                carryOut(*call, *calls, keyring);
             calls->markFinished();
         });
     }
@@ -389,10 +493,10 @@ QCoro::Task<bool> set(QString name, QString value)
     co_return co_await written;
 }
 
-QCoro::Task<void> remove(QString name)
+QCoro::Task<bool> remove(QString name)
 {
     const QFuture<bool> removed = queueWrite(KeychainCall::Kind::remove, std::move(name), QString());
-    co_await removed;
+    co_return co_await removed;
 }
 
 } // namespace Keychain

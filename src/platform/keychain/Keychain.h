@@ -17,13 +17,17 @@
 // waits. The calls run one at a time in the order they were made, so a read
 // sees every write made before it, awaited or not. A write whose outcome does
 // not matter may be started without awaiting it. A call the service leaves
-// unanswered until the bus gives up on it (25 s) is made again until the
+// unanswered until the bus gives up on it (25 s; the environment variable
+// VORNELO_KEYCHAIN_TIMEOUT_MS sets another time in milliseconds) is made again until the
 // service answers, and the calls made meanwhile wait for it and then run: no
 // write or delete is dropped because an earlier call was slow. A write or
 // delete of an item made while an earlier one of that item still waits takes
 // its place: the item ends as the last call asked, and each caller is told
 // that outcome. At the end of the program the calls still asked are made, but
 // a service that holds its answer is waited for two seconds or so at most.
+// A locked keyring is unlocked when a call needs it, which the Secret Service
+// asks the user; when the user declines, no later call of the run asks again
+// and each fails at once.
 namespace Keychain {
 
 // The text stored under `name`; none when there is no such item, the
@@ -37,6 +41,8 @@ QCoro::Task<std::optional<QString>> get(QString name);
 QCoro::Task<bool> set(QString name, QString value);
 
 // Deletes the item stored under `name`; nothing happens when there is none.
-QCoro::Task<void> remove(QString name);
+// False, with a log line, when the item may still be there (the keyring
+// stays locked or cannot be reached).
+QCoro::Task<bool> remove(QString name);
 
 } // namespace Keychain

@@ -205,7 +205,7 @@ private Q_SLOTS:
         QCoro::Task<void> writingAgain = keychainKeptWrite(name, u"latest"_s, latest);
         QCoro::Task<void> readingBehind = keychainKeptRead(name, behind);
         QCoro::Task<void> writingOther = keychainKeptWrite(other, u"changed"_s, otherChanged);
-        QCoro::Task<void> removingOther = Keychain::remove(other);
+        QCoro::Task<bool> removingOther = Keychain::remove(other);
         // Past the moment when the bus gives up on the first call (25 s).
         QTest::qWait(27000);
         QVERIFY(!first && !changed && !latest && !behind && !otherChanged);
@@ -259,7 +259,7 @@ int keychainCallThenQuit(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoro::Task<std::optional<QString>> read = Keychain::get(prefix + u"read-at-the-end"_s);
     QCoro::Task<bool> write = Keychain::set(prefix + u"written-at-the-end"_s, u"value"_s);
-    QCoro::Task<void> removal = Keychain::remove(prefix + u"deleted-at-the-end"_s);
+    QCoro::Task<bool> removal = Keychain::remove(prefix + u"deleted-at-the-end"_s);
     QTest::qWait(500);
     std::puts("ending");
     std::fflush(stdout);
