@@ -37,6 +37,10 @@ public:
     // process of the caller's group, under a parallel ctest run the other
     // tests and their servers.
     bool signal(int signal) const;
+    // How many connections to the server hold bytes it has not read, taken
+    // by it or still waiting to be (the system's table of loopback
+    // connections): while it is stalled, how many requests reached it since.
+    int connectionsWithUnreadBytes() const;
     // The lines the last start() read before the address: {"upgrading": ...}
     // and {"upgrade_progress": ...} while it upgraded the data file.
     const QList<QJsonObject>& upgradeLines() const { return m_upgradeLines; }
