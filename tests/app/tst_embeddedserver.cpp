@@ -567,6 +567,9 @@ void EmbeddedServerTest::refusalsReachTheSignIn()
         QVERIFY(QTest::qWaitFor([&earlier] { return earlier.canReadLine(); }, 30000));
         QVERIFY(earlier.readLine().contains("\"url\""));
         QCOMPARE(::kill(pid_t(earlier.processId()), SIGSTOP), 0);
+        // Refused all the same after a shorter wait for the earlier one to end.
+        program = m_home.filePath(u"impatient-server"_s);
+        writeShellScript(program, u"exec \"%1\" \"$@\" --data-file-wait-seconds 0.5\n"_s.arg(m_server));
         break;
     case EmbeddedServerRefusal::readOnlyFolder:
         // A read-only disk, which stops root as well.
