@@ -350,8 +350,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(store().lastError(),
                                   std::optional(StoreTexts::stillSaving(StoreTexts::logTimeWrite())), 10000);
         // The stalled server is sent the time again.
-        const int reached = StoreFixture::server().connectionsWithUnreadBytes();
-        QTRY_VERIFY_WITH_TIMEOUT(StoreFixture::server().connectionsWithUnreadBytes() > reached, 20000);
+        QVERIFY(StoreFixture::server().waitForFurtherRequest(20000));
         QVERIFY(!logged);
         QVERIFY(StoreFixture::server().signal(SIGCONT));
         QTRY_VERIFY_WITH_TIMEOUT(logged.has_value(), 20000);

@@ -78,12 +78,7 @@ private:
     }
     // Whether the stalled server is sent a further request: a write that
     // went unanswered is sent again.
-    static bool sentAgain()
-    {
-        const TestServer& server = StoreFixture::server();
-        const int reached = server.connectionsWithUnreadBytes();
-        return QTest::qWaitFor([&] { return server.connectionsWithUnreadBytes() > reached; }, 20000);
-    }
+    static bool sentAgain() { return StoreFixture::server().waitForFurtherRequest(20000); }
 
     // Starts a task that creates "Call the printer" with `id`; m_made gets its answer.
     void startCreate(const QString& id)
