@@ -300,9 +300,8 @@ void UpgradeLaunchTest::initTestCase()
     QVERIFY(keyring.waitForFinished(10000));
 
     // The program, with a server beside it that upgrades until "go" exists; once
-    // upgraded, it serves at once. It notes its process id, starts slowly
-    // (10 s) while "slow" exists, and waits half a second for a data file
-    // another server holds while "impatient" exists.
+    // upgraded, it serves at once. It notes its process id, and starts slowly
+    // (10 s) while "slow" exists.
     QVERIFY(QDir().mkpath(m_home.filePath(u"bin"_s)));
     QVERIFY(QFile::copy(program, m_home.filePath(u"bin/vornelo"_s)));
     writeShellScript(
@@ -313,10 +312,9 @@ void UpgradeLaunchTest::initTestCase()
         u"  stop=\n  trap 'stop=1' TERM\n  echo '{\"upgrading\":{\"from\":4,\"to\":6}}'\n"
         u"  echo '{\"upgrade_progress\":0.4}'\n  i=0\n"
         u"  while [ ! -e \"$go\" ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done\n"
-        u"  touch \"$done\"\n  [ -n \"$stop\" ] && exit 0\n  trap - TERM\nfi\n"
-        u"if [ -e \"%6\" ]; then exec \"%3\" \"$@\" --data-file-wait-seconds 0.5; fi\nexec \"%3\" \"$@\"\n"_s
-            .arg(m_home.filePath(u"upgraded"_s), m_home.filePath(u"go"_s), server, m_home.filePath(u"pids"_s),
-                 m_home.filePath(u"slow"_s), m_home.filePath(u"impatient"_s)));
+        u"  touch \"$done\"\n  [ -n \"$stop\" ] && exit 0\n  trap - TERM\nfi\nexec \"%3\" \"$@\"\n"_s.arg(
+            m_home.filePath(u"upgraded"_s), m_home.filePath(u"go"_s), server, m_home.filePath(u"pids"_s),
+            m_home.filePath(u"slow"_s)));
 }
 
 void UpgradeLaunchTest::cleanupTestCase()
@@ -561,14 +559,9 @@ void UpgradeLaunchTest::openedAgainAfterARefusalItStartsTheServer()
     QVERIFY(holder.readLine().contains("\"url\""));
     QCOMPARE(::kill(pid_t(holder.processId()), SIGSTOP), 0);
 
-    // Refused after a shorter wait for the holder to end.
-    const QString impatient = m_home.filePath(u"impatient"_s);
-    QVERIFY(QFile(impatient).open(QIODevice::WriteOnly));
-    const auto patient = qScopeGuard([&impatient] { QFile::remove(impatient); });
     launch();
     QTRY_VERIFY_WITH_TIMEOUT(upgradeLaunchShown(m_x, false), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(serverPids().size() == 1 && !upgradeLaunchRuns(serverPids().first()), 30000);
-    QVERIFY(QFile::remove(impatient));
 
     ::kill(pid_t(holder.processId()), SIGCONT);
     holder.kill();
