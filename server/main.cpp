@@ -268,8 +268,13 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
         QStringLiteral(
             "Most processor time the statements of one row interface request may take, else 57014"),
         QStringLiteral("S"), 8);
+    const QCommandLineOption dataFileWait =
+        withDefault(QStringLiteral("data-file-wait-seconds"),
+                    QStringLiteral("How long to wait for another vornelo-server on the data file to end, "
+                                   "else refuse to start"),
+                    QStringLiteral("S"), 5);
     parser.addOptions({data, port, listenDescriptor, siteUrl, confirmEmail, companyData, aiUpstream, aiKey,
-                       testSignIn, requestTimeout, idleTimeout, joinGrace, statementTimeout});
+                       testSignIn, requestTimeout, idleTimeout, joinGrace, statementTimeout, dataFileWait});
     QList<QCommandLineOption> limitOptions;
     for (const Limit& limit : limits) {
         limitOptions.append(withDefault(limit.name, limit.description, QStringLiteral("N"), limit.fallback));
@@ -294,8 +299,9 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
     const std::optional<std::chrono::milliseconds> idleTime = duration(parser.value(idleTimeout));
     const std::optional<std::chrono::milliseconds> statementTime = duration(parser.value(statementTimeout));
     const std::optional<std::chrono::milliseconds> graceTime = duration(parser.value(joinGrace));
+    const std::optional<std::chrono::milliseconds> dataFileWaitTime = duration(parser.value(dataFileWait));
     valid = valid && portNumber && *portNumber <= 65535 && listenValid && requestTime && idleTime &&
-            statementTime && graceTime;
+            statementTime && graceTime && dataFileWaitTime;
     if (parser.value(data).isEmpty() || !valid) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.helpText()));
         return std::nullopt;
@@ -316,6 +322,7 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
     settings.realtime.idleTimeout = *idleTime;
     settings.realtime.joinGrace = *graceTime;
     options.statementTimeout = *statementTime;
+    options.dataFileWait = *dataFileWaitTime;
     return settings;
 }
 
@@ -368,8 +375,6 @@ QString dataFileReason(int code)
 
 // The exit status of a server that found its data file served by another.
 constexpr int dataFileInUseStatus = 3;
-// How long a server waits for another one on its data file to end.
-constexpr std::chrono::seconds dataFileLockPatience{5};
 
 DataFileSchema::UpgradeReports upgradeLines()
 {
@@ -421,7 +426,7 @@ int main(int argc, char** argv)
     // Before anything touches the data file: two servers on one file would
     // each hand out tokens and rows the other does not see.
     DataFileLock lock(options->dataFile);
-    switch (lock.take(dataFileLockPatience)) {
+    switch (lock.take(options->dataFileWait)) {
     case DataFileLock::Outcome::taken:
         break;
     case DataFileLock::Outcome::held: {

@@ -36,6 +36,8 @@ struct ServerOptions
     int readConnectionsPerUser = 2;
     // The most processor time a request's statements may take; then they stop with 57014.
     std::chrono::milliseconds statementTimeout = std::chrono::seconds(8);
+    // How long a start waits for another server on its data file to end.
+    std::chrono::milliseconds dataFileWait = std::chrono::seconds(5);
     // The provider sign-in page that signs anyone in as any account, for tests.
     bool testSignIn = false;
     // What one account may keep in storage.

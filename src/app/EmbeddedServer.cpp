@@ -252,7 +252,7 @@ void EmbeddedServer::stop()
         m_process.waitForFinished(-1);
         return;
     }
-    if (!m_process.waitForFinished(3000)) {
+    if (!m_process.waitForFinished(int(m_stopTimeout.count()))) {
         m_process.kill();
         m_process.waitForFinished(3000);
     }

@@ -39,6 +39,8 @@ class EmbeddedServer : public QObject
 public:
     // How long a server may take to say anything.
     static constexpr std::chrono::milliseconds defaultStartTimeout{15000};
+    // How long a server asked to end may take before it is killed.
+    static constexpr std::chrono::milliseconds defaultStopTimeout{3000};
 
     // The upgrade of the data file, as the server tells it.
     struct Upgrade
@@ -103,14 +105,15 @@ public:
     // of the first start; as start(). It does not serve when it gave no
     // address (refusal()), or gave another key (keyChanged()).
     void restart();
-    // Ends the server (SIGTERM), and kills it when it has not ended 3 s later;
-    // a server amid an upgrade is never killed: it is waited for. A start
-    // under way is given up, untold.
+    // Ends the server (SIGTERM), and kills it when it has not ended within
+    // the stop time-out; a server amid an upgrade is never killed: it is
+    // waited for. A start under way is given up, untold.
     void stop();
     // Between start() or restart() and startEnded().
     bool isStarting() const { return m_starting; }
 
     void setStartTimeout(std::chrono::milliseconds timeout) { m_startTimeout = timeout; }
+    void setStopTimeout(std::chrono::milliseconds timeout) { m_stopTimeout = timeout; }
 
     // Told when the server says it upgrades its data file, and at each of its
     // estimates of the share done, while it starts.
@@ -177,6 +180,7 @@ private:
     bool m_stopping = false;
     std::function<void()> m_endedObserver;
     std::chrono::milliseconds m_startTimeout = defaultStartTimeout;
+    std::chrono::milliseconds m_stopTimeout = defaultStopTimeout;
     QTimer m_deadline;
     QProcess m_process;
     std::function<void(const Upgrade&)> m_upgradeObserver;

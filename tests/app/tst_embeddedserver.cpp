@@ -336,14 +336,16 @@ void EmbeddedServerTest::waitsForAnUpgradingServer()
 
 void EmbeddedServerTest::aStopLetsTheUpgradeFinish()
 {
-    // A server amid its upgrade, which a SIGTERM does not end before the upgrade is done.
+    // A server amid its upgrade, which a SIGTERM does not end before the
+    // upgrade is done, and which lasts well past the stop's time-out.
     const QString finished = m_home.filePath(u"upgrade-finished"_s);
     QFile::remove(finished);
     const QString program = m_home.filePath(u"long-upgrade"_s);
     writeShellScript(program, u"trap '' TERM\necho '{\"upgrading\":{\"from\":0,\"to\":6}}'\n"
-                              u"sleep 4\ntouch \"%1\"\n"_s.arg(finished));
+                              u"sleep 1\ntouch \"%1\"\n"_s.arg(finished));
 
     EmbeddedServer server;
+    server.setStopTimeout(std::chrono::milliseconds(250));
     // The user quits while it upgrades.
     server.setUpgradeObserver([&server](const EmbeddedServer::Upgrade&) { server.abandonStart(); });
     server.start(program, m_home.filePath(u"data/server.db"_s));
@@ -567,6 +569,9 @@ void EmbeddedServerTest::refusalsReachTheSignIn()
         QVERIFY(QTest::qWaitFor([&earlier] { return earlier.canReadLine(); }, 30000));
         QVERIFY(earlier.readLine().contains("\"url\""));
         QCOMPARE(::kill(pid_t(earlier.processId()), SIGSTOP), 0);
+        // Refused all the same after a shorter wait for the earlier one to end.
+        program = m_home.filePath(u"impatient-server"_s);
+        writeShellScript(program, u"exec \"%1\" \"$@\" --data-file-wait-seconds 0.5\n"_s.arg(m_server));
         break;
     case EmbeddedServerRefusal::readOnlyFolder:
         // A read-only disk, which stops root as well.

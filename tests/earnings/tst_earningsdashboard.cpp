@@ -71,13 +71,23 @@ private slots:
     {
         TestClock clock(now);
         seedAccount();
+        // Each look at the big figure moves its count-up past its end.
+        SteppedAnimations animations;
         EarningsDashboard screen(m_fx.store(), m_fx.auth());
         screen.resize(900, 900);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
 
         QLabel* total = label(screen, u"TOTAL EARNINGS"_s);
-        QTRY_COMPARE(total->text(), euro(950));
+        const auto counted = [&animations, total] {
+            animations.step(1000);
+            return total->text();
+        };
+        const auto countedTotal = [&animations, &screen] {
+            animations.step(1000);
+            return screen.animatedTotal();
+        };
+        QTRY_COMPARE(counted(), euro(950));
         QCOMPARE(tile(screen, u"NOG TE FACTUREREN"_s)->value(), euro(900));
         QCOMPARE(tile(screen, u"NOG TE FACTUREREN"_s)->sub(), u"tijd om te factureren"_s);
         QCOMPARE(tile(screen, u"VERSTUURD · OPEN"_s)->value(), euro(300));
@@ -95,19 +105,19 @@ private slots:
         QTest::mouseClick(period, Qt::LeftButton, {}, period->segmentRect(1).center().toPoint());
         QCOMPARE(screen.rangeDays(), 7);
         QCOMPARE(screen.animatedTotal(), 0.0);
-        QTRY_COMPARE(total->text(), euro(900));
+        QTRY_COMPARE(counted(), euro(900));
         QCOMPARE(tile(screen, u"BIJGEHOUDEN UREN"_s)->value(), formatHM(9000));
         QCOMPARE(tile(screen, u"BIJGEHOUDEN UREN"_s)->sub(), u"in deze periode"_s);
         // What is left to bill is the composer's figure of all unbilled time, whatever the period.
         QCOMPARE(tile(screen, u"NOG TE FACTUREREN"_s)->value(), euro(900));
 
         // Coming back to the screen counts up again, from all time.
-        QTRY_COMPARE(screen.animatedTotal(), 900.0);
+        QTRY_COMPARE(countedTotal(), 900.0);
         screen.hide();
         screen.show();
         QCOMPARE(screen.animatedTotal(), 0.0);
         QCOMPARE(screen.rangeDays(), 0);
-        QTRY_COMPARE(total->text(), euro(950));
+        QTRY_COMPARE(counted(), euro(950));
     }
 
     // The big figure rolls its digits up while it counts and stands still
@@ -230,23 +240,29 @@ private slots:
         seedQuay();
         reload();
 
+        // Each look at the big figure moves its count-up past its end.
+        SteppedAnimations animations;
         EarningsDashboard screen(m_fx.store(), m_fx.auth());
         screen.resize(900, 900);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         KpiTile* hours = tile(screen, u"BIJGEHOUDEN UREN"_s);
+        const auto counted = [&animations, total = label(screen, u"TOTAL EARNINGS"_s)] {
+            animations.step(1000);
+            return total->text();
+        };
         QTRY_COMPARE(hours->value(), formatHM(4 * 3600));
-        QTRY_COMPARE(label(screen, u"TOTAL EARNINGS"_s)->text(), euro(400));
+        QTRY_COMPARE(counted(), euro(400));
         verifyQuayAllTime(screen);
 
         screen.setRangeDays(90);
         QTRY_COMPARE(hours->value(), formatHM(2 * 3600));
-        QTRY_COMPARE(label(screen, u"TOTAL EARNINGS"_s)->text(), euro(200));
+        QTRY_COMPARE(counted(), euro(200));
         verifyQuayNinetyDays(screen);
 
         screen.setRangeDays(30);
         QCOMPARE(hours->value(), formatHM(3600));
-        QTRY_COMPARE(label(screen, u"TOTAL EARNINGS"_s)->text(), euro(100));
+        QTRY_COMPARE(counted(), euro(100));
         QCOMPARE(EarningsTotals::sum(screen.compute()).billed, 0.0);
     }
 

@@ -349,7 +349,9 @@ private slots:
             rowVersionsKeptAnswer(store().entries().logManualMinutes(task, 30, m_fx.auth()), logged);
         QTRY_COMPARE_WITH_TIMEOUT(store().lastError(),
                                   std::optional(StoreTexts::stillSaving(StoreTexts::logTimeWrite())), 10000);
-        QTest::qWait(2000);
+        // The stalled server is sent the time again.
+        QVERIFY(StoreFixture::server().waitForFurtherRequest(20000));
+        QVERIFY(!logged);
         QVERIFY(StoreFixture::server().signal(SIGCONT));
         QTRY_VERIFY_WITH_TIMEOUT(logged.has_value(), 20000);
         QVERIFY(*logged);
@@ -642,28 +644,26 @@ private slots:
             QCOMPARE(store().tasks().tasksByProject().value(other.id).first().time_spent_seconds, 1800);
     }
 
-    // A reload whose read of the time entries waits, and fails once it has
-    // waited its limit: meanwhile a reload begun later succeeds. The first
-    // one's failure is out of date and stays out of the banner.
+    // A reload whose read of the time entries waits, and then fails:
+    // meanwhile a reload begun later succeeds. The first one's failure is out
+    // of date and stays out of the banner.
     void outdatedReloadFailureLeavesNoFailure()
     {
         // The two reloads read the entries since different days: only the first one's read waits.
         TestClock clock(QDateTime::currentDateTimeUtc().addDays(-2));
         const QString since = timestampText(FullReload::entryWindowStart(Clock::now()));
         m_hold.hold(m_fx.me().id, u"/rest/v1/time_entries?select=*&ended_at=gte."_s + since);
-        const NetworkSession::Limits waits{8s, 8s, true};
-        Supabase::shared().setSessionLimits(Supabase::SessionLimits{waits, waits});
         bool firstEnded = false;
         QCoro::Task<void> first = rowVersionsRun(store().sync().refreshAll(m_fx.auth()), firstEnded);
         QTRY_COMPARE_WITH_TIMEOUT(m_hold.heldFor(m_fx.me().id), 1, 10000);
 
-        Supabase::shared().setSessionLimits(Supabase::SessionLimits::defaults());
         clock.advance(2 * 24 * 3600);
         awaitTask(store().sync().refreshAll(m_fx.auth()));
         QCOMPARE(store().lastError(), std::nullopt);
         QVERIFY(store().sync().lastRefreshedAt());
         QVERIFY(!firstEnded);
 
+        m_hold.refuse(m_fx.me().id);
         QCoro::waitFor(std::move(first));
         QCOMPARE(store().lastError(), std::nullopt);
     }

@@ -68,6 +68,17 @@ private:
         const NetworkSession::Limits limits{1500ms, 3s, true};
         Supabase::shared().setSessionLimits(Supabase::SessionLimits{limits, limits});
     }
+    // Shorter still, for requests sent while the server stays stalled: a
+    // read fails at once, and a write's patience, five times the longest a
+    // request may take, is spent after a few sends within seconds.
+    static void giveUpSoon()
+    {
+        const NetworkSession::Limits limits{250ms, 500ms, true};
+        Supabase::shared().setSessionLimits(Supabase::SessionLimits{limits, limits});
+    }
+    // Whether the stalled server is sent a further request: a write that
+    // went unanswered is sent again.
+    static bool sentAgain() { return StoreFixture::server().waitForFurtherRequest(20000); }
 
     // Starts a task that creates "Call the printer" with `id`; m_made gets its answer.
     void startCreate(const QString& id)
@@ -170,7 +181,7 @@ private slots:
             QVERIFY(StoreFixture::server().signal(SIGKILL));
             QVERIFY2(StoreFixture::server().restart(), qPrintable(StoreFixture::server().errorString()));
         } else {
-            QTest::qWait(2000);
+            QVERIFY(sentAgain());
             QVERIFY(!m_made);
             QVERIFY(StoreFixture::server().signal(SIGCONT));
         }
@@ -210,7 +221,7 @@ private slots:
             QVERIFY(StoreFixture::server().signal(SIGKILL));
             QVERIFY2(StoreFixture::server().restart(), qPrintable(StoreFixture::server().errorString()));
         } else {
-            QTest::qWait(2000);
+            QVERIFY(sentAgain());
             QCOMPARE(store().lastError(), std::optional(stillSaving));
             QVERIFY(!m_made);
             QVERIFY(StoreFixture::server().signal(SIGCONT));
@@ -230,11 +241,13 @@ private slots:
     {
         const QString id = CheckedInsert::newId();
         QVERIFY(StoreFixture::server().signal(SIGSTOP));
+        giveUpSoon();
         startCreate(id);
         QTRY_VERIFY_WITH_TIMEOUT(m_made.has_value(), 60000);
         QVERIFY(!m_made->has_value());
         QCOMPARE(store().lastError(), std::optional(StoreTexts::unanswered(StoreTexts::createTaskWrite())));
         QVERIFY(store().tasks().tasksByProject().value(m_project.id).isEmpty());
+        shortenTimeOuts();
         QVERIFY(StoreFixture::server().signal(SIGCONT));
         QTRY_COMPARE_WITH_TIMEOUT(serverTasks().size(), 1, 10000);
 
@@ -257,7 +270,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(store().lastError(),
                                   std::optional(StoreTexts::stillSaving(StoreTexts::logTimeWrite())), 10000);
         QVERIFY(store().tasks().savingTaskIds().contains(task.id));
-        QTest::qWait(2000);
+        QVERIFY(sentAgain());
+        QVERIFY(!m_logged);
         QVERIFY(StoreFixture::server().signal(SIGCONT));
         QTRY_VERIFY_WITH_TIMEOUT(m_logged.has_value(), 20000);
         QVERIFY(*m_logged);
@@ -280,10 +294,12 @@ private slots:
         awaitTask(store().sync().startSync(m_fx.auth()));
         QTRY_VERIFY_WITH_TIMEOUT(store().sync().realtimeConnected(), 10000);
         QVERIFY(StoreFixture::server().signal(SIGSTOP));
+        giveUpSoon();
         m_running = unansweredKeptAnswer(store().entries().logManualMinutes(task, 30, m_fx.auth()), m_logged);
         QTRY_VERIFY_WITH_TIMEOUT(m_logged.has_value(), 60000);
         QVERIFY(!*m_logged);
         QCOMPARE(store().lastError(), std::optional(StoreTexts::unanswered(StoreTexts::logTimeWrite())));
+        shortenTimeOuts();
         QVERIFY(StoreFixture::server().signal(SIGCONT));
         QTRY_COMPARE_WITH_TIMEOUT(serverEntries(task.id).size(), 1, 10000);
         const auto serverTotal = [&] {
@@ -313,8 +329,10 @@ private slots:
         QVERIFY(failure && failure->startsWith(StoreTexts::createTaskFailed()));
 
         QVERIFY(StoreFixture::server().signal(SIGSTOP));
+        giveUpSoon();
         awaitTask(store().sync().refreshAll(m_fx.auth()));
         QCOMPARE(store().lastError(), failure);
+        shortenTimeOuts();
         QVERIFY(StoreFixture::server().signal(SIGCONT));
         awaitTask(store().sync().refreshAll(m_fx.auth()));
         QCOMPARE(store().lastError(), failure);
@@ -322,8 +340,10 @@ private slots:
         // A refresh's own failure is replaced by the next refresh's outcome.
         store().setLastError(std::nullopt);
         QVERIFY(StoreFixture::server().signal(SIGSTOP));
+        giveUpSoon();
         awaitTask(store().sync().refreshAll(m_fx.auth()));
         QVERIFY(store().lastError() && store().lastError()->startsWith(StoreTexts::refreshFailed()));
+        shortenTimeOuts();
         QVERIFY(StoreFixture::server().signal(SIGCONT));
         awaitTask(store().sync().refreshAll(m_fx.auth()));
         QCOMPARE(store().lastError(), std::nullopt);

@@ -1,8 +1,10 @@
 #include "TestServer.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QtCore/qtestsupport_core.h>
 
 #include <csignal>
 #include <sys/prctl.h>
@@ -100,6 +102,40 @@ bool TestServer::signal(int signal) const
 {
     const qint64 running = pid();
     return running > 0 && ::kill(pid_t(running), signal) == 0;
+}
+
+QSet<QByteArray> TestServer::connectionsWithUnreadBytes() const
+{
+    // Lines of "sl local_address rem_address st tx_queue:rx_queue ...", addresses as
+    // "0100007F:1F90" and the state in hexadecimal ("0A" for a listening socket).
+    // The end of a connection counts as one unread byte, so a connection closed
+    // without a request holds one.
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray serverPort = QByteArray::number(m_url.port(), 16).toUpper().rightJustified(4, '0');
+    const QByteArray listening = "0A";
+    QSet<QByteArray> holding;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 5 || !fields.at(1).endsWith(':' + serverPort) || fields.at(3) == listening)
+            continue;
+        if (fields.at(4).split(':').value(1).toLongLong(nullptr, 16) > 1)
+            holding.insert(fields.at(2));
+    }
+    return holding;
+}
+
+bool TestServer::waitForFurtherRequest(int timeoutMs) const
+{
+    // The system writes the table in parts while connections come and go, so
+    // one reading may miss a line: the connections that held bytes before
+    // are those of a few readings.
+    QSet<QByteArray> before;
+    for (int reading = 0; reading < 3; ++reading)
+        before.unite(connectionsWithUnreadBytes());
+    return QTest::qWaitFor([&] { return !connectionsWithUnreadBytes().subtract(before).isEmpty(); },
+                           timeoutMs);
 }
 
 int TestServer::exitCode() const

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QProcess>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -37,6 +38,10 @@ public:
     // process of the caller's group, under a parallel ctest run the other
     // tests and their servers.
     bool signal(int signal) const;
+    // Waits until a further request reaches the server while it is stalled
+    // (SIGSTOP): until a connection to it that held no bytes it has not read
+    // holds some. False when none came within `timeoutMs`.
+    bool waitForFurtherRequest(int timeoutMs) const;
     // The lines the last start() read before the address: {"upgrading": ...}
     // and {"upgrade_progress": ...} while it upgraded the data file.
     const QList<QJsonObject>& upgradeLines() const { return m_upgradeLines; }
@@ -51,6 +56,10 @@ public:
 
 private:
     bool startOn(int port);
+    // The client ends of the connections to the server that hold bytes it
+    // has not read, taken by it or still waiting to be, as the system's
+    // table of connections names them ("0100007F:D431").
+    QSet<QByteArray> connectionsWithUnreadBytes() const;
 
     QStringList m_extraArguments;
     QTemporaryDir m_folder;

@@ -51,6 +51,12 @@ QJsonObject at(qint64 position, QJsonObject fields = {})
     return fields;
 }
 
+// The stamp `milliseconds` after the whole second `second`, as the server writes stamps.
+QString boardStamp(const QDateTime& second, int milliseconds)
+{
+    return second.addMSecs(milliseconds).toString(u"yyyy-MM-ddTHH:mm:ss.zzz000+00:00"_s);
+}
+
 // Sends a drag of `text` onto the row of `taskId` through the list's real drop handling.
 bool dropOnRow(BoardFixture& board, const QString& text, const QString& taskId)
 {
@@ -155,17 +161,22 @@ void BoardTest::filterAndSort()
     QFETCH(int, filter);
     QFETCH(int, sort);
     QFETCH(QStringList, titles);
-    m_board.addTask(
-        u"Alpha"_s,
-        at(0, {{u"priority"_s, u"low"_s}, {u"due_date"_s, u"2026-12-20"_s}, {u"time_spent_seconds"_s, 100}}));
+    // Made one after another, Alpha and beta within a second, Gamma and Delta each a second later.
+    const QDateTime second = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 10, Qt::UTC);
+    m_board.addTask(u"Alpha"_s, at(0, {{u"priority"_s, u"low"_s},
+                                       {u"due_date"_s, u"2026-12-20"_s},
+                                       {u"time_spent_seconds"_s, 100},
+                                       {u"created_at"_s, boardStamp(second, 100)}}));
     m_board.addTask(u"beta"_s, at(1, {{u"priority"_s, u"high"_s},
                                       {u"status"_s, u"completed"_s},
                                       {u"due_date"_s, u"2026-12-10"_s},
-                                      {u"time_spent_seconds"_s, 5000}}));
-    QTest::qWait(1100); // created_at differs by whole seconds
-    m_board.addTask(u"Gamma"_s, at(2, {{u"time_spent_seconds"_s, 300}}));
-    QTest::qWait(1100);
-    m_board.addTask(u"Delta"_s, at(3, {{u"priority"_s, u"high"_s}, {u"time_spent_seconds"_s, 60}}));
+                                      {u"time_spent_seconds"_s, 5000},
+                                      {u"created_at"_s, boardStamp(second, 200)}}));
+    m_board.addTask(u"Gamma"_s,
+                    at(2, {{u"time_spent_seconds"_s, 300}, {u"created_at"_s, boardStamp(second, 1300)}}));
+    m_board.addTask(u"Delta"_s, at(3, {{u"priority"_s, u"high"_s},
+                                       {u"time_spent_seconds"_s, 60},
+                                       {u"created_at"_s, boardStamp(second, 2400)}}));
     m_board.showBoard();
 
     TaskListControls* controls = m_board.column().projectColumn()->controls();

@@ -429,7 +429,7 @@ void TaskSheetsTest::quickAddWhileServerStalls()
     QTRY_VERIFY_WITH_TIMEOUT(m_board.store().lastError(), 10000);
     QVERIFY2(m_board.store().lastError()->startsWith(u"Create task: still saving"_s),
              qPrintable(*m_board.store().lastError()));
-    QTest::qWait(2000);
+    QVERIFY(StoreFixture::server().waitForFurtherRequest(20000)); // the task sent again
     QVERIFY(bar().isAdding());
     QCOMPARE(field->text(), u"Send the invoice"_s);
     QVERIFY(StoreFixture::server().signal(SIGCONT));

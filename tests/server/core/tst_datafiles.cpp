@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <sys/stat.h>
@@ -57,6 +59,17 @@ bool setMode(const QString& path, mode_t mode)
 QStringList dataFilesIn(const QDir& folder)
 {
     return folder.entryList({QStringLiteral("server.db*")}, QDir::Files);
+}
+
+// Whether the process `pid` holds the file at `path` open.
+bool dataFilesHeldOpenBy(qint64 pid, const QString& path)
+{
+    const QString file = QFileInfo(path).canonicalFilePath();
+    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
+    const QStringList entries = descriptors.entryList(QDir::Files | QDir::System);
+    return !file.isEmpty() && std::any_of(entries.begin(), entries.end(), [&](const QString& entry) {
+        return QFileInfo(descriptors.filePath(entry)).symLinkTarget() == file;
+    });
 }
 
 } // namespace
@@ -214,7 +227,7 @@ void TestDataFiles::secretRenewedWhenTheFileWasOpen()
 
 void TestDataFiles::oneServerAtATime_data()
 {
-    QTest::addColumn<int>("firstEndsBy"); // a signal sent a moment after the second started; 0: none
+    QTest::addColumn<int>("firstEndsBy"); // a signal sent while the second waits for it; 0: none
     // Stopped when its application was killed, it keeps the file as long as it stays.
     QTest::newRow("the first stays stopped") << 0;
     // The second takes its place.
@@ -242,11 +255,17 @@ void TestDataFiles::oneServerAtATime()
     file.close();
 
     QProcess second;
-    second.start(qEnvironmentVariable("VORNELO_SERVER"),
-                 {QStringLiteral("--data"), first.dataFile(), QStringLiteral("--port"), QStringLiteral("0")});
+    QStringList arguments{QStringLiteral("--data"), first.dataFile(), QStringLiteral("--port"),
+                          QStringLiteral("0")};
+    // Refused all the same after a shorter wait.
+    if (!firstEnds)
+        arguments += {QStringLiteral("--data-file-wait-seconds"), QStringLiteral("0.5")};
+    second.start(qEnvironmentVariable("VORNELO_SERVER"), arguments);
     QVERIFY(second.waitForStarted(10000));
     if (firstEnds) {
-        QTest::qWait(500);
+        // Once the second waits for the lock.
+        const QString lockFile = first.dataFile() + QStringLiteral(".lock");
+        QVERIFY(QTest::qWaitFor([&] { return dataFilesHeldOpenBy(second.processId(), lockFile); }, 20000));
         QCOMPARE(::kill(firstPid, firstEndsBy), 0);
         QCOMPARE(::kill(firstPid, SIGCONT), 0);
     }
