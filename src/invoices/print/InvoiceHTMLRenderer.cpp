@@ -44,99 +44,157 @@ QString naturalHeightScript()
 })())js"_s.arg(QLatin1StringView(growRules));
 }
 
-// Grows the document, pushes every table row and unbreakable block that
-// straddles a page boundary down to just below it, fills the last page and
-// answers the page count. Table heads and feet stay where they are, and a
-// footer fixed to the page bottom follows the content instead: printed, they
-// would repeat on every page, cover rows and push content past the pages
-// counted. A layout that numbers its pages marks the number of its first page
-// with "data-page-label" (the word before the numbers): every later page then
-// keeps a band at its top for its own number, and each reads "<word> 02 / 03".
+// Grows the document and lays it out in pages of the printed height, so that
+// no table row and no unbreakable block of the layouts is cut by a page
+// boundary. The engine honours a forced page break before a block, not before
+// a table row, and lays out a printed table a little differently from the
+// screen, so a table that crosses a boundary is split into one table a page,
+// each after a break that starts a new printed page; within a page, each row
+// is given some room for that difference. The engine is also told to keep
+// every row and block whole, should one still reach a boundary. On screen a
+// filler in each break, left out when printed, takes the content down to
+// where its page starts, so that the screen shows the pages as printed. Table
+// heads and feet stay where they are, and a footer fixed to the page bottom
+// follows the content instead: printed, they would repeat on every page, cover
+// rows and push content past the pages counted. A layout that numbers its
+// pages marks the number of its first page with "data-page-label" (the word
+// before the numbers): every later page then keeps a band at its top for its
+// own number, and each reads "<word> 02 / 03". Answers the page count.
 QString paginationScript()
 {
     return uR"js((function () {
-  var PAGE = %1, MARGIN = %2, SLACK = 2;
+  var PAGE = %1, MARGIN = %2, SLACK = 2, ROW_ROOM = %5;
   var numbered = document.querySelector('[data-page-label]');
   var BAND = numbered ? %4 : 0;
+  var BLOCKS = '.hero, .parties, .bottom-grid, .totals, .terms, footer, .sig-cols, .sig-totals-row, .sig-wordmark';
   var style = document.createElement('style');
   style.textContent = '%3' +
     '*{-webkit-print-color-adjust:exact!important;print-color-adjust:exact!important}' +
     'thead,tfoot{display:table-row-group!important}footer{position:static!important}' +
-    '@media print{tr[data-vornelo-fill]{display:none!important}}';
+    'tr,' + BLOCKS + '{break-inside:avoid!important;page-break-inside:avoid!important}' +
+    '@media print{[data-vornelo-fill]{display:none!important}}';
   (document.head || document.documentElement).appendChild(style);
   var topOf = function (element) { return element.getBoundingClientRect().top + window.scrollY; };
-  // How far a block at `top` of `height` pixels moves down; 0 when it stays.
-  var pushFor = function (top, height) {
-    if (!(height > 0 && height <= PAGE - BAND)) return 0;
+  // The page (from 0) that a box of `height` at `top` must start on, so that
+  // it is not cut and keeps out of the band; -1 when it stays where it is.
+  var pageFor = function (top, height, room) {
+    if (!(height > 0 && height <= PAGE - BAND - MARGIN)) return -1;
     var startPage = Math.floor(top / PAGE);
-    var endPage = Math.floor((top + height + SLACK) / PAGE);
-    var inBand = startPage > 0 && top - startPage * PAGE < BAND;
-    if (endPage <= startPage && !inBand) return 0;
-    return (inBand ? startPage : endPage) * PAGE + BAND - top + MARGIN;
+    var endPage = Math.floor((top + height + room) / PAGE);
+    if (startPage > 0 && top - startPage * PAGE < BAND) return startPage;
+    return endPage > startPage ? endPage : -1;
   };
-  // A row pushed across a boundary gets two spacer rows: one that fills its
-  // page, left out when printed, and one that starts the next page (a forced
-  // break when printed). So every printed page starts where its page starts
-  // here, whatever the engine makes of fractions of pixels on the way.
-  var spacer = function (row, height) {
-    var made = document.createElement('tr');
-    made.setAttribute('data-vornelo-spacer', '');
-    var cell = document.createElement('td');
-    cell.colSpan = row.cells.length || 3;
-    cell.style.cssText = 'padding:0;border:none;background:transparent';
-    made.appendChild(cell);
-    made.style.height = height + 'px';
-    row.parentNode.insertBefore(made, row);
+  // A forced break before `element`: a block that starts a new printed page,
+  // with the band and the margin at its top.
+  var breakBefore = function (element) {
+    var made = document.createElement('div');
+    made.setAttribute('data-vornelo-break', '');
+    made.style.cssText = 'break-before:page;page-break-before:always;margin:0;padding:0;border:none;' +
+      'height:auto;min-height:0;display:block';
+    var fill = document.createElement('div');
+    fill.setAttribute('data-vornelo-fill', '');
+    fill.style.height = '0px';
+    var band = document.createElement('div');
+    band.style.height = (BAND + MARGIN) + 'px';
+    made.appendChild(fill);
+    made.appendChild(band);
+    element.parentNode.insertBefore(made, element);
     return made;
   };
-  var spacerBefore = function (row, top, push) {
-    var boundary = Math.ceil((top + 1 / 64) / PAGE) * PAGE;
-    if (top + push - boundary >= BAND + MARGIN - 1 / 64 && boundary > top) {
-      spacer(row, boundary - top).setAttribute('data-vornelo-fill', '');
-      spacer(row, top + push - boundary).style.breakBefore = 'page';
+  // Sets the fillers of `breaks` so that each takes its content to the top of
+  // its page; one layout for all of them, since a filler moves everything after it.
+  var fillTo = function (breaks, pages) {
+    var tops = breaks.map(topOf), moved = 0;
+    for (var k = 0; k < breaks.length; k++) {
+      var height = Math.max(0, pages[k] * PAGE - (tops[k] + moved));
+      breaks[k].firstChild.style.height = height + 'px';
+      moved += height;
+    }
+  };
+  var rowsOf = function (table) {
+    var rows = [];
+    for (var s = 0; s < table.children.length; s++) {
+      var section = table.children[s];
+      if (section.tagName !== 'TBODY' && section.tagName !== 'TFOOT') continue;
+      for (var r = 0; r < section.children.length; r++)
+        if (section.children[r].tagName === 'TR') rows.push(section.children[r]);
+    }
+    return rows;
+  };
+  // The columns' widths, so that every page's table keeps them.
+  var fixColumns = function (table, rows) {
+    var columns = null;
+    var existing = table.querySelector(':scope > colgroup');
+    if (existing) {
+      columns = existing;
     } else {
-      spacer(row, push);
-    }
-  };
-  // The rows of one table section lie one below the other, so a spacer moves
-  // every later row by its height (plus what the table's borders and spacing
-  // add to any row, measured once a pass): the section is laid out once a
-  // pass, not once a spacer, which would take minutes for thousands of rows.
-  // A pass that moved something is checked by another.
-  var placeRows = function (rows) {
-    for (var pass = 0; pass < 8; pass++) {
-      var boxes = rows.map(function (row) { var box = row.getBoundingClientRect(); return { top: box.top + window.scrollY, height: box.height }; });
-      var shift = 0, extra = null, moved = false;
+      var widest = null;
       for (var r = 0; r < rows.length; r++) {
-        var push = pushFor(boxes[r].top + shift, boxes[r].height);
-        if (!push) continue;
-        spacerBefore(rows[r], boxes[r].top + shift, push);
-        if (extra === null) extra = topOf(rows[r]) - (boxes[r].top + shift + push);
-        shift += push + extra;
-        moved = true;
+        var cells = rows[r].cells, whole = cells.length > 0;
+        for (var c = 0; c < cells.length; c++) whole = whole && cells[c].colSpan === 1;
+        if (whole && (!widest || cells.length > widest.cells.length)) widest = rows[r];
       }
-      if (!moved) return;
+      if (widest) {
+        columns = document.createElement('colgroup');
+        for (var w = 0; w < widest.cells.length; w++) {
+          var column = document.createElement('col');
+          column.style.width = widest.cells[w].getBoundingClientRect().width + 'px';
+          columns.appendChild(column);
+        }
+        table.insertBefore(columns, table.firstChild);
+      }
     }
+    // A pixel more than measured, shared by the columns: a cell's text that
+    // just fit must not wrap for the rounding of a fraction.
+    table.style.width = (table.getBoundingClientRect().width + 1) + 'px';
+    if (columns) table.style.tableLayout = 'fixed';
+    return columns;
   };
-  var blocks = document.querySelectorAll('table tbody tr, .hero, .parties, .bottom-grid, .totals, .terms, footer, ' +
-    '.sig-cols, .sig-totals-row, .sig-wordmark');
-  for (var i = 0; i < blocks.length;) {
-    var block = blocks[i];
-    if (block.tagName === 'TR') {
-      var run = [];
-      for (; i < blocks.length && blocks[i].tagName === 'TR' && blocks[i].parentNode === block.parentNode; i++)
-        run.push(blocks[i]);
-      placeRows(run);
-      continue;
+  // Splits a table that crosses a page boundary into one table a page.
+  var placeTable = function (table) {
+    var rows = rowsOf(table);
+    if (rows.length === 0) return;
+    var boxes = rows.map(function (row) { var box = row.getBoundingClientRect(); return { top: box.top + window.scrollY, height: box.height }; });
+    var starts = [], pages = [], shift = 0, onPage = 0;
+    for (var r = 0; r < rows.length; r++) {
+      onPage++;
+      var page = pageFor(boxes[r].top + shift, boxes[r].height, SLACK + ROW_ROOM * onPage);
+      if (page < 0) continue;
+      starts.push(r);
+      pages.push(page);
+      shift = page * PAGE + BAND + MARGIN - boxes[r].top;
+      onPage = 1;
     }
-    i++;
-    var push = pushFor(topOf(block), block.getBoundingClientRect().height);
-    if (!push) continue;
-    var margin = parseFloat(getComputedStyle(block).marginTop);
-    block.style.marginTop = ((isNaN(margin) ? 0 : margin) + push) + 'px';
+    if (starts.length === 0) return;
+    var columns = fixColumns(table, rows);
+    var breaks = [], previous = table;
+    for (var k = 0; k < starts.length; k++) {
+      var part = table.cloneNode(false);
+      part.removeAttribute('id');
+      part.style.marginTop = '0px';
+      if (columns) part.appendChild(columns.cloneNode(true));
+      var body = document.createElement('tbody');
+      part.appendChild(body);
+      var end = k + 1 < starts.length ? starts[k + 1] : rows.length;
+      for (var m = starts[k]; m < end; m++) body.appendChild(rows[m]);
+      previous.parentNode.insertBefore(part, previous.nextSibling);
+      breaks.push(breakBefore(part));
+      previous = part;
+    }
+    fillTo(breaks, pages);
+  };
+  var items = document.querySelectorAll('table, ' + BLOCKS);
+  for (var i = 0; i < items.length; i++) {
+    var item = items[i];
+    if (item.parentElement && item.parentElement.closest('table')) continue;
+    if (item.tagName === 'TABLE') { placeTable(item); continue; }
+    var box = item.getBoundingClientRect();
+    var page = pageFor(box.top + window.scrollY, box.height, SLACK);
+    if (page >= 0) fillTo([breakBefore(item)], [page]);
   }
   var total = Math.max(document.documentElement.scrollHeight, document.body ? document.body.scrollHeight : 0);
-  var count = Math.max(1, Math.ceil(total / PAGE));
+  // The height is read in whole pixels: one more is not another page.
+  var count = Math.max(1, Math.ceil((total - 1) / PAGE));
   if (document.body) document.body.style.minHeight = (count * PAGE) + 'px';
   if (numbered) {
     var word = numbered.getAttribute('data-page-label');
@@ -154,7 +212,8 @@ QString paginationScript()
 })())js"_s.arg(InvoiceHTMLRenderer::printedPageHeight)
         .arg(InvoiceHTMLRenderer::pushMargin)
         .arg(QLatin1StringView(growRules))
-        .arg(InvoiceHTMLRenderer::pageNumberBand);
+        .arg(InvoiceHTMLRenderer::pageNumberBand)
+        .arg(InvoiceHTMLRenderer::rowRoom);
 }
 
 // Hands the answer of a callback-style web engine call to a waiting coroutine.

@@ -38,6 +38,10 @@ public:
     static constexpr int singlePageTolerance = pageHeight + 80;
     // How far below a page boundary a pushed block starts.
     static constexpr int pushMargin = 6;
+    // The room a page keeps for each of its table rows: the engine prints a
+    // table's rows a little taller than the screen shows them (about a
+    // seventh of a pixel each).
+    static constexpr double rowRoom = 0.5;
     // The band kept at the top of every page after the first for the page's
     // number, in a layout that numbers its pages.
     static constexpr int pageNumberBand = 32;
