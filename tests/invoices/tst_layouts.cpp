@@ -163,12 +163,24 @@ private slots:
 
     // Rows of two lines, at a length of several pages: titles long enough to
     // wrap, and in an AI-made template the line under each title with its
-    // note and rate. Read page by page, every row is whole on one page.
-    void keepsRowsWhole_data() { printsEveryLayout_data(); }
+    // note and rate. Read page by page, every row is whole on one page, also
+    // when the pages are printed in parts (as a long invoice is) and joined,
+    // and each page of the numbered layout carries its own number.
+    void keepsRowsWhole_data()
+    {
+        QTest::addColumn<InvoiceLayout>("layout");
+        QTest::addColumn<int>("pagesPerSlice");
+        for (const InvoiceLayout layout : InvoiceLayouts::all()) {
+            const QByteArray name = InvoiceLayouts::rawName(layout).toUtf8();
+            QTest::newRow(name.constData()) << layout << InvoiceHTMLRenderer::slicePages;
+            QTest::newRow((name + " in parts of two pages").constData()) << layout << 2;
+        }
+    }
 
     void keepsRowsWhole()
     {
         QFETCH(InvoiceLayout, layout);
+        QFETCH(int, pagesPerSlice);
         InvoiceRenderInputs inputs = InvoiceFixture::invoice(60);
         inputs.layout = layout;
         if (layout == InvoiceLayout::aiCustom)
@@ -190,7 +202,8 @@ private slots:
         InvoiceHTMLRenderer::Result printed;
         {
             const InvoiceWebView view;
-            printed = awaitTask(InvoiceHTMLRenderer::print(InvoiceRendering::html(inputs), view.page()));
+            printed = awaitTask(
+                InvoiceHTMLRenderer::print(InvoiceRendering::html(inputs), view.page(), pagesPerSlice));
         }
         QVERIFY2(printed.pdf, qPrintable(printed.failure));
         QByteArray bytes = *printed.pdf;
@@ -217,6 +230,13 @@ private slots:
             QVERIFY2(whole, qPrintable(marks.join(u' ') + u" on pages "_s +
                                        QString::number(foundOn.value(0, -1) + 1) + u" and "_s +
                                        QString::number(foundOn.value(1, -1) + 1)));
+        }
+        if (layout == InvoiceLayout::signatureEditorial) {
+            const auto two = [](int n) { return u"%1"_s.arg(n, 2, 10, QChar(u'0')); };
+            for (int page = 0; page < pages.size(); ++page) {
+                const QString number = u"PAGINA"_s + two(page + 1) + u"/"_s + two(int(pages.size()));
+                QVERIFY2(pages.at(page).contains(number), qPrintable(number + u" not on its page"_s));
+            }
         }
     }
 

@@ -1,6 +1,7 @@
 #include "invoices/print/InvoiceHTMLRenderer.h"
 
 #include "invoices/print/InvoiceDocumentFile.h"
+#include "invoices/print/PdfJoin.h"
 #include "invoices/print/PrintedDocument.h"
 
 #include <QCoro/QCoroSignal>
@@ -108,6 +109,7 @@ QString paginationScript()
     for (var k = 0; k < breaks.length; k++) {
       var height = Math.max(0, pages[k] * PAGE - (tops[k] + moved));
       breaks[k].firstChild.style.height = height + 'px';
+      breaks[k].setAttribute('data-vornelo-page', pages[k] + 1);
       moved += height;
     }
   };
@@ -216,6 +218,99 @@ QString paginationScript()
         .arg(InvoiceHTMLRenderer::rowRoom);
 }
 
+// Leaves in the paginated document only its pages from `first` (from 1) to
+// about `most` pages on, up to just before a page that a forced break starts
+// (the first such page beyond, when none lies within), and answers the last
+// page left. What comes before and after is hidden, and the spacing of the
+// boxes that hold the pages left is taken off where they are cut. A box placed
+// on a page of its own (a page's number, a picture laid over the first page)
+// goes with its page, moved up as far as the pages before it; one fixed to
+// every page stays on every page. A printed part starts on its first page: a
+// break at the start of a document starts no page of its own.
+QString sliceScript(int first, int most, int count)
+{
+    return uR"js((function () {
+  var PAGE = %1, FIRST = %2, MOST = %3, COUNT = %4;
+  var style = document.getElementById('__vornelo_slice__');
+  if (!style) {
+    var mark = function (element) {
+      for (var c = 0; c < element.children.length; c++) {
+        var child = element.children[c];
+        if (child.tagName === 'TABLE' || child.hasAttribute('data-vornelo-break')) continue;
+        var position = getComputedStyle(child).position;
+        if (position === 'fixed') { child.setAttribute('data-vornelo-placed', 0); continue; }
+        if (position !== 'absolute') { mark(child); continue; }
+        var top = child.getBoundingClientRect().top + window.scrollY;
+        child.setAttribute('data-vornelo-placed', Math.max(1, Math.floor(top / PAGE) + 1));
+        child.setAttribute('data-vornelo-margin', parseFloat(getComputedStyle(child).marginTop) || 0);
+      }
+    };
+    if (document.body) mark(document.body);
+    style = document.createElement('style');
+    style.id = '__vornelo_slice__';
+    style.textContent = '[data-vornelo-out]{display:none!important}' +
+      '[data-vornelo-open]{margin-top:0!important;padding-top:0!important;border-top-width:0!important}' +
+      '[data-vornelo-close]{margin-bottom:0!important;padding-bottom:0!important;border-bottom-width:0!important}';
+    (document.head || document.documentElement).appendChild(style);
+  }
+  ['data-vornelo-out', 'data-vornelo-open', 'data-vornelo-close'].forEach(function (name) {
+    var marked = document.querySelectorAll('[' + name + ']');
+    for (var i = 0; i < marked.length; i++) marked[i].removeAttribute(name);
+  });
+  var breaks = {}, starts = [];
+  var found = document.querySelectorAll('[data-vornelo-break][data-vornelo-page]');
+  for (var b = 0; b < found.length; b++) {
+    var page = +found[b].getAttribute('data-vornelo-page');
+    breaks[page] = found[b];
+    starts.push(page);
+  }
+  var last = COUNT;
+  if (FIRST + MOST <= COUNT) {
+    var cut = 0;
+    for (var s = 0; s < starts.length; s++)
+      if (starts[s] > FIRST && starts[s] <= FIRST + MOST) cut = Math.max(cut, starts[s]);
+    for (var t = 0; t < starts.length && !cut; t++)
+      if (starts[t] > FIRST) cut = starts[t];
+    if (cut) last = cut - 1;
+  }
+  if (FIRST > 1 && !breaks[FIRST]) return 0;
+  var hide = function (node) {
+    if (node.nodeType === Node.TEXT_NODE && /\S/.test(node.data)) {
+      var wrap = document.createElement('span');
+      node.parentNode.insertBefore(wrap, node);
+      wrap.appendChild(node);
+      node = wrap;
+    }
+    if (node.nodeType === Node.ELEMENT_NODE && !node.hasAttribute('data-vornelo-placed'))
+      node.setAttribute('data-vornelo-out', '');
+  };
+  var hideBeside = function (from, side, spacing) {
+    for (var node = from; node.parentNode && node.parentNode.nodeType === Node.ELEMENT_NODE; node = node.parentNode) {
+      for (var sibling = node[side]; sibling; sibling = sibling[side]) hide(sibling);
+      node.parentNode.setAttribute(spacing, '');
+    }
+  };
+  if (FIRST > 1) hideBeside(breaks[FIRST], 'previousSibling', 'data-vornelo-open');
+  if (last < COUNT) {
+    breaks[last + 1].setAttribute('data-vornelo-out', '');
+    hideBeside(breaks[last + 1], 'nextSibling', 'data-vornelo-close');
+  }
+  var placed = document.querySelectorAll('[data-vornelo-placed]');
+  for (var l = 0; l < placed.length; l++) {
+    var on = +placed[l].getAttribute('data-vornelo-placed');
+    if (!on) continue;
+    if (on < FIRST || on > last) { placed[l].setAttribute('data-vornelo-out', ''); continue; }
+    var margin = +placed[l].getAttribute('data-vornelo-margin');
+    placed[l].style.setProperty('margin-top', (margin - (FIRST - 1) * PAGE) + 'px', 'important');
+  }
+  if (document.body) document.body.style.minHeight = ((last - FIRST + 1) * PAGE) + 'px';
+  return last;
+})())js"_s.arg(InvoiceHTMLRenderer::printedPageHeight)
+        .arg(first)
+        .arg(most)
+        .arg(count);
+}
+
 // Hands the answer of a callback-style web engine call to a waiting coroutine.
 class Answer : public QObject
 {
@@ -268,6 +363,32 @@ QCoro::Task<std::optional<PrintedDocument>> readDocument(QPointer<QWebEnginePage
     co_return PrintedDocument::fromJson(answer->toString(), pages);
 }
 
+// The `count` pages of the paginated document, printed in parts of about
+// `pagesPerSlice` pages and joined; none when a part failed.
+QCoro::Task<std::optional<QByteArray>> printPages(QPointer<QWebEnginePage> page, int count, int pagesPerSlice)
+{
+    if (count <= pagesPerSlice) {
+        QPageRanges pages;
+        pages.addRange(1, count);
+        co_return co_await InvoiceHTMLRenderer::pdf(page, pages);
+    }
+    QList<QByteArray> parts;
+    for (int first = 1; first <= count;) {
+        const std::optional<double> last =
+            co_await runNumberScript(page, sliceScript(first, pagesPerSlice, count));
+        if (!last || !(*last >= first && *last <= count))
+            co_return std::nullopt;
+        QPageRanges pages;
+        pages.addRange(1, int(*last) - first + 1);
+        const std::optional<QByteArray> part = co_await InvoiceHTMLRenderer::pdf(page, pages);
+        if (!part)
+            co_return std::nullopt;
+        parts.append(*part);
+        first = int(*last) + 1;
+    }
+    co_return PdfJoin::join(parts);
+}
+
 InvoiceHTMLRenderer::Result failed(QString reason)
 {
     return InvoiceHTMLRenderer::Result{std::nullopt, std::move(reason)};
@@ -284,7 +405,8 @@ QPageLayout a4Layout()
 
 } // namespace
 
-QCoro::Task<InvoiceHTMLRenderer::Result> InvoiceHTMLRenderer::print(QString html, QWebEnginePage* page)
+QCoro::Task<InvoiceHTMLRenderer::Result> InvoiceHTMLRenderer::print(QString html, QWebEnginePage* page,
+                                                                    int pagesPerSlice)
 {
     const QPointer<QWebEnginePage> guard(page);
     if (!guard)
@@ -323,9 +445,7 @@ QCoro::Task<InvoiceHTMLRenderer::Result> InvoiceHTMLRenderer::print(QString html
         if (!document)
             co_return failed(u"the document's rows could not be read"_s);
     }
-    QPageRanges pages;
-    pages.addRange(1, document->pages);
-    const std::optional<QByteArray> printed = co_await pdf(guard, pages);
+    const std::optional<QByteArray> printed = co_await printPages(guard, document->pages, pagesPerSlice);
     if (!printed)
         co_return failed(u"printing failed"_s);
     const QString mismatch = document->check(*printed);

@@ -18,8 +18,9 @@ class QWebEnginePage;
 // document is loaded from a private temporary file, so its size has no limit
 // of the engine's. A document that fits on one page (with some tolerance) is
 // printed as that one page; a longer one is paginated first, so that table
-// rows and the layouts' blocks do not straddle a page boundary. The PDF is
-// then read back and checked against the document (PrintedDocument). Every
+// rows and the layouts' blocks do not straddle a page boundary, and printed in
+// parts of a few hundred pages that are joined (PdfJoin). The PDF is then read
+// back and checked against the document (PrintedDocument). Every
 // step runs on the main thread and waits without blocking it. Nothing is
 // thrown: a failure gives no PDF and says why.
 class InvoiceHTMLRenderer
@@ -56,6 +57,10 @@ public:
     static constexpr std::chrono::milliseconds printTimeout{60000};
     static constexpr std::chrono::milliseconds printTimePerPage{500};
 
+    // The pages printed at once: the engine's memory for a print grows with
+    // the pages, and beyond a few hundred faster than they do.
+    static constexpr int slicePages = 200;
+
     // The PDF of an export, or why there is none.
     struct Result
     {
@@ -64,8 +69,10 @@ public:
     };
 
     // Loads `html`, lets it settle, measures it, prints one page or the
-    // paginated document and checks what was printed.
-    static QCoro::Task<Result> print(QString html, QWebEnginePage* page);
+    // paginated document and checks what was printed. A document of more
+    // than `pagesPerSlice` pages is printed in parts of about that many pages
+    // (cut where a page starts with a break), which are joined.
+    static QCoro::Task<Result> print(QString html, QWebEnginePage* page, int pagesPerSlice = slicePages);
     // The same, without the reason: none when no PDF came out.
     static QCoro::Task<std::optional<QByteArray>> loadAndPrint(QString html, QWebEnginePage* page);
 
