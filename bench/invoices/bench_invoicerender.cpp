@@ -196,8 +196,8 @@ void longInvoiceInRenderMode(benchmark::State& state)
 {
     const int rows = int(state.range(0));
     const QString program = qEnvironmentVariable("VORNELO_APP");
-    if (program.isEmpty() || (rows > 2500 && !qEnvironmentVariableIsSet("VORNELO_BENCH_LONG_INVOICES"))) {
-        state.SkipWithError("needs VORNELO_APP, and VORNELO_BENCH_LONG_INVOICES beyond 2,500 rows");
+    if (program.isEmpty()) {
+        state.SkipWithError("VORNELO_APP names no program");
         return;
     }
     QTemporaryDir folder;
@@ -248,12 +248,16 @@ BENCHMARK(renderInChildProcess)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK(longInvoiceInRenderMode)->Arg(2500)->Arg(8533)->Arg(20000)->Iterations(1)->Unit(benchmark::kSecond);
-
 int main(int argc, char** argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // The longer invoices take a minute and 2 GB: only when asked for.
+    benchmark::internal::Benchmark* longInvoices =
+        benchmark::RegisterBenchmark("longInvoiceInRenderMode", longInvoiceInRenderMode)->Arg(2500);
+    if (qEnvironmentVariableIsSet("VORNELO_BENCH_LONG_INVOICES"))
+        longInvoices->Arg(8533)->Arg(20000);
+    longInvoices->Iterations(1)->Unit(benchmark::kSecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
