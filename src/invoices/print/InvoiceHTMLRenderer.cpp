@@ -54,10 +54,11 @@ QString naturalHeightScript()
 // is given some room for that difference. The engine is also told to keep
 // every row and block whole, should one still reach a boundary. On screen a
 // filler in each break, left out when printed, takes the content down to
-// where its page starts, so that the screen shows the pages as printed. Table
-// heads and feet stay where they are, and a footer fixed to the page bottom
-// follows the content instead: printed, they would repeat on every page, cover
-// rows and push content past the pages counted. A layout that numbers its
+// where its page starts, so that the screen shows the pages as printed. A
+// table's head stays on its first page and the rows of its foot follow its
+// last rows, and a footer fixed to the page bottom follows the content
+// instead: printed, they would repeat on every page, cover rows and push
+// content past the pages counted. A layout that numbers its
 // pages marks the number of its first page with "data-page-label" (the word
 // before the numbers): every later page then keeps a band at its top for its
 // own number, and each reads "<word> 02 / 03". Answers the page count.
