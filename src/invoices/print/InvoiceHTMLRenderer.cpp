@@ -322,13 +322,14 @@ signals:
 };
 
 // The script's result, or none when it failed or took too long.
-QCoro::Task<std::optional<QVariant>> runScript(QPointer<QWebEnginePage> page, QString script)
+QCoro::Task<std::optional<QVariant>> runScript(QPointer<QWebEnginePage> page, QString script,
+                                               std::chrono::milliseconds wait)
 {
     if (!page)
         co_return std::nullopt;
     Answer answer;
     QPointer<Answer> receiver(&answer);
-    auto arrival = qCoro(&answer, &Answer::arrived, InvoiceHTMLRenderer::scriptTimeout);
+    auto arrival = qCoro(&answer, &Answer::arrived, wait);
     page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [receiver](const QVariant& value) {
         if (receiver)
             emit receiver->arrived(value);
@@ -337,9 +338,10 @@ QCoro::Task<std::optional<QVariant>> runScript(QPointer<QWebEnginePage> page, QS
 }
 
 // The script's number, or none when it failed, answered no number or took too long.
-QCoro::Task<std::optional<double>> runNumberScript(QPointer<QWebEnginePage> page, QString script)
+QCoro::Task<std::optional<double>> runNumberScript(QPointer<QWebEnginePage> page, QString script,
+                                                   std::chrono::milliseconds wait)
 {
-    const std::optional<QVariant> value = co_await runScript(page, script);
+    const std::optional<QVariant> value = co_await runScript(page, script, wait);
     if (!value)
         co_return std::nullopt;
     switch (value->typeId()) {
@@ -355,10 +357,11 @@ QCoro::Task<std::optional<double>> runNumberScript(QPointer<QWebEnginePage> page
 }
 
 // Where the loaded document's rows lie for a print of `pages` pages; none when it cannot be read.
-QCoro::Task<std::optional<PrintedDocument>> readDocument(QPointer<QWebEnginePage> page, int pages)
+QCoro::Task<std::optional<PrintedDocument>> readDocument(QPointer<QWebEnginePage> page, int pages,
+                                                         std::chrono::milliseconds wait)
 {
-    const std::optional<QVariant> answer =
-        co_await runScript(page, PrintedDocument::script(pages, InvoiceHTMLRenderer::printedPageHeight));
+    const std::optional<QVariant> answer = co_await runScript(
+        page, PrintedDocument::script(pages, InvoiceHTMLRenderer::printedPageHeight), wait);
     if (!answer || answer->typeId() != QMetaType::QString)
         co_return std::nullopt;
     co_return PrintedDocument::fromJson(answer->toString(), pages);
@@ -366,7 +369,8 @@ QCoro::Task<std::optional<PrintedDocument>> readDocument(QPointer<QWebEnginePage
 
 // The `count` pages of the paginated document, printed in parts of about
 // `pagesPerSlice` pages and joined; none when a part failed.
-QCoro::Task<std::optional<QByteArray>> printPages(QPointer<QWebEnginePage> page, int count, int pagesPerSlice)
+QCoro::Task<std::optional<QByteArray>> printPages(QPointer<QWebEnginePage> page, int count, int pagesPerSlice,
+                                                  std::chrono::milliseconds wait)
 {
     if (count <= pagesPerSlice) {
         QPageRanges pages;
@@ -376,7 +380,7 @@ QCoro::Task<std::optional<QByteArray>> printPages(QPointer<QWebEnginePage> page,
     QList<QByteArray> parts;
     for (int first = 1; first <= count;) {
         const std::optional<double> last =
-            co_await runNumberScript(page, sliceScript(first, pagesPerSlice, count));
+            co_await runNumberScript(page, sliceScript(first, pagesPerSlice, count), wait);
         if (!last || !(*last >= first && *last <= count))
             co_return std::nullopt;
         QPageRanges pages;
@@ -428,25 +432,28 @@ QCoro::Task<InvoiceHTMLRenderer::Result> InvoiceHTMLRenderer::print(QString html
         co_return failed(u"the document could not be loaded"_s);
     co_await settle(guard);
 
-    const qreal height = co_await measureNaturalHeight(guard);
+    // The scripts that lay the whole document out take longer the longer it is.
+    const auto wait = scriptTimeout + scriptTimePerMillionCharacters * (html.size() / 1000000);
+    const qreal height = co_await measureNaturalHeight(guard, wait);
     if (height <= 0)
         co_return failed(u"the document could not be measured"_s);
     std::optional<PrintedDocument> document;
     if (height <= singlePageTolerance) {
-        document = co_await readDocument(guard, 1);
+        document = co_await readDocument(guard, 1, wait);
         if (!document)
             co_return failed(u"the document's rows could not be read"_s);
     }
     // A table row below the first page is printed on a page of its own, not cut off.
     if (!document || document->rowsOutside > 0) {
-        const std::optional<int> count = co_await paginate(guard);
+        const std::optional<int> count = co_await paginate(guard, wait);
         if (!count)
             co_return failed(u"the document could not be paginated"_s);
-        document = co_await readDocument(guard, *count);
+        document = co_await readDocument(guard, *count, wait);
         if (!document)
             co_return failed(u"the document's rows could not be read"_s);
     }
-    const std::optional<QByteArray> printed = co_await printPages(guard, document->pages, pagesPerSlice);
+    const std::optional<QByteArray> printed =
+        co_await printPages(guard, document->pages, pagesPerSlice, wait);
     if (!printed)
         co_return failed(u"printing failed"_s);
     const QString mismatch = document->check(*printed);
@@ -474,20 +481,22 @@ QCoro::Task<> InvoiceHTMLRenderer::settle(QWebEnginePage* page)
     QElapsedTimer waited;
     waited.start();
     while (guard && std::chrono::milliseconds(waited.elapsed()) < settleAfterLoad) {
-        if ((co_await runNumberScript(guard, settled)).value_or(0) == 1)
+        if ((co_await runNumberScript(guard, settled, scriptTimeout)).value_or(0) == 1)
             co_return;
         co_await QCoro::sleepFor(settleCheckInterval);
     }
 }
 
-QCoro::Task<qreal> InvoiceHTMLRenderer::measureNaturalHeight(QWebEnginePage* page)
+QCoro::Task<qreal> InvoiceHTMLRenderer::measureNaturalHeight(QWebEnginePage* page,
+                                                             std::chrono::milliseconds wait)
 {
-    co_return (co_await runNumberScript(page, naturalHeightScript())).value_or(0);
+    co_return (co_await runNumberScript(page, naturalHeightScript(), wait)).value_or(0);
 }
 
-QCoro::Task<std::optional<int>> InvoiceHTMLRenderer::paginate(QWebEnginePage* page)
+QCoro::Task<std::optional<int>> InvoiceHTMLRenderer::paginate(QWebEnginePage* page,
+                                                              std::chrono::milliseconds wait)
 {
-    const std::optional<double> answered = co_await runNumberScript(page, paginationScript());
+    const std::optional<double> answered = co_await runNumberScript(page, paginationScript(), wait);
     if (!answered || !(*answered >= 1 && *answered <= std::numeric_limits<int>::max()))
         co_return std::nullopt;
     co_return int(*answered);

@@ -54,6 +54,10 @@ public:
     // pages) may take before the export fails.
     static constexpr std::chrono::milliseconds loadTimeout{30000};
     static constexpr std::chrono::milliseconds scriptTimeout{10000};
+    // Added for each million characters of the document to the scripts that
+    // lay it all out: 20,000 rows (3.6 million) take about 9 s to paginate on
+    // a quiet machine, and several times that on a busy one.
+    static constexpr std::chrono::milliseconds scriptTimePerMillionCharacters{20000};
     static constexpr std::chrono::milliseconds printTimeout{60000};
     static constexpr std::chrono::milliseconds printTimePerPage{500};
 
@@ -83,11 +87,13 @@ public:
 
     // The loaded document's height grown to its content, in CSS pixels;
     // 0 when it cannot be measured.
-    static QCoro::Task<qreal> measureNaturalHeight(QWebEnginePage* page);
+    static QCoro::Task<qreal> measureNaturalHeight(QWebEnginePage* page,
+                                                   std::chrono::milliseconds wait = scriptTimeout);
 
     // Pushes rows and blocks off the page boundaries and answers how many
     // pages the document then fills; none when the script failed.
-    static QCoro::Task<std::optional<int>> paginate(QWebEnginePage* page);
+    static QCoro::Task<std::optional<int>> paginate(QWebEnginePage* page,
+                                                    std::chrono::milliseconds wait = scriptTimeout);
 
     // The given pages (from 1) of the loaded document as A4 pages without
     // margins; none when printing failed.
