@@ -3,14 +3,22 @@
 // first under 3 s), and the resident memory after 20 renders (aim: no growth
 // beyond the first few). Then, when VORNELO_APP names the vornelo program,
 // the same printed by its render mode, each in a process of its own, as the
-// application prints, also with the pages drawn for the live preview.
+// application prints, also with the pages drawn for the live preview. Last,
+// long invoices of two-line rows printed by the render mode: the seconds and
+// the peak resident memory of the render processes together, for 2,500 rows
+// (and, with VORNELO_BENCH_LONG_INVOICES set, 8,533 and 20,000; aim: time and
+// memory in proportion to the rows, 20,000 rows within 2 GB).
 #include "invoices/print/InvoiceHTMLRenderer.h"
 #include "invoices/print/InvoiceWebView.h"
 #include "invoices/views/InvoiceRendering.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
+#include <QDir>
 #include <QFile>
+#include <QPdfDocument>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <benchmark/benchmark.h>
@@ -127,6 +135,96 @@ void memoryAfterRenders(benchmark::State& state)
     }
 }
 
+// An invoice of `rows` rows in the application's own two-line row markup (a
+// task, and under it its note and rate), in an AI-made template.
+InvoiceRenderInputs longInvoice(int rows)
+{
+    InvoiceRenderInputs inputs = twoPageInvoice();
+    inputs.draft.lines.clear();
+    for (int i = 1; i <= rows; ++i) {
+        DraftLine line;
+        line.title = u"Task %1 review"_s.arg(i);
+        line.description = u"Harbour pages"_s;
+        line.hours = 1.5;
+        line.rate = 70;
+        line.unit = u"uur"_s;
+        line.amount = 105;
+        inputs.draft.lines.append(line);
+    }
+    inputs.customHTML =
+        u"<!doctype html><html><head><style>body{margin:0;padding:40px;font:12px/1.4 sans-serif}"
+        "table{width:100%;border-collapse:collapse}td{padding:10px 0;border-bottom:1px solid #ddd}"
+        ".line-sub{font-size:10px;color:#888;margin-top:3px}.qty,.amt{text-align:right}</style></head>"
+        "<body><h1>Factuur {{number}}</h1><table><tbody>{{line_rows_html}}</tbody></table>"
+        "<p>Totaal {{grand}}</p></body></html>"_s;
+    return inputs;
+}
+
+// The resident memory of a process and all it started, in kilobytes.
+qint64 treeResidentKilobytes(qint64 root)
+{
+    QMultiHash<qint64, qint64> children;
+    const QStringList entries = QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        QFile stat(u"/proc/%1/stat"_s.arg(entry));
+        if (!number || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            children.insert(fields[1].toLongLong(), pid);
+    }
+    qint64 total = 0;
+    QList<qint64> pending{root};
+    while (!pending.isEmpty()) {
+        const qint64 pid = pending.takeLast();
+        pending.append(children.values(pid));
+        QFile status(u"/proc/%1/status"_s.arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                total += line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return total;
+}
+
+void longInvoiceInRenderMode(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    const QString program = qEnvironmentVariable("VORNELO_APP");
+    if (program.isEmpty()) {
+        state.SkipWithError("VORNELO_APP names no program");
+        return;
+    }
+    QTemporaryDir folder;
+    const QString input = folder.filePath(u"invoice.html"_s);
+    const QString output = folder.filePath(u"invoice.pdf"_s);
+    QFile file(input);
+    if (!file.open(QIODevice::WriteOnly)) {
+        state.SkipWithError("cannot write the invoice");
+        return;
+    }
+    file.write(InvoiceRendering::html(longInvoice(rows)).toUtf8());
+    file.close();
+    qint64 peak = 0;
+    for (auto _ : state) {
+        QProcess process;
+        process.start(program, {u"--render-invoice"_s, input, output});
+        while (!process.waitForFinished(100))
+            peak = std::max(peak, treeResidentKilobytes(process.processId()));
+        if (process.exitCode() != 0)
+            state.SkipWithError(process.readAllStandardError().right(300).constData());
+    }
+    QPdfDocument printed;
+    printed.load(output);
+    state.counters["pages"] = printed.pageCount();
+    state.counters["peak_MB"] = double(peak) / 1024;
+}
+
 } // namespace
 
 // Registered in this order: the first render is the first of the process.
@@ -154,6 +252,12 @@ int main(int argc, char** argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // The longer invoices take a minute and 2 GB: only when asked for.
+    benchmark::internal::Benchmark* longInvoices =
+        benchmark::RegisterBenchmark("longInvoiceInRenderMode", longInvoiceInRenderMode)->Arg(2500);
+    if (qEnvironmentVariableIsSet("VORNELO_BENCH_LONG_INVOICES"))
+        longInvoices->Arg(8533)->Arg(20000);
+    longInvoices->Iterations(1)->Unit(benchmark::kSecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

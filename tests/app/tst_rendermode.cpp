@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -58,6 +59,26 @@ QByteArray renderModeInvoice(int rows, int logoBytes, int padding)
     return html + "</tbody></table><p>Total due</p></body></html>";
 }
 
+// An invoice of `rows` rows in the application's own two-line row markup:
+// the task, and under it its rate, the same on every row.
+QByteArray renderModeTwoLineInvoice(int rows)
+{
+    QByteArray html = "<!doctype html><html><head><meta charset=\"utf-8\"><style>body{margin:0;padding:40px;"
+                      "font:12px/1.4 sans-serif}table{width:100%;border-collapse:collapse}td{padding:10px 0;"
+                      "border-bottom:1px solid #ddd}.line-sub{font-size:10px;color:#888;margin-top:3px}"
+                      ".qty,.amt{text-align:right}</style></head><body><h1>Invoice 2026-902</h1><table>"
+                      "<thead><tr><th>Description</th><th>Qty</th><th>Amount</th></tr></thead><tbody>";
+    for (int row = 1; row <= rows; ++row)
+        html +=
+            QStringLiteral("<tr>\n  <td class='desc'>\n    Task %1 &amp; review\n    <div "
+                           "class='line-sub'>€ 70,00 / uur</div>\n  </td>\n  <td class='qty'>1.5 uur</td>\n"
+                           "  <td class='amt'>€ 105,00</td>\n</tr>")
+                .arg(row, 5, 10, QLatin1Char('0'))
+                .toUtf8();
+    return html + "</tbody><tfoot><tr class='sum'><td colspan='2'>Subtotaal</td><td class='amt'>€ 31.500,00"
+                  "</td></tr></tfoot></table><p>Total due</p></body></html>";
+}
+
 // Runs the render mode on `html` written to a file in `folder`, printing to
 // "invoice.pdf" there: the exit code (-1 when it did not end normally in
 // time) and standard error.
@@ -87,6 +108,7 @@ private slots:
     void render();
     void printsLargeInvoices_data();
     void printsLargeInvoices();
+    void printsTwoLineRowsWhole();
     void unprintableInvoiceFails();
     void rootRendersWithoutTheSandbox();
     void serverPrintsEachRequestInTurn();
@@ -251,6 +273,36 @@ void RenderModeTest::printsLargeInvoices()
             coloured += page.pixelColor(x, 150).lightness() < 240 ? 1 : 0;
         QVERIFY2(coloured > 8, qPrintable(QString::number(coloured)));
     }
+}
+
+// Three hundred rows of two lines, sixteen pages: read page by page, each
+// page holds as many rates as tasks, so no row's rate went to another page
+// than its task, and every task is printed once.
+void RenderModeTest::printsTwoLineRowsWhole()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const int rows = 300;
+    const auto [exitCode, errors] = renderModeRun(m_program, folder, renderModeTwoLineInvoice(rows));
+    QVERIFY2(exitCode == 0, qPrintable(errors));
+    QPdfDocument document;
+    QCOMPARE(document.load(folder.filePath(u"invoice.pdf"_s)), QPdfDocument::Error::None);
+    QVERIFY2(document.pageCount() >= 15, qPrintable(QString::number(document.pageCount())));
+    static const QRegularExpression task(u"Task (\\d{5}) & review"_s);
+    QSet<int> printed;
+    for (int page = 0; page < document.pageCount(); ++page) {
+        const QString text = document.getAllText(page).text();
+        int tasks = 0;
+        for (QRegularExpressionMatchIterator found = task.globalMatch(text); found.hasNext(); ++tasks) {
+            const int number = found.next().captured(1).toInt();
+            QVERIFY2(!printed.contains(number), qPrintable(u"task %1 printed twice"_s.arg(number)));
+            printed.insert(number);
+        }
+        QVERIFY2(text.count(u"70,00"_s) == tasks,
+                 qPrintable(
+                     u"page %1: %2 tasks, %3 rates"_s.arg(page + 1).arg(tasks).arg(text.count(u"70,00"_s))));
+    }
+    QCOMPARE(printed.size(), rows);
 }
 
 // A document whose rows are drawn above its first page cannot be printed

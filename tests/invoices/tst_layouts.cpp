@@ -13,6 +13,7 @@
 #include "support/TestMain.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QTcpServer>
@@ -20,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -112,7 +115,11 @@ private slots:
         QPdfDocument document;
         QCOMPARE(document.load(path), QPdfDocument::Error::None);
         QVERIFY2(document.pageCount() >= 3, qPrintable(QString::number(document.pageCount())));
-        const QString text = InvoiceFixture::pdfText(path);
+        // The text in the order it was printed: a reader's order of the lines
+        // of a wrapped label beside its amount depends on where the page puts them.
+        QString text;
+        for (int page = 0; page < document.pageCount(); ++page)
+            text += InvoiceFixture::flattened(document.getAllText(page).text());
         QVERIFY(!text.isEmpty());
         QStringList expected = InvoiceFixture::expectedTexts(inputs);
         if (layout == InvoiceLayout::aiCustom) {
@@ -152,6 +159,85 @@ private slots:
         QVERIFY(pdftoppm.waitForFinished(60000));
         QCOMPARE(pdftoppm.exitCode(), 0);
         QVERIFY(!QImage(folder + u"/invoice-layout-"_s + name + u".png"_s).isNull());
+    }
+
+    // Rows of two lines, at a length of several pages: titles long enough to
+    // wrap, and in an AI-made template the line under each title with its
+    // note and rate. Read page by page, every row is whole on one page, also
+    // when the pages are printed in parts (as a long invoice is) and joined,
+    // and each page of the numbered layout carries its own number.
+    void keepsRowsWhole_data()
+    {
+        QTest::addColumn<InvoiceLayout>("layout");
+        QTest::addColumn<int>("pagesPerSlice");
+        for (const InvoiceLayout layout : InvoiceLayouts::all()) {
+            const QByteArray name = InvoiceLayouts::rawName(layout).toUtf8();
+            QTest::newRow(name.constData()) << layout << InvoiceHTMLRenderer::slicePages;
+            QTest::newRow((name + " in parts of two pages").constData()) << layout << 2;
+        }
+    }
+
+    void keepsRowsWhole()
+    {
+        QFETCH(InvoiceLayout, layout);
+        QFETCH(int, pagesPerSlice);
+        InvoiceRenderInputs inputs = InvoiceFixture::invoice(60);
+        inputs.layout = layout;
+        if (layout == InvoiceLayout::aiCustom)
+            inputs.customHTML = customTemplate();
+        QList<QStringList> rowMarks;
+        for (DraftLine& line : inputs.draft.lines) {
+            if (!line.included)
+                continue;
+            const QString number = u"%1"_s.arg(rowMarks.size() + 1, 3, 10, QChar(u'0'));
+            line.title = u"Row%1 design and review of the harbour pages with the client and their team in "
+                         "Amsterdam End%1"_s.arg(number);
+            line.description = u"Note%1"_s.arg(number);
+            QStringList marks{u"Row"_s + number, u"End"_s + number};
+            if (layout == InvoiceLayout::aiCustom)
+                marks.append(u"Note"_s + number);
+            rowMarks.append(marks);
+        }
+
+        InvoiceHTMLRenderer::Result printed;
+        {
+            const InvoiceWebView view;
+            printed = awaitTask(
+                InvoiceHTMLRenderer::print(InvoiceRendering::html(inputs), view.page(), pagesPerSlice));
+        }
+        QVERIFY2(printed.pdf, qPrintable(printed.failure));
+        QByteArray bytes = *printed.pdf;
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        QPdfDocument document;
+        document.load(&buffer);
+        QVERIFY2(document.pageCount() >= 3, qPrintable(QString::number(document.pageCount())));
+        QStringList pages;
+        for (int page = 0; page < document.pageCount(); ++page)
+            pages.append(InvoiceFixture::flattened(document.getAllText(page).text()));
+        for (const QStringList& marks : rowMarks) {
+            QList<int> foundOn;
+            for (int page = 0; page < pages.size(); ++page) {
+                for (const QString& mark : marks) {
+                    if (pages.at(page).contains(mark) && !foundOn.contains(page))
+                        foundOn.append(page);
+                }
+            }
+            const bool whole =
+                foundOn.size() == 1 && std::all_of(marks.cbegin(), marks.cend(), [&](const QString& mark) {
+                    return pages.at(foundOn.first()).contains(mark);
+                });
+            QVERIFY2(whole, qPrintable(marks.join(u' ') + u" on pages "_s +
+                                       QString::number(foundOn.value(0, -1) + 1) + u" and "_s +
+                                       QString::number(foundOn.value(1, -1) + 1)));
+        }
+        if (layout == InvoiceLayout::signatureEditorial) {
+            const auto two = [](int n) { return u"%1"_s.arg(n, 2, 10, QChar(u'0')); };
+            for (int page = 0; page < pages.size(); ++page) {
+                const QString number = u"PAGINA"_s + two(page + 1) + u"/"_s + two(int(pages.size()));
+                QVERIFY2(pages.at(page).contains(number), qPrintable(number + u" not on its page"_s));
+            }
+        }
     }
 
     // A template with a script, a remote picture, a frame, a style sheet and a

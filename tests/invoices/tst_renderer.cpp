@@ -3,6 +3,7 @@
 // land after pagination.
 #include "invoices/print/InvoiceHTMLRenderer.h"
 #include "invoices/print/InvoiceWebView.h"
+#include "invoices/print/PrintedDocument.h"
 #include "support/Await.h"
 #include "support/TestMain.h"
 
@@ -10,6 +11,7 @@
 #include <QBuffer>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
@@ -53,6 +55,20 @@ QString blockAt(int top, int after)
                .arg(after);
 }
 
+// Table rows of two lines each (a task and its rate, as the invoices write
+// them), laid out as plain blocks, so that the engine may print a row's first
+// line at the foot of one page and its second at the head of the next; the
+// rows begin `gap` pixels down a document of two pages.
+QString twoLineRowsAfterGap(int gap)
+{
+    QString html = u"<html><head><style>body{margin:0;font:16px/20px sans-serif}"
+                   "table,tbody,tr,td{display:block;padding:0;margin:0}.line-sub{color:#666}</style></head>"
+                   "<body><div style=\"height:%1px\"></div><table><tbody>"_s.arg(gap);
+    for (int row = 1; row <= 3; ++row)
+        html += u"<tr><td>Task %1 review<div class=\"line-sub\">€ 70,00 / uur</div></td></tr>"_s.arg(row);
+    return html + u"</tbody></table><div style=\"height:1200px\"></div></body></html>"_s;
+}
+
 QVariant evaluate(QWebEnginePage* page, const QString& script)
 {
     std::optional<QVariant> result;
@@ -75,6 +91,8 @@ private slots:
     void printsPages_data();
     void printsPages();
     void paginationMovesOnlyWhatStraddles();
+    void checkFindsCutRows_data();
+    void checkFindsCutRows();
 
 private:
     QTemporaryDir m_folder;
@@ -149,9 +167,9 @@ void RendererTest::printsPages()
 }
 
 // Pages are laid out at the height the engine prints them (1122.56 CSS
-// pixels). A row from 1100 to 1140 is pushed 6 pixels below the boundary by
-// spacer rows; a block that starts exactly on a boundary and a block taller
-// than a page stay where they are.
+// pixels). A row from 1100 to 1140 starts a table of its own after a page
+// break, 6 pixels below the boundary; a block that starts exactly on a
+// boundary and a block taller than a page stay where they are.
 void RendererTest::paginationMovesOnlyWhatStraddles()
 {
     const double page = InvoiceHTMLRenderer::printedPageHeight;
@@ -177,10 +195,9 @@ void RendererTest::paginationMovesOnlyWhatStraddles()
     };
     const auto near = [](double actual, double expected) { return qAbs(actual - expected) < 0.05; };
     QVERIFY2(near(topOf(u"row"_s), rowTop), qPrintable(QString::number(topOf(u"row"_s))));
-    QCOMPARE(
-        evaluate(view.page(), u"document.getElementById('row').previousElementSibling.cells[0].colSpan"_s)
-            .toInt(),
-        2);
+    QVERIFY(evaluate(view.page(), u"document.getElementById('row').closest('table')"
+                                  ".previousElementSibling.hasAttribute('data-vornelo-break')"_s)
+                .toBool());
     QVERIFY2(near(topOf(u"aligned"_s), boundaryBlockTop), qPrintable(QString::number(topOf(u"aligned"_s))));
     QVERIFY(near(topOf(u"tall"_s), boundaryBlockTop + 50));
     // The last page is filled: four pages.
@@ -192,6 +209,59 @@ void RendererTest::paginationMovesOnlyWhatStraddles()
     document.load(&buffer);
     QCOMPARE(document.pageCount(), 4);
     QVERIFY(document.getAllText(1).text().contains(u"Boundary row"_s));
+}
+
+// The check after printing reads the PDF page by page: a row whose second
+// line went to the next page is found, though every page holds a line alike.
+void RendererTest::checkFindsCutRows_data()
+{
+    QTest::addColumn<int>("gap");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("rows whole on the first page") << 400 << false;
+    QTest::newRow("second row's lines on two pages") << 1057 << true;
+}
+
+void RendererTest::checkFindsCutRows()
+{
+    QFETCH(int, gap);
+    QFETCH(bool, cut);
+
+    // The export's page takes local files only.
+    const QString path = m_folder.filePath(u"rows-%1.html"_s.arg(gap));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(twoLineRowsAfterGap(gap).toUtf8());
+    file.close();
+    const InvoiceWebView view;
+    QSignalSpy loaded(view.page(), &QWebEnginePage::loadFinished);
+    view.page()->load(QUrl::fromLocalFile(path));
+    QVERIFY(loaded.wait(30000));
+    QVERIFY(loaded.first().first().toBool());
+    const QVariant json =
+        evaluate(view.page(), PrintedDocument::script(2, InvoiceHTMLRenderer::printedPageHeight));
+    const std::optional<PrintedDocument> document = PrintedDocument::fromJson(json.toString(), 2);
+    QVERIFY(document);
+    QPageRanges pages;
+    pages.addRange(1, 2);
+    const std::optional<QByteArray> pdf = awaitTask(InvoiceHTMLRenderer::pdf(view.page(), pages));
+    QVERIFY(pdf);
+
+    // What was printed, as a reader sees it.
+    QPdfDocument printed;
+    QByteArray bytes = *pdf;
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    printed.load(&buffer);
+    QCOMPARE(printed.pageCount(), 2);
+    const QString firstPage = printed.getAllText(0).text();
+    QCOMPARE(firstPage.contains(u"Task 2 review"_s) && !printed.getAllText(1).text().contains(u"Task 2"_s),
+             true);
+    QCOMPARE(firstPage.count(u"70,00"_s), cut ? 1 : 3);
+
+    const QString problem = document->check(*pdf);
+    QVERIFY2(problem.isEmpty() != cut, qPrintable(problem));
+    if (cut)
+        QVERIFY2(problem.contains(u"Task2review"_s), qPrintable(problem));
 }
 
 namespace {

@@ -18,8 +18,9 @@ class QWebEnginePage;
 // document is loaded from a private temporary file, so its size has no limit
 // of the engine's. A document that fits on one page (with some tolerance) is
 // printed as that one page; a longer one is paginated first, so that table
-// rows and the layouts' blocks do not straddle a page boundary. The PDF is
-// then read back and checked against the document (PrintedDocument). Every
+// rows and the layouts' blocks do not straddle a page boundary, and printed in
+// parts of a hundred pages that are joined (PdfJoin). The PDF is then read
+// back and checked against the document (PrintedDocument). Every
 // step runs on the main thread and waits without blocking it. Nothing is
 // thrown: a failure gives no PDF and says why.
 class InvoiceHTMLRenderer
@@ -38,6 +39,10 @@ public:
     static constexpr int singlePageTolerance = pageHeight + 80;
     // How far below a page boundary a pushed block starts.
     static constexpr int pushMargin = 6;
+    // The room a page keeps for each of its table rows: the engine prints a
+    // table's rows a little taller than the screen shows them (about a
+    // seventh of a pixel each).
+    static constexpr double rowRoom = 0.5;
     // The band kept at the top of every page after the first for the page's
     // number, in a layout that numbers its pages.
     static constexpr int pageNumberBand = 32;
@@ -49,8 +54,17 @@ public:
     // pages) may take before the export fails.
     static constexpr std::chrono::milliseconds loadTimeout{30000};
     static constexpr std::chrono::milliseconds scriptTimeout{10000};
+    // Added for each million characters of the document to the scripts that
+    // lay it all out: 20,000 rows (3.6 million) take about 9 s to paginate on
+    // a quiet machine, and several times that on a busy one.
+    static constexpr std::chrono::milliseconds scriptTimePerMillionCharacters{20000};
     static constexpr std::chrono::milliseconds printTimeout{60000};
     static constexpr std::chrono::milliseconds printTimePerPage{500};
+
+    // The pages printed at once: the engine holds a print's pages until it
+    // ends. In parts of a hundred, 20,000 rows of two lines (1,001 pages)
+    // print within 2 GB, where at once they take about 2.5 GB.
+    static constexpr int slicePages = 100;
 
     // The PDF of an export, or why there is none.
     struct Result
@@ -60,8 +74,10 @@ public:
     };
 
     // Loads `html`, lets it settle, measures it, prints one page or the
-    // paginated document and checks what was printed.
-    static QCoro::Task<Result> print(QString html, QWebEnginePage* page);
+    // paginated document and checks what was printed. A document of more
+    // than `pagesPerSlice` pages is printed in parts of about that many pages
+    // (cut where a page starts with a break), which are joined.
+    static QCoro::Task<Result> print(QString html, QWebEnginePage* page, int pagesPerSlice = slicePages);
     // The same, without the reason: none when no PDF came out.
     static QCoro::Task<std::optional<QByteArray>> loadAndPrint(QString html, QWebEnginePage* page);
 
@@ -71,11 +87,13 @@ public:
 
     // The loaded document's height grown to its content, in CSS pixels;
     // 0 when it cannot be measured.
-    static QCoro::Task<qreal> measureNaturalHeight(QWebEnginePage* page);
+    static QCoro::Task<qreal> measureNaturalHeight(QWebEnginePage* page,
+                                                   std::chrono::milliseconds wait = scriptTimeout);
 
     // Pushes rows and blocks off the page boundaries and answers how many
     // pages the document then fills; none when the script failed.
-    static QCoro::Task<std::optional<int>> paginate(QWebEnginePage* page);
+    static QCoro::Task<std::optional<int>> paginate(QWebEnginePage* page,
+                                                    std::chrono::milliseconds wait = scriptTimeout);
 
     // The given pages (from 1) of the loaded document as A4 pages without
     // margins; none when printing failed.

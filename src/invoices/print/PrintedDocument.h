@@ -8,23 +8,23 @@
 #include <optional>
 
 // What a loaded invoice document shows, read from the page before it is
-// printed: where its table rows lie, and the texts of the first and the last
-// row within the pages to print. check() then tells whether a printed PDF
-// holds it all: the pages asked for, each of those rows' cells on a page
-// (its own or one near it), and some text when the document has any.
+// printed: where its table rows lie and the lines of text each row shows.
+// check() then tells whether a printed PDF holds it all: the pages asked for,
+// every row whole on one page (all its lines there together: its own page, or
+// the one after or before it), and some text when the document has any.
 class PrintedDocument
 {
 public:
     struct Row
     {
         int page = 0; // from 0
-        QStringList cells;
+        QStringList lines;
     };
 
     int pages = 1;
     // Rows that begin above the first page or below the last.
     int rowsOutside = 0;
-    QList<Row> marks;
+    QList<Row> rows;
     bool hasText = false;
 
     // The script that reads it, as JSON text, for a print of `pages` pages
