@@ -358,14 +358,14 @@ private slots:
         QCOMPARE(percentByAmount, (QMap<double, double>{{40.0, 9.0}, {60.0, 0.0}}));
     }
 
-    // An AI-made template stored before templates placed the VAT per rate
-    // shows only the VAT total; the seed's invoice at 21 % and 9 %, downloaded
-    // in it, still states each rate with its base and its VAT.
-    void aStoredTemplatePrintsTheVatOfEachRate()
+    // AI-made templates stored before templates placed the VAT per rate show
+    // only the VAT total; the seed's invoice at 21 % and 9 %, downloaded in
+    // one, still states each rate once, with its base and its VAT, on one
+    // sheet of the design.
+    void aStoredTemplatePrintsTheVatOfEachRate_data()
     {
-        TestClock clock(ComposerSeed::now());
-        ComposerSeed::make(m_fx.me());
-        const QString stored = uR"html(<!doctype html><html><head><style>
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("rows of a flex column") << uR"html(<!doctype html><html><head><style>
 .row { display: flex; justify-content: space-between; }
 </style></head><body><header><h1>Factuur {{number}}</h1></header><main>
 <table><tbody>{{line_rows_html}}</tbody></table>
@@ -373,6 +373,32 @@ private slots:
 <div class="row"><span>BTW {{vat_rate}}%</span><span>{{vat_amount}}</span></div>
 <div class="row"><span>Totaal</span><span>{{grand}}</span></div>
 </main><footer>{{company}}</footer></body></html>)html"_s;
+        QTest::newRow("a table of totals") << uR"html(<!doctype html><html><head></head><body>
+<h1>Factuur {{number}}</h1><table class="lines"><tbody>{{line_rows_html}}</tbody></table>
+<table class="totals"><tr><td>Subtotaal</td><td>{{subtotal}}</td></tr>
+<tr><td>BTW {{vat_rate}}%</td><td class="amt">{{vat_amount}}</td></tr>
+<tr class="grand"><td>Totaal</td><td>{{grand}}</td></tr></table>
+<footer>{{company}}</footer></body></html>)html"_s;
+        // A sheet of its own size around everything, totals written straight into it.
+        QTest::newRow("a wrapper around the sheet") << uR"html(<!doctype html><html><head><style>
+body { margin: 0; }
+.page { width: 794px; height: 1123px; padding: 56px; box-sizing: border-box; overflow: hidden; }
+.label { color: #666; }
+</style></head><body><div class="page">
+<h1>Factuur {{number}}</h1>
+<table><tbody>{{line_rows_html}}</tbody></table>
+<span class="label">Subtotaal</span> {{subtotal}}<br>
+<span class="label">BTW {{vat_rate}}%</span> <strong>{{vat_amount}}</strong><br>
+<span class="label">Totaal</span> <strong>{{grand}}</strong>
+<footer>{{company}}</footer>
+</div></body></html>)html"_s;
+    }
+
+    void aStoredTemplatePrintsTheVatOfEachRate()
+    {
+        QFETCH(QString, stored);
+        TestClock clock(ComposerSeed::now());
+        ComposerSeed::make(m_fx.me());
         StoreFixture::insertRow<AnyRow>(
             m_fx.me(), u"invoice_templates"_s,
             QJsonObject{{u"name"_s, u"Studio AI"_s},
@@ -400,14 +426,17 @@ private slots:
         static_cast<QDialog*>(panel)->accept();
         QTRY_VERIFY(QFile::exists(path));
 
-        const QString text = InvoiceFixture::pdfText(path);
-        QVERIFY(text.contains(u"Factuur2026-0001"_s));
+        const QStringList pages = InvoiceFixture::pdfPageTexts(path);
+        QCOMPARE(pages.size(), 1);
+        const QString& text = pages.first();
+        QVERIFY2(text.contains(u"Factuur2026-0001"_s), qPrintable(text)); // the design, not the plain page
         const auto money = [](double amount) { return InvoiceText::money(amount, u"EUR"_s); };
-        // Labels and amounts stand in two columns, which the text reads one after the other.
         for (const QString& wanted :
-             {u"BTW 21% / 9%"_s, u"BTW · 21% over "_s + money(1005), u"BTW · 9% over "_s + money(150),
-              money(224.55) + money(211.05) + money(13.5) + money(1379.55)})
+             {u"BTW 21% / 9%"_s, money(224.55), money(211.05), money(13.5), money(1379.55)})
             QVERIFY2(text.contains(InvoiceFixture::flattened(wanted)), qPrintable(wanted + u" in "_s + text));
+        for (const QString& line : {u"BTW · 21% over "_s + money(1005), u"BTW · 9% over "_s + money(150)})
+            QVERIFY2(text.count(InvoiceFixture::flattened(line)) == 1,
+                     qPrintable(line + u" once in "_s + text));
     }
 
     // The line under the list counts the billed time of the projects listed,
