@@ -8,6 +8,7 @@
 #include "composer/views/InvoiceWindow.h"
 #include "composer/views/MetadataPane.h"
 #include "composer/views/PeriodCard.h"
+#include "composer/views/SaveNoticeBar.h"
 #include "composer/views/TaskTreeCard.h"
 #include "composer/views/TaskTreeModel.h"
 #include "composer/views/TaskTreeView.h"
@@ -39,9 +40,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QWindow>
 
 namespace {
@@ -275,7 +278,9 @@ private slots:
     }
 
     // A design whose rows cannot all be printed: the download and the save
-    // fall back to the plain invoice page, and the composer says so.
+    // fall back to the plain invoice page, and the composer says so where the
+    // user works, in a window of 1366 by 768, also once the saved invoice has
+    // left it.
     void unprintableDesignIsToldWhenDownloadingAndSaving()
     {
         TestClock clock(ComposerSeed::now());
@@ -291,30 +296,54 @@ private slots:
         InvoiceWindow window(m_fx.store(), m_fx.auth(), nullptr, false);
         window.setSaveHandler(ComposerSaving::saveHandler(m_fx.store(), m_fx.auth(), &window));
         window.setExportHandler(ComposerSaving::exportHandler(&window));
+        window.resize(1366, 768);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.size(), QSize(1366, 768));
         ComposerState& state = window.composer()->state();
         MetadataPane* pane = window.composer()->metadataPane();
         QTRY_VERIFY(state.billingStateReady() && !state.fields().working);
+        const auto shownInWindow = [&window](QWidget* widget) {
+            return widget->isVisible() && !widget->visibleRegion().isEmpty() &&
+                   window.rect().contains(QRect(widget->mapTo(&window, QPoint()), widget->size()));
+        };
         QAction* broken = menuItem(pane->templatePicker(), u"Broken design"_s);
         QVERIFY(broken);
         broken->trigger();
         QTRY_VERIFY(pane->downloadButton()->isVisible());
 
+        // The user scrolls down to the button.
+        QScrollArea* column = nullptr;
+        for (QWidget* up = pane->parentWidget(); up && !column; up = up->parentWidget())
+            column = qobject_cast<QScrollArea*>(up);
+        QVERIFY(column);
+        column->ensureWidgetVisible(pane->downloadButton());
+        QVERIFY(shownInWindow(pane->downloadButton()));
         QTest::mouseClick(pane->downloadButton(), Qt::LeftButton);
         QFileDialog* dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = window.findChild<QFileDialog*>(u"exportPdf"_s)), 120000);
         QCOMPARE(pane->actionMessage()->text(),
                  u"The invoice's design could not be printed, so the PDF holds the plain invoice page."_s);
-        QVERIFY(pane->actionMessage()->isVisible());
+        QVERIFY(shownInWindow(pane->actionMessage()));
         dialog->reject();
 
-        QTest::mouseClick(pane->saveSentButton(), Qt::LeftButton);
+        SaveNoticeBar* notice = window.composer()->saveNotice();
+        QVERIFY(!notice->isVisible());
+        QTest::mouseClick(pane->saveDraftButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(window.composer()->toast()->text(), u"Invoice 2026-0001 saved"_s, 120000);
-        QCOMPARE(
-            m_fx.store().lastError(),
-            std::optional(
-                u"The invoice's design could not be printed, so it was saved with the plain invoice page."_s));
+        const QString saved =
+            u"The invoice's design could not be printed, so it was saved with the plain invoice page."_s;
+        QTRY_VERIFY(!pane->downloadButton()->isVisible()); // the composer is emptied for the next invoice
+        QVERIFY(shownInWindow(notice));
+        QCOMPARE(notice->textLabel()->text(), saved);
+        QCOMPARE(notice->accessibleName(), saved);
+        QVERIFY(!window.composer()->toast()->geometry().intersects(notice->geometry()));
+        QCOMPARE(m_fx.store().lastError(), std::optional(saved));
+
+        // Closed from the keyboard.
+        notice->closeButton()->setFocus();
+        QTest::keyClick(notice->closeButton(), Qt::Key_Space);
+        QVERIFY(!notice->isVisible());
     }
 
     // The house style names no VAT rate: work without a rate of its own goes
