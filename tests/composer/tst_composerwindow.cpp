@@ -324,7 +324,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((dialog = window.findChild<QFileDialog*>(u"exportPdf"_s)), 120000);
         QCOMPARE(pane->actionMessage()->text(),
                  u"The invoice's design could not be printed, so the PDF holds the plain invoice page."_s);
-        QVERIFY(shownInWindow(pane->actionMessage()));
+        QTRY_VERIFY(shownInWindow(pane->actionMessage()));
         dialog->reject();
 
         SaveNoticeBar* notice = window.composer()->saveNotice();
@@ -334,7 +334,7 @@ private slots:
         const QString saved =
             u"The invoice's design could not be printed, so it was saved with the plain invoice page."_s;
         QTRY_VERIFY(!pane->downloadButton()->isVisible()); // the composer is emptied for the next invoice
-        QVERIFY(shownInWindow(notice));
+        QTRY_VERIFY(shownInWindow(notice));
         QCOMPARE(notice->textLabel()->text(), saved);
         QCOMPARE(notice->accessibleName(), saved);
         QVERIFY(!window.composer()->toast()->geometry().intersects(notice->geometry()));
@@ -394,6 +394,11 @@ private slots:
     void aStoredTemplatePrintsTheVatOfEachRate_data()
     {
         QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("ownRows"); // the rows of {{vat_rows_html}}, without rules for them
+        QTest::newRow("its own rows") << uR"html(<!doctype html><html><head></head><body>
+<h1>Factuur {{number}}</h1><table><tbody>{{line_rows_html}}</tbody></table>
+<p>Subtotaal {{subtotal}}</p><p>BTW {{vat_rate}}%: {{vat_amount}}</p>{{vat_rows_html}}<p>Totaal {{grand}}</p>
+</body></html>)html"_s << true;
         QTest::newRow("rows of a flex column") << uR"html(<!doctype html><html><head><style>
 .row { display: flex; justify-content: space-between; }
 </style></head><body><header><h1>Factuur {{number}}</h1></header><main>
@@ -401,13 +406,15 @@ private slots:
 <div class="row"><span>Subtotaal</span><span>{{subtotal}}</span></div>
 <div class="row"><span>BTW {{vat_rate}}%</span><span>{{vat_amount}}</span></div>
 <div class="row"><span>Totaal</span><span>{{grand}}</span></div>
-</main><footer>{{company}}</footer></body></html>)html"_s;
+</main><footer>{{company}}</footer></body></html>)html"_s
+                                               << false;
         QTest::newRow("a table of totals") << uR"html(<!doctype html><html><head></head><body>
 <h1>Factuur {{number}}</h1><table class="lines"><tbody>{{line_rows_html}}</tbody></table>
 <table class="totals"><tr><td>Subtotaal</td><td>{{subtotal}}</td></tr>
 <tr><td>BTW {{vat_rate}}%</td><td class="amt">{{vat_amount}}</td></tr>
 <tr class="grand"><td>Totaal</td><td>{{grand}}</td></tr></table>
-<footer>{{company}}</footer></body></html>)html"_s;
+<footer>{{company}}</footer></body></html>)html"_s
+                                           << false;
         // A sheet of its own size around everything, totals written straight into it.
         QTest::newRow("a wrapper around the sheet") << uR"html(<!doctype html><html><head><style>
 body { margin: 0; }
@@ -420,12 +427,13 @@ body { margin: 0; }
 <span class="label">BTW {{vat_rate}}%</span> <strong>{{vat_amount}}</strong><br>
 <span class="label">Totaal</span> <strong>{{grand}}</strong>
 <footer>{{company}}</footer>
-</div></body></html>)html"_s;
+</div></body></html>)html"_s << false;
     }
 
     void aStoredTemplatePrintsTheVatOfEachRate()
     {
         QFETCH(QString, stored);
+        QFETCH(bool, ownRows);
         TestClock clock(ComposerSeed::now());
         ComposerSeed::make(m_fx.me());
         StoreFixture::insertRow<AnyRow>(
@@ -466,6 +474,16 @@ body { margin: 0; }
         for (const QString& line : {u"BTW · 21% over "_s + money(1005), u"BTW · 9% over "_s + money(150)})
             QVERIFY2(text.count(InvoiceFixture::flattened(line)) == 1,
                      qPrintable(line + u" once in "_s + text));
+        if (ownRows) {
+            // Label and amount stand apart; the text reads the money texts' own blanks as plain ones.
+            const auto plainBlanks = [](QString text) {
+                return text.replace(QChar(0x00A0), u' ').replace(QChar(0x202F), u' ');
+            };
+            const QString asRead = plainBlanks(InvoiceFixture::pdfPagesAsRead(path).value(0));
+            for (const QString& line : {u"BTW · 21% over "_s + money(1005) + u' ' + money(211.05),
+                                        u"BTW · 9% over "_s + money(150) + u' ' + money(13.5)})
+                QVERIFY2(asRead.contains(plainBlanks(line)), qPrintable(line + u" in "_s + asRead));
+        }
     }
 
     // The line under the list counts the billed time of the projects listed,
