@@ -16,6 +16,7 @@
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
@@ -135,9 +136,11 @@ ComposerView::ComposerView(AppStore& store, AuthStore& auth, bool preview, QWidg
         if (!m_exportHandler)
             return;
         m_state->setPrintNotice(std::nullopt);
-        m_exportHandler(m_state->snapshot(), [state = QPointer<ComposerState>(m_state)](QString notice) {
-            if (state)
-                state->setPrintNotice(notice);
+        m_exportHandler(m_state->snapshot(), [view = QPointer<ComposerView>(this)](QString notice) {
+            if (!view)
+                return;
+            view->m_state->setPrintNotice(notice);
+            view->revealActionMessage();
         });
     });
     // The start shows the composer at once, from the store's data, before it reloads.
@@ -206,6 +209,15 @@ void ComposerView::showFrame(const ComposerFrame& frame)
         placeToast();
         m_toast->raise();
     }
+}
+
+// Scrolls the invoice's data to the message above its buttons, laid out
+// first: the data may have moved while the PDF was made.
+void ComposerView::revealActionMessage()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QScrollArea* column = m_wide ? m_metadataScroll : m_narrowScroll;
+    column->ensureWidgetVisible(m_metadata->actionMessage());
 }
 
 // Centred at the top, below the save notice when one shows.

@@ -62,6 +62,7 @@ private:
     void openCompanySearch();
     void showFrame(const ComposerFrame& frame);
     void placeToast();
+    void revealActionMessage();
 
     AppStore& m_store;
     AuthStore& m_auth;
