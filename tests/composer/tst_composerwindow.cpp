@@ -24,6 +24,7 @@
 #include "support/TestClock.h"
 #include "support/TestMain.h"
 #include "text/ComposerFormat.h"
+#include "text/FeatureTexts.h"
 #include "ui/AccessibleTreeReader.h"
 #include "ui/DateStepper.h"
 #include "ui/MoneyField.h"
@@ -878,6 +879,13 @@ body { margin: 0; }
             QTRY_VERIFY(!empty.composer()->state().fields().working &&
                         empty.composer()->state().billingStateReady());
             QVERIFY(!Screenshots::save(&empty, u"composer-empty"_s + suffix).isNull());
+            // What a save that stored the plain invoice page leaves above the emptied composer.
+            empty.composer()->state().edit([&language](ComposerFields& f) {
+                f.saveNotice = composerText(u"macPlainPageSaved"_s, language);
+            });
+            QTRY_VERIFY(empty.composer()->saveNotice()->isVisible());
+            QCoreApplication::sendPostedEvents(); // the strip's place in the laid-out window
+            QVERIFY(!Screenshots::save(&empty, u"composer-save-notice"_s + suffix).isNull());
         }
         ComposerSeed::make(m_fx.me());
         InvoiceWindow filled(m_fx.store(), m_fx.auth());
