@@ -32,10 +32,10 @@ QString readHtml(const QString& path)
     return decoder.hasError() ? QString() : text;
 }
 
-constexpr QFile::Permissions anyoneMayRead = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                             QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+constexpr QFile::Permissions printedAnyoneMayRead = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                    QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
 // What the render process writes goes into the application's print folder.
-constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions printedOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
 
 // Replaces the file's content, a new file made with `permissions` (less the
 // umask); an empty text when it was written, else the reason.
@@ -62,7 +62,7 @@ int writePages(const QString& pdfPath, int width)
     int written = 0;
     for (const QImage& page : pages) {
         QFile file(InvoiceRenderProcess::pageFile(pdfPath, written + 1));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly))
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, printedOwnerOnly))
             break;
         // Light compression: the picture is read once, next door, and written quickly.
         QImageWriter writer(&file, "PNG");
@@ -74,7 +74,7 @@ int writePages(const QString& pdfPath, int width)
     return written;
 }
 
-QCoro::Task<int> printFile(QString inputPath, QString outputPath, QFile::Permissions permissions)
+QCoro::Task<int> printInvoiceFile(QString inputPath, QString outputPath, QFile::Permissions permissions)
 {
     const QString html = readHtml(inputPath);
     InvoiceHTMLRenderer::Result printed;
@@ -96,7 +96,7 @@ QCoro::Task<int> printFile(QString inputPath, QString outputPath, QFile::Permiss
 
 QCoro::Task<int> renderInvoiceFile(QString inputPath, QString outputPath)
 {
-    return printFile(std::move(inputPath), std::move(outputPath), anyoneMayRead);
+    return printInvoiceFile(std::move(inputPath), std::move(outputPath), printedAnyoneMayRead);
 }
 
 namespace {
@@ -147,7 +147,7 @@ private:
         const QString input = wellFormed ? QString::fromUtf8(fields.at(0)) : QString();
         const QString output = wellFormed ? QString::fromUtf8(fields.at(1)) : QString();
         const int pageWidth = fields.size() == 3 ? fields.at(2).toInt() : 0;
-        printFile(input, output, ownerOnly).then([this, output, pageWidth](int exitCode) {
+        printInvoiceFile(input, output, printedOwnerOnly).then([this, output, pageWidth](int exitCode) {
             const int pages = exitCode == 0 ? writePages(output, pageWidth) : 0;
             std::printf("done %d %d\n", exitCode, pages);
             std::fflush(stdout);

@@ -19,7 +19,7 @@ namespace {
 constexpr QFile::Permissions ownerOnlyFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 constexpr QFile::Permissions ownerOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
 
-QString systemError()
+QString printFolderSystemError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
@@ -79,7 +79,7 @@ private:
 // them is followed when it is a link. A folder that holds a folder stays.
 bool removeLeftover(int parent, const char* name, int folder)
 {
-    DIR* entries = ::fdopendir(::dup(folder));
+    DIR* entries = ::fdopendir(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
     if (!entries)
         return false;
     while (const dirent* entry = ::readdir(entries)) {
@@ -111,7 +111,8 @@ PrintFolder::PrintFolder()
     m_hold = ::open(QFile::encodeName(m_folder->path()).constData(),
                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (m_hold < 0 || ::flock(m_hold, LOCK_EX | LOCK_NB) != 0)
-        m_error = u"cannot hold the temporary folder %1: %2"_s.arg(m_folder->path(), systemError());
+        m_error =
+            u"cannot hold the temporary folder %1: %2"_s.arg(m_folder->path(), printFolderSystemError());
 }
 
 PrintFolder::~PrintFolder()
@@ -145,7 +146,7 @@ int PrintFolder::clearLeftovers()
         ::open(QFile::encodeName(QDir::tempPath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parent < 0)
         return 0;
-    DIR* entries = ::fdopendir(::dup(parent));
+    DIR* entries = ::fdopendir(::fcntl(parent, F_DUPFD_CLOEXEC, 0));
     if (!entries) {
         ::close(parent);
         return 0;

@@ -202,7 +202,7 @@ std::optional<TotalsLine> lineAround(const QList<Token>& tokens, qsizetype posit
 
 // Where the last `placeholder` stands in the text of the page, not in a tag,
 // comment, script or style; -1 when it stands in none.
-qsizetype lastInText(const QString& body, const QList<Token>& tokens, const QString& placeholder)
+qsizetype lastPlaceholderInText(const QString& body, const QList<Token>& tokens, const QString& placeholder)
 {
     for (qsizetype at = tokens.size() - 1; at >= 0; --at) {
         const Token& token = tokens[at];
@@ -249,13 +249,13 @@ QString withRowsPlaced(const QString& body, const QList<InvoiceMetadata::VatRow>
 
     const QString vatAmount = u"{{vat_amount}}"_s;
     const QString grand = u"{{grand}}"_s;
-    if (const qsizetype at = lastInText(body, tokens, vatAmount); at >= 0) {
+    if (const qsizetype at = lastPlaceholderInText(body, tokens, vatAmount); at >= 0) {
         const std::optional<TotalsLine> line = lineAround(tokens, at);
         if (line && line->end && !line->holdsMoreThanALine(body, {grand}))
             return insertedAt(body, *line->end, writtenLike(*line));
         return insertedAt(body, at + vatAmount.size(), rowsHtml(rows, money));
     }
-    if (const qsizetype at = lastInText(body, tokens, grand); at >= 0) {
+    if (const qsizetype at = lastPlaceholderInText(body, tokens, grand); at >= 0) {
         const std::optional<TotalsLine> line = lineAround(tokens, at);
         if (line && !line->holdsMoreThanALine(body, {}))
             return insertedAt(body, line->start.start, writtenLike(*line));
