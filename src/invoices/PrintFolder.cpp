@@ -25,11 +25,13 @@ QString printFolderSystemError()
 }
 
 // The user's lock over making and clearing print folders: a folder is made
-// and held under a shared hold of it, and cleared under the only one, so
-// that a folder is never cleared between being made and being held.
+// and held under a shared hold of it, and one that no process holds is
+// removed under the only hold, so that a folder is never removed between
+// being made and being held. Each hold lasts a moment.
 class PrintFoldersLock
 {
 public:
+    // LOCK_SH waits a little for a removal under way; LOCK_EX does not wait.
     explicit PrintFoldersLock(int operation)
     {
         const QByteArray path = QFile::encodeName(QDir::tempPath() + u'/' + PrintFolder::namePrefix() +
@@ -42,8 +44,7 @@ public:
             release();
         if (m_fd < 0)
             return;
-        // A clearing takes a moment; making a folder does not wait longer for one.
-        constexpr int attempts = 20;
+        constexpr int attempts = 200;
         for (int attempt = 0; attempt < attempts; ++attempt) {
             if (::flock(m_fd, operation | LOCK_NB) == 0) {
                 m_held = true;
@@ -110,7 +111,8 @@ PrintFolder::PrintFolder()
     QFile::setPermissions(m_folder->path(), ownerOnlyFolder);
     m_hold = ::open(QFile::encodeName(m_folder->path()).constData(),
                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (m_hold < 0 || ::flock(m_hold, LOCK_EX | LOCK_NB) != 0)
+    // A clearing that found the folder meanwhile lets go of it at once.
+    if (m_hold < 0 || ::flock(m_hold, LOCK_EX) != 0)
         m_error =
             u"cannot hold the temporary folder %1: %2"_s.arg(m_folder->path(), printFolderSystemError());
 }
@@ -139,9 +141,6 @@ QString PrintFolder::write(const QString& name, const QByteArray& bytes) const
 
 int PrintFolder::clearLeftovers()
 {
-    const PrintFoldersLock clearing(LOCK_EX);
-    if (!clearing.isHeld())
-        return 0;
     const int parent =
         ::open(QFile::encodeName(QDir::tempPath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parent < 0)
@@ -161,8 +160,12 @@ int PrintFolder::clearLeftovers()
             continue;
         struct stat status = {};
         if (::fstat(folder, &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == geteuid() &&
-            ::flock(folder, LOCK_EX | LOCK_NB) == 0 && removeLeftover(parent, entry->d_name, folder))
-            ++removed;
+            ::flock(folder, LOCK_EX | LOCK_NB) == 0) {
+            // Held by none: left behind, or made a moment ago and about to be held.
+            const PrintFoldersLock clearing(LOCK_EX);
+            if (clearing.isHeld() && removeLeftover(parent, entry->d_name, folder))
+                ++removed;
+        }
         ::close(folder);
     }
     ::closedir(entries);
