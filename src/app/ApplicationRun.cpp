@@ -3,6 +3,7 @@
 #include "accounts/WebSignInProcess.h"
 #include "app/VorneloApp.h"
 #include "design/PdfReader.h"
+#include "invoices/PrintFolder.h"
 #include "invoices/views/InvoiceRendering.h"
 #include "platform/webprogram/WebProgram.h"
 #include "store/InvoiceArea.h"
@@ -18,6 +19,8 @@ int runApplication(QApplication& application, SingleInstance& instance,
     // one, each job in a process of its own: invoices are printed there, and
     // uploaded PDFs are read there.
     InvoiceRendering::setRenderProgram(WebProgram::path());
+    // Print folders of an earlier run that ended before its prints did.
+    PrintFolder::clearLeftovers();
     InvoiceArea::setPdfTextReader(&PdfReader::textOf);
     VorneloApp::prepareAppearance();
     VorneloApp vornelo;

@@ -1,5 +1,6 @@
 #include "app/RenderInvoiceMode.h"
 
+#include "invoices/PrintFolder.h"
 #include "invoices/print/InvoiceHTMLRenderer.h"
 #include "invoices/print/InvoiceWebView.h"
 #include "invoices/print/PdfPages.h"
@@ -31,12 +32,18 @@ QString readHtml(const QString& path)
     return decoder.hasError() ? QString() : text;
 }
 
-// Replaces the file's content; an empty text when it was written, else the reason.
-QString writeFile(const QString& path, const QByteArray& bytes)
+constexpr QFile::Permissions printedAnyoneMayRead = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                    QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+// What the render process writes goes into the application's print folder.
+constexpr QFile::Permissions printedOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
+
+// Replaces the file's content, a new file made with `permissions` (less the
+// umask); an empty text when it was written, else the reason.
+QString writeFile(const QString& path, const QByteArray& bytes, QFile::Permissions permissions)
 {
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() &&
-        file.flush()) {
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate, permissions) &&
+        file.write(bytes) == bytes.size() && file.flush()) {
         file.close();
         if (file.error() == QFileDevice::NoError)
             return QString();
@@ -54,8 +61,11 @@ int writePages(const QString& pdfPath, int width)
         pdf.readAll(), std::min(width, InvoiceRenderProcess::maxPageWidth), InvoiceRenderProcess::maxPages);
     int written = 0;
     for (const QImage& page : pages) {
+        QFile file(InvoiceRenderProcess::pageFile(pdfPath, written + 1));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, printedOwnerOnly))
+            break;
         // Light compression: the picture is read once, next door, and written quickly.
-        QImageWriter writer(InvoiceRenderProcess::pageFile(pdfPath, written + 1), "PNG");
+        QImageWriter writer(&file, "PNG");
         writer.setQuality(80);
         if (!writer.write(page))
             break;
@@ -64,9 +74,7 @@ int writePages(const QString& pdfPath, int width)
     return written;
 }
 
-} // namespace
-
-QCoro::Task<int> renderInvoiceFile(QString inputPath, QString outputPath)
+QCoro::Task<int> printInvoiceFile(QString inputPath, QString outputPath, QFile::Permissions permissions)
 {
     const QString html = readHtml(inputPath);
     InvoiceHTMLRenderer::Result printed;
@@ -74,7 +82,7 @@ QCoro::Task<int> renderInvoiceFile(QString inputPath, QString outputPath)
         const InvoiceWebView view;
         printed = co_await InvoiceHTMLRenderer::print(html, view.page());
     }
-    const QString writeError = printed.pdf ? writeFile(outputPath, *printed.pdf) : QString();
+    const QString writeError = printed.pdf ? writeFile(outputPath, *printed.pdf, permissions) : QString();
     std::fprintf(stderr, "render-invoice bytes=%lld\n",
                  printed.pdf ? static_cast<long long>(printed.pdf->size()) : 0LL);
     if (!printed.pdf)
@@ -82,6 +90,13 @@ QCoro::Task<int> renderInvoiceFile(QString inputPath, QString outputPath)
     if (!writeError.isEmpty())
         std::fprintf(stderr, "render-invoice: %s\n", writeError.toUtf8().constData());
     co_return printed.pdf&& writeError.isEmpty() ? 0 : 1;
+}
+
+} // namespace
+
+QCoro::Task<int> renderInvoiceFile(QString inputPath, QString outputPath)
+{
+    return printInvoiceFile(std::move(inputPath), std::move(outputPath), printedAnyoneMayRead);
 }
 
 namespace {
@@ -132,7 +147,7 @@ private:
         const QString input = wellFormed ? QString::fromUtf8(fields.at(0)) : QString();
         const QString output = wellFormed ? QString::fromUtf8(fields.at(1)) : QString();
         const int pageWidth = fields.size() == 3 ? fields.at(2).toInt() : 0;
-        renderInvoiceFile(input, output).then([this, output, pageWidth](int exitCode) {
+        printInvoiceFile(input, output, printedOwnerOnly).then([this, output, pageWidth](int exitCode) {
             const int pages = exitCode == 0 ? writePages(output, pageWidth) : 0;
             std::printf("done %d %d\n", exitCode, pages);
             std::fflush(stdout);
@@ -152,5 +167,7 @@ private:
 
 void serveRenderRequests()
 {
+    // Print folders of render processes that were ended before their print was.
+    PrintFolder::clearLeftovers();
     new RenderRequests(QCoreApplication::instance());
 }

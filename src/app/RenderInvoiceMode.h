@@ -16,7 +16,9 @@ QCoro::Task<int> renderInvoiceFile(QString inputPath, QString outputPath);
 // out), prints each like renderInvoiceFile, draws the PDF's pages that many
 // pixels wide as PNG files beside it when the width is positive
 // (InvoiceRenderProcess::pageFile), and answers with a line
-// "done <exit code> <pages drawn>" on standard output, in order. The web
-// engine is started at once, so the first request finds it ready. Ends the
-// event loop when standard input ends.
+// "done <exit code> <pages drawn>" on standard output, in order. The PDF and
+// the pictures are made readable by this user alone. The web engine is
+// started at once, so the first request finds it ready. First removes the
+// print folders that render processes ended before their print left behind
+// (PrintFolder::clearLeftovers). Ends the event loop when standard input ends.
 void serveRenderRequests();

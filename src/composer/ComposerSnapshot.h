@@ -53,8 +53,8 @@ struct ComposerSnapshot
 };
 
 // What the save step answers: the stored invoice, or the message of a save
-// that stored nothing; and a notice for the window's banner on what was
-// stored (the invoice's design could not be printed and it holds the plain page).
+// that stored nothing; and a notice on what was stored (the invoice's design
+// could not be printed and it holds the plain page).
 struct ComposerSaveOutcome
 {
     std::optional<Invoice> invoice;

@@ -427,6 +427,7 @@ QCoro::Task<void> ComposerState::save(InvoiceStatus status)
         f.saving = true;
         f.saveError.reset();
         f.printNotice.reset();
+        f.saveNotice.reset();
     });
     const Alive alive(this, &m_auth, &m_store);
     co_await ensureClientId();
@@ -448,13 +449,14 @@ QCoro::Task<void> ComposerState::save(InvoiceStatus status)
     edit([&](ComposerFields& f) {
         f.saving = false;
         f.savedToast = toast;
+        f.saveNotice = outcome.notice;
         f.invoiceNumber.clear();
         f.proposedNumber.clear();
         f.selectedTaskIds.clear();
         f.rebillUnitKeys.clear();
         f.skipTravel.clear();
     });
-    // The composer is emptied for the next invoice: the notice goes to the window's banner.
+    // The composer is emptied for the next invoice: its notice also stays in the main window's banner.
     if (outcome.notice)
         m_store.setLastError(outcome.notice);
     QTimer::singleShot(toastMilliseconds, this, [this, toast] {

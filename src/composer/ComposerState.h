@@ -47,6 +47,9 @@ struct ComposerFields
     bool vatInvalid = false;
     bool saving = false;
     std::optional<QString> savedToast;
+    // What the last save should tell beside its success, until the user
+    // closes it or saves again.
+    std::optional<QString> saveNotice;
     // What the last export should tell beside its success.
     std::optional<QString> printNotice;
     std::optional<QString> selectedClientId;

@@ -3,6 +3,7 @@
 #include "invoices/StyleBrand.h"
 #include "records/Clock.h"
 #include "records/MoneyRounding.h"
+#include "text/FeatureTexts.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -61,13 +62,13 @@ QString sampleCurrency(const std::optional<Profile>& profile)
     return u"EUR"_s;
 }
 
-InvoiceDraft sampleDraft(const std::optional<Profile>& profile)
+InvoiceDraft sampleDraft(const std::optional<Profile>& profile, const QString& lang)
 {
+    const auto text = [&lang](const QString& key) { return designSampleText(key, lang); };
     InvoiceDraft draft =
-        routeDraft(u"Sample project"_s, sampleCurrency(profile),
-                   u"Thank you for the project. Below is the breakdown of the work delivered. "
-                   u"Payment terms 14 days from today."_s);
-    draft.lines = {hoursLine(u"Design work"_s, 8, 100, 800), hoursLine(u"Front-end build"_s, 12, 100, 1200)};
+        routeDraft(text(u"sampleProject"_s), sampleCurrency(profile), text(u"sampleProse"_s));
+    draft.lines = {hoursLine(text(u"sampleLineDesign"_s), 8, 100, 800),
+                   hoursLine(text(u"sampleLineBuild"_s), 12, 100, 1200)};
     return draft;
 }
 

@@ -20,8 +20,9 @@ namespace DesignSamples {
 // The current-style cards' sample: one line of 650 over the last 14 × 24 hours.
 InvoiceDraft cardDraft();
 
-// The upload route's sample (English texts), in the profile's currency.
-InvoiceDraft sampleDraft(const std::optional<Profile>& profile);
+// The upload route's sample in the interface language `lang`, in the
+// profile's currency.
+InvoiceDraft sampleDraft(const std::optional<Profile>& profile, const QString& lang);
 
 // The website route's sample (Dutch texts) in the given currency.
 InvoiceDraft previewDraft(const QString& currency);

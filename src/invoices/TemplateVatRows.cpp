@@ -5,6 +5,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -91,6 +92,23 @@ struct TotalsLine
     std::optional<qsizetype> end; // none when the template never closes it
     QList<Token> children;        // direct children; of a table row, its cells
     int columns = 0;              // a table row's cells, their spans counted
+    bool holdsTable = false;
+
+    // Whether the element holds more than a line of the totals: the lines of
+    // the invoice, a table, or one of `others` (such as the grand total). A
+    // page's wrapper is such an element; a copy of it per rate would repeat
+    // the whole sheet.
+    bool holdsMoreThanALine(const QString& body, const QStringList& others) const
+    {
+        if (holdsTable)
+            return true;
+        const QStringView content =
+            QStringView(body).sliced(start.end, end.value_or(body.size()) - start.end);
+        if (content.contains(u"{{line_rows_html}}"_s))
+            return true;
+        return std::any_of(others.begin(), others.end(),
+                           [&content](const QString& other) { return content.contains(other); });
+    }
 
     // One row written in the line's own elements.
     QString rowLike(const QString& label, const QString& amount) const
@@ -155,8 +173,11 @@ std::optional<TotalsLine> lineAround(const QList<Token>& tokens, qsizetype posit
             } else if (!tableRow && inside.isEmpty() && !isVoidElement(token.name)) {
                 line.children.append(token);
             }
-            if (token.name == u"table"_s && opensElement(token))
-                ++nestedTables;
+            if (token.name == u"table"_s) {
+                line.holdsTable = true;
+                if (opensElement(token))
+                    ++nestedTables;
+            }
             if (opensElement(token))
                 inside.append(token.name);
             continue;
@@ -179,6 +200,21 @@ std::optional<TotalsLine> lineAround(const QList<Token>& tokens, qsizetype posit
     return line;
 }
 
+// Where the last `placeholder` stands in the text of the page, not in a tag,
+// comment, script or style; -1 when it stands in none.
+qsizetype lastPlaceholderInText(const QString& body, const QList<Token>& tokens, const QString& placeholder)
+{
+    for (qsizetype at = tokens.size() - 1; at >= 0; --at) {
+        const Token& token = tokens[at];
+        if (token.kind != Token::Kind::text)
+            continue;
+        const QStringView text = QStringView(body).sliced(token.start, token.end - token.start);
+        if (const qsizetype found = text.lastIndexOf(placeholder); found >= 0)
+            return token.start + found;
+    }
+    return -1;
+}
+
 QString insertedAt(const QString& text, qsizetype at, const QString& inserted)
 {
     return QString(text).insert(at, inserted);
@@ -193,7 +229,7 @@ QString rowsHtml(const QList<InvoiceMetadata::VatRow>& rows, const Money& money)
     QString html;
     for (const InvoiceMetadata::VatRow& row : rows) {
         html += u"<div class='vat-row'><span class='vat-label'>"_s +
-                escape(InvoiceMetadata::vatLabel(row, money)) + u"</span><span class='vat-amt'>"_s +
+                escape(InvoiceMetadata::vatLabel(row, money)) + u"</span> <span class='vat-amt'>"_s +
                 escape(money(row.amount)) + u"</span></div>"_s;
     }
     return html;
@@ -203,6 +239,7 @@ QString withRowsPlaced(const QString& body, const QList<InvoiceMetadata::VatRow>
 {
     if (rows.size() < 2 || body.contains(u"{{vat_rows_html}}"_s))
         return body;
+    const QList<Token> tokens = tokensOf(body);
     const auto writtenLike = [&rows, &money](const TotalsLine& line) {
         QString html;
         for (const InvoiceMetadata::VatRow& row : rows)
@@ -211,15 +248,16 @@ QString withRowsPlaced(const QString& body, const QList<InvoiceMetadata::VatRow>
     };
 
     const QString vatAmount = u"{{vat_amount}}"_s;
-    if (const qsizetype at = body.lastIndexOf(vatAmount); at >= 0) {
-        const std::optional<TotalsLine> line = lineAround(tokensOf(body), at);
-        if (line && line->end)
+    const QString grand = u"{{grand}}"_s;
+    if (const qsizetype at = lastPlaceholderInText(body, tokens, vatAmount); at >= 0) {
+        const std::optional<TotalsLine> line = lineAround(tokens, at);
+        if (line && line->end && !line->holdsMoreThanALine(body, {grand}))
             return insertedAt(body, *line->end, writtenLike(*line));
         return insertedAt(body, at + vatAmount.size(), rowsHtml(rows, money));
     }
-    if (const qsizetype at = body.lastIndexOf(u"{{grand}}"_s); at >= 0) {
-        const std::optional<TotalsLine> line = lineAround(tokensOf(body), at);
-        if (line)
+    if (const qsizetype at = lastPlaceholderInText(body, tokens, grand); at >= 0) {
+        const std::optional<TotalsLine> line = lineAround(tokens, at);
+        if (line && !line->holdsMoreThanALine(body, {}))
             return insertedAt(body, line->start.start, writtenLike(*line));
         return insertedAt(body, at, rowsHtml(rows, money));
     }

@@ -19,15 +19,20 @@ namespace TemplateVatRows {
 using Money = std::function<QString(double)>;
 
 // The placeholder's value: one <div class='vat-row'> per row, holding a
-// <span class='vat-label'> ("BTW · 21% over € 100,00") and a
-// <span class='vat-amt'> (the VAT); empty without rows.
+// <span class='vat-label'> ("BTW · 21% over € 100,00"), a blank and a
+// <span class='vat-amt'> (the VAT), so that a design without rules for them
+// still shows the two apart; empty without rows.
 QString rowsHtml(const QList<InvoiceMetadata::VatRow>& rows, const Money& money);
 
 // The template with the rows placed when it has several of them and no
 // {{vat_rows_html}} of its own; otherwise the template as it is. The rows go
-// after the element (a table row, or a block such as a div or p) that holds
-// the last {{vat_amount}}; without one, before the one that holds {{grand}}.
-// A template that shows neither shows no VAT and stays as it is.
+// after the line of the totals (a table row, or a block such as a div or p)
+// that holds the last {{vat_amount}}; without one, before the line that holds
+// {{grand}}. An element that holds more than that line (the invoice's lines,
+// a table, the grand total: a wrapper of the whole sheet) is no such line:
+// the rows then go right beside the placeholder. Only a placeholder in the
+// page's text counts, not one in a tag, comment, script or style. A template
+// that shows neither shows no VAT and stays as it is.
 QString withRowsPlaced(const QString& body, const QList<InvoiceMetadata::VatRow>& rows, const Money& money);
 
 } // namespace TemplateVatRows

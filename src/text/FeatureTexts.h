@@ -50,6 +50,11 @@ const LanguageTables& calendarImportLocales();
 QString settingsText(const QString& key, const QString& lang);
 const LanguageTables& settingsLocales();
 
+// The sample invoice of the invoice designer's upload route, in English and
+// Dutch. No placeholders.
+QString designSampleText(const QString& key, const QString& lang);
+const LanguageTables& designSampleLocales();
+
 // The weekly recap, its menu entry and its copy button. No placeholders.
 QString weeklyRecapText(const QString& key, const QString& lang);
 const LanguageTables& weeklyRecapLocales();

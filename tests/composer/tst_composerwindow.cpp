@@ -8,6 +8,7 @@
 #include "composer/views/InvoiceWindow.h"
 #include "composer/views/MetadataPane.h"
 #include "composer/views/PeriodCard.h"
+#include "composer/views/SaveNoticeBar.h"
 #include "composer/views/TaskTreeCard.h"
 #include "composer/views/TaskTreeModel.h"
 #include "composer/views/TaskTreeView.h"
@@ -23,6 +24,7 @@
 #include "support/TestClock.h"
 #include "support/TestMain.h"
 #include "text/ComposerFormat.h"
+#include "text/FeatureTexts.h"
 #include "ui/AccessibleTreeReader.h"
 #include "ui/DateStepper.h"
 #include "ui/MoneyField.h"
@@ -39,9 +41,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QWindow>
 
 namespace {
@@ -275,7 +279,9 @@ private slots:
     }
 
     // A design whose rows cannot all be printed: the download and the save
-    // fall back to the plain invoice page, and the composer says so.
+    // fall back to the plain invoice page, and the composer says so where the
+    // user works, in a window of 1366 by 768, also once the saved invoice has
+    // left it.
     void unprintableDesignIsToldWhenDownloadingAndSaving()
     {
         TestClock clock(ComposerSeed::now());
@@ -291,30 +297,54 @@ private slots:
         InvoiceWindow window(m_fx.store(), m_fx.auth(), nullptr, false);
         window.setSaveHandler(ComposerSaving::saveHandler(m_fx.store(), m_fx.auth(), &window));
         window.setExportHandler(ComposerSaving::exportHandler(&window));
+        window.resize(1366, 768);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.size(), QSize(1366, 768));
         ComposerState& state = window.composer()->state();
         MetadataPane* pane = window.composer()->metadataPane();
         QTRY_VERIFY(state.billingStateReady() && !state.fields().working);
+        const auto shownInWindow = [&window](QWidget* widget) {
+            return widget->isVisible() && !widget->visibleRegion().isEmpty() &&
+                   window.rect().contains(QRect(widget->mapTo(&window, QPoint()), widget->size()));
+        };
         QAction* broken = menuItem(pane->templatePicker(), u"Broken design"_s);
         QVERIFY(broken);
         broken->trigger();
         QTRY_VERIFY(pane->downloadButton()->isVisible());
 
+        // The user scrolls down to the button.
+        QScrollArea* column = nullptr;
+        for (QWidget* up = pane->parentWidget(); up && !column; up = up->parentWidget())
+            column = qobject_cast<QScrollArea*>(up);
+        QVERIFY(column);
+        column->ensureWidgetVisible(pane->downloadButton());
+        QVERIFY(shownInWindow(pane->downloadButton()));
         QTest::mouseClick(pane->downloadButton(), Qt::LeftButton);
         QFileDialog* dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = window.findChild<QFileDialog*>(u"exportPdf"_s)), 120000);
         QCOMPARE(pane->actionMessage()->text(),
                  u"The invoice's design could not be printed, so the PDF holds the plain invoice page."_s);
-        QVERIFY(pane->actionMessage()->isVisible());
+        QTRY_VERIFY(shownInWindow(pane->actionMessage()));
         dialog->reject();
 
-        QTest::mouseClick(pane->saveSentButton(), Qt::LeftButton);
+        SaveNoticeBar* notice = window.composer()->saveNotice();
+        QVERIFY(!notice->isVisible());
+        QTest::mouseClick(pane->saveDraftButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(window.composer()->toast()->text(), u"Invoice 2026-0001 saved"_s, 120000);
-        QCOMPARE(
-            m_fx.store().lastError(),
-            std::optional(
-                u"The invoice's design could not be printed, so it was saved with the plain invoice page."_s));
+        const QString saved =
+            u"The invoice's design could not be printed, so it was saved with the plain invoice page."_s;
+        QTRY_VERIFY(!pane->downloadButton()->isVisible()); // the composer is emptied for the next invoice
+        QTRY_VERIFY(shownInWindow(notice));
+        QCOMPARE(notice->textLabel()->text(), saved);
+        QCOMPARE(notice->accessibleName(), saved);
+        QVERIFY(!window.composer()->toast()->geometry().intersects(notice->geometry()));
+        QCOMPARE(m_fx.store().lastError(), std::optional(saved));
+
+        // Closed from the keyboard.
+        notice->closeButton()->setFocus();
+        QTest::keyClick(notice->closeButton(), Qt::Key_Space);
+        QVERIFY(!notice->isVisible());
     }
 
     // The house style names no VAT rate: work without a rate of its own goes
@@ -358,21 +388,55 @@ private slots:
         QCOMPARE(percentByAmount, (QMap<double, double>{{40.0, 9.0}, {60.0, 0.0}}));
     }
 
-    // An AI-made template stored before templates placed the VAT per rate
-    // shows only the VAT total; the seed's invoice at 21 % and 9 %, downloaded
-    // in it, still states each rate with its base and its VAT.
-    void aStoredTemplatePrintsTheVatOfEachRate()
+    // AI-made templates stored before templates placed the VAT per rate show
+    // only the VAT total; the seed's invoice at 21 % and 9 %, downloaded in
+    // one, still states each rate once, with its base and its VAT, on one
+    // sheet of the design.
+    void aStoredTemplatePrintsTheVatOfEachRate_data()
     {
-        TestClock clock(ComposerSeed::now());
-        ComposerSeed::make(m_fx.me());
-        const QString stored = uR"html(<!doctype html><html><head><style>
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("ownRows"); // the rows of {{vat_rows_html}}, without rules for them
+        QTest::newRow("its own rows") << uR"html(<!doctype html><html><head></head><body>
+<h1>Factuur {{number}}</h1><table><tbody>{{line_rows_html}}</tbody></table>
+<p>Subtotaal {{subtotal}}</p><p>BTW {{vat_rate}}%: {{vat_amount}}</p>{{vat_rows_html}}<p>Totaal {{grand}}</p>
+</body></html>)html"_s << true;
+        QTest::newRow("rows of a flex column") << uR"html(<!doctype html><html><head><style>
 .row { display: flex; justify-content: space-between; }
 </style></head><body><header><h1>Factuur {{number}}</h1></header><main>
 <table><tbody>{{line_rows_html}}</tbody></table>
 <div class="row"><span>Subtotaal</span><span>{{subtotal}}</span></div>
 <div class="row"><span>BTW {{vat_rate}}%</span><span>{{vat_amount}}</span></div>
 <div class="row"><span>Totaal</span><span>{{grand}}</span></div>
-</main><footer>{{company}}</footer></body></html>)html"_s;
+</main><footer>{{company}}</footer></body></html>)html"_s
+                                               << false;
+        QTest::newRow("a table of totals") << uR"html(<!doctype html><html><head></head><body>
+<h1>Factuur {{number}}</h1><table class="lines"><tbody>{{line_rows_html}}</tbody></table>
+<table class="totals"><tr><td>Subtotaal</td><td>{{subtotal}}</td></tr>
+<tr><td>BTW {{vat_rate}}%</td><td class="amt">{{vat_amount}}</td></tr>
+<tr class="grand"><td>Totaal</td><td>{{grand}}</td></tr></table>
+<footer>{{company}}</footer></body></html>)html"_s
+                                           << false;
+        // A sheet of its own size around everything, totals written straight into it.
+        QTest::newRow("a wrapper around the sheet") << uR"html(<!doctype html><html><head><style>
+body { margin: 0; }
+.page { width: 794px; height: 1123px; padding: 56px; box-sizing: border-box; overflow: hidden; }
+.label { color: #666; }
+</style></head><body><div class="page">
+<h1>Factuur {{number}}</h1>
+<table><tbody>{{line_rows_html}}</tbody></table>
+<span class="label">Subtotaal</span> {{subtotal}}<br>
+<span class="label">BTW {{vat_rate}}%</span> <strong>{{vat_amount}}</strong><br>
+<span class="label">Totaal</span> <strong>{{grand}}</strong>
+<footer>{{company}}</footer>
+</div></body></html>)html"_s << false;
+    }
+
+    void aStoredTemplatePrintsTheVatOfEachRate()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, ownRows);
+        TestClock clock(ComposerSeed::now());
+        ComposerSeed::make(m_fx.me());
         StoreFixture::insertRow<AnyRow>(
             m_fx.me(), u"invoice_templates"_s,
             QJsonObject{{u"name"_s, u"Studio AI"_s},
@@ -400,14 +464,27 @@ private slots:
         static_cast<QDialog*>(panel)->accept();
         QTRY_VERIFY(QFile::exists(path));
 
-        const QString text = InvoiceFixture::pdfText(path);
-        QVERIFY(text.contains(u"Factuur2026-0001"_s));
+        const QStringList pages = InvoiceFixture::pdfPageTexts(path);
+        QCOMPARE(pages.size(), 1);
+        const QString& text = pages.first();
+        QVERIFY2(text.contains(u"Factuur2026-0001"_s), qPrintable(text)); // the design, not the plain page
         const auto money = [](double amount) { return InvoiceText::money(amount, u"EUR"_s); };
-        // Labels and amounts stand in two columns, which the text reads one after the other.
         for (const QString& wanted :
-             {u"BTW 21% / 9%"_s, u"BTW · 21% over "_s + money(1005), u"BTW · 9% over "_s + money(150),
-              money(224.55) + money(211.05) + money(13.5) + money(1379.55)})
+             {u"BTW 21% / 9%"_s, money(224.55), money(211.05), money(13.5), money(1379.55)})
             QVERIFY2(text.contains(InvoiceFixture::flattened(wanted)), qPrintable(wanted + u" in "_s + text));
+        for (const QString& line : {u"BTW · 21% over "_s + money(1005), u"BTW · 9% over "_s + money(150)})
+            QVERIFY2(text.count(InvoiceFixture::flattened(line)) == 1,
+                     qPrintable(line + u" once in "_s + text));
+        if (ownRows) {
+            // Label and amount stand apart; the text reads the money texts' own blanks as plain ones.
+            const auto plainBlanks = [](QString text) {
+                return text.replace(QChar(0x00A0), u' ').replace(QChar(0x202F), u' ');
+            };
+            const QString asRead = plainBlanks(InvoiceFixture::pdfPagesAsRead(path).value(0));
+            for (const QString& line : {u"BTW · 21% over "_s + money(1005) + u' ' + money(211.05),
+                                        u"BTW · 9% over "_s + money(150) + u' ' + money(13.5)})
+                QVERIFY2(asRead.contains(plainBlanks(line)), qPrintable(line + u" in "_s + asRead));
+        }
     }
 
     // The line under the list counts the billed time of the projects listed,
@@ -802,6 +879,13 @@ private slots:
             QTRY_VERIFY(!empty.composer()->state().fields().working &&
                         empty.composer()->state().billingStateReady());
             QVERIFY(!Screenshots::save(&empty, u"composer-empty"_s + suffix).isNull());
+            // What a save that stored the plain invoice page leaves above the emptied composer.
+            empty.composer()->state().edit([&language](ComposerFields& f) {
+                f.saveNotice = composerText(u"macPlainPageSaved"_s, language);
+            });
+            QTRY_VERIFY(empty.composer()->saveNotice()->isVisible());
+            QCoreApplication::sendPostedEvents(); // the strip's place in the laid-out window
+            QVERIFY(!Screenshots::save(&empty, u"composer-save-notice"_s + suffix).isNull());
         }
         ComposerSeed::make(m_fx.me());
         InvoiceWindow filled(m_fx.store(), m_fx.auth());

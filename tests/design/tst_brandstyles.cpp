@@ -359,14 +359,14 @@ void BrandStylesTest::sampleInvoices()
     QCOMPARE(card.totalHours(), 10.0);
 
     Profile profile;
-    QCOMPARE(DesignSamples::sampleDraft(std::nullopt).currency, u"EUR"_s);
-    QCOMPARE(DesignSamples::sampleDraft(profile).currency, u"EUR"_s);
+    QCOMPARE(DesignSamples::sampleDraft(std::nullopt, u"en"_s).currency, u"EUR"_s);
+    QCOMPARE(DesignSamples::sampleDraft(profile, u"en"_s).currency, u"EUR"_s);
     profile.currency = u"USD"_s;
-    QCOMPARE(DesignSamples::sampleDraft(profile).currency, u"USD"_s);
+    QCOMPARE(DesignSamples::sampleDraft(profile, u"en"_s).currency, u"USD"_s);
     profile.currency = u""_s; // present but empty: used as it is
-    QCOMPARE(DesignSamples::sampleDraft(profile).currency, u""_s);
+    QCOMPARE(DesignSamples::sampleDraft(profile, u"en"_s).currency, u""_s);
 
-    const InvoiceDraft upload = DesignSamples::sampleDraft(std::nullopt);
+    const InvoiceDraft upload = DesignSamples::sampleDraft(std::nullopt, u"en"_s);
     QCOMPARE(upload.projectName, u"Sample project"_s);
     QCOMPARE(upload.lines.first().title, u"Design work"_s);
     QCOMPARE(upload.lines.last().title, u"Front-end build"_s);
@@ -409,7 +409,7 @@ void BrandStylesTest::samplePeriodsAcrossAClockChange()
 
     // The card goes back a fixed number of seconds, the routes 14 calendar days.
     QCOMPARE(DesignSamples::cardDraft().from.toLocalTime().time(), QTime(13, 0));
-    const QDateTime routeFrom = DesignSamples::sampleDraft(std::nullopt).from;
+    const QDateTime routeFrom = DesignSamples::sampleDraft(std::nullopt, u"en"_s).from;
     QCOMPARE(routeFrom.toLocalTime().time(), QTime(14, 0));
     QCOMPARE(routeFrom.toLocalTime().date(), QDate(2026, 3, 22));
     QCOMPARE(DesignSamples::previewDraft(u"EUR"_s).from, routeFrom);

@@ -17,6 +17,7 @@
 #include "store/AppStore.h"
 #include "support/Screenshots.h"
 #include "support/TestMain.h"
+#include "text/Loc.h"
 #include "ui/QELToggle.h"
 #include "ui/Theme.h"
 #include "ui/UiTestSupport.h"
@@ -30,6 +31,7 @@
 #include <QPdfDocument>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -288,6 +290,35 @@ private slots:
         DesignPreviewPanel panel(Route::pdfUpload, store, nullptr, CountingRenders().renderer());
         QCOMPARE(panel.inputs().currency, currency);
         QCOMPARE(panel.inputs().draft.currency, currency);
+    }
+
+    // The upload route's sample invoice reads in the interface language.
+    void uploadSampleReadsInTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("texts"); // project, the two lines, the start of the explanation
+        QTest::newRow("English") << u"en"_s
+                                 << QStringList{u"Sample project"_s, u"Design work"_s, u"Front-end build"_s,
+                                                u"Thank you for the project."_s};
+        QTest::newRow("Dutch") << u"nl"_s
+                               << QStringList{u"Voorbeeldproject"_s, u"Ontwerpwerk"_s,
+                                              u"Bouw van de front-end"_s, u"Bedankt voor de opdracht."_s};
+    }
+
+    void uploadSampleReadsInTheInterfaceLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, texts);
+        Loc::shared().setLang(language);
+        const auto english = qScopeGuard([] { Loc::shared().setLang(u"en"_s); });
+        AppStore store;
+        DesignPreviewPanel panel(Route::pdfUpload, store, nullptr, CountingRenders().renderer());
+        const InvoiceDraft draft = panel.inputs().draft;
+        QCOMPARE(draft.projectName, texts[0]);
+        QCOMPARE(draft.lines.size(), 2);
+        QCOMPARE(draft.lines[0].title, texts[1]);
+        QCOMPARE(draft.lines[1].title, texts[2]);
+        QVERIFY2(draft.prose.startsWith(texts[3]), qPrintable(draft.prose));
     }
 
     // The form and the preview share the design: typing redraws the sample.

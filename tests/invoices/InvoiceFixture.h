@@ -102,6 +102,30 @@ inline QString flattened(const QString& text)
     return QString(text).remove(blanks);
 }
 
+// The text of each page of a PDF file as pdftotext reads it, blanks and
+// line breaks kept; empty when it could not be read.
+inline QStringList pdfPagesAsRead(const QString& path)
+{
+    QProcess pdftotext;
+    pdftotext.start(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, path, u"-"_s});
+    if (!pdftotext.waitForFinished(60000) || pdftotext.exitCode() != 0)
+        return {};
+    // Each page ends with a form feed.
+    QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(u'\f');
+    pages.removeLast();
+    return pages;
+}
+
+// The text of each page of a PDF file as pdftotext reads it, without blanks;
+// empty when it could not be read.
+inline QStringList pdfPageTexts(const QString& path)
+{
+    QStringList pages = pdfPagesAsRead(path);
+    for (QString& page : pages)
+        page = flattened(page);
+    return pages;
+}
+
 // The text of a PDF file as pdftotext reads it, without blanks; null when it could not be read.
 inline QString pdfText(const QString& path)
 {

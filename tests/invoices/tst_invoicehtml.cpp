@@ -274,12 +274,12 @@ private slots:
         const QString head = u"<head></head><body>"_s;
         QTest::newRow("placeholder of its own")
             << head + u"<div class='totals'>{{vat_rows_html}}</div></body>"_s << false
-            << u"<div class='totals'><div class='vat-row'><span class='vat-label'>L1</span><span "
-               u"class='vat-amt'>A1</span></div><div class='vat-row'><span class='vat-label'>L2</span><span "
+            << u"<div class='totals'><div class='vat-row'><span class='vat-label'>L1</span> <span "
+               u"class='vat-amt'>A1</span></div><div class='vat-row'><span class='vat-label'>L2</span> <span "
                u"class='vat-amt'>A2</span></div></div>"_s;
         QTest::newRow("placeholder on a single-rate invoice")
             << head + u"<div>{{vat_rows_html}}</div></body>"_s << true
-            << u"<div><div class='vat-row'><span class='vat-label'>L</span><span "
+            << u"<div><div class='vat-row'><span class='vat-label'>L</span> <span "
                u"class='vat-amt'>A</span></div></div>"_s;
         QTest::newRow("table row of the total")
             << head + u"<table><tr class=\"sum\"><td class='desc'>BTW {{vat_rate}}%</td><td></td><td "
@@ -307,6 +307,46 @@ private slots:
                       u"</body>"_s
             << false
             << u"<section><div class='t'><span>L1</span><span>A1</span></div><div "
+               u"class='t'><span>L2</span><span>A2</span></div><div class='t'><span>Totaal"_s;
+        // The rows of the placeholder's own value, following the VAT total.
+        const QString rowsAfterTotal =
+            u"TOTAL<div class='vat-row'><span class='vat-label'>L1</span> <span "
+            u"class='vat-amt'>A1</span></div>"
+            u"<div class='vat-row'><span class='vat-label'>L2</span> <span class='vat-amt'>A2</span></div>"_s;
+        QTest::newRow("wrapper of the whole sheet: after the total, not a sheet per rate")
+            << head + u"<div class='page'><h1>Factuur</h1><table>{{line_rows_html}}</table><span "
+                      u"class='l'>BTW</span> <b>{{vat_amount}}</b><p>Totaal {{grand}}</p></div></body>"_s
+            << false << u"<b>"_s + rowsAfterTotal + u"</b><p>Totaal"_s;
+        QTest::newRow("block of the totals with the grand total")
+            << head +
+                   u"<div class=\"totals\"><span>BTW</span><span>{{vat_amount}}</span><br><span>Totaal</span>"
+                   u"<span>{{grand}}</span></div></body>"_s
+            << false << u"<span>"_s + rowsAfterTotal + u"</span><br><span>Totaal"_s;
+        QTest::newRow("row of a table that lays out the sheet")
+            << head + u"<table class='sheet'><tr><td><table>{{line_rows_html}}</table>BTW "
+                      u"<b>{{vat_amount}}</b></td></tr></table></body>"_s
+            << false << u"<b>"_s + rowsAfterTotal + u"</b></td></tr></table>"_s;
+        const QString paragraphWithRows = u"<p>BTW TOTAL</p><p>L1: A1</p><p>L2: A2</p>"_s;
+        QTest::newRow("last total in an attribute: the one in the text")
+            << head + u"<p>BTW {{vat_amount}}</p><span title='{{vat_amount}}'>x</span></body>"_s << false
+            << paragraphWithRows + u"<span title='TOTAL'>x</span>"_s;
+        QTest::newRow("last total in a comment: the one in the text")
+            << head + u"<p>BTW {{vat_amount}}</p><!-- {{vat_amount}} --></body>"_s << false
+            << paragraphWithRows + u"<!-- TOTAL -->"_s;
+        QTest::newRow("last total in a script: the one in the text")
+            << head + u"<p>BTW {{vat_amount}}</p><script>var v = '{{vat_amount}}';</script></body>"_s << false
+            << paragraphWithRows + u"<script>var v = 'TOTAL';</script>"_s;
+        QTest::newRow("last total in a style: the one in the text")
+            << u"<head></head><body><p>BTW "
+               u"{{vat_amount}}</p><style>p::after{content:'{{vat_amount}}'}</style>"
+               u"</body>"_s
+            << false << paragraphWithRows + u"<style>p::after{content:'TOTAL'}</style>"_s;
+        QTest::newRow("total only in an attribute: before the grand total")
+            << head +
+                   u"<span title='{{vat_amount}}'>x</span><div class='t'><span>Totaal</span><span>{{grand}}"
+                   u"</span></div></body>"_s
+            << false
+            << u"<span title='TOTAL'>x</span><div class='t'><span>L1</span><span>A1</span></div><div "
                u"class='t'><span>L2</span><span>A2</span></div><div class='t'><span>Totaal"_s;
         QTest::newRow("no totals at all: the template as it is")
             << head + u"<main><p>Hallo</p></main></body>"_s << false << u"<main><p>Hallo</p></main></body>"_s;

@@ -6,10 +6,13 @@
 #include "support/TestMain.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -60,6 +63,30 @@ private slots:
         QCOMPARE(print->pages.size(), pages);
         if (pages > 0)
             QCOMPARE(print->pages.first().size(), QSize(40, 56));
+    }
+
+    // The invoice's HTML waits for the render process in a print folder of
+    // this user alone, whatever the umask, and is gone after the print.
+    void printFolderIsPrivate()
+    {
+        const mode_t earlier = ::umask(022);
+        const auto restore = qScopeGuard([earlier] { ::umask(earlier); });
+        const QString record = m_folder.filePath(u"modes.txt"_s);
+        const QString script =
+            server({}, "stat -c '%a %n' \"$(dirname \"$html\")\" \"$html\" > '" + record.toUtf8() +
+                           "'; printf '%%PDF-1.7 stand-in' > \"$pdf\"; echo 'done 0 0'");
+        QVERIFY(!script.isEmpty());
+        InvoiceRenderProcess::shared().setProgram(script);
+        QVERIFY(awaitTask(InvoiceRenderProcess::shared().print(u"<html>client</html>"_s, 0, nullptr)));
+        QFile file(record);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).trimmed().split(u'\n');
+        QCOMPARE(lines.size(), 2);
+        const QString folder = lines[0].section(u' ', 1);
+        QCOMPARE(lines[0].section(u' ', 0, 0), u"700"_s);
+        QCOMPARE(lines[1].section(u' ', 0, 0), u"600"_s);
+        QVERIFY2(QFileInfo(folder).fileName().startsWith(u"vornelo-print-"_s), qPrintable(folder));
+        QVERIFY(!QFileInfo::exists(folder));
     }
 
     // The idle time ends a process that waits for work, never one that prints.

@@ -5,6 +5,7 @@
 #include "composer/views/ComposerWidgets.h"
 #include "composer/views/MetadataPane.h"
 #include "composer/views/PeriodCard.h"
+#include "composer/views/SaveNoticeBar.h"
 #include "composer/views/TaskTreeCard.h"
 #include "invoices/StyleBrand.h"
 #include "invoices/views/HTMLInvoicePreview.h"
@@ -15,6 +16,7 @@
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
@@ -60,8 +62,17 @@ ComposerView::ComposerView(AppStore& store, AuthStore& auth, bool preview, QWidg
     , m_narrowColumn(new QWidget)
     , m_narrowScroll(scrollArea(Theme::background))
     , m_toast(ComposerWidgets::label(QString(), 12, QFont::DemiBold, Theme::textPrimary))
-    , m_row(new QHBoxLayout(this))
+    , m_saveNotice(new SaveNoticeBar)
+    , m_row(new QHBoxLayout)
 {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_saveNotice);
+    column->addLayout(m_row, 1);
+    connect(m_saveNotice, &SaveNoticeBar::closeRequested, this,
+            [this] { m_state->edit([](ComposerFields& f) { f.saveNotice.reset(); }); });
+
     auto* scopeColumn = new QWidget;
     auto* scopeLayout = new QVBoxLayout(scopeColumn);
     scopeLayout->setContentsMargins(16, 16, 16, 16);
@@ -125,9 +136,11 @@ ComposerView::ComposerView(AppStore& store, AuthStore& auth, bool preview, QWidg
         if (!m_exportHandler)
             return;
         m_state->setPrintNotice(std::nullopt);
-        m_exportHandler(m_state->snapshot(), [state = QPointer<ComposerState>(m_state)](QString notice) {
-            if (state)
-                state->setPrintNotice(notice);
+        m_exportHandler(m_state->snapshot(), [view = QPointer<ComposerView>(this)](QString notice) {
+            if (!view)
+                return;
+            view->m_state->setPrintNotice(notice);
+            view->revealActionMessage();
         });
     });
     // The start shows the composer at once, from the store's data, before it reloads.
@@ -187,14 +200,35 @@ void ComposerView::showFrame(const ComposerFrame& frame)
         inputs.metadata = m_state->pdfMetadata(frame.composition);
         m_preview->setInputs(inputs);
     }
+    m_saveNotice->setNotice(m_state->fields().saveNotice);
     const std::optional<QString>& toast = m_state->fields().savedToast;
     m_toast->setVisible(toast.has_value());
     if (toast) {
         m_toast->setText(*toast);
         m_toast->adjustSize();
-        m_toast->move((width() - m_toast->width()) / 2, 14);
+        placeToast();
         m_toast->raise();
     }
+}
+
+// Scrolls the invoice's data to the message above its buttons, laid out
+// first: the data may have moved while the PDF was made.
+void ComposerView::revealActionMessage()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QScrollArea* column = m_wide ? m_metadataScroll : m_narrowScroll;
+    column->ensureWidgetVisible(m_metadata->actionMessage());
+}
+
+// Centred at the top, below the save notice when one shows.
+void ComposerView::placeToast()
+{
+    int top = 14;
+    if (m_saveNotice->isVisibleTo(this)) {
+        top += m_saveNotice->hasHeightForWidth() ? m_saveNotice->heightForWidth(width())
+                                                 : m_saveNotice->sizeHint().height();
+    }
+    m_toast->move((width() - m_toast->width()) / 2, top);
 }
 
 void ComposerView::resizeEvent(QResizeEvent* event)
@@ -204,7 +238,7 @@ void ComposerView::resizeEvent(QResizeEvent* event)
     arrange(available >= wideWidth);
     if (!m_wide)
         m_scope->setFixedWidth(std::min(int(available * 0.36), 320));
-    m_toast->move((width() - m_toast->width()) / 2, 14);
+    placeToast();
 }
 
 void ComposerView::showEvent(QShowEvent* event)

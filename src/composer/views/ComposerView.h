@@ -15,6 +15,7 @@ class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QSplitter;
+class SaveNoticeBar;
 class TaskTreeCard;
 struct ComposerFrame;
 
@@ -46,6 +47,7 @@ public:
     MetadataPane* metadataPane() const { return m_metadata; }
     HTMLInvoicePreview* preview() const { return m_preview; }
     QLabel* toast() const { return m_toast; }
+    SaveNoticeBar* saveNotice() const { return m_saveNotice; }
 
     // Computes the composition once and shows it in every pane.
     void refresh();
@@ -59,6 +61,8 @@ private:
     void arrange(bool wide);
     void openCompanySearch();
     void showFrame(const ComposerFrame& frame);
+    void placeToast();
+    void revealActionMessage();
 
     AppStore& m_store;
     AuthStore& m_auth;
@@ -76,6 +80,7 @@ private:
     QWidget* m_narrowColumn;
     QScrollArea* m_narrowScroll;
     QLabel* m_toast;
+    SaveNoticeBar* m_saveNotice;
     QHBoxLayout* m_row;
     bool m_wide = true;
     bool m_refreshQueued = false;

@@ -4,6 +4,7 @@
 #include "design/DesignSamples.h"
 #include "records/Clock.h"
 #include "store/AppStore.h"
+#include "text/Loc.h"
 
 using namespace Qt::Literals::StringLiterals;
 using Route = BrandDesignRules::Route;
@@ -50,7 +51,7 @@ InvoiceRenderInputs previewInputs(Route route, const BrandDesign& design, const 
     const bool upload = route == Route::pdfUpload;
     if (upload) {
         // The upload sample in the currency already taken from the profile.
-        inputs.draft = DesignSamples::sampleDraft(std::nullopt);
+        inputs.draft = DesignSamples::sampleDraft(std::nullopt, Loc::currentCode());
         inputs.draft.currency = currency;
     } else {
         inputs.draft = DesignSamples::previewDraft(currency);

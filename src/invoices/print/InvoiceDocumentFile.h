@@ -1,14 +1,14 @@
 #pragma once
 
+#include "invoices/PrintFolder.h"
+
 #include <QString>
-#include <QTemporaryDir>
 #include <QUrl>
 
-// An invoice's HTML written to a file of its own in a private temporary
-// folder (readable by this user alone), so that the web engine loads it by
-// address: a document handed over inline travels as a data address, which
-// the engine cuts off at 2 MB. The folder and the file are removed with the
-// object.
+// An invoice's HTML written to a file of its own in a print folder (this
+// user's alone, PrintFolder), so that the web engine loads it by address: a
+// document handed over inline travels as a data address, which the engine
+// cuts off at 2 MB. The folder and the file are removed with the object.
 class InvoiceDocumentFile
 {
 public:
@@ -23,7 +23,7 @@ public:
     QString error() const { return m_error; }
 
 private:
-    QTemporaryDir m_folder;
+    PrintFolder m_folder;
     QUrl m_url;
     QString m_error;
 };

@@ -1,5 +1,6 @@
 #include "invoices/views/InvoiceRenderProcess.h"
 
+#include "invoices/PrintFolder.h"
 #include "platform/webprogram/WebProgram.h"
 
 #include <QCoro/QCoroSignal>
@@ -8,7 +9,6 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <memory>
@@ -87,12 +87,6 @@ void logErrorOutput(QProcess* process)
             output->log(output->pending);
         output->pending.clear();
     });
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
 }
 
 std::optional<QByteArray> readFile(const QString& path, qint64 maxBytes)
@@ -210,10 +204,10 @@ QCoro::Task<std::optional<InvoicePrint>> InvoiceRenderProcess::print(QString htm
 QCoro::Task<std::optional<InvoicePrint>> InvoiceRenderProcess::printInTurn(QString html, int pageWidth,
                                                                            std::shared_ptr<RenderStop> stop)
 {
-    const QTemporaryDir folder;
+    const PrintFolder folder;
     const QString input = folder.filePath(u"invoice.html"_s);
     const QString output = folder.filePath(u"invoice.pdf"_s);
-    if (!folder.isValid() || !writeFile(input, html.toUtf8()))
+    if (!folder.isValid() || !folder.write(u"invoice.html"_s, html.toUtf8()).isEmpty())
         co_return std::nullopt;
     prepare();
     const QPointer<QProcess> process = m_process;
