@@ -318,7 +318,8 @@ private slots:
     }
 
     // The card's summary names the backend that serves requests as soon as a
-    // key is typed or emptied, while the key field keeps the typing.
+    // key is typed, emptied or read from the keyring, while the key field
+    // keeps the typing.
     void ownKeyNamesTheProviderInUseAtOnce()
     {
         QFETCH(QString, row);
@@ -346,6 +347,22 @@ private slots:
         };
         const QString cloud = m_ai->activeBackendLabel();
         QCOMPARE(m_ai->effectiveBackend(), AIProviderStore::Backend::cloud);
+        QCOMPARE(summary(), cloud);
+
+        // The keyring answers after the card was drawn.
+        const auto setKey = [this, backend](const QString& text) {
+            if (backend == int(AIProviderStore::Backend::anthropic))
+                m_ai->setAnthropicKey(text);
+            else if (backend == int(AIProviderStore::Backend::openAI))
+                m_ai->setOpenAIKey(text);
+            else
+                m_ai->setGeminiKey(text);
+        };
+        setKey(u"kept-key"_s);
+        QCOMPARE(key->text(), u"kept-key"_s);
+        QCOMPARE(summary(), m_ai->activeBackendLabel());
+        setKey({});
+        QCOMPARE(key->text(), QString());
         QCOMPARE(summary(), cloud);
 
         key->setFocus();
