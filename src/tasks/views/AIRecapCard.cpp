@@ -128,11 +128,11 @@ QCoro::Task<void> AIRecapCard::runRecap()
 
     // The same recap as the weekly recap sheet's: the model's wording when it
     // passes the checks, else the fixed text of the facts.
-    const QString text = co_await WorkSummary::generateWeeklyRecap(store.assistant(), auth.userId(),
-                                                                   answerLanguage(), m_timeoutSeconds);
+    const WorkSummary::WeeklyRecap written = co_await WorkSummary::generateWeeklyRecap(
+        store.assistant(), auth.userId(), answerLanguage(), m_timeoutSeconds);
     if (!self || !alive)
         co_return;
-    m_recap = text;
+    m_recap = written.text;
     setRunning(false);
     refresh();
 }
