@@ -791,6 +791,13 @@ void MainViewTest::newMenuOffersTheQuickAddHint()
                                            u"Quick task in this project"_s}));
     menu.actions().constLast()->trigger();
     QCOMPARE(m_fx.store().lastError(), std::optional(u"Use the + Quick add bar above the tasks list."_s));
+
+    const auto inEnglishAfter = qScopeGuard([] { Loc::shared().setLang(u"en"_s); });
+    Loc::shared().setLang(u"nl"_s);
+    m_actions->fillNewMenu(&menu);
+    menu.actions().constLast()->trigger();
+    QCOMPARE(m_fx.store().lastError(),
+             std::optional(u"Gebruik de balk + Snel toevoegen boven de takenlijst."_s));
 }
 
 void MainViewTest::tooltipsNameTheKeysOfThisDesktop()
@@ -919,6 +926,8 @@ QStringList MainViewTest::openedMenuTexts(const QString& opened, bool archived)
     QMenu menu;
     if (opened == u"live sync"_s) {
         m_actions->fillLiveSyncMenu(&menu);
+    } else if (opened == u"new"_s) {
+        m_actions->fillNewMenu(&menu);
     } else if (opened == u"person"_s) {
         m_actions->fillOverflowMenu(&menu);
     } else if (opened == u"sidebar project"_s) {
@@ -953,6 +962,9 @@ void MainViewTest::openedMenusReadInDutch_data()
     QTest::newRow("live sync") << u"live sync"_s << false
                                << QStringList{u"Live synchronisatie"_s, u"Laatst vernieuwd: (time)"_s,
                                               u"Nu vernieuwen"_s};
+    QTest::newRow("new") << u"new"_s << false
+                         << QStringList{u"Nieuw project (met details)."_s, u"Nieuw via spraak of prompt."_s,
+                                        u"Snelle taak in dit project"_s};
     QTest::newRow("person") << u"person"_s << false
                             << QStringList{u"Standaard %1/u"_s.arg(rate), u"Laatst vernieuwd (time)"_s,
                                            u"Instellingen."_s};

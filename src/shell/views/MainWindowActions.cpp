@@ -254,8 +254,7 @@ void MainWindowActions::fillNewMenu(QMenu* menu) const
         return;
     QAction* quickTask = menu->addAction(t("menu.quickTask"));
     AppStore* store = &m_store;
-    connect(quickTask, &QAction::triggered, menu,
-            [store] { store->setLastError(u"Use the + Quick add bar above the tasks list."_s); });
+    connect(quickTask, &QAction::triggered, menu, [store] { store->setLastError(t("menu.quickTaskHint")); });
 }
 
 void MainWindowActions::fillOverflowMenu(QMenu* menu) const
