@@ -5,18 +5,18 @@
 #include <QProcess>
 #include <QThread>
 
-#include <cerrno>
 #include <signal.h>
 
 namespace {
 
 // A process that has ended but whose parent has not collected it yet still
 // answers kill(pid, 0); its state in /proc says that it has ended ('Z', or
-// 'X' while it is being collected).
+// 'X' while it is being collected). A process this user may not signal is
+// another one that took the number.
 bool relaunchHasEnded(pid_t pid)
 {
     if (::kill(pid, 0) != 0)
-        return errno == ESRCH;
+        return true;
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
         return false;
