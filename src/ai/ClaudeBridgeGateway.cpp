@@ -1,7 +1,9 @@
 #include "ai/ClaudeBridgeGateway.h"
 
 #include "ai/AIConsentStore.h"
+#include "ai/AnthropicAPI.h"
 #include "ai/ClaudeBridge.h"
+#include "ai/ClaudeBridgeError.h"
 
 namespace {
 
@@ -46,6 +48,16 @@ QCoro::Task<AIParseResult> ClaudeBridgeGateway::parse(QString userText, QStringL
 QCoro::Task<QString> ClaudeBridgeGateway::parsePlain(QString userText, QString model, double timeoutSeconds,
                                                      QString systemPrompt, Effort effort)
 {
-    co_return co_await m_bridge.parsePlain(std::move(userText), std::move(model), timeoutSeconds,
-                                           std::move(systemPrompt), bridgeEffort(effort));
+    try {
+        co_return co_await m_bridge.parsePlain(std::move(userText), std::move(model), timeoutSeconds,
+                                               std::move(systemPrompt), bridgeEffort(effort));
+    } catch (const AnthropicAPI::APIError& error) {
+        if (error.kind() == AnthropicAPI::APIError::Kind::notConfigured)
+            throw NotSetUp(error.description());
+        throw;
+    } catch (const ClaudeBridgeError& error) {
+        if (error.kind() == ClaudeBridgeError::Kind::binaryMissing)
+            throw NotSetUp(error.description());
+        throw;
+    }
 }

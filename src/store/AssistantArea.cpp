@@ -224,6 +224,8 @@ QCoro::Task<std::optional<QString>> AssistantArea::askForWording(QString factsTe
     try {
         co_return co_await gateway->parsePlain(u"FACTS:\n"_s + factsText, u"sonnet"_s, timeoutSeconds,
                                                systemPrompt, AssistantGateway::Effort::low);
+    } catch (const AssistantGateway::NotSetUp&) {
+        throw;
     } catch (...) {
         co_return std::nullopt;
     }

@@ -126,7 +126,7 @@ public:
     RecapInputs weeklyRecapInputs(const std::optional<QString>& userId, const QDateTime& now) const;
     // Asks the gateway once to word a report from its facts, waiting at most
     // `timeoutSeconds`; none when there is no gateway or the request fails in
-    // any way.
+    // any other way than AssistantGateway::NotSetUp, which it hands on.
     QCoro::Task<std::optional<QString>> askForWording(QString factsText, QString systemPrompt,
                                                       double timeoutSeconds = 120);
 

@@ -21,13 +21,22 @@ QCoro::Task<DailyStandup> generateDailyStandup(AssistantArea& assistant, std::op
     const StandupFacts facts =
         standupFacts(entries, tasks, all.projects, Clock::now(), QTimeZone::systemTimeZone());
     const StandupText fixed = renderStandup(facts, code);
-    DailyStandup standup{fixed.labels, fixed.first, fixed.today, fixed.blockers, fixed.joined(code), false};
+    DailyStandup standup;
+    standup.labels = fixed.labels;
+    standup.yesterday = fixed.first;
+    standup.today = fixed.today;
+    standup.blockers = fixed.blockers;
+    standup.fullMarkdown = fixed.joined(code);
     if (facts.isEmpty())
         co_return standup;
 
     const QString factsText = standupFactsText(facts, code);
-    const std::optional<QString> answer =
-        co_await assistant.askForWording(factsText, standupSystemPrompt(code, fixed.labels));
+    std::optional<QString> answer;
+    try {
+        answer = co_await assistant.askForWording(factsText, standupSystemPrompt(code, fixed.labels));
+    } catch (const AssistantGateway::NotSetUp& notSetUp) {
+        standup.aiNotSetUp = notSetUp.description();
+    }
     if (!answer)
         co_return standup;
     const QString reshaped = toThreeLines(cleanOutput(*answer), fixed.labels, code);
@@ -47,24 +56,29 @@ RecapFacts weeklyRecapFacts(const AssistantArea& assistant, const std::optional<
                       inputs.now, inputs.zone);
 }
 
-QCoro::Task<QString> generateWeeklyRecap(AssistantArea& assistant, std::optional<QString> userId,
-                                         QString lang, double timeoutSeconds)
+QCoro::Task<WeeklyRecap> generateWeeklyRecap(AssistantArea& assistant, std::optional<QString> userId,
+                                             QString lang, double timeoutSeconds)
 {
     const QString code = languageCode(lang);
     const RecapFacts facts = weeklyRecapFacts(assistant, userId, Clock::now());
-    const QString fixed = renderRecap(facts, code);
+    WeeklyRecap recap{renderRecap(facts, code), std::nullopt};
     if (facts.totalMinutes < 1)
-        co_return fixed;
+        co_return recap;
 
     const QString factsText = recapFactsText(facts, code);
-    const std::optional<QString> answer =
-        co_await assistant.askForWording(factsText, recapSystemPrompt(code), timeoutSeconds);
+    std::optional<QString> answer;
+    try {
+        answer = co_await assistant.askForWording(factsText, recapSystemPrompt(code), timeoutSeconds);
+    } catch (const AssistantGateway::NotSetUp& notSetUp) {
+        recap.aiNotSetUp = notSetUp.description();
+    }
     if (!answer)
-        co_return fixed;
+        co_return recap;
     const QString cleaned = cleanOutput(*answer);
     if (recapProblem(cleaned, facts.names(), factsText, facts, code))
-        co_return fixed;
-    co_return cleaned;
+        co_return recap;
+    recap.text = cleaned;
+    co_return recap;
 }
 
 } // namespace WorkSummary

@@ -13,7 +13,8 @@ class AssistantArea;
 
 // Writes the daily stand-up and the weekly recap from the store's work: by
 // the AI when it answers with a text that passes the checks, otherwise the
-// fixed text. Never fails, asks for no consent and changes no store state.
+// fixed text, saying so when AI is not set up on this computer. Never fails,
+// asks for no consent and changes no store state.
 namespace WorkSummary {
 
 struct DailyStandup
@@ -26,8 +27,20 @@ struct DailyStandup
     // The draft to show and copy: the AI's three lines, or the fixed text joined.
     QString fullMarkdown;
     bool fromModel = false;
+    // Why the AI wrote nothing: it is not set up here, and what to do.
+    std::optional<QString> aiNotSetUp;
 
     bool operator==(const DailyStandup&) const = default;
+};
+
+struct WeeklyRecap
+{
+    // The AI's checked recap, or the fixed one.
+    QString text;
+    // Why the AI wrote nothing: it is not set up here, and what to do.
+    std::optional<QString> aiNotSetUp;
+
+    bool operator==(const WeeklyRecap&) const = default;
 };
 
 // The facts of the user's own work of the 7 days before `now`, as the weekly
@@ -39,7 +52,7 @@ RecapFacts weeklyRecapFacts(const AssistantArea& assistant, const std::optional<
 QCoro::Task<DailyStandup> generateDailyStandup(AssistantArea& assistant, std::optional<QString> userId,
                                                QString lang);
 // The model is given at most `timeoutSeconds` to answer.
-QCoro::Task<QString> generateWeeklyRecap(AssistantArea& assistant, std::optional<QString> userId,
-                                         QString lang, double timeoutSeconds = 120);
+QCoro::Task<WeeklyRecap> generateWeeklyRecap(AssistantArea& assistant, std::optional<QString> userId,
+                                             QString lang, double timeoutSeconds = 120);
 
 } // namespace WorkSummary

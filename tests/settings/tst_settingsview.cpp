@@ -304,6 +304,81 @@ private slots:
         m_ai->setProvider(AIProvider::automatic);
     }
 
+    void ownKeyNamesTheProviderInUseAtOnce_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("backend");
+        QTest::newRow("Anthropic") << u"Anthropic \u2014 eigen API-key"_s << u"Anthropic API-key"_s
+                                   << int(AIProviderStore::Backend::anthropic);
+        QTest::newRow("OpenAI") << u"OpenAI \u2014 eigen API-key"_s << u"OpenAI API-key"_s
+                                << int(AIProviderStore::Backend::openAI);
+        QTest::newRow("Gemini") << u"Google Gemini \u2014 eigen API-key"_s << u"Google Gemini API-key"_s
+                                << int(AIProviderStore::Backend::gemini);
+    }
+
+    // The card's summary names the backend that serves requests as soon as a
+    // key is typed, emptied or read from the keyring, while the key field
+    // keeps the typing.
+    void ownKeyNamesTheProviderInUseAtOnce()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, field);
+        QFETCH(int, backend);
+        const auto keysEmpty = [this] {
+            m_ai->setAnthropicKey({});
+            m_ai->setOpenAIKey({});
+            m_ai->setGeminiKey({});
+            m_ai->setProvider(AIProvider::automatic);
+        };
+        keysEmpty();
+        const auto emptyAfter = qScopeGuard(keysEmpty);
+        auto view = openView();
+        QTest::mouseClick(named<QAbstractButton>(*view, row), Qt::LeftButton);
+        QTRY_VERIFY(named<QLineEdit>(*view, field));
+        QLineEdit* key = named<QLineEdit>(*view, field);
+        const QString badge = u", "_s + settingsText(u"badgeOwnChoice"_s, Loc::currentCode());
+        const auto summary = [&view, &badge] {
+            for (const QWidget* widget : view->findChildren<QWidget*>()) {
+                if (widget->isVisible() && widget->accessibleName().endsWith(badge))
+                    return widget->accessibleName().chopped(badge.size());
+            }
+            return QString();
+        };
+        const QString cloud = m_ai->activeBackendLabel();
+        QCOMPARE(m_ai->effectiveBackend(), AIProviderStore::Backend::cloud);
+        QCOMPARE(summary(), cloud);
+
+        // The keyring answers after the card was drawn.
+        const auto setKey = [this, backend](const QString& text) {
+            if (backend == int(AIProviderStore::Backend::anthropic))
+                m_ai->setAnthropicKey(text);
+            else if (backend == int(AIProviderStore::Backend::openAI))
+                m_ai->setOpenAIKey(text);
+            else
+                m_ai->setGeminiKey(text);
+        };
+        setKey(u"kept-key"_s);
+        QCOMPARE(key->text(), u"kept-key"_s);
+        QCOMPARE(summary(), m_ai->activeBackendLabel());
+        setKey({});
+        QCOMPARE(key->text(), QString());
+        QCOMPARE(summary(), cloud);
+
+        key->setFocus();
+        QTest::keyClicks(key, u"own-key"_s);
+        QCOMPARE(int(m_ai->effectiveBackend()), backend);
+        QVERIFY(m_ai->activeBackendLabel() != cloud);
+        QCOMPARE(summary(), m_ai->activeBackendLabel());
+        QCOMPARE(key->text(), u"own-key"_s);
+        QVERIFY(key->hasFocus());
+
+        key->selectAll();
+        QTest::keyClick(key, Qt::Key_Backspace);
+        QCOMPARE(m_ai->effectiveBackend(), AIProviderStore::Backend::cloud);
+        QCOMPARE(summary(), cloud);
+    }
+
     void archivesIdleProjects()
     {
         const Project idle = StoreFixture::insertProject(m_fx.me(), u"Idle"_s);

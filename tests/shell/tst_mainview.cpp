@@ -109,6 +109,8 @@ private slots:
     void controlsAreNamedInDutch_data();
     void controlsAreNamedInDutch();
     void nothingReadsInEnglishInDutch();
+    void openedMenusReadInDutch_data();
+    void openedMenusReadInDutch();
     void failedReloadSaysSoInDutch();
     void sidebarLoadsWhileTheSessionStarts();
     void welcomeWaitsForTheFirstLoad();
@@ -120,6 +122,7 @@ private:
     QStringList menuTexts(QMenu& menu);
     qsizetype shownWindows(const QString& className) const;
     QSet<QString> shownTexts() const;
+    QStringList openedMenuTexts(const QString& opened, bool archived);
 
     RequestHold m_hold;
     StoreFixture m_fx;
@@ -788,6 +791,13 @@ void MainViewTest::newMenuOffersTheQuickAddHint()
                                            u"Quick task in this project"_s}));
     menu.actions().constLast()->trigger();
     QCOMPARE(m_fx.store().lastError(), std::optional(u"Use the + Quick add bar above the tasks list."_s));
+
+    const auto inEnglishAfter = qScopeGuard([] { Loc::shared().setLang(u"en"_s); });
+    Loc::shared().setLang(u"nl"_s);
+    m_actions->fillNewMenu(&menu);
+    menu.actions().constLast()->trigger();
+    QCOMPARE(m_fx.store().lastError(),
+             std::optional(u"Gebruik de balk + Snel toevoegen boven de takenlijst."_s));
 }
 
 void MainViewTest::tooltipsNameTheKeysOfThisDesktop()
@@ -906,6 +916,106 @@ void MainViewTest::nothingReadsInEnglishInDutch()
             left.append(text);
     }
     left.sort();
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(u" | "_s)));
+}
+
+// The entries of a menu the main window opens, its submenus' too, with the
+// time of the last refresh written as "(time)"; the project's header shows.
+QStringList MainViewTest::openedMenuTexts(const QString& opened, bool archived)
+{
+    QMenu menu;
+    if (opened == u"live sync"_s) {
+        m_actions->fillLiveSyncMenu(&menu);
+    } else if (opened == u"new"_s) {
+        m_actions->fillNewMenu(&menu);
+    } else if (opened == u"person"_s) {
+        m_actions->fillOverflowMenu(&menu);
+    } else if (opened == u"sidebar project"_s) {
+        Project shown = m_project;
+        if (archived)
+            shown.status = ProjectStatus::archived;
+        m_view->sidebar()->fillProjectMenu(menu, shown);
+    }
+    QMenu* hero = nullptr;
+    if (opened == u"project header"_s)
+        hero = m_window->findChild<ProjectHero*>()->moreMenu();
+    static const QRegularExpression time(u"\\d{1,2}:\\d{2}:\\d{2}( ?[AaPp]\\.? ?[Mm]\\.?)?"_s);
+    QStringList texts;
+    const std::function<void(const QMenu&)> read = [&](const QMenu& from) {
+        for (const QAction* action : from.actions()) {
+            if (!action->text().isEmpty())
+                texts.append(QString(action->text()).replace(time, u"(time)"_s));
+            if (action->menu())
+                read(*action->menu());
+        }
+    };
+    read(hero ? *hero : menu);
+    return texts;
+}
+
+void MainViewTest::openedMenusReadInDutch_data()
+{
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<bool>("archived");
+    QTest::addColumn<QStringList>("dutch");
+    const QString rate = formatMoney(85, u"EUR"_s);
+    QTest::newRow("live sync") << u"live sync"_s << false
+                               << QStringList{u"Live synchronisatie"_s, u"Laatst vernieuwd: (time)"_s,
+                                              u"Nu vernieuwen"_s};
+    QTest::newRow("new") << u"new"_s << false
+                         << QStringList{u"Nieuw project (met details)."_s, u"Nieuw via spraak of prompt."_s,
+                                        u"Snelle taak in dit project"_s};
+    QTest::newRow("person") << u"person"_s << false
+                            << QStringList{u"Standaard %1/u"_s.arg(rate), u"Laatst vernieuwd (time)"_s,
+                                           u"Instellingen."_s};
+    QTest::newRow("project header") << u"project header"_s << false
+                                    << QStringList{u"Project bewerken."_s,
+                                                   u"Archiveren"_s,
+                                                   u"Exporteren"_s,
+                                                   u"CSV (tijdregistraties)."_s,
+                                                   u"JSON (volledig project)."_s,
+                                                   u"Aan team toewijzen"_s,
+                                                   u"Persoonlijk"_s,
+                                                   u"Project verwijderen"_s};
+    QTest::newRow("sidebar project") << u"sidebar project"_s << false
+                                     << QStringList{u"Bewerken."_s, u"Archiveren"_s,
+                                                    u"Project verwijderen"_s};
+    QTest::newRow("sidebar project, archived")
+        << u"sidebar project"_s << true << QStringList{u"Uit archief halen"_s};
+}
+
+// The menus the main window opens read in Dutch in the Dutch interface: no
+// entry reads as it does in English, except the user's own names and words
+// of both languages.
+void MainViewTest::openedMenusReadInDutch()
+{
+    QFETCH(QString, opened);
+    QFETCH(bool, archived);
+    QFETCH(QStringList, dutch);
+    const auto inEnglishAfter = qScopeGuard([] { Loc::shared().setLang(u"en"_s); });
+    awaitTask(Supabase::shared().update<AnyRow>(u"profiles"_s, m_fx.me().token,
+                                                {{u"id"_s, u"eq."_s + m_fx.me().id}},
+                                                QJsonObject{{u"default_hourly_rate"_s, 85}}));
+    const Team team = StoreFixture::insertTeam(m_fx.me(), u"Studio"_s);
+    showMainView();
+    QTRY_VERIFY(!m_fx.store().account().teams().isEmpty());
+    QTRY_VERIFY(m_fx.store().sync().lastRefreshedAt());
+    m_fx.store().view().setSelectedProjectId(m_project.id);
+    QTRY_VERIFY(m_window->findChild<ProjectHero*>() && m_window->findChild<ProjectHero*>()->isVisible());
+
+    const QStringList english = openedMenuTexts(opened, archived);
+    Loc::shared().setLang(u"nl"_s);
+    const QStringList shown = openedMenuTexts(opened, archived);
+    for (const QString& entry : dutch)
+        QVERIFY2(shown.contains(entry), qPrintable(entry + u" in: "_s + shown.join(u" | "_s)));
+    const QStringList data{m_fx.me().email, team.name, u"Vornelo"_s};
+    // "Factureer dit project" is Dutch in every language.
+    const QSet<QString> inBothLanguages{u"Teams."_s, u"Factureer dit project"_s};
+    QStringList left;
+    for (const QString& entry : shown) {
+        if (english.contains(entry) && !data.contains(entry) && !inBothLanguages.contains(entry))
+            left.append(entry);
+    }
     QVERIFY2(left.isEmpty(), qPrintable(left.join(u" | "_s)));
 }
 

@@ -135,6 +135,8 @@ private slots:
     void toolbarStaysWhileTheContentScrolls();
     void timerBarStaysWithTheToolbar();
     void versionRowStaysWithinReach();
+    void oneScrollBarBesideTheContent_data();
+    void oneScrollBarBesideTheContent();
     void noticesStayWithTheToolbar_data() { UiTest::addLookRows(); }
     void noticesStayWithTheToolbar();
     void pictures_data() { UiTest::addLookRows(); }
@@ -416,6 +418,69 @@ void SmallScreenTest::versionRowStaysWithinReach()
     QTest::mouseClick(link, Qt::LeftButton);
     QTRY_VERIFY(sidebar->versionRow()->historySheet());
     sidebar->versionRow()->historySheet()->close();
+}
+
+void SmallScreenTest::oneScrollBarBesideTheContent_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("project column") << u"project"_s;
+    QTest::newRow("task inspector") << u"task"_s;
+    QTest::newRow("welcome screen") << u"welcome"_s;
+    QTest::newRow("earnings") << u"earnings"_s;
+    QTest::newRow("trips") << u"trips"_s;
+}
+
+// Each page of the content column scrolls up and down with one scroll bar at
+// its right-hand edge, never with a second one beside it.
+void SmallScreenTest::oneScrollBarBesideTheContent()
+{
+    QFETCH(QString, page);
+    UserDefaults::open().remove(QLatin1StringView(WindowFrame::savedFrameKey));
+    const Project site = StoreFixture::insertProject(m_fx.me(), u"Bakery website"_s);
+    QList<TaskItem> tasks;
+    for (int number = 1; number <= 12; ++number)
+        tasks.append(StoreFixture::insertTask(m_fx.me(), site.id, u"Task %1"_s.arg(number)));
+    SignedInWindow shown(m_fx);
+    MainWindow& window = shown.window;
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY_WITH_TIMEOUT(shown.ready(), 20000);
+    DetailView* detail = window.mainView()->detailView();
+    TaskListView* list = detail->projectColumn()->list();
+    ViewState& view = m_fx.store().view();
+    if (page == u"project"_s || page == u"task"_s) {
+        view.setSelectedProjectId(site.id);
+        QTRY_COMPARE(list->model()->rowCount(), tasks.size());
+    }
+    if (page == u"task"_s)
+        view.setSelectedTaskId(tasks.last().id);
+    else if (page == u"earnings"_s)
+        view.setSidebarSelection(ViewState::SidebarSelection::earnings());
+    else if (page == u"trips"_s)
+        view.setSidebarSelection(ViewState::SidebarSelection::trips());
+    QTRY_VERIFY(detail->currentPage() && detail->currentPage()->isVisible());
+    if (page == u"project"_s)
+        QCOMPARE(detail->currentPage(), detail->projectColumn());
+
+    QWidget* column = detail;
+    while (column && !qobject_cast<QScrollArea*>(column))
+        column = column->parentWidget();
+    QVERIFY(column);
+    const int rightEdge = column->mapTo(&window, QPoint(column->width(), 0)).x();
+    QCoreApplication::processEvents();
+    QStringList besideTheEdge;
+    for (QScrollBar* bar : column->findChildren<QScrollBar*>()) {
+        if (bar->orientation() != Qt::Vertical || !bar->isVisible())
+            continue;
+        const QRect placed(bar->mapTo(&window, QPoint(0, 0)), bar->size());
+        QWidget* area = bar->parentWidget();
+        while (area && !qobject_cast<QAbstractScrollArea*>(area))
+            area = area->parentWidget();
+        if (placed.right() >= rightEdge - 2 * bar->width())
+            besideTheEdge.append(
+                u"%1 at x = %2"_s.arg(QString::fromLatin1(area ? area->metaObject()->className() : "?"))
+                    .arg(placed.left()));
+    }
+    QVERIFY2(besideTheEdge.size() <= 1, qPrintable(besideTheEdge.join(u", "_s)));
 }
 
 void SmallScreenTest::pictures()

@@ -16,6 +16,7 @@ using namespace Qt::StringLiterals;
 using WorkSummary::DailyStandup;
 using WorkSummary::generateDailyStandup;
 using WorkSummary::generateWeeklyRecap;
+using WorkSummary::WeeklyRecap;
 
 namespace {
 
@@ -25,6 +26,7 @@ class GatewayStandIn : public AssistantGateway
 public:
     QString answer;
     bool fails = false;
+    bool notSetUp = false;
     int calls = 0;
 
     bool consentGranted() const override { return true; }
@@ -36,6 +38,8 @@ public:
     QCoro::Task<QString> parsePlain(QString, QString, double, QString, Effort) override
     {
         ++calls;
+        if (notSetUp)
+            throw NotSetUp(u"AI is not set up on this computer."_s);
         if (fails)
             throw std::runtime_error("provider error");
         co_return answer;
@@ -122,7 +126,7 @@ private slots:
         QCOMPARE(standup.fullMarkdown,
                  u"Gestern: keine erfasste Zeit.\nHeute: noch nichts erfasst oder geplant.\n"
                  u"Blocker: Keine Blocker."_s);
-        QCOMPARE(awaitTask(generateWeeklyRecap(store.assistant(), u"someone"_s, u"en"_s)),
+        QCOMPARE(awaitTask(generateWeeklyRecap(store.assistant(), u"someone"_s, u"en"_s)).text,
                  u"No time was tracked this week."_s);
         QCOMPARE(gateway->calls, 0);
     }
@@ -139,11 +143,47 @@ private slots:
         const QString fixed =
             u"This week you tracked 1 h 30 min, nothing the previous week. You worked on 1 day. "
             u"You completed \"Header\"."_s;
-        QCOMPARE(awaitTask(generateWeeklyRecap(store.assistant(), u"me"_s, u"en"_s)), fixed);
+        QCOMPARE(awaitTask(generateWeeklyRecap(store.assistant(), u"me"_s, u"en"_s)),
+                 (WeeklyRecap{fixed, std::nullopt}));
         const QString checked = u"This week you tracked 1 h 30 min on \"Header\"."_s;
         gateway->answer = checked;
-        QCOMPARE(awaitTask(generateWeeklyRecap(store.assistant(), u"me"_s, u"en"_s)), checked);
+        QCOMPARE(awaitTask(generateWeeklyRecap(store.assistant(), u"me"_s, u"en"_s)),
+                 (WeeklyRecap{checked, std::nullopt}));
         QCOMPARE(gateway->calls, 2);
+    }
+
+    // AI that is not set up here gives the fixed texts and says why; another
+    // failure gives them without a word.
+    void reportsSayWhenAIIsNotSetUp_data()
+    {
+        QTest::addColumn<bool>("notSetUp");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("not set up") << true << u"AI is not set up on this computer."_s;
+        QTest::newRow("a failed request") << false << QString();
+    }
+
+    void reportsSayWhenAIIsNotSetUp()
+    {
+        QFETCH(bool, notSetUp);
+        QFETCH(QString, said);
+        const std::optional<QString> notice = said.isEmpty() ? std::nullopt : std::optional(said);
+        TestClock clock(QDateTime::fromString(u"2026-03-30T12:00:00Z"_s, Qt::ISODate));
+        AppStore store;
+        seedYesterday(store);
+        auto gateway = std::make_shared<GatewayStandIn>();
+        gateway->notSetUp = notSetUp;
+        gateway->fails = true;
+        store.assistant().setGateway(gateway);
+
+        const DailyStandup standup = awaitTask(generateDailyStandup(store.assistant(), u"me"_s, u"en"_s));
+        QVERIFY(!standup.fromModel);
+        QVERIFY(standup.fullMarkdown.startsWith(u"Yesterday: 1 h 30 min tracked"_s));
+        QCOMPARE(standup.aiNotSetUp, notice);
+        const WeeklyRecap recap = awaitTask(generateWeeklyRecap(store.assistant(), u"me"_s, u"en"_s));
+        QVERIFY(recap.text.startsWith(u"This week you tracked 1 h 30 min"_s));
+        QCOMPARE(recap.aiNotSetUp, notice);
+        QCOMPARE(gateway->calls, 2);
+        QVERIFY(!store.lastError());
     }
 };
 

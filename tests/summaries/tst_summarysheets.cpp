@@ -20,6 +20,7 @@
 #include "support/Screenshots.h"
 #include "support/TestClock.h"
 #include "support/TestMain.h"
+#include "text/FeatureTexts.h"
 #include "ui/BrandLoader.h"
 #include "ui/UiTestSupport.h"
 
@@ -27,6 +28,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -196,6 +198,55 @@ private slots:
         // The source card keeps the fixed lines either way.
         QCOMPARE(named<QLabel>(sheet.get(), u"Friday"_s)->text(),
                  u"1 h tracked, on \"Header\" (Site, 1 h)"_s);
+        // A refused request is no sign that AI is not set up.
+        QCOMPARE(sheet->findChild<DraftCard*>()->notSetUpText(), QString());
+    }
+
+    void aiNotSetUpIsSaid_data()
+    {
+        QTest::addColumn<bool>("recap");
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("stand-up, English") << false << u"en"_s;
+        QTest::newRow("stand-up, Dutch") << false << u"nl"_s;
+        QTest::newRow("weekly recap, English") << true << u"en"_s;
+        QTest::newRow("weekly recap, Dutch") << true << u"nl"_s;
+    }
+
+    // An own key chosen but not entered, on a server without an AI service:
+    // the sheet says that AI is not set up and what to do, above the fixed text.
+    void aiNotSetUpIsSaid()
+    {
+        QFETCH(bool, recap);
+        QFETCH(QString, lang);
+        seed({{u"Header"_s, u"2026-03-27T15:00:00Z"_s, 3600}});
+        const TestClock clock(monday);
+        setLanguage(lang);
+        m_providers->setAnthropicKey({});
+        QCOMPARE(m_providers->effectiveBackend(), AIProviderStore::Backend::cloud);
+        AuthStore::setCurrent(&m_fx.auth());
+        const auto noSession = qScopeGuard([] { AuthStore::setCurrent(nullptr); });
+
+        std::unique_ptr<SummaryDialog> sheet;
+        QString fixed;
+        if (recap) {
+            auto recapSheet = openRecap();
+            QVERIFY(recapSheet->recap());
+            fixed = *recapSheet->recap();
+            sheet = std::move(recapSheet);
+        } else {
+            auto standupSheet = openStandup();
+            QVERIFY(standupSheet->standup());
+            QVERIFY(!standupSheet->standup()->fromModel);
+            fixed = standupSheet->standup()->fullMarkdown;
+            sheet = std::move(standupSheet);
+        }
+        QVERIFY(!fixed.isEmpty());
+        const QString title =
+            recap ? weeklyRecapText(u"weeklyRecap"_s, lang) : Loc::shared().t(u"standup.aiDraft"_s);
+        QCOMPARE(named<QLabel>(sheet.get(), title)->text(), fixed);
+        auto* card = sheet->findChild<DraftCard*>();
+        QCOMPARE(card->notSetUpText(), Loc::text(u"ai.err.notConfigured"_s, lang));
+        QVERIFY(m_fake.requests().isEmpty());
     }
 
     void copyPutsTheDraftOnTheClipboard()

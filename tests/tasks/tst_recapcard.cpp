@@ -3,7 +3,8 @@
 // recap of the recap sheet. A good answer is shown; a refusal, a time-out, an
 // unreadable or empty answer, or one that names what the facts do not hold
 // leaves the recap written from the facts; no tracked time asks nothing;
-// consent withheld shows the AI-off notice, whose Allow writes the recap.
+// consent withheld shows the AI-off notice, whose Allow writes the recap; AI
+// not set up here says so above the recap from the facts.
 #include "ai/AIConsentStore.h"
 #include "ai/AIProviderStore.h"
 #include "ai/AiTestSupport.h"
@@ -21,6 +22,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -38,6 +40,7 @@ private slots:
     void answers();
     void nothingTrackedAsksNothing();
     void consentWithheldShowsTheNotice();
+    void aiNotSetUpIsSaid();
 
 private:
     // The card over the gateway, with one hour tracked an hour ago on "Work" unless `tracked` is false.
@@ -166,6 +169,7 @@ void RecapCardTest::answers()
     QVERIFY(card->recapLabel()->isVisible());
     QVERIFY(!card->emptyNote()->isVisible());
     QCOMPARE(card->recapLabel()->text(), fromModel ? m_fake.answerText : factsRecap());
+    QVERIFY(!card->notSetUpNote()->isVisible());
 }
 
 void RecapCardTest::nothingTrackedAsksNothing()
@@ -205,6 +209,25 @@ void RecapCardTest::consentWithheldShowsTheNotice()
     m_consent->decline(*m_fx.auth().userId());
     QVERIFY(card->recapLabel()->isVisible());
     QVERIFY(!card->offNotice()->isVisible());
+}
+
+// An own key chosen but not entered, on a server without an AI service: the
+// card says that AI is not set up and what to do, above the recap of the facts.
+void RecapCardTest::aiNotSetUpIsSaid()
+{
+    awaitTask(m_consent->ensure(nullptr));
+    m_providers->setAnthropicKey({});
+    QCOMPARE(m_providers->effectiveBackend(), AIProviderStore::Backend::cloud);
+    AuthStore::setCurrent(&m_fx.auth());
+    const auto noSession = qScopeGuard([] { AuthStore::setCurrent(nullptr); });
+    const std::unique_ptr<AIRecapCard> card = makeCard();
+
+    QTest::mouseClick(card->generateButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!card->isRunning(), 10'000);
+    QCOMPARE(card->recapLabel()->text(), factsRecap());
+    QVERIFY(card->notSetUpNote()->isVisible());
+    QCOMPARE(card->notSetUpNote()->text(), Loc::text(u"ai.err.notConfigured"_s, Loc::currentCode()));
+    QVERIFY(m_fake.requests().isEmpty());
 }
 
 VORNELO_TEST_MAIN(RecapCardTest)

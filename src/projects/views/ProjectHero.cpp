@@ -432,22 +432,23 @@ void ProjectHero::refresh()
 void ProjectHero::fillMenu()
 {
     m_menu->clear();
-    m_menu->addAction(u"Edit project."_s, this, &ProjectHero::editRequested);
-    m_menu->addAction(m_project.status == ProjectStatus::archived ? u"Unarchive"_s : u"Archive"_s, this,
-                      &ProjectHero::archiveToggleRequested);
-    QMenu* exports = m_menu->addMenu(u"Export"_s);
-    exports->addAction(u"CSV (time entries)."_s, this, &ProjectHero::exportCsvRequested);
-    exports->addAction(u"JSON (full project)."_s, this, &ProjectHero::exportJsonRequested);
+    m_menu->addAction(heroText("hero.menu.edit"), this, &ProjectHero::editRequested);
+    m_menu->addAction(heroText(m_project.status == ProjectStatus::archived ? "ctx.unarchive" : "ctx.archive"),
+                      this, &ProjectHero::archiveToggleRequested);
+    QMenu* exports = m_menu->addMenu(heroText("hero.menu.export"));
+    exports->addAction(heroText("hero.menu.exportCsv"), this, &ProjectHero::exportCsvRequested);
+    exports->addAction(heroText("hero.menu.exportJson"), this, &ProjectHero::exportJsonRequested);
     const QList<Team>& teams = m_store.account().teams();
     if (!teams.isEmpty()) {
-        QMenu* assign = m_menu->addMenu(u"Assign to team"_s);
-        assign->addAction(u"Personal"_s, this, [this] { emit assignTeamRequested(std::nullopt); });
+        QMenu* assign = m_menu->addMenu(heroText("hero.menu.assignTeam"));
+        assign->addAction(heroText("hero.menu.personal"), this,
+                          [this] { emit assignTeamRequested(std::nullopt); });
         for (const Team& team : teams)
             assign->addAction(menuText(team.name), this,
                               [this, id = team.id] { emit assignTeamRequested(id); });
     }
     m_menu->addSeparator();
-    QAction* remove = m_menu->addAction(u"Delete project"_s, this, &ProjectHero::deleteRequested);
+    QAction* remove = m_menu->addAction(heroText("ctx.deleteProject"), this, &ProjectHero::deleteRequested);
     remove->setIcon(Symbols::icon("trash"_sym, Theme::danger()));
 }
 

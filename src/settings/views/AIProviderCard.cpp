@@ -241,6 +241,11 @@ AIProviderCard::AIProviderCard(AIProviderStore& ai, QWidget* parent) : QWidget(p
                          &AIProviderStore::anthropicModelChanged, &AIProviderStore::openAIModelChanged,
                          &AIProviderStore::geminiModelChanged})
         connect(&ai, changed, this, &AIProviderCard::redraw);
+    // A key decides whether its provider serves requests now. The key field
+    // stays as it is while the user types into it.
+    for (auto changed : {&AIProviderStore::anthropicKeyChanged, &AIProviderStore::openAIKeyChanged,
+                         &AIProviderStore::geminiKeyChanged})
+        connect(&ai, changed, this, &AIProviderCard::followKey);
     redraw();
 }
 
@@ -251,11 +256,46 @@ void AIProviderCard::redraw()
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(12);
-        column->addWidget(summary());
+        m_summaryColumn = new QVBoxLayout;
+        m_summaryColumn->setContentsMargins(0, 0, 0, 0);
+        m_summary = nullptr;
+        column->addLayout(m_summaryColumn);
+        redrawSummary();
+        m_keyField = nullptr;
         column->addWidget(providerRows());
         column->addWidget(detailPanel());
         return content;
     });
+}
+
+void AIProviderCard::redrawSummary()
+{
+    rebuildContent(this, m_summary, m_summaryColumn, [this] { return summary(); });
+}
+
+void AIProviderCard::followKey()
+{
+    redrawSummary();
+    // A key read from the keyring after the card was drawn.
+    if (m_keyField && m_keyField->text() != shownProviderKey())
+        m_keyField->setText(shownProviderKey());
+}
+
+QString AIProviderCard::shownProviderKey() const
+{
+    switch (m_ai.provider()) {
+    case AIProvider::anthropicCustom:
+        return m_ai.anthropicKey();
+    case AIProvider::openAICustom:
+        return m_ai.openAIKey();
+    case AIProvider::geminiCustom:
+        return m_ai.geminiKey();
+    case AIProvider::automatic:
+    case AIProvider::cliOnly:
+    case AIProvider::vorneloAIOnly:
+        break;
+    }
+    return QString();
 }
 
 QWidget* AIProviderCard::summary()
@@ -507,6 +547,7 @@ QWidget* AIProviderCard::keyPanel(int provider)
     column->setSpacing(8);
     column->addWidget(label(facts.title.toUpper(), spaced(9, QFont::Black, 1), Theme::textMuted));
     auto* field = new QLineEdit(key);
+    m_keyField = field;
     field->setEchoMode(QLineEdit::Password);
     field->setPlaceholderText(facts.placeholder);
     field->setAccessibleName(facts.title);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QLineEdit>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -40,6 +42,11 @@ public:
 
 private:
     void redraw();
+    // The backend that serves requests now, drawn anew without the rest.
+    void redrawSummary();
+    void followKey();
+    // The key of the chosen own-key provider; empty for the other choices.
+    QString shownProviderKey() const;
     QWidget* summary();
     QWidget* providerRows();
     QWidget* detailPanel();
@@ -52,6 +59,10 @@ private:
     AIProviderStore& m_ai;
     QVBoxLayout* m_column;
     QWidget* m_content = nullptr;
+    QVBoxLayout* m_summaryColumn = nullptr;
+    QWidget* m_summary = nullptr;
+    // The key field of the own-key panel, while one is shown.
+    QPointer<QLineEdit> m_keyField;
     std::optional<QString> m_detectedVersion;
     bool m_detecting = false;
 };

@@ -58,11 +58,13 @@ MainView::MainView(SessionFlow& session, MainWindowActions& actions, QWidget* pa
     setFocusPolicy(Qt::StrongFocus);
     // The toolbar and the bars under it (the running timer, the trip, the
     // data service's notice, the password's notice, the error banner) stay in place; the content
-    // column beside the sidebar keeps the rest of the window's minimum and scrolls on a screen
-    // too small for that. The sidebar keeps to the window's height: its list scrolls above the
-    // page rows and the version row at its bottom.
-    m_bars = {m_timerBar, new TripLiveBar(m_store, this), new LocalServiceNotice(this),
-              new PasswordNoticeBar(m_auth, this), m_banner};
+    // column beside the sidebar keeps the rest of the window's minimum width and scrolls sideways
+    // on a screen too narrow for that. Its pages scroll up and down themselves, so it does not
+    // hold them to a height that would add a second vertical scroll bar beside theirs. The
+    // sidebar keeps to the window's height: its list scrolls above the page rows and the version
+    // row at its bottom.
+    const QList<QWidget*> bars{m_timerBar, new TripLiveBar(m_store, this), new LocalServiceNotice(this),
+                               new PasswordNoticeBar(m_auth, this), m_banner};
     m_page = new QWidget;
     auto* rows = new QVBoxLayout(m_page);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -78,10 +80,8 @@ MainView::MainView(SessionFlow& session, MainWindowActions& actions, QWidget* pa
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(m_toolbar);
-    for (QWidget* bar : std::as_const(m_bars)) {
+    for (QWidget* bar : bars)
         column->addWidget(bar);
-        bar->installEventFilter(this);
-    }
     m_split->addWidget(m_content);
     column->addWidget(m_split, 1);
 
@@ -229,21 +229,11 @@ bool MainView::keyIsOurs(const QObject* receiver) const
 // The page below the fixed bars asks for what the window's minimum leaves it.
 void MainView::keepPageMinimum()
 {
-    int bars = m_toolbar->sizeHint().height();
-    for (const QWidget* bar : std::as_const(m_bars)) {
-        if (bar->isVisibleTo(this))
-            bars += bar->sizeHint().height();
-    }
-    m_page->setMinimumSize(std::max(0, WindowFrame::minimumContentSize.width() - m_sidebar->minimumWidth()),
-                           std::max(0, WindowFrame::minimumContentSize.height() - bars));
+    m_page->setMinimumWidth(std::max(0, WindowFrame::minimumContentSize.width() - m_sidebar->minimumWidth()));
 }
 
 bool MainView::eventFilter(QObject* watched, QEvent* event)
 {
-    const QEvent::Type type = event->type();
-    if ((type == QEvent::ShowToParent || type == QEvent::HideToParent || type == QEvent::LayoutRequest) &&
-        m_bars.contains(watched))
-        keepPageMinimum();
     if (event->type() == QEvent::KeyPress && keyIsOurs(watched))
         return m_detail->projectColumn()->list()->takeKeyFromAround(static_cast<QKeyEvent*>(event),
                                                                     QApplication::focusWidget());

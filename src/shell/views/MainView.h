@@ -79,8 +79,6 @@ private:
     QWidget* m_page = nullptr;
     StickyTimerBar* m_timerBar;
     ErrorBanner* m_banner;
-    // The bars between the toolbar and the scrolling area, in order.
-    QList<QWidget*> m_bars;
     QSplitter* m_split;
     SidebarView* m_sidebar;
     DetailView* m_detail;

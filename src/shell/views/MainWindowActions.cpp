@@ -9,6 +9,7 @@
 #include "text/FeatureTexts.h"
 #include "text/Formats.h"
 #include "text/Loc.h"
+#include "text/TextFill.h"
 #include "ui/MenuText.h"
 #include "ui/Theme.h"
 
@@ -235,7 +236,7 @@ void MainWindowActions::fillLiveSyncMenu(QMenu* menu) const
     menu->addSection(t("menu.liveSync"));
     addCaption(menu, t(m_store.sync().realtimeConnected() ? "menu.wsOn" : "menu.wsOff"));
     if (m_store.sync().lastRefreshedAt())
-        addCaption(menu, u"Last refresh: "_s + lastRefreshTime());
+        addCaption(menu, TextFill::printfStyle(t("menu.lastRefresh"), {lastRefreshTime()}));
     menu->addAction(m_refreshNow);
 }
 
@@ -253,8 +254,7 @@ void MainWindowActions::fillNewMenu(QMenu* menu) const
         return;
     QAction* quickTask = menu->addAction(t("menu.quickTask"));
     AppStore* store = &m_store;
-    connect(quickTask, &QAction::triggered, menu,
-            [store] { store->setLastError(u"Use the + Quick add bar above the tasks list."_s); });
+    connect(quickTask, &QAction::triggered, menu, [store] { store->setLastError(t("menu.quickTaskHint")); });
 }
 
 void MainWindowActions::fillOverflowMenu(QMenu* menu) const
@@ -264,10 +264,9 @@ void MainWindowActions::fillOverflowMenu(QMenu* menu) const
     if (const std::optional<Profile>& profile = m_store.profile()) {
         addCaption(menu, profile->email.value_or(m_auth.email().value_or(u"?"_s)));
         if (profile->default_hourly_rate) {
-            addCaption(menu,
-                       u"Default "_s +
-                           formatMoney(*profile->default_hourly_rate, profile->currency.value_or(u"EUR"_s)) +
-                           u"/h"_s);
+            const QString rate =
+                formatMoney(*profile->default_hourly_rate, profile->currency.value_or(u"EUR"_s));
+            addCaption(menu, TextFill::printfStyle(t("menu.defaultRate"), {rate}));
         }
     }
     menu->addSeparator();
@@ -286,7 +285,7 @@ void MainWindowActions::fillOverflowMenu(QMenu* menu) const
     menu->addSeparator();
     menu->addAction(m_refreshFromMenu);
     if (m_store.sync().lastRefreshedAt())
-        addCaption(menu, u"Last refresh "_s + lastRefreshTime());
+        addCaption(menu, TextFill::printfStyle(t("menu.lastRefreshAt"), {lastRefreshTime()}));
     menu->addSeparator();
     QMenu* accounts = menu->addMenu(menuText(m_auth.email().value_or(u"Account"_s)));
     fillAccountMenu(accounts);

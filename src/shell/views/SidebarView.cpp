@@ -340,7 +340,8 @@ void SidebarView::fillProjectMenu(QMenu& menu, const Project& project)
     if (offers(QMetaMethod::fromSignal(&SidebarView::editProjectRequested)))
         menu.addAction(sidebarViewText(u"ctx.edit"_s), this, [this, id] { emit editProjectRequested(id); });
     const bool archived = project.status == ProjectStatus::archived;
-    menu.addAction(archived ? u"Unarchive"_s : u"Archive"_s, this, [this, project] { archive(project); });
+    menu.addAction(sidebarViewText(archived ? u"ctx.unarchive"_s : u"ctx.archive"_s), this,
+                   [this, project] { archive(project); });
     menu.addSeparator();
     menu.addAction(Symbols::icon("trash"_sym, Theme::danger()), sidebarViewText(u"ctx.deleteProject"_s), this,
                    [this, project] { m_store.projects().deleteProject(project, m_auth); });

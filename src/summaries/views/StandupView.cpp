@@ -112,6 +112,7 @@ void StandupView::redraw()
     if (!m_standup)
         return;
     m_draft->setDraft(m_standup->fullMarkdown);
+    m_draft->setNotSetUp(m_standup->aiNotSetUp);
     m_copy->setTextToCopy(m_standup->fullMarkdown);
     const WorkSummary::Labels& labels = m_standup->labels;
     const QStringList names{labels.first, labels.today, labels.blockers};

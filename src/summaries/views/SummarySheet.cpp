@@ -10,6 +10,7 @@
 #include "ui/BusySpinner.h"
 #include "ui/ButtonStyles.h"
 #include "ui/SheetChrome.h"
+#include "ui/SymbolView.h"
 #include "ui/Theme.h"
 
 #include <QClipboard>
@@ -106,6 +107,8 @@ DraftCard::DraftCard(const QString& title, const QString& regenerateText, QWidge
     : Card(nullptr, false, parent)
     , m_spinner(new BusySpinner(12, BusySpinner::Shape::OpenArc))
     , m_regenerate(new QPushButton(regenerateText))
+    , m_notSetUp(new QWidget)
+    , m_notSetUpText(SheetChrome::text(QString(), Theme::systemFont(12), Theme::textPrimary, true))
     , m_draft(SheetChrome::text(QString(), Theme::systemFont(13), Theme::textPrimary, true))
 {
     m_regenerate->setIcon(Symbols::icon("arrow.clockwise"_sym, Theme::primaryDeep()));
@@ -127,6 +130,15 @@ DraftCard::DraftCard(const QString& title, const QString& regenerateText, QWidge
     titleRow->addWidget(m_spinner);
     titleRow->addWidget(m_regenerate);
     column->addLayout(titleRow);
+    auto* notice = new QHBoxLayout(m_notSetUp);
+    notice->setContentsMargins(0, 0, 0, 0);
+    notice->setSpacing(6);
+    notice->addWidget(new SymbolView("exclamationmark.triangle.fill"_sym, 11, Theme::accent), 0,
+                      Qt::AlignTop);
+    m_notSetUpText->setTextFormat(Qt::PlainText);
+    notice->addWidget(m_notSetUpText, 1);
+    m_notSetUp->hide();
+    column->addWidget(m_notSetUp);
     column->addWidget(m_draft);
     setContent(inner);
 }
@@ -134,6 +146,18 @@ DraftCard::DraftCard(const QString& title, const QString& regenerateText, QWidge
 void DraftCard::setDraft(const QString& draft)
 {
     m_draft->setText(draft);
+}
+
+void DraftCard::setNotSetUp(const std::optional<QString>& notice)
+{
+    m_notSetUpText->setText(notice.value_or(QString()));
+    m_notSetUp->setAccessibleName(m_notSetUpText->text());
+    m_notSetUp->setVisible(notice.has_value());
+}
+
+QString DraftCard::notSetUpText() const
+{
+    return m_notSetUp->isVisibleTo(this) ? m_notSetUpText->text() : QString();
 }
 
 void DraftCard::setDrafting(bool drafting)

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QString>
 
+#include <optional>
+
 class AIConsentStore;
 class AIOffNotice;
 class AppStore;
@@ -77,6 +79,7 @@ private:
 
 // The card of the AI's draft: its title with a spinner and the button that
 // drafts again, over the draft as selectable plain text named like the card.
+// When AI is not set up the card says so above the draft, the fixed text.
 class DraftCard : public Card
 {
     Q_OBJECT
@@ -85,6 +88,10 @@ public:
     DraftCard(const QString& title, const QString& regenerateText, QWidget* parent = nullptr);
 
     void setDraft(const QString& draft);
+    // What is missing for the AI to write the draft and what to do; none hides it.
+    void setNotSetUp(const std::optional<QString>& notice);
+    // The notice while it shows, else empty.
+    QString notSetUpText() const;
     // While a draft is written the button rests and the spinner turns.
     void setDrafting(bool drafting);
 
@@ -94,6 +101,8 @@ signals:
 private:
     BusySpinner* m_spinner;
     QPushButton* m_regenerate;
+    QWidget* m_notSetUp;
+    QLabel* m_notSetUpText;
     QLabel* m_draft;
 };
 

@@ -192,11 +192,12 @@ QCoro::Task<void> WeeklyRecapView::draft()
     const Alive alive(this, &m_store, &m_auth);
     m_facts = WorkSummary::weeklyRecapFacts(m_store.assistant(), m_auth.userId(), Clock::now());
     redrawFacts();
-    const QString written =
+    const WorkSummary::WeeklyRecap written =
         co_await WorkSummary::generateWeeklyRecap(m_store.assistant(), m_auth.userId(), Loc::currentCode());
     if (!alive)
         co_return;
-    m_recap = written;
+    m_recap = written.text;
+    m_notSetUp = written.aiNotSetUp;
 }
 
 void WeeklyRecapView::redraw()
@@ -205,6 +206,7 @@ void WeeklyRecapView::redraw()
     m_recapCard->setDrafting(isGenerating());
     m_factsCard->setVisible(m_facts.has_value());
     m_recapCard->setDraft(m_recap.value_or(QString()));
+    m_recapCard->setNotSetUp(m_notSetUp);
     m_copy->setTextToCopy(m_recap.value_or(QString()));
 }
 

@@ -33,6 +33,8 @@ private:
     void redrawFacts();
 
     std::optional<QString> m_recap;
+    // Why the AI did not write the recap: it is not set up here.
+    std::optional<QString> m_notSetUp;
     std::optional<WorkSummary::RecapFacts> m_facts;
 
     DraftCard* m_recapCard = nullptr;

@@ -60,6 +60,9 @@ AIRecapCard::AIRecapCard(InspectorContext context, QWidget* parent)
 
     m_body = new QWidget(content);
     auto* body = ViewKit::column(0, m_body);
+    m_notSetUp = ViewKit::label(QString(), 12, QFont::Normal, Theme::textPrimary, m_body);
+    m_notSetUp->setWordWrap(true);
+    m_notSetUp->setContentsMargins(0, 0, 0, 8);
     m_recapLabel = ViewKit::label(QString(), 13, QFont::Normal, Theme::textPrimary, m_body);
     m_recapLabel->setWordWrap(true);
     m_recapLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -67,6 +70,7 @@ AIRecapCard::AIRecapCard(InspectorContext context, QWidget* parent)
     m_empty = ViewKit::label(Loc::shared().t(QStringLiteral("recap.empty")), 12, QFont::Normal,
                              Theme::textMuted, m_body);
     m_empty->setWordWrap(true);
+    body->addWidget(m_notSetUp);
     body->addWidget(m_recapLabel);
     body->addWidget(m_empty);
     column->addWidget(m_body);
@@ -97,6 +101,8 @@ void AIRecapCard::makeNotice()
 void AIRecapCard::refresh()
 {
     const bool declined = m_consent->state() == AIConsentState::declined;
+    m_notSetUp->setText(m_notSetUpText.value_or(QString()));
+    m_notSetUp->setVisible(m_recap && m_notSetUpText);
     m_recapLabel->setText(m_recap.value_or(QString()));
     m_recapLabel->setVisible(m_recap.has_value());
     m_notice->setVisible(!m_recap && declined);
@@ -128,11 +134,12 @@ QCoro::Task<void> AIRecapCard::runRecap()
 
     // The same recap as the weekly recap sheet's: the model's wording when it
     // passes the checks, else the fixed text of the facts.
-    const QString text = co_await WorkSummary::generateWeeklyRecap(store.assistant(), auth.userId(),
-                                                                   answerLanguage(), m_timeoutSeconds);
+    const WorkSummary::WeeklyRecap written = co_await WorkSummary::generateWeeklyRecap(
+        store.assistant(), auth.userId(), answerLanguage(), m_timeoutSeconds);
     if (!self || !alive)
         co_return;
-    m_recap = text;
+    m_recap = written.text;
+    m_notSetUpText = written.aiNotSetUp;
     setRunning(false);
     refresh();
 }

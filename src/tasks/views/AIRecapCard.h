@@ -36,6 +36,8 @@ public:
     QPushButton* generateButton() const { return m_generate; }
     QLabel* recapLabel() const { return m_recapLabel; }
     QLabel* emptyNote() const { return m_empty; }
+    // Above the fixed recap when AI is not set up here: what is missing and what to do.
+    QLabel* notSetUpNote() const { return m_notSetUp; }
     // The AI-off notice, while it is the card's body.
     AIOffNotice* offNotice() const { return m_notice; }
 
@@ -51,9 +53,11 @@ private:
     AIConsentStore* m_consent;
     double m_timeoutSeconds = 120;
     std::optional<QString> m_recap;
+    std::optional<QString> m_notSetUpText;
     bool m_running = false;
     QPushButton* m_generate;
     BusySpinner* m_spinner;
+    QLabel* m_notSetUp;
     QLabel* m_recapLabel;
     QLabel* m_empty;
     QPointer<AIOffNotice> m_notice;
