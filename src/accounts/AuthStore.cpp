@@ -248,7 +248,7 @@ QCoro::Task<AuthStore::LaunchCleanup> AuthStore::finishEarlierSignOut()
     // Read, then removed, before anything else is asked of the keychain: a
     // sign-in meanwhile writes after these.
     QCoro::Task<std::optional<QString>> leftover = Keychain::get(KeychainItems::session());
-    std::vector<QCoro::Task<bool>> removals;
+    std::vector<QCoro::Task<Keychain::Removal>> removals;
     for (const QString& item : std::as_const(items))
         removals.push_back(removeSignedOutItem(item, mark));
 
@@ -261,9 +261,9 @@ QCoro::Task<AuthStore::LaunchCleanup> AuthStore::finishEarlierSignOut()
         endServerSession(service, Clock::now(), std::nullopt, session->refreshToken, std::nullopt);
     bool passwordRemoved = false;
     for (std::size_t index = 0; index < removals.size(); ++index) {
-        const bool removed = co_await removals[index];
+        const Keychain::Removal removal = co_await removals[index];
         if (items.at(qsizetype(index)) == KeychainItems::password())
-            passwordRemoved = removed;
+            passwordRemoved = removal == Keychain::Removal::removed;
     }
     if (!self)
         co_return cleanup;
@@ -344,17 +344,17 @@ QStringList AuthStore::signedOutItems()
     return QStringList{KeychainItems::session(), KeychainItems::password()} + KeychainItems::legacySession();
 }
 
-QCoro::Task<bool> AuthStore::removeSignedOutItem(QString item, quint64 mark)
+QCoro::Task<Keychain::Removal> AuthStore::removeSignedOutItem(QString item, quint64 mark)
 {
     QPointer<AuthStore> self(this);
-    const bool removed = co_await Keychain::remove(item);
+    const Keychain::Removal removal = co_await Keychain::remove(item);
     if (!self || mark != m_signOutMark)
-        co_return removed;
-    if (removed)
+        co_return removal;
+    if (removal == Keychain::Removal::removed)
         PendingSignOut::itemRemoved(item);
-    else if (!m_isSignedIn)
+    else if (removal == Keychain::Removal::failed && !m_isSignedIn)
         setLastError(signInMessageText(QStringLiteral("signOutUnfinished"), Loc::currentCode()));
-    co_return removed;
+    co_return removal;
 }
 
 QCoro::Task<void> AuthStore::endServerSession(std::shared_ptr<AuthService> service, QDateTime now,

@@ -3,6 +3,7 @@
 #include "accounts/AuthErrors.h"
 #include "accounts/RememberedAccount.h"
 #include "backend/AuthRecords.h"
+#include "platform/keychain/Keychain.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -149,8 +150,10 @@ public:
     // signs the stored session in again, unless someone signed in or out
     // meanwhile. A stored session whose user id is not the one its token was
     // issued to is not signed in, and is forgotten. Says so in lastError when
-    // the earlier sign-out could not be finished, or when the password of a
-    // remember-me sign-in was not kept because the program ended first.
+    // a keyring refused to finish the earlier sign-out (without a Secret
+    // Service there is nothing to restore, and nothing is said), or when the
+    // password of a remember-me sign-in was not kept because the program
+    // ended first.
     QCoro::Task<void> restore();
     // The signed-in session is the one restore() brought back, not one signed in or switched to.
     bool isRestoredSession() const { return m_restoredSession; }
@@ -214,8 +217,10 @@ private:
     // The keychain items a sign-out removes.
     static QStringList signedOutItems();
     // Removes `item`; its confirmation settles the record of the sign-out
-    // numbered `mark`, unless another sign-out came since.
-    QCoro::Task<bool> removeSignedOutItem(QString item, quint64 mark);
+    // numbered `mark`, unless another sign-out came since. A keyring that
+    // refuses is said in lastError; without a Secret Service the record
+    // stays, unsaid, for a keyring that may come.
+    QCoro::Task<Keychain::Removal> removeSignedOutItem(QString item, quint64 mark);
     QCoro::Task<void> storeAccounts(QString text, QStringList listed, quint64 mark);
     struct LaunchCleanup
     {

@@ -7,10 +7,10 @@
 
 // What a sign-out still has to take out of the keychain, kept in the settings
 // from the moment the user signs out until the keychain confirmed it: so a
-// sign-out holds across a quit, a crash or a keyring that does not answer,
-// and the next launch finishes it before it restores anything. It holds no
-// secret: the names of the keychain items and the ids of the accounts signed
-// out of. Every change is read from and written to the settings at once.
+// sign-out holds across a quit, a crash or a keyring that does not answer
+// (or is not there yet), and the next launch finishes it before it restores
+// anything. It holds no secret: the names of the keychain items and the ids
+// of the accounts signed out of. Every change is read from and written to the settings at once.
 namespace PendingSignOut {
 
 struct Record

@@ -1,13 +1,11 @@
 #include "AccountsFixture.h"
 #include "accounts/PendingSignOut.h"
 #include "support/TestMain.h"
-#include "text/FeatureTexts.h"
-#include "text/Loc.h"
 
 #include <QTest>
 
-// Remember me on a desktop without a Secret Service: the password is not
-// stored anywhere, and the store says why.
+// A desktop without a Secret Service: the password of remember me is not
+// stored anywhere, and the store says why; a sign-out has nothing to say.
 class NoKeyringTest : public QObject
 {
     Q_OBJECT
@@ -15,7 +13,7 @@ class NoKeyringTest : public QObject
 private slots:
     void initTestCase();
     void passwordIsNotRemembered();
-    void unfinishedSignOutIsSaid();
+    void signOutSaysNothing();
 
 private:
     std::unique_ptr<TestServer> m_server;
@@ -58,14 +56,14 @@ void NoKeyringTest::passwordIsNotRemembered()
     QVERIFY(!store.passwordNotice());
 }
 
-// The keychain cannot take the session's items out: the sign-out holds here,
-// and the sign-in screen says that the keyring still has to remove them, now
-// and at the next launch, which restores nothing meanwhile.
-void NoKeyringTest::unfinishedSignOutIsSaid()
+// Nothing was stored, so nothing is left to remove and nothing can be
+// restored: the sign-in screen says nothing, after the sign-out or at the
+// next launch. The sign-out stays recorded, so that a keyring that comes
+// later is cleaned before anything is restored from it.
+void NoKeyringTest::signOutSaysNothing()
 {
     Supabase client(addressOf(*m_server));
     auto service = std::make_shared<RecordingAuthService>(client);
-    const QString unfinished = signInMessageText(QStringLiteral("signOutUnfinished"), QStringLiteral("en"));
     {
         AuthStore store(service);
         QCOMPARE(QCoro::waitFor(store.registerAccount(freshEmail(QStringLiteral("nokeyringout")),
@@ -74,14 +72,17 @@ void NoKeyringTest::unfinishedSignOutIsSaid()
                  AuthStore::RegisterResult::Kind::signedIn);
         QCoro::waitFor(store.signOut());
         QVERIFY(!store.isSignedIn());
-        QTRY_COMPARE(store.lastError(), unfinished);
+        keychainSettled();
+        QCOMPARE(store.lastError(), std::nullopt);
     }
     QVERIFY(PendingSignOut::stored().items.contains(KeychainItems::session()));
 
+    const int refreshes = service->refreshCount;
     AuthStore next(service);
     QCoro::waitFor(next.restore());
     QVERIFY(!next.isSignedIn());
-    QCOMPARE(next.lastError(), unfinished);
+    QCOMPARE(next.lastError(), std::nullopt);
+    QCOMPARE(service->refreshCount, refreshes);
     QVERIFY(PendingSignOut::stored().items.contains(KeychainItems::session()));
 }
 

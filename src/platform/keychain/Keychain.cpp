@@ -67,9 +67,19 @@ public:
     explicit operator bool() const { return m_error != nullptr; }
     int code() const { return m_error->code; }
     QString message() const { return QString::fromUtf8(m_error->message); }
+    // The session bus could not be reached at all.
+    void markBusUnreachable() { m_busUnreachable = true; }
+    // No Secret Service can be reached: no session bus, or nothing on it owns
+    // or can start the service's name.
+    bool noService() const
+    {
+        return m_busUnreachable || g_error_matches(m_error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+               g_error_matches(m_error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
+    }
 
 private:
     GError* m_error = nullptr;
+    bool m_busUnreachable = false;
 };
 
 // GLib before 2.76 can deadlock when two threads register GIO's types at
@@ -114,8 +124,12 @@ public:
     {
         Owned<SecretService> service(secret_service_get_sync(SECRET_SERVICE_NONE, cancellable, failure.out()),
                                      &g_object_unref);
-        if (!service)
+        // It only connects to the session bus: no service is asked yet.
+        if (!service) {
+            if (!unanswered(failure.error()))
+                failure.markBusUnreachable();
             return false;
+        }
         if (m_answerPatience > 0)
             g_dbus_proxy_set_default_timeout(G_DBUS_PROXY(service.get()), m_answerPatience);
         std::unique_ptr<gchar, decltype(&g_free)> path(
@@ -189,6 +203,9 @@ private:
 // Takes the GCancellable's reference.
 using Cancellable = std::unique_ptr<GCancellable, decltype(&g_object_unref)>;
 
+// How a write or delete ended.
+enum class WriteOutcome { done, noService, failed };
+
 // One call asked of the keychain, with whoever awaits it: a read, or a write
 // or delete of an item. A write or delete of an item that is asked while an
 // earlier one of the same item still waits takes its place, so the item ends
@@ -201,7 +218,7 @@ struct KeychainCall
     QString name;
     QString value;
     std::shared_ptr<QPromise<std::optional<QString>>> reader;
-    std::vector<std::shared_ptr<QPromise<bool>>> writers;
+    std::vector<std::shared_ptr<QPromise<WriteOutcome>>> writers;
 };
 
 // The calls asked of the keychain's thread and not yet begun, in the order
@@ -405,8 +422,11 @@ void carryOut(KeychainCall& call, KeychainCalls& calls, KeyringLock& keyring)
                                        : removeNow(call.name, calls.cancellable(), failure));
         if (askAgain(failure, calls, call.name))
             continue;
-        for (const std::shared_ptr<QPromise<bool>>& writer : call.writers) {
-            writer->addResult(done);
+        const WriteOutcome outcome = done                  ? WriteOutcome::done
+                                     : failure.noService() ? WriteOutcome::noService
+                                                           : WriteOutcome::failed;
+        for (const std::shared_ptr<QPromise<WriteOutcome>>& writer : call.writers) {
+            writer->addResult(outcome);
             writer->finish();
         }
         return;
@@ -467,10 +487,10 @@ KeychainThread& keychainThread()
 }
 
 // A write or delete of `name`, its outcome in the future.
-QFuture<bool> queueWrite(KeychainCall::Kind kind, QString name, QString value)
+QFuture<WriteOutcome> queueWrite(KeychainCall::Kind kind, QString name, QString value)
 {
-    auto writer = std::make_shared<QPromise<bool>>();
-    QFuture<bool> outcome = writer->future();
+    auto writer = std::make_shared<QPromise<WriteOutcome>>();
+    QFuture<WriteOutcome> outcome = writer->future();
     writer->start();
     keychainThread().add(KeychainCall{kind, std::move(name), std::move(value), nullptr, {writer}});
     return outcome;
@@ -489,14 +509,23 @@ QCoro::Task<std::optional<QString>> get(QString name)
 
 QCoro::Task<bool> set(QString name, QString value)
 {
-    const QFuture<bool> written = queueWrite(KeychainCall::Kind::set, std::move(name), std::move(value));
-    co_return co_await written;
+    const QFuture<WriteOutcome> written =
+        queueWrite(KeychainCall::Kind::set, std::move(name), std::move(value));
+    co_return co_await written == WriteOutcome::done;
 }
 
-QCoro::Task<bool> remove(QString name)
+QCoro::Task<Removal> remove(QString name)
 {
-    const QFuture<bool> removed = queueWrite(KeychainCall::Kind::remove, std::move(name), QString());
-    co_return co_await removed;
+    const QFuture<WriteOutcome> removal = queueWrite(KeychainCall::Kind::remove, std::move(name), QString());
+    switch (co_await removal) {
+    case WriteOutcome::done:
+        co_return Removal::removed;
+    case WriteOutcome::noService:
+        co_return Removal::noService;
+    case WriteOutcome::failed:
+        break;
+    }
+    co_return Removal::failed;
 }
 
 } // namespace Keychain

@@ -40,9 +40,20 @@ QCoro::Task<std::optional<QString>> get(QString name);
 // value could not be stored.
 QCoro::Task<bool> set(QString name, QString value);
 
+// How a delete ended.
+enum class Removal {
+    // The item is gone, or there was none.
+    removed,
+    // No Secret Service can be reached (no session bus, or none on it that
+    // provides one): there is no keyring that could hold the item.
+    noService,
+    // The keyring is there but the item may still be in it: it stays locked
+    // (its unlock was declined) or the delete failed.
+    failed,
+};
+
 // Deletes the item stored under `name`; nothing happens when there is none.
-// False, with a log line, when the item may still be there (the keyring
-// stays locked or cannot be reached).
-QCoro::Task<bool> remove(QString name);
+// Unless removed, a log line says why.
+QCoro::Task<Removal> remove(QString name);
 
 } // namespace Keychain

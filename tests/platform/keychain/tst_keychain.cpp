@@ -205,7 +205,7 @@ private Q_SLOTS:
         QCoro::Task<void> writingAgain = keychainKeptWrite(name, u"latest"_s, latest);
         QCoro::Task<void> readingBehind = keychainKeptRead(name, behind);
         QCoro::Task<void> writingOther = keychainKeptWrite(other, u"changed"_s, otherChanged);
-        QCoro::Task<bool> removingOther = Keychain::remove(other);
+        QCoro::Task<Keychain::Removal> removingOther = Keychain::remove(other);
         // Past the moment when the bus gives up on the first call (25 s).
         QTest::qWait(27000);
         QVERIFY(!first && !changed && !latest && !behind && !otherChanged);
@@ -246,7 +246,7 @@ private Q_SLOTS:
     void removingAMissingItemIsSilent()
     {
         QTest::failOnWarning(QRegularExpression(u".*"_s));
-        QCoro::waitFor(Keychain::remove(prefix + u"never-stored"_s));
+        QCOMPARE(QCoro::waitFor(Keychain::remove(prefix + u"never-stored"_s)), Keychain::Removal::removed);
         QCOMPARE(QCoro::waitFor(Keychain::get(prefix + u"never-stored"_s)), std::nullopt);
     }
 };
@@ -259,7 +259,7 @@ int keychainCallThenQuit(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoro::Task<std::optional<QString>> read = Keychain::get(prefix + u"read-at-the-end"_s);
     QCoro::Task<bool> write = Keychain::set(prefix + u"written-at-the-end"_s, u"value"_s);
-    QCoro::Task<bool> removal = Keychain::remove(prefix + u"deleted-at-the-end"_s);
+    QCoro::Task<Keychain::Removal> removal = Keychain::remove(prefix + u"deleted-at-the-end"_s);
     QTest::qWait(500);
     std::puts("ending");
     std::fflush(stdout);

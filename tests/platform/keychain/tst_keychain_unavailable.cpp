@@ -16,7 +16,8 @@ void keepMessage(QtMsgType, const QMessageLogContext&, const QString& message)
 
 } // namespace
 
-// Runs with a session bus address that leads nowhere: no Secret Service.
+// Runs with no Secret Service: with a session bus address that leads nowhere,
+// and on a session bus where nothing provides one.
 class TestKeychainUnavailable : public QObject
 {
     Q_OBJECT
@@ -44,11 +45,12 @@ private slots:
         QCOMPARE(QCoro::waitFor(Keychain::get(u"refresh_token"_s)), std::nullopt);
     }
 
-    void deleteDoesNothing()
+    // Told apart from a keyring that is there and refuses.
+    void deleteSaysThereIsNoService()
     {
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(u"^Keychain delete failed: .* for refresh_token$"_s));
-        QCoro::waitFor(Keychain::remove(u"refresh_token"_s));
+        QCOMPARE(QCoro::waitFor(Keychain::remove(u"refresh_token"_s)), Keychain::Removal::noService);
     }
 };
 
