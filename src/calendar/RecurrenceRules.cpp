@@ -873,28 +873,33 @@ qint64 countInDay(const StepSet& steps, qint64 step, qint64 phase, qint64 from, 
 }
 
 // The occurrences of a counted sub-daily rule whose steps repeat each day, counted from the first (the
-// start, whether or not the rule gives it) up to the step `index`, that step not included: the start's
-// own step and day, the whole days between, each the same, and the day of that step up to it. None when
-// the step lies on the start's day, where it is walked.
-std::optional<qint64> countedBeforeStep(const StepSet& steps, const icalrecurrencetype& rule,
-                                        const QDateTime& first, qint64 index)
+// start, whether or not the rule gives it) up to `base`, a step of its grid after the start, that step not
+// included: the start's own step and the rest of its day, the whole days between, each the same, and the
+// day of that step up to it.
+qint64 countedBeforeStep(const StepSet& steps, const icalrecurrencetype& rule, const QDateTime& first,
+                         const QDateTime& base)
 {
+    if (base <= first)
+        return 1;
     const qint64 step = std::max<qint64>(1, stepSeconds(rule));
-    const QDateTime base = first.addSecs(index * step);
-    if (!base.isValid() || base.date() <= first.date())
-        return std::nullopt;
     const qint64 firstSecond = first.time().msecsSinceStartOfDay() / 1000;
+    const qint64 baseSecond = base.time().msecsSinceStartOfDay() / 1000;
     const qint64 phase = firstSecond % step;
     const QList<QDateTime> own = steps.of(first);
     qint64 count =
         1 + std::count_if(own.cbegin(), own.cend(), [&first](const QDateTime& at) { return at > first; });
+    if (base.date() == first.date()) {
+        if (steps.dayMatches(first.date()))
+            count += countInDay(steps, step, phase, firstSecond + step, baseSecond);
+        return count;
+    }
     if (steps.dayMatches(first.date()))
         count += countInDay(steps, step, phase, firstSecond + step, secondsPerDay);
     const RecurrenceRules::DayFilter filter(rule);
     const qint64 perDay = countInDay(steps, step, phase, 0, secondsPerDay);
     count += perDay * filter.daysWithin(first.date().addDays(1), base.date().addDays(-1));
     if (steps.dayMatches(base.date()))
-        count += countInDay(steps, step, phase, 0, base.time().msecsSinceStartOfDay() / 1000);
+        count += countInDay(steps, step, phase, 0, baseSecond);
     return count;
 }
 
@@ -1307,11 +1312,13 @@ Walk visitSubDailyWalls(const icalrecurrencetype& rule, const QDateTime& first, 
         index = first.secsTo(from) / step;
         occurrences = std::max<qint64>(1, index);
     } else if (from > first && dayRepeatsItsSteps(step)) {
-        const std::optional<qint64> before = countedBeforeStep(steps, rule, first, first.secsTo(from) / step);
-        if (!before || *before > rule.count)
-            return Walk::complete;
         index = first.secsTo(from) / step;
-        occurrences = *before;
+        const QDateTime base = first.addSecs(index * step);
+        if (!base.isValid())
+            return Walk::complete;
+        occurrences = countedBeforeStep(steps, rule, first, base);
+        if (occurrences > rule.count)
+            return Walk::complete;
     }
     qint64 walked = 0;
     const qint64 limit = std::min(stepLimit, allowance);

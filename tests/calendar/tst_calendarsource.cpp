@@ -119,6 +119,21 @@ QByteArray costlyEvents(int count)
     return events;
 }
 
+// The occurrences of a day as "dd HH:mm" in Amsterdam (":ss" added when not on the minute), the
+// day of the month naming the day each began.
+QString occurrencesShown(const QList<CalendarEventDraft>& events, bool withTitles = false)
+{
+    QStringList shown;
+    for (const CalendarEventDraft& event : events) {
+        const QDateTime start = event.start.toTimeZone(amsterdam);
+        QString text = start.toString(start.time().second() ? u"dd HH:mm:ss"_s : u"dd HH:mm"_s);
+        if (withTitles)
+            text += u' ' + event.title;
+        shown.append(text);
+    }
+    return shown.join(u", "_s);
+}
+
 // The reading program the build made.
 QString calendarSourceReadingProgram()
 {
@@ -1545,6 +1560,126 @@ private slots:
         std::sort(shown.begin(), shown.end());
         QCOMPARE(shown, titles);
         QCOMPARE(importer.moreEvents(), more);
+    }
+
+    // A rule counted twice a day at nine for ten days, beside a lone meeting, read as the sheet reads it:
+    // one day at a time in one reading process, whichever day comes first. Each day of its count shows
+    // its two times (with a length of a day and more, also those of the day before that still run), and
+    // no day after it.
+    void aCountedRuleShowsOnEachOfItsDays_data()
+    {
+        QTest::addColumn<QByteArray>("duration");
+        QTest::addColumn<QStringList>("days");
+        const QStringList quarterOfAnHour{u"16: 16 09:00 Standup, 16 09:30 Standup"_s,
+                                          u"17: 17 09:00 Standup, 17 09:30 Standup, 17 14:00 Lone meeting"_s,
+                                          u"18: 18 09:00 Standup, 18 09:30 Standup"_s,
+                                          u"25: 25 09:00 Standup, 25 09:30 Standup"_s, u"26: "_s};
+        QTest::newRow("a quarter of an hour") << QByteArray("PT15M") << quarterOfAnHour;
+        QTest::newRow("a quarter of an hour, its second day first")
+            << QByteArray("PT15M") << QStringList{quarterOfAnHour[1], quarterOfAnHour[0], quarterOfAnHour[2]};
+        const QStringList dayAndSixHours{
+            u"16: 16 09:00 Standup, 16 09:30 Standup"_s,
+            u"17: 16 09:00 Standup, 16 09:30 Standup, 17 09:00 Standup, 17 09:30 Standup, 17 14:00 Lone meeting"_s,
+            u"18: 17 09:00 Standup, 17 09:30 Standup, 18 09:00 Standup, 18 09:30 Standup"_s,
+            u"19: 18 09:00 Standup, 18 09:30 Standup, 19 09:00 Standup, 19 09:30 Standup"_s,
+            u"26: 25 09:00 Standup, 25 09:30 Standup"_s};
+        QTest::newRow("a day and six hours") << QByteArray("P1DT6H") << dayAndSixHours;
+        QTest::newRow("a day and six hours, its fourth day first")
+            << QByteArray("P1DT6H") << QStringList{dayAndSixHours[3], dayAndSixHours[1], dayAndSixHours[2]};
+    }
+
+    void aCountedRuleShowsOnEachOfItsDays()
+    {
+        QFETCH(QByteArray, duration);
+        QFETCH(QStringList, days);
+        CalendarImporter::setReadingProgram(calendarSourceReadingProgram());
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(u"standup.ics"_s);
+        QVERIFY(
+            writeFile(path, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+                            "BEGIN:VEVENT\r\nUID:standup\r\nSUMMARY:Standup\r\nDTSTART:20261216T090000\r\n"
+                            "DURATION:" +
+                                duration +
+                                "\r\nRRULE:FREQ=MINUTELY;BYHOUR=9;BYMINUTE=0,30;COUNT=20\r\nEND:VEVENT\r\n"
+                                "BEGIN:VEVENT\r\nUID:lone\r\nSUMMARY:Lone meeting\r\n"
+                                "DTSTART:20261217T140000\r\nDURATION:PT1H\r\nEND:VEVENT\r\n"
+                                "END:VCALENDAR\r\n"));
+        CalendarImporter importer(
+            [path] {
+                return QList<CalendarFolders::CalendarFile>{{path, {}}};
+            },
+            amsterdam);
+        QStringList shown;
+        for (const QString& expected : std::as_const(days)) {
+            const QString dayOfMonth = expected.section(u':', 0, 0);
+            importer.load(QDate(2026, 12, dayOfMonth.toInt()));
+            QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), IcsFixture::readingWaitMs);
+            QVERIFY(importer.problems().isEmpty());
+            shown.append(dayOfMonth + u": "_s + occurrencesShown(importer.events(), true));
+        }
+        QCOMPARE(shown, days);
+    }
+
+    // Counted hourly, minutely and secondly rules over the days around their count, in the user's zone,
+    // in UTC and in another zone: a calendar kept and asked day after day, and one read afresh for each
+    // day, show each day's times, "dd HH:mm" in Amsterdam, from the day before the start on.
+    void countedRulesOfTheDayOverTheirDays_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QStringList>("days");
+        const auto rule = [](const char* start, const char* duration, const char* rule) {
+            return "DTSTART" + QByteArray(start) + "\r\nDURATION:" + duration + "\r\nRRULE:" + rule + "\r\n";
+        };
+        QTest::newRow("every six hours on the hour and half past, eleven times")
+            << rule(":20261216T030000", "PT15M", "FREQ=HOURLY;INTERVAL=6;BYMINUTE=0,30;COUNT=11")
+            << QStringList{
+                   u""_s, u"16 03:00, 16 03:30, 16 09:00, 16 09:30, 16 15:00, 16 15:30, 16 21:00, 16 21:30"_s,
+                   u"17 03:00, 17 03:30, 17 09:00"_s, u""_s};
+        QTest::newRow("twice a day with its seconds, five times")
+            << rule(":20261216T060000", "PT1M", "FREQ=MINUTELY;INTERVAL=720;BYSECOND=0,30;COUNT=5")
+            << QStringList{u""_s, u"16 06:00, 16 06:00:30, 16 18:00, 16 18:00:30"_s, u"17 06:00"_s, u""_s};
+        QTest::newRow("every half hour of two hours, by the second, six times")
+            << rule(":20261216T080000", "PT15M", "FREQ=SECONDLY;INTERVAL=1800;BYHOUR=8,20;COUNT=6")
+            << QStringList{u""_s, u"16 08:00, 16 08:30, 16 20:00, 16 20:30"_s, u"17 08:00, 17 08:30"_s,
+                           u""_s};
+        QTest::newRow("at nine and half past on three weekdays, five times")
+            << rule(":20261216T090000", "PT15M", "FREQ=MINUTELY;INTERVAL=30;BYHOUR=9;BYDAY=MO,WE,FR;COUNT=5")
+            << QStringList{u""_s, u"16 09:00, 16 09:30"_s, u""_s, u"18 09:00, 18 09:30"_s, u""_s,
+                           u""_s, u"21 09:00"_s,           u""_s};
+        // The start is the first of the count, though the rule does not give it.
+        QTest::newRow("from a start the rule does not give, five times")
+            << rule(":20261216T091500", "PT15M", "FREQ=HOURLY;BYHOUR=10,14;COUNT=5")
+            << QStringList{u""_s, u"16 09:15, 16 10:15, 16 14:15"_s, u"17 10:15, 17 14:15"_s, u""_s};
+        QTest::newRow("half past eleven at night for two hours, three times")
+            << rule(":20261216T233000", "PT2H", "FREQ=MINUTELY;BYHOUR=23;BYMINUTE=30;COUNT=3")
+            << QStringList{u""_s,         u"16 23:30"_s, u"16 23:30, 17 23:30"_s, u"17 23:30, 18 23:30"_s,
+                           u"18 23:30"_s, u""_s};
+        QTest::newRow("in UTC, four times")
+            << rule(":20261216T090000Z", "PT15M", "FREQ=MINUTELY;BYHOUR=9;BYMINUTE=0,30;COUNT=4")
+            << QStringList{u""_s, u"16 10:00, 16 10:30"_s, u"17 10:00, 17 10:30"_s, u""_s};
+        QTest::newRow("in New York, four times")
+            << rule(";TZID=America/New_York:20261216T090000", "PT15M", "FREQ=HOURLY;BYHOUR=9,10;COUNT=4")
+            << QStringList{u""_s, u"16 15:00, 16 16:00"_s, u"17 15:00, 17 16:00"_s, u""_s};
+    }
+
+    void countedRulesOfTheDayOverTheirDays()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(QStringList, days);
+        const QByteArray text = oneEvent(lines);
+        const std::shared_ptr<IcsReader::ParsedCalendar> kept = IcsReader::ParsedCalendar::parse(text);
+        QStringList dayAfterDay;
+        QStringList afresh;
+        for (QDate day(2026, 12, 15); dayAfterDay.size() < days.size(); day = day.addDays(1)) {
+            const QDateTime from = day.startOfDay(amsterdam);
+            const QDateTime to = day.addDays(1).startOfDay(amsterdam);
+            IcsReader::ReadNotes notes;
+            dayAfterDay.append(occurrencesShown(kept->eventsBetween({}, from, to, amsterdam, {}, &notes)));
+            QCOMPARE(notes.cutShort, QStringList());
+            afresh.append(occurrencesShown(IcsReader::eventsBetween(text, {}, from, to, amsterdam)));
+        }
+        QCOMPARE(dayAfterDay, days);
+        QCOMPARE(afresh, days);
     }
 
     // The reading program beside a folder without the calendar module says
