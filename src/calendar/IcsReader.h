@@ -31,9 +31,10 @@ class ZoneDefinitions;
 // them, and walks the rules of other calendars with its iterator, each of
 // its calls charged with the periods it looked at. The work of one read follows the
 // window: a repeating event's rule takes at most `ruleStepLimit` steps per
-// read (a sub-daily one RecurrenceRules::stepLimit), a step being one period
-// of the rule looked at and one more for each of its occurrences built, or
-// each occurrence a sub-daily rule builds, one at least a step (an event
+// read (a sub-daily one RecurrenceRules::stepLimit), a step being each day
+// and BYSETPOS place of a period of the rule looked at (one at least) and one
+// more for each of its occurrences built, or each time a sub-daily rule's
+// step builds before BYSETPOS picks, one at least (an event
 // whose rule needs more is named in the read's notes and shows what was
 // found; a rule cut short with the most steps any read gives it is
 // remembered and not walked again for that day or a later one), all rules of

@@ -191,6 +191,7 @@ public:
         m_impossible = (m_hours.isEmpty() && rule.by_hour[0] != ICAL_RECURRENCE_ARRAY_MAX) ||
                        (m_minutes.isEmpty() && rule.by_minute[0] != ICAL_RECURRENCE_ARRAY_MAX) ||
                        (m_seconds.isEmpty() && rule.by_second[0] != ICAL_RECURRENCE_ARRAY_MAX);
+        m_givenPerStep = pickedPlaces(builtPerStep()).size();
     }
 
     bool impossible() const { return m_impossible; }
@@ -235,46 +236,64 @@ public:
 
     bool dayMatches(QDate day) const { return m_days.matches(day); }
 
-    // How many occurrences the step at `time` gives on a day the rule's day parts allow, without building
-    // them.
-    qint64 countAt(QTime time) const
+    // How many times a step whose time the rule allows builds before BYSETPOS picks: every step the
+    // same, the minutes and seconds it expands to.
+    qint64 builtPerStep() const
     {
-        if (!allows(m_hours, time.hour()))
-            return 0;
-        qint64 size = 1;
         switch (m_frequency) {
         case ICAL_SECONDLY_RECURRENCE:
-            size = allows(m_minutes, time.minute()) && allows(m_seconds, time.second()) ? 1 : 0;
-            break;
+            return 1;
         case ICAL_MINUTELY_RECURRENCE:
-            size = allows(m_minutes, time.minute()) ? std::max<qint64>(1, m_seconds.size()) : 0;
-            break;
+            return std::max<qint64>(1, m_seconds.size());
         default:
-            size = std::max<qint64>(1, m_minutes.size()) * std::max<qint64>(1, m_seconds.size());
-            break;
+            return std::max<qint64>(1, m_minutes.size()) * std::max<qint64>(1, m_seconds.size());
         }
-        if (m_positions.isEmpty() || size == 0)
-            return size;
-        QList<qint64> picked;
-        for (int position : m_positions) {
-            const qint64 index = position > 0 ? position - 1 : size + position;
-            if (index >= 0 && index < size && !picked.contains(index))
-                picked.append(index);
-        }
-        return picked.size();
     }
 
+    // How many times the step at `base` builds.
+    qint64 builtAt(const QDateTime& base) const
+    {
+        return m_days.matches(base.date()) && allowsTime(base.time()) ? builtPerStep() : 0;
+    }
+
+    // How many occurrences the step at `time` gives on a day the rule's day parts allow, without building
+    // them.
+    qint64 countAt(QTime time) const { return allowsTime(time) ? m_givenPerStep : 0; }
+
 private:
+    // Whether a step at `time` gives anything before BYSETPOS: its hour, and the minute of a minutely or
+    // secondly rule and the second of a secondly one, are among those the rule lists.
+    bool allowsTime(QTime time) const
+    {
+        return allows(m_hours, time.hour()) &&
+               (m_frequency == ICAL_HOURLY_RECURRENCE || allows(m_minutes, time.minute())) &&
+               (m_frequency != ICAL_SECONDLY_RECURRENCE || allows(m_seconds, time.second()));
+    }
+
+    // The places in a set of `size` that the rule keeps, in order: all of them without BYSETPOS.
+    QList<qsizetype> pickedPlaces(qsizetype size) const
+    {
+        QList<qsizetype> places;
+        if (m_positions.isEmpty()) {
+            places.resize(size);
+            std::iota(places.begin(), places.end(), 0);
+            return places;
+        }
+        for (int position : m_positions) {
+            const qsizetype index = position > 0 ? position - 1 : size + position;
+            if (index >= 0 && index < size)
+                places.append(index);
+        }
+        std::sort(places.begin(), places.end());
+        places.erase(std::unique(places.begin(), places.end()), places.end());
+        return places;
+    }
+
     QList<QDateTime> chosen(const QList<QDateTime>& set) const
     {
         QList<QDateTime> picked;
-        const qsizetype size = set.size();
-        for (int position : m_positions) {
-            const qsizetype index = position > 0 ? position - 1 : size + position;
-            if (index >= 0 && index < size && !picked.contains(set[index]))
-                picked.append(set[index]);
-        }
-        std::sort(picked.begin(), picked.end());
+        for (qsizetype place : pickedPlaces(set.size()))
+            picked.append(set[place]);
         return picked;
     }
 
@@ -286,6 +305,8 @@ private:
     QList<int> m_seconds;
     QList<int> m_positions;
     bool m_impossible = false;
+    // What a step whose time the rule allows gives, BYSETPOS applied.
+    qint64 m_givenPerStep = 0;
 };
 
 qint64 stepSeconds(const icalrecurrencetype& rule)
@@ -664,14 +685,18 @@ public:
         m_positioned = !positions.isEmpty();
         for (int position : positions) {
             const qsizetype place = position > 0 ? position - 1 : whole + position;
-            if (place >= 0 && place < whole && !m_places.contains(place))
+            if (place >= 0 && place < whole)
                 m_places.append(place);
         }
         std::sort(m_places.begin(), m_places.end());
+        m_places.erase(std::unique(m_places.begin(), m_places.end()), m_places.end());
         m_size = m_positioned ? m_places.size() : whole;
     }
 
     qsizetype size() const { return m_size; }
+
+    // What was built to find the occurrences: the period's days and the places BYSETPOS picks.
+    qsizetype built() const { return m_days.size() + m_places.size(); }
 
     // The occurrence at `index` (0 the first of the period).
     QDateTime at(qsizetype index) const
@@ -987,25 +1012,30 @@ Walk visitPeriodWalls(const icalrecurrencetype& given, const QDateTime& first, c
         return found ? std::optional(onGrid(periods.periodOf(*found), false)) : std::nullopt;
     };
     qint64 walked = 0;
+    qint64 asked = 0;
     const qint64 limit = allowance;
-    const auto step = [&]() -> std::optional<Walk> {
+    const auto step = [&](qint64 cost) -> std::optional<Walk> {
         if (walked >= limit)
             return Walk::cutShort;
-        if (stop && walked % 256 == 255 && stop())
+        if (stop && ++asked % 256 == 0 && stop())
             return Walk::stopped;
-        ++walked;
-        --allowance;
+        walked += cost;
+        allowance -= cost;
         return std::nullopt;
     };
+    // A period costs what it builds, one at least.
+    const auto periodStep = [&](const PeriodSet& set) { return step(std::max<qint64>(1, set.built())); };
     int kept = 0;
     if (counted) {
         // The start is the first occurrence, whether or not the rule gives it.
         qint64 occurrences = 1;
         const QDateTime afterFirst = first.addSecs(1);
         for (std::optional<qint64> period = firstPeriod; period && *period <= lastPeriod;) {
-            if (const std::optional<Walk> ended = step())
-                return *ended;
+            if (walked >= limit)
+                return Walk::cutShort;
             const PeriodSet set = periods.occurrences(*period);
+            if (const std::optional<Walk> ended = periodStep(set))
+                return *ended;
             // Those before the window are counted, not built.
             const qsizetype untilFirst = set.countBefore(afterFirst);
             const qsizetype windowFirst = std::max(untilFirst, set.countBefore(from));
@@ -1013,7 +1043,7 @@ Walk visitPeriodWalls(const icalrecurrencetype& given, const QDateTime& first, c
             if (occurrences > rule.count)
                 return Walk::complete;
             for (qsizetype index = windowFirst; index < set.size(); ++index) {
-                if (const std::optional<Walk> ended = step())
+                if (const std::optional<Walk> ended = step(1))
                     return *ended;
                 const QDateTime at = set.at(index);
                 if (++occurrences > rule.count || at >= to)
@@ -1031,12 +1061,14 @@ Walk visitPeriodWalls(const icalrecurrencetype& given, const QDateTime& first, c
     const qint64 earliest = std::max(firstPeriod, periods.periodOf(earliestDay));
     const QDateTime windowStart = std::max(from, first);
     for (std::optional<qint64> period = onGrid(lastPeriod, false); period && *period >= earliest;) {
-        if (const std::optional<Walk> ended = step())
-            return *ended;
+        if (walked >= limit)
+            return Walk::cutShort;
         const PeriodSet set = periods.occurrences(*period);
+        if (const std::optional<Walk> ended = periodStep(set))
+            return *ended;
         const qsizetype lowest = set.countBefore(windowStart);
         for (qsizetype index = set.countBefore(to) - 1; index >= lowest; --index) {
-            if (const std::optional<Walk> ended = step())
+            if (const std::optional<Walk> ended = step(1))
                 return *ended;
             if (keep(set.at(index)) && ++kept >= occurrencesPerWindow)
                 return Walk::complete;
@@ -1322,7 +1354,7 @@ Walk visitSubDailyWalls(const icalrecurrencetype& rule, const QDateTime& first, 
     }
     qint64 walked = 0;
     const qint64 limit = std::min(stepLimit, allowance);
-    // Each step costs what it builds, one at least.
+    // Each step costs what it builds before BYSETPOS picks, one at least.
     const auto spend = [&](qint64 cost) {
         walked += cost;
         allowance -= cost;
@@ -1336,7 +1368,7 @@ Walk visitSubDailyWalls(const icalrecurrencetype& rule, const QDateTime& first, 
         if (!base.isValid() || base >= to)
             return Walk::complete;
         const QList<QDateTime> set = steps.of(base);
-        spend(std::max<qint64>(1, set.size()));
+        spend(std::max<qint64>(1, steps.builtAt(base)));
         for (const QDateTime& at : set) {
             if (at <= first)
                 continue;

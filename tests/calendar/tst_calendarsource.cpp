@@ -134,6 +134,26 @@ QString occurrencesShown(const QList<CalendarEventDraft>& events, bool withTitle
     return shown.join(u", "_s);
 }
 
+// "0,1,...": the `count` values from 0 on, as a rule lists them.
+QByteArray valuesFromZero(int count)
+{
+    QByteArray values = "0";
+    for (int value = 1; value < count; ++value)
+        values += "," + QByteArray::number(value);
+    return values;
+}
+
+// Each problem as its kind's number, then the titles it names and how many more.
+QStringList problemsShown(const QList<CalendarFileProblem>& problems)
+{
+    QStringList shown;
+    for (const CalendarFileProblem& problem : problems)
+        shown.append(u"%1: %2 (+%3)"_s.arg(int(problem.kind))
+                         .arg(problem.titles.join(u", "_s))
+                         .arg(problem.moreTitles));
+    return shown;
+}
+
 // The reading program the build made.
 QString calendarSourceReadingProgram()
 {
@@ -1680,6 +1700,74 @@ private slots:
         }
         QCOMPARE(dayAfterDay, days);
         QCOMPARE(afresh, days);
+    }
+
+    // Rules whose steps build thousands of times to keep a few, counted from long ago, beside five ordinary
+    // events, read as the sheet reads them, a day and the next: each such rule is cut short within its own
+    // steps and named, one line of them or twenty, and the ordinary events show; the file's time limit is
+    // never what ends the read.
+    void rulesBuildingMuchToKeepLittle_data()
+    {
+        QTest::addColumn<QByteArray>("rule");
+        QTest::addColumn<int>("lines");
+        // The first second of every fifth hour, from 3,600 built a step.
+        const QByteArray firstSeconds = "DTSTART:19900101T000000\r\nDURATION:PT30M\r\n"
+                                        "RRULE:FREQ=HOURLY;INTERVAL=5;BYMINUTE=" +
+                                        valuesFromZero(60) + ";BYSECOND=" + valuesFromZero(60) +
+                                        ";BYSETPOS=1;COUNT=100000000\r\n";
+        // 385 of each day's 1,440 minutes.
+        QByteArray places = "1";
+        for (int place = 2; place <= 366; ++place)
+            places += "," + QByteArray::number(place);
+        for (int place = 1; place <= 19; ++place)
+            places += ",-" + QByteArray::number(place);
+        const QByteArray minutesByPlace = "DTSTART:19000101T000000\r\nDURATION:PT1M\r\n"
+                                          "RRULE:FREQ=DAILY;BYHOUR=" +
+                                          valuesFromZero(24) + ";BYMINUTE=" + valuesFromZero(60) +
+                                          ";BYSETPOS=" + places + ";COUNT=30000000\r\n";
+        QTest::newRow("first seconds of every fifth hour") << firstSeconds << 1;
+        QTest::newRow("first seconds of every fifth hour, twenty lines") << firstSeconds << 20;
+        QTest::newRow("minutes by their places") << minutesByPlace << 1;
+        QTest::newRow("minutes by their places, twenty lines") << minutesByPlace << 20;
+    }
+
+    void rulesBuildingMuchToKeepLittle()
+    {
+        QFETCH(QByteArray, rule);
+        QFETCH(int, lines);
+        QByteArray events;
+        QStringList costly;
+        for (int line = 1; line <= lines; ++line) {
+            costly.append(u"Costly %1"_s.arg(line));
+            events += "BEGIN:VEVENT\r\nUID:costly" + QByteArray::number(line) +
+                      "\r\nSUMMARY:" + costly.last().toUtf8() + "\r\n" + rule + "END:VEVENT\r\n";
+        }
+        for (int hour = 10; hour < 15; ++hour)
+            events += "BEGIN:VEVENT\r\nUID:ordinary" + QByteArray::number(hour) + "\r\nSUMMARY:Ordinary\r\n" +
+                      "DTSTART:20261217T" + QByteArray::number(hour) +
+                      "0000\r\nDURATION:PT30M\r\nEND:VEVENT\r\n";
+        CalendarImporter::setReadingProgram(calendarSourceReadingProgram());
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(u"costly.ics"_s);
+        QVERIFY(writeFile(path, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n"));
+        CalendarImporter importer(
+            [path] {
+                return QList<CalendarFolders::CalendarFile>{{path, {}}};
+            },
+            amsterdam);
+        const QStringList named{
+            u"%1: %2 (+%3)"_s.arg(int(CalendarFileProblem::Kind::cutShort))
+                .arg(costly.first(std::min<qsizetype>(costly.size(), IcsReader::cutShortNamed)).join(u", "_s))
+                .arg(std::max<qsizetype>(0, costly.size() - IcsReader::cutShortNamed))};
+        for (const QDate day : {QDate(2026, 12, 17), QDate(2026, 12, 18)}) {
+            importer.load(day);
+            QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), IcsFixture::readingWaitMs);
+            QCOMPARE(problemsShown(importer.problems()), named);
+            QStringList shown;
+            for (const CalendarEventDraft& event : importer.events())
+                shown.append(event.title);
+            QCOMPARE(shown, day.day() == 17 ? QStringList(5, u"Ordinary"_s) : QStringList());
+        }
     }
 
     // The reading program beside a folder without the calendar module says
