@@ -250,6 +250,30 @@ public:
         }
     }
 
+    // The earliest time from `at` on, before `until`, at which a step gives anything: on a day the rule's
+    // day parts allow (`days` finds it), at an hour it lists, and for a minutely or secondly rule a minute,
+    // for a secondly one a second; none when no such time comes before `until`.
+    std::optional<QDateTime> firstAllowedFrom(QDateTime at, const QDateTime& until,
+                                              const RecurrenceRules::DayFilter& days) const
+    {
+        while (at < until) {
+            const QDate day = at.date();
+            if (!m_days.matches(day)) {
+                const std::optional<QDate> next = days.firstWithin(day.addDays(1), until.date());
+                if (!next)
+                    return std::nullopt;
+                at = QDateTime(*next, QTime(0, 0), QTimeZone::utc());
+                continue;
+            }
+            if (const std::optional<QTime> time = firstAllowedTimeFrom(at.time())) {
+                const QDateTime allowed(day, *time, QTimeZone::utc());
+                return allowed < until ? std::optional(allowed) : std::nullopt;
+            }
+            at = QDateTime(day.addDays(1), QTime(0, 0), QTimeZone::utc());
+        }
+        return std::nullopt;
+    }
+
     // How many times the step at `base` builds.
     qint64 builtAt(const QDateTime& base) const
     {
@@ -261,6 +285,49 @@ public:
     qint64 countAt(QTime time) const { return allowsTime(time) ? m_givenPerStep : 0; }
 
 private:
+    // The first value of a sorted list after `value`.
+    static std::optional<int> listedAfter(const QList<int>& listed, int value)
+    {
+        const auto next = std::upper_bound(listed.cbegin(), listed.cend(), value);
+        return next == listed.cend() ? std::nullopt : std::optional(*next);
+    }
+
+    // The earliest time of the day from `from` on that allowsTime(); none when the day holds no more.
+    std::optional<QTime> firstAllowedTimeFrom(QTime from) const
+    {
+        int hour = from.hour();
+        int minute = from.minute();
+        int second = from.second();
+        const bool minutesFilter = m_frequency != ICAL_HOURLY_RECURRENCE;
+        const bool secondsFilter = m_frequency == ICAL_SECONDLY_RECURRENCE;
+        // Each turn moves on to a later time of the day.
+        while (hour < 24) {
+            if (!allows(m_hours, hour)) {
+                const std::optional<int> next = listedAfter(m_hours, hour);
+                if (!next)
+                    return std::nullopt;
+                hour = *next;
+                minute = 0;
+                second = 0;
+            } else if (minutesFilter && !allows(m_minutes, minute)) {
+                const std::optional<int> next = listedAfter(m_minutes, minute);
+                hour += next ? 0 : 1;
+                minute = next.value_or(0);
+                second = 0;
+            } else if (secondsFilter && !allows(m_seconds, second)) {
+                const std::optional<int> next = listedAfter(m_seconds, second);
+                second = next.value_or(0);
+                if (!next && ++minute == 60) {
+                    minute = 0;
+                    ++hour;
+                }
+            } else {
+                return QTime(hour, minute, second);
+            }
+        }
+        return std::nullopt;
+    }
+
     // Whether a step at `time` gives anything before BYSETPOS: its hour, and the minute of a minutely or
     // secondly rule and the second of a secondly one, are among those the rule lists.
     bool allowsTime(QTime time) const
@@ -1354,11 +1421,13 @@ Walk visitSubDailyWalls(const icalrecurrencetype& rule, const QDateTime& first, 
     }
     qint64 walked = 0;
     const qint64 limit = std::min(stepLimit, allowance);
-    // Each step costs what it builds before BYSETPOS picks, one at least.
+    // Each step costs what it builds before BYSETPOS picks, one at least, and so does each jump over the
+    // steps at times the rule does not allow.
     const auto spend = [&](qint64 cost) {
         walked += cost;
         allowance -= cost;
     };
+    const DayFilter days(rule);
     for (qint64 asked = 0;; ++index, ++asked) {
         if (walked >= limit)
             return Walk::cutShort;
@@ -1367,6 +1436,15 @@ Walk visitSubDailyWalls(const icalrecurrencetype& rule, const QDateTime& first, 
         const QDateTime base = first.addSecs(index * step);
         if (!base.isValid() || base >= to)
             return Walk::complete;
+        const std::optional<QDateTime> allowed = steps.firstAllowedFrom(base, to, days);
+        if (!allowed)
+            return Walk::complete;
+        if (*allowed > base) {
+            // The first step at or after it, less the one the loop adds.
+            index += (base.secsTo(*allowed) + step - 1) / step - 1;
+            spend(1);
+            continue;
+        }
         const QList<QDateTime> set = steps.of(base);
         spend(std::max<qint64>(1, steps.builtAt(base)));
         for (const QDateTime& at : set) {

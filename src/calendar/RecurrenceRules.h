@@ -102,7 +102,8 @@ enum class Walk { complete, cutShort, stopped };
 // filtered, BYSETPOS applied to each step's set. A rule with COUNT is counted
 // from `first`, the first occurrence whether or not the rule gives it, unless the count cannot run out before
 // the window or each step gives one occurrence. A step costs the times it builds before BYSETPOS picks,
-// one at least; no walk takes more than `stepLimit` steps, nor more than
+// one at least; the steps at times the rule's parts do not allow are passed over, each stretch of them a
+// step. No walk takes more than `stepLimit` steps, nor more than
 // `allowance` (which it lowers by the steps it took), and a walk cut short there says so. `stop` is asked now
 // and then. UNTIL is left to `keep`; a rule that can never match is left to the caller (see canMatch).
 Walk visitSubDailyWalls(const icalrecurrencetype& rule, const QDateTime& first, const QDateTime& from,

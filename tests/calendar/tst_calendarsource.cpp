@@ -408,9 +408,13 @@ private slots:
             << counted("19000101T000000", "FREQ=HOURLY;BYMINUTE=0,30;COUNT=" +
                                               QByteArray::number(48 * QDate(1900, 1, 1).daysTo(monday) + 24))
             << monday << 24 << false;
-        // Its steps fall on other times each day: walked from its start, too far for a read.
+        // Their steps fall on other times each day: walked from the start over the hours they allow only,
+        // a minute's nine o'clocks within a read, a second's too far for one.
         QTest::newRow("every seven minutes at nine since 2000, counted")
-            << counted("20000101T000000", "FREQ=MINUTELY;INTERVAL=7;BYHOUR=9;COUNT=1000000") << monday << 0
+            << counted("20000101T000000", "FREQ=MINUTELY;INTERVAL=7;BYHOUR=9;COUNT=1000000") << monday << 9
+            << false;
+        QTest::newRow("every seven seconds at nine since 2000, counted")
+            << counted("20000101T000000", "FREQ=SECONDLY;INTERVAL=7;BYHOUR=9;COUNT=100000000") << monday << 0
             << true;
     }
 
@@ -1674,6 +1678,11 @@ private slots:
             << rule(":20261216T233000", "PT2H", "FREQ=MINUTELY;BYHOUR=23;BYMINUTE=30;COUNT=3")
             << QStringList{u""_s,         u"16 23:30"_s, u"16 23:30, 17 23:30"_s, u"17 23:30, 18 23:30"_s,
                            u"18 23:30"_s, u""_s};
+        // 86,400 seconds are six more than a multiple of seven: the grid is at 06:51:07 every seventh day.
+        QTest::newRow("every seven seconds, at one second of the day, ten times")
+            << rule(":20261201T065107", "PT15M",
+                    "FREQ=SECONDLY;INTERVAL=7;BYHOUR=6;BYMINUTE=51;BYSECOND=7;COUNT=10")
+            << QStringList{u"15 06:51:07"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u"22 06:51:07"_s};
         QTest::newRow("in UTC, four times")
             << rule(":20261216T090000Z", "PT15M", "FREQ=MINUTELY;BYHOUR=9;BYMINUTE=0,30;COUNT=4")
             << QStringList{u""_s, u"16 10:00, 16 10:30"_s, u"17 10:00, 17 10:30"_s, u""_s};
@@ -1768,6 +1777,46 @@ private slots:
                 shown.append(event.title);
             QCOMPARE(shown, day.day() == 17 ? QStringList(5, u"Ordinary"_s) : QStringList());
         }
+    }
+
+    // Rules of every second that keep a few times of each hour, several in a file, read as the sheet reads
+    // them: each shows all its times of the day, and none is named as cut short.
+    void rulesOfEverySecondShareTheRead_data()
+    {
+        QTest::addColumn<QByteArray>("rule");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("perDay");
+        QTest::newRow("on the hour, four lines")
+            << QByteArray("FREQ=SECONDLY;BYMINUTE=0;BYSECOND=0") << 4 << 24;
+        QTest::newRow("each minute of nine o'clock, three lines")
+            << QByteArray("FREQ=SECONDLY;BYHOUR=9;BYSECOND=0") << 3 << 60;
+        QTest::newRow("twice an hour from Monday to Friday, four lines")
+            << QByteArray("FREQ=SECONDLY;BYDAY=MO,TU,WE,TH,FR;BYMINUTE=15,45;BYSECOND=30") << 4 << 48;
+    }
+
+    void rulesOfEverySecondShareTheRead()
+    {
+        QFETCH(QByteArray, rule);
+        QFETCH(int, lines);
+        QFETCH(int, perDay);
+        QByteArray events;
+        for (int line = 1; line <= lines; ++line)
+            events += "BEGIN:VEVENT\r\nUID:second" + QByteArray::number(line) + "\r\nSUMMARY:Seconds " +
+                      QByteArray::number(line) +
+                      "\r\nDTSTART:20261201T000000\r\nDURATION:PT5M\r\nRRULE:" + rule + "\r\nEND:VEVENT\r\n";
+        CalendarImporter::setReadingProgram(calendarSourceReadingProgram());
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(u"seconds.ics"_s);
+        QVERIFY(writeFile(path, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n"));
+        CalendarImporter importer(
+            [path] {
+                return QList<CalendarFolders::CalendarFile>{{path, {}}};
+            },
+            amsterdam);
+        importer.load(QDate(2026, 12, 17));
+        QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), IcsFixture::readingWaitMs);
+        QCOMPARE(problemsShown(importer.problems()), QStringList());
+        QCOMPARE(importer.events().size() + importer.moreEvents(), lines * perDay);
     }
 
     // The reading program beside a folder without the calendar module says
