@@ -50,6 +50,8 @@ class ZoneDefinitions;
 // whole day at a time; past the limit the event shows nothing that day and
 // is named), and the calendar's own time zones are worked out for the
 // window's years only. Before an event begins its rules are not looked at.
+// A rule shows at most RecurrenceRules::occurrencesPerWindow occurrences in a
+// window; one that has more there is named as cut short too.
 // A calendar whose events carry more rules than `rulesPerEventLimit` in one
 // event or `rulesPerFileLimit` with its zones' rules is not read.
 namespace IcsReader {
@@ -74,7 +76,9 @@ struct ReadNotes
     QString refusedZone;
     // The calendar carries more repeat rules than it is read with: it shows nothing.
     bool tooManyRules = false;
-    // The titles of events whose repeats were cut short by the step limit.
+    // The titles of events whose repeats were cut short by the step limit, or
+    // that repeat more often in the window than one rule's occurrences are kept
+    // (RecurrenceRules::occurrencesPerWindow).
     QStringList cutShort;
     // How many more events were cut short than are named.
     qsizetype moreCutShort = 0;

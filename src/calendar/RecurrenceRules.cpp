@@ -1115,8 +1115,8 @@ Walk visitPeriodWalls(const icalrecurrencetype& given, const QDateTime& first, c
                 const QDateTime at = set.at(index);
                 if (++occurrences > rule.count || at >= to)
                     return Walk::complete;
-                if (keep(at) && ++kept >= occurrencesPerWindow)
-                    return Walk::complete;
+                if (keep(at) && ++kept > occurrencesPerWindow)
+                    return Walk::capped;
             }
             period = set.size() == 0 ? nextHolding(*period) : std::optional(*period + interval);
         }
@@ -1137,8 +1137,8 @@ Walk visitPeriodWalls(const icalrecurrencetype& given, const QDateTime& first, c
         for (qsizetype index = set.countBefore(to) - 1; index >= lowest; --index) {
             if (const std::optional<Walk> ended = step(1))
                 return *ended;
-            if (keep(set.at(index)) && ++kept >= occurrencesPerWindow)
-                return Walk::complete;
+            if (keep(set.at(index)) && ++kept > occurrencesPerWindow)
+                return Walk::capped;
         }
         period = set.size() == 0 ? previousHolding(*period, earliestDay) : std::optional(*period - interval);
     }
@@ -1452,8 +1452,8 @@ Walk visitSubDailyWalls(const icalrecurrencetype& rule, const QDateTime& first, 
                 continue;
             if (counted && ++occurrences > rule.count)
                 return Walk::complete;
-            if (at >= from && at < to && keep(at) && ++kept >= occurrencesPerWindow)
-                return Walk::complete;
+            if (at >= from && at < to && keep(at) && ++kept > occurrencesPerWindow)
+                return Walk::capped;
         }
     }
 }

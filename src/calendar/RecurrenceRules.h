@@ -91,13 +91,14 @@ bool isGregorian(const icalrecurrencetype& rule);
 inline constexpr qint64 stepLimit = 400'000;
 inline constexpr int occurrencesPerWindow = 1440;
 
-// How a walk over a rule ended.
-enum class Walk { complete, cutShort, stopped };
+// How a walk over a rule ended, the worse the later: `capped` when the window
+// holds more occurrences than a window keeps.
+enum class Walk { complete, capped, cutShort, stopped };
 
 // Hands `keep` the occurrences of a secondly, minutely or hourly rule whose
 // wall-clock time (the event's local time, as a zone-less date and time in
 // UTC) lies in [from, to), in order, until it has kept `occurrencesPerWindow`
-// of them (it answers whether it kept one): the grid
+// of them and one more, which ends the walk capped (it answers whether it kept one): the grid
 // of its interval from `first`, the finer parts expanded and the others
 // filtered, BYSETPOS applied to each step's set. A rule with COUNT is counted
 // from `first`, the first occurrence whether or not the rule gives it, unless the count cannot run out before

@@ -1512,6 +1512,8 @@ private slots:
         QTest::addColumn<QDate>("day");
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<qsizetype>("more");
+        // The events named for the times a window does not keep.
+        QTest::addColumn<QStringList>("named");
         QByteArray everySecond = "0";
         for (int second = 1; second < 60; ++second)
             everySecond += "," + QByteArray::number(second);
@@ -1531,9 +1533,9 @@ private slots:
                                 "RRULE:FREQ=MINUTELY;BYSECOND=" +
                                     everySecond + ";COUNT=10000000\r\n") +
                    daily
-            << QDate(2026, 12, 14) << QStringList{u"Daily"_s} << qsizetype(0);
+            << QDate(2026, 12, 14) << QStringList{u"Daily"_s} << qsizetype(0) << QStringList();
         // A year of 31 million times: a window keeps the last 1440 of the day (from 23:36), the sheet lists
-        // the first hundred of the day's events.
+        // the first hundred of the day's events and names the rule.
         QTest::newRow("every second of every day of the year")
             << event("Year", "DTSTART:20240101T000000\r\nDURATION:PT1M\r\nRRULE:FREQ=YEARLY;"
                              "BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12;BYDAY=MO,TU,WE,TH,FR,SA,SU;BYHOUR=" +
@@ -1541,18 +1543,29 @@ private slots:
                                  "\r\n") +
                    daily
             << QDate(2026, 12, 14) << QStringList{u"Daily"_s} + QStringList(99, u"Year"_s)
-            << qsizetype(1 + 1440 - 100);
+            << qsizetype(1 + 1440 - 100) << QStringList{u"Year"_s};
+        // The first 1440 of its times that run on the day: from a minute before it.
+        QTest::newRow("every second")
+            << event("Seconds", "DTSTART:20261201T000000\r\nDURATION:PT1M\r\nRRULE:FREQ=SECONDLY\r\n")
+            << QDate(2026, 12, 14) << QStringList(100, u"Seconds"_s) << qsizetype(1440 - 100)
+            << QStringList{u"Seconds"_s};
+        // All its 1440 times of the day: the one that ends as the day begins takes no place.
+        QTest::newRow("every minute, a minute long")
+            << event("Minutes", "DTSTART:20261201T000000\r\nDURATION:PT1M\r\nRRULE:FREQ=MINUTELY\r\n")
+            << QDate(2026, 12, 14) << QStringList(100, u"Minutes"_s) << qsizetype(1440 - 100)
+            << QStringList();
         // Twice a day for 500 days from 1 January 2024, to mid-May 2025.
         QTest::newRow("counted twice an hour at nine, then a daily event")
             << event("Counted", "DTSTART:20240101T090000\r\nDURATION:PT15M\r\n"
                                 "RRULE:FREQ=MINUTELY;BYHOUR=9;BYMINUTE=0,30;COUNT=1000\r\n") +
                    daily
-            << QDate(2025, 3, 3) << QStringList{u"Counted"_s, u"Counted"_s, u"Daily"_s} << qsizetype(0);
+            << QDate(2025, 3, 3) << QStringList{u"Counted"_s, u"Counted"_s, u"Daily"_s} << qsizetype(0)
+            << QStringList();
         QTest::newRow("counted twice an hour at nine, after its count")
             << event("Counted", "DTSTART:20240101T090000\r\nDURATION:PT15M\r\n"
                                 "RRULE:FREQ=MINUTELY;BYHOUR=9;BYMINUTE=0,30;COUNT=1000\r\n") +
                    daily
-            << QDate(2025, 5, 20) << QStringList{u"Daily"_s} << qsizetype(0);
+            << QDate(2025, 5, 20) << QStringList{u"Daily"_s} << qsizetype(0) << QStringList();
     }
 
     void rulesOfManyTimesThroughTheReadingProcess()
@@ -1561,6 +1574,7 @@ private slots:
         QFETCH(QDate, day);
         QFETCH(QStringList, titles);
         QFETCH(qsizetype, more);
+        QFETCH(QStringList, named);
         qputenv("VORNELO_READ_CALENDAR_MEGABYTES", "512");
         const auto uncapped = qScopeGuard([] { qunsetenv("VORNELO_READ_CALENDAR_MEGABYTES"); });
         CalendarImporter::setReadingProgram(calendarSourceReadingProgram());
@@ -1574,10 +1588,10 @@ private slots:
             amsterdam);
         importer.load(day);
         QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), IcsFixture::readingWaitMs);
-        QStringList problems;
-        for (const CalendarFileProblem& problem : importer.problems())
-            problems.append(QString::number(int(problem.kind)) + u' ' + problem.titles.join(u", "_s));
-        QCOMPARE(problems, QStringList());
+        QCOMPARE(problemsShown(importer.problems()),
+                 named.isEmpty() ? QStringList()
+                                 : QStringList{u"%1: %2 (+0)"_s.arg(int(CalendarFileProblem::Kind::cutShort))
+                                                   .arg(named.join(u", "_s))});
         QStringList shown;
         for (const CalendarEventDraft& event : importer.events())
             shown.append(event.title);
