@@ -191,7 +191,7 @@ public:
         m_impossible = (m_hours.isEmpty() && rule.by_hour[0] != ICAL_RECURRENCE_ARRAY_MAX) ||
                        (m_minutes.isEmpty() && rule.by_minute[0] != ICAL_RECURRENCE_ARRAY_MAX) ||
                        (m_seconds.isEmpty() && rule.by_second[0] != ICAL_RECURRENCE_ARRAY_MAX);
-        m_givenPerStep = pickedPlaces(builtPerStep()).size();
+        m_givenPerStep = m_positions.isEmpty() ? builtPerStep() : pickedPlaces(builtPerStep()).size();
     }
 
     bool impossible() const { return m_impossible; }
@@ -274,12 +274,6 @@ public:
         return std::nullopt;
     }
 
-    // How many times the step at `base` builds.
-    qint64 builtAt(const QDateTime& base) const
-    {
-        return m_days.matches(base.date()) && allowsTime(base.time()) ? builtPerStep() : 0;
-    }
-
     // How many occurrences the step at `time` gives on a day the rule's day parts allow, without building
     // them.
     qint64 countAt(QTime time) const { return allowsTime(time) ? m_givenPerStep : 0; }
@@ -337,15 +331,10 @@ private:
                (m_frequency != ICAL_SECONDLY_RECURRENCE || allows(m_seconds, time.second()));
     }
 
-    // The places in a set of `size` that the rule keeps, in order: all of them without BYSETPOS.
+    // The places in a set of `size` that BYSETPOS picks, in order.
     QList<qsizetype> pickedPlaces(qsizetype size) const
     {
         QList<qsizetype> places;
-        if (m_positions.isEmpty()) {
-            places.resize(size);
-            std::iota(places.begin(), places.end(), 0);
-            return places;
-        }
         for (int position : m_positions) {
             const qsizetype index = position > 0 ? position - 1 : size + position;
             if (index >= 0 && index < size)
@@ -1081,8 +1070,9 @@ Walk visitPeriodWalls(const icalrecurrencetype& given, const QDateTime& first, c
     qint64 walked = 0;
     qint64 asked = 0;
     const qint64 limit = allowance;
+    // A step that would take more than is left is not taken: what the walk leaves is the other rules'.
     const auto step = [&](qint64 cost) -> std::optional<Walk> {
-        if (walked >= limit)
+        if (walked + cost > limit)
             return Walk::cutShort;
         if (stop && ++asked % 256 == 0 && stop())
             return Walk::stopped;
@@ -1445,8 +1435,10 @@ Walk visitSubDailyWalls(const icalrecurrencetype& rule, const QDateTime& first, 
             spend(1);
             continue;
         }
+        if (walked + steps.builtPerStep() > limit)
+            return Walk::cutShort;
         const QList<QDateTime> set = steps.of(base);
-        spend(std::max<qint64>(1, steps.builtAt(base)));
+        spend(steps.builtPerStep());
         for (const QDateTime& at : set) {
             if (at <= first)
                 continue;

@@ -1725,10 +1725,10 @@ private slots:
         QCOMPARE(afresh, days);
     }
 
-    // Rules whose steps build thousands of times to keep a few, counted from long ago, beside five ordinary
-    // events, read as the sheet reads them, a day and the next: each such rule is cut short within its own
-    // steps and named, one line of them or twenty, and the ordinary events show; the file's time limit is
-    // never what ends the read.
+    // Rules whose steps build thousands of times to keep a few, counted from long ago, before four meetings
+    // and a daily standup, read as the sheet reads them, a day and the next: each such rule is cut short
+    // within its own steps and named, one line of them or twenty, and the other events show; the file's
+    // time limit is never what ends the read.
     void rulesBuildingMuchToKeepLittle_data()
     {
         QTest::addColumn<QByteArray>("rule");
@@ -1765,10 +1765,12 @@ private slots:
             events += "BEGIN:VEVENT\r\nUID:costly" + QByteArray::number(line) +
                       "\r\nSUMMARY:" + costly.last().toUtf8() + "\r\n" + rule + "END:VEVENT\r\n";
         }
-        for (int hour = 10; hour < 15; ++hour)
+        for (int hour = 10; hour < 14; ++hour)
             events += "BEGIN:VEVENT\r\nUID:ordinary" + QByteArray::number(hour) + "\r\nSUMMARY:Ordinary\r\n" +
                       "DTSTART:20261217T" + QByteArray::number(hour) +
                       "0000\r\nDURATION:PT30M\r\nEND:VEVENT\r\n";
+        events += "BEGIN:VEVENT\r\nUID:standup\r\nSUMMARY:Standup\r\nDTSTART:20261201T090000\r\n"
+                  "DURATION:PT15M\r\nRRULE:FREQ=DAILY\r\nEND:VEVENT\r\n";
         CalendarImporter::setReadingProgram(calendarSourceReadingProgram());
         const QTemporaryDir dir;
         const QString path = dir.filePath(u"costly.ics"_s);
@@ -1789,7 +1791,8 @@ private slots:
             QStringList shown;
             for (const CalendarEventDraft& event : importer.events())
                 shown.append(event.title);
-            QCOMPARE(shown, day.day() == 17 ? QStringList(5, u"Ordinary"_s) : QStringList());
+            QCOMPARE(shown, day.day() == 17 ? QStringList{u"Standup"_s} + QStringList(4, u"Ordinary"_s)
+                                            : QStringList{u"Standup"_s});
         }
     }
 
