@@ -250,6 +250,15 @@ public:
         }
     }
 
+    // Whether some steps give nothing for their day or time: the rule lists days, hours, or the minutes
+    // of a minutely or secondly rule or the seconds of a secondly one.
+    bool passesOverSteps() const
+    {
+        return !m_days.empty() || !m_hours.isEmpty() ||
+               (m_frequency != ICAL_HOURLY_RECURRENCE && !m_minutes.isEmpty()) ||
+               (m_frequency == ICAL_SECONDLY_RECURRENCE && !m_seconds.isEmpty());
+    }
+
     // The earliest time from `at` on, before `until`, at which a step gives anything: on a day the rule's
     // day parts allow (`days` finds it), at an hour it lists, and for a minutely or secondly rule a minute,
     // for a secondly one a second; none when no such time comes before `until`.
@@ -1426,7 +1435,8 @@ Walk visitSubDailyWalls(const icalrecurrencetype& rule, const QDateTime& first, 
         const QDateTime base = first.addSecs(index * step);
         if (!base.isValid() || base >= to)
             return Walk::complete;
-        const std::optional<QDateTime> allowed = steps.firstAllowedFrom(base, to, days);
+        const std::optional<QDateTime> allowed =
+            steps.passesOverSteps() ? steps.firstAllowedFrom(base, to, days) : std::optional(base);
         if (!allowed)
             return Walk::complete;
         if (*allowed > base) {
