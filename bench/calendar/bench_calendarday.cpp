@@ -26,7 +26,8 @@
 // rules of a week 53 in June that never comes (13-14 s when libical walked
 // them), days of 300 time
 // zones whose rule can never match, in years far apart, and a day of 100
-// rare rules of an event that lasts from the year 1 (41 s before). And the
+// rare rules of an event that lasts from the year 1 (41 s before). Rules whose steps build thousands
+// of times to keep a few, alone and twenty in a file (26-51 s a day before). And the
 // large file's first day beside a slow small file, which no longer waits for it.
 // Rules that build many times in one period, each a day (processor time) and
 // the peak memory that day's read adds ("peakMB"): a minutely rule of every
@@ -278,6 +279,59 @@ void BM_DayOfRulesOfManyTimes(benchmark::State& state)
     state.counters["peakMB"] = double(memoryFigure("VmHWM") - held) / 1024;
 }
 
+// Rules whose steps build thousands of times to keep a few, counted from long ago, beside five ordinary
+// events: the first second of every fifth hour from the 3,600 seconds of each (51 s of processor time its
+// first day and 26 s the next, when a step cost what it kept), and 385 places of each day's 1,440 minutes
+// (twenty lines 9-15 s a day); one line of each, and twenty. A fresh file's first day and the next.
+QByteArray rulesBuildingMuchToKeepLittle(qint64 kind)
+{
+    QByteArray places = "1";
+    for (int place = 2; place <= 366; ++place)
+        places += "," + QByteArray::number(place);
+    for (int place = 1; place <= 19; ++place)
+        places += ",-" + QByteArray::number(place);
+    const QByteArray rule =
+        kind < 2 ? "DTSTART:19900101T000000\r\nDURATION:PT30M\r\nRRULE:FREQ=HOURLY;INTERVAL=5;BYMINUTE=" +
+                       everyValue(60) + ";BYSECOND=" + everyValue(60) + ";BYSETPOS=1;COUNT=100000000\r\n"
+                 : "DTSTART:19000101T000000\r\nDURATION:PT1M\r\nRRULE:FREQ=DAILY;BYHOUR=" + everyValue(24) +
+                       ";BYMINUTE=" + everyValue(60) + ";BYSETPOS=" + places + ";COUNT=30000000\r\n";
+    QByteArray events;
+    for (int index = 0; index < (kind % 2 == 0 ? 1 : 20); ++index)
+        events += event(index, rule);
+    for (int hour = 10; hour < 15; ++hour)
+        events +=
+            event(100 + hour, "DTSTART:20261214T" + QByteArray::number(hour) + "0000\r\nDURATION:PT30M\r\n");
+    return calendarOf(events);
+}
+
+void BM_DaysOfRulesBuildingMuchToKeepLittle(benchmark::State& state)
+{
+    const QByteArray text = rulesBuildingMuchToKeepLittle(state.range(0));
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    clear.close();
+    const qint64 held = memoryFigure("VmRSS");
+    qsizetype shown = 0;
+    IcsReader::ReadNotes notes;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::shared_ptr<IcsReader::ParsedCalendar> calendar = IcsReader::ParsedCalendar::parse(text);
+        state.ResumeTiming();
+        for (const QDate day : {shownDay, shownDay.addDays(1)}) {
+            notes = {};
+            shown = calendar
+                        ->eventsBetween({}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam),
+                                        amsterdam, {}, &notes)
+                        .size();
+            benchmark::DoNotOptimize(shown);
+        }
+    }
+    state.counters["events"] = double(shown);
+    state.counters["cutShort"] = double(notes.cutShort.size() + notes.moreCutShort);
+    state.counters["peakMB"] = double(memoryFigure("VmHWM") - held) / 1024;
+}
+
 QByteArray neverMatchingLines(int events, int rulesEach)
 {
     QByteArray text;
@@ -526,6 +580,7 @@ BENCHMARK(BM_DayOfImpossibleOrdinals)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DayOfRuleAtTheStepLimit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DayOfManyCostlyRules)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DayOfRulesOfManyTimes)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DaysOfRulesBuildingMuchToKeepLittle)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadOfMinutelyZone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DaysOfDailyZoneAcrossYears)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstDayOfThousandNeverMatchingLines)->Unit(benchmark::kMillisecond);

@@ -23,7 +23,8 @@ struct CalendarFileProblem
         tooLarge,
         // Its time zone `detail` changes too often to be worked out: nothing shown.
         badTimeZone,
-        // The repeats of its events `titles` took more work than one read allows.
+        // The repeats of its events `titles` took more work than one read allows, or were more than a
+        // day keeps of one rule.
         cutShort,
         // An event or the whole file carries more repeat rules than are read: nothing shown.
         tooManyRules,

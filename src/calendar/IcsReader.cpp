@@ -786,7 +786,7 @@ QList<QDateTime> walkedStarts(icalrecur_iterator* iterator, const icalrecurrence
         RecurrenceRules::latestTimeOfDay(rule, QTime(start.hour, start.minute, start.second));
     const qint64 period = periodDays(rule);
     QDate following = position;
-    while (starts.size() < RecurrenceRules::occurrencesPerWindow && following <= lastDay) {
+    while (starts.size() <= RecurrenceRules::occurrencesPerWindow && following <= lastDay) {
         if (!steps.take())
             break;
         icaltimetype next = icalrecur_iterator_next(iterator);
@@ -901,14 +901,12 @@ QList<QDateTime> nearestStarts(const icalrecurrencetype& rule, icaltimetype star
     QList<QDateTime> starts;
     QDateTime spanEnd = to;
     for (qint64 back = 2; spanEnd > from && steps.walk() == RecurrenceRules::Walk::complete &&
-                          starts.size() < RecurrenceRules::occurrencesPerWindow;
+                          starts.size() <= RecurrenceRules::occurrencesPerWindow;
          back *= 2) {
         const QDateTime spanStart = std::max(from, to.addDays(-back));
         starts += iteratedStarts(rule, start, spanStart, spanEnd, floatingZone, steps, true);
         spanEnd = spanStart;
     }
-    if (starts.size() > RecurrenceRules::occurrencesPerWindow)
-        starts.resize(RecurrenceRules::occurrencesPerWindow);
     return starts;
 }
 
@@ -918,6 +916,16 @@ struct RuleStarts
     RecurrenceRules::Walk walk = RecurrenceRules::Walk::complete;
     // Cut short by the rule's own bounds: it would be on any day.
     bool exhausted = false;
+
+    // Keeps the first occurrencesPerWindow starts found: a rule that gave more is capped.
+    RuleStarts& capped()
+    {
+        if (starts.size() > RecurrenceRules::occurrencesPerWindow) {
+            starts.resize(RecurrenceRules::occurrencesPerWindow);
+            walk = std::max(walk, RecurrenceRules::Walk::capped);
+        }
+        return *this;
+    }
 };
 
 // Days a rule's check looks at for one step of a read: some as costly as one
@@ -965,7 +973,7 @@ RuleStarts ruleStarts(const QByteArray& text, icaltimetype start, const QDateTim
         // Cut short with the most any read gives it: it would be on any day.
         found.exhausted = found.walk == RecurrenceRules::Walk::cutShort &&
                           given >= std::min(ownLimit, IcsReader::readStepLimit);
-        return found;
+        return found.capped();
     }
 
     // Rules of other calendars are walked by libical's iterator.
@@ -976,7 +984,7 @@ RuleStarts ruleStarts(const QByteArray& text, icaltimetype start, const QDateTim
         read.left -= given - shareLeft;
         found.walk = steps.walk();
         found.exhausted = steps.exhausted();
-        return found;
+        return found.capped();
     };
     if (rule.count == 0) {
         found.starts = nearestStarts(rule, start, from, to, floatingZone, steps);
@@ -1278,13 +1286,16 @@ QList<CalendarEventDraft> ParsedCalendar::eventsBetween(const Calendar& calendar
             return occurrence.addSecs(
                 std::max<qint64>(0, durationLength(wall, occurrence, *event.duration, floatingZone)));
         };
-        // Occurrences that began before the window and still run count too.
-        const QDateTime earliest = from.addSecs(-std::max<qint64>(0, length + (nominalDays ? 86400 : 0)));
+        // Occurrences that began before the window and still run count too; one that ends as the window
+        // begins does not.
+        const QDateTime earliest = from.addSecs(1 - std::max<qint64>(0, length + (nominalDays ? 86400 : 0)));
         const QList<QDateTime> starts =
             occurrenceStarts(event, *start, earliest, to, floatingZone, begun, stop, read, walk);
         if (walk == RecurrenceRules::Walk::stopped)
             return {};
-        if (walk == RecurrenceRules::Walk::cutShort && notes && !cutShort.contains(event.facts.title)) {
+        // A rule cut short, or one of more occurrences than a window keeps, is named.
+        const bool partly = walk == RecurrenceRules::Walk::cutShort || walk == RecurrenceRules::Walk::capped;
+        if (partly && notes && !cutShort.contains(event.facts.title)) {
             cutShort.insert(event.facts.title);
             if (notes->cutShort.size() < cutShortNamed)
                 notes->cutShort.append(event.facts.title);

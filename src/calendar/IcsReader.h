@@ -31,9 +31,10 @@ class ZoneDefinitions;
 // them, and walks the rules of other calendars with its iterator, each of
 // its calls charged with the periods it looked at. The work of one read follows the
 // window: a repeating event's rule takes at most `ruleStepLimit` steps per
-// read (a sub-daily one RecurrenceRules::stepLimit), a step being one period
-// of the rule looked at and one more for each of its occurrences built, or
-// each occurrence a sub-daily rule builds, one at least a step (an event
+// read (a sub-daily one RecurrenceRules::stepLimit), a step being each day
+// and BYSETPOS place of a period of the rule looked at (one at least) and one
+// more for each of its occurrences built, or each time a sub-daily rule's
+// step builds before BYSETPOS picks, one at least (an event
 // whose rule needs more is named in the read's notes and shows what was
 // found; a rule cut short with the most steps any read gives it is
 // remembered and not walked again for that day or a later one), all rules of
@@ -49,6 +50,8 @@ class ZoneDefinitions;
 // whole day at a time; past the limit the event shows nothing that day and
 // is named), and the calendar's own time zones are worked out for the
 // window's years only. Before an event begins its rules are not looked at.
+// A rule shows at most RecurrenceRules::occurrencesPerWindow occurrences in a
+// window; one that has more there is named as cut short too.
 // A calendar whose events carry more rules than `rulesPerEventLimit` in one
 // event or `rulesPerFileLimit` with its zones' rules is not read.
 namespace IcsReader {
@@ -73,7 +76,9 @@ struct ReadNotes
     QString refusedZone;
     // The calendar carries more repeat rules than it is read with: it shows nothing.
     bool tooManyRules = false;
-    // The titles of events whose repeats were cut short by the step limit.
+    // The titles of events whose repeats were cut short by the step limit, or
+    // that repeat more often in the window than one rule's occurrences are kept
+    // (RecurrenceRules::occurrencesPerWindow).
     QStringList cutShort;
     // How many more events were cut short than are named.
     qsizetype moreCutShort = 0;

@@ -191,6 +191,7 @@ public:
         m_impossible = (m_hours.isEmpty() && rule.by_hour[0] != ICAL_RECURRENCE_ARRAY_MAX) ||
                        (m_minutes.isEmpty() && rule.by_minute[0] != ICAL_RECURRENCE_ARRAY_MAX) ||
                        (m_seconds.isEmpty() && rule.by_second[0] != ICAL_RECURRENCE_ARRAY_MAX);
+        m_givenPerStep = m_positions.isEmpty() ? builtPerStep() : pickedPlaces(builtPerStep()).size();
     }
 
     bool impossible() const { return m_impossible; }
@@ -235,46 +236,129 @@ public:
 
     bool dayMatches(QDate day) const { return m_days.matches(day); }
 
-    // How many occurrences the step at `time` gives on a day the rule's day parts allow, without building
-    // them.
-    qint64 countAt(QTime time) const
+    // How many times a step whose time the rule allows builds before BYSETPOS picks: every step the
+    // same, the minutes and seconds it expands to.
+    qint64 builtPerStep() const
     {
-        if (!allows(m_hours, time.hour()))
-            return 0;
-        qint64 size = 1;
         switch (m_frequency) {
         case ICAL_SECONDLY_RECURRENCE:
-            size = allows(m_minutes, time.minute()) && allows(m_seconds, time.second()) ? 1 : 0;
-            break;
+            return 1;
         case ICAL_MINUTELY_RECURRENCE:
-            size = allows(m_minutes, time.minute()) ? std::max<qint64>(1, m_seconds.size()) : 0;
-            break;
+            return std::max<qint64>(1, m_seconds.size());
         default:
-            size = std::max<qint64>(1, m_minutes.size()) * std::max<qint64>(1, m_seconds.size());
-            break;
+            return std::max<qint64>(1, m_minutes.size()) * std::max<qint64>(1, m_seconds.size());
         }
-        if (m_positions.isEmpty() || size == 0)
-            return size;
-        QList<qint64> picked;
-        for (int position : m_positions) {
-            const qint64 index = position > 0 ? position - 1 : size + position;
-            if (index >= 0 && index < size && !picked.contains(index))
-                picked.append(index);
-        }
-        return picked.size();
     }
 
+    // Whether some steps give nothing for their day or time: the rule lists days, hours, or the minutes
+    // of a minutely or secondly rule or the seconds of a secondly one.
+    bool passesOverSteps() const
+    {
+        return !m_days.empty() || !m_hours.isEmpty() ||
+               (m_frequency != ICAL_HOURLY_RECURRENCE && !m_minutes.isEmpty()) ||
+               (m_frequency == ICAL_SECONDLY_RECURRENCE && !m_seconds.isEmpty());
+    }
+
+    // The earliest time from `at` on, before `until`, at which a step gives anything: on a day the rule's
+    // day parts allow (`days` finds it), at an hour it lists, and for a minutely or secondly rule a minute,
+    // for a secondly one a second; none when no such time comes before `until`.
+    std::optional<QDateTime> firstAllowedFrom(QDateTime at, const QDateTime& until,
+                                              const RecurrenceRules::DayFilter& days) const
+    {
+        while (at < until) {
+            const QDate day = at.date();
+            if (!m_days.matches(day)) {
+                const std::optional<QDate> next = days.firstWithin(day.addDays(1), until.date());
+                if (!next)
+                    return std::nullopt;
+                at = QDateTime(*next, QTime(0, 0), QTimeZone::utc());
+                continue;
+            }
+            if (const std::optional<QTime> time = firstAllowedTimeFrom(at.time())) {
+                const QDateTime allowed(day, *time, QTimeZone::utc());
+                return allowed < until ? std::optional(allowed) : std::nullopt;
+            }
+            at = QDateTime(day.addDays(1), QTime(0, 0), QTimeZone::utc());
+        }
+        return std::nullopt;
+    }
+
+    // How many occurrences the step at `time` gives on a day the rule's day parts allow, without building
+    // them.
+    qint64 countAt(QTime time) const { return allowsTime(time) ? m_givenPerStep : 0; }
+
 private:
+    // The first value of a sorted list after `value`.
+    static std::optional<int> listedAfter(const QList<int>& listed, int value)
+    {
+        const auto next = std::upper_bound(listed.cbegin(), listed.cend(), value);
+        return next == listed.cend() ? std::nullopt : std::optional(*next);
+    }
+
+    // The earliest time of the day from `from` on that allowsTime(); none when the day holds no more.
+    std::optional<QTime> firstAllowedTimeFrom(QTime from) const
+    {
+        int hour = from.hour();
+        int minute = from.minute();
+        int second = from.second();
+        const bool minutesFilter = m_frequency != ICAL_HOURLY_RECURRENCE;
+        const bool secondsFilter = m_frequency == ICAL_SECONDLY_RECURRENCE;
+        // Each turn moves on to a later time of the day.
+        while (hour < 24) {
+            if (!allows(m_hours, hour)) {
+                const std::optional<int> next = listedAfter(m_hours, hour);
+                if (!next)
+                    return std::nullopt;
+                hour = *next;
+                minute = 0;
+                second = 0;
+            } else if (minutesFilter && !allows(m_minutes, minute)) {
+                const std::optional<int> next = listedAfter(m_minutes, minute);
+                hour += next ? 0 : 1;
+                minute = next.value_or(0);
+                second = 0;
+            } else if (secondsFilter && !allows(m_seconds, second)) {
+                const std::optional<int> next = listedAfter(m_seconds, second);
+                second = next.value_or(0);
+                if (!next && ++minute == 60) {
+                    minute = 0;
+                    ++hour;
+                }
+            } else {
+                return QTime(hour, minute, second);
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Whether a step at `time` gives anything before BYSETPOS: its hour, and the minute of a minutely or
+    // secondly rule and the second of a secondly one, are among those the rule lists.
+    bool allowsTime(QTime time) const
+    {
+        return allows(m_hours, time.hour()) &&
+               (m_frequency == ICAL_HOURLY_RECURRENCE || allows(m_minutes, time.minute())) &&
+               (m_frequency != ICAL_SECONDLY_RECURRENCE || allows(m_seconds, time.second()));
+    }
+
+    // The places in a set of `size` that BYSETPOS picks, in order.
+    QList<qsizetype> pickedPlaces(qsizetype size) const
+    {
+        QList<qsizetype> places;
+        for (int position : m_positions) {
+            const qsizetype index = position > 0 ? position - 1 : size + position;
+            if (index >= 0 && index < size)
+                places.append(index);
+        }
+        std::sort(places.begin(), places.end());
+        places.erase(std::unique(places.begin(), places.end()), places.end());
+        return places;
+    }
+
     QList<QDateTime> chosen(const QList<QDateTime>& set) const
     {
         QList<QDateTime> picked;
-        const qsizetype size = set.size();
-        for (int position : m_positions) {
-            const qsizetype index = position > 0 ? position - 1 : size + position;
-            if (index >= 0 && index < size && !picked.contains(set[index]))
-                picked.append(set[index]);
-        }
-        std::sort(picked.begin(), picked.end());
+        for (qsizetype place : pickedPlaces(set.size()))
+            picked.append(set[place]);
         return picked;
     }
 
@@ -286,6 +370,8 @@ private:
     QList<int> m_seconds;
     QList<int> m_positions;
     bool m_impossible = false;
+    // What a step whose time the rule allows gives, BYSETPOS applied.
+    qint64 m_givenPerStep = 0;
 };
 
 qint64 stepSeconds(const icalrecurrencetype& rule)
@@ -664,14 +750,18 @@ public:
         m_positioned = !positions.isEmpty();
         for (int position : positions) {
             const qsizetype place = position > 0 ? position - 1 : whole + position;
-            if (place >= 0 && place < whole && !m_places.contains(place))
+            if (place >= 0 && place < whole)
                 m_places.append(place);
         }
         std::sort(m_places.begin(), m_places.end());
+        m_places.erase(std::unique(m_places.begin(), m_places.end()), m_places.end());
         m_size = m_positioned ? m_places.size() : whole;
     }
 
     qsizetype size() const { return m_size; }
+
+    // What was built to find the occurrences: the period's days and the places BYSETPOS picks.
+    qsizetype built() const { return m_days.size() + m_places.size(); }
 
     // The occurrence at `index` (0 the first of the period).
     QDateTime at(qsizetype index) const
@@ -873,28 +963,33 @@ qint64 countInDay(const StepSet& steps, qint64 step, qint64 phase, qint64 from, 
 }
 
 // The occurrences of a counted sub-daily rule whose steps repeat each day, counted from the first (the
-// start, whether or not the rule gives it) up to the step `index`, that step not included: the start's
-// own step and day, the whole days between, each the same, and the day of that step up to it. None when
-// the step lies on the start's day, where it is walked.
-std::optional<qint64> countedBeforeStep(const StepSet& steps, const icalrecurrencetype& rule,
-                                        const QDateTime& first, qint64 index)
+// start, whether or not the rule gives it) up to `base`, a step of its grid after the start, that step not
+// included: the start's own step and the rest of its day, the whole days between, each the same, and the
+// day of that step up to it.
+qint64 countedBeforeStep(const StepSet& steps, const icalrecurrencetype& rule, const QDateTime& first,
+                         const QDateTime& base)
 {
+    if (base <= first)
+        return 1;
     const qint64 step = std::max<qint64>(1, stepSeconds(rule));
-    const QDateTime base = first.addSecs(index * step);
-    if (!base.isValid() || base.date() <= first.date())
-        return std::nullopt;
     const qint64 firstSecond = first.time().msecsSinceStartOfDay() / 1000;
+    const qint64 baseSecond = base.time().msecsSinceStartOfDay() / 1000;
     const qint64 phase = firstSecond % step;
     const QList<QDateTime> own = steps.of(first);
     qint64 count =
         1 + std::count_if(own.cbegin(), own.cend(), [&first](const QDateTime& at) { return at > first; });
+    if (base.date() == first.date()) {
+        if (steps.dayMatches(first.date()))
+            count += countInDay(steps, step, phase, firstSecond + step, baseSecond);
+        return count;
+    }
     if (steps.dayMatches(first.date()))
         count += countInDay(steps, step, phase, firstSecond + step, secondsPerDay);
     const RecurrenceRules::DayFilter filter(rule);
     const qint64 perDay = countInDay(steps, step, phase, 0, secondsPerDay);
     count += perDay * filter.daysWithin(first.date().addDays(1), base.date().addDays(-1));
     if (steps.dayMatches(base.date()))
-        count += countInDay(steps, step, phase, 0, base.time().msecsSinceStartOfDay() / 1000);
+        count += countInDay(steps, step, phase, 0, baseSecond);
     return count;
 }
 
@@ -982,25 +1077,31 @@ Walk visitPeriodWalls(const icalrecurrencetype& given, const QDateTime& first, c
         return found ? std::optional(onGrid(periods.periodOf(*found), false)) : std::nullopt;
     };
     qint64 walked = 0;
+    qint64 asked = 0;
     const qint64 limit = allowance;
-    const auto step = [&]() -> std::optional<Walk> {
-        if (walked >= limit)
+    // A step that would take more than is left is not taken: what the walk leaves is the other rules'.
+    const auto step = [&](qint64 cost) -> std::optional<Walk> {
+        if (walked + cost > limit)
             return Walk::cutShort;
-        if (stop && walked % 256 == 255 && stop())
+        if (stop && ++asked % 256 == 0 && stop())
             return Walk::stopped;
-        ++walked;
-        --allowance;
+        walked += cost;
+        allowance -= cost;
         return std::nullopt;
     };
+    // A period costs what it builds, one at least.
+    const auto periodStep = [&](const PeriodSet& set) { return step(std::max<qint64>(1, set.built())); };
     int kept = 0;
     if (counted) {
         // The start is the first occurrence, whether or not the rule gives it.
         qint64 occurrences = 1;
         const QDateTime afterFirst = first.addSecs(1);
         for (std::optional<qint64> period = firstPeriod; period && *period <= lastPeriod;) {
-            if (const std::optional<Walk> ended = step())
-                return *ended;
+            if (walked >= limit)
+                return Walk::cutShort;
             const PeriodSet set = periods.occurrences(*period);
+            if (const std::optional<Walk> ended = periodStep(set))
+                return *ended;
             // Those before the window are counted, not built.
             const qsizetype untilFirst = set.countBefore(afterFirst);
             const qsizetype windowFirst = std::max(untilFirst, set.countBefore(from));
@@ -1008,13 +1109,13 @@ Walk visitPeriodWalls(const icalrecurrencetype& given, const QDateTime& first, c
             if (occurrences > rule.count)
                 return Walk::complete;
             for (qsizetype index = windowFirst; index < set.size(); ++index) {
-                if (const std::optional<Walk> ended = step())
+                if (const std::optional<Walk> ended = step(1))
                     return *ended;
                 const QDateTime at = set.at(index);
                 if (++occurrences > rule.count || at >= to)
                     return Walk::complete;
-                if (keep(at) && ++kept >= occurrencesPerWindow)
-                    return Walk::complete;
+                if (keep(at) && ++kept > occurrencesPerWindow)
+                    return Walk::capped;
             }
             period = set.size() == 0 ? nextHolding(*period) : std::optional(*period + interval);
         }
@@ -1026,15 +1127,17 @@ Walk visitPeriodWalls(const icalrecurrencetype& given, const QDateTime& first, c
     const qint64 earliest = std::max(firstPeriod, periods.periodOf(earliestDay));
     const QDateTime windowStart = std::max(from, first);
     for (std::optional<qint64> period = onGrid(lastPeriod, false); period && *period >= earliest;) {
-        if (const std::optional<Walk> ended = step())
-            return *ended;
+        if (walked >= limit)
+            return Walk::cutShort;
         const PeriodSet set = periods.occurrences(*period);
+        if (const std::optional<Walk> ended = periodStep(set))
+            return *ended;
         const qsizetype lowest = set.countBefore(windowStart);
         for (qsizetype index = set.countBefore(to) - 1; index >= lowest; --index) {
-            if (const std::optional<Walk> ended = step())
+            if (const std::optional<Walk> ended = step(1))
                 return *ended;
-            if (keep(set.at(index)) && ++kept >= occurrencesPerWindow)
-                return Walk::complete;
+            if (keep(set.at(index)) && ++kept > occurrencesPerWindow)
+                return Walk::capped;
         }
         period = set.size() == 0 ? previousHolding(*period, earliestDay) : std::optional(*period - interval);
     }
@@ -1307,19 +1410,23 @@ Walk visitSubDailyWalls(const icalrecurrencetype& rule, const QDateTime& first, 
         index = first.secsTo(from) / step;
         occurrences = std::max<qint64>(1, index);
     } else if (from > first && dayRepeatsItsSteps(step)) {
-        const std::optional<qint64> before = countedBeforeStep(steps, rule, first, first.secsTo(from) / step);
-        if (!before || *before > rule.count)
-            return Walk::complete;
         index = first.secsTo(from) / step;
-        occurrences = *before;
+        const QDateTime base = first.addSecs(index * step);
+        if (!base.isValid())
+            return Walk::complete;
+        occurrences = countedBeforeStep(steps, rule, first, base);
+        if (occurrences > rule.count)
+            return Walk::complete;
     }
     qint64 walked = 0;
     const qint64 limit = std::min(stepLimit, allowance);
-    // Each step costs what it builds, one at least.
+    // Each step costs what it builds before BYSETPOS picks, one at least, and so does each jump over the
+    // steps at times the rule does not allow.
     const auto spend = [&](qint64 cost) {
         walked += cost;
         allowance -= cost;
     };
+    const DayFilter days(rule);
     for (qint64 asked = 0;; ++index, ++asked) {
         if (walked >= limit)
             return Walk::cutShort;
@@ -1328,15 +1435,27 @@ Walk visitSubDailyWalls(const icalrecurrencetype& rule, const QDateTime& first, 
         const QDateTime base = first.addSecs(index * step);
         if (!base.isValid() || base >= to)
             return Walk::complete;
+        const std::optional<QDateTime> allowed =
+            steps.passesOverSteps() ? steps.firstAllowedFrom(base, to, days) : std::optional(base);
+        if (!allowed)
+            return Walk::complete;
+        if (*allowed > base) {
+            // The first step at or after it, less the one the loop adds.
+            index += (base.secsTo(*allowed) + step - 1) / step - 1;
+            spend(1);
+            continue;
+        }
+        if (walked + steps.builtPerStep() > limit)
+            return Walk::cutShort;
         const QList<QDateTime> set = steps.of(base);
-        spend(std::max<qint64>(1, set.size()));
+        spend(steps.builtPerStep());
         for (const QDateTime& at : set) {
             if (at <= first)
                 continue;
             if (counted && ++occurrences > rule.count)
                 return Walk::complete;
-            if (at >= from && at < to && keep(at) && ++kept >= occurrencesPerWindow)
-                return Walk::complete;
+            if (at >= from && at < to && keep(at) && ++kept > occurrencesPerWindow)
+                return Walk::capped;
         }
     }
 }

@@ -91,17 +91,20 @@ bool isGregorian(const icalrecurrencetype& rule);
 inline constexpr qint64 stepLimit = 400'000;
 inline constexpr int occurrencesPerWindow = 1440;
 
-// How a walk over a rule ended.
-enum class Walk { complete, cutShort, stopped };
+// How a walk over a rule ended, the worse the later: `capped` when the window
+// holds more occurrences than a window keeps.
+enum class Walk { complete, capped, cutShort, stopped };
 
 // Hands `keep` the occurrences of a secondly, minutely or hourly rule whose
 // wall-clock time (the event's local time, as a zone-less date and time in
 // UTC) lies in [from, to), in order, until it has kept `occurrencesPerWindow`
-// of them (it answers whether it kept one): the grid
+// of them and one more, which ends the walk capped (it answers whether it kept one): the grid
 // of its interval from `first`, the finer parts expanded and the others
 // filtered, BYSETPOS applied to each step's set. A rule with COUNT is counted
 // from `first`, the first occurrence whether or not the rule gives it, unless the count cannot run out before
-// the window or each step gives one occurrence; no walk takes more than `stepLimit` steps, nor more than
+// the window or each step gives one occurrence. A step costs the times it builds before BYSETPOS picks,
+// one at least; the steps at times the rule's parts do not allow are passed over, each stretch of them a
+// step. No walk takes more than `stepLimit` steps, nor more than
 // `allowance` (which it lowers by the steps it took), and a walk cut short there says so. `stop` is asked now
 // and then. UNTIL is left to `keep`; a rule that can never match is left to the caller (see canMatch).
 Walk visitSubDailyWalls(const icalrecurrencetype& rule, const QDateTime& first, const QDateTime& from,
@@ -122,8 +125,9 @@ bool walksPeriods(const icalrecurrencetype& rule);
 // that whole set. Without a COUNT that binds the periods are looked at from
 // the window's end back, nearest first; with one they are counted from the
 // start, the start being the first (a count whose last day is known without
-// counting ends the walk there). A period is a step, as is each jump over
-// periods that hold no day the day parts allow.
+// counting ends the walk there). A period costs a step for each of its days
+// and BYSETPOS places (one at least), an occurrence built one more, and each
+// jump over periods that hold no day the day parts allow one.
 Walk visitPeriodWalls(const icalrecurrencetype& rule, const QDateTime& first, const QDateTime& from,
                       const QDateTime& to, const std::function<bool(const QDateTime&)>& keep,
                       const std::function<bool()>& stop, qint64& allowance);

@@ -773,9 +773,9 @@ private slots:
         QTRY_COMPARE(view->session().destination(u"call-ny"_s), CalendarDestination::newTask(acme.id));
     }
 
-    // Twenty once-a-second rules give 28,800 occurrences on the day: the
-    // sheet lists the first hundred in one painted list and says how many
-    // more there are.
+    // Twenty once-a-second rules give 1,728,000 occurrences on the day, each
+    // rule 1440 of them: the sheet lists the first hundred in one painted list,
+    // says how many more there are, and names the rules on one line.
     void aCrowdedDayListsWhatItCanHold()
     {
         const TestClock clock(evening());
@@ -796,13 +796,18 @@ private slots:
         const CalendarImporter& importer = view->session().importer();
         QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), IcsFixture::readingWaitMs);
         QCOMPARE(importer.events().size(), CalendarImporter::shownEventLimit);
-        // A rule keeps 1440 occurrences from two minutes before the day; the
-        // first ends as the day begins.
-        QCOMPARE(importer.moreEvents(), 20 * 1439 + 5 - CalendarImporter::shownEventLimit);
+        // A rule keeps the first 1440 of its occurrences that run on the day,
+        // from two minutes before it.
+        QCOMPARE(importer.moreEvents(), 20 * 1440 + 5 - CalendarImporter::shownEventLimit);
         QCOMPARE(calendarImportList(*view)->model()->rowCount(), int(CalendarImporter::shownEventLimit));
         QVERIFY(shownTexts(*view).contains(QString::number(importer.moreEvents()) +
                                            u" more events on this day are not listed"_s));
-        QVERIFY(shownTexts(*view).contains(QString::number(20 * 1439 + 5) + u" EVENTS"_s));
+        QVERIFY(shownTexts(*view).contains(QString::number(20 * 1440 + 5) + u" EVENTS"_s));
+        const QStringList named = shownTexts(*view).filter(u"could not be worked out"_s);
+        QCOMPARE(named.size(), 1);
+        QVERIFY2(named.first().startsWith(u"Some repeats of “Tick 0”, “Tick 1”"_s) &&
+                     named.first().contains(u" and 10 more in "_s),
+                 qPrintable(named.first()));
         // One list, not a widget per event.
         QVERIFY(view->findChildren<QPushButton*>().size() < 20);
     }

@@ -119,6 +119,41 @@ QByteArray costlyEvents(int count)
     return events;
 }
 
+// The occurrences of a day as "dd HH:mm" in Amsterdam (":ss" added when not on the minute), the
+// day of the month naming the day each began.
+QString occurrencesShown(const QList<CalendarEventDraft>& events, bool withTitles = false)
+{
+    QStringList shown;
+    for (const CalendarEventDraft& event : events) {
+        const QDateTime start = event.start.toTimeZone(amsterdam);
+        QString text = start.toString(start.time().second() ? u"dd HH:mm:ss"_s : u"dd HH:mm"_s);
+        if (withTitles)
+            text += u' ' + event.title;
+        shown.append(text);
+    }
+    return shown.join(u", "_s);
+}
+
+// "0,1,...": the `count` values from 0 on, as a rule lists them.
+QByteArray valuesFromZero(int count)
+{
+    QByteArray values = "0";
+    for (int value = 1; value < count; ++value)
+        values += "," + QByteArray::number(value);
+    return values;
+}
+
+// Each problem as its kind's number, then the titles it names and how many more.
+QStringList problemsShown(const QList<CalendarFileProblem>& problems)
+{
+    QStringList shown;
+    for (const CalendarFileProblem& problem : problems)
+        shown.append(u"%1: %2 (+%3)"_s.arg(int(problem.kind))
+                         .arg(problem.titles.join(u", "_s))
+                         .arg(problem.moreTitles));
+    return shown;
+}
+
 // The reading program the build made.
 QString calendarSourceReadingProgram()
 {
@@ -373,9 +408,13 @@ private slots:
             << counted("19000101T000000", "FREQ=HOURLY;BYMINUTE=0,30;COUNT=" +
                                               QByteArray::number(48 * QDate(1900, 1, 1).daysTo(monday) + 24))
             << monday << 24 << false;
-        // Its steps fall on other times each day: walked from its start, too far for a read.
+        // Their steps fall on other times each day: walked from the start over the hours they allow only,
+        // a minute's nine o'clocks within a read, a second's too far for one.
         QTest::newRow("every seven minutes at nine since 2000, counted")
-            << counted("20000101T000000", "FREQ=MINUTELY;INTERVAL=7;BYHOUR=9;COUNT=1000000") << monday << 0
+            << counted("20000101T000000", "FREQ=MINUTELY;INTERVAL=7;BYHOUR=9;COUNT=1000000") << monday << 9
+            << false;
+        QTest::newRow("every seven seconds at nine since 2000, counted")
+            << counted("20000101T000000", "FREQ=SECONDLY;INTERVAL=7;BYHOUR=9;COUNT=100000000") << monday << 0
             << true;
     }
 
@@ -1473,6 +1512,8 @@ private slots:
         QTest::addColumn<QDate>("day");
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<qsizetype>("more");
+        // The events named for the times a window does not keep.
+        QTest::addColumn<QStringList>("named");
         QByteArray everySecond = "0";
         for (int second = 1; second < 60; ++second)
             everySecond += "," + QByteArray::number(second);
@@ -1492,9 +1533,9 @@ private slots:
                                 "RRULE:FREQ=MINUTELY;BYSECOND=" +
                                     everySecond + ";COUNT=10000000\r\n") +
                    daily
-            << QDate(2026, 12, 14) << QStringList{u"Daily"_s} << qsizetype(0);
+            << QDate(2026, 12, 14) << QStringList{u"Daily"_s} << qsizetype(0) << QStringList();
         // A year of 31 million times: a window keeps the last 1440 of the day (from 23:36), the sheet lists
-        // the first hundred of the day's events.
+        // the first hundred of the day's events and names the rule.
         QTest::newRow("every second of every day of the year")
             << event("Year", "DTSTART:20240101T000000\r\nDURATION:PT1M\r\nRRULE:FREQ=YEARLY;"
                              "BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12;BYDAY=MO,TU,WE,TH,FR,SA,SU;BYHOUR=" +
@@ -1502,18 +1543,29 @@ private slots:
                                  "\r\n") +
                    daily
             << QDate(2026, 12, 14) << QStringList{u"Daily"_s} + QStringList(99, u"Year"_s)
-            << qsizetype(1 + 1440 - 100);
+            << qsizetype(1 + 1440 - 100) << QStringList{u"Year"_s};
+        // The first 1440 of its times that run on the day: from a minute before it.
+        QTest::newRow("every second")
+            << event("Seconds", "DTSTART:20261201T000000\r\nDURATION:PT1M\r\nRRULE:FREQ=SECONDLY\r\n")
+            << QDate(2026, 12, 14) << QStringList(100, u"Seconds"_s) << qsizetype(1440 - 100)
+            << QStringList{u"Seconds"_s};
+        // All its 1440 times of the day: the one that ends as the day begins takes no place.
+        QTest::newRow("every minute, a minute long")
+            << event("Minutes", "DTSTART:20261201T000000\r\nDURATION:PT1M\r\nRRULE:FREQ=MINUTELY\r\n")
+            << QDate(2026, 12, 14) << QStringList(100, u"Minutes"_s) << qsizetype(1440 - 100)
+            << QStringList();
         // Twice a day for 500 days from 1 January 2024, to mid-May 2025.
         QTest::newRow("counted twice an hour at nine, then a daily event")
             << event("Counted", "DTSTART:20240101T090000\r\nDURATION:PT15M\r\n"
                                 "RRULE:FREQ=MINUTELY;BYHOUR=9;BYMINUTE=0,30;COUNT=1000\r\n") +
                    daily
-            << QDate(2025, 3, 3) << QStringList{u"Counted"_s, u"Counted"_s, u"Daily"_s} << qsizetype(0);
+            << QDate(2025, 3, 3) << QStringList{u"Counted"_s, u"Counted"_s, u"Daily"_s} << qsizetype(0)
+            << QStringList();
         QTest::newRow("counted twice an hour at nine, after its count")
             << event("Counted", "DTSTART:20240101T090000\r\nDURATION:PT15M\r\n"
                                 "RRULE:FREQ=MINUTELY;BYHOUR=9;BYMINUTE=0,30;COUNT=1000\r\n") +
                    daily
-            << QDate(2025, 5, 20) << QStringList{u"Daily"_s} << qsizetype(0);
+            << QDate(2025, 5, 20) << QStringList{u"Daily"_s} << qsizetype(0) << QStringList();
     }
 
     void rulesOfManyTimesThroughTheReadingProcess()
@@ -1522,6 +1574,7 @@ private slots:
         QFETCH(QDate, day);
         QFETCH(QStringList, titles);
         QFETCH(qsizetype, more);
+        QFETCH(QStringList, named);
         qputenv("VORNELO_READ_CALENDAR_MEGABYTES", "512");
         const auto uncapped = qScopeGuard([] { qunsetenv("VORNELO_READ_CALENDAR_MEGABYTES"); });
         CalendarImporter::setReadingProgram(calendarSourceReadingProgram());
@@ -1535,16 +1588,252 @@ private slots:
             amsterdam);
         importer.load(day);
         QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), IcsFixture::readingWaitMs);
-        QStringList problems;
-        for (const CalendarFileProblem& problem : importer.problems())
-            problems.append(QString::number(int(problem.kind)) + u' ' + problem.titles.join(u", "_s));
-        QCOMPARE(problems, QStringList());
+        QCOMPARE(problemsShown(importer.problems()),
+                 named.isEmpty() ? QStringList()
+                                 : QStringList{u"%1: %2 (+0)"_s.arg(int(CalendarFileProblem::Kind::cutShort))
+                                                   .arg(named.join(u", "_s))});
         QStringList shown;
         for (const CalendarEventDraft& event : importer.events())
             shown.append(event.title);
         std::sort(shown.begin(), shown.end());
         QCOMPARE(shown, titles);
         QCOMPARE(importer.moreEvents(), more);
+    }
+
+    // A rule counted twice a day at nine for ten days, beside a lone meeting, read as the sheet reads it:
+    // one day at a time in one reading process, whichever day comes first. Each day of its count shows
+    // its two times (with a length of a day and more, also those of the day before that still run), and
+    // no day after it.
+    void aCountedRuleShowsOnEachOfItsDays_data()
+    {
+        QTest::addColumn<QByteArray>("duration");
+        QTest::addColumn<QStringList>("days");
+        const QStringList quarterOfAnHour{u"16: 16 09:00 Standup, 16 09:30 Standup"_s,
+                                          u"17: 17 09:00 Standup, 17 09:30 Standup, 17 14:00 Lone meeting"_s,
+                                          u"18: 18 09:00 Standup, 18 09:30 Standup"_s,
+                                          u"25: 25 09:00 Standup, 25 09:30 Standup"_s, u"26: "_s};
+        QTest::newRow("a quarter of an hour") << QByteArray("PT15M") << quarterOfAnHour;
+        QTest::newRow("a quarter of an hour, its second day first")
+            << QByteArray("PT15M") << QStringList{quarterOfAnHour[1], quarterOfAnHour[0], quarterOfAnHour[2]};
+        const QStringList dayAndSixHours{
+            u"16: 16 09:00 Standup, 16 09:30 Standup"_s,
+            u"17: 16 09:00 Standup, 16 09:30 Standup, 17 09:00 Standup, 17 09:30 Standup, 17 14:00 Lone meeting"_s,
+            u"18: 17 09:00 Standup, 17 09:30 Standup, 18 09:00 Standup, 18 09:30 Standup"_s,
+            u"19: 18 09:00 Standup, 18 09:30 Standup, 19 09:00 Standup, 19 09:30 Standup"_s,
+            u"26: 25 09:00 Standup, 25 09:30 Standup"_s};
+        QTest::newRow("a day and six hours") << QByteArray("P1DT6H") << dayAndSixHours;
+        QTest::newRow("a day and six hours, its fourth day first")
+            << QByteArray("P1DT6H") << QStringList{dayAndSixHours[3], dayAndSixHours[1], dayAndSixHours[2]};
+    }
+
+    void aCountedRuleShowsOnEachOfItsDays()
+    {
+        QFETCH(QByteArray, duration);
+        QFETCH(QStringList, days);
+        CalendarImporter::setReadingProgram(calendarSourceReadingProgram());
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(u"standup.ics"_s);
+        QVERIFY(
+            writeFile(path, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+                            "BEGIN:VEVENT\r\nUID:standup\r\nSUMMARY:Standup\r\nDTSTART:20261216T090000\r\n"
+                            "DURATION:" +
+                                duration +
+                                "\r\nRRULE:FREQ=MINUTELY;BYHOUR=9;BYMINUTE=0,30;COUNT=20\r\nEND:VEVENT\r\n"
+                                "BEGIN:VEVENT\r\nUID:lone\r\nSUMMARY:Lone meeting\r\n"
+                                "DTSTART:20261217T140000\r\nDURATION:PT1H\r\nEND:VEVENT\r\n"
+                                "END:VCALENDAR\r\n"));
+        CalendarImporter importer(
+            [path] {
+                return QList<CalendarFolders::CalendarFile>{{path, {}}};
+            },
+            amsterdam);
+        QStringList shown;
+        for (const QString& expected : std::as_const(days)) {
+            const QString dayOfMonth = expected.section(u':', 0, 0);
+            importer.load(QDate(2026, 12, dayOfMonth.toInt()));
+            QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), IcsFixture::readingWaitMs);
+            QVERIFY(importer.problems().isEmpty());
+            shown.append(dayOfMonth + u": "_s + occurrencesShown(importer.events(), true));
+        }
+        QCOMPARE(shown, days);
+    }
+
+    // Counted hourly, minutely and secondly rules over the days around their count, in the user's zone,
+    // in UTC and in another zone: a calendar kept and asked day after day, and one read afresh for each
+    // day, show each day's times, "dd HH:mm" in Amsterdam, from the day before the start on.
+    void countedRulesOfTheDayOverTheirDays_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QStringList>("days");
+        const auto rule = [](const char* start, const char* duration, const char* rule) {
+            return "DTSTART" + QByteArray(start) + "\r\nDURATION:" + duration + "\r\nRRULE:" + rule + "\r\n";
+        };
+        QTest::newRow("every six hours on the hour and half past, eleven times")
+            << rule(":20261216T030000", "PT15M", "FREQ=HOURLY;INTERVAL=6;BYMINUTE=0,30;COUNT=11")
+            << QStringList{
+                   u""_s, u"16 03:00, 16 03:30, 16 09:00, 16 09:30, 16 15:00, 16 15:30, 16 21:00, 16 21:30"_s,
+                   u"17 03:00, 17 03:30, 17 09:00"_s, u""_s};
+        QTest::newRow("twice a day with its seconds, five times")
+            << rule(":20261216T060000", "PT1M", "FREQ=MINUTELY;INTERVAL=720;BYSECOND=0,30;COUNT=5")
+            << QStringList{u""_s, u"16 06:00, 16 06:00:30, 16 18:00, 16 18:00:30"_s, u"17 06:00"_s, u""_s};
+        QTest::newRow("every half hour of two hours, by the second, six times")
+            << rule(":20261216T080000", "PT15M", "FREQ=SECONDLY;INTERVAL=1800;BYHOUR=8,20;COUNT=6")
+            << QStringList{u""_s, u"16 08:00, 16 08:30, 16 20:00, 16 20:30"_s, u"17 08:00, 17 08:30"_s,
+                           u""_s};
+        QTest::newRow("at nine and half past on three weekdays, five times")
+            << rule(":20261216T090000", "PT15M", "FREQ=MINUTELY;INTERVAL=30;BYHOUR=9;BYDAY=MO,WE,FR;COUNT=5")
+            << QStringList{u""_s, u"16 09:00, 16 09:30"_s, u""_s, u"18 09:00, 18 09:30"_s, u""_s,
+                           u""_s, u"21 09:00"_s,           u""_s};
+        // The start is the first of the count, though the rule does not give it.
+        QTest::newRow("from a start the rule does not give, five times")
+            << rule(":20261216T091500", "PT15M", "FREQ=HOURLY;BYHOUR=10,14;COUNT=5")
+            << QStringList{u""_s, u"16 09:15, 16 10:15, 16 14:15"_s, u"17 10:15, 17 14:15"_s, u""_s};
+        QTest::newRow("half past eleven at night for two hours, three times")
+            << rule(":20261216T233000", "PT2H", "FREQ=MINUTELY;BYHOUR=23;BYMINUTE=30;COUNT=3")
+            << QStringList{u""_s,         u"16 23:30"_s, u"16 23:30, 17 23:30"_s, u"17 23:30, 18 23:30"_s,
+                           u"18 23:30"_s, u""_s};
+        // 86,400 seconds are six more than a multiple of seven: the grid is at 06:51:07 every seventh day.
+        QTest::newRow("every seven seconds, at one second of the day, ten times")
+            << rule(":20261201T065107", "PT15M",
+                    "FREQ=SECONDLY;INTERVAL=7;BYHOUR=6;BYMINUTE=51;BYSECOND=7;COUNT=10")
+            << QStringList{u"15 06:51:07"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u"22 06:51:07"_s};
+        QTest::newRow("in UTC, four times")
+            << rule(":20261216T090000Z", "PT15M", "FREQ=MINUTELY;BYHOUR=9;BYMINUTE=0,30;COUNT=4")
+            << QStringList{u""_s, u"16 10:00, 16 10:30"_s, u"17 10:00, 17 10:30"_s, u""_s};
+        QTest::newRow("in New York, four times")
+            << rule(";TZID=America/New_York:20261216T090000", "PT15M", "FREQ=HOURLY;BYHOUR=9,10;COUNT=4")
+            << QStringList{u""_s, u"16 15:00, 16 16:00"_s, u"17 15:00, 17 16:00"_s, u""_s};
+    }
+
+    void countedRulesOfTheDayOverTheirDays()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(QStringList, days);
+        const QByteArray text = oneEvent(lines);
+        const std::shared_ptr<IcsReader::ParsedCalendar> kept = IcsReader::ParsedCalendar::parse(text);
+        QStringList dayAfterDay;
+        QStringList afresh;
+        for (QDate day(2026, 12, 15); dayAfterDay.size() < days.size(); day = day.addDays(1)) {
+            const QDateTime from = day.startOfDay(amsterdam);
+            const QDateTime to = day.addDays(1).startOfDay(amsterdam);
+            IcsReader::ReadNotes notes;
+            dayAfterDay.append(occurrencesShown(kept->eventsBetween({}, from, to, amsterdam, {}, &notes)));
+            QCOMPARE(notes.cutShort, QStringList());
+            afresh.append(occurrencesShown(IcsReader::eventsBetween(text, {}, from, to, amsterdam)));
+        }
+        QCOMPARE(dayAfterDay, days);
+        QCOMPARE(afresh, days);
+    }
+
+    // Rules whose steps build thousands of times to keep a few, counted from long ago, before four meetings
+    // and a daily standup, read as the sheet reads them, a day and the next: each such rule is cut short
+    // within its own steps and named, one line of them or twenty, and the other events show; the file's
+    // time limit is never what ends the read.
+    void rulesBuildingMuchToKeepLittle_data()
+    {
+        QTest::addColumn<QByteArray>("rule");
+        QTest::addColumn<int>("lines");
+        // The first second of every fifth hour, from 3,600 built a step.
+        const QByteArray firstSeconds = "DTSTART:19900101T000000\r\nDURATION:PT30M\r\n"
+                                        "RRULE:FREQ=HOURLY;INTERVAL=5;BYMINUTE=" +
+                                        valuesFromZero(60) + ";BYSECOND=" + valuesFromZero(60) +
+                                        ";BYSETPOS=1;COUNT=100000000\r\n";
+        // 385 of each day's 1,440 minutes.
+        QByteArray places = "1";
+        for (int place = 2; place <= 366; ++place)
+            places += "," + QByteArray::number(place);
+        for (int place = 1; place <= 19; ++place)
+            places += ",-" + QByteArray::number(place);
+        const QByteArray minutesByPlace = "DTSTART:19000101T000000\r\nDURATION:PT1M\r\n"
+                                          "RRULE:FREQ=DAILY;BYHOUR=" +
+                                          valuesFromZero(24) + ";BYMINUTE=" + valuesFromZero(60) +
+                                          ";BYSETPOS=" + places + ";COUNT=30000000\r\n";
+        QTest::newRow("first seconds of every fifth hour") << firstSeconds << 1;
+        QTest::newRow("first seconds of every fifth hour, twenty lines") << firstSeconds << 20;
+        QTest::newRow("minutes by their places") << minutesByPlace << 1;
+        QTest::newRow("minutes by their places, twenty lines") << minutesByPlace << 20;
+    }
+
+    void rulesBuildingMuchToKeepLittle()
+    {
+        QFETCH(QByteArray, rule);
+        QFETCH(int, lines);
+        QByteArray events;
+        QStringList costly;
+        for (int line = 1; line <= lines; ++line) {
+            costly.append(u"Costly %1"_s.arg(line));
+            events += "BEGIN:VEVENT\r\nUID:costly" + QByteArray::number(line) +
+                      "\r\nSUMMARY:" + costly.last().toUtf8() + "\r\n" + rule + "END:VEVENT\r\n";
+        }
+        for (int hour = 10; hour < 14; ++hour)
+            events += "BEGIN:VEVENT\r\nUID:ordinary" + QByteArray::number(hour) + "\r\nSUMMARY:Ordinary\r\n" +
+                      "DTSTART:20261217T" + QByteArray::number(hour) +
+                      "0000\r\nDURATION:PT30M\r\nEND:VEVENT\r\n";
+        events += "BEGIN:VEVENT\r\nUID:standup\r\nSUMMARY:Standup\r\nDTSTART:20261201T090000\r\n"
+                  "DURATION:PT15M\r\nRRULE:FREQ=DAILY\r\nEND:VEVENT\r\n";
+        CalendarImporter::setReadingProgram(calendarSourceReadingProgram());
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(u"costly.ics"_s);
+        QVERIFY(writeFile(path, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n"));
+        CalendarImporter importer(
+            [path] {
+                return QList<CalendarFolders::CalendarFile>{{path, {}}};
+            },
+            amsterdam);
+        const QStringList named{
+            u"%1: %2 (+%3)"_s.arg(int(CalendarFileProblem::Kind::cutShort))
+                .arg(costly.first(std::min<qsizetype>(costly.size(), IcsReader::cutShortNamed)).join(u", "_s))
+                .arg(std::max<qsizetype>(0, costly.size() - IcsReader::cutShortNamed))};
+        for (const QDate day : {QDate(2026, 12, 17), QDate(2026, 12, 18)}) {
+            importer.load(day);
+            QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), IcsFixture::readingWaitMs);
+            QCOMPARE(problemsShown(importer.problems()), named);
+            QStringList shown;
+            for (const CalendarEventDraft& event : importer.events())
+                shown.append(event.title);
+            QCOMPARE(shown, day.day() == 17 ? QStringList{u"Standup"_s} + QStringList(4, u"Ordinary"_s)
+                                            : QStringList{u"Standup"_s});
+        }
+    }
+
+    // Rules of every second that keep a few times of each hour, several in a file, read as the sheet reads
+    // them: each shows all its times of the day, and none is named as cut short.
+    void rulesOfEverySecondShareTheRead_data()
+    {
+        QTest::addColumn<QByteArray>("rule");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("perDay");
+        QTest::newRow("on the hour, four lines")
+            << QByteArray("FREQ=SECONDLY;BYMINUTE=0;BYSECOND=0") << 4 << 24;
+        QTest::newRow("each minute of nine o'clock, three lines")
+            << QByteArray("FREQ=SECONDLY;BYHOUR=9;BYSECOND=0") << 3 << 60;
+        QTest::newRow("twice an hour from Monday to Friday, four lines")
+            << QByteArray("FREQ=SECONDLY;BYDAY=MO,TU,WE,TH,FR;BYMINUTE=15,45;BYSECOND=30") << 4 << 48;
+    }
+
+    void rulesOfEverySecondShareTheRead()
+    {
+        QFETCH(QByteArray, rule);
+        QFETCH(int, lines);
+        QFETCH(int, perDay);
+        QByteArray events;
+        for (int line = 1; line <= lines; ++line)
+            events += "BEGIN:VEVENT\r\nUID:second" + QByteArray::number(line) + "\r\nSUMMARY:Seconds " +
+                      QByteArray::number(line) +
+                      "\r\nDTSTART:20261201T000000\r\nDURATION:PT5M\r\nRRULE:" + rule + "\r\nEND:VEVENT\r\n";
+        CalendarImporter::setReadingProgram(calendarSourceReadingProgram());
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(u"seconds.ics"_s);
+        QVERIFY(writeFile(path, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n"));
+        CalendarImporter importer(
+            [path] {
+                return QList<CalendarFolders::CalendarFile>{{path, {}}};
+            },
+            amsterdam);
+        importer.load(QDate(2026, 12, 17));
+        QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), IcsFixture::readingWaitMs);
+        QCOMPARE(problemsShown(importer.problems()), QStringList());
+        QCOMPARE(importer.events().size() + importer.moreEvents(), lines * perDay);
     }
 
     // The reading program beside a folder without the calendar module says
