@@ -193,9 +193,27 @@ function(vornelo_test_program program)
     # -O0 (a tenth faster here, a fifth under the sanitizers: less code reaches the back end
     # and the instrumentation) and far faster than the libraries' level.
     target_compile_options(${program} PRIVATE -Og)
+    vornelo_test_launcher(${program})
     if(NOT VORNELO_SERVER_PROGRAM AND TARGET vornelo-server)
         add_dependencies(${program} vornelo-server)
     endif()
+endfunction()
+
+# vornelo_test_keyring(<test>...)
+# The tests sign in through AuthStore or keep secrets in the keyring: each runs in a private D-Bus
+# session with a keyring of its own (tests/support/run-test), so they run side by side and never
+# meet another test's session, remembered accounts or keys.
+function(vornelo_test_keyring)
+    set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT "VORNELO_TEST_KEYRING=own")
+endfunction()
+
+# vornelo_test_launcher(<target>)
+# CTest starts the target's tests through tests/support/run-test, which gives a test that asks for
+# it a keyring of its own. CMake 3.25 puts a target's CROSSCOMPILING_EMULATOR before the target in
+# the command of every add_test() that names the target, cross-compiling or not (the policy of
+# later versions that limits it to cross builds stays OLD under cmake_minimum_required(3.25)).
+function(vornelo_test_launcher target)
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/support/run-test)
 endfunction()
 
 # vornelo_test_command(<name> <variable>)
@@ -209,14 +227,15 @@ endfunction()
 # vornelo_benchmark(<name> [KEYRING] SOURCES ... [DEPENDS ...])
 # A Google Benchmark executable; CTest runs it briefly so it keeps working.
 # KEYRING: it signs in through AuthStore, which keeps the session and the
-# remembered accounts in the test session's keyring, so it takes that keyring's
-# lock like the tests that sign in.
+# remembered accounts in the keyring, so it runs with a keyring of its own like
+# the tests that sign in.
 function(vornelo_benchmark name)
     cmake_parse_arguments(ARG "KEYRING" "" "SOURCES;DEPENDS" ${ARGN})
     add_executable(bench_${name} ${ARG_SOURCES})
     target_link_libraries(bench_${name} PRIVATE benchmark::benchmark ${ARG_DEPENDS})
     target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
     vornelo_apply_common(bench_${name})
+    vornelo_test_launcher(bench_${name})
     add_test(NAME bench_${name} COMMAND bench_${name} --benchmark_min_time=0.01)
     set(bench_env "QT_QPA_PLATFORM=offscreen")
     if(TARGET vornelo-server)
@@ -225,7 +244,7 @@ function(vornelo_benchmark name)
     endif()
     set_tests_properties(bench_${name} PROPERTIES ENVIRONMENT "${bench_env}" LABELS bench TIMEOUT 600)
     if(ARG_KEYRING)
-        set_tests_properties(bench_${name} PROPERTIES RESOURCE_LOCK vornelo_session_keychain)
+        vornelo_test_keyring(bench_${name})
     endif()
 endfunction()
 
