@@ -5,14 +5,19 @@ set(VORNELO_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-error=deprecated-decl
 
 set(VORNELO_DEFINITIONS QT_NO_CAST_FROM_ASCII QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 
-# The sanitizer build: every target of the tree checks its memory accesses and
-# stops at the first undefined behaviour. Its tests run with the options below.
+# The sanitizer build (clang, scripts/build --sanitize): every target of the tree checks its
+# memory accesses and stops at the first undefined behaviour. Its tests run with the options
+# below. Clang 14 cannot assemble the function-type checks it makes for our coroutines, so
+# -fsanitize=function is left out; every other check of "undefined" stays.
 if(VORNELO_SANITIZE)
-    # GCC's maybe-uninitialized analysis misreads the instrumented code; the
-    # normal build keeps the warning.
-    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
-                        -Wno-maybe-uninitialized)
-    add_link_options(-fsanitize=address,undefined)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "The sanitizer build needs clang (scripts/build --sanitize)")
+    endif()
+    set(VORNELO_SANITIZERS -fsanitize=address,undefined -fno-sanitize=function)
+    add_compile_options(${VORNELO_SANITIZERS} -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    add_link_options(${VORNELO_SANITIZERS})
+    # What must differ under AddressSanitizer (it reserves terabytes of address space) asks this.
+    add_compile_definitions(VORNELO_ADDRESS_SANITIZER)
     # Leaks are not checked: QtWebEngine and fontconfig keep memory to the end,
     # and so does a coroutine of the store's safety poll that waits when the
     # program ends.
@@ -189,10 +194,12 @@ function(vornelo_test_program program)
     target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     vornelo_apply_common(${program})
     vornelo_unity_build(${program})
-    # A test's own code runs for moments, so it is barely optimised: -Og compiles faster than
-    # -O0 (a tenth faster here, a fifth under the sanitizers: less code reaches the back end
-    # and the instrumentation) and far faster than the libraries' level.
-    target_compile_options(${program} PRIVATE -Og)
+    # A test's own code runs for moments, so it is barely optimised: GCC's -Og compiles a tenth
+    # faster than its -O0 and far faster than the libraries' level. The sanitizer build (clang)
+    # compiles everything at -O0 already.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${program} PRIVATE -Og)
+    endif()
     vornelo_test_launcher(${program})
     if(NOT VORNELO_SERVER_PROGRAM AND TARGET vornelo-server)
         add_dependencies(${program} vornelo-server)

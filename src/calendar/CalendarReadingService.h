@@ -21,7 +21,7 @@ inline constexpr qint64 memoryLimit = qint64(4) * 1024 * 1024 * 1024;
 
 // AddressSanitizer reserves terabytes of address space for itself at start,
 // so its builds leave the address space uncapped.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VORNELO_ADDRESS_SANITIZER)
 inline constexpr bool capsMemory = false;
 #else
 inline constexpr bool capsMemory = true;

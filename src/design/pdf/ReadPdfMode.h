@@ -17,7 +17,7 @@ inline constexpr int processorSeconds = 20;
 
 // AddressSanitizer reserves terabytes of address space for itself at start,
 // so its builds leave the address space uncapped.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VORNELO_ADDRESS_SANITIZER)
 inline constexpr bool capsAddressSpace = false;
 #else
 inline constexpr bool capsAddressSpace = true;

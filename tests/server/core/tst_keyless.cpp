@@ -443,7 +443,7 @@ void TestKeyless::reopenersLeaveTheServerToTheApplication()
 // took goes back to the system.
 void TestKeyless::memoryAStrangerLeavesIsGivenBack()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VORNELO_ADDRESS_SANITIZER)
     QSKIP("The sanitizers' allocator keeps freed memory apart");
 #endif
     TestServer server;
