@@ -27,17 +27,6 @@ private:
     QTemporaryDir m_dir;
     QString m_file;
 
-    std::optional<QString> heldTaskTitled(const QString& title)
-    {
-        for (const QList<TaskItem>& list : m_fx.store().tasks().tasksByProject()) {
-            for (const TaskItem& task : list) {
-                if (task.title == title)
-                    return task.id;
-            }
-        }
-        return std::nullopt;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -84,15 +73,16 @@ private slots:
         m_hold.holdAnswers(m_fx.me().id, u"/rest/v1/tasks"_s);
         QCoro::Task<void> importing = session.runImport();
         QTRY_COMPARE_WITH_TIMEOUT(m_hold.heldFor(m_fx.me().id), 1, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(heldTaskTitled(u"Call with NY"_s).has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx.heldTaskId(u"Call with NY"_s).has_value(), 10000);
         HttpTestClient device(StoreFixture::server());
-        QCOMPARE(
-            device.remove(u"tasks?id=eq."_s + *heldTaskTitled(u"Call with NY"_s), m_fx.me()).status / 100, 2);
-        QTRY_VERIFY_WITH_TIMEOUT(!heldTaskTitled(u"Call with NY"_s), 10000);
+        QCOMPARE(device.remove(u"tasks?id=eq."_s + *m_fx.heldTaskId(u"Call with NY"_s), m_fx.me()).status /
+                     100,
+                 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_fx.heldTaskId(u"Call with NY"_s), 10000);
 
         m_hold.release(m_fx.me().id);
         QCoro::waitFor(std::move(importing));
-        QVERIFY(!heldTaskTitled(u"Call with NY"_s));
+        QVERIFY(!m_fx.heldTaskId(u"Call with NY"_s));
     }
 };
 

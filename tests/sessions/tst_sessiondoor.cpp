@@ -24,18 +24,6 @@ private:
     StoreFixture m_fx;
     RequestHold m_hold;
 
-    // The id of the task of that title the store holds, if any.
-    std::optional<QString> heldTaskTitled(const QString& title)
-    {
-        for (const QList<TaskItem>& list : m_fx.store().tasks().tasksByProject()) {
-            for (const TaskItem& task : list) {
-                if (task.title == title)
-                    return task.id;
-            }
-        }
-        return std::nullopt;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -81,15 +69,15 @@ private slots:
         m_hold.holdAnswers(m_fx.me().id, u"/rest/v1/tasks"_s);
         QCoro::Task<void> scanning = watcher.scan(m_fx.store(), m_fx.auth());
         QTRY_COMPARE_WITH_TIMEOUT(m_hold.heldFor(m_fx.me().id), 1, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(heldTaskTitled(u"[AI] build the cart"_s).has_value(), 10000);
-        const QString taskId = *heldTaskTitled(u"[AI] build the cart"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx.heldTaskId(u"[AI] build the cart"_s).has_value(), 10000);
+        const QString taskId = *m_fx.heldTaskId(u"[AI] build the cart"_s);
         HttpTestClient device(StoreFixture::server());
         QCOMPARE(device.remove(u"tasks?id=eq."_s + taskId, m_fx.me()).status / 100, 2);
-        QTRY_VERIFY_WITH_TIMEOUT(!heldTaskTitled(u"[AI] build the cart"_s), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_fx.heldTaskId(u"[AI] build the cart"_s), 10000);
 
         m_hold.release(m_fx.me().id);
         QCoro::waitFor(std::move(scanning));
-        QVERIFY(!heldTaskTitled(u"[AI] build the cart"_s));
+        QVERIFY(!m_fx.heldTaskId(u"[AI] build the cart"_s));
     }
 };
 

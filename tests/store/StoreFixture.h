@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 // Any row as the server stored it, for tables without a record of their own.
@@ -83,6 +84,18 @@ public:
     AppStore& store() { return *m_store; }
     // The signed-in user.
     const TestUser& me() const { return m_me; }
+
+    // The id of the task of that title the store holds, if any.
+    std::optional<QString> heldTaskId(const QString& title)
+    {
+        for (const QList<TaskItem>& list : m_store->tasks().tasksByProject()) {
+            for (const TaskItem& task : list) {
+                if (task.title == title)
+                    return task.id;
+            }
+        }
+        return std::nullopt;
+    }
 
     // A second store of the same session, as on another device.
     std::unique_ptr<AppStore> secondStore() const { return std::make_unique<AppStore>(); }
