@@ -93,6 +93,8 @@ private slots:
     void paginationMovesOnlyWhatStraddles();
     void checkFindsCutRows_data();
     void checkFindsCutRows();
+    void layoutScriptsWaitLongerForLongerDocuments_data();
+    void layoutScriptsWaitLongerForLongerDocuments();
 
 private:
     QTemporaryDir m_folder;
@@ -275,6 +277,26 @@ int rendererTestMain(int argc, char** argv)
 }
 
 } // namespace
+
+// A document just short of a million characters (8,500 two-line rows) waits
+// nearly as long as one of a million, not as long as an empty one.
+void RendererTest::layoutScriptsWaitLongerForLongerDocuments_data()
+{
+    QTest::addColumn<qsizetype>("characters");
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("empty") << qsizetype(0) << 10;
+    QTest::newRow("half a million") << qsizetype(500000) << 20;
+    QTest::newRow("just short of a million") << qsizetype(999999) << 29;
+    QTest::newRow("3.6 million (20,000 rows)") << qsizetype(3600000) << 82;
+}
+
+void RendererTest::layoutScriptsWaitLongerForLongerDocuments()
+{
+    QFETCH(qsizetype, characters);
+    QFETCH(int, seconds);
+    const auto wait = InvoiceHTMLRenderer::layoutWait(characters);
+    QCOMPARE(std::chrono::duration_cast<std::chrono::seconds>(wait).count(), seconds);
+}
 
 VORNELO_TEST_MAIN_FUNCTION(RendererTest, rendererTestMain)
 

@@ -433,7 +433,7 @@ QCoro::Task<InvoiceHTMLRenderer::Result> InvoiceHTMLRenderer::print(QString html
     co_await settle(guard);
 
     // The scripts that lay the whole document out take longer the longer it is.
-    const auto wait = scriptTimeout + scriptTimePerMillionCharacters * (html.size() / 1000000);
+    const auto wait = layoutWait(html.size());
     const qreal height = co_await measureNaturalHeight(guard, wait);
     if (height <= 0)
         co_return failed(u"the document could not be measured"_s);

@@ -58,6 +58,12 @@ public:
     // lay it all out: 20,000 rows (3.6 million) take about 9 s to paginate on
     // a quiet machine, and several times that on a busy one.
     static constexpr std::chrono::milliseconds scriptTimePerMillionCharacters{20000};
+    // How long each script that lays out a document of that many characters may take: the
+    // time per million grows with every character, not with each whole million.
+    static std::chrono::milliseconds layoutWait(qsizetype characters)
+    {
+        return scriptTimeout + scriptTimePerMillionCharacters * characters / 1000000;
+    }
     static constexpr std::chrono::milliseconds printTimeout{60000};
     static constexpr std::chrono::milliseconds printTimePerPage{500};
 
