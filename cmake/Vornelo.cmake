@@ -194,9 +194,9 @@ function(vornelo_test_program program)
     target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     vornelo_apply_common(${program})
     vornelo_unity_build(${program})
-    # A test's own code runs for moments, so it is barely optimised: GCC's -Og compiles a tenth
-    # faster than its -O0 and far faster than the libraries' level. The sanitizer build (clang)
-    # compiles everything at -O0 already.
+    # A test's own code runs for moments, so it is barely optimised: GCC's -Og compiles far
+    # faster than the libraries' level. The sanitizer build (clang) compiles everything at -O0
+    # already.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         target_compile_options(${program} PRIVATE -Og)
     endif()
