@@ -16,6 +16,13 @@ if(VORNELO_SANITIZE)
     set(VORNELO_SANITIZERS -fsanitize=address,undefined -fno-sanitize=function)
     add_compile_options(${VORNELO_SANITIZERS} -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     add_link_options(${VORNELO_SANITIZERS})
+    # The system's Qt and QCoro are GCC's. The static data of an inline member function is one
+    # object in a process, and the program's copy wins; GCC and clang may start it differently:
+    # GCC writes its constant part into the library's image and fills in the rest at run time,
+    # clang does all of it at run time, from zero. So GCC's code in QCoro read zeros for the
+    # argument types of QProcess::finished (a null exit code, a crash) once a test program held
+    # clang's copy. This build keeps its inline member functions, and their static data, to itself.
+    add_compile_options(-fvisibility-inlines-hidden -fvisibility-inlines-hidden-static-local-var)
     # What must differ under AddressSanitizer (it reserves terabytes of address space) asks this.
     add_compile_definitions(VORNELO_ADDRESS_SANITIZER)
     # Leaks are not checked: QtWebEngine and fontconfig keep memory to the end,
