@@ -110,17 +110,20 @@ endfunction()
 # that folder. Each test process keeps its settings in a folder of its own
 # (tests/support/PrivateFolders.cpp).
 #
-# The tests of a folder are built into a few programs of that folder, unity builds like the
-# libraries (their test files share one file scope: CONTRIBUTING.md), one for each kind of test:
-# tests_<folder>_logic for the logic tests (below), tests_<folder>_widgets for the others, and
-# "_app" appended for tests labelled app outside the app folder. So the targets tests_logic and
-# tests_sanitized build programs with none but their own tests. The first of SOURCES is the test
-# file; it registers its test class (tests/support/TestMain.h), and the test runs
-# `<program> <class>`. The target test_<name> stands for the test: it builds the test's program,
-# and what the test needs besides (add_dependencies(test_<name> vornelo-web)).
+# The tests are built into a few programs, one for each kind of test, unity builds like the
+# libraries (all their test files share one file scope: CONTRIBUTING.md): logic_tests for the
+# logic tests (below), server_tests for those of vornelo-server, sanitized_widget_tests for the
+# other tests of the AI and brief folders, which also run sanitized, widget_tests for the other
+# tests of screens, and app_tests for the tests labelled app (those of tests/app among them).
+# So the targets tests_logic and tests_sanitized build programs with none but their own tests,
+# and a batch of a program is compiled with the headers of its thirty-two files parsed once. The
+# first of SOURCES is the test file; it registers its test class (tests/support/TestMain.h), and
+# the test runs `<program> <class>`. The target test_<name> stands for the test: it builds the
+# test's program, and what the test needs besides (add_dependencies(test_<name> vornelo-web)).
 # DEFINITIONS are compile definitions of the test file alone, which is then compiled on its own.
-# A program is made in the folder of its first test, so an imported target that a test of a
-# subfolder links is made GLOBAL (pkg_check_modules(... IMPORTED_TARGET GLOBAL ...)).
+# A program is made in the folder of its first test and written to tests/ of the build, so what
+# tests link besides the project's libraries is found in tests/CMakeLists.txt, where every test
+# folder sees it.
 function(vornelo_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LABELS;DEFINITIONS" ${ARGN})
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
@@ -131,14 +134,25 @@ function(vornelo_test name)
     # (the invoice archive is a library of screens).
     set(widget_depends ${ARG_DEPENDS})
     list(FILTER widget_depends INCLUDE REGEX "_views$|_browser$|_archive$|^vornelo_ui$|^vornelo_app$|^Qt6::Widgets$")
-    if(widget_depends)
-        set(program tests_${folder}_widgets)
-    else()
-        set(program tests_${folder}_logic)
+    if(NOT widget_depends)
         list(APPEND labels logic)
     endif()
-    if("app" IN_LIST ARG_LABELS AND NOT folder STREQUAL "app")
-        string(APPEND program _app)
+    # The sanitized run takes the logic tests and those of the AI and brief folders,
+    # less those that run the application program (label "app").
+    set(sanitized OFF)
+    if(("logic" IN_LIST labels OR folder STREQUAL "ai" OR folder STREQUAL "brief") AND NOT "app" IN_LIST labels)
+        set(sanitized ON)
+    endif()
+    if("app" IN_LIST labels)
+        set(program app_tests)
+    elseif(folder STREQUAL "server")
+        set(program server_tests)
+    elseif("logic" IN_LIST labels)
+        set(program logic_tests)
+    elseif(sanitized)
+        set(program sanitized_widget_tests)
+    else()
+        set(program widget_tests)
     endif()
 
     list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ REGEX "^[^/]")
@@ -180,10 +194,9 @@ function(vornelo_test name)
         endif()
         add_dependencies(tests_logic test_${name})
     endif()
-    # The sanitized run takes the logic tests and those of the AI and brief folders,
-    # less those that run the application program (label "app"); the target
-    # tests_sanitized builds just these, so that build never makes the application.
-    if(("logic" IN_LIST labels OR folder STREQUAL "ai" OR folder STREQUAL "brief") AND NOT "app" IN_LIST labels)
+    # The target tests_sanitized builds just the sanitized tests, so that build never makes the
+    # application.
+    if(sanitized)
         if(NOT TARGET tests_sanitized)
             add_custom_target(tests_sanitized)
         endif()
@@ -193,10 +206,11 @@ function(vornelo_test name)
 endfunction()
 
 # vornelo_test_program(<program>)
-# One test program of a folder (vornelo_test adds the tests): the shared main, which runs the
+# One test program of a kind (vornelo_test adds the tests): the shared main, which runs the
 # test class its first argument names, and the private folders.
 function(vornelo_test_program program)
     add_executable(${program})
+    set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
     target_link_libraries(${program} PRIVATE Qt6::Test vornelo_test_main vornelo_test_private_folders)
     target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     vornelo_apply_common(${program})

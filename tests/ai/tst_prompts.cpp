@@ -5,6 +5,7 @@
 #include "ai/ClaudeBridgeError.h"
 #include "ai/ParseDates.h"
 #include "support/TestMain.h"
+#include "support/TestZones.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QTimeZone amsterdam("Europe/Amsterdam");
+using TestZones::amsterdam;
 
 AITaskDraft task(const QString& title, std::optional<QString> due)
 {

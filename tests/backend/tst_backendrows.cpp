@@ -388,4 +388,4 @@ void RowsTest::signedStorageLinks()
 }
 
 VORNELO_TEST_GUILESS_MAIN(RowsTest)
-#include "tst_rows.moc"
+#include "tst_backendrows.moc"

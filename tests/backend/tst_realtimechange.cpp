@@ -32,7 +32,7 @@ QJsonObject projectRow()
     return object(R"({"id":"p1","user_id":"u1","name":"Site","status":"active"})");
 }
 
-QJsonObject tripRow()
+QJsonObject realtimeTripRow()
 {
     return object(R"({"id":"r1","user_id":"u1","started_at":"2026-01-01T08:00:00+00:00","distance_m":12000,
                       "mode":"car","source":"manual","kind":"business","billable":true})");
@@ -62,7 +62,6 @@ const QJsonObject idOnly = object(R"({"id":"x9"})");
 } // namespace
 
 using Change = RealtimeChange;
-Q_DECLARE_METATYPE(std::optional<Change>)
 
 class RealtimeChangeTest : public QObject
 {
@@ -82,7 +81,7 @@ void RealtimeChangeTest::fromPayload_data()
     const TaskItem task = TaskItem::fromJson(realtimeChangeTaskRow());
     const TimeEntry entry = TimeEntry::fromJson(entryRow());
     const Project project = Project::fromJson(projectRow());
-    const Trip trip = Trip::fromJson(tripRow());
+    const Trip trip = Trip::fromJson(realtimeTripRow());
     const QString tasks = QStringLiteral("tasks");
     const QString entries = QStringLiteral("time_entries");
     const QString projects = QStringLiteral("projects");
@@ -110,9 +109,9 @@ void RealtimeChangeTest::fromPayload_data()
                                      << std::optional(Change::projectUpserted(project));
     QTest::newRow("project deleted") << payload(projects, remove, {}, idOnly)
                                      << std::optional(Change::projectDeleted(QStringLiteral("x9")));
-    QTest::newRow("trip inserted") << payload(trips, insert, tripRow())
+    QTest::newRow("trip inserted") << payload(trips, insert, realtimeTripRow())
                                    << std::optional(Change::tripUpserted(trip));
-    QTest::newRow("trip updated") << payload(trips, update, tripRow())
+    QTest::newRow("trip updated") << payload(trips, update, realtimeTripRow())
                                   << std::optional(Change::tripUpserted(trip));
     QTest::newRow("trip deleted") << payload(trips, remove, {}, idOnly)
                                   << std::optional(Change::tripDeleted(QStringLiteral("x9")));

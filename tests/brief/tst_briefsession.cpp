@@ -20,7 +20,7 @@ const QString threeProjects =
     uR"({"name":"Website","hourly_rate":85.9,"tasks":[{"title":"Wireframes","priority":"high","minutes":90.5}]},)"
     uR"({"name":"Logo"},{"name":"Flyer","team_name":"Studio"}]})"_s;
 
-QByteArray toolAnswer(const QString& intent)
+QByteArray briefToolAnswer(const QString& intent)
 {
     const QJsonObject envelope{{u"type"_s, u"result"_s},
                                {u"subtype"_s, u"success"_s},
@@ -89,7 +89,7 @@ private slots:
     void goodAnswerIsHandedOnWholeAndCloses()
     {
         TestClock clock(QDateTime::fromString(u"2026-12-13T09:00:00Z"_s, Qt::ISODate));
-        m_tool.answer(toolAnswer(threeProjects));
+        m_tool.answer(briefToolAnswer(threeProjects));
         BriefSession session = makeSession();
         const QString pasted = u"  Call with Ada:\nwebsite, logo and a flyer.  \n"_s;
         session.setTranscript(pasted);
@@ -150,7 +150,7 @@ private slots:
 
     void withoutConsentNothingChanges()
     {
-        m_tool.answer(toolAnswer(threeProjects));
+        m_tool.answer(briefToolAnswer(threeProjects));
         BriefSession session = makeSession();
         session.setTranscript(u"A brief long enough to send"_s);
         awaitTask(session.runParse());
@@ -166,7 +166,7 @@ private slots:
 
     void nothingCreatedKeepsTheSheetOpen()
     {
-        m_tool.answer(toolAnswer(threeProjects));
+        m_tool.answer(briefToolAnswer(threeProjects));
         m_store.outcome = {u"Nothing actionable."_s, false};
         BriefSession session = makeSession();
         session.setTranscript(u"A brief long enough to send"_s);
@@ -186,7 +186,7 @@ private slots:
 
     void emptyProjectListCannotBeCreated()
     {
-        m_tool.answer(toolAnswer(uR"({"intent":"create_projects","projects":[]})"_s));
+        m_tool.answer(briefToolAnswer(uR"({"intent":"create_projects","projects":[]})"_s));
         BriefSession session = makeSession();
         session.setTranscript(u"A brief long enough to send"_s);
         awaitTask(session.runParse());

@@ -9,6 +9,7 @@
 #include "support/Screenshots.h"
 #include "support/TestClock.h"
 #include "support/TestMain.h"
+#include "support/TestZones.h"
 #include "ui/PermissionDeniedCard.h"
 #include "ui/UiTestSupport.h"
 
@@ -30,7 +31,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QTimeZone amsterdam("Europe/Amsterdam");
+using TestZones::amsterdam;
 
 // Monday 14 December 2026, 18:00 in Amsterdam.
 QDateTime evening()

@@ -8,6 +8,7 @@
 #include "calendar/ParsedCalendars.h"
 #include "calendar/RecurrenceRules.h"
 #include "support/TestMain.h"
+#include "support/TestZones.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,17 +24,13 @@
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(std::optional<CalendarDestination>)
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(QList<TaskItem>)
-
 // Whether a rule falls on a day, worked out with QDate alone.
 using RuleDays = std::function<bool(QDate)>;
 Q_DECLARE_METATYPE(RuleDays)
 
 namespace {
 
-const QTimeZone amsterdam("Europe/Amsterdam");
+using TestZones::amsterdam;
 
 QDateTime utc(const char* text)
 {
@@ -160,7 +157,7 @@ QString calendarSourceReadingProgram()
     return qEnvironmentVariable("VORNELO_BUILD_DIR") + u"/src/app/vornelo-calendar"_s;
 }
 
-bool writeFile(const QString& path, const QByteArray& content)
+bool calendarSourceWriteFile(const QString& path, const QByteArray& content)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -201,7 +198,7 @@ private slots:
     {
         const QTemporaryDir dir;
         const QString path = dir.filePath(u"work.ics"_s);
-        QVERIFY(writeFile(path, IcsFixture::week()));
+        QVERIFY(calendarSourceWriteFile(path, IcsFixture::week()));
         const QDate day(2026, 12, 14);
         const QList<CalendarEventDraft> events =
             IcsDayReader::importableOnce({{path, {}}}, day.startOfDay(amsterdam),
@@ -1157,7 +1154,7 @@ private slots:
     {
         const QTemporaryDir dir;
         const QString good = dir.filePath(u"work.ics"_s);
-        QVERIFY(writeFile(good, IcsFixture::week()));
+        QVERIFY(calendarSourceWriteFile(good, IcsFixture::week()));
         const QString zero = dir.filePath(u"zero.ics"_s);
         QVERIFY(QFile::link(u"/dev/zero"_s, zero));
         const QString pipe = dir.filePath(u"pipe.ics"_s);
@@ -1244,9 +1241,9 @@ private slots:
         QFETCH(QString, detail);
         const QTemporaryDir dir;
         const QString good = dir.filePath(u"work.ics"_s);
-        QVERIFY(writeFile(good, IcsFixture::week()));
+        QVERIFY(calendarSourceWriteFile(good, IcsFixture::week()));
         const QString odd = dir.filePath(u"odd.ics"_s);
-        QVERIFY(writeFile(odd, content));
+        QVERIFY(calendarSourceWriteFile(odd, content));
         if (size >= 0) {
             // A sparse file: its size is all that is looked at.
             QFile file(odd);
@@ -1325,7 +1322,7 @@ private slots:
         QFETCH(QList<int>, kinds);
         const QTemporaryDir dir;
         const QString path = dir.filePath(u"trip.ics"_s);
-        QVERIFY(writeFile(path, content));
+        QVERIFY(calendarSourceWriteFile(path, content));
         const QDate day(2026, 12, 14);
         const CalendarDay read = IcsDayReader::importableOnce(
             {{path, {}}}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam), amsterdam);
@@ -1347,7 +1344,7 @@ private slots:
     {
         const QTemporaryDir dir;
         const QString path = dir.filePath(u"work.ics"_s);
-        QVERIFY(writeFile(path, IcsFixture::week()));
+        QVERIFY(calendarSourceWriteFile(path, IcsFixture::week()));
         ParsedCalendars parsed;
         const qint64 size = IcsFixture::week().size();
         QVERIFY(parsed.calendar(path, {}, size).calendar);
@@ -1446,7 +1443,7 @@ private slots:
     {
         const QTemporaryDir dir;
         const QString path = dir.filePath(u"work.ics"_s);
-        QVERIFY(writeFile(path, IcsFixture::week()));
+        QVERIFY(calendarSourceWriteFile(path, IcsFixture::week()));
         ParsedCalendars parsed;
         const QList<CalendarFolders::CalendarFile> files{{path, {}}};
         for (int day = 13; day <= 15; ++day) {
@@ -1456,7 +1453,7 @@ private slots:
         }
         QCOMPARE(parsed.readings(), 1);
 
-        QVERIFY(writeFile(path, oneEvent("DTSTART:20261214T100000\r\nDURATION:PT1H\r\n")));
+        QVERIFY(calendarSourceWriteFile(path, oneEvent("DTSTART:20261214T100000\r\nDURATION:PT1H\r\n")));
         const QDate day(2026, 12, 14);
         const QList<CalendarEventDraft> events =
             IcsDayReader::importable(parsed, files, day.startOfDay(amsterdam),
@@ -1474,7 +1471,7 @@ private slots:
         CalendarImporter::setReadingProgram(calendarSourceReadingProgram());
         const QTemporaryDir dir;
         const QString path = dir.filePath(u"work.ics"_s);
-        QVERIFY(writeFile(path, IcsFixture::week()));
+        QVERIFY(calendarSourceWriteFile(path, IcsFixture::week()));
         CalendarImporter importer(
             [path] {
                 return QList<CalendarFolders::CalendarFile>{{path, {}}};
@@ -1580,7 +1577,8 @@ private slots:
         CalendarImporter::setReadingProgram(calendarSourceReadingProgram());
         const QTemporaryDir dir;
         const QString path = dir.filePath(u"many.ics"_s);
-        QVERIFY(writeFile(path, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n"));
+        QVERIFY(calendarSourceWriteFile(path,
+                                        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n"));
         CalendarImporter importer(
             [path] {
                 return QList<CalendarFolders::CalendarFile>{{path, {}}};
@@ -1633,15 +1631,15 @@ private slots:
         CalendarImporter::setReadingProgram(calendarSourceReadingProgram());
         const QTemporaryDir dir;
         const QString path = dir.filePath(u"standup.ics"_s);
-        QVERIFY(
-            writeFile(path, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
-                            "BEGIN:VEVENT\r\nUID:standup\r\nSUMMARY:Standup\r\nDTSTART:20261216T090000\r\n"
-                            "DURATION:" +
-                                duration +
-                                "\r\nRRULE:FREQ=MINUTELY;BYHOUR=9;BYMINUTE=0,30;COUNT=20\r\nEND:VEVENT\r\n"
-                                "BEGIN:VEVENT\r\nUID:lone\r\nSUMMARY:Lone meeting\r\n"
-                                "DTSTART:20261217T140000\r\nDURATION:PT1H\r\nEND:VEVENT\r\n"
-                                "END:VCALENDAR\r\n"));
+        QVERIFY(calendarSourceWriteFile(
+            path, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+                  "BEGIN:VEVENT\r\nUID:standup\r\nSUMMARY:Standup\r\nDTSTART:20261216T090000\r\n"
+                  "DURATION:" +
+                      duration +
+                      "\r\nRRULE:FREQ=MINUTELY;BYHOUR=9;BYMINUTE=0,30;COUNT=20\r\nEND:VEVENT\r\n"
+                      "BEGIN:VEVENT\r\nUID:lone\r\nSUMMARY:Lone meeting\r\n"
+                      "DTSTART:20261217T140000\r\nDURATION:PT1H\r\nEND:VEVENT\r\n"
+                      "END:VCALENDAR\r\n"));
         CalendarImporter importer(
             [path] {
                 return QList<CalendarFolders::CalendarFile>{{path, {}}};
@@ -1774,7 +1772,8 @@ private slots:
         CalendarImporter::setReadingProgram(calendarSourceReadingProgram());
         const QTemporaryDir dir;
         const QString path = dir.filePath(u"costly.ics"_s);
-        QVERIFY(writeFile(path, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n"));
+        QVERIFY(calendarSourceWriteFile(path,
+                                        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n"));
         CalendarImporter importer(
             [path] {
                 return QList<CalendarFolders::CalendarFile>{{path, {}}};
@@ -1824,7 +1823,8 @@ private slots:
         CalendarImporter::setReadingProgram(calendarSourceReadingProgram());
         const QTemporaryDir dir;
         const QString path = dir.filePath(u"seconds.ics"_s);
-        QVERIFY(writeFile(path, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n"));
+        QVERIFY(calendarSourceWriteFile(path,
+                                        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n"));
         CalendarImporter importer(
             [path] {
                 return QList<CalendarFolders::CalendarFile>{{path, {}}};
@@ -1842,7 +1842,7 @@ private slots:
     {
         const QTemporaryDir dir;
         const QString path = dir.filePath(u"work.ics"_s);
-        QVERIFY(writeFile(path, IcsFixture::week()));
+        QVERIFY(calendarSourceWriteFile(path, IcsFixture::week()));
         const QTemporaryDir lonely;
         const QString copied = lonely.filePath(u"vornelo-calendar"_s);
         QVERIFY(QFile::copy(calendarSourceReadingProgram(), copied));
@@ -1874,7 +1874,7 @@ private slots:
     {
         const QTemporaryDir dir;
         const QString week = dir.filePath(u"work.ics"_s);
-        QVERIFY(writeFile(week, IcsFixture::week()));
+        QVERIFY(calendarSourceWriteFile(week, IcsFixture::week()));
         const QString hostile = qEnvironmentVariable("VORNELO_SOURCE_DIR") +
                                 u"/tests/fuzz/seeds/ics/monthly-never-the-31st-ten-events"_s;
         QProcess process;
@@ -1925,7 +1925,7 @@ private slots:
 
         // A file that a request neither reads nor keeps is forgotten; one it keeps is not parsed again.
         const QString other = dir.filePath(u"other.ics"_s);
-        QVERIFY(writeFile(other, oneEvent("DTSTART:20261214T100000\r\nDURATION:PT1H\r\n")));
+        QVERIFY(calendarSourceWriteFile(other, oneEvent("DTSTART:20261214T100000\r\nDURATION:PT1H\r\n")));
         const auto parsedOnRead = [&](const QString& path, const QStringList& keep) -> qint64 {
             request.files = {{path, {}}};
             request.keep = keep;
@@ -2120,13 +2120,15 @@ private slots:
         const QTemporaryDir data;
         const QTemporaryDir config;
         const QTemporaryDir added;
-        QVERIFY(writeFile(data.filePath(u"evolution/calendar/system/calendar.ics"_s), IcsFixture::week()));
-        QVERIFY(writeFile(config.filePath(u"evolution/sources/system-calendar.source"_s),
-                          "[Data Source]\nDisplayName=Personal\n\n[Calendar]\nColor=#62a0ea\n"));
-        QVERIFY(writeFile(data.filePath(u"korganizer/std.ics"_s), IcsFixture::week()));
-        QVERIFY(writeFile(added.filePath(u"b.ics"_s), IcsFixture::week()));
-        QVERIFY(writeFile(added.filePath(u"a.ics"_s), IcsFixture::week()));
-        QVERIFY(writeFile(added.filePath(u"notes.txt"_s), "no calendar"));
+        QVERIFY(calendarSourceWriteFile(data.filePath(u"evolution/calendar/system/calendar.ics"_s),
+                                        IcsFixture::week()));
+        QVERIFY(
+            calendarSourceWriteFile(config.filePath(u"evolution/sources/system-calendar.source"_s),
+                                    "[Data Source]\nDisplayName=Personal\n\n[Calendar]\nColor=#62a0ea\n"));
+        QVERIFY(calendarSourceWriteFile(data.filePath(u"korganizer/std.ics"_s), IcsFixture::week()));
+        QVERIFY(calendarSourceWriteFile(added.filePath(u"b.ics"_s), IcsFixture::week()));
+        QVERIFY(calendarSourceWriteFile(added.filePath(u"a.ics"_s), IcsFixture::week()));
+        QVERIFY(calendarSourceWriteFile(added.filePath(u"notes.txt"_s), "no calendar"));
 
         const QList<CalendarFolders::CalendarFile> files = CalendarFolders::calendarFiles(
             data.path(), config.path(),

@@ -14,11 +14,9 @@
 #include <QTest>
 #include <QTimer>
 
-Q_DECLARE_METATYPE(std::optional<double>)
-
 namespace {
 
-QDateTime local(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
+QDateTime composerLocal(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::LocalTime);
 }
@@ -452,16 +450,18 @@ private slots:
         QTest::addColumn<QDateTime>("from");
         QTest::addColumn<QDateTime>("to");
         QTest::addColumn<int>("days");
-        const QDateTime wednesday = local(2026, 3, 11, 15, 0);
-        QTest::newRow("last 7 days") << wednesday << 7 << local(2026, 3, 4) << wednesday << 8;
-        QTest::newRow("this month") << local(2026, 3, 11) << 100 << local(2026, 3, 1) << local(2026, 3, 31)
-                                    << 31;
+        const QDateTime wednesday = composerLocal(2026, 3, 11, 15, 0);
+        QTest::newRow("last 7 days") << wednesday << 7 << composerLocal(2026, 3, 4) << wednesday << 8;
+        QTest::newRow("this month") << composerLocal(2026, 3, 11) << 100 << composerLocal(2026, 3, 1)
+                                    << composerLocal(2026, 3, 31) << 31;
         QTest::newRow("last month in January")
-            << local(2026, 1, 20) << 99 << local(2025, 12, 1) << local(2025, 12, 31) << 31;
+            << composerLocal(2026, 1, 20) << 99 << composerLocal(2025, 12, 1) << composerLocal(2025, 12, 31)
+            << 31;
         QTest::newRow("last month on 31 March")
-            << local(2024, 3, 31) << 99 << local(2024, 2, 1) << local(2024, 2, 29) << 29;
-        QTest::newRow("this quarter")
-            << local(2026, 2, 15, 10, 0) << 200 << local(2026, 1, 1) << local(2026, 2, 15, 10, 0) << 46;
+            << composerLocal(2024, 3, 31) << 99 << composerLocal(2024, 2, 1) << composerLocal(2024, 2, 29)
+            << 29;
+        QTest::newRow("this quarter") << composerLocal(2026, 2, 15, 10, 0) << 200 << composerLocal(2026, 1, 1)
+                                      << composerLocal(2026, 2, 15, 10, 0) << 46;
     }
 
     void periodPresets()
@@ -483,12 +483,14 @@ private slots:
     void periodCoversWholeDaysInEitherOrder()
     {
         const ComposerPeriod::Period window =
-            ComposerPeriod::wholeDays(local(2026, 3, 12, 16, 30), local(2026, 3, 10, 9, 0));
-        QCOMPARE(window.from, local(2026, 3, 10));
-        QCOMPARE(window.to, local(2026, 3, 12, 23, 59, 59));
+            ComposerPeriod::wholeDays(composerLocal(2026, 3, 12, 16, 30), composerLocal(2026, 3, 10, 9, 0));
+        QCOMPARE(window.from, composerLocal(2026, 3, 10));
+        QCOMPARE(window.to, composerLocal(2026, 3, 12, 23, 59, 59));
         // The count is signed: the dates are not put in order first.
-        QCOMPARE(ComposerPeriod::dayCount(local(2026, 3, 10, 9, 0), local(2026, 3, 5, 9, 0)), -4);
-        QCOMPARE(ComposerPeriod::dayCount(local(2026, 3, 10, 9, 0), local(2026, 3, 10, 18, 0)), 1);
+        QCOMPARE(ComposerPeriod::dayCount(composerLocal(2026, 3, 10, 9, 0), composerLocal(2026, 3, 5, 9, 0)),
+                 -4);
+        QCOMPARE(
+            ComposerPeriod::dayCount(composerLocal(2026, 3, 10, 9, 0), composerLocal(2026, 3, 10, 18, 0)), 1);
     }
 
     void clientInitials_data()

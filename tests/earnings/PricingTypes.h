@@ -16,12 +16,7 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 Q_DECLARE_METATYPE(Billing)
-Q_DECLARE_METATYPE(std::optional<Billing>)
-Q_DECLARE_METATYPE(std::optional<double>)
-Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(TaskItem)
-Q_DECLARE_METATYPE(std::optional<Project>)
-Q_DECLARE_METATYPE(QList<TaskItem>)
 
 // Amounts by id, as the pricing functions give them.
 using Amounts = QHash<QString, double>;

@@ -11,11 +11,8 @@ using namespace Qt::StringLiterals;
 using EarningsFigures::ProjectEarn;
 using Item = RecentInvoices::MenuItem;
 
-Q_DECLARE_METATYPE(QList<double>)
-Q_DECLARE_METATYPE(QList<EarningsCharts::Slice>)
 Q_DECLARE_METATYPE(EarningsCharts::BarShares)
 Q_DECLARE_METATYPE(InvoiceStatus)
-Q_DECLARE_METATYPE(QList<Item>)
 
 namespace {
 

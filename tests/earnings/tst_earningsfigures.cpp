@@ -12,9 +12,6 @@ using EarningsFigures::Inputs;
 using PricingCases::project;
 using PricingCases::task;
 
-Q_DECLARE_METATYPE(std::function<Inputs()>)
-Q_DECLARE_METATYPE(std::optional<Profile>)
-
 namespace {
 
 // Every case is seen from here: three days into a new year.

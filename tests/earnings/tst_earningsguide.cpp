@@ -22,7 +22,6 @@ QStringList labels(std::initializer_list<const char*> texts)
 }
 } // namespace
 
-Q_DECLARE_METATYPE(QList<StepState>)
 Q_DECLARE_METATYPE(CallToAction)
 
 class EarningsGuideTest : public QObject

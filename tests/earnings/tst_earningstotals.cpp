@@ -11,7 +11,6 @@ using PricingCases::task;
 using namespace Qt::StringLiterals;
 using EarningsFigures::Inputs;
 
-Q_DECLARE_METATYPE(QList<Invoice>)
 Q_DECLARE_METATYPE(Inputs)
 
 namespace {

@@ -15,7 +15,6 @@ using PricingCases::project;
 using PricingCases::task;
 using Ids = QSet<QString>;
 
-Q_DECLARE_METATYPE(QList<ComposerTask>)
 Q_DECLARE_METATYPE(Ids)
 Q_DECLARE_METATYPE(Earnings::LineLabels)
 

@@ -13,8 +13,6 @@ using PricingCases::notANumber;
 using PricingCases::project;
 using PricingCases::task;
 
-Q_DECLARE_METATYPE(std::optional<PriceColumns>)
-Q_DECLARE_METATYPE(std::optional<ProjectBillingWrite>)
 Q_DECLARE_METATYPE(PriceColumns)
 
 namespace {

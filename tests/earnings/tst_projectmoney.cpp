@@ -8,7 +8,6 @@ using PricingCases::project;
 using PricingCases::task;
 using Seconds = QHash<QString, qint64>;
 
-Q_DECLARE_METATYPE(std::optional<Seconds>)
 Q_DECLARE_METATYPE(Earnings::UnitKind)
 
 namespace {

@@ -12,7 +12,6 @@ using PricingCases::notANumber;
 using Groups = QList<VatGroup>;
 using Candidates = QList<std::optional<double>>;
 
-Q_DECLARE_METATYPE(QList<VatLine>)
 Q_DECLARE_METATYPE(Groups)
 Q_DECLARE_METATYPE(Candidates)
 

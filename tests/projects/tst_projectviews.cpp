@@ -28,8 +28,6 @@
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(std::optional<double>)
-
 namespace {
 
 Billing parse(const char* json)
@@ -62,7 +60,7 @@ QELSegmentedPicker* picker(QWidget* root, const QString& name)
 }
 
 template <typename Widget>
-Widget* named(QWidget* root, const QString& name)
+Widget* projectViewsNamed(QWidget* root, const QString& name)
 {
     for (Widget* widget : root->findChildren<Widget*>()) {
         if (widget->accessibleName() == name && widget->isVisibleTo(root))
@@ -248,11 +246,11 @@ private slots:
         };
         QCOMPARE(checked(), QStringList{u"m2"_s});
         QCOMPARE(editor.breakdownTexts(), QStringList{formatMoney(36, u"EUR"_s)});
-        auto* unitField = named<QLineEdit>(&editor, u"Unit"_s);
+        auto* unitField = projectViewsNamed<QLineEdit>(&editor, u"Unit"_s);
         projectViewsTypeInto(unitField, u"M2"_s);
         QCOMPARE(editor.billing().unit_label, std::optional(u"M2"_s));
         QVERIFY(checked().isEmpty());
-        QTest::mouseClick(named<QPushButton>(&editor, u"kg"_s), Qt::LeftButton);
+        QTest::mouseClick(projectViewsNamed<QPushButton>(&editor, u"kg"_s), Qt::LeftButton);
         QCOMPARE(editor.billing().unit_label, std::optional(u"kg"_s));
         QCOMPARE(unitField->text(), u"kg"_s);
         projectViewsTypeInto(unitField, QString());

@@ -8,9 +8,6 @@
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<InvoiceStyle>)
-
 namespace {
 
 InvoiceTemplate templateRow(const QString& id, std::optional<bool> isDefault,

@@ -22,7 +22,7 @@ ParsedSession ended(const QString& id, const QString& cwd, const QDateTime& star
     return session;
 }
 
-QDateTime local(int day, int hour, int minute = 0, int second = 0)
+QDateTime sessionGroupsLocal(int day, int hour, int minute = 0, int second = 0)
 {
     return QDateTime(QDate(2026, 12, day), QTime(hour, minute, second));
 }
@@ -38,12 +38,13 @@ class SessionGroupsTest : public QObject
 private slots:
     void dayGroupsFollowTheEnd()
     {
-        const QDateTime now = local(10, 15);
+        const QDateTime now = sessionGroupsLocal(10, 15);
         const QList<ParsedSession> sessions{
-            ended(u"midnight"_s, u"/a"_s, local(9, 23, 50), local(10, 0, 10), 1200),
-            ended(u"yesterday"_s, u"/a"_s, local(9, 9), local(9, 10), 600),
-            ended(u"weekStart"_s, u"/b"_s, local(3, 0), local(3, 0), 0),
-            ended(u"justBefore"_s, u"/b"_s, local(2, 23, 59), local(2, 23, 59, 59), 0),
+            ended(u"midnight"_s, u"/a"_s, sessionGroupsLocal(9, 23, 50), sessionGroupsLocal(10, 0, 10), 1200),
+            ended(u"yesterday"_s, u"/a"_s, sessionGroupsLocal(9, 9), sessionGroupsLocal(9, 10), 600),
+            ended(u"weekStart"_s, u"/b"_s, sessionGroupsLocal(3, 0), sessionGroupsLocal(3, 0), 0),
+            ended(u"justBefore"_s, u"/b"_s, sessionGroupsLocal(2, 23, 59), sessionGroupsLocal(2, 23, 59, 59),
+                  0),
         };
         const QList<SessionGroups::DayGroup> groups = SessionGroups::dayGroups(sessions, now);
         QCOMPARE(groups.size(), 4);
@@ -65,7 +66,7 @@ private slots:
     // Folders by active time, most first; spans cut to whole seconds per session.
     void foldersByActivity()
     {
-        const QDateTime at = local(10, 9);
+        const QDateTime at = sessionGroupsLocal(10, 9);
         const QList<SessionGroups::FolderGroup> folders = SessionGroups::folderGroups({
             ended(u"1"_s, u"/small"_s, at, at.addMSecs(59900), 600),
             ended(u"2"_s, u"/big"_s, at, at.addSecs(60), 900),
@@ -91,8 +92,11 @@ private slots:
         QCOMPARE(SessionGroups::homeShortened(QDir::homePath() + u"/dev/shop"_s), u"~/dev/shop"_s);
         QCOMPARE(SessionGroups::homeShortened(QDir::homePath()), u"~"_s);
         QCOMPARE(SessionGroups::homeShortened(u"/srv/shop"_s), u"/srv/shop"_s);
-        QCOMPARE(SessionGroups::timeRange(local(10, 9, 5), local(10, 10, 40), false), u"09:05\u201310:40"_s);
-        QCOMPARE(SessionGroups::timeRange(local(10, 9, 5), local(10, 10, 40), true), u"09:05 \u2013 10:40"_s);
+        QCOMPARE(
+            SessionGroups::timeRange(sessionGroupsLocal(10, 9, 5), sessionGroupsLocal(10, 10, 40), false),
+            u"09:05\u201310:40"_s);
+        QCOMPARE(SessionGroups::timeRange(sessionGroupsLocal(10, 9, 5), sessionGroupsLocal(10, 10, 40), true),
+                 u"09:05 \u2013 10:40"_s);
     }
 };
 

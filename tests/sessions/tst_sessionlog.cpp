@@ -14,8 +14,6 @@ using SessionLogFixture::stamp;
 using SessionLogFixture::work;
 using SessionLogFixture::write;
 
-Q_DECLARE_METATYPE(std::optional<qint64>)
-
 // Session logs read into sessions and work bursts, and the enumeration with
 // its cache: unchanged logs are not read again, grown logs only from where
 // the last read stopped.

@@ -30,7 +30,7 @@ using SessionLogFixture::write;
 namespace {
 
 template <typename Widget>
-Widget* named(QWidget& root, const QString& name)
+Widget* sessionViewsNamed(QWidget& root, const QString& name)
 {
     for (Widget* widget : root.findChildren<Widget*>()) {
         if (widget->accessibleName() == name)
@@ -41,7 +41,7 @@ Widget* named(QWidget& root, const QString& name)
 
 QString shown(QWidget& root, const QString& name)
 {
-    QLabel* label = named<QLabel>(root, name);
+    QLabel* label = sessionViewsNamed<QLabel>(root, name);
     return label ? label->text() : QString();
 }
 
@@ -108,7 +108,7 @@ private:
         AISessionsView* shown = page.get();
         // Loaded, and its cards shown (a card added to a shown page shows on the next turn).
         const auto ready = [shown] {
-            QLabel* today = named<QLabel>(*shown, u"TODAY"_s);
+            QLabel* today = sessionViewsNamed<QLabel>(*shown, u"TODAY"_s);
             return !shown->isLoading() && today && today->isVisible();
         };
         if (!QTest::qWaitFor(ready, 20000))
@@ -159,18 +159,20 @@ private slots:
         QCOMPARE(shown(*page, u"REPOS"_s), u"1"_s);
         QCOMPARE(shown(*page, u"PROMPTS"_s), u"4"_s);
         QCOMPARE(shown(*page, u"IDLE GAP"_s), u"15 min"_s);
-        QCOMPARE(named<QAbstractButton>(*page, u"Today"_s)->text(), u"1 repo \u00b7 15m"_s);
-        QCOMPARE(named<QAbstractButton>(*page, u"Earlier this week"_s)->text(), u"1 repo \u00b7 4m"_s);
+        QCOMPARE(sessionViewsNamed<QAbstractButton>(*page, u"Today"_s)->text(), u"1 repo \u00b7 15m"_s);
+        QCOMPARE(sessionViewsNamed<QAbstractButton>(*page, u"Earlier this week"_s)->text(),
+                 u"1 repo \u00b7 4m"_s);
 
         // "Earlier this week" starts closed; opened, its card shows three of four sessions.
-        QCOMPARE(named<SessionRowList>(*page, u"/work/shop"_s)->rows()->rowCount(), 1);
-        QTest::mouseClick(named<QAbstractButton>(*page, u"Earlier this week"_s), Qt::LeftButton);
-        QTRY_VERIFY(named<QPushButton>(*page, u"Show all 4 sessions /work/shop"_s));
-        QTest::mouseClick(named<QPushButton>(*page, u"Show all 4 sessions /work/shop"_s), Qt::LeftButton);
-        QTRY_VERIFY(named<QPushButton>(*page, u"Show fewer /work/shop"_s));
+        QCOMPARE(sessionViewsNamed<SessionRowList>(*page, u"/work/shop"_s)->rows()->rowCount(), 1);
+        QTest::mouseClick(sessionViewsNamed<QAbstractButton>(*page, u"Earlier this week"_s), Qt::LeftButton);
+        QTRY_VERIFY(sessionViewsNamed<QPushButton>(*page, u"Show all 4 sessions /work/shop"_s));
+        QTest::mouseClick(sessionViewsNamed<QPushButton>(*page, u"Show all 4 sessions /work/shop"_s),
+                          Qt::LeftButton);
+        QTRY_VERIFY(sessionViewsNamed<QPushButton>(*page, u"Show fewer /work/shop"_s));
 
         // The idle gap is tuned from the menu.
-        QMenu* tune = named<QPushButton>(*page, u"Tune"_s)->menu();
+        QMenu* tune = sessionViewsNamed<QPushButton>(*page, u"Tune"_s)->menu();
         QCOMPARE(entries(tune),
                  (QStringList{u"5 min"_s, u"10 min"_s, u"15 min"_s, u"20 min"_s, u"30 min"_s, u"60 min"_s}));
         entry(tune, u"5 min"_s)->trigger();
@@ -183,15 +185,15 @@ private slots:
     {
         writeSessions();
         auto page = openPage();
-        QMenu* menu = named<QPushButton>(*page, u"Map /work/shop"_s)->menu();
+        QMenu* menu = sessionViewsNamed<QPushButton>(*page, u"Map /work/shop"_s)->menu();
         QCOMPARE(entries(menu), (QStringList{u"Create new project named \"shop\""_s, u"-"_s,
                                              u"Map to: Shop"_s, u"-"_s, u"Ignore this folder"_s}));
         entry(menu, u"Map to: Shop"_s)->trigger();
-        QTRY_VERIFY(named<QPushButton>(*page, u"Change /work/shop"_s));
+        QTRY_VERIFY(sessionViewsNamed<QPushButton>(*page, u"Change /work/shop"_s));
         QTRY_VERIFY(!page->isLoading());
         QCOMPARE(m_watcher->pathMappings().value(u"/work/shop"_s), m_shop.id);
-        QVERIFY(
-            entries(named<QPushButton>(*page, u"Change /work/shop"_s)->menu()).contains(u"Remove mapping"_s));
+        QVERIFY(entries(sessionViewsNamed<QPushButton>(*page, u"Change /work/shop"_s)->menu())
+                    .contains(u"Remove mapping"_s));
     }
 
     // A session row's review: one burst switched off, one renamed, logged
@@ -207,12 +209,12 @@ private slots:
         SegmentPreviewSheet* sheet = page->reviewSheet();
         QVERIFY(sheet);
         QCOMPARE(shown(*sheet, u"Summary"_s), u"2 of 2 tasks \u00b7 15m"_s);
-        QTest::mouseClick(named<QPushButton>(*sheet, u"Log this segment 2"_s), Qt::LeftButton);
+        QTest::mouseClick(sessionViewsNamed<QPushButton>(*sheet, u"Log this segment 2"_s), Qt::LeftButton);
         QCOMPARE(shown(*sheet, u"Summary"_s), u"1 of 2 tasks \u00b7 10m"_s);
-        QLineEdit* title = named<QLineEdit>(*sheet, u"Title 1"_s);
+        QLineEdit* title = sessionViewsNamed<QLineEdit>(*sheet, u"Title 1"_s);
         title->selectAll();
         QTest::keyClicks(title, u"Cart checkout"_s);
-        QPushButton* log = named<QPushButton>(*sheet, u"Log 1 tasks"_s);
+        QPushButton* log = sessionViewsNamed<QPushButton>(*sheet, u"Log 1 tasks"_s);
         QVERIFY(log && log->isEnabled());
         QTest::mouseClick(log, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!page->reviewSheet() || !page->reviewSheet()->isVisible(), 20000);
@@ -246,26 +248,27 @@ private slots:
         writeSessions();
         ClaudeTrackingView sheet(*m_watcher, m_fx.store());
         sheet.show();
-        QVERIFY(!named<QLabel>(sheet, u"LAST SCAN"_s));
-        QTest::mouseClick(named<QELToggle>(sheet, u"Auto-tracking"_s), Qt::LeftButton);
+        QVERIFY(!sessionViewsNamed<QLabel>(sheet, u"LAST SCAN"_s));
+        QTest::mouseClick(sessionViewsNamed<QELToggle>(sheet, u"Auto-tracking"_s), Qt::LeftButton);
         QVERIFY(m_watcher->enabled());
         QTRY_VERIFY(m_watcher->lastScanAt().has_value());
         QTRY_COMPARE(shown(sheet, u"FOUND"_s), u"6"_s);
         QCOMPARE(shown(sheet, u"LAST SCAN"_s), now().toLocalTime().toString(u"HH:mm:ss"_s));
-        QPushButton* map = named<QPushButton>(sheet, u"Map /work/shop"_s);
+        QPushButton* map = sessionViewsNamed<QPushButton>(sheet, u"Map /work/shop"_s);
         QVERIFY(map);
         QCOMPARE(entries(map->menu()), (QStringList{u"Shop"_s, u"-"_s, u"Ignore this folder"_s}));
         entry(map->menu(), u"Shop"_s)->trigger();
         QTRY_VERIFY(!sheet.isScanning());
         QTRY_COMPARE(shown(sheet, u"LOGGED"_s), u"6"_s);
         QCOMPARE(shown(sheet, u"MAPPED PATHS"_s), u"1"_s);
-        QVERIFY(!named<QPushButton>(sheet, u"Map /work/shop"_s));
-        QTest::mouseClick(named<QPushButton>(sheet, u"Remove mapping /work/shop"_s), Qt::LeftButton);
+        QVERIFY(!sessionViewsNamed<QPushButton>(sheet, u"Map /work/shop"_s));
+        QTest::mouseClick(sessionViewsNamed<QPushButton>(sheet, u"Remove mapping /work/shop"_s),
+                          Qt::LeftButton);
         QTRY_COMPARE(shown(sheet, u"MAPPED PATHS"_s), u"0"_s);
 
         // Switched off by an assistive tool's toggle, tracking stops as for a click.
         QAccessibleInterface* tracking =
-            QAccessible::queryAccessibleInterface(named<QELToggle>(sheet, u"Auto-tracking"_s));
+            QAccessible::queryAccessibleInterface(sessionViewsNamed<QELToggle>(sheet, u"Auto-tracking"_s));
         tracking->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
         QTRY_VERIFY(!m_watcher->enabled());
         QVERIFY(!tracking->state().checked);

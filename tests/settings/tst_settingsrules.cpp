@@ -7,8 +7,6 @@
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(std::optional<double>)
-Q_DECLARE_METATYPE(std::optional<TripMode>)
 Q_DECLARE_METATYPE(SettingsDraft)
 
 namespace {

@@ -33,7 +33,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 template <typename Widget>
-Widget* named(QWidget& root, const QString& name)
+Widget* settingsViewNamed(QWidget& root, const QString& name)
 {
     for (Widget* widget : root.findChildren<Widget*>()) {
         if (widget->accessibleName() == name && widget->isVisible())
@@ -56,7 +56,7 @@ void clickSegment(QELSegmentedPicker* picker, int index)
     QTest::mouseClick(picker, Qt::LeftButton, {}, QPointF(segment.center().x(), segment.top() + 2).toPoint());
 }
 
-void setLanguage(const QString& lang)
+void settingsViewSetLanguage(const QString& lang)
 {
     UserDefaults::open().setValue(u"ui_language"_s, lang);
     Loc::shared().setLang(lang);
@@ -101,17 +101,17 @@ private slots:
     void init()
     {
         m_fx.reset();
-        setLanguage(u"en"_s);
+        settingsViewSetLanguage(u"en"_s);
         awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
     }
 
-    void cleanup() { setLanguage(u"en"_s); }
+    void cleanup() { settingsViewSetLanguage(u"en"_s); }
 
     void savesEveryValueAndSwitchesTheLanguage()
     {
         auto view = openView();
         QCOMPARE(view->draft().rate, std::nullopt);
-        typeInto(named<QLineEdit>(*view, u"Display name"_s), u"Ada Lovelace"_s);
+        typeInto(settingsViewNamed<QLineEdit>(*view, u"Display name"_s), u"Ada Lovelace"_s);
         MoneyField* rate = nullptr;
         MoneyField* travel = nullptr;
         for (MoneyField* field : view->findChildren<MoneyField*>()) {
@@ -124,12 +124,12 @@ private slots:
         QTest::keyClick(currency, Qt::Key_Right);
         QCOMPARE(view->draft().currency, u"USD"_s);
         // The usual travel mode from the keyboard, on the trips' own mode chips.
-        PillButton* bike = named<PillButton>(*view, u"Bike"_s);
+        PillButton* bike = settingsViewNamed<PillButton>(*view, u"Bike"_s);
         bike->setFocus();
         QTest::keyClick(bike, Qt::Key_Space);
         QCOMPARE(view->draft().travelMode, TripMode::bike);
         QVERIFY(bike->isSelected());
-        QVERIFY(!named<PillButton>(*view, u"Car"_s)->isSelected());
+        QVERIFY(!settingsViewNamed<PillButton>(*view, u"Car"_s)->isSelected());
         view->findChild<LanguagePickerDropdown*>()->setSelection(u"nl"_s);
         QCOMPARE(Loc::shared().lang(), u"en"_s);
 
@@ -150,7 +150,7 @@ private slots:
         auto again = openView();
         QCOMPARE(again->draft().currency, u"USD"_s);
         QCOMPARE(again->draft().travelMode, TripMode::bike);
-        QVERIFY(named<QPushButton>(*again, u"Wijzigingen opslaan"_s));
+        QVERIFY(settingsViewNamed<QPushButton>(*again, u"Wijzigingen opslaan"_s));
     }
 
     // A profile of the earlier release with a name longer than today's bound:
@@ -214,7 +214,7 @@ private slots:
     void aNameTooLongIsNamedInWords()
     {
         auto view = openView();
-        typeInto(named<QLineEdit>(*view, u"Display name"_s), QString(201, u'n'));
+        typeInto(settingsViewNamed<QLineEdit>(*view, u"Display name"_s), QString(201, u'n'));
         QTest::mouseClick(view->saveButton(), Qt::LeftButton);
         const QString words = u"Display name is too long. Shorten it and save again."_s;
         QTRY_COMPARE_WITH_TIMEOUT(view->saveMessage(),
@@ -259,7 +259,7 @@ private slots:
     void appearanceTakesEffectAtOnce()
     {
         auto view = openView();
-        auto* picker = named<QELSegmentedPicker>(*view, u"Appearance"_s);
+        auto* picker = settingsViewNamed<QELSegmentedPicker>(*view, u"Appearance"_s);
         clickSegment(picker, 2);
         QCOMPARE(Appearance::shared().scheme(), ColorScheme::dark);
         QCOMPARE(UserDefaults::open().value(u"appearance"_s).toString(), u"dark"_s);
@@ -288,9 +288,10 @@ private slots:
     void ownKeyIsKeptInTheKeyring()
     {
         auto view = openView();
-        QTest::mouseClick(named<QAbstractButton>(*view, u"Anthropic \u2014 eigen API-key"_s), Qt::LeftButton);
-        QTRY_VERIFY(named<QLineEdit>(*view, u"Anthropic API-key"_s));
-        QLineEdit* key = named<QLineEdit>(*view, u"Anthropic API-key"_s);
+        QTest::mouseClick(settingsViewNamed<QAbstractButton>(*view, u"Anthropic \u2014 eigen API-key"_s),
+                          Qt::LeftButton);
+        QTRY_VERIFY(settingsViewNamed<QLineEdit>(*view, u"Anthropic API-key"_s));
+        QLineEdit* key = settingsViewNamed<QLineEdit>(*view, u"Anthropic API-key"_s);
         QCOMPARE(key->echoMode(), QLineEdit::Password);
         key->setFocus();
         QTest::keyClicks(key, u"sk-ant-test"_s);
@@ -334,9 +335,9 @@ private slots:
         keysEmpty();
         const auto emptyAfter = qScopeGuard(keysEmpty);
         auto view = openView();
-        QTest::mouseClick(named<QAbstractButton>(*view, row), Qt::LeftButton);
-        QTRY_VERIFY(named<QLineEdit>(*view, field));
-        QLineEdit* key = named<QLineEdit>(*view, field);
+        QTest::mouseClick(settingsViewNamed<QAbstractButton>(*view, row), Qt::LeftButton);
+        QTRY_VERIFY(settingsViewNamed<QLineEdit>(*view, field));
+        QLineEdit* key = settingsViewNamed<QLineEdit>(*view, field);
         const QString badge = u", "_s + settingsText(u"badgeOwnChoice"_s, Loc::currentCode());
         const auto summary = [&view, &badge] {
             for (const QWidget* widget : view->findChildren<QWidget*>()) {
@@ -386,7 +387,7 @@ private slots:
         awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
         const TestClock clock(QDateTime::currentDateTimeUtc().addDays(100));
         auto view = openView();
-        QTest::mouseClick(named<QPushButton>(*view, u"Archive idle"_s), Qt::LeftButton);
+        QTest::mouseClick(settingsViewNamed<QPushButton>(*view, u"Archive idle"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_fx.store().lastError(), std::optional(u"Archived 1 idle project."_s),
                                   20000);
         const QList<Project> stored = awaitTask(Supabase::shared().select<Project>(
@@ -400,7 +401,7 @@ private slots:
     {
         QFETCH(ColorScheme, scheme);
         QFETCH(QString, language);
-        setLanguage(language);
+        settingsViewSetLanguage(language);
         const UiTest::SchemeScope look(scheme);
         auto view = openView();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
@@ -425,7 +426,7 @@ private slots:
     {
         const TestUser other = StoreFixture::newUser(u"other"_s);
         auto view = openView();
-        typeInto(named<QLineEdit>(*view, u"Display name"_s), u"Grace"_s);
+        typeInto(settingsViewNamed<QLineEdit>(*view, u"Display name"_s), u"Grace"_s);
         QTest::mouseClick(view->saveButton(), Qt::LeftButton);
         QVERIFY(!view->saveButton()->isEnabled());
         m_fx.auth().rememberCurrentAccount();
@@ -439,7 +440,7 @@ private slots:
     void failedProfileWriteIsShownAsFailure()
     {
         auto view = openView();
-        typeInto(named<QLineEdit>(*view, u"Display name"_s), u"Grace"_s);
+        typeInto(settingsViewNamed<QLineEdit>(*view, u"Display name"_s), u"Grace"_s);
         StoreFixture::server().stop();
         QTest::mouseClick(view->saveButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(view->saveMessage(), settingsText(u"saveFailedProfile"_s, u"en"_s), 30000);

@@ -1,4 +1,3 @@
-#include "StoreMetaTypes.h"
 #include "backend/SupabaseError.h"
 #include "records/Json.h"
 #include "store/AppStore.h"

@@ -1,4 +1,3 @@
-#include "StoreMetaTypes.h"
 #include "backend/SupabaseError.h"
 #include "pricing/Earnings.h"
 #include "pricing/PriceColumns.h"

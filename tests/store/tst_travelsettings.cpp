@@ -1,13 +1,10 @@
 #include "StoreFixture.h"
-#include "StoreMetaTypes.h"
 #include "support/TestMain.h"
 
 #include <QJsonDocument>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-Q_DECLARE_METATYPE(std::optional<TripMode>)
 
 // The user's own mileage rate and default travel mode saved into the
 // profile's travel settings against vornelo-server, keeping the other keys.

@@ -54,7 +54,7 @@ struct Work
 };
 
 template <typename Widget = QWidget>
-Widget* named(QWidget* root, const QString& name)
+Widget* summarySheetsNamed(QWidget* root, const QString& name)
 {
     for (Widget* widget : root->findChildren<Widget*>()) {
         if (widget->accessibleName() == name)
@@ -63,7 +63,7 @@ Widget* named(QWidget* root, const QString& name)
     return nullptr;
 }
 
-void setLanguage(const QString& lang)
+void summarySheetsSetLanguage(const QString& lang)
 {
     UserDefaults::open().setValue(u"ui_language"_s, lang);
     Loc::shared().setLang(lang);
@@ -90,7 +90,7 @@ private slots:
 
     void init()
     {
-        setLanguage(u"en"_s);
+        summarySheetsSetLanguage(u"en"_s);
         m_fake.reset();
         m_providers->setAnthropicKey(m_fake.anthropicKey);
         m_fx.reset();
@@ -148,12 +148,12 @@ private slots:
         const std::unique_ptr<StandupView> sheet = openStandup();
         QVERIFY(sheet->standup());
         const WorkSummary::DailyStandup& standup = *sheet->standup();
-        QLabel* firstLine = named<QLabel>(sheet.get(), standup.labels.first);
+        QLabel* firstLine = summarySheetsNamed<QLabel>(sheet.get(), standup.labels.first);
         QVERIFY(firstLine);
         QCOMPARE(standup.labels.first.toUpper(), firstLabel);
         QCOMPARE(firstLine->text(), first);
-        QCOMPARE(named<QLabel>(sheet.get(), u"Today"_s)->text(), today);
-        QCOMPARE(named<QLabel>(sheet.get(), u"Blockers"_s)->text(), u"No blockers"_s);
+        QCOMPARE(summarySheetsNamed<QLabel>(sheet.get(), u"Today"_s)->text(), today);
+        QCOMPARE(summarySheetsNamed<QLabel>(sheet.get(), u"Blockers"_s)->text(), u"No blockers"_s);
         // Nothing to say asks no model; the model's answer here fails the checks.
         QCOMPARE(m_fake.requests().size(), work.isEmpty() ? 0 : 1);
         QCOMPARE(draft(sheet.get()),
@@ -196,7 +196,7 @@ private slots:
         QCOMPARE(sheet->standup()->fromModel, fromModel);
         QCOMPARE(draft(sheet.get()), fromModel ? answer : fixed);
         // The source card keeps the fixed lines either way.
-        QCOMPARE(named<QLabel>(sheet.get(), u"Friday"_s)->text(),
+        QCOMPARE(summarySheetsNamed<QLabel>(sheet.get(), u"Friday"_s)->text(),
                  u"1 h tracked, on \"Header\" (Site, 1 h)"_s);
         // A refused request is no sign that AI is not set up.
         QCOMPARE(sheet->findChild<DraftCard*>()->notSetUpText(), QString());
@@ -220,7 +220,7 @@ private slots:
         QFETCH(QString, lang);
         seed({{u"Header"_s, u"2026-03-27T15:00:00Z"_s, 3600}});
         const TestClock clock(monday);
-        setLanguage(lang);
+        summarySheetsSetLanguage(lang);
         m_providers->setAnthropicKey({});
         QCOMPARE(m_providers->effectiveBackend(), AIProviderStore::Backend::cloud);
         AuthStore::setCurrent(&m_fx.auth());
@@ -243,7 +243,7 @@ private slots:
         QVERIFY(!fixed.isEmpty());
         const QString title =
             recap ? weeklyRecapText(u"weeklyRecap"_s, lang) : Loc::shared().t(u"standup.aiDraft"_s);
-        QCOMPARE(named<QLabel>(sheet.get(), title)->text(), fixed);
+        QCOMPARE(summarySheetsNamed<QLabel>(sheet.get(), title)->text(), fixed);
         auto* card = sheet->findChild<DraftCard*>();
         QCOMPARE(card->notSetUpText(), Loc::text(u"ai.err.notConfigured"_s, lang));
         QVERIFY(m_fake.requests().isEmpty());
@@ -255,7 +255,7 @@ private slots:
         const TestClock clock(monday);
         const std::unique_ptr<StandupView> sheet = openStandup();
         QVERIFY(sheet->standup());
-        auto* copy = named<CopyButton>(sheet.get(), u"Copy to clipboard"_s);
+        auto* copy = summarySheetsNamed<CopyButton>(sheet.get(), u"Copy to clipboard"_s);
         QVERIFY(copy);
 
         QGuiApplication::clipboard()->setText(u"earlier"_s);
@@ -316,16 +316,16 @@ private slots:
         QVERIFY(sheet->recap());
         QStringList shown;
         for (const char* title : {"Last 7 days", "The 7 days before", "Days worked", "Earned"}) {
-            if (QLabel* value = named<QLabel>(sheet.get(), QString::fromLatin1(title)))
+            if (QLabel* value = summarySheetsNamed<QLabel>(sheet.get(), QString::fromLatin1(title)))
                 shown.append(value->text());
         }
         QCOMPARE(shown, tiles);
-        QCOMPARE(named<QLabel>(sheet.get(), u"Shop"_s)->text(), u"1 h"_s);
-        QCOMPARE(named<QLabel>(sheet.get(), u"Site"_s)->text(), u"1 h"_s);
+        QCOMPARE(summarySheetsNamed<QLabel>(sheet.get(), u"Shop"_s)->text(), u"1 h"_s);
+        QCOMPARE(summarySheetsNamed<QLabel>(sheet.get(), u"Site"_s)->text(), u"1 h"_s);
         // The invented project is refused: the fixed recap is shown.
         QCOMPARE(m_fake.requests().size(), 1);
         QVERIFY(sheet->recap()->startsWith(u"This week you tracked 2 h, nothing the previous week."_s));
-        QCOMPARE(named<QLabel>(sheet.get(), u"Weekly recap"_s)->text(), *sheet->recap());
+        QCOMPARE(summarySheetsNamed<QLabel>(sheet.get(), u"Weekly recap"_s)->text(), *sheet->recap());
     }
 
     void pictures_data()
@@ -342,7 +342,7 @@ private slots:
     {
         QFETCH(ColorScheme, scheme);
         QFETCH(QString, lang);
-        setLanguage(lang);
+        summarySheetsSetLanguage(lang);
         const UiTest::SchemeScope look(scheme);
         const QString suffix = (scheme == ColorScheme::dark ? u"dark-"_s : u"light-"_s) + lang;
         seed({{u"Header"_s, u"2026-03-27T15:00:00Z"_s, 3600},
@@ -403,7 +403,7 @@ private:
 
     static QString draft(QWidget* sheet)
     {
-        QLabel* shown = named<QLabel>(sheet, Loc::shared().t(u"standup.aiDraft"_s));
+        QLabel* shown = summarySheetsNamed<QLabel>(sheet, Loc::shared().t(u"standup.aiDraft"_s));
         return shown ? shown->text() : QString();
     }
 

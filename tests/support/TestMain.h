@@ -1,8 +1,8 @@
 #pragma once
 
-// Every test file of a folder is built into the folder's test program (vornelo_test in
+// Every test file is built into the test program of its kind (vornelo_test in
 // cmake/Vornelo.cmake), whose one main (TestMain.cpp) runs the test class its first argument
-// names: `tests_store_logic ReloadTest -o -,txt`. A test file registers its class with one of the
+// names: `logic_tests ReloadTest -o -,txt`. A test file registers its class with one of the
 // macros below in place of QTest's QTEST_*MAIN, and keeps what that macro does besides:
 //   VORNELO_TEST_MAIN(Class)          QTEST_MAIN with Qt Widgets: a QApplication
 //   VORNELO_TEST_GUI_MAIN(Class)      QTEST_MAIN with Qt Gui only: a QGuiApplication

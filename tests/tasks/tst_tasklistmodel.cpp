@@ -17,9 +17,6 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using TaskSamples::entry;
-using TaskSamples::project;
-using TaskSamples::task;
 
 namespace {
 
@@ -53,7 +50,7 @@ QStringList sortedIds(const AppStore& store)
 
 TaskItem positioned(const QString& id, qint64 position)
 {
-    TaskItem t = task(id);
+    TaskItem t = TaskSamples::task(id);
     t.attachments = TaskAttachments{};
     t.attachments->position = position;
     return t;
@@ -103,7 +100,7 @@ void TaskListModelTest::init()
     m_auth = std::make_unique<AuthStore>();
     m_timer = std::make_unique<TimerStore>();
     m_store->tasks().setTimerStore(m_timer.get());
-    m_store->account().replaceProjects({project(u"p"_s)});
+    m_store->account().replaceProjects({TaskSamples::project(u"p"_s)});
     m_store->tasks().replaceAllTasks({{u"p"_s, fiveTasks()}});
     m_model = std::make_unique<TaskListModel>(*m_store, *m_auth, *m_timer);
     m_model->setProjectId(u"p"_s);

@@ -19,9 +19,6 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using TaskSamples::entry;
-using TaskSamples::project;
-using TaskSamples::task;
 
 class TaskLogicTest : public QObject
 {
@@ -67,9 +64,9 @@ void TaskLogicTest::rowTexts_data()
     QTest::addColumn<QStringList>("tags");
     QTest::addColumn<QString>("detail");
 
-    QTest::newRow("nothing set") << task(u"t"_s) << u"en"_s << QStringList{} << u"0m"_s;
+    QTest::newRow("nothing set") << TaskSamples::task(u"t"_s) << u"en"_s << QStringList{} << u"0m"_s;
 
-    TaskItem busy = task(u"busy"_s);
+    TaskItem busy = TaskSamples::task(u"busy"_s);
     busy.priority = TaskPriority::high;
     busy.attachments = TaskAttachments{};
     busy.attachments->category = TaskCategory::admin;
@@ -84,13 +81,13 @@ void TaskLogicTest::rowTexts_data()
         << busy << u"nl"_s << QStringList{u"HOOG"_s, u"ADMIN"_s, u"2026-12-24"_s}
         << u"1h 30m . deadline 2026-12-24 . "_s + formatMoney(80, u"EUR"_s) + u"/h . klaar"_s;
 
-    TaskItem internal = task(u"int"_s);
+    TaskItem internal = TaskSamples::task(u"int"_s);
     internal.attachments = TaskAttachments{};
     internal.attachments->category = TaskCategory::internalWork;
     internal.due_date = QString();
     QTest::newRow("internal, empty due date") << internal << u"en"_s << QStringList{u"INT"_s} << u"0m"_s;
 
-    TaskItem billable = task(u"bill"_s);
+    TaskItem billable = TaskSamples::task(u"bill"_s);
     billable.attachments = TaskAttachments{};
     billable.attachments->category = TaskCategory::billable;
     billable.due_date = u"friday"_s;
@@ -138,7 +135,7 @@ void TaskLogicTest::statusToggle()
     QCOMPARE(toggledStatus(TaskStatus::completed), TaskStatus::notStarted);
     QCOMPARE(toggledStatus(TaskStatus::inProgress), TaskStatus::completed);
     QCOMPARE(toggledStatus(TaskStatus::notStarted), TaskStatus::completed);
-    TaskItem startless = task(u"t"_s);
+    TaskItem startless = TaskSamples::task(u"t"_s);
     startless.status = TaskStatus::inProgress;
     QVERIFY(!showsRunning(startless));
     startless.started_at = QString();
@@ -204,8 +201,9 @@ void TaskLogicTest::route()
     QFETCH(std::optional<QString>, taskId);
     QFETCH(DetailRoute::Page, page);
     AppStore store;
-    store.account().replaceProjects({project(u"p1"_s), project(u"p2"_s)});
-    store.tasks().replaceAllTasks({{u"p1"_s, {task(u"t1"_s, u"p1"_s)}}, {u"p2"_s, {task(u"t2"_s, u"p2"_s)}}});
+    store.account().replaceProjects({TaskSamples::project(u"p1"_s), TaskSamples::project(u"p2"_s)});
+    store.tasks().replaceAllTasks(
+        {{u"p1"_s, {TaskSamples::task(u"t1"_s, u"p1"_s)}}, {u"p2"_s, {TaskSamples::task(u"t2"_s, u"p2"_s)}}});
     store.view().setSidebarSelection(selection);
     store.view().setSelectedProjectId(projectId);
     store.view().setSelectedTaskId(taskId);
@@ -255,7 +253,7 @@ void TaskLogicTest::longEntries()
     const QDateTime end(QDate(2026, 12, 1), QTime(12, 0), Qt::UTC);
     QList<TimeEntry> entries;
     for (qsizetype i = 0; i < durations.size(); ++i)
-        entries.append(entry(QString::number(i), durations.at(i), end));
+        entries.append(TaskSamples::entry(QString::number(i), durations.at(i), end));
 
     const std::optional<LongEntries> found = findLongEntries(entries);
     QCOMPARE(found.has_value(), !flagged.isEmpty());
@@ -271,7 +269,8 @@ void TaskLogicTest::longEntries()
 
 void TaskLogicTest::trimToMedian()
 {
-    TimeEntry morning = entry(u"e"_s, 4 * 3600, QDateTime(QDate(2026, 3, 5), QTime(13, 0), Qt::UTC));
+    TimeEntry morning =
+        TaskSamples::entry(u"e"_s, 4 * 3600, QDateTime(QDate(2026, 3, 5), QTime(13, 0), Qt::UTC));
     QCOMPARE(trimmedEnd(morning, 3750), QDateTime(QDate(2026, 3, 5), QTime(10, 2, 30), Qt::UTC));
     // A start with fractions of a second still reads.
     morning.started_at = u"2026-03-05T09:00:00.250000+00:00"_s;
@@ -284,12 +283,14 @@ void TaskLogicTest::timelineGroups()
 {
     const QDateTime end(QDate(2026, 12, 1), QTime(12, 0), Qt::UTC);
     QVERIFY(workByPerson({}).isEmpty());
-    QVERIFY(workByPerson({entry(u"1"_s, 60, end, u"a@x"_s), entry(u"2"_s, 60, end, u"a@x"_s)}).isEmpty());
+    QVERIFY(workByPerson({TaskSamples::entry(u"1"_s, 60, end, u"a@x"_s),
+                          TaskSamples::entry(u"2"_s, 60, end, u"a@x"_s)})
+                .isEmpty());
 
-    const QList<PersonWork> people =
-        workByPerson({entry(u"1"_s, 60, end, u"zed@x"_s), entry(u"2"_s, 60, end),
-                      entry(u"3"_s, 60, end, u"Ann@x"_s), entry(u"4"_s, 60, end, u"ann@x"_s),
-                      entry(u"5"_s, 60, end, u"1@x"_s), entry(u"6"_s, 90, end, u"zed@x"_s)});
+    const QList<PersonWork> people = workByPerson(
+        {TaskSamples::entry(u"1"_s, 60, end, u"zed@x"_s), TaskSamples::entry(u"2"_s, 60, end),
+         TaskSamples::entry(u"3"_s, 60, end, u"Ann@x"_s), TaskSamples::entry(u"4"_s, 60, end, u"ann@x"_s),
+         TaskSamples::entry(u"5"_s, 60, end, u"1@x"_s), TaskSamples::entry(u"6"_s, 90, end, u"zed@x"_s)});
     QStringList keys;
     for (const PersonWork& person : people)
         keys.append(person.key);
@@ -368,7 +369,8 @@ void TaskLogicTest::timelineTotals()
     QFETCH(qint64, seconds);
     QFETCH(QString, text);
     const QDateTime end(QDate(2026, 12, 1), QTime(12, 0), Qt::UTC);
-    QCOMPARE(workTotalText({entry(u"1"_s, seconds - seconds / 2, end), entry(u"2"_s, seconds / 2, end)}),
+    QCOMPARE(workTotalText({TaskSamples::entry(u"1"_s, seconds - seconds / 2, end),
+                            TaskSamples::entry(u"2"_s, seconds / 2, end)}),
              text);
 }
 

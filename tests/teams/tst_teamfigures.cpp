@@ -1,5 +1,6 @@
 #include "pricing/ProjectMoney.h"
 #include "support/TestMain.h"
+#include "support/TestZones.h"
 #include "teams/EarnedByTask.h"
 #include "teams/HeatmapDays.h"
 #include "teams/ProjectHours.h"
@@ -16,7 +17,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Monday 14 December 2026, 15:00 in Amsterdam (14:00 UTC).
-const QTimeZone amsterdam("Europe/Amsterdam");
+using TestZones::amsterdam;
 const ActivityMoment moment{QDateTime(QDate(2026, 12, 14), QTime(14, 0), Qt::UTC), amsterdam};
 
 Project project(const QString& id, const QString& name, std::optional<QString> team)

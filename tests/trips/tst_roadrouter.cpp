@@ -10,8 +10,6 @@
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(std::optional<RoadRouter::Route>)
-
 namespace {
 
 // A routing service on a loopback port that answers every request the same

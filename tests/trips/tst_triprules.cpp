@@ -13,7 +13,6 @@
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(Travel::Setting)
-Q_DECLARE_METATYPE(std::optional<double>)
 
 // How projects charge travel and what trips add to invoices, the user's
 // travel settings, the choices that tie a trip to work, and how a company

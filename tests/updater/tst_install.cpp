@@ -20,7 +20,6 @@ using namespace Qt::StringLiterals;
 using Entry = Tarballs::Entry;
 
 Q_DECLARE_METATYPE(ReleaseServer::Answer)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 using ReleaseFixture::Installation;
 using ReleaseFixture::KeyPair;

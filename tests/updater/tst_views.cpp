@@ -53,12 +53,12 @@ QByteArray historyManifest(const QUrl& url, const std::optional<QString>& sha)
 }
 
 // A page on the window background holding the widgets, as the sidebar would.
-struct Page
+struct UpdaterPage
 {
     QWidget widget;
     QVBoxLayout* column;
 
-    Page() : column(new QVBoxLayout(&widget))
+    UpdaterPage() : column(new QVBoxLayout(&widget))
     {
         widget.setAutoFillBackground(true);
         QPalette ground = widget.palette();
@@ -228,7 +228,7 @@ void UpdaterViewsTest::noticeOnlyWithAnUpdate()
     Installation installed;
     QVERIFY(installed.install());
     const auto updater = installed.updater();
-    Page page;
+    UpdaterPage page;
     auto* noticeView = new UpdateNotice(*updater);
     page.column->addWidget(noticeView);
     QVERIFY(page.show(380));
@@ -318,7 +318,7 @@ void UpdaterViewsTest::screenshots()
     installed.server.publish(u"/updates.json"_s,
                              {200, historyManifest(installed.server.url(u"/v2.tar.gz"_s), sha256(tarball))});
 
-    Page rows;
+    UpdaterPage rows;
     installed.server.publish(u"/current.json"_s, {200, manifest(100, installed.server.url(u"/v"_s), {})});
     installed.manifestPath = u"/current.json"_s;
     auto* upToDate = new VersionRow(installed.updater().release());
@@ -341,7 +341,7 @@ void UpdaterViewsTest::screenshots()
     rows.widget.resize(260, rows.widget.sizeHint().height());
     QVERIFY(!Screenshots::save(&rows.widget, u"updater-version-rows"_s + suffix).isNull());
 
-    Page notice;
+    UpdaterPage notice;
     const auto noticeUpdater = installed.updater();
     notice.column->addWidget(new UpdateNotice(*noticeUpdater));
     waitFor(noticeUpdater->check());

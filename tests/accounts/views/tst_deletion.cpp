@@ -13,7 +13,7 @@
 using namespace Qt::StringLiterals;
 
 // Holds deletion requests back until the test lets them go.
-class Gate : public QObject
+class DeletionGate : public QObject
 {
     Q_OBJECT
 
@@ -27,12 +27,12 @@ enum class Route { asIs, wrongWord, rejectedToken, closedPort };
 
 // The application's transfer with the request changed on the way, counting
 // the requests; waits at `gate` first when one is given.
-AccountDeletion::Send routed(Route route, int& sent, Gate* gate = nullptr)
+AccountDeletion::Send routed(Route route, int& sent, DeletionGate* gate = nullptr)
 {
     return [route, &sent, gate](Supabase::PreparedRequest request) -> QCoro::Task<HttpAnswer> {
         ++sent;
         if (gate)
-            co_await qCoro(gate, &Gate::opened);
+            co_await qCoro(gate, &DeletionGate::opened);
         switch (route) {
         case Route::asIs:
             break;
@@ -91,7 +91,7 @@ private slots:
     void sheetClosesWithEscapeButNotWhileDeleting();
 
 private:
-    std::unique_ptr<DeleteAccountPanel> showPanel(Route route, Gate* gate = nullptr)
+    std::unique_ptr<DeleteAccountPanel> showPanel(Route route, DeletionGate* gate = nullptr)
     {
         auto panel = std::make_unique<DeleteAccountPanel>(*m_auth, false, std::function<void()>(),
                                                           routed(route, m_sent, gate));
@@ -171,7 +171,7 @@ void DeletionTest::outcomes()
 
 void DeletionTest::doubleClickDeletesOnce()
 {
-    Gate gate;
+    DeletionGate gate;
     std::unique_ptr<DeleteAccountPanel> panel = showPanel(Route::wrongWord, &gate);
     QVERIFY(clickNamed(panel.get(), u"Delete account"_s));
     QTest::mouseDClick(panel->deletePermanentlyButton(), Qt::LeftButton);
@@ -208,7 +208,7 @@ void DeletionTest::cancelReturnsToTheStart()
 
 void DeletionTest::sheetClosesWithEscapeButNotWhileDeleting()
 {
-    Gate gate;
+    DeletionGate gate;
     DeleteAccountSheet sheet(*m_auth, routed(Route::wrongWord, m_sent, &gate));
     QSignalSpy closed(&sheet, &QDialog::finished);
     sheet.show();
