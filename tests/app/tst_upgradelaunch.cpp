@@ -549,8 +549,11 @@ void UpgradeLaunchTest::openedAgainAfterARefusalItStartsTheServer()
     QVERIFY(QDir().mkpath(QFileInfo(dataFile).absolutePath()));
     QProcess holder;
     holder.start(qEnvironmentVariable("VORNELO_SERVER"), {u"--data"_s, dataFile, u"--port"_s, u"0"_s});
+    // Once it has ended its process id is 0, and kill(0) would wake every stopped process of
+    // this one's group: under a parallel ctest run, another test's stalled keyring or server.
     const auto ended = qScopeGuard([&holder] {
-        ::kill(pid_t(holder.processId()), SIGCONT);
+        if (holder.processId() > 0)
+            ::kill(pid_t(holder.processId()), SIGCONT);
         holder.kill();
         holder.waitForFinished(10000);
     });
