@@ -52,8 +52,17 @@ export interface Caller {
   email: string;
 }
 
+// The auth service's own answer to a token it does not take: the token is
+// bad, expired, or its session or user is gone. Its other failures (5xx, a
+// rate limit, a time-out) say nothing about the token.
+function tokenRefused(status: number): boolean {
+  return status >= 400 && status < 500 && status !== 408 && status !== 429;
+}
+
 // The user whose access token came with the request, as the auth service
-// knows it. The anon key alone, or a token of a session that ended, is refused.
+// knows it. The anon key alone, or a token of a session that ended, is refused
+// (401); when the auth service itself fails, the caller is told to try again
+// later (503), not to sign in again.
 export async function signedInCaller(request: Request, settings: Settings): Promise<Caller> {
   const authorization = request.headers.get("Authorization") ?? "";
   if (!/^Bearer \S+$/i.test(authorization)) {
@@ -68,9 +77,19 @@ export async function signedInCaller(request: Request, settings: Settings): Prom
     console.error("the auth service cannot be reached:", error);
     throw new FunctionFailure(503, "server", "The sign-in service cannot be reached");
   }
-  const user = await answer.json().catch(() => null);
-  if (!answer.ok || typeof user?.id !== "string") {
+  if (tokenRefused(answer.status)) {
+    await answer.body?.cancel();
     throw new FunctionFailure(401, "unauthorized", "The access token is not a signed-in user's");
+  }
+  let user = null;
+  if (answer.ok) {
+    user = await answer.json().catch(() => null);
+  } else {
+    await answer.body?.cancel();
+  }
+  if (typeof user?.id !== "string") {
+    console.error(`the auth service answered status ${answer.status} without a user`);
+    throw new FunctionFailure(503, "server", "The sign-in service is not available now");
   }
   return { id: user.id, email: typeof user.email === "string" ? user.email : "" };
 }
