@@ -144,20 +144,19 @@ export async function bodyObject(
   return body as Record<string, unknown>;
 }
 
-// A function's request handling: POST only, a signed-in caller, a JSON
-// object body of at most maxBodyBytes; failures answer as the function's errors.
-export function serveFunction(
+// A function's request handling up to its body: POST only and a signed-in
+// caller; failures answer as the function's errors. The function reads the
+// body itself (bodyObject), so it can refuse a call before reading it.
+export function serveSignedIn(
   settings: Settings,
-  run: (caller: Caller, body: Record<string, unknown>, request: Request) => Promise<Response>,
-  maxBodyBytes = defaultMaxBodyBytes,
+  run: (caller: Caller, request: Request) => Promise<Response>,
 ): (request: Request) => Promise<Response> {
   return async (request) => {
     try {
       if (request.method !== "POST") {
         throw new FunctionFailure(405, "method_not_allowed", "Functions are called with POST");
       }
-      const caller = await signedInCaller(request, settings);
-      return await run(caller, await bodyObject(request, maxBodyBytes), request);
+      return await run(await signedInCaller(request, settings), request);
     } catch (error) {
       if (error instanceof FunctionFailure) {
         return failureAnswer(error);
@@ -166,4 +165,17 @@ export function serveFunction(
       return failureAnswer(new FunctionFailure(500, "server", "Internal error"));
     }
   };
+}
+
+// A function's request handling: POST only, a signed-in caller, a JSON
+// object body of at most maxBodyBytes; failures answer as the function's errors.
+export function serveFunction(
+  settings: Settings,
+  run: (caller: Caller, body: Record<string, unknown>, request: Request) => Promise<Response>,
+  maxBodyBytes = defaultMaxBodyBytes,
+): (request: Request) => Promise<Response> {
+  return serveSignedIn(
+    settings,
+    async (caller, request) => run(caller, await bodyObject(request, maxBodyBytes), request),
+  );
 }

@@ -6,7 +6,15 @@
 // are held to an allowance counted in the database (AI_REQUESTS_PER_DAY calls
 // and AI_TOKENS_PER_DAY tokens asked as max_tokens), shared by every instance.
 // The provider's answer comes back as it is, errors of the model included.
-import { type Caller, FunctionFailure, json, required, serveFunction, type Settings } from "../_shared/http.ts";
+import {
+  bodyObject,
+  type Caller,
+  FunctionFailure,
+  json,
+  required,
+  serveSignedIn,
+  type Settings,
+} from "../_shared/http.ts";
 
 const defaultUpstream = "https://api.anthropic.com/v1/messages";
 const upstreamTimeoutMs = 10 * 60 * 1000;
@@ -71,30 +79,38 @@ async function relayed(answer: Response): Promise<Response> {
   return new Response(await answer.arrayBuffer(), { status: answer.status, headers });
 }
 
+// The members of the body that go to the provider, the model by its full id.
+function forwardedBody(body: Record<string, unknown>): Record<string, unknown> {
+  const model = offeredModel(body);
+  checkMessagesBody(body);
+  const forwarded: Record<string, unknown> = {};
+  for (const member of forwardedMembers) {
+    if (member in body) {
+      forwarded[member] = body[member];
+    }
+  }
+  forwarded.model = model;
+  return forwarded;
+}
+
 export function aiRelay(settings: Settings): (request: Request) => Promise<Response> {
-  // The calls of each user that wait for the provider, in this instance of the function.
+  // The calls of each user that are read or wait for the provider, in this instance of the function.
   const callsInFlight = new Map<string, number>();
-  return serveFunction(settings, async (caller, body) => {
-    const model = offeredModel(body);
-    checkMessagesBody(body);
+  return serveSignedIn(settings, async (caller, request) => {
     const key = settings("ANTHROPIC_API_KEY");
     if (!key) {
       // Not an outage: nothing changes until the function is given a key.
       throw new FunctionFailure(503, "not_configured", "The AI service is not configured on this server");
     }
+    // Taken before the body is read, so one user's calls hold at most this many bodies at once.
     const running = callsInFlight.get(caller.id) ?? 0;
     if (running >= callsPerUser) {
       throw new FunctionFailure(429, "too_many_requests", `At most ${callsPerUser} AI requests of a user run at once`);
     }
-    const forwarded: Record<string, unknown> = {};
-    for (const member of forwardedMembers) {
-      if (member in body) {
-        forwarded[member] = body[member];
-      }
-    }
-    forwarded.model = model;
     callsInFlight.set(caller.id, running + 1);
     try {
+      const body = await bodyObject(request, largestBodyBytes);
+      const forwarded = forwardedBody(body);
       await takeFromAllowance(settings, caller, body.max_tokens as number);
       return await forward(settings, key, forwarded);
     } finally {
@@ -105,7 +121,7 @@ export function aiRelay(settings: Settings): (request: Request) => Promise<Respo
         callsInFlight.delete(caller.id);
       }
     }
-  }, largestBodyBytes);
+  });
 }
 
 function allowance(settings: Settings, name: string, fallback: number): number {
