@@ -101,22 +101,33 @@ function tooLarge(maxBytes: number): FunctionFailure {
   return new FunctionFailure(413, "payload_too_large", `The body must be at most ${maxBytes} bytes`);
 }
 
-// The body's text, read no further than maxBytes.
-async function limitedText(request: Request, maxBytes: number): Promise<string> {
+// The body's text, read no further than maxBytes; a body that declares more
+// is refused unread. When the signal aborts, reading stops with its reason.
+async function limitedText(request: Request, maxBytes: number, signal?: AbortSignal): Promise<string> {
   if (Number(request.headers.get("Content-Length") ?? 0) > maxBytes) {
     throw tooLarge(maxBytes);
   }
   if (request.body === null) {
     return "";
   }
+  signal?.throwIfAborted();
+  const reader = request.body.getReader();
+  const stop = () => reader.cancel(signal?.reason).catch(() => {});
+  signal?.addEventListener("abort", stop, { once: true });
   const chunks: Uint8Array[] = [];
   let size = 0;
-  for await (const chunk of request.body) {
-    size += chunk.byteLength;
-    if (size > maxBytes) {
-      throw tooLarge(maxBytes);
+  try {
+    for (let read = await reader.read(); !read.done; read = await reader.read()) {
+      size += read.value.byteLength;
+      if (size > maxBytes) {
+        await reader.cancel();
+        throw tooLarge(maxBytes);
+      }
+      chunks.push(read.value);
     }
-    chunks.push(chunk);
+    signal?.throwIfAborted();
+  } finally {
+    signal?.removeEventListener("abort", stop);
   }
   const whole = new Uint8Array(size);
   let at = 0;
@@ -130,8 +141,9 @@ async function limitedText(request: Request, maxBytes: number): Promise<string> 
 export async function bodyObject(
   request: Request,
   maxBytes = defaultMaxBodyBytes,
+  signal?: AbortSignal,
 ): Promise<Record<string, unknown>> {
-  const text = await limitedText(request, maxBytes);
+  const text = await limitedText(request, maxBytes, signal);
   let body: unknown;
   try {
     body = JSON.parse(text);

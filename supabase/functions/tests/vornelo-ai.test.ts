@@ -22,6 +22,17 @@ function streamedRequest(body: ReadableStream<Uint8Array>, declaredBytes?: numbe
   return new Request("http://127.0.0.1/functions/v1/test", { method: "POST", headers, body });
 }
 
+// Waits until the function ends the call, or until the time is up; says which came first.
+function endedOrWaitedOut(signal: AbortSignal, ms: number): Promise<"ended" | "waited out"> {
+  return new Promise((resolve) => {
+    const timer = setTimeout(() => resolve("waited out"), ms);
+    signal.addEventListener("abort", () => {
+      clearTimeout(timer);
+      resolve("ended");
+    }, { once: true });
+  });
+}
+
 const messages = { model: "sonnet", max_tokens: 64, messages: [{ role: "user", content: "Hello" }] };
 
 const serviceRoleKey = "service-role-key";
@@ -270,6 +281,67 @@ Deno.test("a body is read no further than the size limit, and not at all past th
     for (const call of running) {
       await (await call).body?.cancel();
     }
+    await fake.close();
+  }
+});
+
+Deno.test("a provider that does not answer in time is a 504 of the relay, and its request is ended", async () => {
+  const stalls: [string, (call: Call, ended: (how: string) => void) => Response | Promise<Response>][] = [
+    ["no answer", async (call, ended) => {
+      ended(await endedOrWaitedOut(call.signal, 3000));
+      return Response.json({ id: "msg_1" });
+    }],
+    ["an answer that stops halfway", (call, ended) =>
+      new Response(
+        new ReadableStream<Uint8Array>({
+          async start(controller) {
+            controller.enqueue(new TextEncoder().encode('{"id": "msg_1", '));
+            ended(await endedOrWaitedOut(call.signal, 3000));
+            controller.close();
+          },
+          cancel() {
+            ended("ended");
+          },
+        }),
+        { headers: { "Content-Type": "application/json" } },
+      )],
+  ];
+  for (const [name, stall] of stalls) {
+    let providerCall = "not called";
+    const fake = backend((call) => stall(call, (how) => providerCall = how));
+    try {
+      const relay = aiRelay(settingsFor(fake.url, "service-key", { AI_DEADLINE_MS: "300" }));
+      const response = await relay(request(messages));
+      assertEquals([response.status, await response.text()], [
+        504,
+        JSON.stringify({ code: "server", message: "The AI service did not answer in time" }),
+      ], name);
+      for (let wait = 0; wait < 100 && providerCall === "not called"; ++wait) {
+        await new Promise((resolve) => setTimeout(resolve, 10));
+      }
+      assertEquals(providerCall, "ended", `${name}: the provider's request`);
+    } finally {
+      await fake.close();
+    }
+  }
+
+  const fake = backend(() => Response.json({ id: "msg_1" }));
+  try {
+    const relay = aiRelay(settingsFor(fake.url, "service-key", { AI_DEADLINE_MS: "300" }));
+    let ends: ReturnType<typeof setTimeout> | undefined;
+    const stalledBody = new ReadableStream<Uint8Array>({
+      start(controller) {
+        controller.enqueue(new TextEncoder().encode('{"model": "sonnet", '));
+        ends = setTimeout(() => controller.close(), 3000);
+      },
+      cancel() {
+        clearTimeout(ends);
+      },
+    });
+    const answer = await answerOf(await relay(streamedRequest(stalledBody)));
+    assertEquals([answer.status, (answer.body as { code: string }).code], [504, "server"], "a body that stalls");
+    assert(!fake.calls.some((call) => call.path === "/v1/messages"), "a body that stalls: the provider was called");
+  } finally {
     await fake.close();
   }
 });
