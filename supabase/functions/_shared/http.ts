@@ -52,8 +52,17 @@ export interface Caller {
   email: string;
 }
 
+// The auth service's own answer to a token it does not take: the token is
+// bad, expired, or its session or user is gone. Its other failures (5xx, a
+// rate limit, a time-out) say nothing about the token.
+function tokenRefused(status: number): boolean {
+  return status >= 400 && status < 500 && status !== 408 && status !== 429;
+}
+
 // The user whose access token came with the request, as the auth service
-// knows it. The anon key alone, or a token of a session that ended, is refused.
+// knows it. The anon key alone, or a token of a session that ended, is refused
+// (401); when the auth service itself fails, the caller is told to try again
+// later (503), not to sign in again.
 export async function signedInCaller(request: Request, settings: Settings): Promise<Caller> {
   const authorization = request.headers.get("Authorization") ?? "";
   if (!/^Bearer \S+$/i.test(authorization)) {
@@ -68,9 +77,19 @@ export async function signedInCaller(request: Request, settings: Settings): Prom
     console.error("the auth service cannot be reached:", error);
     throw new FunctionFailure(503, "server", "The sign-in service cannot be reached");
   }
-  const user = await answer.json().catch(() => null);
-  if (!answer.ok || typeof user?.id !== "string") {
+  if (tokenRefused(answer.status)) {
+    await answer.body?.cancel();
     throw new FunctionFailure(401, "unauthorized", "The access token is not a signed-in user's");
+  }
+  let user = null;
+  if (answer.ok) {
+    user = await answer.json().catch(() => null);
+  } else {
+    await answer.body?.cancel();
+  }
+  if (typeof user?.id !== "string") {
+    console.error(`the auth service answered status ${answer.status} without a user`);
+    throw new FunctionFailure(503, "server", "The sign-in service is not available now");
   }
   return { id: user.id, email: typeof user.email === "string" ? user.email : "" };
 }
@@ -82,22 +101,33 @@ function tooLarge(maxBytes: number): FunctionFailure {
   return new FunctionFailure(413, "payload_too_large", `The body must be at most ${maxBytes} bytes`);
 }
 
-// The body's text, read no further than maxBytes.
-async function limitedText(request: Request, maxBytes: number): Promise<string> {
+// The body's text, read no further than maxBytes; a body that declares more
+// is refused unread. When the signal aborts, reading stops with its reason.
+async function limitedText(request: Request, maxBytes: number, signal?: AbortSignal): Promise<string> {
   if (Number(request.headers.get("Content-Length") ?? 0) > maxBytes) {
     throw tooLarge(maxBytes);
   }
   if (request.body === null) {
     return "";
   }
+  signal?.throwIfAborted();
+  const reader = request.body.getReader();
+  const stop = () => reader.cancel(signal?.reason).catch(() => {});
+  signal?.addEventListener("abort", stop, { once: true });
   const chunks: Uint8Array[] = [];
   let size = 0;
-  for await (const chunk of request.body) {
-    size += chunk.byteLength;
-    if (size > maxBytes) {
-      throw tooLarge(maxBytes);
+  try {
+    for (let read = await reader.read(); !read.done; read = await reader.read()) {
+      size += read.value.byteLength;
+      if (size > maxBytes) {
+        await reader.cancel();
+        throw tooLarge(maxBytes);
+      }
+      chunks.push(read.value);
     }
-    chunks.push(chunk);
+    signal?.throwIfAborted();
+  } finally {
+    signal?.removeEventListener("abort", stop);
   }
   const whole = new Uint8Array(size);
   let at = 0;
@@ -111,8 +141,9 @@ async function limitedText(request: Request, maxBytes: number): Promise<string> 
 export async function bodyObject(
   request: Request,
   maxBytes = defaultMaxBodyBytes,
+  signal?: AbortSignal,
 ): Promise<Record<string, unknown>> {
-  const text = await limitedText(request, maxBytes);
+  const text = await limitedText(request, maxBytes, signal);
   let body: unknown;
   try {
     body = JSON.parse(text);
@@ -125,20 +156,19 @@ export async function bodyObject(
   return body as Record<string, unknown>;
 }
 
-// A function's request handling: POST only, a signed-in caller, a JSON
-// object body of at most maxBodyBytes; failures answer as the function's errors.
-export function serveFunction(
+// A function's request handling up to its body: POST only and a signed-in
+// caller; failures answer as the function's errors. The function reads the
+// body itself (bodyObject), so it can refuse a call before reading it.
+export function serveSignedIn(
   settings: Settings,
-  run: (caller: Caller, body: Record<string, unknown>, request: Request) => Promise<Response>,
-  maxBodyBytes = defaultMaxBodyBytes,
+  run: (caller: Caller, request: Request) => Promise<Response>,
 ): (request: Request) => Promise<Response> {
   return async (request) => {
     try {
       if (request.method !== "POST") {
         throw new FunctionFailure(405, "method_not_allowed", "Functions are called with POST");
       }
-      const caller = await signedInCaller(request, settings);
-      return await run(caller, await bodyObject(request, maxBodyBytes), request);
+      return await run(await signedInCaller(request, settings), request);
     } catch (error) {
       if (error instanceof FunctionFailure) {
         return failureAnswer(error);
@@ -147,4 +177,17 @@ export function serveFunction(
       return failureAnswer(new FunctionFailure(500, "server", "Internal error"));
     }
   };
+}
+
+// A function's request handling: POST only, a signed-in caller, a JSON
+// object body of at most maxBodyBytes; failures answer as the function's errors.
+export function serveFunction(
+  settings: Settings,
+  run: (caller: Caller, body: Record<string, unknown>, request: Request) => Promise<Response>,
+  maxBodyBytes = defaultMaxBodyBytes,
+): (request: Request) => Promise<Response> {
+  return serveSignedIn(
+    settings,
+    async (caller, request) => run(caller, await bodyObject(request, maxBodyBytes), request),
+  );
 }

@@ -1,7 +1,8 @@
 // Deletes the signed-in user's account when the body carries the
 // confirmation word ({"confirm": "DELETE"}): the objects in the user's
-// storage folder, the projects of the teams the user owns, and then the user,
-// whose rows the database deletes with it. Works through the service role
+// storage folder, the projects of the teams the user owns, then the user,
+// whose rows the database deletes with it, and last the objects the account
+// stored while this ran. Works through the service role
 // (SUPABASE_SERVICE_ROLE_KEY); answers {"ok": true}.
 import { type Caller, FunctionFailure, json, required, serveFunction, type Settings } from "../_shared/http.ts";
 
@@ -59,11 +60,16 @@ async function objectsBelow(service: ServiceClient, folder: string): Promise<str
   }
 }
 
-async function deleteAccount(service: ServiceClient, caller: Caller): Promise<void> {
-  const objects = await objectsBelow(service, caller.id);
+async function removeObjectsBelow(service: ServiceClient, folder: string): Promise<void> {
+  const objects = await objectsBelow(service, folder);
   for (let from = 0; from < objects.length; from += pageSize) {
     await service.send("DELETE", `/storage/v1/object/${bucket}`, { prefixes: objects.slice(from, from + pageSize) });
   }
+}
+
+async function deleteAccount(service: ServiceClient, caller: Caller): Promise<void> {
+  // First while the account still exists: should a step fail, it can ask again.
+  await removeObjectsBelow(service, caller.id);
   // Deleting a team only detaches its projects, but an owner's team goes with its projects.
   const teams = await service.send("GET", `/rest/v1/teams?select=id&owner_id=eq.${encodeURIComponent(caller.id)}`) as {
     id: string;
@@ -72,6 +78,14 @@ async function deleteAccount(service: ServiceClient, caller: Caller): Promise<vo
     await service.send("DELETE", `/rest/v1/projects?team_id=in.(${teams.map((team) => team.id).join(",")})`);
   }
   await service.send("DELETE", `/auth/v1/admin/users/${encodeURIComponent(caller.id)}`);
+  // Another device of the account may have stored objects since the first
+  // sweep; they go too. The account is gone whatever happens here, and can no
+  // longer ask again, so a failure is left to the logs.
+  try {
+    await removeObjectsBelow(service, caller.id);
+  } catch (error) {
+    console.error(`the account ${caller.id} is deleted, but objects stored during its deletion may be left:`, error);
+  }
 }
 
 export function accountDeletion(settings: Settings): (request: Request) => Promise<Response> {

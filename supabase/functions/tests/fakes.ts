@@ -7,6 +7,7 @@ export interface Call {
   path: string; // with the query
   headers: Headers;
   body: string;
+  signal: AbortSignal; // aborts when the function ends its request
 }
 
 export interface Fake {
@@ -26,6 +27,7 @@ export function startFake(route: FakeRoute): Fake {
       path: url.pathname + url.search,
       headers: request.headers,
       body: await request.text(),
+      signal: request.signal,
     };
     calls.push(call);
     return await route(call);

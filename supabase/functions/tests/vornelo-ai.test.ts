@@ -1,6 +1,38 @@
 import { aiRelay, callsPerUser, largestBodyBytes, largestMaxTokens } from "../vornelo-ai/relay.ts";
 import { ada, anonKey, answerOf, assert, assertEquals, authAnswer, type Call, request, startFake } from "./fakes.ts";
 
+// A body without end that counts the bytes the function reads of it.
+function endlessBody(): { stream: ReadableStream<Uint8Array>; read: () => number } {
+  const chunkBytes = 64 * 1024;
+  let read = 0;
+  const stream = new ReadableStream<Uint8Array>({
+    pull(controller) {
+      read += chunkBytes;
+      controller.enqueue(new Uint8Array(chunkBytes).fill(0x20));
+    },
+  }, { highWaterMark: 0 });
+  return { stream, read: () => read };
+}
+
+function streamedRequest(body: ReadableStream<Uint8Array>, declaredBytes?: number): Request {
+  const headers = new Headers(request(null).headers);
+  if (declaredBytes !== undefined) {
+    headers.set("Content-Length", String(declaredBytes));
+  }
+  return new Request("http://127.0.0.1/functions/v1/test", { method: "POST", headers, body });
+}
+
+// Waits until the function ends the call, or until the time is up; says which came first.
+function endedOrWaitedOut(signal: AbortSignal, ms: number): Promise<"ended" | "waited out"> {
+  return new Promise((resolve) => {
+    const timer = setTimeout(() => resolve("waited out"), ms);
+    signal.addEventListener("abort", () => {
+      clearTimeout(timer);
+      resolve("ended");
+    }, { once: true });
+  });
+}
+
 const messages = { model: "sonnet", max_tokens: 64, messages: [{ role: "user", content: "Hello" }] };
 
 const serviceRoleKey = "service-role-key";
@@ -207,6 +239,108 @@ Deno.test("a user runs a few calls at once; the next waits for one to end", asyn
     for (const call of running) {
       await (await call).body?.cancel();
     }
+  } finally {
+    await fake.close();
+  }
+});
+
+Deno.test("a body is read no further than the size limit, and not at all past the caller's cap", async () => {
+  const tooLarge: [string, (stream: ReadableStream<Uint8Array>) => Request, number][] = [
+    ["a declared length over the limit", (stream) => streamedRequest(stream, largestBodyBytes + 1), 0],
+    ["a stream that goes on past the limit", (stream) => streamedRequest(stream), largestBodyBytes + 64 * 1024],
+  ];
+  for (const [name, sent, mostRead] of tooLarge) {
+    const fake = backend(() => Response.json({ id: "msg_1" }));
+    try {
+      const body = endlessBody();
+      const answer = await answerOf(await aiRelay(settingsFor(fake.url))(sent(body.stream)));
+      assertEquals([answer.status, (answer.body as { code: string }).code], [413, "payload_too_large"], name);
+      assert(body.read() <= mostRead, `${name}: ${body.read()} bytes read`);
+    } finally {
+      await fake.close();
+    }
+  }
+
+  const waiting: ((response: Response) => void)[] = [];
+  const fake = backend(() => new Promise<Response>((resolve) => waiting.push(resolve)));
+  let running: Promise<Response>[] = [];
+  try {
+    const relay = aiRelay(settingsFor(fake.url));
+    running = Array.from({ length: callsPerUser }, () => relay(request(messages)));
+    while (waiting.length < callsPerUser) {
+      await new Promise((resolve) => setTimeout(resolve, 5));
+    }
+    const body = endlessBody();
+    const refused = await answerOf(await relay(streamedRequest(body.stream)));
+    assertEquals([refused.status, (refused.body as { code: string }).code], [429, "too_many_requests"], "one more");
+    assertEquals(body.read(), 0, "bytes read of the refused call's body");
+  } finally {
+    for (const answer of waiting) {
+      answer(Response.json({ id: "msg_1" }));
+    }
+    for (const call of running) {
+      await (await call).body?.cancel();
+    }
+    await fake.close();
+  }
+});
+
+Deno.test("a provider that does not answer in time is a 504 of the relay, and its request is ended", async () => {
+  const stalls: [string, (call: Call, ended: (how: string) => void) => Response | Promise<Response>][] = [
+    ["no answer", async (call, ended) => {
+      ended(await endedOrWaitedOut(call.signal, 3000));
+      return Response.json({ id: "msg_1" });
+    }],
+    ["an answer that stops halfway", (call, ended) =>
+      new Response(
+        new ReadableStream<Uint8Array>({
+          async start(controller) {
+            controller.enqueue(new TextEncoder().encode('{"id": "msg_1", '));
+            ended(await endedOrWaitedOut(call.signal, 3000));
+            controller.close();
+          },
+          cancel() {
+            ended("ended");
+          },
+        }),
+        { headers: { "Content-Type": "application/json" } },
+      )],
+  ];
+  for (const [name, stall] of stalls) {
+    let providerCall = "not called";
+    const fake = backend((call) => stall(call, (how) => providerCall = how));
+    try {
+      const relay = aiRelay(settingsFor(fake.url, "service-key", { AI_DEADLINE_MS: "300" }));
+      const response = await relay(request(messages));
+      assertEquals([response.status, await response.text()], [
+        504,
+        JSON.stringify({ code: "server", message: "The AI service did not answer in time" }),
+      ], name);
+      for (let wait = 0; wait < 100 && providerCall === "not called"; ++wait) {
+        await new Promise((resolve) => setTimeout(resolve, 10));
+      }
+      assertEquals(providerCall, "ended", `${name}: the provider's request`);
+    } finally {
+      await fake.close();
+    }
+  }
+
+  const fake = backend(() => Response.json({ id: "msg_1" }));
+  try {
+    const relay = aiRelay(settingsFor(fake.url, "service-key", { AI_DEADLINE_MS: "300" }));
+    let ends: ReturnType<typeof setTimeout> | undefined;
+    const stalledBody = new ReadableStream<Uint8Array>({
+      start(controller) {
+        controller.enqueue(new TextEncoder().encode('{"model": "sonnet", '));
+        ends = setTimeout(() => controller.close(), 3000);
+      },
+      cancel() {
+        clearTimeout(ends);
+      },
+    });
+    const answer = await answerOf(await relay(streamedRequest(stalledBody)));
+    assertEquals([answer.status, (answer.body as { code: string }).code], [504, "server"], "a body that stalls");
+    assert(!fake.calls.some((call) => call.path === "/v1/messages"), "a body that stalls: the provider was called");
   } finally {
     await fake.close();
   }
