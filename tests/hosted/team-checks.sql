@@ -43,6 +43,7 @@ declare
     team uuid;
     project uuid;
     own_project uuid;
+    own_task uuid;
     editors_task uuid;
     owners_task uuid;
     owners_entry uuid;
@@ -74,7 +75,10 @@ begin
     insert into public.trips (project_id, started_at, distance_m) values (project, '2026-12-02T08:00:00Z', 5000)
     returning id into unbilled_trip;
     insert into public.projects (name) values ('Editor''s own') returning id into own_project;
-    insert into public.tasks (project_id, title) values (own_project, 'Editor''s own task');
+    insert into public.tasks (project_id, title) values (own_project, 'Editor''s own task') returning id into own_task;
+    insert into public.time_entries (task_id, project_id, started_at, ended_at)
+    values (own_task, own_project, '2026-12-03T09:00:00Z', '2026-12-03T10:00:00Z');
+    insert into public.trips (project_id, task_id, started_at) values (own_project, own_task, '2026-12-03T08:00:00Z');
     reset role;
     perform pg_temp.as_account(owner);
     insert into public.time_entries (task_id, project_id, started_at, ended_at, duration_seconds)
@@ -129,7 +133,8 @@ begin
                            'the editor''s trip that nobody billed goes with the account');
     perform pg_temp.expect(not exists (select 1 from public.projects where id = (work ->> 'own project')::uuid)
                            and not exists (select 1 from public.tasks
-                                           where project_id = (work ->> 'own project')::uuid),
+                                           where project_id = (work ->> 'own project')::uuid)
+                           and not exists (select 1 from public.trips where user_id = editor),
                            'the editor''s own project goes with the account');
     perform pg_temp.expect(pg_temp.counted_exactly(owner), 'the owner''s row bytes count what it now holds');
     perform pg_temp.expect(not exists (select 1 from private.account_row_bytes where user_id = editor)
