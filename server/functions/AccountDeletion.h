@@ -7,7 +7,10 @@ class Database;
 
 // The "delete-account" function: deletes the caller's account with all of
 // its rows, its stored objects and the projects of the teams it owns (for
-// every member of those teams), in one transaction.
+// every member of those teams), in one transaction. What the account put in
+// another account's project stays there: its tasks and time entries pass to
+// the project's owner, and its trips billed on another account's invoice to
+// the invoice's owner.
 class AccountDeletion
 {
 public:
@@ -22,6 +25,7 @@ public:
 
 private:
     void deleteAccount(const QString& userId);
+    void handOverProjectWork(const QString& userId);
 
     Database& m_db;
 };

@@ -137,12 +137,39 @@ void keptInvoiceRules(Database& db)
     db.execute(takenNumberSql());
 }
 
+// Deleting a row finds the rows that refer to it through an index on the
+// referring column, instead of reading the whole referring table.
+const char* const indexedReferencesSql = R"sql(
+CREATE INDEX auth_flow_states_user_id_idx ON auth_flow_states (user_id);
+CREATE INDEX auth_refresh_tokens_user_id_idx ON auth_refresh_tokens (user_id);
+CREATE INDEX team_members_invited_by_idx ON team_members (invited_by);
+CREATE INDEX team_invitation_declines_inviter_id_idx ON team_invitation_declines (inviter_id);
+CREATE INDEX clients_team_id_idx ON clients (team_id);
+CREATE INDEX time_entries_logged_by_user_id_idx ON time_entries (logged_by_user_id);
+CREATE INDEX trips_project_id_idx ON trips (project_id);
+CREATE INDEX trips_task_id_idx ON trips (task_id);
+CREATE INDEX trips_client_id_idx ON trips (client_id);
+CREATE INDEX invoice_templates_team_id_idx ON invoice_templates (team_id);
+CREATE INDEX invoices_team_id_idx ON invoices (team_id);
+CREATE INDEX invoices_project_id_idx ON invoices (project_id);
+CREATE INDEX invoices_template_id_idx ON invoices (template_id);
+CREATE INDEX invoices_client_id_idx ON invoices (client_id);
+CREATE INDEX invoice_lines_task_id_idx ON invoice_lines (task_id);
+CREATE INDEX invoice_lines_pool_project_id_idx ON invoice_lines (pool_project_id);
+)sql";
+
+void indexedReferences(Database& db)
+{
+    db.execute(QString::fromUtf8(indexedReferencesSql));
+}
+
 // Each step carries a file from the version before it to its own. A change of
 // the schema is a new step at the end, never an edit of an earlier one: files
 // of every earlier version must come out alike.
 const SchemaStep schemaSteps[] = {
     {1, &versionOne},         {2, &versionTwo},       {3, &uniqueInvoiceNumbers},
     {4, &createMailRequests}, {5, &keptInvoiceRules}, {6, &RowStampMark::createTable},
+    {7, &indexedReferences},
 };
 
 int storedVersion(Database& db)

@@ -320,3 +320,5 @@ begin
 end;
 $$;
 delete from auth.users where id = 'a7a7a7a7-0000-4000-8000-000000000001';
+
+\ir team-checks.sql

@@ -200,6 +200,8 @@ private slots:
     void stampsRiseThroughAKill();
     void freePagesGivenBackAtALaterStart();
     void upgradeNeedsNoRoomInTheTemporaryFolder();
+    void everyReferenceLeadsAnIndex_data();
+    void everyReferenceLeadsAnIndex();
 };
 
 void TestDataFile::earlierReleaseFileIsCarriedForward()
@@ -604,6 +606,32 @@ void TestDataFile::upgradeNeedsNoRoomInTheTemporaryFolder()
     // Nothing is left beside the data file either.
     QCOMPARE(QDir(server.folder()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QFileInfo(file).fileName()});
+}
+
+// Deleting a row finds the rows that refer to it through an index, in a new
+// file and in one carried forward.
+void TestDataFile::everyReferenceLeadsAnIndex_data()
+{
+    QTest::addColumn<bool>("earlierRelease");
+    QTest::newRow("new file") << false;
+    QTest::newRow("earlier release's file") << true;
+}
+
+void TestDataFile::everyReferenceLeadsAnIndex()
+{
+    QFETCH(bool, earlierRelease);
+    TestServer server;
+    if (earlierRelease)
+        QVERIFY(dataFileRun(server.dataFile(), dataFileEarlierRelease).isEmpty());
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    server.stop();
+    QCOMPARE(dataFileRun(
+                 server.dataFile(),
+                 "SELECT m.name || '.' || f.\"from\" FROM sqlite_schema m, pragma_foreign_key_list(m.name) f "
+                 "WHERE m.type = 'table' AND NOT EXISTS (SELECT 1 FROM pragma_index_list(m.name) l, "
+                 "pragma_index_info(l.name) i WHERE l.partial = 0 AND i.seqno = 0 AND i.name = f.\"from\") "
+                 "ORDER BY 1"),
+             QStringList());
 }
 
 VORNELO_TEST_GUILESS_MAIN(TestDataFile)
