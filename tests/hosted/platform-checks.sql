@@ -78,6 +78,21 @@ reset role;
 select pg_temp.as_user('22222222-2222-4222-8222-222222222222');
 select pg_temp.expect((select count(*) from storage.objects) = 0, 'objects are read by their owner only');
 reset role;
+
+-- A token of a deleted account, still valid for a while, stores nothing more.
+insert into auth.users (id, email) values ('5a5a5a5a-0000-4000-8000-000000000001', 'gone@example.com');
+select pg_temp.as_user('5a5a5a5a-0000-4000-8000-000000000001');
+insert into storage.objects (bucket_id, name)
+values ('invoice-templates', '5a5a5a5a-0000-4000-8000-000000000001/invoices/before.pdf');
+reset role;
+delete from storage.objects where name like '5a5a5a5a-0000-4000-8000-000000000001/%';
+delete from auth.users where id = '5a5a5a5a-0000-4000-8000-000000000001';
+select pg_temp.as_user('5a5a5a5a-0000-4000-8000-000000000001');
+select pg_temp.expect_refused(
+    $$insert into storage.objects (bucket_id, name)
+      values ('invoice-templates', '5a5a5a5a-0000-4000-8000-000000000001/invoices/after.pdf')$$,
+    '42501', 'a deleted account''s token stored an object');
+reset role;
 select pg_temp.expect((select public = false from storage.buckets where id = 'invoice-templates'),
                       'the bucket is private');
 
