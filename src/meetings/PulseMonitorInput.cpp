@@ -17,7 +17,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// How long the server may take over each answer before it counts as gone.
+// How long the server may take to connect, and again to start the recording,
+// before it counts as gone (the client library itself waits half a minute).
 constexpr pa_usec_t pulseAnswerLimit = 3 * PA_USEC_PER_SEC;
 // About a quarter of a second per buffer, as the other inputs deliver.
 constexpr uint32_t pulseFragmentBytes = 4096 * sizeof(std::int16_t);
@@ -54,10 +55,10 @@ struct PulseNameAnswer
     QByteArray name{};
 };
 
-struct PulseDeadline
+struct PulseTimeUp
 {
     pa_threaded_mainloop* loop;
-    bool passed = false;
+    bool up = false;
 };
 
 void wakePulseWaiter(pa_threaded_mainloop* loop)
@@ -77,9 +78,9 @@ void onPulseStreamState(pa_stream*, void* loop)
 
 void onPulseDeadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* userdata)
 {
-    auto* deadline = static_cast<PulseDeadline*>(userdata);
-    deadline->passed = true;
-    wakePulseWaiter(deadline->loop);
+    auto* timeUp = static_cast<PulseTimeUp*>(userdata);
+    timeUp->up = true;
+    wakePulseWaiter(timeUp->loop);
 }
 
 void onPulseServerInfo(pa_context*, const pa_server_info* info, void* userdata)
@@ -113,6 +114,8 @@ struct PulseMonitorInput::Server
     pa_context* context = nullptr;
     pa_stream* stream = nullptr;
     PulseMonitorInput* input = nullptr;
+    // When the answers waited for now count as never coming.
+    pa_usec_t deadline = 0;
 
     Server() = default;
     Server(const Server&) = delete;
@@ -135,15 +138,14 @@ struct PulseMonitorInput::Server
         pa_threaded_mainloop_free(loop);
     }
 
-    // Waits until `answered` holds or the server's time is up; false then.
+    // Waits until `answered` holds or the deadline has passed; false then.
     bool await(const std::function<bool()>& answered)
     {
-        PulseDeadline deadline{loop};
-        pa_time_event* timer =
-            pa_context_rttime_new(context, pa_rtclock_now() + pulseAnswerLimit, &onPulseDeadline, &deadline);
+        PulseTimeUp timeUp{loop};
+        pa_time_event* timer = pa_context_rttime_new(context, deadline, &onPulseDeadline, &timeUp);
         if (!timer)
             return false;
-        while (!answered() && !deadline.passed)
+        while (!answered() && !timeUp.up)
             pa_threaded_mainloop_wait(loop);
         pa_threaded_mainloop_get_api(loop)->time_free(timer);
         return answered();
@@ -246,6 +248,7 @@ std::unique_ptr<PulseMonitorInput> PulseMonitorInput::connected()
         return nullptr;
     {
         const PulseLoopLock lock(server->loop);
+        server->deadline = pa_rtclock_now() + pulseAnswerLimit;
         pa_context_set_state_callback(server->context, &onPulseContextState, server->loop);
         if (pa_context_connect(server->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
             return nullptr;
@@ -277,6 +280,7 @@ bool PulseMonitorInput::start(QString& error)
     if (m_running)
         return true;
     const PulseLoopLock lock(m_server->loop);
+    m_server->deadline = pa_rtclock_now() + pulseAnswerLimit;
     const QByteArray monitor = m_server->defaultMonitor();
     if (monitor.isEmpty()) {
         error = transcriptionText(u"noSystemAudio"_s);

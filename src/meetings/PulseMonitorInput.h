@@ -20,8 +20,8 @@ public:
     static std::unique_ptr<PulseMonitorInput> connected();
     ~PulseMonitorInput() override;
 
-    // Finds the default output's monitor and records from it. Each answer
-    // the server owes is waited for a few seconds at most.
+    // Finds the default output's monitor and records from it, waiting a few
+    // seconds at most for the server's answers.
     bool start(QString& error) override;
     void stop() override;
 
