@@ -235,6 +235,14 @@ function(vornelo_test_keyring)
     set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT "VORNELO_TEST_KEYRING=own")
 endfunction()
 
+# vornelo_test_sound_server(<test>...)
+# The tests record from a sound server: each runs in a private session (tests/support/run-test)
+# with a PulseAudio server of its own, whose default output plays into nothing and whose default
+# microphone is silent; it ends with the test. Other tests start no sound server.
+function(vornelo_test_sound_server)
+    set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT "VORNELO_TEST_SOUND=own")
+endfunction()
+
 # vornelo_test_launcher(<target>)
 # CTest starts the target's tests through tests/support/run-test, which gives a test that asks for
 # it a keyring of its own. CMake 3.25 puts a target's CROSSCOMPILING_EMULATOR before the target in

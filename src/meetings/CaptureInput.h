@@ -44,8 +44,9 @@ public:
 
     // The default microphone; fails to start when the computer has none.
     static std::unique_ptr<CaptureInput> microphone();
-    // The monitor of the default output: what the computer plays. Fails to
-    // start when the sound server offers no monitor source.
+    // The monitor of the default output among Qt's inputs: what the computer
+    // plays. Fails to start when the list holds no monitor, as it never does
+    // for a PulseAudio server (PulseMonitorInput asks one itself).
     static std::unique_ptr<CaptureInput> systemAudio();
 
     bool start(QString& error) override;

@@ -2,6 +2,7 @@
 
 #include "meetings/AudioFileSink.h"
 #include "meetings/MeetingTranscriber.h"
+#include "meetings/PulseMonitorInput.h"
 #include "meetings/TranscribeSelfTest.h"
 #include "meetings/WavAudio.h"
 
@@ -57,11 +58,21 @@ std::unique_ptr<RecordingChannel> channel(const std::function<std::unique_ptr<Ca
     return std::make_unique<CaptureChannel>(std::move(input), path);
 }
 
+// What the computer plays: the monitor of the default output as the sound
+// server itself offers it, else (no PulseAudio server answering) a monitor in
+// Qt's list of inputs.
+std::unique_ptr<CaptureInput> computerSound()
+{
+    if (std::unique_ptr<PulseMonitorInput> monitor = PulseMonitorInput::connected())
+        return monitor;
+    return DeviceCaptureInput::systemAudio();
+}
+
 } // namespace
 
 CaptureMeetingEngine::Inputs CaptureMeetingEngine::Inputs::desktop()
 {
-    return {&DeviceCaptureInput::microphone, &DeviceCaptureInput::systemAudio};
+    return {&DeviceCaptureInput::microphone, &computerSound};
 }
 
 CaptureMeetingEngine::CaptureMeetingEngine(Inputs inputs) : m_inputs(std::move(inputs)) {}

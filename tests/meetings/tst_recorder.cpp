@@ -67,6 +67,8 @@ void RecorderTest::initTestCase()
 {
     // Recordings go to the user's runtime folder; this one is the test's own.
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+    // No sound server answers this test, whatever the desktop runs.
+    qputenv("PULSE_SERVER", QFile::encodeName(u"unix:"_s + m_runtime.filePath(u"no-sound-server"_s)));
     m_micPath = m_audio.filePath(u"mic.wav"_s);
     m_sysPath = m_audio.filePath(u"sys.wav"_s);
     QVERIFY(WavAudio::write(m_micPath,
@@ -241,6 +243,9 @@ void RecorderTest::speechModuleOpensAtTheFirstStart()
     if (moduleThere) {
         QCOMPARE(recorder.state().kind(), Kind::recording);
         QCOMPARE(recordingFolders().size(), 1);
+        // Without a sound server the computer's sound is not recorded.
+        QVERIFY(!recorder.systemAudioActive());
+        QVERIFY(recorder.screenRecordingDenied());
         recorder.discardRecording();
         QCOMPARE(recorder.state().kind(), Kind::idle);
     } else {
