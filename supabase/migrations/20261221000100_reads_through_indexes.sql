@@ -6,8 +6,8 @@
 -- The checks of a written row (with check) stay as they were: they run on the
 -- rows written only.
 
-create index if not exists teams_owner_id_idx on public.teams (owner_id);
-create index if not exists invoice_templates_team_id_idx on public.invoice_templates (team_id);
+-- The indexes of teams' owners and templates' teams that these lists meet are
+-- those of every reference (20261220000100_indexed_references.sql).
 
 -- Each list is short (an account's own, or its few teams'): the row counts
 -- given to the planner make it look each one up by index. They are PL/pgSQL,
