@@ -1393,11 +1393,12 @@ Walk visitSubDailyWalls(const icalrecurrencetype& rule, const QDateTime& first, 
     if (steps.impossible())
         return Walk::complete;
     const qint64 step = stepSeconds(rule);
-    // A count that cannot run out before the window's end need not be walked.
+    // A count that cannot run out before the window's end need not be walked: at most each step's
+    // occurrences, and the start where the rule does not give it.
     const qint64 stepsToEnd = std::max<qint64>(0, first.secsTo(to)) / step + 1;
     const bool counted =
-        rule.count > 0 && (stepsToEnd > std::numeric_limits<qint64>::max() / mostPerStep(rule) ||
-                           rule.count < stepsToEnd * mostPerStep(rule));
+        rule.count > 0 && (stepsToEnd > std::numeric_limits<qint64>::max() / mostPerStep(rule) - 1 ||
+                           rule.count < stepsToEnd * mostPerStep(rule) + 1);
     qint64 index = 0;
     // The start is the first occurrence, whether or not the rule gives it.
     qint64 occurrences = 1;

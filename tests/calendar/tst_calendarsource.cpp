@@ -1656,6 +1656,49 @@ private slots:
         QCOMPARE(shown, days);
     }
 
+    // One event read as the sheet reads it, a day after another: each day's occurrences with their
+    // lengths, and the note of a rule that could not be worked out.
+    void oneEventThroughTheReadingProcess_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QStringList>("days");
+        // The start counts as the first of two though the rule, on its twentieth second, does not give it.
+        QTest::newRow("twice every twelve hours from a start off the rule")
+            << QByteArray("DTSTART:20261217T013000Z\r\nDURATION:PT30M\r\n"
+                          "RRULE:FREQ=HOURLY;INTERVAL=12;BYSECOND=20;COUNT=2\r\n")
+            << QStringList{u"16: "_s, u"17: 17 02:30 30, 17 02:30:20 30"_s, u"18: "_s};
+    }
+
+    void oneEventThroughTheReadingProcess()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(QStringList, days);
+        CalendarImporter::setReadingProgram(calendarSourceReadingProgram());
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(u"event.ics"_s);
+        QVERIFY(calendarSourceWriteFile(path, oneEvent(lines)));
+        CalendarImporter importer(
+            [path] {
+                return QList<CalendarFolders::CalendarFile>{{path, {}}};
+            },
+            amsterdam);
+        QStringList shown;
+        for (const QString& expected : std::as_const(days)) {
+            const QString dayOfMonth = expected.section(u':', 0, 0);
+            importer.load(QDate(2026, 12, dayOfMonth.toInt()));
+            QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), IcsFixture::readingWaitMs);
+            QStringList occurrences;
+            for (const CalendarEventDraft& event : importer.events())
+                occurrences.append(occurrencesShown({event}) + u' ' +
+                                   QString::number(event.durationSeconds / 60));
+            QString day = dayOfMonth + u": "_s + occurrences.join(u", "_s);
+            if (!importer.problems().isEmpty())
+                day += u" / "_s + problemsShown(importer.problems()).join(u"; "_s);
+            shown.append(day);
+        }
+        QCOMPARE(shown, days);
+    }
+
     // Counted hourly, minutely and secondly rules over the days around their count, in the user's zone,
     // in UTC and in another zone: a calendar kept and asked day after day, and one read afresh for each
     // day, show each day's times, "dd HH:mm" in Amsterdam, from the day before the start on.
