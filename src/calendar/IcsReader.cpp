@@ -539,6 +539,8 @@ struct ParsedCalendar::Event
     // not walked again for that window or a later one (a walk from the start
     // only grows), and the event is named.
     QHash<QByteArray, QDateTime> exhaustedRules;
+    // What the walks of its counted rules learnt, by rule, for the reads after.
+    QHash<QByteArray, RecurrenceRules::CountProgress> countProgress;
     // Repeats by rules or extra dates, as read (its occurrences' ids name their start).
     bool series = false;
     QList<icaltimetype> extraDates;
@@ -669,6 +671,8 @@ struct ReadSteps
     qint64 left = IcsReader::readStepLimit;
     qint64 keptPerRule = 0;
     qint64 rulesAfter = 0;
+    // What the check of the rules of the event under way took: it comes out of their own part.
+    qint64 checked = 0;
 
     explicit ReadSteps(qint64 rules)
         : keptPerRule(std::min(IcsReader::stepsKeptPerRule,
@@ -679,7 +683,7 @@ struct ReadSteps
     // and never less than its own part of what is left.
     qint64 shareFor(qint64 own) const
     {
-        const qint64 ownPart = std::min(left, keptPerRule);
+        const qint64 ownPart = std::max<qint64>(0, std::min(left, keptPerRule) - checked);
         return std::max<qint64>(0, std::min(own, std::max(ownPart, left - keptPerRule * rulesAfter)));
     }
 };
@@ -935,7 +939,8 @@ constexpr qint64 daysLookedPerStep = 64;
 // The starts of a repeating event's rule in [from, to), and whether its
 // walk was cut short by its own bounds.
 RuleStarts ruleStarts(const QByteArray& text, icaltimetype start, const QDateTime& from, const QDateTime& to,
-                      const QTimeZone& floatingZone, const std::function<bool()>& stop, ReadSteps& read)
+                      const QTimeZone& floatingZone, const std::function<bool()>& stop, ReadSteps& read,
+                      RecurrenceRules::CountProgress& progress)
 {
     const RuleFree held{icalrecurrencetype_from_string(text.constData())};
     RuleStarts found;
@@ -968,7 +973,7 @@ RuleStarts ruleStarts(const QByteArray& text, icaltimetype start, const QDateTim
         found.walk = subDaily ? RecurrenceRules::visitSubDailyWalls(rule, first, wallFrom, wallTo, inWindow,
                                                                     stop, allowance)
                               : RecurrenceRules::visitPeriodWalls(rule, first, wallFrom, wallTo, inWindow,
-                                                                  stop, allowance);
+                                                                  stop, allowance, &progress);
         read.left -= given - allowance;
         // Cut short with the most any read gives it: it would be on any day.
         found.exhausted = found.walk == RecurrenceRules::Walk::cutShort &&
@@ -1097,7 +1102,9 @@ QList<QDateTime> occurrenceStarts(ParsedCalendar::Event& event, const QDateTime&
             walk = std::max(walk, RecurrenceRules::Walk::cutShort);
             continue;
         }
-        const RuleStarts found = ruleStarts(rule, event.start, from, to, zone, stop, read);
+        const RuleStarts found =
+            ruleStarts(rule, event.start, from, to, zone, stop, read, event.countProgress[rule]);
+        read.checked = 0;
         starts.append(found.starts);
         walk = std::max(walk, found.walk);
         if (walk == RecurrenceRules::Walk::stopped)
@@ -1254,8 +1261,10 @@ QList<CalendarEventDraft> ParsedCalendar::eventsBetween(const Calendar& calendar
         // Before the event begins its rules give nothing: they are neither
         // checked nor walked, nor named.
         const bool begun = *start < to;
+        const qint64 beforeCheck = read.left;
         RecurrenceRules::Walk walk =
             begun ? checkRules(event, stop, read.left) : RecurrenceRules::Walk::complete;
+        read.checked = beforeCheck - read.left;
         if (walk == RecurrenceRules::Walk::stopped)
             return {};
         const std::optional<QDateTime> end = toDateTime(event.end, floatingZone);
