@@ -54,7 +54,9 @@ class ZoneDefinitions;
 // with the calendar: a series whose count ran out before a window costs
 // nothing there, and a later window's count goes on from the nearest period
 // counted. The calendar's own time zones are worked out for the
-// window's years only. Before an event begins its rules are not looked at.
+// window's years only. Extra dates written as periods last to their own end
+// or for their own duration. A rule whose INTERVAL libical cannot hold (it
+// keeps it in a short) is named, never read as another. Before an event begins its rules are not looked at.
 // A rule shows at most RecurrenceRules::occurrencesPerWindow occurrences in a
 // window; one that has more there is named as cut short too.
 // A calendar whose events carry more rules than `rulesPerEventLimit` in one

@@ -1780,11 +1780,39 @@ private slots:
     {
         QTest::addColumn<QByteArray>("lines");
         QTest::addColumn<QStringList>("days");
+        const QString named = u" / %1: Event (+0)"_s.arg(int(CalendarFileProblem::Kind::cutShort));
+        // Each period shows on its day with its own length, one that runs past midnight on the next day
+        // too; the event's own length is an hour.
+        QTest::newRow("extra dates as periods")
+            << QByteArray("DTSTART:20261201T100000Z\r\nDURATION:PT1H\r\n"
+                          "RDATE;VALUE=PERIOD:20261217T130000Z/20261217T150000Z,20261218T090000Z/PT3H\r\n"
+                          "RDATE;VALUE=PERIOD:20261218T220000Z/PT4H\r\n"
+                          "RDATE;VALUE=PERIOD;TZID=America/New_York:20261220T090000/20261220T103000\r\n"
+                          "RDATE:20261221T080000Z\r\n")
+            << QStringList{u"16: "_s,
+                           u"17: 17 14:00 120"_s,
+                           u"18: 18 10:00 180, 18 23:00 240"_s,
+                           u"19: 18 23:00 240"_s,
+                           u"20: 20 15:00 90"_s,
+                           u"21: 21 09:00 60"_s};
+        QTest::newRow("an extra period left out")
+            << QByteArray("DTSTART:20261201T100000Z\r\nDURATION:PT1H\r\n"
+                          "RDATE;VALUE=PERIOD:20261217T130000Z/PT2H,20261218T090000Z/PT3H\r\n"
+                          "EXDATE:20261218T090000Z\r\n")
+            << QStringList{u"17: 17 14:00 120"_s, u"18: "_s};
         // The start counts as the first of two though the rule, on its twentieth second, does not give it.
         QTest::newRow("twice every twelve hours from a start off the rule")
             << QByteArray("DTSTART:20261217T013000Z\r\nDURATION:PT30M\r\n"
                           "RRULE:FREQ=HOURLY;INTERVAL=12;BYSECOND=20;COUNT=2\r\n")
             << QStringList{u"16: "_s, u"17: 17 02:30 30, 17 02:30:20 30"_s, u"18: "_s};
+        // An interval libical cannot hold is not read as another: the start shows, the rule is named.
+        QTest::newRow("an interval past what libical holds")
+            << QByteArray(
+                   "DTSTART:20261216T090000Z\r\nDURATION:PT30M\r\nRRULE:FREQ=SECONDLY;INTERVAL=86399\r\n")
+            << QStringList{u"16: 16 10:00 30"_s + named, u"17: "_s + named};
+        QTest::newRow("a daily interval past what libical holds")
+            << QByteArray("DTSTART:20261216T090000Z\r\nDURATION:PT30M\r\nRRULE:FREQ=DAILY;INTERVAL=65537\r\n")
+            << QStringList{u"16: 16 10:00 30"_s + named, u"17: "_s + named};
     }
 
     void oneEventThroughTheReadingProcess()
