@@ -33,7 +33,9 @@
 // the peak memory that day's read adds ("peakMB"): a minutely rule of every
 // second counted out in April 2020, twenty of them, a yearly rule of every
 // second, and a minutely rule counted twice a day at nine from 2024 beside a
-// daily event.
+// daily event. A work calendar of 300 counted series that ended years ago
+// beside live counted meetings: its first day read, and a week of its days
+// (where the live meetings used to show on none).
 
 namespace {
 
@@ -106,17 +108,17 @@ QByteArray impossibleOrdinals()
 QByteArray ruleAtTheStepLimit()
 {
     return calendarOf(event(1, "DTSTART:18000101T090000\r\nDURATION:PT30M\r\n"
-                               "RRULE:FREQ=DAILY;COUNT=150000;BYHOUR=9,10\r\n"));
+                               "RRULE:FREQ=DAILY;COUNT=150000;BYHOUR=9,10;BYSETPOS=1,2\r\n"));
 }
 
-// Twenty rules that each need some 33,000 steps: together they meet the
-// limit of one read.
+// Twenty rules that each need some 33,000 steps (a day at a time from 1936,
+// counted by place): together they meet the limit of one read.
 QByteArray manyCostlyRules()
 {
     QByteArray events;
     for (int index = 0; index < 20; ++index)
-        events += event(index, "DTSTART:18000114T000000\r\nDURATION:PT30M\r\n"
-                               "RRULE:FREQ=MONTHLY;COUNT=100000;BYHOUR=0,1,2,3,4,5,6,7,8,9,10,11\r\n");
+        events += event(index, "DTSTART:19360101T090000\r\nDURATION:PT30M\r\n"
+                               "RRULE:FREQ=DAILY;COUNT=33300;BYDAY=MO,TU,WE,TH,FR,SA,SU;BYSETPOS=1\r\n");
     return calendarOf(events);
 }
 
@@ -355,6 +357,64 @@ void firstDayOf(benchmark::State& state, const QByteArray& text)
     }
 }
 
+// A work calendar of 300 series of every weekday begun from 2000 to 2004,
+// counted 3,000 to 5,000 times and over by 2025, before the live ones: every
+// weekday of every third week from 2010 (1,900 times), of every other month
+// from 2012 (2,000 times), and forty of the last weekday of each month (400
+// times from 2003 on).
+QByteArray workCalendarOfEndedSeries()
+{
+    QByteArray events;
+    const auto series = [&events](const QByteArray& title, QDate day, int hour, const QByteArray& rule) {
+        events += "BEGIN:VEVENT\r\nUID:" + title + "\r\nSUMMARY:" + title +
+                  "\r\nDTSTART:" + day.toString(u"yyyyMMdd").toLatin1() + "T" +
+                  QByteArray::number(hour).rightJustified(2, '0') +
+                  "0000\r\nDURATION:PT30M\r\nRRULE:" + rule + "\r\nEND:VEVENT\r\n";
+    };
+    for (int index = 0; index < 300; ++index)
+        series("Ended " + QByteArray::number(index), QDate(2000, 1, 3).addDays(7 * (index * 37 % 260)), 7,
+               "FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR;COUNT=" + QByteArray::number(3000 + index * 53 % 2001));
+    series("Every third week", QDate(2010, 1, 4), 9,
+           "FREQ=WEEKLY;INTERVAL=3;BYDAY=MO,TU,WE,TH,FR;COUNT=1900");
+    series("Every other month", QDate(2012, 1, 2), 11,
+           "FREQ=MONTHLY;INTERVAL=2;BYDAY=MO,TU,WE,TH,FR;COUNT=2000");
+    for (int index = 0; index < 40; ++index) {
+        const QDate month = QDate(2003, 1, 1).addMonths(index);
+        QDate last(month.year(), month.month(), month.daysInMonth());
+        while (last.dayOfWeek() > 5)
+            last = last.addDays(-1);
+        series("Month end " + QByteArray::number(index), last, 13,
+               "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=400");
+    }
+    return calendarOf(events);
+}
+
+// Its first day, 31 December 2026 (the forty month ends), parsed and read.
+void BM_FirstDayOfWorkCalendarOfEndedSeries(benchmark::State& state)
+{
+    const QByteArray text = workCalendarOfEndedSeries();
+    const QDate day(2026, 12, 31);
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        const std::shared_ptr<IcsReader::ParsedCalendar> calendar = IcsReader::ParsedCalendar::parse(text);
+        shown = calendar
+                    ->eventsBetween({}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam),
+                                    amsterdam)
+                    .size();
+        benchmark::DoNotOptimize(shown);
+    }
+    state.counters["events"] = double(shown);
+}
+
+// A week of its days, the calendar kept: the 21st to the 23rd of December show every third week's
+// meeting, the 31st the month ends, 4 and 5 January every other month's.
+void BM_DaysOfWorkCalendarOfEndedSeries(benchmark::State& state)
+{
+    daysOf(state, workCalendarOfEndedSeries(),
+           {QDate(2026, 12, 21), QDate(2026, 12, 22), QDate(2026, 12, 23), QDate(2026, 12, 31),
+            QDate(2027, 1, 4), QDate(2027, 1, 5)});
+}
+
 // Twenty rules of a week 53 in June, with weeks from Sunday, on an event of
 // years: no such week ever comes.
 void BM_FirstDayOfWeekFiftyThreeInJune(benchmark::State& state)
@@ -585,6 +645,8 @@ BENCHMARK(BM_ReadOfMinutelyZone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DaysOfDailyZoneAcrossYears)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstDayOfThousandNeverMatchingLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstDayOfWeekFiftyThreeInJune)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstDayOfWorkCalendarOfEndedSeries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DaysOfWorkCalendarOfEndedSeries)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstDayOfTheMostNeverMatchingRules)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DaysOfNeverMatchingZones)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DayOfRareRulesLastingCenturies)->Unit(benchmark::kMillisecond);

@@ -9,7 +9,9 @@
 #include <QSet>
 #include <QUuid>
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <libical/ical.h>
 #include <limits>
 #include <memory>
@@ -262,11 +264,65 @@ struct LineReader
     }
 };
 
+// Whether libical holds the rule's INTERVAL as written: it keeps it in a
+// short, and reads a larger one as another (86,399 as 20,863).
+bool intervalHeld(const QByteArray& text)
+{
+    for (const QByteArray& part : text.split(';')) {
+        const qsizetype equals = part.indexOf('=');
+        if (equals < 0 || part.first(equals).trimmed().compare("INTERVAL", Qt::CaseInsensitive) != 0)
+            continue;
+        const QByteArray value = part.mid(equals + 1).trimmed();
+        if (value.isEmpty() || !std::all_of(value.cbegin(), value.cend(),
+                                            [](char digit) { return digit >= '0' && digit <= '9'; }))
+            return true;
+        bool read = false;
+        const qlonglong interval = value.toLongLong(&read);
+        return read && interval <= std::numeric_limits<short>::max();
+    }
+    return true;
+}
+
 struct LineFree
 {
     void operator()(char* line) const { icalmemory_free_buffer(line); }
 };
 using LineHandle = std::unique_ptr<char, LineFree>;
+
+// The name under which a repeat rule that libical would read as another (see
+// intervalHeld) is handed to it, so that its text is kept as written.
+constexpr char wideIntervalRule[] = "X-VORNELO-WIDE-INTERVAL-RRULE";
+
+// `line`, or its RRULE renamed when libical cannot hold its INTERVAL.
+LineHandle withWideIntervalRenamed(LineHandle line)
+{
+    const QByteArrayView text(line.get());
+    const qsizetype colon = text.indexOf(':');
+    const qsizetype semicolon = text.indexOf(';');
+    const qsizetype nameEnd = semicolon >= 0 && semicolon < colon ? semicolon : colon;
+    if (colon < 0 || text.first(nameEnd).trimmed().compare("RRULE", Qt::CaseInsensitive) != 0)
+        return line;
+    const QByteArray value = text.sliced(colon + 1).trimmed().toByteArray();
+    if (intervalHeld(value))
+        return line;
+    const QByteArray renamed = QByteArray(wideIntervalRule) + ':' + value;
+    LineHandle held(static_cast<char*>(icalmemory_new_buffer(size_t(renamed.size()) + 1)));
+    std::memcpy(held.get(), renamed.constData(), size_t(renamed.size()) + 1);
+    return held;
+}
+
+// The rules of `event` renamed by withWideIntervalRenamed, as written.
+QList<QByteArray> wideIntervalRules(icalcomponent* event)
+{
+    QList<QByteArray> rules;
+    for (icalproperty* property : IcalLists::properties(event, ICAL_X_PROPERTY)) {
+        const char* name = icalproperty_get_x_name(property);
+        const char* value = icalproperty_get_x(property);
+        if (name && value && qstricmp(name, wideIntervalRule) == 0 && !intervalHeld(QByteArray(value)))
+            rules.append(QByteArray(value));
+    }
+    return rules;
+}
 
 // The component a content line begins or ends, as libical tells them: the
 // line's name (up to the first ";" or ":" outside quotes, blanks after it
@@ -370,6 +426,7 @@ public:
         if (!line || !*line)
             return;
         m_content = true;
+        line = withWideIntervalRenamed(std::move(line));
         const Marker marker = markerOf(line.get());
         if (marker.kind == Marker::Kind::begin) {
             // A component never holds one of its own kind.
@@ -502,7 +559,8 @@ bool carriesTooManyRules(const QList<icalcomponent*>& calendars)
     qsizetype total = 0;
     for (icalcomponent* vcalendar : calendars) {
         for (icalcomponent* event : IcalLists::children(vcalendar, ICAL_VEVENT_COMPONENT)) {
-            const qsizetype rules = IcalLists::properties(event, ICAL_RRULE_PROPERTY).size();
+            const qsizetype rules =
+                IcalLists::properties(event, ICAL_RRULE_PROPERTY).size() + wideIntervalRules(event).size();
             if (rules > IcsReader::rulesPerEventLimit)
                 return true;
             total += rules;
@@ -539,9 +597,19 @@ struct ParsedCalendar::Event
     // not walked again for that window or a later one (a walk from the start
     // only grows), and the event is named.
     QHash<QByteArray, QDateTime> exhaustedRules;
+    // What the walks of its counted rules learnt, by rule, for the reads after.
+    QHash<QByteArray, RecurrenceRules::CountProgress> countProgress;
     // Repeats by rules or extra dates, as read (its occurrences' ids name their start).
     bool series = false;
     QList<icaltimetype> extraDates;
+    // Extra dates written as periods: each lasts to its own end, or for its own duration.
+    struct ExtraPeriod
+    {
+        icaltimetype start = icaltime_null_time();
+        icaltimetype end = icaltime_null_time();
+        icaldurationtype duration = icaldurationtype_null_duration();
+    };
+    QList<ExtraPeriod> extraPeriods;
     QList<icaltimetype> exceptions;
 };
 
@@ -581,8 +649,9 @@ public:
             if (const char* value = icalproperty_get_value_as_string(rule))
                 event.rules.append(QByteArray(value));
         }
-        event.extraDates = times(component, ICAL_RDATE_PROPERTY);
-        event.series = !event.rules.isEmpty() || !event.extraDates.isEmpty();
+        event.rules += wideIntervalRules(component);
+        readExtraDates(component, event);
+        event.series = !event.rules.isEmpty() || !event.extraDates.isEmpty() || !event.extraPeriods.isEmpty();
         event.exceptions = times(component, ICAL_EXDATE_PROPERTY);
         return event;
     }
@@ -590,13 +659,40 @@ public:
 private:
     icaltimetype timeOf(icalproperty* property, icalcomponent* component) const
     {
-        icaltimetype value = icalproperty_get_datetime_with_component(property, component);
+        return inZoneOf(icalproperty_get_datetime_with_component(property, component), property);
+    }
+
+    // A time of `property` in its zone: UTC, or the zone its TZID names, or none (floating).
+    icaltimetype inZoneOf(icaltimetype value, icalproperty* property) const
+    {
         if (icaltime_is_utc(value))
             return value;
         value.zone = nullptr;
         if (icalparameter* tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER))
             value.zone = zoneNamed(icalparameter_get_tzid(tzid));
         return value;
+    }
+
+    // The extra dates of an event: date-times, and periods with their own end or duration.
+    void readExtraDates(icalcomponent* component, ParsedCalendar::Event& event) const
+    {
+        for (icalproperty* property = icalcomponent_get_first_property(component, ICAL_RDATE_PROPERTY);
+             property && !m_stopped;
+             property = icalcomponent_get_next_property(component, ICAL_RDATE_PROPERTY)) {
+            const icalvalue* value = icalproperty_get_value(property);
+            if (value && icalvalue_isa(value) == ICAL_PERIOD_VALUE) {
+                const icalperiodtype period = icalvalue_get_period(value);
+                event.extraPeriods.append(
+                    {inZoneOf(period.start, property),
+                     icaltime_is_null_time(period.end) ? period.end : inZoneOf(period.end, property),
+                     period.duration});
+            } else {
+                event.extraDates.append(timeOf(property, component));
+            }
+            if (m_stop && (event.extraDates.size() + event.extraPeriods.size()) % datesBetweenStops == 0 &&
+                m_stop())
+                m_stopped = true;
+        }
     }
 
     icaltimetype time(icalcomponent* component, icalproperty_kind kind) const
@@ -669,6 +765,8 @@ struct ReadSteps
     qint64 left = IcsReader::readStepLimit;
     qint64 keptPerRule = 0;
     qint64 rulesAfter = 0;
+    // What the check of the rules of the event under way took: it comes out of their own part.
+    qint64 checked = 0;
 
     explicit ReadSteps(qint64 rules)
         : keptPerRule(std::min(IcsReader::stepsKeptPerRule,
@@ -679,7 +777,7 @@ struct ReadSteps
     // and never less than its own part of what is left.
     qint64 shareFor(qint64 own) const
     {
-        const qint64 ownPart = std::min(left, keptPerRule);
+        const qint64 ownPart = std::max<qint64>(0, std::min(left, keptPerRule) - checked);
         return std::max<qint64>(0, std::min(own, std::max(ownPart, left - keptPerRule * rulesAfter)));
     }
 };
@@ -935,10 +1033,17 @@ constexpr qint64 daysLookedPerStep = 64;
 // The starts of a repeating event's rule in [from, to), and whether its
 // walk was cut short by its own bounds.
 RuleStarts ruleStarts(const QByteArray& text, icaltimetype start, const QDateTime& from, const QDateTime& to,
-                      const QTimeZone& floatingZone, const std::function<bool()>& stop, ReadSteps& read)
+                      const QTimeZone& floatingZone, const std::function<bool()>& stop, ReadSteps& read,
+                      RecurrenceRules::CountProgress& progress)
 {
-    const RuleFree held{icalrecurrencetype_from_string(text.constData())};
     RuleStarts found;
+    // A rule that would be read as another gives nothing, and is named on any day.
+    if (!intervalHeld(text)) {
+        found.walk = RecurrenceRules::Walk::cutShort;
+        found.exhausted = true;
+        return found;
+    }
+    const RuleFree held{icalrecurrencetype_from_string(text.constData())};
     const QDate firstDay(start.year, start.month, start.day);
     // Rules that can never match were left out when the event was first read.
     if (held.rule.freq == ICAL_NO_RECURRENCE)
@@ -968,7 +1073,7 @@ RuleStarts ruleStarts(const QByteArray& text, icaltimetype start, const QDateTim
         found.walk = subDaily ? RecurrenceRules::visitSubDailyWalls(rule, first, wallFrom, wallTo, inWindow,
                                                                     stop, allowance)
                               : RecurrenceRules::visitPeriodWalls(rule, first, wallFrom, wallTo, inWindow,
-                                                                  stop, allowance);
+                                                                  stop, allowance, &progress);
         read.left -= given - allowance;
         // Cut short with the most any read gives it: it would be on any day.
         found.exhausted = found.walk == RecurrenceRules::Walk::cutShort &&
@@ -1017,6 +1122,11 @@ RecurrenceRules::Walk checkRules(ParsedCalendar::Event& event, const std::functi
     const QDate firstDay = dayOf(event.start);
     QList<QByteArray> kept;
     for (const QByteArray& text : std::as_const(event.rules)) {
+        // Kept to be named when walked.
+        if (!intervalHeld(text)) {
+            kept.append(text);
+            continue;
+        }
         const RuleFree held{icalrecurrencetype_from_string(text.constData())};
         qint64 looked = 0;
         const RecurrenceRules::Match match = RecurrenceRules::canMatch(held.rule, firstDay, stop, &looked);
@@ -1074,6 +1184,53 @@ std::optional<QList<QDateTime>> momentsWithin(const QList<icaltimetype>& times, 
     return moments;
 }
 
+// An occurrence that lasts to an end of its own.
+struct OwnSpan
+{
+    QDateTime start;
+    QDateTime end;
+};
+
+// The extra periods of `event` that overlap [from, to), each with its own
+// end, less its exceptions: a period whose days lie more than two days from
+// the window's is passed over unconverted. None when `stop` asks for it.
+std::optional<QList<OwnSpan>> extraPeriodsWithin(const ParsedCalendar::Event& event, const QDateTime& from,
+                                                 const QDateTime& to, const QTimeZone& zone,
+                                                 const std::function<bool()>& stop)
+{
+    QList<OwnSpan> found;
+    const QDate firstDay = from.toUTC().date().addDays(-2);
+    const QDate lastDay = to.toUTC().date().addDays(2);
+    int looked = 0;
+    for (const ParsedCalendar::Event::ExtraPeriod& period : event.extraPeriods) {
+        if (stop && ++looked % datesBetweenStops == 0 && stop())
+            return std::nullopt;
+        const bool ends = !icaltime_is_null_time(period.end);
+        const icaldurationtype& duration = period.duration;
+        const qint64 durationDays =
+            qint64(duration.weeks) * 7 + duration.days +
+            (qint64(duration.hours) * 3600 + qint64(duration.minutes) * 60 + duration.seconds) / 86400 + 1;
+        const QDate startDay = dayOf(period.start);
+        const QDate endDay = ends ? dayOf(period.end) : startDay.addDays(durationDays);
+        if (!startDay.isValid() || startDay > lastDay || !endDay.isValid() || endDay < firstDay)
+            continue;
+        const std::optional<QDateTime> start = toDateTime(period.start, zone);
+        const std::optional<QDateTime> end =
+            ends ? toDateTime(period.end, zone)
+                 : std::optional(start ? start->addSecs(durationLength(period.start, *start, duration, zone))
+                                       : QDateTime());
+        if (!start || !end || !end->isValid() || !(*start<to&& * end> from))
+            continue;
+        const std::optional<QList<QDateTime>> excluded =
+            momentsWithin(event.exceptions, *start, start->addSecs(1), zone, stop);
+        if (!excluded)
+            return std::nullopt;
+        if (excluded->isEmpty())
+            found.append({*start, *end});
+    }
+    return found;
+}
+
 // The starts in [from, to) of a timed event: its own start, its rules
 // (walked only when `walkRules`) and extra dates, less its exceptions. How
 // its rules' walks ended goes to `walk` (the worst of them); a rule cut short
@@ -1097,7 +1254,9 @@ QList<QDateTime> occurrenceStarts(ParsedCalendar::Event& event, const QDateTime&
             walk = std::max(walk, RecurrenceRules::Walk::cutShort);
             continue;
         }
-        const RuleStarts found = ruleStarts(rule, event.start, from, to, zone, stop, read);
+        const RuleStarts found =
+            ruleStarts(rule, event.start, from, to, zone, stop, read, event.countProgress[rule]);
+        read.checked = 0;
         starts.append(found.starts);
         walk = std::max(walk, found.walk);
         if (walk == RecurrenceRules::Walk::stopped)
@@ -1254,8 +1413,10 @@ QList<CalendarEventDraft> ParsedCalendar::eventsBetween(const Calendar& calendar
         // Before the event begins its rules give nothing: they are neither
         // checked nor walked, nor named.
         const bool begun = *start < to;
+        const qint64 beforeCheck = read.left;
         RecurrenceRules::Walk walk =
             begun ? checkRules(event, stop, read.left) : RecurrenceRules::Walk::complete;
+        read.checked = beforeCheck - read.left;
         if (walk == RecurrenceRules::Walk::stopped)
             return {};
         const std::optional<QDateTime> end = toDateTime(event.end, floatingZone);
@@ -1302,15 +1463,30 @@ QList<CalendarEventDraft> ParsedCalendar::eventsBetween(const Calendar& calendar
             else
                 ++notes->moreCutShort;
         }
+        // Extra dates written as periods last to their own ends.
+        const std::optional<QList<OwnSpan>> periods = extraPeriodsWithin(event, from, to, floatingZone, stop);
+        if (!periods)
+            return {};
+        QSet<QDateTime> ownEnds;
+        QList<OwnSpan> spans;
+        for (const OwnSpan& period : *periods) {
+            if (!ownEnds.contains(period.start)) {
+                ownEnds.insert(period.start);
+                spans.append(period);
+            }
+        }
         for (const QDateTime& occurrence : starts) {
-            const QDateTime occurrenceEnd = endOf(occurrence);
-            if (!(occurrence < to && occurrenceEnd > from) || moved.contains(occurrence))
+            if (!ownEnds.contains(occurrence))
+                spans.append({occurrence, endOf(occurrence)});
+        }
+        for (const OwnSpan& span : std::as_const(spans)) {
+            if (!(span.start < to && span.end > from) || moved.contains(span.start))
                 continue;
             QString id = event.uid.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
                                              : event.uid;
             if (event.series && !event.uid.isEmpty())
-                id += u'@' + occurrenceKey(occurrence);
-            found.append(draft(id, event.facts, calendar, occurrence, occurrenceEnd));
+                id += u'@' + occurrenceKey(span.start);
+            found.append(draft(id, event.facts, calendar, span.start, span.end));
         }
     }
     return found;

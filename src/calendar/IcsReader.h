@@ -42,14 +42,21 @@ class ZoneDefinitions;
 // for whether it can ever match included (the events after that are named
 // too and checked by a later read). No rule takes the steps the rules after
 // it need: each takes at most what is left less `stepsKeptPerRule` (less
-// when there are many) for each rule still to be walked. The occurrences of
+// when there are many) for each rule still to be walked, and never less than
+// that part itself, less what checking its event's rules took. The occurrences of
 // an event that began before the window are looked for nearest the window
 // first, over the days the rule can fall on only; a rule with COUNT is
 // counted from its start only when the count could run out before the
 // window (a sub-daily one whose steps fall on the same times every day a
-// whole day at a time; past the limit the event shows nothing that day and
-// is named), and the calendar's own time zones are worked out for the
-// window's years only. Before an event begins its rules are not looked at.
+// whole day at a time, the periods of others before the window counted
+// without being built; past the limit the event shows nothing that day and
+// is named). Where a count ran out, and how far it was counted, is kept
+// with the calendar: a series whose count ran out before a window costs
+// nothing there, and a later window's count goes on from the nearest period
+// counted. The calendar's own time zones are worked out for the
+// window's years only. Extra dates written as periods last to their own end
+// or for their own duration. A rule whose INTERVAL libical cannot hold (it
+// keeps it in a short) is named, never read as another. Before an event begins its rules are not looked at.
 // A rule shows at most RecurrenceRules::occurrencesPerWindow occurrences in a
 // window; one that has more there is named as cut short too.
 // A calendar whose events carry more rules than `rulesPerEventLimit` in one

@@ -410,7 +410,13 @@ constexpr int yearKinds = 14;
 
 int yearKindOf(int year)
 {
-    return (QDate::isLeapYear(year) ? 7 : 0) + QDate(year, 1, 1).dayOfWeek() - 1;
+    if (year < 1)
+        return (QDate::isLeapYear(year) ? 7 : 0) + QDate(year, 1, 1).dayOfWeek() - 1;
+    // The weekday of 1 January by Gauss's rule, 0 for Sunday: counted without a QDate, as it is asked
+    // for every year a count goes through.
+    const int before = year - 1;
+    const int sundayFirst = (1 + 5 * (before % 4) + 4 * (before % 100) + 6 * (before % 400)) % 7;
+    return (QDate::isLeapYear(year) ? 7 : 0) + (sundayFirst == 0 ? 7 : sundayFirst) - 1;
 }
 
 // One year of each shape that a period of a rule can see: its kind and
@@ -748,14 +754,22 @@ public:
     {
         const qsizetype whole = m_days.size() * m_times.size();
         m_positioned = !positions.isEmpty();
+        m_places = placesPicked(positions, whole);
+        m_size = m_positioned ? m_places.size() : whole;
+    }
+
+    // The places of a set of `whole` that BYSETPOS `positions` picks, in order.
+    static QList<qsizetype> placesPicked(const QList<int>& positions, qsizetype whole)
+    {
+        QList<qsizetype> places;
         for (int position : positions) {
             const qsizetype place = position > 0 ? position - 1 : whole + position;
             if (place >= 0 && place < whole)
-                m_places.append(place);
+                places.append(place);
         }
-        std::sort(m_places.begin(), m_places.end());
-        m_places.erase(std::unique(m_places.begin(), m_places.end()), m_places.end());
-        m_size = m_positioned ? m_places.size() : whole;
+        std::sort(places.begin(), places.end());
+        places.erase(std::unique(places.begin(), places.end()), places.end());
+        return places;
     }
 
     qsizetype size() const { return m_size; }
@@ -877,6 +891,30 @@ public:
     // place rather than built all at once.
     PeriodSet occurrences(qint64 period) const { return PeriodSet(daysOf(period), m_times, m_positions); }
 
+    // Whether the occurrences of a period can be counted without building its days: all but the years of
+    // weeks, whose days the day parts of the rule do not tell alone.
+    bool countable() const { return m_kind != Kind::weekYears; }
+
+    bool picksPlaces() const { return !m_positions.isEmpty(); }
+
+    // How many occurrences `period` gives, counted from the days of `filter` (made from the same rule).
+    qint64 countOf(qint64 period, const RecurrenceRules::DayFilter& filter) const
+    {
+        const qint64 whole = countWithin(period, period, filter);
+        return m_positions.isEmpty() ? whole : PeriodSet::placesPicked(m_positions, whole).size();
+    }
+
+    // How many times of day the days of the periods from `first` to `through` give, before BYSETPOS picks.
+    qint64 countWithin(qint64 first, qint64 through, const RecurrenceRules::DayFilter& filter) const
+    {
+        const QDate firstDay = daysSpanned(first).first;
+        const QDate lastDay = daysSpanned(through).second;
+        if (!firstDay.isValid() || firstDay < firstGregorianDay || !lastDay.isValid() ||
+            lastDay.year() > 9999)
+            return 0;
+        return filter.daysWithin(firstDay, lastDay) * m_times.size();
+    }
+
 private:
     static Kind kindOf(const icalrecurrencetype& rule)
     {
@@ -945,6 +983,9 @@ bool weekYearsGive(const icalrecurrencetype& rule, QDate first, qint64& looked)
 
 constexpr qint64 secondsPerDay = 86400;
 
+// The most periods whose count of occurrences before them one counted rule keeps.
+constexpr qsizetype countsKept = 64;
+
 // Whether a sub-daily rule's steps fall on the same times of day every day.
 bool dayRepeatsItsSteps(qint64 step)
 {
@@ -993,6 +1034,41 @@ qint64 countedBeforeStep(const StepSet& steps, const icalrecurrencetype& rule, c
     return count;
 }
 
+// At most how many periods of a rule's interval's grid, from the period of
+// `first`, reach from `first` to `last`, and the most days one can hold;
+// none for sub-daily rules.
+struct GridBound
+{
+    qint64 periods = 0;
+    qint64 daysPerPeriod = 0;
+};
+
+std::optional<GridBound> gridBoundOf(const icalrecurrencetype& rule, QDate first, QDate last)
+{
+    const qint64 interval = std::max<qint64>(1, rule.interval);
+    const auto across = [interval](qint64 firstPeriod, qint64 lastPeriod, qint64 days) {
+        return GridBound{std::max<qint64>(0, lastPeriod - firstPeriod) / interval + 1, days};
+    };
+    switch (rule.freq) {
+    case ICAL_DAILY_RECURRENCE:
+        return across(first.toJulianDay(), last.toJulianDay(), 1);
+    case ICAL_WEEKLY_RECURRENCE: {
+        const qint64 weekStart = weekStartOf(rule) - 1;
+        return across(floorDivision(first.toJulianDay() - weekStart, 7),
+                      floorDivision(last.toJulianDay() - weekStart, 7), 7);
+    }
+    case ICAL_MONTHLY_RECURRENCE:
+        return across(qint64(first.year()) * 12 + first.month(), qint64(last.year()) * 12 + last.month(), 31);
+    case ICAL_YEARLY_RECURRENCE:
+        // A year of weeks can begin in the year before and end in the year after, and hold 53 weeks.
+        if (hasWeekNumbers(rule))
+            return across(first.year() - 1, last.year() + 1, 371);
+        return across(first.year(), last.year(), 366);
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 namespace RecurrenceRules {
@@ -1037,19 +1113,28 @@ bool walksPeriods(const icalrecurrencetype& rule)
 
 Walk visitPeriodWalls(const icalrecurrencetype& given, const QDateTime& first, const QDateTime& from,
                       const QDateTime& end, const std::function<bool(const QDateTime&)>& keep,
-                      const std::function<bool()>& stop, qint64& allowance)
+                      const std::function<bool()>& stop, qint64& allowance, CountProgress* progress)
 {
     const icalrecurrencetype rule = withStartDays(given, first.date());
     if (!walksPeriods(rule) || !first.isValid() || from >= end)
         return Walk::complete;
     QDateTime to = end;
+    // A count whose last occurrence an earlier walk reached ends there.
+    const std::optional<QDateTime> knownLast =
+        rule.count > 0 && progress ? progress->last : std::optional<QDateTime>();
+    if (knownLast) {
+        to = std::min(to, knownLast->addSecs(1));
+        if (from >= to)
+            return Walk::complete;
+    }
     const DayFilter filter(rule);
     // No day of the window that the rule's day parts allow: nothing to walk.
     if (!filter.mayFallWithin(from.date(), to.date()))
         return Walk::complete;
     // A count that cannot run out before the window's end need not be
     // counted, nor one whose last day is known.
-    bool counted = rule.count > 0 && rule.count < mostOccurrences(rule, filter, first.date(), to.date());
+    bool counted =
+        rule.count > 0 && !knownLast && rule.count < mostOccurrences(rule, filter, first.date(), to.date());
     if (const std::optional<QDate> lastDay = lastDayOfPlainCount(given, first.date()); counted && lastDay) {
         to = std::min(to, QDateTime(lastDay->addDays(1), QTime(0, 0), QTimeZone::utc()));
         counted = false;
@@ -1095,27 +1180,82 @@ Walk visitPeriodWalls(const icalrecurrencetype& given, const QDateTime& first, c
     if (counted) {
         // The start is the first occurrence, whether or not the rule gives it.
         qint64 occurrences = 1;
+        const auto reachedLast = [progress](const QDateTime& last) {
+            if (progress)
+                progress->last = last;
+            return Walk::complete;
+        };
+        if (rule.count == 1)
+            return reachedLast(first);
         const QDateTime afterFirst = first.addSecs(1);
-        for (std::optional<qint64> period = firstPeriod; period && *period <= lastPeriod;) {
+        // The periods before the one the window begins in.
+        const qint64 windowPeriod = periods.periodOf(from.date());
+        std::optional<qint64> period = firstPeriod;
+        if (progress) {
+            auto resumed = progress->before.upperBound(windowPeriod);
+            if (resumed != progress->before.cbegin()) {
+                --resumed;
+                period = resumed.key();
+                occurrences = resumed.value();
+            }
+        }
+        // A year of periods at a time where each period of the grid counts all its days' times.
+        const bool countsYears = interval == 1 && !periods.picksPlaces();
+        while (period && *period <= lastPeriod) {
             if (walked >= limit)
                 return Walk::cutShort;
+            if (*period != firstPeriod && *period < windowPeriod && periods.countable()) {
+                qint64 through = *period;
+                qint64 given = 0;
+                if (countsYears) {
+                    const QDate yearOn = periods.daysSpanned(*period).first.addYears(1);
+                    if (yearOn.isValid())
+                        through = std::max(*period, std::min(windowPeriod - 1, periods.periodOf(yearOn) - 1));
+                    given = periods.countWithin(*period, through, filter);
+                    if (occurrences + given >= rule.count && through > *period) {
+                        through = *period;
+                        given = periods.countWithin(*period, through, filter);
+                    }
+                } else {
+                    given = periods.countOf(*period, filter);
+                }
+                if (const std::optional<Walk> ended = step(1))
+                    return *ended;
+                if (occurrences + given < rule.count) {
+                    occurrences += given;
+                    period = given == 0 && through == *period ? nextHolding(*period)
+                                                              : std::optional(through + interval);
+                    continue;
+                }
+                // The count runs out in this period, before the window: its last occurrence is kept.
+                const PeriodSet set = periods.occurrences(*period);
+                if (const std::optional<Walk> ended = periodStep(set))
+                    return *ended;
+                const qint64 place = rule.count - occurrences - 1;
+                return place < set.size() ? reachedLast(set.at(place)) : Walk::complete;
+            }
+            if (progress && *period != firstPeriod && progress->before.size() < countsKept)
+                progress->before.insert(*period, occurrences);
             const PeriodSet set = periods.occurrences(*period);
             if (const std::optional<Walk> ended = periodStep(set))
                 return *ended;
             // Those before the window are counted, not built.
             const qsizetype untilFirst = set.countBefore(afterFirst);
             const qsizetype windowFirst = std::max(untilFirst, set.countBefore(from));
+            if (occurrences + (windowFirst - untilFirst) >= rule.count)
+                return reachedLast(set.at(untilFirst + (rule.count - occurrences) - 1));
             occurrences += windowFirst - untilFirst;
-            if (occurrences > rule.count)
-                return Walk::complete;
             for (qsizetype index = windowFirst; index < set.size(); ++index) {
                 if (const std::optional<Walk> ended = step(1))
                     return *ended;
                 const QDateTime at = set.at(index);
-                if (++occurrences > rule.count || at >= to)
+                if (at >= to)
                     return Walk::complete;
+                ++occurrences;
                 if (keep(at) && ++kept > occurrencesPerWindow)
                     return Walk::capped;
+                if (occurrences == rule.count)
+                    return reachedLast(at);
             }
             period = set.size() == 0 ? nextHolding(*period) : std::optional(*period + interval);
         }
@@ -1316,7 +1456,8 @@ qint64 DayFilter::daysWithin(QDate from, QDate to) const
                    kinds.countIn(to.year(), 0, to.dayOfYear() - 1);
     // The years between: whole cycles hold the same number of matching days.
     const int between = to.year() - from.year() - 1;
-    count += qint64(between / gregorianCycleYears) * kinds.perCycle();
+    if (between >= gregorianCycleYears)
+        count += qint64(between / gregorianCycleYears) * kinds.perCycle();
     for (int year = to.year() - between % gregorianCycleYears; year < to.year(); ++year)
         count += kinds.perYear(year);
     return count;
@@ -1328,12 +1469,20 @@ qint64 mostOccurrences(const icalrecurrencetype& rule, const DayFilter& filter, 
         return std::numeric_limits<qint64>::max();
     if (last < first)
         return 1;
-    qint64 days = first.daysTo(last) + 1;
-    if (rule.freq == ICAL_DAILY_RECURRENCE)
-        days = (days + std::max<qint64>(1, rule.interval) - 1) / std::max<qint64>(1, rule.interval);
-    days = std::min(days, filter.daysWithin(first, last));
+    const qint64 times = timesPerDay(rule);
+    qint64 most = filter.daysWithin(first, last) * times;
+    if (const std::optional<GridBound> grid = gridBoundOf(rule, first, last)) {
+        qint64 perPeriod = grid->daysPerPeriod * times;
+        QList<int> positions = values(rule.by_set_pos, ICAL_BY_SETPOS_SIZE);
+        positions.removeAll(0);
+        std::sort(positions.begin(), positions.end());
+        positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+        if (!positions.isEmpty())
+            perPeriod = std::min<qint64>(perPeriod, positions.size());
+        most = std::min(most, grid->periods * perPeriod);
+    }
     // The start counts as an occurrence even where the rule does not give it.
-    return days * timesPerDay(rule) + 1;
+    return most + 1;
 }
 
 std::optional<QDate> lastDayOfPlainCount(const icalrecurrencetype& rule, QDate first)
@@ -1393,11 +1542,12 @@ Walk visitSubDailyWalls(const icalrecurrencetype& rule, const QDateTime& first, 
     if (steps.impossible())
         return Walk::complete;
     const qint64 step = stepSeconds(rule);
-    // A count that cannot run out before the window's end need not be walked.
+    // A count that cannot run out before the window's end need not be walked: at most each step's
+    // occurrences, and the start where the rule does not give it.
     const qint64 stepsToEnd = std::max<qint64>(0, first.secsTo(to)) / step + 1;
     const bool counted =
-        rule.count > 0 && (stepsToEnd > std::numeric_limits<qint64>::max() / mostPerStep(rule) ||
-                           rule.count < stepsToEnd * mostPerStep(rule));
+        rule.count > 0 && (stepsToEnd > std::numeric_limits<qint64>::max() / mostPerStep(rule) - 1 ||
+                           rule.count < stepsToEnd * mostPerStep(rule) + 1);
     qint64 index = 0;
     // The start is the first occurrence, whether or not the rule gives it.
     qint64 occurrences = 1;

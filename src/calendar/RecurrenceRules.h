@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 
 #include <functional>
 #include <libical/ical.h>
@@ -67,8 +68,21 @@ private:
 };
 
 // At most how many occurrences a rule can give from `first` to `last`, both
-// days included; used to tell that a COUNT cannot run out before a day.
+// days included, the start among them: each day its day parts allow at each
+// of its times of day, and no more than each period of its interval's grid
+// can hold (its days at its times, or the places BYSETPOS picks); used to
+// tell that a COUNT cannot run out before a day.
 qint64 mostOccurrences(const icalrecurrencetype& rule, const DayFilter& filter, QDate first, QDate last);
+
+// What the walks of one counted rule from one start learnt, kept with the
+// rule for the reads after: the wall-clock time of the last occurrence of its
+// count once a walk reached it, and how many occurrences (the start the
+// first) come before some periods of its grid, where later walks go on.
+struct CountProgress
+{
+    std::optional<QDateTime> last;
+    QMap<qint64, qint64> before;
+};
 
 // The day of the last occurrence of a daily or weekly rule with COUNT and
 // no parts beside its interval (each period gives one occurrence, on the
@@ -125,11 +139,18 @@ bool walksPeriods(const icalrecurrencetype& rule);
 // that whole set. Without a COUNT that binds the periods are looked at from
 // the window's end back, nearest first; with one they are counted from the
 // start, the start being the first (a count whose last day is known without
-// counting ends the walk there). A period costs a step for each of its days
-// and BYSETPOS places (one at least), an occurrence built one more, and each
-// jump over periods that hold no day the day parts allow one.
+// counting ends the walk there, as does one whose last occurrence `progress`
+// holds). The periods wholly before the window are counted, not built, a
+// step each (a year of them at once where every period of the grid counts
+// and BYSETPOS picks nothing); `progress` keeps where the count ran out and
+// where the window's periods began, and a later walk goes on from the
+// nearest such period before its window. A period built costs a step for
+// each of its days and BYSETPOS places (one at least), an occurrence built
+// one more, and each jump over periods that hold no day the day parts allow
+// one.
 Walk visitPeriodWalls(const icalrecurrencetype& rule, const QDateTime& first, const QDateTime& from,
                       const QDateTime& to, const std::function<bool(const QDateTime&)>& keep,
-                      const std::function<bool()>& stop, qint64& allowance);
+                      const std::function<bool()>& stop, qint64& allowance,
+                      CountProgress* progress = nullptr);
 
 } // namespace RecurrenceRules

@@ -834,9 +834,9 @@ private slots:
         QVERIFY(shownTexts(*view).contains(u"5 EVENTS"_s));
     }
 
-    // Events whose repeats could not be worked out are named on one line, the
-    // first ten by title and the rest counted, and a file with more repeat
-    // rules than are read is named with that reason.
+    // Events whose repeats could not be worked out (each counted a day at a
+    // time from 1800) are named on one line, the first ten by title and the rest counted, and a file with
+    // more repeat rules than are read is named with that reason.
     void repeatsNotWorkedOutAreNamedOnOneLine()
     {
         const TestClock clock(evening());
@@ -848,7 +848,7 @@ private slots:
                 named.append(u"“"_s + QString::fromLatin1(title) + u"”"_s);
             costly += "BEGIN:VEVENT\r\nUID:" + title + "\r\nSUMMARY:" + title +
                       "\r\nDTSTART:18000101T090000\r\nDURATION:PT30M\r\n"
-                      "RRULE:FREQ=DAILY;COUNT=150000;BYHOUR=9,10\r\nEND:VEVENT\r\n";
+                      "RRULE:FREQ=DAILY;COUNT=150000;BYHOUR=9,10;BYSETPOS=1,2\r\nEND:VEVENT\r\n";
         }
         costly += "END:VCALENDAR\r\n";
         QByteArray many = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:Many\r\nBEGIN:VEVENT\r\nUID:m\r\n"

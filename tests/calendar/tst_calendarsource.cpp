@@ -104,7 +104,8 @@ int asksUntilStopped(IcsReader::ParsedCalendar& calendar, QDate day, int stopAt)
     return events.isEmpty() ? asked : -1;
 }
 
-// `count` events "Costly 1", "Costly 2"... whose rules each need more steps than a read gives one rule.
+// `count` events "Costly 1", "Costly 2"... whose rules each need more steps than a read gives one rule:
+// counted a day at a time (their times picked by place) from 1800.
 QByteArray costlyEvents(int count)
 {
     QByteArray events;
@@ -112,7 +113,7 @@ QByteArray costlyEvents(int count)
         events += "BEGIN:VEVENT\r\nUID:c" + QByteArray::number(index) + "\r\nSUMMARY:Costly " +
                   QByteArray::number(index) +
                   "\r\nDTSTART:18000101T090000\r\nDURATION:PT30M\r\n"
-                  "RRULE:FREQ=DAILY;COUNT=150000;BYHOUR=9,10\r\nEND:VEVENT\r\n";
+                  "RRULE:FREQ=DAILY;COUNT=150000;BYHOUR=9,10;BYSETPOS=1,2\r\nEND:VEVENT\r\n";
     return events;
 }
 
@@ -162,6 +163,80 @@ bool calendarSourceWriteFile(const QString& path, const QByteArray& content)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+// A series of a work calendar, with what it gives worked out with QDate alone: the days it falls on
+// (from its start, which it gives) until its count runs out.
+struct CalendarSourceSeries
+{
+    QByteArray title;
+    QDateTime start;
+    QByteArray rule;
+    int count = 0;
+    std::function<bool(QDate)> fallsOn;
+
+    QByteArray event() const
+    {
+        return "BEGIN:VEVENT\r\nUID:" + title + "\r\nSUMMARY:" + title +
+               "\r\nDTSTART:" + start.toString(u"yyyyMMdd'T'HHmmss"_s).toLatin1() +
+               "\r\nDURATION:PT30M\r\nRRULE:" + rule + ";COUNT=" + QByteArray::number(count) +
+               "\r\nEND:VEVENT\r\n";
+    }
+
+    // Whether it gives an occurrence on `day`: one of its days, with fewer than `count` before it.
+    bool shownOn(QDate day) const
+    {
+        if (!fallsOn(day) || day < start.date())
+            return false;
+        int before = 0;
+        for (QDate earlier = start.date(); earlier < day && before < count; earlier = earlier.addDays(1))
+            before += fallsOn(earlier) ? 1 : 0;
+        return before < count;
+    }
+};
+
+bool calendarSourceWeekday(QDate day)
+{
+    return day.dayOfWeek() <= 5;
+}
+
+// A work calendar as calendar programs write it: `ended` series of every weekday, begun from 2000 to
+// 2004 and counted 3,000 to 5,000 times, all over by 2025; then the live ones: every weekday of every
+// third week from 2010, 1,900 times; every weekday of every other month from 2012, 2,000 times; and
+// forty of the last weekday of each month, 400 times from 2003 to 2006.
+QList<CalendarSourceSeries> calendarSourceWorkSeries(int ended)
+{
+    QList<CalendarSourceSeries> series;
+    for (int index = 0; index < ended; ++index) {
+        const QDate start = QDate(2000, 1, 3).addDays(7 * (index * 37 % 260));
+        series.append({"Ended " + QByteArray::number(index), QDateTime(start, QTime(7, 0)),
+                       "FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR", 3000 + index * 53 % 2001, calendarSourceWeekday});
+    }
+    const QDate everyThirdWeek(2010, 1, 4);
+    series.append({"Every third week", QDateTime(everyThirdWeek, QTime(9, 0)),
+                   "FREQ=WEEKLY;INTERVAL=3;BYDAY=MO,TU,WE,TH,FR", 1900, [everyThirdWeek](QDate day) {
+                       const qint64 week = everyThirdWeek.daysTo(day.addDays(1 - day.dayOfWeek())) / 7;
+                       return calendarSourceWeekday(day) && week % 3 == 0;
+                   }});
+    series.append({"Every other month", QDateTime(QDate(2012, 1, 2), QTime(11, 0)),
+                   "FREQ=MONTHLY;INTERVAL=2;BYDAY=MO,TU,WE,TH,FR", 2000, [](QDate day) {
+                       return calendarSourceWeekday(day) &&
+                              ((day.year() - 2012) * 12 + day.month() - 1) % 2 == 0;
+                   }});
+    const auto lastWeekday = [](QDate day) {
+        const QDate monthEnd(day.year(), day.month(), day.daysInMonth());
+        return day == monthEnd.addDays(-std::max(0, monthEnd.dayOfWeek() - 5));
+    };
+    for (int index = 0; index < 40; ++index) {
+        const QDate month = QDate(2003, 1, 1).addMonths(index);
+        QDate first(month.year(), month.month(), month.daysInMonth());
+        while (!lastWeekday(first))
+            first = first.addDays(-1);
+        series.append({"Month end " + QByteArray::number(index),
+                       QDateTime(first, QTime(13, 0).addSecs(60 * index)),
+                       "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1", 400, lastWeekday});
+    }
+    return series;
 }
 
 Project project(const QString& id, ProjectStatus status)
@@ -360,8 +435,13 @@ private slots:
             << counted("18000114T093000", "FREQ=MONTHLY;COUNT=2700;BYMONTHDAY=14") << monday << 0 << false;
         QTest::newRow("twice a day, 200,000 times since 1800: cannot run out")
             << counted("18000101T090000", "FREQ=DAILY;COUNT=200000;BYHOUR=9,10") << monday << 2 << false;
-        QTest::newRow("twice a day, 150,000 times since 1800: too far to count")
-            << counted("18000101T090000", "FREQ=DAILY;COUNT=150000;BYHOUR=9,10") << monday << 0 << true;
+        // Counted a year at a time: it ended in 2005.
+        QTest::newRow("twice a day, 150,000 times since 1800: ended")
+            << counted("18000101T090000", "FREQ=DAILY;COUNT=150000;BYHOUR=9,10") << monday << 0 << false;
+        // The same times picked by their places: each day counted on its own.
+        QTest::newRow("twice a day by place, 150,000 times since 1800: too far to count")
+            << counted("18000101T090000", "FREQ=DAILY;COUNT=150000;BYHOUR=9,10;BYSETPOS=1,2") << monday << 0
+            << true;
         QTest::newRow("half-hourly five million times since 1900: cannot run out")
             << counted("19000101T000000", "FREQ=HOURLY;COUNT=5000000;BYMINUTE=0,30") << monday << 48 << false;
         QTest::newRow("Mondays from the year 1000, a thousand times: a Monday")
@@ -430,8 +510,8 @@ private slots:
     }
 
     // The rules of one calendar share the steps of a read: seven rules of
-    // some 33,000 steps each (daily ones counted from 1936, whose count ends
-    // two days after the day) come to more than a read allows; those that find
+    // some 33,000 steps each (daily ones counted a day at a time from 1936, by
+    // place, whose count ends two days after the day) come to more than a read allows; those that find
     // the read's steps spent are named, and what each leaves for the rules
     // after it still shows the cheap event at the end.
     void theRulesOfACalendarShareTheReadsSteps()
@@ -443,7 +523,7 @@ private slots:
                       QByteArray::number(index) +
                       "\r\nDTSTART:19360101T090000\r\nDURATION:PT30M\r\n"
                       "RRULE:FREQ=DAILY;COUNT=" +
-                      count + ";BYDAY=MO,TU,WE,TH,FR,SA,SU\r\nEND:VEVENT\r\n";
+                      count + ";BYDAY=MO,TU,WE,TH,FR,SA,SU;BYSETPOS=1\r\nEND:VEVENT\r\n";
         }
         events += "BEGIN:VEVENT\r\nUID:s\r\nSUMMARY:Standup\r\nDTSTART:20260105T093000\r\n"
                   "DURATION:PT15M\r\nRRULE:FREQ=WEEKLY;BYDAY=MO\r\nEND:VEVENT\r\n";
@@ -620,8 +700,9 @@ private slots:
     // A stop asked for while one long rule is walked ends the read there.
     void aStopEndsTheWalkOfOneRule()
     {
-        const std::shared_ptr<IcsReader::ParsedCalendar> calendar = IcsReader::ParsedCalendar::parse(oneEvent(
-            "DTSTART:18000101T090000\r\nDURATION:PT30M\r\nRRULE:FREQ=DAILY;COUNT=150000;BYHOUR=9,10\r\n"));
+        const std::shared_ptr<IcsReader::ParsedCalendar> calendar = IcsReader::ParsedCalendar::parse(
+            oneEvent("DTSTART:18000101T090000\r\nDURATION:PT30M\r\nRRULE:FREQ=DAILY;COUNT=150000;BYHOUR=9,10;"
+                     "BYSETPOS=1,2\r\n"));
         QCOMPARE(asksUntilStopped(*calendar, QDate(2026, 12, 14), 3), 3);
     }
 
@@ -1050,8 +1131,9 @@ private slots:
     // calendar's life: later reads name it without walking it again.
     void aRuleCutShortIsNotWalkedAgain()
     {
-        const std::shared_ptr<IcsReader::ParsedCalendar> calendar = IcsReader::ParsedCalendar::parse(oneEvent(
-            "DTSTART:18000101T090000\r\nDURATION:PT30M\r\nRRULE:FREQ=DAILY;COUNT=150000;BYHOUR=9,10\r\n"));
+        const std::shared_ptr<IcsReader::ParsedCalendar> calendar = IcsReader::ParsedCalendar::parse(
+            oneEvent("DTSTART:18000101T090000\r\nDURATION:PT30M\r\nRRULE:FREQ=DAILY;COUNT=150000;BYHOUR=9,10;"
+                     "BYSETPOS=1,2\r\n"));
         for (const QDate day : {QDate(2026, 12, 14), QDate(2026, 12, 15), QDate(2026, 12, 16)}) {
             int asked = 0;
             IcsReader::ReadNotes notes;
@@ -1656,6 +1738,113 @@ private slots:
         QCOMPARE(shown, days);
     }
 
+    // A work calendar of hundreds of counted series that ended years ago beside live counted meetings,
+    // read as the sheet reads it, its days in no order: each live series shows on each of its days, the
+    // ended ones on none, and no day carries a note, for nothing is lost.
+    void liveCountedSeriesBesideHundredsThatEnded()
+    {
+        const QList<CalendarSourceSeries> series = calendarSourceWorkSeries(300);
+        QByteArray events;
+        for (const CalendarSourceSeries& one : series)
+            events += one.event();
+        CalendarImporter::setReadingProgram(calendarSourceReadingProgram());
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(u"work.ics"_s);
+        QVERIFY(calendarSourceWriteFile(path,
+                                        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n"));
+        CalendarImporter importer(
+            [path] {
+                return QList<CalendarFolders::CalendarFile>{{path, {}}};
+            },
+            amsterdam);
+        for (const QDate day :
+             {QDate(2026, 12, 23), QDate(2026, 12, 21), QDate(2026, 12, 31), QDate(2027, 1, 5),
+              QDate(2026, 12, 22), QDate(2027, 1, 1), QDate(2027, 1, 4)}) {
+            QStringList expected;
+            for (const CalendarSourceSeries& one : series) {
+                if (one.shownOn(day))
+                    expected.append(QDateTime(day, one.start.time()).toString(u"dd HH:mm"_s) + u' ' +
+                                    QString::fromLatin1(one.title));
+            }
+            QVERIFY(!expected.isEmpty());
+            importer.load(day);
+            QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), IcsFixture::readingWaitMs);
+            QCOMPARE(problemsShown(importer.problems()), QStringList());
+            QCOMPARE(occurrencesShown(importer.events(), true), expected.join(u", "_s));
+        }
+    }
+
+    // One event read as the sheet reads it, a day after another: each day's occurrences with their
+    // lengths, and the note of a rule that could not be worked out.
+    void oneEventThroughTheReadingProcess_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QStringList>("days");
+        const QString named = u" / %1: Event (+0)"_s.arg(int(CalendarFileProblem::Kind::cutShort));
+        // Each period shows on its day with its own length, one that runs past midnight on the next day
+        // too; the event's own length is an hour.
+        QTest::newRow("extra dates as periods")
+            << QByteArray("DTSTART:20261201T100000Z\r\nDURATION:PT1H\r\n"
+                          "RDATE;VALUE=PERIOD:20261217T130000Z/20261217T150000Z,20261218T090000Z/PT3H\r\n"
+                          "RDATE;VALUE=PERIOD:20261218T220000Z/PT4H\r\n"
+                          "RDATE;VALUE=PERIOD;TZID=America/New_York:20261220T090000/20261220T103000\r\n"
+                          "RDATE:20261221T080000Z\r\n")
+            << QStringList{u"16: "_s,
+                           u"17: 17 14:00 120"_s,
+                           u"18: 18 10:00 180, 18 23:00 240"_s,
+                           u"19: 18 23:00 240"_s,
+                           u"20: 20 15:00 90"_s,
+                           u"21: 21 09:00 60"_s};
+        QTest::newRow("an extra period left out")
+            << QByteArray("DTSTART:20261201T100000Z\r\nDURATION:PT1H\r\n"
+                          "RDATE;VALUE=PERIOD:20261217T130000Z/PT2H,20261218T090000Z/PT3H\r\n"
+                          "EXDATE:20261218T090000Z\r\n")
+            << QStringList{u"17: 17 14:00 120"_s, u"18: "_s};
+        // The start counts as the first of two though the rule, on its twentieth second, does not give it.
+        QTest::newRow("twice every twelve hours from a start off the rule")
+            << QByteArray("DTSTART:20261217T013000Z\r\nDURATION:PT30M\r\n"
+                          "RRULE:FREQ=HOURLY;INTERVAL=12;BYSECOND=20;COUNT=2\r\n")
+            << QStringList{u"16: "_s, u"17: 17 02:30 30, 17 02:30:20 30"_s, u"18: "_s};
+        // An interval libical cannot hold is not read as another: the start shows, the rule is named.
+        QTest::newRow("an interval past what libical holds")
+            << QByteArray(
+                   "DTSTART:20261216T090000Z\r\nDURATION:PT30M\r\nRRULE:FREQ=SECONDLY;INTERVAL=86399\r\n")
+            << QStringList{u"16: 16 10:00 30"_s + named, u"17: "_s + named};
+        QTest::newRow("a daily interval past what libical holds")
+            << QByteArray("DTSTART:20261216T090000Z\r\nDURATION:PT30M\r\nRRULE:FREQ=DAILY;INTERVAL=65537\r\n")
+            << QStringList{u"16: 16 10:00 30"_s + named, u"17: "_s + named};
+    }
+
+    void oneEventThroughTheReadingProcess()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(QStringList, days);
+        CalendarImporter::setReadingProgram(calendarSourceReadingProgram());
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(u"event.ics"_s);
+        QVERIFY(calendarSourceWriteFile(path, oneEvent(lines)));
+        CalendarImporter importer(
+            [path] {
+                return QList<CalendarFolders::CalendarFile>{{path, {}}};
+            },
+            amsterdam);
+        QStringList shown;
+        for (const QString& expected : std::as_const(days)) {
+            const QString dayOfMonth = expected.section(u':', 0, 0);
+            importer.load(QDate(2026, 12, dayOfMonth.toInt()));
+            QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), IcsFixture::readingWaitMs);
+            QStringList occurrences;
+            for (const CalendarEventDraft& event : importer.events())
+                occurrences.append(occurrencesShown({event}) + u' ' +
+                                   QString::number(event.durationSeconds / 60));
+            QString day = dayOfMonth + u": "_s + occurrences.join(u", "_s);
+            if (!importer.problems().isEmpty())
+                day += u" / "_s + problemsShown(importer.problems()).join(u"; "_s);
+            shown.append(day);
+        }
+        QCOMPARE(shown, days);
+    }
+
     // Counted hourly, minutely and secondly rules over the days around their count, in the user's zone,
     // in UTC and in another zone: a calendar kept and asked day after day, and one read afresh for each
     // day, show each day's times, "dd HH:mm" in Amsterdam, from the day before the start on.
@@ -1736,13 +1925,13 @@ private slots:
                                         "RRULE:FREQ=HOURLY;INTERVAL=5;BYMINUTE=" +
                                         valuesFromZero(60) + ";BYSECOND=" + valuesFromZero(60) +
                                         ";BYSETPOS=1;COUNT=100000000\r\n";
-        // 385 of each day's 1,440 minutes.
+        // 385 of each day's 1,440 minutes, counted a day at a time from 1800.
         QByteArray places = "1";
         for (int place = 2; place <= 366; ++place)
             places += "," + QByteArray::number(place);
         for (int place = 1; place <= 19; ++place)
             places += ",-" + QByteArray::number(place);
-        const QByteArray minutesByPlace = "DTSTART:19000101T000000\r\nDURATION:PT1M\r\n"
+        const QByteArray minutesByPlace = "DTSTART:18000101T000000\r\nDURATION:PT1M\r\n"
                                           "RRULE:FREQ=DAILY;BYHOUR=" +
                                           valuesFromZero(24) + ";BYMINUTE=" + valuesFromZero(60) +
                                           ";BYSETPOS=" + places + ";COUNT=30000000\r\n";
