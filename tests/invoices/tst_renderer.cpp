@@ -171,6 +171,9 @@ private slots:
     void designBreaksKeepWhatFollows();
     void longTablesPrintWhole_data();
     void longTablesPrintWhole();
+    void printsWhatCannotBeKeptWhole_data();
+    void printsWhatCannotBeKeptWhole();
+    void checksRowsOfEveryScript();
     void layoutScriptsWaitLongerForLongerDocuments_data();
     void layoutScriptsWaitLongerForLongerDocuments();
 
@@ -446,6 +449,84 @@ void RendererTest::longTablesPrintWhole()
                      text.count(second))));
     }
     QCOMPARE(last, rows);
+}
+
+// A word too long for its line, and a row taller than a page: printed,
+// broken, rather than refused.
+void RendererTest::printsWhatCannotBeKeptWhole_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QStringList>("texts");
+    const QString word = u"Ontwerp"_s + QString(130, u'x') + u"Einde"_s;
+    QString longWord = u"<html><body><table style=\"width:100%\"><tbody>"_s;
+    for (int row = 1; row <= 60; ++row)
+        longWord += u"<tr><td>Taak %1 %2</td><td>2 uur</td><td>€ 170,00</td></tr>"_s.arg(row).arg(
+            row == 30 ? word : u"review"_s);
+    longWord += u"</tbody></table></body></html>"_s;
+    QTest::newRow("a word of 142 letters") << longWord << QStringList{word, u"Taak 60"_s};
+    QTest::newRow("a row taller than a page")
+        << u"<html><body><table><tbody><tr><td>Taak 1</td><td>€ 170,00</td></tr><tr><td>Begin van de rij"
+           "<div style=\"height:1400px\"></div>Einde van de rij</td><td>€ 90,00</td></tr><tr><td>Taak 3</td>"
+           "<td>€ 10,00</td></tr></tbody></table></body></html>"_s
+        << QStringList{u"Begin van de rij"_s, u"Einde van de rij"_s, u"Taak 3"_s};
+}
+
+void RendererTest::printsWhatCannotBeKeptWhole()
+{
+    QFETCH(QString, html);
+    QFETCH(QStringList, texts);
+    const InvoiceWebView view;
+    const InvoiceHTMLRenderer::Result printed = awaitTask(InvoiceHTMLRenderer::print(html, view.page()));
+    QVERIFY2(printed.pdf, qPrintable(printed.failure));
+    QPdfDocument document;
+    QBuffer buffer;
+    rendererOpen(document, buffer, *printed.pdf);
+    QString all;
+    for (int page = 0; page < document.pageCount(); ++page)
+        all += document.getAllText(page).text();
+    all.remove(u'\r').remove(u'\n');
+    for (const QString& text : texts)
+        QVERIFY2(all.contains(text), qPrintable(text));
+}
+
+// Rows written wholly in other scripts than the Latin one are read back
+// too: printed, each is found; one that was not printed is missed.
+void RendererTest::checksRowsOfEveryScript()
+{
+    const QStringList rows{u"网站设计与开发"_s, u"تصميم الموقع"_s, u"עיצוב האתר"_s,
+                           u"Σχεδιασμός ιστοσελίδας"_s, u"Дизайн сайта"_s};
+    QString html = u"<html><head><meta charset=\"utf-8\"></head><body><table><tbody>"_s;
+    for (const QString& row : rows)
+        html += u"<tr><td>%1</td><td>٣</td><td>€ 70,00</td></tr>"_s.arg(row);
+    html += u"</tbody></table></body></html>"_s;
+    const QString path = m_folder.filePath(u"scripts.html"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(html.toUtf8());
+    file.close();
+    const InvoiceWebView view;
+    QSignalSpy loaded(view.page(), &QWebEnginePage::loadFinished);
+    view.page()->load(QUrl::fromLocalFile(path));
+    QVERIFY(loaded.wait(30000));
+    const double page = InvoiceHTMLRenderer::printedPageHeight;
+    const std::optional<PrintedDocument> document = PrintedDocument::fromJson(
+        evaluate(view.page(), PrintedDocument::script(page, page, true)).toString());
+    QVERIFY(document);
+    QCOMPARE(document->blocks.size(), rows.size());
+    QPageRanges first;
+    first.addPage(1);
+    const std::optional<QByteArray> pdf = awaitTask(InvoiceHTMLRenderer::pdf(view.page(), first));
+    QVERIFY(pdf);
+    QCOMPARE(document->check(*pdf), QString());
+    for (const QString& missing : {u"未打印的行"_s, u"صف مفقود"_s, u"שורה חסרה"_s}) {
+        PrintedDocument more = *document;
+        PrintedDocument::Block block;
+        block.row = true;
+        block.parts.append(QStringList{PrintedDocument::comparable(missing)});
+        block.shown = missing;
+        more.blocks.append(block);
+        QVERIFY2(!more.check(*pdf).isEmpty(), qPrintable(missing));
+    }
 }
 
 namespace {

@@ -8,6 +8,8 @@
 #include <QPdfDocument>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 QString PrintedDocument::blocksFunction()
@@ -34,7 +36,11 @@ QString PrintedDocument::blocksFunction()
     if (style.display === 'none') return;
     if (BREAK.test(style.breakBefore) || BREAK.test(style.breakAfter)) forced = true;
     var tag = element.tagName;
-    if (tag === 'TR') { found.push({ kind: 'row', element: element, whole: true }); return; }
+    if (tag === 'TR') {
+      var rowHeight = element.getBoundingClientRect().height;
+      found.push({ kind: 'row', element: element, whole: rowHeight <= tallest });
+      return;
+    }
     if (tag === 'TABLE' && !inTable) found.push({ kind: 'table', element: element });
     var table = tag === 'TABLE' || tag === 'THEAD' || tag === 'TBODY' || tag === 'TFOOT';
     if (!table && style.display !== 'contents') {
@@ -106,6 +112,17 @@ QString PrintedDocument::script(double pageHeight, double tallestWhole, bool fir
         .arg(blocksFunction());
 }
 
+namespace {
+
+bool isRightToLeft(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar character) {
+        return character.direction() == QChar::DirR || character.direction() == QChar::DirAL;
+    });
+}
+
+} // namespace
+
 std::optional<PrintedDocument> PrintedDocument::fromJson(const QString& json)
 {
     const QJsonDocument parsed = QJsonDocument::fromJson(json.toUtf8());
@@ -131,9 +148,13 @@ std::optional<PrintedDocument> PrintedDocument::fromJson(const QString& json)
         if (read.value(u"whole"_s).toBool()) {
             QStringList lines;
             for (const QString& line : text.split(u'\n')) {
-                const QString kept = comparable(line);
-                if (!kept.isEmpty())
-                    lines.append(kept);
+                // Words of right-to-left text read back in the order they are drawn, from the left.
+                const QStringList pieces = isRightToLeft(line) ? line.split(blanks) : QStringList{line};
+                for (const QString& piece : pieces) {
+                    const QString kept = comparable(piece);
+                    if (!kept.isEmpty())
+                        lines.append(kept);
+                }
             }
             if (!lines.isEmpty())
                 block.parts.append(lines);
@@ -218,7 +239,7 @@ QString PrintedDocument::comparable(const QString& text)
 {
     QString kept;
     for (const QChar character : text.normalized(QString::NormalizationForm_KC)) {
-        if (character.unicode() < 128 && character.isLetterOrNumber())
+        if (character.isLetterOrNumber())
             kept.append(character);
     }
     return kept;

@@ -51,8 +51,9 @@ public:
     // `pages`, the PDF must have that many pages.
     QString check(const QByteArray& pdf, std::optional<int> pages = std::nullopt) const;
 
-    // The text as the check compares it: compatibility forms, and nothing but
-    // letters and digits (blanks, separators and signs print in ways that do
-    // not read back alike).
+    // The text as the check compares it: compatibility forms (which also
+    // undo the joined forms of Arabic letters), and nothing but letters and
+    // digits of any script (blanks, separators, signs and accents print in
+    // ways that do not read back alike).
     static QString comparable(const QString& text);
 };
