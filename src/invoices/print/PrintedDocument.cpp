@@ -15,8 +15,8 @@ using namespace Qt::StringLiterals;
 QString PrintedDocument::blocksFunction()
 {
     // A block is kept whole when it is no taller than `tallest` and holds no
-    // block of its own, or is no taller than a quarter of that (a row of
-    // lines, an address), or lays its content side by side (a row of flex
+    // block of its own, or is no taller than a quarter of that and holds no
+    // table (a row of lines, an address), or lays its content side by side (a row of flex
     // items or grid columns), or matches `kept`. Tables are read row by row;
     // text that stands beside blocks in the same element is a block of its own.
     return uR"js(function (tallest, kept) {
@@ -53,7 +53,8 @@ QString PrintedDocument::blocksFunction()
       }
       var height = element.getBoundingClientRect().height;
       var small = height > 0 && height <= tallest;
-      if (!blocks || (small && (height <= tallest / 4 || sideBySide(style) || (kept && element.matches(kept))))) {
+      var compact = height <= tallest / 4 && element !== document.body && !element.querySelector('table');
+      if (!blocks || (small && (compact || sideBySide(style) || (kept && element.matches(kept))))) {
         found.push({ kind: 'block', element: element, whole: small });
         return;
       }
