@@ -13,11 +13,16 @@
 #include <QPdfSelection>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
+
+#include <csignal>
+#include <sys/types.h>
 
 using namespace Qt::StringLiterals;
 
@@ -174,6 +179,7 @@ private slots:
     void printsWhatCannotBeKeptWhole_data();
     void printsWhatCannotBeKeptWhole();
     void checksRowsOfEveryScript();
+    void aStalledEngineIsWaitedFor();
     void layoutScriptsWaitLongerForLongerDocuments_data();
     void layoutScriptsWaitLongerForLongerDocuments();
 
@@ -527,6 +533,30 @@ void RendererTest::checksRowsOfEveryScript()
         more.blocks.append(block);
         QVERIFY2(!more.check(*pdf).isEmpty(), qPrintable(missing));
     }
+}
+
+// A machine too busy to give the engine time: a wait counts the engine's
+// work, not the clock, so a render process stopped for twice the time a
+// script may take still answers once it runs again.
+void RendererTest::aStalledEngineIsWaitedFor()
+{
+    const QString path = m_folder.filePath(u"stalled.html"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(documentOf(2000, {{20, u"Factuur"_s}}).toUtf8());
+    file.close();
+    const InvoiceWebView view;
+    QSignalSpy loaded(view.page(), &QWebEnginePage::loadFinished);
+    view.page()->load(QUrl::fromLocalFile(path));
+    QVERIFY(loaded.wait(30000));
+    const qint64 pid = view.page()->renderProcessPid();
+    QVERIFY(pid > 0);
+    QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
+    const auto resume = qScopeGuard([pid] { ::kill(pid_t(pid), SIGCONT); });
+    QTimer::singleShot(2000, [pid] { ::kill(pid_t(pid), SIGCONT); });
+    const qreal height =
+        awaitTask(InvoiceHTMLRenderer::measureNaturalHeight(view.page(), std::chrono::milliseconds(1000)));
+    QCOMPARE(height, 2000.0);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMarginsF>
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -368,14 +370,82 @@ QString sliceScript(int first, int most, int count)
         .arg(count);
 }
 
-// Hands the answer of a callback-style web engine call to a waiting coroutine.
+// Hands the answer of a callback-style web engine call to a waiting
+// coroutine, and keeps it, so that it is not missed between two waits.
 class Answer : public QObject
 {
     Q_OBJECT
 
+public:
+    void give(const QVariant& value)
+    {
+        if (m_value)
+            return;
+        m_value = value;
+        emit arrived();
+    }
+    const std::optional<QVariant>& value() const { return m_value; }
+
 signals:
-    void arrived(const QVariant& value);
+    void arrived();
+
+private:
+    std::optional<QVariant> m_value;
 };
+
+// The processor time a process has used, in milliseconds; none when it cannot be read.
+std::optional<qint64> processorTime(qint64 pid)
+{
+    QFile stat(pid > 0 ? u"/proc/%1/stat"_s.arg(pid) : u"/proc/self/stat"_s);
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray line = stat.readAll();
+    // After the name in brackets: the state, then user and system time as the 12th and 13th fields.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    bool user = false;
+    bool system = false;
+    const qint64 ticks = fields.value(11).toLongLong(&user) + fields.value(12).toLongLong(&system);
+    static const long perSecond = ::sysconf(_SC_CLK_TCK);
+    if (!user || !system || perSecond <= 0)
+        return std::nullopt;
+    return ticks * 1000 / perSecond;
+}
+
+// The processor time this process and the page's render process have used together.
+std::optional<qint64> printingTime(qint64 renderPid)
+{
+    const std::optional<qint64> own = processorTime(0);
+    const std::optional<qint64> render = processorTime(renderPid);
+    if (!own || !render)
+        return std::nullopt;
+    return *own + *render;
+}
+
+// Waits for `answer` as long as the engine works on it: the wait fails when
+// the engine has used `budget` of processor time on it (counted from here, in
+// the page's render process and this one), however long a busy machine lets
+// that take, or, as a last bound, when the clock has run that many times over;
+// also when the page is gone.
+QCoro::Task<bool> awaitAnswer(QPointer<QWebEnginePage> page, Answer* answer, std::chrono::milliseconds budget)
+{
+    const qint64 renderPid = page ? page->renderProcessPid() : 0;
+    const std::optional<qint64> start = printingTime(renderPid);
+    QElapsedTimer clock;
+    clock.start();
+    while (!answer->value()) {
+        co_await qCoro(answer, &Answer::arrived, InvoiceHTMLRenderer::progressCheckInterval);
+        if (answer->value())
+            break;
+        if (!page)
+            co_return false;
+        const qint64 elapsed = clock.elapsed();
+        const std::optional<qint64> now = printingTime(renderPid);
+        const qint64 worked = start && now ? *now - *start : elapsed;
+        if (worked > budget.count() || elapsed > budget.count() * InvoiceHTMLRenderer::slowestMachine)
+            co_return false;
+    }
+    co_return true;
+}
 
 // The script's result, or none when it failed or took too long.
 QCoro::Task<std::optional<QVariant>> runScript(QPointer<QWebEnginePage> page, QString script,
@@ -385,12 +455,14 @@ QCoro::Task<std::optional<QVariant>> runScript(QPointer<QWebEnginePage> page, QS
         co_return std::nullopt;
     Answer answer;
     QPointer<Answer> receiver(&answer);
-    auto arrival = qCoro(&answer, &Answer::arrived, wait);
     page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [receiver](const QVariant& value) {
         if (receiver)
-            emit receiver->arrived(value);
+            receiver->give(value);
     });
-    co_return co_await arrival;
+    if (!co_await awaitAnswer(page, &answer, wait))
+        co_return std::nullopt;
+    const std::optional<QVariant> value = answer.value();
+    co_return value;
 }
 
 // The script's number, or none when it failed, answered no number or took too long.
@@ -648,17 +720,18 @@ QCoro::Task<std::optional<QByteArray>> InvoiceHTMLRenderer::pdf(QWebEnginePage* 
     Answer answer;
     QPointer<Answer> receiver(&answer);
     const auto wait = printTimeout + printTimePerPage * std::max(pages.lastPage(), expectedPages);
-    auto printed = qCoro(&answer, &Answer::arrived, wait);
     guard->printToPdf(
         [receiver](const QByteArray& bytes) {
             if (receiver)
-                emit receiver->arrived(bytes);
+                receiver->give(bytes);
         },
         a4Layout(), pages);
-    const std::optional<QVariant> bytes = co_await printed;
-    if (!bytes || bytes->toByteArray().isEmpty())
+    if (!co_await awaitAnswer(guard, &answer, wait))
         co_return std::nullopt;
-    co_return bytes->toByteArray();
+    const QByteArray bytes = answer.value()->toByteArray();
+    if (bytes.isEmpty())
+        co_return std::nullopt;
+    co_return bytes;
 }
 
 #include "InvoiceHTMLRenderer.moc"

@@ -55,8 +55,11 @@ public:
     // goes on as soon as the page reports them all arrived (or failed).
     static constexpr std::chrono::milliseconds settleAfterLoad{1600};
     static constexpr std::chrono::milliseconds settleCheckInterval{50};
-    // How long the load, a script or the printing (which grows with the
-    // pages) may take before the export fails.
+    // How long the load may take, and how much processor time a script or
+    // the printing (which grows with the pages) may take before the export
+    // fails: a busy machine takes longer by the clock for the same work, and
+    // the wait lasts as long as the engine works, up to `slowestMachine`
+    // times that by the clock.
     static constexpr std::chrono::milliseconds loadTimeout{30000};
     static constexpr std::chrono::milliseconds scriptTimeout{10000};
     // Added for each million characters of the document to the scripts that
@@ -69,6 +72,8 @@ public:
     {
         return scriptTimeout + scriptTimePerMillionCharacters * characters / 1000000;
     }
+    static constexpr int slowestMachine = 10;
+    static constexpr std::chrono::milliseconds progressCheckInterval{250};
     static constexpr std::chrono::milliseconds printTimeout{60000};
     static constexpr std::chrono::milliseconds printTimePerPage{500};
 
